@@ -1,0 +1,28 @@
+#pragma once
+// Basic types of the runtime layer.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Text: UTF-16, one char16_t is one character as the system counts.
+using Char = char16_t;
+using String = std::u16string;
+using StringView = std::u16string_view;
+// Raw bytes (single-byte code page text, file contents, blobs).
+using RawByteString = std::string;
+using TBytes = std::vector<std::uint8_t>;
+// Days since 1899-12-30; the time of day is the fraction.
+using TDateTime = double;
+
+// UTF-8 <-> String, for literals from narrow sources (C strings, std::exception::what()).
+String Utf8ToString(std::string_view s);
+std::string StringToUtf8(StringView s);
+// Windows-1252 <-> String. All 256 bytes round-trip; the five undefined bytes
+// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081... and back; anything else unmappable becomes "?".
+String Win1252ToString(std::string_view s);
+RawByteString StringToWin1252(StringView s);
+// Latin-1 style widening/narrowing: each byte is one character (code 0-255) and back
+// (characters above 255 keep their low byte).
+String BytesToString(std::string_view s);
+RawByteString StringToBytes(StringView s);
