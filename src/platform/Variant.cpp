@@ -1,0 +1,370 @@
+#include "platform/Variant.h"
+
+#include <cmath>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "platform/DateTime.h"
+#include "platform/NumberFormat.h"
+#include "platform/Strings.h"
+
+namespace {
+
+[[noreturn]] void RaiseCastError(VarKind from, VarKind to) {
+  throw EVariantTypeCastError(u"Could not convert variant of type (" + VarTypeAsText(from) +
+                              u") into type (" + VarTypeAsText(to) + u")");
+}
+
+[[noreturn]] void RaiseOverflow(VarKind from, VarKind to) {
+  throw EVariantOverflowError(u"Overflow while converting variant of type (" + VarTypeAsText(from) +
+                              u") into type (" + VarTypeAsText(to) + u")");
+}
+
+// Round to nearest, ties to even (the process keeps the default rounding mode); false when the
+// result does not fit in 64 bits or the value is not finite.
+bool RoundToInt64(double value, std::int64_t& result) {
+  if (!std::isfinite(value)) return false;
+  const double rounded = std::nearbyint(value);
+  // 2^63 is exact in double; the valid range is [-2^63, 2^63).
+  if (rounded < -9223372036854775808.0 || rounded >= 9223372036854775808.0) return false;
+  result = static_cast<std::int64_t>(rounded);
+  return true;
+}
+
+bool IsOrdinalKind(VarKind k) {
+  return k == VarKind::Boolean || k == VarKind::Int32 || k == VarKind::Int64;
+}
+
+bool IsNumberLikeKind(VarKind k) {
+  return IsOrdinalKind(k) || k == VarKind::Double || k == VarKind::Currency || k == VarKind::Date;
+}
+
+// `v` converted to `kind` (a scalar kind or String).
+Variant ConvertTo(const Variant& v, VarKind kind) {
+  switch (kind) {
+    case VarKind::Boolean: return Variant(v.ToBool());
+    case VarKind::Int32: return Variant(v.ToInt32());
+    case VarKind::Int64: return Variant(static_cast<long long>(v.ToInt64()));
+    case VarKind::Double: return Variant(v.ToDouble());
+    case VarKind::Currency: return Variant(v.ToCurrency());
+    case VarKind::Date: return Variant::FromDate(v.ToDate());
+    case VarKind::String: return Variant(v.ToString());
+    default: RaiseCastError(v.Kind(), kind);
+  }
+}
+
+// Equality of two values whose kinds both hold numbers (Boolean, integers, Double, Currency, Date).
+bool NumbersEqual(const Variant& a, const Variant& b) {
+  if (a.Kind() == VarKind::Currency || b.Kind() == VarKind::Currency) {
+    // The other side is taken as a currency, as the platform does: four decimals.
+    try {
+      return a.ToCurrency() == b.ToCurrency();
+    } catch (const EVariantError&) {
+      return false;
+    }
+  }
+  if (IsOrdinalKind(a.Kind()) && IsOrdinalKind(b.Kind())) return a.ToInt64() == b.ToInt64();
+  // Extended precision holds every Int64 and every double exactly.
+  auto wide = [](const Variant& v) -> long double {
+    return IsOrdinalKind(v.Kind()) ? static_cast<long double>(v.ToInt64())
+                                   : static_cast<long double>(v.ToDouble());
+  };
+  return wide(a) == wide(b);
+}
+
+}  // namespace
+
+// ---- construction and lifetime
+
+Variant::Variant(const String& v) : kind_(VarKind::String), string_(v) {}
+Variant::Variant(String&& v) noexcept : kind_(VarKind::String), string_(std::move(v)) {}
+Variant::Variant(StringView v) : kind_(VarKind::String), string_(v) {}
+Variant::Variant(const Char* v) : kind_(VarKind::String), string_(v ? String(v) : String()) {}
+Variant::Variant(Char v) : kind_(VarKind::String), string_(1, v) {}
+Variant::Variant(const TBytes& v) : kind_(VarKind::Bytes), bytes_(v) {}
+Variant::Variant(TBytes&& v) noexcept : kind_(VarKind::Bytes), bytes_(std::move(v)) {}
+
+Variant::Variant(const Variant& other) : kind_(VarKind::Empty), int64_(0) { CopyFrom(other); }
+
+Variant::Variant(Variant&& other) noexcept : kind_(VarKind::Empty), int64_(0) {
+  MoveFrom(std::move(other));
+}
+
+Variant& Variant::operator=(const Variant& other) {
+  if (this != &other) {
+    Variant copy(other);  // copy first: a failed copy leaves *this unchanged
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+Variant& Variant::operator=(Variant&& other) noexcept {
+  if (this != &other) {
+    Destroy();
+    MoveFrom(std::move(other));
+  }
+  return *this;
+}
+
+Variant::~Variant() { Destroy(); }
+
+Variant Variant::FromDate(TDateTime v) noexcept {
+  Variant result(v);
+  result.kind_ = VarKind::Date;
+  return result;
+}
+
+Variant Variant::MakeNull() noexcept {
+  Variant result;
+  result.kind_ = VarKind::Null;
+  return result;
+}
+
+void Variant::Clear() noexcept { Destroy(); }
+
+// Leaves *this Empty.
+void Variant::Destroy() noexcept {
+  if (kind_ == VarKind::String) string_.~String();
+  else if (kind_ == VarKind::Bytes) bytes_.~TBytes();
+  kind_ = VarKind::Empty;
+  int64_ = 0;
+}
+
+// *this must be Empty.
+void Variant::CopyFrom(const Variant& other) {
+  switch (other.kind_) {
+    case VarKind::String: new (&string_) String(other.string_); break;
+    case VarKind::Bytes: new (&bytes_) TBytes(other.bytes_); break;
+    case VarKind::Boolean: bool_ = other.bool_; break;
+    case VarKind::Int32: int32_ = other.int32_; break;
+    case VarKind::Double:
+    case VarKind::Date: double_ = other.double_; break;
+    default: int64_ = other.int64_; break;  // Empty, Null, Int64, Currency
+  }
+  kind_ = other.kind_;
+}
+
+// *this must be Empty; `other` is left Empty.
+void Variant::MoveFrom(Variant&& other) noexcept {
+  if (other.kind_ == VarKind::String) {
+    new (&string_) String(std::move(other.string_));
+    kind_ = VarKind::String;
+  } else if (other.kind_ == VarKind::Bytes) {
+    new (&bytes_) TBytes(std::move(other.bytes_));
+    kind_ = VarKind::Bytes;
+  } else {
+    CopyFrom(other);
+  }
+  other.Destroy();
+}
+
+// ---- conversions
+
+String Variant::ToString() const {
+  switch (kind_) {
+    case VarKind::Empty: return String();
+    case VarKind::Boolean: return bool_ ? u"True" : u"False";
+    case VarKind::Int32: return IntToStr(int32_);
+    case VarKind::Int64: return IntToStr(int64_);
+    case VarKind::Double: return FloatToStr(double_);
+    case VarKind::Currency: return Currency::FromRaw(int64_).ToString();
+    case VarKind::Date: return DateTimeToStr(double_);
+    case VarKind::String: return string_;
+    default: RaiseCastError(kind_, VarKind::String);
+  }
+}
+
+std::int64_t Variant::IntegerValue(VarKind target) const {
+  std::int64_t result = 0;
+  switch (kind_) {
+    case VarKind::Empty: return 0;
+    case VarKind::Boolean: return bool_ ? -1 : 0;
+    case VarKind::Int32: return int32_;
+    case VarKind::Int64: return int64_;
+    case VarKind::Currency: return Currency::FromRaw(int64_).Round();
+    case VarKind::Double:
+    case VarKind::Date:
+      if (!RoundToInt64(double_, result)) RaiseOverflow(kind_, target);
+      return result;
+    case VarKind::String: {
+      if (TryStrToInt64(string_, result)) return result;
+      double value;
+      if (!TryStrToFloat(string_, value) || !std::isfinite(value)) RaiseCastError(kind_, target);
+      if (!RoundToInt64(value, result)) RaiseOverflow(kind_, target);
+      return result;
+    }
+    default: RaiseCastError(kind_, target);
+  }
+}
+
+std::int32_t Variant::ToInt32() const {
+  const std::int64_t value = IntegerValue(VarKind::Int32);
+  if (value < std::numeric_limits<std::int32_t>::min() ||
+      value > std::numeric_limits<std::int32_t>::max())
+    RaiseOverflow(kind_, VarKind::Int32);
+  return static_cast<std::int32_t>(value);
+}
+
+std::int64_t Variant::ToInt64() const { return IntegerValue(VarKind::Int64); }
+
+double Variant::ToDouble() const {
+  switch (kind_) {
+    case VarKind::Empty: return 0;
+    case VarKind::Boolean: return bool_ ? -1 : 0;
+    case VarKind::Int32: return int32_;
+    case VarKind::Int64: return static_cast<double>(int64_);
+    case VarKind::Double:
+    case VarKind::Date: return double_;
+    case VarKind::Currency: return Currency::FromRaw(int64_).ToDouble();
+    case VarKind::String: {
+      double value;
+      if (!TryStrToFloat(string_, value)) RaiseCastError(kind_, VarKind::Double);
+      return value;
+    }
+    default: RaiseCastError(kind_, VarKind::Double);
+  }
+}
+
+bool Variant::ToBool() const {
+  switch (kind_) {
+    case VarKind::Empty: return false;
+    case VarKind::Boolean: return bool_;
+    case VarKind::Int32: return int32_ != 0;
+    case VarKind::Int64:
+    case VarKind::Currency: return int64_ != 0;
+    case VarKind::Double:
+    case VarKind::Date: return double_ != 0;
+    case VarKind::String: {
+      bool value;
+      if (!TryStrToBool(string_, value)) RaiseCastError(kind_, VarKind::Boolean);
+      return value;
+    }
+    default: RaiseCastError(kind_, VarKind::Boolean);
+  }
+}
+
+TDateTime Variant::ToDate() const {
+  switch (kind_) {
+    case VarKind::String: {
+      TDateTime value;
+      if (!TryStrToDateTime(string_, value)) RaiseCastError(kind_, VarKind::Date);
+      return value;
+    }
+    case VarKind::Null:
+    case VarKind::Bytes: RaiseCastError(kind_, VarKind::Date);
+    default: return ToDouble();
+  }
+}
+
+Currency Variant::ToCurrency() const {
+  Currency result;
+  switch (kind_) {
+    case VarKind::Empty: return Currency();
+    case VarKind::Currency: return Currency::FromRaw(int64_);
+    case VarKind::Boolean:
+    case VarKind::Int32: return Currency::FromInt64(IntegerValue(VarKind::Currency));
+    case VarKind::Int64:
+      if (int64_ < std::numeric_limits<std::int64_t>::min() / Currency::Scale ||
+          int64_ > std::numeric_limits<std::int64_t>::max() / Currency::Scale)
+        RaiseOverflow(kind_, VarKind::Currency);
+      return Currency::FromInt64(int64_);
+    case VarKind::Double:
+    case VarKind::Date:
+      if (!Currency::TryFromDouble(double_, result)) RaiseOverflow(kind_, VarKind::Currency);
+      return result;
+    case VarKind::String: {
+      double value;
+      if (!TryStrToFloat(string_, value) || !std::isfinite(value))
+        RaiseCastError(kind_, VarKind::Currency);
+      if (!Currency::TryFromDouble(value, result)) RaiseOverflow(kind_, VarKind::Currency);
+      return result;
+    }
+    default: RaiseCastError(kind_, VarKind::Currency);
+  }
+}
+
+TBytes Variant::ToBytes() const {
+  switch (kind_) {
+    case VarKind::Empty: return TBytes();
+    case VarKind::Bytes: return bytes_;
+    case VarKind::String: {
+      const RawByteString raw = StringToWin1252(string_);
+      return TBytes(raw.begin(), raw.end());
+    }
+    default: RaiseCastError(kind_, VarKind::Bytes);
+  }
+}
+
+// ---- comparison
+
+bool Variant::operator==(const Variant& other) const {
+  if (kind_ == other.kind_) {
+    switch (kind_) {
+      case VarKind::Empty:
+      case VarKind::Null: return true;
+      case VarKind::Boolean: return bool_ == other.bool_;
+      case VarKind::Int32: return int32_ == other.int32_;
+      case VarKind::Int64:
+      case VarKind::Currency: return int64_ == other.int64_;
+      case VarKind::Double:
+      case VarKind::Date: return double_ == other.double_;
+      case VarKind::String: return string_ == other.string_;
+      case VarKind::Bytes: return bytes_ == other.bytes_;
+    }
+  }
+  if (kind_ == VarKind::String || other.kind_ == VarKind::String) {
+    const Variant& text = kind_ == VarKind::String ? *this : other;
+    const Variant& value = kind_ == VarKind::String ? other : *this;
+    if (!IsNumberLikeKind(value.kind_)) return false;
+    // Text against an integer compares as a number, so "1,5" does not round to 2.
+    const VarKind target = IsOrdinalKind(value.kind_) && value.kind_ != VarKind::Boolean
+                               ? VarKind::Double
+                               : value.kind_;
+    try {
+      return ConvertTo(text, target) == value;
+    } catch (const EVariantError&) {
+      return false;
+    }
+  }
+  if (IsNumberLikeKind(kind_) && IsNumberLikeKind(other.kind_)) return NumbersEqual(*this, other);
+  return false;  // Empty, Null or bytes against another kind
+}
+
+// ---- free functions
+
+Variant Null() { return Variant::MakeNull(); }
+
+Variant Unassigned() { return Variant(); }
+
+bool VarIsOrdinal(const Variant& v) { return IsOrdinalKind(v.Kind()); }
+
+bool VarIsFloat(const Variant& v) {
+  return v.Kind() == VarKind::Double || v.Kind() == VarKind::Currency;
+}
+
+bool VarIsNumeric(const Variant& v) { return VarIsOrdinal(v) || VarIsFloat(v); }
+
+bool VarIsStr(const Variant& v) { return v.Kind() == VarKind::String; }
+
+String VarToStr(const Variant& v) { return v.IsNull() ? String() : v.ToString(); }
+
+String VarToStrDef(const Variant& v, StringView def) {
+  return v.IsNull() ? String(def) : v.ToString();
+}
+
+String VarTypeAsText(VarKind kind) {
+  switch (kind) {
+    case VarKind::Empty: return u"Empty";
+    case VarKind::Null: return u"Null";
+    case VarKind::Boolean: return u"Boolean";
+    case VarKind::Int32: return u"Integer";
+    case VarKind::Int64: return u"Int64";
+    case VarKind::Double: return u"Double";
+    case VarKind::Currency: return u"Currency";
+    case VarKind::Date: return u"Date";
+    case VarKind::String: return u"String";
+    case VarKind::Bytes: return u"Array Byte";
+  }
+  return String();
+}

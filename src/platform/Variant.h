@@ -1,0 +1,129 @@
+#pragma once
+// Variant: a dynamically typed value (the platform's Variant) with its conversion rules.
+//
+// Conversions (To*):
+// - Empty converts to "", 0, False, the zero date and an empty byte array.
+// - Null converts to nothing: every To* raises EVariantTypeCastError
+//   ("Could not convert variant of type (Null) into type (Double)"); VarToStr gives "".
+// - Boolean is -1 (True) or 0 (False) as a number; text "True"/"False".
+// - Integers, Double, Currency and Date convert among themselves by value; to an integer
+//   they round to nearest with ties to even (2.5 gives 2). A value out of the target's range
+//   raises EVariantOverflowError.
+// - Double and Date as text use FloatToStr and DateTimeToStr, Currency its general format,
+//   all under the process's format settings.
+// - Text converts by parsing under the process's format settings: to an integer as an integer
+//   or, failing that, as a float rounded as above; to Double and Currency as a float; to Boolean
+//   "True"/"False" in any case or a number (non-zero is True); to Date as a date and time.
+//   Text that does not parse raises EVariantTypeCastError.
+// - Text to bytes gives its Windows-1252 bytes; a byte array converts to no other kind.
+#include <cstdint>
+
+#include "platform/Currency.h"
+#include "platform/Exceptions.h"
+#include "platform/Types.h"
+
+// Overflow converting to a narrower kind: "Overflow while converting variant of type (Double)
+// into type (Integer)".
+DARUZ_DECLARE_EXCEPTION(EVariantOverflowError, EVariantError);
+
+enum class VarKind { Empty, Null, Boolean, Int32, Int64, Double, Currency, Date, String, Bytes };
+
+class Variant {
+ public:
+  // Empty (unassigned).
+  Variant() noexcept : kind_(VarKind::Empty), int64_(0) {}
+  Variant(bool v) noexcept : kind_(VarKind::Boolean), bool_(v) {}
+  // Small integer types promote to Int32.
+  Variant(int v) noexcept : kind_(VarKind::Int32), int32_(v) {}
+  Variant(unsigned v) noexcept : kind_(VarKind::Int64), int64_(v) {}
+  Variant(long v) noexcept : kind_(VarKind::Int64), int64_(v) {}
+  Variant(long long v) noexcept : kind_(VarKind::Int64), int64_(v) {}
+  Variant(double v) noexcept : kind_(VarKind::Double), double_(v) {}
+  Variant(Currency v) noexcept : kind_(VarKind::Currency), int64_(v.Raw()) {}
+  Variant(const String& v);
+  Variant(String&& v) noexcept;
+  Variant(StringView v);
+  Variant(const Char* v);
+  // One character is a one-character text.
+  Variant(Char v);
+  Variant(const TBytes& v);
+  Variant(TBytes&& v) noexcept;
+  // Any other pointer (a narrow literal included) would otherwise become a Boolean.
+  template <class T>
+  Variant(T*) = delete;
+
+  Variant(const Variant& other);
+  Variant(Variant&& other) noexcept;
+  Variant& operator=(const Variant& other);
+  Variant& operator=(Variant&& other) noexcept;
+  ~Variant();
+
+  // TDateTime is a double, so dates need a named constructor.
+  static Variant FromDate(TDateTime v) noexcept;
+  static Variant MakeNull() noexcept;
+
+  VarKind Kind() const noexcept { return kind_; }
+  bool IsEmpty() const noexcept { return kind_ == VarKind::Empty; }
+  bool IsNull() const noexcept { return kind_ == VarKind::Null; }
+  // Back to Empty.
+  void Clear() noexcept;
+
+  // Conversions by the rules above; failures raise EVariantTypeCastError or EVariantOverflowError.
+  String ToString() const;
+  std::int32_t ToInt32() const;
+  std::int64_t ToInt64() const;
+  double ToDouble() const;
+  bool ToBool() const;
+  TDateTime ToDate() const;
+  Currency ToCurrency() const;
+  TBytes ToBytes() const;
+
+  // Platform comparison: Empty equals Empty, Null equals Null, and neither equals anything else;
+  // numbers, Booleans (-1/0) and dates by value; texts exactly (case counts); byte arrays by
+  // content. Text against another kind compares after converting the text to that kind, and
+  // is unequal when the text does not convert (never raises).
+  bool operator==(const Variant& other) const;
+
+ private:
+  // The integer value for ToInt32/ToInt64; `target` names the kind in error messages.
+  std::int64_t IntegerValue(VarKind target) const;
+  void Destroy() noexcept;
+  void CopyFrom(const Variant& other);
+  void MoveFrom(Variant&& other) noexcept;
+
+  VarKind kind_;
+  union {
+    bool bool_;
+    std::int32_t int32_;
+    std::int64_t int64_;  // Int64, and Currency's raw value
+    double double_;       // Double and Date
+    String string_;
+    TBytes bytes_;
+  };
+};
+
+Variant Null();
+Variant Unassigned();
+inline Variant VarFromDateTime(TDateTime v) { return Variant::FromDate(v); }
+
+inline VarKind VarType(const Variant& v) { return v.Kind(); }
+inline bool VarIsType(const Variant& v, VarKind kind) { return v.Kind() == kind; }
+inline bool VarIsNull(const Variant& v) { return v.IsNull(); }
+inline bool VarIsEmpty(const Variant& v) { return v.IsEmpty(); }
+// Unassigned; in this model the same as VarIsEmpty.
+inline bool VarIsClear(const Variant& v) { return v.IsEmpty(); }
+// Boolean, Int32, Int64.
+bool VarIsOrdinal(const Variant& v);
+// Double, Currency (a date is no float).
+bool VarIsFloat(const Variant& v);
+// Ordinal or float: Boolean counts, Date does not.
+bool VarIsNumeric(const Variant& v);
+bool VarIsStr(const Variant& v);
+// The text of a variant; Null gives "" instead of raising.
+String VarToStr(const Variant& v);
+// `def` for Null, else the text.
+String VarToStrDef(const Variant& v, StringView def);
+inline TDateTime VarToDateTime(const Variant& v) { return v.ToDate(); }
+// The kind's name as conversion messages write it ("Empty", "Null", "Boolean", "Integer",
+// "Int64", "Double", "Currency", "Date", "String", "Array Byte").
+String VarTypeAsText(VarKind kind);
