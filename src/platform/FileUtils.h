@@ -1,0 +1,70 @@
+#pragma once
+// Path and file helpers. Paths are String (UTF-16), handed to the system as UTF-8. The path
+// separator is '/', but the name functions also split at '\\' (paths from Windows-era data).
+#include <cstdint>
+
+#include "platform/Types.h"
+
+inline constexpr Char PathDelim = u'/';
+
+// The system's form of a path (UTF-8) and back.
+std::string SysPath(StringView path);
+String FromSysPath(std::string_view path);
+
+// ---- name parts
+// Everything up to and including the last separator ("" when none).
+String ExtractFilePath(StringView fileName);
+// Like ExtractFilePath without the trailing separator (kept when it is the root "/").
+String ExtractFileDir(StringView fileName);
+// The part after the last separator.
+String ExtractFileName(StringView fileName);
+// The extension with its dot (".txt"), "" when the name part has no dot.
+String ExtractFileExt(StringView fileName);
+// Replaces (or adds, or with "" removes) the extension of the name part.
+String ChangeFileExt(StringView fileName, StringView extension);
+// Ends with a separator ('/' added unless it already ends with '/' or '\\').
+String IncludeTrailingPathDelimiter(StringView path);
+// Without one trailing separator.
+String ExcludeTrailingPathDelimiter(StringView path);
+// Absolute path against the current folder, with "." and ".." resolved (no symlink lookup).
+String ExpandFileName(StringView fileName);
+String GetCurrentDir();
+
+// ---- files and folders (these report failure by their result, they do not raise)
+bool FileExists(StringView fileName);        // a file, or anything but a folder
+bool DirectoryExists(StringView directory);
+bool CreateDir(StringView directory);
+// Creates the folder and its missing parents; EInOutError "Unable to create directory" for "".
+bool ForceDirectories(StringView directory);
+bool RemoveDir(StringView directory);
+bool DeleteFile(StringView fileName);
+bool RenameFile(StringView oldName, StringView newName);
+// Last modification time (local time), false when the file is missing.
+bool FileAge(StringView fileName, TDateTime& fileDateTime);
+// Seconds since the Unix epoch (UTC) to local TDateTime.
+TDateTime FileDateToDateTime(std::int64_t fileDate);
+// Size in bytes, -1 when missing.
+std::int64_t FileSize(StringView fileName);
+
+// Whole-file contents. ReadFileBytes raises EFOpenError "Cannot open file \"%s\". %s";
+// WriteFileBytes creates or truncates and raises EFCreateError "Cannot create file \"%s\". %s"
+// (or EWriteError on a failed write).
+RawByteString ReadFileBytes(StringView fileName);
+void WriteFileBytes(StringView fileName, std::string_view bytes);
+
+// ---- temporary files and data-built paths
+// TMPDIR when set and not empty, else "/tmp"; with a trailing separator.
+String GetTempDir();
+// Creates a new empty file dir/prefix<random>suffix exclusively (O_CREAT|O_EXCL, mode 0600)
+// with an unpredictable name and returns its path. An empty dir means GetTempDir().
+// Raises EInOutError "Cannot create file \"%s\". %s" on failure.
+String CreateTempFile(StringView dir = {}, StringView prefix = u"tmp", StringView suffix = {});
+// A relative path built from data is safe when it is not empty, is not absolute (no leading
+// '/' or '\\', no drive letter "X:"), holds no NUL and no "..", and names something below
+// its base (not only "." parts).
+bool IsSafeRelativePath(StringView path);
+// A single file name from data: safe relative path without any separator.
+bool IsSafeFileName(StringView name);
+// base + relative ('\\' in relative taken as '/'), refusing unsafe relative paths with
+// EInOutError "Invalid path \"%s\"".
+String SafeJoinPath(StringView base, StringView relative);
