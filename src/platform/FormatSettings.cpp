@@ -1,0 +1,5 @@
+#include "platform/FormatSettings.h"
+
+TFormatSettings FormatSettings;
+
+TFormatSettings DefaultFormatSettings() { return TFormatSettings(); }
