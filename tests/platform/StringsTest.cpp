@@ -29,6 +29,7 @@ TEST(StrToInt, AcceptsDecimalAndHexadecimal) {
       {u"$FF", 255},
       {u"$ff", 255},
       {u"0x1F", 31},
+      {u"x1A", 26},
       {u"-$10", -16},
       {u"$FFFFFFFF", -1},  // hexadecimal wraps into the signed range
   };
