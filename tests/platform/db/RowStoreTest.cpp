@@ -1,0 +1,244 @@
+#include "platform/db/RowStore.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/Exceptions.h"
+
+namespace {
+
+std::vector<Variant> Row(int id, const char16_t* name) { return {Variant(id), Variant(name)}; }
+
+// Ids of the rows of an order, front to back.
+std::vector<int> Ids(const RowStore& store, int index) {
+  std::vector<int> ids;
+  for (RowId row : store.Order(index)) ids.push_back(store.Value(row, 0).ToInt32());
+  return ids;
+}
+
+class RowStoreTest : public ::testing::Test {
+ protected:
+  RowStoreTest() : store(2) {
+    for (auto [id, name] : std::initializer_list<std::pair<int, const char16_t*>>{
+             {1, u"banana"}, {2, u"Apple"}, {3, u"cherry"}, {4, u"apple"}, {5, u"date"}})
+      rows.push_back(store.Load(Row(id, name)));
+  }
+  RowStore store;
+  std::vector<RowId> rows;
+};
+
+TEST(CompareVariantsTest, OrdersNullNumbersTextsBytes) {
+  struct Case {
+    Variant a, b;
+    bool ci;
+    int expected;
+  };
+  const std::vector<Case> cases = {
+      {Null(), Variant(), false, 0},
+      {Null(), Variant(-5), false, -1},
+      {Variant(2), Variant(10), false, -1},
+      {Variant(2), Variant(1.5), false, 1},
+      {Variant(3LL), Variant(3), false, 0},
+      {Variant(false), Variant(true), false, -1},
+      {Variant::FromDate(45000.5), Variant::FromDate(45000.25), false, 1},
+      {Variant(Currency::FromRaw(15000)), Variant(1.5), false, 0},
+      {Variant(99), Variant(u"1"), false, -1},
+      {Variant(u"abc"), Variant(u"abd"), false, -1},
+      {Variant(u"B"), Variant(u"a"), false, -1},
+      {Variant(u"B"), Variant(u"a"), true, 1},
+      {Variant(u"JOSÉ"), Variant(u"josé"), true, 0},
+      {Variant(u"ab"), Variant(u"abc"), true, -1},
+      {Variant(u"zzz"), Variant(TBytes{1}), false, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CompareVariants(c.a, c.b, c.ci), c.expected) << StringToUtf8(VarToStr(c.a)) << " vs " << StringToUtf8(VarToStr(c.b));
+    EXPECT_EQ(CompareVariants(c.b, c.a, c.ci), -c.expected);
+  }
+}
+
+TEST_F(RowStoreTest, IndexOrdersByFieldsWithDescendingAndCaseInsensitive) {
+  int asc = store.AddIndex({{1, false, false}}, false);
+  int desc = store.AddIndex({{1, true, false}}, false);
+  int ci = store.AddIndex({{1, false, true}}, false);
+  EXPECT_EQ(Ids(store, RowStore::kNaturalOrder), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Ids(store, asc), (std::vector<int>{2, 4, 1, 3, 5}));
+  EXPECT_EQ(Ids(store, desc), (std::vector<int>{5, 3, 1, 4, 2}));
+  // Equal keys keep natural order.
+  EXPECT_EQ(Ids(store, ci), (std::vector<int>{2, 4, 1, 3, 5}));
+}
+
+TEST_F(RowStoreTest, UpdateRepositionsRowInEveryIndex) {
+  int byName = store.AddIndex({{1}}, false);
+  store.Update(rows[0], Row(1, u"zebra"));
+  EXPECT_EQ(Ids(store, byName), (std::vector<int>{2, 4, 3, 5, 1}));
+  EXPECT_EQ(Ids(store, RowStore::kNaturalOrder), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(RowStoreTest, UniqueIndexRefusesDuplicateKeysAndChangesNothing) {
+  store.AddIndex({{1, false, true}}, false);
+  // apple and Apple collide case-insensitively.
+  EXPECT_THROW(store.AddIndex({{1, false, true}}, true), EDatabaseError);
+  int unique = store.AddIndex({{0}}, true);
+  try {
+    store.Append(Row(3, u"other"));
+    FAIL() << "no key violation";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message(), u"Key violation.");
+  }
+  EXPECT_THROW(store.Update(rows[0], Row(2, u"banana")), EDatabaseError);
+  EXPECT_EQ(store.Count(), 5);
+  EXPECT_EQ(store.Value(rows[0], 0).ToInt32(), 1);
+  EXPECT_EQ(store.ChangeCount(), 0);
+  // Rewriting a row with its own key is no violation.
+  store.Update(rows[0], Row(1, u"banana split"));
+  EXPECT_EQ(Ids(store, unique), (std::vector<int>{1, 2, 3, 4, 5}));
+}
+
+TEST_F(RowStoreTest, InsertBeforePlacesRowsInNaturalOrderEvenWhenGapsRunOut) {
+  // Repeated inserts at the same place exhaust the gap and force renumbering.
+  RowId before = rows[1];
+  for (int i = 0; i < 40; ++i) before = store.InsertBefore(before, Row(100 + i, u"x"));
+  std::vector<int> ids = Ids(store, RowStore::kNaturalOrder);
+  ASSERT_EQ(ids.size(), 45u);
+  EXPECT_EQ(ids[0], 1);
+  EXPECT_EQ(ids[1], 139);
+  EXPECT_EQ(ids[40], 100);
+  EXPECT_EQ(ids[41], 2);
+}
+
+TEST_F(RowStoreTest, ChangeLogKeepsOriginalsAndReverts) {
+  int byName = store.AddIndex({{1}}, false);
+  store.Update(rows[0], Row(1, u"zebra"));
+  store.Update(rows[0], Row(1, u"yak"));
+  store.Delete(rows[2]);
+  RowId added = store.Append(Row(6, u"egg"));
+  store.Update(added, Row(6, u"eggs"));
+
+  EXPECT_EQ(store.Status(rows[0]), TUpdateStatus::usModified);
+  EXPECT_EQ(store.OriginalValues(rows[0])[1].ToString(), u"banana");
+  EXPECT_EQ(store.Status(rows[2]), TUpdateStatus::usDeleted);
+  EXPECT_FALSE(store.IsLive(rows[2]));
+  EXPECT_TRUE(store.Exists(rows[2]));
+  EXPECT_EQ(store.Status(added), TUpdateStatus::usInserted);
+  EXPECT_EQ(store.ChangeCount(), 3);
+  EXPECT_EQ(store.ChangedRows(), (std::vector<RowId>{rows[0], rows[2], added}));
+
+  store.CancelChanges();
+  EXPECT_EQ(store.ChangeCount(), 0);
+  EXPECT_FALSE(store.Exists(added));
+  EXPECT_EQ(Ids(store, RowStore::kNaturalOrder), (std::vector<int>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(Ids(store, byName), (std::vector<int>{2, 4, 1, 3, 5}));
+  EXPECT_EQ(store.Value(rows[0], 1).ToString(), u"banana");
+}
+
+TEST_F(RowStoreTest, MergeMakesChangesPartOfTheData) {
+  store.Update(rows[0], Row(1, u"zebra"));
+  store.Delete(rows[1]);
+  RowId added = store.Append(Row(6, u"egg"));
+  store.MergeChanges();
+  EXPECT_EQ(store.ChangeCount(), 0);
+  EXPECT_EQ(store.Status(rows[0]), TUpdateStatus::usUnmodified);
+  EXPECT_EQ(store.OriginalValues(rows[0])[1].ToString(), u"zebra");
+  EXPECT_FALSE(store.Exists(rows[1]));
+  EXPECT_EQ(store.Status(added), TUpdateStatus::usUnmodified);
+  // Deleting a row inserted since the last merge leaves no trace.
+  RowId fresh = store.Append(Row(7, u"fig"));
+  store.Delete(fresh);
+  EXPECT_FALSE(store.Exists(fresh));
+  EXPECT_EQ(store.ChangeCount(), 0);
+}
+
+TEST_F(RowStoreTest, RevertRowUndoesOneRow) {
+  store.Update(rows[0], Row(1, u"zebra"));
+  store.Update(rows[1], Row(2, u"pear"));
+  store.RevertRow(rows[0]);
+  EXPECT_EQ(store.Value(rows[0], 1).ToString(), u"banana");
+  EXPECT_EQ(store.Status(rows[1]), TUpdateStatus::usModified);
+  EXPECT_EQ(store.ChangeCount(), 1);
+}
+
+TEST(RowStoreAutoIncTest, CountsFromOneAndSkipsPastGivenValues) {
+  RowStore store(2);
+  store.SetAutoIncColumn(0);
+  RowId a = store.Append({Null(), Variant(u"a")});
+  RowId b = store.Append({Variant(10), Variant(u"b")});
+  RowId c = store.Append({Variant(), Variant(u"c")});
+  EXPECT_EQ(store.Value(a, 0).ToInt32(), 1);
+  EXPECT_EQ(store.Value(b, 0).ToInt32(), 10);
+  EXPECT_EQ(store.Value(c, 0).ToInt32(), 11);
+  store.Clear(true);
+  EXPECT_EQ(store.Value(store.Append({}), 0).ToInt32(), 1);
+  // Ids are not reused after Clear.
+  EXPECT_FALSE(store.Exists(a));
+}
+
+class RowCursorTest : public ::testing::Test {
+ protected:
+  RowCursorTest() : store(2) {
+    // Keys 1..10 twice: (k, "a") and (k, "b").
+    for (int k = 1; k <= 10; ++k)
+      for (const char16_t* s : {u"a", u"b"}) store.Load({Variant(k), Variant(s)});
+    index = store.AddIndex({{0}, {1}}, false);
+    cursor.Attach(&store);
+    cursor.SetOrder(index);
+  }
+  std::vector<std::pair<int, String>> Walk() {
+    std::vector<std::pair<int, String>> out;
+    cursor.BeforeFirst();
+    for (RowId r = cursor.Next(); r != kNoRow; r = cursor.Next())
+      out.emplace_back(store.Value(r, 0).ToInt32(), store.Value(r, 1).ToString());
+    return out;
+  }
+  RowStore store;
+  int index = 0;
+  RowCursor cursor;
+};
+
+TEST_F(RowCursorTest, RangeOnLeadingFieldIsInclusive) {
+  cursor.SetRange({Variant(3)}, {Variant(5)});
+  auto rows = Walk();
+  ASSERT_EQ(rows.size(), 6u);
+  EXPECT_EQ(rows.front(), (std::pair<int, String>{3, u"a"}));
+  EXPECT_EQ(rows.back(), (std::pair<int, String>{5, u"b"}));
+  EXPECT_EQ(cursor.Count(), 6);
+  // Walking backwards from the end stays inside the range.
+  cursor.AfterLast();
+  EXPECT_EQ(store.Value(cursor.Prior(), 0).ToInt32(), 5);
+  // Two-field range.
+  cursor.SetRange({Variant(3), Variant(u"b")}, {Variant(4), Variant(u"a")});
+  EXPECT_EQ(Walk(), (std::vector<std::pair<int, String>>{{3, u"b"}, {4, u"a"}}));
+  // An empty range.
+  cursor.SetRange({Variant(7)}, {Variant(6)});
+  EXPECT_TRUE(Walk().empty());
+  EXPECT_EQ(cursor.Count(), 0);
+}
+
+TEST_F(RowCursorTest, SeekFirstLandsOnFirstMatchOfPartialKey) {
+  Variant key(4);
+  RowId r = cursor.SeekFirst(&key, 1);
+  ASSERT_NE(r, kNoRow);
+  EXPECT_EQ(store.Value(r, 1).ToString(), u"a");
+  EXPECT_EQ(store.CompareKey(index, r, &key, 1), 0);
+  // Nearest: first row above a missing key.
+  Variant missing(4.5);
+  EXPECT_EQ(store.Value(cursor.SeekFirst(&missing, 1), 0).ToInt32(), 5);
+  Variant past(99);
+  EXPECT_EQ(cursor.SeekFirst(&past, 1), kNoRow);
+}
+
+TEST_F(RowCursorTest, PositionsAndSurvivesChangesOfTheStore) {
+  cursor.BeforeFirst();
+  cursor.Next();
+  cursor.Next();
+  RowId second = cursor.Current();
+  EXPECT_EQ(cursor.Position(), 2);
+  EXPECT_EQ(cursor.RowAt(2), second);
+  // Moving the current row to the end of the index: the cursor follows it.
+  store.Update(second, {Variant(50), Variant(u"z")});
+  EXPECT_EQ(cursor.Current(), second);
+  EXPECT_EQ(cursor.Position(), 20);
+  EXPECT_EQ(cursor.Next(), kNoRow);
+  EXPECT_TRUE(cursor.OnCrackAfter());
+  EXPECT_EQ(cursor.Prior(), second);
+}
+
+}  // namespace
