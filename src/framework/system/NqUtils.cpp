@@ -44,12 +44,20 @@ String WithoutThousandSeparators(StringView s) {
   return result;
 }
 
+// Decimal only: the platform's integer parser would also take "$1F" and "0x1F".
+bool HasOnlyDecimalCharacters(StringView s) {
+  for (Char c : s)
+    if (!((c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c <= u' ')) return false;
+  return true;
+}
+
 }  // namespace
 
 int SafeStrToInt(StringView s) {
   try {
+    const String text = WithoutThousandSeparators(s);
     int value = 0;
-    return TryStrToInt(WithoutThousandSeparators(s), value) ? value : 0;
+    return HasOnlyDecimalCharacters(text) && TryStrToInt(text, value) ? value : 0;
   } catch (...) {
     return 0;
   }

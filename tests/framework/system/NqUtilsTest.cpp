@@ -66,6 +66,7 @@ TEST_F(NqUtilsTest, SafeStrToIntDropsThousandSeparatorsAndNeverRaises) {
       {u"1.234", 1234},  {u"1.234.567", 1234567}, {u"-12", -12},        {u"0", 0},
       {u"abc", 0},       {u"", 0},                {u"12a", 0},          {u"1,5", 0},
       {u"99999999999", 0} /* overflow */,          {u"2147483647", 2147483647},
+      {u"$10", 0},       {u"0x10", 0} /* decimal only */,                 {u"+7", 7},
   };
   for (const auto& c : cases) EXPECT_EQ(SafeStrToInt(c.text), c.expected) << Narrow(c.text);
 }
