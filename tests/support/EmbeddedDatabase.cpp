@@ -1,0 +1,213 @@
+#include "EmbeddedDatabase.h"
+
+#include <ibase.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace {
+
+std::string StatusText(const ISC_STATUS* status) {
+  std::string text;
+  const ISC_STATUS* p = status;
+  char buffer[1024];
+  while (fb_interpret(buffer, sizeof buffer, &p) > 0) {
+    if (!text.empty()) text += "\n";
+    text += buffer;
+  }
+  return text;
+}
+
+void Check(const ISC_STATUS* status, const std::string& what) {
+  if (status[0] == 1 && status[1] != 0) throw std::runtime_error(what + ": " + StatusText(status));
+}
+
+std::vector<std::string> SplitStatements(const std::string& script) {
+  std::vector<std::string> out;
+  std::string current;
+  char quote = 0;
+  for (std::size_t i = 0; i < script.size(); ++i) {
+    char c = script[i];
+    if (quote) {
+      current += c;
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
+      while (i < script.size() && script[i] != '\n') ++i;
+      current += '\n';
+      continue;
+    }
+    if (c == '\'' || c == '"') quote = c;
+    if (c == ';') {
+      out.push_back(current);
+      current.clear();
+      continue;
+    }
+    current += c;
+  }
+  out.push_back(current);
+  std::vector<std::string> result;
+  for (auto& s : out) {
+    auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) continue;
+    auto last = s.find_last_not_of(" \t\r\n");
+    result.push_back(s.substr(first, last - first + 1));
+  }
+  return result;
+}
+
+std::string ToServerText(const std::string& utf8) { return StringToWin1252(Utf8ToString(utf8)); }
+
+}  // namespace
+
+struct EmbeddedDatabase::Impl {
+  isc_db_handle db = 0;
+};
+
+EmbeddedDatabase::EmbeddedDatabase(const std::string& ddl) : impl_(std::make_unique<Impl>()) {
+  std::string base = std::filesystem::temp_directory_path().string() + "/daruz-testdb-XXXXXX";
+  std::vector<char> templ(base.begin(), base.end());
+  templ.push_back('\0');
+  if (!mkdtemp(templ.data())) throw std::runtime_error("cannot create a temporary folder");
+  dir_ = templ.data();
+  path_ = dir_ + "/test.fdb";
+
+  ISC_STATUS_ARRAY status;
+  isc_tr_handle tr = 0;
+  std::string sql = "CREATE DATABASE '" + path_ +
+                    "' USER 'SYSDBA' PAGE_SIZE 8192 DEFAULT CHARACTER SET WIN1252";
+  isc_dsql_execute_immediate(status, &impl_->db, &tr, 0, sql.c_str(), 3, nullptr);
+  Check(status, "create database " + path_);
+  if (!ddl.empty()) ExecuteScript(ddl);
+}
+
+EmbeddedDatabase::~EmbeddedDatabase() {
+  Detach();
+  std::error_code ec;
+  std::filesystem::remove_all(dir_, ec);
+}
+
+void EmbeddedDatabase::Detach() {
+  if (impl_->db) {
+    ISC_STATUS_ARRAY status;
+    isc_detach_database(status, &impl_->db);
+    impl_->db = 0;
+  }
+}
+
+namespace {
+
+void Attach(const std::string& path, isc_db_handle* db) {
+  std::string dpb;
+  dpb += static_cast<char>(isc_dpb_version1);
+  auto add = [&](char tag, const std::string& value) {
+    dpb += tag;
+    dpb += static_cast<char>(value.size());
+    dpb += value;
+  };
+  add(isc_dpb_user_name, "SYSDBA");
+  add(isc_dpb_lc_ctype, "WIN1252");
+  ISC_STATUS_ARRAY status;
+  isc_attach_database(status, 0, path.c_str(), db, static_cast<short>(dpb.size()), dpb.data());
+  Check(status, "attach " + path);
+}
+
+}  // namespace
+
+void EmbeddedDatabase::ExecuteScript(const std::string& script) {
+  if (!impl_->db) Attach(path_, &impl_->db);
+  for (const auto& statement : SplitStatements(script)) {
+    ISC_STATUS_ARRAY status;
+    isc_tr_handle tr = 0;
+    isc_start_transaction(status, &tr, 1, &impl_->db, 0, nullptr);
+    Check(status, "start transaction");
+    std::string text = ToServerText(statement);
+    isc_dsql_execute_immediate(status, &impl_->db, &tr, 0, text.c_str(), 3, nullptr);
+    if (status[0] == 1 && status[1] != 0) {
+      std::string message = StatusText(status);
+      ISC_STATUS_ARRAY ignored;
+      isc_rollback_transaction(ignored, &tr);
+      throw std::runtime_error(statement + ": " + message);
+    }
+    isc_commit_transaction(status, &tr);
+    Check(status, "commit");
+  }
+}
+
+std::string EmbeddedDatabase::QueryText(const std::string& sql) {
+  if (!impl_->db) Attach(path_, &impl_->db);
+  ISC_STATUS_ARRAY status;
+  isc_tr_handle tr = 0;
+  isc_start_transaction(status, &tr, 1, &impl_->db, 0, nullptr);
+  Check(status, "start transaction");
+  isc_stmt_handle stmt = 0;
+  std::string result;
+  try {
+    isc_dsql_allocate_statement(status, &impl_->db, &stmt);
+    Check(status, "allocate");
+    std::vector<char> sqldaMem(XSQLDA_LENGTH(1));
+    auto* out = reinterpret_cast<XSQLDA*>(sqldaMem.data());
+    out->version = SQLDA_VERSION1;
+    out->sqln = 1;
+    std::string text = ToServerText(sql);
+    isc_dsql_prepare(status, &tr, &stmt, 0, text.c_str(), 3, out);
+    Check(status, "prepare " + sql);
+    XSQLVAR& var = out->sqlvar[0];
+    // Fetch everything as text: ask the server to cast by describing as VARCHAR.
+    var.sqltype = SQL_VARYING + 1;
+    var.sqllen = 32000;
+    var.sqlsubtype = 0;
+    std::vector<char> data(var.sqllen + 2);
+    short nullInd = 0;
+    var.sqldata = data.data();
+    var.sqlind = &nullInd;
+    isc_dsql_execute(status, &tr, &stmt, 1, nullptr);
+    Check(status, "execute " + sql);
+    ISC_STATUS rc = isc_dsql_fetch(status, &stmt, 1, out);
+    if (rc == 0) {
+      if (nullInd < 0) {
+        result = "<null>";
+      } else {
+        unsigned short len;
+        std::memcpy(&len, data.data(), sizeof len);
+        result = StringToUtf8(Win1252ToString(std::string(data.data() + 2, len)));
+      }
+    } else if (rc != 100) {
+      Check(status, "fetch " + sql);
+    }
+    isc_dsql_free_statement(status, &stmt, DSQL_drop);
+    isc_commit_transaction(status, &tr);
+  } catch (...) {
+    ISC_STATUS_ARRAY ignored;
+    if (stmt) isc_dsql_free_statement(ignored, &stmt, DSQL_drop);
+    isc_rollback_transaction(ignored, &tr);
+    throw;
+  }
+  return result;
+}
+
+EmbeddedDatabase& SharedTestDatabase() {
+  static EmbeddedDatabase* db = [] {
+    std::string ddl;
+    const char* schema = std::getenv("DARUZ_TEST_SCHEMA");
+    std::string path = schema ? schema : DARUZ_SOURCE_DIR "/db/test_schema.sql";
+    std::ifstream in(path);
+    if (in) {
+      std::stringstream buffer;
+      buffer << in.rdbuf();
+      ddl = buffer.str();
+    }
+    static EmbeddedDatabase instance(ddl);
+    return &instance;
+  }();
+  return *db;
+}

@@ -1,0 +1,36 @@
+#pragma once
+// A fresh Firebird database file, opened with the embedded engine (no server), in a
+// private temporary folder that goes away with the object.
+#include <memory>
+#include <string>
+
+class EmbeddedDatabase {
+ public:
+  // Creates the database (DEFAULT CHARACTER SET WIN1252) and runs `ddl`, if any.
+  explicit EmbeddedDatabase(const std::string& ddl = "");
+  ~EmbeddedDatabase();
+  EmbeddedDatabase(const EmbeddedDatabase&) = delete;
+  EmbeddedDatabase& operator=(const EmbeddedDatabase&) = delete;
+
+  // Path of the database file (a URL without host: the embedded engine opens it).
+  const std::string& Path() const { return path_; }
+  // Runs a script of statements separated by ";" (outside quotes); each commits on its own.
+  // SQL text is UTF-8 and goes to the server as Windows-1252. Raises std::runtime_error with
+  // the server's message on failure.
+  void ExecuteScript(const std::string& sql);
+  // Runs a query and returns the first column of the first row as UTF-8 text ("" when no row,
+  // "<null>" for a null value).
+  std::string QueryText(const std::string& sql);
+  // Disconnects the fixture's own attachment (so other attachments see no lock by it).
+  void Detach();
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  std::string dir_;
+  std::string path_;
+};
+
+// One database per test process, created on first use with the project's test schema
+// (db/test_schema.sql when it exists) and removed when the process ends.
+EmbeddedDatabase& SharedTestDatabase();
