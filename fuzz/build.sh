@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds every fuzz/*_fuzz.cpp as a libFuzzer target with AddressSanitizer and
+# UndefinedBehaviorSanitizer, outside the CMake build. Needs clang and libclang-rt-dev.
+#
+# The sources of src/platform and src/framework/system (or the folders in FUZZ_SRC_DIRS,
+# relative to src/) are compiled once into a static archive; each target links only what it
+# uses. A source that does not compile is reported and left out.
+#
+# Usage: fuzz/build.sh [target...]   (default: every *_fuzz.cpp); output in fuzz/build/.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(dirname "$here")"
+out="${FUZZ_BUILD_DIR:-$here/build}"
+cxx="${CXX_FUZZ:-clang++}"
+dirs="${FUZZ_SRC_DIRS:-platform framework/system}"
+jobs="$(nproc 2>/dev/null || echo 4)"
+
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I "$root/src"
+       -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+
+mkdir -p "$out/obj"
+
+# Library objects, compiled in parallel; failures are listed, not fatal.
+sources=()
+for d in $dirs; do
+  for f in "$root/src/$d"/*.cpp; do
+    [ -e "$f" ] && sources+=("$f")
+  done
+done
+export cxx out root
+export FLAGS="${flags[*]} -fsanitize=fuzzer-no-link"
+printf '%s\n' "${sources[@]}" | xargs -P "$jobs" -I{} bash -c '
+  src="{}"; rel="${src#$root/src/}"; obj="$out/obj/${rel//\//_}.o"
+  if [ ! -e "$obj" ] || [ "$src" -nt "$obj" ] || [ -n "$(find "$root/src" -name "*.h" -newer "$obj" -print -quit)" ]; then
+    $cxx $FLAGS -c "$src" -o "$obj" 2>"$obj.log" || { rm -f "$obj"; echo "fuzz/build.sh: skipped $rel (see $obj.log)" >&2; }
+  fi'
+
+rm -f "$out/libfuzzlib.a"
+objs=("$out"/obj/*.o)
+[ -e "${objs[0]}" ] && ar rcs "$out/libfuzzlib.a" "${objs[@]}"
+
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+  for f in "$here"/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+for t in "${targets[@]}"; do
+  t="${t%.cpp}"
+  echo "fuzz/build.sh: building $t"
+  "$cxx" "${flags[@]}" -fsanitize=fuzzer "$here/$t.cpp" "$out/libfuzzlib.a" \
+    -lpthread -o "$out/$t"
+done
