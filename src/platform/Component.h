@@ -3,9 +3,13 @@
 //
 // Components are heap objects: `new TFoo(owner)`. The owner deletes the components it owns, the
 // last created first. Deleting a component (directly or through its owner) first removes it from
-// its owner and tells every component concerned (Notification with opRemove), so no one keeps
-// or frees a dangling pointer to it. Never hold an owned component in a unique_ptr as well.
+// its owner and tells every component concerned (Notification with opRemove) while the component
+// is still whole (its class and overrides intact), so no one keeps or frees a dangling pointer
+// to it; then its destructors run, its own owned components going last. Never hold an owned
+// component in a unique_ptr as well. Put TComponent (or its descendant) first among the bases.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "platform/Interfaces.h"
@@ -31,6 +35,12 @@ class TComponent : public TPersistent, public virtual IInterface {
   // Joins owner's components (when owner is not null), with Notification(this, opInsert).
   explicit TComponent(TComponent* owner);
   ~TComponent() override;
+
+  // `delete` runs the removal and notifications before any destructor (see above).
+  static void operator delete(TComponent* component, std::destroying_delete_t);
+  // Allocation pair for the destroying delete (also frees a component whose constructor threw).
+  static void* operator new(std::size_t size);
+  static void operator delete(void* block);
 
   TComponent* Owner() const { return owner_; }
   TPersistent* GetOwner() const override { return owner_; }
@@ -90,6 +100,8 @@ class TComponent : public TPersistent, public virtual IInterface {
   void ChangeName(const String& newName) { name_ = newName; }
 
  private:
+  // Destroying state, free-notification partners told and unlinked, out of the owner.
+  void PrepareDestruction();
   void InsertInto(TComponent* component);
   void RemoveFrom(TComponent* component);
 

@@ -105,7 +105,9 @@ class TStrings : public TPersistent {
   bool WriteBOM() const { return writeBOM_; }
   void SetWriteBOM(bool value) { writeBOM_ = value; }
 
-  // Copies the lines and objects of another TStrings (a TStringList also copies its settings).
+  // Copies the lines, objects and delimiter settings of another TStrings (a sorted target puts
+  // the lines in its own order). Objects are shared, not copied: a target that owns its
+  // objects must not be given another list's objects.
   void Assign(TPersistent* source) override;
 
  protected:
@@ -154,6 +156,8 @@ class TStringList : public TStrings {
   // (EStringListError "String list does not allow duplicates") after Duplicates().
   int AddObject(const String& s, TObject* object) override;
   void Exchange(int index1, int index2) override;
+  // Moves the line with its object (EStringListError on a sorted list).
+  void Move(int curIndex, int newIndex) override;
   int IndexOf(StringView s) const override;
 
   // Binary search (meaningful only on a sorted list): true when found; index is the first
