@@ -148,73 +148,48 @@ void TStrings::SetText(StringView text) {
   }
 }
 
-String TStrings::CommaText() const {
-  // Always the non-strict comma form, whatever the list's own settings.
-  struct Saved {
-    TStrings* list;
-    Char d, q;
-    bool strict;
-    ~Saved() {
-      list->delimiter_ = d;
-      list->quoteChar_ = q;
-      list->strictDelimiter_ = strict;
-    }
-  } saved{const_cast<TStrings*>(this), delimiter_, quoteChar_, strictDelimiter_};
-  saved.list->delimiter_ = u',';
-  saved.list->quoteChar_ = u'"';
-  saved.list->strictDelimiter_ = false;
-  return DelimitedText();
-}
+String TStrings::CommaText() const { return JoinDelimited(u',', u'"', false); }
 
-void TStrings::SetCommaText(StringView text) {
-  Char d = delimiter_, q = quoteChar_;
-  bool strict = strictDelimiter_;
-  delimiter_ = u',';
-  quoteChar_ = u'"';
-  strictDelimiter_ = false;
-  try {
-    SetDelimitedText(text);
-  } catch (...) {
-    delimiter_ = d, quoteChar_ = q, strictDelimiter_ = strict;
-    throw;
-  }
-  delimiter_ = d, quoteChar_ = q, strictDelimiter_ = strict;
-}
+void TStrings::SetCommaText(StringView text) { SplitDelimited(text, u',', u'"', false); }
 
-String TStrings::DelimitedText() const {
+String TStrings::DelimitedText() const { return JoinDelimited(delimiter_, quoteChar_, strictDelimiter_); }
+
+void TStrings::SetDelimitedText(StringView text) { SplitDelimited(text, delimiter_, quoteChar_, strictDelimiter_); }
+
+String TStrings::JoinDelimited(Char delimiter, Char quoteChar, bool strict) const {
   int n = Count();
-  if (n == 1 && Get(0).empty()) return String(2, quoteChar_);
+  if (n == 1 && Get(0).empty()) return String(2, quoteChar);
   String out;
   for (int i = 0; i < n; ++i) {
     String s = Get(i);
     bool quote = std::any_of(s.begin(), s.end(), [&](Char c) {
-      return c == delimiter_ || c == quoteChar_ || c == 0 || (!strictDelimiter_ && IsBlank(c));
+      return c == delimiter || c == quoteChar || c == 0 || (!strict && IsBlank(c));
     });
-    if (i > 0) out.push_back(delimiter_);
-    out += quote ? AnsiQuotedStr(s, quoteChar_) : s;
+    if (i > 0) out.push_back(delimiter);
+    out += quote ? AnsiQuotedStr(s, quoteChar) : s;
   }
   return out;
 }
 
-void TStrings::SetDelimitedText(StringView text) {
+void TStrings::SplitDelimited(StringView text, Char delimiter, Char quoteChar, bool strict) {
   UpdateScope scope(this);
   Clear();
   const std::size_t n = text.size();
   std::size_t p = 0;
   auto skipBlanks = [&] {
-    if (!strictDelimiter_)
+    if (!strict)
       while (p < n && IsBlank(text[p])) ++p;
   };
   skipBlanks();
   while (p < n) {
     String s;
-    if (text[p] == quoteChar_) {
+    if (text[p] == quoteChar) {
       // Quoted item: doubled quotes stand for one; an unclosed quote runs to the end.
       ++p;
       while (p < n) {
-        if (text[p] == quoteChar_) {
-          if (p + 1 < n && text[p + 1] == quoteChar_) {
-            s.push_back(quoteChar_);
+        if (text[p] == quoteChar) {
+          if (p + 1 < n && text[p + 1] == quoteChar) {
+            s.push_back(quoteChar);
             p += 2;
             continue;
           }
@@ -225,13 +200,13 @@ void TStrings::SetDelimitedText(StringView text) {
       }
     } else {
       std::size_t start = p;
-      while (p < n && text[p] != delimiter_ && (strictDelimiter_ || !IsBlank(text[p])) && text[p] != 0) ++p;
+      while (p < n && text[p] != delimiter && (strict || !IsBlank(text[p])) && text[p] != 0) ++p;
       s.assign(text.substr(start, p - start));
-      if (p < n && text[p] == 0) p = n;
+      if (p < n && text[p] == 0) p = n;  // NUL ends the text
     }
     Add(s);
     skipBlanks();
-    if (p < n && text[p] == delimiter_) {
+    if (p < n && text[p] == delimiter) {
       ++p;
       if (p == n) Add(String());
       skipBlanks();
@@ -438,7 +413,11 @@ void TStringList::Move(int curIndex, int newIndex) {
 }
 
 int TStringList::IndexOf(StringView s) const {
-  if (!sorted_) return TStrings::IndexOf(s);
+  if (!sorted_) {
+    for (std::size_t i = 0; i < items_.size(); ++i)
+      if (CompareStrings(items_[i].text, s) == 0) return static_cast<int>(i);
+    return -1;
+  }
   int index = 0;
   return Find(s, index) ? index : -1;
 }

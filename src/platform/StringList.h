@@ -118,6 +118,9 @@ class TStrings : public TPersistent {
   [[noreturn]] static void ListIndexError(int index);
 
  private:
+  String JoinDelimited(Char delimiter, Char quoteChar, bool strict) const;
+  void SplitDelimited(StringView text, Char delimiter, Char quoteChar, bool strict);
+
   int updateCount_ = 0;
   Char delimiter_ = u',';
   Char quoteChar_ = u'"';
