@@ -6,6 +6,9 @@
 # relative to src/) are compiled once into a static archive; each target links only what it
 # uses. A source that does not compile is reported and left out.
 #
+# Targets link with FUZZ_LIBS (default: zlib and threads). A target that fails to build is
+# reported and the others are still built; the exit status is then 1.
+#
 # Usage: fuzz/build.sh [target...]   (default: every *_fuzz.cpp); output in fuzz/build/.
 set -euo pipefail
 
@@ -15,6 +18,7 @@ out="${FUZZ_BUILD_DIR:-$here/build}"
 cxx="${CXX_FUZZ:-clang++}"
 dirs="${FUZZ_SRC_DIRS:-platform framework/system}"
 jobs="$(nproc 2>/dev/null || echo 4)"
+read -r -a libs <<<"${FUZZ_LIBS:--lz -pthread}"
 
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I "$root/src"
        -fsanitize=address,undefined -fno-sanitize-recover=undefined)
@@ -44,9 +48,15 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   for f in "$here"/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
 fi
+status=0
 for t in "${targets[@]}"; do
   t="${t%.cpp}"
   echo "fuzz/build.sh: building $t"
-  "$cxx" "${flags[@]}" -fsanitize=fuzzer "$here/$t.cpp" "$out/libfuzzlib.a" \
-    -lpthread -o "$out/$t"
+  rm -f "$out/$t"
+  if ! "$cxx" "${flags[@]}" -fsanitize=fuzzer "$here/$t.cpp" "$out/libfuzzlib.a" "${libs[@]}" \
+      -o "$out/$t"; then
+    echo "fuzz/build.sh: FAILED to build $t" >&2
+    status=1
+  fi
 done
+exit $status

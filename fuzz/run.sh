@@ -5,6 +5,7 @@
 # Exits non-zero when any target found a crash, a hang or a sanitizer report.
 #
 # Usage: fuzz/run.sh <seconds> [extra libFuzzer options...]
+# FUZZ_TARGETS="json_fuzz xml_fuzz" limits the run to those targets.
 set -uo pipefail
 
 if [ $# -lt 1 ]; then
@@ -16,15 +17,26 @@ shift
 here="$(cd "$(dirname "$0")" && pwd)"
 out="${FUZZ_BUILD_DIR:-$here/build}"
 
-"$here/build.sh" || exit 1
+targets=()
+if [ -n "${FUZZ_TARGETS:-}" ]; then
+  read -r -a targets <<<"$FUZZ_TARGETS"
+else
+  for f in "$here"/*_fuzz.cpp; do targets+=("$(basename "$f" .cpp)"); done
+fi
+
+"$here/build.sh" "${targets[@]}"
+status=$?
 
 pids=()
 names=()
-for f in "$here"/*_fuzz.cpp; do
-  t="$(basename "$f" .cpp)"
+for t in "${targets[@]}"; do
   name="${t%_fuzz}"
   corpus="$out/corpus/$t"
   artifacts="$out/artifacts/$t/"
+  if [ ! -x "$out/$t" ]; then
+    echo "fuzz/run.sh: $t was not built" >&2
+    continue
+  fi
   mkdir -p "$corpus" "$artifacts"
   args=(-max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$artifacts")
@@ -37,7 +49,6 @@ for f in "$here"/*_fuzz.cpp; do
   names+=("$t")
 done
 
-status=0
 for i in "${!pids[@]}"; do
   if wait "${pids[$i]}"; then
     echo "fuzz/run.sh: ${names[$i]}: ok ($(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$out/${names[$i]}.log" | grep -o '[0-9]*$') runs)"
