@@ -1,0 +1,14 @@
+#pragma once
+// Raising the framework's errors.
+#include <initializer_list>
+
+#include "platform/Exceptions.h"
+#include "platform/FormatArg.h"
+#include "platform/Types.h"
+
+class TComponent;
+
+// Raises EDatabaseError with message; when component has a name, "<name>: " goes in front.
+[[noreturn]] void DatabaseError(StringView message, const TComponent* component = nullptr);
+[[noreturn]] void DatabaseErrorFmt(StringView format, std::initializer_list<FormatArg> args,
+                                   const TComponent* component = nullptr);

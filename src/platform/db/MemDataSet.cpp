@@ -1,0 +1,609 @@
+#include "platform/db/MemDataSet.h"
+
+#include <cstring>
+
+#include "platform/Strings.h"
+#include "platform/db/DbConsts.h"
+#include "platform/db/DbError.h"
+#include "platform/db/TypedFields.h"
+
+TMemDataSet::TMemDataSet(TComponent* owner) : TDataSet(owner), store_(std::make_unique<RowStore>(0)) {
+  cursor_.Attach(store_.get());
+}
+
+TMemDataSet::~TMemDataSet() {
+  Destroying();
+  if (Active()) SetActive(false);
+}
+
+// ---- table life
+
+void TMemDataSet::InternalInitFieldDefs() {
+  // Definitions come from the persistent data fields that have none yet.
+  for (TField* field : Fields()) {
+    const TFieldKind kind = field->FieldKind();
+    if (kind != TFieldKind::fkData && kind != TFieldKind::fkInternalCalc) continue;
+    if (FieldDefs().IndexOf(field->FieldName()) >= 0) continue;
+    const bool sized = dynamic_cast<TStringField*>(field) || dynamic_cast<TBCDField*>(field);
+    TFieldDef* def = FieldDefs().Add(field->FieldName(), field->DataType(), sized ? field->Size() : 0, field->Required());
+    def->SetInternalCalcField(kind == TFieldKind::fkInternalCalc);
+  }
+}
+
+void TMemDataSet::CreateDataSet() {
+  CheckInactive();
+  store_ = std::make_unique<RowStore>(0);
+  storeNames_.clear();
+  storeTypes_.clear();
+  Open();
+}
+
+void TMemDataSet::PrepareStore() {
+  std::vector<String> names;
+  std::vector<TFieldType> types;
+  for (int i = 0; i < FieldDefs().Count(); ++i) {
+    names.push_back(UpperCase(FieldDefs()[i]->Name()));
+    types.push_back(FieldDefs()[i]->DataType());
+  }
+  if (store_->ColumnCount() == static_cast<int>(names.size()) && names == storeNames_ && types == storeTypes_) return;
+  store_ = std::make_unique<RowStore>(static_cast<int>(names.size()));
+  storeNames_ = std::move(names);
+  storeTypes_ = std::move(types);
+  namedIndexes_.clear();
+  fieldIndexes_.clear();
+  for (int i = 0; i < static_cast<int>(storeTypes_.size()); ++i) {
+    if (storeTypes_[i] == TFieldType::ftAutoInc) {
+      store_->SetAutoIncColumn(i);
+      break;
+    }
+  }
+}
+
+void TMemDataSet::InternalOpen() {
+  InternalInitFieldDefs();
+  FieldDefs().SetUpdated(true);
+  if (FieldDefs().Count() == 0) DatabaseError(SNoFieldDefs, this);
+  PrepareStore();
+  BuildIndexes();
+  cursor_.Attach(store_.get());
+  currentIndex_ = ResolveIndex();
+  if (currentIndex_ != RowStore::kNaturalOrder) FetchAllRows();
+  cursor_.SetOrder(currentIndex_);
+  cursor_.BeforeFirst();
+}
+
+void TMemDataSet::InternalClose() { cursor_.BeforeFirst(); }
+
+void TMemDataSet::EmptyDataSet() {
+  if (Active()) CheckBrowseMode();
+  store_->Clear(true);
+  if (Active()) {
+    cursor_.BeforeFirst();
+    Resync(false);
+    DataEvent(TDataEvent::deDataSetChange, 0);
+  }
+}
+
+void TMemDataSet::FetchAllRows() {
+  while (FetchMoreRows()) {
+  }
+}
+
+// ---- indexes
+
+int TMemDataSet::BuildIndex(const TIndexDef& def) {
+  const TIndexOptions options = def.Options();
+  const std::vector<String> desc = SplitFieldNames(def.DescFields());
+  const std::vector<String> ci = SplitFieldNames(def.CaseInsFields());
+  const bool allDesc = options.Contains(TIndexOption::ixDescending) && desc.empty();
+  const bool allCi = options.Contains(TIndexOption::ixCaseInsensitive) && ci.empty();
+  auto listed = [](const std::vector<String>& list, const String& name) {
+    for (const String& s : list)
+      if (AnsiSameText(s, name)) return true;
+    return false;
+  };
+  std::vector<RowIndexField> fields;
+  for (const String& name : SplitFieldNames(def.Fields())) {
+    const int column = FieldDefs().IndexOf(name);
+    if (column < 0) DatabaseErrorFmt(SFieldNotFound, {name}, this);
+    fields.push_back({column, allDesc || listed(desc, name), allCi || listed(ci, name)});
+  }
+  const bool unique = options.Contains(TIndexOption::ixUnique) || options.Contains(TIndexOption::ixPrimary);
+  return store_->AddIndex(std::move(fields), unique);
+}
+
+void TMemDataSet::BuildIndexes() {
+  // Definitions may have changed while closed: build them all again.
+  for (const auto& [name, id] : namedIndexes_)
+    if (store_->HasIndex(id)) store_->DropIndex(id);
+  namedIndexes_.clear();
+  for (int i = 0; i < indexDefs_.Count(); ++i) {
+    const TIndexDef* def = indexDefs_[i];
+    namedIndexes_.emplace_back(def->Name(), BuildIndex(*def));
+  }
+}
+
+int TMemDataSet::ResolveIndex() {
+  if (!indexName_.empty()) {
+    for (const auto& [name, id] : namedIndexes_)
+      if (AnsiSameText(name, indexName_)) return id;
+    const TIndexDef* def = indexDefs_.Find(indexName_);
+    const int id = BuildIndex(*def);
+    namedIndexes_.emplace_back(def->Name(), id);
+    return id;
+  }
+  if (!indexFieldNames_.empty()) {
+    String key;
+    for (const String& name : SplitFieldNames(indexFieldNames_)) key += UpperCase(name) + u";";
+    for (const auto& [names, id] : fieldIndexes_)
+      if (names == key) return id;
+    TIndexDef def(nullptr, String(), indexFieldNames_, {});
+    const int id = BuildIndex(def);
+    fieldIndexes_.emplace_back(key, id);
+    return id;
+  }
+  return RowStore::kNaturalOrder;
+}
+
+void TMemDataSet::ApplyIndex() {
+  const int id = ResolveIndex();
+  if (id != RowStore::kNaturalOrder) FetchAllRows();
+  currentIndex_ = id;
+  cursor_.SetOrder(id);
+  Resync(true);
+  DataEvent(TDataEvent::deDataSetChange, 0);
+}
+
+void TMemDataSet::SetIndexName(const String& name) {
+  if (!Active()) {
+    indexName_ = name;
+    indexFieldNames_.clear();
+    return;
+  }
+  CheckBrowseMode();
+  const String oldName = indexName_, oldFields = indexFieldNames_;
+  indexName_ = name;
+  indexFieldNames_.clear();
+  try {
+    ApplyIndex();
+  } catch (...) {
+    indexName_ = oldName;
+    indexFieldNames_ = oldFields;
+    throw;
+  }
+}
+
+void TMemDataSet::SetIndexFieldNames(const String& names) {
+  if (!Active()) {
+    indexFieldNames_ = names;
+    indexName_.clear();
+    return;
+  }
+  CheckBrowseMode();
+  const String oldName = indexName_, oldFields = indexFieldNames_;
+  indexFieldNames_ = names;
+  indexName_.clear();
+  try {
+    ApplyIndex();
+  } catch (...) {
+    indexName_ = oldName;
+    indexFieldNames_ = oldFields;
+    throw;
+  }
+}
+
+void TMemDataSet::AddIndex(const String& name, const String& fields, TIndexOptions options, const String& descFields,
+                           const String& caseInsFields) {
+  TIndexDef* def = indexDefs_.Add(name, fields, options);
+  def->SetDescFields(descFields);
+  def->SetCaseInsFields(caseInsFields);
+  if (!Active()) return;
+  try {
+    namedIndexes_.emplace_back(name, BuildIndex(*def));
+  } catch (...) {
+    indexDefs_.Delete(indexDefs_.IndexOf(name));
+    throw;
+  }
+}
+
+void TMemDataSet::DeleteIndex(const String& name) {
+  const int position = indexDefs_.IndexOf(name);
+  if (position < 0) DatabaseErrorFmt(SIndexNotFound, {name}, this);
+  if (AnsiSameText(indexName_, name)) {
+    if (Active())
+      SetIndexName(String());
+    else
+      indexName_.clear();
+  }
+  for (auto it = namedIndexes_.begin(); it != namedIndexes_.end(); ++it) {
+    if (AnsiSameText(it->first, name)) {
+      if (store_->HasIndex(it->second)) store_->DropIndex(it->second);
+      namedIndexes_.erase(it);
+      break;
+    }
+  }
+  indexDefs_.Delete(position);
+}
+
+std::vector<TField*> TMemDataSet::IndexFields() const {
+  std::vector<TField*> list;
+  if (!Active()) return list;
+  for (const RowIndexField& f : store_->IndexFields(currentIndex_))
+    if (TField* field = Fields().FieldByNumber(f.column + 1)) list.push_back(field);
+  return list;
+}
+
+void TMemDataSet::CheckIndexActive() const {
+  if (currentIndex_ == RowStore::kNaturalOrder) DatabaseError(SNoIndexActive, this);
+}
+
+std::vector<Variant> TMemDataSet::KeyVector(const std::vector<Variant>& values) const {
+  const std::vector<RowIndexField>& fields = store_->IndexFields(currentIndex_);
+  const std::size_t n = std::min(values.size(), fields.size());
+  std::vector<Variant> keys;
+  keys.reserve(n);
+  for (std::size_t i = 0; i < n; ++i) keys.push_back(FieldTypeValue(storeTypes_[fields[i].column], values[i]));
+  return keys;
+}
+
+// ---- cursor protocol
+
+void TMemDataSet::FillBuffer(RowId row, TRecordBuffer& buffer) const {
+  const std::vector<Variant>& values = store_->Values(row);
+  const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(RecordSize()), values.size());
+  buffer.values.resize(size);
+  std::copy(values.begin(), values.end(), buffer.values.begin());
+  buffer.tag = row;
+}
+
+std::vector<Variant> TMemDataSet::ValuesOf(const TRecordBuffer& buffer) const {
+  const auto n = static_cast<std::size_t>(store_->ColumnCount());
+  return std::vector<Variant>(buffer.values.begin(), buffer.values.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
+void TMemDataSet::InternalFirst() { cursor_.BeforeFirst(); }
+
+void TMemDataSet::InternalLast() {
+  FetchAllRows();
+  cursor_.AfterLast();
+}
+
+TGetResult TMemDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
+  RowId row = kNoRow;
+  switch (mode) {
+    case TGetMode::gmCurrent:
+      row = cursor_.Current();
+      if (row == kNoRow) return TGetResult::grError;
+      break;
+    case TGetMode::gmNext: {
+      // Where to resume after loading more rows: they join the end of the natural order.
+      const RowId anchor = cursor_.OnCrackBefore() ? kNoRow
+                           : cursor_.Current() != kNoRow ? cursor_.Current()
+                                                         : cursor_.LastInRange();
+      row = cursor_.Next();
+      while (row == kNoRow && FetchMoreRows()) {
+        if (anchor == kNoRow || !cursor_.SetTo(anchor)) cursor_.BeforeFirst();
+        row = cursor_.Next();
+      }
+      if (row == kNoRow) return TGetResult::grEOF;
+      break;
+    }
+    case TGetMode::gmPrior:
+      row = cursor_.Prior();
+      if (row == kNoRow) return TGetResult::grBOF;
+      break;
+  }
+  FillBuffer(row, buffer);
+  return TGetResult::grOK;
+}
+
+void TMemDataSet::InternalSetToRecord(const TRecordBuffer& buffer) {
+  if (!cursor_.SetTo(static_cast<RowId>(buffer.tag))) cursor_.BeforeFirst();
+}
+
+TBookmark TMemDataSet::BookmarkOf(const TRecordBuffer& buffer) const {
+  const auto row = static_cast<RowId>(buffer.tag);
+  TBookmark bookmark(sizeof(RowId));
+  std::memcpy(bookmark.data(), &row, sizeof(RowId));
+  return bookmark;
+}
+
+namespace {
+RowId BookmarkRow(const TBookmark& bookmark) {
+  if (bookmark.size() != sizeof(RowId)) return kNoRow;
+  RowId row;
+  std::memcpy(&row, bookmark.data(), sizeof(RowId));
+  return row;
+}
+}  // namespace
+
+bool TMemDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
+  const RowId row = BookmarkRow(bookmark);
+  return row != kNoRow && cursor_.SetTo(row);
+}
+
+bool TMemDataSet::BookmarkValid(const TBookmark& bookmark) const {
+  const RowId row = BookmarkRow(bookmark);
+  return Active() && row != kNoRow && store_->IsLive(row) && cursor_.InRange(row);
+}
+
+int TMemDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const {
+  const RowId ra = BookmarkRow(a), rb = BookmarkRow(b);
+  if (ra == rb) return 0;
+  if (ra == kNoRow || rb == kNoRow || !store_->IsLive(ra) || !store_->IsLive(rb)) return ra < rb ? -1 : 1;
+  const auto& less = store_->Order(currentIndex_).key_comp();
+  return less(ra, rb) ? -1 : 1;
+}
+
+void TMemDataSet::InternalAddRecord(const TRecordBuffer& buffer, bool append, std::uint64_t beforeTag) {
+  const auto before = static_cast<RowId>(beforeTag);
+  const RowId row = append || !store_->IsLive(before) ? store_->Append(ValuesOf(buffer))
+                                                       : store_->InsertBefore(before, ValuesOf(buffer));
+  // A row outside the range is stored but not shown.
+  if (!cursor_.SetTo(row)) cursor_.BeforeFirst();
+}
+
+void TMemDataSet::InternalUpdateRecord(const TRecordBuffer& buffer) {
+  const auto row = static_cast<RowId>(buffer.tag);
+  store_->Update(row, ValuesOf(buffer));
+  if (!cursor_.SetTo(row)) cursor_.BeforeFirst();
+}
+
+void TMemDataSet::InternalDelete() {
+  const RowId row = cursor_.Current();
+  if (row == kNoRow) DatabaseError(SRecordNotFound, this);
+  const RowId next = cursor_.Next();
+  store_->Delete(row);
+  if (next == kNoRow || !cursor_.SetTo(next)) cursor_.AfterLast();
+}
+
+// ---- counting and positions
+
+int TMemDataSet::RecordCount() const {
+  CheckActive();
+  if (!Filtered()) return cursor_.Count();
+  auto* self = const_cast<TMemDataSet*>(this);
+  RowCursor scan = cursor_;
+  scan.BeforeFirst();
+  TRecordBuffer buffer;
+  int count = 0;
+  for (RowId row = scan.Next(); row != kNoRow; row = scan.Next()) {
+    FillBuffer(row, buffer);
+    if (self->RecordFilterAccepts(buffer)) ++count;
+  }
+  return count;
+}
+
+RowId TMemDataSet::CurrentRow() const {
+  if (!Active() || State() == TDataSetState::dsInsert || !HasCurrentRecord()) return kNoRow;
+  return static_cast<RowId>(CurrentBuffer().tag);
+}
+
+int TMemDataSet::RecNo() const {
+  const RowId current = CurrentRow();
+  if (current == kNoRow) return -1;
+  RowCursor scan = cursor_;
+  if (!Filtered()) return scan.SetTo(current) ? scan.Position() : -1;
+  auto* self = const_cast<TMemDataSet*>(this);
+  scan.BeforeFirst();
+  TRecordBuffer buffer;
+  int number = 0;
+  for (RowId row = scan.Next(); row != kNoRow; row = scan.Next()) {
+    if (row == current) return number + 1;
+    FillBuffer(row, buffer);
+    if (self->RecordFilterAccepts(buffer)) ++number;
+  }
+  return -1;
+}
+
+bool TMemDataSet::InternalSetRecNo(int value) {
+  if (value < 1) return false;
+  if (value > cursor_.Count()) FetchAllRows();
+  if (!Filtered()) {
+    const RowId row = cursor_.RowAt(value);
+    return row != kNoRow && cursor_.SetTo(row);
+  }
+  RowCursor scan = cursor_;
+  scan.BeforeFirst();
+  TRecordBuffer buffer;
+  int number = 0;
+  for (RowId row = scan.Next(); row != kNoRow; row = scan.Next()) {
+    FillBuffer(row, buffer);
+    if (RecordFilterAccepts(buffer) && ++number == value) return cursor_.SetTo(row);
+  }
+  return false;
+}
+
+// ---- searching
+
+RowId TMemDataSet::AcceptedFrom(RowId row, bool forward, const std::vector<Variant>* keys) {
+  RowCursor scan = cursor_;
+  if (!scan.SetTo(row)) return kNoRow;
+  TRecordBuffer buffer;
+  for (RowId r = row; r != kNoRow; r = forward ? scan.Next() : scan.Prior()) {
+    if (keys && store_->CompareKey(currentIndex_, r, keys->data(), static_cast<int>(keys->size())) != 0)
+      return kNoRow;
+    if (!Filtered()) return r;
+    FillBuffer(r, buffer);
+    if (RecordFilterAccepts(buffer)) return r;
+  }
+  return kNoRow;
+}
+
+void TMemDataSet::GotoRow(RowId row) {
+  DoBeforeScroll();
+  cursor_.SetTo(row);
+  Resync(true);
+  DoAfterScroll();
+  DataEvent(TDataEvent::deDataSetChange, 0);
+}
+
+bool TMemDataSet::FindKey(const std::vector<Variant>& keyValues) {
+  CheckBrowseMode();
+  CheckIndexActive();
+  const std::vector<Variant> keys = KeyVector(keyValues);
+  const RowId first = cursor_.SeekFirst(keys.data(), static_cast<int>(keys.size()));
+  if (first == kNoRow) return false;
+  const RowId row = AcceptedFrom(first, true, &keys);
+  if (row == kNoRow) return false;
+  GotoRow(row);
+  return true;
+}
+
+void TMemDataSet::FindNearest(const std::vector<Variant>& keyValues) {
+  CheckBrowseMode();
+  CheckIndexActive();
+  const std::vector<Variant> keys = KeyVector(keyValues);
+  RowId start = cursor_.SeekFirst(keys.data(), static_cast<int>(keys.size()));
+  RowId row = start == kNoRow ? kNoRow : AcceptedFrom(start, true, nullptr);
+  if (row == kNoRow) {
+    const RowId last = cursor_.LastInRange();
+    row = last == kNoRow ? kNoRow : AcceptedFrom(last, false, nullptr);
+  }
+  if (row != kNoRow) GotoRow(row);
+}
+
+void TMemDataSet::SetKey() { BeginSetKey(true); }
+
+void TMemDataSet::EditKey() { BeginSetKey(false); }
+
+bool TMemDataSet::GotoKey() {
+  CheckIndexActive();
+  std::vector<Variant> keys;
+  for (const RowIndexField& f : store_->IndexFields(currentIndex_)) keys.push_back(KeyBuffer().values.empty() ? Null() : KeyBuffer().values[f.column]);
+  // Keys left unassigned at the end search on the leading fields only.
+  while (!keys.empty() && keys.back().IsNull()) keys.pop_back();
+  EndSetKey();
+  return FindKey(keys);
+}
+
+void TMemDataSet::GotoNearest() {
+  CheckIndexActive();
+  std::vector<Variant> keys;
+  for (const RowIndexField& f : store_->IndexFields(currentIndex_)) keys.push_back(KeyBuffer().values.empty() ? Null() : KeyBuffer().values[f.column]);
+  while (!keys.empty() && keys.back().IsNull()) keys.pop_back();
+  EndSetKey();
+  FindNearest(keys);
+}
+
+void TMemDataSet::SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues) {
+  CheckBrowseMode();
+  CheckIndexActive();
+  cursor_.SetRange(KeyVector(startValues), KeyVector(endValues));
+  First();
+}
+
+void TMemDataSet::CancelRange() {
+  CheckBrowseMode();
+  cursor_.CancelRange();
+  First();
+}
+
+bool TMemDataSet::LocateRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values,
+                               TLocateOptions options, TRecordBuffer& found) {
+  FetchAllRows();
+  // Through the index when its leading fields are the key fields and the comparison is exact.
+  const std::vector<RowIndexField>& indexFields = store_->IndexFields(currentIndex_);
+  bool useIndex = options.Empty() && !Filtered() && fields.size() <= indexFields.size();
+  for (std::size_t i = 0; useIndex && i < fields.size(); ++i)
+    useIndex = fields[i]->FieldNo() == indexFields[i].column + 1 && !indexFields[i].caseInsensitive;
+  if (useIndex) {
+    std::vector<Variant> keys;
+    try {
+      keys = KeyVector(values);
+    } catch (const Exception&) {
+      useIndex = false;
+    }
+    if (useIndex) {
+      const RowId row = cursor_.SeekFirst(keys.data(), static_cast<int>(keys.size()));
+      if (row == kNoRow || store_->CompareKey(currentIndex_, row, keys.data(), static_cast<int>(keys.size())) != 0)
+        return false;
+      FillBuffer(row, found);
+      return true;
+    }
+  }
+  RowCursor scan = cursor_;
+  scan.BeforeFirst();
+  TRecordBuffer buffer;
+  for (RowId row = scan.Next(); row != kNoRow; row = scan.Next()) {
+    FillBuffer(row, buffer);
+    if (RecordFilterAccepts(buffer) && RecordMatches(buffer, fields, values, options)) {
+      found = std::move(buffer);
+      return true;
+    }
+  }
+  return false;
+}
+
+Variant TMemDataSet::Lookup(StringView keyFields, const std::vector<Variant>& keyValues, StringView resultField) {
+  if (!Active()) return Null();
+  const std::vector<TField*> fields = GetFieldList(keyFields);
+  const std::vector<String> results = SplitFieldNames(resultField);
+  if (results.empty() || fields.size() != keyValues.size()) return Null();
+  TField* result = FieldByName(results.front());
+  TRecordBuffer found;
+  if (!LocateRecord(fields, keyValues, {}, found)) return Null();
+  for (int i = DataColumnCount(); i < RecordSize() && i < static_cast<int>(found.values.size()); ++i) found.values[i] = Null();
+  if (result->FieldNo() == 0) CalculateFields(found);
+  return BufferValue(found, *result);
+}
+
+// ---- change log
+
+TUpdateStatus TMemDataSet::UpdateStatus() const {
+  if (State() == TDataSetState::dsInsert) return TUpdateStatus::usInserted;
+  const RowId row = CurrentRow();
+  return row == kNoRow ? TUpdateStatus::usUnmodified : store_->Status(row);
+}
+
+Variant TMemDataSet::GetFieldOldValue(const TField& field) const {
+  const int column = field.FieldNo() - 1;
+  const RowId row = CurrentRow();
+  if (column < 0 || row == kNoRow || store_->Status(row) == TUpdateStatus::usInserted) return Null();
+  const std::vector<Variant>& original = store_->OriginalValues(row);
+  return column < static_cast<int>(original.size()) ? original[column] : Null();
+}
+
+Variant TMemDataSet::GetFieldNewValue(const TField& field) const {
+  const int column = field.FieldNo() - 1;
+  if (column < 0) return Null();
+  Variant value = field.AsVariant();
+  const RowId row = CurrentRow();
+  if (row == kNoRow || store_->Status(row) == TUpdateStatus::usInserted) return value;
+  const std::vector<Variant>& original = store_->OriginalValues(row);
+  if (column < static_cast<int>(original.size()) && original[column] == value) return Unassigned();
+  return value;
+}
+
+void TMemDataSet::MergeChangeLog() {
+  if (Active()) CheckBrowseMode();
+  store_->MergeChanges();
+}
+
+void TMemDataSet::CancelUpdates() {
+  if (!Active()) {
+    store_->CancelChanges();
+    return;
+  }
+  CheckBrowseMode();
+  const RowId current = CurrentRow();
+  store_->CancelChanges();
+  if (current == kNoRow || !cursor_.SetTo(current)) cursor_.BeforeFirst();
+  Resync(false);
+  DataEvent(TDataEvent::deDataSetChange, 0);
+}
+
+void TMemDataSet::RevertRecord() {
+  CheckBrowseMode();
+  const RowId row = CurrentRow();
+  if (row == kNoRow) return;
+  RowCursor scan = cursor_;
+  RowId next = scan.SetTo(row) ? scan.Next() : kNoRow;
+  store_->RevertRow(row);
+  if (store_->IsLive(row) && cursor_.SetTo(row)) {
+  } else if (next == kNoRow || !cursor_.SetTo(next)) {
+    cursor_.AfterLast();
+  }
+  Resync(false);
+  DataEvent(TDataEvent::deDataSetChange, 0);
+}

@@ -1,0 +1,145 @@
+#pragma once
+// TMemDataSet: a dataset whose rows live in a RowStore. It serves as the in-memory table
+// (field definitions or persistent fields, indexes, ranges, key searches, auto-increment)
+// and as the base of cached query results (rows loaded lazily in packets through
+// FetchMoreRows, a change log with original values, merge and cancel).
+//
+// The store survives Close; opening again with the same field definitions shows the same
+// rows. EmptyDataSet forgets the rows.
+#include <memory>
+#include <vector>
+
+#include "platform/db/DataSet.h"
+#include "platform/db/IndexDefs.h"
+#include "platform/db/RowStore.h"
+
+class TMemDataSet : public TDataSet {
+ public:
+  DARUZ_CLASS_NAME(TMemDataSet)
+  explicit TMemDataSet(TComponent* owner);
+  ~TMemDataSet() override;
+
+  // Opens a new, empty table built from FieldDefs (or, without definitions, from the
+  // persistent data fields). "Field definitions missing" when there are neither.
+  void CreateDataSet();
+  // Deletes every row and forgets the change log (the auto-increment counter restarts).
+  void EmptyDataSet();
+
+  // ---- indexes. Index options: ixUnique/ixPrimary refuse repeated keys ("Key violation.");
+  // ixDescending/ixCaseInsensitive without a field list apply to every field.
+  TIndexDefs& IndexDefs() { return indexDefs_; }
+  // Adds a definition and, when the dataset is open, builds the index at once.
+  void AddIndex(const String& name, const String& fields, TIndexOptions options, const String& descFields = {},
+                const String& caseInsFields = {});
+  void DeleteIndex(const String& name);
+  // The index in use, by definition name ("Index '%s' not found"); empty: natural order.
+  const String& IndexName() const { return indexName_; }
+  void SetIndexName(const String& name);
+  // The index in use, by ";"-separated field names (ascending, case counts); an unknown
+  // field raises "Field '%s' not found". Setting one of IndexName/IndexFieldNames clears
+  // the other. The current record stays current.
+  const String& IndexFieldNames() const { return indexFieldNames_; }
+  void SetIndexFieldNames(const String& names);
+  // Fields of the index in use (none in natural order).
+  std::vector<TField*> IndexFields() const;
+
+  // ---- key searches on the index in use ("No index currently active" without one). Keys
+  // are converted to the index fields' types; fewer keys than fields search on the leading
+  // fields.
+  // Goes to the first record whose leading index fields equal the keys; false (and no move)
+  // when there is none.
+  bool FindKey(const std::vector<Variant>& keyValues);
+  // Goes to the first record at or after the keys, else the last record.
+  void FindNearest(const std::vector<Variant>& keyValues);
+  // dsSetKey editing of the key buffer (fields are written as keys), then GotoKey/GotoNearest.
+  void SetKey();
+  void EditKey();
+  bool GotoKey();
+  void GotoNearest();
+  // Limits the records to keys between start and end inclusive (leading index fields,
+  // as many as each list holds), then goes to the first record.
+  void SetRange(const std::vector<Variant>& startValues, const std::vector<Variant>& endValues);
+  void CancelRange();
+  bool HasRange() const { return cursor_.HasRange(); }
+
+  // ---- change log
+  bool LogChanges() const { return store_->LogChanges(); }
+  void SetLogChanges(bool value) { store_->SetLogChanges(value); }
+  int ChangeCount() const { return store_->ChangeCount(); }
+  // Every pending change becomes the data.
+  void MergeChangeLog();
+  // Undoes every pending change.
+  void CancelUpdates();
+  // Undoes the pending change of the current record.
+  void RevertRecord();
+  TUpdateStatus UpdateStatus() const override;
+  // The original value (before the logged changes; Null for inserted records) and the new
+  // value (Empty when the field is unchanged since the original).
+  Variant GetFieldOldValue(const TField& field) const override;
+  Variant GetFieldNewValue(const TField& field) const override;
+
+  int RecordCount() const override;
+  int RecNo() const override;
+  bool BookmarkValid(const TBookmark& bookmark) const override;
+  int CompareBookmarks(const TBookmark& a, const TBookmark& b) const override;
+  Variant Lookup(StringView keyFields, const std::vector<Variant>& keyValues, StringView resultField) override;
+
+  RowStore& Store() { return *store_; }
+  const RowStore& Store() const { return *store_; }
+  // The row of the current record, kNoRow when none (or while inserting).
+  RowId CurrentRow() const;
+
+ protected:
+  // Lazy loading: called when a forward move reaches the end of the loaded rows. A
+  // descendant adds rows with LoadRow and answers true when it added any.
+  virtual bool FetchMoreRows() { return false; }
+  // Calls FetchMoreRows until it answers false.
+  void FetchAllRows();
+  // Adds a row read from a source (unmodified, not logged), in field-definition order.
+  RowId LoadRow(std::vector<Variant> values) { return store_->Load(std::move(values)); }
+  // Forgets the rows (used before loading a new result).
+  void ClearRows() { store_->Clear(true); }
+
+  void InternalInitFieldDefs() override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  void InternalFirst() override;
+  void InternalLast() override;
+  TGetResult GetRecord(TRecordBuffer& buffer, TGetMode mode) override;
+  void InternalSetToRecord(const TRecordBuffer& buffer) override;
+  TBookmark BookmarkOf(const TRecordBuffer& buffer) const override;
+  bool InternalGotoBookmark(const TBookmark& bookmark) override;
+  void InternalAddRecord(const TRecordBuffer& buffer, bool append, std::uint64_t beforeTag) override;
+  void InternalUpdateRecord(const TRecordBuffer& buffer) override;
+  void InternalDelete() override;
+  bool InternalSetRecNo(int value) override;
+  bool LocateRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values, TLocateOptions options,
+                    TRecordBuffer& found) override;
+
+ private:
+  void PrepareStore();
+  void BuildIndexes();
+  int BuildIndex(const TIndexDef& def);
+  int ResolveIndex();
+  void ApplyIndex();
+  void CheckIndexActive() const;
+  std::vector<Variant> KeyVector(const std::vector<Variant>& values) const;
+  std::vector<Variant> ValuesOf(const TRecordBuffer& buffer) const;
+  void FillBuffer(RowId row, TRecordBuffer& buffer) const;
+  // Makes row the current record (BeforeScroll, AfterScroll).
+  void GotoRow(RowId row);
+  // The first row from `row` on (forward, or backward) that the filter accepts; kNoRow when
+  // none. With keys, only rows whose leading index fields equal them qualify.
+  RowId AcceptedFrom(RowId row, bool forward, const std::vector<Variant>* keys);
+
+  std::unique_ptr<RowStore> store_;
+  std::vector<TFieldType> storeTypes_;
+  std::vector<String> storeNames_;
+  RowCursor cursor_;
+  TIndexDefs indexDefs_;
+  // Store indexes built for definitions (by name) and for field lists.
+  std::vector<std::pair<String, int>> namedIndexes_;
+  std::vector<std::pair<String, int>> fieldIndexes_;
+  String indexName_, indexFieldNames_;
+  int currentIndex_ = RowStore::kNaturalOrder;
+};
