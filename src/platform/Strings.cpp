@@ -174,6 +174,18 @@ String IntToHex(std::uint64_t value, int digits) {
   return out;
 }
 
+String IntToHex(std::int64_t value, int digits) {
+  return IntToHex(static_cast<std::uint64_t>(value), digits);
+}
+
+String IntToHex(std::uint32_t value, int digits) {
+  return IntToHex(static_cast<std::uint64_t>(value), digits);
+}
+
+String IntToHex(int value, int digits) {
+  return IntToHex(static_cast<std::uint32_t>(value), digits);
+}
+
 bool TryStrToInt(StringView s, int& value) {
   std::int64_t v;
   if (!ParseInteger(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 32, v)) return false;

@@ -8,8 +8,12 @@
 
 // ---- integers <-> text
 String IntToStr(std::int64_t value);
-// Upper-case hexadecimal, at least `digits` wide.
+// Upper-case hexadecimal, at least `digits` wide. 32-bit values use their 32-bit form
+// (IntToHex(-1, 2) is "FFFFFFFF"), 64-bit values their 64-bit form.
 String IntToHex(std::uint64_t value, int digits);
+String IntToHex(std::int64_t value, int digits);
+String IntToHex(std::uint32_t value, int digits);
+String IntToHex(int value, int digits);
 // Strict decimal (optional sign, optional leading/trailing blanks as the platform allows,
 // "$"/"0x" hexadecimal prefixes accepted as the platform does). Bad text or overflow raises
 // EConvertError "'<text>' is not a valid integer value".

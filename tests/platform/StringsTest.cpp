@@ -82,6 +82,8 @@ TEST(IntToText, DecimalAndHex) {
   EXPECT_EQ(IntToHex(0xABCDEF, 2), u"ABCDEF");  // never cut
   EXPECT_EQ(IntToHex(0, 0), u"0");
   EXPECT_EQ(IntToHex(static_cast<std::uint64_t>(-1), 1), u"FFFFFFFFFFFFFFFF");
+  EXPECT_EQ(IntToHex(-1, 2), u"FFFFFFFF");  // an int keeps its 32-bit form
+  EXPECT_EQ(IntToHex(std::int64_t{-2}, 1), u"FFFFFFFFFFFFFFFE");
 }
 
 TEST(Booleans, TextAndBack) {
