@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BrazilianFormats.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -15,17 +17,7 @@ namespace {
 constexpr std::int64_t kMaxRaw = std::numeric_limits<std::int64_t>::max();
 constexpr std::int64_t kMinRaw = std::numeric_limits<std::int64_t>::min();
 
-class CurrencyTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = FormatSettings;
-    FormatSettings = DefaultFormatSettings();
-  }
-  void TearDown() override { FormatSettings = saved_; }
-
- private:
-  TFormatSettings saved_;
-};
+class CurrencyTest : public BrazilianFormatsTest {};
 
 TEST_F(CurrencyTest, FromDouble_RoundsToNearestWithTiesToEven) {
   struct Case {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BrazilianFormats.h"
+
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -16,17 +18,7 @@
 namespace {
 
 // Every conversion test runs under the Brazilian defaults.
-class VariantTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = FormatSettings;
-    FormatSettings = DefaultFormatSettings();
-  }
-  void TearDown() override { FormatSettings = saved_; }
-
- private:
-  TFormatSettings saved_;
-};
+class VariantTest : public BrazilianFormatsTest {};
 
 Variant I64(long long v) { return Variant(v); }
 Variant Cy(std::int64_t raw) { return Variant(Currency::FromRaw(raw)); }

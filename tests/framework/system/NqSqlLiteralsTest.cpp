@@ -2,22 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "BrazilianFormats.h"
+
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 
 namespace {
 
-class NqSqlLiteralsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = FormatSettings;
-    FormatSettings = DefaultFormatSettings();
-  }
-  void TearDown() override { FormatSettings = saved_; }
-
- private:
-  TFormatSettings saved_;
-};
+class NqSqlLiteralsTest : public BrazilianFormatsTest {};
 
 TEST_F(NqSqlLiteralsTest, FormatConstants) {
   EXPECT_EQ(SQLDateFormat, u"mm/dd/yyyy");

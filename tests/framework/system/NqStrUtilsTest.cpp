@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BrazilianFormats.h"
+
 #include <string>
 #include <vector>
 
@@ -16,19 +18,10 @@ std::string Narrow(StringView s) { return StringToUtf8(s); }
 
 // Brazilian formats and a clock fixed in 2026 (the year of the window examples); the process
 // settings and clock are restored afterwards.
-class NqStrUtilsTest : public ::testing::Test {
+class NqStrUtilsTest : public BrazilianFormatsTest {
  protected:
-  void SetUp() override {
-    saved_ = FormatSettings;
-    FormatSettings = DefaultFormatSettings();
-  }
-  void TearDown() override { FormatSettings = saved_; }
-
   FakeClock clock_{EncodeDateTime(2026, 6, 15, 10, 30, 0, 0)};
   ScopedClock scopedClock_{clock_};
-
- private:
-  TFormatSettings saved_;
 };
 
 // ---- widths and trimming

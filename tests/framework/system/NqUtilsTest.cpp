@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BrazilianFormats.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -16,17 +18,7 @@ namespace {
 std::string Narrow(StringView s) { return StringToUtf8(s); }
 
 // Every test starts from the Brazilian formats and leaves the process settings as found.
-class NqUtilsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    saved_ = FormatSettings;
-    FormatSettings = DefaultFormatSettings();
-  }
-  void TearDown() override { FormatSettings = saved_; }
-
- private:
-  TFormatSettings saved_;
-};
+class NqUtilsTest : public BrazilianFormatsTest {};
 
 TEST_F(NqUtilsTest, IIfPicksByCondition) {
   EXPECT_EQ(IIf(true, String(u"a"), String(u"b")), u"a");
