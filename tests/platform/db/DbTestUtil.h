@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
+#include "platform/DateTime.h"
 #include "platform/Strings.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/TypedFields.h"

@@ -431,6 +431,47 @@ TEST_F(MemTableTest, DefaultFieldsLiveWhileOpen) {
   EXPECT_TRUE(ds->IsEmpty());
 }
 
+TEST_F(MemTableTest, HiddenColumnsGetNoDefaultFieldUnlessAsked) {
+  ds->FieldDefs().Find(u"GRP")->SetAttributes({TFieldAttribute::faHiddenCol});
+  Open(2);
+  EXPECT_EQ(ds->FindField(u"GRP"), nullptr);
+  EXPECT_EQ(ds->FieldCount(), 2);
+  // The column still exists (unwritten here: the fields are ID and NAME): filters can read it.
+  ds->SetFilter(u"GRP IS NULL");
+  ds->SetFiltered(true);
+  EXPECT_EQ(ds->RecordCount(), 2);
+  ds->SetFiltered(false);
+  ds->Close();
+  ds->FieldDefs().SetHiddenFields(true);
+  ds->Open();
+  EXPECT_NE(ds->FindField(u"GRP"), nullptr);
+}
+
+// A table that can only be read forward.
+class ForwardOnlyTable : public TMemDataSet {
+ public:
+  explicit ForwardOnlyTable(TComponent* owner) : TMemDataSet(owner) {
+    SetName(u"Cursor");
+    SetUniDirectional(true);
+    FieldDefs().Add(u"N", TFieldType::ftInteger);
+  }
+};
+
+TEST(ForwardOnlyTableTest, RefusesBackwardMoves) {
+  auto owner = std::make_unique<TComponent>(nullptr);
+  auto* ds = new ForwardOnlyTable(owner.get());
+  ds->CreateDataSet();
+  for (int i = 0; i < 3; ++i) ds->AppendRecord({Variant(i)});
+  ds->First();
+  ds->Next();
+  EXPECT_TRUE(ds->IsUniDirectional());
+  for (auto action : std::vector<std::function<void()>>{[&] { ds->Prior(); }, [&] { ds->Last(); },
+                                                          [&] { ds->SetRecNo(1); },
+                                                          [&] { ds->GotoBookmark(ds->Bookmark()); }})
+    EXPECT_EQ(ErrorOf(action), "Cursor: Operation not allowed on a unidirectional dataset");
+  EXPECT_EQ(ds->FieldByName(u"N")->AsInteger(), 1);
+}
+
 TEST(MemDataSetFieldsTest, DefinitionsComeFromPersistentFieldsWithAutoInc) {
   auto owner = std::make_unique<TComponent>(nullptr);
   auto* ds = new TMemDataSet(owner.get());
