@@ -1,0 +1,153 @@
+#include "framework/data/drivers/FirebirdConnection.h"
+
+#include <exception>
+#include <type_traits>
+
+#include "framework/data/drivers/FirebirdStatement.h"
+#include "framework/data/drivers/FirebirdSupport.h"
+#include "framework/data/drivers/SqlParamLines.h"
+#include "platform/Strings.h"
+
+static_assert(std::is_same_v<FB_API_HANDLE, unsigned int>, "FirebirdConnection::Handle must match FB_API_HANDLE");
+
+namespace {
+
+// Database parameter block, version 1: tag, one length byte, value.
+class ParamBlock {
+ public:
+  ParamBlock() { bytes_ += static_cast<char>(isc_dpb_version1); }
+  void AddText(char tag, const RawByteString& value, const char* what) {
+    if (value.size() > 255) throw EDatabaseError(Utf8ToString(what) + u" is too long");
+    bytes_ += tag;
+    bytes_ += static_cast<char>(value.size());
+    bytes_ += value;
+  }
+  void AddInt(char tag, int value) {
+    bytes_ += tag;
+    bytes_ += static_cast<char>(4);
+    for (int i = 0; i < 4; ++i) bytes_ += static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xFF);
+  }
+  void AddFlag(char tag) {
+    bytes_ += tag;
+    bytes_ += static_cast<char>(0);
+  }
+  const RawByteString& Bytes() const { return bytes_; }
+
+ private:
+  RawByteString bytes_;
+};
+
+}  // namespace
+
+FirebirdConnection::FirebirdConnection()
+    : SqlConnection(u"Firebird"), charset_(std::make_unique<FirebirdCharset>()) {}
+
+FirebirdConnection::~FirebirdConnection() { Close(); }
+
+void FirebirdConnection::CheckConnected() const {
+  if (!db_) throw EDatabaseError(u"Not connected");
+}
+
+void FirebirdConnection::Open() {
+  Close();
+  const TStrings& params = Params();
+  String url = ParamValue(params, u"Database");
+  if (url.empty()) throw EDatabaseError(u"No database given (parameter Database)");
+  FirebirdCharset charset = FirebirdCharset::FromName(ParamValue(params, u"ServerCharSet"));
+  String dialectText = ParamValue(params, u"SQLDialect", u"3");
+  int dialect = StrToIntDef(dialectText, 0);
+  if (dialect != 1 && dialect != 3) throw EDatabaseError(u"Invalid SQLDialect: " + dialectText);
+
+  ParamBlock dpb;
+  // Names and passwords travel in the connection's character set.
+  String user = ParamValue(params, u"User_Name");
+  if (!user.empty()) dpb.AddText(isc_dpb_user_name, charset.Encode(user), "User_Name");
+  int passwordLine = params.IndexOfName(u"Password");
+  if (passwordLine >= 0) {
+    String password = params.ValueFromIndex(passwordLine);
+    if (!password.empty()) dpb.AddText(isc_dpb_password, charset.Encode(password), "Password");
+  }
+  String role = ParamValue(params, u"RoleName");
+  if (!role.empty() && !SameText(role, u"RoleName"))
+    dpb.AddText(isc_dpb_sql_role_name, charset.Encode(role), "RoleName");
+  dpb.AddText(isc_dpb_lc_ctype, charset.ServerName(), "ServerCharSet");
+  dpb.AddInt(isc_dpb_sql_dialect, dialect);
+  dpb.AddFlag(isc_dpb_utf8_filename);
+
+  RawByteString path = StringToUtf8(url);
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = 0;
+  isc_attach_database(status, 0, path.c_str(), &db, static_cast<short>(dpb.Bytes().size()), dpb.Bytes().data());
+  CheckStatus(status, charset);
+  db_ = db;
+  dialect_ = dialect;
+  *charset_ = charset;
+}
+
+void FirebirdConnection::Close() noexcept {
+  if (!db_) return;
+  ReleaseStatementHandles();
+  if (tr_) EndTransaction(tr_, false);
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = db_;
+  isc_detach_database(status, &db);
+  db_ = 0;
+}
+
+FirebirdConnection::Handle FirebirdConnection::BeginTransaction(bool readOnly) {
+  CheckConnected();
+  unsigned short length;
+  const char* tpb = TransactionBlock(readOnly, length);
+  ISC_STATUS_ARRAY status;
+  isc_tr_handle tr = 0;
+  isc_db_handle db = db_;
+  isc_start_transaction(status, &tr, 1, &db, length, tpb);
+  CheckStatus(status, *charset_);
+  return tr;
+}
+
+void FirebirdConnection::EndTransaction(Handle& tr, bool commit) {
+  ISC_STATUS_ARRAY status;
+  isc_tr_handle handle = tr;
+  if (commit) {
+    isc_commit_transaction(status, &handle);
+    // A failed commit leaves the transaction active.
+    CheckStatus(status, *charset_);
+    tr = 0;
+    return;
+  }
+  isc_rollback_transaction(status, &handle);
+  tr = 0;
+}
+
+void FirebirdConnection::StartTransaction() {
+  CheckConnected();
+  if (tr_) throw EDatabaseError(u"A transaction is already active");
+  tr_ = BeginTransaction(false);
+}
+
+void FirebirdConnection::Commit() {
+  if (!tr_) return;
+  BufferTransactionCursors();
+  EndTransaction(tr_, true);
+}
+
+void FirebirdConnection::Rollback() {
+  if (!tr_) return;
+  std::exception_ptr bufferError;
+  try {
+    BufferTransactionCursors();
+  } catch (...) {
+    bufferError = std::current_exception();
+  }
+  ISC_STATUS_ARRAY status;
+  isc_tr_handle handle = tr_;
+  isc_rollback_transaction(status, &handle);
+  tr_ = 0;
+  if (StatusFailed(status)) RaiseFirebirdError(status, *charset_);
+  if (bufferError) std::rethrow_exception(bufferError);
+}
+
+std::unique_ptr<SqlStatement> FirebirdConnection::CreateStatement() {
+  return std::make_unique<FirebirdStatement>(this);
+}

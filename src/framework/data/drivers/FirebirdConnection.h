@@ -1,0 +1,47 @@
+#pragma once
+// Firebird driver over libfbclient (registered as "Firebird").
+//
+// Parameter lines read by Open (names without regard to case):
+// - Database: the URL. A bare path opens the file with the embedded engine, in-process;
+//   "server:path" or "server/port:path" goes to a server.
+// - User_Name, Password, RoleName (the placeholder value "RoleName" means no role).
+// - ServerCharSet: WIN1252 (default) or UTF8; texts are converted to and from String in it.
+// - SQLDialect: 3 (default) or 1.
+// Transactions are read committed, record version, wait. Every other line is kept and ignored.
+#include <memory>
+
+#include "framework/data/drivers/SqlConnection.h"
+
+class FirebirdCharset;
+class FirebirdStatement;
+
+class FirebirdConnection : public SqlConnection {
+ public:
+  FirebirdConnection();
+  ~FirebirdConnection() override;
+
+  void Open() override;
+  void Close() noexcept override;
+  bool Connected() const override { return db_ != 0; }
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  bool InTransaction() const override { return tr_ != 0; }
+  std::unique_ptr<SqlStatement> CreateStatement() override;
+
+ private:
+  friend class FirebirdStatement;
+  // Native handles (FB_API_HANDLE).
+  using Handle = unsigned int;
+
+  // Raises EDatabaseError "Not connected" unless attached.
+  void CheckConnected() const;
+  // A new transaction (see the header note); raises on failure.
+  Handle BeginTransaction(bool readOnly);
+  void EndTransaction(Handle& tr, bool commit);
+
+  Handle db_ = 0;
+  Handle tr_ = 0;  // the explicit transaction
+  int dialect_ = 3;
+  std::unique_ptr<FirebirdCharset> charset_;
+};

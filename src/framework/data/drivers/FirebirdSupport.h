@@ -1,0 +1,46 @@
+#pragma once
+// Firebird client helpers shared by the connection and its statements (internal to the driver).
+#include <ibase.h>
+
+#include "platform/Types.h"
+
+// The connection character set: how texts cross to and from the server.
+class FirebirdCharset {
+ public:
+  enum class Kind { Win1252, Utf8 };
+  // "" or "WIN1252" -> Win1252; "UTF8" or "UNICODE_FSS" -> Utf8 (case ignored); anything else
+  // raises EDatabaseError.
+  static FirebirdCharset FromName(StringView name);
+
+  Kind GetKind() const { return kind_; }
+  // The name sent to the server.
+  const char* ServerName() const { return kind_ == Kind::Utf8 ? "UTF8" : "WIN1252"; }
+  // Longest character in bytes.
+  int MaxBytes() const { return kind_ == Kind::Utf8 ? 4 : 1; }
+  String Decode(const char* data, std::size_t size) const;
+  RawByteString Encode(StringView text) const;
+
+ private:
+  Kind kind_ = Kind::Win1252;
+};
+
+inline bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+// Raises ESqlError from a failed status vector: the interpreted lines joined by line breaks,
+// the SQLCODE, the first GDS code and the SQLSTATE.
+[[noreturn]] void RaiseFirebirdError(const ISC_STATUS* status, const FirebirdCharset& charset);
+inline void CheckStatus(const ISC_STATUS* status, const FirebirdCharset& charset) {
+  if (StatusFailed(status)) RaiseFirebirdError(status, charset);
+}
+
+// ISC dates count days from 1858-11-17; ISC times count 1/10,000 seconds.
+TDateTime IscToDateTime(ISC_DATE date, ISC_TIME time);
+// Rounded to the nearest 1/10,000 second.
+void DateTimeToIsc(TDateTime value, ISC_DATE& date, ISC_TIME& time);
+
+// Transaction parameter blocks: read committed, record version, wait; read-write or read-only.
+const char* TransactionBlock(bool readOnly, unsigned short& length);
+
+// A blob whole: created in `tr` (its id goes to `id`), or read from it.
+void WriteBlob(isc_db_handle* db, isc_tr_handle* tr, ISC_QUAD& id, const RawByteString& data,
+               const FirebirdCharset& charset);
+RawByteString ReadBlob(isc_db_handle* db, isc_tr_handle* tr, const ISC_QUAD& id, const FirebirdCharset& charset);

@@ -1,0 +1,15 @@
+#pragma once
+// Drivers by name. "Firebird" (libfbclient) is built in; tests register their own (the fake
+// driver). Not safe for concurrent registration.
+#include <functional>
+#include <memory>
+
+#include "framework/data/drivers/SqlConnection.h"
+
+using SqlConnectionFactory = std::function<std::unique_ptr<SqlConnection>()>;
+
+// Adds or replaces the driver `name` (case ignored); an empty factory removes it.
+void RegisterSqlDriver(StringView name, SqlConnectionFactory factory);
+// A new closed connection of the driver `name` (case ignored). Raises EDatabaseError
+// "Unknown SQL driver: <name>" when there is none.
+std::unique_ptr<SqlConnection> CreateSqlConnection(StringView name);

@@ -1,0 +1,25 @@
+#pragma once
+// The error every driver raises for a failure reported by the database or its client library.
+#include <cstdint>
+
+#include "platform/Exceptions.h"
+
+// The message is the server's own text, one line per status line, first line first, joined
+// by line breaks. Passwords never appear in it.
+class ESqlError : public EDatabaseError {
+ public:
+  ESqlError(String message, std::int32_t sqlCode, std::int64_t nativeCode, String sqlState);
+  String ClassName() const override { return u"ESqlError"; }
+
+  // Firebird: the SQLCODE; ODBC: the native error of the first diagnostic record.
+  std::int32_t SqlCode() const { return sqlCode_; }
+  // Firebird: the first GDS code of the status vector; ODBC: the native error.
+  std::int64_t NativeCode() const { return nativeCode_; }
+  // The five-character SQLSTATE when the driver reports one, else "".
+  const String& SqlState() const { return sqlState_; }
+
+ private:
+  std::int32_t sqlCode_;
+  std::int64_t nativeCode_;
+  String sqlState_;
+};

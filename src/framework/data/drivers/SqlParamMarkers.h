@@ -1,0 +1,21 @@
+#pragma once
+// Turns ":NAME" parameter markers into the native "?" markers.
+#include <vector>
+
+#include "platform/Types.h"
+
+struct SqlParamMarkers {
+  // The text with every marker replaced by "?".
+  String nativeSql;
+  // Logical parameters in order of first appearance: the name without the colon, or "" for a
+  // bare "?" (each bare "?" is a parameter of its own).
+  std::vector<String> names;
+  // For each "?" of nativeSql in order, the index of its logical parameter in `names`.
+  std::vector<int> markers;
+};
+
+// Markers are ":" followed by letters, digits, "_" or "$"; a name used twice (case ignored) is
+// one logical parameter bound to every occurrence. Text inside '...' literals (also Firebird's
+// q'{...}' form), "..." identifiers, "--" line comments and "/* */" comments is left alone, as
+// is "::".
+SqlParamMarkers ParseParamMarkers(StringView sql);

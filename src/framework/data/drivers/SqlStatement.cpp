@@ -1,0 +1,157 @@
+#include "framework/data/drivers/SqlStatement.h"
+
+#include "framework/data/drivers/SqlConnection.h"
+#include "framework/data/drivers/SqlParamMarkers.h"
+#include "platform/NumberFormat.h"
+#include "platform/Strings.h"
+
+SqlStatement::SqlStatement(SqlConnection* connection) : connection_(connection) {
+  if (connection_) connection_->Register(this);
+}
+
+SqlStatement::~SqlStatement() {
+  if (connection_) connection_->Unregister(this);
+}
+
+SqlConnection& SqlStatement::RequireConnection() const {
+  if (!connection_) throw EDatabaseError(u"The statement's connection no longer exists");
+  return *connection_;
+}
+
+void SqlStatement::Prepare(StringView sql, bool parseParams) {
+  Unprepare();
+  RequireConnection();
+  sql_ = String(sql);
+  parseParams_ = parseParams;
+  params_.clear();
+  markers_.clear();
+  if (parseParams) {
+    SqlParamMarkers parsed = ParseParamMarkers(sql);
+    nativeSql_ = std::move(parsed.nativeSql);
+    markers_ = std::move(parsed.markers);
+    for (String& name : parsed.names) params_.push_back(SqlParamInfo{std::move(name)});
+  } else {
+    nativeSql_ = sql_;
+  }
+  values_.assign(params_.size(), Null());
+  hints_.assign(params_.size(), SqlDataType::Unknown);
+  ResetDescription();
+  try {
+    DoPrepare();
+  } catch (...) {
+    DoUnprepare();
+    columns_.clear();
+    throw;
+  }
+  prepared_ = true;
+}
+
+void SqlStatement::Reprepare() {
+  ResetDescription();
+  DoPrepare();
+}
+
+void SqlStatement::ResetDescription() {
+  columns_.clear();
+  described_.assign(params_.size(), false);
+  for (SqlParamInfo& info : params_) info = SqlParamInfo{std::move(info.name)};
+}
+
+void SqlStatement::Unprepare() noexcept {
+  if (prepared_) DoUnprepare();
+  prepared_ = false;
+  columns_.clear();
+}
+
+void SqlStatement::CheckPrepared() const {
+  if (!prepared_) throw EDatabaseError(u"Not prepared");
+}
+
+const SqlParamInfo& SqlStatement::Param(int index) const {
+  if (static_cast<unsigned>(index) >= params_.size())
+    throw EDatabaseError(Format(u"Parameter index out of range (%d)", {index}));
+  return params_[static_cast<std::size_t>(index)];
+}
+
+int SqlStatement::ParamIndex(StringView name) const {
+  for (std::size_t i = 0; i < params_.size(); ++i)
+    if (!params_[i].name.empty() && SameText(params_[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+void SqlStatement::SetParam(int index, const Variant& value, SqlDataType type) {
+  Param(index);
+  values_[static_cast<std::size_t>(index)] = value.IsEmpty() ? Null() : value;
+  hints_[static_cast<std::size_t>(index)] = type;
+}
+
+void SqlStatement::SetParam(StringView name, const Variant& value, SqlDataType type) {
+  int index = ParamIndex(name);
+  if (index < 0) throw EDatabaseError(u"Parameter '" + String(name) + u"' not found");
+  SetParam(index, value, type);
+}
+
+const Variant& SqlStatement::ParamValue(int index) const {
+  Param(index);
+  return values_[static_cast<std::size_t>(index)];
+}
+
+SqlDataType SqlStatement::ParamTypeHint(int index) const {
+  Param(index);
+  return hints_[static_cast<std::size_t>(index)];
+}
+
+void SqlStatement::DescribeMarker(int marker, const SqlParamInfo& described) {
+  if (static_cast<unsigned>(marker) >= markers_.size()) return;
+  auto logical = static_cast<std::size_t>(markers_[static_cast<std::size_t>(marker)]);
+  if (described_[logical]) return;
+  described_[logical] = true;
+  String name = std::move(params_[logical].name);
+  params_[logical] = described;
+  params_[logical].name = std::move(name);
+}
+
+void SqlStatement::SetUnnamedMarkers(int count) {
+  if (parseParams_) return;
+  params_.assign(static_cast<std::size_t>(count), SqlParamInfo{});
+  markers_.clear();
+  for (int i = 0; i < count; ++i) markers_.push_back(i);
+  described_.assign(params_.size(), false);
+  if (values_.size() != params_.size()) {
+    values_.assign(params_.size(), Null());
+    hints_.assign(params_.size(), SqlDataType::Unknown);
+  }
+}
+
+const SqlColumn& SqlStatement::Column(int index) const {
+  CheckColumn(index);
+  return columns_[static_cast<std::size_t>(index)];
+}
+
+int SqlStatement::ColumnIndex(StringView name) const {
+  for (std::size_t i = 0; i < columns_.size(); ++i)
+    if (SameText(columns_[i].name, name)) return static_cast<int>(i);
+  return -1;
+}
+
+void SqlStatement::ColumnIndexError(int column) const {
+  throw EDatabaseError(Format(u"Column index out of range (%d)", {column}));
+}
+
+Variant SqlStatement::GetValue(int column) const {
+  CheckColumn(column);
+  if (IsNull(column)) return Null();
+  switch (columns_[static_cast<std::size_t>(column)].type) {
+    case SqlDataType::SmallInt:
+    case SqlDataType::Integer: return Variant(GetInt32(column));
+    case SqlDataType::BigInt: return Variant(static_cast<long long>(GetInt64(column)));
+    case SqlDataType::Decimal:
+    case SqlDataType::Double: return Variant(GetDouble(column));
+    case SqlDataType::Boolean: return Variant(GetBoolean(column));
+    case SqlDataType::Date:
+    case SqlDataType::Time:
+    case SqlDataType::TimeStamp: return Variant::FromDate(GetDateTime(column));
+    case SqlDataType::Blob: return Variant(GetBytes(column));
+    default: return Variant(GetString(column));
+  }
+}

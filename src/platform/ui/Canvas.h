@@ -1,0 +1,105 @@
+#pragma once
+// TCanvas: a drawing surface that records its drawing calls, with the pen, brush and font in
+// effect for each, so that painting code can be checked without a screen. Text is measured
+// through the installed text measurer.
+#include <memory>
+#include <vector>
+
+#include "platform/ui/Geometry.h"
+#include "platform/ui/Graphics.h"
+
+enum class TCanvasOpKind {
+  LineTo,       // Points: from, to
+  Rectangle,    // Rect, outlined with the pen and filled with the brush
+  FillRect,     // Rect, brush only
+  FrameRect,    // Rect, brush colour frame
+  Ellipse,      // Rect
+  Polygon,      // Points
+  Polyline,     // Points
+  TextOut,      // Points: origin; Text
+  TextRect,     // Rect (clip), Points: origin; Text
+  Draw,         // Points: origin; Graphic*
+  StretchDraw,  // Rect; Graphic*
+};
+
+struct TCanvasOp {
+  TCanvasOpKind Kind = TCanvasOpKind::LineTo;
+  TRect Rect;
+  std::vector<TPoint> Points;
+  String Text;
+  TColor PenColor = clBlack;
+  TPenStyle PenStyle = psSolid;
+  int PenWidth = 1;
+  TPenMode PenMode = pmCopy;
+  TColor BrushColor = clWhite;
+  TBrushStyle BrushStyle = bsSolid;
+  String FontName;
+  int FontSize = 0;
+  TColor FontColor = clBlack;
+  TFontStyles FontStyle = 0;
+  // Drawn pictures: class and size at the time of drawing.
+  String GraphicClass;
+  int GraphicWidth = 0;
+  int GraphicHeight = 0;
+};
+
+// DrawText formats.
+inline constexpr unsigned DT_LEFT = 0x0000;
+inline constexpr unsigned DT_CENTER = 0x0001;
+inline constexpr unsigned DT_RIGHT = 0x0002;
+inline constexpr unsigned DT_WORDBREAK = 0x0010;
+inline constexpr unsigned DT_SINGLELINE = 0x0020;
+inline constexpr unsigned DT_EXPANDTABS = 0x0040;
+inline constexpr unsigned DT_CALCRECT = 0x0400;
+inline constexpr unsigned DT_NOPREFIX = 0x0800;
+
+class TCanvas : public TPersistent {
+ public:
+  DARUZ_CLASS_NAME(TCanvas)
+  TCanvas();
+  ~TCanvas() override;
+
+  TPen* Pen() const { return pen_.get(); }
+  TBrush* Brush() const { return brush_.get(); }
+  TFont* Font() const { return font_.get(); }
+  TPoint PenPos() const { return penPos_; }
+  void SetPenPos(TPoint p) { penPos_ = p; }
+
+  void MoveTo(int x, int y) { penPos_ = Point(x, y); }
+  void LineTo(int x, int y);
+  void Rectangle(const TRect& r);
+  void Rectangle(int x1, int y1, int x2, int y2) { Rectangle(Rect(x1, y1, x2, y2)); }
+  void FillRect(const TRect& r);
+  void FrameRect(const TRect& r);
+  void Ellipse(const TRect& r);
+  void Polygon(const std::vector<TPoint>& points);
+  void Polyline(const std::vector<TPoint>& points);
+  void TextOut(int x, int y, StringView text);
+  void TextRect(const TRect& r, int x, int y, StringView text);
+  // Draws a picture; nothing for a null or empty one.
+  void Draw(int x, int y, const TGraphic* graphic);
+  void StretchDraw(const TRect& r, const TGraphic* graphic);
+
+  int TextWidth(StringView text) const;
+  int TextHeight(StringView text) const;
+  TSize TextExtent(StringView text) const;
+  // Text in a rectangle. With DT_CALCRECT nothing is drawn: the rectangle's right and bottom
+  // become those of the text (lines broken at CR/LF and, with DT_WORDBREAK and without
+  // DT_SINGLELINE, between words so that each line fits the rectangle's width; a word wider than
+  // the rectangle stays whole on its line). Tabs count as blanks unless DT_EXPANDTABS (stops every
+  // 8 average characters); "&" marks an accelerator unless DT_NOPREFIX ("&&" is one "&").
+  // Returns the text's height.
+  int DrawText(StringView text, TRect& rect, unsigned format);
+
+  // The recorded drawing calls, oldest first.
+  const std::vector<TCanvasOp>& Operations() const { return ops_; }
+  void ClearOperations() { ops_.clear(); }
+
+ private:
+  TCanvasOp NewOp(TCanvasOpKind kind) const;
+  std::unique_ptr<TPen> pen_;
+  std::unique_ptr<TBrush> brush_;
+  std::unique_ptr<TFont> font_;
+  TPoint penPos_;
+  std::vector<TCanvasOp> ops_;
+};

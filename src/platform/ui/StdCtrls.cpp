@@ -1,0 +1,284 @@
+#include "platform/ui/StdCtrls.h"
+
+#include "platform/ui/Forms.h"
+
+// ---------------------------------------------------------------- labels
+
+TCustomLabel::TCustomLabel(TComponent* owner) : TGraphicControl(owner) {
+  SetBounds(0, 0, 65, 17);
+}
+
+void TCustomLabel::SetAutoSize(bool value) {
+  if (autoSize_ == value) return;
+  autoSize_ = value;
+  AdjustBounds();
+}
+
+void TCustomLabel::SetWordWrap(bool value) {
+  if (wordWrap_ == value) return;
+  wordWrap_ = value;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::SetFocusControl(TWinControl* control) {
+  if (focusControl_) focusControl_->RemoveFreeNotification(this);
+  focusControl_ = control;
+  if (control) control->FreeNotification(this);
+}
+
+void TCustomLabel::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation == opRemove && static_cast<TComponent*>(focusControl_) == component) focusControl_ = nullptr;
+}
+
+unsigned TCustomLabel::DrawTextFormat() const {
+  unsigned format = DT_EXPANDTABS;
+  if (wordWrap_) format |= DT_WORDBREAK;
+  if (!showAccelChar_) format |= DT_NOPREFIX;
+  if (alignment_ == taCenter) format |= DT_CENTER;
+  else if (alignment_ == taRightJustify) format |= DT_RIGHT;
+  return format;
+}
+
+void TCustomLabel::AdjustBounds() {
+  if (!autoSize_ || HasState(csLoading)) return;
+  TCanvas* canvas = Canvas();
+  canvas->Font()->Assign(Font());
+  TRect r = Rect(0, 0, wordWrap_ ? Width() : 0, 0);
+  canvas->DrawText(Caption(), r, DrawTextFormat() | DT_CALCRECT);
+  int left = Left();
+  if (alignment_ == taRightJustify) left += Width() - r.Width();
+  else if (alignment_ == taCenter) left += (Width() - r.Width()) / 2;
+  SetBounds(left, Top(), r.Width(), r.Height());
+}
+
+void TCustomLabel::TextChanged() {
+  TGraphicControl::TextChanged();
+  AdjustBounds();
+}
+
+void TCustomLabel::FontChanged() {
+  TGraphicControl::FontChanged();
+  AdjustBounds();
+}
+
+void TCustomLabel::Paint() {
+  TCanvas* canvas = Canvas();
+  if (!transparent_) canvas->FillRect(ClientRect());
+  canvas->Brush()->SetStyle(bsClear);
+  TRect r = ClientRect();
+  canvas->DrawText(Caption(), r, DrawTextFormat());
+}
+
+bool TCustomLabel::DialogChar(Char c) {
+  if (!focusControl_ || !Enabled() || !showAccelChar_ || !IsAccel(c, Caption())) return false;
+  if (focusControl_->CanFocus()) focusControl_->SetFocus();
+  return true;
+}
+
+// ---------------------------------------------------------------- buttons
+
+TButtonControl::TButtonControl(TComponent* owner) : TWinControl(owner) { SetTabStop(true); }
+
+void TButtonControl::KeyDown(std::uint16_t& key, TShiftState shift) {
+  TWinControl::KeyDown(key, shift);
+  if (key == VK_SPACE && shift == 0) {
+    key = 0;
+    MouseClick();
+  }
+}
+
+TButton::TButton(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 75, 25); }
+
+void TButton::Click() {
+  if (modalResult_ != mrNone)
+    if (TCustomForm* form = ParentForm()) form->SetModalResult(modalResult_);
+  TButtonControl::Click();
+}
+
+bool TButton::DialogChar(Char c) {
+  if (!IsAccel(c, Caption()) || !CanFocus()) return false;
+  Click();
+  return true;
+}
+
+bool TButton::DialogKey(std::uint16_t key, TShiftState shift) {
+  if (shift != 0 || !CanFocus()) return false;
+  bool press = false;
+  if (key == VK_ESCAPE) {
+    press = cancel_;
+  } else if (key == VK_RETURN) {
+    TCustomForm* form = ParentForm();
+    auto* focusedButton = form ? dynamic_cast<TButton*>(form->ActiveControl()) : nullptr;
+    press = focusedButton ? focusedButton == this : default_;
+  }
+  if (!press) return false;
+  Click();
+  return true;
+}
+
+void TButton::Paint() {
+  TCanvas* canvas = Canvas();
+  canvas->FillRect(ClientRect());
+  canvas->Brush()->SetStyle(bsClear);
+  TRect r = ClientRect();
+  canvas->DrawText(Caption(), r, DT_CENTER | DT_SINGLELINE);
+}
+
+TCustomCheckBox::TCustomCheckBox(TComponent* owner) : TButtonControl(owner) { SetBounds(0, 0, 97, 17); }
+
+void TCustomCheckBox::SetState(TCheckBoxState value) {
+  if (state_ == value) return;
+  state_ = value;
+  Invalidate();
+  Click();
+}
+
+void TCustomCheckBox::Toggle() {
+  switch (state_) {
+    case cbUnchecked: SetState(cbChecked); break;
+    case cbChecked: SetState(allowGrayed_ ? cbGrayed : cbUnchecked); break;
+    case cbGrayed: SetState(cbUnchecked); break;
+  }
+}
+
+bool TCustomCheckBox::DialogChar(Char c) {
+  if (!IsAccel(c, Caption()) || !CanFocus()) return false;
+  SetFocus();
+  if (Focused()) Toggle();
+  return true;
+}
+
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
+  SetTabStop(false);
+  SetBounds(0, 0, 113, 17);
+}
+
+void TRadioButton::SetChecked(bool value) {
+  if (checked_ == value) return;
+  checked_ = value;
+  SetTabStop(value);
+  Invalidate();
+  if (!value) return;
+  if (TWinControl* parent = Parent()) {
+    for (int i = 0; i < parent->ControlCount(); ++i)
+      if (auto* other = dynamic_cast<TRadioButton*>(parent->Controls(i)); other && other != this)
+        other->SetChecked(false);
+  }
+  Click();
+}
+
+bool TRadioButton::DialogChar(Char c) {
+  if (!IsAccel(c, Caption()) || !CanFocus()) return false;
+  SetFocus();
+  if (Focused()) SetChecked(true);
+  return true;
+}
+
+// ---------------------------------------------------------------- edits
+
+TCustomEdit::TCustomEdit(TComponent* owner) : TWinControl(owner) {
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 21);
+}
+
+bool TCustomEdit::WantsKey(std::uint16_t key, TShiftState) const {
+  switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT:
+    case VK_UP:
+    case VK_DOWN:
+    case VK_HOME:
+    case VK_END:
+    case VK_DELETE:
+    case VK_BACK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TCustomEdit::Change() { FireEvent(OnChange, this); }
+
+void TCustomEdit::TextChanged() {
+  TWinControl::TextChanged();
+  modified_ = true;
+  Change();
+}
+
+void TCustomEdit::KeyPress(Char& key) {
+  TWinControl::KeyPress(key);
+  if (key == 0 || readOnly_) return;
+  if (key == u'\b') {
+    if (!Text().empty()) SetText(Text().substr(0, Text().size() - 1));
+  } else if (key >= u' ' && (maxLength_ <= 0 || static_cast<int>(Text().size()) < maxLength_)) {
+    SetText(Text() + key);
+  }
+}
+
+TCustomMemo::TCustomMemo(TComponent* owner)
+    : TCustomEdit(owner), lines_(std::make_unique<TStringList>()) {
+  lines_->OnChange = [this](TObject*) { LinesChanged(); };
+  SetBounds(0, 0, 185, 89);
+}
+
+TCustomMemo::~TCustomMemo() { lines_->OnChange = nullptr; }
+
+void TCustomMemo::SetText(const String& value) {
+  if (syncing_) return TCustomEdit::SetText(value);
+  syncing_ = true;
+  try {
+    lines_->SetText(value);
+  } catch (...) {
+    syncing_ = false;
+    throw;
+  }
+  syncing_ = false;
+  LinesChanged();
+}
+
+void TCustomMemo::LinesChanged() {
+  if (syncing_) return;
+  String text;
+  for (int i = 0; i < lines_->Count(); ++i) {
+    if (i > 0) text += u"\r\n";
+    text += lines_->Get(i);
+  }
+  syncing_ = true;
+  try {
+    TCustomEdit::SetText(text);
+  } catch (...) {
+    syncing_ = false;
+    throw;
+  }
+  syncing_ = false;
+}
+
+bool TCustomMemo::WantsKey(std::uint16_t key, TShiftState shift) const {
+  if (key == VK_RETURN) return wantReturns_;
+  if (key == VK_TAB) return wantTabs_;
+  return TCustomEdit::WantsKey(key, shift);
+}
+
+TCustomListBox::TCustomListBox(TComponent* owner)
+    : TWinControl(owner), items_(std::make_unique<TStringList>()) {
+  SetTabStop(true);
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 97);
+}
+
+TCustomListBox::~TCustomListBox() = default;
+
+int TCustomListBox::ItemIndex() const { return itemIndex_ < items_->Count() ? itemIndex_ : -1; }
+
+void TCustomListBox::SetItemIndex(int value) {
+  itemIndex_ = value >= 0 && value < items_->Count() ? value : -1;
+  Invalidate();
+}
+
+bool TCustomListBox::WantsKey(std::uint16_t key, TShiftState) const {
+  return key == VK_UP || key == VK_DOWN || key == VK_HOME || key == VK_END || key == VK_PRIOR ||
+         key == VK_NEXT;
+}

@@ -1,0 +1,507 @@
+// The Firebird driver on a real embedded database.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "EmbeddedDatabase.h"
+#include "framework/data/drivers/FirebirdConnection.h"
+#include "framework/data/drivers/SqlDrivers.h"
+#include "framework/data/drivers/SqlError.h"
+#include "framework/data/drivers/SqlParamLines.h"
+#include "framework/data/drivers/SqlStatement.h"
+#include "platform/DateTime.h"
+#include "platform/Strings.h"
+
+namespace {
+
+const char* const kSchema = R"(
+create table PAI (ID integer not null primary key, NOME varchar(40));
+create table FILHO (ID integer not null primary key, PAI_ID integer,
+  constraint FK_FILHO_PAI foreign key (PAI_ID) references PAI (ID));
+create table TIPOS (ID integer not null primary key, SI smallint, I integer, BI bigint,
+  N152 numeric(15,2), N42 numeric(4,2), D double precision, F float, TS timestamp, DT date,
+  TM time, CH char(5), VC varchar(40), MEMO blob sub_type text, BIN blob sub_type binary,
+  B boolean);
+create table LINHAS (ID integer not null primary key, NOME varchar(20), DADOS blob sub_type binary);
+)";
+
+class FirebirdDriverTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { database_ = new EmbeddedDatabase(kSchema); }
+  static void TearDownTestSuite() {
+    delete database_;
+    database_ = nullptr;
+  }
+
+  void SetUp() override {
+    database_->ExecuteScript("delete from FILHO; delete from PAI; delete from TIPOS; delete from LINHAS;");
+    connection_ = Connect();
+  }
+
+  static std::unique_ptr<FirebirdConnection> Connect(StringView charset = u"") {
+    auto connection = std::make_unique<FirebirdConnection>();
+    connection->Params().Add(u"Database=" + Utf8ToString(database_->Path()));
+    connection->Params().Add(u"User_Name=SYSDBA");
+    connection->Params().Add(u"Password=masterkey");
+    connection->Params().Add(u"RoleName=RoleName");
+    connection->Params().Add(u"LibraryName=dbxfb.dll");
+    if (!charset.empty()) connection->Params().Add(u"ServerCharSet=" + String(charset));
+    connection->Open();
+    return connection;
+  }
+
+  std::unique_ptr<SqlStatement> Run(StringView sql, std::initializer_list<std::pair<const char16_t*, Variant>> params = {}) {
+    auto statement = connection_->CreateStatement();
+    statement->Prepare(sql);
+    for (const auto& [name, value] : params) statement->SetParam(name, value);
+    statement->Execute();
+    return statement;
+  }
+
+  // The other attachment's view (the fixture's own connection).
+  static std::string Other(const std::string& sql) { return database_->QueryText(sql); }
+
+  static EmbeddedDatabase* database_;
+  std::unique_ptr<FirebirdConnection> connection_;
+};
+
+EmbeddedDatabase* FirebirdDriverTest::database_ = nullptr;
+
+TEST_F(FirebirdDriverTest, Connect_OpensFromParameterLinesAndCloses) {
+  EXPECT_TRUE(connection_->Connected());
+  EXPECT_EQ(connection_->DriverName(), u"Firebird");
+  auto statement = Run(
+      u"select current_user, c.RDB$CHARACTER_SET_NAME from MON$ATTACHMENTS a join RDB$CHARACTER_SETS c "
+      u"on c.RDB$CHARACTER_SET_ID = a.MON$CHARACTER_SET_ID where a.MON$ATTACHMENT_ID = current_connection");
+  ASSERT_TRUE(statement->Fetch());
+  EXPECT_EQ(Trim(statement->GetString(0)), u"SYSDBA");
+  EXPECT_EQ(Trim(statement->GetString(1)), u"WIN1252") << "WIN1252 is the default connection set";
+  connection_->Close();
+  EXPECT_FALSE(connection_->Connected());
+  EXPECT_THROW(connection_->StartTransaction(), EDatabaseError);
+}
+
+TEST_F(FirebirdDriverTest, Connect_FailuresCarryTheServerMessage) {
+  FirebirdConnection missing;
+  missing.Params().Add(u"Database=/nonexistent/folder/none.fdb");
+  missing.Params().Add(u"User_Name=SYSDBA");
+  missing.Params().Add(u"Password=segredo123");
+  try {
+    missing.Open();
+    FAIL() << "expected an error";
+  } catch (const ESqlError& e) {
+    EXPECT_NE(e.Message().find(u"none.fdb"), String::npos) << e.what();
+    EXPECT_EQ(e.Message().find(u"segredo123"), String::npos) << "no password in messages";
+    EXPECT_NE(e.NativeCode(), 0);
+  }
+  EXPECT_FALSE(missing.Connected());
+
+  FirebirdConnection badSet;
+  badSet.Params().Add(u"Database=" + Utf8ToString(database_->Path()));
+  badSet.Params().Add(u"ServerCharSet=KOI8R");
+  EXPECT_THROW(badSet.Open(), EDatabaseError);
+}
+
+TEST_F(FirebirdDriverTest, ParamLinesForLog_HidesPasswords) {
+  String listed = ParamLinesForLog(connection_->Params());
+  EXPECT_EQ(listed.find(u"masterkey"), String::npos);
+  EXPECT_NE(listed.find(u"Password=***"), String::npos);
+  EXPECT_NE(listed.find(u"LibraryName=dbxfb.dll"), String::npos) << "loader lines are kept and listed";
+}
+
+TEST_F(FirebirdDriverTest, Registry_CreatesDriversByName) {
+  auto connection = CreateSqlConnection(u"firebird");
+  EXPECT_NE(dynamic_cast<FirebirdConnection*>(connection.get()), nullptr);
+  EXPECT_THROW(CreateSqlConnection(u"Oracle"), EDatabaseError);
+}
+
+TEST_F(FirebirdDriverTest, Prepare_RepeatedNameIsOneParameterBoundEverywhere) {
+  Run(u"insert into PAI (ID, NOME) values (:ID, :NOME)", {{u"ID", 1}, {u"NOME", Variant(u"um")}});
+  Run(u"insert into PAI (ID, NOME) values (:ID, :NOME)", {{u"ID", 2}, {u"NOME", Variant(u"dois")}});
+  auto statement = connection_->CreateStatement();
+  statement->Prepare(u"select NOME from PAI where ID = :K or ID + 1 = :k or NOME = ':K'");
+  ASSERT_EQ(statement->ParamCount(), 1);
+  EXPECT_EQ(statement->Param(0).name, u"K");
+  EXPECT_EQ(statement->Param(0).type, SqlDataType::Integer);
+  EXPECT_EQ(statement->NativeSql(), u"select NOME from PAI where ID = ? or ID + 1 = ? or NOME = ':K'");
+  statement->SetParam(u"k", 2);
+  statement->Execute();
+  std::vector<String> names;
+  while (statement->Fetch()) names.push_back(statement->GetString(0));
+  EXPECT_EQ(names, (std::vector<String>{u"um", u"dois"}));
+  EXPECT_THROW(statement->SetParam(u"MISSING", 1), EDatabaseError);
+}
+
+TEST_F(FirebirdDriverTest, Prepare_DescribesWithoutExecuting) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  auto remove = connection_->CreateStatement();
+  remove->Prepare(u"delete from PAI where ID = :ID");
+  remove->SetParam(0, 1);
+  EXPECT_EQ(Other("select count(*) from PAI"), "1") << "preparing runs nothing";
+
+  auto query = connection_->CreateStatement();
+  query->Prepare(u"select ID, VC as APELIDO, N152, ID * 2 from TIPOS where CH = :CH and N152 > :N");
+  EXPECT_FALSE(query->CursorOpen());
+  ASSERT_EQ(query->ColumnCount(), 4);
+  const SqlColumn& id = query->Column(0);
+  EXPECT_EQ(id.name, u"ID");
+  EXPECT_EQ(id.type, SqlDataType::Integer);
+  EXPECT_FALSE(id.nullable);
+  const SqlColumn& alias = query->Column(1);
+  EXPECT_EQ(alias.name, u"APELIDO");
+  EXPECT_EQ(alias.table, u"TIPOS");
+  EXPECT_EQ(alias.field, u"VC");
+  EXPECT_EQ(alias.type, SqlDataType::VarChar);
+  EXPECT_EQ(alias.size, 40);
+  EXPECT_TRUE(alias.nullable);
+  EXPECT_EQ(query->Column(2).type, SqlDataType::Decimal);
+  EXPECT_EQ(query->Column(2).precision, 18);
+  EXPECT_EQ(query->Column(2).scale, 2);
+  EXPECT_EQ(query->Column(3).table, u"");
+  EXPECT_EQ(query->Column(3).type, SqlDataType::BigInt);
+  ASSERT_EQ(query->ParamCount(), 2);
+  EXPECT_EQ(query->Param(0).type, SqlDataType::FixedChar);
+  EXPECT_EQ(query->Param(0).size, 5);
+  EXPECT_EQ(query->Param(1).type, SqlDataType::Decimal);
+  EXPECT_EQ(query->Param(1).scale, 2);
+  EXPECT_EQ(query->ColumnIndex(u"apelido"), 1);
+}
+
+TEST_F(FirebirdDriverTest, Prepare_ErrorsLeaveTheStatementUnprepared) {
+  auto statement = connection_->CreateStatement();
+  try {
+    statement->Prepare(u"select * from TABELA_QUE_NAO_EXISTE");
+    FAIL() << "expected an error";
+  } catch (const ESqlError& e) {
+    EXPECT_NE(e.Message().find(u"TABELA_QUE_NAO_EXISTE"), String::npos) << e.what();
+    EXPECT_EQ(e.SqlCode(), -204);
+  }
+  EXPECT_FALSE(statement->Prepared());
+  EXPECT_THROW(statement->Execute(), EDatabaseError);
+}
+
+TEST_F(FirebirdDriverTest, Prepare_UnparsedTextKeepsColonsAndNativeMarkers) {
+  auto statement = connection_->CreateStatement();
+  statement->Prepare(
+      u"execute block (P integer = ?) returns (R integer) as declare variable V integer = 2; "
+      u"begin R = :V * :P; suspend; end",
+      false);
+  ASSERT_EQ(statement->ParamCount(), 1);
+  EXPECT_EQ(statement->Param(0).name, u"");
+  statement->SetParam(0, 21);
+  statement->Execute();
+  ASSERT_TRUE(statement->Fetch());
+  EXPECT_EQ(statement->GetInt32(0), 42);
+}
+
+// ---- values
+
+TBytes Pattern(std::size_t size) {
+  TBytes bytes(size);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 7 + i / 256) & 0xFF);
+  return bytes;
+}
+
+String LongText(std::size_t size) {
+  String text;
+  while (text.size() < size) text += u"Ação ";
+  return text;
+}
+
+struct RoundTrip {
+  const char16_t* column;
+  Variant in;
+  Variant out;  // what GetValue gives back
+};
+
+TEST_F(FirebirdDriverTest, Values_RoundTripEveryType) {
+  const TDateTime stamp = EncodeDateTime(2024, 2, 29, 13, 45, 30, 123);
+  const TDateTime old = EncodeDateTime(1850, 1, 1, 6, 0, 0, 0);
+  const std::vector<RoundTrip> cases = {
+      {u"SI", Variant(-32768), Variant(-32768)},
+      {u"I", Variant(2147483647), Variant(2147483647)},
+      {u"BI", Variant(9223372036854775807LL), Variant(9223372036854775807LL)},
+      {u"N152", Variant(1234567890123.45), Variant(1234567890123.45)},
+      {u"N152", Variant(0.1 + 0.2), Variant(0.3)},
+      {u"N152", Variant(u"0.285"), Variant(0.29)},
+      {u"N152", Variant(u"-7,5"), Variant(-7.5)},
+      {u"N152", Variant(Currency::FromRaw(123455)), Variant(12.35)},
+      {u"N42", Variant(-12.34), Variant(-12.34)},
+      {u"D", Variant(1.0 / 3), Variant(1.0 / 3)},
+      {u"F", Variant(0.5), Variant(0.5)},
+      {u"TS", Variant::FromDate(stamp), Variant::FromDate(stamp)},
+      {u"TS", Variant::FromDate(old), Variant::FromDate(old)},
+      {u"DT", Variant::FromDate(stamp), Variant::FromDate(EncodeDate(2024, 2, 29))},
+      {u"TM", Variant::FromDate(EncodeTime(23, 59, 59, 999)), Variant::FromDate(EncodeTime(23, 59, 59, 999))},
+      {u"CH", Variant(u"ab"), Variant(u"ab   ")},
+      {u"CH", Variant(u"Ação"), Variant(u"Ação ")},
+      {u"VC", Variant(u"Ação € Š ÿ"), Variant(u"Ação € Š ÿ")},
+      {u"VC", Variant(u""), Variant(u"")},
+      {u"MEMO", Variant(LongText(100000)), Variant(LongText(100000))},
+      {u"BIN", Variant(Pattern(200000)), Variant(Pattern(200000))},
+      {u"BIN", Variant(TBytes()), Variant(TBytes())},
+      {u"B", Variant(true), Variant(true)},
+      {u"B", Variant(false), Variant(false)},
+  };
+  const std::vector<const char16_t*> columns = {u"SI", u"I",  u"BI", u"N152", u"N42", u"D",    u"F",   u"TS",
+                                                u"DT", u"TM", u"CH", u"VC",   u"MEMO", u"BIN", u"B"};
+  int id = 0;
+  for (const RoundTrip& c : cases) {
+    ++id;
+    String column = c.column;
+    Run(u"insert into TIPOS (ID, " + column + u") values (:ID, :V)", {{u"ID", id}, {u"V", c.in}});
+    auto read = Run(u"select " + column + u" from TIPOS where ID = :ID", {{u"ID", id}});
+    ASSERT_TRUE(read->Fetch()) << StringToUtf8(column);
+    Variant got = read->GetValue(0);
+    EXPECT_TRUE(got == c.out) << StringToUtf8(column) << " " << id << ": got " << StringToUtf8(VarToStr(got));
+    EXPECT_FALSE(read->Fetch());
+  }
+  // Nulls in every column.
+  Run(u"insert into TIPOS (ID) values (1000)");
+  auto nulls = Run(u"select * from TIPOS where ID = 1000");
+  ASSERT_TRUE(nulls->Fetch());
+  for (int i = 1; i < nulls->ColumnCount(); ++i) {
+    EXPECT_TRUE(nulls->IsNull(i)) << i;
+    EXPECT_TRUE(nulls->GetValue(i).IsNull()) << i;
+    EXPECT_EQ(nulls->GetInt32(i), 0);
+    EXPECT_EQ(nulls->GetString(i), u"");
+  }
+  // Null parameters of every kind.
+  auto insert = connection_->CreateStatement();
+  String list;
+  String values;
+  for (const char16_t* column : columns) {
+    list += String(u", ") + column;
+    values += String(u", :") + column;
+  }
+  insert->Prepare(u"insert into TIPOS (ID" + list + u") values (1001" + values + u")");
+  for (int i = 0; i < insert->ParamCount(); ++i) insert->SetParam(i, i % 2 ? Null() : Variant());
+  insert->Execute();
+  EXPECT_EQ(Other("select count(*) from TIPOS where ID = 1001 and coalesce(SI, I, BI, N152, N42, D, F, TS, DT, TM) "
+                  "is null and CH is null and VC is null and MEMO is null and BIN is null and B is null"),
+            "1");
+}
+
+TEST_F(FirebirdDriverTest, Values_TypedGettersReadWithoutVariants) {
+  Run(u"insert into TIPOS (ID, SI, BI, N152, D, TS, CH, VC, MEMO, BIN, B) values "
+      u"(1, 7, 5000000000, 1234567890123.45, 2.5, '2024-02-29 13:45:30.1230', 'ab', 'Ação', 'memo Ação', "
+      u"x'00FF10', true)");
+  auto read = Run(u"select ID, SI, BI, N152, D, TS, CH, VC, MEMO, BIN, B from TIPOS");
+  ASSERT_TRUE(read->Fetch());
+  EXPECT_EQ(read->GetInt32(0), 1);
+  EXPECT_EQ(read->GetInt64(1), 7);
+  EXPECT_EQ(read->GetInt64(2), 5000000000LL);
+  EXPECT_THROW(read->GetInt32(2), EVariantOverflowError);
+  SqlDecimal decimal = read->GetDecimal(3);
+  EXPECT_EQ(decimal.unscaled, 123456789012345LL);
+  EXPECT_EQ(decimal.scale, 2);
+  EXPECT_EQ(decimal.ToString(), u"1234567890123.45");
+  EXPECT_DOUBLE_EQ(read->GetDouble(3), 1234567890123.45);
+  EXPECT_EQ(read->GetInt32(4), 2) << "Variant rule: round half to even";
+  EXPECT_EQ(read->GetDateTime(5), EncodeDateTime(2024, 2, 29, 13, 45, 30, 123));
+  EXPECT_EQ(read->GetString(6), u"ab   ");
+  EXPECT_EQ(read->GetString(7), u"Ação");
+  EXPECT_EQ(read->GetBytes(7), (TBytes{'A', 0xE7, 0xE3, 'o'})) << "texts as Windows-1252 bytes";
+  EXPECT_EQ(read->GetString(8), u"memo Ação");
+  EXPECT_EQ(read->GetBytes(9), (TBytes{0x00, 0xFF, 0x10}));
+  EXPECT_TRUE(read->GetBoolean(10));
+  EXPECT_EQ(read->GetString(0), u"1");
+  EXPECT_THROW(read->GetInt32(11), EDatabaseError);
+  EXPECT_FALSE(read->Fetch());
+  EXPECT_THROW(read->GetInt32(0), EDatabaseError) << "no current row";
+}
+
+TEST_F(FirebirdDriverTest, Values_TextThatIsNoNumberGoesToTheServer) {
+  Run(u"insert into TIPOS (ID, TS, N152) values (1, :TS, :N)",
+      {{u"TS", Variant(u"2024-03-01 10:00:00")}, {u"N", Variant(u"12.5")}});
+  EXPECT_EQ(Other("select TS from TIPOS"), "01-MAR-2024 10:00:00.0000");
+  EXPECT_EQ(Other("select N152 from TIPOS"), "12.50");
+  EXPECT_THROW(Run(u"insert into TIPOS (ID, I) values (2, :V)", {{u"V", Variant(u"doze")}}), ESqlError);
+}
+
+TEST_F(FirebirdDriverTest, Values_Utf8ConnectionConvertsTextsAndKeepsCharLength) {
+  auto utf8 = Connect(u"UTF8");
+  auto insert = utf8->CreateStatement();
+  insert->Prepare(u"insert into TIPOS (ID, CH, VC, MEMO) values (1, :CH, :VC, :MEMO)");
+  insert->SetParam(u"CH", Variant(u"ção"));
+  insert->SetParam(u"VC", Variant(u"Ação €"));
+  insert->SetParam(u"MEMO", Variant(u"Memo ação"));
+  insert->Execute();
+  EXPECT_EQ(Other("select VC from TIPOS"), "Ação €") << "stored as WIN1252 text";
+  EXPECT_EQ(Other("select MEMO from TIPOS"), "Memo ação");
+  auto read = utf8->CreateStatement();
+  read->Prepare(u"select CH, VC, MEMO from TIPOS");
+  EXPECT_EQ(read->Column(0).size, 5);
+  read->Execute();
+  ASSERT_TRUE(read->Fetch());
+  EXPECT_EQ(read->GetString(0), u"ção  ");
+  EXPECT_EQ(read->GetString(1), u"Ação €");
+  EXPECT_EQ(read->GetString(2), u"Memo ação");
+}
+
+// ---- execution and transactions
+
+TEST_F(FirebirdDriverTest, Execute_ReportsRowsAffected) {
+  auto insert = connection_->CreateStatement();
+  insert->Prepare(u"insert into PAI (ID, NOME) values (:ID, 'x')");
+  for (int id = 1; id <= 3; ++id) {
+    insert->SetParam(0, id);
+    insert->Execute();
+    EXPECT_EQ(insert->RowsAffected(), 1);
+  }
+  EXPECT_EQ(Run(u"update PAI set NOME = 'y' where ID >= 2")->RowsAffected(), 2);
+  EXPECT_EQ(Run(u"delete from PAI where ID = 99")->RowsAffected(), 0);
+  EXPECT_EQ(Run(u"delete from PAI")->RowsAffected(), 3);
+  EXPECT_EQ(Run(u"select * from PAI")->RowsAffected(), 0);
+}
+
+TEST_F(FirebirdDriverTest, Execute_ReturningGivesItsRow) {
+  auto statement = Run(u"insert into PAI (ID, NOME) values (5, 'cinco') returning ID, NOME");
+  EXPECT_EQ(statement->RowsAffected(), 1);
+  ASSERT_TRUE(statement->Fetch());
+  EXPECT_EQ(statement->GetInt32(0), 5);
+  EXPECT_EQ(statement->GetString(1), u"cinco");
+  EXPECT_FALSE(statement->Fetch());
+  EXPECT_EQ(Other("select NOME from PAI where ID = 5"), "cinco") << "committed on its own";
+}
+
+TEST_F(FirebirdDriverTest, AutoCommit_EachExecutionIsVisibleToAnotherAttachment) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  EXPECT_EQ(Other("select NOME from PAI where ID = 1"), "um");
+  EXPECT_FALSE(connection_->InTransaction());
+
+  connection_->StartTransaction();
+  EXPECT_TRUE(connection_->InTransaction());
+  EXPECT_THROW(connection_->StartTransaction(), EDatabaseError);
+  Run(u"insert into PAI (ID, NOME) values (2, 'dois')");
+  EXPECT_EQ(Other("select count(*) from PAI"), "1") << "not yet committed";
+  auto inside = Run(u"select count(*) from PAI");
+  ASSERT_TRUE(inside->Fetch());
+  EXPECT_EQ(inside->GetInt32(0), 2) << "the transaction's own cursor sees its work";
+  connection_->Commit();
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(Other("select count(*) from PAI"), "2");
+
+  connection_->StartTransaction();
+  Run(u"delete from PAI");
+  connection_->Rollback();
+  EXPECT_EQ(Other("select count(*) from PAI"), "2");
+  connection_->Commit();
+  connection_->Rollback();  // without a transaction: nothing
+}
+
+TEST_F(FirebirdDriverTest, AutoCommit_CursorTransactionEndsWhenExhausted) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  Run(u"insert into PAI (ID, NOME) values (2, 'dois')");
+  auto me = Run(u"select current_connection from rdb$database");
+  ASSERT_TRUE(me->Fetch());
+  std::string attachment = std::to_string(me->GetInt64(0));
+  me->CloseCursor();
+  const std::string transactions = "select count(*) from MON$TRANSACTIONS where MON$ATTACHMENT_ID = " + attachment;
+  EXPECT_EQ(Other(transactions), "0");
+  auto cursor = Run(u"select NOME from PAI order by ID");
+  ASSERT_TRUE(cursor->Fetch());
+  EXPECT_EQ(Other(transactions), "1") << "the cursor reads in a transaction of its own";
+  EXPECT_EQ(Other("select MON$READ_ONLY from MON$TRANSACTIONS where MON$ATTACHMENT_ID = " + attachment), "1");
+  ASSERT_TRUE(cursor->Fetch());
+  EXPECT_FALSE(cursor->Fetch());
+  EXPECT_FALSE(cursor->CursorOpen());
+  EXPECT_EQ(Other(transactions), "0") << "exhausted: its transaction ended";
+  auto closed = Run(u"select NOME from PAI");
+  ASSERT_TRUE(closed->Fetch());
+  closed->CloseCursor();
+  EXPECT_EQ(Other(transactions), "0") << "closed: its transaction ended";
+}
+
+TEST_F(FirebirdDriverTest, Transaction_OpenCursorIsReadToTheEndBeforeCommit) {
+  connection_->StartTransaction();
+  auto insert = connection_->CreateStatement();
+  insert->Prepare(u"insert into LINHAS (ID, NOME, DADOS) values (:ID, :NOME, :DADOS)");
+  for (int id = 1; id <= 150; ++id) {
+    insert->SetParam(u"ID", id);
+    insert->SetParam(u"NOME", Variant(u"linha " + IntToStr(id)));
+    insert->SetParam(u"DADOS", Variant(Pattern(static_cast<std::size_t>(id) * 10)));
+    insert->Execute();
+  }
+  connection_->Commit();
+  connection_->StartTransaction();
+  Run(u"insert into LINHAS (ID, NOME) values (151, 'nova')");
+  auto cursor = Run(u"select ID, NOME, DADOS from LINHAS order by ID");
+  for (int i = 0; i < 60; ++i) ASSERT_TRUE(cursor->Fetch());
+  EXPECT_EQ(cursor->GetInt32(0), 60);
+  connection_->Commit();
+  EXPECT_EQ(Other("select count(*) from LINHAS"), "151");
+  EXPECT_TRUE(cursor->CursorOpen());
+  EXPECT_EQ(cursor->GetInt32(0), 60) << "the current row stays";
+  EXPECT_EQ(cursor->GetBytes(2), Pattern(600)) << "and its blob";
+  int rows = 60;
+  while (cursor->Fetch()) {
+    ++rows;
+    EXPECT_EQ(cursor->GetInt32(0), rows);
+    TBytes expected = rows <= 150 ? Pattern(static_cast<std::size_t>(rows) * 10) : TBytes();
+    EXPECT_EQ(cursor->GetBytes(2), expected) << rows;
+  }
+  EXPECT_EQ(rows, 151);
+
+  // The same on rollback: the rows read so far and the rest stay readable.
+  connection_->StartTransaction();
+  auto again = Run(u"select ID from LINHAS order by ID");
+  ASSERT_TRUE(again->Fetch());
+  connection_->Rollback();
+  int count = 1;
+  while (again->Fetch()) ++count;
+  EXPECT_EQ(count, 151);
+}
+
+TEST_F(FirebirdDriverTest, Errors_ForeignKeyViolationCarriesTheServerText) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  try {
+    Run(u"insert into FILHO (ID, PAI_ID) values (1, :P)", {{u"P", 99}});
+    FAIL() << "expected an error";
+  } catch (const ESqlError& e) {
+    const String& message = e.Message();
+    EXPECT_TRUE(StartsStr(u"violation of FOREIGN KEY constraint \"FK_FILHO_PAI\" on table \"FILHO\"", message))
+        << e.what();
+    EXPECT_NE(message.find(sLineBreak), String::npos) << "status lines joined by line breaks";
+    EXPECT_EQ(e.SqlCode(), -530);
+    EXPECT_EQ(e.NativeCode(), 335544466);
+    EXPECT_EQ(e.SqlState(), u"23000");
+    EXPECT_EQ(e.ClassName(), u"ESqlError");
+  }
+  EXPECT_EQ(Other("select count(*) from FILHO"), "0") << "the failed execution was rolled back";
+  // Inside a transaction the error leaves the transaction usable.
+  connection_->StartTransaction();
+  EXPECT_THROW(Run(u"insert into FILHO (ID, PAI_ID) values (1, 99)"), EDatabaseError);
+  Run(u"insert into FILHO (ID, PAI_ID) values (2, 1)");
+  connection_->Commit();
+  EXPECT_EQ(Other("select count(*) from FILHO"), "1");
+}
+
+TEST_F(FirebirdDriverTest, Close_RollsBackAndStatementsPrepareAgainAfterReconnect) {
+  auto insert = connection_->CreateStatement();
+  insert->Prepare(u"insert into PAI (ID, NOME) values (:ID, 'x')");
+  connection_->StartTransaction();
+  insert->SetParam(0, 1);
+  insert->Execute();
+  auto cursor = Run(u"select ID from PAI");
+  ASSERT_TRUE(cursor->Fetch());
+  connection_->Open();  // reconnecting closes first
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_FALSE(cursor->CursorOpen()) << "rows of a closed connection are gone";
+  EXPECT_EQ(Other("select count(*) from PAI"), "0") << "rolled back";
+  insert->SetParam(0, 2);
+  insert->Execute();
+  EXPECT_EQ(Other("select count(*) from PAI"), "1");
+
+  connection_->StartTransaction();
+  insert->SetParam(0, 3);
+  insert->Execute();
+  connection_->Close();
+  EXPECT_EQ(Other("select count(*) from PAI"), "1");
+  EXPECT_THROW(insert->Execute(), EDatabaseError);
+
+  connection_.reset();
+  EXPECT_THROW(insert->Execute(), EDatabaseError) << "the statement outlived its connection";
+}
+
+}  // namespace
