@@ -138,7 +138,7 @@ class TDataSet : public TComponent {
   // OnFilterRecord are visible. The text language: comparisons (= <> < > <= >=) of field
   // names, quoted texts, numbers, NULL, TRUE and FALSE, joined with AND, OR, NOT and
   // parentheses; "Field IS [NOT] NULL"; a quoted text ending in "*" compared with "=" matches
-  // by prefix unless foNoPartialCompare.
+  // by prefix unless foNoPartialCompare. Calculated and lookup fields read as Null there.
   bool Filtered() const { return filtered_; }
   void SetFiltered(bool value);
   const String& Filter() const { return filter_; }

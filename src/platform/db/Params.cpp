@@ -200,6 +200,7 @@ void TParam::LoadFromFile(StringView fileName, TFieldType blobType) {
 }
 
 void TParam::LoadFromStream(TStream* stream, TFieldType blobType) {
+  stream->SetPosition(0);
   const RawByteString bytes = stream->ReadToEnd();
   if (IsMemoType(blobType))
     SetValue(Variant(Win1252ToString(bytes)));

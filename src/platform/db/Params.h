@@ -85,8 +85,8 @@ class TParam {
   void AssignField(const TField& field);
   // Type of a field with the given value.
   void AssignFieldValue(const TField& field, const Variant& value);
-  // Loads a file's / stream's bytes (from its position) as a blob of blobType: memo types
-  // take the bytes as Windows-1252 text.
+  // Loads a file's / a whole stream's bytes as a blob of blobType: memo types take the bytes
+  // as Windows-1252 text.
   void LoadFromFile(StringView fileName, TFieldType blobType);
   void LoadFromStream(TStream* stream, TFieldType blobType);
 

@@ -46,27 +46,6 @@ int Sign(T a, T b) {
   return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-// Row values against a key on the first `count` fields, in index order.
-int CompareKeyValues(const std::vector<RowIndexField>& fields, const std::vector<Variant>& values,
-                     const Variant* keys, int count) {
-  const int n = std::min<int>(count, static_cast<int>(fields.size()));
-  for (int i = 0; i < n; ++i) {
-    const RowIndexField& f = fields[i];
-    int c = CompareVariants(values[f.column], keys[i], f.caseInsensitive);
-    if (c != 0) return f.descending ? -c : c;
-  }
-  return 0;
-}
-
-int CompareRowValues(const std::vector<RowIndexField>& fields, const std::vector<Variant>& a,
-                     const std::vector<Variant>& b) {
-  for (const RowIndexField& f : fields) {
-    int c = CompareVariants(a[f.column], b[f.column], f.caseInsensitive);
-    if (c != 0) return f.descending ? -c : c;
-  }
-  return 0;
-}
-
 [[noreturn]] void KeyViolation() { throw EDatabaseError(u"Key violation."); }
 
 }  // namespace
@@ -109,24 +88,75 @@ int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive) {
   }
 }
 
+// ---- comparisons
+
+int RowStore::compareRows(const std::vector<RowIndexField>& fields, const Row& a, const Row& b) const {
+  for (const RowIndexField& f : fields) {
+    const Variant& x = a.values[f.column];
+    const Variant& y = b.values[f.column];
+    const int text = textSlot_[f.column];
+    int c;
+    if (text >= 0 && x.Kind() == VarKind::String && y.Kind() == VarKind::String)
+      c = CompareText16(a.text[text], b.text[text], f.caseInsensitive);
+    else
+      c = CompareVariants(x, y, f.caseInsensitive);
+    if (c != 0) return f.descending ? -c : c;
+  }
+  return 0;
+}
+
+int RowStore::compareKey(const std::vector<RowIndexField>& fields, const Row& row, const Variant* keys,
+                         int count) const {
+  const int n = std::min<int>(count, static_cast<int>(fields.size()));
+  for (int i = 0; i < n; ++i) {
+    const RowIndexField& f = fields[i];
+    const Variant& x = row.values[f.column];
+    const int text = textSlot_[f.column];
+    int c;
+    if (text >= 0 && x.Kind() == VarKind::String && keys[i].Kind() == VarKind::String)
+      c = CompareText16(row.text[text], keys[i].ToString(), f.caseInsensitive);
+    else
+      c = CompareVariants(x, keys[i], f.caseInsensitive);
+    if (c != 0) return f.descending ? -c : c;
+  }
+  return 0;
+}
+
+void RowStore::fillText(Row& row) const {
+  row.text.resize(static_cast<std::size_t>(textSlots_));
+  for (int column = 0; column < static_cast<int>(textSlot_.size()); ++column) {
+    const int text = textSlot_[column];
+    if (text < 0) continue;
+    const Variant& v = row.values[column];
+    row.text[text] = v.Kind() == VarKind::String ? v.ToString() : String();
+  }
+}
+
+void RowStore::addTextSlot(int column) {
+  if (textSlot_[column] >= 0) return;
+  textSlot_[column] = textSlots_++;
+  for (Row& row : rows_)
+    if (row.present) fillText(row);
+}
+
 // ---- RowOrderLess
 
 bool RowOrderLess::operator()(RowId a, RowId b) const {
   const auto& ra = store_->slot(a);
   const auto& rb = store_->slot(b);
-  int c = CompareRowValues(*fields_, ra.values, rb.values);
+  int c = store_->compareRows(*fields_, ra, rb);
   if (c != 0) return c < 0;
   return ra.seq < rb.seq;
 }
 
 bool RowOrderLess::operator()(RowId a, const RowKeyProbe& b) const {
-  int c = CompareKeyValues(*fields_, store_->slot(a).values, b.values, b.count);
+  int c = store_->compareKey(*fields_, store_->slot(a), b.values, b.count);
   if (c != 0) return c < 0;
   return b.after;
 }
 
 bool RowOrderLess::operator()(const RowKeyProbe& a, RowId b) const {
-  int c = CompareKeyValues(*fields_, store_->slot(b).values, a.values, a.count);
+  int c = store_->compareKey(*fields_, store_->slot(b), a.values, a.count);
   if (c != 0) return c > 0;
   return !a.after;
 }
@@ -136,7 +166,7 @@ bool RowOrderLess::operator()(const RowKeyProbe& a, RowId b) const {
 RowStore::Index::Index(const RowStore* store, std::vector<RowIndexField> f, bool u)
     : fields(std::move(f)), unique(u), rows(RowOrderLess(store, &fields)) {}
 
-RowStore::RowStore(int columnCount) : columnCount_(columnCount) {
+RowStore::RowStore(int columnCount) : columnCount_(columnCount), textSlot_(static_cast<std::size_t>(columnCount), -1) {
   orders_.push_back(std::make_unique<Index>(this, std::vector<RowIndexField>{}, false));
 }
 
@@ -155,6 +185,7 @@ void RowStore::SetColumnCount(int count) {
     if (autoIncColumn_ >= count) autoIncColumn_ = -1;
   }
   columnCount_ = count;
+  textSlot_.resize(static_cast<std::size_t>(count), -1);
   for (Row& row : rows_)
     if (row.present) normalize(row.values);
 }
@@ -206,7 +237,7 @@ void RowStore::checkUnique(const std::vector<Variant>& values, RowId self) const
     for (const RowIndexField& f : index->fields) keys.push_back(values[f.column]);
     const int n = static_cast<int>(keys.size());
     for (auto it = index->rows.lower_bound(RowKeyProbe{keys.data(), n, false});
-         it != index->rows.end() && CompareKeyValues(index->fields, slot(*it).values, keys.data(), n) == 0; ++it) {
+         it != index->rows.end() && compareKey(index->fields, slot(*it), keys.data(), n) == 0; ++it) {
       if (*it != self) KeyViolation();
     }
   }
@@ -247,6 +278,8 @@ void RowStore::dropRow(RowId id) {
   if (row.live) unlinkRow(id);
   row.values.clear();
   row.values.shrink_to_fit();
+  row.text.clear();
+  row.text.shrink_to_fit();
   row.original.reset();
   row.present = false;
   row.status = TUpdateStatus::usUnmodified;
@@ -270,6 +303,7 @@ RowId RowStore::addRow(std::vector<Variant> values, std::int64_t seq, TUpdateSta
   const RowId id = base_ + static_cast<RowId>(rows_.size());
   Row& row = rows_.emplace_back();
   row.values = std::move(values);
+  fillText(row);
   row.seq = seq;
   row.present = true;
   linkRow(id);
@@ -341,6 +375,7 @@ void RowStore::Update(RowId id, std::vector<Variant> values) {
     }
   }
   slot(id).values = std::move(values);
+  fillText(slot(id));
   for (Index* index : moved) index->rows.insert(id);
   if (autoIncColumn_ >= 0 && VarIsNumeric(slot(id).values[autoIncColumn_]))
     autoInc_ = std::max(autoInc_, slot(id).values[autoIncColumn_].ToInt64() + 1);
@@ -414,6 +449,7 @@ void RowStore::RevertRow(RowId id) {
         }
       }
       slot(id).values = std::move(original);
+      fillText(slot(id));
       for (Index* index : moved) index->rows.insert(id);
       setStatus(id, TUpdateStatus::usUnmodified);
       return;
@@ -422,6 +458,7 @@ void RowStore::RevertRow(RowId id) {
       if (row.original) {
         row.values = std::move(*row.original);
         row.original.reset();
+        fillText(row);
       }
       // A restored row rejoins its orders even when a unique key was taken meanwhile:
       // undoing must not fail half-way.
@@ -445,11 +482,12 @@ void RowStore::CancelChanges() {
 int RowStore::AddIndex(std::vector<RowIndexField> fields, bool unique) {
   for (const RowIndexField& f : fields)
     if (f.column < 0 || f.column >= columnCount_) throw EDatabaseError(u"Index field out of range");
+  for (const RowIndexField& f : fields) addTextSlot(f.column);
   auto index = std::make_unique<Index>(this, std::move(fields), unique);
   for (RowId id : orders_[kNaturalOrder]->rows) index->rows.insert(id);
   if (unique && index->rows.size() > 1) {
     for (auto it = index->rows.begin(), next = std::next(it); next != index->rows.end(); ++it, ++next)
-      if (CompareRowValues(index->fields, slot(*it).values, slot(*next).values) == 0) KeyViolation();
+      if (compareRows(index->fields, slot(*it), slot(*next)) == 0) KeyViolation();
   }
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     if (!orders_[i]) {
@@ -471,11 +509,11 @@ bool RowStore::HasIndex(int index) const {
 }
 
 int RowStore::CompareKey(int index, RowId row, const Variant* keys, int count) const {
-  return CompareKeyValues(orders_[index]->fields, slot(row).values, keys, count);
+  return compareKey(orders_[index]->fields, slot(row), keys, count);
 }
 
 int RowStore::CompareRows(int index, RowId a, RowId b) const {
-  return CompareRowValues(orders_[index]->fields, slot(a).values, slot(b).values);
+  return compareRows(orders_[index]->fields, slot(a), slot(b));
 }
 
 RowOrder::const_iterator RowStore::Find(int index, RowId row) const {

@@ -146,6 +146,8 @@ class RowStore {
   friend class RowOrderLess;
   struct Row {
     std::vector<Variant> values;
+    // Copies of the texts of indexed columns (by text slot), so comparisons need no copies.
+    std::vector<String> text;
     std::unique_ptr<std::vector<Variant>> original;
     std::int64_t seq = 0;  // position in the natural order
     TUpdateStatus status = TUpdateStatus::usUnmodified;
@@ -159,6 +161,11 @@ class RowStore {
     std::uint64_t version = 0;
     Index(const RowStore* store, std::vector<RowIndexField> f, bool u);
   };
+
+  int compareRows(const std::vector<RowIndexField>& fields, const Row& a, const Row& b) const;
+  int compareKey(const std::vector<RowIndexField>& fields, const Row& row, const Variant* keys, int count) const;
+  void fillText(Row& row) const;
+  void addTextSlot(int column);
 
   const Row& slot(RowId id) const { return rows_[id - base_]; }
   Row& slot(RowId id) { return rows_[id - base_]; }
@@ -186,6 +193,9 @@ class RowStore {
   std::vector<std::unique_ptr<Index>> orders_;  // [0] is the natural order; dropped ones are null
   std::set<RowId> changed_;
   std::int64_t lastSeq_ = 0;
+  // Column -> slot in Row::text for columns that some index uses, else -1.
+  std::vector<int> textSlot_;
+  int textSlots_ = 0;
 };
 
 // A position in one order of a store, optionally limited to an inclusive key range on the

@@ -560,7 +560,10 @@ void TBlobField::SaveToStream(TStream* stream) const {
   if (!bytes.empty()) stream->WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size()));
 }
 
-void TBlobField::LoadFromStream(TStream* stream) { SetAsBytes(ToByteVector(stream->ReadToEnd())); }
+void TBlobField::LoadFromStream(TStream* stream) {
+  stream->SetPosition(0);
+  SetAsBytes(ToByteVector(stream->ReadToEnd()));
+}
 
 void TBlobField::SaveToFile(StringView fileName) const {
   const TBytes bytes = AsBytes();

@@ -312,7 +312,7 @@ class TBlobField : public TField {
   void SetAsBytes(const TBytes& value) override;
   // Writes the content at the stream's position (nothing when null).
   void SaveToStream(TStream* stream) const;
-  // Replaces the content with the stream from its position to its end.
+  // Replaces the content with the whole stream (from its start).
   void LoadFromStream(TStream* stream);
   void SaveToFile(StringView fileName) const;
   void LoadFromFile(StringView fileName);

@@ -212,6 +212,7 @@ TEST_F(TypedFieldsTest, BlobsAndMemos) {
   bin.SaveToStream(&out);
   EXPECT_EQ(out.Bytes(), (TBytes{0, 1, 2, 255}));
   TBytesStream in(TBytes{'a', 'b', 0xE9});
+  in.SetPosition(2);  // the whole stream is loaded, wherever its position
   bin.LoadFromStream(&in);
   EXPECT_EQ(bin.AsString(), u"abé");
   bin.SetAsBytes({});
