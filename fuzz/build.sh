@@ -23,6 +23,13 @@ read -r -a libs <<<"${FUZZ_LIBS:--lz -pthread}"
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I "$root/src"
        -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
+# The fuzzing toolchain is not part of the normal build's set-up.
+if ! command -v "$cxx" >/dev/null 2>&1 || ! dpkg-query -W libclang-rt-14-dev >/dev/null 2>&1; then
+  echo "fuzz: installing clang and libclang-rt-14-dev"
+  sudo=""; [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq clang libclang-rt-14-dev
+fi
+
 mkdir -p "$out/obj"
 
 # Library objects, compiled in parallel; failures are listed, not fatal.
