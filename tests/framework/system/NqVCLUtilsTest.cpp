@@ -1,0 +1,396 @@
+// Window utilities: start-up with the log switch, the close-request hook, focus navigation,
+// component names and file helpers.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "FakeClock.h"
+#include "ScriptedPresenter.h"
+#include "framework/system/NqLog.h"
+#include "framework/system/NqVCLUtils.h"
+#include "platform/FileUtils.h"
+#include "platform/Strings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CommandLine.h"
+#include "platform/ui/Forms.h"
+#include "platform/ui/StdCtrls.h"
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  return lines;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class TempDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/daruz-vcl-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    FinalizeVCLUtils();
+    ResetCommandLine();
+    std::system(("rm -rf '" + dir_ + "'").c_str());
+  }
+  String Path(const std::string& name) const { return Utf8ToString(dir_ + "/" + name); }
+  std::string Log() const { return FileExists(Path("host.log")) ? ReadFileBytes(Path("host.log")) : ""; }
+  std::string dir_;
+};
+
+// ---------------------------------------------------------------- start-up and the log switch
+
+using StartUpTest = TempDirTest;
+
+TEST_F(StartUpTest, AHostStartedWithTheLogSwitchLogsTheWholeSession) {
+  for (const char16_t* param : {u"/LOG", u"/log=1", u"/logfile"}) {
+    SCOPED_TRACE(StringToUtf8(param));
+    std::remove((dir_ + "/host.log").c_str());
+    SetCommandLine(Path("host"), {u"-x", param});
+    EXPECT_EQ(GetParamByPrefix(u"/log"), param);
+    InitializeVCLUtils();
+    WriteLog(u"trabalho");
+    FinalizeVCLUtils();
+    const std::vector<std::string> lines = Lines(Log());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(EndsWith(lines.front(), " (0ms): *** Inicio de sessao ***"));
+    EXPECT_TRUE(EndsWith(lines[1], "ms): trabalho"));
+    EXPECT_TRUE(EndsWith(lines.back(), "ms): *** Termino de sessao ***"));
+  }
+}
+
+TEST_F(StartUpTest, WithoutTheSwitchNoLogAppears) {
+  SetCommandLine(Path("host"), {u"/lo", u"log"});
+  InitializeVCLUtils();
+  WriteLog(u"trabalho");
+  FinalizeVCLUtils();
+  EXPECT_FALSE(FileExists(Path("host.log")));
+}
+
+TEST_F(StartUpTest, AnUnwritableLogFolderMakesNoCallFail) {
+  SetCommandLine(Path("missing/host"), {u"/LOG"});
+  EXPECT_NO_THROW(InitializeVCLUtils());
+  EXPECT_NO_THROW(WriteLog(u"trabalho"));
+  EXPECT_NO_THROW(FinalizeVCLUtils());
+  EXPECT_FALSE(DirectoryExists(Path("missing")));
+}
+
+TEST_F(StartUpTest, FoldersAreRecordedAtStartAndEmptiedAtUnload) {
+  SetCommandLine(Path("bin/host"), {});
+  InitializeVCLUtils();
+  EXPECT_EQ(AppDir, Path("bin"));
+  EXPECT_EQ(StartDir, GetCurrentDir() == u"/" ? String(u"/") : ExcludeTrailingPathDelimiter(GetCurrentDir()));
+  EXPECT_EQ(StartupFolder(), StartDir);
+  EXPECT_EQ(WindowsDir, u"/etc");
+  EXPECT_EQ(TempDir, GetTempDir());
+  EXPECT_EQ(TempDir.back(), u'/');
+  FinalizeVCLUtils();
+  EXPECT_TRUE(StartDir.empty());
+  EXPECT_TRUE(TempDir.empty());
+}
+
+// The test program run as a host: its real command line carries the switch.
+TEST(HostProcess, DISABLED_ChildSession) {
+  if (!std::getenv("DARUZ_LOG_HOST_CHILD")) return;
+  InitializeVCLUtils();
+  WriteLog(u"trabalho");
+  FinalizeVCLUtils();
+}
+
+using HostProcessTest = TempDirTest;
+
+TEST_F(HostProcessTest, TheSwitchIsReadFromTheProcessCommandLine) {
+  ASSERT_TRUE(CopyFileTo(u"/proc/self/exe", Path("host")));
+  ASSERT_EQ(chmod((dir_ + "/host").c_str(), 0700), 0);
+  auto run = [&](bool withSwitch) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("DARUZ_LOG_HOST_CHILD", "1", 1);
+      const int null = open("/dev/null", O_WRONLY);
+      dup2(null, 1);
+      dup2(null, 2);
+      const std::string host = dir_ + "/host";
+      if (withSwitch)
+        execl(host.c_str(), host.c_str(), "--gtest_filter=HostProcess.DISABLED_ChildSession",
+              "--gtest_also_run_disabled_tests", "/LOG", static_cast<char*>(nullptr));
+      else
+        execl(host.c_str(), host.c_str(), "--gtest_filter=HostProcess.DISABLED_ChildSession",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  };
+  ASSERT_EQ(run(false), 0);
+  EXPECT_FALSE(FileExists(Path("host.log")));
+  ASSERT_EQ(run(true), 0);
+  const std::vector<std::string> lines = Lines(Log());
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(EndsWith(lines.front(), " (0ms): *** Inicio de sessao ***"));
+  EXPECT_TRUE(EndsWith(lines.back(), "ms): *** Termino de sessao ***"));
+}
+
+// ---------------------------------------------------------------- the close-request hook
+
+class RecordingForm : public TForm {
+ public:
+  using TForm::TForm;
+  int held = 0;
+  void WndProc(TMessage& message) override {
+    if (message.Msg == WM_NQ_CLOSE_HELD_BACK) ++held;
+    TForm::WndProc(message);
+  }
+};
+
+using CloseHookTest = TempDirTest;
+
+TEST_F(CloseHookTest, CloseRequestsWaitForTerminateApplication) {
+  ScopedApplication app;
+  auto* main = new RecordingForm(app.Get());
+  app->SetMainForm(main);
+  SetCommandLine(Path("host"), {u"/LOG"});
+  InitializeVCLUtils();
+  PostQuitMessage();
+  PostQuitMessage();
+  PostMessage(main, WM_CLOSE);
+  app->ProcessMessages();
+  EXPECT_FALSE(app->Terminated());
+  EXPECT_EQ(main->held, 1) << "only the first request held back is reported";
+  EXPECT_FALSE(CanCloseApplication());
+  TerminateApplication();
+  app->ProcessMessages();
+  EXPECT_TRUE(app->Terminated());
+  FinalizeVCLUtils();
+
+  std::vector<std::string> traced;
+  for (const std::string& line : Lines(Log())) traced.push_back(line.substr(line.find("ms): ") + 5));
+  EXPECT_EQ(traced, (std::vector<std::string>{
+                        "*** Inicio de sessao ***", "WM_QUIT", "CanCloseApplication = False", "WM_QUIT",
+                        "CanCloseApplication = False", "WM_CLOSE", "CanCloseApplication = False", "WM_QUIT",
+                        "CanCloseApplication = True", "*** Termino de sessao ***"}));
+}
+
+// ---------------------------------------------------------------- focus navigation
+
+class StopPageControl : public TNqCustomPageControl {
+ public:
+  StopPageControl(TComponent* owner, bool stop) : TNqCustomPageControl(owner), stop_(stop) {}
+  bool GetTabSheetStop() const override { return stop_; }
+
+ private:
+  bool stop_;
+};
+
+class StopNotebook : public TNqCustomNotebook {
+ public:
+  using TNqCustomNotebook::TNqCustomNotebook;
+  bool PageStop() const override { return true; }
+};
+
+// Form: Edit1, Pages (Sheet1 active: EditA; Sheet2 tab hidden: EditB; Sheet3: EditC), Edit2,
+// an unnamed edit, RadioA (unchecked), RadioB (checked).
+class FocusNavigationTest : public ::testing::Test {
+ protected:
+  void Build(TPageControl* pages) {
+    form = new TForm(app.Get());
+    edit1 = Edit(form, u"Edit1");
+    this->pages = pages;
+    pages->SetName(u"Pages");
+    pages->SetParent(form);
+    pages->SetTabStop(false);
+    for (int i = 0; i < 3; ++i) {
+      auto* sheet = new TTabSheet(form);
+      sheet->SetName(u"Sheet" + IntToStr(i + 1));
+      sheet->SetPageControl(pages);
+      sheets.push_back(sheet);
+    }
+    editA = Edit(sheets[0], u"EditA");
+    editB = Edit(sheets[1], u"EditB");
+    editC = Edit(sheets[2], u"EditC");
+    sheets[1]->SetTabVisible(false);
+    pages->SetActivePage(sheets[0]);
+    edit2 = Edit(form, u"Edit2");
+    unnamed = Edit(form, u"");
+    radioA = new TRadioButton(form);
+    radioA->SetName(u"RadioA");
+    radioA->SetParent(form);
+    radioB = new TRadioButton(form);
+    radioB->SetName(u"RadioB");
+    radioB->SetParent(form);
+    radioB->SetChecked(true);
+    form->Show();
+  }
+  TEdit* Edit(TWinControl* parent, const String& name) {
+    auto* e = new TEdit(form);
+    e->SetName(name);
+    e->SetParent(parent);
+    return e;
+  }
+  ScopedApplication app;
+  TForm* form = nullptr;
+  TPageControl* pages = nullptr;
+  std::vector<TTabSheet*> sheets;
+  TEdit *edit1 = nullptr, *editA = nullptr, *editB = nullptr, *editC = nullptr, *edit2 = nullptr,
+        *unnamed = nullptr;
+  TRadioButton *radioA = nullptr, *radioB = nullptr;
+};
+
+TEST_F(FocusNavigationTest, NextRevealsSheetsSkipsHiddenTabsUnnamedAndUncheckedAndLeavesContainers) {
+  Build(new TPageControl(nullptr));
+  editA->SetFocus();
+  ASSERT_TRUE(FocusNextControl(editA));
+  EXPECT_TRUE(editC->Focused()) << "Sheet2's tab is hidden: passed over";
+  EXPECT_EQ(pages->ActivePage(), sheets[2]);
+  ASSERT_TRUE(FocusNextControl(editC));
+  EXPECT_TRUE(edit2->Focused()) << "past the last sheet, on after the page control";
+  ASSERT_TRUE(FocusNextControl(edit2));
+  EXPECT_TRUE(radioB->Focused()) << "the unnamed edit and the unchecked radio button are passed";
+  EXPECT_FALSE(FocusNextControl(radioB));
+  ASSERT_TRUE(FocusPriorControl(edit2));
+  EXPECT_TRUE(editC->Focused()) << "backwards, a container is searched from its last child";
+  ASSERT_TRUE(FocusPriorControl(editC));
+  EXPECT_TRUE(editA->Focused());
+  EXPECT_EQ(pages->ActivePage(), sheets[0]);
+}
+
+TEST_F(FocusNavigationTest, FrameworkPageControlsDecideWhetherInactiveSheetsAreStops) {
+  Build(new StopPageControl(nullptr, false));
+  ASSERT_TRUE(FocusNextControl(editA));
+  EXPECT_TRUE(edit2->Focused()) << "no inactive sheet is a stop";
+  std::vector<TWinControl*> list;
+  ListControlsInTabOrder(form, list);
+  std::vector<String> names;
+  for (TWinControl* c : list) names.push_back(c->Name());
+  EXPECT_EQ(names, (std::vector<String>{u"Edit1", u"Pages", u"Sheet1", u"EditA", u"Edit2", u"", u"RadioA",
+                                        u"RadioB"}));
+}
+
+TEST_F(FocusNavigationTest, HiddenNotebookPagesAreListedWhenTheNotebookSaysSoButNeverEntered) {
+  form = new TForm(app.Get());
+  for (bool framework : {false, true}) {
+    SCOPED_TRACE(framework);
+    TNotebook* book = framework ? new StopNotebook(form) : new TNotebook(form);
+    book->SetName(u"Book");
+    book->SetParent(form);
+    TEdit* first = Edit(book->AddPage(u"P1"), u"First");
+    Edit(book->AddPage(u"P2"), u"Second");
+    form->Show();
+    std::vector<TWinControl*> list;
+    ListControlsInTabOrder(book, list);
+    EXPECT_EQ(list.size(), framework ? 4u : 2u);
+    first->SetFocus();
+    EXPECT_FALSE(FocusNextControl(first)) << "a page that is not shown is not visible";
+    EXPECT_EQ(book->ActivePage(), u"P1");
+    delete book;
+  }
+}
+
+TEST_F(FocusNavigationTest, SafeSetFocusAnswersTrueForWhatCannotTakeTheFocus) {
+  Build(new TPageControl(nullptr));
+  EXPECT_TRUE(SafeSetFocus(editB));  // on a hidden sheet
+  EXPECT_FALSE(editB->Focused());
+  edit1->OnExit = [&](TObject*) { edit1->SetFocus(); };
+  edit1->SetFocus();
+  EXPECT_FALSE(SafeSetFocus(edit2)) << "the control being left kept the focus";
+  edit1->OnExit = nullptr;
+  EXPECT_TRUE(RevealAndFocusControl(editB));
+  EXPECT_EQ(pages->ActivePage(), sheets[1]);
+  EXPECT_TRUE(editB->Focused());
+}
+
+// ---------------------------------------------------------------- components
+
+class TNqQuery : public TComponent {
+ public:
+  DARUZ_CLASS_NAME(TNqQuery)
+  using TComponent::TComponent;
+};
+class TNqQueryChild : public TNqQuery {
+ public:
+  DARUZ_CLASS_NAME(TNqQueryChild)
+  using TNqQuery::TNqQuery;
+};
+class tLower : public TComponent {
+ public:
+  DARUZ_CLASS_NAME(tLower)
+  using TComponent::TComponent;
+};
+class XPlain : public TComponent {
+ public:
+  DARUZ_CLASS_NAME(XPlain)
+  using TComponent::TComponent;
+};
+
+TEST(ComponentNamesTest, UniqueNamesCountPastTheHighestNumber) {
+  TComponent owner(nullptr);
+  for (const char16_t* name : {u"NqQuery1", u"nqquery3", u"NqQueryX", u"Other9"}) {
+    auto* c = new TComponent(&owner);
+    c->SetName(name);
+  }
+  auto* query = new TNqQuery(&owner);
+  EXPECT_EQ(UniqueComponentName(query), u"NqQuery4");
+  TNqQuery lonely(nullptr);
+  EXPECT_EQ(UniqueComponentName(&lonely), u"NqQuery1");
+  tLower lower(nullptr);
+  EXPECT_EQ(UniqueComponentName(&lower), u"Lower1");
+  XPlain plain(nullptr);
+  EXPECT_EQ(UniqueComponentName(&plain), u"XPlain1");
+}
+
+TEST(ComponentNamesTest, FindComponentOfClassWantsTheExactClass) {
+  TComponent owner(nullptr);
+  auto* child = new TNqQueryChild(&owner);
+  EXPECT_EQ(FindComponentOfClass<TNqQuery>(&owner), nullptr);
+  auto* query = new TNqQuery(&owner);
+  EXPECT_EQ(FindComponentOfClass<TNqQuery>(&owner), query);
+  EXPECT_EQ(FindComponentOfClass<TNqQueryChild>(&owner), child);
+  EXPECT_EQ(FindComponentOfClass<TNqQuery>(nullptr), nullptr);
+}
+
+// ---------------------------------------------------------------- files, versions
+
+using CopyFileTest = TempDirTest;
+
+TEST_F(CopyFileTest, CopiesInBlocksAndLeavesNothingBehindOnFailure) {
+  std::string content;
+  for (int i = 0; i < 40000; ++i) content.push_back(static_cast<char>(i * 7));
+  WriteFileBytes(Path("source"), content);
+  WriteFileBytes(Path("target"), "old and longer than nothing");
+  EXPECT_TRUE(CopyFileTo(Path("source"), Path("target")));
+  EXPECT_EQ(ReadFileBytes(Path("target")), content);
+  EXPECT_FALSE(CopyFileTo(Path("source"), Path("missing/target")));
+  EXPECT_FALSE(FileExists(Path("missing/target")));
+  EXPECT_FALSE(CopyFileTo(Path("nothing"), Path("other")));
+  EXPECT_FALSE(FileExists(Path("other")));
+  EXPECT_FALSE(CopyFileTo(Path("source"), Path("source")));
+  EXPECT_EQ(ReadFileBytes(Path("source")), content) << "copying onto itself changes nothing";
+}
+
+TEST(VersionTest, OnlyTheHostProgramHasTheVersionItDeclared) {
+  EXPECT_EQ(GetFileVersionText(u""), u"");
+  SetHostFileVersion(5, 2, 10, 1);
+  EXPECT_EQ(GetFileVersionText(u""), u"5.2.10.1");
+  EXPECT_EQ(GetFileVersionText(HostProgramPath()), u"5.2.10.1");
+  EXPECT_EQ(GetFileVersionText(u"/bin/sh"), u"");
+  ClearHostFileVersion();
+  EXPECT_EQ(GetFileVersionText(u""), u"");
+  EXPECT_TRUE(StartsStr(u"Linux ", GetWindowsVersionText()));
+  EXPECT_EQ(GetComputerNameText().find(u'.'), String::npos);
+}
+
+}  // namespace
