@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "framework/data/drivers/FirebirdConnection.h"
+#include "framework/data/drivers/OdbcConnection.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 
@@ -16,6 +17,7 @@ struct Entry {
 std::vector<Entry>& Registry() {
   static std::vector<Entry> registry = {
       {u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); }},
+      {u"DevartSQLServer", [] { return std::unique_ptr<SqlConnection>(new OdbcConnection()); }},
   };
   return registry;
 }

@@ -1,6 +1,6 @@
 #pragma once
-// Drivers by name. "Firebird" (libfbclient) is built in; tests register their own (the fake
-// driver). Not safe for concurrent registration.
+// Drivers by name. "Firebird" (libfbclient) and "DevartSQLServer" (SQL Server over ODBC) are
+// built in; tests register their own (the fake driver). Not safe for concurrent registration.
 #include <functional>
 #include <memory>
 

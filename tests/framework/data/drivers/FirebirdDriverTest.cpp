@@ -112,6 +112,7 @@ TEST_F(FirebirdDriverTest, ParamLinesForLog_HidesPasswords) {
 TEST_F(FirebirdDriverTest, Registry_CreatesDriversByName) {
   auto connection = CreateSqlConnection(u"firebird");
   EXPECT_NE(dynamic_cast<FirebirdConnection*>(connection.get()), nullptr);
+  EXPECT_EQ(CreateSqlConnection(u"DevartSQLServer")->DriverName(), u"DevartSQLServer");
   EXPECT_THROW(CreateSqlConnection(u"Oracle"), EDatabaseError);
 }
 

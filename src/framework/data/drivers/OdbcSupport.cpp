@@ -1,0 +1,47 @@
+#include "framework/data/drivers/OdbcSupport.h"
+
+#include "framework/data/drivers/SqlError.h"
+#include "platform/Strings.h"
+
+namespace {
+
+// "[unixODBC][FreeTDS][SQL Server]text" -> "text".
+String WithoutVendorPrefix(String text) {
+  std::size_t i = 0;
+  while (i < text.size() && text[i] == u'[') {
+    std::size_t close = text.find(u']', i);
+    if (close == String::npos) break;
+    i = close + 1;
+  }
+  return text.substr(i);
+}
+
+}  // namespace
+
+void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, StringView fallback) {
+  String message, firstState;
+  SQLINTEGER firstNative = 0;
+  for (SQLSMALLINT record = 1;; ++record) {
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    String text(1024, u'\0');
+    SQLRETURN rc = SQLGetDiagRecW(handleType, handle, record, state, &native, Wide(text),
+                                  static_cast<SQLSMALLINT>(text.size()), &length);
+    if (!OdbcOk(rc)) break;
+    if (length >= static_cast<SQLSMALLINT>(text.size())) {
+      text.assign(static_cast<std::size_t>(length) + 1, u'\0');
+      SQLGetDiagRecW(handleType, handle, record, state, &native, Wide(text), static_cast<SQLSMALLINT>(text.size()),
+                     &length);
+    }
+    text.resize(static_cast<std::size_t>(length));
+    if (record == 1) {
+      firstState.assign(reinterpret_cast<const Char*>(state), 5);
+      firstNative = native;
+    }
+    if (!message.empty()) message += sLineBreak;
+    message += WithoutVendorPrefix(std::move(text));
+  }
+  if (message.empty()) message = String(fallback);
+  throw ESqlError(message, static_cast<std::int32_t>(firstNative), firstNative, firstState);
+}

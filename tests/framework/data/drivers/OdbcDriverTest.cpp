@@ -1,0 +1,289 @@
+// The ODBC driver's plumbing against the SQLite ODBC driver (no registration needed: the
+// connection string names the driver library), and SQL Server when DARUZ_TEST_MSSQL holds an
+// ODBC connection string.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "framework/data/drivers/OdbcConnection.h"
+#include "framework/data/drivers/SqlDrivers.h"
+#include "framework/data/drivers/SqlError.h"
+#include "framework/data/drivers/SqlStatement.h"
+#include "platform/DateTime.h"
+#include "platform/Strings.h"
+
+namespace {
+
+const char16_t* const kSqliteDriver = u"/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
+
+// A private folder with a SQLite file, removed with the object.
+class SqliteFile {
+ public:
+  SqliteFile() {
+    std::string base = std::filesystem::temp_directory_path().string() + "/daruz-odbc-XXXXXX";
+    if (!mkdtemp(base.data())) throw std::runtime_error("cannot create a temporary folder");
+    dir_ = base;
+  }
+  ~SqliteFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  String ConnectionString() const {
+    return u"DRIVER=" + String(kSqliteDriver) + u";Database=" + Utf8ToString(dir_ + "/test.db") + u";";
+  }
+
+ private:
+  std::string dir_;
+};
+
+// Runs the tests once streaming rows from the driver and once reading every result whole.
+class OdbcSqliteTest : public ::testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    connection_ = Connect();
+    Run(u"create table PAI (ID integer not null primary key, NOME varchar(40))");
+    Run(u"create table TIPOS (ID integer not null primary key, I integer, BI bigint, N152 numeric(15,2), "
+        u"D double, TS timestamp, DT date, VC varchar(40), MEMO text, BIN blob, B bit)");
+  }
+
+  std::unique_ptr<OdbcConnection> Connect() {
+    auto connection = std::make_unique<OdbcConnection>();
+    connection->SetConnectionString(file_.ConnectionString());
+    connection->SetReadWholeResults(GetParam());
+    connection->Open();
+    return connection;
+  }
+
+  std::unique_ptr<SqlStatement> Run(StringView sql, std::initializer_list<std::pair<const char16_t*, Variant>> params = {},
+                                    OdbcConnection* on = nullptr) {
+    auto statement = (on ? on : connection_.get())->CreateStatement();
+    statement->Prepare(sql);
+    for (const auto& [name, value] : params) statement->SetParam(name, value);
+    statement->Execute();
+    return statement;
+  }
+
+  // A count seen through a second connection.
+  std::int64_t OtherCount(StringView table) {
+    auto other = Connect();
+    auto statement = Run(u"select count(*) from " + String(table), {}, other.get());
+    EXPECT_TRUE(statement->Fetch());
+    return statement->GetInt64(0);
+  }
+
+  SqliteFile file_;
+  std::unique_ptr<OdbcConnection> connection_;
+};
+
+INSTANTIATE_TEST_SUITE_P(Modes, OdbcSqliteTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Whole" : "Streaming"; });
+
+TEST_P(OdbcSqliteTest, Connect_OpensAndCloses) {
+  EXPECT_TRUE(connection_->Connected());
+  EXPECT_EQ(connection_->DriverName(), u"DevartSQLServer");
+  EXPECT_EQ(connection_->ReadsWholeResults(), GetParam());
+  connection_->Close();
+  EXPECT_FALSE(connection_->Connected());
+  EXPECT_THROW(connection_->CreateStatement()->Prepare(u"select 1"), EDatabaseError);
+
+  OdbcConnection missing;
+  missing.SetConnectionString(u"DRIVER=/nonexistent/libnone.so;Database=x;PWD=segredo123");
+  try {
+    missing.Open();
+    FAIL() << "expected an error";
+  } catch (const ESqlError& e) {
+    EXPECT_EQ(e.Message().find(u"segredo123"), String::npos) << e.what();
+    EXPECT_FALSE(e.SqlState().empty());
+  }
+}
+
+TEST_P(OdbcSqliteTest, Values_RoundTripWithRepeatedParameterNames) {
+  const TDateTime stamp = EncodeDateTime(2024, 2, 29, 13, 45, 30, 123);
+  TBytes blob(100000);
+  for (std::size_t i = 0; i < blob.size(); ++i) blob[i] = static_cast<std::uint8_t>(i * 13);
+  String memo;
+  while (memo.size() < 70000) memo += u"Ação ";
+  auto insert = connection_->CreateStatement();
+  insert->Prepare(u"insert into TIPOS (ID, I, BI, N152, D, TS, DT, VC, MEMO, BIN, B) "
+                  u"values (:ID, :ID * 10, :BI, :N, :D, :TS, :DT, :VC, :MEMO, :BIN, :B)");
+  ASSERT_EQ(insert->ParamCount(), 10);
+  insert->SetParam(u"ID", 1);
+  insert->SetParam(u"BI", Variant(5000000000LL));
+  insert->SetParam(u"N", Variant(Currency::FromRaw(12345600)));
+  insert->SetParam(u"D", 2.5);
+  insert->SetParam(u"TS", Variant::FromDate(stamp));
+  insert->SetParam(u"DT", Variant::FromDate(EncodeDate(2000, 1, 31)));
+  insert->SetParam(u"VC", Variant(u"Ação €"));
+  insert->SetParam(u"MEMO", Variant(memo), SqlDataType::Memo);
+  insert->SetParam(u"BIN", Variant(blob));
+  insert->SetParam(u"B", true);
+  insert->Execute();
+  EXPECT_EQ(insert->RowsAffected(), 1);
+  insert->SetParam(u"ID", 2);
+  for (int i = 1; i < insert->ParamCount(); ++i) insert->SetParam(i, Null());
+  insert->SetParam(u"BIN", Null(), SqlDataType::Blob);
+  insert->Execute();
+
+  auto read = Run(u"select ID, I, BI, N152, D, TS, DT, VC, MEMO, BIN, B from TIPOS order by ID");
+  ASSERT_TRUE(read->Fetch());
+  EXPECT_EQ(read->GetInt32(0), 1);
+  EXPECT_EQ(read->GetInt32(1), 10) << "one value bound to both markers";
+  EXPECT_EQ(read->GetInt64(2), 5000000000LL);
+  // SQLite keeps NUMERIC as a double and its ODBC driver describes it so.
+  EXPECT_EQ(read->Column(3).type, SqlDataType::Double);
+  EXPECT_EQ(read->GetDouble(3), 1234.56);
+  EXPECT_EQ(read->GetDouble(4), 2.5);
+  EXPECT_EQ(read->GetDateTime(5), stamp);
+  EXPECT_EQ(read->GetDateTime(6), EncodeDate(2000, 1, 31));
+  EXPECT_EQ(read->GetString(7), u"Ação €");
+  EXPECT_EQ(read->GetString(8), memo);
+  EXPECT_EQ(read->GetBytes(9), blob);
+  EXPECT_TRUE(read->GetBoolean(10));
+  ASSERT_TRUE(read->Fetch());
+  EXPECT_EQ(read->GetInt32(0), 2);
+  EXPECT_EQ(read->GetInt32(1), 20);
+  for (int i = 2; i < read->ColumnCount(); ++i) {
+    EXPECT_TRUE(read->IsNull(i)) << i;
+    EXPECT_TRUE(read->GetValue(i).IsNull()) << i;
+  }
+  EXPECT_FALSE(read->Fetch());
+  EXPECT_FALSE(read->CursorOpen());
+}
+
+TEST_P(OdbcSqliteTest, Prepare_DescribesWithoutExecuting) {
+  auto insert = connection_->CreateStatement();
+  insert->Prepare(u"insert into PAI (ID, NOME) values (:ID, :NOME)");
+  EXPECT_EQ(insert->ParamCount(), 2);
+  EXPECT_EQ(OtherCount(u"PAI"), 0);
+  auto query = connection_->CreateStatement();
+  query->Prepare(u"select ID, NOME as APELIDO from PAI where ID > :ID");
+  EXPECT_FALSE(query->CursorOpen());
+  ASSERT_EQ(query->ColumnCount(), 2);
+  EXPECT_EQ(query->Column(0).type, SqlDataType::Integer);
+  EXPECT_EQ(query->Column(1).name, u"APELIDO");
+  EXPECT_EQ(query->Column(1).type, SqlDataType::VarChar);
+  EXPECT_EQ(query->Column(1).size, 40);
+}
+
+TEST_P(OdbcSqliteTest, Execute_ReportsRowsAffected) {
+  auto insert = connection_->CreateStatement();
+  insert->Prepare(u"insert into PAI (ID, NOME) values (:ID, 'x')");
+  for (int id = 1; id <= 3; ++id) {
+    insert->SetParam(0, id);
+    insert->Execute();
+    EXPECT_EQ(insert->RowsAffected(), 1);
+  }
+  EXPECT_EQ(Run(u"update PAI set NOME = 'y' where ID >= 2")->RowsAffected(), 2);
+  EXPECT_EQ(Run(u"delete from PAI where ID = 99")->RowsAffected(), 0);
+  EXPECT_EQ(Run(u"delete from PAI")->RowsAffected(), 3);
+}
+
+TEST_P(OdbcSqliteTest, Transaction_CommitRollbackAndCursorReadBeforeTheEnd) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  EXPECT_EQ(OtherCount(u"PAI"), 1) << "auto-commit";
+  connection_->StartTransaction();
+  EXPECT_TRUE(connection_->InTransaction());
+  EXPECT_THROW(connection_->StartTransaction(), EDatabaseError);
+  for (int id = 2; id <= 100; ++id) Run(u"insert into PAI (ID, NOME) values (:ID, 'n')", {{u"ID", id}});
+  auto cursor = Run(u"select ID from PAI order by ID");
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(cursor->Fetch());
+  connection_->Commit();
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(OtherCount(u"PAI"), 100);
+  EXPECT_EQ(cursor->GetInt32(0), 10);
+  int rows = 10;
+  while (cursor->Fetch()) EXPECT_EQ(cursor->GetInt32(0), ++rows);
+  EXPECT_EQ(rows, 100);
+
+  connection_->StartTransaction();
+  Run(u"delete from PAI");
+  connection_->Rollback();
+  EXPECT_EQ(OtherCount(u"PAI"), 100);
+  connection_->Rollback();  // without a transaction: nothing
+
+  connection_->StartTransaction();
+  Run(u"delete from PAI");
+  connection_->Close();
+  EXPECT_EQ(OtherCount(u"PAI"), 100) << "closing rolls back";
+}
+
+TEST_P(OdbcSqliteTest, Errors_CarryTheDriverTextWithoutVendorPrefixes) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  try {
+    Run(u"insert into PAI (ID, NOME) values (:ID, 'de novo')", {{u"ID", 1}});
+    FAIL() << "expected an error";
+  } catch (const ESqlError& e) {
+    EXPECT_NE(e.Message().find(u"PAI.ID"), String::npos) << e.what();
+    EXPECT_NE(e.Message().front(), u'[') << e.what();
+    EXPECT_EQ(e.SqlState().size(), 5u);
+  }
+  EXPECT_THROW(connection_->CreateStatement()->Prepare(u"select * from NADA"), ESqlError);
+  EXPECT_EQ(OtherCount(u"PAI"), 1);
+}
+
+TEST(OdbcConnectionString, BuildsTheSqlServerStringFromTheParameterLines) {
+  TStringList params;
+  params.Add(u"HostName=srv01\\SQLEXPRESS");
+  params.Add(u"Database=Financeiro");
+  params.Add(u"User_Name=sa");
+  params.Add(u"Password=a;b}c");
+  params.Add(u"VendorLib=sqloledb.dll");
+  EXPECT_EQ(BuildSqlServerConnectionString(params),
+            u"DRIVER={FreeTDS};SERVER=srv01\\SQLEXPRESS;DATABASE=Financeiro;UID=sa;PWD={a;b}}c};");
+  EXPECT_EQ(MaskConnectionString(BuildSqlServerConnectionString(params)),
+            u"DRIVER={FreeTDS};SERVER=srv01\\SQLEXPRESS;DATABASE=Financeiro;UID=sa;PWD=***;");
+  params.Clear();
+  params.Add(u"HostName=10.0.0.5,1433");
+  params.Add(u"OS Authentication=True");
+  EXPECT_EQ(BuildSqlServerConnectionString(params), u"DRIVER={FreeTDS};SERVER=10.0.0.5;PORT=1433;Trusted_Connection=Yes;");
+  params.Clear();
+  EXPECT_THROW(BuildSqlServerConnectionString(params), EDatabaseError);
+  EXPECT_EQ(MaskConnectionString(u"Driver=x;Password=abc;Database=y"), u"Driver=x;Password=***;Database=y");
+}
+
+// SQL Server itself, only when a server is named.
+TEST(OdbcSqlServer, RoundTripAndForeignKeyText) {
+  const char* connectionString = std::getenv("DARUZ_TEST_MSSQL");
+  if (!connectionString || !*connectionString) GTEST_SKIP() << "DARUZ_TEST_MSSQL names no SQL Server";
+  auto connection = CreateSqlConnection(u"DevartSQLServer");
+  auto* odbc = dynamic_cast<OdbcConnection*>(connection.get());
+  ASSERT_NE(odbc, nullptr);
+  odbc->SetConnectionString(Utf8ToString(connectionString));
+  connection->Open();
+  auto run = [&](StringView sql) {
+    auto statement = connection->CreateStatement();
+    statement->Prepare(sql);
+    statement->Execute();
+    return statement;
+  };
+  run(u"if object_id('tempdb..#FILHO') is not null drop table #FILHO");
+  run(u"if object_id('tempdb..#PAI') is not null drop table #PAI");
+  run(u"create table #PAI (ID int not null primary key, NOME nvarchar(40), VALOR numeric(15,2), DADOS varbinary(max))");
+  auto insert = connection->CreateStatement();
+  insert->Prepare(u"insert into #PAI (ID, NOME, VALOR, DADOS) values (:ID, :NOME, :VALOR, :DADOS)");
+  insert->SetParam(u"ID", 1);
+  insert->SetParam(u"NOME", Variant(u"Ação"));
+  insert->SetParam(u"VALOR", 1234567890123.45, SqlDataType::Decimal);
+  insert->SetParam(u"DADOS", Variant(TBytes(70000, 7)));
+  insert->Execute();
+  EXPECT_EQ(insert->RowsAffected(), 1);
+  connection->StartTransaction();
+  auto read = run(u"select ID, NOME, VALOR, DADOS from #PAI");
+  connection->Commit();
+  ASSERT_TRUE(read->Fetch());
+  EXPECT_EQ(read->GetString(1), u"Ação");
+  EXPECT_EQ(read->GetDecimal(2).ToString(), u"1234567890123.45");
+  EXPECT_EQ(read->GetBytes(3), TBytes(70000, 7));
+  EXPECT_FALSE(read->Fetch());
+  run(u"create table #FILHO (ID int not null primary key, PAI_ID int foreign key references #PAI (ID))");
+  try {
+    run(u"insert into #FILHO (ID, PAI_ID) values (1, 99)");
+  } catch (const ESqlError& e) {
+    EXPECT_TRUE(ContainsText(e.Message(), u"FOREIGN KEY") || ContainsText(e.Message(), u"REFERENCE")) << e.what();
+  }
+}
+
+}  // namespace
