@@ -105,8 +105,8 @@ int RowStore::compareRows(const std::vector<RowIndexField>& fields, const Row& a
   return 0;
 }
 
-int RowStore::compareKey(const std::vector<RowIndexField>& fields, const Row& row, const Variant* keys,
-                         int count) const {
+int RowStore::compareKey(const std::vector<RowIndexField>& fields, const Row& row, const Variant* keys, int count,
+                         const String* keyTexts) const {
   const int n = std::min<int>(count, static_cast<int>(fields.size()));
   for (int i = 0; i < n; ++i) {
     const RowIndexField& f = fields[i];
@@ -114,7 +114,8 @@ int RowStore::compareKey(const std::vector<RowIndexField>& fields, const Row& ro
     const int text = textSlot_[f.column];
     int c;
     if (text >= 0 && x.Kind() == VarKind::String && keys[i].Kind() == VarKind::String)
-      c = CompareText16(row.text[text], keys[i].ToString(), f.caseInsensitive);
+      c = keyTexts ? CompareText16(row.text[text], keyTexts[i], f.caseInsensitive)
+                   : CompareText16(row.text[text], keys[i].ToString(), f.caseInsensitive);
     else
       c = CompareVariants(x, keys[i], f.caseInsensitive);
     if (c != 0) return f.descending ? -c : c;
@@ -150,13 +151,13 @@ bool RowOrderLess::operator()(RowId a, RowId b) const {
 }
 
 bool RowOrderLess::operator()(RowId a, const RowKeyProbe& b) const {
-  int c = store_->compareKey(*fields_, store_->slot(a), b.values, b.count);
+  int c = store_->compareKey(*fields_, store_->slot(a), b.values, b.count, b.texts);
   if (c != 0) return c < 0;
   return b.after;
 }
 
 bool RowOrderLess::operator()(const RowKeyProbe& a, RowId b) const {
-  int c = store_->compareKey(*fields_, store_->slot(b), a.values, a.count);
+  int c = store_->compareKey(*fields_, store_->slot(b), a.values, a.count, a.texts);
   if (c != 0) return c > 0;
   return !a.after;
 }
@@ -522,12 +523,21 @@ RowOrder::const_iterator RowStore::Find(int index, RowId row) const {
   return rows.find(row);
 }
 
+RowOrder::const_iterator RowStore::bound(int index, const Variant* keys, int count, bool after) const {
+  String texts[8];
+  const bool copy = count <= 8;
+  if (copy)
+    for (int i = 0; i < count; ++i)
+      if (keys[i].Kind() == VarKind::String) texts[i] = keys[i].ToString();
+  return orders_[index]->rows.lower_bound(RowKeyProbe{keys, count, after, copy ? texts : nullptr});
+}
+
 RowOrder::const_iterator RowStore::LowerBound(int index, const Variant* keys, int count) const {
-  return orders_[index]->rows.lower_bound(RowKeyProbe{keys, count, false});
+  return bound(index, keys, count, false);
 }
 
 RowOrder::const_iterator RowStore::UpperBound(int index, const Variant* keys, int count) const {
-  return orders_[index]->rows.lower_bound(RowKeyProbe{keys, count, true});
+  return bound(index, keys, count, true);
 }
 
 // ---- RowCursor

@@ -37,6 +37,8 @@ struct RowKeyProbe {
   const Variant* values = nullptr;
   int count = 0;
   bool after = false;
+  // The texts of the text keys (same positions; may be null), so they are copied only once.
+  const String* texts = nullptr;
 };
 
 // Orders rows by the index fields, ties by natural order, so every order is strict.
@@ -163,7 +165,9 @@ class RowStore {
   };
 
   int compareRows(const std::vector<RowIndexField>& fields, const Row& a, const Row& b) const;
-  int compareKey(const std::vector<RowIndexField>& fields, const Row& row, const Variant* keys, int count) const;
+  int compareKey(const std::vector<RowIndexField>& fields, const Row& row, const Variant* keys, int count,
+                 const String* keyTexts = nullptr) const;
+  RowOrder::const_iterator bound(int index, const Variant* keys, int count, bool after) const;
   void fillText(Row& row) const;
   void addTextSlot(int column);
 
