@@ -226,10 +226,6 @@ void TControl::SimulateClick() {
   MouseClick();
 }
 
-void TControl::Notification(TComponent* component, TOperation operation) {
-  TComponent::Notification(component, operation);
-}
-
 // ---------------------------------------------------------------- TWinControl
 
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}

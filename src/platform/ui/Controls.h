@@ -222,7 +222,6 @@ class TControl : public TComponent {
   virtual void ParentChanged();
   // The parent's font changed (and ParentFont is on).
   void TakeParentFont();
-  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   friend class TWinControl;
