@@ -1,0 +1,392 @@
+#include "framework/data/NqServerConnection.h"
+
+#include <algorithm>
+#include <atomic>
+
+#include "framework/system/NqLog.h"
+#include "framework/system/NqPlatform.h"
+#include "framework/system/NqUtils.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+
+IPtr<IDBFactory> GlobalDBFactory;
+TQueryExecProc QueryExecProc = nullptr;
+
+namespace {
+
+// ---- the current connection: one slot per thread and one for the process. A destroyed
+// connection is taken out of every slot, so no thread is left holding it.
+struct ThreadSlot;
+
+struct SlotRegistry {
+  std::mutex mutex;
+  std::vector<ThreadSlot*> slots;
+};
+// Never destroyed: threads may end after static destruction has begun.
+SlotRegistry& Registry() {
+  static SlotRegistry* registry = new SlotRegistry;
+  return *registry;
+}
+
+struct ThreadSlot {
+  std::atomic<TNqServerConnection*> connection{nullptr};
+  ThreadSlot() {
+    SlotRegistry& r = Registry();
+    std::lock_guard lock(r.mutex);
+    r.slots.push_back(this);
+  }
+  ~ThreadSlot() {
+    SlotRegistry& r = Registry();
+    std::lock_guard lock(r.mutex);
+    std::erase(r.slots, this);
+  }
+};
+
+thread_local ThreadSlot threadCurrent;
+std::atomic<TNqServerConnection*> processCurrent{nullptr};
+std::atomic<int> cloneCounter{0};
+
+void ApplyCurrentConnectionRule(TNqServerConnection* connection) {
+  TNqServerConnection* none = nullptr;
+  threadCurrent.connection.compare_exchange_strong(none, connection);
+  none = nullptr;
+  processCurrent.compare_exchange_strong(none, connection);
+}
+
+void ForgetCurrentConnection(TNqServerConnection* connection) {
+  TNqServerConnection* expected = connection;
+  processCurrent.compare_exchange_strong(expected, nullptr);
+  SlotRegistry& r = Registry();
+  std::lock_guard lock(r.mutex);
+  for (ThreadSlot* slot : r.slots) {
+    expected = connection;
+    slot->connection.compare_exchange_strong(expected, nullptr);
+  }
+}
+
+TDataBaseList*& DataBaseListSlot() {
+  static TDataBaseList* list = nullptr;
+  return list;
+}
+std::mutex& DataBaseListMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+bool BeingDesigned(const TComponent* component) {
+  return component->HasState(csDesigning) ||
+         (component->Owner() != nullptr && component->Owner()->HasState(csDesigning));
+}
+
+String ElapsedText(std::uint32_t start) { return IntToStr(static_cast<std::uint32_t>(GetTickCount() - start)) + u"ms"; }
+
+// Marker in the @@VERSION text, then the product and the release it names.
+struct SQLServerRelease {
+  const char16_t* marker;
+  const char16_t* product;
+  const char16_t* release;
+};
+constexpr SQLServerRelease kSQLServerReleases[] = {
+    {u"8.00.194", u"SQL Server 2000", u"Original Release"},
+    {u"8.00.384", u"SQL Server 2000", u"Desktop Engine SP1"},
+    {u"8.00.534", u"SQL Server 2000", u"Desktop Engine SP2"},
+    {u"8.00.760", u"SQL Server 2000", u"Desktop Engine SP3"},
+    {u"8.00.2039", u"SQL Server 2000", u"MSDE 2000 SP4"},
+    {u"9.00.3042.00", u"SQL Server 2005", u"Original Release"},
+};
+
+String ReplaceFirst(const String& text, StringView pattern, StringView replacement) {
+  String result = text;
+  std::size_t at = result.find(pattern);
+  if (at != String::npos) result.replace(at, pattern.size(), replacement);
+  return result;
+}
+
+// Only one probe at a time, since its credentials are process-wide.
+std::mutex& ProbeMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+
+}  // namespace
+
+IDBFactory& DBFactory() {
+  if (!GlobalDBFactory) RaiseError(u"GlobalDBFactory não inicializado.");
+  return *GlobalDBFactory;
+}
+
+void FinalizeNqServerConnection() {
+  GlobalDBFactory = nullptr;
+  std::lock_guard lock(DataBaseListMutex());
+  delete DataBaseListSlot();
+  DataBaseListSlot() = nullptr;
+}
+
+String DatabaseKindDriverName(TNqDatabaseKind Kind) {
+  switch (Kind) {
+    case TNqDatabaseKind::dkInterbase: return u"INTRBASE";
+    case TNqDatabaseKind::dkMSSQL: return u"MSSQL";
+    case TNqDatabaseKind::dkOracle: return u"ORACLE";
+    case TNqDatabaseKind::dkUnknown: break;
+  }
+  return u"UNKNOWN";
+}
+
+// ---- TDataBaseList
+
+int TDataBaseList::Add(TNqServerConnection* Connection) {
+  std::lock_guard lock(mutex_);
+  items_.push_back(Connection);
+  return static_cast<int>(items_.size()) - 1;
+}
+
+void TDataBaseList::Remove(TNqServerConnection* Connection) {
+  std::lock_guard lock(mutex_);
+  auto it = std::find(items_.begin(), items_.end(), Connection);
+  if (it != items_.end()) items_.erase(it);
+}
+
+TNqServerConnection* TDataBaseList::FindConnection(const String& Name) const {
+  if (Trim(Name).empty()) return nullptr;
+  std::lock_guard lock(mutex_);
+  for (TNqServerConnection* connection : items_)
+    if (connection->ConnectionName() == Name) return connection;
+  return nullptr;
+}
+
+int TDataBaseList::Count() const {
+  std::lock_guard lock(mutex_);
+  return static_cast<int>(items_.size());
+}
+
+TNqServerConnection* TDataBaseList::Items(int Index) const {
+  std::lock_guard lock(mutex_);
+  if (Index < 0 || Index >= static_cast<int>(items_.size())) throw EListError(u"List index out of bounds (%d)", {Index});
+  return items_[static_cast<std::size_t>(Index)];
+}
+
+bool TDataBaseList::Contains(const TNqServerConnection* Connection) const {
+  std::lock_guard lock(mutex_);
+  return std::find(items_.begin(), items_.end(), Connection) != items_.end();
+}
+
+TDataBaseList* GetDataBaseList() {
+  std::lock_guard lock(DataBaseListMutex());
+  TDataBaseList*& list = DataBaseListSlot();
+  if (list == nullptr) list = new TDataBaseList;
+  return list;
+}
+
+TNqServerConnection* DefaultServerConnection() {
+  if (TNqServerConnection* own = threadCurrent.connection.load()) return own;
+  return processCurrent.load();
+}
+
+// ---- TNqServerConnection
+
+TNqServerConnection::TNqServerConnection(TComponent* owner) : TComponent(owner) {
+  FLoginPrompt = false;
+  FDataBase = DBFactory().GetDatabase();
+  GetDataBaseList()->Add(this);
+  fDatabaseKind = TNqDatabaseKind::dkUnknown;
+  FParams = std::make_unique<TStringList>();
+  FParams->OnChange = [this](TObject* sender) { ParamsChanged(sender); };
+  fUserName.clear();
+  fPassword.clear();
+  fUpperOnQueries = TNqUpperOnQueryType::uqNormallyUse;
+  OnExecuteDialog = nullptr;
+  if (!BeingDesigned(this)) ApplyCurrentConnectionRule(this);
+}
+
+TNqServerConnection::~TNqServerConnection() {
+  try {
+    if (FDataBase) FDataBase->Close();
+  } catch (...) {
+    // A destructor must not raise; the back end drops the attachment with its object anyway.
+  }
+  while (!FDataSets.empty()) {
+    TNqConnectableDataSet* first = FDataSets.front();
+    try {
+      first->ConnectionNeedsDataSetUnlinked();
+    } catch (...) {
+    }
+    // The handle unregisters itself; make sure the loop ends even if it did not.
+    if (!FDataSets.empty() && FDataSets.front() == first) FDataSets.erase(FDataSets.begin());
+  }
+  {
+    std::lock_guard lock(DataBaseListMutex());
+    if (TDataBaseList* list = DataBaseListSlot()) list->Remove(this);
+  }
+  ForgetCurrentConnection(this);
+  if (FParams) FParams->OnChange = nullptr;
+  FParams.reset();
+  FDataBase = nullptr;
+}
+
+void TNqServerConnection::Loaded() { TComponent::Loaded(); }
+
+void TNqServerConnection::ParamsChanged(TObject*) {
+  if (FDataBase) FDataBase->SetParams(FParams.get());
+}
+
+bool TNqServerConnection::Connected() { return FDataBase->Connected(); }
+
+void TNqServerConnection::SetConnected(bool Value) {
+  fOpenTime = GetTickCount();
+  FDataBase->SetLoginPrompt(FLoginPrompt);
+  FDataBase->SetUserName(fUserName);
+  FDataBase->SetPassword(fPassword);
+  FDataBase->SetDatabaseURL(FDatabaseURL);
+  FDataBase->SetDatabaseKind(fDatabaseKind);
+  FireEvent(Value ? BeforeConnect : BeforeDisconnect, this);
+  FDataBase->SetConnected(Value);
+  FireEvent(Value ? AfterConnect : AfterDisconnect, this);
+  if (IsLogEnabled())
+    WriteLog(ObjectIdentity(this) + u"." + (Value ? u"Open" : u"Close") + u" Time=" + ElapsedText(fOpenTime));
+}
+
+void TNqServerConnection::SetConnectionName(const String& Value) {
+  FConnectionName = Value;
+  FDataBase->SetConnectionName(Value);
+}
+
+void TNqServerConnection::SetDatabaseKind(TNqDatabaseKind Value) {
+  fDatabaseKind = Value;
+  FDataBase->SetDatabaseKind(Value);
+}
+
+void TNqServerConnection::SetDatabaseURL(const String& Value) {
+  FDatabaseURL = Value;
+  FDataBase->SetDatabaseURL(Value);
+}
+
+void TNqServerConnection::SetLoginPrompt(bool Value) {
+  FLoginPrompt = Value;
+  FDataBase->SetLoginPrompt(Value);
+}
+
+void TNqServerConnection::SetUserName(const String& Value) {
+  fUserName = Value;
+  FDataBase->SetUserName(Value);
+}
+
+void TNqServerConnection::SetPassword(const String& Value) {
+  fPassword = Value;
+  FDataBase->SetPassword(Value);
+}
+
+void TNqServerConnection::SetParams(TStrings* Value) {
+  if (Value == FParams.get()) {
+    FDataBase->SetParams(FParams.get());
+    return;
+  }
+  if (Value != nullptr)
+    FParams->Assign(Value);
+  else
+    FParams->Clear();
+  FDataBase->SetParams(Value != nullptr ? Value : FParams.get());
+}
+
+void TNqServerConnection::Close() { FDataBase->Close(); }
+
+void TNqServerConnection::StartTransaction() {
+  if (!Connected()) Open();
+  FDataBase->StartTransaction();
+}
+
+void TNqServerConnection::Commit() {
+  std::uint32_t start = GetTickCount();
+  FDataBase->Commit();
+  if (IsLogEnabled()) WriteLog(ObjectIdentity(this) + u".Commit Time=" + ElapsedText(start));
+}
+
+void TNqServerConnection::Rollback() {
+  std::uint32_t start = GetTickCount();
+  FDataBase->RollBack();
+  if (IsLogEnabled()) WriteLog(ObjectIdentity(this) + u".Rollback Time=" + ElapsedText(start));
+}
+
+bool TNqServerConnection::InTransaction() { return FDataBase->InTransaction(); }
+
+void TNqServerConnection::RegisterDataSet(TNqConnectableDataSet* DataSet) {
+  if (DataSet == nullptr) return;
+  if (std::find(FDataSets.begin(), FDataSets.end(), DataSet) == FDataSets.end()) FDataSets.push_back(DataSet);
+}
+
+void TNqServerConnection::UnRegisterDataSet(TNqConnectableDataSet* DataSet) {
+  auto it = std::find(FDataSets.begin(), FDataSets.end(), DataSet);
+  if (it != FDataSets.end()) FDataSets.erase(it);
+}
+
+void TNqServerConnection::CloseDataSets() {
+  // A copy: closing a dataset may make it leave the list.
+  std::vector<TNqConnectableDataSet*> dataSets = FDataSets;
+  for (TNqConnectableDataSet* dataSet : dataSets)
+    if (std::find(FDataSets.begin(), FDataSets.end(), dataSet) != FDataSets.end()) dataSet->ConnectionNeedsDataSetClosed();
+}
+
+bool TNqServerConnection::ExecuteDialog() {
+  bool done = false;
+  if (OnExecuteDialog) OnExecuteDialog(this, done);
+  return done;
+}
+
+TNqServerConnection* TNqServerConnection::CloneConnection() {
+  int number = ++cloneCounter;
+  std::unique_ptr<TNqServerConnection> clone(new TNqServerConnection(nullptr));
+  clone->SetLoginPrompt(FLoginPrompt);
+  clone->SetUserName(fUserName);
+  clone->SetPassword(fPassword);
+  clone->SetDatabaseKind(fDatabaseKind);
+  clone->SetDatabaseURL(FDatabaseURL);
+  clone->SetParams(FParams.get());
+  clone->SetConnectionName(FConnectionName + u"cln" + IntToStr(number));
+  clone->SetConnected(Connected());
+  return clone.release();
+}
+
+void TNqServerConnection::Execute(const String& SQL) {
+  if (QueryExecProc == nullptr) RaiseError(u"QueryExecProc não atribuído. Adicione uses à NqQuery.");
+  QueryExecProc(this, SQL);
+}
+
+void TNqServerConnection::SetFetchAll(bool Value) { FDataBase->SetFetchAll(Value); }
+
+String TNqServerConnection::ReadSQLServerVersion() {
+  IPtr<IQuery> query = DBFactory().GetQueryUnidirectional();
+  query->SetConnectionName(FConnectionName);
+  query->SetSql(u"SELECT @@VERSION");
+  if (!Connected()) Open();
+  query->Open();
+  String text;
+  if (!query->Eof() && query->GetFieldCount() > 0) text = query->GetFieldValueAsString(query->GetField(0));
+  query->Close();
+
+  String result = u"VERSÃO: XXX\r\rPACK: YYY\r\rDETALHES: \rZZZ";
+  for (const SQLServerRelease& release : kSQLServerReleases) {
+    if (text.find(release.marker) == String::npos) continue;
+    result = ReplaceFirst(result, u"XXX", release.product);
+    result = ReplaceFirst(result, u"YYY", release.release);
+    break;
+  }
+  return ReplaceFirst(result, u"ZZZ", text);
+}
+
+String TNqServerConnection::GetBDVersion() {
+  try {
+    String driver = DatabaseKindDriverName(fDatabaseKind);
+    if (driver == u"MSSQL") return ReadSQLServerVersion();
+    if (driver == u"INTRBASE") {
+      // The probe signs in with this connection's own user, never with built-in credentials.
+      std::lock_guard lock(ProbeMutex());
+      SetFirebirdProbeCredentials(fUserName, fPassword);
+      String version = GetServerVersionText(FDatabaseURL);
+      ResetFirebirdProbeCredentials();
+      return u"VERSÃO: " + version;
+    }
+    return u"";
+  } catch (const Exception& e) {
+    return u"Erro: " + e.Message();
+  }
+}

@@ -1,0 +1,179 @@
+#pragma once
+// TNqServerConnection: the named database connection. It keeps the connection settings, opens
+// and closes the database through its back-end IDatabase, forwards transactions to it, keeps
+// the datasets bound to it and reports the server's version.
+//
+// Process-wide: the back-end factory GlobalDBFactory, the list of live connections
+// (GetDataBaseList) and the current connection (DefaultServerConnection), which is the calling
+// thread's when it created one, else the process's first.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "framework/data/NqDBInterfaces.h"
+#include "platform/Component.h"
+#include "platform/Events.h"
+#include "platform/StringList.h"
+
+class TNqServerConnection;
+
+enum class TNqUpperOnQueryType { uqNormallyUse, uqNormallyDont };
+
+// Asked by ExecuteDialog; Done enters false.
+using TNkServerExecuteDialog = std::function<void(TObject* Sender, bool& Done)>;
+
+// How a connection sees a dataset bound to it (the dataset supplies the implementation).
+class TNqConnectableDataSet : public TObject {
+ public:
+  DARUZ_CLASS_NAME(TNqConnectableDataSet)
+  // The dataset component behind the handle.
+  virtual TComponent* ConnectionNeedsComponentRef() = 0;
+  // Closes the dataset.
+  virtual void ConnectionNeedsDataSetClosed() = 0;
+  // Closes the dataset and drops its connection (which unregisters the handle).
+  virtual void ConnectionNeedsDataSetUnlinked() = 0;
+};
+
+// The source of every back-end object (database, query, temporary table). Created on first use
+// by DBFactory() unless a factory was installed before; tests may install their own.
+extern IPtr<IDBFactory> GlobalDBFactory;
+// GlobalDBFactory, creating the dbExpress factory when none is installed.
+IDBFactory& DBFactory();
+// Releases the factory and frees the connection list (the library's unload). Frees no
+// connection.
+void FinalizeNqServerConnection();
+
+// Runs one SQL statement on a connection; assigned by the query unit at start-up.
+using TQueryExecProc = void (*)(TNqServerConnection* Connection, const String& SQL);
+extern TQueryExecProc QueryExecProc;
+
+class TNqServerConnection : public TComponent {
+ public:
+  DARUZ_CLASS_NAME(TNqServerConnection)
+  // Obtains a database object from the factory and joins the connection list. Unless the owner
+  // is being designed, becomes the creating thread's current connection when that thread has
+  // none, and the process's when the process has none. Does not connect.
+  explicit TNqServerConnection(TComponent* owner);
+  // Closes the back end (no events, no log line), unlinks every registered dataset (each is
+  // closed and loses its connection), leaves the connection list and stops being a current
+  // connection of any thread.
+  ~TNqServerConnection() override;
+  void Loaded() override;
+
+  // ---- settings; each setter stores the value and passes it to the back end at once
+  bool Connected();
+  // Passes the settings, fires Before*, connects or disconnects the back end, fires After*,
+  // and logs ".Open Time=" / ".Close Time=". Runs in full even when the state is unchanged.
+  // A back-end failure propagates; the after-event and the log line are then skipped.
+  void SetConnected(bool Value);
+  const String& ConnectionName() const { return FConnectionName; }
+  void SetConnectionName(const String& Value);
+  TNqDatabaseKind DatabaseKind() const { return fDatabaseKind; }
+  void SetDatabaseKind(TNqDatabaseKind Value);
+  const String& DatabaseURL() const { return FDatabaseURL; }
+  void SetDatabaseURL(const String& Value);
+  bool LoginPrompt() const { return FLoginPrompt; }
+  void SetLoginPrompt(bool Value);
+  const String& UserName() const { return fUserName; }
+  void SetUserName(const String& Value);
+  // Never written to logs or messages.
+  const String& Password() const { return fPassword; }
+  void SetPassword(const String& Value);
+  // The driver parameters (owned). Any edit of the list reaches the back end at once.
+  TStrings* Params() const { return FParams.get(); }
+  // Copies the lines (nullptr clears) and passes them to the back end.
+  void SetParams(TStrings* Value);
+  // Stored only; nothing consults it.
+  TNqUpperOnQueryType UpperOnQueries() const { return fUpperOnQueries; }
+  void SetUpperOnQueries(TNqUpperOnQueryType Value) { fUpperOnQueries = Value; }
+
+  TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+  TNkServerExecuteDialog OnExecuteDialog;
+
+  // ---- connecting
+  void Open() { SetConnected(true); }
+  // The back end's Close: no events, no log line.
+  void Close();
+
+  // ---- transactions: no count here; the back end nests them (only the outermost start,
+  // commit or rollback reaches the database). Pair every start with one Commit or Rollback.
+  // Opens the connection first when it is closed.
+  void StartTransaction();
+  // Both log "<identity>.Commit Time=<ms>ms" / ".Rollback Time=" after a successful call.
+  void Commit();
+  void Rollback();
+  bool InTransaction();
+
+  // ---- datasets bound to the connection (handles not owned)
+  void RegisterDataSet(TNqConnectableDataSet* DataSet);
+  void UnRegisterDataSet(TNqConnectableDataSet* DataSet);
+  // Closes every registered dataset, first to last.
+  void CloseDataSets();
+  int DataSetCount() const { return static_cast<int>(FDataSets.size()); }
+
+  // ---- other operations
+  // OnExecuteDialog's Done; false without a handler.
+  bool ExecuteDialog();
+  // A new unowned connection with the same settings, named ConnectionName + "cln" + the
+  // process's clone count, connected when this one is. The caller frees it.
+  TNqServerConnection* CloneConnection();
+  // Runs one statement through QueryExecProc; raises when none is assigned.
+  void Execute(const String& SQL);
+  void SetFetchAll(bool Value);
+  // "VERSÃO: ..." text of the server; "" for kinds other than SQL Server and Firebird;
+  // "Erro: <message>" instead of raising.
+  String GetBDVersion();
+
+  // The back-end database object.
+  IDatabase* DataBase() const { return FDataBase.get(); }
+
+ protected:
+  friend class TNqQuery;
+  // Depth of the cascaded applies running on this connection (the query's cascade only).
+  int fIndent = 0;
+
+ private:
+  String ReadSQLServerVersion();
+  void ParamsChanged(TObject* Sender);
+
+  IPtr<IDatabase> FDataBase;
+  String FConnectionName;
+  String fUserName, fPassword;
+  TNqDatabaseKind fDatabaseKind = TNqDatabaseKind::dkUnknown;
+  TNqUpperOnQueryType fUpperOnQueries = TNqUpperOnQueryType::uqNormallyUse;
+  std::uint32_t fOpenTime = 0;
+  std::unique_ptr<TStringList> FParams;
+  bool FLoginPrompt = false;
+  String FDatabaseURL;
+  std::vector<TNqConnectableDataSet*> FDataSets;
+};
+
+// The driver-name text of a kind: "UNKNOWN", "INTRBASE", "MSSQL", "ORACLE".
+String DatabaseKindDriverName(TNqDatabaseKind Kind);
+
+// Every live connection in creation order (not owning them). Safe across threads.
+class TDataBaseList {
+ public:
+  // Appends; returns the index.
+  int Add(TNqServerConnection* Connection);
+  // Takes the connection out without freeing it.
+  void Remove(TNqServerConnection* Connection);
+  // nullptr for a blank name; else the first connection whose ConnectionName equals Name
+  // exactly (case-sensitive, untrimmed), nullptr when none.
+  TNqServerConnection* FindConnection(const String& Name) const;
+  int Count() const;
+  TNqServerConnection* Items(int Index) const;
+  bool Contains(const TNqServerConnection* Connection) const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<TNqServerConnection*> items_;
+};
+
+// The connection list, created on first call.
+TDataBaseList* GetDataBaseList();
+
+// The calling thread's current connection, else the process's, else nullptr.
+TNqServerConnection* DefaultServerConnection();

@@ -1,0 +1,72 @@
+#pragma once
+// Test doubles for the server connection: a database object that records every call and nests
+// transactions as the real one does, a factory handing out those and caller-supplied queries,
+// and the session-log capture.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/data/NqServerConnection.h"
+#include "platform/StringList.h"
+#include "SessionLogCapture.h"
+
+// Records calls as lines ("SetConnected(1)", "StartTransaction", "DbCommit", ...).
+class FakeDatabase : public TInterfacedObject, public IDatabase {
+ public:
+  std::vector<String> calls;
+  bool connected = false;
+  int transactionCount = 0;
+  // Raised by SetConnected(true) when not empty.
+  String connectError;
+  String userName, password, url, connectionName;
+  TNqDatabaseKind kind = TNqDatabaseKind::dkUnknown;
+  std::vector<String> params;
+  bool loginPrompt = false;
+
+  void StartTransaction() override;
+  void Commit() override;
+  void RollBack() override;
+  bool InTransaction() override { return transactionCount > 0; }
+  void SetFetchAll(bool v) override;
+  void SetConnected(bool v) override;
+  void SetConnectionName(const String& name) override;
+  void SetParams(TStrings* list) override;
+  void Close() override;
+  void Open() override { SetConnected(true); }
+  bool Connected() override { return connected; }
+  void SetLoginPrompt(bool v) override;
+  void SetDatabaseURL(const String& v) override;
+  void SetDatabaseKind(TNqDatabaseKind v) override;
+  void SetUserName(const String& v) override;
+  void SetPassword(const String& v) override;
+
+  // The calls whose text starts with prefix.
+  int CountCalls(const String& prefix) const;
+};
+
+// Hands out FakeDatabase objects (kept for inspection) and the queries of makeQuery.
+class FakeFactory : public TInterfacedObject, public IDBFactory {
+ public:
+  std::vector<IPtr<FakeDatabase>> databases;
+  std::function<IPtr<IQuery>()> makeQuery;
+  std::function<IPtr<ITempTable>(TNqAccessOfType)> makeTempTable;
+
+  IPtr<IDatabase> GetDatabase() override;
+  IPtr<IQuery> GetQuery() override;
+  IPtr<IQuery> GetQueryUnidirectional() override;
+  IPtr<ITempTable> GetTempTable(TNqAccessOfType type) override;
+};
+
+// Installs a factory as GlobalDBFactory for one scope.
+class ScopedFactory {
+ public:
+  explicit ScopedFactory(IPtr<IDBFactory> factory);
+  ~ScopedFactory();
+
+ private:
+  IPtr<IDBFactory> previous_;
+};
+
+// The message of the exception the action raises ("(no exception)" when none).
+String RaisedMessage(const std::function<void()>& action);
