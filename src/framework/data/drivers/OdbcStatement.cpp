@@ -344,8 +344,11 @@ void OdbcStatement::BindOne(SQLUSMALLINT number, Bound& bound, const Variant& va
         break;
       }
       case VarKind::Double:
-        if (type == SqlDataType::Decimal && info.type == SqlDataType::Decimal) {
-          putDecimal(SqlDecimal::FromDouble(value.ToDouble(), info.scale), info.precision > 0 ? info.precision : 18);
+        if (type == SqlDataType::Decimal) {
+          // Exact text at the described scale, or at four decimals when the driver cannot tell.
+          const bool described = info.type == SqlDataType::Decimal;
+          putDecimal(SqlDecimal::FromDouble(value.ToDouble(), described ? info.scale : 4),
+                     described && info.precision > 0 ? info.precision : 38);
         } else {
           double number = value.ToDouble();
           putFixed(SQL_C_DOUBLE, SQL_DOUBLE, &number, sizeof number);

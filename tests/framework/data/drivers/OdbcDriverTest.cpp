@@ -259,11 +259,18 @@ TEST(OdbcSqlServer, RoundTripAndForeignKeyText) {
     statement->Execute();
     return statement;
   };
-  run(u"if object_id('tempdb..#FILHO') is not null drop table #FILHO");
-  run(u"if object_id('tempdb..#PAI') is not null drop table #PAI");
-  run(u"create table #PAI (ID int not null primary key, NOME nvarchar(40), VALOR numeric(15,2), DADOS varbinary(max))");
+  // Real tables: SQL Server enforces no foreign key on temporary ones.
+  auto dropTables = [&] {
+    run(u"if object_id('DARUZ_TESTE_FILHO') is not null drop table DARUZ_TESTE_FILHO");
+    run(u"if object_id('DARUZ_TESTE_PAI') is not null drop table DARUZ_TESTE_PAI");
+  };
+  dropTables();
+  run(u"create table DARUZ_TESTE_PAI (ID int not null primary key, NOME nvarchar(40), VALOR numeric(15,2), "
+      u"DADOS varbinary(max))");
+  run(u"create table DARUZ_TESTE_FILHO (ID int not null primary key, PAI_ID int "
+      u"constraint FK_DARUZ_TESTE foreign key references DARUZ_TESTE_PAI (ID))");
   auto insert = connection->CreateStatement();
-  insert->Prepare(u"insert into #PAI (ID, NOME, VALOR, DADOS) values (:ID, :NOME, :VALOR, :DADOS)");
+  insert->Prepare(u"insert into DARUZ_TESTE_PAI (ID, NOME, VALOR, DADOS) values (:ID, :NOME, :VALOR, :DADOS)");
   insert->SetParam(u"ID", 1);
   insert->SetParam(u"NOME", Variant(u"Ação"));
   insert->SetParam(u"VALOR", 1234567890123.45, SqlDataType::Decimal);
@@ -271,19 +278,22 @@ TEST(OdbcSqlServer, RoundTripAndForeignKeyText) {
   insert->Execute();
   EXPECT_EQ(insert->RowsAffected(), 1);
   connection->StartTransaction();
-  auto read = run(u"select ID, NOME, VALOR, DADOS from #PAI");
+  auto read = run(u"select ID, NOME, VALOR, DADOS from DARUZ_TESTE_PAI");
   connection->Commit();
   ASSERT_TRUE(read->Fetch());
   EXPECT_EQ(read->GetString(1), u"Ação");
   EXPECT_EQ(read->GetDecimal(2).ToString(), u"1234567890123.45");
   EXPECT_EQ(read->GetBytes(3), TBytes(70000, 7));
   EXPECT_FALSE(read->Fetch());
-  run(u"create table #FILHO (ID int not null primary key, PAI_ID int foreign key references #PAI (ID))");
   try {
-    run(u"insert into #FILHO (ID, PAI_ID) values (1, 99)");
+    run(u"insert into DARUZ_TESTE_FILHO (ID, PAI_ID) values (1, 99)");
+    ADD_FAILURE() << "expected a foreign-key refusal";
   } catch (const ESqlError& e) {
-    EXPECT_TRUE(ContainsText(e.Message(), u"FOREIGN KEY") || ContainsText(e.Message(), u"REFERENCE")) << e.what();
+    EXPECT_TRUE(ContainsText(e.Message(), u"conflicted with the FOREIGN KEY constraint") ||
+                ContainsText(e.Message(), u"conflitou com a restri"))
+        << e.what();
   }
+  dropTables();
 }
 
 }  // namespace
