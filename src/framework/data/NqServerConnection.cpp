@@ -109,6 +109,19 @@ std::mutex& ProbeMutex() {
   return *mutex;
 }
 
+// The data components reach the connections through these hooks.
+const bool connectionHooksFilled = [] {
+  TNqConnectionHooks& hooks = NqConnectionHooks();
+  hooks.FindConnection = [](const String& name) { return GetDataBaseList()->FindConnection(name); };
+  hooks.RegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) { c->RegisterDataSet(h); };
+  hooks.UnRegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) { c->UnRegisterDataSet(h); };
+  hooks.ConnectionName = [](TNqServerConnection* c) { return c->ConnectionName(); };
+  hooks.Connected = [](TNqServerConnection* c) { return c->Connected(); };
+  hooks.Open = [](TNqServerConnection* c) { c->Open(); };
+  hooks.DefaultServerConnection = [] { return DefaultServerConnection(); };
+  return true;
+}();
+
 }  // namespace
 
 IDBFactory& DBFactory() {

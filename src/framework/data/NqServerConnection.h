@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "framework/data/NqConnectableDataSet.h"
 #include "framework/data/NqDBInterfaces.h"
 #include "platform/Component.h"
 #include "platform/Events.h"
@@ -23,18 +24,6 @@ enum class TNqUpperOnQueryType { uqNormallyUse, uqNormallyDont };
 
 // Asked by ExecuteDialog; Done enters false.
 using TNkServerExecuteDialog = std::function<void(TObject* Sender, bool& Done)>;
-
-// How a connection sees a dataset bound to it (the dataset supplies the implementation).
-class TNqConnectableDataSet : public TObject {
- public:
-  DARUZ_CLASS_NAME(TNqConnectableDataSet)
-  // The dataset component behind the handle.
-  virtual TComponent* ConnectionNeedsComponentRef() = 0;
-  // Closes the dataset.
-  virtual void ConnectionNeedsDataSetClosed() = 0;
-  // Closes the dataset and drops its connection (which unregisters the handle).
-  virtual void ConnectionNeedsDataSetUnlinked() = 0;
-};
 
 // The source of every back-end object (database, query, temporary table). Created on first use
 // by DBFactory() unless a factory was installed before; tests may install their own.
