@@ -188,59 +188,67 @@ void TNqAbstractDataSet::OnFieldValidate(TField& sender) {
 
 void TNqAbstractDataSet::Open() { SetActive(true); }
 void TNqAbstractDataSet::Close() { SetActive(false); }
-void TNqAbstractDataSet::SetActive(bool aValue) { GetDataSet()->SetActive(aValue); }
-bool TNqAbstractDataSet::GetActive() { return GetDataSet()->Active(); }
-void TNqAbstractDataSet::First() { GetDataSet()->First(); }
-void TNqAbstractDataSet::Prior() { GetDataSet()->Prior(); }
-void TNqAbstractDataSet::Next() { GetDataSet()->Next(); }
-void TNqAbstractDataSet::Last() { GetDataSet()->Last(); }
-void TNqAbstractDataSet::Insert() { GetDataSet()->Insert(); }
-void TNqAbstractDataSet::Append() { GetDataSet()->Append(); }
-void TNqAbstractDataSet::Delete() { GetDataSet()->Delete(); }
-void TNqAbstractDataSet::Edit() { GetDataSet()->Edit(); }
-void TNqAbstractDataSet::Post() { GetDataSet()->Post(); }
-void TNqAbstractDataSet::Cancel() { GetDataSet()->Cancel(); }
-bool TNqAbstractDataSet::Eof() { return GetDataSet()->Eof(); }
-bool TNqAbstractDataSet::Bof() { return GetDataSet()->Bof(); }
-void TNqAbstractDataSet::DisableControls() { GetDataSet()->DisableControls(); }
-void TNqAbstractDataSet::EnableControls() { GetDataSet()->EnableControls(); }
-bool TNqAbstractDataSet::ControlsDisabled() { return GetDataSet()->ControlsDisabled(); }
+TDataSet* TNqAbstractDataSet::DataSet() {
+  TDataSet* dataSet = GetDataSet();
+  if (!dataSet) RaiseNoDataSet();
+  return dataSet;
+}
 
-void TNqAbstractDataSet::SetFiltered(bool aValue) { GetDataSet()->SetFiltered(aValue); }
-void TNqAbstractDataSet::SetFilter(const String& aValue) { GetDataSet()->SetFilter(aValue); }
-String TNqAbstractDataSet::GetFilter() { return GetDataSet()->Filter(); }
-bool TNqAbstractDataSet::GetFiltered() { return GetDataSet()->Filtered(); }
+void TNqAbstractDataSet::RaiseNoDataSet() { throw Exception(u"Back end sem dataset."); }
+
+void TNqAbstractDataSet::SetActive(bool aValue) { DataSet()->SetActive(aValue); }
+bool TNqAbstractDataSet::GetActive() { return DataSet()->Active(); }
+void TNqAbstractDataSet::First() { DataSet()->First(); }
+void TNqAbstractDataSet::Prior() { DataSet()->Prior(); }
+void TNqAbstractDataSet::Next() { DataSet()->Next(); }
+void TNqAbstractDataSet::Last() { DataSet()->Last(); }
+void TNqAbstractDataSet::Insert() { DataSet()->Insert(); }
+void TNqAbstractDataSet::Append() { DataSet()->Append(); }
+void TNqAbstractDataSet::Delete() { DataSet()->Delete(); }
+void TNqAbstractDataSet::Edit() { DataSet()->Edit(); }
+void TNqAbstractDataSet::Post() { DataSet()->Post(); }
+void TNqAbstractDataSet::Cancel() { DataSet()->Cancel(); }
+bool TNqAbstractDataSet::Eof() { return DataSet()->Eof(); }
+bool TNqAbstractDataSet::Bof() { return DataSet()->Bof(); }
+void TNqAbstractDataSet::DisableControls() { DataSet()->DisableControls(); }
+void TNqAbstractDataSet::EnableControls() { DataSet()->EnableControls(); }
+bool TNqAbstractDataSet::ControlsDisabled() { return DataSet()->ControlsDisabled(); }
+
+void TNqAbstractDataSet::SetFiltered(bool aValue) { DataSet()->SetFiltered(aValue); }
+void TNqAbstractDataSet::SetFilter(const String& aValue) { DataSet()->SetFilter(aValue); }
+String TNqAbstractDataSet::GetFilter() { return DataSet()->Filter(); }
+bool TNqAbstractDataSet::GetFiltered() { return DataSet()->Filtered(); }
 
 TNqFilterOptions TNqAbstractDataSet::GetFilterOptions() {
-  return FilterOptionsToNqFilterOptions(GetDataSet()->FilterOptions());
+  return FilterOptionsToNqFilterOptions(DataSet()->FilterOptions());
 }
 
 void TNqAbstractDataSet::SetFilterOptions(TNqFilterOptions aFilterOptions) {
-  GetDataSet()->SetFilterOptions(NqFilterOptionsToFilterOptions(aFilterOptions));
+  DataSet()->SetFilterOptions(NqFilterOptionsToFilterOptions(aFilterOptions));
 }
 
-TBytes TNqAbstractDataSet::GetBookmark() { return GetDataSet()->Bookmark(); }
-void TNqAbstractDataSet::SetBookmark(const TBytes& aValue) { GetDataSet()->GotoBookmark(aValue); }
-int TNqAbstractDataSet::GetRecNo() { return GetDataSet()->RecNo(); }
-void TNqAbstractDataSet::SetRecNo(int Value) { GetDataSet()->SetRecNo(Value); }
+TBytes TNqAbstractDataSet::GetBookmark() { return DataSet()->Bookmark(); }
+void TNqAbstractDataSet::SetBookmark(const TBytes& aValue) { DataSet()->GotoBookmark(aValue); }
+int TNqAbstractDataSet::GetRecNo() { return DataSet()->RecNo(); }
+void TNqAbstractDataSet::SetRecNo(int Value) { DataSet()->SetRecNo(Value); }
 
-void TNqAbstractDataSet::UpdateFieldDefs() { GetDataSet()->Fields().Clear(); }
+void TNqAbstractDataSet::UpdateFieldDefs() { DataSet()->Fields().Clear(); }
 
 // ---- fields and their descriptions
 
-int TNqAbstractDataSet::GetFieldCount() { return GetDataSet()->FieldCount(); }
+int TNqAbstractDataSet::GetFieldCount() { return DataSet()->FieldCount(); }
 
 TFieldLink TNqAbstractDataSet::GetField(int aIndex) {
-  TField* field = GetDataSet()->Fields().Field(aIndex);
+  TField* field = DataSet()->Fields().Field(aIndex);
   if (field == nullptr) throw EListError(u"List index out of bounds (%d)", {aIndex});
   return field;
 }
 
 TFieldLink TNqAbstractDataSet::GetFieldByName(const String& aFieldName) {
-  return GetDataSet()->FieldByName(aFieldName);
+  return DataSet()->FieldByName(aFieldName);
 }
 
-TFieldLink TNqAbstractDataSet::FindField(const String& aFieldName) { return GetDataSet()->FindField(aFieldName); }
+TFieldLink TNqAbstractDataSet::FindField(const String& aFieldName) { return DataSet()->FindField(aFieldName); }
 
 TFieldInfo TNqAbstractDataSet::xGetFieldInfo(int aIndex) {
   return FieldInfoOf(static_cast<TField*>(GetField(aIndex)));
@@ -248,7 +256,7 @@ TFieldInfo TNqAbstractDataSet::xGetFieldInfo(int aIndex) {
 
 TFieldInfo TNqAbstractDataSet::xGetFieldInfoByName(const String& FieldName) {
   TFieldInfo info;
-  if (const TFieldDef* def = GetDataSet()->FieldDefList().FindFieldDef(FieldName)) {
+  if (const TFieldDef* def = DataSet()->FieldDefList().FindFieldDef(FieldName)) {
     info.FieldName = def->Name();
     info.DataType = FieldDataTypeToFieldInfoType(def->DataType());
     info.Size = def->Size();
@@ -257,7 +265,7 @@ TFieldInfo TNqAbstractDataSet::xGetFieldInfoByName(const String& FieldName) {
 }
 
 TFieldInfos TNqAbstractDataSet::DefaultFields() {
-  const TFieldDefs& defs = GetDataSet()->FieldDefs();
+  const TFieldDefs& defs = DataSet()->FieldDefs();
   TFieldInfos infos;
   infos.reserve(static_cast<std::size_t>(defs.Count()));
   for (int i = 0; i < defs.Count(); ++i) {

@@ -150,6 +150,10 @@ class TNqAbstractDataSet : public TInterfacedObject, public virtual IDataSet {
   void CopyStreamBinaryDataToBlobField(TFieldLink BlobFieldInto, TStream* StreamFrom) override;
 
  protected:
+  // The platform dataset; a back end that has none yet (a temporary table before its engine
+  // is chosen) raises through RaiseNoDataSet instead of crashing.
+  TDataSet* DataSet();
+  [[noreturn]] virtual void RaiseNoDataSet();
   // The kind the listener gives to a component field (fikData without a listener).
   TFieldInfoKind AskListener(const String& FieldName);
   // The field behind a handle; EInvalidCast when it is no field.

@@ -29,8 +29,12 @@ TDBXTempTable::TDBXTempTable() = default;
 TDBXTempTable::~TDBXTempTable() = default;
 
 IMemTable& TDBXTempTable::Engine() {
-  if (!FClientDataSet) throw Exception(u"TDBXTempTable: sem engine; chame SetAccessOfType antes.");
+  if (!FClientDataSet) RaiseNoDataSet();
   return *FClientDataSet;
+}
+
+void TDBXTempTable::RaiseNoDataSet() {
+  throw Exception(u"TDBXTempTable: sem engine; chame SetAccessOfType antes.");
 }
 
 // ---- engine

@@ -82,6 +82,7 @@ class TDBXTempTable : public TNqAbstractDataSet, public ITempTable {
  protected:
   // A new engine of that kind.
   virtual IPtr<IMemTable> CreateMemTable(TNqAccessOfType Value);
+  [[noreturn]] void RaiseNoDataSet() override;
 
  private:
   IMemTable& Engine();

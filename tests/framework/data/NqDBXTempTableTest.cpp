@@ -143,6 +143,10 @@ TEST(TempTableWithoutEngine, HasNoDataSetAndRefusesEngineOperations) {
   EXPECT_EQ(Message([&] { table->FindKey({1}); }), refused);
   EXPECT_EQ(Message([&] { table->SetActive(true); }), refused);
   EXPECT_EQ(Message([&] { table->CreateField(u"", u"A", K::fikData, T::fitInteger); }), refused);
+  // Plain dataset operations raise the same error instead of dereferencing no dataset.
+  EXPECT_EQ(Message([&] { table->Next(); }), refused);
+  EXPECT_EQ(Message([&] { table->Eof(); }), refused);
+  EXPECT_EQ(Message([&] { table->GetFieldByName(u"A"); }), refused);
 }
 
 TEST_P(TempTable, EveryAccessOfTypeMakesANewEmptyEngineOfThatKind) {
