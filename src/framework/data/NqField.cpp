@@ -76,7 +76,6 @@ TNqField::TNqField(TComponent* owner) : TNqField(owner, TNqFieldType::ftUnknown)
 TNqField::TNqField(TComponent* owner, TNqFieldType dataType) : TComponent(owner), FDataType(dataType) {}
 
 TNqField::~TNqField() {
-  UnregisterListener();
   if (FFields != nullptr) FFields->Remove(this);
 }
 
@@ -249,10 +248,9 @@ void TNqField::SetEditMask(const TEditMask& value) {
 void TNqField::SetDataSet(TNqDataSet* value) {
   if (value == FDataSet) return;
   if (value != nullptr) value->Fields()->CheckFieldName(FFieldName);
-  UnregisterListener();
-  FFieldLink = nullptr;
   if (FFields != nullptr) FFields->Remove(this);
   FDataSet = nullptr;
+  FFieldLink = nullptr;
   if (value != nullptr) value->Fields()->Add(this);
 }
 
@@ -470,6 +468,11 @@ void TNqFields::Add(TNqField* field) {
 void TNqFields::Remove(TNqField* field) {
   auto it = std::find(FList.begin(), FList.end(), field);
   if (it == FList.end()) return;
+  // Out of the list the field no longer belongs to the dataset: it must not keep a pointer to
+  // it nor stay its back-end field's listener.
+  field->UnregisterListener();
+  field->FFieldLink = nullptr;
+  field->FDataSet = nullptr;
   FList.erase(it);
   field->FFields = nullptr;
 }

@@ -296,7 +296,7 @@ class TNqFields : public TObject {
   // Ignores nullptr and a field already in the list; appends the field (taking it out of any
   // other list), binds it to the dataset and asks the dataset to link it.
   void Add(TNqField* field);
-  // Takes the field out and clears its list reference.
+  // Takes the field out and clears its list reference, its dataset and its link.
   void Remove(TNqField* field);
   // First to last: clears the field's dataset, takes it out and frees it.
   void Clear();

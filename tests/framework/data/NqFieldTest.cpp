@@ -446,6 +446,7 @@ TEST_F(FieldFixture, AddRemoveAndClearKeepTheListAndTheFieldsInStep) {
   fields->Remove(codigo);
   EXPECT_EQ(fields->Count(), 0);
   EXPECT_EQ(codigo->Fields(), nullptr);
+  EXPECT_EQ(codigo->DataSet(), nullptr);
   fields->Add(codigo);
 
   auto* nome = new TNqStringField(form.get());
@@ -455,4 +456,20 @@ TEST_F(FieldFixture, AddRemoveAndClearKeepTheListAndTheFieldsInStep) {
   fields->Clear();
   EXPECT_EQ(fields->Count(), 0);
   EXPECT_EQ(form->ComponentCount(), owned - 2) << "Clear frees the fields";
+}
+
+TEST_F(FieldFixture, AFieldTakenOutOfTheListNoLongerListensAndOutlivesTheDataSet) {
+  auto* nome = Declare<TNqStringField>(u"NOME", 30);
+  int changes = 0;
+  nome->OnChange = [&](TNqField*) { ++changes; };
+  dataSet->Open();
+  dataSet->Append();
+  dataSet->Fields()->Remove(nome);
+  EXPECT_EQ(nome->DataSet(), nullptr);
+  EXPECT_FALSE(nome->IsLinked());
+  BackEndField(u"NOME")->SetAsString(u"x");
+  EXPECT_EQ(changes, 0);
+  delete dataSet;
+  dataSet = nullptr;
+  delete nome;
 }
