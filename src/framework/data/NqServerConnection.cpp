@@ -109,15 +109,24 @@ std::mutex& ProbeMutex() {
   return *mutex;
 }
 
-// The data components reach the connections through these hooks.
+// The data components reach the connections through these hooks. A pointer that names no
+// live connection is ignored rather than followed.
+TNqServerConnection* Live(TNqServerConnection* c) { return GetDataBaseList()->Contains(c) ? c : nullptr; }
+
 const bool connectionHooksFilled = [] {
   TNqConnectionHooks& hooks = NqConnectionHooks();
   hooks.FindConnection = [](const String& name) { return GetDataBaseList()->FindConnection(name); };
-  hooks.RegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) { c->RegisterDataSet(h); };
-  hooks.UnRegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) { c->UnRegisterDataSet(h); };
-  hooks.ConnectionName = [](TNqServerConnection* c) { return c->ConnectionName(); };
-  hooks.Connected = [](TNqServerConnection* c) { return c->Connected(); };
-  hooks.Open = [](TNqServerConnection* c) { c->Open(); };
+  hooks.RegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) {
+    if (Live(c)) c->RegisterDataSet(h);
+  };
+  hooks.UnRegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) {
+    if (Live(c)) c->UnRegisterDataSet(h);
+  };
+  hooks.ConnectionName = [](TNqServerConnection* c) { return Live(c) ? c->ConnectionName() : String(); };
+  hooks.Connected = [](TNqServerConnection* c) { return Live(c) && c->Connected(); };
+  hooks.Open = [](TNqServerConnection* c) {
+    if (Live(c)) c->Open();
+  };
   hooks.DefaultServerConnection = [] { return DefaultServerConnection(); };
   return true;
 }();
