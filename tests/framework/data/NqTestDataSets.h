@@ -145,7 +145,8 @@ class FakeConnections {
   ~FakeConnections() { NqConnectionHooks() = saved_; }
 
   TNqServerConnection* Add(const String& name) {
-    list_.push_back(std::make_unique<Connection>(Connection{name}));
+    list_.push_back(std::make_unique<Connection>());
+    list_.back()->name = name;
     return Handle(list_.back().get());
   }
   // The connection pointers are opaque to the data components: they only pass them back.
