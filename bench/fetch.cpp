@@ -1,6 +1,7 @@
 // Fetching 100,000 rows of five columns from an embedded Firebird database: a raw libfbclient
 // loop against the driver's statement. Both read every value into the same C++ types (int,
-// String, double, TDateTime, double) and run each pass in a read-only transaction.
+// String, double, TDateTime, double) and run each pass in a read-only transaction. The cached
+// back-end query opens the same statement and fetches every row into memory (60 a packet).
 #include <benchmark/benchmark.h>
 #include <ibase.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "framework/data/NqDBXFactory.h"
 #include "framework/data/drivers/FirebirdConnection.h"
 #include "framework/data/drivers/SqlStatement.h"
 
@@ -148,8 +150,30 @@ void DriverFetch(benchmark::State& state) {
   state.SetItemsProcessed(rows);
 }
 
+void CachedQueryFetchAll(benchmark::State& state) {
+  TDBXFactory factory;
+  IPtr<IDatabase> database = factory.GetDatabase();
+  database->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  database->SetUserName(u"SYSDBA");
+  database->SetDatabaseURL(Utf8ToString(Database().Path()));
+  database->SetConnectionName(u"FETCH_BENCH");
+  database->Open();
+  IPtr<IQuery> query = factory.GetQuery();
+  query->SetConnectionName(u"FETCH_BENCH");
+  query->SetSql(Utf8ToString(kQuery));
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    query->Open();
+    query->FetchAll();
+    rows += query->GetRecordCount();
+    query->Close();
+  }
+  state.SetItemsProcessed(rows);
+}
+
 BENCHMARK(RawFetch)->Unit(benchmark::kMillisecond);
 BENCHMARK(DriverFetch)->Unit(benchmark::kMillisecond);
+BENCHMARK(CachedQueryFetchAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

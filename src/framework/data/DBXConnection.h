@@ -1,0 +1,86 @@
+#pragma once
+// TSQLConnection: the back end's database connection, over one connection of the SQL drivers
+// (drivers/SqlConnection.h). It keeps the driver name and the driver parameter lines, connects
+// with them, begins and ends the read-committed transaction, and makes statements.
+//
+// Driver parameters are name=value lines (names compared without regard to case): setting one
+// to a non-empty value replaces or appends its line, setting it to "" deletes it. Lines and
+// properties that name libraries or loaders (LibraryName, VendorLib, GetDriverFunc, the
+// loader lines) are kept and listed but never choose what code runs: the drivers are linked
+// into the program and picked by DriverName alone.
+#include <memory>
+
+#include "platform/Object.h"
+#include "platform/StringList.h"
+
+class SqlConnection;
+class SqlStatement;
+
+// The transaction of the outermost level; only TSQLConnection makes and ends it.
+class TDBXTransaction : public TObject {
+ public:
+  DARUZ_CLASS_NAME(TDBXTransaction)
+
+ private:
+  friend class TSQLConnection;
+  TDBXTransaction() = default;
+};
+
+class TSQLConnection : public TObject {
+ public:
+  DARUZ_CLASS_NAME(TSQLConnection)
+  TSQLConnection();
+  // Closes (rolling back an open transaction).
+  ~TSQLConnection() override;
+
+  // Changing the driver name closes the connection, empties the parameter lines and loads the
+  // registered default lines of the new driver.
+  const String& DriverName() const { return driverName_; }
+  void SetDriverName(const String& name);
+  // Stored only (see the header note).
+  const String& LibraryName() const { return libraryName_; }
+  void SetLibraryName(const String& value) { libraryName_ = value; }
+  const String& GetDriverFunc() const { return getDriverFunc_; }
+  void SetGetDriverFunc(const String& value) { getDriverFunc_ = value; }
+  const String& VendorLib() const { return vendorLib_; }
+  void SetVendorLib(const String& value) { vendorLib_ = value; }
+  // Stored only: this layer never shows a login dialog.
+  bool LoginPrompt() const { return loginPrompt_; }
+  void SetLoginPrompt(bool value) { loginPrompt_ = value; }
+
+  TStringList& Params() { return params_; }
+  const TStringList& Params() const { return params_; }
+  // See the header note.
+  void SetParam(const String& name, const String& value);
+  // The parameter lines for logs and messages: passwords become "***".
+  String ParamsForLog() const;
+
+  // Connects with the current lines (an open connection is closed first, rolling back its
+  // transaction). Driver errors propagate unchanged; EDatabaseError "Unknown SQL driver: ..."
+  // for a driver name no driver bears.
+  void Open();
+  // Rolls back an open transaction and disconnects. Never raises.
+  void Close() noexcept;
+  bool Connected() const;
+  void SetConnected(bool value);
+
+  // The driver's own in-transaction flag.
+  bool InTransaction() const;
+  // Begins the read-committed transaction; the caller owns the result and ends it with one
+  // of the two calls below, which also free it.
+  std::unique_ptr<TDBXTransaction> BeginTransaction();
+  void CommitFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction);
+  void RollbackFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction);
+
+  // A new statement, owned by the caller. EDatabaseError "Not connected" when closed.
+  std::unique_ptr<SqlStatement> CreateStatement();
+  // The driver connection (nullptr before the first Open).
+  SqlConnection* Driver() const { return driver_.get(); }
+
+ private:
+  String driverName_;
+  String libraryName_, getDriverFunc_, vendorLib_;
+  bool loginPrompt_ = false;
+  TStringList params_;
+  std::unique_ptr<SqlConnection> driver_;
+};
