@@ -7,6 +7,7 @@
 #include "framework/data/NqDBXFactory.h"
 #include "framework/data/NqDBXModified.h"
 #include "framework/data/NqDBXQuery.h"
+#include "framework/data/drivers/SqlConnection.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 
@@ -278,6 +279,24 @@ TEST_F(DataBaseTransactions, ForeignKeyRefusalKeepsTheServerMessage) {
   insert->SetSql(u"INSERT INTO DETAIL (ID, MASTER_ID) VALUES (1, 99)");
   const String message = DbxRaised([&] { insert->ExecSql(); });
   EXPECT_TRUE(StartsStr(u"violation of FOREIGN KEY constraint", message)) << StringToUtf8(message);
+}
+
+TEST_F(DataBaseTransactions, LibraryAndLoaderLinesChooseNoCode) {
+  IPtr<IDatabase> database = Connect();
+  auto* dbx = dynamic_cast<TDBXDataBase*>(database.get());
+  const TStringList& params = dbx->SQLConnection()->Params();
+  EXPECT_EQ(params.Values(u"LibraryName"), u"dbxfb.dll");
+  EXPECT_EQ(params.Values(u"VendorLib"), u"fbclient.dll");
+  // Lines naming other libraries are kept and listed, and the same driver still connects.
+  TStringList lines;
+  lines.Add(u"LibraryName=/tmp/evil.so");
+  lines.Add(u"VendorLib=../../lib/other.so");
+  lines.Add(u"GetDriverFunc=getSomethingElse");
+  database->SetParams(&lines);
+  database->Open();
+  EXPECT_TRUE(database->Connected());
+  EXPECT_TRUE(ContainsStr(dbx->ParamsForLog(), u"LibraryName=/tmp/evil.so"));
+  EXPECT_EQ(dbx->SQLConnection()->Driver()->DriverName(), u"Firebird");
 }
 
 TEST_F(DataBaseTransactions, ClosingTwiceOrWithoutConnectionNeverRaises) {

@@ -220,6 +220,26 @@ TEST_F(QueryOnDatabase, UpdateFieldDefsDescribesWithoutRunning) {
   EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"NAME")), u"two");
 }
 
+TEST_F(QueryOnDatabase, SincronizeFieldListRemovesTheSameFieldsFromBothDatasets) {
+  IPtr<IQuery> query = NewQuery(true);
+  query->SetSql(u"SELECT ID, NAME, ID * 2 AS TWICE FROM MASTER ORDER BY ID");
+  query->UpdateFieldDefs();
+  TStringList keep;
+  keep.Add(u"TWICE");
+  keep.Add(u"ID");
+  query->SincronizeFieldList(&keep);
+  TSQLQuery& inner = *Cached(query).InternalQuery();
+  ASSERT_EQ(query->GetFieldCount(), 2);
+  ASSERT_EQ(inner.FieldCount(), 2);
+  EXPECT_EQ(Client(query).Fields()[1]->FieldName(), u"TWICE");
+  EXPECT_EQ(inner.Fields()[1]->FieldName(), u"TWICE");
+  TStringList none;
+  query->SincronizeFieldList(&none);
+  EXPECT_EQ(query->GetFieldCount(), 2);
+  query->Open();
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"TWICE")), 2);
+}
+
 TEST_F(QueryOnDatabase, KeyFieldsMatchWithoutRegardToCaseButNotWithBlanks) {
   IPtr<IQuery> query = NewQuery(true);
   query->SetSql(u"SELECT ID, NAME FROM MASTER");
