@@ -1,0 +1,823 @@
+// The query with cached updates and master/detail on an embedded Firebird database: cascaded
+// applies inside and outside a transaction (statement order from triggers, transaction calls
+// from a recording database object), failed commits and retries, the refusal of nested
+// commits and cancels, the master/detail filter and master changes, composed SELECTs, key
+// lookups, fetch bookkeeping and blob re-reads by key.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "ConnectionTestSupport.h"
+#include "EmbeddedDatabase.h"
+#include "SessionLogCapture.h"
+#include "framework/data/NqDBXFactory.h"
+#include "framework/data/NqDBXModified.h"
+#include "framework/data/NqDBXQuery.h"
+#include "framework/data/NqDataSource.h"
+#include "framework/data/NqFieldTypes.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/data/drivers/FirebirdConnection.h"
+#include "framework/data/drivers/SqlStatement.h"
+#include "framework/system/NqUtils.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+
+namespace {
+
+// Passes every call to the real database object and records the transaction calls. A commit
+// can be made to fail once (the database transaction then stays open, as after a refused
+// commit).
+class RecordingDatabase : public TInterfacedObject, public IDatabase {
+ public:
+  explicit RecordingDatabase(IPtr<IDatabase> inner) : inner_(std::move(inner)) {}
+  std::vector<String> calls;
+  bool failNextCommit = false;
+
+  void StartTransaction() override {
+    calls.push_back(u"StartTransaction");
+    inner_->StartTransaction();
+  }
+  void Commit() override {
+    calls.push_back(u"Commit");
+    if (failNextCommit) {
+      failNextCommit = false;
+      throw EDatabaseError(u"lock conflict on commit");
+    }
+    inner_->Commit();
+  }
+  void RollBack() override {
+    calls.push_back(u"RollBack");
+    inner_->RollBack();
+  }
+  bool InTransaction() override { return inner_->InTransaction(); }
+  void SetFetchAll(bool v) override { inner_->SetFetchAll(v); }
+  void SetConnected(bool v) override { inner_->SetConnected(v); }
+  void SetConnectionName(const String& v) override { inner_->SetConnectionName(v); }
+  void SetParams(TStrings* v) override { inner_->SetParams(v); }
+  void Close() override { inner_->Close(); }
+  void Open() override { inner_->Open(); }
+  bool Connected() override { return inner_->Connected(); }
+  void SetLoginPrompt(bool v) override { inner_->SetLoginPrompt(v); }
+  void SetDatabaseURL(const String& v) override { inner_->SetDatabaseURL(v); }
+  void SetDatabaseKind(TNqDatabaseKind v) override { inner_->SetDatabaseKind(v); }
+  void SetUserName(const String& v) override { inner_->SetUserName(v); }
+  void SetPassword(const String& v) override { inner_->SetPassword(v); }
+
+ private:
+  IPtr<IDatabase> inner_;
+};
+
+// The cached back-end query with a hook run at the start of CommitUpdates and CancelUpdates
+// (where an event handler of the platform would run).
+class HookedQuery : public TNqCachedDBXQuery {
+ public:
+  std::function<void()> onFinish;
+  bool refuseBookmarks = false;
+  void SetBookmark(const TBytes& aValue) override {
+    if (refuseBookmarks) throw Exception(u"Bookmark not found");
+    TNqCachedDBXQuery::SetBookmark(aValue);
+  }
+  void CommitUpdates() override {
+    if (onFinish) onFinish();
+    TNqCachedDBXQuery::CommitUpdates();
+  }
+  void CancelUpdates() override {
+    if (onFinish) onFinish();
+    TNqCachedDBXQuery::CancelUpdates();
+  }
+};
+
+class TestFactory : public TDBXFactory {
+ public:
+  IPtr<RecordingDatabase> database;
+  IPtr<IDatabase> GetDatabase() override {
+    database = IPtr<RecordingDatabase>(new RecordingDatabase(TDBXFactory::GetDatabase()));
+    return database;
+  }
+  IPtr<IQuery> GetQuery() override { return IPtr<IQuery>(new HookedQuery()); }
+};
+
+HookedQuery& BackEndOf(TNqQuery* query) { return dynamic_cast<HookedQuery&>(*query->InternalQuery()); }
+
+int CountStartingWith(const std::vector<String>& lines, const String& prefix) {
+  int n = 0;
+  for (const String& line : lines) n += StartsStr(prefix, line) ? 1 : 0;
+  return n;
+}
+
+int CountContaining(const std::vector<String>& lines, const String& part) {
+  int n = 0;
+  for (const String& line : lines) n += ContainsStr(line, part) ? 1 : 0;
+  return n;
+}
+
+void RunOnServer(const std::string& path, const std::vector<String>& statements) {
+  FirebirdConnection connection;
+  connection.Params().Add(u"Database=" + Utf8ToString(path));
+  connection.Params().Add(u"User_Name=SYSDBA");
+  connection.Open();
+  for (const String& sql : statements) {
+    auto statement = connection.CreateStatement();
+    statement->Prepare(sql);
+    statement->Execute();
+  }
+  connection.Close();
+}
+
+String LogTrigger(const String& table, const String& key) {
+  return u"create trigger " + table + u"_LOG for " + table +
+         u" after insert or update or delete as begin insert into APPLY_LOG (SEQ, TXT) values "
+         u"(gen_id(GEN_APPLY_LOG, 1), '" + table + u" ' || case when inserting then 'I ' || new." + key +
+         u" when updating then 'U ' || new." + key + u" else 'D ' || old." + key + u" end); end";
+}
+
+class QueryDb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    database_ = new EmbeddedDatabase(
+        "create table CRE (EMP_Codigo integer not null, CRE_Codigo integer not null, NOME varchar(40),"
+        " primary key (EMP_Codigo, CRE_Codigo));"
+        "create table PAR (EMP_Codigo integer not null, Codigo integer not null, PAR_Numero integer not null,"
+        " VALOR double precision, primary key (EMP_Codigo, Codigo, PAR_Numero));"
+        "create table ITE (EMP_Codigo integer not null, Codigo integer not null, ITE_Numero integer not null,"
+        " DESCR varchar(40), primary key (EMP_Codigo, Codigo, ITE_Numero));"
+        "create table APPLY_LOG (SEQ integer, TXT varchar(80));"
+        "create generator GEN_APPLY_LOG;"
+        "create table DIGITOS (D integer);"
+        "create table BIG (ID integer not null primary key, V varchar(20));"
+        "create table BLOBS (K_INT integer, K_SMALL smallint, K_BIG bigint, K_TEXT varchar(20), K_STAMP timestamp,"
+        " K_FLOAT double precision, DOC blob sub_type binary, MEMO blob sub_type text);"
+        "insert into DIGITOS select 0 from rdb$database union all select 1 from rdb$database union all "
+        "select 2 from rdb$database union all select 3 from rdb$database union all select 4 from rdb$database "
+        "union all select 5 from rdb$database union all select 6 from rdb$database union all "
+        "select 7 from rdb$database union all select 8 from rdb$database union all select 9 from rdb$database;"
+        "insert into BIG select a.D + b.D * 10 + c.D * 100, 'v' from DIGITOS a, DIGITOS b, DIGITOS c;");
+    database_->Detach();
+    RunOnServer(database_->Path(), {LogTrigger(u"CRE", u"CRE_Codigo"), LogTrigger(u"PAR", u"PAR_Numero"),
+                                    LogTrigger(u"ITE", u"ITE_Numero")});
+  }
+  static void TearDownTestSuite() {
+    delete database_;
+    database_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(GetDataBaseList()->Count(), 0);
+    module_->SetName(u"dmFinanceiro");
+    connection_ = new TNqServerConnection(module_);
+    connection_->SetName(u"FinanceiroBD");
+    connection_->SetConnectionName(u"FinanceiroBD");
+    connection_->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+    connection_->SetDatabaseURL(Utf8ToString(database_->Path()));
+    connection_->SetUserName(u"SYSDBA");
+    connection_->Open();
+    for (const char16_t* table : {u"CRE", u"PAR", u"ITE", u"APPLY_LOG", u"BLOBS"})
+      connection_->Execute(String(u"delete from ") + table);
+    connection_->Execute(u"delete from APPLY_LOG");
+  }
+  void TearDown() override { delete module_; }
+
+  IPtr<RecordingDatabase> Db() { return factory_->database; }
+
+  TNqQuery* NewQuery(const String& name, const String& sql, const String& table = String(),
+                     const String& keys = String()) {
+    auto* q = new TNqQuery(module_);
+    q->SetName(name);
+    q->SetServer(connection_);
+    q->SQL()->SetText(sql);
+    if (!table.empty()) q->SetTableName(table);
+    if (!keys.empty()) q->SetKeyFields(keys);
+    return q;
+  }
+  TNqDataSource* SourceOf(TNqQuery* q, const String& name) {
+    auto* source = new TNqDataSource(module_);
+    source->SetName(name);
+    source->SetDataSet(q);
+    return source;
+  }
+
+  // A receivable (CRE) with its instalments (PAR) and items (ITE) as details, all open.
+  struct Family {
+    TNqQuery* cre;
+    TNqQuery* par;
+    TNqQuery* ite;
+    TNqDataSource* source;
+
+    // Frees the three queries and the source (for a test that builds several families).
+    void Free() {
+      for (TComponent* c : std::vector<TComponent*>{ite, par, source, cre}) delete c;
+    }
+  };
+  Family OpenFamily() {
+    Family f;
+    f.cre = NewQuery(u"qryCre", u"select * from CRE order by EMP_Codigo, CRE_Codigo", u"CRE", u"EMP_Codigo;CRE_Codigo");
+    f.par = NewQuery(u"qryPar", u"select * from PAR order by EMP_Codigo, Codigo, PAR_Numero", u"PAR", u"EMP_Codigo;Codigo;PAR_Numero");
+    f.ite = NewQuery(u"qryIte", u"select * from ITE order by EMP_Codigo, Codigo, ITE_Numero", u"ITE", u"EMP_Codigo;Codigo;ITE_Numero");
+    f.source = SourceOf(f.cre, u"dsCre");
+    for (TNqQuery* detail : {f.par, f.ite}) {
+      detail->SetMasterSource(f.source);
+      detail->SetMasterFields(u"EMP_Codigo;CRE_Codigo");
+      detail->SetKeyFields(detail->KeyFields());
+    }
+    f.cre->Open();
+    f.par->Open();
+    f.ite->Open();
+    return f;
+  }
+  void AddCre(TNqQuery* q, int emp, int code, const String& name) {
+    q->Append();
+    q->FieldByName(u"EMP_Codigo")->SetAsInteger(emp);
+    q->FieldByName(u"CRE_Codigo")->SetAsInteger(code);
+    q->FieldByName(u"NOME")->SetAsString(name);
+    q->Post();
+  }
+  void AddDetail(TNqQuery* q, const String& numberField, int emp, int code, int number) {
+    q->Append();
+    q->FieldByName(u"EMP_Codigo")->SetAsInteger(emp);
+    q->FieldByName(u"Codigo")->SetAsInteger(code);
+    q->FieldByName(numberField)->SetAsInteger(number);
+    q->Post();
+  }
+  void AddFamilyRows(const Family& f) {
+    AddCre(f.cre, 1, 10, u"Ana");
+    AddDetail(f.par, u"PAR_Numero", 1, 10, 1);
+    AddDetail(f.par, u"PAR_Numero", 1, 10, 2);
+    AddDetail(f.ite, u"ITE_Numero", 1, 10, 1);
+  }
+  // APPLY_LOG as this connection sees it (its own transaction included), in write order.
+  String ApplyLog() {
+    std::unique_ptr<TNqQuery> q(new TNqQuery(nullptr));
+    q->SetServer(connection_);
+    q->SQL()->SetText(u"select TXT from APPLY_LOG order by SEQ");
+    q->Open();
+    String text;
+    for (; !q->Eof(); q->Next()) text += (text.empty() ? u"" : u",") + q->Fields()->GetField(0)->AsString();
+    return text;
+  }
+  std::string Committed(const std::string& sql) { return database_->QueryText(sql); }
+
+  static EmbeddedDatabase* database_;
+  IPtr<TestFactory> factory_{new TestFactory};
+  ScopedFactory scoped_{factory_};
+  TComponent* module_ = new TComponent(nullptr);
+  TNqServerConnection* connection_ = nullptr;
+};
+
+EmbeddedDatabase* QueryDb::database_ = nullptr;
+
+}  // namespace
+
+// ---- cascaded apply
+
+TEST_F(QueryDb, ApplyCascade_InsideCallerTransaction_MasterThenDetailsNoStartNoCommit) {
+  SessionLogCapture log;
+  Family f = OpenFamily();
+  AddFamilyRows(f);
+  connection_->StartTransaction();
+  Db()->calls.clear();
+
+  f.cre->ApplyUpdatesCascade(true, false);
+
+  EXPECT_EQ(ApplyLog(), u"CRE I 10,PAR I 1,PAR I 2,ITE I 1");
+  EXPECT_TRUE(Db()->calls.empty()) << Db()->calls.size();
+  EXPECT_TRUE(connection_->InTransaction());
+  EXPECT_EQ(Committed("select count(*) from CRE"), "0");
+  // The three change logs were merged (the outermost cascade commits the caches).
+  for (TNqQuery* q : {f.cre, f.par, f.ite}) {
+    EXPECT_EQ(CountContaining(log.Lines(), ObjectIdentity(q) + u".CommitUpdates Time="), 1) << StringToUtf8(q->Name());
+    q->First();
+    EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usUnmodified) << StringToUtf8(q->Name());
+  }
+  connection_->Commit();
+  EXPECT_EQ(Committed("select count(*) from PAR"), "2");
+}
+
+TEST_F(QueryDb, ApplyCascade_OutsideTransaction_CommitsOnceBeforeMergingTheCaches) {
+  SessionLogCapture log;
+  Family f = OpenFamily();
+  AddFamilyRows(f);
+  Db()->calls.clear();
+
+  f.cre->ApplyUpdatesCascade(true, false);
+
+  EXPECT_EQ(Db()->calls, (std::vector<String>{u"StartTransaction", u"Commit"}));
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(Committed("select count(*) from PAR"), "2");
+  const std::vector<String> lines = log.Lines();
+  std::size_t commit = lines.size(), firstMerge = lines.size();
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (commit == lines.size() && ContainsStr(lines[i], u".Commit Time=")) commit = i;
+    if (firstMerge == lines.size() && ContainsStr(lines[i], u".CommitUpdates Time=")) firstMerge = i;
+  }
+  EXPECT_EQ(CountContaining(lines, u".Commit Time="), 1);
+  EXPECT_EQ(CountContaining(lines, u".CommitUpdates Time="), 3);
+  EXPECT_LT(commit, firstMerge);
+}
+
+TEST_F(QueryDb, ApplyCascade_OrderFollowsBeforeAndMasterInverter) {
+  struct Case {
+    bool before;
+    bool inverter;
+    const char16_t* order;
+  };
+  const std::vector<Case> cases = {
+      {true, false, u"CRE I 10,PAR I 1,PAR I 2,ITE I 1"},
+      {false, false, u"PAR I 1,PAR I 2,ITE I 1,CRE I 10"},
+      {true, true, u"PAR I 1,PAR I 2,ITE I 1,CRE I 10"},
+      {false, true, u"CRE I 10,PAR I 1,PAR I 2,ITE I 1"},
+  };
+  for (const Case& c : cases) {
+    Family f = OpenFamily();
+    f.cre->SetMasterInverter(c.inverter);
+    AddFamilyRows(f);
+    f.cre->ApplyUpdatesCascade(c.before, false);
+    EXPECT_EQ(ApplyLog(), c.order) << c.before << c.inverter;
+    // Cleared for the next case: only what this cascade wrote is compared.
+    f.Free();
+    for (const char16_t* table : {u"CRE", u"PAR", u"ITE", u"APPLY_LOG"})
+      connection_->Execute(String(u"delete from ") + table);
+  }
+}
+
+TEST_F(QueryDb, ApplyCascade_DetailAloneAppliesOnlyWhenForced) {
+  Family f = OpenFamily();
+  AddFamilyRows(f);
+  f.par->ApplyUpdatesCascade(true, false);
+  EXPECT_EQ(ApplyLog(), u"");
+  f.par->ApplyUpdatesCascade(true, true);
+  EXPECT_EQ(ApplyLog(), u"PAR I 1,PAR I 2");
+}
+
+TEST_F(QueryDb, ApplyCascade_FailedCommitLeavesEveryChangeLogForARetry) {
+  SessionLogCapture log;
+  Family f = OpenFamily();
+  AddFamilyRows(f);
+  Db()->calls.clear();
+  Db()->failNextCommit = true;
+
+  EXPECT_EQ(RaisedMessage([&] { f.cre->ApplyUpdatesCascade(true, false); }), u"lock conflict on commit");
+
+  EXPECT_EQ(Db()->calls, (std::vector<String>{u"StartTransaction", u"Commit", u"RollBack"}));
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(Committed("select count(*) from CRE"), "0");
+  EXPECT_EQ(CountContaining(log.Lines(), u".CommitUpdates Time="), 0);
+  for (TNqQuery* q : {f.cre, f.par, f.ite}) {
+    q->First();
+    EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usInserted) << StringToUtf8(q->Name());
+  }
+
+  f.cre->ApplyUpdatesCascade(true, false);
+  EXPECT_EQ(Committed("select count(*) from CRE"), "1");
+  EXPECT_EQ(Committed("select count(*) from PAR"), "2");
+  EXPECT_EQ(Committed("select count(*) from ITE"), "1");
+  EXPECT_EQ(CountContaining(log.Lines(), u".CommitUpdates Time="), 3);
+}
+
+TEST_F(QueryDb, ApplyCascade_ErrorRollsBackItsOwnTransactionOnlyAndKeepsTheContext) {
+  for (bool callerTransaction : {false, true}) {
+    SCOPED_TRACE(callerTransaction ? "inside the caller's transaction" : "own transaction");
+    SessionLogCapture log;
+    connection_->Execute(u"insert into PAR values (1, 10, 2, 0)");
+    connection_->Execute(u"delete from APPLY_LOG");
+    Family f = OpenFamily();
+    AddFamilyRows(f);
+    if (callerTransaction) connection_->StartTransaction();
+    Db()->calls.clear();
+
+    try {
+      f.cre->ApplyUpdatesCascade(true, false);
+      FAIL() << "no exception";
+    } catch (const EDatabaseError& e) {
+      EXPECT_TRUE(EndsStr(u"\r\nNo objeto: dmFinanceiro.qryPar:TNqQuery.ApplyUpdates", e.Message())) << e.what();
+    }
+    const std::vector<String> lines = log.Lines();
+    EXPECT_EQ(CountStartingWith(lines, u"ERROR!!! " + ObjectIdentity(f.par) + u".ApplyUpdates ----> EDatabaseError:"),
+              1);
+    for (const String& line : lines) EXPECT_EQ(line.find(u'\n'), String::npos);
+    if (callerTransaction) {
+      EXPECT_TRUE(Db()->calls.empty());
+      EXPECT_TRUE(connection_->InTransaction());
+      connection_->Rollback();
+    } else {
+      EXPECT_EQ(Db()->calls, (std::vector<String>{u"StartTransaction", u"RollBack"}));
+    }
+    EXPECT_EQ(ApplyLog(), u"");
+    f.cre->First();
+    EXPECT_EQ(f.cre->UpdateStatus(), TUpdateStatus::usInserted);
+
+    // Once the conflict is gone the same change logs go through, and the depth counter is back
+    // at zero: this cascade is the outermost again and merges the caches.
+    connection_->Execute(u"delete from PAR");
+    f.cre->ApplyUpdatesCascade(true, false);
+    EXPECT_EQ(Committed("select count(*) from PAR"), "2");
+    EXPECT_EQ(CountContaining(log.Lines(), u".CommitUpdates Time="), 3);
+
+    f.Free();
+    for (const char16_t* table : {u"CRE", u"PAR", u"ITE"}) connection_->Execute(String(u"delete from ") + table);
+  }
+}
+
+// ---- commit and cancel of the caches
+
+TEST_F(QueryDb, CommitOrCancelWhileAnotherRunsRaisesUndefinedState) {
+  struct Case {
+    bool outerCommit;
+    bool innerCommit;
+    TNqQueryState during;
+  };
+  const std::vector<Case> cases = {
+      {true, true, TNqQueryState::qsCommitingUpdates},
+      {true, false, TNqQueryState::qsCommitingUpdates},
+      {false, true, TNqQueryState::qsCancelingUpdates},
+      {false, false, TNqQueryState::qsCancelingUpdates},
+  };
+  for (const Case& c : cases) {
+    std::unique_ptr<TNqQuery> q(NewQuery(u"qryCre", u"select * from CRE", u"CRE", u"EMP_Codigo;CRE_Codigo"));
+    q->Open();
+    String inner;
+    TNqQueryState seen = TNqQueryState::qsUndefined;
+    bool nested = false;
+    BackEndOf(q.get()).onFinish = [&] {
+      if (nested) return;
+      nested = true;
+      seen = q->QueryState();
+      inner = RaisedMessage([&] { c.innerCommit ? q->CommitUpdates() : q->CancelUpdates(); });
+    };
+    c.outerCommit ? q->CommitUpdates() : q->CancelUpdates();
+    EXPECT_EQ(inner, u"qryCre: estado indefinido.");
+    EXPECT_EQ(seen, c.during);
+    EXPECT_EQ(q->QueryState(), TNqQueryState::qsUndefined);
+  }
+}
+
+TEST_F(QueryDb, CommitUpdatesReturnsToUndefinedAfterABackEndError) {
+  std::unique_ptr<TNqQuery> q(NewQuery(u"qryCre", u"select * from CRE", u"CRE", u"EMP_Codigo;CRE_Codigo"));
+  q->Open();
+  BackEndOf(q.get()).onFinish = [] { throw Exception(u"reconcile failed"); };
+  EXPECT_EQ(RaisedMessage([&] { q->CommitUpdates(); }), u"reconcile failed");
+  EXPECT_EQ(q->QueryState(), TNqQueryState::qsUndefined);
+  BackEndOf(q.get()).onFinish = nullptr;
+  EXPECT_EQ(RaisedMessage([&] { q->CommitUpdates(); }), u"(no exception)");
+}
+
+TEST_F(QueryDb, CancelCascade_DetailsFirstThenMaster) {
+  SessionLogCapture log;
+  Family f = OpenFamily();
+  AddFamilyRows(f);
+  f.cre->CancelUpdatesCascade();
+  std::vector<String> order;
+  for (const String& line : log.Lines())
+    if (ContainsStr(line, u".CancelUpdates Time=")) order.push_back(line.substr(0, line.find(u':')));
+  EXPECT_EQ(order, (std::vector<String>{u"qryPar", u"qryIte", u"qryCre"}));
+  for (TNqQuery* q : {f.cre, f.par, f.ite}) EXPECT_TRUE(q->IsEmpty()) << StringToUtf8(q->Name());
+  f.cre->ApplyUpdatesCascade(true, false);
+  EXPECT_EQ(ApplyLog(), u"");
+}
+
+TEST_F(QueryDb, DeleteCascade_DeletesTheDetailRowsFirstAndCommitsOnce) {
+  for (const char16_t* sql :
+       {u"insert into CRE values (1, 10, 'Ana')", u"insert into CRE values (1, 20, 'Bia')",
+        u"insert into PAR values (1, 10, 1, 0)", u"insert into PAR values (1, 10, 2, 0)",
+        u"insert into PAR values (1, 20, 1, 0)", u"insert into ITE values (1, 10, 1, 'x')", u"delete from APPLY_LOG"})
+    connection_->Execute(sql);
+  Family f = OpenFamily();
+  f.cre->First();
+  Db()->calls.clear();
+
+  f.cre->DeleteCascade();
+
+  EXPECT_EQ(ApplyLog(), u"PAR D 1,PAR D 2,ITE D 1,CRE D 10");
+  EXPECT_EQ(Db()->calls, (std::vector<String>{u"StartTransaction", u"Commit"}));
+  EXPECT_EQ(Committed("select list(EMP_Codigo || '/' || Codigo || '/' || PAR_Numero) from PAR"), "1/20/1");
+  EXPECT_EQ(Committed("select list(CRE_Codigo) from CRE"), "20");
+  EXPECT_EQ(Committed("select count(*) from ITE"), "0");
+}
+
+// ---- master/detail links
+
+TEST_F(QueryDb, Detail_ShowsOnlyRowsWhoseKeysEqualTheMasterFieldsAsText) {
+  for (const char16_t* sql :
+       {u"insert into CRE values (1, 10, 'Ana')", u"insert into CRE values (2, 10, 'Bia')",
+        u"insert into PAR values (1, 10, 1, 0)", u"insert into PAR values (1, 10, 2, 0)",
+        u"insert into PAR values (2, 10, 1, 0)", u"insert into PAR values (1, 11, 1, 0)"})
+    connection_->Execute(sql);
+  Family f = OpenFamily();
+  auto rows = [&] {
+    String text;
+    for (f.par->First(); !f.par->Eof(); f.par->Next())
+      text += (text.empty() ? u"" : u",") + f.par->FieldByName(u"EMP_Codigo")->AsString() + u"/" +
+              f.par->FieldByName(u"Codigo")->AsString() + u"/" + f.par->FieldByName(u"PAR_Numero")->AsString();
+    return text;
+  };
+  EXPECT_TRUE(f.par->IsDetail());
+  EXPECT_FALSE(f.cre->IsDetail());
+  ASSERT_EQ(f.cre->DetailCount(), 2);
+  EXPECT_EQ(f.cre->Details(0), f.par);
+  EXPECT_EQ(f.cre->Details(1), f.ite);
+
+  f.cre->First();
+  EXPECT_EQ(rows(), u"1/10/1,1/10/2");
+  f.cre->Next();
+  EXPECT_EQ(rows(), u"2/10/1");
+
+  // The user's filter on top of the master's.
+  f.cre->First();
+  f.par->OnFilterRecord = [](TNqDataSet* ds, bool& accept) {
+    accept = ds->FieldByName(u"PAR_Numero")->AsInteger() != 2;
+  };
+  f.par->SetFiltered(true);
+  EXPECT_EQ(rows(), u"1/10/1");
+
+  // Switched off, the back end's filter stops and the master's condition with it.
+  f.par->SetFiltered(false);
+  EXPECT_FALSE(f.par->Filtered());
+  EXPECT_EQ(rows(), u"1/10/1,1/10/2,1/11/1,2/10/1");
+}
+
+TEST_F(QueryDb, MasterMatches_MissingFieldsRaiseWithTheQueryName) {
+  Family f = OpenFamily();
+  f.par->SetKeyFields(u"EMP_Codigo;NAO_HA");
+  EXPECT_EQ(RaisedMessage([&] { f.par->MasterMatches(); }), u"qryPar: Campo \"NAO_HA\" não encontrado!");
+  f.par->SetKeyFields(u"EMP_Codigo;Codigo");
+  f.par->SetMasterFields(u"EMP_Codigo;SUMIU");
+  EXPECT_EQ(RaisedMessage([&] { f.par->MasterMatches(); }), u"qryCre: Campo \"SUMIU\" não encontrado!");
+}
+
+TEST_F(QueryDb, ChangingMasterLeavesThePreviousMastersDetailList) {
+  TNqQuery* m1 = NewQuery(u"qryM1", u"select * from CRE");
+  TNqQuery* m2 = NewQuery(u"qryM2", u"select * from CRE");
+  TNqDataSource* s1 = SourceOf(m1, u"dsM1");
+  TNqDataSource* s2 = SourceOf(m2, u"dsM2");
+  TNqQuery* d = NewQuery(u"qryD", u"select * from PAR");
+
+  d->SetMasterSource(s1);
+  d->SetMasterSource(s1);
+  EXPECT_EQ(m1->DetailCount(), 1);
+  d->SetMasterSource(s2);
+  EXPECT_EQ(m1->DetailCount(), 0);
+  ASSERT_EQ(m2->DetailCount(), 1);
+  EXPECT_EQ(m2->Details(0), d);
+  d->SetMasterSource(nullptr);
+  EXPECT_EQ(m2->DetailCount(), 0);
+
+  // A source over a query of another class is refused and changes nothing.
+  d->SetMasterSource(s2);
+  auto* plain = new TNqCustomQuery(module_, DBFactory().GetQuery());
+  plain->SetName(u"qryPlain");
+  TNqDataSource* s3 = new TNqDataSource(module_);
+  s3->SetDataSet(plain);
+  EXPECT_TRUE(StartsStr(u"Objeto não é uma NqQuery", RaisedMessage([&] { d->SetMasterSource(s3); })));
+  EXPECT_EQ(d->MasterSource(), s2);
+  EXPECT_EQ(m2->DetailCount(), 1);
+
+  // A freed detail leaves the list; a freed source is forgotten, and so is its query's list.
+  TNqQuery* d2 = NewQuery(u"qryD2", u"select * from PAR");
+  d2->SetMasterSource(s2);
+  EXPECT_EQ(m2->DetailCount(), 2);
+  delete d2;
+  EXPECT_EQ(m2->DetailCount(), 1);
+  delete s2;
+  EXPECT_EQ(d->MasterSource(), nullptr);
+  EXPECT_EQ(m2->DetailCount(), 0);
+  // A freed master query leaves no dangling link behind.
+  d->SetMasterSource(s1);
+  delete m1;
+  d->SetMasterSource(nullptr);
+  EXPECT_EQ(d->MasterSource(), nullptr);
+}
+
+// Declared fields of the composed SELECTs.
+template <class T>
+T* Declare(TComponent* owner, TNqQuery* q, const String& name) {
+  auto* field = new T(owner);
+  field->SetFieldName(name);
+  field->SetDataSet(q);
+  return field;
+}
+
+TEST_F(QueryDb, OpenCascade_ComposesEachQuerysSelectFromItsMasterRow) {
+  for (const char16_t* sql :
+       {u"insert into CRE values (1, 10, 'Ana')", u"insert into CRE values (1, 20, 'Bia')",
+        u"insert into CRE values (2, 10, 'Cid')", u"insert into PAR values (1, 10, 1, 0)",
+        u"insert into PAR values (1, 10, 2, 0)", u"insert into PAR values (1, 20, 1, 0)"})
+    connection_->Execute(sql);
+  TNqQuery* cre = NewQuery(u"qryCre", String(), u"CRE", u"EMP_Codigo;CRE_Codigo");
+  Declare<TNqIntegerField>(module_, cre, u"EMP_Codigo");
+  Declare<TNqIntegerField>(module_, cre, u"CRE_Codigo");
+  Declare<TNqStringField>(module_, cre, u"NOME");
+  cre->KeyParams()->Add(u"EMP_Codigo=1");
+  TNqQuery* par = NewQuery(u"qryPar", String(), u"PAR", u"EMP_Codigo;Codigo;PAR_Numero");
+  Declare<TNqIntegerField>(module_, par, u"EMP_Codigo");
+  Declare<TNqIntegerField>(module_, par, u"Codigo");
+  Declare<TNqIntegerField>(module_, par, u"PAR_Numero");
+  Declare<TNqFloatField>(module_, par, u"VALOR");
+  par->SetMasterSource(SourceOf(cre, u"dsCre"));
+  par->SetMasterFields(u"EMP_Codigo;CRE_Codigo");
+  std::vector<TNqOnMountSQLPhase> phases;
+  par->OnMountSQL = [&](TObject*, TNqOnMountSQLPhase phase, bool nearest, String& sql) {
+    EXPECT_TRUE(nearest);
+    phases.push_back(phase);
+    if (phase == TNqOnMountSQLPhase::mpWhereClause) sql += u" and PAR.PAR_Numero<>2";
+  };
+
+  cre->OpenCascade(false);
+
+  EXPECT_TRUE(ContainsStr(cre->SQL()->Text(), u" where CRE.EMP_Codigo=1\r\n")) << StringToUtf8(cre->SQL()->Text());
+  EXPECT_TRUE(ContainsStr(par->SQL()->Text(), u" where PAR.EMP_Codigo=1 and PAR.Codigo=10 and PAR.PAR_Numero<>2\r\n"))
+      << StringToUtf8(par->SQL()->Text());
+  EXPECT_EQ(phases, (std::vector<TNqOnMountSQLPhase>{TNqOnMountSQLPhase::mpSelectFields,
+                                                     TNqOnMountSQLPhase::mpFromClause,
+                                                     TNqOnMountSQLPhase::mpWhereClause,
+                                                     TNqOnMountSQLPhase::mpOrderByClause,
+                                                     TNqOnMountSQLPhase::mpWholeSelect}));
+  EXPECT_EQ(cre->RecordCount(), 2);
+  EXPECT_EQ(par->RecordCount(), 1);
+
+  // A new detail row takes its key from the master row and the key parameters.
+  par->KeyParams()->Add(u"PAR_Numero=7");
+  par->Append();
+  par->FillKeyFields();
+  EXPECT_EQ(par->FieldByName(u"EMP_Codigo")->AsInteger(), 1);
+  EXPECT_EQ(par->FieldByName(u"Codigo")->AsInteger(), 10);
+  EXPECT_EQ(par->FieldByName(u"PAR_Numero")->AsInteger(), 7);
+  par->Cancel();
+}
+
+TEST_F(QueryDb, MasterSQL_ThirdLevelCacheTakesTheWhereOfTheSecondLevel) {
+  TNqQuery* cre = NewQuery(u"qryCre", String(), u"CRE", u"EMP_Codigo;CRE_Codigo");
+  Declare<TNqIntegerField>(module_, cre, u"EMP_Codigo");
+  Declare<TNqIntegerField>(module_, cre, u"CRE_Codigo");
+  TNqQuery* par = NewQuery(u"qryPar", String(), u"PAR", u"EMP_Codigo;Codigo");
+  Declare<TNqIntegerField>(module_, par, u"EMP_Codigo");
+  Declare<TNqIntegerField>(module_, par, u"Codigo");
+  Declare<TNqIntegerField>(module_, par, u"PAR_Numero");
+  par->SetMasterSource(SourceOf(cre, u"dsCre"));
+  par->SetMasterFields(u"EMP_Codigo;CRE_Codigo");
+  TNqQuery* ite = NewQuery(u"qryIte", String(), u"ITE", u"EMP_Codigo;Codigo;ITE_Numero");
+  Declare<TNqIntegerField>(module_, ite, u"EMP_Codigo");
+  Declare<TNqIntegerField>(module_, ite, u"Codigo");
+  Declare<TNqIntegerField>(module_, ite, u"ITE_Numero");
+  ite->SetMasterSource(SourceOf(par, u"dsPar"));
+  ite->SetMasterFields(u"EMP_Codigo;Codigo;PAR_Numero");
+  EXPECT_TRUE(ite->IsThirdLevel());
+  EXPECT_FALSE(par->IsThirdLevel());
+
+  bool secondLevelNearest = true;
+  par->OnMountSQL = [&](TObject*, TNqOnMountSQLPhase, bool nearest, String&) { secondLevelNearest = nearest; };
+  const String own = ite->MasterSQL();
+  EXPECT_TRUE(StartsStr(u"ITE.EMP_Codigo=", own)) << StringToUtf8(own);
+  ite->SetThirdLevelCache(true);
+  EXPECT_EQ(ite->MasterSQL(), par->MasterSQL());
+  ite->MasterSQL();
+  EXPECT_FALSE(secondLevelNearest);
+}
+
+// ---- fetching
+
+TEST_F(QueryDb, RecordCount_FetchesAllRowsOnceAndAllFetchedFollowsOpenAndClose) {
+  SessionLogCapture log;
+  TNqQuery* q = NewQuery(u"qryBig", u"select * from BIG order by ID");
+  q->Open();
+  EXPECT_FALSE(q->AllFetched());
+  EXPECT_EQ(q->RecordCount(), 1000);
+  EXPECT_TRUE(q->AllFetched());
+  EXPECT_EQ(q->RecordCount(), 1000);
+  EXPECT_EQ(CountContaining(log.Lines(), ObjectIdentity(q) + u".FetchAll Time="), 1);
+  EXPECT_EQ(CountContaining(log.Lines(), ObjectIdentity(q) + u".GetRecordCount"), 2);
+  EXPECT_EQ(q->FieldByName(u"ID")->AsInteger(), 0);
+
+  q->Close();
+  EXPECT_FALSE(q->AllFetched());
+  q->Open();
+  EXPECT_FALSE(q->AllFetched());
+  q->Last();
+  EXPECT_TRUE(q->AllFetched());
+  EXPECT_EQ(q->RecordCount(), 1000);
+  EXPECT_EQ(CountContaining(log.Lines(), u".FetchAll Time="), 1);
+}
+
+TEST_F(QueryDb, IsSingleton_AndTrySetBookMark) {
+  struct Case {
+    const char16_t* where;
+    bool singleton;
+    int recNo;
+  };
+  for (const Case& c : std::vector<Case>{{u"ID = 5", true, 1}, {u"ID < 3", false, 2}, {u"ID < 0", false, 0}}) {
+    std::unique_ptr<TNqQuery> q(NewQuery(u"qryBig", String(u"select * from BIG where ") + c.where + u" order by ID"));
+    q->Open();
+    EXPECT_EQ(q->IsSingleton(), c.singleton) << StringToUtf8(c.where);
+    if (c.recNo > 0) {
+      EXPECT_EQ(q->RecNo(), c.recNo) << StringToUtf8(c.where);
+    }
+  }
+
+  SessionLogCapture log;
+  TNqQuery* q = NewQuery(u"qryBig", u"select * from BIG order by ID");
+  q->Open();
+  q->MoveBy(4);
+  const TBytes mark = q->Bookmark();
+  q->First();
+  EXPECT_TRUE(q->TrySetBookMark(mark));
+  EXPECT_EQ(q->FieldByName(u"ID")->AsInteger(), 4);
+  BackEndOf(q).refuseBookmarks = true;
+  EXPECT_FALSE(q->TrySetBookMark(mark));
+  EXPECT_EQ(CountStartingWith(log.Lines(), u"Falha ao retornar para o BookMark (qryBig): qryBig.SetBookmark: "
+                                           u"Bookmark not found"),
+            1);
+}
+
+// ---- lookups
+
+TEST_F(QueryDb, FindKey_LooksUpInTheResultQueryWithoutMovingTheQuery) {
+  connection_->Execute(u"insert into CRE values (1, 10, 'Ana')");
+  connection_->Execute(u"insert into CRE values (1, 20, 'O''Neil')");
+  TNqQuery* q = NewQuery(u"qryCre", u"select * from CRE order by CRE_Codigo", String(), u"EMP_Codigo;CRE_Codigo");
+  EXPECT_EQ(RaisedMessage([&] { q->FindKey({1, 10}); }), u"Informe \"TableName\".");
+
+  q->SetTableName(u"CRE");
+  q->Open();
+  EXPECT_TRUE(q->FindKey({1, 20}));
+  EXPECT_EQ(q->ResultQuery()->FieldByName(u"NOME")->AsString(), u"O'Neil");
+  EXPECT_EQ(q->FieldByName(u"CRE_Codigo")->AsInteger(), 10);
+  EXPECT_FALSE(q->FindKey({1, 99}));
+
+  q->SetKeyFields(u"NOME");
+  EXPECT_FALSE(q->FindKey({String(u"o'neil")}));
+  EXPECT_TRUE(q->FindKeyCaseInSensitive({String(u"o'neil")}));
+  EXPECT_EQ(q->ResultQuery()->FieldByName(u"CRE_Codigo")->AsInteger(), 20);
+}
+
+// ---- blobs on demand
+
+TEST_F(QueryDb, FetchBlobsOnDemand_NeedsKeyFieldsAndReadsTrueOnlyWithATable) {
+  std::unique_ptr<TNqQuery> q(NewQuery(u"qryBlob", u"select * from BLOBS"));
+  EXPECT_FALSE(q->FetchBlobsOnDemand());
+  EXPECT_EQ(RaisedMessage([&] { q->SetFetchBlobsOnDemand(true); }), u"FetchBlobsOnDemand requer KeyFields preenchido.");
+  q->SetFetchBlobsOnDemand(false);
+  q->SetKeyFields(u"K_INT");
+  EXPECT_FALSE(q->FetchBlobsOnDemand());
+  q->SetFetchBlobsOnDemand(true);
+  EXPECT_FALSE(q->FetchBlobsOnDemand());
+  q->SetTableName(u"BLOBS");
+  EXPECT_TRUE(q->FetchBlobsOnDemand());
+  q->SetFetchBlobsOnDemand(false);
+  EXPECT_FALSE(q->FetchBlobsOnDemand());
+}
+
+TEST_F(QueryDb, BlobReRead_FindsTheRowByEveryKeyType) {
+  connection_->Execute(
+      u"insert into BLOBS values (7, 3, 9007199254740993, 'O''Neil', '2024-03-15 10:20:30.1230', 1.5, 'doc-A', "
+      u"'memo A')");
+  connection_->Execute(
+      u"insert into BLOBS values (8, 4, 9007199254740992, 'O''Neil2', '2024-03-15 10:20:30.1240', 2.5, 'doc-B', "
+      u"'memo B')");
+  struct Case {
+    const char16_t* key;
+    const char16_t* filter;  // of the second row
+  };
+  const std::vector<Case> cases = {
+      {u"K_INT", u"B.K_INT=8"},
+      {u"K_SMALL", u"B.K_SMALL=4"},
+      {u"K_BIG", u"B.K_BIG=9007199254740992"},
+      {u"K_TEXT", u"B.K_TEXT='O''Neil2'"},
+      {u"K_STAMP", u"B.K_STAMP='2024-03-15 10:20:30.124'"},
+      {u"K_FLOAT", u"B.K_FLOAT=2.5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.key));
+    // Ordered so that the row with the greatest key comes first where two keys differ only
+    // beyond a double's precision or by a millisecond.
+    std::unique_ptr<TNqQuery> q(NewQuery(
+        u"qryBlob", u"select B.K_INT, B.K_SMALL, B.K_BIG, B.K_TEXT, B.K_STAMP, B.K_FLOAT, B.DOC, B.MEMO from BLOBS B order by B.K_INT desc",
+        u"BLOBS", c.key));
+    q->SetFetchBlobsOnDemand(true);
+    q->Open();
+    String sql;
+    q->DoGenerateBlobFieldsSql(sql);
+    EXPECT_TRUE(ContainsStr(sql, c.filter)) << StringToUtf8(sql);
+    EXPECT_TRUE(ContainsStr(sql, u"B.DOC, B.MEMO")) << StringToUtf8(sql);
+    EXPECT_FALSE(ContainsStr(UpperCase(sql), u"ORDER BY")) << StringToUtf8(sql);
+    EXPECT_EQ(q->FieldByName(u"DOC")->AsString(), u"doc-B");
+    EXPECT_EQ(q->FieldByName(u"MEMO")->AsString(), u"memo B");
+    q->Next();
+    EXPECT_EQ(q->FieldByName(u"MEMO")->AsString(), u"memo A");
+    EXPECT_GT(dynamic_cast<TNqCachedDBXQuery&>(*q->InternalQuery()).ClientDataSet()->BlobRequests(), 0);
+  }
+}
+
+TEST_F(QueryDb, BlobReRead_RefusesWithoutTableOrKeyField) {
+  std::unique_ptr<TNqQuery> q(NewQuery(u"qryBlob", u"select B.K_INT, B.DOC from BLOBS B\r\n"));
+  String sql;
+  EXPECT_EQ(RaisedMessage([&] { q->DoGenerateBlobFieldsSql(sql); }),
+            u"NqLib2: Query dmFinanceiro.qryBlob:TNqQuery não possui TableName.\r\n"
+            u"Não é possível gerar select para campos Blob");
+  q->SetTableName(u"BLOBS");
+  q->SetKeyFields(u"NAO_HA");
+  q->Open();
+  EXPECT_EQ(RaisedMessage([&] { q->DoGenerateBlobFieldsSql(sql); }),
+            u"NqLib2: KeyField 'NAO_HA' não encontrado na lista de Fields da query dmFinanceiro.qryBlob:TNqQuery\r\n"
+            u"select B.K_INT, B.DOC from BLOBS B\r\n");
+}
