@@ -4,12 +4,13 @@
 #include "platform/StringList.h"
 
 EmbeddedDatabase& ValuesDatabaseFixture::Database() {
+  // Removed with its folder when the process ends.
   static EmbeddedDatabase* database = [] {
-    auto* db = new EmbeddedDatabase(
+    static EmbeddedDatabase instance(
         "create table VALORES (ID integer not null primary key, TXT varchar(40), NUM integer,"
         " FLT double precision, DT timestamp, MEMO blob sub_type 1, BIN blob sub_type 0, BIG bigint)");
-    db->Detach();
-    return db;
+    instance.Detach();
+    return &instance;
   }();
   return *database;
 }
