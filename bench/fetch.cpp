@@ -13,6 +13,8 @@
 
 #include "EmbeddedDatabase.h"
 #include "framework/data/NqDBXFactory.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/FirebirdConnection.h"
 #include "framework/data/drivers/SqlStatement.h"
 
@@ -171,8 +173,45 @@ void CachedQueryFetchAll(benchmark::State& state) {
   state.SetItemsProcessed(rows);
 }
 
+// The query component (over the factory's cached query) opened and read to the end through its
+// typed fields, as business code reads.
+void QueryFetch(benchmark::State& state) {
+  std::unique_ptr<TNqServerConnection> connection(new TNqServerConnection(nullptr));
+  connection->SetConnectionName(u"BENCH");
+  connection->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  connection->SetDatabaseURL(Utf8ToString(Database().Path()));
+  connection->SetUserName(u"SYSDBA");
+  connection->Open();
+  std::unique_ptr<TNqQuery> query(new TNqQuery(nullptr));
+  query->SetServer(connection.get());
+  query->SQL()->SetText(Utf8ToString(kQuery));
+  std::int64_t rows = 0;
+  for (auto _ : state) {
+    query->Open();
+    TNqField* id = query->FieldByName(u"ID");
+    TNqField* nome = query->FieldByName(u"NOME");
+    TNqField* valor = query->FieldByName(u"VALOR");
+    TNqField* data = query->FieldByName(u"DATA");
+    TNqField* qtd = query->FieldByName(u"QTD");
+    double sum = 0;
+    for (; !query->Eof(); query->Next()) {
+      std::int32_t a = id->AsInteger();
+      String b = nome->AsString();
+      double c = valor->AsFloat();
+      TDateTime d = data->AsDateTime();
+      double e = qtd->AsFloat();
+      sum += a + static_cast<double>(b.size()) + c + d + e;
+      ++rows;
+    }
+    query->Close();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(rows);
+}
+
 BENCHMARK(RawFetch)->Unit(benchmark::kMillisecond);
 BENCHMARK(DriverFetch)->Unit(benchmark::kMillisecond);
+BENCHMARK(QueryFetch)->Unit(benchmark::kMillisecond);
 BENCHMARK(CachedQueryFetchAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace

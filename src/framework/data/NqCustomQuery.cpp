@@ -1,6 +1,7 @@
 #include "framework/data/NqCustomQuery.h"
 
 #include "framework/data/NqDataSource.h"
+#include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLCursor.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqLog.h"
@@ -337,7 +338,7 @@ void TNqCustomQuery::SetRecNo(int value) { FInternalQuery->SetRecNo(value); }
 // ---- the connection's executor
 
 void ExecSQLOnConnection(TNqServerConnection* connection, const String& sql) {
-  std::unique_ptr<TNqCustomQuery> query(new TNqCustomQuery(nullptr, DBFactory().GetQuery()));
+  std::unique_ptr<TNqQuery> query(new TNqQuery(nullptr));
   query->SetServer(connection);
   query->SQL()->SetText(sql);
   query->ExecSQL();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "framework/data/NqDBXFactory.h"
 #include "framework/system/NqLog.h"
 #include "framework/system/NqPlatform.h"
 #include "framework/system/NqUtils.h"
@@ -134,7 +135,9 @@ const bool connectionHooksFilled = [] {
 }  // namespace
 
 IDBFactory& DBFactory() {
-  if (!GlobalDBFactory) RaiseError(u"GlobalDBFactory não inicializado.");
+  static std::mutex mutex;
+  std::lock_guard lock(mutex);
+  if (!GlobalDBFactory) GlobalDBFactory = IPtr<IDBFactory>(new TDBXFactory);
   return *GlobalDBFactory;
 }
 

@@ -25,10 +25,11 @@ enum class TNqUpperOnQueryType { uqNormallyUse, uqNormallyDont };
 // Asked by ExecuteDialog; Done enters false.
 using TNkServerExecuteDialog = std::function<void(TObject* Sender, bool& Done)>;
 
-// The source of every back-end object (database, query, temporary table). Created on first use
-// by DBFactory() unless a factory was installed before; tests may install their own.
+// The source of every back-end object (database, query, temporary table): the dbExpress
+// factory, created on first use by DBFactory() unless one was installed before (tests install
+// their own).
 extern IPtr<IDBFactory> GlobalDBFactory;
-// GlobalDBFactory, creating the dbExpress factory when none is installed.
+// GlobalDBFactory, creating the dbExpress factory when none is installed. Safe across threads.
 IDBFactory& DBFactory();
 // Releases the factory and frees the connection list (the library's unload). Frees no
 // connection.

@@ -1,0 +1,203 @@
+// The connection and the query on an embedded Firebird database: error context of a
+// failed open, foreign-key refusals, nested transactions, closing inside a transaction, the
+// session log of a host started with "/log".
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ConnectionTestSupport.h"
+#include "EmbeddedDatabase.h"
+#include "framework/data/NqDBXFactory.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/system/NqUtils.h"
+#include "platform/Strings.h"
+
+namespace {
+
+class CustomQueryDb : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    database_ = new EmbeddedDatabase(
+        "create table CLI (CODIGO integer not null primary key, NOME varchar(40));"
+        "create table PEDIDO (NUMERO integer not null primary key,"
+        " CODCLI integer constraint FK_PEDIDO_CLI references CLI (CODIGO));");
+    database_->Detach();
+  }
+  static void TearDownTestSuite() {
+    delete database_;
+    database_ = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_EQ(GetDataBaseList()->Count(), 0);
+    module_->SetName(u"dmFinanceiro");
+    connection_ = new TNqServerConnection(module_);
+    connection_->SetName(u"FinanceiroBD");
+    connection_->SetConnectionName(u"FinanceiroBD");
+    connection_->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+    connection_->SetDatabaseURL(Utf8ToString(database_->Path()));
+    connection_->SetUserName(u"SYSDBA");
+    connection_->SetPassword(u"Pw-s3cr3t");
+    connection_->Open();
+    connection_->Execute(u"delete from PEDIDO");
+    connection_->Execute(u"delete from CLI");
+    connection_->Execute(u"insert into CLI values (1, 'Ana')");
+  }
+  void TearDown() override { delete module_; }
+
+  // A query of the data module bound to the connection (as the query holders bind them).
+  TNqQuery* NewQuery(const String& name, const String& sql) {
+    auto* q = new TNqQuery(module_);
+    q->SetName(name);
+    q->SetServer(connection_);
+    q->SQL()->SetText(sql);
+    return q;
+  }
+  std::string Count(const std::string& table) { return database_->QueryText("select count(*) from " + table); }
+
+  static EmbeddedDatabase* database_;
+  IPtr<IDBFactory> factory_{new TDBXFactory};
+  ScopedFactory scoped_{factory_};
+  TComponent* module_ = new TComponent(nullptr);
+  TNqServerConnection* connection_ = nullptr;
+};
+
+EmbeddedDatabase* CustomQueryDb::database_ = nullptr;
+
+}  // namespace
+
+TEST_F(CustomQueryDb, AFailedOpenKeepsItsClassAndCarriesTheExactContext) {
+  const String sql = u"select * from NAO_EXISTE\r\nwhere CODIGO = :COD\r\n";
+  TNqQuery* q = NewQuery(u"qryFalha", sql);
+  q->ParamByName(u"COD")->SetAsString(u"O'Neil");
+
+  // What the back end raises for the same statement, without the component around it.
+  IPtr<IQuery> bare = DBFactory().GetQuery();
+  bare->SetConnectionName(u"FinanceiroBD");
+  bare->SetSql(sql);
+  String bareClass, bareMessage;
+  try {
+    bare->Open();
+  } catch (const Exception& e) {
+    bareClass = e.ClassName();
+    bareMessage = e.Message();
+  }
+  ASSERT_FALSE(bareClass.empty());
+
+  const String identity = u"dmFinanceiro.qryFalha:TNqQuery";
+  try {
+    q->Open();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.ClassName(), bareClass);
+    EXPECT_EQ(e.Message(), bareMessage + u"\rNo objeto " + identity + u"\r\n" + sql + u"\r\nNo objeto: " + identity +
+                               u".Open\r\nSQL original: " + sql +
+                               u"\r\nSQL traduzido: select * from NAO_EXISTE where CODIGO = 'O''Neil' ");
+  }
+  EXPECT_FALSE(q->Active());
+}
+
+TEST_F(CustomQueryDb, ForeignKeyRefusalsOfExecutionsRaiseTheirOwnClass) {
+  TNqQuery* insert = NewQuery(u"qryPedido", u"insert into PEDIDO (NUMERO, CODCLI) values (:NUM, :CLI)");
+  insert->ParamByName(u"NUM")->SetAsInteger(10);
+  insert->ParamByName(u"CLI")->SetAsInteger(999);
+  try {
+    insert->ExecSQL();
+    FAIL() << "no exception";
+  } catch (const ENqViolationOfForeignKey& e) {
+    EXPECT_TRUE(StartsStr(u"violation of FOREIGN KEY constraint \"FK_PEDIDO_CLI\"", e.Message())) << e.what();
+    EXPECT_TRUE(EndsStr(u"\r\nSQL traduzido: insert into PEDIDO (NUMERO, CODCLI) values ('10', '999') ", e.Message()));
+  }
+  insert->ParamByName(u"CLI")->SetAsInteger(1);
+  insert->ExecSQL();
+  EXPECT_EQ(insert->RowsAffected(), 1);
+  EXPECT_FALSE(insert->Active());
+
+  TNqQuery* remove = NewQuery(u"qryApaga", u"delete from CLI where CODIGO = 1");
+  EXPECT_THROW(remove->ExecSQL(), ENqViolationOfForeignKey);
+  EXPECT_EQ(Count("CLI"), "1");
+
+  // Another refusal keeps the driver's class.
+  TNqQuery* duplicate = NewQuery(u"qryDup", u"insert into CLI values (1, 'Outra')");
+  try {
+    duplicate->ExecSQL();
+    FAIL() << "no exception";
+  } catch (const ENqViolationOfForeignKey&) {
+    FAIL() << "a primary-key violation is no foreign-key refusal";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find(u"\r\nNo objeto: dmFinanceiro.qryDup:TNqQuery.ExecSQL\r\n"), String::npos);
+  }
+}
+
+TEST_F(CustomQueryDb, ParametersAndMissingConnection) {
+  TNqQuery* q = NewQuery(u"qryCli", u"select NOME from CLI where CODIGO = :CODIGO");
+  EXPECT_EQ(RaisedMessage([&] { q->ParamByName(u"COD"); }), u"qryCli: Parameter 'COD' not found");
+  q->ParamByName(u"codigo")->SetAsInteger(1);
+  q->Open();
+  EXPECT_EQ(q->FieldByName(u"NOME")->AsString(), u"Ana");
+  q->Close();
+
+  auto* unbound = new TNqQuery(module_);
+  unbound->SetName(u"qrySolta");
+  unbound->SQL()->SetText(u"select * from CLI");
+  EXPECT_TRUE(StartsStr(u"dmFinanceiro.qrySolta:TNqQuery Server is Missing",
+                        RaisedMessage([&] { unbound->Open(); })));
+}
+
+TEST_F(CustomQueryDb, TransactionsNestOnTheDatabaseObjectAndClosingRollsBack) {
+  connection_->StartTransaction();
+  connection_->StartTransaction();
+  connection_->Execute(u"insert into CLI values (2, 'Bia')");
+  connection_->Commit();  // inner: nothing reaches the database
+  EXPECT_TRUE(connection_->InTransaction());
+  EXPECT_EQ(Count("CLI"), "1");
+  connection_->Commit();
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(Count("CLI"), "2");
+
+  // Closing inside a transaction rolls it back and forgets its depth.
+  connection_->StartTransaction();
+  connection_->StartTransaction();
+  connection_->Execute(u"insert into CLI values (3, 'Caio')");
+  connection_->Close();
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(Count("CLI"), "2");
+  connection_->StartTransaction();
+  connection_->Execute(u"insert into CLI values (4, 'Duda')");
+  connection_->Commit();
+  EXPECT_EQ(Count("CLI"), "3");
+
+  // So does reconnecting.
+  connection_->StartTransaction();
+  connection_->Execute(u"insert into CLI values (5, 'Edu')");
+  connection_->SetConnected(true);
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_EQ(Count("CLI"), "3");
+}
+
+TEST_F(CustomQueryDb, TheSessionLogShowsOpenExecuteAndCommitWithParametersButNoPassword) {
+  SessionLogCapture log;
+  connection_->SetConnected(true);
+  TNqQuery* q = NewQuery(u"qryCli", u"select * from CLI where CODIGO = :COD");
+  q->ParamByName(u"COD")->SetAsInteger(1);
+  q->Open();
+  q->Close();
+  connection_->StartTransaction();
+  TNqQuery* insert = NewQuery(u"qryIns", u"insert into CLI values (:COD, :NOME)");
+  insert->ParamByName(u"COD")->SetAsInteger(6);
+  insert->ParamByName(u"NOME")->SetAsString(u"Fábio");
+  insert->ExecSQL();
+  connection_->Commit();
+
+  const String conn = ObjectIdentity(connection_);
+  const std::vector<String> lines = log.Lines();
+  std::vector<String> seen;
+  for (const String& line : lines) {
+    if (StartsStr(conn + u".Open Time=", line)) seen.push_back(u"connection open");
+    if (line == ObjectIdentity(q) + u".Open(select * from CLI where CODIGO = '1' )") seen.push_back(u"query open");
+    if (line == ObjectIdentity(insert) + u".ExecSql(insert into CLI values ('6', 'Fábio') )") seen.push_back(u"exec");
+    if (StartsStr(conn + u".Commit Time=", line) && EndsStr(u"ms", line)) seen.push_back(u"commit");
+  }
+  EXPECT_EQ(seen, (std::vector<String>{u"connection open", u"query open", u"exec", u"commit"})) << StringToUtf8(log.Text());
+  EXPECT_EQ(log.Text().find(u"Pw-s3cr3t"), String::npos);
+}
