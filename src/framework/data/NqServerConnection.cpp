@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "framework/data/NqDBXFactory.h"
+#include "framework/data/NqQuery.h"
 #include "framework/system/NqLog.h"
 #include "framework/system/NqPlatform.h"
 #include "framework/system/NqUtils.h"
@@ -379,14 +380,12 @@ void TNqServerConnection::Execute(const String& SQL) {
 void TNqServerConnection::SetFetchAll(bool Value) { FDataBase->SetFetchAll(Value); }
 
 String TNqServerConnection::ReadSQLServerVersion() {
-  IPtr<IQuery> query = DBFactory().GetQueryUnidirectional();
-  query->SetConnectionName(FConnectionName);
-  query->SetSql(u"SELECT @@VERSION");
-  if (!Connected()) Open();
-  query->Open();
+  std::unique_ptr<TNqQuery> query(new TNqQuery(nullptr));
+  query->SetServer(this);
+  query->SQL()->SetText(u"SELECT @@VERSION");
+  query->Open();  // connects this connection when it is closed
   String text;
-  if (!query->Eof() && query->GetFieldCount() > 0) text = query->GetFieldValueAsString(query->GetField(0));
-  query->Close();
+  if (!query->Eof() && query->FieldCount() > 0) text = query->Fields()->GetField(0)->AsString();
 
   String result = u"VERSÃO: XXX\r\rPACK: YYY\r\rDETALHES: \rZZZ";
   for (const SQLServerRelease& release : kSQLServerReleases) {

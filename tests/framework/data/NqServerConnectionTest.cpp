@@ -333,7 +333,7 @@ TEST_F(ConnectionFixture, GetBDVersionOfSQLServerFillsTheTemplateFromTheKnownRel
     IPtr<VersionQuery> query(new VersionQuery(k.version));
     factory_->makeQuery = [&] { return IPtr<IQuery>(query.get()); };
     EXPECT_EQ(c->GetBDVersion(), k.expected);
-    EXPECT_EQ(query->GetSql(), u"SELECT @@VERSION");
+    EXPECT_EQ(query->GetSql(), u"SELECT @@VERSION\r\n");
   }
   EXPECT_TRUE(c->Connected());  // opened for the query
 
