@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "platform/Alignment.h"
 #include "platform/Types.h"
 
 // A set of members of a scoped enumeration with at most 64 members.
@@ -88,8 +89,6 @@ enum class TDataEvent {
   deUpdateRecord, deUpdateState, deCheckBrowseMode, dePropertyChange, deFieldListChange,
   deFocusControl, deDisabledStateChange
 };
-
-enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
 // Opaque row position handed out by a dataset; empty means "no bookmark".
 using TBookmark = TBytes;

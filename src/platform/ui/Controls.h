@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/Alignment.h"
 #include "platform/Component.h"
 #include "platform/Events.h"
 #include "platform/ui/Canvas.h"
@@ -55,7 +56,6 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
 enum TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 // Which parts of a control a visual style may paint (a set of bits).
 enum TStyleElement : unsigned { seFont = 1, seClient = 2, seBorder = 4 };
 using TStyleElements = unsigned;
