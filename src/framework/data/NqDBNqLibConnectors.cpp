@@ -1,6 +1,6 @@
 #include "framework/data/NqDBNqLibConnectors.h"
 
-#include "framework/data/NqCustomQuery.h"
+#include "framework/data/NqQuery.h"
 #include "framework/data/NqDataSet.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqParams.h"
@@ -17,8 +17,8 @@ using NqDBConnectors::TDataType;
 
 namespace {
 
-// A new query on the back end's cached query, owned by owner (nullptr: by the caller).
-TNqCustomQuery* NewQuery(TComponent* owner) { return new TNqCustomQuery(owner, DBFactory().GetQuery()); }
+// A new query owned by owner (nullptr: by the caller).
+TNqQuery* NewQuery(TComponent* owner) { return new TNqQuery(owner); }
 
 // A counted reference to an adapter that is held through interfaces; nullptr for one that is
 // not counted (made on the stack), which must not be freed by a reference.
@@ -51,7 +51,7 @@ TDatabaseKind TNqLibFactory::DatabaseKind() {
 }
 
 IPtr<NqDBConnectors::IDataSet> TNqLibFactory::DatasetForSQL(const String& SQL) {
-  std::unique_ptr<TNqCustomQuery> query(NewQuery(FDatasetsOwner.get()));
+  std::unique_ptr<TNqQuery> query(NewQuery(FDatasetsOwner.get()));
   query->SetServer(FDatabase);
   query->SQL()->SetText(SQL);
   query->Open();
@@ -70,7 +70,7 @@ void TNqLibFactory::Commit() { FDatabase->Commit(); }
 void TNqLibFactory::RollBack() { FDatabase->Rollback(); }
 
 int TNqLibFactory::ExecSQL(const String& SQL) {
-  std::unique_ptr<TNqCustomQuery> query(NewQuery(FDatasetsOwner.get()));
+  std::unique_ptr<TNqQuery> query(NewQuery(FDatasetsOwner.get()));
   query->SetServer(FDatabase);
   query->SQL()->SetText(SQL);
   query->ExecSQL();
@@ -90,7 +90,7 @@ void TNqLibFactory::Close() { FDatabase->Close(); }
 
 TNqLibQuery::TNqLibQuery() : FQuery(NewQuery(nullptr)), FDonoDaQuery(true) {}
 
-TNqLibQuery::TNqLibQuery(TNqCustomQuery* Query) : FQuery(Query), FDonoDaQuery(false) {}
+TNqLibQuery::TNqLibQuery(TNqQuery* Query) : FQuery(Query), FDonoDaQuery(false) {}
 
 TNqLibQuery::~TNqLibQuery() {
   // The parameter adapters point into the query's collection: drop them first.

@@ -17,10 +17,10 @@
 #include "platform/Variant.h"
 
 class TComponent;
-class TNqCustomQuery;
 class TNqDataSet;
 class TNqField;
 class TNqParam;
+class TNqQuery;
 class TNqServerConnection;
 
 class TNqLibFactory : public TInterfacedObject, public NqDBConnectors::IDatabaseFactory {
@@ -61,7 +61,7 @@ class TNqLibQuery : public TInterfacedObject, public NqDBConnectors::IQuery {
   // Makes and owns its own query (bound to no connection).
   TNqLibQuery();
   // Wraps a query without owning it.
-  explicit TNqLibQuery(TNqCustomQuery* Query);
+  explicit TNqLibQuery(TNqQuery* Query);
   // Frees the query when it owns it.
   ~TNqLibQuery() override;
 
@@ -81,13 +81,13 @@ class TNqLibQuery : public TInterfacedObject, public NqDBConnectors::IQuery {
   // Opens the query; the dataset adapter keeps this adapter (and so the query) alive.
   IPtr<NqDBConnectors::IDataSet> Open() override;
 
-  TNqCustomQuery* Query() const { return FQuery; }
+  TNqQuery* Query() const { return FQuery; }
   bool DonoDaQuery() const { return FDonoDaQuery; }
 
  private:
   void FillParams();
 
-  TNqCustomQuery* FQuery;
+  TNqQuery* FQuery;
   bool FDonoDaQuery;
   std::vector<IPtr<NqDBConnectors::IParam>> FParams;
 };

@@ -5,6 +5,7 @@
 
 #include "framework/data/NqDataSet.h"
 #include "framework/data/NqDataSource.h"
+#include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -337,8 +338,8 @@ String OrderItem(TNqDataSet* dataSet, const String& name) {
 
 // ---- one-shot queries
 
-std::unique_ptr<TNqCustomQuery> OpenSQL(const String& SQL) {
-  auto query = std::make_unique<TNqCustomQuery>(nullptr, DBFactory().GetQuery());
+std::unique_ptr<TNqQuery> OpenSQL(const String& SQL) {
+  auto query = std::make_unique<TNqQuery>(nullptr);
   query->SetServer(DefaultServerConnection());
   query->SQL()->SetText(SQL);
   query->Open();
@@ -347,7 +348,7 @@ std::unique_ptr<TNqCustomQuery> OpenSQL(const String& SQL) {
 
 namespace {
 
-TNqField* FirstField(const TNqCustomQuery& query) {
+TNqField* FirstField(const TNqQuery& query) {
   TNqField* field = query.Fields()->GetField(0);
   if (field == nullptr) throw EListError(u"List index out of bounds (0)");
   return field;
@@ -358,19 +359,19 @@ TNqField* FirstField(const TNqCustomQuery& query) {
 String QueryValueAsString(const String& SQL) { return FirstField(*OpenSQL(SQL))->AsString(); }
 
 int QueryValueAsInteger(const String& SQL) {
-  const std::unique_ptr<TNqCustomQuery> query = OpenSQL(SQL);
+  const std::unique_ptr<TNqQuery> query = OpenSQL(SQL);
   TNqField* field = FirstField(*query);
   return field->IsNull() ? 0 : field->AsInteger();
 }
 
 double QueryValueAsFloat(const String& SQL) {
-  const std::unique_ptr<TNqCustomQuery> query = OpenSQL(SQL);
+  const std::unique_ptr<TNqQuery> query = OpenSQL(SQL);
   TNqField* field = FirstField(*query);
   return field->IsNull() ? 0 : field->AsFloat();
 }
 
 void ExecSQLText(const String& SQL) {
-  auto query = std::make_unique<TNqCustomQuery>(nullptr, DBFactory().GetQuery());
+  auto query = std::make_unique<TNqQuery>(nullptr);
   query->SetServer(DefaultServerConnection());
   query->SQL()->SetText(SQL);
   query->ExecSQL();

@@ -22,6 +22,7 @@
 
 class TNqDataSet;
 class TNqDataSource;
+class TNqQuery;
 class TStrings;
 
 // How the select list writes blob columns: as they are, as a null text, or as their first 240
@@ -46,9 +47,10 @@ class TNqQueryLinks {
 
 // ---- one-shot queries on the current connection (DefaultServerConnection)
 
-// A new query (no owner) bound to the current connection with the SQL set and opened; the
-// caller owns it. When creating or opening raises, the query is freed and the error goes on.
-std::unique_ptr<TNqCustomQuery> OpenSQL(const String& SQL);
+// A new TNqQuery (no owner) bound to the current connection with the SQL set and opened; the
+// caller owns it (and includes NqQuery.h to use it). When creating or opening raises, the
+// query is freed and the error goes on.
+std::unique_ptr<TNqQuery> OpenSQL(const String& SQL);
 // The first column of the current row as text (AsString); "" when there is no row.
 String QueryValueAsString(const String& SQL);
 // The first column as Integer / Double; 0 when it is null or there is no row.

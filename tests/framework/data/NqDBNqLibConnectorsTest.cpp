@@ -8,6 +8,7 @@
 #include "ValuesDatabaseFixture.h"
 #include "framework/data/NqFieldTypes.h"
 #include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "ValuesDatabaseFixture.h"
+#include "framework/data/NqQuery.h"
 #include "framework/data/NqQueryUtils.h"
+#include "platform/StringList.h"
 #include "platform/Strings.h"
 
 using OneShotQueries = ValuesDatabaseFixture;
@@ -26,7 +28,7 @@ TEST_F(OneShotQueries, ValueReadersGiveTheFirstColumnAndZeroForNull) {
 }
 
 TEST_F(OneShotQueries, OpenSQLHandsTheOpenQueryToTheCaller) {
-  std::unique_ptr<TNqCustomQuery> query = OpenSQL(u"select ID, TXT from VALORES order by ID");
+  std::unique_ptr<TNqQuery> query = OpenSQL(u"select ID, TXT from VALORES order by ID");
   ASSERT_TRUE(query->Active());
   EXPECT_EQ(query->Owner(), nullptr);
   EXPECT_EQ(query->Server(), connection_);
@@ -36,6 +38,23 @@ TEST_F(OneShotQueries, OpenSQLHandsTheOpenQueryToTheCaller) {
   EXPECT_EQ(connection_->DataSetCount(), 1);
   query.reset();
   EXPECT_EQ(connection_->DataSetCount(), 0);
+}
+
+namespace {
+
+std::vector<String> hookedQueries;
+void RecordQuery(TNqQuery* query) { hookedQueries.push_back(query->SQL()->Text()); }
+
+}  // namespace
+
+TEST_F(OneShotQueries, EveryOneShotIsAQueryThatPassesTheBeforeOpenHook) {
+  hookedQueries.clear();
+  const TNqQueryBeforeOpenHook saved = QueryBeforeOpenHook;
+  QueryBeforeOpenHook = &RecordQuery;
+  QueryValueAsInteger(u"select NUM from VALORES where ID = 1");
+  OpenSQL(u"select TXT from VALORES");
+  QueryBeforeOpenHook = saved;
+  EXPECT_EQ(hookedQueries, (std::vector<String>{u"select NUM from VALORES where ID = 1\r\n", u"select TXT from VALORES\r\n"}));
 }
 
 TEST_F(OneShotQueries, ExecSQLTextRunsTheStatement) {

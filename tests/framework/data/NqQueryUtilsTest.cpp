@@ -14,6 +14,7 @@
 #include "NqTestDataSets.h"
 #include "framework/data/NqDataSource.h"
 #include "framework/data/NqFieldTypes.h"
+#include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
@@ -568,4 +569,37 @@ TEST(QueryUtilsSelect, AssemblesTheStatementLineByLine) {
   EXPECT_EQ(MountSelect(u"A,B", u"T X", u"X.A=1", u"X.B"),
             u"select A,B\r\n from T X\r\n where X.A=1\r\n order by X.B\r\n");
   EXPECT_EQ(MountSelect(u"A", u"T", u"", u"A"), u"select A\r\n from T\r\n order by A\r\n");
+}
+
+TEST(QueryUtilsOnQueries, TheQueryComponentFeedsTheBuilders) {
+  IPtr<FakeFactory> factory(new FakeFactory);
+  factory->makeQuery = [] { return IPtr<IQuery>(new ColumnsOnlyBackEnd); };
+  ScopedFactory scoped(factory);
+  TComponent form(nullptr);
+  auto* cli = new TNqQuery(&form);
+  cli->SetName(u"qryCLI");
+  cli->SetTableName(u"CLIENTES");
+  cli->SetKeyFields(u"CLI_Codigo");
+  auto* cliCodigo = new TNqIntegerField(&form);
+  cliCodigo->SetFieldName(u"CLI_Codigo");
+  cliCodigo->SetDataSet(cli);
+  auto* source = new TNqDataSource(&form);
+  source->SetDataSet(cli);
+
+  auto* ped = new TNqQuery(&form);
+  ped->SetName(u"qryPED");
+  ped->SetTableName(u"PEDIDOS");
+  ped->SetTableAlias(u"P");
+  auto* pedCliente = new TNqIntegerField(&form);
+  pedCliente->SetFieldName(u"PED_CLI_Codigo");
+  pedCliente->SetDataSet(ped);
+  ped->SetMasterSource(source);
+  ped->SetMasterFields(u"CLI_Codigo");
+  ped->SetKeyFields(u"PED_CLI_Codigo");
+
+  EXPECT_EQ(QueryOfComponent(pedCliente), ped);
+  EXPECT_EQ(MountFromClause(ped), u"PEDIDOS P left join CLIENTES on P.PED_CLI_Codigo=CLIENTES.CLI_Codigo");
+  EXPECT_EQ(MountSelect(MountSelectFields(ped), MountFromClause(ped), u"", MountOrderByFields(ped, u"", false)),
+            u"select P.PED_CLI_Codigo\r\n from PEDIDOS P left join CLIENTES on P.PED_CLI_Codigo=CLIENTES.CLI_Codigo\r\n"
+            u" order by P.PED_CLI_Codigo\r\n");
 }
