@@ -140,8 +140,12 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
       break;
   }
 
-  std::unique_ptr<SqlStatement> statement = connection->CreateStatement();
-  statement->Prepare(sql.text, false);
+  std::unique_ptr<SqlStatement>& statement = statements_[sql.text];
+  if (!statement) {
+    std::unique_ptr<SqlStatement> created = connection->CreateStatement();
+    created->Prepare(sql.text, false);
+    statement = std::move(created);
+  }
   for (std::size_t i = 0; i < sql.fields.size(); ++i) {
     const TDeltaField& field = *sql.fields[i];
     const Variant& value = sql.useOld[i] ? field.OldValue : field.Value();
@@ -153,6 +157,10 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
   if (rows > 1 && !provider->Options().Contains(TProviderOption::poAllowMultiRecordUpdates))
     throw EDatabaseError(u"Update affected more than 1 record.");
 }
+
+TSQLResolver::~TSQLResolver() = default;
+
+void TSQLResolver::EndApply() { statements_.clear(); }
 
 // ---- provider
 
@@ -282,6 +290,12 @@ int TDataSetProvider::ApplyUpdates(std::vector<TDeltaDataSet>& delta, int maxErr
 
   int errors = 0;
   bool stopped = false;
+  struct EndApplyGuard {
+    TDataSetProvider* provider;
+    ~EndApplyGuard() {
+      if (provider->resolver_) provider->resolver_->EndApply();
+    }
+  } endApply{this};
   try {
     if (OnUpdateData) OnUpdateData(this);
     for (TDeltaDataSet& record : delta) {

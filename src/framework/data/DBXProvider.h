@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/data/drivers/SqlTypes.h"
@@ -17,6 +18,7 @@
 #include "platform/db/DbTypes.h"
 
 class Exception;
+class SqlStatement;
 class TSQLQuery;
 class TDataSetProvider;
 class TParams;
@@ -80,6 +82,8 @@ class TCustomResolver : public TObject {
   TDataSetProvider* Provider() const { return provider_; }
   // Writes one record; raises on failure.
   virtual void ApplyRecord(const TDeltaDataSet& delta) = 0;
+  // The apply that wrote the records has ended (whichever way): statements kept for it go.
+  virtual void EndApply() {}
 
  private:
   TDataSetProvider* provider_;
@@ -89,10 +93,17 @@ class TSQLResolver : public TCustomResolver {
  public:
   DARUZ_CLASS_NAME(TSQLResolver)
   using TCustomResolver::TCustomResolver;
+  ~TSQLResolver() override;
   // Raises "Unable to find record.  No key specified" for an update or delete without key
   // fields, "Record not found or changed by another user" when no row changed and
   // "Update affected more than 1 record." when several did (unless allowed).
   void ApplyRecord(const TDeltaDataSet& delta) override;
+  void EndApply() override;
+
+ private:
+  // One prepared statement per statement text for the apply in progress (records of one
+  // shape share it); emptied by EndApply, so no statement outlives its connection's use.
+  std::unordered_map<String, std::unique_ptr<SqlStatement>> statements_;
 };
 
 class TDataSetProvider : public TComponent {
