@@ -216,7 +216,16 @@ int TNqQuery::GetRecordCount() {
 void TNqQuery::DoBeforeOpen() {
   if (QueryBeforeOpenHook != nullptr) QueryBeforeOpenHook(this);
   FAllFetched = false;
+  FRowsJudgedWithoutFields = false;
   TNqCustomQuery::DoBeforeOpen();
+}
+
+void TNqQuery::DoAfterOpen() {
+  TNqCustomQuery::DoAfterOpen();
+  if (FRowsJudgedWithoutFields && FieldCount() > 0) {
+    FRowsJudgedWithoutFields = false;
+    First();
+  }
 }
 
 void TNqQuery::DoAfterClose() {
@@ -295,9 +304,12 @@ bool TNqQuery::MasterMatches() {
 }
 
 void TNqQuery::DoFilterRecord(bool& Accept) {
-  // While a query without declared fields opens, its fields do not exist yet: rows are judged
-  // from the next First on, as the user's filter of a dataset without fields.
-  if (FieldCount() == 0) return;
+  // While a query without declared fields opens, its fields do not exist yet: its rows are
+  // judged again once they do (DoAfterOpen).
+  if (FieldCount() == 0) {
+    FRowsJudgedWithoutFields = true;
+    return;
+  }
   if (FMasterSource != nullptr && !MasterMatches()) Accept = false;
   if (Accept && fFiltered2 && OnFilterRecord) OnFilterRecord(this, Accept);
 }

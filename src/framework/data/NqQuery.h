@@ -170,6 +170,9 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // The statement that reads the blob fields of the current row (blobs on demand): this
   // query's SELECT reduced to its blob columns and filtered by its key fields' values.
   void DoGenerateBlobFieldsSql(String& SqlDest) override;
+  // A query whose rows were filtered before its fields existed (fields made at open) judges
+  // them again: it goes to its first row.
+  void DoAfterOpen() override;
 
  protected:
   // Logs, fetches all rows once, then the back end's count.
@@ -204,4 +207,6 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   String FKeyFields;
   TNqBlobsBehavior fBlobsBehavior = TNqBlobsBehavior::bbDefault;
   String FForceOrderFields;
+  // The filter met rows while the query had no fields (see DoAfterOpen).
+  bool FRowsJudgedWithoutFields = false;
 };

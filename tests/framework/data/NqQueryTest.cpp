@@ -522,6 +522,11 @@ TEST_F(QueryDb, Detail_ShowsOnlyRowsWhoseKeysEqualTheMasterFieldsAsText) {
   EXPECT_EQ(rows(), u"1/10/1,1/10/2");
   f.cre->Next();
   EXPECT_EQ(rows(), u"2/10/1");
+  // Opened on the second master row, the detail stands on that row's detail at once (its
+  // fields are made at open, after the filter first met the rows).
+  f.par->Close();
+  f.par->Open();
+  EXPECT_EQ(f.par->FieldByName(u"EMP_Codigo")->AsInteger(), 2);
 
   // The user's filter on top of the master's.
   f.cre->First();
