@@ -5,6 +5,7 @@
 
 #include "framework/data/NqDBXFactory.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqSQLDialect.h"
 #include "framework/system/NqLog.h"
 #include "framework/system/NqPlatform.h"
 #include "framework/system/NqUtils.h"
@@ -130,6 +131,11 @@ const bool connectionHooksFilled = [] {
     if (Live(c)) c->Open();
   };
   hooks.DefaultServerConnection = [] { return DefaultServerConnection(); };
+  // The dialect translation rewrites for SQL Server when the current connection is one.
+  SetCurrentDriverNameFunc([] {
+    TNqServerConnection* c = DefaultServerConnection();
+    return c ? DatabaseKindDriverName(c->DatabaseKind()) : String();
+  });
   return true;
 }();
 

@@ -10,6 +10,7 @@
 #include "ConnectionTestSupport.h"
 #include "framework/system/NqUtils.h"
 #include "FirebirdResponder.h"
+#include "framework/data/NqSQLDialect.h"
 #include "TestBackEnd.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -360,6 +361,18 @@ TEST_F(ConnectionFixture, GetBDVersionOfFirebirdAsksTheServerWithTheConnectionsO
   // Nothing answers: the version text is empty.
   c->SetDatabaseURL(u"127.0.0.1/1:/data/erp.fdb");
   EXPECT_EQ(c->GetBDVersion(), u"VERSÃO: ");
+}
+
+TEST_F(ConnectionFixture, DialectTranslationFollowsTheCurrentConnectionsKind) {
+  const String sql = u"select first 1 a || b from t";
+  EXPECT_EQ(TranslateSQL(sql), sql) << "no connection: Firebird";
+  TNqServerConnection* c = NewConnection(u"FinanceiroBD");
+  c->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  EXPECT_EQ(CurrentDatabaseKind(), NqDBConnectors::TDatabaseKind::dkFirebird);
+  EXPECT_EQ(TranslateSQL(sql), sql);
+  c->SetDatabaseKind(TNqDatabaseKind::dkMSSQL);
+  EXPECT_EQ(CurrentDatabaseKind(), NqDBConnectors::TDatabaseKind::dkMSSQL);
+  EXPECT_EQ(TranslateSQL(sql), u"select TOP 1 a + b from t");
 }
 
 TEST(DatabaseKind, DriverNames) {
