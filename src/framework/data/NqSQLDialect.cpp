@@ -1,5 +1,7 @@
 #include "framework/data/NqSQLDialect.h"
 
+#include <utility>
+
 #include "platform/Strings.h"
 
 using NqDBConnectors::TDatabaseKind;
@@ -41,7 +43,9 @@ const Char* Replacement(const String& upperWord) {
 
 }  // namespace
 
-void SetCurrentDriverNameFunc(TCurrentDriverNameFunc func) { CurrentDriverNameFunc() = std::move(func); }
+TCurrentDriverNameFunc SetCurrentDriverNameFunc(TCurrentDriverNameFunc func) {
+  return std::exchange(CurrentDriverNameFunc(), std::move(func));
+}
 
 TDatabaseKind CurrentDatabaseKind() {
   const TCurrentDriverNameFunc& func = CurrentDriverNameFunc();

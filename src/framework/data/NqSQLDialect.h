@@ -18,8 +18,9 @@
 
 using TCurrentDriverNameFunc = std::function<String()>;
 // Installs (or, with an empty function, removes) the source of the current connection's
-// driver-name text. Not thread-safe: installed once by the connection layer.
-void SetCurrentDriverNameFunc(TCurrentDriverNameFunc func);
+// driver-name text and returns the one it replaces. Not thread-safe: installed once by the
+// connection layer.
+TCurrentDriverNameFunc SetCurrentDriverNameFunc(TCurrentDriverNameFunc func);
 
 // dkMSSQL when the current connection's driver-name text is "MSSQL", else dkFirebird (never
 // dkUnknown).

@@ -64,7 +64,11 @@ TEST(TranslateSQLForKind, ByKind) {
 
 class CurrentKindTest : public ::testing::Test {
  protected:
-  void TearDown() override { SetCurrentDriverNameFunc(nullptr); }
+  void SetUp() override { saved_ = SetCurrentDriverNameFunc(nullptr); }
+  void TearDown() override { SetCurrentDriverNameFunc(saved_); }
+
+ private:
+  TCurrentDriverNameFunc saved_;
 };
 
 TEST_F(CurrentKindTest, FollowsTheCurrentConnectionsDriverName) {
