@@ -8,12 +8,9 @@
 #include "framework/system/NqLog.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
+#include "framework/system/NqVCLUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/FileUtils.h"
-
-// The temporary folder recorded at start-up (NqVCLUtils.h, whose window headers do not mix
-// with the data ones).
-extern String TempDir;
 
 String NewTempTableName() {
   static std::mutex mutex;
