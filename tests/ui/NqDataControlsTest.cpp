@@ -185,7 +185,9 @@ TEST_P(DataControlTest, ADataSourceGoingAwayLeavesTheControlUnbound) {
   EXPECT_EQ(c().dataSource(control), nullptr);
   c().setContent(control);
   c().retrieve(control);
-  if (!c().storesOnExitAlways) EXPECT_EQ(c().shown(control), c().shownNull);  // the lookup keeps its key
+  if (!c().storesOnExitAlways) {
+    EXPECT_EQ(c().shown(control), c().shownNull);  // the lookup keeps its key
+  }
   c().store(control);
 }
 

@@ -515,8 +515,9 @@ TEST_P(TempTable, ThePersistentFileIsThePathFollowedByTheTableName) {
   EXPECT_EQ(table->GetTableName(), u"TABCDEFG.dtt");
   table->SetPath(u"/var/tmp/tabelas/");
   EXPECT_EQ(table->GetPath(), u"/var/tmp/tabelas/");
-  if (auto* kbm = dynamic_cast<TKbmTable*>(table->Real()))
+  if (auto* kbm = dynamic_cast<TKbmTable*>(table->Real())) {
     EXPECT_EQ(kbm->PersistentFileName(), u"/var/tmp/tabelas/TABCDEFG.dtt");
+  }
   // A new engine gets the name too.
   table->SetAccessOfType(A::atKbmMemTable);
   EXPECT_EQ(dynamic_cast<TKbmTable*>(table->Real())->PersistentFileName(), u"/var/tmp/tabelas/TABCDEFG.dtt");
