@@ -129,6 +129,7 @@ DriverLog& TheDriverLog() {
 }
 
 LoggingDrivers::LoggingDrivers() {
+  TheDriverLog().Clear();  // every test counts from its own start
   RegisterSqlDriver(u"Firebird", [] {
     return std::make_unique<LoggingConnection>(u"Firebird", std::make_unique<FirebirdConnection>());
   });
