@@ -20,6 +20,11 @@ void NqUnRegisterDataSet(TNqServerConnection* connection, TNqConnectableDataSet*
   if (connection != nullptr && hooks.UnRegisterDataSet) hooks.UnRegisterDataSet(connection, handle);
 }
 
+void NqBindBackEnd(TNqServerConnection* connection, IDataSet* backEnd) {
+  const TNqConnectionHooks& hooks = NqConnectionHooks();
+  if (connection != nullptr && backEnd != nullptr && hooks.BindBackEnd) hooks.BindBackEnd(connection, backEnd);
+}
+
 String NqConnectionName(TNqServerConnection* connection) {
   const TNqConnectionHooks& hooks = NqConnectionHooks();
   return connection != nullptr && hooks.ConnectionName ? hooks.ConnectionName(connection) : String();

@@ -11,6 +11,7 @@
 
 class TComponent;
 class TNqServerConnection;
+class IDataSet;
 
 // The handle by which a connection sees a dataset bound to it.
 class TNqConnectableDataSet : public TObject {
@@ -39,6 +40,9 @@ struct TNqConnectionHooks {
   std::function<void(TNqServerConnection* connection)> Open;
   // The calling thread's current connection (DefaultServerConnection); nullptr when none.
   std::function<TNqServerConnection*()> DefaultServerConnection;
+  // Binds a back-end dataset to the connection's own database object, so it never reaches
+  // another connection that registered the same name first.
+  std::function<void(TNqServerConnection* connection, IDataSet* backEnd)> BindBackEnd;
 };
 
 // The process-wide hook table (not locked: filled once at start-up).
@@ -49,4 +53,5 @@ TNqServerConnection* NqFindConnection(const String& name);
 void NqRegisterDataSet(TNqServerConnection* connection, TNqConnectableDataSet* handle);
 void NqUnRegisterDataSet(TNqServerConnection* connection, TNqConnectableDataSet* handle);
 String NqConnectionName(TNqServerConnection* connection);
+void NqBindBackEnd(TNqServerConnection* connection, IDataSet* backEnd);
 bool NqConnectionConnected(TNqServerConnection* connection);

@@ -358,7 +358,10 @@ void TNqDataSet::SetServer(TNqServerConnection* value) {
   if (value != nullptr) {
     NqRegisterDataSet(value, fConnectableDataSet.get());
     FConnectionName = NqConnectionName(value);
-    if (backEnd != nullptr) backEnd->SetConnectionName(FConnectionName);
+    if (backEnd != nullptr) {
+      backEnd->SetConnectionName(FConnectionName);
+      NqBindBackEnd(value, backEnd);
+    }
   } else {
     FConnectionName.clear();
     if (backEnd != nullptr) backEnd->SetConnectionName(FConnectionName);
@@ -369,7 +372,10 @@ TNqServerConnection* TNqDataSet::GetServer() {
   if (FServer == nullptr) {
     if (TNqServerConnection* found = NqFindConnection(FConnectionName)) SetServer(found);
   }
-  if (IDataSet* backEnd = DataSet()) backEnd->SetConnectionName(FConnectionName);
+  if (IDataSet* backEnd = DataSet()) {
+    backEnd->SetConnectionName(FConnectionName);
+    NqBindBackEnd(FServer, backEnd);
+  }
   return FServer;
 }
 

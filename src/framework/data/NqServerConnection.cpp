@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "framework/data/NqDBXFactory.h"
+#include "framework/data/NqDBXQuery.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLDialect.h"
 #include "framework/system/NqLog.h"
@@ -131,6 +132,10 @@ const bool connectionHooksFilled = [] {
     if (Live(c)) c->Open();
   };
   hooks.DefaultServerConnection = [] { return DefaultServerConnection(); };
+  hooks.BindBackEnd = [](TNqServerConnection* c, IDataSet* backEnd) {
+    if (!Live(c) || c->DataBase() == nullptr) return;
+    if (auto* query = dynamic_cast<IQuery*>(backEnd)) BindQueryToDatabase(query, c->DataBase());
+  };
   // The dialect translation rewrites for SQL Server when the current connection is one.
   SetCurrentDriverNameFunc([] {
     TNqServerConnection* c = DefaultServerConnection();

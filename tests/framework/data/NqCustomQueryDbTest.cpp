@@ -66,6 +66,27 @@ EmbeddedDatabase* CustomQueryDb::database_ = nullptr;
 
 }  // namespace
 
+TEST_F(CustomQueryDb, AQueryReadsItsOwnConnectionWhenAnotherHeldItsNameFirst) {
+  // A second database whose connection first bore the name "FinanceiroBD2", then another.
+  EmbeddedDatabase other("create table CLI (CODIGO integer not null primary key, NOME varchar(40));"
+                         "insert into CLI values (1, 'Outra');");
+  other.Detach();
+  auto* first = new TNqServerConnection(module_);
+  first->SetConnectionName(u"FinanceiroBD2");
+  first->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  first->SetDatabaseURL(Utf8ToString(other.Path()));
+  first->SetUserName(u"SYSDBA");
+  first->Open();
+  first->SetConnectionName(u"Renomeada");
+  // The fixture's connection now takes the name the other one held first.
+  connection_->SetConnectionName(u"FinanceiroBD2");
+  TNqQuery* q = NewQuery(u"qryNome", u"select NOME from CLI where CODIGO = 1");
+  q->Open();
+  EXPECT_EQ(q->FieldByName(u"NOME")->AsString(), u"Ana");
+  q->Close();
+  delete first;
+}
+
 TEST_F(CustomQueryDb, AFailedOpenKeepsItsClassAndCarriesTheExactContext) {
   const String sql = u"select * from NAO_EXISTE\r\nwhere CODIGO = :COD\r\n";
   TNqQuery* q = NewQuery(u"qryFalha", sql);
