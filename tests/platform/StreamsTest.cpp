@@ -94,6 +94,7 @@ TEST(StreamCopy, CopyFromZeroCopiesTheWholeSourceFromItsStart) {
   EXPECT_EQ(part.DataString(), "234");
   EXPECT_EQ(source.Position(), 5);
   EXPECT_THROW(part.CopyFrom(&source, 6), EReadError);  // only 5 left
+  EXPECT_THROW(part.CopyFrom(&source, -1), EReadError);  // a negative count is refused
 }
 
 TEST(StringStream, HoldsBytesAndEncodesText) {

@@ -416,8 +416,11 @@ String TNqServerConnection::GetBDVersion() {
       // The probe signs in with this connection's own user, never with built-in credentials.
       std::lock_guard lock(ProbeMutex());
       SetFirebirdProbeCredentials(fUserName, fPassword);
+      // The user's credentials leave the process-wide slot also when the probe fails.
+      struct ResetCredentials {
+        ~ResetCredentials() { ResetFirebirdProbeCredentials(); }
+      } reset;
       String version = GetServerVersionText(FDatabaseURL);
-      ResetFirebirdProbeCredentials();
       return u"VERSÃO: " + version;
     }
     return u"";

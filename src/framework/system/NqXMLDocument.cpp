@@ -137,8 +137,11 @@ ParsedTag ParseTag(StringView t, const TNqXMLDocument& doc) {
         SkipBlanks(t, p);
         const std::size_t start = p;
         if (p < t.size() && IsQuote(t[p])) {
+          // The value ends at the quote that opened it, so an apostrophe inside a double-quoted
+          // value (or the reverse) does not cut it short.
+          const Char open = t[p];
           std::size_t q = p + 1;
-          while (q < t.size() && !IsQuote(t[q])) ++q;
+          while (q < t.size() && t[q] != open) ++q;
           if (q >= t.size()) throw Exception(u"Unterminated string");
           p = q + 1;
         } else {

@@ -177,7 +177,7 @@ TEST_F(NqXMLDocumentTest, MixedContentCDataAndTrimming) {
 TEST_F(NqXMLDocumentTest, AttributesAreRead) {
   doc->SetText(
       u"<?xml version=\"1.0\" encoding=\"Windows-1252\"?>"
-      u"<a x=\"1\" y='dois' z=tr&#234;s w flag\n v = \"&#60;\" q=\"it's\"></a>");
+      u"<a x=\"1\" y='dois' z=tr&#234;s w flag\n v = \"&#60;\" q=\"it's\" r='a \"b\"'></a>");
   TNqXMLNode* a = root()->FindChild(u"A");
   ASSERT_NE(a, nullptr);
   TNqXMLAttributeList& at = a->Attributes();
@@ -187,7 +187,9 @@ TEST_F(NqXMLDocumentTest, AttributesAreRead) {
   EXPECT_NE(at.Find(u"w"), nullptr);
   EXPECT_EQ(at.GetValues(u"w"), u"");
   EXPECT_EQ(at.GetValues(u"v"), u"<");
-  EXPECT_EQ(at.GetValues(u"q"), u"it");  // a value runs to the next quote of either kind
+  // A value ends at the quote that opened it: the other kind inside it is kept.
+  EXPECT_EQ(at.GetValues(u"q"), u"it's");
+  EXPECT_EQ(at.GetValues(u"r"), u"a \"b\"");
   EXPECT_FALSE(a->HasChildren());
 }
 
