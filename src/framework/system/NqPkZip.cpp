@@ -561,11 +561,26 @@ void TNqPkZip::ExtractFile(TNqPkZipItem* item, StringView destDir) {
   const String base = destDir.empty() ? String() : IncludeTrailingPathDelimiter(destDir);
   const String target = base + relative;
   const String folder = folderEntry ? target : ExtractFilePath(target);
+  if (!base.empty() && !DirectoryExists(base) && !ForceDirectories(base))
+    throw EInOutError(u"Unable to create directory \"%s\".", {base});
+  // A folder on the way may be a symbolic link leading elsewhere: the deepest one that exists
+  // must lie inside the base before any folder below it is created.
+  const String realBase = RealPath(base);
+  auto insideBase = [&](const String& path) {
+    const String real = RealPath(path);
+    return !realBase.empty() && !real.empty() &&
+           (real == realBase || StartsStr(IncludeTrailingPathDelimiter(realBase), real));
+  };
+  String existing = ExcludeTrailingPathDelimiter(folder);
+  while (!existing.empty() && !DirectoryExists(existing)) {
+    const String parent = ExtractFileDir(existing);
+    if (parent == existing) break;
+    existing = parent;
+  }
+  if (!insideBase(existing)) RaiseExtractError(Format(u"Invalid file name \"%s\".", {name}));
   if (!folder.empty() && !DirectoryExists(folder) && !ForceDirectories(folder))
     throw EInOutError(u"Unable to create directory \"%s\".", {folder});
 
-  // A folder on the way may be a symbolic link leading elsewhere.
-  const String realBase = RealPath(base);
   const String realFolder = RealPath(folder);
   if (realBase.empty() || realFolder.empty() ||
       (realFolder != realBase && !StartsStr(IncludeTrailingPathDelimiter(realBase), realFolder)))

@@ -283,6 +283,13 @@ TEST_F(NqPkZipTest, EntryThroughSymlinkOutsideTheTargetIsRefused) {
   EXPECT_TRUE(Raised([&] { zip.ExtractFile(zip.Items().GetFiles(0), Path("dest")); })
                   .starts_with("Erro ao extrair arquivo."));
   EXPECT_TRUE(fs::is_empty(root_ / "outside"));
+
+  // Deeper folders below the link are not created out there either.
+  MakeArchive("d.zip", "link/new/sub/x.txt", "payload");
+  TNqPkZip deep(Path("d.zip"), fmOpenRead);
+  EXPECT_TRUE(Raised([&] { deep.ExtractFile(deep.Items().GetFiles(0), Path("dest")); })
+                  .starts_with("Erro ao extrair arquivo."));
+  EXPECT_TRUE(fs::is_empty(root_ / "outside"));
 }
 
 TEST_F(NqPkZipTest, UnzipFirstItemRefusesTraversalWithTheExtractionMessage) {
