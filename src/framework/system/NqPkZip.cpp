@@ -703,7 +703,10 @@ String UnzipFirstItem(StringView fileName, StringView folder) {
     if (zip.Items().Count() == 0) throw EListError(u"List index out of bounds (0)");
     TNqPkZipItem* item = zip.Items().GetFiles(0);
     zip.ExtractFile(item, dir);
-    return dir + Win1252ToString(item->FileName());
+    // Where ExtractFile wrote it: "\" as separator, no trailing separator.
+    String relative = StringReplace(Win1252ToString(item->FileName()), u"\\", u"/", rfReplaceAll);
+    while (!relative.empty() && relative.back() == u'/') relative.pop_back();
+    return dir + relative;
   } catch (const EExpected& e) {
     if (StartsStr(kExtractError, e.Message())) throw;
     RaiseExtractError(e.Message());

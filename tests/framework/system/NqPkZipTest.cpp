@@ -477,6 +477,11 @@ TEST_F(NqPkZipTest, UnzipFirstItemReturnsFolderAndStoredName) {
   if (old) setenv("TMPDIR", saved.c_str(), 1); else unsetenv("TMPDIR");
   EXPECT_EQ(inTemp, Path("tmp") + u"/nota.xml");
   EXPECT_EQ(Read("tmp/nota.xml"), "<NFe/>");
+
+  // A stored "\\" separator comes back as the path the file was written to.
+  MakeArchive("w.zip", "sub\\a.xml", "<a/>");
+  EXPECT_EQ(UnzipFirstItem(Path("w.zip"), Path("dir")), Path("dir") + u"/sub/a.xml");
+  EXPECT_EQ(Read("dir/sub/a.xml"), "<a/>");
 }
 
 TEST_F(NqPkZipTest, ExtractSetsTheStoredTime) {
