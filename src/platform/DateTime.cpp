@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/Exceptions.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -284,19 +285,14 @@ std::uint32_t GetTickCount() { return CurrentClock().TickCount(); }
 
 namespace {
 
-Char UpperAscii(Char c) { return c >= u'a' && c <= u'z' ? static_cast<Char>(c - 32) : c; }
-
 bool IsAsciiLetter(Char c) {
-  const Char u = UpperAscii(c);
+  const Char u = UpCase(c);
   return u >= u'A' && u <= u'Z';
 }
 
 // Case-insensitive (ASCII) test for `word` at position i of s.
 bool MatchAt(StringView s, std::size_t i, std::u16string_view word) {
-  if (s.size() - i < word.size()) return false;
-  for (std::size_t k = 0; k < word.size(); ++k)
-    if (UpperAscii(s[i + k]) != UpperAscii(word[k])) return false;
-  return true;
+  return s.size() - i >= word.size() && SameText(s.substr(i, word.size()), word);
 }
 
 void AppendNumber(String& out, int value, int minDigits) {
@@ -333,7 +329,7 @@ class DateTimeFormatter {
     std::size_t i = 0;
     while (i < f.size()) {
       const Char starter = f[i];
-      Char token = UpperAscii(starter);
+      Char token = UpCase(starter);
       if (IsAsciiLetter(starter)) {
         if (token == u'M' && lastToken == u'H') token = u'N';
         lastToken = token;
@@ -527,7 +523,7 @@ DateOrder GetDateOrder(StringView format) {
       quote = c;
       continue;
     }
-    switch (UpperAscii(c)) {
+    switch (UpCase(c)) {
       case u'D':
         return DateOrder::DMY;
       case u'M':
@@ -582,11 +578,7 @@ class Scanner {
   // Case-insensitive word; an empty word never matches.
   bool Word(StringView w) {
     SkipBlanks();
-    if (w.empty() || s_.size() - pos_ < w.size()) return false;
-    for (std::size_t k = 0; k < w.size(); ++k) {
-      const Char a = s_[pos_ + k], b = w[k];
-      if (a != b && UpperAscii(a) != UpperAscii(b)) return false;
-    }
+    if (w.empty() || s_.size() - pos_ < w.size() || !SameText(s_.substr(pos_, w.size()), w)) return false;
     pos_ += w.size();
     return true;
   }
