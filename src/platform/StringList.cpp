@@ -1,6 +1,7 @@
 #include "platform/StringList.h"
 
 #include <algorithm>
+#include <exception>
 #include <numeric>
 #include <utility>
 
@@ -12,15 +13,29 @@
 namespace {
 
 // Begin/EndUpdate pair that survives exceptions.
+// Begin/EndUpdate around a change. A change handler that raises from the closing EndUpdate
+// reaches the caller; while another exception unwinds, the handler's error is dropped.
 class UpdateScope {
  public:
-  explicit UpdateScope(TStrings* list) : list_(list) { list_->BeginUpdate(); }
-  ~UpdateScope() { list_->EndUpdate(); }
+  explicit UpdateScope(TStrings* list) : list_(list), unwinding_(std::uncaught_exceptions()) {
+    list_->BeginUpdate();
+  }
+  ~UpdateScope() noexcept(false) {
+    if (std::uncaught_exceptions() == unwinding_) {
+      list_->EndUpdate();
+      return;
+    }
+    try {
+      list_->EndUpdate();
+    } catch (...) {
+    }
+  }
   UpdateScope(const UpdateScope&) = delete;
   UpdateScope& operator=(const UpdateScope&) = delete;
 
  private:
   TStrings* list_;
+  int unwinding_;
 };
 
 bool IsBlank(Char c) { return c >= 1 && c <= u' '; }

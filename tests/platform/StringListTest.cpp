@@ -431,3 +431,11 @@ TEST(StringListFiles, LoadsFromTheStreamPositionAndMissingFileRaises) {
 }
 
 }  // namespace
+
+TEST(StringListEvents, AChangeHandlerThatRaisesAfterABatchReachesTheCaller) {
+  TStringList list;
+  list.OnChange = [](TObject*) { throw Exception(u"recusado"); };
+  EXPECT_THROW(list.AddStrings(std::vector<String>{u"a", u"b"}), Exception);
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.UpdateCount(), 0);
+}
