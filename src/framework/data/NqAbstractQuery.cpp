@@ -10,21 +10,6 @@
 
 int FieldComponentCounter = 0;
 
-namespace {
-
-void RemoveUpdateAndWhereFlags(TField* field) {
-  field->SetProviderFlags(field->ProviderFlags() -
-                          TProviderFlags{TProviderFlag::pfInUpdate, TProviderFlag::pfInWhere});
-}
-
-// A definition that gets a data field: a known type, not hidden unless hidden fields are shown.
-bool DefinitionMakesDataField(const TFieldDef* def, const TFieldDefs& defs) {
-  return def->DataType() != TFieldType::ftUnknown &&
-         (!def->Attributes().Contains(TFieldAttribute::faHiddenCol) || defs.HiddenFields());
-}
-
-}  // namespace
-
 TNqAbstractQuery::TNqAbstractQuery() = default;
 
 TNqAbstractQuery::~TNqAbstractQuery() = default;
@@ -32,6 +17,16 @@ TNqAbstractQuery::~TNqAbstractQuery() = default;
 TParam* TNqAbstractQuery::ParamOf(TParamLink ParamLink) {
   if (ParamLink == nullptr) throw EInvalidCast(u"Invalid class typecast");
   return ParamLink;
+}
+
+bool TNqAbstractQuery::DefinitionMakesDataField(const TFieldDef* def, const TFieldDefs& defs) {
+  return def->DataType() != TFieldType::ftUnknown &&
+         (!def->Attributes().Contains(TFieldAttribute::faHiddenCol) || defs.HiddenFields());
+}
+
+void TNqAbstractQuery::RemoveUpdateAndWhereFlags(TField* field) {
+  field->SetProviderFlags(field->ProviderFlags() -
+                          TProviderFlags{TProviderFlag::pfInUpdate, TProviderFlag::pfInWhere});
 }
 
 // ---- fields

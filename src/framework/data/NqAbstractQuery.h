@@ -5,6 +5,8 @@
 
 #include "framework/data/NqAbstractDataSet.h"
 
+class TFieldDef;
+class TFieldDefs;
 class TParams;
 class TParam;
 
@@ -94,6 +96,10 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
  protected:
   // The parameter behind a handle; EInvalidCast for a null handle.
   static TParam* ParamOf(TParamLink ParamLink);
+  // Whether a definition gets a data field: a known type, not hidden unless hidden fields are shown.
+  static bool DefinitionMakesDataField(const TFieldDef* def, const TFieldDefs& defs);
+  // Takes pfInUpdate and pfInWhere out of the field's provider flags.
+  static void RemoveUpdateAndWhereFlags(TField* field);
 
   // The concrete query's parameter collection, assigned by the concrete class (not owned).
   TParams* Params = nullptr;

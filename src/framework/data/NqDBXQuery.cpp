@@ -15,15 +15,6 @@
 
 namespace {
 
-void RemoveUpdateAndWhereFlags(TField* field) {
-  field->SetProviderFlags(field->ProviderFlags() - TProviderFlags{TProviderFlag::pfInUpdate, TProviderFlag::pfInWhere});
-}
-
-bool DefinitionMakesDataField(const TFieldDef* def, const TFieldDefs& defs) {
-  return def->DataType() != TFieldType::ftUnknown &&
-         (!def->Attributes().Contains(TFieldAttribute::faHiddenCol) || defs.HiddenFields());
-}
-
 // A field from a definition: the client dataset's own field classes for its definitions.
 TField* FieldFromDef(TDataSet* dataSet, TFieldDef* def, const String& fieldName) {
   if (dynamic_cast<TClientDataSet*>(dataSet) != nullptr) return TClientDataSet::NewField(*def, fieldName);

@@ -28,18 +28,11 @@ String NextSemicolonItem(const String& list, int& position) { return NextField(l
 
 bool IsAsciiDigit(Char c) { return c >= u'0' && c <= u'9'; }
 
-bool IsIdentifierPart(StringView s) {
-  if (s.empty()) return false;
-  return std::all_of(s.begin(), s.end(), [](Char c) {
-    return IsAsciiDigit(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-  });
-}
-
 // NAME or ALIAS.NAME, each part of [A-Za-z0-9_]+.
 bool IsSQLName(StringView s) {
   const auto dot = s.find(u'.');
-  if (dot == StringView::npos) return IsIdentifierPart(s);
-  return IsIdentifierPart(s.substr(0, dot)) && IsIdentifierPart(s.substr(dot + 1));
+  if (dot == StringView::npos) return IsIdentifierText(s);
+  return IsIdentifierText(s.substr(0, dot)) && IsIdentifierText(s.substr(dot + 1));
 }
 
 // Raises for a name that would be pasted into the text and is no SQL name.

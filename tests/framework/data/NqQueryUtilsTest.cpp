@@ -43,15 +43,6 @@ class LinkedQuery : public TNqCustomQuery, public TNqQueryLinks {
   TNqBlobsBehavior blobs = TNqBlobsBehavior::bbDefault;
 };
 
-String Raised(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Exception& e) {
-    return e.Message();
-  }
-  return u"(no exception)";
-}
-
 // CLIENTES C with a field of every type, a calculated field and a joined lookup into CIDADES CI.
 class ClauseBuilders : public BrazilianFormatsTest {
  protected:
@@ -152,10 +143,10 @@ TEST_F(ClauseBuilders, QueryOfComponentFollowsDataSourcesAndFieldsAndRefusesOthe
 
   auto* plain = new TestDataSet(form.get(), IPtr<IDataSet>(new ColumnsOnlyBackEnd));
   plain->SetName(u"cdsTemp");
-  EXPECT_EQ(Raised([&] { QueryOfComponent(plain); }), u"Objeto não é uma NqQuery \"dmTeste.cdsTemp:TestDataSet\"");
+  EXPECT_EQ(RaisedMessage([&] { QueryOfComponent(plain); }), u"Objeto não é uma NqQuery \"dmTeste.cdsTemp:TestDataSet\"");
   auto* custom = new TNqCustomQuery(form.get(), IPtr<IQuery>(new ColumnsOnlyBackEnd));
   custom->SetName(u"qrySemChaves");
-  EXPECT_EQ(Raised([&] { QueryOfComponent(SourceOf(custom)); }),
+  EXPECT_EQ(RaisedMessage([&] { QueryOfComponent(SourceOf(custom)); }),
             u"Objeto não é uma NqQuery \"dmTeste.qrySemChaves:TNqCustomQuery\"");
 }
 
@@ -190,10 +181,10 @@ TEST_F(ClauseBuilders, FieldSQLNamesByKindAliasAndOrigin) {
   cidNome->SetOrigin(u"OUTRA.NOME");  // another table's name stays
   EXPECT_EQ(GetFieldSQLName(cidade), u"OUTRA.NOME");
   cidade->SetLookupResultField(u"NADA");
-  EXPECT_EQ(Raised([&] { GetFieldSQLName(cidade); }), u"dmTeste.qryCID:TNqQuery campo nao encontrado \"NADA\".");
+  EXPECT_EQ(RaisedMessage([&] { GetFieldSQLName(cidade); }), u"dmTeste.qryCID:TNqQuery campo nao encontrado \"NADA\".");
 
   EXPECT_EQ(GetDataSourceFieldSQLName(SourceOf(cli), u"nome"), u"C.NOME");
-  EXPECT_EQ(Raised([&] { GetDataSourceFieldSQLName(SourceOf(cli), u"NADA"); }), u"Campo \"NADA\" não encontrado!");
+  EXPECT_EQ(RaisedMessage([&] { GetDataSourceFieldSQLName(SourceOf(cli), u"NADA"); }), u"Campo \"NADA\" não encontrado!");
 }
 
 // ---- select list
@@ -254,7 +245,7 @@ TEST_F(ClauseBuilders, FromClauseJoinsTheMasterChainAndLookupsOnceEach) {
 
   // Over another key it conflicts.
   cidade2->SetKeyFields(u"CID_Entrega");
-  EXPECT_EQ(Raised([&] { MountFromClause(cli); }),
+  EXPECT_EQ(RaisedMessage([&] { MountFromClause(cli); }),
             u"dmTeste.qryCLI:TNqQuery duplo relacionamento.\rCIDADES CI|CI.CID_Codigo=C.CID_Codigo\r\n\r"
             u"Joi CIDADES CI|CI.cid_codigo=C.CID_Entrega");
 }
@@ -265,7 +256,7 @@ TEST_F(ClauseBuilders, FromClauseRefusesAMasterSourceWithoutDataSetAndEndsACircu
   auto* loose = new TNqDataSource(form.get());
   loose->SetName(u"dsSolto");
   ped->master = loose;
-  EXPECT_EQ(Raised([&] { MountFromClause(ped); }), u"dmTeste.dsSolto:TNqDataSource sem DataSet.");
+  EXPECT_EQ(RaisedMessage([&] { MountFromClause(ped); }), u"dmTeste.dsSolto:TNqDataSource sem DataSet.");
 
   // Two queries that name each other as master: the walk ends where it began.
   auto* dev = new LinkedQuery(form.get(), u"qryDEV", u"DEVOLUCOES", u"D");
@@ -300,22 +291,22 @@ TEST_F(ClauseBuilders, MasterJoinConditionReadsUntrimmedListsAndSkipsCalculatedP
   for (const Case& c : cases) {
     ped->keyFields = c.keyFields;
     ped->masterFields = c.masterFields;
-    EXPECT_EQ(Raised([&] { MountMasterJoinCondition(ped); }), c.message) << StringToUtf8(c.keyFields);
+    EXPECT_EQ(RaisedMessage([&] { MountMasterJoinCondition(ped); }), c.message) << StringToUtf8(c.keyFields);
   }
 
   ped->master = nullptr;
-  EXPECT_EQ(Raised([&] { MountMasterJoinCondition(ped); }), u"qryPED: Master não informado!");
+  EXPECT_EQ(RaisedMessage([&] { MountMasterJoinCondition(ped); }), u"qryPED: Master não informado!");
   ped->master = SourceOf(new LinkedQuery(form.get(), u"qrySemTabela", u"", u""));
-  EXPECT_EQ(Raised([&] { MountMasterJoinCondition(ped); }), u"qrySemTabela: Nome da tabela não informado!");
+  EXPECT_EQ(RaisedMessage([&] { MountMasterJoinCondition(ped); }), u"qrySemTabela: Nome da tabela não informado!");
   ped->SetTableName(u"");
   ped->SetTableAlias(u" ");
-  EXPECT_EQ(Raised([&] { MountMasterJoinCondition(ped); }), u"qryPED: Nome da tabela não informado!");
+  EXPECT_EQ(RaisedMessage([&] { MountMasterJoinCondition(ped); }), u"qryPED: Nome da tabela não informado!");
 }
 
 TEST(QueryUtilsJoinOn, PairsTheListsUntilTheShorterEndsAndRefusesNonIdentifiers) {
   EXPECT_EQ(MountJoinOn(u"C", u"EMP; CID", u"CI", u"EMP;CID;SOBRA"), u"CI.EMP=C.EMP and CI.CID=C.CID");
   EXPECT_EQ(MountJoinOn(u"C", u"", u"CI", u"EMP"), u"");
-  EXPECT_EQ(Raised([] { MountJoinOn(u"C", u"EMP or 1=1", u"CI", u"EMP"); }),
+  EXPECT_EQ(RaisedMessage([] { MountJoinOn(u"C", u"EMP or 1=1", u"CI", u"EMP"); }),
             u"Nome inválido para SQL: \"EMP or 1=1\"");
 }
 
@@ -479,9 +470,9 @@ TEST_F(MasterRow, MasterDetailConditionWritesTheMasterValuesByTheKeyFieldsType) 
   for (const Case& c : cases)
     EXPECT_EQ(MountMasterDetailCondition(master, c.masterFields, cli, c.keyFields), c.expected) << StringToUtf8(c.masterFields);
 
-  EXPECT_EQ(Raised([&] { MountMasterDetailCondition(master, u"NADA", cli, u"CODIGO"); }),
+  EXPECT_EQ(RaisedMessage([&] { MountMasterDetailCondition(master, u"NADA", cli, u"CODIGO"); }),
             u"cdsMaster: Campo \"NADA\" não encontrado!");
-  EXPECT_EQ(Raised([&] { MountMasterDetailCondition(master, u"CODIGO", cli, u"NADA"); }),
+  EXPECT_EQ(RaisedMessage([&] { MountMasterDetailCondition(master, u"CODIGO", cli, u"NADA"); }),
             u"qryCLI: Campo \"NADA\" não encontrado!");
 }
 
@@ -499,7 +490,7 @@ TEST_F(ClauseBuilders, KeyListConditionQuotesEveryValueThatIsNoNumber) {
       {u"x') or ('1'='1", u"X", u"C.X='x'') or (''1''=''1'"},
   };
   for (const Case& c : cases) EXPECT_EQ(MountKeyListCondition(c.values, cli, c.keyFields), c.expected) << StringToUtf8(c.values);
-  EXPECT_EQ(Raised([&] { MountKeyListCondition(u"1", cli, u"NADA"); }), u"qryCLI: Campo \"NADA\" não encontrado!");
+  EXPECT_EQ(RaisedMessage([&] { MountKeyListCondition(u"1", cli, u"NADA"); }), u"qryCLI: Campo \"NADA\" não encontrado!");
 }
 
 TEST_F(MasterRow, WhereClauseJoinsTheMasterOrKeyConditionWithTheSearch) {
@@ -510,7 +501,7 @@ TEST_F(MasterRow, WhereClauseJoinsTheMasterOrKeyConditionWithTheSearch) {
   EXPECT_EQ(MountWhereClause(nullptr, u"", u"99", cli, u"CODIGO", u"an", u"NOME", true, false, false, nullptr),
             u"C.CODIGO=99 and C.NOME like 'an%'");
   EXPECT_EQ(MountWhereClause(nullptr, u"", u"", cli, u"CODIGO", u"", u"NOME", true, false, false, nullptr), u"");
-  EXPECT_EQ(Raised([&] { MountWhereClause(nullptr, u"", u"", cli, u"", u"a", u"NADA", true, false, false, nullptr); }),
+  EXPECT_EQ(RaisedMessage([&] { MountWhereClause(nullptr, u"", u"", cli, u"", u"a", u"NADA", true, false, false, nullptr); }),
             u"qryCLI: Campo \"NADA\" não encontrado!");
 }
 
@@ -548,7 +539,7 @@ TEST_F(ClauseBuilders, FindKeyConditionByKindOfValue) {
   cli->keyFields = u"CODIGO";
   EXPECT_EQ(MountFindKeyCondition(cli, {7, 8}, false), u"CODIGO=7") << "fewer keys end it";
   cli->keyFields = u"CODIGO or 1=1";
-  EXPECT_EQ(Raised([&] { MountFindKeyCondition(cli, {7}, false); }), u"Nome inválido para SQL: \"CODIGO or 1=1\"");
+  EXPECT_EQ(RaisedMessage([&] { MountFindKeyCondition(cli, {7}, false); }), u"Nome inválido para SQL: \"CODIGO or 1=1\"");
 }
 
 // ---- ORDER BY and the statement
@@ -560,7 +551,7 @@ TEST_F(ClauseBuilders, OrderByTakesExtraThenOrderOrKeyFieldsWithoutRepeats) {
   cli->SetOrderFields(u"NOMECIDADE; NOME");
   EXPECT_EQ(MountOrderByFields(cli, u"NOME", true), u"C.NOME,CI.NOME");
   EXPECT_EQ(MountOrderByFields(cli, u"CALC", true), u"CI.NOME,C.NOME") << "no SQL name, no item";
-  EXPECT_EQ(Raised([&] { MountOrderByFields(cli, u"NOME desc; drop table CLIENTES", true); }),
+  EXPECT_EQ(RaisedMessage([&] { MountOrderByFields(cli, u"NOME desc; drop table CLIENTES", true); }),
             u"Nome inválido para SQL: \"NOME desc\"");
 }
 
