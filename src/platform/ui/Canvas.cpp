@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ui/Controls.h"  // StripHotkey
 #include "platform/ui/TextMeasurer.h"
 
 TCanvas::TCanvas()
@@ -113,18 +114,6 @@ TSize TCanvas::TextExtent(StringView text) const { return TSize{TextWidth(text),
 
 namespace {
 
-// Removes accelerator marks: "&x" -> "x", "&&" -> "&".
-String RemovePrefix(StringView text) {
-  String out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == u'&' && i + 1 < text.size()) ++i;
-    else if (text[i] == u'&') continue;
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 std::vector<String> SplitLines(StringView text) {
   std::vector<String> lines(1);
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -142,7 +131,7 @@ std::vector<String> SplitLines(StringView text) {
 
 int TCanvas::DrawText(StringView text, TRect& rect, unsigned format) {
   ITextMeasurer& m = CurrentTextMeasurer();
-  String plain = (format & DT_NOPREFIX) ? String(text) : RemovePrefix(text);
+  String plain = (format & DT_NOPREFIX) ? String(text) : StripHotkey(text);
   const int lineHeight = m.TextHeight(*font_);
   const int tabWidth = 8 * (m.TextWidth(*font_, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
 

@@ -122,7 +122,6 @@ void OdbcStatement::DoPrepare() {
   if (static_cast<int>(MarkerParams().size()) != count)
     throw EDatabaseError(Format(u"The statement has %d parameter markers; the server found %d",
                                 {static_cast<int>(MarkerParams().size()), static_cast<int>(count)}));
-  markerTypes_.assign(static_cast<std::size_t>(count), SqlDataType::Unknown);
   for (SQLSMALLINT i = 0; i < count; ++i) {
     SQLSMALLINT type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
@@ -130,7 +129,6 @@ void OdbcStatement::DoPrepare() {
     if (!OdbcOk(SQLDescribeParam(Handle(), static_cast<SQLUSMALLINT>(i + 1), &type, &size, &digits, &nullable)))
       continue;
     MappedType mapped = MapType(type, size, digits);
-    markerTypes_[static_cast<std::size_t>(i)] = mapped.type;
     SqlParamInfo info;
     info.type = mapped.type;
     info.size = mapped.size;
@@ -199,19 +197,21 @@ void OdbcStatement::Execute() {
   if (!stmt_) Reprepare();
   rowsAffected_ = 0;
   BindParams();
-  SQLRETURN rc = SQLExecute(Handle());
-  if (rc == SQL_NO_DATA) {  // a searched UPDATE or DELETE that found no row
-    SQLFreeStmt(Handle(), SQL_CLOSE);
-    return;
-  }
-  if (!OdbcOk(rc)) {
+  // The server's message is read before the statement is closed.
+  auto fail = [this] {
     try {
       Raise(u"Execute failed");
     } catch (...) {
       SQLFreeStmt(Handle(), SQL_CLOSE);
       throw;
     }
+  };
+  SQLRETURN rc = SQLExecute(Handle());
+  if (rc == SQL_NO_DATA) {  // a searched UPDATE or DELETE that found no row
+    SQLFreeStmt(Handle(), SQL_CLOSE);
+    return;
   }
+  if (!OdbcOk(rc)) fail();
   // Skip row counts of a batch up to its first result set.
   for (;;) {
     SQLSMALLINT columns = 0;
@@ -227,25 +227,10 @@ void OdbcStatement::Execute() {
       SQLFreeStmt(Handle(), SQL_CLOSE);
       return;
     }
-    if (!OdbcOk(rc)) {
-      try {
-        Raise(u"Execute failed");
-      } catch (...) {
-        SQLFreeStmt(Handle(), SQL_CLOSE);
-        throw;
-      }
-    }
+    if (!OdbcOk(rc)) fail();
   }
   cursorOpen_ = true;
-  if (conn.wholeResults_) {
-    try {
-      ReadAll(buffered_);
-    } catch (...) {
-      CloseCursor();
-      throw;
-    }
-    EndCursor();
-  }
+  if (conn.wholeResults_) BufferCursor();
 }
 
 void OdbcStatement::BindParams() {

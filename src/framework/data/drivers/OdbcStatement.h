@@ -63,7 +63,6 @@ class OdbcStatement : public SqlStatement {
   const Cell& CellOf(int column) const;
 
   void* stmt_ = nullptr;  // SQLHSTMT
-  std::vector<SqlDataType> markerTypes_;  // the server's description per native marker
   std::vector<Bound> bound_;
   bool cursorOpen_ = false;  // results pending on the server
   std::deque<Row> buffered_;
