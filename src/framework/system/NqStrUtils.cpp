@@ -23,7 +23,7 @@ String ReplaceChar(StringView s, Char from, Char to) {
 
 // ---- text
 
-bool StartsWith(StringView s, StringView prefix) { return s.substr(0, prefix.size()) == prefix; }
+bool StartsWith(StringView s, StringView prefix) { return StartsStr(prefix, s); }
 
 String RemoveSpaces(StringView s) {
   String result;
@@ -42,7 +42,7 @@ String TrimSpaces(StringView s) {
 
 String Spaces(int n) { return RepeatChar(u' ', n); }
 
-String RepeatChar(Char c, int n) { return n > 0 ? String(static_cast<std::size_t>(n), c) : String(); }
+String RepeatChar(Char c, int n) { return StringOfChar(c, n); }
 
 String PadLeft(StringView s, int width, Char fill) {
   if (width <= 0) return String();
