@@ -4,6 +4,7 @@
 
 #include "platform/Component.h"
 #include "platform/FileUtils.h"
+#include "platform/SqlParamScanner.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "platform/db/DbConsts.h"
@@ -38,11 +39,6 @@ TFieldType TypeOfKind(VarKind kind) {
 bool IsMemoType(TFieldType type) {
   return type == TFieldType::ftMemo || type == TFieldType::ftWideMemo || type == TFieldType::ftFmtMemo ||
          type == TFieldType::ftOraClob;
-}
-
-bool IsNameChar(Char c) {
-  return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_' ||
-         c == u'$' || c == u'#' || c == u'@' || c >= 0xC0;
 }
 
 }  // namespace
@@ -209,78 +205,6 @@ void TParam::LoadFromStream(TStream* stream, TFieldType blobType) {
   dataType_ = blobType;
 }
 
-// ---- scanning
-
-TSqlParamScan ScanSqlParams(StringView sql) {
-  TSqlParamScan scan;
-  scan.sql.reserve(sql.size());
-  const std::size_t n = sql.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const Char c = sql[i];
-    const Char next = i + 1 < n ? sql[i + 1] : 0;
-    if (c == u'\'' || c == u'"') {
-      // Quoted text; a doubled quote stays inside.
-      std::size_t j = i + 1;
-      while (j < n) {
-        if (sql[j] == c) {
-          if (j + 1 < n && sql[j + 1] == c) {
-            j += 2;
-            continue;
-          }
-          ++j;
-          break;
-        }
-        ++j;
-      }
-      scan.sql.append(sql.substr(i, j - i));
-      i = j;
-      continue;
-    }
-    if (c == u'-' && next == u'-') {
-      std::size_t j = sql.find(u'\n', i);
-      j = j == StringView::npos ? n : j;
-      scan.sql.append(sql.substr(i, j - i));
-      i = j;
-      continue;
-    }
-    if (c == u'/' && next == u'*') {
-      std::size_t j = sql.find(u"*/", i + 2);
-      j = j == StringView::npos ? n : j + 2;
-      scan.sql.append(sql.substr(i, j - i));
-      i = j;
-      continue;
-    }
-    if (c == u':') {
-      if (next == u':') {
-        scan.sql += u':';
-        i += 2;
-        continue;
-      }
-      if (next == u'"') {
-        const std::size_t close = sql.find(u'"', i + 2);
-        if (close != StringView::npos) {
-          scan.names.emplace_back(sql.substr(i + 2, close - i - 2));
-          scan.sql += u'?';
-          i = close + 1;
-          continue;
-        }
-      }
-      if (IsNameChar(next)) {
-        std::size_t j = i + 1;
-        while (j < n && IsNameChar(sql[j])) ++j;
-        scan.names.emplace_back(sql.substr(i + 1, j - i - 1));
-        scan.sql += u'?';
-        i = j;
-        continue;
-      }
-    }
-    scan.sql += c;
-    ++i;
-  }
-  return scan;
-}
-
 // ---- TParams
 
 TParams::TParams(TPersistent* owner) : owner_(owner) {}
@@ -323,7 +247,7 @@ void TParams::Clear() { items_.clear(); }
 
 TParam* TParams::FindParam(StringView name) const {
   for (const auto& p : items_)
-    if (AnsiSameText(p->Name(), name)) return p.get();
+    if (SameSqlParamName(p->Name(), name)) return p.get();
   return nullptr;
 }
 
@@ -350,9 +274,20 @@ void TParams::Assign(TPersistent* source) {
 }
 
 String TParams::ParseSQL(StringView sql, bool doCreate) {
-  TSqlParamScan scan = ScanSqlParams(sql);
-  if (doCreate)
-    for (const String& name : scan.names)
-      if (!FindParam(name)) CreateParam(TFieldType::ftUnknown, name, TParamType::ptInput);
-  return std::move(scan.sql);
+  String text;
+  text.reserve(sql.size());
+  std::size_t copied = 0;
+  for (const SqlMarker& marker : ScanSqlMarkers(sql)) {
+    if (marker.kind == SqlMarkerKind::Positional) continue;
+    text.append(sql.substr(copied, marker.start - copied));
+    copied = marker.start + marker.length;
+    if (marker.kind == SqlMarkerKind::DoubleColon) {
+      text += u':';
+      continue;
+    }
+    text += u'?';
+    if (doCreate && !FindParam(marker.name)) CreateParam(TFieldType::ftUnknown, marker.name, TParamType::ptInput);
+  }
+  text.append(sql.substr(copied));
+  return text;
 }

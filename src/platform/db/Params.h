@@ -1,6 +1,6 @@
 #pragma once
 // Statement parameters: TParam (a named, typed value with a direction) and TParams (a
-// statement's list), with the scanner of ":NAME" markers in SQL text.
+// statement's list, built from the ":NAME" markers of SQL text).
 #include <memory>
 #include <vector>
 
@@ -101,17 +101,6 @@ class TParam {
   Variant value_;
 };
 
-// The result of scanning SQL text for ":NAME" markers: the text with each marker replaced by
-// "?" and every "::" by ":", and the names in order of appearance (repeated names repeat).
-// Markers inside quoted texts ('...' and "..."), "--" line comments and "/* */" comments are
-// left alone. A name is letters, digits, "_", "$", "#", "@" (or any text in double quotes
-// right after the colon); a colon followed by anything else stays as it is.
-struct TSqlParamScan {
-  String sql;
-  std::vector<String> names;
-};
-TSqlParamScan ScanSqlParams(StringView sql);
-
 class TParams : public TPersistent {
  public:
   DARUZ_CLASS_NAME(TParams)
@@ -136,9 +125,10 @@ class TParams : public TPersistent {
   // Replaces the list with copies of another TParams's parameters.
   void Assign(TPersistent* source) override;
   TPersistent* GetOwner() const override { return owner_; }
-  // Scans sql; with doCreate, adds an input parameter of type ftUnknown for each marker name
-  // not yet in the list (one per distinct name, in order of first appearance). Returns the
-  // text with "?" markers.
+  // Scans sql for markers (ScanSqlMarkers); with doCreate, adds an input parameter of type
+  // ftUnknown for each marker name not yet in the list (one per distinct name, in order of
+  // first appearance; a bare "?" makes none). Returns the text with every named marker replaced
+  // by "?" and every "::" by ":".
   String ParseSQL(StringView sql, bool doCreate);
 
  private:

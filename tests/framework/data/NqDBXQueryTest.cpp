@@ -198,6 +198,18 @@ TEST_F(QueryOnDatabase, ForwardOnlyQueryReadsRowsWithBoundParameters) {
   EXPECT_TRUE(query->GetDataSet()->IsUniDirectional());
 }
 
+TEST_F(QueryOnDatabase, AccentedParameterNamesReachTheDriver) {
+  IPtr<IQuery> query = NewQuery(false);
+  query->SetSql(u"SELECT ID FROM MASTER WHERE NAME = :DESCRIÇÃO OR NAME = :descrição ORDER BY ID");
+  ASSERT_EQ(query->GetParamCount(), 1);
+  query->SetParamValueAsString(query->FindParam(u"Descrição"), u"two");
+  query->Open();
+  ASSERT_FALSE(query->Eof());
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetField(0)), 2);
+  query->Next();
+  EXPECT_TRUE(query->Eof());
+}
+
 TEST_F(QueryOnDatabase, DoubleQuotedLiteralsRunAsTexts) {
   IPtr<IQuery> query = NewQuery(false);
   query->SetSql(u"SELECT NAME FROM MASTER WHERE NAME = \"two\" OR NAME = 'say \"hi\"'");

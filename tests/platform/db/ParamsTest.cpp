@@ -3,32 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "DbTestUtil.h"
+#include "SqlParamCases.h"
+#include "platform/Strings.h"
 
 namespace {
 
-TEST(ScanSqlParamsTest, FindsMarkersOutsideQuotesAndComments) {
-  struct Case {
-    const char16_t* sql;
-    const char16_t* expected;
+// The shared marker cases: ParseSQL creates exactly the parameters the drivers bind.
+TEST(ParamsTest, ParseSqlFollowsTheSharedMarkerCases) {
+  for (const SqlParamCase& c : SqlParamCases()) {
+    SCOPED_TRACE(StringToUtf8(c.sql));
+    TParams params;
+    const String text = params.ParseSQL(c.sql, true);
+    EXPECT_EQ(text, StringReplace(c.marked, u"::", u":", rfReplaceAll));
     std::vector<String> names;
-  };
-  const std::vector<Case> cases = {
-      {u"SELECT * FROM T WHERE A = :A AND B=:Cod_2", u"SELECT * FROM T WHERE A = ? AND B=?", {u"A", u"Cod_2"}},
-      {u"WHERE A = ':NOTPARAM' AND B = :B", u"WHERE A = ':NOTPARAM' AND B = ?", {u"B"}},
-      {u"WHERE A = 'it''s :X' AND B = :B", u"WHERE A = 'it''s :X' AND B = ?", {u"B"}},
-      {u"WHERE \"COL:X\" = :V", u"WHERE \"COL:X\" = ?", {u"V"}},
-      {u"-- :C comment\nWHERE A = :A", u"-- :C comment\nWHERE A = ?", {u"A"}},
-      {u"/* :C */ A = :A /* :D", u"/* :C */ A = ? /* :D", {u"A"}},
-      {u"SELECT CAST('10:30' AS TIME), X::INT, :P", u"SELECT CAST('10:30' AS TIME), X:INT, ?", {u"P"}},
-      {u"A = :X OR B = :x", u"A = ? OR B = ?", {u"X", u"x"}},
-      {u"A = : X, B = :", u"A = : X, B = :", {}},
-      {u"A = :\"Nome Composto\"", u"A = ?", {u"Nome Composto"}},
-      {u"A = :DATA_INICIO)", u"A = ?)", {u"DATA_INICIO"}},
-  };
-  for (const Case& c : cases) {
-    const TSqlParamScan scan = ScanSqlParams(c.sql);
-    EXPECT_EQ(scan.sql, c.expected) << StringToUtf8(c.sql);
-    EXPECT_EQ(scan.names, c.names) << StringToUtf8(c.sql);
+    for (int i = 0; i < params.Count(); ++i) names.push_back(params[i]->Name());
+    EXPECT_EQ(names, c.params);
   }
 }
 

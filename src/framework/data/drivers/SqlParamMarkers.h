@@ -14,8 +14,7 @@ struct SqlParamMarkers {
   std::vector<int> markers;
 };
 
-// Markers are ":" followed by letters, digits, "_" or "$"; a name used twice (case ignored) is
-// one logical parameter bound to every occurrence. Text inside '...' literals (also Firebird's
-// q'{...}' form), "..." identifiers, "--" line comments and "/* */" comments is left alone, as
-// is "::".
+// Markers are those of ScanSqlMarkers (the scanner the row-set parameters use too); a name used
+// twice (SameSqlParamName) is one logical parameter bound to every occurrence. "::" goes to the
+// server as it stands.
 SqlParamMarkers ParseParamMarkers(StringView sql);

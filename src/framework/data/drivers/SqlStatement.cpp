@@ -3,6 +3,7 @@
 #include "framework/data/drivers/SqlConnection.h"
 #include "framework/data/drivers/SqlParamMarkers.h"
 #include "platform/NumberFormat.h"
+#include "platform/SqlParamScanner.h"
 #include "platform/Strings.h"
 
 SqlStatement::SqlStatement(SqlConnection* connection) : connection_(connection) {
@@ -75,7 +76,7 @@ const SqlParamInfo& SqlStatement::Param(int index) const {
 
 int SqlStatement::ParamIndex(StringView name) const {
   for (std::size_t i = 0; i < params_.size(); ++i)
-    if (!params_[i].name.empty() && SameText(params_[i].name, name)) return static_cast<int>(i);
+    if (!params_[i].name.empty() && SameSqlParamName(params_[i].name, name)) return static_cast<int>(i);
   return -1;
 }
 

@@ -33,7 +33,7 @@ class SqlStatement {
 
   int ParamCount() const { return static_cast<int>(params_.size()); }
   const SqlParamInfo& Param(int index) const;
-  // Index of the parameter named `name` (case ignored), -1 when none.
+  // Index of the parameter named `name` (SameSqlParamName), -1 when none.
   int ParamIndex(StringView name) const;
   // The value bound at the next Execute; Empty counts as Null. `type` tells the driver what
   // the caller means when the value alone does not (Memo or Blob for a Null, a String for a

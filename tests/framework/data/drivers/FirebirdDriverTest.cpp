@@ -133,6 +133,22 @@ TEST_F(FirebirdDriverTest, Prepare_RepeatedNameIsOneParameterBoundEverywhere) {
   EXPECT_THROW(statement->SetParam(u"MISSING", 1), EDatabaseError);
 }
 
+TEST_F(FirebirdDriverTest, Prepare_AccentedAndQuotedNamesAreWholeParameters) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  Run(u"insert into PAI (ID, NOME) values (2, 'Ação')");
+  auto statement = connection_->CreateStatement();
+  statement->Prepare(u"select ID from PAI where NOME = :AÇÃO or NOME = :ação or ID = :\"Código Pai\" order by ID");
+  ASSERT_EQ(statement->ParamCount(), 2);
+  EXPECT_EQ(statement->Param(0).name, u"AÇÃO");
+  EXPECT_EQ(statement->Param(1).name, u"Código Pai");
+  statement->SetParam(u"Ação", Variant(u"Ação"));
+  statement->SetParam(u"CÓDIGO PAI", 1);
+  statement->Execute();
+  std::vector<int> ids;
+  while (statement->Fetch()) ids.push_back(statement->GetInt32(0));
+  EXPECT_EQ(ids, (std::vector<int>{1, 2}));
+}
+
 TEST_F(FirebirdDriverTest, Prepare_DescribesWithoutExecuting) {
   Run(u"insert into PAI (ID, NOME) values (1, 'um')");
   auto remove = connection_->CreateStatement();

@@ -1,34 +1,48 @@
-// ":NAME" markers become "?" outside literals and comments; repeated names are one parameter.
+// ":NAME" markers become "?"; repeated names are one parameter bound to every marker.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "SqlParamCases.h"
 #include "framework/data/drivers/SqlParamMarkers.h"
 
 namespace {
 
-struct MarkerCase {
-  const char16_t* sql;
-  const char16_t* native;
-  std::vector<String> names;
-  std::vector<int> markers;
-};
-
-TEST(SqlParamMarkers, ReplacesMarkersOutsideQuotesAndComments) {
-  const std::vector<MarkerCase> cases = {
-      {u"select * from T where A = :A and B = :b", u"select * from T where A = ? and B = ?", {u"A", u"b"}, {0, 1}},
-      {u"update T set X = :V where Y = :v or Z = :W", u"update T set X = ? where Y = ? or Z = ?", {u"V", u"W"}, {0, 0, 1}},
-      {u"select ':A', \"x:B\" from T where C = :C", u"select ':A', \"x:B\" from T where C = ?", {u"C"}, {0}},
-      {u"select 'it''s :A' from T where C=:C_1$", u"select 'it''s :A' from T where C=?", {u"C_1$"}, {0}},
-      {u"select 1 -- :A\nfrom T /* :B */ where X = :X", u"select 1 -- :A\nfrom T /* :B */ where X = ?", {u"X"}, {0}},
-      {u"select q'{:A '}' from T where X = :X", u"select q'{:A '}' from T where X = ?", {u"X"}, {0}},
-      {u"select a::int, ? , :P, ? from T", u"select a::int, ? , ?, ? from T", {u"", u"P", u""}, {0, 1, 2}},
-      {u"select 'unterminated :A", u"select 'unterminated :A", {}, {}},
-      {u"select : A from T", u"select : A from T", {}, {}},
-  };
-  for (const MarkerCase& c : cases) {
+// The shared marker cases: the driver binds exactly the parameters ParseSQL creates.
+TEST(SqlParamMarkers, FollowsTheSharedMarkerCases) {
+  for (const SqlParamCase& c : SqlParamCases()) {
+    SCOPED_TRACE(StringToUtf8(c.sql));
     SqlParamMarkers parsed = ParseParamMarkers(c.sql);
-    EXPECT_EQ(parsed.nativeSql, c.native) << StringToUtf8(c.sql);
-    EXPECT_EQ(parsed.names, c.names) << StringToUtf8(c.sql);
-    EXPECT_EQ(parsed.markers, c.markers) << StringToUtf8(c.sql);
+    EXPECT_EQ(parsed.nativeSql, c.marked);
+    std::vector<String> named;
+    std::size_t positional = 0;
+    for (const String& name : parsed.names) {
+      if (name.empty())
+        ++positional;
+      else
+        named.push_back(name);
+    }
+    EXPECT_EQ(named, c.params);
+    EXPECT_EQ(positional, static_cast<std::size_t>(std::count(c.marks.begin(), c.marks.end(), String())));
+    EXPECT_EQ(parsed.markers.size(), c.marks.size());
+  }
+}
+
+TEST(SqlParamMarkers, EachMarkerPointsAtItsLogicalParameter) {
+  struct Case {
+    const char16_t* sql;
+    std::vector<String> names;
+    std::vector<int> markers;
+  };
+  const std::vector<Case> cases = {
+      {u"update T set X = :V where Y = :v or Z = :W", {u"V", u"W"}, {0, 0, 1}},
+      {u"select ?, :ação, :P, ?, :AÇÃO from T", {u"", u"ação", u"P", u""}, {0, 1, 2, 3, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.sql));
+    SqlParamMarkers parsed = ParseParamMarkers(c.sql);
+    EXPECT_EQ(parsed.names, c.names);
+    EXPECT_EQ(parsed.markers, c.markers);
   }
 }
 
