@@ -643,7 +643,7 @@ double FirebirdStatement::GetDouble(int column) const {
   switch (slot.sqltype) {
     case SQL_DOUBLE:
     case SQL_D_FLOAT: return Load<double>(DataOf(slot));
-    case SQL_FLOAT: return Load<float>(DataOf(slot));
+    case SQL_FLOAT: return SingleToDouble(Load<float>(DataOf(slot)));
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64: return ScaledOf(slot).ToDouble();
@@ -715,6 +715,11 @@ String FirebirdStatement::GetString(int column) const {
     case SQL_TEXT:
     case SQL_VARYING: return TextOf(column, slot);
     case SQL_BLOB: return TextOf(column, slot);
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+      if (slot.sqlscale < 0) return ScaledOf(slot).ToString();
+      return VarToStr(GetValue(column));
     case SQL_ARRAY:
     case SQL_NULL: return String();
     default: return VarToStr(GetValue(column));

@@ -16,6 +16,7 @@ struct MappedType {
   int size = 0;
   int precision = 0;
   int scale = 0;
+  bool single = false;  // a single-precision float
 };
 
 constexpr SQLSMALLINT kSqlServerTime2 = -154;
@@ -52,7 +53,7 @@ MappedType MapType(SQLSMALLINT sqlType, SQLULEN size, SQLSMALLINT digits) {
       m.precision = chars;
       m.scale = digits;
       break;
-    case SQL_REAL:
+    case SQL_REAL: m.type = SqlDataType::Double; m.single = true; break;
     case SQL_FLOAT:
     case SQL_DOUBLE: m.type = SqlDataType::Double; break;
     case SQL_BIT: m.type = SqlDataType::Boolean; break;
@@ -142,6 +143,7 @@ void OdbcStatement::DoPrepare() {
 void OdbcStatement::DescribeColumns() {
   std::vector<SqlColumn>& columns = MutableColumns();
   columns.clear();
+  singleColumns_.clear();
   SQLSMALLINT count = 0;
   if (!OdbcOk(SQLNumResultCols(Handle(), &count))) Raise(u"Describe failed");
   for (SQLSMALLINT c = 1; c <= count; ++c) {
@@ -172,6 +174,7 @@ void OdbcStatement::DescribeColumns() {
     column.scale = mapped.scale;
     column.nullable = nullable != SQL_NO_NULLS;
     columns.push_back(std::move(column));
+    singleColumns_.push_back(mapped.single);
   }
 }
 
@@ -384,7 +387,13 @@ void OdbcStatement::ReadRow(Row& row) {
         break;
       }
       case SqlDataType::Double:
-        rc = SQLGetData(Handle(), number, SQL_C_DOUBLE, &cell.number, 0, &indicator);
+        if (singleColumns_[static_cast<std::size_t>(c)]) {
+          float single = 0;
+          rc = SQLGetData(Handle(), number, SQL_C_FLOAT, &single, 0, &indicator);
+          cell.number = SingleToDouble(single);
+        } else {
+          rc = SQLGetData(Handle(), number, SQL_C_DOUBLE, &cell.number, 0, &indicator);
+        }
         break;
       case SqlDataType::Decimal: {
         char text[128] = {};
@@ -596,8 +605,21 @@ String OdbcStatement::GetString(int column) const {
     case SqlDataType::Unknown: return cell.text;
     case SqlDataType::Blob:
       return Win1252ToString(std::string_view(reinterpret_cast<const char*>(cell.bytes.data()), cell.bytes.size()));
+    case SqlDataType::Decimal: {
+      // Beyond 64 bits the server's own text is the exact value.
+      SqlDecimal decimal;
+      return SqlDecimal::TryParse(cell.text, Column(column).scale, decimal) ? decimal.ToString() : cell.text;
+    }
     default: return VarToStr(GetValue(column));
   }
+}
+
+Variant OdbcStatement::GetValue(int column) const {
+  const Cell& cell = CellOf(column);
+  if (cell.null || Column(column).type != SqlDataType::Decimal) return SqlStatement::GetValue(column);
+  SqlDecimal decimal;
+  if (SqlDecimal::TryParse(cell.text, Column(column).scale, decimal)) return decimal.ToVariant();
+  return Variant(GetDouble(column));
 }
 
 TBytes OdbcStatement::GetBytes(int column) const {

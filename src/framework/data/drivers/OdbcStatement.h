@@ -27,6 +27,8 @@ class OdbcStatement : public SqlStatement {
   TDateTime GetDateTime(int column) const override;
   String GetString(int column) const override;
   TBytes GetBytes(int column) const override;
+  // Decimals beyond 64 bits give a Double instead of failing.
+  Variant GetValue(int column) const override;
 
  protected:
   void DoPrepare() override;
@@ -68,5 +70,6 @@ class OdbcStatement : public SqlStatement {
   std::deque<Row> buffered_;
   Row row_;
   bool hasRow_ = false;
+  std::vector<bool> singleColumns_;  // per column: read as a single-precision float
   std::int64_t rowsAffected_ = 0;
 };

@@ -146,7 +146,7 @@ Variant SqlStatement::GetValue(int column) const {
     case SqlDataType::SmallInt:
     case SqlDataType::Integer: return Variant(GetInt32(column));
     case SqlDataType::BigInt: return Variant(static_cast<long long>(GetInt64(column)));
-    case SqlDataType::Decimal:
+    case SqlDataType::Decimal: return GetDecimal(column).ToVariant();
     case SqlDataType::Double: return Variant(GetDouble(column));
     case SqlDataType::Boolean: return Variant(GetBoolean(column));
     case SqlDataType::Date:

@@ -64,16 +64,20 @@ class SqlStatement {
   virtual bool IsNull(int column) const = 0;
   virtual std::int32_t GetInt32(int column) const = 0;
   virtual std::int64_t GetInt64(int column) const = 0;
+  // Decimals give the double nearest to their exact value; single-precision columns (FLOAT,
+  // REAL) SingleToDouble of the stored value.
   virtual double GetDouble(int column) const = 0;
   virtual SqlDecimal GetDecimal(int column) const = 0;
   virtual bool GetBoolean(int column) const = 0;
   virtual TDateTime GetDateTime(int column) const = 0;
-  // Texts as stored (CHAR keeps its blanks); other kinds as Variant text.
+  // Texts as stored (CHAR keeps its blanks); decimals as their exact text with "." and the
+  // column's decimals ("123456789012345.67", SqlDecimal::ToString); other kinds as Variant text.
   virtual String GetString(int column) const = 0;
   // Blobs whole; texts as the connection's bytes.
   virtual TBytes GetBytes(int column) const = 0;
-  // Null for a Null value; else by column type: Int32 (SmallInt, Integer), Int64, Double
-  // (Decimal, Double), Boolean, Date (Date, Time, TimeStamp), String (texts and Memo), bytes.
+  // Null for a Null value; else by column type: Int32 (SmallInt, Integer), Int64, Decimal as
+  // SqlDecimal::ToVariant (Currency when it has at most 4 decimals and fits, else Double), Double,
+  // Boolean, Date (Date, Time, TimeStamp), String (texts and Memo), bytes.
   virtual Variant GetValue(int column) const;
 
  protected:

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/Currency.h"
 #include "platform/Exceptions.h"
 
 namespace {
@@ -104,18 +105,8 @@ bool ToScaled(const DigitsValue& v, int scale, std::int64_t& result) {
   return true;
 }
 
-void CheckScale(int scale) {
-  if (scale < 0 || scale > kMaxScale) throw EConvertError(u"Invalid decimal scale");
-}
-
-}  // namespace
-
-double SqlDecimal::ToDouble() const {
-  if (scale <= 0) return static_cast<double>(unscaled);
-  return static_cast<double>(unscaled) / static_cast<double>(kPow10[scale]);
-}
-
-String SqlDecimal::ToString() const {
+// Exact text of unscaled / 10^scale with "." and `scale` decimals.
+std::string AsciiText(std::int64_t unscaled, int scale) {
   unsigned long long magnitude =
       unscaled < 0 ? 0ull - static_cast<unsigned long long>(unscaled) : static_cast<unsigned long long>(unscaled);
   std::string digits = std::to_string(magnitude);
@@ -124,7 +115,37 @@ String SqlDecimal::ToString() const {
     digits.insert(digits.size() - scale, 1, '.');
   }
   if (unscaled < 0) digits.insert(0, 1, '-');
-  return String(digits.begin(), digits.end());
+  return digits;
+}
+
+void CheckScale(int scale) {
+  if (scale < 0 || scale > kMaxScale) throw EConvertError(u"Invalid decimal scale");
+}
+
+}  // namespace
+
+double SqlDecimal::ToDouble() const {
+  if (scale <= 0) return static_cast<double>(unscaled);
+  // Dividing the rounded integer rounds twice; reading the exact text rounds once.
+  const std::string text = AsciiText(unscaled, scale);
+  double value = 0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value;
+}
+
+String SqlDecimal::ToString() const {
+  const std::string text = AsciiText(unscaled, scale);
+  return String(text.begin(), text.end());
+}
+
+Variant SqlDecimal::ToVariant() const {
+  constexpr int kCurrencyScale = 4;
+  if (scale >= 0 && scale <= kCurrencyScale) {
+    std::int64_t raw;
+    if (!__builtin_mul_overflow(unscaled, kPow10[kCurrencyScale - scale], &raw))
+      return Variant(Currency::FromRaw(raw));
+  }
+  return Variant(ToDouble());
 }
 
 SqlDecimal SqlDecimal::Rescaled(int newScale) const {
@@ -167,5 +188,14 @@ SqlDecimal SqlDecimal::FromDouble(double value, int scale) {
   String text(buffer, end);
   SqlDecimal result;
   if (!TryParse(text, scale, result)) throw EConvertError(u"Decimal value out of range");
+  return result;
+}
+
+double SingleToDouble(float value) noexcept {
+  if (!std::isfinite(value)) return static_cast<double>(value);
+  char buffer[32];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  double result = static_cast<double>(value);
+  if (ec == std::errc()) std::from_chars(buffer, end, result);
   return result;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/Types.h"
+#include "platform/Variant.h"
 
 // Kind of a column or parameter as the drivers report it.
 enum class SqlDataType : std::uint8_t {
@@ -49,10 +50,13 @@ struct SqlDecimal {
   std::int64_t unscaled = 0;
   int scale = 0;
 
-  // Nearest double.
+  // The double nearest to the exact value.
   double ToDouble() const;
   // Exact text with "." and `scale` decimals ("-12.50", "7").
   String ToString() const;
+  // Currency when scale <= 4 and the value lies within Currency's range (exact); otherwise
+  // Double (ToDouble), as Variant holds no wider exact number.
+  Variant ToVariant() const;
   // The same value at another scale, rounding half away from zero when decimals are dropped.
   // Raises EConvertError when the result does not fit 64 bits.
   SqlDecimal Rescaled(int newScale) const;
@@ -65,3 +69,7 @@ struct SqlDecimal {
   // at scale 2 gives 0.29). Raises EConvertError for NaN, infinities and out-of-range values.
   static SqlDecimal FromDouble(double value, int scale);
 };
+
+// The shortest double that prints as the stored single-precision value (0.1f gives 0.1, not
+// 0.10000000149011612): a REAL or FLOAT column reads as the number that was written to it.
+double SingleToDouble(float value) noexcept;

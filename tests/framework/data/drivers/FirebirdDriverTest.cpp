@@ -10,6 +10,7 @@
 #include "framework/data/drivers/SqlParamLines.h"
 #include "framework/data/drivers/SqlStatement.h"
 #include "platform/DateTime.h"
+#include "platform/NumberFormat.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -23,6 +24,8 @@ create table TIPOS (ID integer not null primary key, SI smallint, I integer, BI 
   TM time, CH char(5), VC varchar(40), MEMO blob sub_type text, BIN blob sub_type binary,
   B boolean);
 create table LINHAS (ID integer not null primary key, NOME varchar(20), DADOS blob sub_type binary);
+create table EXATOS (ID integer not null primary key, N92 numeric(9,2), N182 numeric(18,2),
+  N186 numeric(18,6), F float);
 )";
 
 class FirebirdDriverTest : public ::testing::Test {
@@ -34,7 +37,7 @@ class FirebirdDriverTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    database_->ExecuteScript("delete from FILHO; delete from PAI; delete from TIPOS; delete from LINHAS;");
+    database_->ExecuteScript("delete from FILHO; delete from PAI; delete from TIPOS; delete from LINHAS; delete from EXATOS;");
     connection_ = Connect();
   }
 
@@ -326,6 +329,44 @@ TEST_F(FirebirdDriverTest, Values_TypedGettersReadWithoutVariants) {
   EXPECT_THROW(read->GetInt32(11), EDatabaseError);
   EXPECT_FALSE(read->Fetch());
   EXPECT_THROW(read->GetInt32(0), EDatabaseError) << "no current row";
+}
+
+// Decimals read from the exact scaled integer, single floats as the number written.
+TEST_F(FirebirdDriverTest, Values_DecimalsAndFloatsReadAsStored) {
+  struct Case {
+    const char16_t* column;
+    const char16_t* literal;  // as written in the insert
+    String text;              // GetString
+    Variant value;            // GetValue, kind included
+    double number;            // GetDouble
+  };
+  const std::vector<Case> cases = {
+      {u"N182", u"123456789012345.67", u"123456789012345.67", Variant(Currency::FromRaw(1234567890123456700)),
+       123456789012345.67},
+      {u"N182", u"-0.05", u"-0.05", Variant(Currency::FromRaw(-500)), -0.05},
+      {u"N92", u"7", u"7.00", Variant(Currency::FromRaw(70000)), 7},
+      // Beyond Currency's range, and more than 4 decimals: the nearest double.
+      {u"N182", u"92233720368547758.07", u"92233720368547758.07", Variant(92233720368547758.07),
+       92233720368547758.07},
+      {u"N186", u"228609274853.509999", u"228609274853.509999", Variant(228609274853.509999), 228609274853.509999},
+      {u"F", u"0.1", FloatToStr(0.1), Variant(0.1), 0.1},
+      {u"F", u"123.456", FloatToStr(123.456), Variant(123.456), 123.456},
+      {u"F", u"16777217", u"16777216", Variant(16777216.0), 16777216},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    const String column = c.column;
+    SCOPED_TRACE(StringToUtf8(column + u" " + c.literal));
+    ++id;
+    Run(u"insert into EXATOS (ID, " + column + u") values (" + IntToStr(id) + u", " + c.literal + u")");
+    auto read = Run(u"select " + column + u" from EXATOS where ID = :ID", {{u"ID", id}});
+    ASSERT_TRUE(read->Fetch());
+    EXPECT_EQ(StringToUtf8(read->GetString(0)), StringToUtf8(c.text));
+    const Variant value = read->GetValue(0);
+    EXPECT_EQ(value.Kind(), c.value.Kind());
+    EXPECT_TRUE(value == c.value) << StringToUtf8(VarToStr(value));
+    EXPECT_EQ(read->GetDouble(0), c.number);
+  }
 }
 
 TEST_F(FirebirdDriverTest, Values_TextThatIsNoNumberGoesToTheServer) {

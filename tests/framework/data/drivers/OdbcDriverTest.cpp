@@ -266,7 +266,7 @@ TEST(OdbcSqlServer, RoundTripAndForeignKeyText) {
   };
   dropTables();
   run(u"create table DARUZ_TESTE_PAI (ID int not null primary key, NOME nvarchar(40), VALOR numeric(15,2), "
-      u"DADOS varbinary(max))");
+      u"DADOS varbinary(max), GRANDE numeric(18,2), FINO numeric(18,6), SIMPLES real)");
   run(u"create table DARUZ_TESTE_FILHO (ID int not null primary key, PAI_ID int "
       u"constraint FK_DARUZ_TESTE foreign key references DARUZ_TESTE_PAI (ID))");
   auto insert = connection->CreateStatement();
@@ -285,6 +285,16 @@ TEST(OdbcSqlServer, RoundTripAndForeignKeyText) {
   EXPECT_EQ(read->GetDecimal(2).ToString(), u"1234567890123.45");
   EXPECT_EQ(read->GetBytes(3), TBytes(70000, 7));
   EXPECT_FALSE(read->Fetch());
+  // Decimals from their exact text, a real as the number written.
+  run(u"update DARUZ_TESTE_PAI set GRANDE = 123456789012345.67, FINO = 228609274853.509999, SIMPLES = 0.1");
+  auto exact = run(u"select GRANDE, FINO, SIMPLES from DARUZ_TESTE_PAI");
+  ASSERT_TRUE(exact->Fetch());
+  EXPECT_EQ(exact->GetString(0), u"123456789012345.67");
+  EXPECT_EQ(exact->GetValue(0).Kind(), VarKind::Currency);
+  EXPECT_EQ(exact->GetValue(0).ToCurrency().Raw(), 1234567890123456700);
+  EXPECT_EQ(exact->GetString(1), u"228609274853.509999");
+  EXPECT_EQ(exact->GetValue(1).ToDouble(), 228609274853.509999);
+  EXPECT_EQ(exact->GetDouble(2), 0.1);
   try {
     run(u"insert into DARUZ_TESTE_FILHO (ID, PAI_ID) values (1, 99)");
     ADD_FAILURE() << "expected a foreign-key refusal";

@@ -1,6 +1,7 @@
 // The exact scaled decimal that carries NUMERIC and DECIMAL values.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 #include "framework/data/drivers/SqlParamLines.h"
@@ -55,11 +56,59 @@ TEST(SqlDecimal, ConvertsToTextDoubleAndOtherScales) {
   EXPECT_EQ((SqlDecimal{7, 0}).ToString(), u"7");
   EXPECT_EQ((SqlDecimal{std::numeric_limits<std::int64_t>::min(), 0}).ToString(), u"-9223372036854775808");
   EXPECT_EQ((SqlDecimal{123456789012345, 2}).ToDouble(), 1234567890123.45);
+  // Past 2^53 the unscaled integer is no double: one rounding from the exact value, not two.
+  EXPECT_EQ((SqlDecimal{12345678901234567, 2}).ToDouble(), 123456789012345.67);
+  EXPECT_EQ((SqlDecimal{228609274853509999, 6}).ToDouble(), 228609274853.509999);
+  EXPECT_EQ((SqlDecimal{-754710472449431523, 2}).ToDouble(), -7547104724494315.23);
   EXPECT_EQ((SqlDecimal{125, 2}).Rescaled(1).unscaled, 13);
   EXPECT_EQ((SqlDecimal{-125, 2}).Rescaled(1).unscaled, -13);
   EXPECT_EQ((SqlDecimal{-124, 2}).Rescaled(0).unscaled, -1);
   EXPECT_EQ((SqlDecimal{3, 0}).Rescaled(4).unscaled, 30000);
   EXPECT_THROW((SqlDecimal{std::numeric_limits<std::int64_t>::max() / 10, 0}).Rescaled(2), EConvertError);
+}
+
+TEST(SqlDecimal, VariantIsExactCurrencyUpToFourDecimalsElseTheNearestDouble) {
+  struct Case {
+    SqlDecimal decimal;
+    Variant expected;
+  };
+  const std::int64_t max = std::numeric_limits<std::int64_t>::max();
+  const std::vector<Case> cases = {
+      {{1250, 2}, Variant(Currency::FromRaw(125000))},
+      {{-5, 4}, Variant(Currency::FromRaw(-5))},
+      {{7, 0}, Variant(Currency::FromRaw(70000))},
+      {{12345678901234567, 2}, Variant(Currency::FromRaw(1234567890123456700))},
+      {{max, 4}, Variant(Currency::FromRaw(max))},
+      {{max / 10 + 1, 3}, Variant(922337203685477.581)},
+      {{max, 2}, Variant(92233720368547758.07)},
+      {{12345, 5}, Variant(0.12345)},
+      {{228609274853509999, 6}, Variant(228609274853.509999)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.decimal.ToString()));
+    const Variant value = c.decimal.ToVariant();
+    EXPECT_EQ(value.Kind(), c.expected.Kind());
+    EXPECT_TRUE(value == c.expected) << StringToUtf8(VarToStr(value));
+  }
+}
+
+TEST(SingleToDouble, GivesTheShortestDoubleThatPrintsAsTheFloat) {
+  const float inf = std::numeric_limits<float>::infinity();
+  const std::vector<std::pair<float, double>> cases = {
+      {0.1f, 0.1},
+      {123.456f, 123.456},
+      {-2.5f, -2.5},
+      {16777217.0f, 16777216.0},
+      {3.4028235e38f, 3.4028235e38},
+      {1e-45f, 1e-45},
+      {inf, std::numeric_limits<double>::infinity()},
+  };
+  for (const auto& [single, expected] : cases) {
+    SCOPED_TRACE(static_cast<double>(single));
+    EXPECT_EQ(SingleToDouble(single), expected);
+  }
+  EXPECT_TRUE(std::signbit(SingleToDouble(-0.0f)));
+  EXPECT_TRUE(std::isnan(SingleToDouble(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST(SqlDecimal, FromDoubleUsesTheShortestTextOfTheValue) {
