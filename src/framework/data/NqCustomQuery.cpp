@@ -7,6 +7,7 @@
 #include "framework/system/NqLog.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
+#include "platform/SqlParamScanner.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 
@@ -25,10 +26,6 @@ struct SQLCursorScope {
   SQLCursorScope(const SQLCursorScope&) = delete;
   SQLCursorScope& operator=(const SQLCursorScope&) = delete;
 };
-
-bool IsNameChar(char16_t c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' || c >= 0xC0;
-}
 
 bool IsSecretName(const String& name) {
   const String upper = AnsiUpperCase(name);
@@ -194,7 +191,7 @@ String TNqCustomQuery::SQLWithParams() const {
       continue;
     }
     std::size_t end = i + 1;
-    while (end < text.size() && IsNameChar(text[end])) ++end;
+    while (end < text.size() && IsSqlParamNameChar(text[end])) ++end;
     const TNqParam* param = end > i + 1 ? FParams->FindParam(text.substr(i + 1, end - i - 1)) : nullptr;
     if (param != nullptr)
       result += ParamValueText(param);

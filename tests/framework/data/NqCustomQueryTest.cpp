@@ -99,6 +99,13 @@ TEST_F(CustomQueryFixture, SQLWithParamsFillsWholeParameterNamesOnOneLine) {
          x->ParamByName(u"Y")->SetAsString(u"y");
        },
        u"UPDATE USUARIO SET USU_SENHA = '***' WHERE HORA = '10:30' AND X = 'y' "},
+      // Names end where the parameter scanner ends them.
+      {u"SELECT * FROM CLI WHERE A = :VALOR$ OR B = :AÇÃO×2",
+       [](TNqCustomQuery* x) {
+         x->ParamByName(u"VALOR$")->SetAsInteger(5);
+         x->ParamByName(u"ação")->SetAsString(u"x");
+       },
+       u"SELECT * FROM CLI WHERE A = '5' OR B = 'x'×2 "},
   };
   for (const Case& c : cases) {
     SetSQLText(q, c.sql);
