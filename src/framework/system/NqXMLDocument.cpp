@@ -545,9 +545,9 @@ String EncodeAttribute(const TNqXMLNode& node, StringView value) {
 }
 
 // Two spaces per level, up to the reader's depth limit.
-StringView Indent(int level) {
-  static const String spaces(static_cast<std::size_t>(kMaxDepth) * 2, u' ');
-  return StringView(spaces).substr(0, static_cast<std::size_t>(std::min(level, kMaxDepth)) * 2);
+void WriteIndent(TNqBufferedStreamWriter& w, int level) {
+  static const std::string spaces(static_cast<std::size_t>(kMaxDepth) * 2, ' ');
+  w.Write(spaces.data(), std::min(level, kMaxDepth) * 2);
 }
 
 }  // namespace
@@ -574,7 +574,7 @@ void TNqXMLDocument::SaveToStream(TStream* Stream) {
     const bool isLong = text.size() > 60 || children;
     const bool content = !text.empty() || children;
     if (!FGenerateEmptyTag && !children && !node->HasAttributes() && text.empty()) return;
-    w.Write(Indent(level));
+    WriteIndent(w, level);
     w.Write(u"<");
     w.Write(node->TagName());
     if (node->HasAttributes()) {
@@ -608,7 +608,7 @@ void TNqXMLDocument::SaveToStream(TStream* Stream) {
           open(child, f.level + 1);  // may grow the stack: f is not used after this
           continue;
         }
-        if (f.isLong) w.Write(Indent(f.level));
+        if (f.isLong) WriteIndent(w, f.level);
         w.Writeln(u"</" + f.node->TagName() + u">");
         stack.pop_back();
       }

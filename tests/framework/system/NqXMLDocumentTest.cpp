@@ -324,13 +324,17 @@ TEST_F(NqXMLDocumentTest, DeepTreeBuiltByCodeWritesInLinearSpace) {
   TNqXMLNode* n = root();
   for (int i = 0; i < 600; ++i) n = n->NewChild(u"b");
   n->SetText(u"x");
-  const String written = doc->Text();
-  const auto line = [&](const String& s) { return written.find(u"\r\n" + s + u"\r\n"); };
-  EXPECT_NE(line(String(2 * 511, u' ') + u"<b>"), String::npos);
-  EXPECT_NE(line(String(2 * 512, u' ') + u"<b>"), String::npos);
-  EXPECT_NE(line(String(2 * 512, u' ') + u"<b>x</b>"), String::npos);
-  EXPECT_EQ(written.find(String(2 * 512 + 1, u' ')), String::npos);
-  EXPECT_NE(line(String(2 * 511, u' ') + u"</b>"), String::npos);
+  TStringList lines;
+  lines.SetText(doc->Text());
+  ASSERT_EQ(lines.Count(), 1 + 600 + 599);
+  const String pad(2 * 512, u' ');
+  EXPECT_EQ(lines.Get(1), u"<b>");
+  EXPECT_EQ(lines.Get(1 + 511), String(2 * 511, u' ') + u"<b>");
+  EXPECT_EQ(lines.Get(1 + 512), pad + u"<b>");
+  EXPECT_EQ(lines.Get(1 + 599), pad + u"<b>x</b>");
+  EXPECT_EQ(lines.Get(1 + 600), pad + u"</b>");  // level 598
+  EXPECT_EQ(lines.Get(1 + 600 + 598 - 511), String(2 * 511, u' ') + u"</b>");
+  EXPECT_EQ(lines.Get(1 + 600 + 598), u"</b>");
 
   // A tree 20,000 deep writes a few lines of bounded length per element.
   TNqXMLDocument deep;
