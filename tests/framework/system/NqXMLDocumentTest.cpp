@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -305,20 +306,6 @@ TEST_F(NqXMLDocumentTest, NestingDeeperThan512IsRefused) {
   }
 }
 
-// Counts what is written to it and keeps nothing.
-class TCountingStream : public TStream {
- public:
-  std::int64_t Read(void*, std::int64_t) override { return 0; }
-  std::int64_t Write(const void*, std::int64_t count) override {
-    size_ += count;
-    return count;
-  }
-  std::int64_t Seek(std::int64_t, TSeekOrigin) override { return size_; }
-
- private:
-  std::int64_t size_ = 0;
-};
-
 TEST_F(NqXMLDocumentTest, DeepTreeBuiltByCodeWritesInLinearSpace) {
   // Two spaces per level up to the reader's limit, then no deeper.
   TNqXMLNode* n = root();
@@ -341,9 +328,14 @@ TEST_F(NqXMLDocumentTest, DeepTreeBuiltByCodeWritesInLinearSpace) {
   TNqXMLNode* m = deep.Nodes();
   const int depth = 20000;
   for (int i = 0; i < depth; ++i) m = m->NewChild(u"b");
-  TCountingStream out;
-  deep.SaveToStream(&out);
-  EXPECT_LT(out.Size(), std::int64_t(depth) * (2 * (2 * 512 + 8)) + 100);
+  char path[] = "/tmp/nqxmlXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  deep.SaveToFile(Utf8ToString(path));
+  const auto size = std::filesystem::file_size(path);
+  std::remove(path);
+  EXPECT_LT(size, std::uintmax_t(depth) * (2 * (2 * 512 + 8)) + 100);
 }
 
 TEST_F(NqXMLDocumentTest, MixedContentIsStoredOnceAtTheClose) {
