@@ -6,6 +6,7 @@
 #
 # Usage: fuzz/run.sh <seconds> [extra libFuzzer options...]
 # FUZZ_TARGETS="json_fuzz xml_fuzz" limits the run to those targets.
+# fuzz/<name>.options holds further libFuzzer options of one target, one a line (# comments).
 set -uo pipefail
 
 if [ $# -lt 1 ]; then
@@ -41,6 +42,11 @@ for t in "${targets[@]}"; do
   args=(-max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
         -artifact_prefix="$artifacts")
   [ -f "$here/$name.dict" ] && args+=(-dict="$here/$name.dict")
+  if [ -f "$here/$name.options" ]; then
+    while read -r opt; do
+      [ -n "$opt" ] && [ "${opt:0:1}" != "#" ] && args+=("$opt")
+    done <"$here/$name.options"
+  fi
   seeds=()
   [ -d "$here/seeds/$name" ] && seeds+=("$here/seeds/$name")
   echo "fuzz/run.sh: $t for ${secs}s, log $out/$t.log"

@@ -1,23 +1,13 @@
 #include "framework/system/NqCRC32.h"
 
-#include <array>
+#include <zlib.h>
+
 #include <vector>
 
 #include "platform/Streams.h"
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> MakeTable() {
-  std::array<std::uint32_t, 256> table{};
-  for (std::uint32_t n = 0; n < 256; ++n) {
-    std::uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr auto kTable = MakeTable();
 constexpr std::int64_t kMiB = 1024 * 1024;
 
 }  // namespace
@@ -25,10 +15,16 @@ constexpr std::int64_t kMiB = 1024 * 1024;
 void CRC32Init(std::uint32_t& crc) { crc = 0xFFFFFFFFu; }
 
 void CRC32Update(std::uint32_t& crc, const void* buffer, std::int64_t count) {
-  const auto* p = static_cast<const unsigned char*>(buffer);
-  std::uint32_t c = crc;
-  for (std::int64_t i = 0; i < count; ++i) c = kTable[(c ^ p[i]) & 0xFF] ^ (c >> 8);
-  crc = c;
+  // zlib's table-driven CRC-32 takes and gives the finished (inverted) value.
+  const auto* p = static_cast<const Bytef*>(buffer);
+  uLong c = ~crc;
+  while (count > 0) {
+    const auto piece = static_cast<z_size_t>(count > kMiB ? kMiB : count);
+    c = crc32_z(c, p, piece);
+    p += piece;
+    count -= static_cast<std::int64_t>(piece);
+  }
+  crc = ~static_cast<std::uint32_t>(c);
 }
 
 void CRC32Final(std::uint32_t& crc) { crc = ~crc; }

@@ -1,5 +1,5 @@
 #pragma once
-// CRC-32 of ZIP and zlib (reflected, polynomial 0xEDB88320).
+// CRC-32 of ZIP and zlib (reflected, polynomial 0xEDB88320), computed by zlib.
 #include <cstdint>
 
 class TStream;

@@ -530,6 +530,9 @@ bool TNqPkZip::DecompressItem(TNqPkZipItem* item, TStream* outputStream) {
   const TNqPkZipDataAddress& address = local.CompressedDataAddress;
   const String name = Win1252ToString(item->FileName());
   const std::int64_t expected = local.CommonFileHeader.UncompressedSize;
+  // No more than the size the item reports comes out: a caller that sized its
+  // memory by FileSize() is not led past it by a larger local header.
+  if (expected != item->FileSize()) throw Exception(u"Size mismatch in \"%s\".", {name});
   std::uint32_t crc;
   std::int64_t copied = 0;
   if (address.DataStream) {

@@ -141,10 +141,13 @@ class TNqPkZip {
   TNqPkZipItem* AddFile(StringView fileName, StringView baseDir);
   // Removes and frees item; marks the archive changed.
   void DeleteItem(TNqPkZipItem* item);
-  // Inflates the item into outputStream at its position; true. Raises
-  // "Unexpected end of file in \"<name>\"." when fewer than UncompressedSize
-  // bytes come out, "CRC error in \"<name>\"." when the CRC differs from the
-  // central header's, and zlib's message for data that does not inflate.
+  // Inflates the item into outputStream at its position, in pieces of at most
+  // 2 MiB, writing no more than FileSize() bytes; true. Raises "Size mismatch
+  // in \"<name>\"." before writing anything when the local header's
+  // UncompressedSize differs from the central one, "Unexpected end of file in
+  // \"<name>\"." when fewer bytes come out, "CRC error in \"<name>\"." when
+  // the CRC differs from the central header's, and zlib's message for data
+  // that does not inflate.
   bool DecompressItem(TNqPkZipItem* item, TStream* outputStream);
   // Writes the item below destDir (the current folder when empty), creating
   // its folders; a name ending in "/" only creates the folder. A name that is

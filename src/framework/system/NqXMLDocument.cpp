@@ -68,6 +68,11 @@ std::uint32_t AnsiCode(Char c) {
   return AnsiChar(byte) == c ? byte : c;
 }
 
+// Elements nested deeper than this are refused when reading. Writing indents
+// no deeper than this either, so a deeper tree built by code writes lines of
+// bounded length: its output stays linear in its size.
+constexpr int kMaxDepth = 512;
+
 enum class Rule { ISO, Win, None };
 
 Rule RuleOf(StringView encoding) {
@@ -539,6 +544,12 @@ String EncodeAttribute(const TNqXMLNode& node, StringView value) {
   return out;
 }
 
+// Two spaces per level, up to the reader's depth limit.
+void WriteIndent(TNqBufferedStreamWriter& w, int level) {
+  static const std::string spaces(static_cast<std::size_t>(kMaxDepth) * 2, ' ');
+  w.Write(spaces.data(), std::min(level, kMaxDepth) * 2);
+}
+
 }  // namespace
 
 void TNqXMLDocument::SaveToStream(TStream* Stream) {
@@ -563,8 +574,7 @@ void TNqXMLDocument::SaveToStream(TStream* Stream) {
     const bool isLong = text.size() > 60 || children;
     const bool content = !text.empty() || children;
     if (!FGenerateEmptyTag && !children && !node->HasAttributes() && text.empty()) return;
-    const String indent(static_cast<std::size_t>(level) * 2, u' ');
-    w.Write(indent);
+    WriteIndent(w, level);
     w.Write(u"<");
     w.Write(node->TagName());
     if (node->HasAttributes()) {
@@ -598,7 +608,7 @@ void TNqXMLDocument::SaveToStream(TStream* Stream) {
           open(child, f.level + 1);  // may grow the stack: f is not used after this
           continue;
         }
-        if (f.isLong) w.Write(String(static_cast<std::size_t>(f.level) * 2, u' '));
+        if (f.isLong) WriteIndent(w, f.level);
         w.Writeln(u"</" + f.node->TagName() + u">");
         stack.pop_back();
       }
@@ -634,64 +644,92 @@ void TNqXMLDocument::LoadFromStream(TStream* Stream) {
     unsigned char byte;
     return r.Read(&byte, 1) == 1 ? byte : -1;
   };
-  TNqXMLNode* current = fNodes.get();
   String pending;
 
+  // The open elements, the root first, each with the text read into it so far. A text goes to
+  // the string space once, when its element closes (or the load ends or fails): appending to
+  // a stored text rewrites it whole, so mixed content stored piece by piece would write the
+  // space file quadratically in the input.
+  struct Open {
+    TNqXMLNode* node;
+    String text;
+  };
+  std::vector<Open> open{{fNodes.get(), String()}};
+  auto store = [](Open& o) {
+    if (o.text.empty()) return;
+    o.node->SetText(o.node->Text() + o.text);
+    o.text.clear();
+  };
   auto flush = [&]() {
-    const String text = Decode(TrimPending(pending));
-    current->SetText(current->Text() + text);
+    open.back().text += Decode(TrimPending(pending));
     pending.clear();
   };
 
-  while (true) {
-    int c = next();
-    if (c < 0) {
-      if (current == fNodes.get()) return;
-      throw Exception(u"Unclosed tag " + current->TagName());
-    }
-    if (c != '<') {
-      pending += AnsiChar(static_cast<std::uint8_t>(c));
-      continue;
-    }
-
-    String tagText;
-    while ((c = next()) >= 0) {
-      if (c == '>') {
-        const bool inCData = StartsText(u"![CDATA[", tagText) && !EndsStr(u"]]", tagText);
-        const bool inComment = StartsStr(u"!--", tagText) && !EndsStr(u"--", tagText);
-        if (!inCData && !inComment) break;
+  try {
+    while (true) {
+      int c = next();
+      if (c < 0) {
+        if (open.size() == 1) break;
+        throw Exception(u"Unclosed tag " + open.back().node->TagName());
       }
-      tagText += AnsiChar(static_cast<std::uint8_t>(c));
-    }
+      if (c != '<') {
+        pending += AnsiChar(static_cast<std::uint8_t>(c));
+        continue;
+      }
 
-    if (StartsText(u"![CDATA[", tagText)) {
-      pending = RemoveAllText(RemoveAllText(tagText, u"![CDATA["), u"]]");
-      continue;
-    }
+      String tagText;
+      while ((c = next()) >= 0) {
+        if (c == '>') {
+          const bool inCData = StartsText(u"![CDATA[", tagText) && !EndsStr(u"]]", tagText);
+          const bool inComment = StartsStr(u"!--", tagText) && !EndsStr(u"--", tagText);
+          if (!inCData && !inComment) break;
+        }
+        tagText += AnsiChar(static_cast<std::uint8_t>(c));
+      }
 
-    const ParsedTag tag = ParseTag(tagText, *this);
-    if (tag.comment) continue;
-    if (tag.system && SameText(tag.name, u"xml") && !tag.attributes.empty()) {
-      auto value = [&](StringView name) {
-        for (const auto& a : tag.attributes)
-          if (SameText(a.first, name)) return a.second;
-        return String();
-      };
-      fVersion = value(u"version");
-      String encoding = value(u"encoding");
-      fEncoding = encoding.empty() ? value(u"enconding") : encoding;
-      continue;
+      if (StartsText(u"![CDATA[", tagText)) {
+        pending = RemoveAllText(RemoveAllText(tagText, u"![CDATA["), u"]]");
+        continue;
+      }
+
+      const ParsedTag tag = ParseTag(tagText, *this);
+      if (tag.comment) continue;
+      if (tag.system && SameText(tag.name, u"xml") && !tag.attributes.empty()) {
+        auto value = [&](StringView name) {
+          for (const auto& a : tag.attributes)
+            if (SameText(a.first, name)) return a.second;
+          return String();
+        };
+        fVersion = value(u"version");
+        String encoding = value(u"encoding");
+        fEncoding = encoding.empty() ? value(u"enconding") : encoding;
+        continue;
+      }
+      if (tag.opening) {
+        flush();
+        if (open.size() > static_cast<std::size_t>(kMaxDepth))
+          throw Exception(u"Tag " + tag.name + u" nested deeper than " + IntToStr(kMaxDepth) +
+                          u" levels");
+        TNqXMLNode* child = open.back().node->NewChild(tag.name);
+        for (const auto& a : tag.attributes) child->Attributes().Add(a.first, a.second);
+        open.push_back({child, String()});
+      }
+      if (tag.closing) {
+        flush();
+        TNqXMLNode* current = open.back().node;
+        if (!SameText(tag.name, current->TagName()) || open.size() == 1)
+          throw Exception(u"Unclosed tag " + current->TagName());
+        store(open.back());
+        open.pop_back();
+      }
     }
-    if (tag.opening) {
-      flush();
-      current = current->NewChild(tag.name);
-      for (const auto& a : tag.attributes) current->Attributes().Add(a.first, a.second);
+  } catch (...) {
+    // The tree keeps what was read before the failure, texts included.
+    try {
+      for (Open& o : open) store(o);
+    } catch (...) {  // the failure that stopped the load is the one to report
     }
-    if (tag.closing) {
-      flush();
-      if (!SameText(tag.name, current->TagName()) || current->Parent() == nullptr)
-        throw Exception(u"Unclosed tag " + current->TagName());
-      current = current->Parent();
-    }
+    throw;
   }
+  store(open.front());
 }

@@ -10,10 +10,14 @@
 // The reader knows only the predefined entities and numeric references: there is no DTD
 // processing and nothing external is ever loaded. Malformed input raises Exception with one
 // of "Unclosed tag <name>", "Missing tag name", "System tag is invalid", "Unterminated string",
-// "Unclosed comment tag", "Unclosed system tag"; the tree keeps what was built before.
+// "Unclosed comment tag", "Unclosed system tag", and "Tag <name> nested deeper than 512 levels"
+// for an element below 512 open ones; the tree keeps what was built before. Lines are indented
+// two spaces per level up to level 512 and no further, so that any tree writes in space
+// linear in its size.
 //
 // Node texts are kept out of memory in one process-wide string space (a temporary file deleted
-// at exit), so all documents of the process are used from one thread at a time.
+// at exit), so all documents of the process are used from one thread at a time. While reading,
+// the texts of the elements still open are held in memory and stored when they close.
 #include <cstdint>
 #include <memory>
 #include <vector>

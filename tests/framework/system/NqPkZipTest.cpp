@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <fstream>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -101,6 +102,58 @@ RawByteString RawArchive(const std::vector<RawEntry>& entries) {
   PutLe(end, 12, static_cast<std::uint32_t>(central.size()), 4);
   PutLe(end, 16, static_cast<std::uint32_t>(out.size()), 4);
   return out + central + end;
+}
+
+// Raw deflate of `count` MiB of zero bytes, built from one flushed 1 MiB block
+// repeated (a full flush ends each block on a byte and forgets the history),
+// closed by an empty final block; crc gets the CRC-32 of the zeros.
+RawByteString ZeroDeflate(int count, std::uint32_t& crc) {
+  const std::string zeros(1 << 20, '\0');
+  z_stream z{};
+  deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string block(deflateBound(&z, zeros.size()) + 64, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  z.avail_in = static_cast<uInt>(zeros.size());
+  z.next_out = reinterpret_cast<Bytef*>(block.data());
+  z.avail_out = static_cast<uInt>(block.size());
+  EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+  EXPECT_EQ(z.avail_in, 0u);
+  block.resize(block.size() - z.avail_out);
+  deflateEnd(&z);
+  RawByteString data;
+  uLong c = crc32(0, nullptr, 0);
+  for (int i = 0; i < count; ++i) {
+    data += block;
+    c = crc32(c, reinterpret_cast<const Bytef*>(zeros.data()), static_cast<uInt>(zeros.size()));
+  }
+  crc = static_cast<std::uint32_t>(c);
+  return data + RawByteString("\x03\x00", 2);
+}
+
+// Resident set size and its peak, in KiB (Linux).
+struct Rss {
+  long current = -1;
+  long peak = -1;
+};
+
+Rss ReadRss() {
+  Rss r;
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmRSS:", 0) == 0) r.current = std::stol(line.substr(6));
+    if (line.rfind("VmHWM:", 0) == 0) r.peak = std::stol(line.substr(6));
+  }
+  return r;
+}
+
+// Sets the peak back to the current size, so the next peak belongs to what runs
+// after it; false where the kernel does not allow it.
+bool ResetRssPeak() {
+  std::ofstream clear("/proc/self/clear_refs");
+  clear << "5";
+  clear.flush();
+  return static_cast<bool>(clear);
 }
 
 std::string Raised(const std::function<void()>& f) {
@@ -315,9 +368,15 @@ TEST_F(NqPkZipTest, CheckFailuresRemoveTheWrittenFileAndKeepAnOldOne) {
       {"central CRC differs",
        [](RawByteString& b, std::size_t central) { b[central + 16] ^= 0x55; },
        "CRC error in \"f.txt\"."},
-      {"local size larger than the data",
-       [](RawByteString& b, std::size_t) { PutLe(b, 22, 5001, 4); },
+      {"both sizes larger than the data",
+       [](RawByteString& b, std::size_t central) {
+         PutLe(b, 22, 5001, 4);
+         PutLe(b, central + 24, 5001, 4);
+       },
        "Unexpected end of file in \"f.txt\"."},
+      {"central size smaller than the local",
+       [](RawByteString& b, std::size_t central) { PutLe(b, central + 24, 10, 4); },
+       "Size mismatch in \"f.txt\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -326,6 +385,13 @@ TEST_F(NqPkZipTest, CheckFailuresRemoveTheWrittenFileAndKeepAnOldOne) {
     c.patch(bytes, 30 + 5 + Le32(bytes, 18));
     Write("k.zip", bytes);
     fs::remove_all(root_ / "out");
+    {
+      // Read into memory, no more comes out than the item reports.
+      TNqPkZip zip(Path("k.zip"), fmOpenRead);
+      TMemoryStream memory;
+      EXPECT_EQ(Raised([&] { zip.DecompressItem(zip.Items().GetFiles(0), &memory); }), c.message);
+      EXPECT_LE(memory.Size(), zip.Items().GetFiles(0)->FileSize());
+    }
     for (bool existing : {false, true}) {
       if (existing) Write("out/f.txt", "old content");
       TNqPkZip zip(Path("k.zip"), fmOpenRead);
@@ -501,4 +567,28 @@ TEST_F(NqPkZipTest, ExtractSetsTheStoredTime) {
   EXPECT_EQ(item->FileAlloc.CommonFileHeader.LastModFileTimeDate, 0u);
 }
 
+TEST_F(NqPkZipTest, LargeEntryExtractsInBoundedMemory) {
+  // 512 MiB of zeros in a ~508 KiB archive.
+  constexpr int kMiBs = 512;
+  std::uint32_t crc = 0;
+  const RawByteString data = ZeroDeflate(kMiBs, crc);
+  Write("z.zip", RawArchive({{"big.bin", 8, data, crc, std::uint32_t(kMiBs) << 20}}));
+  ASSERT_LT(Read("z.zip").size(), 600u * 1024);
+
+  const bool reset = ResetRssPeak();
+  const Rss before = ReadRss();
+  ASSERT_GT(before.peak, 0);
+  {
+    TNqPkZip zip(Path("z.zip"), fmOpenRead);
+    zip.ExtractFile(zip.Items().GetFiles(0), Path("out"));
+  }
+  const Rss after = ReadRss();
+  EXPECT_EQ(fs::file_size(root_ / "out/big.bin"), std::uintmax_t(kMiBs) << 20);
+  // Without a reset the peak may be an earlier test's; the check then only
+  // holds the extraction to that.
+  EXPECT_LT(after.peak - (reset ? before.current : before.peak), 64 * 1024)
+      << "peak " << after.peak << " KiB, before " << before.current << " KiB";
+}
+
 }  // namespace
+

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -261,24 +263,105 @@ TEST_F(NqXMLDocumentTest, LoadingTwiceAddsSideBySide) {
   EXPECT_EQ(root()->Children()[1]->Text(), u"2");
 }
 
-TEST_F(NqXMLDocumentTest, DeepNestingIsHandledWithoutRecursion) {
-  const int depth = 200000;
-  std::string text;
-  for (int i = 0; i < depth; ++i) text += "<a>";
-  TStringStream in(text);
-  EXPECT_THROW(doc->LoadFromStream(&in), Exception);  // unclosed
-  EXPECT_EQ(root()->ChildByName(u"a.a.a", false)->Children().Count(), 1);
-  // A deep tree built by code writes as well.
-  TNqXMLDocument d;
-  TNqXMLNode* n = d.Nodes();
-  for (int i = 0; i < 2000; ++i) n = n->NewChild(u"b");
+TEST_F(NqXMLDocumentTest, NestingDeeperThan512IsRefused) {
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  auto nested = [&](int depth, const std::string& inner) {
+    return repeat("<a>", depth) + inner + repeat("</a>", depth);
+  };
+  struct Case {
+    const char* name;
+    std::string text;
+    String message;
+    int depthKept;
+  };
+  const Case cases[] = {
+      {"512 levels", nested(512, "x"), u"", 512},
+      {"513 levels", nested(513, "x"), u"Tag a nested deeper than 512 levels", 512},
+      {"empty element at 513", nested(512, "<b/>"), u"Tag b nested deeper than 512 levels", 512},
+      {"1,000,000 levels, unclosed", repeat("<a>", 1000000), u"Tag a nested deeper than 512 levels",
+       512},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNqXMLDocument d;
+    TStringStream in(c.text);
+    String message;
+    try {
+      d.LoadFromStream(&in);
+    } catch (const Exception& e) {
+      message = e.Message();
+    }
+    EXPECT_EQ(message, c.message);
+    int depth = 0;
+    TNqXMLNode* n = d.Nodes();
+    for (; n->HasChildren(); n = n->Children()[0]) ++depth;
+    EXPECT_EQ(depth, c.depthKept);
+    if (c.message.empty()) {
+      EXPECT_EQ(n->Text(), u"x");
+    }
+  }
+}
+
+TEST_F(NqXMLDocumentTest, DeepTreeBuiltByCodeWritesInLinearSpace) {
+  // Two spaces per level up to the reader's limit, then no deeper.
+  TNqXMLNode* n = root();
+  for (int i = 0; i < 600; ++i) n = n->NewChild(u"b");
   n->SetText(u"x");
-  const String written = d.Text();
-  const std::size_t inner = written.find(u"<b>x</b>\r\n");
-  ASSERT_NE(inner, String::npos);
-  ASSERT_GT(inner, 2u * 1999 + 2);
-  EXPECT_EQ(written.substr(inner - 2 * 1999 - 2, 2 * 1999 + 2), u"\r\n" + String(2 * 1999, u' '));
-  EXPECT_EQ(written.substr(inner + 10, 2 * 1998 + 4), String(2 * 1998, u' ') + u"</b>");
+  TStringList lines;
+  lines.SetText(doc->Text());
+  ASSERT_EQ(lines.Count(), 1 + 600 + 599);
+  const String pad(2 * 512, u' ');
+  EXPECT_EQ(lines.Get(1), u"<b>");
+  EXPECT_EQ(lines.Get(1 + 511), String(2 * 511, u' ') + u"<b>");
+  EXPECT_EQ(lines.Get(1 + 512), pad + u"<b>");
+  EXPECT_EQ(lines.Get(1 + 599), pad + u"<b>x</b>");
+  EXPECT_EQ(lines.Get(1 + 600), pad + u"</b>");  // level 598
+  EXPECT_EQ(lines.Get(1 + 600 + 598 - 511), String(2 * 511, u' ') + u"</b>");
+  EXPECT_EQ(lines.Get(1 + 600 + 598), u"</b>");
+
+  // A tree 20,000 deep writes a few lines of bounded length per element.
+  TNqXMLDocument deep;
+  TNqXMLNode* m = deep.Nodes();
+  const int depth = 20000;
+  for (int i = 0; i < depth; ++i) m = m->NewChild(u"b");
+  char path[] = "/tmp/nqxmlXXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  deep.SaveToFile(Utf8ToString(path));
+  const auto size = std::filesystem::file_size(path);
+  std::remove(path);
+  EXPECT_LT(size, std::uintmax_t(depth) * (2 * (2 * 512 + 8)) + 100);
+}
+
+TEST_F(NqXMLDocumentTest, MixedContentIsStoredOnceAtTheClose) {
+  // Each piece of mixed content appended to a stored text would rewrite it whole.
+  std::string text = "<a>";
+  for (int i = 0; i < 10000; ++i) text += "x<b/>";
+  text += "</a>";
+  const auto written = [] {
+    std::ifstream io("/proc/self/io");
+    std::string key;
+    long long value = -1;
+    while (io >> key >> value)
+      if (key == "wchar:") return value;
+    return -1LL;
+  };
+  const long long before = written();
+  if (before < 0) GTEST_SKIP() << "no /proc/self/io";
+  TStringStream in(text);
+  doc->LoadFromStream(&in);
+  EXPECT_EQ(root()->GetChildText(u"a"), String(10000, u'x'));
+  EXPECT_LT(written() - before, 10 * static_cast<long long>(text.size()));
+
+  // A failure stores the texts read so far into the elements still open.
+  EXPECT_EQ(LoadError(u"<c>1<d>2<e/>3</c>"), u"Unclosed tag d");
+  EXPECT_EQ(root()->GetChildText(u"c"), u"1");
+  EXPECT_EQ(root()->GetChildText(u"c.d"), u"23");
 }
 
 TEST_F(NqXMLDocumentTest, FileRoundTrip) {
