@@ -224,3 +224,24 @@ TEST(TempFilesTest, NamesAreCreatedPrivatelyAndTheRegisterDeletesThem) {
 }
 
 }  // namespace
+
+#include "platform/db/MemDataSet.h"
+
+namespace {
+
+TEST(PrintableFieldTextTest, BlobsGiveTheirContentOtherFieldsTheirDisplayText) {
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add(u"OBS", TFieldType::ftMemo);
+  ds->FieldDefs().Add(u"NOME", TFieldType::ftString, 20);
+  ds->CreateDataSet();
+  ds->Append();
+  ds->FieldByName(u"OBS")->SetAsString(u"linha 1\r\nação");
+  ds->FieldByName(u"NOME")->SetAsString(u"José");
+  EXPECT_EQ(PrintableFieldText(ds->FieldByName(u"OBS")), "linha 1\r\na\xE7\xE3o");
+  EXPECT_EQ(PrintableFieldText(ds->FieldByName(u"NOME")), "Jos\xE9");
+  ds->FieldByName(u"OBS")->OnGetText = [](TField&, String& text, bool) { text = u"(memo)"; };
+  EXPECT_EQ(PrintableFieldText(ds->FieldByName(u"OBS")), "(memo)") << "a handler makes it display text";
+}
+
+}  // namespace
