@@ -106,6 +106,23 @@ void TCanvas::StretchDraw(const TRect& r, const TGraphic* graphic) {
   ops_.push_back(std::move(op));
 }
 
+void TCanvas::CopyRect(const TRect& dest, TCanvas*, const TRect& sourceRect) {
+  TCanvasOp op = NewOp(TCanvasOpKind::CopyRect);
+  op.Rect = dest;
+  op.SourceRect = sourceRect;
+  ops_.push_back(std::move(op));
+}
+
+TColor TCanvas::Pixel(int, int) const { return -1; }
+
+void TCanvas::IntersectClipRect(const TRect& r) {
+  TCanvasOp op = NewOp(TCanvasOpKind::ClipRect);
+  op.Rect = r;
+  ops_.push_back(std::move(op));
+}
+
+void TCanvas::RemoveClip() { ops_.push_back(NewOp(TCanvasOpKind::RemoveClip)); }
+
 int TCanvas::TextWidth(StringView text) const { return CurrentTextMeasurer().TextWidth(*font_, text); }
 
 int TCanvas::TextHeight(StringView) const { return CurrentTextMeasurer().TextHeight(*font_); }
@@ -130,19 +147,18 @@ std::vector<String> SplitLines(StringView text) {
 }  // namespace
 
 int TCanvas::DrawText(StringView text, TRect& rect, unsigned format) {
-  ITextMeasurer& m = CurrentTextMeasurer();
   String plain = (format & DT_NOPREFIX) ? String(text) : StripHotkey(text);
-  const int lineHeight = m.TextHeight(*font_);
-  const int tabWidth = 8 * (m.TextWidth(*font_, u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
+  const int lineHeight = TextHeight(u"");
+  const int tabWidth = 8 * (TextWidth(u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz") / 52);
 
   // Width of a line, tabs advancing to the next stop when expanded.
   auto width = [&](StringView line) {
-    if (!(format & DT_EXPANDTABS) || tabWidth <= 0) return m.TextWidth(*font_, line);
+    if (!(format & DT_EXPANDTABS) || tabWidth <= 0) return TextWidth(line);
     int x = 0;
     std::size_t start = 0;
     for (std::size_t i = 0; i <= line.size(); ++i) {
       if (i == line.size() || line[i] == u'\t') {
-        x += m.TextWidth(*font_, line.substr(start, i - start));
+        x += TextWidth(line.substr(start, i - start));
         if (i < line.size()) x = (x / tabWidth + 1) * tabWidth;
         start = i + 1;
       }

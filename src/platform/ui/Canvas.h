@@ -1,7 +1,8 @@
 #pragma once
 // TCanvas: a drawing surface that records its drawing calls, with the pen, brush and font in
 // effect for each, so that painting code can be checked without a screen. Text is measured
-// through the installed text measurer.
+// through the installed text measurer. Drawing and measuring are virtual: a descendant may
+// draw into pixels instead (the report engine's raster canvas does).
 #include <memory>
 #include <vector>
 
@@ -20,11 +21,15 @@ enum class TCanvasOpKind {
   TextRect,     // Rect (clip), Points: origin; Text
   Draw,         // Points: origin; Graphic*
   StretchDraw,  // Rect; Graphic*
+  CopyRect,     // Rect: destination; SourceRect
+  ClipRect,     // Rect: intersected with the clip region
+  RemoveClip,   // no data: the clip region removed
 };
 
 struct TCanvasOp {
   TCanvasOpKind Kind = TCanvasOpKind::LineTo;
   TRect Rect;
+  TRect SourceRect;
   std::vector<TPoint> Points;
   String Text;
   TColor PenColor = clBlack;
@@ -66,22 +71,36 @@ class TCanvas : public TPersistent {
   void SetPenPos(TPoint p) { penPos_ = p; }
 
   void MoveTo(int x, int y) { penPos_ = Point(x, y); }
-  void LineTo(int x, int y);
-  void Rectangle(const TRect& r);
+  // A line from the pen position to (x, y), the end point left out; the pen moves there.
+  virtual void LineTo(int x, int y);
+  // Outlined with the pen, filled with the brush (unless clear); right and bottom exclusive.
+  virtual void Rectangle(const TRect& r);
   void Rectangle(int x1, int y1, int x2, int y2) { Rectangle(Rect(x1, y1, x2, y2)); }
-  void FillRect(const TRect& r);
-  void FrameRect(const TRect& r);
-  void Ellipse(const TRect& r);
-  void Polygon(const std::vector<TPoint>& points);
-  void Polyline(const std::vector<TPoint>& points);
-  void TextOut(int x, int y, StringView text);
-  void TextRect(const TRect& r, int x, int y, StringView text);
+  virtual void FillRect(const TRect& r);
+  virtual void FrameRect(const TRect& r);
+  // The ellipse inscribed in r, outlined and filled as Rectangle.
+  virtual void Ellipse(const TRect& r);
+  // Closed; filled by the even-odd rule.
+  virtual void Polygon(const std::vector<TPoint>& points);
+  virtual void Polyline(const std::vector<TPoint>& points);
+  // Text with its top-left at (x, y), unclipped; the pen moves to its end.
+  virtual void TextOut(int x, int y, StringView text);
+  // Text at (x, y) clipped to r.
+  virtual void TextRect(const TRect& r, int x, int y, StringView text);
   // Draws a picture; nothing for a null or empty one.
-  void Draw(int x, int y, const TGraphic* graphic);
-  void StretchDraw(const TRect& r, const TGraphic* graphic);
+  virtual void Draw(int x, int y, const TGraphic* graphic);
+  virtual void StretchDraw(const TRect& r, const TGraphic* graphic);
+  // Copies source's pixels in sourceRect, stretched, into dest.
+  virtual void CopyRect(const TRect& dest, TCanvas* source, const TRect& sourceRect);
+  // The colour of one pixel; -1 where there is none (outside, or on a canvas without pixels).
+  virtual TColor Pixel(int x, int y) const;
+  // Clipping: later drawing stays inside the intersection of the clip rectangles since the
+  // last RemoveClip.
+  virtual void IntersectClipRect(const TRect& r);
+  virtual void RemoveClip();
 
-  int TextWidth(StringView text) const;
-  int TextHeight(StringView text) const;
+  virtual int TextWidth(StringView text) const;
+  virtual int TextHeight(StringView text) const;
   TSize TextExtent(StringView text) const;
   // Text in a rectangle. With DT_CALCRECT nothing is drawn: the rectangle's right and bottom
   // become those of the text (lines broken at CR/LF and, with DT_WORDBREAK and without
@@ -95,8 +114,10 @@ class TCanvas : public TPersistent {
   const std::vector<TCanvasOp>& Operations() const { return ops_; }
   void ClearOperations() { ops_.clear(); }
 
- private:
+ protected:
   TCanvasOp NewOp(TCanvasOpKind kind) const;
+
+ private:
   std::unique_ptr<TPen> pen_;
   std::unique_ptr<TBrush> brush_;
   std::unique_ptr<TFont> font_;

@@ -5,30 +5,48 @@
 
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
+#include "platform/ui/BitmapCodec.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Resources.h"
 
 TColor ColorToRGB(TColor color) {
   if ((static_cast<std::uint32_t>(color) & 0xFF000000u) != 0xFF000000u) return color & 0xFFFFFF;
-  switch (color & 0xFF) {
-    case 0: return RGB(200, 200, 200);    // scroll bar
-    case 1: return RGB(0, 0, 0);          // desktop
-    case 2: return RGB(153, 180, 209);    // active caption
-    case 5: return RGB(255, 255, 255);    // window
-    case 6: return RGB(100, 100, 100);    // window frame
-    case 8: return RGB(0, 0, 0);          // window text
-    case 9: return RGB(0, 0, 0);          // caption text
-    case 13: return RGB(0, 120, 215);     // highlight
-    case 14: return RGB(255, 255, 255);   // highlight text
-    case 15: return RGB(240, 240, 240);   // button face
-    case 16: return RGB(160, 160, 160);   // button shadow
-    case 17: return RGB(109, 109, 109);   // grey text
-    case 18: return RGB(0, 0, 0);         // button text
-    case 20: return RGB(255, 255, 255);   // button highlight
-    case 23: return RGB(0, 0, 0);         // info text
-    case 24: return RGB(255, 255, 225);   // info background
-    default: return RGB(0, 0, 0);
-  }
+  // Indexed by the system colour's low byte.
+  static constexpr TColor kSystemColors[] = {
+      RGB(200, 200, 200),  // scroll bar
+      RGB(0, 0, 0),        // desktop
+      RGB(153, 180, 209),  // active caption
+      RGB(191, 205, 219),  // inactive caption
+      RGB(240, 240, 240),  // menu
+      RGB(255, 255, 255),  // window
+      RGB(100, 100, 100),  // window frame
+      RGB(0, 0, 0),        // menu text
+      RGB(0, 0, 0),        // window text
+      RGB(0, 0, 0),        // caption text
+      RGB(180, 180, 180),  // active border
+      RGB(244, 247, 252),  // inactive border
+      RGB(171, 171, 171),  // application workspace
+      RGB(0, 120, 215),    // highlight
+      RGB(255, 255, 255),  // highlight text
+      RGB(240, 240, 240),  // button face
+      RGB(160, 160, 160),  // button shadow
+      RGB(109, 109, 109),  // grey text
+      RGB(0, 0, 0),        // button text
+      RGB(0, 0, 0),        // inactive caption text
+      RGB(255, 255, 255),  // button highlight
+      RGB(105, 105, 105),  // 3D dark shadow
+      RGB(227, 227, 227),  // 3D light
+      RGB(0, 0, 0),        // info text
+      RGB(255, 255, 225),  // info background
+      RGB(0, 0, 0),        // (unused index)
+      RGB(0, 102, 204),    // hot light
+      RGB(185, 209, 234),  // gradient active caption
+      RGB(215, 228, 242),  // gradient inactive caption
+      RGB(51, 153, 255),   // menu highlight
+      RGB(240, 240, 240),  // menu bar
+  };
+  const std::size_t index = static_cast<std::size_t>(color & 0xFF);
+  return index < std::size(kSystemColors) ? kSystemColors[index] : RGB(0, 0, 0);
 }
 
 // ---- pens, brushes, fonts
@@ -132,15 +150,6 @@ bool TFont::SameAs(const TFont& other) const {
 
 namespace {
 
-std::uint32_t Le32(const RawByteString& b, std::size_t at) {
-  return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
-         static_cast<std::uint8_t>(b[at + 2]) << 16 |
-         static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
-}
-std::uint16_t Le16(const RawByteString& b, std::size_t at) {
-  return static_cast<std::uint16_t>(static_cast<std::uint8_t>(b[at]) |
-                                    static_cast<std::uint8_t>(b[at + 1]) << 8);
-}
 std::uint32_t Be32(const RawByteString& b, std::size_t at) {
   return static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at])) << 24 |
          static_cast<std::uint8_t>(b[at + 1]) << 16 | static_cast<std::uint8_t>(b[at + 2]) << 8 |
@@ -149,47 +158,9 @@ std::uint32_t Be32(const RawByteString& b, std::size_t at) {
 void PutLe32(RawByteString& b, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
-void PutLe16(RawByteString& b, std::uint16_t v) {
-  b.push_back(static_cast<char>(v & 0xFF));
-  b.push_back(static_cast<char>(v >> 8));
-}
-
 RawByteString ReadRest(TStream* stream) { return stream->ReadToEnd(); }
 
 }  // namespace
-
-RawByteString EncodeBitmapFile(int width, int height, const std::vector<TColor>& pixels) {
-  const int rowBytes = (width * 3 + 3) / 4 * 4;
-  const std::uint32_t imageSize = static_cast<std::uint32_t>(rowBytes * height);
-  RawByteString b = "BM";
-  PutLe32(b, 14 + 40 + imageSize);
-  PutLe32(b, 0);
-  PutLe32(b, 14 + 40);
-  PutLe32(b, 40);
-  PutLe32(b, static_cast<std::uint32_t>(width));
-  PutLe32(b, static_cast<std::uint32_t>(height));
-  PutLe16(b, 1);
-  PutLe16(b, 24);
-  PutLe32(b, 0);  // no compression
-  PutLe32(b, imageSize);
-  PutLe32(b, 3780);  // 96 dpi in pixels per metre
-  PutLe32(b, 3780);
-  PutLe32(b, 0);
-  PutLe32(b, 0);
-  for (int y = height - 1; y >= 0; --y) {  // bottom-up rows
-    int written = 0;
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      const TColor c = i < pixels.size() ? ColorToRGB(pixels[i]) : clWhite;
-      b.push_back(static_cast<char>(GetBValue(c)));
-      b.push_back(static_cast<char>(GetGValue(c)));
-      b.push_back(static_cast<char>(GetRValue(c)));
-      written += 3;
-    }
-    for (; written < rowBytes; ++written) b.push_back('\0');
-  }
-  return b;
-}
 
 void TGraphic::LoadFromFile(StringView fileName) {
   TFileStream stream(fileName, fmOpenRead | fmShareDenyWrite);
@@ -208,10 +179,11 @@ void CopyGraphic(const TGraphic& from, TGraphic& to) {
     static_cast<TIcon&>(to).LoadSystemIcon(icon->SystemIcon());
     return;
   }
-  if (from.Empty()) {
-    if (auto* bitmap = dynamic_cast<TBitmap*>(&to)) bitmap->SetSize(0, 0);
+  if (auto* bitmap = dynamic_cast<const TBitmap*>(&from)) {
+    static_cast<TBitmap&>(to).CopyFrom(*bitmap);
     return;
   }
+  if (from.Empty()) return;
   TMemoryStream stream;
   from.SaveToStream(&stream);
   stream.SetPosition(0);
@@ -229,50 +201,80 @@ void TGraphic::Assign(TPersistent* source) {
 TBitmap::TBitmap() = default;
 TBitmap::~TBitmap() = default;
 
+namespace {
+std::uint32_t ColorToPixel(TColor color) {
+  const TColor c = ColorToRGB(color);
+  return static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
+         static_cast<std::uint32_t>(GetBValue(c));
+}
+TColor PixelToColor(std::uint32_t pixel) {
+  return RGB(static_cast<int>(pixel >> 16 & 0xFF), static_cast<int>(pixel >> 8 & 0xFF), static_cast<int>(pixel & 0xFF));
+}
+}  // namespace
+
 void TBitmap::SetSize(int width, int height) {
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   if (width == width_ && height == height_) return;
+  if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4 > MaxDecodedImageBytes)
+    throw EInvalidGraphic(u"Bitmap image is not valid");
+  pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x00FFFFFFu);
   width_ = width;
   height_ = height;
-  bitsPerPixel_ = 24;
-  file_ = width > 0 && height > 0
-              ? EncodeBitmapFile(width, height, std::vector<TColor>(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), clWhite))
-              : RawByteString();
+  bitsPerPixel_ = pixelFormat_ == pf24bit ? 24 : 32;
   Changed();
 }
 
+void TBitmap::SetPixelFormat(TPixelFormat value) {
+  if (value == pixelFormat_) return;
+  pixelFormat_ = value;
+  bitsPerPixel_ = value == pf24bit ? 24 : 32;
+  Changed();
+}
+
+TColor TBitmap::Pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return -1;
+  return PixelToColor(ScanLine(y)[x]);
+}
+
+void TBitmap::SetPixel(int x, int y, TColor color) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  ScanLine(y)[x] = ColorToPixel(color);
+}
+
+TColor TBitmap::TransparentColor() const {
+  if (transparentMode_ == tmFixed) return transparentColor_;
+  return width_ > 0 && height_ > 0 ? Pixel(0, height_ - 1) : clDefault;
+}
+
+void TBitmap::SetTransparentColor(TColor value) {
+  transparentColor_ = value;
+  transparentMode_ = tmFixed;
+}
+
 void TBitmap::LoadFromStream(TStream* stream) {
-  RawByteString b = ReadRest(stream);
-  const auto invalid = [] { throw EInvalidGraphic(u"Bitmap image is not valid"); };
-  if (b.size() < 26 || b[0] != 'B' || b[1] != 'M') invalid();
-  const std::uint32_t headerSize = Le32(b, 14);
-  int width = 0, height = 0, bits = 0;
-  if (headerSize == 12) {
-    width = Le16(b, 18);
-    height = Le16(b, 20);
-    bits = Le16(b, 24);
-  } else if (headerSize >= 40 && b.size() >= 14 + 40) {
-    width = static_cast<std::int32_t>(Le32(b, 18));
-    height = static_cast<std::int32_t>(Le32(b, 22));
-    bits = Le16(b, 28);
-  } else {
-    invalid();
+  TDecodedImage image = DecodeBitmapFile(ReadRest(stream));
+  width_ = image.Width;
+  height_ = image.Height;
+  bitsPerPixel_ = image.BitsPerPixel;
+  switch (image.BitsPerPixel) {
+    case 1: pixelFormat_ = pf1bit; break;
+    case 4: pixelFormat_ = pf4bit; break;
+    case 8: pixelFormat_ = pf8bit; break;
+    case 16: pixelFormat_ = pf16bit; break;
+    case 24: pixelFormat_ = pf24bit; break;
+    default: pixelFormat_ = pf32bit; break;
   }
-  if (height < 0) height = -height;  // top-down rows
-  if (width <= 0 || height <= 0) invalid();
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) invalid();
-  const std::uint32_t fileSize = Le32(b, 2);
-  if (fileSize >= 26 && fileSize < b.size()) b.resize(fileSize);
-  width_ = width;
-  height_ = height;
-  bitsPerPixel_ = bits;
-  file_ = std::move(b);
+  pixels_ = std::move(image.Pixels);
   Changed();
 }
 
 void TBitmap::SaveToStream(TStream* stream) const {
-  if (!file_.empty()) stream->WriteBuffer(file_);
+  if (Empty()) return;
+  if (pixelFormat_ != pf24bit) return stream->WriteBuffer(EncodeBitmap32File(width_, height_, pixels_));
+  std::vector<TColor> colors(pixels_.size());
+  for (std::size_t i = 0; i < pixels_.size(); ++i) colors[i] = PixelToColor(pixels_[i]);
+  stream->WriteBuffer(EncodeBitmapFile(width_, height_, colors));
 }
 
 void TBitmap::LoadFromResourceName(StringView name) {
@@ -294,15 +296,33 @@ void TBitmap::ReadData(TStream* stream) {
 }
 
 void TBitmap::WriteData(TStream* stream) const {
+  TMemoryStream file;
+  SaveToStream(&file);
   RawByteString count;
-  PutLe32(count, static_cast<std::uint32_t>(file_.size()));
+  PutLe32(count, static_cast<std::uint32_t>(file.Size()));
   stream->WriteBuffer(count);
-  SaveToStream(stream);
+  file.SetPosition(0);
+  stream->WriteBuffer(file.ReadToEnd());
 }
 
 TCanvas* TBitmap::Canvas() {
-  if (!canvas_) canvas_ = std::make_unique<TCanvas>();
+  if (!canvas_) canvas_ = CreateCanvas();
   return canvas_.get();
+}
+
+std::unique_ptr<TCanvas> TBitmap::CreateCanvas() { return std::make_unique<TCanvas>(); }
+
+void TBitmap::CopyFrom(const TBitmap& source) {
+  if (&source == this) return;
+  width_ = source.width_;
+  height_ = source.height_;
+  bitsPerPixel_ = source.bitsPerPixel_;
+  pixelFormat_ = source.pixelFormat_;
+  pixels_ = source.pixels_;
+  transparent_ = source.transparent_;
+  transparentMode_ = source.transparentMode_;
+  transparentColor_ = source.transparentColor_;
+  Changed();
 }
 
 void TPngImage::LoadFromStream(TStream* stream) {
@@ -329,12 +349,9 @@ std::unique_ptr<TGraphic> TPngImage::CreateEmpty() const { return std::make_uniq
 
 void TIcon::LoadFromStream(TStream* stream) {
   RawByteString b = ReadRest(stream);
-  if (b.size() < 22 || Le16(b, 0) != 0 || Le16(b, 2) != 1 || Le16(b, 4) == 0)
-    throw EInvalidGraphic(u"Icon image is not valid");
-  const int w = static_cast<std::uint8_t>(b[6]);
-  const int h = static_cast<std::uint8_t>(b[7]);
-  width_ = w == 0 ? 256 : w;
-  height_ = h == 0 ? 256 : h;
+  const std::vector<TIconDirectoryEntry> entries = ReadIconDirectory(b);
+  width_ = entries[0].Width;
+  height_ = entries[0].Height;
   systemIcon_ = 0;
   file_ = std::move(b);
   Changed();

@@ -5,6 +5,7 @@
 // system colours (their low byte is the system colour index), resolved by ColorToRGB.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/Events.h"
 #include "platform/Exceptions.h"
@@ -39,19 +40,33 @@ inline constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
 inline constexpr TColor clScrollBar = clSystemColor | 0;
 inline constexpr TColor clBackground = clSystemColor | 1;
 inline constexpr TColor clActiveCaption = clSystemColor | 2;
+inline constexpr TColor clInactiveCaption = clSystemColor | 3;
+inline constexpr TColor clMenu = clSystemColor | 4;
 inline constexpr TColor clWindow = clSystemColor | 5;
 inline constexpr TColor clWindowFrame = clSystemColor | 6;
+inline constexpr TColor clMenuText = clSystemColor | 7;
 inline constexpr TColor clWindowText = clSystemColor | 8;
 inline constexpr TColor clCaptionText = clSystemColor | 9;
+inline constexpr TColor clActiveBorder = clSystemColor | 10;
+inline constexpr TColor clInactiveBorder = clSystemColor | 11;
+inline constexpr TColor clAppWorkSpace = clSystemColor | 12;
 inline constexpr TColor clHighlight = clSystemColor | 13;
 inline constexpr TColor clHighlightText = clSystemColor | 14;
 inline constexpr TColor clBtnFace = clSystemColor | 15;
 inline constexpr TColor clBtnShadow = clSystemColor | 16;
 inline constexpr TColor clGrayText = clSystemColor | 17;
 inline constexpr TColor clBtnText = clSystemColor | 18;
+inline constexpr TColor clInactiveCaptionText = clSystemColor | 19;
 inline constexpr TColor clBtnHighlight = clSystemColor | 20;
+inline constexpr TColor cl3DDkShadow = clSystemColor | 21;
+inline constexpr TColor cl3DLight = clSystemColor | 22;
 inline constexpr TColor clInfoText = clSystemColor | 23;
 inline constexpr TColor clInfoBk = clSystemColor | 24;
+inline constexpr TColor clHotLight = clSystemColor | 26;
+inline constexpr TColor clGradientActiveCaption = clSystemColor | 27;
+inline constexpr TColor clGradientInactiveCaption = clSystemColor | 28;
+inline constexpr TColor clMenuHighlight = clSystemColor | 29;
+inline constexpr TColor clMenuBar = clSystemColor | 30;
 
 // 0x00BBGGRR from the three channels.
 constexpr TColor RGB(int r, int g, int b) { return (r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16); }
@@ -60,7 +75,8 @@ constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
 constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
 // The RGB value of a colour: system colours through the headless system's fixed palette
 // (a light theme: button face RGB(240,240,240), window white, info background
-// RGB(255,255,225), ...); other values keep their low 24 bits.
+// RGB(255,255,225), ...; an index outside the table gives black); other values keep their
+// low 24 bits.
 TColor ColorToRGB(TColor color);
 
 // Pixels per inch of the headless screen and printer-independent fonts.
@@ -178,8 +194,15 @@ class TGraphic : public TPersistent {
   void Changed() { FireEvent(OnChange, this); }
 };
 
-// A device-independent bitmap. Loaded bitmaps keep their file bytes; SetSize makes a new white
-// 24-bit picture. Drawing on Canvas() is recorded, not rasterised.
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit, pfCustom };
+// Which colour a transparent bitmap leaves out: the bottom-left pixel's (auto) or a set one.
+enum TTransparentMode { tmAuto, tmFixed };
+
+// A device-independent bitmap held as 32-bit pixels, rows from the top, each 0xAARRGGBB (the
+// memory order B, G, R, A of a 32-bit bitmap). Reading takes bitmap files of 1 to 32 bits per
+// pixel (BitmapCodec.h); writing gives a 24-bit file when the pixel format is pf24bit and a
+// 32-bit file otherwise. Drawing on the base class's Canvas() is recorded, not rasterised;
+// descendants may supply a canvas that draws into the pixels (CreateCanvas).
 class TBitmap : public TGraphic {
  public:
   DARUZ_CLASS_NAME(TBitmap)
@@ -190,24 +213,58 @@ class TBitmap : public TGraphic {
   int Height() const override { return height_; }
   void SetWidth(int value) { SetSize(value, height_); }
   void SetHeight(int value) { SetSize(width_, value); }
+  // A new white picture of that size (negative sizes count as 0), keeping the pixel format;
+  // EInvalidGraphic when width x height x 4 passes MaxDecodedImageBytes.
   void SetSize(int width, int height);
+  // Bits per pixel of the file loaded last, else of the pixel format (24 or 32).
   int BitsPerPixel() const { return bitsPerPixel_; }
-  // Reads a bitmap file (BM header; core, info, V4 or V5 header; 1 to 32 bits per pixel).
+  TPixelFormat PixelFormat() const { return pixelFormat_; }
+  // Changes how the bitmap is saved; the pixels stay.
+  void SetPixelFormat(TPixelFormat value);
+  // One row of Width() pixels; row must be in 0 .. Height() - 1.
+  std::uint32_t* ScanLine(int row) { return pixels_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_); }
+  const std::uint32_t* ScanLine(int row) const {
+    return pixels_.data() + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_);
+  }
+  // The colour of a pixel; -1 outside the bitmap.
+  TColor Pixel(int x, int y) const;
+  // Sets a pixel (system colours resolved); nothing outside the bitmap.
+  void SetPixel(int x, int y, TColor color);
+
+  bool Transparent() const { return transparent_; }
+  void SetTransparent(bool value) { transparent_ = value; }
+  TTransparentMode TransparentMode() const { return transparentMode_; }
+  void SetTransparentMode(TTransparentMode value) { transparentMode_ = value; }
+  // tmAuto: the bottom-left pixel's colour (clDefault for an empty bitmap); tmFixed: the one set.
+  TColor TransparentColor() const;
+  // Sets the colour and the mode tmFixed.
+  void SetTransparentColor(TColor value);
+
   void LoadFromStream(TStream* stream) override;
   void SaveToStream(TStream* stream) const override;
   // Bitmap resources are stored as whole bitmap files.
   void LoadFromResourceName(StringView name) override;
   std::unique_ptr<TGraphic> CreateEmpty() const override;
-  // The form-resource form of a picture: a 4-byte little-endian byte count, then the file.
+  // The stored form of a picture: a 4-byte little-endian byte count, then the file.
   void ReadData(TStream* stream);
   void WriteData(TStream* stream) const;
   TCanvas* Canvas();
+  // Pixels, size, pixel format and transparency of another bitmap.
+  void CopyFrom(const TBitmap& source);
+
+ protected:
+  // The canvas Canvas() hands out, made on first use.
+  virtual std::unique_ptr<TCanvas> CreateCanvas();
 
  private:
   int width_ = 0;
   int height_ = 0;
   int bitsPerPixel_ = 24;
-  RawByteString file_;  // the bitmap file, "" for an empty bitmap
+  TPixelFormat pixelFormat_ = pf24bit;
+  std::vector<std::uint32_t> pixels_;
+  bool transparent_ = false;
+  TTransparentMode transparentMode_ = tmAuto;
+  TColor transparentColor_ = clDefault;
   std::unique_ptr<TCanvas> canvas_;
 };
 

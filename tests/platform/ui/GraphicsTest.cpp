@@ -81,6 +81,8 @@ TEST_F(CanvasTextTest, DrawingRecordsTheCallsWithThePenAndBrushInEffect) {
 TEST(ColorTest, SystemColoursResolveThroughThePalette) {
   EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
   EXPECT_EQ(ColorToRGB(clInfoBk), RGB(255, 255, 225));
+  EXPECT_EQ(ColorToRGB(clMenuHighlight), RGB(51, 153, 255));
+  EXPECT_EQ(ColorToRGB(clSystemColor | 31), RGB(0, 0, 0)) << "past the table";
   EXPECT_EQ(ColorToRGB(clBlue), 0xFF0000);
   EXPECT_EQ(GetBValue(clBlue), 255);
 }

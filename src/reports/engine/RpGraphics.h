@@ -1,0 +1,56 @@
+#pragma once
+// Pictures of the report engine: the engine's bitmap (its canvas draws into its pixels), JPEG
+// images decoded through libjpeg, and the pixels of any picture the raster canvas draws.
+#include <memory>
+#include <string_view>
+
+#include "platform/ui/BitmapCodec.h"
+#include "platform/ui/Graphics.h"
+
+// A bitmap whose Canvas() is a TRpRasterCanvas over its own pixels.
+class TRpBitmap : public TBitmap {
+ public:
+  DARUZ_CLASS_NAME(TRpBitmap)
+  std::unique_ptr<TGraphic> CreateEmpty() const override;
+
+ protected:
+  std::unique_ptr<TCanvas> CreateCanvas() override;
+};
+
+// A JPEG picture: the file's bytes as loaded, its size from the header. Loading checks the
+// header (and the size cap of BitmapCodec.h) and raises EInvalidGraphic for anything else;
+// Decode gives the pixels.
+class TJPEGImage : public TGraphic {
+ public:
+  DARUZ_CLASS_NAME(TJPEGImage)
+  int Width() const override { return width_; }
+  int Height() const override { return height_; }
+  void LoadFromStream(TStream* stream) override;
+  void SaveToStream(TStream* stream) const override;
+  // JPEG pictures are raw-data (RCDATA) resources.
+  void LoadFromResourceName(StringView name) override;
+  std::unique_ptr<TGraphic> CreateEmpty() const override;
+  // The pixels (alpha 255); EInvalidGraphic when the data are corrupt.
+  TDecodedImage Decode() const;
+  const RawByteString& Data() const { return file_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  RawByteString file_;
+};
+
+// How the raster canvas draws a picture's pixels.
+enum class TRpImageKeying {
+  Opaque,     // every pixel
+  KeyColour,  // all but those of the key colour (transparent bitmaps)
+  Alpha,      // those whose alpha is 128 or more (icons)
+};
+struct TRpGraphicImage {
+  TDecodedImage Image;
+  TRpImageKeying Keying = TRpImageKeying::Opaque;
+  std::uint32_t Key = 0;  // 0x00RRGGBB
+};
+// The pixels of a bitmap, icon or JPEG image; false for pictures without pixels here (empty
+// ones, system icons, PNG images).
+bool GraphicImage(const TGraphic& graphic, TRpGraphicImage& out);

@@ -1,0 +1,124 @@
+#include "reports/engine/RpTextMetrics.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/FileUtils.h"
+#include "platform/Strings.h"
+#include "reports/engine/RpFontTables.h"
+
+namespace {
+
+// units * em / unitsPerEm to the nearest integer, halves away from zero, in integers.
+int Scale(int units, int em, int unitsPerEm) {
+  const long long product = static_cast<long long>(units) * em;
+  const long long half = unitsPerEm / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / unitsPerEm : -((-product + half) / unitsPerEm));
+}
+
+int ByteAdvance(const TRpFaceMetrics& face, std::uint8_t byte, int em) {
+  if (byte < 0x20) return 0;
+  return Scale(face.Advances[byte - 0x20], em, face.UnitsPerEm);
+}
+
+TRpBuiltInTextMetrics& BuiltIn() {
+  static TRpBuiltInTextMetrics metrics;
+  return metrics;
+}
+std::atomic<TRpTextMetrics*> installed{nullptr};
+
+}  // namespace
+
+int FontEmPixels(int points) { return MulDiv(points, ScreenPixelsPerInch, 72); }
+
+const TRpFaceMetrics& FaceMetricsOf(StringView name, TFontStyles styles) {
+  int family = 0;  // Arial
+  if (SameText(name, u"Times New Roman")) family = 1;
+  else if (SameText(name, u"Courier New")) family = 2;
+  const int style = ((styles & fsBold) ? 1 : 0) + ((styles & fsItalic) ? 2 : 0);
+  return RpFaceTable[family * 4 + style];
+}
+
+std::string FaceFontFile(const TRpFaceMetrics& face) {
+  for (const char* folder : {"/usr/share/fonts/truetype/liberation2/", "/usr/share/fonts/truetype/liberation/"}) {
+    const std::string path = std::string(folder) + face.FontFile;
+    if (FileExists(FromSysPath(path))) return path;
+  }
+  return {};
+}
+
+int TRpTextMetrics::TextWidth(const TFont& font, std::string_view text) {
+  int width = 0;
+  for (char c : text) width += CharWidth(font, static_cast<std::uint8_t>(c));
+  return width;
+}
+
+int TRpBuiltInTextMetrics::CharWidth(const TFont& font, std::uint8_t byte) {
+  return ByteAdvance(FaceMetricsOf(font.Name(), font.Style()), byte, FontEmPixels(font.Size()));
+}
+
+int TRpBuiltInTextMetrics::TextWidth(const TFont& font, std::string_view text) {
+  const TRpFaceMetrics& face = FaceMetricsOf(font.Name(), font.Style());
+  const int em = FontEmPixels(font.Size());
+  int width = 0;
+  for (char c : text) width += ByteAdvance(face, static_cast<std::uint8_t>(c), em);
+  return width;
+}
+
+int TRpBuiltInTextMetrics::TextHeight(const TFont& font) {
+  const TRpFaceMetrics& face = FaceMetricsOf(font.Name(), font.Style());
+  const int em = FontEmPixels(font.Size());
+  return Scale(face.Ascent, em, face.UnitsPerEm) + Scale(face.Descent, em, face.UnitsPerEm);
+}
+
+TRpOutlineMetrics TRpBuiltInTextMetrics::OutlineMetrics(const TFont& font) {
+  const TRpFaceMetrics& face = FaceMetricsOf(font.Name(), font.Style());
+  const int em = FontEmPixels(font.Size());
+  auto scale = [&](int units) { return Scale(units, em, face.UnitsPerEm); };
+  TRpOutlineMetrics m;
+  for (int c = m.FirstChar; c <= m.LastChar; ++c) m.Widths[c] = ByteAdvance(face, static_cast<std::uint8_t>(c), em);
+  m.BBoxLeft = scale(face.BBoxLeft);
+  m.BBoxTop = scale(face.BBoxTop);
+  m.BBoxRight = scale(face.BBoxRight);
+  m.BBoxBottom = scale(face.BBoxBottom);
+  m.ItalicAngle = static_cast<int>(std::lround(face.ItalicAngle));
+  m.CapHeight = scale(face.CapHeight);
+  m.XHeight = scale(face.XHeight);
+  m.Ascent = scale(face.Ascent);
+  m.Descent = scale(face.Descent);
+  m.Leading = m.Ascent + m.Descent - em;
+  m.MaxWidth = scale(face.MaxWidth);
+  m.AvgWidth = scale(face.AvgWidth);
+  m.DefaultWidth = scale(face.DefaultWidth);
+  return m;
+}
+
+int TRpFixedTextMetrics::CharWidth(const TFont&, std::uint8_t byte) { return byte < 0x20 ? 0 : charWidth_; }
+
+int TRpFixedTextMetrics::TextHeight(const TFont&) { return ascent_ + descent_; }
+
+TRpOutlineMetrics TRpFixedTextMetrics::OutlineMetrics(const TFont& font) {
+  TRpOutlineMetrics m;
+  for (int c = m.FirstChar; c <= m.LastChar; ++c) m.Widths[c] = charWidth_;
+  m.BBoxRight = m.MaxWidth = m.AvgWidth = m.DefaultWidth = charWidth_;
+  m.BBoxTop = m.Ascent = m.CapHeight = ascent_;
+  m.BBoxBottom = -descent_;
+  m.Descent = descent_;
+  m.XHeight = ascent_ / 2;
+  m.Leading = ascent_ + descent_ - FontEmPixels(font.Size());
+  return m;
+}
+
+TRpTextMetrics& CurrentTextMetrics() {
+  TRpTextMetrics* m = installed.load();
+  return m ? *m : BuiltIn();
+}
+
+TRpTextMetrics* SetTextMetrics(TRpTextMetrics* metrics) { return installed.exchange(metrics); }
+
+int TRpTextMeasurer::TextWidth(const TFont& font, StringView text) {
+  return CurrentTextMetrics().TextWidth(font, StringToWin1252(text));
+}
+
+int TRpTextMeasurer::TextHeight(const TFont& font) { return CurrentTextMetrics().TextHeight(font); }
