@@ -192,7 +192,8 @@ bool BindQueryToDatabase(IQuery* Query, IDatabase* Database);
 
 // A savepoint for a series of applies (a master/detail cascade) inside the caller's
 // transaction: set on the connection of a query of this back end when that connection is in
-// a transaction; none otherwise (then both operations do nothing).
+// a transaction; none otherwise. Once ended (or when none was set) both operations do
+// nothing.
 class TQuerySavepoint {
  public:
   explicit TQuerySavepoint(IQuery* Query);

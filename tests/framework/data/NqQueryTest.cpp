@@ -275,6 +275,18 @@ class QueryDb : public ::testing::Test {
     q->Post();
   }
   static int Pending(TNqQuery* q) { return BackEndOf(q).ClientDataSet()->ChangeCount(); }
+  // The rows of AddFamilyRows are all pending (inserted); a cascade then saves them all.
+  void ExpectFamilyPendingThenSaved(const Family& f) {
+    EXPECT_EQ(Pending(f.cre) + Pending(f.par) + Pending(f.ite), 4);
+    for (TNqQuery* q : {f.cre, f.par, f.ite}) {
+      q->First();
+      EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usInserted) << StringToUtf8(q->Name());
+    }
+    f.cre->ApplyUpdatesCascade(true, false);
+    EXPECT_EQ(Committed("select count(*) from CRE"), "1");
+    EXPECT_EQ(Committed("select count(*) from PAR"), "2");
+    EXPECT_EQ(Committed("select count(*) from ITE"), "1");
+  }
 
   static EmbeddedDatabase* database_;
   IPtr<TestFactory> factory_{new TestFactory};
@@ -381,15 +393,7 @@ TEST_F(QueryDb, ApplyCascade_FailedCommitLeavesEveryChangeLogForARetry) {
   EXPECT_FALSE(connection_->InTransaction());
   EXPECT_EQ(Committed("select count(*) from CRE"), "0");
   EXPECT_EQ(CountContaining(log.Lines(), u".CommitUpdates Time="), 0);
-  for (TNqQuery* q : {f.cre, f.par, f.ite}) {
-    q->First();
-    EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usInserted) << StringToUtf8(q->Name());
-  }
-
-  f.cre->ApplyUpdatesCascade(true, false);
-  EXPECT_EQ(Committed("select count(*) from CRE"), "1");
-  EXPECT_EQ(Committed("select count(*) from PAR"), "2");
-  EXPECT_EQ(Committed("select count(*) from ITE"), "1");
+  ExpectFamilyPendingThenSaved(f);
   EXPECT_EQ(CountContaining(log.Lines(), u".CommitUpdates Time="), 3);
 }
 
@@ -462,9 +466,9 @@ TEST_F(QueryDb, ApplyInsideCallerTransaction_FailureLeavesNoneOfItsWritesForTheC
 }
 
 TEST_F(QueryDb, ApplyCascade_FailureInsideCallerTransactionLeavesNoneOfTheCascadesWrites) {
-  connection_->Execute(u"insert into PAR values (1, 10, 2, 0)");  // the second instalment conflicts
   Family f = OpenFamily();
   AddFamilyRows(f);
+  connection_->Execute(u"insert into PAR values (1, 10, 2, 0)");  // the second instalment conflicts
   connection_->StartTransaction();
 
   EXPECT_THROW(f.cre->ApplyUpdatesCascade(true, false), EDatabaseError);
@@ -472,12 +476,8 @@ TEST_F(QueryDb, ApplyCascade_FailureInsideCallerTransactionLeavesNoneOfTheCascad
 
   EXPECT_EQ(Committed("select count(*) from CRE"), "0") << "the master's insert is taken back too";
   EXPECT_EQ(Committed("select count(*) from PAR"), "1");
-  EXPECT_EQ(Pending(f.cre) + Pending(f.par) + Pending(f.ite), 4);
   connection_->Execute(u"delete from PAR");
-  f.cre->ApplyUpdatesCascade(true, false);
-  EXPECT_EQ(Committed("select count(*) from CRE"), "1");
-  EXPECT_EQ(Committed("select count(*) from PAR"), "2");
-  EXPECT_EQ(Committed("select count(*) from ITE"), "1");
+  ExpectFamilyPendingThenSaved(f);
 }
 
 TEST_F(QueryDb, ApplyInsideCallerTransaction_OutermostRollbackMakesTheChangesPendingAgain) {
@@ -527,20 +527,11 @@ TEST_F(QueryDb, ApplyCascade_InsideCallerTransactionRolledBackRestoresMasterAndD
 
   connection_->Rollback();
 
-  EXPECT_EQ(Pending(f.cre), 1);
-  EXPECT_EQ(Pending(f.par), 2);
-  EXPECT_EQ(Pending(f.ite), 1);
-  for (TNqQuery* q : {f.cre, f.par, f.ite}) {
-    q->First();
-    EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usInserted) << StringToUtf8(q->Name());
-  }
-  f.cre->ApplyUpdatesCascade(true, false);
-  EXPECT_EQ(Committed("select count(*) from CRE"), "1");
-  EXPECT_EQ(Committed("select count(*) from PAR"), "2");
-  EXPECT_EQ(Committed("select count(*) from ITE"), "1");
+  EXPECT_EQ(Committed("select count(*) from CRE"), "0");
+  ExpectFamilyPendingThenSaved(f);
 }
 
-TEST_F(QueryDb, ApplyInsideCallerTransaction_CommitKeepsTheMergeAndForgetsTheTransaction) {
+TEST_F(QueryDb, ApplyInsideCallerTransaction_CommitKeepsTheMergeCloseUndoesItAsARollback) {
   TNqQuery* q = OpenChk();
   AddChk(q, 1, 5);
   connection_->StartTransaction();
@@ -554,14 +545,25 @@ TEST_F(QueryDb, ApplyInsideCallerTransaction_CommitKeepsTheMergeAndForgetsTheTra
   connection_->Rollback();
   EXPECT_EQ(Pending(q), 0);
 
-  // A query gone before the transaction ends is no longer told.
+  // Closing the connection rolls its transaction back: the merge is undone as by a rollback.
   AddChk(q, 2, 5);
+  connection_->StartTransaction();
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  connection_->Close();
+  EXPECT_EQ(Pending(q), 1);
+  connection_->Open();
+  q->ApplyUpdatesCascade(true, false);
+  EXPECT_EQ(CommittedChk(), "1:5,2:5");
+
+  // A query gone before the transaction ends is no longer told.
+  AddChk(q, 4, 5);
   connection_->StartTransaction();
   q->ApplyUpdates();
   q->CommitUpdates();
   delete q;
   connection_->Rollback();
-  EXPECT_EQ(CommittedChk(), "1:5");
+  EXPECT_EQ(CommittedChk(), "1:5,2:5");
 }
 
 // ---- commit and cancel of the caches
