@@ -408,6 +408,15 @@ bool ContainsStr(StringView s, StringView sub) { return s.find(sub) != StringVie
 
 bool ContainsText(StringView s, StringView sub) { return AnsiUpperCase(s).find(AnsiUpperCase(sub)) != String::npos; }
 
+bool IsIdentifierText(StringView s) {
+  if (s.empty()) return false;
+  for (Char c : s) {
+    const bool ok = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    if (!ok) return false;
+  }
+  return true;
+}
+
 // ---- quoting
 
 String QuotedStr(StringView s) { return AnsiQuotedStr(s, u'\''); }

@@ -71,6 +71,8 @@ bool StartsText(StringView prefix, StringView s);
 bool EndsText(StringView suffix, StringView s);
 bool ContainsStr(StringView s, StringView sub);
 bool ContainsText(StringView s, StringView sub);
+// Not empty and only 0-9, A-Z, a-z and "_" (the names this system pastes into SQL).
+bool IsIdentifierText(StringView s);
 
 // ---- quoting
 // 'text' with every inner quote doubled.

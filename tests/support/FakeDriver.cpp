@@ -235,6 +235,14 @@ void FakeConnection::Rollback() {
   script_->CheckOperation(u"Rollback");
 }
 
+void FakeConnection::ExecuteSavepoint(SqlSavepointAction action, const String& name) {
+  const char16_t* operation = action == SqlSavepointAction::Set          ? u"SetSavepoint"
+                              : action == SqlSavepointAction::RollbackTo ? u"RollbackToSavepoint"
+                                                                         : u"ReleaseSavepoint";
+  script_->Record(String(operation) + u": " + name);
+  script_->CheckOperation(operation);
+}
+
 std::unique_ptr<SqlStatement> FakeConnection::CreateStatement() { return std::make_unique<FakeStatement>(this); }
 
 void RegisterFakeDriver(std::shared_ptr<FakeScript> script, StringView name) {

@@ -5,6 +5,7 @@
 //
 // Log lines, in order:
 //   "Open", "Close", "StartTransaction", "Commit", "Rollback",
+//   "SetSavepoint: <name>", "RollbackToSavepoint: <name>", "ReleaseSavepoint: <name>",
 //   "Prepare: <sql>",
 //   "Execute: <sql>" followed, when the statement has parameters, by " | " and
 //   "NAME=value" items joined by ", " (unnamed ones as "?1", "?2"...). Values: NULL, texts
@@ -36,7 +37,8 @@ class FakeScript {
   // The next `times` executions containing `sqlPart` raise ESqlError with `message`.
   void FailSql(StringView sqlPart, StringView message, int times = 1, int sqlCode = 0);
   // The next call of a connection operation ("Open", "StartTransaction", "Commit",
-  // "Rollback") raises ESqlError with `message` (logged all the same).
+  // "Rollback", "SetSavepoint", "RollbackToSavepoint", "ReleaseSavepoint") raises ESqlError
+  // with `message` (logged all the same).
   void FailNext(StringView operation, StringView message);
 
   const std::vector<String>& Log() const { return log_; }
@@ -82,6 +84,9 @@ class FakeConnection : public SqlConnection {
   std::unique_ptr<SqlStatement> CreateStatement() override;
 
   FakeScript& Script() { return *script_; }
+
+ protected:
+  void ExecuteSavepoint(SqlSavepointAction action, const String& name) override;
 
  private:
   friend class FakeStatement;

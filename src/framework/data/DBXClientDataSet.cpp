@@ -276,13 +276,13 @@ int TClientDataSet::ApplyUpdates(int MaxErrors) {
   return errors;
 }
 
-bool TClientDataSet::Reconcile(const std::optional<TApplyResults>& results) {
+bool TClientDataSet::Reconcile(const std::optional<TApplyResults>& results, RowStore::MergeJournal* journal) {
   if (Active()) CheckBrowseMode();
   if (!results) {
-    MergeChangeLog();
+    MergeChangeLog(journal);
   } else {
     for (const TApplyResult& result : *results)
-      if (result.Applied && Store().Exists(result.Row)) Store().MergeRow(result.Row);
+      if (result.Applied && Store().Exists(result.Row)) Store().MergeRow(result.Row, journal);
   }
   return ChangeCount() == 0;
 }

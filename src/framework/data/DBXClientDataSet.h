@@ -41,8 +41,9 @@ class TClientDataSet : public TMemDataSet {
   // first). Returns the error count.
   virtual int ApplyUpdates(int MaxErrors);
   // Merges the rows of results that were written; without results, the whole change log.
-  // True when the change log ends empty.
-  bool Reconcile(const std::optional<TApplyResults>& results);
+  // The merged changes are noted in `journal` when given. True when the change log ends
+  // empty.
+  bool Reconcile(const std::optional<TApplyResults>& results, RowStore::MergeJournal* journal = nullptr);
 
   // A field of the class its definition asks for, owned by and attached to the definition's
   // dataset; blob fields read their content on demand.

@@ -9,6 +9,7 @@
 // loader lines) are kept and listed but never choose what code runs: the drivers are linked
 // into the program and picked by DriverName alone.
 #include <memory>
+#include <vector>
 
 #include "platform/Object.h"
 #include "platform/StringList.h"
@@ -24,6 +25,18 @@ class TDBXTransaction : public TObject {
  private:
   friend class TSQLConnection;
   TDBXTransaction() = default;
+};
+
+// Told when the outermost transaction it was added to ends (TSQLConnection::
+// AddTransactionListener).
+class TTransactionEndListener {
+ public:
+  // committed: the work reached the database. False: it was rolled back, by a rollback, a
+  // close or a reconnect. Runs once; the listener is then off the connection's list.
+  virtual void TransactionEnded(bool committed) noexcept = 0;
+
+ protected:
+  ~TTransactionEndListener() = default;
 };
 
 class TSQLConnection : public TObject {
@@ -72,6 +85,21 @@ class TSQLConnection : public TObject {
   void CommitFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction);
   void RollbackFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction);
 
+  // Savepoints in the open transaction, named by this connection: each name is unique among
+  // the savepoints set and not yet ended, which end in the reverse order they were set.
+  // EDatabaseError "No transaction active" without a transaction.
+  String SetSavepoint();
+  // Undoes the work done since the savepoint and ends it.
+  void RollbackToSavepoint(const String& name);
+  // Keeps the work and ends the savepoint.
+  void ReleaseSavepoint(const String& name);
+
+  // Adds a listener to the open transaction (adding it again changes nothing). Not owned: a
+  // listener removes itself before it goes. EDatabaseError "No transaction active" without a
+  // transaction.
+  void AddTransactionListener(TTransactionEndListener* listener);
+  void RemoveTransactionListener(TTransactionEndListener* listener) noexcept;
+
   // A new statement, owned by the caller. EDatabaseError "Not connected" when closed.
   std::unique_ptr<SqlStatement> CreateStatement();
   // The driver connection (nullptr before the first Open).
@@ -82,5 +110,10 @@ class TSQLConnection : public TObject {
   String libraryName_, getDriverFunc_, vendorLib_;
   bool loginPrompt_ = false;
   TStringList params_;
+  // The transaction ended: every listener is told once and leaves the list.
+  void EndTransaction(bool committed) noexcept;
+
   std::unique_ptr<SqlConnection> driver_;
+  int savepoints_ = 0;  // savepoints set and not ended
+  std::vector<TTransactionEndListener*> listeners_;
 };

@@ -285,8 +285,14 @@ int TDataSetProvider::ApplyUpdates(std::vector<TDeltaDataSet>& delta, int maxErr
   if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
   std::shared_ptr<TSQLConnection> connection = dataSet_->SQLConnection();
   if (!connection) throw EDatabaseError(u"Query has no connection");
+  // Outside a transaction the apply runs in its own; inside the caller's it runs under a
+  // savepoint, so that a failure takes back its own writes and nothing else.
   std::unique_ptr<TDBXTransaction> own;
-  if (!connection->InTransaction()) own = connection->BeginTransaction();
+  String savepoint;
+  if (!connection->InTransaction())
+    own = connection->BeginTransaction();
+  else
+    savepoint = connection->SetSavepoint();
 
   int errors = 0;
   bool stopped = false;
@@ -321,17 +327,23 @@ int TDataSetProvider::ApplyUpdates(std::vector<TDeltaDataSet>& delta, int maxErr
       }
     }
   } catch (...) {
-    if (own) connection->RollbackFreeAndNil(own);
+    if (own)
+      connection->RollbackFreeAndNil(own);
+    else
+      connection->RollbackToSavepoint(savepoint);
     throw;
   }
-  if (own) {
-    if (stopped) {
+  if (stopped) {
+    // Nothing of a rolled-back apply may leave the change log.
+    for (TApplyResult& result : results) result.Applied = false;
+    if (own)
       connection->RollbackFreeAndNil(own);
-      // Nothing of a rolled-back apply may leave the change log.
-      for (TApplyResult& result : results) result.Applied = false;
-    } else {
-      connection->CommitFreeAndNil(own);
-    }
+    else
+      connection->RollbackToSavepoint(savepoint);
+  } else if (own) {
+    connection->CommitFreeAndNil(own);
+  } else {
+    connection->ReleaseSavepoint(savepoint);
   }
   return errors;
 }

@@ -147,8 +147,9 @@ class TDataSetProvider : public TComponent {
   // Writes the delta records in order. A failing record asks OnUpdateError; rrIgnore counts
   // it as done, rrAbort stops, anything else counts an error and stops once the errors
   // exceed maxErrors (-1: never). Without an open transaction the provider runs one of its
-  // own, committed unless it stopped. Returns the error count; `results` tells each row's
-  // outcome.
+  // own, committed unless it stopped; inside the caller's transaction it writes under a
+  // savepoint, rolled back to when it stops or raises. A stopped apply leaves every row not
+  // applied. Returns the error count; `results` tells each row's outcome.
   int ApplyUpdates(std::vector<TDeltaDataSet>& delta, int maxErrors, TApplyResults& results);
   // The resolver, made by CreateResolver on first use.
   TCustomResolver* Resolver();

@@ -3,7 +3,9 @@
 // selects and configures its driver from the database kind, maps the database URL onto the
 // driver parameters when it connects, and nests transactions by counting: only the start
 // that takes the count from 0 to 1 and the commit or rollback that finds it at 1 reach the
-// database.
+// database. The connection tells the end of that outermost transaction (commit, rollback,
+// close or reconnect) to its listeners: the cached queries that applied changes in it
+// (DBXConnection.h).
 //
 // The connection registry maps connection names to connections, in insertion order, names
 // compared without regard to case; the first registration of a name wins. It holds the

@@ -38,8 +38,8 @@ int TNqModifiedDBXClientDataSet::ApplyUpdates(int MaxErrors) {
   return errors;
 }
 
-bool TNqModifiedDBXClientDataSet::CommitUpdates() {
-  const bool reconciled = Reconcile(LastApplyResults);
+bool TNqModifiedDBXClientDataSet::CommitUpdates(RowStore::MergeJournal* journal) {
+  const bool reconciled = Reconcile(LastApplyResults, journal);
   LastApplyResults.reset();
   return reconciled;
 }

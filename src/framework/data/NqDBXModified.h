@@ -45,9 +45,10 @@ class TNqModifiedDBXClientDataSet : public TClientDataSet {
   // Posts a pending edit, sends the change log (nothing when it is empty) and keeps the
   // results; the change log stays as it is. Returns the error count.
   int ApplyUpdates(int MaxErrors) override;
-  // Merges LastApplyResults (the whole change log when there are none) and forgets them.
-  // True when the change log ends empty.
-  bool CommitUpdates();
+  // Merges LastApplyResults (the whole change log when there are none) and forgets them;
+  // the merged changes are noted in `journal` when given. True when the change log ends
+  // empty.
+  bool CommitUpdates(RowStore::MergeJournal* journal = nullptr);
   // Refreshes the filter, then locates; false while a refresh is running.
   bool Locate(StringView KeyFields, const std::vector<Variant>& KeyValues, TLocateOptions Options) override;
 

@@ -295,6 +295,8 @@ TNqCachedDBXQuery::TNqCachedDBXQuery() : FClientDataSet(nullptr), FProvider(null
 }
 
 TNqCachedDBXQuery::~TNqCachedDBXQuery() {
+  if (std::shared_ptr<TSQLConnection> connection = FTransactionConnection.lock())
+    connection->RemoveTransactionListener(this);
   // The client dataset closes before the inner query it reads from goes.
   if (FClientDataSet->Active()) FClientDataSet->Close();
 }
@@ -483,15 +485,50 @@ void TNqCachedDBXQuery::SetOrderFields(const String& Fields) {
 
 void TNqCachedDBXQuery::ApplyUpdates() {
   FLastError.clear();
+  const std::shared_ptr<TSQLConnection> connection = FQuery->SQLConnection();
+  const bool inTransaction = connection && connection->InTransaction();
   const int errors = FClientDataSet->ApplyUpdates(0);
   if (errors > 0) {
     if (FLastError.empty()) throw Exception(u"TNqCachedDBXQuery.ApplyUpdates");
     throw EDatabaseError(FormatForeignKeyMessage(FLastError));
   }
+  if (inTransaction && FClientDataSet->LastApplyResults && connection->InTransaction()) FollowTransaction(connection);
+}
+
+void TNqCachedDBXQuery::FollowTransaction(const std::shared_ptr<TSQLConnection>& connection) {
+  const std::shared_ptr<TSQLConnection> followed = FTransactionConnection.lock();
+  if (followed == connection) return;
+  if (followed) {
+    followed->RemoveTransactionListener(this);
+    FTransactionMerges.clear();
+  }
+  connection->AddTransactionListener(this);
+  FTransactionConnection = connection;
 }
 
 void TNqCachedDBXQuery::CommitUpdates() {
-  if (!FClientDataSet->CommitUpdates()) throw Exception(u"Erro executando TNqCachedDBXQuery.ApplyUpdates");
+  // A merge inside the followed transaction is noted, so its rollback can undo it.
+  const bool following = !FTransactionConnection.expired();
+  RowStore::MergeJournal journal;
+  const bool reconciled = FClientDataSet->CommitUpdates(following ? &journal : nullptr);
+  if (!journal.empty()) FTransactionMerges.push_back(std::move(journal));
+  if (!reconciled) throw Exception(u"Erro executando TNqCachedDBXQuery.ApplyUpdates");
+}
+
+void TNqCachedDBXQuery::TransactionEnded(bool committed) noexcept {
+  FTransactionConnection.reset();
+  std::vector<RowStore::MergeJournal> merges = std::move(FTransactionMerges);
+  FTransactionMerges.clear();
+  if (committed) return;
+  // Nothing written in the transaction is in the database: results kept for a later merge
+  // describe no row any more, and merged changes are pending again.
+  if (FClientDataSet->LastApplyResults)
+    for (TApplyResult& result : *FClientDataSet->LastApplyResults) result.Applied = false;
+  try {
+    for (auto merge = merges.rbegin(); merge != merges.rend(); ++merge) FClientDataSet->Store().RestoreMerged(*merge);
+  } catch (...) {
+    // Only memory can fail here; the transaction has ended whatever this query makes of it.
+  }
 }
 
 void TNqCachedDBXQuery::CancelUpdates() {
@@ -527,4 +564,24 @@ bool BindQueryToDatabase(IQuery* Query, IDatabase* Database) {
   if (query == nullptr || dynamic_cast<TDBXDataBase*>(Database) == nullptr) return false;
   query->SetDatabase(Database);
   return true;
+}
+
+TQuerySavepoint::TQuerySavepoint(IQuery* Query) {
+  auto* query = dynamic_cast<TNqUnidirectionalDBXQuery*>(Query);
+  std::shared_ptr<TSQLConnection> connection = query != nullptr ? query->InternalQuery()->SQLConnection() : nullptr;
+  if (!connection || !connection->InTransaction()) return;
+  FName = connection->SetSavepoint();
+  FConnection = std::move(connection);
+}
+
+void TQuerySavepoint::Rollback() {
+  if (!FConnection) return;
+  std::shared_ptr<TSQLConnection> connection = std::move(FConnection);
+  connection->RollbackToSavepoint(FName);
+}
+
+void TQuerySavepoint::Release() {
+  if (!FConnection) return;
+  std::shared_ptr<TSQLConnection> connection = std::move(FConnection);
+  connection->ReleaseSavepoint(FName);
 }

@@ -5,12 +5,18 @@
 // - TNqCachedDBXQuery adds a cached result: the inner query feeds, through a provider
 //   ("InternalProvider"), a client dataset ("InternalDataSet") that holds the rows in memory
 //   (60 a packet), keeps a change log and applies it in two steps (ApplyUpdates, then
-//   CommitUpdates after the database commit).
+//   CommitUpdates after the database commit). Changes applied inside a transaction that
+//   later ends in a rollback are pending again (see ApplyUpdates).
 // Operations a class does not support raise "Method <operation> not supported in <class>.".
 //
 // Every SQL text set on a query goes through ConvertDoubleQuotes; values reach the database
 // as bound parameters only.
+#include <memory>
+#include <vector>
+
+#include "framework/data/DBXConnection.h"
 #include "framework/data/NqAbstractQuery.h"
+#include "platform/db/RowStore.h"
 
 class IDatabase;
 class TDeltaDataSet;
@@ -105,7 +111,7 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   String FLastError;
 };
 
-class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery {
+class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransactionEndListener {
  public:
   DARUZ_CLASS_NAME(TNqCachedDBXQuery)
   TNqCachedDBXQuery();
@@ -137,7 +143,10 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery {
   void SetOrderFields(const String& Fields) override;
   // Sends the change log (nothing when it is empty); the first failing record raises
   // EDatabaseError with its message (foreign-key refusals prefixed "Master record missing ")
-  // or Exception "TNqCachedDBXQuery.ApplyUpdates". Rows gone on the server count as written.
+  // or Exception "TNqCachedDBXQuery.ApplyUpdates" and leaves nothing written. Rows gone on the
+  // server count as written. Inside an open transaction the query then follows it: when it
+  // ends in a rollback, what was written is unwritten again (a later CommitUpdates merges
+  // none of it) and every merge made meanwhile is undone (RowStore::RestoreMerged).
   void ApplyUpdates() override;
   // After the database commit: merges what ApplyUpdates wrote; raises "Erro executando
   // TNqCachedDBXQuery.ApplyUpdates" when changes remain.
@@ -163,13 +172,37 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery {
   bool DeltaValue(TFieldLink aField, Variant& aValue);
   bool IsCalculatedKind(const String& FieldName);
   void UpdateFetchBlobsOnDemandOption();
+  // Follows the open transaction of `connection` (one connection at a time).
+  void FollowTransaction(const std::shared_ptr<TSQLConnection>& connection);
+  void TransactionEnded(bool committed) noexcept override;
 
   TDeltaDataSet* FDelta = nullptr;
   TNqModifiedDBXClientDataSet* FClientDataSet;
   TNqModifiedDBXDataSetProvider* FProvider;
   TUpdateAction* FUpdateActionPtr = nullptr;
+  // The connection whose open transaction holds changes this query wrote, and the merges
+  // made while it is open, oldest first.
+  std::weak_ptr<TSQLConnection> FTransactionConnection;
+  std::vector<RowStore::MergeJournal> FTransactionMerges;
 };
 
 // Binds a query of this back end to a database object of this back end directly (see
 // TNqUnidirectionalDBXQuery::SetDatabase). False when either is of another back end.
 bool BindQueryToDatabase(IQuery* Query, IDatabase* Database);
+
+// A savepoint for a series of applies (a master/detail cascade) inside the caller's
+// transaction: set on the connection of a query of this back end when that connection is in
+// a transaction; none otherwise. Once ended (or when none was set) both operations do
+// nothing.
+class TQuerySavepoint {
+ public:
+  explicit TQuerySavepoint(IQuery* Query);
+  // Undoes the work done since the savepoint and ends it.
+  void Rollback();
+  // Keeps the work and ends the savepoint.
+  void Release();
+
+ private:
+  std::shared_ptr<TSQLConnection> FConnection;
+  String FName;
+};

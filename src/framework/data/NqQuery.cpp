@@ -1,7 +1,9 @@
 #include "framework/data/NqQuery.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "framework/data/NqDBXQuery.h"
 #include "framework/data/NqDataSource.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/VtSQLParser.h"
@@ -423,12 +425,18 @@ void TNqQuery::ApplyUpdatesCascade(bool before, bool force) {
 
   const bool started = !server->InTransaction();
   if (started) server->StartTransaction();
+  // Inside the caller's transaction the outermost cascade writes under a savepoint: a failure
+  // takes back what the master and its details wrote, and nothing of the caller's work.
+  std::optional<TQuerySavepoint> savepoint;
   bool committed = false;
   try {
+    if (!started && server->fIndent == 1) savepoint.emplace(InternalQuery());
     if (before != FMasterInverter) ApplyUpdates();
     for (std::size_t i = 0; i < FDetailList.size(); ++i)
       FDetailList[i]->ApplyUpdatesCascade(before != FMasterInverter, true);
     if (before == FMasterInverter) ApplyUpdates();
+    // Once ended, a savepoint does nothing more: an error below finds nothing to roll back.
+    if (savepoint) savepoint->Release();
     // The change logs are merged only once the database holds the changes: a failed commit
     // leaves them all for a retry.
     if (started) {
@@ -442,6 +450,13 @@ void TNqQuery::ApplyUpdatesCascade(bool before, bool force) {
         server->Rollback();
       } catch (...) {
         // The first error is the one the caller needs; the transaction is ended either way.
+      }
+    }
+    if (savepoint) {
+      try {
+        savepoint->Rollback();
+      } catch (...) {
+        // The first error is the one the caller needs; the caller ends its transaction.
       }
     }
     throw;

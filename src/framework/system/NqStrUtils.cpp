@@ -176,15 +176,6 @@ String AddTrailingBackslash(StringView s) {
   return String(s) + kBackslash;
 }
 
-bool IsIdentifierText(StringView s) {
-  if (s.empty()) return false;
-  for (Char c : s) {
-    const bool ok = (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 String RemoveAccents(StringView s) {
   String result(s);
   for (Char& c : result) {

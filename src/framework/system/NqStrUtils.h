@@ -50,7 +50,7 @@ bool StrInArray(StringView s, std::initializer_list<StringView> list);
 bool StrInArray(StringView s, const std::vector<String>& list);
 // s followed by "\" unless s is empty or already ends with one.
 String AddTrailingBackslash(StringView s);
-// Not empty and only 0-9, A-Z, a-z and "_".
+// Not empty and only 0-9, A-Z, a-z and "_" (defined with the runtime's string functions).
 bool IsIdentifierText(StringView s);
 // Latin-1 accented vowels, C cedilla, "ª" and "º" to their plain letters; all else stays.
 String RemoveAccents(StringView s);

@@ -575,9 +575,9 @@ Variant TMemDataSet::GetFieldNewValue(const TField& field) const {
   return value;
 }
 
-void TMemDataSet::MergeChangeLog() {
+void TMemDataSet::MergeChangeLog(RowStore::MergeJournal* journal) {
   if (Active()) CheckBrowseMode();
-  store_->MergeChanges();
+  store_->MergeChanges(journal);
 }
 
 void TMemDataSet::CancelUpdates() {

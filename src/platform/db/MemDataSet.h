@@ -66,8 +66,9 @@ class TMemDataSet : public TDataSet {
   bool LogChanges() const { return store_->LogChanges(); }
   void SetLogChanges(bool value) { store_->SetLogChanges(value); }
   int ChangeCount() const { return store_->ChangeCount(); }
-  // Every pending change becomes the data.
-  void MergeChangeLog();
+  // Every pending change becomes the data, noted in `journal` when given
+  // (RowStore::RestoreMerged brings them back).
+  void MergeChangeLog(RowStore::MergeJournal* journal = nullptr);
   // Undoes every pending change.
   void CancelUpdates();
   // Undoes the pending change of the current record.

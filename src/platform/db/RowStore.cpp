@@ -414,8 +414,17 @@ std::vector<RowId> RowStore::ChangedRows() const {
   return ids;
 }
 
-void RowStore::MergeRow(RowId id) {
+void RowStore::MergeRow(RowId id, MergeJournal* journal) {
   Row& row = checkedSlot(id);
+  if (journal != nullptr && row.status != TUpdateStatus::usUnmodified) {
+    // What the merge drops moves into the journal.
+    MergedChange& change = journal->emplace_back();
+    change.row = id;
+    change.status = row.status;
+    change.seq = row.seq;
+    change.original = std::move(row.original);
+    if (row.status == TUpdateStatus::usDeleted) change.values = std::move(row.values);
+  }
   if (row.status == TUpdateStatus::usDeleted) {
     dropRow(id);
     return;
@@ -424,9 +433,43 @@ void RowStore::MergeRow(RowId id) {
   setStatus(id, TUpdateStatus::usUnmodified);
 }
 
-void RowStore::MergeChanges() {
+void RowStore::MergeChanges(MergeJournal* journal) {
   const std::vector<RowId> ids(changed_.begin(), changed_.end());
-  for (RowId id : ids) MergeRow(id);
+  for (RowId id : ids) MergeRow(id, journal);
+}
+
+void RowStore::RestoreMerged(MergeJournal& journal) {
+  for (auto change = journal.rbegin(); change != journal.rend(); ++change) {
+    const RowId id = change->row;
+    // Ids are never reused: one below the base or past the slots is gone with a Clear.
+    if (id < base_ || id - base_ >= rows_.size()) continue;
+    Row& row = slot(id);
+    if (!row.present) {
+      // Of the merged rows only the deleted ones were forgotten; others went another way.
+      if (change->status != TUpdateStatus::usDeleted) continue;
+      row.values = std::move(change->values);
+      row.original = std::move(change->original);
+      row.seq = change->seq;
+      row.present = true;
+      row.live = false;
+      fillText(row);
+      setStatus(id, TUpdateStatus::usDeleted);
+      continue;
+    }
+    if (change->status == TUpdateStatus::usInserted) {
+      if (!row.live) {
+        // Deleted since: a row the database never held needs no delete.
+        dropRow(id);
+        continue;
+      }
+      row.original.reset();
+      setStatus(id, TUpdateStatus::usInserted);
+    } else if (change->status == TUpdateStatus::usModified) {
+      row.original = std::move(change->original);
+      if (row.status != TUpdateStatus::usDeleted) setStatus(id, TUpdateStatus::usModified);
+    }
+  }
+  journal.clear();
 }
 
 void RowStore::RevertRow(RowId id) {

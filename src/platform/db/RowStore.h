@@ -108,6 +108,16 @@ class RowStore {
   void Clear(bool resetAutoInc);
 
   // ---- change log
+  // A row's pending change as it stood when a merge made it part of the data.
+  struct MergedChange {
+    RowId row = kNoRow;
+    TUpdateStatus status = TUpdateStatus::usUnmodified;
+    std::int64_t seq = 0;
+    std::vector<Variant> values;  // deleted rows only: the row (the merge forgets it)
+    std::unique_ptr<std::vector<Variant>> original;
+  };
+  using MergeJournal = std::vector<MergedChange>;
+
   void SetLogChanges(bool on) { logChanges_ = on; }
   bool LogChanges() const { return logChanges_; }
   // Rows whose status is not unmodified.
@@ -115,9 +125,15 @@ class RowStore {
   // Changed rows (deleted ones included) in natural order.
   std::vector<RowId> ChangedRows() const;
   // Makes every change part of the data: inserted and modified rows become unmodified,
-  // deleted rows are forgotten.
-  void MergeChanges();
-  void MergeRow(RowId row);
+  // deleted rows are forgotten. With a journal, each merged change is noted in it first.
+  void MergeChanges(MergeJournal* journal = nullptr);
+  void MergeRow(RowId row, MergeJournal* journal = nullptr);
+  // Makes the changes a journal noted pending again, latest first, over what was done to
+  // those rows since: an inserted row is inserted again (forgotten when deleted since), a
+  // modified row is modified again against its first original values (deleted since: deleted
+  // against them), a deleted row comes back deleted. Values stay as they are now. Rows the
+  // store no longer holds are skipped. Empties the journal.
+  void RestoreMerged(MergeJournal& journal);
   // Undoes every change: inserted rows go, modified rows get their originals back, deleted
   // rows come back.
   void CancelChanges();

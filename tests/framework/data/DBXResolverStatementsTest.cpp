@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "DBXTestSupport.h"
+#include "platform/Strings.h"
 #include "platform/Variant.h"
 
 namespace {
@@ -15,6 +16,15 @@ class ResolverStatements : public DBXFixture {
     if (!name.IsNull()) query.SetFieldValueAsString(query.GetFieldByName(u"NAME"), name.ToString());
     query.Post();
   }
+  // A cached query on MASTER, open, keyed by ID.
+  IPtr<IQuery> OpenMaster() {
+    IPtr<IQuery> query = NewQuery(true);
+    query->SetSql(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+    query->SetTableName(u"MASTER");
+    query->SetKeyFields(u"ID");
+    query->Open();
+    return query;
+  }
   void Save(IDatabase& database, IQuery& query) {
     database.StartTransaction();
     query.ApplyUpdates();
@@ -23,15 +33,47 @@ class ResolverStatements : public DBXFixture {
   }
 };
 
+// The transaction and savepoint lines of the driver log, in order.
+std::vector<String> TransactionLines() {
+  std::vector<String> lines;
+  for (const String& line : TheDriverLog().lines)
+    if (!StartsStr(u"Prepare: ", line) && !StartsStr(u"Execute: ", line)) lines.push_back(line);
+  return lines;
+}
+
 }  // namespace
+
+TEST_F(ResolverStatements, AnApplyInsideTheCallersTransactionRunsUnderASavepoint) {
+  IPtr<IDatabase> database = Connect();
+  IPtr<IQuery> query = OpenMaster();
+
+  Append(*query, 20, Variant(String(u"own")));
+  TheDriverLog().Clear();
+  query->ApplyUpdates();
+  query->CommitUpdates();
+  EXPECT_EQ(TransactionLines(), (std::vector<String>{u"StartTransaction", u"Commit"})) << "outside: its own";
+
+  Append(*query, 21, Variant(String(u"inside")));
+  database->StartTransaction();
+  TheDriverLog().Clear();
+  query->ApplyUpdates();
+  EXPECT_EQ(TransactionLines(), (std::vector<String>{u"SetSavepoint: DARUZ_SP1", u"ReleaseSavepoint: DARUZ_SP1"}));
+  query->CommitUpdates();
+
+  Append(*query, 22, Variant(String(u"new")));
+  Append(*query, 20, Variant(String(u"again")));
+  TheDriverLog().Clear();
+  EXPECT_NE(DbxRaised([&] { query->ApplyUpdates(); }), u"(no exception)");
+  EXPECT_EQ(TransactionLines(), (std::vector<String>{u"SetSavepoint: DARUZ_SP1", u"RollbackToSavepoint: DARUZ_SP1",
+                                                      u"ReleaseSavepoint: DARUZ_SP1"}));
+  EXPECT_EQ(TheDriverLog().Count(u"Execute: insert into MASTER"), 2);
+  database->Commit();
+  EXPECT_EQ(Scalar("SELECT LIST(ID) FROM (SELECT ID FROM MASTER WHERE ID >= 20 ORDER BY ID)"), "20,21");
+}
 
 TEST_F(ResolverStatements, EachShapeIsPreparedOncePerApply) {
   IPtr<IDatabase> database = Connect();
-  IPtr<IQuery> query = NewQuery(true);
-  query->SetSql(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
-  query->SetTableName(u"MASTER");
-  query->SetKeyFields(u"ID");
-  query->Open();
+  IPtr<IQuery> query = OpenMaster();
   Append(*query, 10, Variant(String(u"ten")));
   Append(*query, 11, Null());
   Append(*query, 12, Variant(String(u"twelve")));

@@ -103,6 +103,24 @@ class LoggingConnection : public SqlConnection {
     return std::make_unique<LoggingStatement>(this, *inner_);
   }
 
+ protected:
+  void ExecuteSavepoint(SqlSavepointAction action, const String& name) override {
+    switch (action) {
+      case SqlSavepointAction::Set:
+        TheDriverLog().lines.push_back(u"SetSavepoint: " + name);
+        inner_->SetSavepoint(name);
+        break;
+      case SqlSavepointAction::RollbackTo:
+        TheDriverLog().lines.push_back(u"RollbackToSavepoint: " + name);
+        inner_->RollbackToSavepoint(name);
+        break;
+      case SqlSavepointAction::Release:
+        TheDriverLog().lines.push_back(u"ReleaseSavepoint: " + name);
+        inner_->ReleaseSavepoint(name);
+        break;
+    }
+  }
+
  private:
   std::unique_ptr<SqlConnection> inner_;
 };

@@ -146,6 +146,7 @@ class QueryDb : public ::testing::Test {
         "create table ITE (EMP_Codigo integer not null, Codigo integer not null, ITE_Numero integer not null,"
         " DESCR varchar(40), primary key (EMP_Codigo, Codigo, ITE_Numero));"
         "create table APPLY_LOG (SEQ integer, TXT varchar(80));"
+        "create table CHK (ID integer not null primary key, QTD integer check (QTD > 0));"
         "create generator GEN_APPLY_LOG;"
         "create table DIGITOS (D integer);"
         "create table BIG (ID integer not null primary key, V varchar(20));"
@@ -174,7 +175,7 @@ class QueryDb : public ::testing::Test {
     connection_->SetDatabaseURL(Utf8ToString(database_->Path()));
     connection_->SetUserName(u"SYSDBA");
     connection_->Open();
-    for (const char16_t* table : {u"CRE", u"PAR", u"ITE", u"APPLY_LOG", u"BLOBS"})
+    for (const char16_t* table : {u"CRE", u"PAR", u"ITE", u"APPLY_LOG", u"BLOBS", u"CHK"})
       connection_->Execute(String(u"delete from ") + table);
     connection_->Execute(u"delete from APPLY_LOG");
   }
@@ -258,6 +259,34 @@ class QueryDb : public ::testing::Test {
     return text;
   }
   std::string Committed(const std::string& sql) { return database_->QueryText(sql); }
+  // CHK as another attachment sees it: "ID:QTD" items in key order.
+  std::string CommittedChk() {
+    return Committed("select list(ID || ':' || QTD) from (select ID, QTD from CHK order by ID)");
+  }
+  TNqQuery* OpenChk() {
+    TNqQuery* q = NewQuery(u"qryChk", u"select * from CHK order by ID", u"CHK", u"ID");
+    q->Open();
+    return q;
+  }
+  void AddChk(TNqQuery* q, int id, int qtd) {
+    q->Append();
+    q->FieldByName(u"ID")->SetAsInteger(id);
+    q->FieldByName(u"QTD")->SetAsInteger(qtd);
+    q->Post();
+  }
+  static int Pending(TNqQuery* q) { return BackEndOf(q).ClientDataSet()->ChangeCount(); }
+  // The rows of AddFamilyRows are all pending (inserted); a cascade then saves them all.
+  void ExpectFamilyPendingThenSaved(const Family& f) {
+    EXPECT_EQ(Pending(f.cre) + Pending(f.par) + Pending(f.ite), 4);
+    for (TNqQuery* q : {f.cre, f.par, f.ite}) {
+      q->First();
+      EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usInserted) << StringToUtf8(q->Name());
+    }
+    f.cre->ApplyUpdatesCascade(true, false);
+    EXPECT_EQ(Committed("select count(*) from CRE"), "1");
+    EXPECT_EQ(Committed("select count(*) from PAR"), "2");
+    EXPECT_EQ(Committed("select count(*) from ITE"), "1");
+  }
 
   static EmbeddedDatabase* database_;
   IPtr<TestFactory> factory_{new TestFactory};
@@ -364,15 +393,7 @@ TEST_F(QueryDb, ApplyCascade_FailedCommitLeavesEveryChangeLogForARetry) {
   EXPECT_FALSE(connection_->InTransaction());
   EXPECT_EQ(Committed("select count(*) from CRE"), "0");
   EXPECT_EQ(CountContaining(log.Lines(), u".CommitUpdates Time="), 0);
-  for (TNqQuery* q : {f.cre, f.par, f.ite}) {
-    q->First();
-    EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usInserted) << StringToUtf8(q->Name());
-  }
-
-  f.cre->ApplyUpdatesCascade(true, false);
-  EXPECT_EQ(Committed("select count(*) from CRE"), "1");
-  EXPECT_EQ(Committed("select count(*) from PAR"), "2");
-  EXPECT_EQ(Committed("select count(*) from ITE"), "1");
+  ExpectFamilyPendingThenSaved(f);
   EXPECT_EQ(CountContaining(log.Lines(), u".CommitUpdates Time="), 3);
 }
 
@@ -418,6 +439,131 @@ TEST_F(QueryDb, ApplyCascade_ErrorRollsBackItsOwnTransactionOnlyAndKeepsTheConte
     f.Free();
     for (const char16_t* table : {u"CRE", u"PAR", u"ITE"}) connection_->Execute(String(u"delete from ") + table);
   }
+}
+
+// ---- applies inside the caller's transaction
+
+TEST_F(QueryDb, ApplyInsideCallerTransaction_FailureLeavesNoneOfItsWritesForTheCallersCommit) {
+  TNqQuery* q = OpenChk();
+  for (int id : {1, 2, 3}) AddChk(q, id, id == 3 ? -1 : 5);
+  connection_->StartTransaction();
+  connection_->Execute(u"insert into CHK (ID, QTD) values (9, 9)");  // the caller's own work
+
+  EXPECT_THROW(q->ApplyUpdates(), EDatabaseError);
+  EXPECT_TRUE(connection_->InTransaction());
+  connection_->Commit();
+
+  EXPECT_EQ(CommittedChk(), "9:9") << "the caller's row only";
+  EXPECT_EQ(Pending(q), 3);
+  // Fixed, the same change log goes through whole.
+  q->Last();
+  q->Edit();
+  q->FieldByName(u"QTD")->SetAsInteger(3);
+  q->Post();
+  q->ApplyUpdatesCascade(true, false);
+  EXPECT_EQ(CommittedChk(), "1:5,2:5,3:3,9:9");
+  EXPECT_EQ(Pending(q), 0);
+}
+
+TEST_F(QueryDb, ApplyCascade_FailureInsideCallerTransactionLeavesNoneOfTheCascadesWrites) {
+  Family f = OpenFamily();
+  AddFamilyRows(f);
+  connection_->Execute(u"insert into PAR values (1, 10, 2, 0)");  // the second instalment conflicts
+  connection_->StartTransaction();
+
+  EXPECT_THROW(f.cre->ApplyUpdatesCascade(true, false), EDatabaseError);
+  connection_->Commit();
+
+  EXPECT_EQ(Committed("select count(*) from CRE"), "0") << "the master's insert is taken back too";
+  EXPECT_EQ(Committed("select count(*) from PAR"), "1");
+  connection_->Execute(u"delete from PAR");
+  ExpectFamilyPendingThenSaved(f);
+}
+
+TEST_F(QueryDb, ApplyInsideCallerTransaction_OutermostRollbackMakesTheChangesPendingAgain) {
+  connection_->Execute(u"insert into CHK (ID, QTD) values (1, 5)");
+  connection_->Execute(u"insert into CHK (ID, QTD) values (2, 5)");
+  TNqQuery* q = OpenChk();
+  q->First();
+  q->Edit();
+  q->FieldByName(u"QTD")->SetAsInteger(7);
+  q->Post();
+  q->Next();
+  q->Delete();
+  AddChk(q, 3, 5);
+  connection_->StartTransaction();
+  connection_->StartTransaction();
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  EXPECT_EQ(Pending(q), 0);
+
+  connection_->Rollback();
+  EXPECT_EQ(Pending(q), 0) << "an inner rollback leaves the database transaction open";
+  connection_->Rollback();
+
+  EXPECT_EQ(CommittedChk(), "1:5,2:5");
+  EXPECT_EQ(Pending(q), 3);
+  EXPECT_EQ(q->RecordCount(), 2) << "the deleted row stays deleted";
+  q->First();
+  EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usModified);
+  EXPECT_EQ(q->FieldByName(u"QTD")->AsInteger(), 7);
+  q->Next();
+  EXPECT_EQ(q->UpdateStatus(), TUpdateStatus::usInserted);
+  // Sent again, the three changes reach the database (the update against its first values).
+  connection_->StartTransaction();
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  connection_->Commit();
+  EXPECT_EQ(CommittedChk(), "1:7,3:5");
+  EXPECT_EQ(Pending(q), 0);
+}
+
+TEST_F(QueryDb, ApplyCascade_InsideCallerTransactionRolledBackRestoresMasterAndDetails) {
+  Family f = OpenFamily();
+  AddFamilyRows(f);
+  connection_->StartTransaction();
+  f.cre->ApplyUpdatesCascade(true, false);
+  EXPECT_EQ(Pending(f.cre) + Pending(f.par) + Pending(f.ite), 0) << "merged inside the transaction";
+
+  connection_->Rollback();
+
+  EXPECT_EQ(Committed("select count(*) from CRE"), "0");
+  ExpectFamilyPendingThenSaved(f);
+}
+
+TEST_F(QueryDb, ApplyInsideCallerTransaction_CommitKeepsTheMergeCloseUndoesItAsARollback) {
+  TNqQuery* q = OpenChk();
+  AddChk(q, 1, 5);
+  connection_->StartTransaction();
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  connection_->Commit();
+  EXPECT_EQ(CommittedChk(), "1:5");
+  EXPECT_EQ(Pending(q), 0);
+  // A later transaction knows nothing of that merge.
+  connection_->StartTransaction();
+  connection_->Rollback();
+  EXPECT_EQ(Pending(q), 0);
+
+  // Closing the connection rolls its transaction back: the merge is undone as by a rollback.
+  AddChk(q, 2, 5);
+  connection_->StartTransaction();
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  connection_->Close();
+  EXPECT_EQ(Pending(q), 1);
+  connection_->Open();
+  q->ApplyUpdatesCascade(true, false);
+  EXPECT_EQ(CommittedChk(), "1:5,2:5");
+
+  // A query gone before the transaction ends is no longer told.
+  AddChk(q, 4, 5);
+  connection_->StartTransaction();
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  delete q;
+  connection_->Rollback();
+  EXPECT_EQ(CommittedChk(), "1:5,2:5");
 }
 
 // ---- commit and cancel of the caches

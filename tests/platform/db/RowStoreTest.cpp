@@ -147,6 +147,66 @@ TEST_F(RowStoreTest, MergeMakesChangesPartOfTheData) {
   EXPECT_EQ(store.ChangeCount(), 0);
 }
 
+TEST(RowStoreRestoreMergedTest, MakesMergedChangesPendingOverLaterEdits) {
+  enum class Pending { Insert, Modify, Delete };
+  enum class Then { Nothing, Edit, Delete, Clear };
+  struct Case {
+    Pending pending;
+    Then then;
+    bool exists, live;
+    TUpdateStatus status;
+    const char16_t* original;  // OriginalValues name
+    const char16_t* value;     // current name
+  };
+  using S = TUpdateStatus;
+  const Case cases[] = {
+      {Pending::Insert, Then::Nothing, true, true, S::usInserted, u"egg", u"egg"},
+      {Pending::Insert, Then::Edit, true, true, S::usInserted, u"kiwi", u"kiwi"},
+      {Pending::Insert, Then::Delete, false, false, S::usUnmodified, nullptr, nullptr},
+      {Pending::Modify, Then::Nothing, true, true, S::usModified, u"banana", u"zebra"},
+      {Pending::Modify, Then::Edit, true, true, S::usModified, u"banana", u"kiwi"},
+      {Pending::Modify, Then::Delete, true, false, S::usDeleted, u"banana", u"zebra"},
+      {Pending::Delete, Then::Nothing, true, false, S::usDeleted, u"banana", u"banana"},
+      {Pending::Modify, Then::Clear, false, false, S::usUnmodified, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.pending) * 10 + static_cast<int>(c.then));
+    RowStore store(2);
+    const int byName = store.AddIndex({{1, false, false}}, true);
+    RowId row = store.Load(Row(1, u"banana"));
+    store.Load(Row(2, u"cherry"));
+    switch (c.pending) {
+      case Pending::Insert: row = store.Append(Row(6, u"egg")); break;
+      case Pending::Modify: store.Update(row, Row(1, u"zebra")); break;
+      case Pending::Delete: store.Delete(row); break;
+    }
+    RowStore::MergeJournal journal;
+    store.MergeChanges(&journal);
+    ASSERT_EQ(store.ChangeCount(), 0);
+    switch (c.then) {
+      case Then::Nothing: break;
+      case Then::Edit: store.Update(row, Row(store.Value(row, 0).ToInt32(), u"kiwi")); break;
+      case Then::Delete: store.Delete(row); break;
+      case Then::Clear: store.Clear(false); break;
+    }
+
+    store.RestoreMerged(journal);
+
+    EXPECT_TRUE(journal.empty());
+    EXPECT_EQ(store.Exists(row), c.exists);
+    EXPECT_EQ(store.IsLive(row), c.live);
+    EXPECT_EQ(store.ChangeCount(), c.exists ? 1 : 0);
+    if (!c.exists) continue;
+    EXPECT_EQ(store.Status(row), c.status);
+    EXPECT_EQ(store.OriginalValues(row)[1].ToString(), c.original);
+    EXPECT_EQ(store.Value(row, 1).ToString(), c.value);
+    // Cancelling afterwards gives back the data as it was before the merged changes.
+    store.CancelChanges();
+    EXPECT_EQ(Ids(store, byName), (std::vector<int>{1, 2}));
+    EXPECT_EQ(store.Value(*store.Order(byName).begin(), 1).ToString(), u"banana");
+  }
+}
+
 TEST_F(RowStoreTest, RevertRowUndoesOneRow) {
   store.Update(rows[0], Row(1, u"zebra"));
   store.Update(rows[1], Row(2, u"pear"));

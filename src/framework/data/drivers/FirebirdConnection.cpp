@@ -148,6 +148,16 @@ void FirebirdConnection::Rollback() {
   if (bufferError) std::rethrow_exception(bufferError);
 }
 
+void FirebirdConnection::ExecuteSavepoint(SqlSavepointAction action, const String& name) {
+  const RawByteString sql = charset_->Encode(SavepointSql(action, name, SqlSavepointDialect::Standard));
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = db_;
+  isc_tr_handle tr = tr_;
+  isc_dsql_execute_immediate(status, &db, &tr, static_cast<unsigned short>(sql.size()), sql.c_str(),
+                             static_cast<unsigned short>(dialect_), nullptr);
+  CheckStatus(status, *charset_);
+}
+
 std::unique_ptr<SqlStatement> FirebirdConnection::CreateStatement() {
   return std::make_unique<FirebirdStatement>(this);
 }

@@ -29,6 +29,9 @@ class FirebirdConnection : public SqlConnection {
   bool InTransaction() const override { return tr_ != 0; }
   std::unique_ptr<SqlStatement> CreateStatement() override;
 
+ protected:
+  void ExecuteSavepoint(SqlSavepointAction action, const String& name) override;
+
  private:
   friend class FirebirdStatement;
   // Native handles (FB_API_HANDLE).

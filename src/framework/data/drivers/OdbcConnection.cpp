@@ -131,6 +131,12 @@ void OdbcConnection::Open() {
     SQLUSMALLINT activities = 0;
     SQLGetInfoW(dbc, SQL_MAX_CONCURRENT_ACTIVITIES, &activities, sizeof activities, nullptr);
     wholeResults_ = forceWholeResults_ || activities == 1;
+    SQLWCHAR dbms[64] = {};
+    SQLSMALLINT dbmsBytes = 0;
+    savepointDialect_ = SqlSavepointDialect::Standard;
+    if (OdbcOk(SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &dbmsBytes)) &&
+        ContainsText(StringView(reinterpret_cast<const Char*>(dbms)), u"SQL Server"))
+      savepointDialect_ = SqlSavepointDialect::TransactSql;
   } catch (...) {
     cleanup();
     throw;
@@ -197,6 +203,22 @@ void OdbcConnection::Rollback() {
   }
   EndTransaction(false);
   if (bufferError) std::rethrow_exception(bufferError);
+}
+
+void OdbcConnection::ExecuteSavepoint(SqlSavepointAction action, const String& name) {
+  String sql = SavepointSql(action, name, savepointDialect_);
+  if (sql.empty()) return;
+  SQLHSTMT statement = SQL_NULL_HSTMT;
+  CheckOdbc(SQLAllocHandle(SQL_HANDLE_STMT, dbc_, &statement), SQL_HANDLE_DBC, dbc_, u"ODBC statement");
+  const SQLRETURN rc = SQLExecDirectW(statement, Wide(sql), static_cast<SQLINTEGER>(sql.size()));
+  try {
+    // SQL_NO_DATA: a statement that touches no rows.
+    if (rc != SQL_NO_DATA) CheckOdbc(rc, SQL_HANDLE_STMT, statement, u"Savepoint failed");
+  } catch (...) {
+    SQLFreeHandle(SQL_HANDLE_STMT, statement);
+    throw;
+  }
+  SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
 std::unique_ptr<SqlStatement> OdbcConnection::CreateStatement() { return std::make_unique<OdbcStatement>(this); }

@@ -37,6 +37,12 @@ class OdbcConnection : public SqlConnection {
   void Rollback() override;
   bool InTransaction() const override { return inTransaction_; }
   std::unique_ptr<SqlStatement> CreateStatement() override;
+  // How the connected server spells savepoints: SQL Server's words when the server names
+  // itself a SQL Server (FreeTDS reaches SQL Server and Sybase, both of that dialect).
+  SqlSavepointDialect SavepointDialect() const { return savepointDialect_; }
+
+ protected:
+  void ExecuteSavepoint(SqlSavepointAction action, const String& name) override;
 
  private:
   friend class OdbcStatement;
@@ -47,6 +53,7 @@ class OdbcConnection : public SqlConnection {
   bool forceWholeResults_ = false;
   bool wholeResults_ = false;
   bool inTransaction_ = false;
+  SqlSavepointDialect savepointDialect_ = SqlSavepointDialect::Standard;
   void* env_ = nullptr;  // SQLHENV
   void* dbc_ = nullptr;  // SQLHDBC
 };

@@ -4,6 +4,21 @@
 #include <utility>
 
 #include "framework/data/drivers/SqlStatement.h"
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+
+String SavepointSql(SqlSavepointAction action, StringView name, SqlSavepointDialect dialect) {
+  // The name is pasted into the statement: only plain identifiers pass.
+  if (!IsIdentifierText(name)) throw EDatabaseError(u"Invalid savepoint name");
+  const String id(name);
+  const bool tsql = dialect == SqlSavepointDialect::TransactSql;
+  switch (action) {
+    case SqlSavepointAction::Set: return (tsql ? u"SAVE TRANSACTION " : u"SAVEPOINT ") + id;
+    case SqlSavepointAction::RollbackTo: return (tsql ? u"ROLLBACK TRANSACTION " : u"ROLLBACK TO SAVEPOINT ") + id;
+    case SqlSavepointAction::Release: return tsql ? String() : u"RELEASE SAVEPOINT " + id;
+  }
+  return String();
+}
 
 SqlConnection::SqlConnection(String driverName) : driverName_(std::move(driverName)) {}
 
@@ -25,4 +40,10 @@ void SqlConnection::BufferTransactionCursors() {
 
 void SqlConnection::ReleaseStatementHandles() noexcept {
   for (SqlStatement* statement : statements_) statement->ReleaseHandles();
+}
+
+void SqlConnection::Savepoint(SqlSavepointAction action, StringView name) {
+  if (!IsIdentifierText(name)) throw EDatabaseError(u"Invalid savepoint name");
+  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  ExecuteSavepoint(action, String(name));
 }

@@ -15,6 +15,16 @@
 
 class SqlStatement;
 
+enum class SqlSavepointAction { Set, RollbackTo, Release };
+// How a server spells savepoints: the standard words (Firebird, SQLite, ...) or SQL Server's.
+enum class SqlSavepointDialect { Standard, TransactSql };
+
+// The statement of a savepoint action: "SAVEPOINT n", "ROLLBACK TO SAVEPOINT n", "RELEASE
+// SAVEPOINT n"; on SQL Server "SAVE TRANSACTION n", "ROLLBACK TRANSACTION n" and "" for a
+// release (SQL Server has none: its savepoints end with the transaction). The name must be
+// IsIdentifierText; otherwise EDatabaseError "Invalid savepoint name".
+String SavepointSql(SqlSavepointAction action, StringView name, SqlSavepointDialect dialect);
+
 class SqlConnection {
  public:
   virtual ~SqlConnection();
@@ -47,12 +57,25 @@ class SqlConnection {
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
 
+  // Savepoints inside the explicit transaction; `name` as SavepointSql accepts it.
+  // SetSavepoint marks the work done so far; RollbackToSavepoint undoes the work done since
+  // (the savepoint stays set); ReleaseSavepoint forgets it and those set after it, keeping
+  // the work. EDatabaseError "No transaction active" without an explicit transaction; ESqlError
+  // when the server refuses.
+  void SetSavepoint(StringView name) { Savepoint(SqlSavepointAction::Set, name); }
+  void RollbackToSavepoint(StringView name) { Savepoint(SqlSavepointAction::RollbackTo, name); }
+  void ReleaseSavepoint(StringView name) { Savepoint(SqlSavepointAction::Release, name); }
+
   // A new statement on this connection, owned by the caller. It may outlive the connection;
   // once the connection is gone its operations raise EDatabaseError.
   virtual std::unique_ptr<SqlStatement> CreateStatement() = 0;
 
  protected:
   explicit SqlConnection(String driverName);
+
+  // Runs one savepoint action in the explicit transaction (the name and the transaction are
+  // checked already).
+  virtual void ExecuteSavepoint(SqlSavepointAction action, const String& name) = 0;
 
   // For the drivers: the statements alive on this connection.
   const std::vector<SqlStatement*>& Statements() const { return statements_; }
@@ -65,6 +88,7 @@ class SqlConnection {
   friend class SqlStatement;
   void Register(SqlStatement* statement);
   void Unregister(SqlStatement* statement) noexcept;
+  void Savepoint(SqlSavepointAction action, StringView name);
 
   String driverName_;
   TStringList params_;

@@ -5,6 +5,7 @@
 #include "framework/data/drivers/SqlDrivers.h"
 #include "framework/data/drivers/SqlError.h"
 #include "platform/DateTime.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -94,6 +95,42 @@ TEST_F(FakeDriverTest, AnswersWithScriptedRowsAndErrors) {
   EXPECT_TRUE(connection_->InTransaction()) << "a failed commit leaves the transaction active";
   connection_->Rollback();
   EXPECT_FALSE(connection_->InTransaction());
+}
+
+TEST_F(FakeDriverTest, SavepointsAreLoggedAndCanBeMadeToFail) {
+  EXPECT_THROW(connection_->SetSavepoint(u"SP1"), EDatabaseError) << "no transaction";
+  connection_->StartTransaction();
+  connection_->SetSavepoint(u"SP1");
+  script_->FailNext(u"RollbackToSavepoint", u"lost");
+  EXPECT_THROW(connection_->RollbackToSavepoint(u"SP1"), ESqlError);
+  connection_->ReleaseSavepoint(u"SP1");
+  EXPECT_THROW(connection_->ReleaseSavepoint(u"SP 1"), EDatabaseError) << "not logged";
+  EXPECT_EQ(script_->LogText(),
+            u"Open\nStartTransaction\nSetSavepoint: SP1\nRollbackToSavepoint: SP1\nReleaseSavepoint: SP1");
+}
+
+TEST(SavepointSql, SpellsEachActionInBothDialects) {
+  struct Case {
+    SqlSavepointAction action;
+    SqlSavepointDialect dialect;
+    const char16_t* sql;
+  };
+  const Case cases[] = {
+      {SqlSavepointAction::Set, SqlSavepointDialect::Standard, u"SAVEPOINT DARUZ_SP1"},
+      {SqlSavepointAction::RollbackTo, SqlSavepointDialect::Standard, u"ROLLBACK TO SAVEPOINT DARUZ_SP1"},
+      {SqlSavepointAction::Release, SqlSavepointDialect::Standard, u"RELEASE SAVEPOINT DARUZ_SP1"},
+      {SqlSavepointAction::Set, SqlSavepointDialect::TransactSql, u"SAVE TRANSACTION DARUZ_SP1"},
+      {SqlSavepointAction::RollbackTo, SqlSavepointDialect::TransactSql, u"ROLLBACK TRANSACTION DARUZ_SP1"},
+      {SqlSavepointAction::Release, SqlSavepointDialect::TransactSql, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.action) * 10 + static_cast<int>(c.dialect));
+    EXPECT_EQ(SavepointSql(c.action, u"DARUZ_SP1", c.dialect), c.sql);
+  }
+  for (const char16_t* name : {u"", u"SP 1", u"SP1;DROP", u"\"SP\"", u"SP\u00c7"}) {
+    SCOPED_TRACE(StringToUtf8(name));
+    EXPECT_THROW(SavepointSql(SqlSavepointAction::Set, name, SqlSavepointDialect::Standard), EDatabaseError);
+  }
 }
 
 }  // namespace

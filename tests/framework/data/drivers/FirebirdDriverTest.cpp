@@ -535,6 +535,28 @@ TEST_F(FirebirdDriverTest, Errors_ForeignKeyViolationCarriesTheServerText) {
   EXPECT_EQ(Other("select count(*) from FILHO"), "1");
 }
 
+TEST_F(FirebirdDriverTest, Savepoint_UndoesOnlyTheWorkSinceItAndTheTransactionGoesOn) {
+  EXPECT_THROW(connection_->SetSavepoint(u"SP1"), EDatabaseError) << "no transaction";
+  connection_->StartTransaction();
+  Run(u"insert into PAI (ID, NOME) values (1, 'antes')");
+  connection_->SetSavepoint(u"SP1");
+  Run(u"insert into PAI (ID, NOME) values (2, 'depois')");
+  connection_->SetSavepoint(u"SP2");
+  Run(u"insert into PAI (ID, NOME) values (3, 'mais')");
+  EXPECT_THROW(Run(u"insert into PAI (ID, NOME) values (1, 'repetido')"), ESqlError);
+  connection_->RollbackToSavepoint(u"SP1");
+  EXPECT_THROW(connection_->RollbackToSavepoint(u"SP2"), ESqlError) << "undone with the work after SP1";
+  Run(u"insert into PAI (ID, NOME) values (4, 'refeito')");
+  connection_->RollbackToSavepoint(u"SP1");  // still set: undone again
+  Run(u"insert into PAI (ID, NOME) values (5, 'final')");
+  connection_->ReleaseSavepoint(u"SP1");
+  EXPECT_THROW(connection_->RollbackToSavepoint(u"SP1"), ESqlError) << "released";
+  EXPECT_THROW(connection_->SetSavepoint(u"SP1; delete from PAI"), EDatabaseError) << "never reaches the server";
+  EXPECT_TRUE(connection_->InTransaction());
+  connection_->Commit();
+  EXPECT_EQ(Other("select list(ID) from (select ID from PAI order by ID)"), "1,5");
+}
+
 TEST_F(FirebirdDriverTest, Close_RollsBackAndStatementsPrepareAgainAfterReconnect) {
   auto insert = connection_->CreateStatement();
   insert->Prepare(u"insert into PAI (ID, NOME) values (:ID, 'x')");

@@ -210,6 +210,26 @@ TEST_P(OdbcSqliteTest, Transaction_CommitRollbackAndCursorReadBeforeTheEnd) {
   EXPECT_EQ(OtherCount(u"PAI"), 100) << "closing rolls back";
 }
 
+TEST_P(OdbcSqliteTest, Savepoint_UndoesOnlyTheWorkSinceItInTheStandardDialect) {
+  EXPECT_EQ(connection_->SavepointDialect(), SqlSavepointDialect::Standard) << "SQLite is no SQL Server";
+  EXPECT_THROW(connection_->SetSavepoint(u"SP1"), EDatabaseError) << "no transaction";
+  connection_->StartTransaction();
+  Run(u"insert into PAI (ID, NOME) values (1, 'antes')");
+  connection_->SetSavepoint(u"SP1");
+  Run(u"insert into PAI (ID, NOME) values (2, 'depois')");
+  EXPECT_THROW(Run(u"insert into PAI (ID, NOME) values (1, 'repetido')"), ESqlError);
+  connection_->RollbackToSavepoint(u"SP1");
+  Run(u"insert into PAI (ID, NOME) values (3, 'refeito')");
+  connection_->ReleaseSavepoint(u"SP1");
+  EXPECT_THROW(connection_->RollbackToSavepoint(u"SP1"), ESqlError) << "released";
+  EXPECT_TRUE(connection_->InTransaction());
+  EXPECT_EQ(OtherCount(u"PAI"), 0) << "nothing committed yet";
+  connection_->Commit();
+  auto rows = Run(u"select group_concat(ID) from (select ID from PAI order by ID)");
+  ASSERT_TRUE(rows->Fetch());
+  EXPECT_EQ(rows->GetString(0), u"1,3");
+}
+
 TEST_P(OdbcSqliteTest, Errors_CarryTheDriverTextWithoutVendorPrefixes) {
   Run(u"insert into PAI (ID, NOME) values (1, 'um')");
   try {
@@ -303,6 +323,17 @@ TEST(OdbcSqlServer, RoundTripAndForeignKeyText) {
                 ContainsText(e.Message(), u"conflitou com a restri"))
         << e.what();
   }
+  // Savepoints in SQL Server's words.
+  EXPECT_EQ(odbc->SavepointDialect(), SqlSavepointDialect::TransactSql);
+  connection->StartTransaction();
+  connection->SetSavepoint(u"SP1");
+  run(u"delete from DARUZ_TESTE_PAI");
+  connection->RollbackToSavepoint(u"SP1");
+  connection->ReleaseSavepoint(u"SP1");
+  connection->Commit();
+  auto kept = run(u"select count(*) from DARUZ_TESTE_PAI");
+  ASSERT_TRUE(kept->Fetch());
+  EXPECT_EQ(kept->GetInt32(0), 1);
   dropTables();
 }
 
