@@ -10,6 +10,8 @@
 //
 // Every SQL text set on a query goes through ConvertDoubleQuotes; values reach the database
 // as bound parameters only.
+#include <exception>
+
 #include "framework/data/NqAbstractQuery.h"
 
 class IDatabase;
@@ -135,9 +137,11 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery {
   void SetFetchRecordCount(int Value) override;
   void SetInternalName(const String& Name) override;
   void SetOrderFields(const String& Fields) override;
-  // Sends the change log (nothing when it is empty); the first failing record raises
-  // EDatabaseError with its message (foreign-key refusals prefixed "Master record missing ")
-  // or Exception "TNqCachedDBXQuery.ApplyUpdates". Rows gone on the server count as written.
+  // Sends the change log (nothing when it is empty); the first failing record raises its own
+  // exception (class and codes kept: ESqlError from the driver, any class from an update
+  // handler) with its message, foreign-key refusals prefixed "Master record missing " and the
+  // record's secret values masked; or Exception "TNqCachedDBXQuery.ApplyUpdates". Rows gone
+  // on the server count as written.
   void ApplyUpdates() override;
   // After the database commit: merges what ApplyUpdates wrote; raises "Erro executando
   // TNqCachedDBXQuery.ApplyUpdates" when changes remain.
@@ -163,7 +167,12 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery {
   bool DeltaValue(TFieldLink aField, Variant& aValue);
   bool IsCalculatedKind(const String& FieldName);
   void UpdateFetchBlobsOnDemandOption();
+  // Raises the failing record's exception (FLastErrorObject) with the message of FLastError;
+  // EDatabaseError when none was kept.
+  [[noreturn]] void RaiseLastError();
 
+  // The exception of the record that stopped the apply.
+  std::exception_ptr FLastErrorObject;
   TDeltaDataSet* FDelta = nullptr;
   TNqModifiedDBXClientDataSet* FClientDataSet;
   TNqModifiedDBXDataSetProvider* FProvider;

@@ -148,6 +148,28 @@ void FirebirdConnection::Rollback() {
   if (bufferError) std::rethrow_exception(bufferError);
 }
 
+String FirebirdConnection::ServerVersion() {
+  CheckConnected();
+  const char items[] = {isc_info_firebird_version, isc_info_end};
+  char answer[512];
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = db_;
+  isc_database_info(status, &db, sizeof items, items, sizeof answer, answer);
+  CheckStatus(status, *charset_);
+  // Item, 2-byte length, count of texts, then each text as a length byte and its bytes.
+  const auto* p = reinterpret_cast<const unsigned char*>(answer);
+  const unsigned char* end = p + sizeof answer;
+  if (p[0] != isc_info_firebird_version || p + 5 > end) throw EDatabaseError(u"No version in the database information");
+  const auto itemLength = static_cast<std::size_t>(isc_vax_integer(answer + 1, 2));
+  const unsigned char* texts = p + 3;
+  if (itemLength < 2 || texts + itemLength > end || texts[0] == 0)
+    throw EDatabaseError(u"No version in the database information");
+  const std::size_t length = texts[1];
+  if (2 + length > itemLength) throw EDatabaseError(u"No version in the database information");
+  // The engine names itself in ASCII.
+  return Win1252ToString(RawByteString(reinterpret_cast<const char*>(texts + 2), length));
+}
+
 std::unique_ptr<SqlStatement> FirebirdConnection::CreateStatement() {
   return std::make_unique<FirebirdStatement>(this);
 }

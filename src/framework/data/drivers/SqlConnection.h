@@ -47,6 +47,11 @@ class SqlConnection {
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
 
+  // The version text that the database engine of this attachment reports about itself, asked
+  // on the attachment (no other connection is made). Raises EDatabaseError "Not connected"
+  // when closed, ESqlError when the server refuses the request.
+  virtual String ServerVersion() = 0;
+
   // A new statement on this connection, owned by the caller. It may outlive the connection;
   // once the connection is gone its operations raise EDatabaseError.
   virtual std::unique_ptr<SqlStatement> CreateStatement() = 0;
