@@ -156,18 +156,15 @@ String FirebirdConnection::ServerVersion() {
   isc_db_handle db = db_;
   isc_database_info(status, &db, sizeof items, items, sizeof answer, answer);
   CheckStatus(status, *charset_);
-  // Item, 2-byte length, count of texts, then each text as a length byte and its bytes.
-  const auto* p = reinterpret_cast<const unsigned char*>(answer);
-  const unsigned char* end = p + sizeof answer;
-  if (p[0] != isc_info_firebird_version || p + 5 > end) throw EDatabaseError(u"No version in the database information");
+  // Item, 2-byte length, count of texts, then each text as a length byte and its bytes; the
+  // first text is the engine's own.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
   const auto itemLength = static_cast<std::size_t>(isc_vax_integer(answer + 1, 2));
-  const unsigned char* texts = p + 3;
-  if (itemLength < 2 || texts + itemLength > end || texts[0] == 0)
+  if (bytes[0] != isc_info_firebird_version || itemLength < 2 || 3 + itemLength > sizeof answer || bytes[3] == 0 ||
+      2 + std::size_t{bytes[4]} > itemLength)
     throw EDatabaseError(u"No version in the database information");
-  const std::size_t length = texts[1];
-  if (2 + length > itemLength) throw EDatabaseError(u"No version in the database information");
   // The engine names itself in ASCII.
-  return Win1252ToString(RawByteString(reinterpret_cast<const char*>(texts + 2), length));
+  return Win1252ToString(RawByteString(answer + 5, bytes[4]));
 }
 
 std::unique_ptr<SqlStatement> FirebirdConnection::CreateStatement() {
