@@ -243,6 +243,13 @@ void FakeConnection::ExecuteSavepoint(SqlSavepointAction action, const String& n
   script_->CheckOperation(operation);
 }
 
+String FakeConnection::ServerVersion() {
+  if (!connected_) throw EDatabaseError(u"Not connected");
+  script_->Record(u"ServerVersion");
+  script_->CheckOperation(u"ServerVersion");
+  return u"Fake 1.0";
+}
+
 std::unique_ptr<SqlStatement> FakeConnection::CreateStatement() { return std::make_unique<FakeStatement>(this); }
 
 void RegisterFakeDriver(std::shared_ptr<FakeScript> script, StringView name) {

@@ -81,6 +81,8 @@ class FakeConnection : public SqlConnection {
   void Commit() override;
   void Rollback() override;
   bool InTransaction() const override { return inTransaction_; }
+  // "Fake 1.0", recorded as "ServerVersion".
+  String ServerVersion() override;
   std::unique_ptr<SqlStatement> CreateStatement() override;
 
   FakeScript& Script() { return *script_; }

@@ -149,13 +149,16 @@ std::vector<Item> ParseItems(const std::string& block, std::size_t from, const c
 }  // namespace
 
 FirebirdResponder::FirebirdResponder(std::string version, std::string implementation,
-                                     Behaviour behaviour)
+                                     Behaviour behaviour, int port)
     : version_(std::move(version)), implementation_(std::move(implementation)), behaviour_(behaviour) {
   listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // A fixed port is free again while connections of an earlier run linger in TIME_WAIT.
+  const int reuse = 1;
+  if (listener_ >= 0) ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in address{};
   address.sin_family = AF_INET;
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
   socklen_t length = sizeof address;
   if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener_, 4) != 0 ||

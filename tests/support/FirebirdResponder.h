@@ -17,9 +17,10 @@ class FirebirdResponder {
     Silent,             // read the connect request, then say nothing
   };
 
-  // Starts listening; `version` and `implementation` are the texts of the information answer.
+  // Starts listening on `port` (0: an ephemeral port); `version` and `implementation` are the
+  // texts of the information answer. Raises std::runtime_error when the port is taken.
   FirebirdResponder(std::string version, std::string implementation,
-                    Behaviour behaviour = Behaviour::Answer);
+                    Behaviour behaviour = Behaviour::Answer, int port = 0);
   // Stops the thread and closes every socket.
   ~FirebirdResponder();
   FirebirdResponder(const FirebirdResponder&) = delete;

@@ -73,6 +73,11 @@ void TSQLConnection::SetConnected(bool value) {
 
 bool TSQLConnection::InTransaction() const { return driver_ && driver_->InTransaction(); }
 
+String TSQLConnection::ServerVersion() {
+  if (!Connected()) throw EDatabaseError(u"Not connected");
+  return driver_->ServerVersion();
+}
+
 std::unique_ptr<TDBXTransaction> TSQLConnection::BeginTransaction() {
   if (!Connected()) throw EDatabaseError(u"Not connected");
   driver_->StartTransaction();

@@ -79,6 +79,9 @@ class TSQLConnection : public TObject {
 
   // The driver's own in-transaction flag.
   bool InTransaction() const;
+  // The version text the attached server reports (SqlConnection::ServerVersion).
+  // EDatabaseError "Not connected" when closed.
+  String ServerVersion();
   // Begins the read-committed transaction; the caller owns the result and ends it with one
   // of the two calls below, which also free it.
   std::unique_ptr<TDBXTransaction> BeginTransaction();

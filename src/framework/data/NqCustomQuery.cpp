@@ -1,5 +1,7 @@
 #include "framework/data/NqCustomQuery.h"
 
+#include <vector>
+
 #include "framework/data/NqDataSource.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLCursor.h"
@@ -7,6 +9,7 @@
 #include "framework/system/NqLog.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
+#include "platform/SecretText.h"
 #include "platform/SqlParamScanner.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
@@ -27,11 +30,6 @@ struct SQLCursorScope {
   SQLCursorScope& operator=(const SQLCursorScope&) = delete;
 };
 
-bool IsSecretName(const String& name) {
-  const String upper = AnsiUpperCase(name);
-  return ContainsStr(upper, u"SENHA") || ContainsStr(upper, u"PASSWORD") || ContainsStr(upper, u"TOKEN");
-}
-
 // How a parameter shows in SQLWithParams.
 String ParamValueText(const TNqParam* param) {
   try {
@@ -44,13 +42,13 @@ String ParamValueText(const TNqParam* param) {
   }
 }
 
+}  // namespace
+
 bool IsForeignKeyViolation(const String& message) {
   return StartsStr(u"violation of FOREIGN KEY constraint", message) ||
          ContainsStr(message, u"conflitou com a restrição do REFERENCE") ||
          ContainsStr(message, u"conflicted with the REFERENCE constraint");
 }
-
-}  // namespace
 
 // ---- life
 
@@ -246,19 +244,35 @@ void TNqCustomQuery::DoGetFieldValues(TNqField* field, TStrings* list) {
 String TNqCustomQuery::ErrorContext(const String& operation) const {
   // What the code pasted into its SQL is shown, secrets masked.
   return u"\r\nNo objeto: " + ComponentIdentity(this) + u"." + operation + u"\r\nSQL original: " +
-         MaskSecrets(FSQL->Text()) + u"\r\nSQL traduzido: " + MaskSecrets(SQLWithParams());
+         MaskSecretValues(FSQL->Text()) + u"\r\nSQL traduzido: " + MaskSecretValues(SQLWithParams());
+}
+
+String TNqCustomQuery::MaskSecretValues(const String& text) const {
+  std::vector<String> values;
+  for (int i = 0; i < FParams->Count(); ++i) {
+    const TNqParam* param = FParams->Items(i);
+    if (!IsSecretName(param->Name())) continue;
+    try {
+      if (param->IsLinked() && !param->IsNull()) values.push_back(param->AsString());
+    } catch (const Exception&) {
+      // A value without a text form cannot be quoted by the server either.
+    }
+  }
+  return MaskSecrets(text, values);
 }
 
 void TNqCustomQuery::Open() {
   SQLCursorScope cursor;
   try {
     TNqDataSet::Open();
-    if (IsLogEnabled() && OnMainThread()) WriteLog(ObjectIdentity(this) + u".Open(" + SQLWithParams() + u")");
+    if (IsLogEnabled() && OnMainThread())
+      WriteLog(MaskSecretValues(ObjectIdentity(this) + u".Open(" + SQLWithParams() + u")"));
   } catch (Exception& e) {
+    const String message = MaskSecretValues(e.Message());
     if (IsLogEnabled())
-      WriteLog(u"ERROR!!! " + ObjectIdentity(this) + u".Open(" + SQLWithParams() + u") ----> " + e.ClassName() +
-               u":" + RemoveLineBreaks(e.Message()));
-    e.SetMessage(e.Message() + ErrorContext(u"Open"));
+      WriteLog(MaskSecretValues(u"ERROR!!! " + ObjectIdentity(this) + u".Open(" + SQLWithParams() + u") ----> " +
+                                e.ClassName() + u":" + RemoveLineBreaks(message)));
+    e.SetMessage(message + ErrorContext(u"Open"));
     throw;
   }
 }
@@ -268,12 +282,13 @@ void TNqCustomQuery::ExecSQL() {
   try {
     CheckServer();
     FInternalQuery->ExecSql();
-    if (IsLogEnabled()) WriteLog(ObjectIdentity(this) + u".ExecSql(" + SQLWithParams() + u")");
+    if (IsLogEnabled()) WriteLog(MaskSecretValues(ObjectIdentity(this) + u".ExecSql(" + SQLWithParams() + u")"));
   } catch (Exception& e) {
+    const String message = MaskSecretValues(e.Message());
     if (IsLogEnabled())
-      WriteLog(u"ERROR!!! " + ObjectIdentity(this) + u".ExecSQL(" + SQLWithParams() + u") ----> " + e.ClassName() +
-               u" : " + RemoveLineBreaks(e.Message()));
-    const String extended = e.Message() + ErrorContext(u"ExecSQL");
+      WriteLog(MaskSecretValues(u"ERROR!!! " + ObjectIdentity(this) + u".ExecSQL(" + SQLWithParams() + u") ----> " +
+                                e.ClassName() + u" : " + RemoveLineBreaks(message)));
+    const String extended = message + ErrorContext(u"ExecSQL");
     if (IsForeignKeyViolation(extended)) throw ENqViolationOfForeignKey(extended);
     e.SetMessage(extended);
     throw;
@@ -313,7 +328,7 @@ void TNqCustomQuery::PrepareFieldDefs() {
 }
 
 bool TNqCustomQuery::OpenErrorSQL(String& sqlText) const {
-  sqlText = MaskSecrets(FSQL->Text());
+  sqlText = MaskSecretValues(FSQL->Text());
   return true;
 }
 

@@ -6,7 +6,9 @@
 //   <message>\r\nNo objeto: <identity>.Open\r\nSQL original: <SQL text>\r\nSQL traduzido: <SQLWithParams>
 //
 // (".ExecSQL" for an execution). The SQL text is the string list's text, every line ending
-// with CR LF. An execution refused by a foreign key raises ENqViolationOfForeignKey.
+// with CR LF. An execution refused by a foreign key raises ENqViolationOfForeignKey. In these
+// messages and in the log lines the values of parameters named like secrets are "***", also
+// where the server's own text repeats them.
 //
 // A query created by code has no connection until Server or ConnectionName is set; one read as
 // a component of a form or data module (Loading() ... Loaded()) binds to the current
@@ -26,6 +28,11 @@ class TStrings;
 DARUZ_DECLARE_EXCEPTION(ENqServerMissing, Exception);
 // An execution was refused by a foreign-key constraint.
 DARUZ_DECLARE_EXCEPTION(ENqViolationOfForeignKey, Exception);
+
+// The foreign-key refusal rule of ExecSQL: the message begins with "violation of FOREIGN KEY
+// constraint" (Firebird) or contains "conflitou com a restrição do REFERENCE" or "conflicted
+// with the REFERENCE constraint" (SQL Server).
+bool IsForeignKeyViolation(const String& message);
 
 enum class TNqOnMountSQLPhase { mpWholeSelect, mpSelectFields, mpFromClause, mpWhereClause, mpOrderByClause };
 
@@ -133,6 +140,9 @@ class TNqCustomQuery : public TNqDataSet {
   void LinkParams();
   // The "No objeto: ..." context of a failed operation.
   String ErrorContext(const String& operation) const;
+  // text with the values of the parameters named like secrets replaced by "***" wherever they
+  // occur, and the value of every secret key (MaskSecrets of platform/SecretText.h).
+  String MaskSecretValues(const String& text) const;
 
  private:
   void SQLChanged();

@@ -115,6 +115,9 @@ class IDatabase : public virtual IInterface {
   virtual void SetDatabaseKind(TNqDatabaseKind aValue) = 0;
   virtual void SetUserName(const String& aValue) = 0;
   virtual void SetPassword(const String& aValue) = 0;
+  // The version text the database server reports on the open connection; raises when not
+  // connected.
+  virtual String GetServerVersion() = 0;
 };
 
 // A back-end result set with its fields.

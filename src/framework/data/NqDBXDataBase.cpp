@@ -175,6 +175,8 @@ void TDBXDataBase::Open() { SetConnected(true); }
 
 bool TDBXDataBase::Connected() { return FSQLConnection->Connected(); }
 
+String TDBXDataBase::GetServerVersion() { return FSQLConnection->ServerVersion(); }
+
 void TDBXDataBase::SetLoginPrompt(bool aValue) { FSQLConnection->SetLoginPrompt(aValue); }
 
 void TDBXDataBase::SetDatabaseURL(const String& aValue) {

@@ -66,6 +66,9 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   void SetUserName(const String& aValue) override;
   // Empty: an existing "PASSWORD" line becomes "PASSWORD=" (no line is added).
   void SetPassword(const String& aValue) override;
+  // Asked on the open connection (the driver's ServerVersion); EDatabaseError "Not connected"
+  // when closed.
+  String GetServerVersion() override;
 
   // ---- for the back end and diagnostics
   const std::shared_ptr<TSQLConnection>& SQLConnection() const { return FSQLConnection; }

@@ -1,5 +1,9 @@
 #include "framework/data/NqDBXQuery.h"
 
+#include <exception>
+#include <utility>
+#include <vector>
+
 #include "framework/data/DBXConnection.h"
 #include "framework/data/NqDBConverters.h"
 #include "framework/data/NqDBXDataBase.h"
@@ -7,6 +11,7 @@
 #include "framework/data/drivers/SqlConnection.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
+#include "platform/SecretText.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 #include "platform/db/FieldDefs.h"
@@ -19,6 +24,24 @@ namespace {
 TField* FieldFromDef(TDataSet* dataSet, TFieldDef* def, const String& fieldName) {
   if (dynamic_cast<TClientDataSet*>(dataSet) != nullptr) return TClientDataSet::NewField(*def, fieldName);
   return def->CreateField(dataSet, fieldName);
+}
+
+// The old and new values, as text, of the record's fields whose names mark a secret.
+std::vector<String> SecretValuesOf(const TDeltaDataSet* record) {
+  std::vector<String> values;
+  if (record == nullptr) return values;
+  for (const TDeltaField& field : record->Fields) {
+    if (!IsSecretName(field.FieldName)) continue;
+    for (const Variant* value : {&field.OldValue, &field.NewValue}) {
+      if (value->IsEmpty() || value->IsNull()) continue;
+      try {
+        values.push_back(value->ToString());
+      } catch (const Exception&) {
+        // A value without a text form cannot be quoted by the server either.
+      }
+    }
+  }
+  return values;
 }
 
 }  // namespace
@@ -271,12 +294,17 @@ TNqCachedDBXQuery::TNqCachedDBXQuery() : FClientDataSet(nullptr), FProvider(null
   FProvider->SetDataSet(FQuery);
   FProvider->SetOptions(TProviderOptions{TProviderOption::poRetainServerOrder});
   FProvider->OnUpdateData = [](TObject*) {};
-  FProvider->OnUpdateError = [this](TObject*, TDeltaDataSet*, const Exception& e, TUpdateKind,
+  FProvider->OnUpdateError = [this](TObject*, TDeltaDataSet* deltaDS, const Exception& e, TUpdateKind,
                                     TResolverResponse& response) {
-    if (SameText(e.Message(), u"Record not found or changed by another user"))
+    if (SameText(e.Message(), u"Record not found or changed by another user")) {
       response = TResolverResponse::rrIgnore;
-    else
-      FLastError = e.Message();
+      return;
+    }
+    // The server's text may quote the record's secret values (a duplicate key, a conversion).
+    FLastError = MaskSecrets(e.Message(), SecretValuesOf(deltaDS));
+    // The provider calls this while it handles the record's exception: it is kept, so the
+    // apply raises it with its own class and codes.
+    FLastErrorObject = std::current_exception();
   };
   FProvider->SetOnGenerateBlobFieldsSql([this](String& SqlDest) {
     if (FListener) FListener->DoGenerateBlobFieldsSql(SqlDest);
@@ -487,10 +515,11 @@ void TNqCachedDBXQuery::ApplyUpdates() {
   FLastError.clear();
   const std::shared_ptr<TSQLConnection> connection = FQuery->SQLConnection();
   const bool inTransaction = connection && connection->InTransaction();
+  FLastErrorObject = nullptr;
   const int errors = FClientDataSet->ApplyUpdates(0);
   if (errors > 0) {
     if (FLastError.empty()) throw Exception(u"TNqCachedDBXQuery.ApplyUpdates");
-    throw EDatabaseError(FormatForeignKeyMessage(FLastError));
+    RaiseLastError();
   }
   if (inTransaction && FClientDataSet->LastApplyResults && connection->InTransaction()) FollowTransaction(connection);
 }
@@ -504,6 +533,19 @@ void TNqCachedDBXQuery::FollowTransaction(const std::shared_ptr<TSQLConnection>&
   }
   connection->AddTransactionListener(this);
   FTransactionConnection = connection;
+}
+
+void TNqCachedDBXQuery::RaiseLastError() {
+  const String message = FormatForeignKeyMessage(FLastError);
+  if (std::exception_ptr error = std::exchange(FLastErrorObject, nullptr)) {
+    try {
+      std::rethrow_exception(error);
+    } catch (Exception& e) {
+      e.SetMessage(message);
+      throw;
+    }
+  }
+  throw EDatabaseError(message);
 }
 
 void TNqCachedDBXQuery::CommitUpdates() {

@@ -11,6 +11,7 @@
 //
 // Every SQL text set on a query goes through ConvertDoubleQuotes; values reach the database
 // as bound parameters only.
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -141,12 +142,14 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void SetFetchRecordCount(int Value) override;
   void SetInternalName(const String& Name) override;
   void SetOrderFields(const String& Fields) override;
-  // Sends the change log (nothing when it is empty); the first failing record raises
-  // EDatabaseError with its message (foreign-key refusals prefixed "Master record missing ")
-  // or Exception "TNqCachedDBXQuery.ApplyUpdates" and leaves nothing written. Rows gone on the
-  // server count as written. Inside an open transaction the query then follows it: when it
-  // ends in a rollback, what was written is unwritten again (a later CommitUpdates merges
-  // none of it) and every merge made meanwhile is undone (RowStore::RestoreMerged).
+  // Sends the change log (nothing when it is empty); the first failing record raises its own
+  // exception (class and codes kept: ESqlError from the driver, any class from an update
+  // handler) with its message, foreign-key refusals prefixed "Master record missing " and the
+  // record's secret values masked; or Exception "TNqCachedDBXQuery.ApplyUpdates". Nothing is
+  // left written. Rows gone on the server count as written. Inside an open transaction the
+  // query then follows it: when it ends in a rollback, what was written is unwritten again (a
+  // later CommitUpdates merges none of it) and every merge made meanwhile is undone
+  // (RowStore::RestoreMerged).
   void ApplyUpdates() override;
   // After the database commit: merges what ApplyUpdates wrote; raises "Erro executando
   // TNqCachedDBXQuery.ApplyUpdates" when changes remain.
@@ -175,7 +178,12 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   // Follows the open transaction of `connection` (one connection at a time).
   void FollowTransaction(const std::shared_ptr<TSQLConnection>& connection);
   void TransactionEnded(bool committed) noexcept override;
+  // Raises the failing record's exception (FLastErrorObject) with the message of FLastError;
+  // EDatabaseError when none was kept.
+  [[noreturn]] void RaiseLastError();
 
+  // The exception of the record that stopped the apply.
+  std::exception_ptr FLastErrorObject;
   TDeltaDataSet* FDelta = nullptr;
   TNqModifiedDBXClientDataSet* FClientDataSet;
   TNqModifiedDBXDataSetProvider* FProvider;

@@ -26,6 +26,13 @@ namespace {
 
 String ElapsedText(std::uint32_t start) { return IntToStr(static_cast<std::uint32_t>(GetTickCount() - start)) + u"ms"; }
 
+// The back end reports a foreign-key refusal of the database with "Master record missing " in
+// front of the server's text; behind it the rule of ExecSQL decides.
+bool IsForeignKeyRefusal(const String& message) {
+  constexpr StringView backEndPrefix = u"Master record missing ";
+  return IsForeignKeyViolation(StartsStr(backEndPrefix, message) ? message.substr(backEndPrefix.size()) : message);
+}
+
 String MissingFieldMessage(const TComponent* owner, const String& fieldName) {
   return owner->Name() + u": Campo \"" + fieldName + u"\" não encontrado!";
 }
@@ -161,10 +168,16 @@ void TNqQuery::ApplyUpdates() {
   try {
     InternalQuery()->ApplyUpdates();
   } catch (Exception& e) {
+    const String message = MaskSecretValues(e.Message());
     if (IsLogEnabled())
       WriteLog(u"ERROR!!! " + ObjectIdentity(this) + u".ApplyUpdates ----> " + e.ClassName() + u":" +
-               RemoveLineBreaks(e.Message()));
-    e.SetMessage(e.Message() + u"\r\nNo objeto: " + ComponentIdentity(this) + u".ApplyUpdates");
+               RemoveLineBreaks(message));
+    const String extended = message + u"\r\nNo objeto: " + ComponentIdentity(this) + u".ApplyUpdates";
+    // The exception keeps its class and codes; a foreign-key refusal of the database becomes
+    // ENqViolationOfForeignKey, as in ExecSQL.
+    if (dynamic_cast<ENqViolationOfForeignKey*>(&e) == nullptr && IsForeignKeyRefusal(message))
+      throw ENqViolationOfForeignKey(extended);
+    e.SetMessage(extended);
     throw;
   }
 }

@@ -408,21 +408,35 @@ String TNqServerConnection::ReadSQLServerVersion() {
   return ReplaceFirst(result, u"ZZZ", text);
 }
 
+String TNqServerConnection::ReadFirebirdVersion() {
+  String host, port, path;
+  SplitDatabaseURL(FDatabaseURL, host, port, path);
+  if (host.empty()) {
+    // The embedded engine answers on this process's own attachment. Nothing goes to the local
+    // port, where any local user could be listening for the credentials.
+    try {
+      if (!Connected()) Open();
+      return FDataBase->GetServerVersion();
+    } catch (const Exception&) {
+      // The version text is empty when it cannot be read.
+      return u"";
+    }
+  }
+  // The probe signs in with this connection's own user, never with built-in credentials.
+  std::lock_guard lock(ProbeMutex());
+  SetFirebirdProbeCredentials(fUserName, fPassword);
+  // The user's credentials leave the process-wide slot also when the probe fails.
+  struct ResetCredentials {
+    ~ResetCredentials() { ResetFirebirdProbeCredentials(); }
+  } reset;
+  return GetServerVersionText(FDatabaseURL);
+}
+
 String TNqServerConnection::GetBDVersion() {
   try {
     String driver = DatabaseKindDriverName(fDatabaseKind);
     if (driver == u"MSSQL") return ReadSQLServerVersion();
-    if (driver == u"INTRBASE") {
-      // The probe signs in with this connection's own user, never with built-in credentials.
-      std::lock_guard lock(ProbeMutex());
-      SetFirebirdProbeCredentials(fUserName, fPassword);
-      // The user's credentials leave the process-wide slot also when the probe fails.
-      struct ResetCredentials {
-        ~ResetCredentials() { ResetFirebirdProbeCredentials(); }
-      } reset;
-      String version = GetServerVersionText(FDatabaseURL);
-      return u"VERSÃO: " + version;
-    }
+    if (driver == u"INTRBASE") return u"VERSÃO: " + ReadFirebirdVersion();
     return u"";
   } catch (const Exception& e) {
     return u"Erro: " + e.Message();

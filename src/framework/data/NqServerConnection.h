@@ -113,7 +113,10 @@ class TNqServerConnection : public TComponent {
   void Execute(const String& SQL);
   void SetFetchAll(bool Value);
   // "VERSÃO: ..." text of the server; "" for kinds other than SQL Server and Firebird;
-  // "Erro: <message>" instead of raising.
+  // "Erro: <message>" instead of raising. A Firebird database opened by the embedded engine
+  // (no server in the URL) is asked on its own attachment, connecting when closed; a named
+  // server is asked over the network with this connection's user. Firebird's text is
+  // "VERSÃO: " alone when the version cannot be read.
   String GetBDVersion();
 
   // The back-end database object.
@@ -126,6 +129,8 @@ class TNqServerConnection : public TComponent {
 
  private:
   String ReadSQLServerVersion();
+  // The Firebird version text; "" when it cannot be read.
+  String ReadFirebirdVersion();
   void ParamsChanged(TObject* Sender);
 
   IPtr<IDatabase> FDataBase;

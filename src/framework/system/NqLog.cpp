@@ -1,14 +1,18 @@
 #include "framework/system/NqLog.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
+#include <string>
+#include <system_error>
 
 #include "platform/DateTime.h"
 #include "platform/FileUtils.h"
 #include "platform/FormatSettings.h"
+#include "platform/SecretText.h"
 #include "platform/Strings.h"
 #include "platform/ui/CommandLine.h"
 
@@ -18,72 +22,93 @@ std::mutex logMutex;
 bool enabled = false;
 std::uint32_t previousTick = 0;  // 0 before the first line of a session
 
-bool IsKeyChar(Char c) {
-  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
-}
-
-bool IsSecretKey(StringView key) {
-  const String upper = UpperCase(key);
-  return upper.find(u"SENHA") != String::npos || upper.find(u"PASSWORD") != String::npos ||
-         upper.find(u"TOKEN") != String::npos;
-}
-
-// End of the value starting at i: a quoted value to its closing quote (doubled or
-// backslash-escaped quotes inside), else up to a separator.
-std::size_t ValueEnd(StringView text, std::size_t i) {
-  if (i >= text.size()) return i;
-  const Char quote = text[i];
-  if (quote == u'\'' || quote == u'"') {
-    std::size_t j = i + 1;
-    while (j < text.size()) {
-      if (quote == u'"' && text[j] == u'\\' && j + 1 < text.size()) {
-        j += 2;
-        continue;
-      }
-      if (text[j] == quote) {
-        if (quote == u'\'' && j + 1 < text.size() && text[j + 1] == u'\'') {
-          j += 2;
-          continue;
-        }
-        return j + 1;
-      }
-      ++j;
-    }
-    return j;
+// Every CR and LF of a text becomes the two characters "\r" or "\n": whatever a value holds,
+// one call writes one line.
+String EscapeLineBreaks(StringView text) {
+  String out;
+  out.reserve(text.size());
+  for (Char c : text) {
+    if (c == u'\r')
+      out += u"\\r";
+    else if (c == u'\n')
+      out += u"\\n";
+    else
+      out += c;
   }
-  std::size_t j = i;
-  while (j < text.size()) {
-    const Char c = text[j];
-    if (c == u' ' || c == u';' || c == u',' || c == u')' || c == u'}' || c == u'&' || c == u'\r' ||
-        c == u'\n' || c == u'\t')
-      break;
-    ++j;
-  }
-  return j;
+  return out;
 }
 
-bool WriteLine(const String& line) {
-  const std::string path = SysPath(SessionLogFileName());
-  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+// Opens the log for appending. Only a regular file of this user with one link is taken: a
+// link planted at the path is not followed, and a FIFO or device there is not waited on
+// (opened without blocking, then checked). An existing file is set to mode 0600. On failure
+// answers -1 and says why in `problem`.
+int OpenLogFile(const std::string& path, std::string& problem) {
+  const int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY,
+                      0600);
+  if (fd < 0) {
+    problem = errno == ELOOP ? "a symbolic link" : std::generic_category().message(errno);
+    return -1;
+  }
+  struct stat info {};
+  if (fstat(fd, &info) != 0)
+    problem = std::generic_category().message(errno);
+  else if (!S_ISREG(info.st_mode))
+    problem = "not a regular file";
+  else if (info.st_uid != geteuid())
+    problem = "owned by another user";
+  else if (info.st_nlink != 1)
+    problem = "more than one link";
+  else if ((info.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0)
+    problem = std::generic_category().message(errno);
+  else if (const int flags = fcntl(fd, F_GETFL); flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+    problem = std::generic_category().message(errno);
+  else
+    return fd;
+  close(fd);
+  return -1;
+}
+
+// Appends the line; false with the reason in `problem` when it cannot.
+bool WriteLine(const String& line, std::string& problem) {
+  const int fd = OpenLogFile(SysPath(SessionLogFileName()), problem);
   if (fd < 0) return false;
   const RawByteString bytes = StringToWin1252(line);
   std::size_t done = 0;
-  bool ok = true;
   while (done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      ok = false;
+      problem = n < 0 ? std::generic_category().message(errno) : "nothing written";
       break;
     }
     done += static_cast<std::size_t>(n);
   }
-  if (close(fd) != 0) ok = false;
-  return ok;
+  if (close(fd) != 0 && problem.empty()) problem = std::generic_category().message(errno);
+  return problem.empty();
+}
+
+// The log is off from here on; the one notice of it goes to standard error (the log itself
+// cannot carry it).
+void SwitchOffAfterFailure(const std::string& problem) noexcept {
+  enabled = false;
+  std::string notice;
+  try {
+    notice = "Session log switched off: " + StringToUtf8(SessionLogFileName()) + ": " + problem + "\n";
+  } catch (...) {
+    notice = "Session log switched off\n";  // the path itself could not be formed
+  }
+  std::size_t done = 0;
+  while (done < notice.size()) {
+    const ssize_t n = write(STDERR_FILENO, notice.data() + done, notice.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
 }
 
 // Writes one line; the caller holds the lock and has checked that the log is on.
 void WriteLocked(const String& text) {
+  std::string problem;
   try {
     const std::uint32_t tick = GetTickCount();
     const std::uint32_t interval = previousTick == 0 ? 0 : tick - previousTick;
@@ -91,45 +116,18 @@ void WriteLocked(const String& text) {
     const TDateTime now = Now();
     String stamp = FormatDateTime(FormatSettings.ShortDateFormat, now);
     if (TimeOf(now) != 0) stamp += u" " + FormatDateTime(FormatSettings.LongTimeFormat, now);
-    const String line = stamp + u" (" + IntToStr(interval) + u"ms): " + MaskSecrets(text) + u"\r\n";
-    if (!WriteLine(line)) enabled = false;
+    const String line =
+        stamp + u" (" + IntToStr(interval) + u"ms): " + EscapeLineBreaks(MaskSecrets(text)) + u"\r\n";
+    if (WriteLine(line, problem)) return;
+  } catch (const std::exception& e) {
+    problem = e.what();
   } catch (...) {
-    enabled = false;
+    problem = "unexpected error";
   }
+  SwitchOffAfterFailure(problem);
 }
 
 }  // namespace
-
-String MaskSecrets(StringView text) {
-  String out;
-  out.reserve(text.size());
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!IsKeyChar(text[i]) || (i > 0 && IsKeyChar(text[i - 1]))) {
-      out.push_back(text[i++]);
-      continue;
-    }
-    std::size_t end = i;
-    while (end < text.size() && IsKeyChar(text[end])) ++end;
-    const StringView key = text.substr(i, end - i);
-    out.append(key);
-    i = end;
-    if (!IsSecretKey(key)) continue;
-    // An optional closing quote of a quoted key, blanks, then "=" or ":".
-    std::size_t j = i;
-    if (j < text.size() && (text[j] == u'"' || text[j] == u'\'')) ++j;
-    while (j < text.size() && text[j] == u' ') ++j;
-    if (j >= text.size() || (text[j] != u'=' && text[j] != u':')) continue;
-    ++j;
-    while (j < text.size() && text[j] == u' ') ++j;
-    const std::size_t valueEnd = ValueEnd(text, j);
-    if (valueEnd == j) continue;
-    out.append(text.substr(i, j - i));
-    out.append(u"***");
-    i = valueEnd;
-  }
-  return out;
-}
 
 String SessionLogFileName() { return ChangeFileExt(HostProgramPath(), u".log"); }
 

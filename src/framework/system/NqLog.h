@@ -4,12 +4,14 @@
 //
 // Line: the local date and time in the process's short date and long time formats (the date
 // alone at exactly midnight), " (", the milliseconds since the previous line (0 for the first
-// line of a session), "ms): ", the text, CR LF; written in Windows-1252. The file is opened,
-// appended to and closed for every line; a new file gets mode 0600.
+// line of a session), "ms): ", the text, CR LF; written in Windows-1252. CR and LF inside the
+// text are written as "\r" and "\n", so one call is one line. The file is opened, appended to
+// and closed for every line; only a regular file of the current user with one link is written
+// (never through a symbolic link, never waiting on a FIFO), and it is kept at mode 0600.
 //
-// WriteLog never raises: a line that cannot be written switches the log off. Values of keys
-// that name secrets (containing SENHA, PASSWORD or TOKEN, any case) are written as "***".
-// Safe from any thread (lines are serialised).
+// WriteLog never raises: a line that cannot be written switches the log off, which is said once
+// on standard error. Values of keys that name secrets (MaskSecrets of platform/SecretText.h)
+// are written as "***". Safe from any thread (lines are serialised).
 #include "platform/Types.h"
 
 bool IsLogEnabled();
@@ -20,6 +22,3 @@ void SetSessionLog(bool on);
 void WriteLog(const String& text);
 // The log file of the current host program.
 String SessionLogFileName();
-// text with the value after every secret key ("SENHA=x", "Password: 'x'", "\"token\":\"x\"",
-// "USU_SENHA = 'x'") replaced by "***".
-String MaskSecrets(StringView text);

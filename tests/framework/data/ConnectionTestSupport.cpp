@@ -74,6 +74,12 @@ void FakeDatabase::SetPassword(const String& v) {
   password = v;
 }
 
+String FakeDatabase::GetServerVersion() {
+  calls.push_back(u"GetServerVersion");
+  if (!connected) throw EDatabaseError(u"Not connected");
+  return serverVersion;
+}
+
 int FakeDatabase::CountCalls(const String& prefix) const {
   int n = 0;
   for (const String& call : calls)

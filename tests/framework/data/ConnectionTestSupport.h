@@ -40,6 +40,9 @@ class FakeDatabase : public TInterfacedObject, public IDatabase {
   void SetDatabaseKind(TNqDatabaseKind v) override;
   void SetUserName(const String& v) override;
   void SetPassword(const String& v) override;
+  // serverVersion, recorded as "GetServerVersion"; raises "Not connected" when closed.
+  String GetServerVersion() override;
+  String serverVersion = u"Fake 1.0";
 
   // The calls whose text starts with prefix.
   int CountCalls(const String& prefix) const;

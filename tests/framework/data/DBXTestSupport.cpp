@@ -98,6 +98,10 @@ class LoggingConnection : public SqlConnection {
     inner_->Rollback();
   }
   bool InTransaction() const override { return inner_ && inner_->InTransaction(); }
+  String ServerVersion() override {
+    if (!inner_) throw EDatabaseError(u"no server here");
+    return inner_->ServerVersion();
+  }
   std::unique_ptr<SqlStatement> CreateStatement() override {
     if (!inner_) throw EDatabaseError(u"no server here");
     return std::make_unique<LoggingStatement>(this, *inner_);

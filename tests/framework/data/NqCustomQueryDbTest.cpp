@@ -1,15 +1,20 @@
 // The connection and the query on an embedded Firebird database: error context of a
-// failed open, foreign-key refusals, nested transactions, closing inside a transaction, the
-// session log of a host started with "/log".
+// failed open, execution and apply, foreign-key refusals, secrets in server messages, nested
+// transactions, closing inside a transaction, the session log of a host started with "/log",
+// the server version of an embedded database.
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "ConnectionTestSupport.h"
 #include "EmbeddedDatabase.h"
+#include "FirebirdResponder.h"
+#include "SessionLogCapture.h"
 #include "framework/data/NqDBXFactory.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
+#include "framework/data/drivers/SqlError.h"
+#include "framework/system/NqPlatform.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
 
@@ -21,7 +26,10 @@ class CustomQueryDb : public ::testing::Test {
     database_ = new EmbeddedDatabase(
         "create table CLI (CODIGO integer not null primary key, NOME varchar(40));"
         "create table PEDIDO (NUMERO integer not null primary key,"
-        " CODCLI integer constraint FK_PEDIDO_CLI references CLI (CODIGO));");
+        " CODCLI integer constraint FK_PEDIDO_CLI references CLI (CODIGO));"
+        "create table USU (CODIGO integer not null primary key, CHAVE varchar(20) unique, SENHA varchar(20),"
+        " PIN integer);"
+        "create exception E_SENHA 'senha';");
     database_->Detach();
   }
   static void TearDownTestSuite() {
@@ -41,6 +49,7 @@ class CustomQueryDb : public ::testing::Test {
     connection_->Open();
     connection_->Execute(u"delete from PEDIDO");
     connection_->Execute(u"delete from CLI");
+    connection_->Execute(u"delete from USU");
     connection_->Execute(u"insert into CLI values (1, 'Ana')");
   }
   void TearDown() override { delete module_; }
@@ -54,6 +63,12 @@ class CustomQueryDb : public ::testing::Test {
     return q;
   }
   std::string Count(const std::string& table) { return database_->QueryText("select count(*) from " + table); }
+  // A rule whose refusal quotes the refused password in the server's message.
+  void AddPasswordRule() {
+    connection_->Execute(
+        u"create or alter trigger USU_SENHA for USU before insert as begin"
+        u" if (new.SENHA = 'fraca1') then exception E_SENHA 'recusada: ' || new.SENHA; end");
+  }
 
   static EmbeddedDatabase* database_;
   IPtr<IDBFactory> factory_{new TDBXFactory};
@@ -221,4 +236,135 @@ TEST_F(CustomQueryDb, TheSessionLogShowsOpenExecuteAndCommitWithParametersButNoP
   }
   EXPECT_EQ(seen, (std::vector<String>{u"connection open", u"query open", u"exec", u"commit"})) << StringToUtf8(log.Text());
   EXPECT_EQ(log.Text().find(u"Pw-s3cr3t"), String::npos);
+}
+
+TEST_F(CustomQueryDb, ApplyUpdatesAddsItsContextAndKeepsTheClassAndCodeOfTheRefusal) {
+  const String context = u"\r\nNo objeto: dmFinanceiro.qryPedido:TNqQuery.ApplyUpdates";
+  TNqQuery* q = NewQuery(u"qryPedido", u"select * from PEDIDO");
+  q->SetTableName(u"PEDIDO");
+  q->SetKeyFields(u"NUMERO");
+  q->Open();
+  auto append = [&](int number, int client) {
+    q->Append();
+    q->FieldByName(u"NUMERO")->SetAsInteger(number);
+    q->FieldByName(u"CODCLI")->SetAsInteger(client);
+    q->Post();
+  };
+
+  // A foreign-key refusal of the database.
+  append(10, 999);
+  try {
+    q->ApplyUpdates();
+    FAIL() << "no exception";
+  } catch (const ENqViolationOfForeignKey& e) {
+    EXPECT_TRUE(ContainsStr(e.Message(), u"violation of FOREIGN KEY constraint \"FK_PEDIDO_CLI\"")) << e.what();
+    EXPECT_TRUE(EndsStr(context, e.Message())) << e.what();
+  }
+  q->CancelUpdates();
+
+  // Any other refusal stays the driver's error, with its code.
+  connection_->Execute(u"insert into PEDIDO values (10, 1)");
+  append(10, 1);
+  try {
+    q->ApplyUpdates();
+    FAIL() << "no exception";
+  } catch (const ENqViolationOfForeignKey&) {
+    FAIL() << "a primary-key violation is no foreign-key refusal";
+  } catch (const ESqlError& e) {
+    EXPECT_EQ(e.SqlCode(), -803);
+    EXPECT_TRUE(EndsStr(context, e.Message())) << e.what();
+  }
+  q->CancelUpdates();
+
+  // So does what an update handler raises.
+  q->OnUpdateRecord = [](TNqDataSet*, TUpdateKind, TUpdateAction&) {
+    throw ENqViolationOfForeignKey(u"cliente inativo");
+  };
+  append(11, 1);
+  try {
+    q->ApplyUpdates();
+    FAIL() << "no exception";
+  } catch (const ENqViolationOfForeignKey& e) {
+    EXPECT_EQ(e.Message(), u"cliente inativo" + context);
+  }
+  EXPECT_EQ(Count("PEDIDO"), "1");
+}
+
+TEST_F(CustomQueryDb, SecretValuesQuotedByTheServerAreMaskedInMessagesAndLogLines) {
+  AddPasswordRule();
+  connection_->Execute(u"insert into USU (CODIGO, CHAVE) values (1, 'hunter2')");
+  struct Case {
+    const char16_t* sql;
+    const char16_t* secretParam;
+    const char16_t* value;
+  };
+  const Case cases[] = {
+      // A duplicate key quoted under a column name that names no secret.
+      {u"insert into USU (CODIGO, CHAVE) values (2, :PASSWORD)", u"PASSWORD", u"hunter2"},
+      // A value the server could not convert.
+      {u"insert into USU (CODIGO, PIN) values (3, cast(cast(:PWD as varchar(20)) as integer))", u"PWD", u"abc12"},
+      // A rule of the database quoting the value.
+      {u"insert into USU (CODIGO, CHAVE, SENHA) values (4, 'k4', :NOVA_SENHA)", u"NOVA_SENHA", u"fraca1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.secretParam));
+    SessionLogCapture log;
+    TNqQuery* q = NewQuery(u"qryUsu", c.sql);
+    q->ParamByName(c.secretParam)->SetAsString(c.value);
+    try {
+      q->ExecSQL();
+      FAIL() << "no exception";
+    } catch (const Exception& e) {
+      EXPECT_EQ(e.Message().find(c.value), String::npos) << e.what();
+      EXPECT_TRUE(ContainsStr(e.Message(), u"***")) << e.what();
+    }
+    EXPECT_EQ(log.Text().find(c.value), String::npos) << StringToUtf8(log.Text());
+    delete q;
+  }
+
+  // The apply of a cached row: the values of its fields named like secrets.
+  SessionLogCapture log;
+  TNqQuery* q = NewQuery(u"qryUsuarios", u"select * from USU");
+  q->SetTableName(u"USU");
+  q->SetKeyFields(u"CODIGO");
+  q->Open();
+  q->Append();
+  q->FieldByName(u"CODIGO")->SetAsInteger(5);
+  q->FieldByName(u"SENHA")->SetAsString(u"fraca1");
+  q->Post();
+  try {
+    q->ApplyUpdates();
+    FAIL() << "no exception";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message().find(u"fraca1"), String::npos) << e.what();
+    EXPECT_TRUE(ContainsStr(e.Message(), u"recusada: ***")) << e.what();
+  }
+  EXPECT_EQ(log.Text().find(u"fraca1"), String::npos) << StringToUtf8(log.Text());
+}
+
+TEST_F(CustomQueryDb, TheServerVersionOfAnEmbeddedDatabaseComesFromItsOwnAttachment) {
+  // Whatever listens on the local Firebird port must hear nothing from an embedded database.
+  std::unique_ptr<FirebirdResponder> listener;
+  try {
+    listener = std::make_unique<FirebirdResponder>("LI-V9.9.9 Impostor", "Impostor", FirebirdResponder::Behaviour::Answer,
+                                                   3050);
+  } catch (const std::exception&) {
+    std::cout << "port 3050 is taken: only the version text is checked\n";
+  }
+  SetFirebirdProbeTimeout(500);
+  const String engine = Utf8ToString(
+      database_->QueryText("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database"));
+  for (bool connected : {true, false}) {
+    SCOPED_TRACE(connected ? "connected" : "closed");
+    if (!connected) connection_->Close();
+    const String version = connection_->GetBDVersion();
+    EXPECT_TRUE(StartsStr(u"VERSÃO: ", version)) << StringToUtf8(version);
+    EXPECT_TRUE(ContainsStr(version, engine)) << StringToUtf8(version) << " / " << StringToUtf8(engine);
+    EXPECT_TRUE(connection_->Connected());
+  }
+  SetFirebirdProbeTimeout(5000);
+  if (listener) {
+    EXPECT_EQ(listener->ConnectRequests(), 0);
+    EXPECT_EQ(listener->AttachUser(), "");
+  }
 }

@@ -66,6 +66,7 @@ class RecordingDatabase : public TInterfacedObject, public IDatabase {
   void SetDatabaseKind(TNqDatabaseKind v) override { inner_->SetDatabaseKind(v); }
   void SetUserName(const String& v) override { inner_->SetUserName(v); }
   void SetPassword(const String& v) override { inner_->SetPassword(v); }
+  String GetServerVersion() override { return inner_->GetServerVersion(); }
 
  private:
   IPtr<IDatabase> inner_;
@@ -415,8 +416,7 @@ TEST_F(QueryDb, ApplyCascade_ErrorRollsBackItsOwnTransactionOnlyAndKeepsTheConte
       EXPECT_TRUE(EndsStr(u"\r\nNo objeto: dmFinanceiro.qryPar:TNqQuery.ApplyUpdates", e.Message())) << e.what();
     }
     const std::vector<String> lines = log.Lines();
-    EXPECT_EQ(CountStartingWith(lines, u"ERROR!!! " + ObjectIdentity(f.par) + u".ApplyUpdates ----> EDatabaseError:"),
-              1);
+    EXPECT_EQ(CountStartingWith(lines, u"ERROR!!! " + ObjectIdentity(f.par) + u".ApplyUpdates ----> ESqlError:"), 1);
     for (const String& line : lines) EXPECT_EQ(line.find(u'\n'), String::npos);
     if (callerTransaction) {
       EXPECT_TRUE(Db()->calls.empty());

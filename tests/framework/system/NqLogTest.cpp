@@ -1,9 +1,17 @@
-// The session log: line format, markers, switching, failures and secrets.
+// The session log: line format, markers, switching, failures, secrets, forged lines and
+// what may stand at the log's path.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <future>
 #include <string>
+#include <thread>
 
 #include "FakeClock.h"
 #include "framework/system/NqLog.h"
@@ -13,6 +21,41 @@
 #include "platform/ui/CommandLine.h"
 
 namespace {
+
+// Standard error redirected to a file while the object lives.
+class StderrCapture {
+ public:
+  explicit StderrCapture(const std::string& file) : file_(file) {
+    std::fflush(stderr);
+    saved_ = dup(STDERR_FILENO);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~StderrCapture() { Restore(); }
+  // What was written so far; standard error is back to normal from here on.
+  std::string Text() {
+    Restore();
+    return ReadFileBytes(Utf8ToString(file_));
+  }
+
+ private:
+  void Restore() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+  }
+  std::string file_;
+  int saved_ = -1;
+};
+
+int Occurrences(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
 
 class SessionLogTest : public ::testing::Test {
  protected:
@@ -28,6 +71,19 @@ class SessionLogTest : public ::testing::Test {
     ResetCommandLine();
     std::remove((dir_ + "/host.log").c_str());
     rmdir(dir_.c_str());
+  }
+  std::string LogPath() const { return dir_ + "/host.log"; }
+  // Runs action on another thread. Should it still be waiting after ten seconds (on a FIFO at
+  // the log's path), the FIFO gets a reader so the thread can finish; the answer is then false.
+  bool FinishesWithoutWaiting(const std::function<void()>& action) const {
+    std::packaged_task<void()> task(action);
+    std::future<void> done = task.get_future();
+    std::thread thread(std::move(task));
+    const bool finished = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const int reader = finished ? -1 : open(LogPath().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    thread.join();
+    if (reader >= 0) close(reader);
+    return finished;
   }
   std::string LogBytes() const {
     const String path = Utf8ToString(dir_ + "/host.log");
@@ -82,23 +138,72 @@ TEST_F(SessionLogTest, AnUnwritableFolderSwitchesTheLogOffWithoutRaising) {
 }
 
 TEST_F(SessionLogTest, SecretValuesAreMasked) {
-  struct Case {
-    const char16_t* text;
-    const char16_t* expected;
-  };
-  const Case cases[] = {
-      {u"Password=masterkey;User_Name=sysdba", u"Password=***;User_Name=sysdba"},
-      {u"update USU set USU_SENHA = 'it''s secret', X = 1", u"update USU set USU_SENHA = ***, X = 1"},
-      {u"{\"token\":\"abc\\\"d\",\"n\":1}", u"{\"token\":***,\"n\":1}"},
-      {u"senha: 1234 ok", u"senha: *** ok"},
-      {u"Senha inválida", u"Senha inválida"},
-      {u"SENHA=", u"SENHA="},
-      {u"NOME=Maria", u"NOME=Maria"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.text), c.expected) << StringToUtf8(c.text);
   SetSessionLog(true);
   WriteLog(u"connect Password=masterkey");
+  WriteLog(u"odbc UID=sa;PWD=s3cr3t;DATABASE=erp");
   EXPECT_EQ(LogBytes().find("masterkey"), std::string::npos);
+  EXPECT_EQ(LogBytes().find("s3cr3t"), std::string::npos);
+  EXPECT_NE(LogBytes().find("PWD=***;"), std::string::npos);
+}
+
+TEST_F(SessionLogTest, LineBreaksInsideATextCannotStartANewLine) {
+  SetSessionLog(true);
+  WriteLog(u"NOME=Ana\r\n15/03/2024 18:05:09 (0ms): *** Termino de sessao ***\nX\rY");
+  EXPECT_EQ(LogBytes(),
+            "15/03/2024 18:05:09 (0ms): *** Inicio de sessao ***\r\n"
+            "15/03/2024 18:05:09 (0ms): NOME=Ana\\r\\n15/03/2024 18:05:09 (0ms): *** Termino de sessao ***\\nX\\rY\r\n");
+}
+
+TEST_F(SessionLogTest, AnExistingLogIsAppendedToAndMadePrivate) {
+  WriteFileBytes(Utf8ToString(LogPath()), "earlier\r\n");
+  ASSERT_EQ(chmod(LogPath().c_str(), 0644), 0);
+  SetSessionLog(true);
+  EXPECT_TRUE(IsLogEnabled());
+  EXPECT_EQ(LogBytes(), "earlier\r\n15/03/2024 18:05:09 (0ms): *** Inicio de sessao ***\r\n");
+  struct stat info {};
+  ASSERT_EQ(stat(LogPath().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(SessionLogTest, OnlyARegularFileOfThisUserWithOneLinkIsWrittenElseTheLogSwitchesOffAndSaysSo) {
+  const std::string target = dir_ + "/target";
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::function<void()> remove;
+  };
+  std::vector<Case> cases = {
+      {"FIFO", [&] { ASSERT_EQ(mkfifo(LogPath().c_str(), 0600), 0); }, [&] { std::remove(LogPath().c_str()); }},
+      {"symbolic link", [&] { ASSERT_EQ(symlink(target.c_str(), LogPath().c_str()), 0); },
+       [&] { std::remove(LogPath().c_str()); }},
+      {"second link", [&] { ASSERT_EQ(link(target.c_str(), LogPath().c_str()), 0); },
+       [&] { std::remove(LogPath().c_str()); }},
+      {"folder", [&] { ASSERT_EQ(mkdir(LogPath().c_str(), 0700), 0); }, [&] { rmdir(LogPath().c_str()); }},
+  };
+  // Only the superuser can give a file to someone else.
+  if (geteuid() == 0)
+    cases.push_back({"file of another user",
+                     [&] {
+                       WriteFileBytes(Utf8ToString(LogPath()), "keep");
+                       ASSERT_EQ(chown(LogPath().c_str(), 65534, 65534), 0);
+                     },
+                     [&] { std::remove(LogPath().c_str()); }});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(Utf8ToString(target), "keep");
+    c.plant();
+    StderrCapture error(dir_ + "/stderr");
+    EXPECT_TRUE(FinishesWithoutWaiting([] { SetSessionLog(true); })) << "the log waited on the path";
+    EXPECT_FALSE(IsLogEnabled());
+    EXPECT_TRUE(FinishesWithoutWaiting([] { WriteLog(u"more"); }));
+    const std::string notice = error.Text();
+    EXPECT_EQ(Occurrences(notice, "Session log switched off: " + LogPath() + ": "), 1) << notice;
+    EXPECT_EQ(ReadFileBytes(Utf8ToString(target)), "keep");
+    EXPECT_TRUE(FinishesWithoutWaiting([] { SetSessionLog(false); }));
+    c.remove();
+    std::remove(target.c_str());
+    std::remove((dir_ + "/stderr").c_str());
+  }
 }
 
 }  // namespace

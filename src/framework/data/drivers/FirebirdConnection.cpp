@@ -158,6 +158,25 @@ void FirebirdConnection::ExecuteSavepoint(SqlSavepointAction action, const Strin
   CheckStatus(status, *charset_);
 }
 
+String FirebirdConnection::ServerVersion() {
+  CheckConnected();
+  const char items[] = {isc_info_firebird_version, isc_info_end};
+  char answer[512];
+  ISC_STATUS_ARRAY status;
+  isc_db_handle db = db_;
+  isc_database_info(status, &db, sizeof items, items, sizeof answer, answer);
+  CheckStatus(status, *charset_);
+  // Item, 2-byte length, count of texts, then each text as a length byte and its bytes; the
+  // first text is the engine's own.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
+  const auto itemLength = static_cast<std::size_t>(isc_vax_integer(answer + 1, 2));
+  if (bytes[0] != isc_info_firebird_version || itemLength < 2 || 3 + itemLength > sizeof answer || bytes[3] == 0 ||
+      2 + std::size_t{bytes[4]} > itemLength)
+    throw EDatabaseError(u"No version in the database information");
+  // The engine names itself in ASCII.
+  return Win1252ToString(RawByteString(answer + 5, bytes[4]));
+}
+
 std::unique_ptr<SqlStatement> FirebirdConnection::CreateStatement() {
   return std::make_unique<FirebirdStatement>(this);
 }

@@ -1,10 +1,12 @@
 #include "framework/data/drivers/OdbcConnection.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "framework/data/drivers/OdbcStatement.h"
 #include "framework/data/drivers/OdbcSupport.h"
 #include "framework/data/drivers/SqlParamLines.h"
+#include "platform/SecretText.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -78,7 +80,7 @@ String MaskConnectionString(StringView connectionString) {
     if (end == StringView::npos) end = n;
     String trimmedKey = Trim(key);
     out += key + u"=";
-    if (SameText(trimmedKey, u"PWD") || IsSecretParamName(trimmedKey)) {
+    if (IsSecretName(trimmedKey)) {
       out += u"***";
     } else {
       out.append(connectionString.substr(equals + 1, end - equals - 1));
@@ -219,6 +221,24 @@ void OdbcConnection::ExecuteSavepoint(SqlSavepointAction action, const String& n
     throw;
   }
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
+}
+
+String OdbcConnection::ServerVersion() {
+  CheckConnected();
+  auto info = [this](SQLUSMALLINT item, StringView what) {
+    String text(256, u'\0');
+    SQLSMALLINT bytes = 0;
+    const auto capacity = static_cast<SQLSMALLINT>(text.size() * sizeof(Char));
+    SQLRETURN rc = SQLGetInfoW(dbc_, item, Wide(text), capacity, &bytes);
+    CheckOdbc(rc, SQL_HANDLE_DBC, dbc_, what);
+    // A longer answer is cut to the buffer (less its terminator).
+    text.resize(std::min<std::size_t>(static_cast<std::size_t>(std::max<SQLSMALLINT>(bytes, 0)) / sizeof(Char),
+                                      text.size() - 1));
+    return text;
+  };
+  const String name = info(SQL_DBMS_NAME, u"Could not read the server name");
+  const String version = info(SQL_DBMS_VER, u"Could not read the server version");
+  return name.empty() ? version : name + u" " + version;
 }
 
 std::unique_ptr<SqlStatement> OdbcConnection::CreateStatement() { return std::make_unique<OdbcStatement>(this); }

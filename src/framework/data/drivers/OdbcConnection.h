@@ -36,6 +36,9 @@ class OdbcConnection : public SqlConnection {
   void Commit() override;
   void Rollback() override;
   bool InTransaction() const override { return inTransaction_; }
+  // The DBMS name and version the driver reports for the connection ("Microsoft SQL Server
+  // 15.00.2000").
+  String ServerVersion() override;
   std::unique_ptr<SqlStatement> CreateStatement() override;
   // How the connected server spells savepoints: SQL Server's words when the server names
   // itself a SQL Server (FreeTDS reaches SQL Server and Sybase, both of that dialect).
@@ -61,5 +64,6 @@ class OdbcConnection : public SqlConnection {
 // The FreeTDS connection string for the parameter lines above; values that need it are
 // wrapped in braces.
 String BuildSqlServerConnectionString(const TStrings& params);
-// The connection string with the values of PWD and PASSWORD keys replaced by "***".
+// The connection string with the values of the keys that name secrets (IsSecretName of
+// platform/SecretText.h: PWD, PASSWORD, ...) replaced by "***".
 String MaskConnectionString(StringView connectionString);

@@ -65,6 +65,10 @@ class SqlConnection {
   void SetSavepoint(StringView name) { Savepoint(SqlSavepointAction::Set, name); }
   void RollbackToSavepoint(StringView name) { Savepoint(SqlSavepointAction::RollbackTo, name); }
   void ReleaseSavepoint(StringView name) { Savepoint(SqlSavepointAction::Release, name); }
+  // The version text that the database engine of this attachment reports about itself, asked
+  // on the attachment (no other connection is made). Raises EDatabaseError "Not connected"
+  // when closed, ESqlError when the server refuses the request.
+  virtual String ServerVersion() = 0;
 
   // A new statement on this connection, owned by the caller. It may outlive the connection;
   // once the connection is gone its operations raise EDatabaseError.

@@ -1,19 +1,15 @@
 #include "framework/data/drivers/SqlParamLines.h"
 
 #include "platform/Exceptions.h"
+#include "platform/SecretText.h"
 #include "platform/Strings.h"
-
-bool IsSecretParamName(StringView name) {
-  return ContainsText(name, u"PASSWORD") || ContainsText(name, u"SENHA") || ContainsText(name, u"TOKEN") ||
-         ContainsText(name, u"PWD");
-}
 
 String ParamLinesForLog(const TStrings& params) {
   String out;
   for (int i = 0; i < params.Count(); ++i) {
     if (i > 0) out += sLineBreak;
     String name = params.Names(i);
-    if (!name.empty() && IsSecretParamName(name)) {
+    if (!name.empty() && IsSecretName(name)) {
       out += name + u"=***";
     } else {
       out += params.Get(i);

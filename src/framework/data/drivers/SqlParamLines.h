@@ -2,10 +2,9 @@
 // Reading driver parameter lines and listing them without their secrets.
 #include "platform/StringList.h"
 
-// True when a line's name marks a secret: it contains PASSWORD, SENHA, TOKEN or PWD, any case.
-bool IsSecretParamName(StringView name);
 // The lines for logs, messages and diagnostic dumps, one per line joined by line breaks, with
-// the value of every secret line replaced by "***".
+// the value of every line whose name marks a secret (IsSecretName of platform/SecretText.h)
+// replaced by "***".
 String ParamLinesForLog(const TStrings& params);
 // The value of the first line named `name` (case ignored), blanks trimmed; `def` when there is
 // no such line or its value is blank.

@@ -79,9 +79,16 @@ TEST_F(FirebirdDriverTest, Connect_OpensFromParameterLinesAndCloses) {
   ASSERT_TRUE(statement->Fetch());
   EXPECT_EQ(Trim(statement->GetString(0)), u"SYSDBA");
   EXPECT_EQ(Trim(statement->GetString(1)), u"WIN1252") << "WIN1252 is the default connection set";
+  // The engine names its own version on the attachment.
+  auto engine = Run(u"select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from rdb$database");
+  ASSERT_TRUE(engine->Fetch());
+  const String version = connection_->ServerVersion();
+  EXPECT_NE(version.find(Trim(engine->GetString(0))), String::npos) << StringToUtf8(version);
+  EXPECT_NE(version.find(u"Firebird"), String::npos) << StringToUtf8(version);
   connection_->Close();
   EXPECT_FALSE(connection_->Connected());
   EXPECT_THROW(connection_->StartTransaction(), EDatabaseError);
+  EXPECT_THROW(connection_->ServerVersion(), EDatabaseError);
 }
 
 TEST_F(FirebirdDriverTest, Connect_FailuresCarryTheServerMessage) {

@@ -85,9 +85,12 @@ TEST_P(OdbcSqliteTest, Connect_OpensAndCloses) {
   EXPECT_TRUE(connection_->Connected());
   EXPECT_EQ(connection_->DriverName(), u"DevartSQLServer");
   EXPECT_EQ(connection_->ReadsWholeResults(), GetParam());
+  const String version = connection_->ServerVersion();
+  EXPECT_TRUE(StartsStr(u"SQLite 3.", version)) << StringToUtf8(version);
   connection_->Close();
   EXPECT_FALSE(connection_->Connected());
   EXPECT_THROW(connection_->CreateStatement()->Prepare(u"select 1"), EDatabaseError);
+  EXPECT_THROW(connection_->ServerVersion(), EDatabaseError);
 
   OdbcConnection missing;
   missing.SetConnectionString(u"DRIVER=/nonexistent/libnone.so;Database=x;PWD=segredo123");

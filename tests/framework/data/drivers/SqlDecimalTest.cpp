@@ -128,10 +128,11 @@ TEST(SqlParamLines, ListsLinesWithSecretsHidden) {
   params.Add(u"PASSWORD=masterkey");
   params.Add(u"SenhaAdmin=1234");
   params.Add(u"ApiToken=abc");
+  params.Add(u"DbPwd=xyz");
   params.Add(u"VendorLib=fbclient.dll");
   EXPECT_EQ(ParamLinesForLog(params),
             u"Database=srv:/dados/fin.fdb\r\nUser_Name=SYSDBA\r\nPASSWORD=***\r\nSenhaAdmin=***\r\nApiToken=***\r\n"
-            u"VendorLib=fbclient.dll");
+            u"DbPwd=***\r\nVendorLib=fbclient.dll");
   EXPECT_EQ(ParamValue(params, u"user_name"), u"SYSDBA");
   EXPECT_EQ(ParamValue(params, u"RoleName", u"none"), u"none");
   params.Add(u"WaitOnLocks=True");
