@@ -1,5 +1,7 @@
 #include "platform/Types.h"
 
+#include "daruz/Interfaces.h"
+
 namespace {
 
 constexpr Char kReplacement = 0xFFFD;
@@ -18,24 +20,6 @@ void AppendCodePoint(String& out, char32_t cp) {
     cp -= 0x10000;
     out.push_back(static_cast<Char>(0xD800 + (cp >> 10)));
     out.push_back(static_cast<Char>(0xDC00 + (cp & 0x3FF)));
-  }
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
   }
 }
 
@@ -90,21 +74,7 @@ String Utf8ToString(std::string_view s) {
   return out;
 }
 
-std::string StringToUtf8(StringView s) {
-  std::string out;
-  out.reserve(s.size());
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    char32_t c = s[i];
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
-      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
-      ++i;
-    } else if (c >= 0xD800 && c <= 0xDFFF) {
-      c = kReplacement;  // lone surrogate
-    }
-    AppendUtf8(out, c);
-  }
-  return out;
-}
+std::string StringToUtf8(StringView s) { return daruz::ToUtf8(s); }
 
 String Win1252ToString(std::string_view s) {
   String out;

@@ -24,8 +24,8 @@ class TStrings;
 
 // A query is used without a connection: "<identity> Server is Missing".
 DARUZ_DECLARE_EXCEPTION(ENqServerMissing, Exception);
-// An execution was refused by a foreign-key constraint.
-DARUZ_DECLARE_EXCEPTION(ENqViolationOfForeignKey, Exception);
+// An execution was refused by a foreign-key constraint (a public class: hosts catch it).
+using daruz::ENqViolationOfForeignKey;
 
 enum class TNqOnMountSQLPhase { mpWholeSelect, mpSelectFields, mpFromClause, mpWhereClause, mpOrderByClause };
 
