@@ -176,4 +176,59 @@ inline std::string ToUtf8(std::u16string_view s) {
   return out;
 }
 
+// The text of UTF-8 bytes; a malformed or cut-short sequence becomes one U+FFFD.
+inline String FromUtf8(std::string_view s) {
+  String out;
+  out.reserve(s.size());
+  const std::size_t n = s.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const auto b0 = static_cast<unsigned char>(s[i]);
+    if (b0 < 0x80) {
+      out.push_back(b0);
+      ++i;
+      continue;
+    }
+    int len = 0;
+    char32_t cp = 0;
+    char32_t min = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF) {
+      len = 2, cp = b0 & 0x1F, min = 0x80;
+    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+      len = 3, cp = b0 & 0x0F, min = 0x800;
+    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+      len = 4, cp = b0 & 0x07, min = 0x10000;
+    }
+    // A bad lead byte, or a sequence cut short, costs one replacement for the bytes consumed.
+    int k = 1;
+    bool ok = len > 0;
+    for (; ok && k < len; ++k) {
+      if (i + k >= n) {
+        ok = false;
+        break;
+      }
+      const auto b = static_cast<unsigned char>(s[i + k]);
+      if ((b & 0xC0) != 0x80) {
+        ok = false;
+        break;
+      }
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
+    if (ok) {
+      if (cp < 0x10000) {
+        out.push_back(static_cast<char16_t>(cp));
+      } else {
+        out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+      }
+      i += len;
+    } else {
+      out.push_back(0xFFFD);
+      i += k;
+    }
+  }
+  return out;
+}
+
 }  // namespace daruz
