@@ -18,6 +18,8 @@ namespace {
 std::mutex globalEmpresaMutex;
 String globalEmpresa;
 std::atomic<TNqSystem*> globalNqSystem{nullptr};
+// Facades created on two threads at once take turns at the process-wide state they write.
+std::mutex creationMutex;
 
 // Writes only what differs, so facades created later (on any thread) leave the shared record
 // untouched.
@@ -84,6 +86,7 @@ void FinalizeVtFinanceiro() { SetGlobalEmpresa(String()); }
 
 TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
   RegisterFinanceiroInterfaces();
+  std::lock_guard lock(creationMutex);
 
   dtbMain = new TNqServerConnection(this);
   dtbMain->SetName(u"dtbMain");
