@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build test asan bench clean
+.PHONY: setup configure build test demo asan bench clean
 
 setup:
 	./scripts/setup
@@ -15,6 +15,12 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Builds the library and the demo host, creates an embedded demo database from db/firebird and
+# runs the host on it.
+demo: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target daruz daruz_host
+	./scripts/demo $(BUILD_DIR)
 
 # Tests under AddressSanitizer and UndefinedBehaviorSanitizer.
 asan: setup

@@ -1,29 +1,24 @@
 #pragma once
 // The exception hierarchy of the runtime layer.
-#include <exception>
 #include <initializer_list>
-#include <string>
 
+#include "daruz/Exceptions.h"
 #include "platform/FormatArg.h"
 #include "platform/Types.h"
 
-class Exception : public std::exception {
- public:
-  explicit Exception(String message);
-  Exception(StringView format, std::initializer_list<FormatArg> args);
-  ~Exception() override;
-
-  const String& Message() const noexcept { return message_; }
-  void SetMessage(String message);
-  // The system's class name ("Exception", "EConvertError", ...).
-  virtual String ClassName() const { return u"Exception"; }
-  // UTF-8 copy of the message.
-  const char* what() const noexcept override;
-
- private:
-  String message_;
-  std::string utf8_;
+// Exception, EConvertError, EExpected and its business descendants and
+// ENqViolationOfForeignKey are the public classes, so a host catches what the library raises.
+namespace daruz {
+template <>
+struct MessageFormatter<void> {
+  using Args = std::initializer_list<FormatArg>;
+  // Format(format, args) of the runtime layer.
+  static String Apply(StringView format, Args args);
 };
+}  // namespace daruz
+
+using daruz::EConvertError;
+using daruz::Exception;
 
 #define DARUZ_DECLARE_EXCEPTION(Name, Base)                                      \
   class Name : public Base {                                                     \
@@ -34,7 +29,6 @@ class Exception : public std::exception {
 
 // Silent abort: the application shows no error box for it.
 DARUZ_DECLARE_EXCEPTION(EAbort, Exception);
-DARUZ_DECLARE_EXCEPTION(EConvertError, Exception);
 DARUZ_DECLARE_EXCEPTION(EInOutError, Exception);
 DARUZ_DECLARE_EXCEPTION(EListError, Exception);
 DARUZ_DECLARE_EXCEPTION(EStringListError, EListError);

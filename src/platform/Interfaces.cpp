@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -10,7 +11,7 @@ namespace {
 
 struct InterfaceTable {
   std::mutex mutex;
-  std::map<TGUID, TInterfaceCaster> casters;
+  std::multimap<TGUID, TInterfaceCaster> casters;
 };
 
 InterfaceTable& Table() {
@@ -66,6 +67,9 @@ TGUID StringToGUID(StringView text) {
 bool RegisterInterfaceId(const TGUID& iid, TInterfaceCaster caster) {
   InterfaceTable& t = Table();
   std::lock_guard lock(t.mutex);
+  auto [first, last] = t.casters.equal_range(iid);
+  for (auto it = first; it != last; ++it)
+    if (it->second == caster) return true;
   t.casters.emplace(iid, caster);
   return true;
 }
@@ -73,14 +77,16 @@ bool RegisterInterfaceId(const TGUID& iid, TInterfaceCaster caster) {
 void* FindInterface(IInterface* obj, const TGUID& iid) {
   if (!obj) return nullptr;
   if (iid == IInterface::IID) return obj;
-  TInterfaceCaster caster = nullptr;
+  std::vector<TInterfaceCaster> casters;
   {
     InterfaceTable& t = Table();
     std::lock_guard lock(t.mutex);
-    auto it = t.casters.find(iid);
-    if (it != t.casters.end()) caster = it->second;
+    auto [first, last] = t.casters.equal_range(iid);
+    for (auto it = first; it != last; ++it) casters.push_back(it->second);
   }
-  return caster ? caster(obj) : nullptr;
+  for (TInterfaceCaster caster : casters)
+    if (void* found = caster(obj)) return found;
+  return nullptr;
 }
 
 HRESULT TInterfacedObject::QueryInterface(const TGUID& iid, void** obj) {

@@ -86,6 +86,37 @@ TEST(InterfacedObject, ComponentAnswersItsInterfacesWithoutCounting) {
   EXPECT_EQ(owner.ComponentCount(), 1);  // still alive and owned
 }
 
+// Two different interfaces registered under one id, as some published ids are.
+class ISharedIdA : public virtual IInterface {
+ public:
+  DARUZ_INTERFACE(ISharedIdA, "{4D348269-AEF2-4D9D-B219-00000000000A}")
+  virtual int A() = 0;
+};
+class ISharedIdB : public virtual IInterface {
+ public:
+  static constexpr TGUID IID = ISharedIdA::IID;
+  inline static const bool interfaceRegistered_ = RegisterInterfaceId(IID, &InterfaceCaster<ISharedIdB>);
+  virtual int B() = 0;
+};
+class HasA : public TInterfacedObject, public ISharedIdA {
+ public:
+  int A() override { return 1; }
+};
+class HasB : public TInterfacedObject, public ISharedIdB {
+ public:
+  int B() override { return 2; }
+};
+
+TEST(InterfacedObject, AnIdSharedByTwoInterfacesFindsTheOneTheObjectImplements) {
+  IPtr<IInterface> a(static_cast<ISharedIdA*>(new HasA));
+  IPtr<IInterface> b(static_cast<ISharedIdB*>(new HasB));
+  void* p = nullptr;
+  ASSERT_EQ(a->QueryInterface(ISharedIdA::IID, &p), S_OK);
+  EXPECT_EQ(IPtr<ISharedIdA>::Attach(static_cast<ISharedIdA*>(p))->A(), 1);
+  ASSERT_EQ(b->QueryInterface(ISharedIdB::IID, &p), S_OK);
+  EXPECT_EQ(IPtr<ISharedIdB>::Attach(static_cast<ISharedIdB*>(p))->B(), 2);
+}
+
 TEST(GUID, TextRoundTripAndErrors) {
   constexpr TGUID g = MakeGUID("{3B0E8F3C-1D2A-4C5B-9E6F-7A8B9C0D1E2F}");
   EXPECT_EQ(GUIDToString(g), u"{3B0E8F3C-1D2A-4C5B-9E6F-7A8B9C0D1E2F}");

@@ -3,6 +3,7 @@
 #include <ibase.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -193,6 +194,24 @@ std::string EmbeddedDatabase::QueryText(const std::string& sql) {
     throw;
   }
   return result;
+}
+
+std::string SchemaScripts() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(DARUZ_SOURCE_DIR "/db/firebird")) {
+    const std::filesystem::path& path = entry.path();
+    if (path.extension() == ".sql" && path.filename().string() < "900") files.push_back(path);
+  }
+  std::sort(files.begin(), files.end());
+  std::string script;
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    script += buffer.str();
+    script += "\n";
+  }
+  return script;
 }
 
 EmbeddedDatabase& SharedTestDatabase() {

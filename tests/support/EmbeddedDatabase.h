@@ -31,6 +31,10 @@ class EmbeddedDatabase {
   std::string path_;
 };
 
+// The scripts of db/firebird numbered below 900 (the schema, without the demo data), joined in
+// file-name order: the text to give EmbeddedDatabase for a database like the library's.
+std::string SchemaScripts();
+
 // One database per test process, created on first use with the project's test schema
 // (db/test_schema.sql when it exists) and removed when the process ends.
 EmbeddedDatabase& SharedTestDatabase();

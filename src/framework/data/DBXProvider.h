@@ -14,10 +14,10 @@
 
 #include "framework/data/drivers/SqlTypes.h"
 #include "platform/Component.h"
+#include "platform/Exceptions.h"
 #include "platform/Variant.h"
 #include "platform/db/DbTypes.h"
 
-class Exception;
 class SqlStatement;
 class TSQLQuery;
 class TDataSetProvider;

@@ -26,8 +26,8 @@ class TStrings;
 
 // A query is used without a connection: "<identity> Server is Missing".
 DARUZ_DECLARE_EXCEPTION(ENqServerMissing, Exception);
-// An execution was refused by a foreign-key constraint.
-DARUZ_DECLARE_EXCEPTION(ENqViolationOfForeignKey, Exception);
+// An execution was refused by a foreign-key constraint (a public class: hosts catch it).
+using daruz::ENqViolationOfForeignKey;
 
 // The foreign-key refusal rule of ExecSQL: the message begins with "violation of FOREIGN KEY
 // constraint" (Firebird) or contains "conflitou com a restrição do REFERENCE" or "conflicted

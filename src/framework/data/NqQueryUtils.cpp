@@ -331,13 +331,15 @@ String OrderItem(TNqDataSet* dataSet, const String& name) {
 
 // ---- one-shot queries
 
-std::unique_ptr<TNqQuery> OpenSQL(const String& SQL) {
+std::unique_ptr<TNqQuery> OpenSQL(TNqServerConnection* connection, const String& SQL) {
   auto query = std::make_unique<TNqQuery>(nullptr);
-  query->SetServer(DefaultServerConnection());
+  query->SetServer(connection);
   query->SQL()->SetText(SQL);
   query->Open();
   return query;
 }
+
+std::unique_ptr<TNqQuery> OpenSQL(const String& SQL) { return OpenSQL(DefaultServerConnection(), SQL); }
 
 namespace {
 
@@ -349,13 +351,19 @@ TNqField* FirstField(const TNqQuery& query) {
 
 }  // namespace
 
-String QueryValueAsString(const String& SQL) { return FirstField(*OpenSQL(SQL))->AsString(); }
+String QueryValueAsString(TNqServerConnection* connection, const String& SQL) {
+  return FirstField(*OpenSQL(connection, SQL))->AsString();
+}
 
-int QueryValueAsInteger(const String& SQL) {
-  const std::unique_ptr<TNqQuery> query = OpenSQL(SQL);
+String QueryValueAsString(const String& SQL) { return QueryValueAsString(DefaultServerConnection(), SQL); }
+
+int QueryValueAsInteger(TNqServerConnection* connection, const String& SQL) {
+  const std::unique_ptr<TNqQuery> query = OpenSQL(connection, SQL);
   TNqField* field = FirstField(*query);
   return field->IsNull() ? 0 : field->AsInteger();
 }
+
+int QueryValueAsInteger(const String& SQL) { return QueryValueAsInteger(DefaultServerConnection(), SQL); }
 
 double QueryValueAsFloat(const String& SQL) {
   const std::unique_ptr<TNqQuery> query = OpenSQL(SQL);
@@ -363,12 +371,14 @@ double QueryValueAsFloat(const String& SQL) {
   return field->IsNull() ? 0 : field->AsFloat();
 }
 
-void ExecSQLText(const String& SQL) {
+void ExecSQLText(TNqServerConnection* connection, const String& SQL) {
   auto query = std::make_unique<TNqQuery>(nullptr);
-  query->SetServer(DefaultServerConnection());
+  query->SetServer(connection);
   query->SQL()->SetText(SQL);
   query->ExecSQL();
 }
+
+void ExecSQLText(const String& SQL) { ExecSQLText(DefaultServerConnection(), SQL); }
 
 // ---- appends
 

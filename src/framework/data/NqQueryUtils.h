@@ -23,6 +23,7 @@
 class TNqDataSet;
 class TNqDataSource;
 class TNqQuery;
+class TNqServerConnection;
 class TStrings;
 
 // How the select list writes blob columns: as they are, as a null text, or as their first 240
@@ -58,6 +59,11 @@ int QueryValueAsInteger(const String& SQL);
 double QueryValueAsFloat(const String& SQL);
 // Executes a statement without a result set. The query is freed in every case.
 void ExecSQLText(const String& SQL);
+// The same on a given connection instead of the current one.
+std::unique_ptr<TNqQuery> OpenSQL(TNqServerConnection* connection, const String& SQL);
+String QueryValueAsString(TNqServerConnection* connection, const String& SQL);
+int QueryValueAsInteger(TNqServerConnection* connection, const String& SQL);
+void ExecSQLText(TNqServerConnection* connection, const String& SQL);
 
 // ---- appends
 

@@ -1,0 +1,81 @@
+#pragma once
+// The library's side of the public interface: the interfaces and list types under the names the
+// library's code uses, and the registration that lets QueryInterface answer them.
+#include "daruz/IntfFinanceiro.h"
+#include "platform/Interfaces.h"
+
+using daruz::IFinanceiro;
+using daruz::IDBEditActions;
+using daruz::IDBEditAndNavigateActions;
+using daruz::ISaidas;
+using daruz::IItensSaida;
+using daruz::ITransferenciaEstoque;
+using daruz::IItensTransferenciaEstoque;
+using daruz::IEntradas;
+using daruz::IItensEntrada;
+using daruz::IDevolucoesEntrada;
+using daruz::IItensDevolucoesEntrada;
+using daruz::IDevolucoesSaida;
+using daruz::IItensDevolucoesSaida;
+using daruz::IRequisicoes;
+using daruz::IItensRequisicao;
+using daruz::ICentroEstoque;
+using daruz::IAdiantamentoCliente;
+using daruz::IContasaReceber;
+using daruz::IVencimentosaReceber;
+using daruz::IVencimentosChequesaReceber;
+using daruz::IVencimentosCartoesaReceber;
+using daruz::IComissionadosServicosaReceber;
+using daruz::IServicosaReceber;
+using daruz::IItensaReceber;
+using daruz::IRateiosaReceber;
+using daruz::IBaixaVencimentoaReceber;
+using daruz::IBaixaVencimentoChequeaReceber;
+using daruz::IBaixaVencimentoCartaoaReceber;
+using daruz::INotasFiscaisEntrada;
+using daruz::ICliente;
+using daruz::IServicosCliente;
+using daruz::IVendedorRepresentante;
+using daruz::ITransportadora;
+using daruz::IPrazoDePagamento;
+using daruz::IParcelasDoPrazoDePagamento;
+using daruz::IMunicipio;
+using daruz::IAgenteCobrador;
+using daruz::IReceitasDespesas;
+using daruz::IVencimentosaPagar;
+using daruz::IDespesasaPagar;
+using daruz::IDocContasaPagar;
+using daruz::IFornecedor;
+using daruz::IServicos;
+using daruz::IItens;
+using daruz::IContasaPagar;
+using daruz::IBaixaVencimentoaPagar;
+using daruz::ILancamentos;
+using daruz::IRateioLancamentos;
+using daruz::INotasFiscaisSaida;
+using daruz::IItensNotaFiscalSaida;
+using daruz::IPedidoDeVenda;
+using daruz::IItensPedidoDeVenda;
+using daruz::IServicosPedidoDeVenda;
+using daruz::ICentroDeResultado;
+using daruz::IAlmoxarifado;
+using daruz::IDanfe;
+using daruz::IDadosColeta;
+using daruz::IDadosColetaItem;
+using daruz::IDadosColetaFornecedor;
+
+using daruz::IListaCES;
+using daruz::IListaCRD;
+using daruz::IListaEmpresas;
+using daruz::IListaEstoqueAtivoComLote;
+using daruz::IListaEstoquesPRO_CES_LOTE;
+using daruz::IListaItens;
+using daruz::IListaRequisitantes;
+using daruz::TArrayDadosColeta;
+using daruz::TArrayDadosColetaFornecedor;
+using daruz::TArrayDadosColetaItem;
+using daruz::TLista;
+
+// Registers the ids of every public interface with the process's interface table (once; safe
+// across threads). The facade calls it when it is created.
+void RegisterFinanceiroInterfaces();

@@ -1,0 +1,306 @@
+#include "facade/VtFinanceiro.h"
+
+#include <atomic>
+#include <mutex>
+
+#include "framework/data/NqQueryUtils.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/system/NqException.h"
+#include "framework/system/NqStrUtils.h"
+#include "framework/system/NqSystem.h"
+#include "platform/FormatSettings.h"
+#include "platform/Strings.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+// Built with the library's static objects, so they outlive its unload steps.
+std::mutex globalEmpresaMutex;
+String globalEmpresa;
+std::atomic<TNqSystem*> globalNqSystem{nullptr};
+// Facades created on two threads at once take turns at the process-wide state they write.
+std::mutex creationMutex;
+
+// Writes only what differs, so facades created later (on any thread) leave the shared record
+// untouched.
+template <class T, class V>
+void Force(T& field, const V& value) {
+  if (field != value) field = value;
+}
+
+void ForceBrazilianFormats() {
+  TFormatSettings& f = FormatSettings;
+  Force(f.CurrencyFormat, 0);
+  Force(f.NegCurrFormat, 0);
+  Force(f.ThousandSeparator, u'.');
+  Force(f.DecimalSeparator, u',');
+  Force(f.CurrencyDecimals, 2);
+  Force(f.DateSeparator, u'/');
+  Force(f.ShortDateFormat, u"dd/MM/yyyy");
+  Force(f.LongDateFormat, u"dddd, d' de 'MMMM' de 'yyyy");
+  Force(f.TimeSeparator, u':');
+  Force(f.TimeAMString, u"");
+  Force(f.TimePMString, u"");
+  Force(f.ShortTimeFormat, u"hh:mm");
+  Force(f.LongTimeFormat, u"hh:mm:ss");
+}
+
+// Design-time parameter lines of the connection; the host gives location, user and password.
+constexpr const Char* kConnectionParams[] = {
+    u"SERVER NAME=",          u"USER NAME=",          u"OPEN MODE=READ/WRITE", u"SCHEMA CACHE SIZE=8",
+    u"LANGDRIVER=BLLT1PT0",   u"SQLQRYMODE=",         u"SQLPASSTHRU MODE=SHARED AUTOCOMMIT",
+    u"SCHEMA CACHE TIME=-1",  u"MAX ROWS=-1",         u"BATCH COUNT=200",      u"ENABLE SCHEMA CACHE=FALSE",
+    u"SCHEMA CACHE DIR=",     u"ENABLE BCD=FALSE",    u"BLOBS TO CACHE=64",    u"BLOB SIZE=32",
+    u"PASSWORD=",
+};
+
+[[noreturn]] void NotAvailable(StringView operation) {
+  throw EExpected(u"Operação não disponível nesta versão da biblioteca: " + String(operation) + u".");
+}
+
+}  // namespace
+
+// ---- process-wide state
+
+String GlobalEmpresa() {
+  std::lock_guard lock(globalEmpresaMutex);
+  return globalEmpresa;
+}
+
+void SetGlobalEmpresa(const String& Codigo) {
+  std::lock_guard lock(globalEmpresaMutex);
+  globalEmpresa = Codigo;
+}
+
+TNqSystem* GlobalNqSystem() { return globalNqSystem.load(); }
+
+void SetGlobalNqSystem(TNqSystem* System) { globalNqSystem.store(System); }
+
+IFinanceiro* CreateFinanceiro() { return new TdmdVtFinanceiro(nullptr); }
+
+void InitializeVtFinanceiro() { SetGlobalNqSystem(nullptr); }
+
+void FinalizeVtFinanceiro() { SetGlobalEmpresa(String()); }
+
+// ---- lifecycle
+
+TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
+  RegisterFinanceiroInterfaces();
+  std::lock_guard lock(creationMutex);
+
+  dtbMain = new TNqServerConnection(this);
+  dtbMain->SetName(u"dtbMain");
+  dtbMain->SetConnectionName(u"FinanceiroBD");
+  dtbMain->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  dtbMain->SetLoginPrompt(false);
+  dtbMain->SetUpperOnQueries(TNqUpperOnQueryType::uqNormallyUse);
+  for (const Char* line : kConnectionParams) dtbMain->Params()->Add(line);
+  dtbMain->AfterConnect = [this](TObject*) { dtbMainAfterConnect(); };
+
+  dssMain = new TNqSystem(this);
+  dssMain->SetName(u"dssMain");
+  dssMain->Product()->Alias = u"DARUZ";
+  dssMain->User()->Code = u"DARUZ";
+
+  ForceBrazilianFormats();
+
+  fEmpresa.clear();
+  Application()->OnException = [](TObject*, const std::exception& e) { throw Exception(ExceptionMessage(e)); };
+  SetGlobalNqSystem(dssMain);
+}
+
+TdmdVtFinanceiro::~TdmdVtFinanceiro() {
+  TNqSystem* mine = dssMain;
+  globalNqSystem.compare_exchange_strong(mine, nullptr);
+}
+
+// ---- connection
+
+void TdmdVtFinanceiro::Open(const String& URL) {
+  try {
+    dtbMain->Close();
+    dtbMain->SetDatabaseURL(URL);
+    if (fDriverName == u"MSSQL") dtbMain->Params()->SetValues(u"DATABASE NAME", GetToken(URL, 2, u':'));
+    dtbMain->Open();
+    // The facade's own connection, whichever connection is current.
+    if (fDriverName == u"MSSQL") ExecSQLText(dtbMain, u"set dateformat mdy ");
+    fTransactions = 0;
+  } catch (const std::exception& e) {
+    throw Exception(u"Houve uma falha na tentativa de conectar com o banco de dados: " + ExceptionMessage(e));
+  }
+}
+
+void TdmdVtFinanceiro::dtbMainAfterConnect() {
+  const int versao = QueryValueAsInteger(dtbMain, u"SELECT VERSAOBD FROM INFO");
+  if (versao >= VersaoBDMinima) return;
+  dtbMain->Close();
+  throw EExpected(u"DLL incompatível com a versão do banco. \n\rVersão da DLL: " + IntToStr(VersaoBDMinima) +
+                  u"\n\r" + u"Versão do Banco: " + IntToStr(versao));
+}
+
+bool TdmdVtFinanceiro::IsOpen() { return dtbMain->Connected(); }
+
+void TdmdVtFinanceiro::Close() { dtbMain->Close(); }
+
+// Only the outermost level reaches the connection. The counter follows the database: a start
+// that fails leaves it where it was, and so does a failed outermost commit (the transaction is
+// still open, so the host's Rollback must still reach it).
+void TdmdVtFinanceiro::StartTransaction() {
+  if (++fTransactions != 1) return;
+  try {
+    dtbMain->StartTransaction();
+  } catch (...) {
+    fTransactions = 0;
+    throw;
+  }
+}
+
+void TdmdVtFinanceiro::Commit() {
+  if (fTransactions == 0) return;
+  if (fTransactions == 1) dtbMain->Commit();
+  --fTransactions;
+}
+
+void TdmdVtFinanceiro::Rollback() {
+  if (fTransactions == 0) return;
+  // A rollback ends the database transaction even when the server reports a failure.
+  if (--fTransactions == 0) dtbMain->Rollback();
+}
+
+// ---- company and login data
+
+String TdmdVtFinanceiro::GetEmpresa() { return fEmpresa; }
+
+void TdmdVtFinanceiro::SetEmpresa(const String& Codigo) {
+  SetGlobalEmpresa(Codigo);
+  fEmpresa = Codigo;
+  // The session object of the facade created last, as the business code reads it; this one's
+  // own when that facade is gone.
+  TNqSystem* system = GlobalNqSystem();
+  if (system == nullptr) system = dssMain;
+  system->Enterprise()->Code = Codigo;
+  // Settings catalogue (defaults), settings load and code masks, on that session object:
+  //   DefineSettingsCatalogue(*system); LoadSettings(*system, *dtbMain); ReloadCodeMasks(*system);
+}
+
+String TdmdVtFinanceiro::GetDriverNameBanco() {
+  return dtbMain->DatabaseKind() == TNqDatabaseKind::dkMSSQL ? u"MSSQL" : u"INTRBASE";
+}
+
+void TdmdVtFinanceiro::SetDriverNameBanco(const String& aDriverNameBanco) {
+  const bool mssql = aDriverNameBanco == u"MSSQL";
+  dtbMain->SetDatabaseKind(mssql ? TNqDatabaseKind::dkMSSQL : TNqDatabaseKind::dkInterbase);
+  fDriverName = mssql ? u"MSSQL" : u"INTRBASE";
+}
+
+String TdmdVtFinanceiro::GetUsuarioBanco() { return dtbMain->UserName(); }
+
+void TdmdVtFinanceiro::SetUsuarioBanco(const String& aUsuarioBanco) { dtbMain->SetUserName(aUsuarioBanco); }
+
+String TdmdVtFinanceiro::GetSenhaBanco() { return dtbMain->Password(); }
+
+void TdmdVtFinanceiro::SetSenhaBanco(const String& aSenhaBanco) { dtbMain->SetPassword(aSenhaBanco); }
+
+bool TdmdVtFinanceiro::EncontraUsuario(const String& Usuario, String& Senha) {
+  // Quoted first, then the whole literal upper-cased, as the column is compared upper-cased.
+  Senha = QueryValueAsString(dtbMain, u"select Senha from USU where UPPER(Codigo) = " + AnsiUpperCase(QuotedStr(Usuario)));
+  return !Senha.empty();
+}
+
+String TdmdVtFinanceiro::GetVersion() { return u"1.1.131"; }
+
+std::int32_t TdmdVtFinanceiro::GetVersionDB() {
+  return QueryValueAsInteger(dtbMain, u"SELECT VERSAOBD\rFROM INFO\rWHERE SISTEMA = " + QuotedStr(u"QP"));
+}
+
+// ---- not in this build yet
+
+IPtr<IContasaReceber> TdmdVtFinanceiro::GetContasaReceber() { NotAvailable(u"GetContasaReceber"); }
+IPtr<IBaixaVencimentoaReceber> TdmdVtFinanceiro::GetBaixaVencimentoaReceber() {
+  NotAvailable(u"GetBaixaVencimentoaReceber");
+}
+IPtr<IBaixaVencimentoChequeaReceber> TdmdVtFinanceiro::GetBaixaVencimentoChequeaReceber() {
+  NotAvailable(u"GetBaixaVencimentoChequeaReceber");
+}
+IPtr<IBaixaVencimentoCartaoaReceber> TdmdVtFinanceiro::GetBaixaVencimentoCartaoaReceber() {
+  NotAvailable(u"GetBaixaVencimentoCartaoaReceber");
+}
+IPtr<ICliente> TdmdVtFinanceiro::GetCliente() { NotAvailable(u"GetCliente"); }
+IPtr<ILancamentos> TdmdVtFinanceiro::GetLancamento() { NotAvailable(u"GetLancamento"); }
+IPtr<IRateioLancamentos> TdmdVtFinanceiro::GetRateioLancamento() { NotAvailable(u"GetRateioLancamento"); }
+IPtr<IAgenteCobrador> TdmdVtFinanceiro::GetAgenteCobrador() { NotAvailable(u"GetAgenteCobrador"); }
+IPtr<IContasaPagar> TdmdVtFinanceiro::GetContasaPagar() { NotAvailable(u"GetContasaPagar"); }
+IPtr<IFornecedor> TdmdVtFinanceiro::GetFornecedor() { NotAvailable(u"GetFornecedor"); }
+IPtr<IVencimentosaPagar> TdmdVtFinanceiro::GetVencimentosaPagar() { NotAvailable(u"GetVencimentosaPagar"); }
+IPtr<IBaixaVencimentoaPagar> TdmdVtFinanceiro::GetBaixaVencimentoaPagar() { NotAvailable(u"GetBaixaVencimentoaPagar"); }
+IPtr<IDespesasaPagar> TdmdVtFinanceiro::GetDespesasaPagar() { NotAvailable(u"GetDespesasaPagar"); }
+IPtr<IDocContasaPagar> TdmdVtFinanceiro::GetDocContasaPagar() { NotAvailable(u"GetDocContasaPagar"); }
+IPtr<IReceitasDespesas> TdmdVtFinanceiro::GetReceitasDespesas() { NotAvailable(u"GetReceitasDespesas"); }
+IPtr<INotasFiscaisEntrada> TdmdVtFinanceiro::GetNotasFiscaisEntrada() { NotAvailable(u"GetNotasFiscaisEntrada"); }
+IPtr<IVendedorRepresentante> TdmdVtFinanceiro::GetVendedorRepresentante() { NotAvailable(u"GetVendedorRepresentante"); }
+IPtr<ITransportadora> TdmdVtFinanceiro::GetTransportadora() { NotAvailable(u"GetTransportadora"); }
+IPtr<IPrazoDePagamento> TdmdVtFinanceiro::GetPrazoDepagamento() { NotAvailable(u"GetPrazoDepagamento"); }
+IPtr<IParcelasDoPrazoDePagamento> TdmdVtFinanceiro::GetParcelasDoPrazoDePagamento() {
+  NotAvailable(u"GetParcelasDoPrazoDePagamento");
+}
+IPtr<IAdiantamentoCliente> TdmdVtFinanceiro::GetAdiantamentoCliente() { NotAvailable(u"GetAdiantamentoCliente"); }
+IPtr<IMunicipio> TdmdVtFinanceiro::GetMunicipio() { NotAvailable(u"GetMunicipio"); }
+String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String&, TDateTime, bool, bool) {
+  NotAvailable(u"GetVencimentosEmAbertoCRE");
+}
+String TdmdVtFinanceiro::RenegociarCRE(const String&, const String&, TDateTime, std::int32_t, double, double, double) {
+  NotAvailable(u"RenegociarCRE");
+}
+std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String&, TDateTime, TDateTime, double, double,
+                                                  const std::vector<String>&, String&) {
+  NotAvailable(u"GetBoletoPDFStream");
+}
+IPtr<INotasFiscaisSaida> TdmdVtFinanceiro::GetNotasFiscaisSaida() { NotAvailable(u"GetNotasFiscaisSaida"); }
+IPtr<ICentroEstoque> TdmdVtFinanceiro::GetCentrosEstoque() { NotAvailable(u"GetCentrosEstoque"); }
+IPtr<IItens> TdmdVtFinanceiro::GetItens() { NotAvailable(u"GetItens"); }
+IPtr<IAlmoxarifado> TdmdVtFinanceiro::GetAlmoxarifado() { NotAvailable(u"GetAlmoxarifado"); }
+IPtr<ISaidas> TdmdVtFinanceiro::GetSaidas() { NotAvailable(u"GetSaidas"); }
+IPtr<IItensSaida> TdmdVtFinanceiro::GetItensSaida() { NotAvailable(u"GetItensSaida"); }
+IPtr<ITransferenciaEstoque> TdmdVtFinanceiro::GetTransferenciaEstoque() { NotAvailable(u"GetTransferenciaEstoque"); }
+IPtr<IItensTransferenciaEstoque> TdmdVtFinanceiro::GetItensTransferenciaEstoque() {
+  NotAvailable(u"GetItensTransferenciaEstoque");
+}
+IPtr<IDevolucoesEntrada> TdmdVtFinanceiro::GetDevolucoesEntrada() { NotAvailable(u"GetDevolucoesEntrada"); }
+IPtr<IItensDevolucoesEntrada> TdmdVtFinanceiro::GetItensDevolucao() { NotAvailable(u"GetItensDevolucao"); }
+IPtr<IDevolucoesSaida> TdmdVtFinanceiro::GetDevolucoesSaida() { NotAvailable(u"GetDevolucoesSaida"); }
+IPtr<IItensDevolucoesSaida> TdmdVtFinanceiro::GetItensDevolucaoSaida() { NotAvailable(u"GetItensDevolucaoSaida"); }
+IPtr<IRequisicoes> TdmdVtFinanceiro::GetRequisicoes() { NotAvailable(u"GetRequisicoes"); }
+IPtr<IItensRequisicao> TdmdVtFinanceiro::GetItensRequisicao() { NotAvailable(u"GetItensRequisicao"); }
+IPtr<IEntradas> TdmdVtFinanceiro::GetEntradas() { NotAvailable(u"GetEntradas"); }
+IPtr<IItensEntrada> TdmdVtFinanceiro::GetItensEntrada() { NotAvailable(u"GetItensEntrada"); }
+IListaEmpresas TdmdVtFinanceiro::GetListaEmpresas() { NotAvailable(u"GetListaEmpresas"); }
+IPtr<IDanfe> TdmdVtFinanceiro::GetDanfe() { NotAvailable(u"GetDanfe"); }
+TLista TdmdVtFinanceiro::GetListaEstabelecimentos(const String&) { NotAvailable(u"GetListaEstabelecimentos"); }
+TLista TdmdVtFinanceiro::GetListaCentrosDeResultados(const String&) { NotAvailable(u"GetListaCentrosDeResultados"); }
+TLista TdmdVtFinanceiro::GetListaServicos(const String&) { NotAvailable(u"GetListaServicos"); }
+TLista TdmdVtFinanceiro::GetListaModalidades(const String&) { NotAvailable(u"GetListaModalidades"); }
+TLista TdmdVtFinanceiro::GetListaBancos(const String&) { NotAvailable(u"GetListaBancos"); }
+TLista TdmdVtFinanceiro::GetListaAdministradorasDeCartoes(const String&) {
+  NotAvailable(u"GetListaAdministradorasDeCartoes");
+}
+TLista TdmdVtFinanceiro::GetListaAgentesCobradores(const String&) { NotAvailable(u"GetListaAgentesCobradores"); }
+TLista TdmdVtFinanceiro::GetListaGrupoClientes(const String&) { NotAvailable(u"GetListaGrupoClientes"); }
+String TdmdVtFinanceiro::GetListaClientes(bool, const String&, bool) { NotAvailable(u"GetListaClientes"); }
+String TdmdVtFinanceiro::GetListaFornecedores() { NotAvailable(u"GetListaFornecedores"); }
+IPtr<IPedidoDeVenda> TdmdVtFinanceiro::GetPedidoDeVenda() { NotAvailable(u"GetPedidoDeVenda"); }
+TArrayDadosColeta TdmdVtFinanceiro::GetColetas(const String&, const String&, TDateTime, TDateTime, const String&,
+                                               const String&, const String&, const String&) {
+  NotAvailable(u"GetColetas");
+}
+std::int32_t TdmdVtFinanceiro::GetNFPDFStream(const String&, const String&, String&, String&) {
+  NotAvailable(u"GetNFPDFStream");
+}
+std::int32_t TdmdVtFinanceiro::GetNFPDFStreamDeContasAReceber(const String&, const String&, String&, String&) {
+  NotAvailable(u"GetNFPDFStreamDeContasAReceber");
+}
+String TdmdVtFinanceiro::GetListaCFOP() { NotAvailable(u"GetListaCFOP"); }
+String TdmdVtFinanceiro::GetListaSTA() { NotAvailable(u"GetListaSTA"); }
+String TdmdVtFinanceiro::GetListaSTB() { NotAvailable(u"GetListaSTB"); }
+String TdmdVtFinanceiro::GetListaSTBSN() { NotAvailable(u"GetListaSTBSN"); }
+IPtr<IServicos> TdmdVtFinanceiro::GetServicos() { NotAvailable(u"GetServicos"); }
+IPtr<ICentroDeResultado> TdmdVtFinanceiro::GetCentroDeResultado() { NotAvailable(u"GetCentroDeResultado"); }

@@ -1,0 +1,152 @@
+#pragma once
+// TdmdVtFinanceiro: the facade behind IFinanceiro. It holds the database connection named
+// "FinanceiroBD" (every entity module's queries find it by that name) and a session object,
+// connects with the schema-version check, counts the host's nested transactions, selects the
+// company and hands out the entity modules it owns.
+//
+// Process-wide state it writes: GlobalEmpresa (the company last selected by any facade),
+// GlobalNqSystem (the session object of the facade created last), the application's exception
+// handler and the format settings. A facade is used by one thread at a time; the two globals
+// are safe to read from any thread.
+#include "facade/IntfFinanceiro.h"
+#include "platform/Component.h"
+
+class TNqServerConnection;
+class TNqSystem;
+
+// The schema version the library needs at least (INFO.VERSAOBD).
+inline constexpr int VersaoBDMinima = 459;
+
+class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtFinanceiro)
+  // Creates the connection and the session object, forces the Brazilian formats, installs the
+  // application's exception handler (which raises any exception handed to it again as a plain
+  // Exception with its message) and points GlobalNqSystem at the new session object.
+  explicit TdmdVtFinanceiro(TComponent* AOwner);
+  // Clears GlobalNqSystem when it points at this facade's session object.
+  ~TdmdVtFinanceiro() override;
+
+  // ---- IFinanceiro (see daruz/IntfFinanceiro.h for the contracts)
+  void Open(const String& URL) override;
+  bool IsOpen() override;
+  void Close() override;
+  void StartTransaction() override;
+  void Commit() override;
+  void Rollback() override;
+  String GetEmpresa() override;
+  void SetEmpresa(const String& Codigo) override;
+  String GetDriverNameBanco() override;
+  void SetDriverNameBanco(const String& aDriverNameBanco) override;
+  String GetUsuarioBanco() override;
+  void SetUsuarioBanco(const String& aUsuarioBanco) override;
+  String GetSenhaBanco() override;
+  void SetSenhaBanco(const String& aSenhaBanco) override;
+  bool EncontraUsuario(const String& Usuario, String& Senha) override;
+  String GetVersion() override;
+  std::int32_t GetVersionDB() override;
+
+  // Entity modules, lists and documents that this build of the library does not contain yet:
+  // each raises EExpected "Operação não disponível nesta versão da biblioteca: <operation>.".
+  IPtr<IContasaReceber> GetContasaReceber() override;
+  IPtr<IBaixaVencimentoaReceber> GetBaixaVencimentoaReceber() override;
+  IPtr<IBaixaVencimentoChequeaReceber> GetBaixaVencimentoChequeaReceber() override;
+  IPtr<IBaixaVencimentoCartaoaReceber> GetBaixaVencimentoCartaoaReceber() override;
+  IPtr<ICliente> GetCliente() override;
+  IPtr<ILancamentos> GetLancamento() override;
+  IPtr<IRateioLancamentos> GetRateioLancamento() override;
+  IPtr<IAgenteCobrador> GetAgenteCobrador() override;
+  IPtr<IContasaPagar> GetContasaPagar() override;
+  IPtr<IFornecedor> GetFornecedor() override;
+  IPtr<IVencimentosaPagar> GetVencimentosaPagar() override;
+  IPtr<IBaixaVencimentoaPagar> GetBaixaVencimentoaPagar() override;
+  IPtr<IDespesasaPagar> GetDespesasaPagar() override;
+  IPtr<IDocContasaPagar> GetDocContasaPagar() override;
+  IPtr<IReceitasDespesas> GetReceitasDespesas() override;
+  IPtr<INotasFiscaisEntrada> GetNotasFiscaisEntrada() override;
+  IPtr<IVendedorRepresentante> GetVendedorRepresentante() override;
+  IPtr<ITransportadora> GetTransportadora() override;
+  IPtr<IPrazoDePagamento> GetPrazoDepagamento() override;
+  IPtr<IParcelasDoPrazoDePagamento> GetParcelasDoPrazoDePagamento() override;
+  IPtr<IAdiantamentoCliente> GetAdiantamentoCliente() override;
+  IPtr<IMunicipio> GetMunicipio() override;
+  String GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateTime Data, bool RetornaDadosCliente,
+                                   bool EscreveCabecalho) override;
+  String RenegociarCRE(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
+                       std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) override;
+  std::int32_t GetBoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros,
+                                  double Multa, const std::vector<String>& ListaBOL, String& Retorno) override;
+  IPtr<INotasFiscaisSaida> GetNotasFiscaisSaida() override;
+  IPtr<ICentroEstoque> GetCentrosEstoque() override;
+  IPtr<IItens> GetItens() override;
+  IPtr<IAlmoxarifado> GetAlmoxarifado() override;
+  IPtr<ISaidas> GetSaidas() override;
+  IPtr<IItensSaida> GetItensSaida() override;
+  IPtr<ITransferenciaEstoque> GetTransferenciaEstoque() override;
+  IPtr<IItensTransferenciaEstoque> GetItensTransferenciaEstoque() override;
+  IPtr<IDevolucoesEntrada> GetDevolucoesEntrada() override;
+  IPtr<IItensDevolucoesEntrada> GetItensDevolucao() override;
+  IPtr<IDevolucoesSaida> GetDevolucoesSaida() override;
+  IPtr<IItensDevolucoesSaida> GetItensDevolucaoSaida() override;
+  IPtr<IRequisicoes> GetRequisicoes() override;
+  IPtr<IItensRequisicao> GetItensRequisicao() override;
+  IPtr<IEntradas> GetEntradas() override;
+  IPtr<IItensEntrada> GetItensEntrada() override;
+  IListaEmpresas GetListaEmpresas() override;
+  IPtr<IDanfe> GetDanfe() override;
+  TLista GetListaEstabelecimentos(const String& EMP_CODIGO) override;
+  TLista GetListaCentrosDeResultados(const String& EMP_CODIGO) override;
+  TLista GetListaServicos(const String& EMP_CODIGO) override;
+  TLista GetListaModalidades(const String& EMP_CODIGO) override;
+  TLista GetListaBancos(const String& EMP_CODIGO) override;
+  TLista GetListaAdministradorasDeCartoes(const String& EMP_Codigo) override;
+  TLista GetListaAgentesCobradores(const String& EMP_CODIGO) override;
+  TLista GetListaGrupoClientes(const String& EMP_CODIGO) override;
+  String GetListaClientes(bool ConsiderarCancelados, const String& CPFCNPJ, bool DetalhaContatosEServicos) override;
+  String GetListaFornecedores() override;
+  IPtr<IPedidoDeVenda> GetPedidoDeVenda() override;
+  TArrayDadosColeta GetColetas(const String& Emp_Codigo, const String& Est_Codigo, TDateTime DataInicial,
+                               TDateTime DataFinal, const String& Ces_Codigo, const String& Rit_Codigo,
+                               const String& Pro_Codigo, const String& Frn_Codigo) override;
+  std::int32_t GetNFPDFStream(const String& Emp_Codigo, const String& Nfs_Codigo, String& Retorno,
+                              String& NumeroNF) override;
+  std::int32_t GetNFPDFStreamDeContasAReceber(const String& Emp_Codigo, const String& Cre_Codigo, String& Retorno,
+                                              String& NumeroNF) override;
+  String GetListaCFOP() override;
+  String GetListaSTA() override;
+  String GetListaSTB() override;
+  String GetListaSTBSN() override;
+  IPtr<IServicos> GetServicos() override;
+  IPtr<ICentroDeResultado> GetCentroDeResultado() override;
+
+  // ---- components (owned)
+  TNqServerConnection* dtbMain = nullptr;
+  TNqSystem* dssMain = nullptr;
+
+  // Nesting depth of the host's transactions; never below 0.
+  int Transactions() const { return fTransactions; }
+
+ private:
+  // The schema check, on every connect of dtbMain.
+  void dtbMainAfterConnect();
+
+  String fEmpresa;
+  String fDriverName;
+  int fTransactions = 0;
+};
+
+// The company code last given to SetEmpresa by any facade ("" at load and after unload).
+String GlobalEmpresa();
+void SetGlobalEmpresa(const String& Codigo);
+// The session object of the facade created last (nullptr at load, and after that facade is
+// freed).
+TNqSystem* GlobalNqSystem();
+void SetGlobalNqSystem(TNqSystem* System);
+
+// A new facade without owner, as GetFinanceiro hands it out; nothing frees it.
+IFinanceiro* CreateFinanceiro();
+
+// The library's load and unload steps of this unit: GlobalNqSystem cleared / GlobalEmpresa
+// emptied.
+void InitializeVtFinanceiro();
+void FinalizeVtFinanceiro();

@@ -1,0 +1,28 @@
+#include "library/DaruzLibrary.h"
+
+#include "daruz/IntfFinanceiro.h"
+#include "facade/VtFinanceiro.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/system/NqTypes.h"
+#include "framework/system/NqVCLUtils.h"
+#include "ui/NqMessageBox.h"
+#include "ui/NqStencils.h"
+
+extern "C" DARUZ_PUBLIC daruz::IFinanceiro* GetFinanceiro() { return CreateFinanceiro(); }
+
+void DaruzLibraryLoad() {
+  DBFactory();
+  InitializeVCLUtils();
+  InitializeMessageBoxes();
+  InitializeVtFinanceiro();
+  CheckNqLibVersion(5, 210, u"V");
+  CheckStencilsVersion(6, 45);
+  // Last, the report engine's switch: NonInteractiveReports = true (a report that fails while
+  // it is prepared appends the error to the engine's log file instead of showing it).
+}
+
+void DaruzLibraryUnload() {
+  FinalizeVtFinanceiro();
+  FinalizeVCLUtils();
+  FinalizeNqServerConnection();
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The shared library libdaruz.so: its one export, GetFinanceiro (daruz/IntfFinanceiro.h), and the
+// steps run when the library is loaded and unloaded.
+
+// Start-up, in the order of the units: the database factory; the message hook, system folders
+// and "/log" switch; the message boxes; the facade's process-wide state and the version checks.
+void DaruzLibraryLoad();
+// The unload steps, the other way round. Facades are never freed: they live until the process
+// ends.
+void DaruzLibraryUnload();

@@ -1,0 +1,299 @@
+#include "facade/VtFinanceiro.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "FacadeTestSupport.h"
+#include "framework/data/NqQueryUtils.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/system/NqException.h"
+#include "framework/system/NqSystem.h"
+#include "platform/FormatSettings.h"
+#include "platform/ui/Application.h"
+
+namespace {
+
+// The message of the exception of class E that action raises; nullopt when it raises nothing
+// or something else.
+template <class E>
+std::optional<String> RaisedAs(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const E& e) {
+    return e.Message();
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+const String kConnectFailure = u"Houve uma falha na tentativa de conectar com o banco de dados: ";
+
+class Facade : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    database_ = NewFacadeDatabase(
+        "create table T (ID integer not null primary key);"
+        "insert into USU (CODIGO, NOME, SENHA) values ('Ana', 'Ana Souza', 'segredo');"
+        "insert into USU (CODIGO, NOME, SENHA) values ('BIA', 'Beatriz', '');"
+        "insert into USU (CODIGO, NOME, SENHA) values ('O''Neil', 'Joe', 'x');")
+                    .release();
+  }
+  static void TearDownTestSuite() {
+    delete database_;
+    database_ = nullptr;
+  }
+  void SetUp() override {
+    SetSchemaVersion(459);
+    database_->ExecuteScript("delete from T");
+  }
+  static void SetSchemaVersion(int version) {
+    database_->ExecuteScript("update INFO set VERSAOBD = " + std::to_string(version));
+  }
+  static std::string Count() { return database_->QueryText("select count(*) from T"); }
+
+  static EmbeddedDatabase* database_;
+};
+
+EmbeddedDatabase* Facade::database_ = nullptr;
+
+TEST_F(Facade, OpenChecksTheSchemaVersion) {
+  SetSchemaVersion(458);
+  FacadePtr facade = NewFacade();
+  EXPECT_EQ(RaisedAs<Exception>([&] { OpenFacade(*facade, *database_); }),
+            kConnectFailure + u"DLL incompatível com a versão do banco. \n\rVersão da DLL: 459\n\rVersão do Banco: 458");
+  EXPECT_FALSE(facade->IsOpen());
+  // Open wraps the cause in a plain exception.
+  EXPECT_FALSE(RaisedAs<EExpected>([&] { OpenFacade(*facade, *database_); }).has_value());
+
+  SetSchemaVersion(459);
+  OpenFacade(*facade, *database_);
+  EXPECT_TRUE(facade->IsOpen());
+  EXPECT_EQ(facade->GetVersionDB(), 459);
+  facade->Close();
+  EXPECT_FALSE(facade->IsOpen());
+}
+
+TEST_F(Facade, OpenFailureNamesTheCause) {
+  FacadePtr facade = NewFacade();
+  const std::optional<String> message =
+      RaisedAs<Exception>([&] { facade->Open(UrlOf(*database_) + u".nao-existe"); });
+  ASSERT_TRUE(message.has_value());
+  EXPECT_EQ(message->substr(0, kConnectFailure.size()), kConnectFailure);
+  EXPECT_GT(message->size(), kConnectFailure.size());
+  EXPECT_FALSE(facade->IsOpen());
+}
+
+// The schema check, the version and the user lookup read the facade's own database, even when
+// another connection is the current one.
+TEST_F(Facade, ChecksAndLookupsRunOnTheFacadeConnection) {
+  std::unique_ptr<EmbeddedDatabase> other = NewFacadeDatabase("update INFO set VERSAOBD = 458;");
+  TComponent owner(nullptr);
+  auto* current = new TNqServerConnection(&owner);
+  current->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  current->SetDatabaseURL(UrlOf(*other));
+  current->SetUserName(u"SYSDBA");
+  current->Open();
+  ASSERT_EQ(DefaultServerConnection(), current);
+
+  FacadePtr facade = NewFacade();
+  OpenFacade(*facade, *database_);
+  EXPECT_EQ(facade->GetVersionDB(), 459);
+  String senha;
+  EXPECT_TRUE(facade->EncontraUsuario(u"ana", senha));
+  EXPECT_EQ(senha, u"segredo");
+}
+
+TEST_F(Facade, NestedTransactionsReachTheDatabaseOnlyAtTheOutermostLevel) {
+  FacadePtr facade = NewFacade();
+  OpenFacade(*facade, *database_);
+  facade->StartTransaction();
+  ExecSQLText(facade->dtbMain, u"insert into T (ID) values (1)");
+  facade->StartTransaction();
+  ExecSQLText(facade->dtbMain, u"insert into T (ID) values (2)");
+  EXPECT_EQ(Count(), "0");
+  facade->Rollback();  // inner: only lowers the count
+  EXPECT_TRUE(facade->dtbMain->InTransaction());
+  EXPECT_EQ(Count(), "0");
+  facade->Commit();
+  EXPECT_FALSE(facade->dtbMain->InTransaction());
+  EXPECT_EQ(Count(), "2");
+}
+
+TEST_F(Facade, UnmatchedCommitOrRollbackDoesNothing) {
+  const std::pair<const char*, void (TdmdVtFinanceiro::*)()> cases[] = {
+      {"Commit", &TdmdVtFinanceiro::Commit},
+      {"Rollback", &TdmdVtFinanceiro::Rollback},
+  };
+  for (const auto& [name, unmatched] : cases) {
+    SCOPED_TRACE(name);
+    FacadePtr facade = NewFacade();
+    OpenFacade(*facade, *database_);
+    (facade.get()->*unmatched)();
+    EXPECT_EQ(facade->Transactions(), 0);
+    facade->StartTransaction();  // the outermost again: a transaction begins
+    EXPECT_TRUE(facade->dtbMain->InTransaction());
+    facade->Rollback();
+    EXPECT_FALSE(facade->dtbMain->InTransaction());
+    EXPECT_EQ(facade->Transactions(), 0);
+  }
+}
+
+// Starting on a closed facade connects and checks the schema; a start that fails leaves no
+// level pending, so the next start begins a transaction.
+TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsNothing) {
+  SetSchemaVersion(458);
+  FacadePtr facade = NewFacade();
+  EXPECT_TRUE(RaisedAs<Exception>([&] { OpenFacade(*facade, *database_); }).has_value());
+  EXPECT_EQ(RaisedAs<EExpected>([&] { facade->StartTransaction(); }),
+            u"DLL incompatível com a versão do banco. \n\rVersão da DLL: 459\n\rVersão do Banco: 458");
+  EXPECT_FALSE(facade->IsOpen());
+  EXPECT_EQ(facade->Transactions(), 0);
+
+  SetSchemaVersion(459);
+  facade->StartTransaction();
+  EXPECT_TRUE(facade->IsOpen());
+  EXPECT_TRUE(facade->dtbMain->InTransaction());
+  facade->Rollback();
+}
+
+TEST_F(Facade, DriverName) {
+  struct Case {
+    std::optional<String> set;
+    String answer;
+    TNqDatabaseKind kind;
+  };
+  const Case cases[] = {
+      {std::nullopt, u"INTRBASE", TNqDatabaseKind::dkInterbase},
+      {u"MSSQL", u"MSSQL", TNqDatabaseKind::dkMSSQL},
+      {u"mssql", u"INTRBASE", TNqDatabaseKind::dkInterbase},
+      {u"MSSQL ", u"INTRBASE", TNqDatabaseKind::dkInterbase},
+      {u"INTRBASE", u"INTRBASE", TNqDatabaseKind::dkInterbase},
+      {u"", u"INTRBASE", TNqDatabaseKind::dkInterbase},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set ? StringToUtf8(*c.set) : "(not set)");
+    FacadePtr facade = NewFacade();
+    if (c.set) {
+      facade->SetDriverNameBanco(u"MSSQL");  // any other text must switch back
+      facade->SetDriverNameBanco(*c.set);
+    }
+    EXPECT_EQ(facade->GetDriverNameBanco(), c.answer);
+    EXPECT_EQ(facade->dtbMain->DatabaseKind(), c.kind);
+  }
+}
+
+// On SQL Server the database name is the URL's second colon-separated field. Nothing listens
+// on the loopback's SQL Server port, so Open fails, after setting the parameter.
+TEST_F(Facade, SqlServerDatabaseNameFromTheUrl) {
+  const std::pair<String, String> cases[] = {
+      {u"127.0.0.1:base", u"base"},
+      {u"127.0.0.1:base:x", u"base"},
+      {u"127.0.0.1", u""},
+  };
+  for (const auto& [url, name] : cases) {
+    SCOPED_TRACE(StringToUtf8(url));
+    FacadePtr facade = NewFacade();
+    facade->SetDriverNameBanco(u"MSSQL");
+    const std::optional<String> message = RaisedAs<Exception>([&] { facade->Open(url); });
+    ASSERT_TRUE(message.has_value());
+    EXPECT_EQ(message->substr(0, kConnectFailure.size()), kConnectFailure);
+    EXPECT_EQ(facade->dtbMain->Params()->Values(u"DATABASE NAME"), name);
+    EXPECT_EQ(facade->dtbMain->DatabaseURL(), url);
+  }
+}
+
+TEST_F(Facade, EncontraUsuarioIgnoresCaseAndQuotesTheCode) {
+  FacadePtr facade = NewFacade();
+  OpenFacade(*facade, *database_);
+  const struct {
+    String user;
+    bool found;
+    String senha;
+  } cases[] = {
+      {u"ana", true, u"segredo"},
+      {u"ANA", true, u"segredo"},
+      {u"aNa", true, u"segredo"},
+      {u"bia", false, u""},       // a row with an empty password
+      {u"ninguem", false, u""},   // no row
+      {u"o'neil", true, u"x"},    // the quote is doubled
+      {u"x' or '1'='1", false, u""},
+      {u"ana' --", false, u""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.user));
+    String senha = u"antes";
+    EXPECT_EQ(facade->EncontraUsuario(c.user, senha), c.found);
+    EXPECT_EQ(senha, c.senha);
+  }
+}
+
+TEST_F(Facade, TheLastFacadeOwnsTheSessionReference) {
+  FacadePtr first = NewFacade();
+  FacadePtr second = NewFacade();
+  EXPECT_EQ(GlobalNqSystem(), second->dssMain);
+  EXPECT_EQ(DefaultSystem, second->dssMain);
+  EXPECT_EQ(second->dssMain->Product()->Alias, u"DARUZ");
+  EXPECT_EQ(second->dssMain->User()->Code, u"DARUZ");
+
+  first->SetEmpresa(u"01");
+  EXPECT_EQ(first->GetEmpresa(), u"01");
+  EXPECT_EQ(second->GetEmpresa(), u"");
+  EXPECT_EQ(GlobalEmpresa(), u"01");
+  EXPECT_EQ(second->dssMain->Enterprise()->Code, u"01");
+  EXPECT_EQ(first->dssMain->Enterprise()->Code, u"");
+
+  // With the last facade gone the reference is empty, never dangling; the first facade then
+  // writes into its own session object.
+  second.reset();
+  EXPECT_EQ(GlobalNqSystem(), nullptr);
+  first->SetEmpresa(u"02");
+  EXPECT_EQ(first->dssMain->Enterprise()->Code, u"02");
+  EXPECT_EQ(GlobalEmpresa(), u"02");
+}
+
+TEST_F(Facade, CreationForcesBrazilianFormatsAndReraisesApplicationErrors) {
+  const TFormatSettings saved = FormatSettings;
+  FormatSettings.DecimalSeparator = u'.';
+  FormatSettings.ShortDateFormat = u"yyyy-mm-dd";
+  FormatSettings.CurrencyFormat = 3;
+  {
+    FacadePtr facade = NewFacade();
+    EXPECT_EQ(FormatSettings.DecimalSeparator, u',');
+    EXPECT_EQ(FormatSettings.ThousandSeparator, u'.');
+    EXPECT_EQ(FormatSettings.ShortDateFormat, u"dd/MM/yyyy");
+    EXPECT_EQ(FormatSettings.LongDateFormat, u"dddd, d' de 'MMMM' de 'yyyy");
+    EXPECT_EQ(FormatSettings.ShortTimeFormat, u"hh:mm");
+    EXPECT_EQ(FormatSettings.LongTimeFormat, u"hh:mm:ss");
+    EXPECT_EQ(FormatSettings.CurrencyFormat, 0);
+    EXPECT_EQ(FormatSettings.NegCurrFormat, 0);
+    EXPECT_EQ(FormatSettings.CurrencyDecimals, 2);
+
+    // An error handed to the application comes back as a plain exception with its message.
+    const std::optional<String> message = RaisedAs<Exception>(
+        [] { Application()->HandleException(nullptr, EConvertError(u"'x' não é um número")); });
+    EXPECT_EQ(message, u"'x' não é um número");
+    EXPECT_FALSE(RaisedAs<EConvertError>(
+                     [] { Application()->HandleException(nullptr, EConvertError(u"y")); })
+                     .has_value());
+  }
+  FormatSettings = saved;
+}
+
+TEST_F(Facade, InterfacesAreAnsweredWithoutCounting) {
+  FacadePtr facade = NewFacade();
+  IFinanceiro* financeiro = facade.get();
+  void* found = nullptr;
+  ASSERT_EQ(financeiro->QueryInterface(IFinanceiro::IID, &found), S_OK);
+  EXPECT_EQ(found, financeiro);
+  EXPECT_EQ(financeiro->QueryInterface(IContasaReceber::IID, &found), E_NOINTERFACE);
+  EXPECT_EQ(found, nullptr);
+  {
+    IPtr<IFinanceiro> held(financeiro);
+  }
+  EXPECT_EQ(financeiro->Release(), -1);
+  EXPECT_EQ(financeiro->GetVersion(), u"1.1.131");  // still alive
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The library as a host sees it: loaded privately with dlopen (RTLD_LOCAL), reached only
+// through GetFinanceiro and the public header.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "EmbeddedDatabase.h"
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+class LibraryHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    handle_ = dlopen(DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle_, nullptr) << dlerror();
+    getFinanceiro_ = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(handle_, "GetFinanceiro"));
+    ASSERT_NE(getFinanceiro_, nullptr);
+  }
+
+  daruz::IPtr<daruz::IFinanceiro> NewFacade(const EmbeddedDatabase& database, bool open = true) {
+    daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());
+    facade->SetUsuarioBanco(u"SYSDBA");
+    if (open) facade->Open(daruz::FromUtf8(database.Path()));
+    return facade;
+  }
+
+  static void* handle_;
+  static daruz::TGetFinanceiro getFinanceiro_;
+};
+
+void* LibraryHost::handle_ = nullptr;
+daruz::TGetFinanceiro LibraryHost::getFinanceiro_ = nullptr;
+
+TEST_F(LibraryHost, ExportsOnlyTheFactory) {
+  EXPECT_EQ(dlsym(handle_, "CreateFinanceiro"), nullptr);
+  EXPECT_EQ(dlsym(handle_, "_Z16CreateFinanceirov"), nullptr);
+  EXPECT_EQ(dlsym(handle_, "_Z16DaruzLibraryLoadv"), nullptr);
+}
+
+TEST_F(LibraryHost, CatchesThePublicExceptionsByClass) {
+  EmbeddedDatabase database(SchemaScripts() + "update INFO set VERSAOBD = 458;");
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database, false);
+  const std::u16string versions = u"DLL incompatível com a versão do banco. \n\rVersão da DLL: 459\n\rVersão do Banco: 458";
+
+  // Open reports the failure as a plain Exception.
+  try {
+    facade->Open(daruz::FromUtf8(database.Path()));
+    ADD_FAILURE() << "Open passed";
+  } catch (const daruz::EExpected& e) {
+    ADD_FAILURE() << "Open raised EExpected: " << e.what();
+  } catch (const daruz::Exception& e) {
+    EXPECT_EQ(e.ClassName(), u"Exception");
+    EXPECT_EQ(e.Message(), u"Houve uma falha na tentativa de conectar com o banco de dados: " + versions);
+  }
+  EXPECT_FALSE(facade->IsOpen());
+
+  // A start on the closed facade connects, and the schema check's EExpected reaches the host.
+  try {
+    facade->StartTransaction();
+    ADD_FAILURE() << "StartTransaction passed";
+  } catch (const daruz::EExpected& e) {
+    EXPECT_EQ(e.ClassName(), u"EExpected");
+    EXPECT_EQ(e.Message(), versions);
+    EXPECT_EQ(std::string(e.what()), daruz::ToUtf8(versions));
+  }
+
+  // A refusal of this build's facade is an EExpected as well.
+  EXPECT_THROW(facade->GetContasaReceber(), daruz::EExpected);
+}
+
+TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
+  EmbeddedDatabase database(SchemaScripts() + "insert into EMP (CODIGO, NOME) values ('01', 'Um');");
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  EXPECT_TRUE(facade->IsOpen());
+  EXPECT_EQ(facade->GetVersion(), u"1.1.131");
+  EXPECT_EQ(facade->GetVersionDB(), 459);
+  EXPECT_EQ(facade->GetDriverNameBanco(), u"INTRBASE");
+  facade->SetEmpresa(u"01");
+  EXPECT_EQ(facade->GetEmpresa(), u"01");
+
+  void* same = nullptr;
+  ASSERT_EQ(facade->QueryInterface(daruz::IFinanceiro::IID, &same), daruz::S_OK);
+  EXPECT_EQ(same, facade.get());
+  EXPECT_EQ(facade->AddRef(), -1);  // not counted: the library owns the facade
+  facade->Close();
+  EXPECT_FALSE(facade->IsOpen());
+}
+
+}  // namespace

@@ -1,0 +1,150 @@
+// Demo host: loads libdaruz.so privately, as a host program of the library does, opens a
+// database through IFinanceiro, selects a company and prints what the facade answers.
+//
+//   daruz-host LIBRARY DATABASE [COMPANY] [/log]
+//
+// DATABASE is a Firebird database path (the embedded engine opens it) or host:path. The user is
+// DARUZ_DB_USER (default SYSDBA), the password DARUZ_DB_PASSWORD (default none). With /log the
+// library writes its session log beside this program, and the settings it loaded for the
+// company are shown from there. Errors print their message and exit with status 1.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+using daruz::String;
+
+std::string Text(const String& s) { return daruz::ToUtf8(s); }
+
+std::string EnvOr(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return value ? value : fallback;
+}
+
+// The session log of this program: its path with ".log".
+std::string SessionLogPath() {
+  std::vector<char> buffer(4096);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  return std::string(buffer.data(), static_cast<std::size_t>(n)) + ".log";
+}
+
+std::streamoff FileSize(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  return in ? static_cast<std::streamoff>(in.tellg()) : 0;
+}
+
+// Lines "Codigo: ...; Valor: ..." that the log got after offset (Windows-1252 text).
+std::vector<std::string> LoggedSettings(const std::string& path, std::streamoff offset) {
+  std::vector<std::string> lines;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return lines;
+  in.seekg(offset);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const auto at = line.find("Codigo: ");
+    if (at == std::string::npos) continue;
+    // Windows-1252 shown as Latin-1: the setting lines carry plain codes and values.
+    String wide;
+    for (unsigned char c : line.substr(at)) wide += static_cast<char16_t>(c);
+    lines.push_back(Text(wide));
+  }
+  return lines;
+}
+
+// A list the library may not offer yet: its rows, or the library's refusal.
+void PrintList(const char* title, const std::function<daruz::TLista()>& list) {
+  std::cout << title << ":\n";
+  try {
+    const daruz::TLista rows = list();
+    if (rows.empty()) std::cout << "  (none)\n";
+    for (const String& row : rows) std::cout << "  " << Text(row) << "\n";
+  } catch (const daruz::EExpected& e) {
+    std::cout << "  (" << e.what() << ")\n";
+  }
+}
+
+int Run(int argc, char** argv) {
+  std::vector<std::string> args;
+  bool logOn = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.size() >= 4 && (arg.compare(0, 4, "/log") == 0 || arg.compare(0, 4, "/LOG") == 0)) {
+      logOn = true;
+      continue;
+    }
+    args.push_back(arg);
+  }
+  if (args.size() < 2 || args.size() > 3) {
+    std::cerr << "usage: daruz-host LIBRARY DATABASE [COMPANY] [/log]\n";
+    return 2;
+  }
+  const std::string& library = args[0];
+  const std::string& database = args[1];
+  const String company = daruz::FromUtf8(args.size() > 2 ? args[2] : "01");
+  const std::string logPath = SessionLogPath();
+  const std::streamoff logStart = FileSize(logPath);
+
+  void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    std::cerr << "error: " << dlerror() << "\n";
+    return 1;
+  }
+  auto getFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(handle, "GetFinanceiro"));
+  if (!getFinanceiro) {
+    std::cerr << "error: " << library << " exports no GetFinanceiro\n";
+    return 1;
+  }
+
+  daruz::IPtr<daruz::IFinanceiro> financeiro(getFinanceiro());
+  financeiro->SetUsuarioBanco(daruz::FromUtf8(EnvOr("DARUZ_DB_USER", "SYSDBA")));
+  financeiro->SetSenhaBanco(daruz::FromUtf8(EnvOr("DARUZ_DB_PASSWORD", "")));
+  std::cout << "library:        " << library << " " << Text(financeiro->GetVersion()) << "\n";
+  std::cout << "driver:         " << Text(financeiro->GetDriverNameBanco()) << "\n";
+
+  financeiro->Open(daruz::FromUtf8(database));
+  std::cout << "database:       " << database << (financeiro->IsOpen() ? " (open)" : " (closed)") << "\n";
+  std::cout << "schema version: " << financeiro->GetVersionDB() << "\n";
+
+  financeiro->SetEmpresa(company);
+  std::cout << "company:        " << Text(financeiro->GetEmpresa()) << "\n";
+
+  PrintList("companies", [&] { return financeiro->GetListaEmpresas(); });
+  PrintList("establishments", [&] { return financeiro->GetListaEstabelecimentos(company); });
+
+  std::cout << "company settings loaded:\n";
+  if (!logOn) {
+    std::cout << "  (shown with /log, from the session log)\n";
+  } else {
+    const std::vector<std::string> settings = LoggedSettings(logPath, logStart);
+    if (settings.empty()) std::cout << "  (none logged)\n";
+    for (const std::string& line : settings) std::cout << "  " << line << "\n";
+  }
+
+  financeiro->Close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const daruz::Exception& e) {
+    std::cerr << "error (" << Text(e.ClassName()) << "): " << e.what() << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << "\n";
+  }
+  return 1;
+}
