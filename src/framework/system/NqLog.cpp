@@ -22,12 +22,6 @@ bool IsKeyChar(Char c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
 
-bool IsSecretKey(StringView key) {
-  const String upper = UpperCase(key);
-  return upper.find(u"SENHA") != String::npos || upper.find(u"PASSWORD") != String::npos ||
-         upper.find(u"TOKEN") != String::npos;
-}
-
 // End of the value starting at i: a quoted value to its closing quote (doubled or
 // backslash-escaped quotes inside), else up to a separator.
 std::size_t ValueEnd(StringView text, std::size_t i) {
@@ -99,6 +93,12 @@ void WriteLocked(const String& text) {
 }
 
 }  // namespace
+
+bool IsSecretKey(StringView key) {
+  const String upper = UpperCase(key);
+  return upper.find(u"SENHA") != String::npos || upper.find(u"PASSWORD") != String::npos ||
+         upper.find(u"TOKEN") != String::npos;
+}
 
 String MaskSecrets(StringView text) {
   String out;

@@ -20,6 +20,8 @@ void SetSessionLog(bool on);
 void WriteLog(const String& text);
 // The log file of the current host program.
 String SessionLogFileName();
+// The key names a secret: it contains SENHA, PASSWORD or TOKEN, in any case.
+bool IsSecretKey(StringView key);
 // text with the value after every secret key ("SENHA=x", "Password: 'x'", "\"token\":\"x\"",
 // "USU_SENHA = 'x'") replaced by "***".
 String MaskSecrets(StringView text);
