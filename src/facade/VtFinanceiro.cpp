@@ -1,5 +1,8 @@
 #include "facade/VtFinanceiro.h"
 
+#include "facade/VtConfiguracoes.h"
+#include "facade/VtConst.h"
+
 #include <atomic>
 #include <mutex>
 
@@ -179,8 +182,10 @@ void TdmdVtFinanceiro::SetEmpresa(const String& Codigo) {
   TNqSystem* system = GlobalNqSystem();
   if (system == nullptr) system = dssMain;
   system->Enterprise()->Code = Codigo;
-  // Settings catalogue (defaults), settings load and code masks, on that session object:
-  //   DefineSettingsCatalogue(*system); LoadSettings(*system, *dtbMain); ReloadCodeMasks(*system);
+  // Settings catalogue (defaults), settings load and code masks, on that session object.
+  DefineSettingsCatalogue(*system);
+  LoadSettings(*system, *dtbMain);
+  ReloadCodeMasks(*system);
 }
 
 String TdmdVtFinanceiro::GetDriverNameBanco() {

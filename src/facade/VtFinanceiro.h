@@ -9,6 +9,7 @@
 // handler and the format settings. A facade is used by one thread at a time; the two globals
 // are safe to read from any thread.
 #include "facade/IntfFinanceiro.h"
+#include "facade/VtConst.h"
 #include "platform/Component.h"
 
 class TNqServerConnection;
@@ -134,14 +135,6 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   String fDriverName;
   int fTransactions = 0;
 };
-
-// The company code last given to SetEmpresa by any facade ("" at load and after unload).
-String GlobalEmpresa();
-void SetGlobalEmpresa(const String& Codigo);
-// The session object of the facade created last (nullptr at load, and after that facade is
-// freed).
-TNqSystem* GlobalNqSystem();
-void SetGlobalNqSystem(TNqSystem* System);
 
 // A new facade without owner, as GetFinanceiro hands it out; nothing frees it.
 IFinanceiro* CreateFinanceiro();

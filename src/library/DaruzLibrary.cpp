@@ -1,10 +1,13 @@
 #include "library/DaruzLibrary.h"
 
 #include "daruz/IntfFinanceiro.h"
+#include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqTypes.h"
 #include "framework/system/NqVCLUtils.h"
+#include "reports/engine/RpConsts.h"
+#include "reports/engine/RpUtils.h"
 #include "ui/NqMessageBox.h"
 #include "ui/NqStencils.h"
 
@@ -17,11 +20,17 @@ void DaruzLibraryLoad() {
   InitializeVtFinanceiro();
   CheckNqLibVersion(5, 210, u"V");
   CheckStencilsVersion(6, 45);
-  // Last, the report engine's switch: NonInteractiveReports = true (a report that fails while
-  // it is prepared appends the error to the engine's log file instead of showing it).
+  InitializeVtFeriados();
+  InitializeRpUtils();
+  SelectLocaleStrings();
+  // Last, the report engine's switch: a report that fails while it is prepared appends the
+  // error to the engine's log file instead of showing it.
+  NonInteractiveReports = true;
 }
 
 void DaruzLibraryUnload() {
+  FinalizeRpUtils();
+  FinalizeVtFeriados();
   FinalizeVtFinanceiro();
   FinalizeVCLUtils();
   FinalizeNqServerConnection();

@@ -1,3 +1,4 @@
+#include "facade/VtConst.h"
 #include "facade/VtFinanceiro.h"
 
 #include <gtest/gtest.h>
@@ -237,6 +238,9 @@ TEST_F(Facade, TheLastFacadeOwnsTheSessionReference) {
   EXPECT_EQ(second->dssMain->Product()->Alias, u"DARUZ");
   EXPECT_EQ(second->dssMain->User()->Code, u"DARUZ");
 
+  // Selecting a company loads its settings, so both facades are open.
+  first->Open(UrlOf(*database_));
+  second->Open(UrlOf(*database_));
   first->SetEmpresa(u"01");
   EXPECT_EQ(first->GetEmpresa(), u"01");
   EXPECT_EQ(second->GetEmpresa(), u"");

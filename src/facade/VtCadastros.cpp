@@ -1,0 +1,40 @@
+#include "facade/VtCadastros.h"
+
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqQueryUtils.h"
+#include "framework/data/VtQuery.h"
+#include "framework/system/NqStrUtils.h"
+#include "platform/Exceptions.h"
+#include "platform/StringList.h"
+#include "platform/Strings.h"
+
+namespace {
+
+// The table name is pasted into the statement: only plain identifiers pass.
+const String& CheckTableName(const String& table) {
+  if (!IsIdentifierText(table)) throw Exception(u"Nome de tabela inválido: \"" + table + u"\"");
+  return table;
+}
+
+}  // namespace
+
+bool PossuiFilhos(const String& aEmpresa, const String& aCodigo, const String& aTabela, int aSequencial) {
+  if (aCodigo.empty()) return false;
+  String sql = u"select EMP_Codigo from " + CheckTableName(aTabela) + u" where EMP_Codigo = :EMP_Codigo";
+  if (aTabela == u"LAF") sql += u" and APF_Sequencial = " + IntToStr(aSequencial);
+  sql += u" and Codigo like :CodigoInicio and Codigo <> :Codigo";
+
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(sql);
+  query->ParamByName(u"EMP_Codigo")->SetAsString(aEmpresa);
+  query->ParamByName(u"CodigoInicio")->SetAsString(aCodigo + u"%");
+  query->ParamByName(u"Codigo")->SetAsString(aCodigo);
+  query->Open();
+  return !query->Eof();
+}
+
+int RegistroInativo(const String& aEmpresa, const String& aCodigo, const String& aTabela) {
+  return QueryValueAsInteger(u"select Inativo from " + CheckTableName(aTabela) + u" where EMP_Codigo = " +
+                             StrToSQL(aEmpresa) + u" and Codigo = " + StrToSQL(aCodigo));
+}
