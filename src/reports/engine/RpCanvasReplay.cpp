@@ -11,9 +11,9 @@
 
 namespace {
 
-// A dashed line longer than this many pattern units is no drawing anyone meant: it is drawn
-// as a plain line instead of millions of segments.
-constexpr double kMaxDashUnits = 1 << 20;
+// A dashed line longer than this many pattern units (tens of metres on paper) is no drawing
+// anyone meant: it is drawn as a plain line instead of millions of segments.
+constexpr double kMaxDashUnits = 1 << 16;
 
 // A coordinate v of the page on the target: offset + round(v x factor).
 int Map(std::int32_t v, double factor, int offset) { return AddClamped(offset, RoundToInt32(v * factor)); }
@@ -114,7 +114,7 @@ void AfterCanvasReplay(TCanvas*) {}
 
 void ClipCanvasToRect(TCanvas* canvas, const TRect& rect) {
   canvas->RemoveClip();
-  if (rect.Width() != 0 && rect.Height() != 0) canvas->IntersectClipRect(rect);
+  if (rect.Right != rect.Left && rect.Bottom != rect.Top) canvas->IntersectClipRect(rect);
 }
 
 void UnclipCanvas(TCanvas* canvas) { canvas->RemoveClip(); }
@@ -132,10 +132,8 @@ void DrawTextInRect(TCanvas* canvas, const TRect& rect, int x, int y, std::strin
   std::int64_t startY = y;
   if (layout == MetaLayoutBottom) startY = static_cast<std::int64_t>(rect.Bottom) - h;
   else if (layout == MetaLayoutCenter) startY = (static_cast<std::int64_t>(rect.Top) + rect.Bottom - h) / 2;
-  if (alignment == MetaAlignJustify && blank > 0) {
-    // A blank that measures nothing could never fill the room.
+  if (alignment == MetaAlignJustify)
     JustifyToRoom(shown, rect.Right - startX, [canvas](std::string_view t) { return CanvasTextWidth(canvas, t); });
-  }
   const int sx = AddClamped(startX, 0), sy = AddClamped(startY, 0);
   if (flags & MetaTextFlagAutoSize) canvas->TextOut(sx, sy, Win1252ToString(shown));
   else canvas->TextRect(rect, sx, sy, Win1252ToString(shown));
@@ -200,7 +198,8 @@ void DrawTaggedGraphic(TCanvas* canvas, const TRect& rect, std::string_view data
   if (!graphic) return;
   TRect r = rect;
   const int w = graphic->Width();
-  if (parity && w > 0) r.Right = AddClamped(r.Left, static_cast<std::int64_t>(w) * (r.Width() / w) + 1);
+  if (parity && w > 0)
+    r.Right = AddClamped(r.Left, w * ((static_cast<std::int64_t>(r.Right) - r.Left) / w) + 1);
   canvas->StretchDraw(r, graphic.get());
 }
 

@@ -15,6 +15,9 @@ namespace {
 
 std::atomic<int> groupCounter{0};
 
+// Expanding macros stops at this length: a page file cannot make a text grow without end.
+constexpr std::size_t kMaxDisplayText = 1 << 20;
+
 [[noreturn]] void ListIndexError(int index) { throw EListError(u"List index out of bounds (%d)", {index}); }
 
 // Bounds of a two-point line: the points' rectangle widened by 1 on each side.
@@ -330,7 +333,7 @@ bool TRpGraphicSurface::FindFreeRow(int nearRow, int& row) const {
 RawByteString TRpGraphicSurface::ExpandMacros(std::string_view text) const {
   RawByteString result(text);
   std::size_t at = 0;
-  while (true) {
+  while (result.size() <= kMaxDisplayText) {
     const std::size_t open = result.find('{', at);
     if (open == RawByteString::npos) break;
     const std::size_t close = result.find('}', open + 1);
@@ -454,12 +457,9 @@ void TRpGraphicSurface::TextRectEx(const TRect& rect, int left, int top, std::st
   Record();
   RawByteString recorded(text);
   if (alignment == MetaAlignJustify) {
-    // Widened blank by blank until one more blank would no longer fit. A blank that measures
-    // nothing could never fill the room.
-    const int blank = TextWidth(" ");
-    if (blank > 0)
-      JustifyToRoom(recorded, static_cast<std::int64_t>(rect.Right) - (static_cast<std::int64_t>(left) + blank / 2),
-                    [this](std::string_view t) { return TextWidth(t); });
+    // Widened blank by blank until one more blank would no longer fit.
+    JustifyToRoom(recorded, static_cast<std::int64_t>(rect.Right) - (static_cast<std::int64_t>(left) + TextWidth(" ") / 2),
+                  [this](std::string_view t) { return TextWidth(t); });
   }
   auto* object = CreateObject<TRpTextObject>();
   object->BoundsRect = ToMetaRect(rect);

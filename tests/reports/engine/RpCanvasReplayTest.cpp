@@ -245,6 +245,14 @@ TEST_F(ReplayTest, TextIsPlacedHalfABlankInsideItsRectangle) {
   EXPECT_EQ(canvas_.Operations()[0].Text, u"a            b             c");
 }
 
+TEST_F(ReplayTest, AnEmptyClipRectangleMeansNoClipping) {
+  ClipCanvasToRect(&canvas_, Rect(10, 10, 10, 50));
+  ASSERT_EQ(canvas_.Operations().size(), 1u);
+  EXPECT_EQ(canvas_.Operations()[0].Kind, TCanvasOpKind::RemoveClip);
+  ClipCanvasToRect(&canvas_, Rect(10, 10, 11, 50));
+  EXPECT_EQ(canvas_.Operations().back().Rect, Rect(10, 10, 11, 50));
+}
+
 TEST_F(ReplayTest, ParityCutsTheWidthToWholePictureColumns) {
   auto bitmap = CreateBitmap32(10, 4);
   const RawByteString data = GraphicToTaggedText(bitmap.get());

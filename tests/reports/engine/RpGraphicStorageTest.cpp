@@ -181,6 +181,21 @@ TEST_F(StorageTest, ClearEmptiesTheFileAndReleasesHeldPages) {
   EXPECT_EQ(TextOf(*storage_->GetPages(0)), "5");
 }
 
+TEST_F(StorageTest, APageMovedToAnotherStorageBecomesANewPageThere) {
+  for (int i = 0; i < 5; ++i) storage_->Add(NumberedPage(i));
+  auto* other = new TRpGraphicStorage(nullptr);
+  other->Add(NumberedPage(10));
+  other->Add(NumberedPage(11));
+  std::shared_ptr<TRpGraphicSurface> moved = storage_->GetPages(1);
+  other->Add(moved);
+  EXPECT_EQ(moved->Storage(), other);
+  EXPECT_EQ(moved->PageIndex(), 2);
+  EXPECT_EQ(TextOf(*other->GetPages(1)), "11");
+  EXPECT_EQ(storage_->CachedPages(), (std::vector<int>{0, 2, 3, 4}));
+  EXPECT_EQ(TextOf(*storage_->GetPages(1)), "1");  // still page 1 of its first storage
+  delete other;
+}
+
 TEST(StorageUsersTest, TheLastUserToUnlinkDeletesTheTemporaryFile) {
   const std::vector<String> before = RegisteredTempFiles();
   auto* report = new User(nullptr);

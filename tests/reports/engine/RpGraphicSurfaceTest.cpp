@@ -166,6 +166,14 @@ TEST_F(SurfaceTest, MacrosExpandFromThePageThenItsStorage) {
     text->Text = c.text;
     EXPECT_EQ(text->DisplayText(), c.shown);
   }
+  // A page file cannot make a text grow without end: expansion stops past 1 MiB.
+  page->Macros()->Add(u"X=" + String(1000, u'x'));
+  text->Text.clear();
+  for (int i = 0; i < 5000; ++i) text->Text += "{X}";
+  const RawByteString shown = text->DisplayText();
+  EXPECT_GT(shown.size(), 1u << 20);
+  EXPECT_LT(shown.size(), (1u << 20) + 1000 + 15000);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "{X}");
   delete storage;
   EXPECT_EQ(page->Storage(), nullptr);
   text->Text = "{LastPageNumber}";
@@ -334,6 +342,20 @@ TEST_F(SurfaceTest, ClipDrawKeepsThePartOfThePictureInsideTheRectangle) {
   const int objects = page_.ObjectCount();
   page_.ClipDraw(Rect(5, 5, 5, 50), picture.get(), false);  // nothing of it inside
   EXPECT_EQ(page_.ObjectCount(), objects);
+}
+
+TEST_F(SurfaceTest, CopyRectFromACanvasRecordsItsPixels) {
+  auto screen = CreateBitmap32(20, 20);
+  screen->SetPixel(6, 7, clRed);
+  page_.CopyRect(Rect(0, 0, 40, 20), screen->Canvas(), Rect(5, 5, 15, 15));
+  auto* image = Last<TRpImageObject>(page_);
+  EXPECT_EQ(image->BoundsRect, (TRpMetaRect{0, 0, 40, 20}));
+  std::unique_ptr<TGraphic> copy = GraphicFromTaggedText(image->Data);
+  auto* bitmap = dynamic_cast<TBitmap*>(copy.get());
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->Width(), 10);
+  EXPECT_EQ(bitmap->Pixel(1, 2), clRed);
+  EXPECT_EQ(bitmap->Pixel(0, 0), clWhite);
 }
 
 TEST_F(SurfaceTest, PicturesAreRecordedAsTaggedText) {
