@@ -111,9 +111,9 @@ void TFont::SetSize(int value) {
   size_ = value;
   Changed();
 }
-int TFont::Height() const { return -MulDiv(size_, ScreenPixelsPerInch, 72); }
+int TFont::Height() const { return -MulDiv(size_, pixelsPerInch_, 72); }
 void TFont::SetHeight(int value) {
-  SetSize(value < 0 ? MulDiv(-value, 72, ScreenPixelsPerInch) : MulDiv(value, 72, ScreenPixelsPerInch));
+  SetSize(value < 0 ? MulDiv(-value, 72, pixelsPerInch_) : MulDiv(value, 72, pixelsPerInch_));
 }
 void TFont::SetColor(TColor value) {
   if (color_ == value) return;
@@ -130,6 +130,16 @@ void TFont::SetPitch(TFontPitch value) {
   pitch_ = value;
   Changed();
 }
+void TFont::SetCharset(std::uint8_t value) {
+  if (charset_ == value) return;
+  charset_ = value;
+  Changed();
+}
+void TFont::SetPixelsPerInch(int value) {
+  if (pixelsPerInch_ == value || value <= 0) return;
+  pixelsPerInch_ = value;
+  Changed();
+}
 void TFont::Assign(TPersistent* source) {
   auto* font = dynamic_cast<TFont*>(source);
   if (!font) return TPersistent::Assign(source);
@@ -139,11 +149,12 @@ void TFont::Assign(TPersistent* source) {
   color_ = font->color_;
   style_ = font->style_;
   pitch_ = font->pitch_;
+  charset_ = font->charset_;
   Changed();
 }
 bool TFont::SameAs(const TFont& other) const {
   return name_ == other.name_ && size_ == other.size_ && color_ == other.color_ &&
-         style_ == other.style_ && pitch_ == other.pitch_;
+         style_ == other.style_ && pitch_ == other.pitch_ && charset_ == other.charset_;
 }
 
 // ---- pictures

@@ -146,7 +146,7 @@ class TFont : public TGraphicsObject {
   // Points.
   int Size() const { return size_; }
   void SetSize(int value);
-  // Pixels: negative is the character height, as -Size * 96 / 72 rounded.
+  // Pixels: negative is the character height, as -Size * PixelsPerInch / 72 rounded.
   int Height() const;
   void SetHeight(int value);
   TColor Color() const { return color_; }
@@ -155,6 +155,13 @@ class TFont : public TGraphicsObject {
   void SetStyle(TFontStyles value);
   TFontPitch Pitch() const { return pitch_; }
   void SetPitch(TFontPitch value);
+  // The character-set byte (0 ANSI, 1 default, 2 symbol, ...); 1 by default.
+  std::uint8_t Charset() const { return charset_; }
+  void SetCharset(std::uint8_t value);
+  // The resolution of the device the font draws on, which Size and Height refer to; 96 by
+  // default. It belongs to the device: Assign keeps it.
+  int PixelsPerInch() const { return pixelsPerInch_; }
+  void SetPixelsPerInch(int value);
   void Assign(TPersistent* source) override;
   bool SameAs(const TFont& other) const;
 
@@ -164,6 +171,8 @@ class TFont : public TGraphicsObject {
   TColor color_ = clWindowText;
   TFontStyles style_ = 0;
   TFontPitch pitch_ = fpDefault;
+  std::uint8_t charset_ = 1;
+  int pixelsPerInch_ = ScreenPixelsPerInch;
 };
 
 // ---- pictures

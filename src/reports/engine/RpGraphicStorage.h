@@ -1,0 +1,143 @@
+#pragma once
+// The pages of one report run. Each page is written to a temporary file the moment it is added;
+// at most five pages are live surfaces at a time, in a first-in-first-out page cache, so memory
+// stays flat in the page count. The storage also keeps the set's macros (title, paper size,
+// orientation, page totals) and writes and reads the page-set format in its four versions.
+//
+// The storage has no owner: it lives while it has users. A component links itself while it
+// shows, prints or filters the pages and unlinks itself after; the last Unlink (or the
+// destruction of the last user) frees the storage, which closes and deletes its temporary file.
+// A storage that is freed tells its linked components (Notification with opRemove).
+//
+// Pages are handed out as shared handles: a page that leaves the cache stays valid for whoever
+// holds it. One thread at a time; the cache and the temporary file are not locked.
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/StringList.h"
+#include "reports/engine/RpGraphicSurface.h"
+
+class TFileStream;
+class TStream;
+
+// The positions of the pages in the temporary stream.
+class TRpPageAllocation {
+ public:
+  // Appends an entry and returns its index; a full array grows to Count x 2 + 16384 entries.
+  int Add(std::int64_t offset);
+  int Count() const { return count_; }
+  std::int64_t Items(int index) const { return offsets_[static_cast<std::size_t>(index)]; }
+  void SetItems(int index, std::int64_t offset) { offsets_[static_cast<std::size_t>(index)] = offset; }
+  void Clear();
+
+ private:
+  std::vector<std::int64_t> offsets_;  // size() is the capacity
+  int count_ = 0;
+};
+
+class TRpGraphicStorage : public TComponent {
+ public:
+  DARUZ_CLASS_NAME(TRpGraphicStorage)
+  // FileVersion 3, no pages, no temporary file. A given owner becomes the first user, not the
+  // owner. Create with new; the storage frees itself (see above).
+  explicit TRpGraphicStorage(TComponent* owner);
+  ~TRpGraphicStorage() override;
+
+  // ---- users
+  // Adds the component to the users (once) and asks to be told of its destruction.
+  void Link(TComponent* component);
+  // Removes the component from the users; with no user left the storage frees itself, so the
+  // caller must not use it afterwards.
+  void Unlink(TComponent* component);
+  int UserCount() const { return static_cast<int>(users_.size()); }
+
+  // ---- pages
+  int PageCount() const { return allocation_.Count(); }
+  // Attaches the surface, writes it to the temporary file and puts it in the page cache.
+  // Failures storing the page (disk full, file not creatable) pass to the caller.
+  void Add(const std::shared_ptr<TRpGraphicSurface>& surface);
+  // Writes the surface again (a new copy at the end of the temporary file) and clears Modified.
+  void Update(TRpGraphicSurface& surface);
+  // The page at index from the cache, else read from the temporary file and put in the cache;
+  // nullptr for an index outside 0 .. PageCount() - 1. A page that exists but cannot be read
+  // raises (EReadError "File is corrupted!" or the file's error).
+  std::shared_ptr<TRpGraphicSurface> GetPages(int index);
+  std::shared_ptr<TRpGraphicSurface> Pages(int index) { return GetPages(index); }
+  // The page indexes in the cache, oldest first.
+  std::vector<int> CachedPages() const;
+  // Empties the temporary file, the page table, the cache and the macros; FileVersion stays.
+  // Pages still held elsewhere leave the storage.
+  void Clear();
+
+  // ---- the page-set format
+  // 1 to 4 (default 3); loading sets the version read. Another value raises "Invalid file
+  // version!" and keeps the old one.
+  int FileVersion() const { return fileVersion_; }
+  void SetFileVersion(int version);
+  // Writes back the modified cached pages, then the set in FileVersion. Versions 1 to 3 hold
+  // 32-bit page offsets: a set whose offsets do not fit raises EWriteError (use version 4).
+  void SaveToStream(TStream* stream);
+  // Clears the storage, then reads a set: "Corrupt file header \"...\"!" for an unknown magic,
+  // EReadError "File is corrupted!" for an impossible count, offset or length. Page contents
+  // are checked when a page is read.
+  void LoadFromStream(TStream* stream);
+  void SaveToFile(StringView fileName);
+  void LoadFromFile(StringView fileName);
+
+  // ---- macros and the properties kept in them
+  TStringList* Macros() const { return macros_.get(); }
+  int FirstPageNumber() const;
+  void SetFirstPageNumber(int value);
+  int LastPageNumber() const;
+  void SetLastPageNumber(int value);
+  String Title() const;
+  void SetTitle(const String& value);  // "" removes the line
+  String JobTitle() const;
+  void SetJobTitle(const String& value);
+  int Orientation() const;  // 1 portrait, 2 landscape; 1 when absent or not a number
+  void SetOrientation(int value);
+  double PaperWidth() const;  // millimetres, 0 when absent
+  void SetPaperWidth(double value);
+  double PaperHeight() const;
+  void SetPaperHeight(double value);
+  // Report pixels of the paper: round(millimetres x 96 / 25.4), halves to even.
+  int Width() const;
+  int Height() const;
+  double OrientedPaperWidth() const { return Orientation() == 1 ? PaperWidth() : PaperHeight(); }
+  double OrientedPaperHeight() const { return Orientation() == 1 ? PaperHeight() : PaperWidth(); }
+  int OrientedWidth() const;
+  int OrientedHeight() const;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  friend class TRpGraphicSurface;
+  // Book-keeping of the surfaces that belong to this storage (cached or held elsewhere).
+  void AttachSurface(TRpGraphicSurface* surface);
+  void DetachSurface(TRpGraphicSurface* surface);
+
+  void StorePage(TRpGraphicSurface& surface);
+  void RetrievePage(TRpGraphicSurface& surface);
+  void AddToCache(const std::shared_ptr<TRpGraphicSurface>& surface);
+  std::shared_ptr<TRpGraphicSurface> LoadPage(int index);
+  void FlushCache();
+  void TempStreamNeeded();
+  // Appends one page (length and surface stream) to the temporary file and returns where.
+  std::int64_t AppendPage(std::string_view surfaceStream);
+  // The surface stream of page index, read from the temporary file.
+  RawByteString PageBytes(int index);
+  void DetachAll();
+
+  std::vector<std::shared_ptr<TRpGraphicSurface>> cache_;
+  std::unordered_set<TRpGraphicSurface*> attached_;
+  TRpPageAllocation allocation_;
+  std::unique_ptr<TFileStream> tempStream_;
+  String tempFileName_;
+  int fileVersion_ = 3;
+  std::unique_ptr<TStringList> macros_;
+  std::vector<TComponent*> users_;
+};

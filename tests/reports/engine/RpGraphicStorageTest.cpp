@@ -1,0 +1,239 @@
+// The page storage: the five-page cache over the temporary file, shared page handles, macros,
+// users and the life of the temporary file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "PageTestSupport.h"
+#include "platform/Exceptions.h"
+#include "platform/FileUtils.h"
+#include "platform/Streams.h"
+#include "platform/Strings.h"
+#include "reports/engine/RpGraphicStorage.h"
+#include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpPageFormat.h"
+#include "reports/engine/RpUtils.h"
+
+namespace {
+
+// A component that notes the removals it is told of.
+class User : public TComponent {
+ public:
+  using TComponent::TComponent;
+  std::vector<TComponent*> removed;
+  std::function<void(TComponent*)> onRemove;
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    TComponent::Notification(component, operation);
+    if (operation != opRemove) return;
+    removed.push_back(component);
+    if (onRemove) onRemove(component);
+  }
+};
+
+std::shared_ptr<TRpGraphicSurface> NumberedPage(int number) {
+  auto page = std::make_shared<TRpGraphicSurface>();
+  page->SetWidth(100);
+  page->SetHeight(100);
+  page->TextOut(0, 0, std::to_string(number));
+  return page;
+}
+
+RawByteString TextOf(const TRpGraphicSurface& page) { return dynamic_cast<TRpTextObject*>(page.Objects(0))->Text; }
+
+// The temporary file the storage made: the one newly registered.
+String NewTempFile(const std::vector<String>& before) {
+  for (const String& name : RegisteredTempFiles())
+    if (std::find(before.begin(), before.end(), name) == before.end()) return name;
+  return String();
+}
+
+class StorageTest : public FixedMetricsTest {
+ protected:
+  StorageTest() : user_(new User(nullptr)), storage_(new TRpGraphicStorage(user_)) {}
+  ~StorageTest() override { delete user_; }  // the storage goes with its only user
+  std::int64_t TempSize() const { return FileSize(temp_); }
+
+  std::vector<String> registered_ = RegisteredTempFiles();
+  User* user_;
+  TRpGraphicStorage* storage_;
+  String temp_;
+};
+
+TEST_F(StorageTest, SevenPagesLeaveTheLastFiveInTheCache) {
+  for (int i = 0; i < 7; ++i) storage_->Add(NumberedPage(i));
+  EXPECT_EQ(storage_->PageCount(), 7);
+  EXPECT_EQ(storage_->CachedPages(), (std::vector<int>{2, 3, 4, 5, 6}));
+  temp_ = NewTempFile(registered_);
+  const std::int64_t size = TempSize();
+
+  std::shared_ptr<TRpGraphicSurface> held = storage_->GetPages(2);
+  std::shared_ptr<TRpGraphicSurface> first = storage_->GetPages(0);  // from the file; page 2 leaves
+  EXPECT_EQ(TextOf(*first), "0");
+  EXPECT_FALSE(first->Modified());
+  EXPECT_EQ(first->Storage(), storage_);
+  EXPECT_EQ(storage_->CachedPages(), (std::vector<int>{3, 4, 5, 6, 0}));
+  EXPECT_EQ(TempSize(), size);  // page 2 was not modified: nothing written back
+  EXPECT_EQ(TextOf(*held), "2");  // the holder's page outlives its place in the cache
+  EXPECT_EQ(storage_->GetPages(4).get(), storage_->GetPages(4).get());  // a cached page keeps its place
+  EXPECT_EQ(storage_->CachedPages(), (std::vector<int>{3, 4, 5, 6, 0}));
+
+  // A modified page is written back when it leaves the cache.
+  storage_->GetPages(3)->TextOut(0, 50, "changed");
+  storage_->GetPages(1);
+  EXPECT_GT(TempSize(), size);
+  std::shared_ptr<TRpGraphicSurface> again = storage_->GetPages(3);
+  EXPECT_EQ(again->ObjectCount(), 2);
+
+  EXPECT_EQ(storage_->GetPages(-1), nullptr);
+  EXPECT_EQ(storage_->GetPages(7), nullptr);
+}
+
+TEST_F(StorageTest, SavingWritesTheModifiedCopyAndTheFirstStaysUnreferenced) {
+  storage_->Add(NumberedPage(0));
+  temp_ = NewTempFile(registered_);
+  const std::int64_t size = TempSize();
+  storage_->GetPages(0)->TextOut(0, 50, "x");
+  TMemoryStream saved;
+  storage_->SaveToStream(&saved);
+  EXPECT_GT(TempSize(), size);
+  EXPECT_FALSE(storage_->GetPages(0)->Modified());
+  auto* loaded = new TRpGraphicStorage(nullptr);
+  saved.SetPosition(0);
+  loaded->LoadFromStream(&saved);
+  EXPECT_EQ(loaded->GetPages(0)->ObjectCount(), 2);
+  delete loaded;
+}
+
+TEST_F(StorageTest, APageThatCannotBeReadRaises) {
+  const RawByteString garbage = "not a surface";
+  TRpMetaWriter w;
+  w.Bytes(StorageMagic(3));
+  w.Int32(0);
+  w.Int32(1);
+  w.Int32(30);
+  w.CountedString(garbage);
+  TStringStream stream(w.Data());
+  storage_->LoadFromStream(&stream);
+  EXPECT_EQ(storage_->PageCount(), 1);
+  EXPECT_THROW(storage_->GetPages(0), EReadError);
+  EXPECT_TRUE(storage_->CachedPages().empty());
+}
+
+TEST_F(StorageTest, MacrosHoldThePageSetProperties) {
+  storage_->SetTitle(u"Boletos");
+  storage_->SetFirstPageNumber(3);
+  storage_->SetPaperWidth(210);
+  storage_->SetPaperHeight(297);
+  EXPECT_EQ(storage_->Macros()->Values(u"Title"), u"Boletos");
+  EXPECT_EQ(storage_->FirstPageNumber(), 3);
+  EXPECT_EQ(storage_->LastPageNumber(), 0);
+  EXPECT_EQ(storage_->Width(), 794);
+  EXPECT_EQ(storage_->Height(), 1123);
+  EXPECT_EQ(storage_->OrientedWidth(), 794);
+  storage_->SetOrientation(2);
+  EXPECT_EQ(storage_->OrientedWidth(), 1123);
+  EXPECT_EQ(storage_->OrientedHeight(), 794);
+  storage_->SetTitle(u"");
+  EXPECT_EQ(storage_->Macros()->IndexOfName(u"Title"), -1);
+  storage_->Macros()->Add(u"FirstPageNumber=x");
+  storage_->Macros()->Delete(0);  // the "FirstPageNumber=3" line
+  EXPECT_EQ(storage_->FirstPageNumber(), 0);
+  storage_->SetPaperWidth(215.9);  // 215.9 x 96 / 25.4 = 816
+  EXPECT_EQ(storage_->Width(), 816);
+}
+
+TEST_F(StorageTest, ALoadedVersionIsTheVersionSaved) {
+  storage_->Add(NumberedPage(0));
+  storage_->SetFileVersion(2);
+  TMemoryStream file;
+  storage_->SaveToStream(&file);
+  auto* loaded = new TRpGraphicStorage(nullptr);
+  file.SetPosition(0);
+  loaded->LoadFromStream(&file);
+  EXPECT_EQ(loaded->FileVersion(), 2);
+  TMemoryStream again;
+  loaded->SaveToStream(&again);
+  EXPECT_EQ(again.DataString().substr(0, 5), "RPF2\x1A");
+  loaded->Clear();
+  EXPECT_EQ(loaded->PageCount(), 0);
+  EXPECT_EQ(loaded->FileVersion(), 2);
+  delete loaded;
+}
+
+TEST_F(StorageTest, ClearEmptiesTheFileAndReleasesHeldPages) {
+  storage_->Add(NumberedPage(0));
+  storage_->Macros()->Add(u"Title=x");
+  temp_ = NewTempFile(registered_);
+  std::shared_ptr<TRpGraphicSurface> held = storage_->GetPages(0);
+  storage_->Clear();
+  EXPECT_EQ(TempSize(), 0);
+  EXPECT_EQ(storage_->PageCount(), 0);
+  EXPECT_EQ(storage_->Macros()->Count(), 0);
+  EXPECT_EQ(held->Storage(), nullptr);
+  EXPECT_EQ(held->PageIndex(), -1);
+  storage_->Add(NumberedPage(5));
+  EXPECT_EQ(TextOf(*storage_->GetPages(0)), "5");
+}
+
+TEST_F(StorageTest, APageMovedToAnotherStorageBecomesANewPageThere) {
+  for (int i = 0; i < 5; ++i) storage_->Add(NumberedPage(i));
+  auto* other = new TRpGraphicStorage(nullptr);
+  other->Add(NumberedPage(10));
+  other->Add(NumberedPage(11));
+  std::shared_ptr<TRpGraphicSurface> moved = storage_->GetPages(1);
+  other->Add(moved);
+  EXPECT_EQ(moved->Storage(), other);
+  EXPECT_EQ(moved->PageIndex(), 2);
+  EXPECT_EQ(TextOf(*other->GetPages(1)), "11");
+  EXPECT_EQ(storage_->CachedPages(), (std::vector<int>{0, 2, 3, 4}));
+  EXPECT_EQ(TextOf(*storage_->GetPages(1)), "1");  // still page 1 of its first storage
+  delete other;
+}
+
+TEST(StorageUsersTest, TheLastUserToUnlinkDeletesTheTemporaryFile) {
+  const std::vector<String> before = RegisteredTempFiles();
+  auto* report = new User(nullptr);
+  auto* preview = new User(nullptr);
+  auto* storage = new TRpGraphicStorage(report);
+  storage->Link(preview);
+  storage->Link(preview);
+  EXPECT_EQ(storage->UserCount(), 2);
+  storage->Add(NumberedPage(0));
+  const String temp = NewTempFile(before);
+  ASSERT_FALSE(temp.empty());
+  struct stat info;
+  ASSERT_EQ(::stat(SysPath(temp).c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_TRUE(StartsStr(GetTempFolder(), temp));
+
+  std::shared_ptr<TRpGraphicSurface> held = storage->GetPages(0);
+  delete report;  // a destroyed user unlinks itself
+  EXPECT_EQ(storage->UserCount(), 1);
+  storage->Unlink(preview);  // the last one: the storage is gone
+  EXPECT_FALSE(FileExists(temp));
+  EXPECT_EQ(RegisteredTempFiles(), before);
+  EXPECT_EQ(held->Storage(), nullptr);
+  EXPECT_EQ(TextOf(*held), "0");
+  EXPECT_TRUE(preview->removed.empty());
+  delete preview;
+}
+
+TEST(StorageUsersTest, AFreedStorageTellsItsUsersWhoMayUnlinkOnTheWay) {
+  auto* filter = new User(nullptr);
+  auto* storage = new TRpGraphicStorage(filter);
+  filter->onRemove = [storage, filter](TComponent* gone) {
+    if (gone == storage) storage->Unlink(filter);  // as a filter dropping its pages would
+  };
+  delete storage;
+  EXPECT_EQ(filter->removed, (std::vector<TComponent*>{storage}));
+  filter->onRemove = nullptr;
+  delete filter;
+}
+
+}  // namespace

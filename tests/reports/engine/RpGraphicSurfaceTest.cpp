@@ -1,0 +1,374 @@
+// The page surface: what each drawing call records, macros, free rows, justified text, clip
+// bookkeeping and copying between surfaces.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "PageTestSupport.h"
+#include "platform/Exceptions.h"
+#include "reports/engine/RpCanvasReplay.h"
+#include "reports/engine/RpGraphicStorage.h"
+#include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpUtils.h"
+
+namespace {
+
+template <class T>
+T* Last(const TRpGraphicSurface& surface) {
+  T* object = dynamic_cast<T*>(surface.Objects(surface.ObjectCount() - 1));
+  EXPECT_NE(object, nullptr);
+  return object;
+}
+
+class SurfaceTest : public FixedMetricsTest {
+ protected:
+  TRpGraphicSurface page_;
+};
+
+TEST_F(SurfaceTest, LineToRecordsTheWidenedBoundsAndMovesThePen) {
+  page_.MoveTo(10, 20);
+  page_.Pen()->SetColor(clRed);
+  page_.Pen()->SetWidth(3);
+  page_.Pen()->SetStyle(psDash);
+  page_.LineTo(4, 30);
+  auto* line = Last<TRpLineObject>(page_);
+  EXPECT_EQ(line->BoundsRect, (TRpMetaRect{3, 19, 11, 31}));
+  EXPECT_EQ(line->FromPoint, (TRpMetaPoint{10, 20}));
+  EXPECT_EQ(line->ToPoint, (TRpMetaPoint{4, 30}));
+  EXPECT_EQ(line->Pen, (TRpMetaPen{TRpMetaColor{255, 0, 0}, 5, 2, 3}));
+  EXPECT_EQ(line->Brush, (TRpMetaBrush{TRpMetaColor{255, 255, 255}, 1}));
+  EXPECT_EQ(page_.PenPos(), Point(4, 30));
+  EXPECT_TRUE(page_.Opened());
+  EXPECT_TRUE(page_.Modified());
+}
+
+TEST_F(SurfaceTest, EachShapeRecordsItsBoundsAndDrawingState) {
+  page_.Brush()->SetColor(clBtnFace);  // system colours are resolved when recorded
+  page_.Brush()->SetStyle(bsCross);
+  page_.Pen()->SetMode(pmXor);
+  page_.Rectangle(1, 2, 3, 4);
+  page_.Ellipse(Rect(5, 6, 7, 8));
+  page_.FillRect(Rect(9, 10, 11, 12));
+  page_.Polygon({Point(10, 10), Point(30, 5), Point(20, 40)});
+  page_.Polyline({Point(0, 0), Point(8, 2)});
+  page_.SetPixels(50, 60, clBlue);
+  ASSERT_EQ(page_.ObjectCount(), 6);
+  const TRpMetaBrush face{TRpMetaColor{240, 240, 240}, 7};
+  auto* rectangle = dynamic_cast<TRpRectangleObject*>(page_.Objects(0));
+  EXPECT_EQ(rectangle->BoundsRect, (TRpMetaRect{1, 2, 3, 4}));
+  EXPECT_EQ(rectangle->Brush, face);
+  EXPECT_EQ(rectangle->Pen.Mode, 15);
+  EXPECT_EQ(rectangle->Pen.Width, 1);
+  EXPECT_EQ(dynamic_cast<TRpEllipseObject*>(page_.Objects(1))->BoundsRect, (TRpMetaRect{5, 6, 7, 8}));
+  EXPECT_EQ(dynamic_cast<TRpFillRectObject*>(page_.Objects(2))->Brush, face);
+  auto* polygon = dynamic_cast<TRpPolygonObject*>(page_.Objects(3));
+  EXPECT_EQ(polygon->BoundsRect, (TRpMetaRect{9, 4, 31, 41}));
+  EXPECT_EQ(polygon->Points.size(), 3u);
+  EXPECT_EQ(dynamic_cast<TRpPolylineObject*>(page_.Objects(4))->BoundsRect, (TRpMetaRect{-1, -1, 9, 3}));
+  auto* pixel = dynamic_cast<TRpPixelObject*>(page_.Objects(5));
+  EXPECT_EQ(pixel->BoundsRect, (TRpMetaRect{50, 60, 51, 61}));
+  EXPECT_EQ(pixel->Color, (TRpMetaColor{0, 0, 255}));
+  EXPECT_EQ(page_.Pixels(50, 60), clBtnFace);  // no raster: the brush colour
+}
+
+TEST_F(SurfaceTest, TextRecordsItsExtentFontAndCodes) {
+  page_.Font()->SetName(u"Arial");
+  page_.Font()->SetSize(10);
+  page_.Font()->SetStyle(fsBold | fsUnderline);
+  page_.Font()->SetColor(clMaroon);
+  page_.TextOut(100, 50, "abc");
+  auto* text = Last<TRpTextObject>(page_);
+  EXPECT_EQ(text->BoundsRect, (TRpMetaRect{100, 50, 130, 70}));
+  EXPECT_EQ(text->Origin, (TRpMetaPoint{100, 50}));
+  EXPECT_EQ(text->TextFlags, MetaTextFlagAutoSize | MetaTextFlagKeepWhole);
+  EXPECT_EQ(text->Alignment, MetaAlignLeft);
+  EXPECT_EQ(text->Font.Name(), u"Arial");
+  EXPECT_EQ(text->Font.Size, 10);
+  EXPECT_EQ(text->Font.Height, -13);
+  EXPECT_EQ(text->Font.PixelsPerInch, 96);
+  EXPECT_EQ(text->Font.Charset, 1);
+  EXPECT_EQ(text->Font.Style, 5);
+  EXPECT_EQ(text->Font.Color, (TRpMetaColor{128, 0, 0}));
+  page_.TextRectEx(Rect(0, 0, 90, 30), 4, 5, "x", MetaAlignCenter, MetaLayoutBottom, 0);
+  text = Last<TRpTextObject>(page_);
+  EXPECT_EQ(text->BoundsRect, (TRpMetaRect{0, 0, 90, 30}));
+  EXPECT_EQ(text->Origin, (TRpMetaPoint{4, 5}));
+  EXPECT_EQ(text->Alignment, MetaAlignCenter);
+  EXPECT_EQ(text->Layout, MetaLayoutBottom);
+  EXPECT_EQ(text->TextFlags, 0);
+  EXPECT_EQ(page_.Fonts()->Count(), 1);
+}
+
+TEST_F(SurfaceTest, WriteAndWritelnMoveThePenAlongAndDown) {
+  page_.SetMargins(Rect(7, 9, 0, 0));
+  page_.MoveTo(100, 50);
+  page_.Write("ab");
+  EXPECT_EQ(page_.PenPos(), Point(120, 50));
+  page_.SetPenPos(Point(100, 50));
+  page_.Writeln("abc");
+  EXPECT_EQ(Last<TRpTextObject>(page_)->Origin, (TRpMetaPoint{100, 50}));
+  EXPECT_EQ(page_.PenPos(), Point(7, 70));
+}
+
+TEST_F(SurfaceTest, OpenPlacesThePenAtTheMarginsOnce) {
+  page_.SetWidth(200);
+  page_.SetHeight(100);
+  page_.SetMargins(Rect(7, 9, 0, 0));
+  page_.Rectangle(0, 0, 1, 1);
+  EXPECT_EQ(page_.PenPos(), Point(7, 9));
+  EXPECT_EQ(page_.ClipRect(), Rect(0, 0, 200, 100));
+  page_.MoveTo(50, 50);
+  page_.Rectangle(0, 0, 1, 1);  // already open
+  EXPECT_EQ(page_.PenPos(), Point(50, 50));
+  page_.Clear();
+  EXPECT_EQ(page_.ObjectCount(), 0);
+  EXPECT_EQ(page_.Width(), 200);
+  EXPECT_TRUE(page_.Opened());
+}
+
+TEST_F(SurfaceTest, FontNamesAreRegisteredOnceIgnoringCase) {
+  auto* text = page_.CreateObject<TRpTextObject>();
+  text->Font.SetName(u"Arial");
+  text->Font.SetName(u"Arial");
+  EXPECT_EQ(page_.Fonts()->Count(), 1);
+  text->Font.SetName(u"ARIAL");
+  EXPECT_EQ(text->Font.NameId, 0);
+  text->Font.SetName(u"Courier New");
+  EXPECT_EQ(text->Font.NameId, 1);
+  text->Font.NameId = 7;
+  EXPECT_THROW(text->Font.Name(), EListError);
+}
+
+TEST_F(SurfaceTest, MacrosExpandFromThePageThenItsStorage) {
+  auto page = std::make_shared<TRpGraphicSurface>();
+  auto* storage = new TRpGraphicStorage(nullptr);
+  page->SetStorage(storage);
+  page->Macros()->Add(u"PageNo=3");
+  page->Macros()->Add(u"Loop={PageNo}");
+  storage->Macros()->Add(u"LastPageNumber=9");
+  storage->Macros()->Add(u"PageNo=1");
+  const struct {
+    const char* text;
+    const char* shown;
+  } cases[] = {
+      {"{PageNo} of {LastPageNumber}", "3 of 9"},
+      {"{pageno}", "3"},
+      {"{Missing} {PageNo}", "{Missing} 3"},
+      {"{PageNo", "{PageNo"},
+      {"{Loop}", "{PageNo}"},  // a value is not expanded again
+      {"{ PageNo}", "{ PageNo}"},
+      {"{{PageNo}}", "{{PageNo}}"},  // the name is "{PageNo"
+  };
+  auto* text = page->CreateObject<TRpTextObject>();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    text->Text = c.text;
+    EXPECT_EQ(text->DisplayText(), c.shown);
+  }
+  // A page file cannot make a text grow without end: expansion stops past 1 MiB.
+  page->Macros()->Add(u"X=" + String(1000, u'x'));
+  text->Text.clear();
+  for (int i = 0; i < 5000; ++i) text->Text += "{X}";
+  const RawByteString shown = text->DisplayText();
+  EXPECT_GT(shown.size(), 1u << 20);
+  EXPECT_LT(shown.size(), (1u << 20) + 1000 + 15000);
+  EXPECT_EQ(shown.substr(shown.size() - 3), "{X}");
+  delete storage;
+  EXPECT_EQ(page->Storage(), nullptr);
+  text->Text = "{LastPageNumber}";
+  EXPECT_EQ(text->DisplayText(), "{LastPageNumber}");
+}
+
+TEST_F(SurfaceTest, FindFreeRowClimbsAboveKeepWholeTexts) {
+  auto keepWhole = [this](int top, int bottom, std::uint16_t flags = MetaTextFlagKeepWhole) {
+    auto* text = page_.CreateObject<TRpTextObject>();
+    text->BoundsRect = TRpMetaRect{0, top, 10, bottom};
+    text->TextFlags = flags;
+  };
+  keepWhole(90, 110);
+  keepWhole(80, 95);
+  keepWhole(40, 60, MetaTextFlagAutoSize);  // may be cut
+  int row = 0;
+  EXPECT_TRUE(page_.FindFreeRow(100, row));
+  EXPECT_EQ(row, 80);
+  EXPECT_TRUE(page_.FindFreeRow(50, row));
+  EXPECT_EQ(row, 50);
+  EXPECT_TRUE(page_.FindFreeRow(110, row));  // the bottom edge is no cut through it
+  EXPECT_EQ(row, 110);
+  keepWhole(0, 110);
+  EXPECT_FALSE(page_.FindFreeRow(100, row));
+  EXPECT_EQ(row, 0);
+}
+
+TEST_F(SurfaceTest, JustifiedTextIsWidenedFromTheRightmostGap) {
+  // 10 pixels a byte: the text starts half a blank (5) in, so a rectangle 0..200 leaves 195.
+  const struct {
+    int right;
+    const char* text;
+    const char* recorded;
+  } cases[] = {
+      {200, "a b c", "a        b        c"},  // 19 bytes: 190 <= 195 < 200
+      {190, "a b c", "a       b        c"},   // the odd blank goes to the right-hand gap
+      {200, "word", "word"},                  // no gap to widen
+      {20, "a b c", "a b c"},                 // already wider than the room
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.right);
+    page_.TextRectEx(Rect(0, 0, c.right, 20), 0, 0, c.text, MetaAlignJustify, MetaLayoutTop, 0);
+    const RawByteString recorded = Last<TRpTextObject>(page_)->Text;
+    EXPECT_EQ(recorded, c.recorded);
+  }
+}
+
+TEST_F(SurfaceTest, JustifyingWithABlankOfNoWidthRecordsTheTextAsItIs) {
+  TRpFixedTextMetrics noBlank(0);  // every byte measures 0
+  TRpTextMetrics* previous = SetTextMetrics(&noBlank);
+  page_.TextRectEx(Rect(0, 0, 500, 20), 0, 0, "a b", MetaAlignJustify, MetaLayoutTop, 0);
+  SetTextMetrics(previous);
+  EXPECT_EQ(Last<TRpTextObject>(page_)->Text, "a b");
+}
+
+TEST_F(SurfaceTest, ClipRectanglesNestAndAnUnbalancedResetRecordsNothing) {
+  page_.SetWidth(300);
+  page_.SetHeight(200);
+  page_.SetClipRect(Rect(10, 10, 100, 100));
+  page_.SetClipRect(Rect(20, 20, 50, 50));
+  EXPECT_EQ(page_.ClipRect(), Rect(20, 20, 50, 50));
+  page_.ResetClipRect();
+  EXPECT_EQ(Last<TRpResetClipRectObject>(page_)->BoundsRect, (TRpMetaRect{20, 20, 50, 50}));
+  EXPECT_EQ(page_.ClipRect(), Rect(10, 10, 100, 100));
+  page_.ResetClipRect();
+  EXPECT_EQ(page_.ClipRect(), Rect(0, 0, 300, 200));
+  const int objects = page_.ObjectCount();
+  EXPECT_THROW(page_.ResetClipRect(), EListError);
+  EXPECT_EQ(page_.ObjectCount(), objects);
+  EXPECT_EQ(page_.ClipRect(), Rect(0, 0, 300, 200));
+}
+
+TEST_F(SurfaceTest, OrientationAndPaperSizeLiveInTheMacros) {
+  EXPECT_EQ(page_.Orientation(), 1);
+  EXPECT_EQ(page_.PaperWidth(), 0);
+  page_.Macros()->Add(u"PaperWidth=abc");
+  page_.Macros()->Add(u"Orientation=x");
+  EXPECT_EQ(page_.PaperWidth(), 0);
+  EXPECT_EQ(page_.Orientation(), 1);
+  page_.SetOrientation(2);
+  page_.SetPaperWidth(210);
+  page_.SetPaperHeight(297);
+  page_.SetWidth(794);
+  page_.SetHeight(1123);
+  EXPECT_EQ(page_.Macros()->Values(u"PaperWidth"), u"210.0000");
+  EXPECT_EQ(page_.OrientedPaperWidth(), 297);
+  EXPECT_EQ(page_.OrientedWidth(), 1123);
+  EXPECT_EQ(page_.OrientedHeight(), 794);
+}
+
+TEST_F(SurfaceTest, ClonesAreIndependentAndRegisterTheirFonts) {
+  auto* polygon = page_.CreateObject<TRpPolygonObject>();
+  polygon->Points = {{1, 2}, {3, 4}};
+  polygon->BoundsRect = PointsBounds(polygon->Points);
+  polygon->Tag = 5;
+  auto* text = page_.CreateObject<TRpTextObject>();
+  text->Font.SetName(u"Times New Roman");
+  text->Text = "t";
+  TRpGraphicSurface other;
+  other.Fonts()->Add(u"Arial");
+  auto* copy = dynamic_cast<TRpPolygonObject*>(polygon->Clone(&other));
+  copy->Offset(10, 20);
+  EXPECT_EQ(polygon->Points[0], (TRpMetaPoint{1, 2}));
+  EXPECT_EQ(copy->Points[0], (TRpMetaPoint{11, 22}));
+  EXPECT_EQ(copy->BoundsRect, (TRpMetaRect{10, 21, 14, 25}));
+  EXPECT_EQ(copy->Tag, 0);
+  auto* textCopy = dynamic_cast<TRpTextObject*>(text->Clone(&other));
+  EXPECT_EQ(textCopy->Font.NameId, 1);
+  EXPECT_EQ(textCopy->Font.Name(), u"Times New Roman");
+}
+
+TEST_F(SurfaceTest, ObjectsTakeTheCurrentGroupId) {
+  const int group = NewGroupId();
+  EXPECT_EQ(NewGroupId(), group + 1);
+  page_.Rectangle(0, 0, 1, 1);
+  EXPECT_EQ(page_.Objects(0)->GroupId, group + 1);
+  EXPECT_EQ(page_.Objects(0)->GeneratorId, 0);
+}
+
+TEST_F(SurfaceTest, DrawingAnotherSurfaceCopiesItsObjectsAndMacros) {
+  TRpGraphicSurface band;
+  band.SetWidth(100);
+  band.SetHeight(100);
+  band.Rectangle(10, 10, 20, 20);
+  band.TextOut(60, 60, "x");
+  band.Macros()->Add(u"Band=1");
+  page_.Draw(5, 7, band);
+  ASSERT_EQ(page_.ObjectCount(), 2);
+  EXPECT_EQ(page_.Objects(0)->BoundsRect, (TRpMetaRect{15, 17, 25, 27}));
+  EXPECT_EQ(dynamic_cast<TRpTextObject*>(page_.Objects(1))->Origin, (TRpMetaPoint{65, 67}));
+  EXPECT_EQ(page_.Macros()->Values(u"Band"), u"1");
+
+  // The upper-left 50-pixel square doubled into (100, 100, 200, 200): the rectangles meet the
+  // source and double, pens included, inside a clip of the destination; the text does not.
+  TRpGraphicSurface scaled;
+  band.Pen()->SetWidth(2);
+  band.Rectangle(10, 10, 20, 20);
+  scaled.CopyRect(Rect(100, 100, 200, 200), band, Rect(0, 0, 50, 50));
+  ASSERT_EQ(scaled.ObjectCount(), 4);
+  EXPECT_EQ(scaled.Objects(0)->TypeId(), TRpObjectType::SetClipRect);
+  EXPECT_EQ(scaled.Objects(0)->BoundsRect, (TRpMetaRect{100, 100, 200, 200}));
+  EXPECT_EQ(scaled.Objects(1)->BoundsRect, (TRpMetaRect{120, 120, 140, 140}));
+  EXPECT_EQ(dynamic_cast<TRpRectangleObject*>(scaled.Objects(2))->Pen.Width, 4);
+  EXPECT_EQ(dynamic_cast<TRpRectangleObject*>(scaled.Objects(1))->Pen.Width, 2);  // width 1 scales to 2
+  EXPECT_EQ(scaled.Objects(3)->TypeId(), TRpObjectType::ResetClipRect);
+  EXPECT_EQ(scaled.ClipRect(), Rect(0, 0, 0, 0));
+
+  EXPECT_THROW(scaled.CopyRect(Rect(0, 0, 10, 10), band, Rect(5, 5, 5, 20)), EZeroDivide);
+  EXPECT_EQ(scaled.ObjectCount(), 4);
+}
+
+TEST_F(SurfaceTest, ClipDrawKeepsThePartOfThePictureInsideTheRectangle) {
+  auto picture = CreateBitmap32(10, 10);
+  picture->SetPixel(3, 3, clRed);
+  picture->SetPixel(0, 0, clBlue);
+  page_.ClipDraw(Rect(0, 0, 4, 4), picture.get(), true);  // centred: placed at (-3, -3)
+  auto* image = Last<TRpImageObject>(page_);
+  EXPECT_EQ(image->BoundsRect, (TRpMetaRect{0, 0, 4, 4}));
+  std::unique_ptr<TGraphic> part = GraphicFromTaggedText(image->Data);
+  auto* bitmap = dynamic_cast<TBitmap*>(part.get());
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->Width(), 4);
+  EXPECT_EQ(bitmap->Pixel(0, 0), clRed);
+  page_.ClipDraw(Rect(2, 2, 50, 50), picture.get(), false);
+  EXPECT_EQ(Last<TRpImageObject>(page_)->BoundsRect, (TRpMetaRect{2, 2, 12, 12}));
+  const int objects = page_.ObjectCount();
+  page_.ClipDraw(Rect(5, 5, 5, 50), picture.get(), false);  // nothing of it inside
+  EXPECT_EQ(page_.ObjectCount(), objects);
+}
+
+TEST_F(SurfaceTest, CopyRectFromACanvasRecordsItsPixels) {
+  auto screen = CreateBitmap32(20, 20);
+  screen->SetPixel(6, 7, clRed);
+  page_.CopyRect(Rect(0, 0, 40, 20), screen->Canvas(), Rect(5, 5, 15, 15));
+  auto* image = Last<TRpImageObject>(page_);
+  EXPECT_EQ(image->BoundsRect, (TRpMetaRect{0, 0, 40, 20}));
+  std::unique_ptr<TGraphic> copy = GraphicFromTaggedText(image->Data);
+  auto* bitmap = dynamic_cast<TBitmap*>(copy.get());
+  ASSERT_NE(bitmap, nullptr);
+  EXPECT_EQ(bitmap->Width(), 10);
+  EXPECT_EQ(bitmap->Pixel(1, 2), clRed);
+  EXPECT_EQ(bitmap->Pixel(0, 0), clWhite);
+}
+
+TEST_F(SurfaceTest, PicturesAreRecordedAsTaggedText) {
+  auto picture = CreateBitmap32(8, 4);
+  page_.Draw(5, 6, picture.get(), true);
+  auto* image = Last<TRpImageObject>(page_);
+  EXPECT_EQ(image->BoundsRect, (TRpMetaRect{5, 6, 13, 10}));
+  EXPECT_TRUE(image->Parity);
+  EXPECT_EQ(image->Data.substr(0, 5), "BMPBM");
+  page_.ScaleDraw(Rect(0, 0, 100, 100), picture.get(), true);  // 8 x 4 into a square: 100 x 50, centred
+  EXPECT_EQ(Last<TRpImageObject>(page_)->BoundsRect, (TRpMetaRect{0, 25, 100, 75}));
+  page_.StretchDraw(Rect(0, 0, 1, 1), nullptr, false);
+  EXPECT_EQ(Last<TRpImageObject>(page_)->Data, "NIL");
+}
+
+}  // namespace
