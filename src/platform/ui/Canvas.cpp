@@ -219,3 +219,42 @@ int TCanvas::DrawText(StringView text, TRect& rect, unsigned format) {
   }
   return textHeight;
 }
+
+void ReplayOperations(const std::vector<TCanvasOp>& ops, TCanvas& target) {
+  for (const TCanvasOp& op : ops) {
+    target.Pen()->SetColor(op.PenColor);
+    target.Pen()->SetStyle(op.PenStyle);
+    target.Pen()->SetWidth(op.PenWidth);
+    target.Pen()->SetMode(op.PenMode);
+    target.Brush()->SetColor(op.BrushColor);
+    target.Brush()->SetStyle(op.BrushStyle);
+    if (!op.FontName.empty()) target.Font()->SetName(op.FontName);
+    target.Font()->SetSize(op.FontSize);
+    target.Font()->SetColor(op.FontColor);
+    target.Font()->SetStyle(op.FontStyle);
+    switch (op.Kind) {
+      case TCanvasOpKind::LineTo:
+        if (op.Points.size() == 2) {
+          target.MoveTo(op.Points[0].X, op.Points[0].Y);
+          target.LineTo(op.Points[1].X, op.Points[1].Y);
+        }
+        break;
+      case TCanvasOpKind::Rectangle: target.Rectangle(op.Rect); break;
+      case TCanvasOpKind::FillRect: target.FillRect(op.Rect); break;
+      case TCanvasOpKind::FrameRect: target.FrameRect(op.Rect); break;
+      case TCanvasOpKind::Ellipse: target.Ellipse(op.Rect); break;
+      case TCanvasOpKind::Polygon: target.Polygon(op.Points); break;
+      case TCanvasOpKind::Polyline: target.Polyline(op.Points); break;
+      case TCanvasOpKind::TextOut:
+        if (!op.Points.empty()) target.TextOut(op.Points[0].X, op.Points[0].Y, op.Text);
+        break;
+      case TCanvasOpKind::TextRect:
+        if (!op.Points.empty()) target.TextRect(op.Rect, op.Points[0].X, op.Points[0].Y, op.Text);
+        break;
+      case TCanvasOpKind::ClipRect: target.IntersectClipRect(op.Rect); break;
+      case TCanvasOpKind::RemoveClip: target.RemoveClip(); break;
+      default: break;  // pictures and copies are recorded without their pixels
+    }
+  }
+  target.RemoveClip();
+}

@@ -124,3 +124,7 @@ class TCanvas : public TPersistent {
   TPoint penPos_;
   std::vector<TCanvasOp> ops_;
 };
+
+// Draws recorded operations again on target, each with its own pen, brush and font, and leaves
+// target unclipped. Pictures and copies are recorded without their pixels and are left out.
+void ReplayOperations(const std::vector<TCanvasOp>& ops, TCanvas& target);

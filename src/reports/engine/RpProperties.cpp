@@ -1,0 +1,161 @@
+#include "reports/engine/RpProperties.h"
+
+#include <mutex>
+
+#include "platform/PropertyRegistry.h"
+#include "platform/db/DbProperties.h"
+#include "platform/ui/UiProperties.h"
+#include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpSites.h"
+
+namespace {
+
+std::vector<String> PaperSizeNames() {
+  return {
+      u"fpA0", u"fpA1", u"fpA2", u"fpA3", u"fpA4", u"fpA5", u"fpA6", u"fpA7", u"fpA8", u"fpA9", u"fpA10",
+      u"fpB0", u"fpB1", u"fpB2", u"fpB3", u"fpB4", u"fpB5", u"fpB6", u"fpB7", u"fpB8", u"fpB9", u"fpB10",
+      u"fpSRA0", u"fpSRA1", u"fpSRA2", u"fpSRA3", u"fpSRA4", u"fpRA0", u"fpRA1", u"fpRA2", u"fpRA3", u"fpRA4",
+      u"fp2A", u"fp2B", u"fp4A", u"fp4B", u"fp9x11", u"fp10x11", u"fp10x14", u"fp11x17", u"fp12x11", u"fp15x11",
+      u"fpA3_Extra", u"fpA3_Extra_Transverse", u"fpA3_Transverse", u"fpA4_Small", u"fpA4_Extra", u"fpA4_Plus",
+      u"fpA4_Transverse", u"fpA5_Extra", u"fpA5_Transverse", u"fpA_Plus", u"fpB4_JIS", u"fpB5_Extra",
+      u"fpB5_Transverse", u"fpB6_JIS", u"fpB_Plus", u"fpEnv_9", u"fpEnv_10", u"fpEnv_11", u"fpEnv_12",
+      u"fpEnv_14", u"fpEnv_B4", u"fpEnv_B5", u"fpEnv_B6", u"fpEnv_C0", u"fpEnv_C1", u"fpEnv_C2", u"fpEnv_C3",
+      u"fpEnv_C4", u"fpEnv_C5", u"fpEnv_C5E", u"fpEnv_C6", u"fpEnv_C65", u"fpEnv_C7", u"fpEnv_C8", u"fpEnv_C9",
+      u"fpEnv_C10", u"fpEnv_DL", u"fpEnv_Invite", u"fpEnv_Italy", u"fpEnv_Monarch", u"fpEnv_Personal",
+      u"fpLetter", u"fpLegal", u"fpLedger", u"fpTabloid", u"fpExecutive", u"fpFanfold_US", u"fpComm10E",
+      u"fpDLE", u"fpFolio", u"fpNote", u"fpPostcard", u"fpQuarto", u"fpStatement", u"fpLegal_Extra", u"fpLegal3",
+      u"fpLetter_Small", u"fpLetter_Extra", u"fpLetter_Extra_Transverse", u"fpLetter_Plus",
+      u"fpLetter_Transverse", u"fpP16K", u"fpP32K", u"fpP32KBig", u"fpPEnv_1", u"fpPEnv_2", u"fpPEnv_3",
+      u"fpPEnv_4", u"fpPEnv_5", u"fpPEnv_6", u"fpPEnv_7", u"fpPEnv_8", u"fpPEnv_9", u"fpPEnv_10",
+      u"fpTabloid_Extra", u"fpGerman_Legal_Fanfold", u"fpGerman_Std_Fanfold", u"fpJap_DblPostcard",
+      u"fpJap_Postcard", u"fpEng_Foolscap", u"fpEng_DoubleFoolscap", u"fpEng_QuadFoolscap", u"fpEng_Crown",
+      u"fpEng_DoubleCrown", u"fpEng_QuadCrown", u"fpEng_DoubleQuad", u"fpEng_Post", u"fpEng_DoublePost",
+      u"fpEng_DoubleLarge", u"fpEng_Demy", u"fpEng_DoubleDemy", u"fpEng_QuadDemy", u"fpEng_MusicDemy",
+      u"fpEng_Medium", u"fpEng_Royal", u"fpEng_SuperRoyal", u"fpEng_Elephant", u"fpEng_Imperial", u"fpCustom"  };
+}
+
+const std::vector<String> BrushStyleNames = {u"bsSolid",     u"bsClear",     u"bsHorizontal", u"bsVertical",
+                                             u"bsFDiagonal", u"bsBDiagonal", u"bsCross",      u"bsDiagCross"};
+const std::vector<String> HoldStyleNames = {u"hsAsColumn",  u"hsHorizontally", u"hsVertically", u"hsRelatively",
+                                            u"hsCopyWidth", u"hsCopyHeight",   u"hsCopySize"};
+
+void RegisterControls() {
+  using C = TRpCustomControl;
+  TPublishedClass<C>(u"TRpCustomControl", u"TCustomControl")
+      .Enumeration(u"Align", u"TRpControlAlign",
+                   {u"faNone",        u"faLeft",        u"faTop",           u"faRight",        u"faBottom",
+                    u"faLeftMost",    u"faRightMost",   u"faClient",        u"faLeftTop",      u"faRightTop",
+                    u"faLeftBottom",  u"faRightBottom", u"faCenter",        u"faCenterLeft",   u"faCenterTop",
+                    u"faCenterRight", u"faCenterBottom", u"faClientLeft",   u"faClientTop",    u"faClientRight",
+                    u"faClientBottom", u"faHeight",     u"faWidth",         u"faLeftOnly",     u"faRightOnly",
+                    u"faTopOnly",     u"faBottomOnly"},
+                   &C::Align, &C::SetAlign)
+      .Enumeration(u"Alignment", u"TRpTextAlignment", {u"taLeftJustify", u"taRightJustify", u"taCenter", u"taJustify"},
+                   &C::Alignment, &C::SetAlignment)
+      .Set(u"Anchors", u"TRpControlAnchors", {u"fkLeft", u"fkTop", u"fkRight", u"fkBottom"}, &C::Anchors, &C::SetAnchors)
+      .Boolean(u"AutoExpand", &C::AutoExpand, &C::SetAutoExpand)
+      .Boolean(u"AutoSize", &C::AutoSize, &C::SetAutoSize)
+      .Set(u"AutoSizeDir", u"TRpAutoSizeDirSet", {u"asWidthDir", u"asHeightDir"}, &C::AutoSizeDir, &C::SetAutoSizeDir)
+      .Boolean(u"AutoTrunc", &C::AutoTrunc, &C::SetAutoTrunc)
+      .Set(u"Behavior", u"TRpControlBehavior", {u"beSiteExpander"}, &C::Behavior, &C::SetBehavior)
+      .Object(u"Borders", u"TRpBorders", &C::Borders)
+      .Text(u"Caption", &C::Caption, &C::SetCaption)
+      .Integer(u"Color", &C::Color, &C::SetColor)
+      .Boolean(u"Enabled", &C::Enabled, &C::SetEnabled)
+      .Object(u"Font", u"TFont", &C::Font)
+      .Text(u"FriendlyName", &C::FriendlyName, &C::SetFriendlyName)
+      .Object(u"Holder", u"TRpCustomControl", &C::Holder, &C::SetHolder)
+      .Enumeration(u"HoldStyle", u"TRpHoldStyle", HoldStyleNames, &C::HoldStyle, &C::SetHoldStyle)
+      .Enumeration(u"Layout", u"TRpTextLayout", {u"tlTop", u"tlCenter", u"tlBottom", u"tlJustify"}, &C::Layout,
+                   &C::SetLayout)
+      .Boolean(u"ParentColor", &C::ParentColor, &C::SetParentColor)
+      .Boolean(u"ParentFont", &C::ParentFont, &C::SetParentFont)
+      .Object(u"RealBounds", u"TRpRealBounds", &C::RealBounds)
+      .Object(u"SecondHolder", u"TRpCustomControl", &C::SecondHolder, &C::SetSecondHolder)
+      .Enumeration(u"SecondHoldStyle", u"TRpHoldStyle", HoldStyleNames, &C::SecondHoldStyle, &C::SetSecondHoldStyle)
+      .Boolean(u"Transparent", &C::Transparent, &C::SetTransparent)
+      .Boolean(u"Visible", &C::Visible, &C::SetVisible)
+      .Method(u"AfterPrint", u"TRpAfterPrintEvent")
+      .Method(u"OnMeasureHeight", u"TNotifyEvent")
+      .Register();
+  TPublishedClass<TRpCustomSite>(u"TRpCustomSite", u"TRpCustomControl")
+      .Object(u"Background", u"TRpBackground", &TRpCustomSite::Background)
+      .Object(u"Degrade", u"TRpDegradeEffect", &TRpCustomSite::Degrade)
+      .Object(u"InsideMargins", u"TRpMargins", &TRpCustomSite::InsideMargins)
+      .Object(u"Margins", u"TRpMargins", &TRpCustomSite::Margins)
+      .Method(u"OnDraw", u"TRpOnDrawEvent")
+      .Register();
+  TPublishedClass<TRpCustomPanel>(u"TRpCustomPanel", u"TRpCustomSite").Register();
+  TPublishedClass<TRpPanel>(u"TRpPanel", u"TRpCustomPanel").Method(u"BeforePrint", u"TRpBeforePrintEvent").Register();
+}
+
+void RegisterPersistents() {
+  using B = TRpBorders;
+  TPublishedClass<B>(u"TRpBorders", u"TPersistent")
+      .Enumeration(u"Sides", u"TRpBorderSides", {u"sdCustom", u"sdNone", u"sdAll"}, &B::Sides, &B::SetSides)
+      .Boolean(u"DrawLeft", &B::DrawLeft, &B::SetDrawLeft)
+      .Boolean(u"DrawTop", &B::DrawTop, &B::SetDrawTop)
+      .Boolean(u"DrawRight", &B::DrawRight, &B::SetDrawRight)
+      .Boolean(u"DrawBottom", &B::DrawBottom, &B::SetDrawBottom)
+      .Integer(u"Width", &B::Width, &B::SetWidth)
+      .Integer(u"Color", &B::Color, &B::SetColor)
+      .Enumeration(u"Style", u"TBrushStyle", BrushStyleNames, &B::Style, &B::SetStyle)
+      .Boolean(u"FixedLeft", &B::FixedLeft, &B::SetFixedLeft)
+      .Boolean(u"FixedTop", &B::FixedTop, &B::SetFixedTop)
+      .Boolean(u"FixedRight", &B::FixedRight, &B::SetFixedRight)
+      .Boolean(u"FixedBottom", &B::FixedBottom, &B::SetFixedBottom)
+      .Register();
+  using R = TRpRealBounds;
+  TPublishedClass<R>(u"TRpRealBounds", u"TPersistent")
+      .Enumeration(u"UsedUnit", u"TRpRealBoundsUnit", {u"buNone", u"buMilimeters", u"buInches"}, &R::UsedUnit,
+                   &R::SetUsedUnit)
+      .Float(u"Left", &R::Left, &R::SetLeft)
+      .Float(u"Top", &R::Top, &R::SetTop)
+      .Float(u"Width", &R::Width, &R::SetWidth)
+      .Float(u"Height", &R::Height, &R::SetHeight)
+      .Register();
+  using M = TRpMargins;
+  TPublishedClass<M>(u"TRpMargins", u"TPersistent")
+      .Float(u"LeftMargin", &M::LeftMargin, &M::SetLeftMargin)
+      .Float(u"TopMargin", &M::TopMargin, &M::SetTopMargin)
+      .Float(u"RightMargin", &M::RightMargin, &M::SetRightMargin)
+      .Float(u"BottomMargin", &M::BottomMargin, &M::SetBottomMargin)
+      .Register();
+  using P = TRpPageSetup;
+  TPublishedClass<P>(u"TRpPageSetup", u"TPersistent")
+      .Enumeration(u"PaperSize", u"TRpPaperSize", PaperSizeNames(), &P::PaperSize, &P::SetPaperSize)
+      .Enumeration(u"Orientation", u"TRpPageOrientation", {u"poPortrait", u"poLandscape"}, &P::Orientation,
+                   &P::SetOrientation)
+      .Float(u"PaperWidth", &P::PaperWidth, &P::SetPaperWidth)
+      .Float(u"PaperHeight", &P::PaperHeight, &P::SetPaperHeight)
+      .Boolean(u"ForceEmulation", &P::ForceEmulation, &P::SetForceEmulation)
+      .Register();
+  using G = TRpBackground;
+  TPublishedClass<G>(u"TRpBackground", u"TPersistent")
+      .Enumeration(u"Arrange", u"TRpImageArrange", {u"baAligned", u"baSidebySide", u"baCenter", u"baDistributed"},
+                   &G::Arrange, &G::SetArrange)
+      .Boolean(u"AutoSize", &G::AutoSize, &G::SetAutoSize)
+      .Integer(u"Width", &G::Width, &G::SetWidth)
+      .Integer(u"Height", &G::Height, &G::SetHeight)
+      .Boolean(u"Stretch", &G::Stretch, &G::SetStretch)
+      .Register();
+  using D = TRpDegradeEffect;
+  TPublishedClass<D>(u"TRpDegradeEffect", u"TPersistent")
+      .Enumeration(u"Direction", u"TRpDegradeDirection", {u"ddNone", u"ddHorizontal", u"ddVertical"}, &D::Direction,
+                   &D::SetDirection)
+      .Integer(u"OppositeColor", &D::OppositeColor, &D::SetOppositeColor)
+      .Integer(u"Granularity", &D::Granularity, &D::SetGranularity)
+      .Register();
+}
+
+}  // namespace
+
+void RegisterRpProperties() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterUiProperties();
+    RegisterDbProperties();
+    RegisterControls();
+    RegisterPersistents();
+  });
+}
