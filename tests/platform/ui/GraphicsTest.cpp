@@ -78,6 +78,35 @@ TEST_F(CanvasTextTest, DrawingRecordsTheCallsWithThePenAndBrushInEffect) {
   EXPECT_EQ(ops[2].Points[0], Point(35, 0));
 }
 
+// Replaying gives the same calls with the same pen, brush and font; pictures are left out and
+// the target ends unclipped.
+TEST_F(CanvasTextTest, ReplayRepeatsTheRecordedCalls) {
+  canvas_.Pen()->SetColor(clRed);
+  canvas_.Pen()->SetWidth(3);
+  canvas_.MoveTo(1, 2);
+  canvas_.LineTo(3, 4);
+  canvas_.Brush()->SetColor(clBlue);
+  canvas_.IntersectClipRect(Rect(0, 0, 8, 8));
+  canvas_.Rectangle(Rect(0, 0, 5, 5));
+  canvas_.Font()->SetSize(14);
+  canvas_.TextOut(7, 8, u"hi");
+  TBitmap picture;
+  picture.SetSize(2, 2);
+  canvas_.Draw(0, 0, &picture);
+  TCanvas target;
+  ReplayOperations(canvas_.Operations(), target);
+  const auto& ops = target.Operations();
+  ASSERT_EQ(ops.size(), 5u);
+  EXPECT_EQ(ops[0].Points, (std::vector<TPoint>{Point(1, 2), Point(3, 4)}));
+  EXPECT_EQ(ops[0].PenWidth, 3);
+  EXPECT_EQ(ops[1].Kind, TCanvasOpKind::ClipRect);
+  EXPECT_EQ(ops[2].Rect, Rect(0, 0, 5, 5));
+  EXPECT_EQ(ops[2].BrushColor, clBlue);
+  EXPECT_EQ(ops[3].Text, u"hi");
+  EXPECT_EQ(ops[3].FontSize, 14);
+  EXPECT_EQ(ops[4].Kind, TCanvasOpKind::RemoveClip);
+}
+
 TEST(ColorTest, SystemColoursResolveThroughThePalette) {
   EXPECT_EQ(ColorToRGB(clBtnFace), RGB(240, 240, 240));
   EXPECT_EQ(ColorToRGB(clInfoBk), RGB(255, 255, 225));

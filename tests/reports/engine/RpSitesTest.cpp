@@ -1,0 +1,244 @@
+#include "reports/engine/RpSites.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RpControlsTestSupport.h"
+#include "platform/ui/ExtCtrls.h"
+#include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpPersistents.h"
+
+namespace {
+
+class RpSitesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    owner = std::make_unique<TComponent>(nullptr);
+    site = new TRpPanel(owner.get());
+    site->SetBounds(0, 0, 100, 50);
+  }
+
+  TProbeControl* Child(TRect bounds, TRpControlAlign align = faNone, TWinControl* parent = nullptr) {
+    auto* c = new TProbeControl(owner.get());
+    c->SetParent(parent ? parent : site);
+    c->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    c->SetAlign(align);
+    return c;
+  }
+
+  std::unique_ptr<TComponent> owner;
+  TRpPanel* site = nullptr;
+};
+
+TEST_F(RpSitesTest, ClientChildrenShareTheWidth) {
+  TProbeControl* a = Child(Bounds(0, 0, 10, 10), faClient);
+  TProbeControl* b = Child(Bounds(50, 0, 10, 10), faClient);
+  TProbeControl* c = Child(Bounds(20, 0, 10, 10), faClient);
+  // By Left: a, c, b.
+  EXPECT_EQ(a->BoundsRect(), Bounds(0, 0, 33, 50));
+  EXPECT_EQ(c->BoundsRect(), Bounds(33, 0, 33, 50));
+  EXPECT_EQ(b->BoundsRect(), Bounds(66, 0, 34, 50));
+}
+
+TEST_F(RpSitesTest, CenteredChildLandsInTheMiddle) {
+  TProbeControl* c = Child(Bounds(0, 0, 20, 10), faCenter);
+  EXPECT_EQ(c->BoundsRect(), Bounds(40, 20, 20, 10));
+}
+
+TEST_F(RpSitesTest, EdgesStackInOrder) {
+  site->SetBounds(0, 0, 100, 100);
+  auto* report = new TStubReport(owner.get());
+  report->SetBounds(0, 0, 100, 100);
+  auto band = [&](TRpBandType type, int top, TRpControlAlign align) {
+    auto* b = new TStubBand(owner.get(), type);
+    b->SetParent(report);
+    b->SetBounds(0, top, 100, 20);
+    b->SetAlign(align);
+    return b;
+  };
+  // The detail band was placed above the header in design; the header still goes first.
+  TStubBand* detail = band(btDetail, 0, faTop);
+  TStubBand* header = band(btHeader, 60, faTop);
+  TStubBand* footer = band(btFooter, 0, faBottom);
+  EXPECT_EQ(header->BoundsRect(), Bounds(0, 0, 100, 20));
+  EXPECT_EQ(detail->BoundsRect(), Bounds(0, 20, 100, 20));
+  EXPECT_EQ(footer->BoundsRect(), Bounds(0, 80, 100, 20));
+  // Left and right fill the height left between them.
+  TProbeControl* left = Child(Bounds(0, 0, 15, 5), faLeft, report);
+  TProbeControl* right = Child(Bounds(0, 0, 10, 5), faRightMost, report);
+  EXPECT_EQ(left->BoundsRect(), Bounds(0, 40, 15, 40));
+  EXPECT_EQ(right->BoundsRect(), Bounds(90, 0, 10, 100));
+}
+
+TEST_F(RpSitesTest, AnchorsFollowTheSiteResize) {
+  TProbeControl* stretched = Child(Bounds(10, 10, 30, 10));
+  stretched->SetAnchors(fkLeft | fkRight | fkTop);
+  TProbeControl* moved = Child(Bounds(60, 10, 20, 10));
+  moved->SetAnchors(fkRight | fkTop);
+  TProbeControl* bottom = Child(Bounds(60, 30, 20, 10));
+  bottom->SetAnchors(fkBottom | fkTop | fkLeft);
+  TProbeControl* proportional = Child(Bounds(20, 30, 10, 10));
+  proportional->SetAnchors(fkTop);
+  site->SetBounds(0, 0, 150, 60);
+  EXPECT_EQ(stretched->BoundsRect(), Bounds(10, 10, 80, 10));
+  EXPECT_EQ(moved->BoundsRect(), Bounds(110, 10, 20, 10));
+  EXPECT_EQ(bottom->BoundsRect(), Bounds(60, 30, 20, 20));
+  EXPECT_EQ(proportional->BoundsRect(), Bounds(30, 30, 10, 10));
+  // Laying out again without a resize moves nothing.
+  site->RealignControls();
+  EXPECT_EQ(moved->BoundsRect(), Bounds(110, 10, 20, 10));
+  // A site first laid out at size 0 skips the proportional move instead of dividing by 0.
+  auto* empty = new TRpPanel(owner.get());
+  empty->SetBounds(0, 0, 0, 0);
+  TProbeControl* p = Child(Bounds(5, 5, 10, 10), faNone, empty);
+  p->SetAnchors(fkTop);
+  empty->SetBounds(0, 0, 100, 100);
+  EXPECT_EQ(p->BoundsRect(), Bounds(5, 5, 10, 10));
+}
+
+TEST_F(RpSitesTest, AutoSizeFromTheChildren) {
+  site->SetBounds(0, 0, 200, 100);
+  site->Borders()->SetFixedLeft(true);
+  site->Borders()->SetWidth(2);
+  TProbeControl* a = Child(Bounds(0, 0, 30, 10), faLeft);
+  TProbeControl* b = Child(Bounds(50, 0, 40, 10), faLeft);
+  site->SetAutoSize(true);
+  EXPECT_EQ(site->ClientWidth(), 70);
+  EXPECT_EQ(site->Width(), 72);
+  EXPECT_EQ(site->ClientHeight(), 100);  // the left children need no height: it stays
+  a->SetAlign(faClientLeft);
+  b->SetAlign(faClientLeft);
+  EXPECT_EQ(site->ClientWidth(), 40);
+  // A site whose children need no room keeps its client size.
+  auto* bare = new TRpPanel(owner.get());
+  bare->SetBounds(0, 0, 80, 40);
+  bare->SetAutoSize(true);
+  EXPECT_EQ(bare->BoundsRect(), Bounds(0, 0, 80, 40));
+  // An aligned site keeps the width its alignment gives.
+  auto* top = new TRpPanel(owner.get());
+  top->SetParent(bare);
+  top->SetAlign(faTop);
+  TProbeControl* inside = Child(Bounds(0, 0, 300, 15), faNone, top);
+  top->SetAutoSize(true);
+  EXPECT_EQ(top->Width(), 80);
+  EXPECT_EQ(top->Height(), 15);
+  EXPECT_EQ(inside->Width(), 300);
+}
+
+TEST_F(RpSitesTest, MarginsBordersAndInsideMarginsMakeTheClientRectangle) {
+  site->SetBounds(0, 0, 200, 100);
+  site->Margins()->SetLeftMargin(10);  // 37.8 px
+  site->InsideMargins()->SetTopMargin(1);  // 3.78 px
+  site->Borders()->SetFixedTop(true);
+  site->Borders()->SetWidth(2);
+  EXPECT_EQ(site->ClientRect(), Rect(38, 6, 200, 100));
+  EXPECT_EQ(site->NonClientRect(), Rect(38, 6, 0, 0));
+  site->SetClientRect(Rect(0, 0, 50, 50));
+  EXPECT_EQ(site->BoundsRect(), Rect(-38, -6, 50, 50));
+  TProbeControl* client = Child(Bounds(0, 0, 5, 5), faClient);
+  EXPECT_EQ(client->BoundsRect(), Rect(38, 6, 88, 56));
+}
+
+TEST_F(RpSitesTest, SurfaceProtocol_PrintsChildrenAndCopiesOntoTheParent) {
+  auto* page = new TRpPanel(owner.get());
+  page->SetBounds(0, 0, 300, 200);
+  auto* container = new TWinControl(owner.get());  // a platform container between the sites
+  container->SetParent(page);
+  container->SetBounds(20, 30, 200, 100);
+  site->SetParent(container);
+  site->SetBounds(5, 5, 100, 50);
+  site->SetColor(clRed);
+  TProbeControl* label = Child(Bounds(10, 10, 20, 10));
+  label->SetColor(clBlue);
+  TRpCustomSite* inner = new TRpPanel(owner.get());
+  inner->SetParent(site);
+  inner->SetBounds(40, 10, 30, 20);
+  inner->Borders()->SetFixedBottom(true);
+  inner->SetTransparent(true);  // it took the site's red as its parent colour
+
+  // Nothing happens to a surface that was never opened.
+  site->CloseSurface();
+  EXPECT_EQ(page->Surface()->ObjectCount(), 0);
+
+  page->Surface()->Open();
+  ASSERT_TRUE(site->CheckPrintable());
+  ASSERT_TRUE(label->CheckPrintable());
+  ASSERT_TRUE(inner->CheckPrintable());
+  site->Print();
+  EXPECT_FALSE(site->Surface()->Opened());
+  EXPECT_EQ(site->PrintPosition(), Point(25, 35));
+  EXPECT_EQ(site->PrintOuterRect(), Bounds(25, 35, 100, 50));
+  // On the page: the site's background fill at its place, then its surface: the label's fill
+  // and the inner panel's bottom border, moved by the site's position.
+  const TRpGraphicSurface* s = page->Surface();
+  ASSERT_EQ(s->ObjectCount(), 3);
+  EXPECT_EQ(s->Objects(0)->BoundsRect, (TRpMetaRect{25, 35, 125, 85}));
+  EXPECT_EQ(dynamic_cast<TRpFillRectObject*>(s->Objects(0))->Brush.Color, (TRpMetaColor{255, 0, 0}));
+  EXPECT_EQ(s->Objects(1)->BoundsRect, (TRpMetaRect{35, 45, 55, 55}));
+  EXPECT_EQ(s->Objects(2)->BoundsRect, (TRpMetaRect{65, 64, 95, 65}));
+  // The site's own background and the label are separate object groups.
+  EXPECT_NE(s->Objects(0)->GroupId, s->Objects(1)->GroupId);
+}
+
+// A platform control inside a site prints as a picture of itself at its place.
+TEST_F(RpSitesTest, ForeignControlsPrintAsPictures) {
+  auto* page = new TRpPanel(owner.get());
+  page->SetBounds(0, 0, 300, 200);
+  site->SetParent(page);
+  site->SetBounds(10, 10, 100, 50);
+  auto* foreign = new TPanel(owner.get());
+  foreign->SetParent(site);
+  foreign->SetBounds(20, 5, 30, 15);
+  auto* hidden = new TPanel(owner.get());
+  hidden->SetParent(site);
+  hidden->SetBounds(0, 0, 10, 10);
+  hidden->SetVisible(false);
+  page->Surface()->Open();
+  ASSERT_TRUE(site->CheckPrintable());
+  site->Print();
+  const TRpGraphicSurface* s = page->Surface();
+  ASSERT_EQ(s->ObjectCount(), 1);  // the site itself is transparent
+  EXPECT_EQ(s->Objects(0)->TypeId(), TRpObjectType::Image);
+  EXPECT_EQ(s->Objects(0)->BoundsRect, (TRpMetaRect{30, 15, 60, 30}));
+}
+
+TEST_F(RpSitesTest, OpeningANestedSiteOpensItsParentFirst) {
+  auto* page = new TRpPanel(owner.get());
+  page->SetBounds(0, 0, 300, 200);
+  site->SetParent(page);
+  auto* inner = new TRpPanel(owner.get());
+  inner->SetParent(site);
+  site->SetBounds(10, 10, 100, 50);
+  inner->OpenSurface();
+  EXPECT_TRUE(site->Surface()->Opened());
+  EXPECT_TRUE(page->Surface()->Opened());
+  EXPECT_EQ(site->Surface()->Width(), 100);
+  inner->CloseSurface();
+  site->CloseSurface();
+  EXPECT_FALSE(site->Surface()->Opened());
+  // The page has no site around it: closing it cannot flush.
+  EXPECT_THROW(page->CloseSurface(), Exception);
+}
+
+TEST_F(RpSitesTest, CheckPrintableAndTheTree) {
+  bool refuse = false;
+  site->BeforePrint = [&](TObject*, bool& printIt) { printIt = !refuse; };
+  EXPECT_TRUE(site->CheckPrintable());
+  refuse = true;
+  EXPECT_FALSE(site->CheckPrintable());
+  site->SetVisible(false);
+  refuse = false;
+  EXPECT_FALSE(site->CheckPrintable());
+  EXPECT_EQ(site->AlignRank(), 0);
+  EXPECT_TRUE(IsStaticCustomControl(site));
+  auto* report = new TStubReport(owner.get());
+  EXPECT_FALSE(IsStaticCustomControl(report));
+  // A band dropped on a panel goes up to the panel's parent.
+  site->SetParent(report);
+  auto* band = new TStubBand(owner.get(), btDetail);
+  band->SetParent(site);
+  EXPECT_EQ(band->Parent(), report);
+}
+
+}  // namespace
