@@ -271,7 +271,7 @@ void TRpCustomControl::Notification(TComponent* component, TOperation operation)
   if (operation != opRemove) return;
   if (component == holder_) holder_ = nullptr;
   if (component == secondHolder_) secondHolder_ = nullptr;
-  std::erase(holdeds_, static_cast<TRpCustomControl*>(dynamic_cast<TRpCustomControl*>(component)));
+  if (auto* control = dynamic_cast<TRpCustomControl*>(component)) std::erase(holdeds_, control);
 }
 
 bool TRpCustomControl::CanSetWidth() const {

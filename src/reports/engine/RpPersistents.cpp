@@ -318,7 +318,7 @@ template <class Target>
 void TRpDegradeEffect::Paint(Target& target, const TRect& rect) const {
   const TColor a = ColorToRGB(owner_ ? owner_->Color() : clWhite);
   const TColor b = ColorToRGB(oppositeColor_);
-  const bool vertical = direction_ == ddVertical;
+  const bool vertical = direction_ == TRpDegradeDirection::ddVertical;
   const int length = vertical ? rect.Height() : rect.Width();
   const int step = std::max(granularity_, 1);
   if (length <= 0) return;

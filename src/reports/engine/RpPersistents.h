@@ -239,7 +239,8 @@ class TRpBackground : public TPersistent {
   std::unique_ptr<TPicture> picture_;
 };
 
-enum TRpDegradeDirection { ddNone, ddHorizontal, ddVertical };
+// Scoped: the framework's gradient panel has directions of the same names.
+enum class TRpDegradeDirection { ddNone, ddHorizontal, ddVertical };
 
 // A colour gradient from the site's colour towards OppositeColor, in bands of Granularity
 // pixels: rows from the top (ddVertical) or columns from the left (otherwise).
@@ -269,7 +270,7 @@ class TRpDegradeEffect : public TPersistent {
   void Paint(Target& target, const TRect& rect) const;
 
   TRpCustomSite* owner_;
-  TRpDegradeDirection direction_ = ddNone;
+  TRpDegradeDirection direction_ = TRpDegradeDirection::ddNone;
   TColor oppositeColor_ = clBlack;
   int granularity_ = 1;
 };

@@ -211,7 +211,7 @@ void TRpCustomSite::FlushSurface() {
 }
 
 bool TRpCustomSite::DegradeApplies() const {
-  return degrade_->Direction() != ddNone && degrade_->OppositeColor() != Color();
+  return degrade_->Direction() != TRpDegradeDirection::ddNone && degrade_->OppositeColor() != Color();
 }
 
 void TRpCustomSite::DrawSurfaceBackground(TRpGraphicSurface& surface, const TRect& rect) {

@@ -121,7 +121,7 @@ TEST_F(RpPersistentsTest, Degrade_BandsOfGranularityPixels) {
   auto* site = new TRpPanel(owner.get());
   site->SetColor(clWhite);
   TRpDegradeEffect& d = *site->Degrade();
-  d.SetDirection(ddHorizontal);
+  d.SetDirection(TRpDegradeDirection::ddHorizontal);
   d.SetOppositeColor(clBlack);
   d.SetGranularity(30);
   TCanvas canvas;
@@ -136,7 +136,7 @@ TEST_F(RpPersistentsTest, Degrade_BandsOfGranularityPixels) {
     EXPECT_EQ(ops[i].BrushColor, RGB(levels[i], levels[i], levels[i]));
   }
   // Vertical: rows from the top; a granularity below 1 paints one-pixel bands.
-  d.SetDirection(ddVertical);
+  d.SetDirection(TRpDegradeDirection::ddVertical);
   d.SetGranularity(0);
   canvas.ClearOperations();
   d.PaintTo(canvas, Rect(5, 5, 15, 9));
