@@ -185,6 +185,13 @@ bool IsIdentifierText(StringView s) {
   return true;
 }
 
+String FileNamePartText(StringView s) {
+  String result;
+  for (Char c : RemoveAccents(s))
+    if (IsIdentifierText(StringView(&c, 1)) || c == u'-') result += c;
+  return result;
+}
+
 String RemoveAccents(StringView s) {
   String result(s);
   for (Char& c : result) {
