@@ -11,6 +11,7 @@
 enum class TCanvasOpKind {
   LineTo,       // Points: from, to
   Rectangle,    // Rect, outlined with the pen and filled with the brush
+  RoundRect,    // Rect, Points: (corner width, corner height); pen and brush as Rectangle
   FillRect,     // Rect, brush only
   FrameRect,    // Rect, brush colour frame
   Ellipse,      // Rect
@@ -69,6 +70,8 @@ class TCanvas : public TPersistent {
   void LineTo(int x, int y);
   void Rectangle(const TRect& r);
   void Rectangle(int x1, int y1, int x2, int y2) { Rectangle(Rect(x1, y1, x2, y2)); }
+  // A rectangle whose corners are quarter ellipses cornerWidth x cornerHeight.
+  void RoundRect(const TRect& r, int cornerWidth, int cornerHeight);
   void FillRect(const TRect& r);
   void FrameRect(const TRect& r);
   void Ellipse(const TRect& r);
