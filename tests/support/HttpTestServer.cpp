@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "LoopbackListener.h"
+
 namespace {
 
 constexpr std::size_t kMaxHead = 64 * 1024;
@@ -115,19 +117,7 @@ HttpTestResponse HttpTestResponse::Redirect(int code, const std::string& locatio
 
 HttpTestServer::HttpTestServer(Handler handler, int maxConnections)
     : handler_(std::move(handler)), maxConnections_(maxConnections) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = 0;
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 8) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener_ >= 0) ::close(listener_);
-    throw std::runtime_error("HttpTestServer: cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = ListenOnLoopback(8, port_, "HttpTestServer");
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -251,16 +241,7 @@ void HttpTestServer::Serve(int fd) {
 }
 
 int UnusedLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
   int port = 0;
-  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
-    port = ntohs(address.sin_port);
-  if (fd >= 0) ::close(fd);
-  if (port == 0) throw std::runtime_error("UnusedLoopbackPort: no port");
+  ::close(ListenOnLoopback(1, port, "UnusedLoopbackPort"));
   return port;
 }

@@ -4,13 +4,12 @@
 // the fade steps and the position on the fake clock, and the events it gives back.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
-#include <filesystem>
 
 #include "EmbeddedDatabase.h"
 #include "FakeClock.h"
 #include "HttpTestServer.h"
+#include "ScratchDir.h"
 #include "ScriptedPresenter.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -69,9 +68,6 @@ EmbeddedDatabase& Database() {
 class SurveyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "daruz-vyr-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = U(pattern) + u"/";
     SetCommandLine(dir_ + u"host", {});
     Database().ExecuteScript("delete from VYRXML_T; delete from VYRUSER");
     StoreDocument(kDocument);
@@ -92,7 +88,6 @@ class SurveyTest : public ::testing::Test {
     system_.reset();
     ResetOnlineServiceSettings();
     ResetCommandLine();
-    std::filesystem::remove_all(SysPath(dir_));
   }
 
   // Through a bound parameter: documents may be longer than an SQL literal.
@@ -138,7 +133,8 @@ class SurveyTest : public ::testing::Test {
   ScopedClock scopedClock_{clock_};
   std::string fileBoxAnswer_ = "+OK";
   HttpTestServer fileBox_{[this](const HttpTestRequest&) { return HttpTestResponse::Text(200, fileBoxAnswer_); }};
-  String dir_;
+  ScratchDir scratch_;
+  const String dir_ = scratch_.Path();
   std::unique_ptr<TNqSystem> system_;
   TForm* clientes_ = nullptr;
 };

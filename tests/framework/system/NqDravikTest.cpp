@@ -3,7 +3,6 @@
 // loopback service (what is sent, deleted and kept), and the sender thread end to end.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "FakeClock.h"
 #include "HttpTestServer.h"
+#include "ScratchDir.h"
 #include "ScriptedPresenter.h"
 #include "framework/system/NqBlowFish.h"
 #include "framework/system/NqDravik.h"
@@ -34,9 +34,6 @@ const RawByteString kKey = "3F9A61C7";
 class DravikTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "daruz-dravik-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = U(pattern) + u"/";
     SetCommandLine(dir_ + u"prog", {});
     SetDravikTrace([this](const String& text) {
       std::lock_guard lock(traceMutex_);
@@ -47,7 +44,6 @@ class DravikTest : public ::testing::Test {
     SetDravikTrace(nullptr);
     ResetCommandLine();
     ResetOnlineServiceSettings();
-    std::filesystem::remove_all(SysPath(dir_));
   }
 
   std::vector<String> Traces() {
@@ -82,7 +78,8 @@ class DravikTest : public ::testing::Test {
   ScopedApplication app_;
   FakeClock clock_{EncodeDateTime(2024, 3, 15, 10, 0, 0, 0), 1000000};
   ScopedClock scopedClock_{clock_};
-  String dir_;
+  ScratchDir scratch_;
+  const String dir_ = scratch_.Path();
   std::mutex traceMutex_;
   std::vector<String> traces_;
 };

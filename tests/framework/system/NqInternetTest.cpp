@@ -3,13 +3,12 @@
 // caps on what the server sends, and the file box's parts, answers and log line.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <thread>
 
 #include "HttpTestServer.h"
+#include "ScratchDir.h"
 #include "framework/system/NqFileBox.h"
 #include "framework/system/NqHttpClient.h"
 #include "framework/system/NqInternet.h"
@@ -208,10 +207,8 @@ TEST(HttpClientTest, ErrorStatusesRaiseWithTheStatusLineAndBody) {
 }
 
 TEST(HttpClientTest, MultipartFieldsCannotBreakOutOfTheirHeaders) {
-  const std::string dir = (std::filesystem::temp_directory_path() / "daruz-form-XXXXXX").string();
-  std::string pattern = dir;
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  const String file = U(pattern) + u"/a\"b.txt";
+  ScratchDir scratch;
+  const String file = scratch.File(u"a\"b.txt");
   WriteFileBytes(file, "content");
   THttpMultipartForm form;
   form.AddFile(u"File", file, u"text/plain");
@@ -222,7 +219,6 @@ TEST(HttpClientTest, MultipartFieldsCannotBreakOutOfTheirHeaders) {
   EXPECT_NE(body.find("name=\"x%22%0D%0AInjected: 1\""), RawByteString::npos);
   EXPECT_EQ(body.find("\r\nInjected"), RawByteString::npos);
   EXPECT_NE(body.find("value\r\nwith lines"), RawByteString::npos) << "values are data, kept whole";
-  std::filesystem::remove_all(pattern);
 }
 
 // ---------------------------------------------------------------- internet link
@@ -382,28 +378,25 @@ TEST(NqInternetLinkTest, EventsOfATransferOnAWorkerThreadRunOnTheMainThread) {
 class FileBoxTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "daruz-filebox-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     SetSessionLog(false);
-    SetCommandLine(U(dir_ + "/host"), {});
+    SetCommandLine(dir_ + u"host", {});
     SetSessionLog(true);
   }
   void TearDown() override {
     SetSessionLog(false);
     ResetCommandLine();
     ResetOnlineServiceSettings();
-    std::filesystem::remove_all(dir_);
   }
-  String LogText() const { return DecodeText(ReadFileBytes(U(dir_ + "/host.log")), TTextEncoding::Ansi); }
-  std::string dir_;
+  String LogText() const { return DecodeText(ReadFileBytes(dir_ + u"host.log"), TTextEncoding::Ansi); }
+  ScratchDir scratch_;
+  const String dir_ = scratch_.Path();
 };
 
 TEST_F(FileBoxTest, UploadSendsTheNamedPartsAndTheAnswerDecides) {
   std::string answer = "+OK";
   HttpTestServer server([&](const HttpTestRequest&) { return Ok(answer); });
   SetFileBoxServiceURL(U(server.BaseURL()));
-  const String file = U(dir_ + "/VYR_Prod_20240315_1030.vyr");
+  const String file = dir_ + u"VYR_Prod_20240315_1030.vyr";
   WriteFileBytes(file, std::string("PK\x03\x04 zip bytes\0\xFF", 18));
   TNqInternetLink link(nullptr);
   std::vector<String> displays;
@@ -443,11 +436,11 @@ TEST_F(FileBoxTest, UploadSendsTheNamedPartsAndTheAnswerDecides) {
 
 TEST_F(FileBoxTest, TransferFailuresReachTheCaller) {
   SetFileBoxServiceURL(u"http://127.0.0.1:" + IntToStr(UnusedLoopbackPort()));
-  const String file = U(dir_ + "/a.txt");
+  const String file = dir_ + u"a.txt";
   WriteFileBytes(file, "x");
   TNqInternetLink link(nullptr);
   EXPECT_THROW(SendToFileBox(file, u"d", u"", u"", &link), ENqSocketError);
-  EXPECT_THROW(SendToFileBox(U(dir_ + "/missing.txt"), u"d", u"", u"", &link), EFOpenError);
+  EXPECT_THROW(SendToFileBox(dir_ + u"missing.txt", u"d", u"", u"", &link), EFOpenError);
 }
 
 }  // namespace

@@ -3,12 +3,12 @@
 // failure ending in MsgFail.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "FakeClock.h"
 #include "HttpTestServer.h"
+#include "ScratchDir.h"
 #include "framework/system/NqOnlineServices.h"
 #include "framework/system/NqPkZip.h"
 #include "framework/system/VyrPesquisa.h"
@@ -26,15 +26,11 @@ String U(const std::string& s) { return Utf8ToString(s); }
 class VyrSendTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "daruz-vyrsend-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = U(pattern) + u"/";
     SetCommandLine(dir_ + u"host", {});
   }
   void TearDown() override {
     ResetCommandLine();
     ResetOnlineServiceSettings();
-    std::filesystem::remove_all(SysPath(dir_));
   }
   std::vector<String> Files() const {
     std::vector<String> names;
@@ -53,7 +49,8 @@ class VyrSendTest : public ::testing::Test {
 
   FakeClock clock_{EncodeDateTime(2024, 3, 15, 10, 30, 15, 0)};
   ScopedClock scopedClock_{clock_};
-  String dir_;
+  ScratchDir scratch_;
+  const String dir_ = scratch_.Path();
 };
 
 TEST(VyrSendEncodingTest, RemarksKeepLettersAndDigitsAndEncodeTheRest) {
