@@ -70,10 +70,10 @@ std::string QuoteSafe(StringView text) {
   return out;
 }
 
-// Buffered reading of the answer with a limit on each wait.
+// Buffered reading of the answer.
 class AnswerReader {
  public:
-  AnswerReader(TNqSocket& socket, int timeoutMs) : socket_(socket), timeoutMs_(timeoutMs) {}
+  explicit AnswerReader(const THttpReceiveProc& receive) : receive_(receive) {}
 
   // A line without its CR LF (or LF). Raises for an over-long line or a closed connection.
   std::string ReadLine() {
@@ -107,7 +107,7 @@ class AnswerReader {
  private:
   bool Fill() {
     char chunk[16384];
-    const std::size_t n = socket_.Receive(chunk, sizeof chunk, timeoutMs_);
+    const std::size_t n = receive_(chunk, sizeof chunk);
     if (n == 0) return false;
     buffer_.erase(0, pos_);
     pos_ = 0;
@@ -115,8 +115,7 @@ class AnswerReader {
     return true;
   }
 
-  TNqSocket& socket_;
-  int timeoutMs_;
+  const THttpReceiveProc& receive_;
   std::string buffer_;
   std::size_t pos_ = 0;
 };
@@ -256,18 +255,11 @@ String GetMIMETypeFromFile(StringView fileName) {
 
 // ---------------------------------------------------------------- client
 
-struct THttpClient::Answer {
-  int code = 0;
-  std::string statusLine;
-  std::vector<std::pair<std::string, std::string>> headers;  // names in lower case
-  RawByteString body;
-
-  std::string Header(const std::string& lowerName) const {
-    for (const auto& [name, value] : headers)
-      if (name == lowerName) return value;
-    return std::string();
-  }
-};
+std::string THttpAnswer::Header(const std::string& lowerName) const {
+  for (const auto& [name, value] : Headers)
+    if (name == lowerName) return value;
+  return std::string();
+}
 
 String THttpClient::ResponseHeader(StringView name) const {
   const std::string wanted = LowerAscii(StringToUtf8(name));
@@ -314,13 +306,13 @@ void THttpClient::Request(const std::string& firstMethod, StringView urlText, co
   for (;;) {
     RawByteString authorization;
     if (sendCredentials) authorization = "Basic " + StringToUtf8(EncodeBase64(proxyUser + u":" + proxyPassword));
-    Answer answer;
+    THttpAnswer answer;
     Exchange(method, url, body, authorization, answer);
-    responseCode_ = answer.code;
-    responseText_ = Win1252ToString(answer.statusLine);
-    responseHeaders_ = answer.headers;
+    responseCode_ = answer.Code;
+    responseText_ = Win1252ToString(answer.StatusLine);
+    responseHeaders_ = answer.Headers;
 
-    if (answer.code == 407 && viaProxy && OnProxyAuthorization && logins < kMaxProxyLogins) {
+    if (answer.Code == 407 && viaProxy && OnProxyAuthorization && logins < kMaxProxyLogins) {
       String user, password;
       if (OnProxyAuthorization(user, password)) {
         proxyUser = user;
@@ -330,13 +322,13 @@ void THttpClient::Request(const std::string& firstMethod, StringView urlText, co
         continue;
       }
     }
-    if (HandleRedirects && IsRedirect(answer.code)) {
+    if (HandleRedirects && IsRedirect(answer.Code)) {
       const std::string location = answer.Header("location");
       if (!location.empty()) {
         if (++redirects > RedirectMaximum)
           throw EHttpError(u"Too many redirects (more than " + IntToStr(RedirectMaximum) + u").");
         const THttpURL next = ResolveLocation(url, Utf8ToString(location));
-        if (answer.code == 303 || ((answer.code == 301 || answer.code == 302) && method == "POST")) {
+        if (answer.Code == 303 || ((answer.Code == 301 || answer.Code == 302) && method == "POST")) {
           method = "GET";
           body = nullptr;
         } else if (body && (next.Host != url.Host || next.Port != url.Port)) {
@@ -347,14 +339,14 @@ void THttpClient::Request(const std::string& firstMethod, StringView urlText, co
         continue;
       }
     }
-    if (answer.code >= 400) throw EHttpProtocolError(answer.code, responseText_, std::move(answer.body));
-    if (!answer.body.empty()) dest.WriteBuffer(answer.body.data(), static_cast<std::int64_t>(answer.body.size()));
+    if (answer.Code >= 400) throw EHttpProtocolError(answer.Code, responseText_, std::move(answer.Body));
+    if (!answer.Body.empty()) dest.WriteBuffer(answer.Body.data(), static_cast<std::int64_t>(answer.Body.size()));
     return;
   }
 }
 
 void THttpClient::Exchange(const std::string& method, const THttpURL& target, const RawByteString* body,
-                           const RawByteString& proxyAuthorization, Answer& answer) {
+                           const RawByteString& proxyAuthorization, THttpAnswer& answer) {
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
   TNqSocket socket;
   if (viaProxy) socket.Connect(StringToUtf8(ProxyParams.ProxyServer), ProxyParams.ProxyPort, ReadTimeout);
@@ -373,44 +365,54 @@ void THttpClient::Exchange(const std::string& method, const THttpURL& target, co
   if (body) request += *body;
   socket.SendAll(request, ReadTimeout);
 
-  AnswerReader reader(socket, ReadTimeout);
+  const auto receive = [&socket, this](char* buffer, std::size_t max) { return socket.Receive(buffer, max, ReadTimeout); };
+  // Progress is reported only for the answer that reaches the caller.
+  const auto progressFor = [this, viaProxy](const THttpAnswer& head) {
+    const bool passedOn = !(HandleRedirects && IsRedirect(head.Code) && !head.Header("location").empty()) &&
+                          !(head.Code == 407 && viaProxy && OnProxyAuthorization);
+    return passedOn ? THttpBodyProgress{OnWorkBegin, OnWork, OnWorkEnd} : THttpBodyProgress{};
+  };
+  ReadHttpAnswer(receive, method == "HEAD", MaxResponseBytes, answer, progressFor);
+}
+
+void ReadHttpAnswer(const THttpReceiveProc& receive, bool headRequest, std::int64_t maxBody, THttpAnswer& answer,
+                    const std::function<THttpBodyProgress(const THttpAnswer&)>& progressFor) {
+  AnswerReader reader(receive);
   for (int interim = 0;; ++interim) {
-    answer.statusLine = reader.ReadLine();
-    const std::string& line = answer.statusLine;
+    answer.StatusLine = reader.ReadLine();
+    const std::string& line = answer.StatusLine;
     if (line.size() < 12 || line.compare(0, 5, "HTTP/") != 0 || line[8] != ' ' ||
         !std::all_of(line.begin() + 9, line.begin() + 12, IsDigit))
       BadAnswer(u"bad status line");
-    answer.code = std::stoi(line.substr(9, 3));
-    answer.headers.clear();
+    answer.Code = std::stoi(line.substr(9, 3));
+    answer.Headers.clear();
     for (int count = 0;; ++count) {
       const std::string header = reader.ReadLine();
       if (header.empty()) break;
       if (count >= kMaxHeaderLines) BadAnswer(u"too many header lines");
       const std::size_t colon = header.find(':');
       if (colon == std::string::npos || colon == 0) BadAnswer(u"bad header line");
-      answer.headers.emplace_back(LowerAscii(header.substr(0, colon)), TrimAscii(std::string_view(header).substr(colon + 1)));
+      answer.Headers.emplace_back(LowerAscii(header.substr(0, colon)), TrimAscii(std::string_view(header).substr(colon + 1)));
     }
-    if (answer.code >= 200 || interim >= kMaxInterimAnswers) break;
+    if (answer.Code >= 200 || interim >= kMaxInterimAnswers) break;
   }
-  if (answer.code < 200) BadAnswer(u"no final status");
-  if (method == "HEAD" || answer.code == 204 || answer.code == 304) return;
+  if (answer.Code < 200) BadAnswer(u"no final status");
+  answer.Body.clear();
+  if (headRequest || answer.Code == 204 || answer.Code == 304) return;
 
-  // Progress is reported only for the answer that reaches the caller.
-  const bool passedOn =
-      !(HandleRedirects && IsRedirect(answer.code) && !answer.Header("location").empty()) &&
-      !(answer.code == 407 && viaProxy && OnProxyAuthorization);
-  const auto progress = [&] {
-    if (passedOn && OnWork) OnWork(static_cast<std::int64_t>(answer.body.size()));
+  const THttpBodyProgress progress = progressFor ? progressFor(answer) : THttpBodyProgress{};
+  const auto worked = [&] {
+    if (progress.Work) progress.Work(static_cast<std::int64_t>(answer.Body.size()));
   };
-  const auto tooLarge = [this](std::uint64_t size) {
-    if (size > static_cast<std::uint64_t>(MaxResponseBytes))
-      throw EHttpError(u"Response larger than " + IntToStr(MaxResponseBytes) + u" bytes.");
+  const auto tooLarge = [maxBody](std::uint64_t size) {
+    if (size > static_cast<std::uint64_t>(maxBody))
+      throw EHttpError(u"Response larger than " + IntToStr(maxBody) + u" bytes.");
   };
 
   const std::string transfer = LowerAscii(answer.Header("transfer-encoding"));
   const std::string lengthText = answer.Header("content-length");
   if (transfer.find("chunked") != std::string::npos) {
-    if (passedOn && OnWorkBegin) OnWorkBegin(0);
+    if (progress.Begin) progress.Begin(0);
     for (;;) {
       std::string sizeLine = reader.ReadLine();
       sizeLine = TrimAscii(sizeLine.substr(0, sizeLine.find(';')));
@@ -418,8 +420,8 @@ void THttpClient::Exchange(const std::string& method, const THttpURL& target, co
         BadAnswer(u"bad chunk size");
       const std::uint64_t size = std::stoull(sizeLine, nullptr, 16);
       if (size == 0) break;
-      tooLarge(answer.body.size() + size);
-      if (!reader.Read(static_cast<std::size_t>(size), answer.body, progress)) BadAnswer(u"body cut short");
+      tooLarge(answer.Body.size() + size);
+      if (!reader.Read(static_cast<std::size_t>(size), answer.Body, worked)) BadAnswer(u"body cut short");
       if (!reader.ReadLine().empty()) BadAnswer(u"bad chunk end");
     }
     for (int count = 0; !reader.ReadLine().empty(); ++count)
@@ -429,12 +431,12 @@ void THttpClient::Exchange(const std::string& method, const THttpURL& target, co
       BadAnswer(u"bad content length");
     const std::uint64_t length = std::stoull(lengthText);
     tooLarge(length);
-    if (passedOn && OnWorkBegin) OnWorkBegin(static_cast<std::int64_t>(length));
-    if (!reader.Read(static_cast<std::size_t>(length), answer.body, progress)) BadAnswer(u"body cut short");
+    if (progress.Begin) progress.Begin(static_cast<std::int64_t>(length));
+    if (!reader.Read(static_cast<std::size_t>(length), answer.Body, worked)) BadAnswer(u"body cut short");
   } else {
-    if (passedOn && OnWorkBegin) OnWorkBegin(0);
-    while (reader.Read(kMaxLineBytes, answer.body, progress)) tooLarge(answer.body.size());
-    tooLarge(answer.body.size());
+    if (progress.Begin) progress.Begin(0);
+    while (reader.Read(kMaxLineBytes, answer.Body, worked)) tooLarge(answer.Body.size());
+    tooLarge(answer.Body.size());
   }
-  if (passedOn && OnWorkEnd) OnWorkEnd();
+  if (progress.End) progress.End();
 }

@@ -75,6 +75,33 @@ class THttpMultipartForm {
 // for an unknown one.
 String GetMIMETypeFromFile(StringView fileName);
 
+// One answer as read from the server. Header names are kept in lower case.
+struct THttpAnswer {
+  int Code = 0;
+  std::string StatusLine;
+  std::vector<std::pair<std::string, std::string>> Headers;
+  RawByteString Body;
+  // The first header of that name (given in lower case), "" when absent.
+  std::string Header(const std::string& lowerName) const;
+};
+
+// Hands over what arrived, at most `max` bytes; 0 when the sender closed. May raise (time-out).
+using THttpReceiveProc = std::function<std::size_t(char* buffer, std::size_t max)>;
+
+struct THttpBodyProgress {
+  std::function<void(std::int64_t expected)> Begin;  // 0 when unknown
+  std::function<void(std::int64_t received)> Work;
+  std::function<void()> End;
+};
+
+// Reads one answer: skips up to 5 interim (1xx) answers, then the status line, the headers and
+// the body (none for a HEAD request, 204 or 304; by chunks, by Content-Length or up to the end).
+// The limits of THttpClient apply (lines, header count, maxBody). progressFor, when given, is
+// asked once the head is read for the callbacks that report this body. Raises EHttpError
+// "Invalid HTTP response: ..." or "Response larger than <maxBody> bytes.".
+void ReadHttpAnswer(const THttpReceiveProc& receive, bool headRequest, std::int64_t maxBody, THttpAnswer& answer,
+                    const std::function<THttpBodyProgress(const THttpAnswer&)>& progressFor = {});
+
 struct THttpProxyParams {
   String ProxyServer;  // empty: no proxy
   int ProxyPort = 8080;
@@ -122,10 +149,9 @@ class THttpClient {
   String ResponseHeader(StringView name) const;
 
  private:
-  struct Answer;
   void Request(const std::string& method, StringView url, const RawByteString* body, TStream& dest);
   void Exchange(const std::string& method, const THttpURL& target, const RawByteString* body,
-                const RawByteString& proxyAuthorization, Answer& answer);
+                const RawByteString& proxyAuthorization, THttpAnswer& answer);
 
   int responseCode_ = 0;
   String responseText_;
