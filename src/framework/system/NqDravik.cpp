@@ -428,20 +428,27 @@ bool TNqDravik::UploadStatsFile(const String& FileName, THttpClient& Http) {
 namespace {
 
 std::mutex singletonMutex;
-struct Singleton {
-  std::unique_ptr<TNqDravik> collector;
-  ~Singleton() { collector.reset(); }
-};
-Singleton& TheSingleton() {
-  static Singleton singleton;
-  return singleton;
+// The collector goes at process exit, after everything its thread may still use has been made:
+// statics are destroyed in the reverse order of their making, so those are made first.
+std::unique_ptr<TNqDravik>& TheSingleton() {
+  static const bool madeFirst = [] {
+    (void)PostedMessageCount();
+    UnhookGetMessageHook(0);
+    CheckSynchronize();
+    std::lock_guard lock(traceMutex);
+    (void)TraceProc();
+    return true;
+  }();
+  (void)madeFirst;
+  static std::unique_ptr<TNqDravik> collector;
+  return collector;
 }
 
 }  // namespace
 
 TNqDravik* GetNqDravik() {
   std::lock_guard lock(singletonMutex);
-  auto& collector = TheSingleton().collector;
+  auto& collector = TheSingleton();
   if (!collector) collector = std::make_unique<TNqDravik>();
   return collector.get();
 }
@@ -450,6 +457,6 @@ void FreeNqDravik() {
   std::unique_ptr<TNqDravik> collector;
   {
     std::lock_guard lock(singletonMutex);
-    collector = std::move(TheSingleton().collector);
+    collector = std::move(TheSingleton());
   }
 }

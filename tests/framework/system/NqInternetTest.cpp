@@ -397,7 +397,8 @@ TEST_F(FileBoxTest, UploadSendsTheNamedPartsAndTheAnswerDecides) {
   HttpTestServer server([&](const HttpTestRequest&) { return Ok(answer); });
   SetFileBoxServiceURL(U(server.BaseURL()));
   const String file = dir_ + u"VYR_Prod_20240315_1030.vyr";
-  WriteFileBytes(file, std::string("PK\x03\x04 zip bytes\0\xFF", 18));
+  const std::string content("PK\x03\x04 zip bytes\0\xFF", 16);
+  WriteFileBytes(file, content);
   TNqInternetLink link(nullptr);
   std::vector<String> displays;
   link.OnProgress = [&](TNqInternetSession* s, TNqInternetDownloadState, int) { displays.push_back(s->Display()); };
@@ -409,7 +410,7 @@ TEST_F(FileBoxTest, UploadSendsTheNamedPartsAndTheAnswerDecides) {
   EXPECT_EQ(request.Method, "POST");
   EXPECT_EQ(request.Target, "/cgi-bin/filebox/send");
   EXPECT_EQ(request.Header("Content-Type").rfind("multipart/form-data; boundary=", 0), 0u);
-  EXPECT_EQ(request.Part("File"), std::string("PK\x03\x04 zip bytes\0\xFF", 18));
+  EXPECT_EQ(request.Part("File"), content);
   EXPECT_NE(request.PartHead("File").find("filename=\"VYR_Prod_20240315_1030.vyr\""), std::string::npos);
   EXPECT_NE(request.PartHead("File").find("Content-Type: application/octet-stream"), std::string::npos);
   EXPECT_EQ(request.Part("FileName"), "VYR_Prod_20240315_1030.vyr");
