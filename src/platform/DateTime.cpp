@@ -200,6 +200,16 @@ TDateTime IncMonth(TDateTime date, int months) {
   return Combine(result, static_cast<double>(p.ms) / MSecsPerDay);
 }
 
+std::int64_t MilliSecondsBetween(TDateTime now, TDateTime then) {
+  const std::int64_t a = ToLinearMs(Split(now));
+  const std::int64_t b = ToLinearMs(Split(then));
+  return a > b ? a - b : b - a;
+}
+
+std::int64_t SecondsBetween(TDateTime now, TDateTime then) { return MilliSecondsBetween(now, then) / MSecsPerSec; }
+
+std::int64_t MinutesBetween(TDateTime now, TDateTime then) { return MilliSecondsBetween(now, then) / 60000; }
+
 TDateTime IncDay(TDateTime date, int days) {
   const DayAndTime p = Split(date);
   if (!p.valid) return date + days;

@@ -29,6 +29,11 @@ int DaysInMonth(TDateTime date);
 TDateTime IncMonth(TDateTime date, int months = 1);
 TDateTime IncDay(TDateTime date, int days = 1);
 TDateTime DateOf(TDateTime value);
+// Whole milliseconds, seconds and minutes between two moments: the absolute difference of the
+// two, each taken to the millisecond first.
+std::int64_t MilliSecondsBetween(TDateTime now, TDateTime then);
+std::int64_t SecondsBetween(TDateTime now, TDateTime then);
+std::int64_t MinutesBetween(TDateTime now, TDateTime then);
 TDateTime TimeOf(TDateTime value);
 int YearOf(TDateTime value);
 int MonthOf(TDateTime value);
