@@ -314,6 +314,16 @@ TEST_F(Inclusoes, IssRateChain) {
   EXPECT_EQ(BuscaAliquotaISSArredondada(u"C0", u"LP", u"M1", u"S04", fevereiro), 2.75);
 }
 
+TEST_F(Inclusoes, CompanySettingsAndDatabaseKind) {
+  EXPECT_EQ(TipoBancoDados(), 1);
+  EXPECT_EQ(EmpresaSessao() + u"|" + UsuarioSessao(), u"01|DARUZ");
+  EXPECT_FALSE(ExportarObservacao());
+  Script("insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('02', 'EXPORTAROBS', '1')");
+  SelectCompany(u"02");
+  EXPECT_TRUE(ExportarObservacao());
+  EXPECT_EQ(EmpresaSessao(), u"02");
+}
+
 TEST_F(Inclusoes, RegistryLookups) {
   Script("insert into SER values ('01', 'S1', 'Consultoria', 0, 0);"
          "insert into PRO values ('01', 'P1', 'Papel A4', 'CX');"
