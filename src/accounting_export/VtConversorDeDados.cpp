@@ -1,7 +1,5 @@
 #include "accounting_export/VtConversorDeDados.h"
 
-#include <ctime>
-
 #include "accounting_export/VtClassesExpXW.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
@@ -10,17 +8,8 @@
 #include "platform/Strings.h"
 
 int LocalUTCOffsetMinutes(TDateTime Local) {
-  int year, month, day, hour, minute, second, msec;
-  DecodeDateTime(Local, year, month, day, hour, minute, second, msec);
-  std::tm fields{};
-  fields.tm_year = year - 1900;
-  fields.tm_mon = month - 1;
-  fields.tm_mday = day;
-  fields.tm_hour = hour;
-  fields.tm_min = minute;
-  fields.tm_sec = second;
-  fields.tm_isdst = -1;  // let the zone's rules say whether daylight time is in force
-  std::mktime(&fields);  // fills tm_gmtoff for the normalised local time
+  std::tm fields;
+  LocalDateTimeToTm(Local, fields);
   return static_cast<int>(fields.tm_gmtoff / 60);
 }
 

@@ -14,7 +14,8 @@ struct TXSDateTime {
 };
 
 // The offset from UTC, in minutes east, of the process's time zone (TZ) at that local date and
-// time; a local time skipped by a clock change is read as the zone's mktime reads it.
+// time; a local time skipped by a clock change is read as the zone's mktime reads it, one it
+// cannot represent gives 0.
 int LocalUTCOffsetMinutes(TDateTime Local);
 
 class TConversorDeDados {

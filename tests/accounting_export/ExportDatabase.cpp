@@ -60,6 +60,4 @@ void ExportDatabaseTest::SetSetting(StringView key, const Variant& value) {
   setting->LoadValue(value);
 }
 
-EmbeddedDatabase& ExportDatabaseTest::Database() { return *environment->database; }
-
 String ExportDatabaseTest::Url() { return Utf8ToString(environment->database->Path()); }

@@ -10,6 +10,10 @@
 #include "platform/Variant.h"
 
 class ExportDatabaseTest : public ::testing::Test {
+ public:
+  // Writes a company setting of the session (as a stored value would after loading).
+  static void SetSetting(StringView key, const Variant& value);
+
  protected:
   // Empties the export's tables, selects company "01" again (every setting back to its catalogue
   // default) and empties this thread's error collector.
@@ -19,9 +23,6 @@ class ExportDatabaseTest : public ::testing::Test {
   static void Sql(const String& statement);
   // Every company setting back to its catalogue default.
   static void ResetSettings();
-  // Writes a company setting of the session (as a stored value would after loading).
-  static void SetSetting(StringView key, const Variant& value);
-  static EmbeddedDatabase& Database();
   // The database as a connection URL (embedded engine).
   static String Url();
 };

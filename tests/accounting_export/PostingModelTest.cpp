@@ -29,6 +29,14 @@ String Flags(const TLancamentosAGerar& g) {
 
 String Bool(bool b) { return b ? u"true" : u"false"; }
 
+// GeraECH with every flag set, in that mode, under that value of "INTEGRACHEQUES".
+String GeraECH(TTipoEnvioContabil mode, bool integraCheques) {
+  ExportDatabaseTest::SetSetting(u"INTEGRACHEQUES", integraCheques);
+  TLancamentosAGerar g;
+  SetAll(g, mode);
+  return Bool(g.GeraECH());
+}
+
 }  // namespace
 
 class PostingModel : public ExportDatabaseTest {};
@@ -72,30 +80,10 @@ TEST_F(PostingModel, EdgeCases) {
          return erros.GetErros();
        },
        u""},
-      {"GeraECH in web-service mode with INTEGRACHEQUES on",
-       [] {
-         SetSetting(u"INTEGRACHEQUES", true);
-         TLancamentosAGerar g;
-         SetAll(g, tpEnvioWebService);
-         return Bool(g.GeraECH());
-       },
+      {"GeraECH in web-service mode with INTEGRACHEQUES on", [] { return GeraECH(tpEnvioWebService, true); },
        u"false"},
-      {"GeraECH in file mode with INTEGRACHEQUES on",
-       [] {
-         SetSetting(u"INTEGRACHEQUES", true);
-         TLancamentosAGerar g;
-         SetAll(g, tpEnvioArquivo);
-         return Bool(g.GeraECH());
-       },
-       u"true"},
-      {"GeraECH in file mode with INTEGRACHEQUES off",
-       [] {
-         SetSetting(u"INTEGRACHEQUES", false);
-         TLancamentosAGerar g;
-         SetAll(g, tpEnvioArquivo);
-         return Bool(g.GeraECH());
-       },
-       u"false"},
+      {"GeraECH in file mode with INTEGRACHEQUES on", [] { return GeraECH(tpEnvioArquivo, true); }, u"true"},
+      {"GeraECH in file mode with INTEGRACHEQUES off", [] { return GeraECH(tpEnvioArquivo, false); }, u"false"},
       {"GeraECH in file mode needs LAN, TCF or BVP",
        [] {
          SetSetting(u"INTEGRACHEQUES", true);
