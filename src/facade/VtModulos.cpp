@@ -144,9 +144,15 @@ String UsuarioSessao() {
   return sistema ? sistema->User()->Code : String();
 }
 
-bool ConfiguracaoEmpresaLigada(StringView Chave) {
+Variant ConfiguracaoEmpresa(StringView Chave) {
   TNqSystem* sistema = GlobalNqSystem();
-  if (sistema == nullptr) return false;
-  const Variant valor = sistema->Enterprise()->Settings()->Values(Chave);
+  if (sistema == nullptr) return Null();
+  return sistema->Enterprise()->Settings()->Values(Chave);
+}
+
+bool ConfiguracaoEmpresaLigada(StringView Chave) {
+  const Variant valor = ConfiguracaoEmpresa(Chave);
   return !valor.IsNull() && !valor.IsEmpty() && valor.ToBool();
 }
+
+String ConfiguracaoEmpresaTexto(StringView Chave) { return VarToStr(ConfiguracaoEmpresa(Chave)); }

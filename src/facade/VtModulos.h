@@ -8,6 +8,7 @@
 // No state; every routine runs on the caller's thread, on the current connection
 // (DefaultServerConnection) unless a query is handed to it.
 #include "platform/Types.h"
+#include "platform/Variant.h"
 
 class TNqQuery;
 namespace daruz {
@@ -55,3 +56,8 @@ String UsuarioSessao();
 // The session's company setting of that key as a Boolean; false when it is not defined or no
 // facade exists.
 bool ConfiguracaoEmpresaLigada(StringView Chave);
+// The session's company setting of that key as the catalogue types it; Null when it is not
+// defined or no facade exists.
+Variant ConfiguracaoEmpresa(StringView Chave);
+// The same as text; "" when absent.
+String ConfiguracaoEmpresaTexto(StringView Chave);
