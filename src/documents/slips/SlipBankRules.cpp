@@ -278,7 +278,7 @@ struct Rule {
 
 TCamposBanco RegraBanco(const TDadosCobranca& dados, const TLinhaBoleto& linha, TDateTime dtVencCalc,
                         bool naoEhSegundaVia) {
-  const Rule rule{dados, linha, dtVencCalc, SafeStrToInt(dados.NumeroBanco), IntToStr(dados.Carteira)};
+  const Rule rule{dados, linha, dtVencCalc, NumeroBancoInteiro(dados.NumeroBanco), IntToStr(dados.Carteira)};
   switch (rule.bank) {
     case 1: return rule.Bank001(naoEhSegundaVia);
     case 3: return rule.Bank320();

@@ -1,14 +1,14 @@
 #include "documents/slips/SlipBoxTexts.h"
 
 #include "documents/slips/SlipBankRules.h"
+#include "documents/slips/SlipCheckDigits.h"
 #include "framework/system/NqStrUtils.h"
-#include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
 
 namespace {
 
 int EffectiveBank(bool correspondente, StringView bancoCorrespondente, StringView numeroBanco) {
-  return SafeStrToInt(correspondente ? bancoCorrespondente : numeroBanco);
+  return NumeroBancoInteiro(correspondente ? bancoCorrespondente : numeroBanco);
 }
 
 }  // namespace

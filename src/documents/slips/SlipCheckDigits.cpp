@@ -1,5 +1,6 @@
 #include "documents/slips/SlipCheckDigits.h"
 
+#include <algorithm>
 #include <array>
 
 #include "framework/system/NqUtils.h"
@@ -55,6 +56,14 @@ String RuralDigit(std::int64_t total) {
 
 }  // namespace
 
+int NumeroBancoInteiro(StringView numeroBanco) {
+  // Three plain digits, the usual form, are read without the general parser.
+  const auto digit = [](Char c) { return c >= u'0' && c <= u'9'; };
+  if (numeroBanco.size() == 3 && std::all_of(numeroBanco.begin(), numeroBanco.end(), digit))
+    return (numeroBanco[0] - u'0') * 100 + (numeroBanco[1] - u'0') * 10 + (numeroBanco[2] - u'0');
+  return SafeStrToInt(numeroBanco);
+}
+
 String DVLinhaDigitavel(StringView digits) { return DigitText(Mod10Digit(digits, false)); }
 
 String DVModulo10(StringView digits) { return DigitText(Mod10Digit(digits, true)); }
@@ -69,7 +78,7 @@ String DVCodigoBarras(StringView digits) {
 }
 
 String DVNossoNumero(StringView numeroBanco, StringView digits) {
-  return DVNossoNumero(SafeStrToInt(numeroBanco), digits);
+  return DVNossoNumero(NumeroBancoInteiro(numeroBanco), digits);
 }
 
 String DVNossoNumero(int numeroBanco, StringView digits) {

@@ -14,6 +14,10 @@
 
 #include "platform/Types.h"
 
+// The bank number read as an integer, as the slip rules dispatch on it ("033" and "33" give
+// 33; SafeStrToInt, so anything that is no integer gives 0).
+int NumeroBancoInteiro(StringView numeroBanco);
+
 // ---- modulo 10
 // Check digit of a typed-line group.
 String DVLinhaDigitavel(StringView digits);

@@ -1,5 +1,6 @@
 #include "documents/slips/SlipCodes.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "documents/slips/SlipCheckDigits.h"
@@ -15,14 +16,9 @@ constexpr TDateTime kBaseFatorVencimento = 35710;
 
 constexpr StringView kSemValor = u"0000000000";
 
-// A typed-line group: the digits, their check digit, a dot after the fifth character.
-void AppendGroup(String& out, StringView raw) {
-  const String dv = DVLinhaDigitavel(raw);
-  String group(raw);
-  group += dv;
-  out.append(group, 0, 5);
-  out.push_back(u'.');
-  if (group.size() > 5) out.append(group, 5);
+// Up to `count` characters from the 1-based position `start`, as Copy takes them.
+StringView Part(StringView s, std::size_t start, std::size_t count) {
+  return start - 1 < s.size() ? s.substr(start - 1, count) : StringView();
 }
 
 [[noreturn]] void RaiseValueTooLarge(double valor) {
@@ -70,45 +66,60 @@ TCodigosBoleto MontaCodigos(const TEntradaCodigos& e) {
   }
   const String fator = FatorVencimento(e.Vencimento, e.VencContraApres);
 
-  // Sources of typed-line groups 1 to 3.
-  const StringView livre = e.CampoLivre;
-  String g1, g2, g3;
-  if (e.NumeroBanco == u"033") {
-    g1 = String(e.NumeroBanco) + u"99" + Copy(e.Convenio, 1, 4);
-    g2 = Copy(e.Convenio, 5, 3) + Copy(e.NossoNumero, 1, 7);
-    g3 = Copy(e.NossoNumero, 8, 6) + u"0" + String(e.CarteiraConsulta);
-  } else {
-    g1 = String(e.NumeroBanco) + u"9" + Copy(livre, 1, 5);
-    if (e.NumeroBanco == u"399" && e.Carteira != 0)
-      g2 = Copy(e.NossoNumero, 6, 5) + Copy(e.NossoNumero, 12, 1) + String(e.NumeroAgencia);
-    else
-      g2 = Copy(livre, 6, 10);
-    g3 = Copy(livre, 16, 10);
-  }
-
-  String semDV;
-  semDV.reserve(43);
-  semDV.append(e.NumeroBanco);
-  semDV.push_back(u'9');
-  semDV += fator;
-  semDV += valor10;
-  semDV.append(livre);
-  const String dv = DVCodigoBarras(semDV);
-
   TCodigosBoleto codes;
-  codes.CodigoBarras.reserve(semDV.size() + 1);
-  codes.CodigoBarras.append(semDV, 0, 4);
-  codes.CodigoBarras += dv;
-  if (semDV.size() > 4) codes.CodigoBarras.append(semDV, 4);
-
   String& linha = codes.LinhaDigitavel;
-  linha.reserve(54);
-  AppendGroup(linha, g1);
-  linha.push_back(u' ');
-  AppendGroup(linha, g2);
-  linha.push_back(u' ');
-  AppendGroup(linha, g3);
-  linha.push_back(u' ');
+  linha.reserve(64);
+  // A typed-line group: its digits are appended first, then their check digit, the dot after
+  // the group's fifth character and the blank before the next group.
+  std::size_t groupStart = 0;
+  auto endGroup = [&] {
+    linha += DVLinhaDigitavel(StringView(linha).substr(groupStart));
+    linha.insert(groupStart + std::min<std::size_t>(5, linha.size() - groupStart), 1, u'.');
+    linha.push_back(u' ');
+    groupStart = linha.size();
+  };
+  const StringView livre = e.CampoLivre;
+  const bool santander = e.NumeroBanco == u"033";
+  linha.append(e.NumeroBanco);
+  if (santander) {
+    linha += u"99";
+    linha.append(Part(e.Convenio, 1, 4));
+  } else {
+    linha += u'9';
+    linha.append(Part(livre, 1, 5));
+  }
+  endGroup();
+  if (santander) {
+    linha.append(Part(e.Convenio, 5, 3));
+    linha.append(Part(e.NossoNumero, 1, 7));
+  } else if (e.NumeroBanco == u"399" && e.Carteira != 0) {
+    linha.append(Part(e.NossoNumero, 6, 5));
+    linha.append(Part(e.NossoNumero, 12, 1));
+    linha.append(e.NumeroAgencia);
+  } else {
+    linha.append(Part(livre, 6, 10));
+  }
+  endGroup();
+  if (santander) {
+    linha.append(Part(e.NossoNumero, 8, 6));
+    linha += u'0';
+    linha.append(e.CarteiraConsulta);
+  } else {
+    linha.append(Part(livre, 16, 10));
+  }
+  endGroup();
+
+  // The 43 digits, then the general check digit over them put in as the fifth character.
+  String& barra = codes.CodigoBarras;
+  barra.reserve(48);
+  barra.append(e.NumeroBanco);
+  barra.push_back(u'9');
+  barra += fator;
+  barra += valor10;
+  barra.append(livre);
+  const String dv = DVCodigoBarras(barra);
+  barra.insert(std::min<std::size_t>(4, barra.size()), dv);
+
   linha += dv;
   // Group 5: factor and value right-aligned in 20 characters.
   linha.push_back(u' ');

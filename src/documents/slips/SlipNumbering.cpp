@@ -1,5 +1,9 @@
 #include "documents/slips/SlipNumbering.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "documents/slips/SlipCheckDigits.h"
 #include "facade/VtUtils.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -14,6 +18,12 @@ bool RequireLength(StringView bloquete, int size, String& mensagem) {
   if (static_cast<int>(bloquete.size()) == size) return true;
   mensagem = LengthMessage(size);
   return false;
+}
+
+// The banks both length checks list, with or without a rule of their own.
+bool ListedBank(int bank) {
+  static constexpr int kListed[] = {1, 4, 33, 47, 104, 237, 320, 341, 347, 356, 389, 399, 409, 422, 453, 479, 756};
+  return std::find(std::begin(kListed), std::end(kListed), bank) != std::end(kListed);
 }
 
 }  // namespace
@@ -96,7 +106,8 @@ void FormataBloqueteReimpresso(TDadosCobranca& dados, StringView nrBoleto) {
 bool ValidaTamanhoBloquete(StringView numeroBanco, StringView convenio, StringView bloquete, int carteira,
                            String& mensagem, bool recusaBancoNaoListado) {
   mensagem.clear();
-  switch (SafeStrToInt(numeroBanco)) {
+  const int bank = NumeroBancoInteiro(numeroBanco);
+  switch (bank) {
     case 1:
       if (convenio.size() == 6) return RequireLength(bloquete, 11, mensagem);
       if (convenio.size() == 7) return RequireLength(bloquete, 17, mensagem);
@@ -126,16 +137,8 @@ bool ValidaTamanhoBloquete(StringView numeroBanco, StringView convenio, StringVi
         return false;
       }
       return true;
-    case 320:
-    case 347:
-    case 389:
-    case 409:
-    case 422:
-    case 453:
-    case 479:
-      return true;
     default:
-      return !recusaBancoNaoListado;
+      return ListedBank(bank) || !recusaBancoNaoListado;
   }
 }
 
@@ -143,7 +146,8 @@ bool ValidaTamanhoConvenio(StringView numeroBanco, StringView convenio, int cart
                            bool recusaBancoNaoListado) {
   mensagem.clear();
   const std::size_t size = convenio.size();
-  switch (SafeStrToInt(numeroBanco)) {
+  const int bank = NumeroBancoInteiro(numeroBanco);
+  switch (bank) {
     case 1:
       if (size == 6 || size == 7) return true;
       mensagem = u"Convênio precisa ter 6 ou 7 dígitos";
@@ -160,21 +164,7 @@ bool ValidaTamanhoConvenio(StringView numeroBanco, StringView convenio, int cart
       if (size == 8) return true;
       mensagem = u"Convênio precisa ter 8 dígitos";
       return false;
-    case 4:
-    case 47:
-    case 237:
-    case 320:
-    case 341:
-    case 347:
-    case 356:
-    case 389:
-    case 399:
-    case 409:
-    case 422:
-    case 453:
-    case 479:
-      return true;
     default:
-      return !recusaBancoNaoListado;
+      return ListedBank(bank) || !recusaBancoNaoListado;
   }
 }

@@ -43,7 +43,7 @@ Slip MakeSlip(StringView banco, StringView agencia, StringView dvAgencia, String
   s.linha.Conta = String(conta);
   s.linha.DVConta = String(dvConta);
   s.linha.NumeroBanco = String(banco);
-  s.linha.DVBanco = u"9";
+  s.linha.DVBanco = String(u"9");
   s.linha.CodigoOperacao = String(codigoOperacao);
   s.dados = CarregaDadosAgente(s.linha, false, TContaCobranca(), 0, bloquete);
   FormataBloqueteReimpresso(s.dados, bloquete);

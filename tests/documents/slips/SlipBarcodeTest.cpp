@@ -54,6 +54,10 @@ TEST(SlipBarcode, EncodesPairsAsInterleavedBarAndSpaceFlags) {
       {u"12", u"1001000011"},
       {u"00", u"0000111100"},
       {u"90", u"0010011100"},
+      // 3 = 11000, 4 = 00101; 5 = 10100, 6 = 01100; 7 = 00011, 8 = 10010.
+      {u"34", u"1010010001"},
+      {u"56", u"1001110000"},
+      {u"78", u"0100001110"},
       // An odd count gets a leading 0; a non-digit encodes as 0.
       {u"1", u"0100101001"},
       {u"A1", u"0100101001"},
@@ -78,6 +82,7 @@ TEST(SlipBarcode, PaintsColumnsOneTo405WithNarrowAndWideElements) {
   }
   expected += "11101";
   ASSERT_EQ(expected.size(), 406u);
+  expected.append(14, '0');  // the rest of the bitmap stays white
 
   auto bitmap = std::make_unique<TRpBitmap>();
   bitmap->SetSize(420, 70);
@@ -85,7 +90,7 @@ TEST(SlipBarcode, PaintsColumnsOneTo405WithNarrowAndWideElements) {
   for (int y = 0; y < I2de5Altura; ++y) {
     std::string row;
     for (int x = 0; x < 420; ++x) row.push_back(bitmap->Pixel(x, y) == clBlack ? '1' : '0');
-    ASSERT_EQ(row, expected + std::string(14, '0')) << "row " << y;
+    ASSERT_EQ(row, expected) << "row " << y;
   }
   // Rows from 61 down stay white (the wide pen's round end may touch row 60).
   for (int x = 0; x < 420; ++x) EXPECT_EQ(bitmap->Pixel(x, 61), clWhite) << x;
