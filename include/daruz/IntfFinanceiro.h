@@ -95,6 +95,15 @@ using TArrayDadosColeta = std::vector<IPtr<IDadosColeta>>;
 using TArrayDadosColetaItem = std::vector<IPtr<IDadosColetaItem>>;
 using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 
+// ICliente and IContasaPagar add an own Post or Edit with an argument whose default makes Post()
+// or Edit() on them call the usable one; the base's operation keeps its slot (reached through
+// IDBEditActions) and always raises. The hiding is intended; compilers report it at the base's
+// declaration, hence the span of the pragma.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
+#endif
+
 // Editing one record.
 class DARUZ_PUBLIC IDBEditActions : public virtual IInterface {
  public:
@@ -118,272 +127,2074 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
   virtual bool Bof() = 0;
 };
 
+// Entity interfaces. Each declares its own operations after its base's, in slot order.
+// - Open of a record selects nothing (ready for Append); Open of a child selects the rows of
+//   its master's current record and answers whether there are any. Find and its kin select by
+//   their arguments and answer whether a row was found.
+// - A getter reads one column of the current row (null reads as "" or 0); a setter writes it and
+//   needs the record in insert or edit state. Where the name does not say which column, a
+//   comment does.
+// - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
+//   saves: its rows reach the database with the master's Post.
+
 // ---- Receivables, settlements, postings, customers and collection agents.
 
+// A receivable (table CRE). Post derives the totals and withheld taxes from the services and
+// items, checks them against the instalments and apportionments, and saves every child.
 class DARUZ_PUBLIC IContasaReceber : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EAB3087A-52F6-434B-92C1-BBC65B643A2B}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  // Codes of the company's receivables with that document (any letter case), joined by ";".
+  virtual String GetCodigoWithDocumento(const String& aDocumento) = 0;
+  // Codes of the receivables with an instalment carrying that slip, joined by ";".
+  virtual String GetCodigoWithBoleto(const String& aBoleto, std::int32_t aIdBloquete) = 0;
+  // Cancels the plain instalments without settlements at once; the slips it left out, or "".
+  virtual String CancelaVencimentosDiversosEmAberto(TDateTime aDtCancel, const String& aMotCancel) = 0;
+  // Moves one slip to a new due date and number at once; "" when done, else the refusal.
+  virtual String AlteraVencimentoDiversoEmAberto(TDateTime aNewDtVenc, const String& aOldNrBoleto,
+                                                 const String& aNewNrBoleto, std::int32_t aOldIdBloquete,
+                                                 std::int32_t aNewIdBloquete) = 0;
+  // The company's overdue open instalments: a line of column names, then one line per
+  // instalment, fields joined by ";".
+  virtual std::vector<String> GetListaVencimentosEmAberto() = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroResultados() = 0;
+  virtual void SetCentroResultados(const String& Value) = 0;
+  // The customer's CNPJ/CPF; the setter finds the customer by it (raises when there is none).
+  virtual String GetCliente() = 0;
+  virtual void SetCliente(const String& CNPJCPF) = 0;
+  // CLI_CODIGO
+  virtual String GetCodigoCliente() = 0;
+  virtual void SetCodigoCliente(const String& Value) = 0;
+  // CRD_CODIGO
+  virtual String GetReceita() = 0;
+  virtual void SetReceita(const String& Value) = 0;
+  virtual String GetDocumento() = 0;
+  virtual void SetDocumento(const String& Value) = 0;
+  virtual String GetTipoGeracao() = 0;
+  virtual void SetTipoGeracao(const String& Value) = 0;
+  // DTEMISSAO; the setter drops the time of day and fills a blank MesAnoComp.
+  virtual TDateTime GetEmissao() = 0;
+  virtual void SetEmissao(TDateTime Value) = 0;
+  // Services plus items; set by Post.
+  virtual double GetValor() = 0;
+  virtual double GetISS() = 0;
+  virtual void SetISS(double Value) = 0;
+  virtual double GetIRRF() = 0;
+  virtual void SetIRRF(double Value) = 0;
+  virtual double GetINSS() = 0;
+  virtual void SetINSS(double Value) = 0;
+  virtual double GetPIS() = 0;
+  virtual void SetPIS(double Value) = 0;
+  virtual double GetCOFINS() = 0;
+  virtual void SetCOFINS(double Value) = 0;
+  // CSL
+  virtual double GetCSLL() = 0;
+  virtual void SetCSLL(double Value) = 0;
+  // The services' discounts; set by Post.
+  virtual double GetDescontoIncondicional() = 0;
+  virtual std::int32_t GetExportaXW() = 0;
+  virtual void SetExportaXW(std::int32_t Value) = 0;
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  // MesAnoComp, "YYYYMM"
+  virtual String GetMesAno() = 0;
+  virtual void SetMesAno(const String& Value) = 0;
+  virtual IPtr<IVencimentosaReceber> GetVencimentosaReceber() = 0;
+  virtual IPtr<IVencimentosChequesaReceber> GetVencimentosChequesaReceber() = 0;
+  virtual IPtr<IVencimentosCartoesaReceber> GetVencimentosCartoesaReceber() = 0;
+  virtual IPtr<IServicosaReceber> GetServicosaReceber() = 0;
+  virtual IPtr<IItensaReceber> GetItensaReceber() = 0;
+  virtual IPtr<IRateiosaReceber> GetRateiosaReceber() = 0;
 };
 
+// Plain instalments of a receivable (table VDR).
 class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{1E58976D-0E8E-4373-BBF3-D51CC328A3A7}");
+  virtual bool Open() = 0;
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  // Cancels the current instalment and writes the pending instalment changes at once.
+  virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
+  // Deletes every settlement of the current instalment and their postings and reopens it, at once.
+  virtual bool ExluirTodasBaixas() = 0;
+  // Value less active settlements, read from the database (0 for an unknown instalment).
+  virtual double ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) = 0;
+  // CRE_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // DTVENC; the setter drops the time of day.
+  virtual TDateTime GetVencimento() = 0;
+  virtual void SetVencimento(TDateTime Value) = 0;
+  // VALOR; the setter also writes VALORORIGINAL.
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  // TDC_CODIGO
+  virtual String GetTipoDocumento() = 0;
+  virtual void SetTipoDocumento(const String& Value) = 0;
+  virtual String GetTitulo() = 0;
+  virtual void SetTitulo(const String& Value) = 0;
+  // COB_CODIGO
+  virtual String GetAgenteCobrador() = 0;
+  virtual void SetAgenteCobrador(const String& Value) = 0;
+  virtual String GetNrBoleto() = 0;
+  virtual void SetNrBoleto(const String& Value) = 0;
+  virtual std::int32_t GetIdBloquete() = 0;
+  virtual void SetIdBloquete(std::int32_t Value) = 0;
+  virtual TDateTime GetDtCancel() = 0;
+  // DESCONTO
+  virtual double GetDescontoPrevisto() = 0;
+  virtual void SetDescontoPrevisto(double Value) = 0;
+  virtual std::int32_t GetQuitado() = 0;
+  virtual void SetQuitado(std::int32_t Value) = 0;
 };
 
+// Cheque instalments of a receivable (table VHR).
 class DARUZ_PUBLIC IVencimentosChequesaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{2B5857CD-E3EE-4DA1-8C87-0BC53DB16161}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // Cancels the current instalment and writes the pending instalment changes at once.
+  virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
+  // Value less active settlements of cheques not returned, read from the database.
+  virtual double ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) = 0;
+  // CRE_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // BAN_CODIGO
+  virtual String GetBanco() = 0;
+  virtual void SetBanco(const String& Value) = 0;
+  // The bank's number, through BAN_CODIGO.
+  virtual String GetBancoNumero() = 0;
+  virtual void SetBancoNumero(const String& Value) = 0;
+  virtual String GetAgencia() = 0;
+  virtual void SetAgencia(const String& Value) = 0;
+  virtual String GetCC() = 0;
+  virtual void SetCC(const String& Value) = 0;
+  virtual String GetNumero() = 0;
+  virtual void SetNumero(const String& Value) = 0;
+  virtual String GetTitular() = 0;
+  virtual void SetTitular(const String& Value) = 0;
+  // DTVENC; the setter drops the time of day.
+  virtual TDateTime GetVencimento() = 0;
+  virtual void SetVencimento(TDateTime Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual TDateTime GetDtCancel() = 0;
+  virtual std::int32_t GetQuitado() = 0;
+  virtual void SetQuitado(std::int32_t Value) = 0;
 };
 
+// Card instalments of a receivable (table VCR).
 class DARUZ_PUBLIC IVencimentosCartoesaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EC9A4EDF-BFDE-4B8F-8B33-127D15F4FE6B}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // Cancels the current instalment and writes the pending instalment changes at once.
+  virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
+  // Value less active settlements, read from the database.
+  virtual double ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) = 0;
+  // CRE_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // DTVENC; the setter drops the time of day.
+  virtual TDateTime GetVencimento() = 0;
+  virtual void SetVencimento(TDateTime Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  // ADC_CODIGO
+  virtual String GetAdministradora() = 0;
+  virtual void SetAdministradora(const String& Value) = 0;
+  virtual TDateTime GetDtCancel() = 0;
+  virtual double GetTAD_Valor() = 0;
+  virtual void SetTAD_Valor(double Value) = 0;
+  virtual std::int32_t GetQuitado() = 0;
+  virtual void SetQuitado(std::int32_t Value) = 0;
 };
 
+// Commissioned sellers of one service row of a receivable (table CSR).
 class DARUZ_PUBLIC IComissionadosServicosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{832C9750-95F8-427B-A19E-247521979B37}");
+  virtual bool Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial, const String& VRP_Codigo,
+                    std::int32_t Sequencial) = 0;
+  // The commissions of the service module's current row.
+  virtual bool Open() = 0;
+  // CRE_CODIGO
+  virtual String GetCodigoContasAReceber() = 0;
+  // SCR_SEQUENCIAL
+  virtual std::int32_t GetSequencialServicoContasAReceber() = 0;
+  // VRP_CODIGO
+  virtual String GetVendedorRepresentante() = 0;
+  virtual void SetVendedorRepresentante(const String& Value) = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // PERCENTUAL
+  virtual double GetPercentualComissao() = 0;
+  virtual void SetPercentualComissao(double Value) = 0;
 };
 
+// Service rows of a receivable (table SCR).
 class DARUZ_PUBLIC IServicosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FF652AFD-2181-4420-945F-7BE5E87ED461}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  // Also opens the commissions of the first row.
+  virtual bool Open() = 0;
+  // CRE_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // SER_CODIGO
+  virtual String GetServico() = 0;
+  virtual void SetServico(const String& Value) = 0;
+  // MDS_CODIGO
+  virtual String GetModalidade() = 0;
+  virtual void SetModalidade(const String& Value) = 0;
+  // VALORBRUTO, the gross value; the setter also writes VALOR.
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  // Moving the service rows does not reopen it: call its Open for the row wanted.
+  virtual IPtr<IComissionadosServicosaReceber> GetComissionadosServicosaReceber() = 0;
+  // The receivable's Post calls it after applying the service rows: clears their cache and
+  // writes the commissions.
+  virtual void ApplyUpdatesSCR() = 0;
+  virtual double GetDescontoIncondicional() = 0;
+  virtual void SetDescontoIncondicional(double Value) = 0;
+  // VALOR, the value after the unconditional discount.
+  virtual double GetValorLiquido() = 0;
 };
 
+// Product items of a receivable (table ICR).
 class DARUZ_PUBLIC IItensaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{62EF9A1B-15A3-4349-BDF7-93972223538F}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // CRE_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // PRO_CODIGO
+  virtual String GetItem() = 0;
+  virtual void SetItem(const String& Value) = 0;
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  // VALOR, the unit value.
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual String GetCFOP_Codigo() = 0;
+  virtual void SetCFOP_Codigo(const String& Value) = 0;
+  virtual String GetSTA_Codigo() = 0;
+  virtual void SetSTA_Codigo(const String& Value) = 0;
+  virtual String GetSTB_Codigo() = 0;
+  virtual void SetSTB_Codigo(const String& Value) = 0;
+  // Clears the cache after the receivable's Post has applied it.
+  virtual void ApplyUpdatesICR() = 0;
 };
 
+// Revenue apportionments of a receivable (table RRR).
 class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FAD9FBEC-5683-4648-B6B2-DA9426965D72}");
+  virtual bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) = 0;
+  virtual bool Open() = 0;
+  // CRE_CODIGO
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroDeResultados() = 0;
+  virtual void SetCentroDeResultados(const String& Value) = 0;
+  // CRD_CODIGO
+  virtual String GetReceita() = 0;
+  virtual void SetReceita(const String& Value) = 0;
+  // OBS
+  virtual String GetObservacao() = 0;
+  virtual void SetObservacao(const String& Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  // Clears the cache after the receivable's Post has applied it.
+  virtual void ApplyUpdatesRRR() = 0;
 };
 
+// Settlement of a plain instalment in money (table BVD). Post checks the instalment's balance,
+// marks it paid when settled in full and writes the postings; Edit always raises (a settlement
+// is cancelled or deleted, never edited). The SetLAN_ values steer the postings of the next Post.
 class DARUZ_PUBLIC IBaixaVencimentoaReceber : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{0C04DB06-B83F-4FF8-BC74-FDA06F93C818}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& CRE_Codigo, std::int32_t SequencialVencimento, std::int32_t Sequencial) = 0;
+  virtual void CancelarBaixa(TDateTime aData, const String& aMotivo) = 0;
+  // VDR_CRE_CODIGO
+  virtual String GetCRE_Codigo() = 0;
+  virtual void SetCRE_Codigo(const String& Value) = 0;
+  // VDR_SEQUENCIAL
+  virtual std::int32_t GetSequencialVencimento() = 0;
+  virtual void SetSequencialVencimento(std::int32_t Value) = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // DATA; the setter drops the time of day.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual double GetDesconto() = 0;
+  virtual void SetDesconto(double Value) = 0;
+  virtual double GetJuros() = 0;
+  virtual void SetJuros(double Value) = 0;
+  virtual double GetMulta() = 0;
+  virtual void SetMulta(double Value) = 0;
+  virtual TDateTime GetDtCancel() = 0;
+  // OBSCANCEL
+  virtual String GetMotivoCancel() = 0;
+  virtual std::int32_t GetExportaXW() = 0;
+  virtual void SetExportaXW(std::int32_t Value) = 0;
+  virtual void SetLAN_ContaFinanceira(const String& Value) = 0;
+  virtual void SetLAN_Historico(const String& Value) = 0;
+  virtual void SetLAN_CRD_Desconto(const String& Value) = 0;
+  virtual void SetLAN_CRD_Juros(const String& Value) = 0;
+  virtual void SetLAN_CRD_Multa(const String& Value) = 0;
+  virtual void SetLAN_CRS_Desconto(const String& Value) = 0;
+  virtual void SetLAN_CRS_Juros(const String& Value) = 0;
+  virtual void SetLAN_CRS_Multa(const String& Value) = 0;
 };
 
+// Settlement of a cheque instalment (table BVH); as IBaixaVencimentoaReceber.
 class DARUZ_PUBLIC IBaixaVencimentoChequeaReceber : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{A87DD286-FE23-4885-B468-C6577102B183}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& CRE_Codigo, std::int32_t SequencialVencimento, std::int32_t Sequencial) = 0;
+  virtual void CancelarBaixa(TDateTime aData, const String& aMotivo) = 0;
+  // VHR_CRE_CODIGO
+  virtual String GetCRE_Codigo() = 0;
+  virtual void SetCRE_Codigo(const String& Value) = 0;
+  // VHR_SEQUENCIAL
+  virtual std::int32_t GetSequencialVencimento() = 0;
+  virtual void SetSequencialVencimento(std::int32_t Value) = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // DATA, time of day kept.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual double GetDesconto() = 0;
+  virtual void SetDesconto(double Value) = 0;
+  virtual double GetJuros() = 0;
+  virtual void SetJuros(double Value) = 0;
+  virtual TDateTime GetDtCancel() = 0;
+  // OBSCANCEL
+  virtual String GetMotivoCancel() = 0;
+  virtual std::int32_t GetExportaXW() = 0;
+  virtual void SetExportaXW(std::int32_t Value) = 0;
+  virtual void SetLAN_ContaFinanceira(const String& Value) = 0;
+  virtual void SetLAN_Historico(const String& Value) = 0;
+  virtual void SetLAN_CRD_Desconto(const String& Value) = 0;
+  virtual void SetLAN_CRD_Juros(const String& Value) = 0;
 };
 
+// Settlement of a card instalment (table BVC); as IBaixaVencimentoaReceber.
 class DARUZ_PUBLIC IBaixaVencimentoCartaoaReceber : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{7F98BBE9-4E59-48F5-AECA-32731C566330}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& CRE_Codigo, std::int32_t SequencialVencimento, std::int32_t Sequencial) = 0;
+  virtual void CancelarBaixa(TDateTime aData, const String& aMotivo) = 0;
+  // VCR_CRE_CODIGO
+  virtual String GetCRE_Codigo() = 0;
+  virtual void SetCRE_Codigo(const String& Value) = 0;
+  // VCR_SEQUENCIAL
+  virtual std::int32_t GetSequencialVencimento() = 0;
+  virtual void SetSequencialVencimento(std::int32_t Value) = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // DATA, time of day kept.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual double GetTaxa() = 0;
+  virtual void SetTaxa(double Value) = 0;
+  virtual TDateTime GetDtCancel() = 0;
+  // OBSCANCEL
+  virtual String GetMotivoCancel() = 0;
+  virtual std::int32_t GetExportaXW() = 0;
+  virtual void SetExportaXW(std::int32_t Value) = 0;
+  virtual void SetLAN_ContaFinanceira(const String& Value) = 0;
+  virtual void SetLAN_Historico(const String& Value) = 0;
+  virtual void SetLAN_CRD_Taxa(const String& Value) = 0;
 };
 
+// A customer (table CLI) with its services.
 class DARUZ_PUBLIC ICliente : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{D264BE57-F398-4646-B553-4F6E3F1ECDC4}");
+  virtual bool Find(const String& CNPJCPF) = 0;
+  // The code is filled as SetCodigo fills it.
+  virtual bool FindCodigo(const String& Codigo) = 0;
+  virtual bool FindIdentificador(const String& Identificador) = 0;
+  // The current customer's open instalments: "CRE_Codigo;Sequencial" lines.
+  virtual String VencimentosEmAberto() = 0;
+  // The current customer's open instalments with a slip: ";"-separated fields per line.
+  virtual String VencimentosBoletosEmAberto() = 0;
+  // Every instalment of the current customer: "type;CRE_Codigo;Sequencial;state" lines.
+  virtual String VencimentosGeral(bool ConsideraCancelados) = 0;
+  // Cancels every service of the customer at once.
+  virtual void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) = 0;
+  // Saves the customer and its services; with CriticaCPFCNPJ an insertion is refused when
+  // another customer has the same CNPJ/CPF.
+  virtual void Post(bool CriticaCPFCNPJ = true) = 0;
+  virtual void Close() = 0;
+  // CODIGO; the setter keeps 6 characters, filled on the left with "0".
+  virtual String GetCodigo() = 0;
+  virtual void SetCodigo(const String& Value) = 0;
+  virtual String GetNome() = 0;
+  virtual void SetNome(const String& Value) = 0;
+  virtual String GetNomeFantasia() = 0;
+  virtual void SetNomeFantasia(const String& Value) = 0;
+  // Setter first.
+  virtual void SetSenhaPortal(const String& Value) = 0;
+  virtual String GetSenhaPortal() = 0;
+  virtual String GetCNPJCPF() = 0;
+  virtual void SetCNPJCPF(const String& Value) = 0;
+  // ENDCEP
+  virtual String GetCEP() = 0;
+  virtual void SetCEP(const String& Value) = 0;
+  // ENDLOGRADOURO
+  virtual String GetLogradouro() = 0;
+  virtual void SetLogradouro(const String& Value) = 0;
+  // ENDBAIRRO
+  virtual String GetBairro() = 0;
+  virtual void SetBairro(const String& Value) = 0;
+  // ENDNUMERO
+  virtual String GetNumero() = 0;
+  virtual void SetNumero(const String& Value) = 0;
+  // ENDCOMPLEMENTO
+  virtual String GetComplemento() = 0;
+  virtual void SetComplemento(const String& Value) = 0;
+  // MUN_UFD_SIGLA; "" stores null.
+  virtual String GetUF() = 0;
+  virtual void SetUF(const String& Value) = 0;
+  // MUN_CODIGO; "" stores null.
+  virtual String GetCidade() = 0;
+  virtual void SetCidade(const String& Value) = 0;
+  virtual String GetDDD() = 0;
+  virtual void SetDDD(const String& Value) = 0;
+  virtual String GetFone() = 0;
+  virtual void SetFone(const String& Value) = 0;
+  virtual String GetFax() = 0;
+  virtual void SetFax(const String& Value) = 0;
+  virtual String GetEmail() = 0;
+  virtual void SetEmail(const String& Value) = 0;
+  virtual String GetContato() = 0;
+  virtual void SetContato(const String& Value) = 0;
+  virtual String GetSite() = 0;
+  virtual void SetSite(const String& Value) = 0;
+  virtual String GetRG() = 0;
+  virtual void SetRG(const String& Value) = 0;
+  virtual String GetIE() = 0;
+  virtual void SetIE(const String& Value) = 0;
+  // GCL_CODIGO
+  virtual String GetGrupo() = 0;
+  virtual void SetGrupo(const String& Value) = 0;
+  // COB_CODIGO
+  virtual String GetAgenteCobrador() = 0;
+  virtual void SetAgenteCobrador(const String& Value) = 0;
+  // CRD_CODIGO
+  virtual String GetReceita() = 0;
+  virtual void SetReceita(const String& Value) = 0;
+  virtual String GetContaContabil() = 0;
+  virtual void SetContaContabil(const String& Value) = 0;
+  virtual std::int32_t GetExterior() = 0;
+  virtual void SetExterior(std::int32_t Value) = 0;
+  virtual String GetReferencia() = 0;
+  virtual void SetReferencia(const String& Value) = 0;
+  // VRP_CODIGO
+  virtual String GetVendedorRepresentante() = 0;
+  virtual void SetVendedorRepresentante(const String& Value) = 0;
+  // VENCIMENTO
+  virtual std::int32_t GetDiaVencimento() = 0;
+  virtual void SetDiaVencimento(std::int32_t Value) = 0;
+  virtual std::int32_t GetEtiqueta() = 0;
+  virtual void SetEtiqueta(std::int32_t Value) = 0;
+  virtual std::int32_t GetGeraNFAuto() = 0;
+  virtual void SetGeraNFAuto(std::int32_t Value) = 0;
+  // ISS
+  virtual std::int32_t GetRetemISS() = 0;
+  virtual void SetRetemISS(std::int32_t Value) = 0;
+  virtual std::int32_t GetRetemINSS() = 0;
+  virtual void SetRetemINSS(std::int32_t Value) = 0;
+  virtual String GetIM() = 0;
+  virtual void SetIM(const String& Value) = 0;
+  // ALIQISS
+  virtual double GetAliquotaISS() = 0;
+  virtual void SetAliquotaISS(double Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroResultado() = 0;
+  virtual void SetCentroResultado(const String& Value) = 0;
+  virtual String GetIdentificador() = 0;
+  virtual void SetIdentificador(const String& Value) = 0;
+  virtual String GetCelular() = 0;
+  virtual void SetCelular(const String& Value) = 0;
+  virtual TDateTime GetDtNascimento() = 0;
+  virtual void SetDtNascimento(TDateTime Value) = 0;
+  virtual String GetSexo() = 0;
+  virtual void SetSexo(const String& Value) = 0;
+  // VRP_CODIGO, as GetVendedorRepresentante.
+  virtual String GetRepresentante() = 0;
+  virtual void SetRepresentante(const String& Value) = 0;
+  virtual String GetCampoExtra1() = 0;
+  virtual void SetCampoExtra1(const String& Value) = 0;
+  virtual String GetCampoExtra2() = 0;
+  virtual void SetCampoExtra2(const String& Value) = 0;
+  virtual String GetCampoExtra3() = 0;
+  virtual void SetCampoExtra3(const String& Value) = 0;
+  virtual String GetCampoExtra4() = 0;
+  virtual void SetCampoExtra4(const String& Value) = 0;
+  virtual String GetCampoExtra5() = 0;
+  virtual void SetCampoExtra5(const String& Value) = 0;
+  virtual String GetCampoExtra6() = 0;
+  virtual void SetCampoExtra6(const String& Value) = 0;
+  virtual String GetCampoExtra7() = 0;
+  virtual void SetCampoExtra7(const String& Value) = 0;
+  virtual String GetCampoExtra8() = 0;
+  virtual void SetCampoExtra8(const String& Value) = 0;
+  virtual String GetCampoExtra9() = 0;
+  virtual void SetCampoExtra9(const String& Value) = 0;
+  virtual String GetCampoExtra10() = 0;
+  virtual void SetCampoExtra10(const String& Value) = 0;
+  virtual IPtr<IServicosCliente> GetServicosCliente() = 0;
 };
 
+// Services contracted by a customer (table SCL).
 class DARUZ_PUBLIC IServicosCliente : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{340E99A9-7853-42A4-8D9A-5A94E4E6B308}");
+  virtual bool Find(const String& Codigo, const String& SER_Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // The next line number for the customer.
+  virtual std::int32_t GetProximoSequencial() = 0;
+  // SER_CODIGO
+  virtual String GetServico() = 0;
+  virtual void SetServico(const String& Value) = 0;
+  // Setter first.
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // MDS_CODIGO
+  virtual String GetModalidade() = 0;
+  virtual void SetModalidade(const String& Value) = 0;
+  // IND_CODIGO
+  virtual String GetIndexador() = 0;
+  virtual void SetIndexador(const String& Value) = 0;
+  // QTDINDICE; the setter rounds to 2 decimals.
+  virtual double GetQtdIndexador() = 0;
+  virtual void SetQtdIndexador(double Value) = 0;
+  // MESANOPRIORCOB
+  virtual String GetAnoMesPrimeiraCobranca() = 0;
+  virtual void SetAnoMesPrimeiraCobranca(const String& Value) = 0;
+  virtual TDateTime GetAquisicao() = 0;
+  virtual void SetAquisicao(TDateTime Value) = 0;
+  // REAJUSTE
+  virtual String GetAnoMesReajuste() = 0;
+  virtual void SetAnoMesReajuste(const String& Value) = 0;
+  // OBS
+  virtual String GetObservacao() = 0;
+  virtual void SetObservacao(const String& Value) = 0;
+  // DESCNOTA
+  virtual String GetDescricaoNota() = 0;
+  virtual void SetDescricaoNota(const String& Value) = 0;
+  // COMPDESCNOTA
+  virtual String GetComplementoDescricaoNota() = 0;
+  virtual void SetComplementoDescricaoNota(const String& Value) = 0;
+  virtual String GetContrato() = 0;
+  virtual void SetContrato(const String& Value) = 0;
+  // DTCANCEL
+  virtual TDateTime GetDtCancelamento() = 0;
+  virtual void SetDtCancelamento(TDateTime Value) = 0;
+  // OBSCANCEL
+  virtual String GetObsCancelamento() = 0;
+  virtual void SetObsCancelamento(const String& Value) = 0;
+  virtual String GetCRS_Codigo() = 0;
+  virtual void SetCRS_Codigo(const String& Value) = 0;
+  virtual double GetDescPrevisto() = 0;
+  virtual void SetDescPrevisto(double Value) = 0;
 };
 
+// A collection agent (table COB); the code is always drawn.
 class DARUZ_PUBLIC IAgenteCobrador : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{B75A8CF0-810A-4EE9-A675-5B7FC5334011}");
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  virtual String GetNome() = 0;
+  virtual void SetNome(const String& Value) = 0;
 };
 
+// A posting to a financial account (table LAN) with its apportionments.
 class DARUZ_PUBLIC ILancamentos : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{0DAEC335-0E0B-4EA1-BD6E-A818245B13DF}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CON_CODIGO
+  virtual String GetConta() = 0;
+  virtual void SetConta(const String& Value) = 0;
+  // DATA; the setter drops the time of day.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  // Numbered per day and establishment when the code is drawn.
+  virtual std::int32_t GetSequencial() = 0;
+  // CRS_CODIGO
+  virtual String GetCentroResultados() = 0;
+  virtual void SetCentroResultados(const String& Value) = 0;
+  // CRD_CODIGO
+  virtual String GetReceitaDespesa() = 0;
+  virtual void SetReceitaDespesa(const String& Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual String GetNatureza() = 0;
+  virtual void SetNatureza(const String& Value) = 0;
+  virtual std::int32_t GetExportaXW() = 0;
+  virtual void SetExportaXW(std::int32_t Value) = 0;
+  virtual String GetHistorico() = 0;
+  virtual void SetHistorico(const String& Value) = 0;
+  virtual IPtr<IRateioLancamentos> GetRateioLancamentos() = 0;
+  virtual String GetOrigem() = 0;
+  virtual void SetOrigem(const String& Value) = 0;
 };
 
+// Apportionments of a posting (table RDL).
 class DARUZ_PUBLIC IRateioLancamentos : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{E797B3AE-8A3C-45FE-8A75-6E8421BCA76C}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // LAN_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroResultados() = 0;
+  virtual void SetCentroResultados(const String& Value) = 0;
+  // CRD_CODIGO
+  virtual String GetReceitaDespesa() = 0;
+  virtual void SetReceitaDespesa(const String& Value) = 0;
+  // "E" adds to the posting's balance, anything else subtracts.
+  virtual String GetNatureza() = 0;
+  virtual void SetNatureza(const String& Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual String GetHistorico() = 0;
+  virtual void SetHistorico(const String& Value) = 0;
 };
 
 // ---- Payables.
 
-class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
- public:
-  static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
-};
-
-class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
- public:
-  static constexpr TGUID IID = MakeGUID("{C7497A82-545D-49E0-A7B6-002CB9DFFC55}");
-};
-
-class DARUZ_PUBLIC IDocContasaPagar : public IDBEditAndNavigateActions {
- public:
-  static constexpr TGUID IID = MakeGUID("{F262C71B-0E26-4862-A99D-B55FC51D2548}");
-};
-
+// A payable (table CPG) with its instalments, expenses and documents. Post checks and saves
+// every child and, with the company setting "TRIBUTOSONLINE", rebuilds the withheld-tax
+// payables.
 class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{007780F7-E710-4374-965F-52537B1C734C}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  // The supplier's one open payable of that issue date (then selected): its code; "" when none,
+  // a message text when there are several.
+  virtual String FindContasaPagarEmAberto(const String& aFRN_Codigo, TDateTime aDtEmissao) = 0;
+  // Refuses a payable with settlements unless PermiteMesmoComBaixas.
+  virtual void Edit(bool PermiteMesmoComBaixas = false) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroResultados() = 0;
+  virtual void SetCentroResultados(const String& Value) = 0;
+  // The supplier's CNPJ/CPF; the setter finds the supplier by it (raises when there is none).
+  virtual String GetFornecedor() = 0;
+  virtual void SetFornecedor(const String& Value) = 0;
+  // FRN_CODIGO
+  virtual String GetCodigoFornecedor() = 0;
+  virtual void SetCodigoFornecedor(const String& Value) = 0;
+  // CRD_CODIGO
+  virtual String GetDespesa() = 0;
+  virtual void SetDespesa(const String& Value) = 0;
+  virtual String GetDocumento() = 0;
+  virtual void SetDocumento(const String& Value) = 0;
+  // TDC_CODIGO
+  virtual String GetTipoDocumento() = 0;
+  virtual void SetTipoDocumento(const String& Value) = 0;
+  // DTEMISSAO; the setter drops the time of day and fills a blank MESANOCOMP.
+  virtual TDateTime GetEmissao() = 0;
+  virtual void SetEmissao(TDateTime Value) = 0;
+  virtual String GetMesAnoComp() = 0;
+  virtual void SetMesAnoComp(const String& Value) = 0;
+  // DTENTRADA; the setter drops the time of day.
+  virtual TDateTime GetDtEntrada() = 0;
+  virtual void SetDtEntrada(TDateTime Value) = 0;
+  // The instalments' total; set by Post.
+  virtual double GetValor() = 0;
+  // VALOR plus the withheld taxes; set by Post.
+  virtual double GetValorBruto() = 0;
+  // CON_CODIGO
+  virtual String GetContaFinanceira() = 0;
+  virtual void SetContaFinanceira(const String& Value) = 0;
+  virtual std::int32_t GetExportaXW() = 0;
+  virtual void SetExportaXW(std::int32_t Value) = 0;
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  virtual double GetISSValor() = 0;
+  virtual void SetISSValor(double Value) = 0;
+  virtual double GetISSBase() = 0;
+  virtual void SetISSBase(double Value) = 0;
+  virtual double GetIRRFBase() = 0;
+  virtual void SetIRRFBase(double Value) = 0;
+  // IRRFCPF
+  virtual double GetIRRFValorCPF() = 0;
+  virtual void SetIRRFValorCPF(double Value) = 0;
+  // IRRFCNPJ
+  virtual double GetIRRFValorCNPJ() = 0;
+  virtual void SetIRRFValorCNPJ(double Value) = 0;
+  // INSSCPF
+  virtual double GetINSSValorCPF() = 0;
+  virtual void SetINSSValorCPF(double Value) = 0;
+  // INSSCNPJ
+  virtual double GetINSSValorCNPJ() = 0;
+  virtual void SetINSSValorCNPJ(double Value) = 0;
+  virtual double GetINSSBase() = 0;
+  virtual void SetINSSBase(double Value) = 0;
+  // PISVALOR
+  virtual double GetPISCOFINSCSLLValor() = 0;
+  virtual void SetPISCOFINSCSLLValor(double Value) = 0;
+  // PISBASE
+  virtual double GetPISCOFINSCSLLBase() = 0;
+  virtual void SetPISCOFINSCSLLBase(double Value) = 0;
+  // ORIGEMCPG
+  virtual String GetOrigem() = 0;
+  virtual void SetOrigem(const String& Value) = 0;
+  virtual IPtr<IVencimentosaPagar> GetVencimentosaPagar() = 0;
+  virtual IPtr<IDespesasaPagar> GetDespesasaPagar() = 0;
+  // Column Campo of the tax-parameter row valid at dData (0 when none or null).
+  virtual double GetSituacaoLegislacao(const String& Campo, TDateTime dData) = 0;
+  virtual IPtr<IDocContasaPagar> GetDocContasaPagar() = 0;
 };
 
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+// Instalments of a payable (table VCP) and their payment authorisations. The authorisation
+// operations work on the instalment named by their arguments, not on the current row.
+class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
+ public:
+  static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
+  virtual bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) = 0;
+  // Whether the supplier has an instalment of that due date and value; keeps no row selected.
+  virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
+  virtual bool Open() = 0;
+  virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
+  // Whether the current instalment has active settlements.
+  virtual bool ExisteBaixas() = 0;
+  virtual void AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
+                                 TDateTime DataAutorizacao, std::int32_t Sequencial) = 0;
+  // A master user authorises every pending instalment of the payables entered before Data.
+  virtual void AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) = 0;
+  virtual void DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
+                                    std::int32_t Sequencial) = 0;
+  // The company setting "QTDAUTPAG".
+  virtual std::int32_t GetQtdAutorizacoesNecessarias() = 0;
+  virtual std::int32_t GetQtdAutorizacoesEfetuadas(const String& VCP_CPG_Codigo, TDateTime VCP_Data,
+                                                   std::int32_t VCP_Sequencial) = 0;
+  // The instalment's approvals: one row each, USU_Codigo and DataAut joined by "|".
+  virtual TLista GetAutorizantes(const String& VCP_CPG_Codigo, TDateTime VCP_Data, std::int32_t VCP_Sequencial) = 0;
+  virtual bool VencimentoAutorizado(const String& CPG_Codigo, TDateTime Data, std::int32_t Sequencial) = 0;
+  // The company setting "AUTOPGTO" is 1.
+  virtual bool UtilizaAutorizacaoPagamento() = 0;
+  // CPG_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  // DATA; the setter drops the time of day.
+  virtual TDateTime GetVencimento() = 0;
+  virtual void SetVencimento(TDateTime Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  // NUMTIT
+  virtual String GetTitulo() = 0;
+  virtual void SetTitulo(const String& Value) = 0;
+  virtual TDateTime GetDtCancel() = 0;
+};
+
+// Expense apportionments of a payable (table DCP).
+class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
+ public:
+  static constexpr TGUID IID = MakeGUID("{C7497A82-545D-49E0-A7B6-002CB9DFFC55}");
+  virtual bool Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
+                    const String& CentroResultados) = 0;
+  virtual bool Open() = 0;
+  // CPG_CODIGO
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroResultados() = 0;
+  virtual void SetCentroResultados(const String& Value) = 0;
+  // CRD_CODIGO
+  virtual String GetDespesa() = 0;
+  virtual void SetDespesa(const String& Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual String GetObs() = 0;
+  virtual void SetObs(const String& Value) = 0;
+};
+
+// Documents of a payable (table CPD).
+class DARUZ_PUBLIC IDocContasaPagar : public IDBEditAndNavigateActions {
+ public:
+  static constexpr TGUID IID = MakeGUID("{F262C71B-0E26-4862-A99D-B55FC51D2548}");
+  virtual bool Find(const String& Codigo, std::int32_t Seq) = 0;
+  virtual bool Open() = 0;
+  // CPG_Codigo
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  // Data, time of day kept.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  // TDC_Codigo
+  virtual String GetTipoDocumento() = 0;
+  virtual void SetTipoDocumento(const String& Value) = 0;
+  virtual String GetPath() = 0;
+  virtual void SetPath(const String& Value) = 0;
+  virtual String GetObservacao() = 0;
+  virtual void SetObservacao(const String& Value) = 0;
+};
+
+// Settlement of a payable instalment (table BVP). Post runs in a facade transaction, marks the
+// instalment paid when settled in full and writes the postings; Edit and Delete always raise.
+// The SetLAN_ values and the history steer the postings of the next Post.
 class DARUZ_PUBLIC IBaixaVencimentoaPagar : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{13E0230C-9F5A-47EE-912B-C19ED8850B0E}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& CPG_Codigo, std::int32_t VCP_Sequencial, TDateTime DataVencimento,
+                    std::int32_t Sequencial) = 0;
+  virtual void CancelarBaixa(TDateTime aData, const String& aMotivo) = 0;
+  // VCP_CPG_CODIGO
+  virtual String GetCPG_Codigo() = 0;
+  virtual void SetCPG_Codigo(const String& Value) = 0;
+  // VCP_DATA; the setter drops the time of day.
+  virtual TDateTime GetDataVencimento() = 0;
+  virtual void SetDataVencimento(TDateTime Value) = 0;
+  // VCP_SEQUENCIAL
+  virtual std::int32_t GetSequencialVencimento() = 0;
+  virtual void SetSequencialVencimento(std::int32_t Value) = 0;
+  // Post replaces it with the next number.
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // DATA; the setter drops the time of day.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual double GetDesconto() = 0;
+  virtual void SetDesconto(double Value) = 0;
+  virtual double GetJuros() = 0;
+  virtual void SetJuros(double Value) = 0;
+  virtual TDateTime GetDtCancel() = 0;
+  // OBSCANCEL
+  virtual String GetMotivoCancel() = 0;
+  // The postings' history, held by the module.
+  virtual String GetHistorico() = 0;
+  virtual void SetHistorico(const String& Value) = 0;
+  virtual void SetLAN_ContaFinanceira(const String& Value) = 0;
+  virtual void SetLAN_Historico(const String& Value) = 0;
+  virtual void SetLAN_CRD_Desconto(const String& Value) = 0;
+  virtual void SetLAN_CRD_Juros(const String& Value) = 0;
 };
 
 // ---- Commercial registries, invoices, stock and sales orders.
 
+// A stock issue (table SIT) with its items; Post rebuilds the stock balances.
 class DARUZ_PUBLIC ISaidas : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{46D7010C-D5DE-4435-BEA7-25E0D6528C4A}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroDeResultados() = 0;
+  virtual void SetCentroDeResultados(const String& Value) = 0;
+  // CRS_CODIGOORIGEM
+  virtual String GetCentroDeResultadosOrigem() = 0;
+  virtual void SetCentroDeResultadosOrigem(const String& Value) = 0;
+  // REQ_CODIGO
+  virtual String GetRequisitante() = 0;
+  virtual void SetRequisitante(const String& Value) = 0;
+  // CES_CODIGO
+  virtual String GetCentroDeEstoque() = 0;
+  virtual void SetCentroDeEstoque(const String& Value) = 0;
+  // DATA; the setter keeps the date only.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  // HORA; the setter keeps the time of day only.
+  virtual TDateTime GetHora() = 0;
+  virtual void SetHora(TDateTime Value) = 0;
+  // OBSERVACAO
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  virtual String GetDocumento() = 0;
+  virtual void SetDocumento(const String& Value) = 0;
+  virtual IPtr<IItensSaida> GetItensSaida() = 0;
 };
 
+// Items of a stock issue (table ISI).
 class DARUZ_PUBLIC IItensSaida : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{7222018E-1139-4940-90FC-AD3DC525A32F}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // SIT_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // PRO_CODIGO
+  virtual String GetItem() = 0;
+  virtual void SetItem(const String& Value) = 0;
+  // QTDE
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  virtual std::int32_t GetLOT_Sequencial() = 0;
+  virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
+  // Clears the cache without writing it.
+  virtual void ApplyUpdatesISI() = 0;
 };
 
+// A stock transfer between two stock centres (table TES) with its items; Post rebuilds the
+// balances of both.
 class DARUZ_PUBLIC ITransferenciaEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C9FC7FA1-1457-4BB5-99F0-46952C773934}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // DATA; the setter keeps the date only.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  // CES_ORIGEM
+  virtual String GetCentroDeEstoqueOrigem() = 0;
+  virtual void SetCentroDeEstoqueOrigem(const String& Value) = 0;
+  // CES_DESTINO
+  virtual String GetCentroDeEstoqueDestino() = 0;
+  virtual void SetCentroDeEstoqueDestino(const String& Value) = 0;
+  virtual String GetDescricao() = 0;
+  virtual void SetDescricao(const String& Value) = 0;
+  // HORA; the setter keeps the time of day only.
+  virtual TDateTime GetHora() = 0;
+  virtual void SetHora(TDateTime Value) = 0;
+  virtual IPtr<IItensTransferenciaEstoque> GetItensTransferenciaEstoque() = 0;
 };
 
+// Items of a stock transfer (table ITE).
 class DARUZ_PUBLIC IItensTransferenciaEstoque : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{E8A8817A-55F5-434E-93B0-6E5F11D98CED}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // TES_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // PRO_CODIGO
+  virtual String GetItem() = 0;
+  virtual void SetItem(const String& Value) = 0;
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  virtual std::int32_t GetLOT_Sequencial() = 0;
+  virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
+  // Clears the cache without writing it.
+  virtual void ApplyUpdatesITE() = 0;
 };
 
+// A stock entry (table ENT) with its items; Post rebuilds the stock balances.
 class DARUZ_PUBLIC IEntradas : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{0B934D58-CFBE-4AC0-BE49-822AE3F51819}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroDeResultados() = 0;
+  virtual void SetCentroDeResultados(const String& Value) = 0;
+  // CES_CODIGO
+  virtual String GetCentroDeEstoque() = 0;
+  virtual void SetCentroDeEstoque(const String& Value) = 0;
+  // FRN_CODIGO
+  virtual String GetFornecedor() = 0;
+  virtual void SetFornecedor(const String& Value) = 0;
+  // PED_CODIGO; a blank value stores null.
+  virtual String GetPedido() = 0;
+  virtual void SetPedido(const String& Value) = 0;
+  // TRA_CODIGO; a blank value stores null.
+  virtual String GetTransportadora() = 0;
+  virtual void SetTransportadora(const String& Value) = 0;
+  // DATA; the setter keeps the date only.
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  // HORA; the setter keeps the time of day only.
+  virtual TDateTime GetHora() = 0;
+  virtual void SetHora(TDateTime Value) = 0;
+  // OBSERVACAO
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  virtual String GetDocumento() = 0;
+  virtual void SetDocumento(const String& Value) = 0;
+  // Setter first, as in the two pairs below.
+  virtual void SetValor(double Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetFrete(double Value) = 0;
+  virtual double GetFrete() = 0;
+  virtual IPtr<IItensEntrada> GetItensEntrada() = 0;
 };
 
+// Items of a stock entry (table IEN); amounts and rates are stored as given.
 class DARUZ_PUBLIC IItensEntrada : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{B50B25EA-CFC6-4B4E-AEF3-A67386471D76}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // ENT_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // PRO_CODIGO
+  virtual String GetItem() = 0;
+  virtual void SetItem(const String& Value) = 0;
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  virtual std::int32_t GetLOT_Sequencial() = 0;
+  virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
+  // From here on each pair has its setter first. ALQIPI
+  virtual void SetAliquotaIPI(double Value) = 0;
+  virtual double GetAliquotaIPI() = 0;
+  // ALQICMSSUBST
+  virtual void SetAliquotaICMSSUBST(double Value) = 0;
+  virtual double GetAliquotaICMSSUBST() = 0;
+  virtual void SetFrete(double Value) = 0;
+  virtual double GetFrete() = 0;
+  virtual void SetICMSSobreIPI(std::int32_t Value) = 0;
+  virtual std::int32_t GetICMSSobreIPI() = 0;
+  // ALQICMSDIF
+  virtual void SetAliqICMSDiferenciada(double Value) = 0;
+  virtual double GetAliqICMSDiferenciada() = 0;
+  virtual void SetICMSNaoDeduzTotal(std::int32_t Value) = 0;
+  virtual std::int32_t GetICMSNaoDeduzTotal() = 0;
+  virtual void SetICMSBase(double Value) = 0;
+  virtual double GetICMSBase() = 0;
+  // ICMSALIQ
+  virtual void SetAliquotaICMS(double Value) = 0;
+  virtual double GetAliquotaICMS() = 0;
+  virtual void SetFreteCompoeBaseICMSSubst(std::int32_t Value) = 0;
+  virtual std::int32_t GetFreteCompoeBaseICMSSubst() = 0;
+  virtual void SetUnidadeEntrada(const String& Value) = 0;
+  virtual String GetUnidadeEntrada() = 0;
+  virtual void SetFatorConversao(double Value) = 0;
+  virtual double GetFatorConversao() = 0;
+  virtual void SetAcrescimo(double Value) = 0;
+  virtual double GetAcrescimo() = 0;
+  virtual void SetDesconto(double Value) = 0;
+  virtual double GetDesconto() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual double GetValor() = 0;
+  // Clears the cache without writing it.
+  virtual void ApplyUpdatesIEN() = 0;
 };
 
+// A purchase return (table DIF) with its items; Post rebuilds the stock balances.
 class DARUZ_PUBLIC IDevolucoesEntrada : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{1975A8B9-65BA-4F33-A17A-ACCB83C27251}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CES_CODIGO
+  virtual String GetCentroDeEstoque() = 0;
+  virtual void SetCentroDeEstoque(const String& Value) = 0;
+  // FRN_CODIGO
+  virtual String GetFornecedor() = 0;
+  virtual void SetFornecedor(const String& Value) = 0;
+  // NFS_CODIGO
+  virtual String GetNotaFiscal() = 0;
+  virtual void SetNotaFiscal(const String& Value) = 0;
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  virtual TDateTime GetHora() = 0;
+  virtual void SetHora(TDateTime Value) = 0;
+  // OBSERVACAO
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  virtual IPtr<IItensDevolucoesEntrada> GetItensDevolucao() = 0;
 };
 
+// Items of a purchase return (table IDF).
 class DARUZ_PUBLIC IItensDevolucoesEntrada : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{BA25DAF1-9BA3-4715-84AF-8CB0C21AEA90}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // DIF_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // PRO_CODIGO
+  virtual String GetItem() = 0;
+  virtual void SetItem(const String& Value) = 0;
+  // QTDE
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  virtual std::int32_t GetLOT_Sequencial() = 0;
+  virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
+  // Clears the cache without writing it.
+  virtual void ApplyUpdatesIDF() = 0;
 };
 
+// A sales return (table DIC) with its items; Post rebuilds the stock balances.
 class DARUZ_PUBLIC IDevolucoesSaida : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{BFCEAC76-2988-409A-8A70-D66BC5DC07B3}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CES_CODIGO
+  virtual String GetCentroDeEstoque() = 0;
+  virtual void SetCentroDeEstoque(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroDeResultados() = 0;
+  virtual void SetCentroDeResultados(const String& Value) = 0;
+  // CRS_CODIGODESTINO
+  virtual String GetCentroDeResultadosDestino() = 0;
+  virtual void SetCentroDeResultadosDestino(const String& Value) = 0;
+  // NFE_NUMERO
+  virtual String GetNumeroNotaFiscal() = 0;
+  virtual void SetNumeroNotaFiscal(const String& Value) = 0;
+  virtual String GetEspecie() = 0;
+  virtual void SetEspecie(const String& Value) = 0;
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  virtual TDateTime GetHora() = 0;
+  virtual void SetHora(TDateTime Value) = 0;
+  // OBSERVACAO
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  virtual IPtr<IItensDevolucoesSaida> GetItensDevolucoesSaida() = 0;
 };
 
+// Items of a sales return (table IDI).
 class DARUZ_PUBLIC IItensDevolucoesSaida : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FDBDD4C4-12D1-4116-B363-4CDDD229C9C7}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // DIC_CODIGO
+  virtual String GetCodigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // PRO_CODIGO
+  virtual String GetItem() = 0;
+  virtual void SetItem(const String& Value) = 0;
+  // QTDE
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  virtual std::int32_t GetLOT_Sequencial() = 0;
+  virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
+  // Clears the cache without writing it.
+  virtual void ApplyUpdatesIDI() = 0;
 };
 
 // IRequisicoes and ICentroEstoque carry one and the same id; hosts built against these values
 // rely on both as they stand.
+
+// Stock requisitions (table RIT) with their items; moving to another requisition reopens its
+// items.
 class DARUZ_PUBLIC IRequisicoes : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  // The company's requisitions, narrowed by each argument given (empty or 0: not narrowed): of
+  // that result centre, with a product of that item group, of that day.
+  virtual bool FindRequisicoes(const String& CodCentroDeResultados, const String& CodGrupoItem, TDateTime Data) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CRS_CODIGO
+  virtual String GetCentroDeResultados() = 0;
+  virtual void SetCentroDeResultados(const String& Value) = 0;
+  // REQ_CODIGO
+  virtual String GetRequisitante() = 0;
+  virtual void SetRequisitante(const String& Value) = 0;
+  // USU_RESPONSAVEL
+  virtual String GetUsuarioResponsavel() = 0;
+  virtual void SetUsuarioResponsavel(const String& Value) = 0;
+  // CES_CODIGO; "" stores null.
+  virtual String GetCentroDeEstoque() = 0;
+  virtual void SetCentroDeEstoque(const String& Value) = 0;
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  // OBSERVACAO
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  virtual String GetDocumento() = 0;
+  virtual void SetDocumento(const String& Value) = 0;
+  virtual IPtr<IItensRequisicao> GetItensRequisicao() = 0;
 };
 
+// Items of a stock requisition (table IRE).
 class DARUZ_PUBLIC IItensRequisicao : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4153501E-5361-42F3-AE56-60738BF6F1C3}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  // RIT_CODIGO
+  virtual String GetCodigo() = 0;
+  // PRO_CODIGO
+  virtual String GetItem() = 0;
+  virtual void SetItem(const String& Value) = 0;
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  // OBSERVACAO
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  // Clears the cache without writing it.
+  virtual void ApplyUpdatesIRE() = 0;
 };
 
+// Stock centres (table CES). A new centre's code is drawn below its parent's by the company's
+// stock-centre mask unless the host set one.
 class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
+  // CES_Mae and every centre below it ("": every centre): "code|name" rows with the code
+  // formatted by the mask. Replaces the module's selection.
+  virtual IListaCES getListaCES(const String& CES_Mae) = 0;
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  virtual void SetCodigo(const String& Value) = 0;
+  virtual String GetCES_Codigo_Mae() = 0;
+  virtual void SetCES_Codigo_Mae(const String& Value) = 0;
+  virtual String GetNome() = 0;
+  virtual void SetNome(const String& Value) = 0;
 };
 
+// A customer's advance payment (table ACL), kept in step with its inflow posting.
 class DARUZ_PUBLIC IAdiantamentoCliente : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{CAFC9079-E3B4-49A8-ADF6-6A7BB6DE9666}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCodigo() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  // CON_CODIGO
+  virtual String GetContaFinanceira() = 0;
+  virtual void SetContaFinanceira(const String& Value) = 0;
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  // CRS_CODIGO; the setter refuses an inactive centre or one with children.
+  virtual String GetCentroResultados() = 0;
+  virtual void SetCentroResultados(const String& Value) = 0;
+  // CRD_CODIGO; the setter accepts only an active analytic inflow class.
+  virtual String GetReceitaAdiantamento() = 0;
+  virtual void SetReceitaAdiantamento(const String& Value) = 0;
+  // CLI_CODIGO
+  virtual String GetCliente() = 0;
+  virtual void SetCliente(const String& Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual String GetObservacao() = 0;
+  virtual void SetObservacao(const String& Value) = 0;
+  virtual std::int32_t GetExportaXW() = 0;
+  virtual void SetExportaXW(std::int32_t Value) = 0;
 };
 
+// An incoming invoice (table NFE); its number is the company's next SEQUENCIAL.
 class DARUZ_PUBLIC INotasFiscaisEntrada : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{3CB50095-E6F3-47AA-87AE-BFDED72A1C7F}");
+  virtual void Open() = 0;
+  virtual bool Find(std::int32_t Sequencial) = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  // EST_CODIGO
+  virtual String GetEstabelecimento() = 0;
+  virtual void SetEstabelecimento(const String& Value) = 0;
+  virtual TDateTime GetDtEntrada() = 0;
+  virtual void SetDtEntrada(TDateTime Value) = 0;
+  virtual TDateTime GetDtEmissao() = 0;
+  virtual void SetDtEmissao(TDateTime Value) = 0;
+  virtual String GetNumero() = 0;
+  virtual void SetNumero(const String& Value) = 0;
+  virtual String GetEspecie() = 0;
+  virtual void SetEspecie(const String& Value) = 0;
+  virtual String GetSerieSubserie() = 0;
+  virtual void SetSerieSubserie(const String& Value) = 0;
+  // "" stores null.
+  virtual String GetCFOP_Codigo() = 0;
+  virtual void SetCFOP_Codigo(const String& Value) = 0;
+  virtual String GetFrete() = 0;
+  virtual void SetFrete(const String& Value) = 0;
+  virtual double GetICMSBase() = 0;
+  virtual void SetICMSBase(double Value) = 0;
+  virtual double GetICMSAliq() = 0;
+  virtual void SetICMSAliq(double Value) = 0;
+  virtual double GetICMSValor() = 0;
+  virtual void SetICMSValor(double Value) = 0;
+  virtual double GetICMSIsentas() = 0;
+  virtual void SetICMSIsentas(double Value) = 0;
+  virtual double GetICMSOutras() = 0;
+  virtual void SetICMSOutras(double Value) = 0;
+  virtual double GetICMSDifAliq() = 0;
+  virtual void SetICMSDifAliq(double Value) = 0;
+  virtual String GetObs() = 0;
+  virtual void SetObs(const String& Value) = 0;
+  virtual String GetFRN_Codigo() = 0;
+  virtual void SetFRN_Codigo(const String& Value) = 0;
+  virtual String GetLAN_Codigo() = 0;
+  virtual void SetLAN_Codigo(const String& Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual double GetICMSDifBaseCalculo() = 0;
+  virtual void SetICMSDifBaseCalculo(double Value) = 0;
+  virtual double GetICMSDifAliqOrig() = 0;
+  virtual void SetICMSDifAliqOrig(double Value) = 0;
+  virtual double GetICMSDIfAliqInt() = 0;
+  virtual void SetICMSDIfAliqInt(double Value) = 0;
+  // "" stores null.
+  virtual String GetCPG_Codigo() = 0;
+  virtual void SetCPG_Codigo(const String& Value) = 0;
+  virtual std::int32_t GetFormCont() = 0;
+  virtual void SetFormCont(std::int32_t Value) = 0;
+  virtual std::int32_t GetConstrucaoCivil() = 0;
+  virtual void SetConstrucaoCivil(std::int32_t Value) = 0;
+  virtual TDateTime GetDtRetencaoISS() = 0;
+  virtual void SetDtRetencaoISS(TDateTime Value) = 0;
+  virtual String GetTributacao() = 0;
+  virtual void SetTributacao(const String& Value) = 0;
+  virtual double GetValorServicos() = 0;
+  virtual void SetValorServicos(double Value) = 0;
+  virtual double GetAliqISS() = 0;
+  virtual void SetAliqISS(double Value) = 0;
+  virtual double GetIPIBase() = 0;
+  virtual void SetIPIBase(double Value) = 0;
+  virtual double GetIPIValor() = 0;
+  virtual void SetIPIValor(double Value) = 0;
+  virtual double GetIPIIsentas() = 0;
+  virtual void SetIPIIsentas(double Value) = 0;
+  virtual double GetIPIOutras() = 0;
+  virtual void SetIPIOutras(double Value) = 0;
 };
 
+// A seller or representative (table VRP).
 class DARUZ_PUBLIC IVendedorRepresentante : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{DC0BC1C7-B15E-4F6A-86AD-91DF84AEF96F}");
+  virtual bool Find(const String& Codigo) = 0;
+  // Stored as given.
+  virtual String GetCodigo() = 0;
+  virtual void SetCodigo(const String& Value) = 0;
+  virtual String GetNome() = 0;
+  virtual void SetNome(const String& Value) = 0;
+  virtual String GetTVE_Codigo() = 0;
+  virtual void SetTVE_Codigo(const String& Value) = 0;
+  virtual String GetTipoComiss() = 0;
+  virtual void SetTipoComiss(const String& Value) = 0;
+  virtual String GetEndCEP() = 0;
+  virtual void SetEndCEP(const String& Value) = 0;
+  virtual String GetEndLogradouro() = 0;
+  virtual void SetEndLogradouro(const String& Value) = 0;
+  virtual String GetEndNumero() = 0;
+  virtual void SetEndNumero(const String& Value) = 0;
+  virtual String GetEndComplemento() = 0;
+  virtual void SetEndComplemento(const String& Value) = 0;
+  virtual String GetEndBairro() = 0;
+  virtual void SetEndBairro(const String& Value) = 0;
+  virtual String GetMUN_UFD_Sigla() = 0;
+  virtual void SetMUN_UFD_Sigla(const String& Value) = 0;
+  virtual String GetMUN_Codigo() = 0;
+  virtual void SetMUN_Codigo(const String& Value) = 0;
+  virtual String GetDDD() = 0;
+  virtual void SetDDD(const String& Value) = 0;
+  virtual String GetFone() = 0;
+  virtual void SetFone(const String& Value) = 0;
+  virtual String GetCelular() = 0;
+  virtual void SetCelular(const String& Value) = 0;
+  virtual String GetFax() = 0;
+  virtual void SetFax(const String& Value) = 0;
+  virtual String GetContato() = 0;
+  virtual void SetContato(const String& Value) = 0;
+  virtual String GetOBS() = 0;
+  virtual void SetOBS(const String& Value) = 0;
+  virtual String GetCNPJCPF() = 0;
+  virtual void SetCNPJCPF(const String& Value) = 0;
+  virtual String GetUSU_Codigo() = 0;
+  virtual void SetUSU_Codigo(const String& Value) = 0;
+  virtual String GetEmail() = 0;
+  virtual void SetEmail(const String& Value) = 0;
+  virtual String GetFRN_Codigo() = 0;
+  virtual void SetFRN_Codigo(const String& Value) = 0;
+  // VENCIMENTO, the due day.
+  virtual std::int32_t GetVencimento() = 0;
+  virtual void SetVencimento(std::int32_t Value) = 0;
+  virtual std::int32_t GetRetemIRRF() = 0;
+  virtual void SetRetemIRRF(std::int32_t Value) = 0;
+  virtual String GetReferencia() = 0;
+  virtual void SetReferencia(const String& Value) = 0;
 };
 
+// A carrier (table TRA).
 class DARUZ_PUBLIC ITransportadora : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4E54FE1D-D26E-41DA-ADA9-97A648B6A383}");
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCODIGO() = 0;
+  virtual void SetCODIGO(const String& Value) = 0;
+  virtual String GetNOME() = 0;
+  virtual void SetNOME(const String& Value) = 0;
+  virtual String GetCNPJCPF() = 0;
+  virtual void SetCNPJCPF(const String& Value) = 0;
+  virtual String GetENDERECO() = 0;
+  virtual void SetENDERECO(const String& Value) = 0;
+  virtual String GetMUN_UFD_SIGLA() = 0;
+  virtual void SetMUN_UFD_SIGLA(const String& Value) = 0;
+  virtual String GetMUN_CODIGO() = 0;
+  virtual void SetMUN_CODIGO(const String& Value) = 0;
+  virtual String GetIE() = 0;
+  virtual void SetIE(const String& Value) = 0;
+  virtual String GetCONTATO() = 0;
+  virtual void SetCONTATO(const String& Value) = 0;
+  virtual String GetDDD() = 0;
+  virtual void SetDDD(const String& Value) = 0;
+  virtual String GetFONE() = 0;
+  virtual void SetFONE(const String& Value) = 0;
+  virtual String GetEMAIL() = 0;
+  virtual void SetEMAIL(const String& Value) = 0;
+  virtual String GetFRN_CODIGO() = 0;
+  virtual void SetFRN_CODIGO(const String& Value) = 0;
+  virtual String GetRNTC() = 0;
+  virtual void SetRNTC(const String& Value) = 0;
+  virtual String GetPLACA() = 0;
+  virtual void SetPLACA(const String& Value) = 0;
+  virtual String GetUFPLACA() = 0;
+  virtual void SetUFPLACA(const String& Value) = 0;
 };
 
+// A payment term (table TPP) with its instalments.
 class DARUZ_PUBLIC IPrazoDePagamento : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{1F76883E-F75D-43EE-9078-6EDABB184E4D}");
+  virtual bool Find(const String& Codigo) = 0;
+  // Setter first in each pair.
+  virtual void SetCodigo(const String& Value) = 0;
+  virtual String GetCodigo() = 0;
+  virtual void SetNome(const String& Value) = 0;
+  virtual String GetNome() = 0;
+  virtual void SetTipoData(std::int32_t Value) = 0;
+  virtual std::int32_t GetTipoData() = 0;
+  virtual IPtr<IParcelasDoPrazoDePagamento> GetParcelas() = 0;
 };
 
+// Instalments of a payment term (table PPP).
 class DARUZ_PUBLIC IParcelasDoPrazoDePagamento : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4F277A12-CF59-4F42-9628-F75F8A381905}");
+  virtual bool Find(const String& Codigo, std::int32_t Prazo) = 0;
+  // Setter first in each pair.
+  virtual void SetTPP_Codigo(const String& Value) = 0;
+  virtual String GetTPP_Codigo() = 0;
+  virtual void SetPrazo(std::int32_t Value) = 0;
+  virtual std::int32_t GetPrazo() = 0;
 };
 
+// Municipalities (table MUN), read only. UF "" means every state.
 class DARUZ_PUBLIC IMunicipio : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{B5B6C619-820F-4A89-8A57-4BAE24833B10}");
+  // The municipalities' rows: UFD_SIGLA, CODIGO and NOME joined by "|".
+  virtual TLista GetListaMunicipios(const String& UF) = 0;
+  // The same rows.
+  virtual TLista GetListaMunicipiosARRAY(const String& UF) = 0;
+  // A JSON array of {"CODIGO","NOME","UF"} objects.
+  virtual String GetListaMunicipiosJSON(const String& UF) = 0;
 };
 
+// Revenue/expense classes (table CRD), read only.
 class DARUZ_PUBLIC IReceitasDespesas : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{0F7FBF6A-90C8-4A4B-817B-2B04619B395A}");
+  virtual bool Find(const String& Codigo) = 0;
+  // "Codigo|Nome|Tipo|Natureza" rows, narrowed by the nature and the mother account when given.
+  virtual IListaCRD GetLista(const String& Natureza, const String& ContaMae) = 0;
+  virtual String GetTipo() = 0;
+  virtual String GetNatureza() = 0;
 };
 
+// A supplier (table FRN).
 class DARUZ_PUBLIC IFornecedor : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{3CB20978-5879-4634-93C3-FA1B1783A5BC}");
+  virtual bool Find(const String& CNPJCPF) = 0;
+  // The code is filled as SetCodigo fills it.
+  virtual bool FindCodigo(const String& Codigo) = 0;
+  // CODIGO; the setter keeps 6 characters, filled on the left with "0".
+  virtual String GetCodigo() = 0;
+  virtual void SetCodigo(const String& Value) = 0;
+  virtual String GetNome() = 0;
+  virtual void SetNome(const String& Value) = 0;
+  virtual String GetCNPJCPF() = 0;
+  virtual void SetCNPJCPF(const String& Value) = 0;
+  // ENDCEP
+  virtual String GetCEP() = 0;
+  virtual void SetCEP(const String& Value) = 0;
+  // ENDLOGRADOURO
+  virtual String GetLogradouro() = 0;
+  virtual void SetLogradouro(const String& Value) = 0;
+  // ENDBAIRRO
+  virtual String GetBairro() = 0;
+  virtual void SetBairro(const String& Value) = 0;
+  // ENDNUMERO
+  virtual String GetNumero() = 0;
+  virtual void SetNumero(const String& Value) = 0;
+  // ENDCOMPLEMENTO
+  virtual String GetComplemento() = 0;
+  virtual void SetComplemento(const String& Value) = 0;
+  // MUN_UFD_SIGLA; "" stores null.
+  virtual String GetUF() = 0;
+  virtual void SetUF(const String& Value) = 0;
+  // MUN_CODIGO; "" stores null.
+  virtual String GetCidade() = 0;
+  virtual void SetCidade(const String& Value) = 0;
+  virtual String GetDDD() = 0;
+  virtual void SetDDD(const String& Value) = 0;
+  virtual String GetFone() = 0;
+  virtual void SetFone(const String& Value) = 0;
+  virtual String GetFax() = 0;
+  virtual void SetFax(const String& Value) = 0;
+  virtual String GetEmail() = 0;
+  virtual void SetEmail(const String& Value) = 0;
+  virtual String GetContato() = 0;
+  virtual void SetContato(const String& Value) = 0;
+  virtual String GetSite() = 0;
+  virtual void SetSite(const String& Value) = 0;
+  virtual String GetRG() = 0;
+  virtual void SetRG(const String& Value) = 0;
+  virtual String GetIE() = 0;
+  virtual void SetIE(const String& Value) = 0;
+  // GFR_CODIGO; "" stores null.
+  virtual String GetGrupo() = 0;
+  virtual void SetGrupo(const String& Value) = 0;
+  // CRD_CODIGO; "" stores null.
+  virtual String GetReceita() = 0;
+  virtual void SetReceita(const String& Value) = 0;
+  virtual String GetIM() = 0;
+  virtual void SetIM(const String& Value) = 0;
+  virtual String GetReferencia() = 0;
+  virtual void SetReferencia(const String& Value) = 0;
+  virtual String GetFinalidadeTED() = 0;
+  virtual void SetFinalidadeTED(const String& Value) = 0;
+  virtual String GetFinalidadeDOC() = 0;
+  virtual void SetFinalidadeDOC(const String& Value) = 0;
+  virtual String GetCelular() = 0;
+  virtual void SetCelular(const String& Value) = 0;
+  virtual std::int32_t GetServicoPublico() = 0;
+  virtual void SetServicoPublico(std::int32_t Value) = 0;
+  virtual String GetLeiaute() = 0;
+  virtual void SetLeiaute(const String& Value) = 0;
+  // BAN_CODIGO; "" stores null.
+  virtual String GetBanco() = 0;
+  virtual void SetBanco(const String& Value) = 0;
+  // The bank's number, through BAN_CODIGO; the setter acts only while no bank is set.
+  virtual String GetBancoNumero() = 0;
+  virtual void SetBancoNumero(const String& Value) = 0;
+  // The setter fills to 5 characters with "0" on the left; a blank value changes nothing.
+  virtual String GetAgencia() = 0;
+  virtual void SetAgencia(const String& Value) = 0;
+  // The setter fills to 10 characters with "0" on the left; a blank value changes nothing.
+  virtual String GetCC() = 0;
+  virtual void SetCC(const String& Value) = 0;
+  virtual String GetDvAG() = 0;
+  virtual void SetDvAg(const String& Value) = 0;
+  virtual String GetDvConta() = 0;
+  virtual void SetDvConta(const String& Value) = 0;
+  virtual std::int32_t GetIPI() = 0;
+  virtual void SetIPI(std::int32_t Value) = 0;
+  virtual std::int32_t GetICMS() = 0;
+  virtual void SetICMS(std::int32_t Value) = 0;
 };
 
+// A service (table SER).
 class DARUZ_PUBLIC IServicos : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4920EC4F-0DF4-48B9-B82C-883BC6CDA425}");
+  virtual bool FindCodigo(const String& Codigo) = 0;
+  // Exact name.
+  virtual bool FindNome(const String& Nome) = 0;
+  virtual void Open() = 0;
+  // Every service of the company: the columns CODIGO to AliqCSL, each followed by "|".
+  virtual TLista GetListaCompleta() = 0;
+  virtual String GetCODIGO() = 0;
+  virtual void SetCODIGO(const String& Value) = 0;
+  virtual String GetNOME() = 0;
+  virtual void SetNome(const String& Value) = 0;
+  virtual String GetNomeApresentar() = 0;
+  virtual void SetNomeApresentar(const String& Value) = 0;
+  virtual double GetVALOR() = 0;
+  virtual void SetVALOR(double Value) = 0;
+  virtual std::int32_t GetISS() = 0;
+  virtual void SetISS(std::int32_t Value) = 0;
+  virtual std::int32_t GetINSS() = 0;
+  virtual void SetINSS(std::int32_t Value) = 0;
+  virtual std::int32_t GetIRRF() = 0;
+  virtual void SetIRRF(std::int32_t Value) = 0;
+  virtual std::int32_t GetPISCOFINSCSLL() = 0;
+  virtual void SetPISCOFINSCSLL(std::int32_t Value) = 0;
+  virtual double GetAliqISS() = 0;
+  virtual void SetAliqISS(double Value) = 0;
+  virtual double GetAliqINSS() = 0;
+  virtual void SetAliqINSS(double Value) = 0;
+  virtual double GetAliqIRRF() = 0;
+  virtual void SetAliqIRRF(double Value) = 0;
+  virtual double GetAliqPIS() = 0;
+  virtual void SetAliqPIS(double Value) = 0;
+  virtual double GetAliqCOFINS() = 0;
+  virtual void SetAliqCOFINS(double Value) = 0;
+  virtual double GetAliqCSL() = 0;
+  virtual void SetAliqCSL(double Value) = 0;
 };
 
+// A product (table PRO). Setters marked "clears" store null for "" (or for 0).
 class DARUZ_PUBLIC IItens : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EB5FF9B1-18A0-4D84-BD94-E080010176E8}");
+  virtual void Close() = 0;
+  // The code is filled as SetCodigo fills it.
+  virtual bool FindCodigo(const String& Codigo) = 0;
+  // The code of the (first) product with that fiscal code, now selected; "" when none.
+  virtual String FindCODUTILIZADOESTFISCAL(const String& CODUTILIZADOESTFISCAL) = 0;
+  // Every product of the company: the columns CODIGO to STB_CODIGO, each followed by "|".
+  virtual IListaItens GetListaItens() = 0;
+  // The same, for the products registered in that stock centre.
+  virtual IListaItens GetListaItensPorCentroEstoque(const String& CES_Codigo) = 0;
+  // CODIGO; the setter keeps 10 characters, filled on the left with "0".
+  virtual String GetCodigo() = 0;
+  virtual void SetCodigo(const String& Value) = 0;
+  virtual String GetNome() = 0;
+  virtual void SetNome(const String& Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual String GetUnidade() = 0;
+  virtual void SetUnidade(const String& Value) = 0;
+  virtual String GetICMSSUBSTTIPO() = 0;
+  virtual void SetICMSSUBSTTIPO(const String& Value) = 0;
+  virtual String GetCOMPDESCRICAO() = 0;
+  virtual void SetCOMPDESCRICAO(const String& Value) = 0;
+  virtual String GetCODUTILIZADOESTFISCAL() = 0;
+  virtual void SetCODUTILIZADOESTFISCAL(const String& Value) = 0;
+  virtual String GetCODIGONCM() = 0;
+  virtual void SetCODIGONCM(const String& Value) = 0;
+  virtual String GetCODIGO_BARRA() = 0;
+  virtual void SetCODIGO_BARRA(const String& Value) = 0;
+  virtual String GetCODIGO_BARRA_UT() = 0;
+  virtual void SetCODIGO_BARRA_UT(const String& Value) = 0;
+  virtual String GetCODIGONVE() = 0;
+  virtual void SetCODIGONVE(const String& Value) = 0;
+  virtual String GetANP_CODIGO() = 0;
+  virtual void SetANP_CODIGO(const String& Value) = 0;
+  virtual std::int32_t GetCODPROFISCAL() = 0;
+  virtual void SetCODPROFISCAL(std::int32_t Value) = 0;
+  virtual String GetREGISTROANVISA() = 0;
+  virtual void SetREGISTROANVISA(const String& Value) = 0;
+  // Clears.
+  virtual String GetCRD_CODIGO() = 0;
+  virtual void SetCRD_CODIGO(const String& Value) = 0;
+  virtual String GetREFERENCIA() = 0;
+  virtual void SetREFERENCIA(const String& Value) = 0;
+  virtual std::int32_t GetUTILIZARALIQUOTANCM() = 0;
+  virtual void SetUTILIZARALIQUOTANCM(std::int32_t Value) = 0;
+  virtual String GetCLASSIFICACAOFISCAL() = 0;
+  virtual void SetCLASSIFICACAOFISCAL(const String& Value) = 0;
+  virtual String GetDESCRICAOUNIDADE() = 0;
+  virtual void SetDESCRICAOUNIDADE(const String& Value) = 0;
+  virtual std::int32_t GetICMS() = 0;
+  virtual void SetICMS(std::int32_t Value) = 0;
+  virtual std::int32_t GetDEDUCAOICMS() = 0;
+  virtual void SetDEDUCAOICMS(std::int32_t Value) = 0;
+  virtual std::int32_t GetIRRF() = 0;
+  virtual void SetIRRF(std::int32_t Value) = 0;
+  virtual std::int32_t GetPIS() = 0;
+  virtual void SetPIS(std::int32_t Value) = 0;
+  virtual std::int32_t GetCOFINS() = 0;
+  virtual void SetCOFINS(std::int32_t Value) = 0;
+  virtual std::int32_t GetCSL() = 0;
+  virtual void SetCSL(std::int32_t Value) = 0;
+  virtual double GetALIQUOTAIPI() = 0;
+  virtual void SetALIQUOTAIPI(double Value) = 0;
+  // Clears.
+  virtual String GetSTI_Codigo() = 0;
+  virtual void SetSTI_Codigo(const String& Value) = 0;
+  // Clears.
+  virtual String GetSTF_Codigo() = 0;
+  virtual void SetSTF_Codigo(const String& Value) = 0;
+  // Clears.
+  virtual String GetSTS_Codigo() = 0;
+  virtual void SetSTS_Codigo(const String& Value) = 0;
+  // Clears.
+  virtual std::int32_t GetNAR_SEQCOFINS() = 0;
+  virtual void SetNAR_SEQCOFINS(std::int32_t Value) = 0;
+  // Clears.
+  virtual std::int32_t GetNAR_SEQPIS() = 0;
+  virtual void SetNAR_SEQPIS(std::int32_t Value) = 0;
+  virtual std::int32_t GetICMSSUBSTITUICAO() = 0;
+  virtual void SetICMSSUBSTITUICAO(std::int32_t Value) = 0;
+  virtual double GetICMSSUBSTAGREGACAO() = 0;
+  virtual void SetICMSSUBSTAGREGACAO(double Value) = 0;
+  virtual double GetICMSSUBSTVALORPAUTA() = 0;
+  virtual void SetICMSSUBSTVALORPAUTA(double Value) = 0;
+  virtual std::int32_t GetIPIFIXO() = 0;
+  virtual void SetIPIFIXO(std::int32_t Value) = 0;
+  virtual double GetVALORIPIFIXO() = 0;
+  virtual void SetVALORIPIFIXO(double Value) = 0;
+  // Clears.
+  virtual String GetCIT_CODIGO() = 0;
+  virtual void SetCIT_CODIGO(const String& Value) = 0;
+  // Clears.
+  virtual String GetAIT_CODIGO() = 0;
+  virtual void SetAIT_CODIGO(const String& Value) = 0;
+  // Clears.
+  virtual String GetMIT_CODIGO() = 0;
+  virtual void SetMIT_CODIGO(const String& Value) = 0;
+  virtual String GetCFOP_CODIGODENTROESTADO() = 0;
+  virtual void SetCFOP_CODIGODENTROESTADO(const String& Value) = 0;
+  virtual String GetSTA_CODIGO() = 0;
+  virtual void SetSTA_CODIGO(const String& Value) = 0;
+  virtual String GetSTB_CODIGO() = 0;
+  virtual void SetSTB_CODIGO(const String& Value) = 0;
 };
 
+// An outgoing invoice (table NFS) with its lines.
 class DARUZ_PUBLIC INotasFiscaisSaida : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{7E00B463-49D7-401B-8681-DD71674E9DB8}");
+  virtual void Open() = 0;
+  // Closes the invoice; its lines stay open.
+  virtual void Close() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  virtual String GetCODIGO() = 0;
+  virtual void SetCODIGO(const String& Value) = 0;
+  virtual String GetEST_CODIGO() = 0;
+  virtual void SetEST_CODIGO(const String& Value) = 0;
+  virtual String GetCLI_CODIGO() = 0;
+  virtual void SetCLI_CODIGO(const String& Value) = 0;
+  virtual String GetFORMULARIO() = 0;
+  virtual void SetFORMULARIO(const String& Value) = 0;
+  virtual String GetNUMERO() = 0;
+  virtual void SetNUMERO(const String& Value) = 0;
+  virtual String GetSERIE() = 0;
+  virtual void SetSERIE(const String& Value) = 0;
+  virtual String GetSUBSERIE() = 0;
+  virtual void SetSUBSERIE(const String& Value) = 0;
+  virtual String GetAIDF() = 0;
+  virtual void SetAIDF(const String& Value) = 0;
+  virtual String GetAMIDF() = 0;
+  virtual void SetAMIDF(const String& Value) = 0;
+  // The setter drops the time of day.
+  virtual TDateTime GetDTEMISSAO() = 0;
+  virtual void SetDTEMISSAO(TDateTime Value) = 0;
+  // The setter drops the time of day.
+  virtual TDateTime GetDTSAIDA() = 0;
+  virtual void SetDTSAIDA(TDateTime Value) = 0;
+  virtual String GetCFOP_CODIGO() = 0;
+  virtual void SetCFOP_CODIGO(const String& Value) = 0;
+  virtual std::int32_t GetCANCELADA() = 0;
+  virtual void SetCANCELADA(std::int32_t Value) = 0;
+  virtual double GetVALORFRETE() = 0;
+  virtual void SetVALORFRETE(double Value) = 0;
+  virtual double GetVALORSEGURO() = 0;
+  virtual void SetVALORSEGURO(double Value) = 0;
+  virtual double GetVALOROUTRASDESPESAS() = 0;
+  virtual void SetVALOROUTRASDESPESAS(double Value) = 0;
+  virtual double GetVALORIPI() = 0;
+  virtual void SetVALORIPI(double Value) = 0;
+  virtual double GetBASEICMS() = 0;
+  virtual void SetBASEICMS(double Value) = 0;
+  virtual double GetVALORICMS() = 0;
+  virtual void SetVALORICMS(double Value) = 0;
+  virtual double GetVALORPRODUTOS() = 0;
+  virtual void SetVALORPRODUTOS(double Value) = 0;
+  virtual double GetVALORTOTAL() = 0;
+  virtual void SetVALORTOTAL(double Value) = 0;
+  virtual String GetOBSERVACAO() = 0;
+  virtual void SetOBSERVACAO(const String& Value) = 0;
+  virtual String GetOBSCORPONF() = 0;
+  virtual void SetOBSCORPONF(const String& Value) = 0;
+  virtual std::int32_t GetICMSSOBREIPI() = 0;
+  virtual void SetICMSSOBREIPI(std::int32_t Value) = 0;
+  virtual String GetSELONUMERO() = 0;
+  virtual void SetSELONUMERO(const String& Value) = 0;
+  virtual String GetSELOSERIE() = 0;
+  virtual void SetSELOSERIE(const String& Value) = 0;
+  virtual String GetESPECIE() = 0;
+  virtual void SetESPECIE(const String& Value) = 0;
+  virtual double GetBASEICMSSUBST() = 0;
+  virtual void SetBASEICMSSUBST(double Value) = 0;
+  virtual double GetVALORICMSSUBST() = 0;
+  virtual void SetVALORICMSSUBST(double Value) = 0;
+  virtual IPtr<IItensNotaFiscalSaida> GetItensNotaFiscalSaida() = 0;
 };
 
+// Lines of an outgoing invoice (table PNF).
 class DARUZ_PUBLIC IItensNotaFiscalSaida : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{97554B8E-C70E-4881-A8EB-FBDB4B4F3CAC}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  virtual void Close() = 0;
+  virtual String GetNFS_Codigo() = 0;
+  virtual void SetNFS_Codigo(const String& Value) = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  // PRO_CODIGO
+  virtual String GetItem() = 0;
+  virtual void SetItem(const String& Value) = 0;
+  virtual String GetCFOP_CODIGO() = 0;
+  virtual void SetCFOP_CODIGO(const String& Value) = 0;
+  virtual String GetSTA_CODIGO() = 0;
+  virtual void SetSTA_CODIGO(const String& Value) = 0;
+  virtual String GetSTB_CODIGO() = 0;
+  virtual void SetSTB_CODIGO(const String& Value) = 0;
+  virtual double GetALIQUOTAICMS() = 0;
+  virtual void SetALIQUOTAICMS(double Value) = 0;
+  virtual double GetALIQUOTAIPI() = 0;
+  virtual void SetALIQUOTAIPI(double Value) = 0;
+  virtual String GetUNIDADE() = 0;
+  virtual void SetUNIDADE(const String& Value) = 0;
+  virtual double GetQUANTIDADE() = 0;
+  virtual void SetQUANTIDADE(double Value) = 0;
+  // VALOR, the unit value.
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
 };
 
+// A sales order (table PEV) with its items and services. Edit and Delete refuse an order that
+// was grouped, is in a delivery manifest, is referred to by RPC or has a stock issue.
 class DARUZ_PUBLIC IPedidoDeVenda : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{465C9BBA-6614-438D-B953-DF60C93824C6}");
+  virtual void Open() = 0;
+  virtual bool Find(const String& Codigo) = 0;
+  // CODIGO
+  virtual String GetPEV_Codigo() = 0;
+  virtual void SetPEV_Codigo(const String& Value) = 0;
+  virtual String GetEST_Codigo() = 0;
+  virtual void SetEST_Codigo(const String& Value) = 0;
+  virtual String GetCLI_Codigo() = 0;
+  virtual void SetCLI_Codigo(const String& Value) = 0;
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  virtual TDateTime GetDATAPREVENTREGA() = 0;
+  virtual void SetDATAPREVENTREGA(TDateTime Value) = 0;
+  virtual String GetCONDICAOPAGAMENTO() = 0;
+  virtual void SetCONDICAOPAGAMENTO(const String& Value) = 0;
+  virtual String GetOBSERVACAO() = 0;
+  virtual void SetOBSERVACAO(const String& Value) = 0;
+  virtual std::int32_t GetRejeitado() = 0;
+  virtual void SetRejeitado(std::int32_t Value) = 0;
+  // A blank value stores null.
+  virtual String GetTPP_Codigo() = 0;
+  virtual void SetTPP_Codigo(const String& Value) = 0;
+  // A blank value stores null.
+  virtual String GetTDC_Codigo() = 0;
+  virtual void SetTDC_Codigo(const String& Value) = 0;
+  // A blank value stores null.
+  virtual String GetCOB_Codigo() = 0;
+  virtual void SetCOB_Codigo(const String& Value) = 0;
+  virtual String GetDocumento() = 0;
+  virtual void SetDocumento(const String& Value) = 0;
+  virtual double GetBaseICMSSubst() = 0;
+  virtual void SetBaseICMSSubst(double Value) = 0;
+  virtual double GetValorICMSSubst() = 0;
+  virtual void SetValorICMSSubst(double Value) = 0;
+  // A blank value stores null.
+  virtual String GetUSU_CODIGO() = 0;
+  virtual void SetUSU_CODIGO(const String& Value) = 0;
+  // 0 stores null.
+  virtual std::int32_t GetIAG_CODIGO() = 0;
+  virtual void SetIAG_CODIGO(std::int32_t Value) = 0;
+  // A blank value stores null.
+  virtual String GetHIS_CODIGO() = 0;
+  virtual void SetHIS_CODIGO(const String& Value) = 0;
+  virtual IPtr<IItensPedidoDeVenda> GetItensPedidoDeVenda() = 0;
+  virtual IPtr<IServicosPedidoDeVenda> GetServicosPedidoDeVenda() = 0;
+  // Inserts QtdPeriodo copies of the stored order, its items and services, one every
+  // Periodicidade days (TipoPeriodo "d") or months, in one transaction.
+  virtual void ReplicaPedidoDeVenda(std::int32_t QtdPeriodo, std::int32_t Periodicidade, const String& TipoPeriodo,
+                                    double BaseICMSSubst, double ValorICMSSubst) = 0;
 };
 
+// Items of a sales order (table IPV).
 class DARUZ_PUBLIC IItensPedidoDeVenda : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{747E57E1-5E65-41A8-9732-3C26CE80CF01}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  virtual String GetPEV_CODIGO() = 0;
+  virtual String GetPRO_Codigo() = 0;
+  virtual void SetPRO_Codigo(const String& Value) = 0;
+  virtual std::int32_t GetSEQUENCIAL() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  virtual double GetQTDE() = 0;
+  virtual void SetQTDE(double Value) = 0;
+  virtual double GetVALOR() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual double GetAliquotaICMS() = 0;
+  virtual void SetAliquotaICMS(double Value) = 0;
+  virtual double GetAliquotaIPI() = 0;
+  virtual void SetAliquotaIPI(double Value) = 0;
+  // A blank value stores null.
+  virtual String GetCFOP_Codigo() = 0;
+  virtual void SetCFOP_Codigo(const String& Value) = 0;
+  // A blank value stores null.
+  virtual String GetSTA_Codigo() = 0;
+  virtual void SetSTA_Codigo(const String& Value) = 0;
+  // A blank value stores null.
+  virtual String GetSTB_Codigo() = 0;
+  virtual void SetSTB_Codigo(const String& Value) = 0;
+  virtual String GetUnidade() = 0;
+  virtual void SetUnidade(const String& Value) = 0;
+  virtual double GetFrete() = 0;
+  virtual void SetFrete(double Value) = 0;
+  virtual String GetCOMPDESCRICAO() = 0;
+  virtual void SetCOMPDESCRICAO(const String& Value) = 0;
+  virtual double GetComprimento() = 0;
+  virtual void SetComprimento(double Value) = 0;
+  virtual double GetAltura() = 0;
+  virtual void SetAltura(double Value) = 0;
+  virtual double GetLargura() = 0;
+  virtual void SetLargura(double Value) = 0;
+  virtual double GetDesconto() = 0;
+  virtual void SetDesconto(double Value) = 0;
+  // A blank value stores null.
+  virtual String GetSTBSN_Codigo() = 0;
+  virtual void SetSTBSN_Codigo(const String& Value) = 0;
+  virtual double GetAliqICMSSubst() = 0;
+  virtual void SetAliqICMSSubst(double Value) = 0;
+  virtual double GetBaseICMSSubst() = 0;
+  virtual void SetBaseICMSSubst(double Value) = 0;
+  virtual double GetValorICMSSubst() = 0;
+  virtual void SetValorICMSSubst(double Value) = 0;
 };
 
+// Services of a sales order (table SPV).
 class DARUZ_PUBLIC IServicosPedidoDeVenda : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{21967E69-B096-48E0-BFFB-CE3D46C0E7D1}");
+  virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
+  virtual bool Open() = 0;
+  virtual String GetPEV_Codigo() = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  virtual String GetSER_Codigo() = 0;
+  virtual void SetSER_Codigo(const String& Value) = 0;
+  virtual String GetMDS_Codigo() = 0;
+  virtual void SetMDS_Codigo(const String& Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  virtual String GetObservacao() = 0;
+  virtual void SetObservacao(const String& Value) = 0;
+  virtual double GetQTDSERVICOS() = 0;
+  virtual void SetQTDSERVICOS(double Value) = 0;
+  virtual double GetDESCONTO() = 0;
+  virtual void SetDESCONTO(double Value) = 0;
 };
 
+// A result centre (table CRS); a new centre gets the next three-digit code.
 class DARUZ_PUBLIC ICentroDeResultado : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{F0C18B2C-ED0D-4947-8FBB-213BEA6FE9CA}");
+  virtual bool FindCodigo(const String& Codigo) = 0;
+  // Exact name.
+  virtual bool FindNome(const String& Nome) = 0;
+  virtual void Open() = 0;
+  // Every centre of the company: EMP_CODIGO, CODIGO, NOME, CRS_CODIGO_MAE, CONTACONTABIL,
+  // INATIVO, GCR_CODIGO, each followed by "|".
+  virtual TLista GetListaCompleta() = 0;
+  virtual String GetCodigo() = 0;
+  virtual void SetCodigo(const String& Value) = 0;
+  virtual String GetNome() = 0;
+  virtual void SetNome(const String& Value) = 0;
+  virtual String GetCRS_Codigo_Mae() = 0;
+  virtual void SetCRS_Codigo_Mae(const String& Value) = 0;
+  virtual String GetContaContabil() = 0;
+  virtual void SetContaContabil(const String& Value) = 0;
+  virtual String GetGCR_Codigo() = 0;
+  virtual void SetGCR_Codigo(const String& Value) = 0;
+  virtual std::int32_t GetInativo() = 0;
+  virtual void SetInativo(std::int32_t Value) = 0;
 };
 
+// Stock queries of one company, fixed when the object is created. Balances in the lists are
+// written "#.##0,00".
 class DARUZ_PUBLIC IAlmoxarifado : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{2D39AD12-F01B-4947-840C-371AB3D65F8D}");
+  // The balance at the moment aData; an empty centre means every centre, batch 0 every batch.
+  virtual double GetSaldoEstoque(const String& ces_codigo, const String& pro_codigo, TDateTime aData,
+                                 std::int32_t lot_sequencial) = 0;
+  // "Codigo|Nome" of the company's requesters; SQLComplementar continues the condition.
+  virtual IListaRequisitantes GetListaRequisitantes(const String& SQLComplementar) = 0;
+  // "product|centre|batch|balance" rows at the moment aData.
+  virtual IListaEstoquesPRO_CES_LOTE GetSaldoEstoqueGeral(const String& CES_Codigo, TDateTime aData) = 0;
+  // "product|centre|batch|batch text|expiry|balance" rows of the batches with a positive balance.
+  virtual IListaEstoqueAtivoComLote GetSaldoEstoqueAtivoComLote(const String& CES_Codigo, TDateTime aData) = 0;
 };
 
 // ---- Invoice printouts.
@@ -391,23 +2202,138 @@ class DARUZ_PUBLIC IAlmoxarifado : public virtual IInterface {
 class DARUZ_PUBLIC IDanfe : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{2079B2D2-766C-4E3F-A108-CBCC377D3C21}");
+  // Renders the stored invoice (NF-e or NFS-e) into Retorno: the PDF (result: its size in
+  // bytes) or, when rendering fails, "@ERRO:" and the message in UTF-16LE (result: its length
+  // in characters). Never writes past Capacidade bytes; when the printout does not fit, returns
+  // the size it needs. Failures before rendering are raised.
+  virtual std::int32_t GetDanfeStream(const String& EMP_Codigo, const String& NFS_Codigo, std::uint8_t* Retorno,
+                                      std::int32_t Capacidade) = 0;
 };
 
-// ---- Purchase quotations (GetColetas): a quotation, its items, the suppliers' quotes.
+// ---- Purchase quotations (GetColetas): a quotation, its items, the suppliers' quotes. Plain
+// value holders: each property has a getter and a setter that only read and store it.
 
 class DARUZ_PUBLIC IDadosColeta : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{3D2A85C1-687D-4585-A540-6B43C9BEA3DF}");
+  virtual String GetEmp_Codigo() = 0;
+  virtual void SetEmp_Codigo(const String& Value) = 0;
+  virtual String GetCodigo() = 0;
+  virtual void SetCodigo(const String& Value) = 0;
+  virtual String GetEst_Codigo() = 0;
+  virtual void SetEst_Codigo(const String& Value) = 0;
+  virtual String GetEst_Nome() = 0;
+  virtual void SetEst_Nome(const String& Value) = 0;
+  virtual TDateTime GetData() = 0;
+  virtual void SetData(TDateTime Value) = 0;
+  virtual std::int32_t GetCriterio() = 0;
+  virtual void SetCriterio(std::int32_t Value) = 0;
+  virtual String GetObs() = 0;
+  virtual void SetObs(const String& Value) = 0;
+  virtual String GetUsu_Codigo() = 0;
+  virtual void SetUsu_Codigo(const String& Value) = 0;
+  virtual String GetCes_Codigo() = 0;
+  virtual void SetCes_Codigo(const String& Value) = 0;
+  virtual String GetCes_Nome() = 0;
+  virtual void SetCes_Nome(const String& Value) = 0;
+  virtual TArrayDadosColetaItem GetArrayDadosColetaItem() = 0;
+  virtual void SetArrayDadosColetaItem(const TArrayDadosColetaItem& Value) = 0;
+  // The quotation's requisition codes joined by ";".
+  virtual String GetRequisicoes() = 0;
+  virtual void SetRequisicoes(const String& Value) = 0;
 };
 
 class DARUZ_PUBLIC IDadosColetaItem : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{03931DBA-62C9-44AB-8FE2-1B1448CD46CC}");
+  virtual String GetEmp_Codigo() = 0;
+  virtual void SetEmp_Codigo(const String& Value) = 0;
+  virtual String GetClt_Codigo() = 0;
+  virtual void SetClt_Codigo(const String& Value) = 0;
+  virtual String GetPro_Codigo() = 0;
+  virtual void SetPro_Codigo(const String& Value) = 0;
+  virtual String GetPro_Nome() = 0;
+  virtual void SetPro_Nome(const String& Value) = 0;
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  virtual String GetUndEntrada() = 0;
+  virtual void SetUndEntrada(const String& Value) = 0;
+  virtual String GetUndSaida() = 0;
+  virtual void SetUndSaida(const String& Value) = 0;
+  // The product's balance in the quotation's stock centre today.
+  virtual double GetSaldo() = 0;
+  virtual void SetSaldo(double Value) = 0;
+  virtual String GetPro_Compdescricao() = 0;
+  virtual void SetPro_Compdescricao(const String& Value) = 0;
+  virtual TDateTime GetDataValidade() = 0;
+  virtual void SetDataValidade(TDateTime Value) = 0;
+  virtual std::int32_t GetValidadeMinima() = 0;
+  virtual void SetValidadeMinima(std::int32_t Value) = 0;
+  virtual TDateTime GetDtlimiteEntrega() = 0;
+  virtual void SetDtlimiteEntrega(TDateTime Value) = 0;
+  virtual String GetPro_Codigointerno() = 0;
+  virtual void SetPro_Codigointerno(const String& Value) = 0;
+  virtual double GetPro_FatorConversao() = 0;
+  virtual void SetPro_FatorConversao(double Value) = 0;
+  virtual TArrayDadosColetaFornecedor GetArrayDadosColetaFornecedor() = 0;
+  virtual void SetArrayDadosColetaFornecedor(const TArrayDadosColetaFornecedor& Value) = 0;
 };
 
 class DARUZ_PUBLIC IDadosColetaFornecedor : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{B466F8CB-D018-4F84-A454-E5FCAB19D38B}");
+  virtual String GetEmp_Codigo() = 0;
+  virtual void SetEmp_Codigo(const String& Value) = 0;
+  virtual String GetClt_Codigo() = 0;
+  virtual void SetClt_Codigo(const String& Value) = 0;
+  virtual String GetPro_Codigo() = 0;
+  virtual void SetPro_Codigo(const String& Value) = 0;
+  virtual String GetFrn_Codigo() = 0;
+  virtual void SetFrn_Codigo(const String& Value) = 0;
+  virtual std::int32_t GetSequencial() = 0;
+  virtual void SetSequencial(std::int32_t Value) = 0;
+  virtual String GetFrn_Nome() = 0;
+  virtual void SetFrn_Nome(const String& Value) = 0;
+  virtual std::int32_t GetSituacao() = 0;
+  virtual void SetSituacao(std::int32_t Value) = 0;
+  virtual TDateTime GetDataUltimaSituacao() = 0;
+  virtual void SetDataUltimaSituacao(TDateTime Value) = 0;
+  virtual double GetQuantidade() = 0;
+  virtual void SetQuantidade(double Value) = 0;
+  virtual double GetValor() = 0;
+  virtual void SetValor(double Value) = 0;
+  // (Valor - Desconto) * Quantidade + Acrescimo
+  virtual double GetValortotal() = 0;
+  virtual void SetValortotal(double Value) = 0;
+  virtual String GetMar_Codigo() = 0;
+  virtual void SetMar_Codigo(const String& Value) = 0;
+  virtual String GetMar_Nome() = 0;
+  virtual void SetMar_Nome(const String& Value) = 0;
+  virtual String GetObs() = 0;
+  virtual void SetObs(const String& Value) = 0;
+  virtual String GetCondicaopagamento() = 0;
+  virtual void SetCondicaopagamento(const String& Value) = 0;
+  virtual double GetFrete() = 0;
+  virtual void SetFrete(double Value) = 0;
+  virtual TDateTime GetPrevisao() = 0;
+  virtual void SetPrevisao(TDateTime Value) = 0;
+  virtual String GetTipofrete() = 0;
+  virtual void SetTipofrete(const String& Value) = 0;
+  virtual double GetDesconto() = 0;
+  virtual void SetDesconto(double Value) = 0;
+  // Desconto * Quantidade
+  virtual double GetDescontoTotal() = 0;
+  virtual void SetDescontoTotal(double Value) = 0;
+  virtual TDateTime GetDataValidade() = 0;
+  virtual void SetDataValidade(TDateTime Value) = 0;
+  virtual double GetValorOriginal() = 0;
+  virtual void SetValorOriginal(double Value) = 0;
+  virtual double GetAcrescimo() = 0;
+  virtual void SetAcrescimo(double Value) = 0;
+  virtual TDateTime GetDtlimiteEntrega() = 0;
+  virtual void SetDtlimiteEntrega(TDateTime Value) = 0;
+  virtual double GetFatorConversao() = 0;
+  virtual void SetFatorConversao(double Value) = 0;
 };
 
 // The facade. Operations in slot order; string arguments are read only unless passed by

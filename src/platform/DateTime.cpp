@@ -180,6 +180,20 @@ int DaysInMonth(TDateTime date) {
   return DaysInAMonth(y, m);
 }
 
+std::time_t LocalDateTimeToTm(TDateTime value, std::tm& fields) {
+  int year, month, day, hour, min, sec, msec;
+  DecodeDateTime(value, year, month, day, hour, min, sec, msec);
+  fields = std::tm{};
+  fields.tm_year = year - 1900;
+  fields.tm_mon = month - 1;
+  fields.tm_mday = day;
+  fields.tm_hour = hour;
+  fields.tm_min = min;
+  fields.tm_sec = sec;
+  fields.tm_isdst = -1;
+  return std::mktime(&fields);
+}
+
 TDateTime IncMonth(TDateTime date, int months) {
   int y, m, d;
   DecodeDate(date, y, m, d);
@@ -199,6 +213,16 @@ TDateTime IncMonth(TDateTime date, int months) {
   const DayAndTime p = Split(date);
   return Combine(result, static_cast<double>(p.ms) / MSecsPerDay);
 }
+
+std::int64_t MilliSecondsBetween(TDateTime now, TDateTime then) {
+  const std::int64_t a = ToLinearMs(Split(now));
+  const std::int64_t b = ToLinearMs(Split(then));
+  return a > b ? a - b : b - a;
+}
+
+std::int64_t SecondsBetween(TDateTime now, TDateTime then) { return MilliSecondsBetween(now, then) / MSecsPerSec; }
+
+std::int64_t MinutesBetween(TDateTime now, TDateTime then) { return MilliSecondsBetween(now, then) / 60000; }
 
 TDateTime IncDay(TDateTime date, int days) {
   const DayAndTime p = Split(date);

@@ -1,6 +1,7 @@
 #pragma once
 // Dates and times: TDateTime is days since 1899-12-30 with the time of day as the fraction.
 #include <cstdint>
+#include <ctime>
 
 #include "platform/FormatSettings.h"
 #include "platform/Types.h"
@@ -29,10 +30,20 @@ int DaysInMonth(TDateTime date);
 TDateTime IncMonth(TDateTime date, int months = 1);
 TDateTime IncDay(TDateTime date, int days = 1);
 TDateTime DateOf(TDateTime value);
+// Whole milliseconds, seconds and minutes between two moments: the absolute difference of the
+// two, each taken to the millisecond first.
+std::int64_t MilliSecondsBetween(TDateTime now, TDateTime then);
+std::int64_t SecondsBetween(TDateTime now, TDateTime then);
+std::int64_t MinutesBetween(TDateTime now, TDateTime then);
 TDateTime TimeOf(TDateTime value);
 int YearOf(TDateTime value);
 int MonthOf(TDateTime value);
 int DayOf(TDateTime value);
+
+// The local date and time (the process's time zone, TZ) through the C library's mktime, which
+// decides daylight time by the zone's rules: fills `fields`, tm_gmtoff included, and returns the
+// seconds since the Unix epoch, or -1 when mktime cannot represent the moment.
+std::time_t LocalDateTimeToTm(TDateTime value, std::tm& fields);
 
 // ---- the injectable clock
 class IClock {

@@ -1,7 +1,8 @@
 #include "FacadeTestSupport.h"
 
 std::unique_ptr<EmbeddedDatabase> NewFacadeDatabase(const std::string& extra) {
-  auto database = std::make_unique<EmbeddedDatabase>(SchemaScripts() + extra);
+  auto database = std::make_unique<EmbeddedDatabase>(SchemaScripts());
+  database->ExecuteStandIns(extra);
   return database;
 }
 

@@ -7,7 +7,8 @@
 #include "facade/VtFinanceiro.h"
 #include "platform/Types.h"
 
-// The schema of db/firebird plus `extra` (statements separated by ";").
+// The schema of db/firebird, then `extra` (statements separated by ";") run as stand-ins:
+// a table the schema already has only gains the columns it lacks.
 std::unique_ptr<EmbeddedDatabase> NewFacadeDatabase(const std::string& extra = "");
 
 // A facade without owner, freed with the pointer.

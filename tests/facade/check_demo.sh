@@ -11,3 +11,12 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)"; d
     exit 1
   fi
 done
+# The accounting export's part: mapped and registry accounts, and the expanded history.
+for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central Ltda) -> 1.1.2.01.0001" \
+    "revenue class 3.01 (Venda de mercadorias) -> 3.1.1.01" "revenue class 3.02 (Prestação de serviços) -> 3.1.2.01" \
+    "HPPROVISAOCRE history: Vr. venda a prazo ref. NF.: 004512 - Papelaria Central Ltda"; do
+  if ! grep -qF -- "$expected" <<<"$output"; then
+    echo "missing in the demo's output: $expected"
+    exit 1
+  fi
+done

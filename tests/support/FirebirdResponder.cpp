@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "LoopbackListener.h"
+
 namespace {
 
 constexpr std::uint32_t kIscLogin = 335544472;  // "Your user name and password are not defined..."
@@ -151,22 +153,7 @@ std::vector<Item> ParseItems(const std::string& block, std::size_t from, const c
 FirebirdResponder::FirebirdResponder(std::string version, std::string implementation,
                                      Behaviour behaviour, int port)
     : version_(std::move(version)), implementation_(std::move(implementation)), behaviour_(behaviour) {
-  listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  // A fixed port is free again while connections of an earlier run linger in TIME_WAIT.
-  const int reuse = 1;
-  if (listener_ >= 0) ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      ::listen(listener_, 4) != 0 ||
-      ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-    if (listener_ >= 0) ::close(listener_);
-    throw std::runtime_error("FirebirdResponder: cannot listen on 127.0.0.1");
-  }
-  port_ = ntohs(address.sin_port);
+  listener_ = ListenOnLoopback(4, port_, "FirebirdResponder", port);
   thread_ = std::thread([this] { Run(); });
 }
 

@@ -134,17 +134,8 @@ TDateTime DosToDateTime(std::uint32_t stamp) {
 void SetFileDosTime(StringView path, std::uint32_t stamp) {
   const TDateTime value = DosToDateTime(stamp);
   if (value == 0) return;
-  int year, month, day, hour, min, sec, msec;
-  DecodeDateTime(value, year, month, day, hour, min, sec, msec);
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = min;
-  tm.tm_sec = sec;
-  tm.tm_isdst = -1;
-  const std::time_t when = std::mktime(&tm);
+  std::tm tm;
+  const std::time_t when = LocalDateTimeToTm(value, tm);
   if (when == static_cast<std::time_t>(-1)) return;
   timespec times[2];
   times[0].tv_sec = 0;

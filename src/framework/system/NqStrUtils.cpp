@@ -176,6 +176,13 @@ String AddTrailingBackslash(StringView s) {
   return String(s) + kBackslash;
 }
 
+String FileNamePartText(StringView s) {
+  String result;
+  for (Char c : RemoveAccents(s))
+    if (IsIdentifierText(StringView(&c, 1)) || c == u'-') result += c;
+  return result;
+}
+
 String RemoveAccents(StringView s) {
   String result(s);
   for (Char& c : result) {

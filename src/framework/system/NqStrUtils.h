@@ -52,6 +52,9 @@ bool StrInArray(StringView s, const std::vector<String>& list);
 String AddTrailingBackslash(StringView s);
 // Not empty and only 0-9, A-Z, a-z and "_" (defined with the runtime's string functions).
 bool IsIdentifierText(StringView s);
+// A part of a file name built from data (a user or product code, a program or computer name):
+// accents removed, then only A-Z, a-z, 0-9, "_" and "-" kept.
+String FileNamePartText(StringView s);
 // Latin-1 accented vowels, C cedilla, "ª" and "º" to their plain letters; all else stays.
 String RemoveAccents(StringView s);
 // The n-th (1-based) field of s at `delimiter`; "" when there are fewer fields or n < 1.

@@ -1,6 +1,7 @@
 #include "platform/ui/Application.h"
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -9,7 +10,9 @@
 #include "platform/FileUtils.h"
 #include "platform/ui/CommandLine.h"
 #include "platform/ui/Forms.h"
+#include "platform/DateTime.h"
 #include "platform/ui/Presenter.h"
+#include "platform/ui/Threads.h"
 #include "platform/ui/Timers.h"
 
 namespace {
@@ -37,6 +40,8 @@ THookHandle lastHook = 0;
 
 TApplication* installed = nullptr;
 
+std::atomic<std::uint32_t> lastInputTick{0};
+
 TApplication* OwnApplication() {
   static TApplication* application = new TApplication(nullptr);  // lives as long as the process
   return application;
@@ -60,6 +65,10 @@ void RunHooks(TMsg& message) {
 std::thread::id MainThreadID() { return loadingThread; }
 
 bool IsMainThread() { return std::this_thread::get_id() == loadingThread; }
+
+std::uint32_t LastInputTick() { return lastInputTick.load(); }
+
+void NoteUserInput() { lastInputTick = GetTickCount(); }
 
 TApplication* Application() { return installed ? installed : OwnApplication(); }
 
@@ -161,6 +170,7 @@ void TApplication::ProcessMessages() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::WndProc(TMessage& message) {
+  if (message.Msg == CM_SYNCHRONIZE) CheckSynchronize();
   if (message.Msg == WM_CLOSE && mainForm_) mainForm_->Close();
 }
 

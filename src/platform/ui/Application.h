@@ -127,6 +127,12 @@ THookHandle SetGetMessageHook(TGetMessageHook hook);
 // False when the handle names no installed hook.
 bool UnhookGetMessageHook(THookHandle handle);
 
+// ---- user input: the tick count (GetTickCount) of the last keyboard or mouse input that a
+// control received (0 before any). Safe from any thread.
+std::uint32_t LastInputTick();
+// Called by the input paths of controls and forms.
+void NoteUserInput();
+
 // ---- the main thread: the thread that loaded the library (ran its static initialisation)
 std::thread::id MainThreadID();
 bool IsMainThread();

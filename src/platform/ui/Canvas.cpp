@@ -39,6 +39,13 @@ void TCanvas::Rectangle(const TRect& r) {
   ops_.push_back(std::move(op));
 }
 
+void TCanvas::RoundRect(const TRect& r, int cornerWidth, int cornerHeight) {
+  TCanvasOp op = NewOp(TCanvasOpKind::RoundRect);
+  op.Rect = r;
+  op.Points = {Point(cornerWidth, cornerHeight)};
+  ops_.push_back(std::move(op));
+}
+
 void TCanvas::FillRect(const TRect& r) {
   TCanvasOp op = NewOp(TCanvasOpKind::FillRect);
   op.Rect = r;

@@ -12,6 +12,7 @@
 enum class TCanvasOpKind {
   LineTo,       // Points: from, to
   Rectangle,    // Rect, outlined with the pen and filled with the brush
+  RoundRect,    // Rect, Points: (corner width, corner height); pen and brush as Rectangle
   FillRect,     // Rect, brush only
   FrameRect,    // Rect, brush colour frame
   Ellipse,      // Rect
@@ -76,6 +77,8 @@ class TCanvas : public TPersistent {
   // Outlined with the pen, filled with the brush (unless clear); right and bottom exclusive.
   virtual void Rectangle(const TRect& r);
   void Rectangle(int x1, int y1, int x2, int y2) { Rectangle(Rect(x1, y1, x2, y2)); }
+  // A rectangle whose corners are quarter ellipses cornerWidth x cornerHeight.
+  void RoundRect(const TRect& r, int cornerWidth, int cornerHeight);
   virtual void FillRect(const TRect& r);
   virtual void FrameRect(const TRect& r);
   // The ellipse inscribed in r, outlined and filled as Rectangle.

@@ -197,6 +197,7 @@ void TControl::MouseEnter() { FireEvent(OnMouseEnter, this); }
 void TControl::MouseLeave() { FireEvent(OnMouseLeave, this); }
 
 void TControl::SimulateMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  NoteUserInput();
   if (!enabled_) return;
   if (button == mbLeft) controlState_ |= csLButtonDown;
   MouseDown(button, shift, x, y);

@@ -165,6 +165,7 @@ void TCustomForm::CenterOnScreen() {
 }
 
 void TCustomForm::SimulateKey(std::uint16_t key, TShiftState shift) {
+  NoteUserInput();
   TWinControl* target = focusedControl_ && focusedControl_ != this ? focusedControl_ : nullptr;
   if (keyPreview_ || !target) {
     KeyDown(key, shift);
@@ -190,6 +191,7 @@ void TCustomForm::SimulateKey(std::uint16_t key, TShiftState shift) {
 }
 
 void TCustomForm::SimulateChar(Char c, TShiftState shift) {
+  NoteUserInput();
   TWinControl* target = focusedControl_ && focusedControl_ != this ? focusedControl_ : nullptr;
   if (keyPreview_ || !target) {
     KeyPress(c);

@@ -7,7 +7,7 @@
 
 #include <regex>
 
-#include "../../platform/ScratchDir.h"
+#include "ScratchDir.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"

@@ -1,0 +1,60 @@
+#include "accounting_export/VtConsultaDados.h"
+
+#include "framework/data/NqField.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/VtQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqStrUtils.h"
+#include "framework/system/NqUtils.h"
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+
+void TConsultaDados::PercorreRegistros(const String& SQL, const std::function<void(TNqQuery& Registro)>& Registro) {
+  IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(SQL);
+  query->Open();
+  for (query->First(); !query->Eof(); query->Next()) Registro(*query);
+}
+
+namespace {
+
+void CheckIdentifier(const String& name) {
+  if (!IsIdentifierText(name)) throw Exception(u"BuscaPrimeiroValor: nome inválido \"" + name + u"\"");
+}
+
+String Join(const std::vector<String>& items, StringView separator) {
+  String text;
+  for (const String& item : items) {
+    if (!text.empty()) text += separator;
+    text += item;
+  }
+  return text;
+}
+
+}  // namespace
+
+void BuscaPrimeiroValor(const String& Tabela, const std::vector<String>& CamposChave, String& Resultado,
+                        const std::vector<String>& CamposResultado, const std::vector<String>& ValoresChave) {
+  CheckIdentifier(Tabela);
+  for (const String& campo : CamposChave) CheckIdentifier(campo);
+  for (const String& campo : CamposResultado) CheckIdentifier(campo);
+  if (CamposChave.empty() || CamposChave.size() != ValoresChave.size() || CamposResultado.empty())
+    throw Exception(u"BuscaPrimeiroValor: listas de campos e valores incompatíveis");
+
+  std::vector<String> condicoes;
+  for (std::size_t i = 0; i < CamposChave.size(); ++i)
+    condicoes.push_back(u"(" + CamposChave[i] + u" = " + StrToSQL(ValoresChave[i]) + u")");
+
+  String sql = u"SELECT @RESULTNqFieldS@\rFROM @TABLENAME@\rWHERE @FIELDSVALUES@";
+  sql = StringReplace(sql, u"@RESULTNqFieldS@", Join(CamposResultado, u", "), rfReplaceAll);
+  sql = StringReplace(sql, u"@TABLENAME@", Tabela, rfReplaceAll);
+  sql = StringReplace(sql, u"@FIELDSVALUES@", Join(condicoes, u" AND "), rfReplaceAll);
+
+  IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(sql);
+  query->Open();
+  for (const String& campo : CamposResultado) {
+    Resultado = query->FieldByName(campo)->AsString();
+    if (!IsBlank(Resultado)) break;
+  }
+}

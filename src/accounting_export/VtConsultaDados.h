@@ -1,0 +1,33 @@
+#pragma once
+// The reader base of the export's origins and the first-value lookup of the account mapping.
+//
+// A reader owns its origin's filter, runs the filter's selects on auto-queries of the current
+// connection and turns each row into a provision appended to a list its caller owns. Database
+// errors pass to the caller; provisions already appended stay in the list.
+#include <functional>
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/Types.h"
+
+class TNqQuery;
+
+class TConsultaDados : public TObject {
+ public:
+  DARUZ_CLASS_NAME(TConsultaDados)
+
+ protected:
+  // Opens SQL on a fresh auto-query of the current connection and calls Registro with the query
+  // on each row, first to last; the query is freed when this returns or raises. Columns read by
+  // name; a null column reads as "", 0 or a zero date.
+  static void PercorreRegistros(const String& SQL, const std::function<void(TNqQuery& Registro)>& Registro);
+};
+
+// Reads CamposResultado of the first row of Tabela whose CamposChave equal ValoresChave, as
+// "SELECT r1, r2\rFROM Tabela\rWHERE (k1 = 'v1') AND (k2 = 'v2')" on a fresh auto-query.
+// Resultado is the first value that is not blank, else the last column's (blank); with no row
+// every column reads "". Values go in through the quoting formatter. Table and column names
+// must be identifiers, the key lists equally long and not empty, the result list not empty; otherwise
+// Exception, before any query. Database errors pass.
+void BuscaPrimeiroValor(const String& Tabela, const std::vector<String>& CamposChave, String& Resultado,
+                        const std::vector<String>& CamposResultado, const std::vector<String>& ValoresChave);

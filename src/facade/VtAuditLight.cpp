@@ -1,0 +1,127 @@
+#include "facade/VtAuditLight.h"
+
+#include "facade/VtModulos.h"
+#include "facade/VtSequencial.h"
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
+#include "framework/system/NqVCLUtils.h"
+#include "platform/DateTime.h"
+#include "platform/NumberFormat.h"
+#include "platform/Strings.h"
+
+namespace {
+
+// The audit text of one value; false for the kinds that write no line.
+bool TextoDoValor(const Variant& valor, String& texto) {
+  switch (valor.Kind()) {
+    case VarKind::String: texto = valor.ToString(); return true;
+    case VarKind::Int32:
+    case VarKind::Int64: texto = IntToStr(valor.ToInt64()); return true;
+    case VarKind::Date: texto = FormatDateTime(u"ddmmyyyy", valor.ToDate()); return true;
+    case VarKind::Double: texto = FormatFloat(u"0.00", valor.ToDouble()); return true;
+    default: return false;
+  }
+}
+
+// A string parameter; NULL for the empty text.
+void TextoOuNulo(TNqParam* parametro, const String& valor) {
+  parametro->SetAsString(valor);
+  if (valor.empty()) parametro->Clear();
+}
+
+}  // namespace
+
+void TAuditoriaLight::GeraAuditoria(const String& Modulo, const String& Operacao, const String& Chave,
+                                    const String& Msg, const std::vector<String>& Fields,
+                                    const std::vector<Variant>& Values) {
+  if (Fields.size() != Values.size())
+    throw Exception(u"GeraAuditoria: a lista de campos e a de valores têm tamanhos diferentes.");
+  const String empresa = EmpresaSessao();
+  String dados = u"[DADOS]\r\nEMPRESA=" + empresa + u"\r\n";
+  for (std::size_t i = 0; i < Fields.size(); ++i) {
+    String texto;
+    if (TextoDoValor(Values[i], texto)) dados += Fields[i] + u"=" + texto + u"\r\n";
+  }
+  dados += Msg + u"\r\n";
+  InsereAuditoria(empresa, UsuarioSessao(), Modulo, Operacao, dados, Chave, String(SistemaAuditoria), 1);
+}
+
+void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
+                     const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(
+      u"insert into AUD (SIS_Codigo, EMP_Codigo, USU_Codigo, Maquina, Modulo, Operacao, Dados, DATAHORA, "
+      u"Sequencial, Chave) values (:SIS_Codigo, :EMP_Codigo, :USU_Codigo, :Maquina, :Modulo, :Operacao, :Dados, "
+      u":DataHora, :Sequencial, :Chave)");
+  query->ParamByName(u"SIS_Codigo")->SetAsInteger(NumeroSistema);
+  TextoOuNulo(query->ParamByName(u"EMP_Codigo"), Empresa);
+  query->ParamByName(u"USU_Codigo")->SetAsString(Copy(Usuario, 1, 10));
+  query->ParamByName(u"Maquina")->SetAsString(Copy(GetComputerNameText(), 1, 15));
+  query->ParamByName(u"Modulo")->SetAsString(Copy(Modulo, 1, 10));
+  TextoOuNulo(query->ParamByName(u"Operacao"), Operacao);
+  query->ParamByName(u"Dados")->SetAsMemo(Dados + u"\r\nVERSÃO: " + VersaoAuditoria() + u"\r\nSISTEMA: " + NomeSistema);
+  query->ParamByName(u"DataHora")->SetAsDateTime(DataHoraServidor());
+  query->ParamByName(u"Sequencial")->SetAsInteger(1);
+  query->ParamByName(u"Chave")->SetAsString(Copy(Chave, 1, 20));
+  query->ExecSQL();
+}
+
+String VersaoAuditoria() {
+  String versao = GetFileVersionText(u"");
+  const std::size_t inicio = versao.find_first_not_of(u".0");
+  versao = inicio == String::npos ? String() : versao.substr(inicio);
+  const int ultimoPonto = LastDelimiter(u".", versao);
+  return ultimoPonto > 0 ? Copy(versao, 1, ultimoPonto - 1) : versao;
+}
+
+void AuditaRenumeracaoBoleto(const String& Receber, int Sequencial, const String& BoletoAntigo,
+                             const String& BoletoNovo, const String& Observacao) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(
+      u"INSERT INTO NBL ( EMP_CODIGO, CODIGO, CRE_CODIGO, VDR_SEQUENCIAL, DTNUMERACAO, BOLETOANTIGO, BOLETONOVO, "
+      u"OBS, USU_CODIGO ) VALUES ( :EMP_CODIGO, :CODIGO, :CRE_CODIGO, :VDR_SEQUENCIAL, :DTNUMERACAO, "
+      u":BOLETOANTIGO, :BOLETONOVO, :OBS, :USU_CODIGO )");
+  query->ParamByName(u"EMP_CODIGO")->SetAsString(EmpresaSessao());
+  query->ParamByName(u"CODIGO")->SetAsString(ProximoCodigoNBL());
+  query->ParamByName(u"CRE_CODIGO")->SetAsString(Receber);
+  query->ParamByName(u"VDR_SEQUENCIAL")->SetAsInteger(Sequencial);
+  query->ParamByName(u"DTNUMERACAO")->SetAsDateTime(DataHoraServidor());
+  query->ParamByName(u"BOLETOANTIGO")->SetAsString(BoletoAntigo);
+  query->ParamByName(u"BOLETONOVO")->SetAsString(BoletoNovo);
+  query->ParamByName(u"OBS")->SetAsString(Observacao);
+  query->ParamByName(u"USU_CODIGO")->SetAsString(UsuarioSessao());
+  try {
+    query->ExecSQL();
+  } catch (const Exception&) {
+    throw EExpected(u"Nâo foi possivel auditar a numeração de boletos");
+  }
+}
+
+String ProximoCodigoNBL() {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  const String empresa = EmpresaSessao();
+  String codigo;
+  GeraSequencial(holder->GeTNqQuery(), true, String(), u"KNBL_Codigo", u"NBL", u"Codigo", u"Codigo", u"EMP_Codigo",
+                 empresa, u"EMP_Codigo", empresa, 11, 11, 12, String(), true, codigo);
+  return codigo;
+}
+
+TDateTime BuscaDataIndice(const String& Empresa, const String& Indice, TDateTime Data) {
+  // The greatest date at or before Data, else the smallest after it.
+  for (const Char* sql : {u"select max(Data) from VID where EMP_Codigo = :EMP_Codigo and IND_Codigo = :Codigo "
+                          u"and Data <= :Data",
+                          u"select min(Data) from VID where EMP_Codigo = :EMP_Codigo and IND_Codigo = :Codigo "
+                          u"and Data > :Data"}) {
+    const IPtr<IAutoQuery> holder = NewAutoQuery();
+    TNqQuery* query = holder->NewQuery(sql);
+    query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+    query->ParamByName(u"Codigo")->SetAsString(Indice);
+    query->ParamByName(u"Data")->SetAsDateTime(Data);
+    query->Open();
+    TNqField* campo = query->Fields()->GetField(0);
+    if (!campo->IsNull()) return campo->AsDateTime();
+  }
+  return 0;
+}

@@ -1,0 +1,51 @@
+#pragma once
+// The audit trail: one row in AUD per saved, deleted or cancelled record, the row that records a
+// bank-slip renumbering in NBL, and the date of an index value in VID. Rows are written at once
+// on the current connection (DefaultServerConnection), inside whatever transaction is open
+// there; nothing here starts or ends one.
+//
+// The data text of an audit row: the caller's lines (each ended by CR LF), then
+// "\r\nVERSÃO: " + VersaoAuditoria() and "\r\nSISTEMA: " + the system name.
+#include <vector>
+
+#include "platform/Object.h"
+#include "platform/Types.h"
+#include "platform/Variant.h"
+
+// The system name every audit row of the library carries.
+inline constexpr StringView SistemaAuditoria = u"BRUMEL QP";
+
+class TAuditoriaLight : public TObject {
+ public:
+  DARUZ_CLASS_NAME(TAuditoriaLight)
+  // Writes one audit row (system 1, "BRUMEL QP") for the session's company and user. Data text:
+  // "[DADOS]", "EMPRESA=" + company, one "FIELD=value" line per field in order, then Msg. Values
+  // by kind: texts unchanged, integers in decimal, dates "ddmmyyyy", doubles with two decimals
+  // and the process's decimal separator; a value of any other kind (NULL, Boolean, currency)
+  // writes no line. Fields and Values of different lengths raise Exception. Database errors
+  // pass to the caller.
+  static void GeraAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Msg,
+                            const std::vector<String>& Fields, const std::vector<Variant>& Values);
+};
+
+// Writes one AUD row with these values: the user cut to 10 characters, the computer name to
+// 15, the module to 10, the key to 20; an empty company or operation is stored as NULL; the
+// server's date and time; Sequencial 1. Database errors pass to the caller.
+void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
+                     const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema);
+
+// The host program's file version without its build number ("5.3.2.100" -> "5.3.2"; leading
+// "." and "0" characters dropped first, so "0.9.1.2" -> "9.1"); "" without version information.
+String VersaoAuditoria();
+
+// Writes one NBL row for the session's company and user, with a new code (ProximoCodigoNBL)
+// and the server's date and time. A failed insert raises EExpected "Nâo foi possivel auditar a
+// numeração de boletos"; a failure to draw the code passes unchanged.
+void AuditaRenumeracaoBoleto(const String& Receber, int Sequencial, const String& BoletoAntigo,
+                             const String& BoletoNovo, const String& Observacao);
+// The next code of NBL for the session's company: 11 digits through the counter "KNBL_Codigo".
+String ProximoCodigoNBL();
+
+// The date of the company's index value in force on Data (the last at or before it), else
+// the first after it; 0 when the index has no value.
+TDateTime BuscaDataIndice(const String& Empresa, const String& Indice, TDateTime Data);

@@ -1,0 +1,500 @@
+#include "facade/VtSequencial.h"
+
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "facade/VtClasses.h"
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/data/VtQuery.h"
+#include "framework/system/NqLog.h"
+#include "framework/system/NqStrUtils.h"
+#include "framework/system/NqUtils.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "platform/StringList.h"
+#include "platform/Strings.h"
+#include "platform/Variant.h"
+
+namespace {
+
+constexpr int kMaximoPassagens = 10000;
+// Nested draws (an old short code excluded, a full period moved on, a counter that did not
+// hold its number): more than this many means the data keep the generator from ever ending.
+constexpr int kMaximoAninhamento = 1000;
+constexpr std::int64_t kMaiorCodigoOnzeDigitos = 99999999999;
+
+const Char* const kTamanhoInvalido =
+    u"Erro na passagem dos parâmetros da geração de código, tamanho de retorno menor que tamanho da parte "
+    u"sequencial.";
+const Char* const kSemTabelaAuxiliar =
+    u"Erro na passagem dos parâmetros da geração de código, código composto de mês/ano sem passagem do nome da "
+    u"tabela auxiliar.";
+const Char* const kSemChavesAuxiliar =
+    u"Erro na passagem dos parâmetros da geração de código, campos chave e campo sequencial da tabela auxiliar "
+    u"para geração de código não informado.";
+const Char* const kExcluidosInvalidos =
+    u"Erro na passagem dos parâmetros da geração de código, valores excluídos inválidos.";
+const Char* const kTabelaInexistente =
+    u"Parâmetro de tabela inexistente na chamada da função de geração de novo sequencial.";
+const Char* const kColunaInexistente =
+    u"Parâmetro de coluna inexistente na chamada da função de geração de novo sequencial.";
+const Char* const kMaximoAtingido = u"Erro na geração de código (máximo atingido).";
+const Char* const kConselhos =
+    u"\r  - Faça uma limpeza de tabelas temporárias."
+    u"\r  - Caso não resolva execute um shutdown no banco e em seguida um bring online."
+    u"\r  - Se mesmo assim não resolver faça um backup/restore no banco de dados."
+    u"\r  Se o problema ainda persiste, entre em contato com a Brumel Informática. Atempts:";
+
+String MensagemSemSequencial(int falhas) {
+  return String(u"Não foi possível a geração de um novo sequencial.") + kConselhos + IntToStr(falhas);
+}
+
+// Named values of a statement's parameters: texts, or numbers (doubles).
+using TParametros = std::vector<std::pair<String, Variant>>;
+
+// A WHERE text with its parameters ("" or " where ... and ...").
+struct TCondicao {
+  String texto;
+  TParametros parametros;
+
+  // ":Pn" for a new parameter holding valor.
+  String Parametro(const Variant& valor) {
+    String nome = u"P" + IntToStr(static_cast<std::int64_t>(parametros.size()) + 1);
+    parametros.emplace_back(nome, valor);
+    return u":" + nome;
+  }
+  // A like pattern: a parameter is described with its column's length, which the pattern's "%"
+  // may pass, so it is cast to the pattern's own.
+  String Padrao(const String& padrao) {
+    return u"cast(" + Parametro(padrao) + u" as varchar(" + IntToStr(static_cast<std::int64_t>(padrao.size())) +
+           u"))";
+  }
+  void Acrescenta(const String& expressao) {
+    texto += texto.empty() ? u" where " : u" and ";
+    texto += expressao;
+  }
+};
+
+void AtribuiParametros(TNqQuery* query, const TParametros& parametros) {
+  for (const auto& [nome, valor] : parametros) {
+    TNqParam* parametro = query->ParamByName(nome);
+    if (valor.Kind() == VarKind::String)
+      parametro->SetAsString(valor.ToString());
+    else
+      parametro->SetAsFloat(valor.ToDouble());
+  }
+}
+
+std::unique_ptr<TNqQuery> NovaQuery(TNqServerConnection* conexao, const String& sql, const TParametros& parametros) {
+  auto query = std::make_unique<TNqQuery>(nullptr);
+  query->SetServer(conexao);
+  query->SQL()->SetText(sql);
+  AtribuiParametros(query.get(), parametros);
+  return query;
+}
+
+void Executa(TNqServerConnection* conexao, const String& sql, const TParametros& parametros = {}) {
+  NovaQuery(conexao, sql, parametros)->ExecSQL();
+}
+
+// The first column of the first row as a whole number; 0 for NULL or no row.
+std::int64_t PrimeiroNumero(TNqServerConnection* conexao, const String& sql, const TParametros& parametros,
+                            bool* achou = nullptr) {
+  auto query = NovaQuery(conexao, sql, parametros);
+  query->Open();
+  if (achou) *achou = !query->Eof();
+  if (query->Eof()) return 0;
+  TNqField* campo = query->Fields()->GetField(0);
+  return campo->IsNull() ? 0 : std::llround(campo->AsFloat());
+}
+
+int Digitos(std::int64_t n) { return static_cast<int>(IntToStr(n).size()); }
+
+// A sequence part as a number, thousands separators ignored; 0 when it is no number.
+std::int64_t NumeroDaSequencia(const String& texto) {
+  const String limpo = StringReplace(texto, String(1, FormatSettings.ThousandSeparator), u"", rfReplaceAll);
+  std::int64_t numero = 0;
+  return TryStrToInt64(limpo, numero) ? numero : 0;
+}
+
+// The ";"-separated names; each must be a plain identifier (it is pasted into the statement).
+std::vector<String> Nomes(const String& lista) {
+  std::vector<String> nomes;
+  if (lista.empty()) return nomes;
+  for (const String& nome : SplitByChar(lista, u';')) {
+    if (!IsIdentifierText(nome)) throw EGeracaoSequenciais(kColunaInexistente);
+    nomes.push_back(nome);
+  }
+  return nomes;
+}
+
+std::vector<String> Valores(const String& lista) { return lista.empty() ? std::vector<String>() : SplitByChar(lista, u';'); }
+
+// The codes of a list of SQL string literals separated by ", " ('a', 'b''c').
+std::vector<String> CodigosExcluidos(const String& lista) {
+  std::vector<String> codigos;
+  std::size_t i = 0;
+  while (i < lista.size()) {
+    if (lista[i] == u' ' || lista[i] == u',') {
+      ++i;
+      continue;
+    }
+    if (lista[i] != u'\'') throw EGeracaoSequenciais(kExcluidosInvalidos);
+    String codigo;
+    for (++i;; ++i) {
+      if (i >= lista.size()) throw EGeracaoSequenciais(kExcluidosInvalidos);
+      if (lista[i] == u'\'') {
+        if (i + 1 < lista.size() && lista[i + 1] == u'\'') {
+          codigo += u'\'';
+          ++i;
+          continue;
+        }
+        ++i;
+        break;
+      }
+      codigo += lista[i];
+    }
+    codigos.push_back(codigo);
+  }
+  return codigos;
+}
+
+struct TGeracao {
+  TNqQuery* query;
+  TNqServerConnection* conexao;
+  String prefixo;
+  String tabelaContador, tabelaDados, campoContador, campoCodigo;
+  std::vector<String> chavesContador, valoresContador, chavesDados, valoresDados;
+  int tamanhoResultado, tamanhoSequencia, passoMeses;
+  std::vector<String> excluidos;
+  bool preencheLacunas;
+
+  String Valor(const std::vector<String>& valores, std::size_t i) const {
+    return i < valores.size() ? valores[i] : String();
+  }
+
+  // The counter rows of the key (a key named ANOMES matches the prefix).
+  TCondicao CondicaoContador() const {
+    TCondicao d;
+    for (std::size_t i = 0; i < chavesContador.size(); ++i) {
+      const String& chave = chavesContador[i];
+      if (UpperCase(chave) == u"ANOMES")
+        d.Acrescenta(chave + u" like " + d.Padrao(prefixo + u"%"));
+      else
+        d.Acrescenta(chave + u" = " + d.Parametro(Valor(valoresContador, i)));
+    }
+    return d;
+  }
+
+  // The data rows of the keys; with the counter (comContador) also of the prefix and without
+  // the excluded codes.
+  TCondicao CondicaoDados(bool comContador) const {
+    TCondicao w;
+    for (std::size_t i = 0; i < chavesDados.size(); ++i)
+      w.Acrescenta(chavesDados[i] + u" = " + w.Parametro(Valor(valoresDados, i)));
+    if (!comContador) return w;
+    if (!campoContador.empty()) w.Acrescenta(campoContador + u" like " + w.Padrao(prefixo + u"%"));
+    if (!excluidos.empty()) {
+      String lista;
+      for (const String& codigo : excluidos) lista += (lista.empty() ? u"" : u", ") + w.Parametro(codigo);
+      w.Acrescenta((campoContador.empty() ? campoCodigo : campoContador) + u" not in (" + lista + u")");
+    }
+    return w;
+  }
+};
+
+// Plain mode: the greatest code plus one; no transaction of its own.
+String GeraSimples(const TGeracao& g) {
+  try {
+    const TCondicao w = g.CondicaoDados(false);
+    g.query->Close();
+    g.query->SQL()->SetText(u"select Max(" + g.campoCodigo + u") from " + g.tabelaDados + w.texto);
+    AtribuiParametros(g.query, w.parametros);
+    g.query->Open();
+    TNqField* campo = g.query->Fields()->GetField(0);
+    const String maior = campo->IsNull() ? String() : Trim(campo->AsString());
+    g.query->Close();
+    const std::int64_t n = maior.empty() ? 1 : StrToInt64(maior) + 1;
+    if (g.tamanhoResultado < 1) return IntToStr(n);
+    if (Digitos(n) > g.tamanhoResultado) throw EGeracaoSequenciais(kMaximoAtingido);
+    return ZeroPadInt(n, g.tamanhoResultado);
+  } catch (const Exception& e) {
+    throw EGeracaoSequenciais(u"Erro na geração do novo sequencial.|" + e.Message());
+  }
+}
+
+String Gera(const TGeracao& g, int aninhamento);
+
+// The first missing sequence number among the codes of the prefix, in order from 1.
+bool ProcuraLacuna(const TGeracao& g, const TCondicao& w, std::int64_t& lacuna) {
+  if (!g.preencheLacunas) return false;
+  TCondicao condicao = w;
+  condicao.Acrescenta(g.campoCodigo + u" LIKE " + condicao.Padrao(g.prefixo + u"%"));
+  auto query = NovaQuery(g.conexao,
+                         u"SELECT " + g.campoCodigo + u" FROM " + g.tabelaDados + condicao.texto + u" ORDER BY " +
+                             g.campoCodigo,
+                         condicao.parametros);
+  query->Open();
+  const int inicio = g.tamanhoResultado - g.tamanhoSequencia + 1;
+  std::int64_t esperado = 1;
+  for (; !query->Eof(); query->Next(), ++esperado) {
+    const String codigo = query->Fields()->GetField(0)->AsString();
+    if (NumeroDaSequencia(Copy(codigo, inicio, g.tamanhoSequencia)) != esperado) {
+      lacuna = esperado;
+      return true;
+    }
+  }
+  return false;
+}
+
+// How the passes of one call ended: the code, and the error to raise once this call's
+// transaction is committed.
+struct TFimGeracao {
+  String codigo;
+  std::optional<String> erro;
+};
+
+TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
+  TNqServerConnection* conexao = g.conexao;
+  const TCondicao d = g.CondicaoContador();
+  const TCondicao w = g.CondicaoDados(true);
+  const String trava = u"update " + g.tabelaContador + u" set " + g.campoContador + u" = " + g.campoContador;
+  const String maximoContador = u"select Max(" + g.campoContador + u") from " + g.tabelaContador + d.texto;
+  const String maximoDados = u"select Max(" + g.campoCodigo + u") from " + g.tabelaDados + w.texto;
+  const int tamanhoPrefixoDados = g.tamanhoResultado - g.tamanhoSequencia;
+
+  String prefixoDados;
+  String sequencia;
+  int falhas = 0;
+  bool concluida = false;
+  while (!concluida && falhas < kMaximoPassagens) {
+    try {
+      // Every row of the counter table: concurrent drawers wait here for each other.
+      Executa(conexao, trava);
+
+      g.query->Close();
+      g.query->SQL()->SetText(maximoDados);
+      AtribuiParametros(g.query, w.parametros);
+      g.query->Open();
+      std::int64_t maximoDado = 0;
+      TNqField* campo = g.query->Fields()->GetField(0);
+      if (!campo->IsNull()) {
+        const String maior = campo->AsString();
+        if (static_cast<int>(maior.size()) < g.tamanhoResultado) {
+          // An old code of another size: draw again without it. The nested draw's counter is
+          // kept (committed with this call), or the next draw would hand out the same code.
+          g.query->Close();
+          TGeracao semCodigo = g;
+          semCodigo.excluidos.push_back(maior);
+          return {Gera(semCodigo, aninhamento + 1), std::nullopt};
+        }
+        maximoDado = StrToInt64(Trim(Copy(maior, tamanhoPrefixoDados + 1)));
+        prefixoDados = Copy(maior, 1, tamanhoPrefixoDados);
+      }
+      g.query->Close();
+
+      const std::int64_t maximoContado = PrimeiroNumero(conexao, maximoContador, d.parametros);
+      std::int64_t n = (maximoDado > maximoContado || maximoContado <= 0) ? maximoDado + 1 : maximoContado + 1;
+
+      if (g.tamanhoResultado > 0) {
+        const int espaco = g.tamanhoResultado - static_cast<int>(g.prefixo.size()) -
+                           (g.prefixo.empty() ? static_cast<int>(prefixoDados.size()) : 0);
+        if (espaco < 1) throw EGeracaoSequenciais(kMaximoAtingido);
+        if (Digitos(n) > espaco) {
+          std::int64_t lacuna = 0;
+          if (ProcuraLacuna(g, w, lacuna)) {
+            n = lacuna;
+          } else {
+            TGeracao proximo = g;
+            proximo.prefixo = Copy(g.prefixo, 1, 4) + IntToStr(StrToIntDef(Copy(g.prefixo, 5, 2), 0) + g.passoMeses);
+            return {Gera(proximo, aninhamento + 1), std::nullopt};
+          }
+        }
+        sequencia = ZeroPadInt(n, espaco);
+      } else {
+        sequencia = IntToStr(n);
+      }
+
+      if (maximoContado != 0) {
+        TCondicao atualiza = d;
+        const String valor = atualiza.Parametro(static_cast<double>(n));
+        Executa(conexao, u"Update " + g.tabelaContador + u" set " + g.campoContador + u" = " + valor + d.texto,
+                atualiza.parametros);
+      } else {
+        TCondicao insere;
+        String colunas, valores;
+        for (std::size_t i = 0; i < g.chavesContador.size(); ++i) {
+          const String& chave = g.chavesContador[i];
+          colunas += chave + u", ";
+          valores += insere.Parametro(UpperCase(chave) == u"ANOMES" ? g.prefixo : g.Valor(g.valoresContador, i)) +
+                     u", ";
+        }
+        valores += insere.Parametro(static_cast<double>(n));
+        Executa(conexao,
+                u"insert into " + g.tabelaContador + u"(" + colunas + g.campoContador + u") values ( " + valores + u")",
+                insere.parametros);
+      }
+
+      bool achou = false;
+      const std::int64_t guardado = PrimeiroNumero(
+          conexao, u"select " + g.campoContador + u" from " + g.tabelaContador + u" " + d.texto, d.parametros, &achou);
+      if (!achou || guardado != n) return {Gera(g, aninhamento + 1), std::nullopt};
+      concluida = true;
+    } catch (const EGeracaoSequenciais&) {
+      throw;
+    } catch (const Exception& e) {
+      g.query->Close();
+      const String mensagem = UpperCase(e.Message());
+      if (Pos(u"TABLE UNKNOWN", mensagem) > 0) throw EGeracaoSequenciais(kTabelaInexistente);
+      if (Pos(u"COLUMN UNKNOWN", mensagem) > 0) throw EGeracaoSequenciais(kColunaInexistente);
+      if (Pos(u"PK_", mensagem) > 0) {
+        // The key exists although no counter was read: a row without a usable counter (empty it
+        // so the data rebuild it) or one a concurrent drawer committed meanwhile (kept: the next
+        // pass counts on from it).
+        try {
+          TCondicao quebrados = d;
+          quebrados.Acrescenta(u"(" + g.campoContador + u" is null or " + g.campoContador + u" <= 0)");
+          Executa(conexao, u"delete from " + g.tabelaContador + quebrados.texto, quebrados.parametros);
+        } catch (const Exception& falha) {
+          WriteLog(u"Erro gerando sequencial: " + falha.Message());
+        }
+      } else {
+        WriteLog(u"Erro gerando sequencial: " + e.Message());
+      }
+      ++falhas;
+    }
+  }
+
+  if (!concluida) return {String(), MensagemSemSequencial(falhas)};
+  const String codigo = g.prefixo + sequencia;
+  if (static_cast<int>(codigo.size()) < g.tamanhoResultado)
+    return {String(), u"Código sequencial gerado não é válido (" + codigo + u")." + kConselhos + IntToStr(falhas)};
+  return {codigo, std::nullopt};
+}
+
+String Gera(const TGeracao& g, int aninhamento) {
+  if (g.tabelaContador.empty()) return GeraSimples(g);
+  if (aninhamento > kMaximoAninhamento) throw EGeracaoSequenciais(MensagemSemSequencial(0));
+  // Nests in the caller's transaction: only the outermost commit or rollback reaches the
+  // database.
+  g.conexao->StartTransaction();
+  TFimGeracao fim;
+  try {
+    fim = Passagens(g, aninhamento);
+  } catch (...) {
+    if (g.conexao->InTransaction()) g.conexao->Rollback();
+    throw;
+  }
+  g.conexao->Commit();
+  if (fim.erro) throw EGeracaoSequenciais(*fim.erro);
+  return fim.codigo;
+}
+
+bool NomeValido(const String& nome) { return IsIdentifierText(nome); }
+
+}  // namespace
+
+void GeraSequencial(TNqQuery* Query, bool CodigoComposto, const String& PrefixoAnoMes, const String& TabelaContador,
+                    const String& TabelaDados, const String& CampoContador, const String& CampoCodigo,
+                    const String& ChavesContador, const String& ValoresContador, const String& ChavesDados,
+                    const String& ValoresDados, int TamanhoResultado, int TamanhoSequencia, int PassoMeses,
+                    const String& ValoresExcluidos, bool PreencheLacunas, String& Resultado) {
+  Resultado.clear();
+  const String tabelaContador = CodigoComposto ? TabelaContador : String();
+  if (TamanhoResultado < TamanhoSequencia) throw EGeracaoSequenciais(kTamanhoInvalido);
+  if (CodigoComposto && tabelaContador.empty()) throw EGeracaoSequenciais(kSemTabelaAuxiliar);
+  if (!tabelaContador.empty() && ChavesContador.empty() && CampoContador.empty())
+    throw EGeracaoSequenciais(kSemChavesAuxiliar);
+
+  TGeracao g;
+  g.query = Query;
+  g.prefixo = PrefixoAnoMes;
+  g.tabelaContador = tabelaContador;
+  g.tabelaDados = TabelaDados;
+  g.campoContador = CampoContador;
+  g.campoCodigo = CampoCodigo;
+  g.tamanhoResultado = TamanhoResultado;
+  g.tamanhoSequencia = TamanhoSequencia;
+  g.passoMeses = PassoMeses;
+  g.preencheLacunas = PreencheLacunas;
+
+  const auto preparaNomes = [&] {
+    // Names are pasted into the statements: only plain identifiers pass.
+    if (!NomeValido(TabelaDados) || (!tabelaContador.empty() && !NomeValido(tabelaContador)))
+      throw EGeracaoSequenciais(kTabelaInexistente);
+    if (!NomeValido(CampoCodigo) || (!tabelaContador.empty() && !NomeValido(CampoContador)))
+      throw EGeracaoSequenciais(kColunaInexistente);
+    g.chavesDados = Nomes(ChavesDados);
+    g.valoresDados = Valores(ValoresDados);
+    if (!tabelaContador.empty()) {
+      g.chavesContador = Nomes(ChavesContador);
+      g.valoresContador = Valores(ValoresContador);
+      g.excluidos = CodigosExcluidos(ValoresExcluidos);
+    }
+  };
+
+  if (tabelaContador.empty()) {
+    try {
+      preparaNomes();
+    } catch (const Exception& e) {
+      throw EGeracaoSequenciais(u"Erro na geração do novo sequencial.|" + e.Message());
+    }
+    Resultado = GeraSimples(g);
+    return;
+  }
+  preparaNomes();
+  Query->CheckServer();
+  g.conexao = Query->Server();
+  Resultado = Gera(g, 0);
+}
+
+void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String& Empresa, String& Codigo,
+                         bool ComAnoMes, TDateTime Data) {
+  if (!IsIdentifierText(Tabela)) throw EGeracaoSequenciais(kTabelaInexistente);
+  if (!IsIdentifierText(Campo)) throw EGeracaoSequenciais(kColunaInexistente);
+  const String periodo = ComAnoMes ? FormatDateTime(u"yyyymm", Data) : String();
+
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(u" select " + Campo + u" from " + Tabela + u" where EMP_Codigo = :EMP_Codigo" +
+                                     (ComAnoMes ? u" and " + Campo + u" like cast(:Periodo as varchar(7))" : String()) + u" order by " +
+                                     Campo + u" desc ");
+  query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  if (ComAnoMes) query->ParamByName(u"Periodo")->SetAsString(periodo + u"%");
+  query->Open();
+  const String maior = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
+
+  if (ComAnoMes) {
+    if (!maior.empty() && StartsStr(periodo, maior)) {
+      const std::int64_t n = StrToInt(Copy(maior, 7, 5)) + 1;
+      if (n > 99999) throw EGeracaoSequenciais(kMaximoAtingido);
+      Codigo = periodo + ZeroPadInt(n, 5);
+    } else {
+      Codigo = periodo + u"00001";
+    }
+    return;
+  }
+  const std::int64_t n = maior.empty() ? 1 : StrToInt64(maior) + 1;
+  if (n > kMaiorCodigoOnzeDigitos) throw EGeracaoSequenciais(kMaximoAtingido);
+  Codigo = ZeroPadInt(n, 11);
+}
+
+double Arredonda(int Decimais, bool MeioParaPar, double Valor) {
+  const double fator = std::pow(10.0, Decimais);
+  const double escalado = Valor * fator;
+  const double inteiro = std::trunc(escalado);
+  // Rounded to two decimals by text first, so 0.4999999... left by floating point counts as 0.5.
+  const double fracao = RoundFloat(2, escalado) - inteiro;
+  double resultado = inteiro;
+  if (!MeioParaPar) {
+    if (fracao >= 0.5) resultado = inteiro + 1;
+  } else if (fracao > 0.5 || (fracao == 0.5 && std::fmod(inteiro, 2.0) != 0)) {
+    resultado = inteiro + 1;
+  }
+  return resultado / fator;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Sequential codes of the business tables, and the rounding routine of the business code.
+//
+// A code is a text of fixed length: a period prefix "YYYYMM" (may be empty) followed by a
+// zero-padded sequence part. GeraSequencial draws it either through a counter table
+// ("K" + table code + "_Codigo": one row per key, holding the last number drawn) inside a
+// transaction of its own on the query's connection, or plainly as the greatest existing code
+// plus one. Values reach the statements as bound parameters; table and column names must be
+// plain identifiers.
+#include "platform/Types.h"
+
+class TNqQuery;
+
+// Draws the next code of TabelaDados into Resultado.
+//
+// Query: a query on the caller's connection; its SQL is replaced (it reads the data table) and
+// its connection carries the transaction. With CodigoComposto false the counter table is not
+// used at all (plain mode: Max(CampoCodigo) + 1 padded with "0" to TamanhoResultado; no
+// transaction). With it true the counter table TabelaContador is locked (an update of all its
+// rows), the next number is one more than the greater of the counter and the data's maximum,
+// stored in the counter and read back; the transaction it starts nests in the caller's.
+// Key lists are ";"-separated column names and values in the same order; a counter key column
+// named "ANOMES" (any case) holds PrefixoAnoMes. ValoresExcluidos: codes, each as an SQL
+// string literal, separated by ", ", that the data maximum ignores. A period whose sequence
+// part is full takes the first gap (PreencheLacunas) or moves PassoMeses months on.
+//
+// Raises EGeracaoSequenciais for inconsistent arguments, an unknown table or column, 10,000
+// failed passes, a code shorter than TamanhoResultado, and in plain mode for any failure
+// ("Erro na geração do novo sequencial.|" + cause).
+void GeraSequencial(TNqQuery* Query, bool CodigoComposto, const String& PrefixoAnoMes, const String& TabelaContador,
+                    const String& TabelaDados, const String& CampoContador, const String& CampoCodigo,
+                    const String& ChavesContador, const String& ValoresContador, const String& ChavesDados,
+                    const String& ValoresDados, int TamanhoResultado, int TamanhoSequencia, int PassoMeses,
+                    const String& ValoresExcluidos, bool PreencheLacunas, String& Resultado);
+
+// The next code of Campo in Tabela for the company, without a counter table and without a lock
+// (two connections can draw the same code; the later insert then fails on the key). With
+// ComAnoMes: the period of Data ("yyyymm") followed by five digits, one more than the
+// period's greatest code, or "00001". Without: the greatest code as a 64-bit integer plus one,
+// padded with "0" to 11 characters. A period past 99,999 codes, or a number past 11 digits,
+// raises EGeracaoSequenciais "Erro na geração de código (máximo atingido).". A greatest code
+// that is no number raises EConvertError; database errors pass unchanged.
+void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String& Empresa, String& Codigo,
+                         bool ComAnoMes, TDateTime Data);
+
+// Valor rounded to Decimais decimals: half up (away from zero only for the positive half; a
+// negative value's fraction is cut towards zero), or half to even with MeioParaPar. A fraction
+// left by floating point just below one half (0.4999999...) counts as one half.
+double Arredonda(int Decimais, bool MeioParaPar, double Valor);

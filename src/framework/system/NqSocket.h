@@ -1,0 +1,44 @@
+#pragma once
+// A TCP client socket with a time limit on every step: connecting, sending and each wait for
+// incoming bytes. Non-blocking underneath; one object is used by one thread at a time.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "platform/Exceptions.h"
+#include "platform/Types.h"
+
+// Failures of the socket; the message names the step and the system's reason.
+DARUZ_DECLARE_EXCEPTION(ENqSocketError, Exception);
+// A wait that ran out of time ("Read timed out.", "Connect timed out.", "Write timed out.").
+DARUZ_DECLARE_EXCEPTION(ENqSocketTimeout, ENqSocketError);
+
+class TNqSocket {
+ public:
+  TNqSocket() = default;
+  // Closes the connection.
+  ~TNqSocket();
+  TNqSocket(const TNqSocket&) = delete;
+  TNqSocket& operator=(const TNqSocket&) = delete;
+
+  // Resolves host (a name or a numeric address) and connects to the first of its addresses
+  // that accepts within timeoutMs each. Raises ENqSocketError "Host not found: <host>" or
+  // "Could not connect to <host>:<port>: <reason>", ENqSocketTimeout for a silent host.
+  void Connect(const std::string& host, int port, int timeoutMs);
+  bool Connected() const { return fd_ >= 0; }
+  void Close();
+
+  // Sends every byte; raises ENqSocketError on a broken connection and ENqSocketTimeout when
+  // the peer takes nothing for timeoutMs.
+  void SendAll(std::string_view bytes, int timeoutMs);
+  // Reads what has arrived, at most `max` bytes, waiting at most timeoutMs for the first one;
+  // 0 when the peer closed the connection. Raises ENqSocketTimeout "Read timed out." and
+  // ENqSocketError on a failed read.
+  std::size_t Receive(char* buffer, std::size_t max, int timeoutMs);
+
+ private:
+  // Waits for the events until timeoutMs passed; false on time-out.
+  bool Wait(short events, int timeoutMs) const;
+
+  int fd_ = -1;
+};

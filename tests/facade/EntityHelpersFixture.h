@@ -1,0 +1,36 @@
+#pragma once
+// A facade on a database of the library's schema plus stand-ins of the registries that the
+// entity-module helpers read (CLI, EST, SER, AES, TAS, VAS, PRO, BAN, FRN, SCL, IND, AQI, NFS,
+// COB). Companies "01" and "02" exist; the facade has selected "01", so its connection is the
+// current one and its session object holds the company and the user "DARUZ". Every table the
+// tests write is emptied before each test.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "FacadeTestSupport.h"
+#include "platform/Types.h"
+
+class TNqServerConnection;
+
+class EntityHelpersFixture : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite();
+  void SetUp() override;
+  void TearDown() override;
+
+  // Runs statements separated by ";" on the fixture's own attachment (committed at once).
+  static void Script(const std::string& sql) { database_->ExecuteScript(sql); }
+  // The first column of the first row, read on the fixture's own attachment: only what is
+  // committed ("" without a row, "<null>" for NULL).
+  static std::string Committed(const std::string& sql) { return database_->QueryText(sql); }
+  // The same on the facade's connection, inside its transaction.
+  static String Current(const String& sql);
+  // Selects a company again (reloading its settings).
+  void SelectCompany(const String& company);
+
+  TNqServerConnection* Connection() const;
+
+  static EmbeddedDatabase* database_;
+  FacadePtr facade_;
+};

@@ -1,0 +1,239 @@
+#include "facade/VtSequencial.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "EntityHelpersFixture.h"
+#include "facade/VtClasses.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "platform/DateTime.h"
+
+namespace {
+
+// The message of the EGeracaoSequenciais that action raises; nullopt when it raises nothing.
+std::optional<String> Falha(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EGeracaoSequenciais& e) {
+    return e.Message();
+  }
+  return std::nullopt;
+}
+
+// A receivable code through the counter KCRE_Codigo of company 01 (result 11, sequence 5).
+struct Receivables {
+  TNqServerConnection* connection;
+  String prefix = u"202401";
+  int resultLength = 11;
+  int sequenceLength = 5;
+  String excluded;
+  bool fillGaps = true;
+
+  String Draw() const {
+    TNqQuery query(nullptr);
+    query.SetServer(connection);
+    String code;
+    GeraSequencial(&query, true, prefix, u"KCRE_Codigo", u"CRE", u"Codigo", u"Codigo", u"EMP_Codigo;AnoMes",
+                   u"01;" + prefix, u"EMP_Codigo", u"01", resultLength, sequenceLength, 12, excluded, fillGaps, code);
+    return code;
+  }
+};
+
+class Sequencial : public EntityHelpersFixture {
+ protected:
+  Receivables Cre() const { return Receivables{Connection()}; }
+  static void AddReceivables(std::initializer_list<const char*> codes) {
+    std::string script;
+    for (const char* code : codes)
+      script += std::string("insert into CRE (EMP_CODIGO, CODIGO) values ('01', '") + code + "');";
+    Script(script);
+  }
+  static std::string Counter(const std::string& period) {
+    return Committed("select CODIGO from KCRE_CODIGO where EMP_CODIGO = '01' and ANOMES = '" + period + "'");
+  }
+};
+
+TEST_F(Sequencial, WithoutTheFlagTheRegistryMaximumPlusOneIsPaddedAndNoCounterIsTouched) {
+  Script("insert into COB (EMP_CODIGO, CODIGO) values ('01', '000041');"
+         "insert into COB (EMP_CODIGO, CODIGO) values ('02', '000077')");
+  TNqQuery query(nullptr);
+  query.SetServer(Connection());
+  String code;
+  // The counter named here does not even exist: with the flag off it is never read.
+  GeraSequencial(&query, false, u"", u"KCOB_Codigo", u"COB", u"Codigo", u"Codigo", u"EMP_Codigo", u"01",
+                 u"EMP_Codigo", u"01", 6, 6, 12, u"", true, code);
+  EXPECT_EQ(code, u"000042");
+  EXPECT_FALSE(Connection()->InTransaction());
+
+  Script("delete from COB");
+  GeraSequencial(&query, false, u"", u"", u"COB", u"Codigo", u"Codigo", u"", u"", u"EMP_Codigo", u"01", 6, 6, 12,
+                 u"", true, code);
+  EXPECT_EQ(code, u"000001");
+}
+
+TEST_F(Sequencial, PlainModeRaisesWhenTheNumberOutgrowsTheCode) {
+  Script("insert into COB (EMP_CODIGO, CODIGO) values ('01', '999')");
+  TNqQuery query(nullptr);
+  query.SetServer(Connection());
+  String code = u"old";
+  EXPECT_EQ(Falha([&] {
+              GeraSequencial(&query, false, u"", u"", u"COB", u"Codigo", u"Codigo", u"", u"", u"EMP_Codigo", u"01", 3,
+                             3, 12, u"", true, code);
+            }),
+            u"Erro na geração do novo sequencial.|Erro na geração de código (máximo atingido).");
+  EXPECT_EQ(code, u"");
+}
+
+TEST_F(Sequencial, AnEmptyCounterStartsThePeriodAndGetsItsRow) {
+  EXPECT_EQ(Cre().Draw(), u"20240100001");
+  EXPECT_EQ(Counter("202401"), "1");
+  EXPECT_EQ(Cre().Draw(), u"20240100002");
+  EXPECT_EQ(Counter("202401"), "2");
+  EXPECT_FALSE(Connection()->InTransaction());
+}
+
+TEST_F(Sequencial, TheGreaterOfCounterAndDataWins) {
+  Script("insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 57)");
+  AddReceivables({"20240100060", "20240200099"});
+  EXPECT_EQ(Cre().Draw(), u"20240100061");
+  EXPECT_EQ(Counter("202401"), "61");
+
+  Script("update KCRE_CODIGO set CODIGO = 80");
+  EXPECT_EQ(Cre().Draw(), u"20240100081");
+}
+
+TEST_F(Sequencial, DrawsJoinTheCallersTransaction) {
+  facade_->StartTransaction();
+  EXPECT_EQ(Cre().Draw(), u"20240100001");
+  EXPECT_EQ(Counter("202401"), "");  // not committed yet
+  facade_->Rollback();
+  EXPECT_EQ(Cre().Draw(), u"20240100001");
+}
+
+TEST_F(Sequencial, AnOldShortCodeIsLeftOutAndTheNestedDrawIsKept) {
+  AddReceivables({"20240100004", "2024019"});  // "2024019" sorts above the others
+  EXPECT_EQ(Cre().Draw(), u"20240100005");
+  // The counter of the nested draw survives, so the next draw does not repeat the code.
+  EXPECT_EQ(Counter("202401"), "5");
+  EXPECT_EQ(Cre().Draw(), u"20240100006");
+  EXPECT_FALSE(Connection()->InTransaction());
+}
+
+TEST_F(Sequencial, AFullPeriodFillsItsFirstGapOrMovesTwelveMonthsOn) {
+  // Sequence part of 2 digits: the period holds 99 codes.
+  AddReceivables({"20240101", "20240102", "20240103", "20240104", "20240105", "20240106", "20240108", "20240199"});
+  Receivables cre = Cre();
+  cre.resultLength = 8;
+  cre.sequenceLength = 2;
+  EXPECT_EQ(cre.Draw(), u"20240107");
+  EXPECT_EQ(Counter("202401"), "7");
+
+  cre.fillGaps = false;
+  EXPECT_EQ(cre.Draw(), u"20241301");
+  EXPECT_EQ(Counter("202413"), "1");
+}
+
+TEST_F(Sequencial, ExcludedCodesAreIgnoredByTheDataMaximum) {
+  AddReceivables({"20240100007", "20240100030"});
+  Receivables cre = Cre();
+  cre.excluded = u"'20240100030', 'x''y'";
+  EXPECT_EQ(cre.Draw(), u"20240100008");
+  cre.excluded = u"20240100030";  // not a list of literals
+  EXPECT_TRUE(Falha([&] { cre.Draw(); }).has_value());
+  EXPECT_FALSE(Connection()->InTransaction());
+}
+
+TEST_F(Sequencial, ArgumentErrorsAndUnknownNames) {
+  TNqQuery query(nullptr);
+  query.SetServer(Connection());
+  String code;
+  const auto draw = [&](bool flag, const String& counter, const String& data, const String& counterColumn,
+                        const String& keys, int resultLength) {
+    return Falha([&] {
+      GeraSequencial(&query, flag, u"202401", counter, data, counterColumn, u"Codigo", keys, u"01;202401",
+                     u"EMP_Codigo", u"01", resultLength, 5, 12, u"", true, code);
+    });
+  };
+  const String prefix = u"Erro na passagem dos parâmetros da geração de código, ";
+  EXPECT_EQ(draw(true, u"KCRE_Codigo", u"CRE", u"Codigo", u"EMP_Codigo;AnoMes", 4),
+            prefix + u"tamanho de retorno menor que tamanho da parte sequencial.");
+  EXPECT_EQ(draw(true, u"", u"CRE", u"Codigo", u"EMP_Codigo;AnoMes", 11),
+            prefix + u"código composto de mês/ano sem passagem do nome da tabela auxiliar.");
+  EXPECT_EQ(draw(true, u"KCRE_Codigo", u"CRE", u"", u"", 11),
+            prefix + u"campos chave e campo sequencial da tabela auxiliar para geração de código não informado.");
+  EXPECT_EQ(draw(true, u"KXYZ_Codigo", u"CRE", u"Codigo", u"EMP_Codigo;AnoMes", 11),
+            u"Parâmetro de tabela inexistente na chamada da função de geração de novo sequencial.");
+  EXPECT_EQ(draw(true, u"KCRE_Codigo", u"CRE", u"Numero", u"EMP_Codigo;AnoMes", 11),
+            u"Parâmetro de coluna inexistente na chamada da função de geração de novo sequencial.");
+  // A name that is no identifier never reaches a statement.
+  EXPECT_EQ(draw(true, u"KCRE_Codigo", u"CRE; drop table CRE", u"Codigo", u"EMP_Codigo;AnoMes", 11),
+            u"Parâmetro de tabela inexistente na chamada da função de geração de novo sequencial.");
+  EXPECT_FALSE(Connection()->InTransaction());
+}
+
+TEST_F(Sequencial, TwoAttachmentsNeverDrawTheSameCode) {
+  constexpr int kDraws = 200;
+  std::vector<String> codes[2];
+  std::exception_ptr failures[2];
+  const auto drawer = [&](int index) {
+    try {
+      TNqServerConnection connection(nullptr);
+      connection.SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+      connection.SetDatabaseURL(UrlOf(*database_));
+      connection.SetUserName(u"SYSDBA");
+      connection.Open();
+      for (int i = 0; i < kDraws; ++i) codes[index].push_back(Receivables{&connection}.Draw());
+    } catch (...) {
+      failures[index] = std::current_exception();
+    }
+  };
+  std::thread first(drawer, 0), second(drawer, 1);
+  first.join();
+  second.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+
+  std::set<String> distinct(codes[0].begin(), codes[0].end());
+  distinct.insert(codes[1].begin(), codes[1].end());
+  EXPECT_EQ(distinct.size(), 2u * kDraws);
+  EXPECT_EQ(*distinct.begin(), u"20240100001");
+  EXPECT_EQ(*distinct.rbegin(), u"20240100400");
+  EXPECT_EQ(Counter("202401"), "400");
+}
+
+TEST_F(Sequencial, ProximoCodigoAnoMesWithAndWithoutThePeriod) {
+  const TDateTime march = EncodeDate(2024, 3, 15);
+  String code;
+  ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, true, march);
+  EXPECT_EQ(code, u"20240300001");
+  Script("insert into NFS (EMP_CODIGO, CODIGO) values ('01', '20240300041');"
+         "insert into NFS (EMP_CODIGO, CODIGO) values ('01', '20240200077');"
+         "insert into NFS (EMP_CODIGO, CODIGO) values ('02', '20240300500')");
+  ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, true, march);
+  EXPECT_EQ(code, u"20240300042");
+  ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, false, march);
+  EXPECT_EQ(code, u"20240300042");
+
+  Script("delete from NFS; insert into NFS (EMP_CODIGO, CODIGO) values ('01', '00000000041')");
+  ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, false, march);
+  EXPECT_EQ(code, u"00000000042");
+}
+
+TEST_F(Sequencial, ProximoCodigoAnoMesRefusesToRepeatAFullPeriod) {
+  Script("insert into NFS (EMP_CODIGO, CODIGO) values ('01', '20240399999');"
+         "insert into NFS (EMP_CODIGO, CODIGO) values ('02', '99999999999')");
+  String code = u"antes";
+  EXPECT_EQ(Falha([&] { ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, true, EncodeDate(2024, 3, 1)); }),
+            u"Erro na geração de código (máximo atingido).");
+  EXPECT_EQ(Falha([&] { ProximoCodigoAnoMes(u"NFS", u"Codigo", u"02", code, false, 0); }),
+            u"Erro na geração de código (máximo atingido).");
+  EXPECT_EQ(code, u"antes");
+}
+
+}  // namespace

@@ -1,0 +1,77 @@
+#pragma once
+// A scripted HTTP server on 127.0.0.1 for the online-service clients. A thread accepts
+// connections on an ephemeral port, one at a time, reads each request (head of at most 64 KiB,
+// body by Content-Length of at most 4 MiB, each wait at most 5 s), records it and answers with
+// what the handler returns. It serves at most MaxConnections connections and stops with the
+// object; a stalled answer waits at most 10 s.
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+struct HttpTestRequest {
+  std::string Method;
+  std::string Target;  // as sent: a path, or an absolute URL through a proxy
+  std::vector<std::pair<std::string, std::string>> Headers;
+  std::string Body;
+  // The first header of that name (any case), "" when absent.
+  std::string Header(const std::string& name) const;
+  // The text of the form-data part of that name ("" when absent) and whether it exists.
+  bool HasPart(const std::string& name) const;
+  std::string Part(const std::string& name) const;
+  // The whole header block of that part.
+  std::string PartHead(const std::string& name) const;
+};
+
+struct HttpTestResponse {
+  int Code = 200;
+  std::string Reason = "OK";
+  std::vector<std::pair<std::string, std::string>> Headers;
+  std::string Body;
+  bool Chunked = false;      // the body in two chunks instead of a Content-Length
+  bool Stall = false;        // read the request, then send nothing
+  bool CloseAtOnce = false;  // close the connection without reading or answering
+  std::string Raw;           // when not empty: sent as it stands instead of the above
+
+  static HttpTestResponse Text(int code, const std::string& body);
+  static HttpTestResponse Redirect(int code, const std::string& location);
+};
+
+class HttpTestServer {
+ public:
+  using Handler = std::function<HttpTestResponse(const HttpTestRequest&)>;
+
+  explicit HttpTestServer(Handler handler, int maxConnections = 20);
+  // Stops the thread and closes every socket.
+  ~HttpTestServer();
+  HttpTestServer(const HttpTestServer&) = delete;
+  HttpTestServer& operator=(const HttpTestServer&) = delete;
+
+  int Port() const { return port_; }
+  // "http://127.0.0.1:<port>"
+  std::string BaseURL() const;
+  std::vector<HttpTestRequest> Requests() const;
+  int RequestCount() const;
+  // Requests that could not be read (cut short, over a limit), one per line.
+  std::string Problems() const;
+
+ private:
+  void Run();
+  void Serve(int fd);
+
+  Handler handler_;
+  const int maxConnections_;
+  int listener_ = -1;
+  int port_ = 0;
+  std::atomic<bool> stop_{false};
+  mutable std::mutex mutex_;
+  std::vector<HttpTestRequest> requests_;
+  std::string problems_;
+  std::thread thread_;
+};
+
+// A loopback port on which nothing listens (bound once, then released).
+int UnusedLoopbackPort();

@@ -1,0 +1,115 @@
+// Demo of the accounting export's account mapping: opens a database with the library linked in,
+// selects a company and prints, for its first receivable, the accounting codes of the
+// establishment, the customer and the company's revenue classes, and the receivable's history
+// from the template "HPPROVISAOCRE" with its 40-character complements.
+//
+//   daruz-export-demo DATABASE [COMPANY]
+//
+// The user is DARUZ_DB_USER (default SYSDBA), the password DARUZ_DB_PASSWORD (default none).
+// Errors print their message and exit with status 1.
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "facade/VtConsultas.h"
+#include "facade/VtConversoes.h"
+#include "facade/VtModulos.h"
+#include "accounting_export/VtErrosIntegracaoXW.h"
+#include "accounting_export/VtHistoricoPadrao.h"
+#include "accounting_export/VtMapeamentoContabil.h"
+#include "accounting_export/VtProvisoesExpXW.h"
+#include "facade/VtFinanceiro.h"
+#include "framework/data/NqField.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/VtQuery.h"
+
+namespace {
+
+std::string Text(StringView s) { return StringToUtf8(s); }
+
+String EnvOr(const char* name, const char* fallback) {
+  const char* value = std::getenv(name);
+  return Utf8ToString(value ? value : fallback);
+}
+
+// "(none)" for an untranslated code.
+std::string Code(const String& s) { return s.empty() ? "(none)" : Text(s); }
+
+int Run(int argc, char** argv) {
+  if (argc < 2 || argc > 3) {
+    std::cerr << "usage: daruz-export-demo DATABASE [COMPANY]\n";
+    return 2;
+  }
+  const String company = Utf8ToString(argc > 2 ? argv[2] : "01");
+  auto facade = std::make_unique<TdmdVtFinanceiro>(nullptr);
+  facade->SetUsuarioBanco(EnvOr("DARUZ_DB_USER", "SYSDBA"));
+  facade->SetSenhaBanco(EnvOr("DARUZ_DB_PASSWORD", ""));
+  facade->Open(Utf8ToString(argv[1]));
+  facade->SetEmpresa(company);
+
+  IPtr<IAutoQuery> receivables = NewAutoQuery();
+  TNqQuery* cre = receivables->NewQuery(
+      u"select CRE.CODIGO, CRE.EST_CODIGO, CRE.CLI_CODIGO, CRE.DOCUMENTO, CRE.OBS, CLI.NOME as CLI_NOME\r\n"
+      u"from CRE left join CLI on CLI.EMP_CODIGO = CRE.EMP_CODIGO and CLI.CODIGO = CRE.CLI_CODIGO\r\n"
+      u"where CRE.EMP_CODIGO = :EMP_CODIGO order by CRE.CODIGO");
+  cre->ParamByName(u"EMP_CODIGO")->SetAsString(company);
+  cre->Open();
+  if (cre->IsEmpty()) {
+    std::cout << "accounting export: company " << Text(company) << " has no receivable\n";
+    return 0;
+  }
+  TProvisaoCRE provisao;
+  provisao.Codigo = cre->FieldByName(u"CODIGO")->AsString();
+  provisao.EST_Codigo = cre->FieldByName(u"EST_CODIGO")->AsString();
+  provisao.CLI_Codigo = cre->FieldByName(u"CLI_CODIGO")->AsString();
+  provisao.CLI_Nome = cre->FieldByName(u"CLI_NOME")->AsString();
+  provisao.Documento = cre->FieldByName(u"DOCUMENTO")->AsString();
+  provisao.OBS = cre->FieldByName(u"OBS")->AsString();
+
+  ErrosIntegracaoXW().Limpar();
+  TMapeamentoContabil::PopulaContasContabeisCRE(provisao);
+  std::cout << "accounting codes (company " << Text(company) << ", receivable " << Text(provisao.Codigo) << "):\n";
+  std::cout << "  establishment " << Text(provisao.EST_Codigo) << " -> " << Code(provisao.EST_Contabil) << "\n";
+  std::cout << "  customer " << Text(provisao.CLI_Codigo) << " (" << Text(provisao.CLI_Nome) << ") -> "
+            << Code(provisao.CLI_ContaContabil) << "\n";
+
+  IPtr<IAutoQuery> classes = NewAutoQuery();
+  TNqQuery* crd = classes->NewQuery(u"select CODIGO, NOME from CRD where EMP_CODIGO = :EMP_CODIGO order by CODIGO");
+  crd->ParamByName(u"EMP_CODIGO")->SetAsString(company);
+  crd->Open();
+  for (crd->First(); !crd->Eof(); crd->Next()) {
+    const String codigo = crd->FieldByName(u"CODIGO")->AsString();
+    std::cout << "  revenue class " << Text(codigo) << " (" << Text(crd->FieldByName(u"NOME")->AsString())
+              << ") -> " << Code(TMapeamentoContabil::GetMapeamentoContabil(codigo, provisao.EST_Codigo, tccCRD))
+              << "\n";
+  }
+
+  THistoricoProvisao historico;
+  historico.TipoHistorico = ConfiguracaoEmpresaTexto(u"HPPROVISAOCRE");
+  historico.Cliente = provisao.CLI_Nome;
+  historico.Observacao = provisao.OBS;
+  historico.Documento = provisao.Documento;
+  historico.PreparaHistorico(provisao.Historico);
+  std::cout << "HPPROVISAOCRE history: " << Text(historico.GetHistorico()) << "\n";
+  for (int i = 0; i < provisao.Historico.Count(); ++i)
+    std::cout << "  complement " << i + 1 << ": " << Text(provisao.Historico.Items(i)->CompHist) << "\n";
+
+  const String erros = ErrosIntegracaoXW().GetErros();
+  if (!erros.empty()) std::cout << "not found:\n" << Text(erros);
+  facade->Close();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const Exception& e) {
+    std::cerr << "error (" << Text(e.ClassName()) << "): " << Text(e.Message()) << "\n";
+  } catch (const std::exception& e) {
+    std::cerr << "error: " << e.what() << "\n";
+  }
+  return 1;
+}
