@@ -247,6 +247,9 @@ void ReplayOperations(const std::vector<TCanvasOp>& ops, TCanvas& target) {
         }
         break;
       case TCanvasOpKind::Rectangle: target.Rectangle(op.Rect); break;
+      case TCanvasOpKind::RoundRect:
+        if (!op.Points.empty()) target.RoundRect(op.Rect, op.Points[0].X, op.Points[0].Y);
+        break;
       case TCanvasOpKind::FillRect: target.FillRect(op.Rect); break;
       case TCanvasOpKind::FrameRect: target.FrameRect(op.Rect); break;
       case TCanvasOpKind::Ellipse: target.Ellipse(op.Rect); break;

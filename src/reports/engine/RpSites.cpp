@@ -600,7 +600,7 @@ void TRpCustomSite::DrawClient() {
   canvas->Pen()->SetStyle(psDot);
   canvas->Pen()->SetWidth(1);
   canvas->Brush()->SetStyle(bsClear);
-  canvas->Rectangle(ClientRect());
+  canvas->RoundRect(ClientRect(), 8, 8);
 }
 
 void TRpCustomSite::PaintCornerMarks() {
@@ -623,7 +623,7 @@ void TRpCustomSite::PaintDesignLabel(const String& text, bool large) {
   canvas->Brush()->SetColor(clBlue);
   canvas->Pen()->SetColor(clBlue);
   canvas->Pen()->SetStyle(psSolid);
-  canvas->Rectangle(Bounds(1, 1, size.cx, size.cy));
+  canvas->RoundRect(Bounds(1, 1, size.cx, size.cy), 4, 4);
   canvas->TextOut(1, 1, shown);
 }
 

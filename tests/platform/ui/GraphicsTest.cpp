@@ -88,6 +88,7 @@ TEST_F(CanvasTextTest, ReplayRepeatsTheRecordedCalls) {
   canvas_.Brush()->SetColor(clBlue);
   canvas_.IntersectClipRect(Rect(0, 0, 8, 8));
   canvas_.Rectangle(Rect(0, 0, 5, 5));
+  canvas_.RoundRect(Rect(1, 1, 6, 6), 2, 3);
   canvas_.Font()->SetSize(14);
   canvas_.TextOut(7, 8, u"hi");
   TBitmap picture;
@@ -96,15 +97,17 @@ TEST_F(CanvasTextTest, ReplayRepeatsTheRecordedCalls) {
   TCanvas target;
   ReplayOperations(canvas_.Operations(), target);
   const auto& ops = target.Operations();
-  ASSERT_EQ(ops.size(), 5u);
+  ASSERT_EQ(ops.size(), 6u);
   EXPECT_EQ(ops[0].Points, (std::vector<TPoint>{Point(1, 2), Point(3, 4)}));
   EXPECT_EQ(ops[0].PenWidth, 3);
   EXPECT_EQ(ops[1].Kind, TCanvasOpKind::ClipRect);
   EXPECT_EQ(ops[2].Rect, Rect(0, 0, 5, 5));
   EXPECT_EQ(ops[2].BrushColor, clBlue);
-  EXPECT_EQ(ops[3].Text, u"hi");
-  EXPECT_EQ(ops[3].FontSize, 14);
-  EXPECT_EQ(ops[4].Kind, TCanvasOpKind::RemoveClip);
+  EXPECT_EQ(ops[3].Kind, TCanvasOpKind::RoundRect);
+  EXPECT_EQ(ops[3].Points, (std::vector<TPoint>{Point(2, 3)}));
+  EXPECT_EQ(ops[4].Text, u"hi");
+  EXPECT_EQ(ops[4].FontSize, 14);
+  EXPECT_EQ(ops[5].Kind, TCanvasOpKind::RemoveClip);
 }
 
 TEST(ColorTest, SystemColoursResolveThroughThePalette) {
