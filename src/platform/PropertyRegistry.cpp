@@ -125,8 +125,11 @@ void TPropInfo::SetValue(TObject& object, const Variant& value) const {
     throw EPropertyError(u"Property " + Name + u" is read-only");
   }
   if (Kind == TPropKind::Enumeration) {
-    const int ordinal = value.ToInt32();
+    // A Boolean value is the ordinal of False or True, not -1.
+    const int ordinal = value.Kind() == VarKind::Boolean ? (value.ToBool() ? 1 : 0) : value.ToInt32();
     if (ordinal < 0 || ordinal >= static_cast<int>(Names.size())) RaiseElement(IntToStr(ordinal));
+    Set(object, Variant(ordinal));
+    return;
   }
   Set(object, value);
 }

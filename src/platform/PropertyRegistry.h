@@ -48,7 +48,8 @@ struct TPropInfo {
   // The natural value; EPropertyError for a Method or Class property.
   Variant GetValue(const TObject& object) const;
   // EPropertyError for a read-only, Method or Class property; EPropertyConvertError for an
-  // ordinal outside an enumeration; a failed conversion of value raises the variant's error.
+  // ordinal outside an enumeration (a Boolean value counts as ordinal 0 or 1); a failed
+  // conversion of value raises the variant's error.
   void SetValue(TObject& object, const Variant& value) const;
   bool IsReadOnly() const { return Kind == TPropKind::Class ? !SetObject : !Set; }
 

@@ -22,6 +22,8 @@ TEST(DbPropertiesTest, DescendantsHaveTheBaseProperties) {
   filter->SetValue(*ds, Variant(u"ID > 1"));
   EXPECT_EQ(ds->Filter(), u"ID > 1");
   EXPECT_EQ(GetEnumProp(*ds, *GetPropInfo(*ds, u"Active")), u"False");
+  GetPropInfo(*field, u"ReadOnly")->SetValue(*field, Variant(true));  // a Boolean is ordinal 1 here
+  EXPECT_TRUE(field->ReadOnly());
   SetEnumProp(*field, *GetPropInfo(*field, u"FieldKind"), u"fkCalculated");
   EXPECT_TRUE(field->Calculated());
   EXPECT_EQ(GetEnumProp(*field, *GetPropInfo(*field, u"Alignment")), u"taRightJustify");
