@@ -212,22 +212,22 @@ TEST_F(Sequencial, ProximoCodigoAnoMesWithAndWithoutThePeriod) {
   String code;
   ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, true, march);
   EXPECT_EQ(code, u"20240300001");
-  Script("insert into NFS values ('01', '20240300041');"
-         "insert into NFS values ('01', '20240200077');"
-         "insert into NFS values ('02', '20240300500')");
+  Script("insert into NFS (EMP_CODIGO, CODIGO) values ('01', '20240300041');"
+         "insert into NFS (EMP_CODIGO, CODIGO) values ('01', '20240200077');"
+         "insert into NFS (EMP_CODIGO, CODIGO) values ('02', '20240300500')");
   ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, true, march);
   EXPECT_EQ(code, u"20240300042");
   ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, false, march);
   EXPECT_EQ(code, u"20240300042");
 
-  Script("delete from NFS; insert into NFS values ('01', '00000000041')");
+  Script("delete from NFS; insert into NFS (EMP_CODIGO, CODIGO) values ('01', '00000000041')");
   ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, false, march);
   EXPECT_EQ(code, u"00000000042");
 }
 
 TEST_F(Sequencial, ProximoCodigoAnoMesRefusesToRepeatAFullPeriod) {
-  Script("insert into NFS values ('01', '20240399999');"
-         "insert into NFS values ('02', '99999999999')");
+  Script("insert into NFS (EMP_CODIGO, CODIGO) values ('01', '20240399999');"
+         "insert into NFS (EMP_CODIGO, CODIGO) values ('02', '99999999999')");
   String code = u"antes";
   EXPECT_EQ(Falha([&] { ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, true, EncodeDate(2024, 3, 1)); }),
             u"Erro na geração de código (máximo atingido).");
