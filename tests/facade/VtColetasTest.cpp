@@ -160,6 +160,13 @@ TEST_F(Coletas, QuotationTreeWithItemsBalancesAndQuotes) {
 
   // An item nobody quoted has an empty array.
   EXPECT_TRUE(itens[1]->GetArrayDadosColetaFornecedor().empty());
+
+  // The host may ask each object for its interface.
+  void* found = nullptr;
+  ASSERT_EQ(itens[0]->QueryInterface(IDadosColetaItem::IID, &found), S_OK);
+  EXPECT_EQ(found, itens[0].get());
+  itens[0]->Release();
+  EXPECT_EQ(itens[0]->QueryInterface(IDadosColeta::IID, &found), E_NOINTERFACE);
 }
 
 TEST_F(Coletas, Filters) {
