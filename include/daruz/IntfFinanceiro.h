@@ -2402,11 +2402,20 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   virtual IPtr<IMunicipio> GetMunicipio() = 0;
 
   // ---- receivables: open instalments as text, renegotiation
+  // The selected company's open plain, cheque and card instalments, one line each ending in
+  // CR LF: ["codigo;nome;email;"] due date; issue date; amount; received; balance (amounts as
+  // 1.234,50). Only those due before Data (0: all) and of the customer with CNPJCPF ("": all);
+  // EscreveCabecalho puts the header line first. Database errors are raised.
   virtual String GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateTime Data, bool RetornaDadosCliente,
                                            bool EscreveCabecalho) = 0;
   virtual String RenegociarCRE(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
                                std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) = 0;
-  // Bank slips of the selected lines (one per line of ListaBOL) as one PDF in Retorno.
+  // Bank slips of the selected lines (one per line of ListaBOL: "receivable;instalment[;extras]";
+  // none: the issue period's open instalments) as one PDF: Retorno := the byte count N, ":" and
+  // N characters packed two bytes to a character, result N; a rendering failure gives "@ERRO:"
+  // and the message, result its length. Raises Exception when the company setting
+  // "BloqRenumBoleto" is off, EExpected for more than 60,000 lines or no slip to print (Retorno
+  // unchanged).
   virtual std::int32_t GetBoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros,
                                           double Multa, const std::vector<String>& ListaBOL, String& Retorno) = 0;
 
@@ -2437,6 +2446,8 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // Every company: "CODIGO|NOME".
   virtual IListaEmpresas GetListaEmpresas() = 0;
   virtual IPtr<IDanfe> GetDanfe() = 0;
+  // The rows of one registry of the company EMP_CODIGO: "CODIGO|NOME" (banks:
+  // "NUMERO|NOME|CODIGO"); an empty field keeps its separators.
   virtual TLista GetListaEstabelecimentos(const String& EMP_CODIGO) = 0;
   virtual TLista GetListaCentrosDeResultados(const String& EMP_CODIGO) = 0;
   virtual TLista GetListaServicos(const String& EMP_CODIGO) = 0;
@@ -2445,18 +2456,29 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   virtual TLista GetListaAdministradorasDeCartoes(const String& EMP_Codigo) = 0;
   virtual TLista GetListaAgentesCobradores(const String& EMP_CODIGO) = 0;
   virtual TLista GetListaGrupoClientes(const String& EMP_CODIGO) = 0;
-  // JSON texts, compact UTF-8 carried one byte per character.
+  // JSON texts, compact UTF-8 carried one byte per character: arrays of objects whose members
+  // are texts. GetListaClientes: the selected company's customers (only those with a
+  // contracted service not cancelled unless ConsiderarCancelados; only CPFCNPJ's when given),
+  // with the arrays "Contatos" and "Servicos" when DetalhaContatosEServicos.
   virtual String GetListaClientes(bool ConsiderarCancelados, const String& CPFCNPJ, bool DetalhaContatosEServicos) = 0;
   virtual String GetListaFornecedores() = 0;
   virtual IPtr<IPedidoDeVenda> GetPedidoDeVenda() = 0;
+  // The company's purchase quotations with their items and quotes, ordered by code; each filter
+  // only when given (the date range only when both dates are above 0). Needs the stock
+  // subsystem for the items' balances.
   virtual TArrayDadosColeta GetColetas(const String& Emp_Codigo, const String& Est_Codigo, TDateTime DataInicial,
                                        TDateTime DataFinal, const String& Ces_Codigo, const String& Rit_Codigo,
                                        const String& Pro_Codigo, const String& Frn_Codigo) = 0;
-  // Stored invoice PDFs, packed two bytes to a character in Retorno.
+  // Stored invoice PDFs: Retorno := the file's N bytes packed two to a character (N characters;
+  // only the first ceil(N/2) carry the document), NumeroNF := the number in the file name,
+  // result N. A failure gives Retorno := "@ERRO:" and the reason, NumeroNF := "" and result 0
+  // (GetNFPDFStreamDeContasAReceber: 52 for a receivable without invoice). Database errors are
+  // raised.
   virtual std::int32_t GetNFPDFStream(const String& Emp_Codigo, const String& Nfs_Codigo, String& Retorno,
                                       String& NumeroNF) = 0;
   virtual std::int32_t GetNFPDFStreamDeContasAReceber(const String& Emp_Codigo, const String& Cre_Codigo,
                                                       String& Retorno, String& NumeroNF) = 0;
+  // The CFOP and tax-situation tables as JSON arrays (not per company).
   virtual String GetListaCFOP() = 0;
   virtual String GetListaSTA() = 0;
   virtual String GetListaSTB() = 0;

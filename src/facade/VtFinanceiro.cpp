@@ -1,7 +1,10 @@
 #include "facade/VtFinanceiro.h"
 
+#include "facade/VtColetas.h"
 #include "facade/VtConfiguracoes.h"
 #include "facade/VtConst.h"
+#include "facade/VtDocumentosPDF.h"
+#include "facade/VtListas.h"
 
 #include <atomic>
 #include <mutex>
@@ -250,15 +253,17 @@ IPtr<IParcelasDoPrazoDePagamento> TdmdVtFinanceiro::GetParcelasDoPrazoDePagament
 }
 IPtr<IAdiantamentoCliente> TdmdVtFinanceiro::GetAdiantamentoCliente() { NotAvailable(u"GetAdiantamentoCliente"); }
 IPtr<IMunicipio> TdmdVtFinanceiro::GetMunicipio() { NotAvailable(u"GetMunicipio"); }
-String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String&, TDateTime, bool, bool) {
-  NotAvailable(u"GetVencimentosEmAbertoCRE");
+String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateTime Data, bool RetornaDadosCliente,
+                                                   bool EscreveCabecalho) {
+  return VencimentosEmAbertoCRE(dtbMain, GetEmpresa(), CNPJCPF, Data, RetornaDadosCliente, EscreveCabecalho);
 }
 String TdmdVtFinanceiro::RenegociarCRE(const String&, const String&, TDateTime, std::int32_t, double, double, double) {
   NotAvailable(u"RenegociarCRE");
 }
-std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String&, TDateTime, TDateTime, double, double,
-                                                  const std::vector<String>&, String&) {
-  NotAvailable(u"GetBoletoPDFStream");
+std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTime DtFinalEmi,
+                                                  double Juros, double Multa, const std::vector<String>& ListaBOL,
+                                                  String& Retorno) {
+  return BoletoPDFStream(EMP, DtInicialEmi, DtFinalEmi, Juros, Multa, ListaBOL, Retorno);
 }
 IPtr<INotasFiscaisSaida> TdmdVtFinanceiro::GetNotasFiscaisSaida() { NotAvailable(u"GetNotasFiscaisSaida"); }
 IPtr<ICentroEstoque> TdmdVtFinanceiro::GetCentrosEstoque() { NotAvailable(u"GetCentrosEstoque"); }
@@ -278,34 +283,56 @@ IPtr<IRequisicoes> TdmdVtFinanceiro::GetRequisicoes() { NotAvailable(u"GetRequis
 IPtr<IItensRequisicao> TdmdVtFinanceiro::GetItensRequisicao() { NotAvailable(u"GetItensRequisicao"); }
 IPtr<IEntradas> TdmdVtFinanceiro::GetEntradas() { NotAvailable(u"GetEntradas"); }
 IPtr<IItensEntrada> TdmdVtFinanceiro::GetItensEntrada() { NotAvailable(u"GetItensEntrada"); }
-IListaEmpresas TdmdVtFinanceiro::GetListaEmpresas() { NotAvailable(u"GetListaEmpresas"); }
+IListaEmpresas TdmdVtFinanceiro::GetListaEmpresas() { return ListaEmpresas(); }
 IPtr<IDanfe> TdmdVtFinanceiro::GetDanfe() { NotAvailable(u"GetDanfe"); }
-TLista TdmdVtFinanceiro::GetListaEstabelecimentos(const String&) { NotAvailable(u"GetListaEstabelecimentos"); }
-TLista TdmdVtFinanceiro::GetListaCentrosDeResultados(const String&) { NotAvailable(u"GetListaCentrosDeResultados"); }
-TLista TdmdVtFinanceiro::GetListaServicos(const String&) { NotAvailable(u"GetListaServicos"); }
-TLista TdmdVtFinanceiro::GetListaModalidades(const String&) { NotAvailable(u"GetListaModalidades"); }
-TLista TdmdVtFinanceiro::GetListaBancos(const String&) { NotAvailable(u"GetListaBancos"); }
-TLista TdmdVtFinanceiro::GetListaAdministradorasDeCartoes(const String&) {
-  NotAvailable(u"GetListaAdministradorasDeCartoes");
+TLista TdmdVtFinanceiro::GetListaEstabelecimentos(const String& EMP_CODIGO) {
+  return ListaTabela(EMP_CODIGO, u"EST", {u"CODIGO", u"NOME"});
 }
-TLista TdmdVtFinanceiro::GetListaAgentesCobradores(const String&) { NotAvailable(u"GetListaAgentesCobradores"); }
-TLista TdmdVtFinanceiro::GetListaGrupoClientes(const String&) { NotAvailable(u"GetListaGrupoClientes"); }
-String TdmdVtFinanceiro::GetListaClientes(bool, const String&, bool) { NotAvailable(u"GetListaClientes"); }
-String TdmdVtFinanceiro::GetListaFornecedores() { NotAvailable(u"GetListaFornecedores"); }
+TLista TdmdVtFinanceiro::GetListaCentrosDeResultados(const String& EMP_CODIGO) {
+  return ListaTabela(EMP_CODIGO, u"CRS", {u"CODIGO", u"NOME"});
+}
+TLista TdmdVtFinanceiro::GetListaServicos(const String& EMP_CODIGO) {
+  return ListaTabela(EMP_CODIGO, u"SER", {u"CODIGO", u"NOME"});
+}
+TLista TdmdVtFinanceiro::GetListaModalidades(const String& EMP_CODIGO) {
+  return ListaTabela(EMP_CODIGO, u"MDS", {u"CODIGO", u"NOME"});
+}
+TLista TdmdVtFinanceiro::GetListaBancos(const String& EMP_CODIGO) {
+  return ListaTabela(EMP_CODIGO, u"BAN", {u"NUMERO", u"NOME", u"CODIGO"});
+}
+TLista TdmdVtFinanceiro::GetListaAdministradorasDeCartoes(const String& EMP_Codigo) {
+  return ListaTabela(EMP_Codigo, u"ADC", {u"CODIGO", u"NOME"});
+}
+TLista TdmdVtFinanceiro::GetListaAgentesCobradores(const String& EMP_CODIGO) {
+  return ListaTabela(EMP_CODIGO, u"COB", {u"CODIGO", u"NOME"});
+}
+TLista TdmdVtFinanceiro::GetListaGrupoClientes(const String& EMP_CODIGO) {
+  return ListaTabela(EMP_CODIGO, u"GCL", {u"CODIGO", u"NOME"});
+}
+String TdmdVtFinanceiro::GetListaClientes(bool ConsiderarCancelados, const String& CPFCNPJ,
+                                          bool DetalhaContatosEServicos) {
+  return ListaClientes(dtbMain, GetEmpresa(), ConsiderarCancelados, CPFCNPJ, DetalhaContatosEServicos);
+}
+String TdmdVtFinanceiro::GetListaFornecedores() { return ListaFornecedores(dtbMain, GetEmpresa()); }
 IPtr<IPedidoDeVenda> TdmdVtFinanceiro::GetPedidoDeVenda() { NotAvailable(u"GetPedidoDeVenda"); }
-TArrayDadosColeta TdmdVtFinanceiro::GetColetas(const String&, const String&, TDateTime, TDateTime, const String&,
-                                               const String&, const String&, const String&) {
-  NotAvailable(u"GetColetas");
+TArrayDadosColeta TdmdVtFinanceiro::GetColetas(const String& Emp_Codigo, const String& Est_Codigo,
+                                               TDateTime DataInicial, TDateTime DataFinal, const String& Ces_Codigo,
+                                               const String& Rit_Codigo, const String& Pro_Codigo,
+                                               const String& Frn_Codigo) {
+  return CarregaColetas(Emp_Codigo, Est_Codigo, DataInicial, DataFinal, Ces_Codigo, Rit_Codigo, Pro_Codigo,
+                        Frn_Codigo);
 }
-std::int32_t TdmdVtFinanceiro::GetNFPDFStream(const String&, const String&, String&, String&) {
-  NotAvailable(u"GetNFPDFStream");
+std::int32_t TdmdVtFinanceiro::GetNFPDFStream(const String& Emp_Codigo, const String& Nfs_Codigo, String& Retorno,
+                                              String& NumeroNF) {
+  return NFPDFStream(Emp_Codigo, Nfs_Codigo, Retorno, NumeroNF);
 }
-std::int32_t TdmdVtFinanceiro::GetNFPDFStreamDeContasAReceber(const String&, const String&, String&, String&) {
-  NotAvailable(u"GetNFPDFStreamDeContasAReceber");
+std::int32_t TdmdVtFinanceiro::GetNFPDFStreamDeContasAReceber(const String& Emp_Codigo, const String& Cre_Codigo,
+                                                              String& Retorno, String& NumeroNF) {
+  return NFPDFStreamDeContasAReceber(Emp_Codigo, Cre_Codigo, Retorno, NumeroNF);
 }
-String TdmdVtFinanceiro::GetListaCFOP() { NotAvailable(u"GetListaCFOP"); }
-String TdmdVtFinanceiro::GetListaSTA() { NotAvailable(u"GetListaSTA"); }
-String TdmdVtFinanceiro::GetListaSTB() { NotAvailable(u"GetListaSTB"); }
-String TdmdVtFinanceiro::GetListaSTBSN() { NotAvailable(u"GetListaSTBSN"); }
+String TdmdVtFinanceiro::GetListaCFOP() { return ListaCFOP(dtbMain); }
+String TdmdVtFinanceiro::GetListaSTA() { return ListaSituacaoTributaria(dtbMain, u"STA"); }
+String TdmdVtFinanceiro::GetListaSTB() { return ListaSituacaoTributaria(dtbMain, u"STB"); }
+String TdmdVtFinanceiro::GetListaSTBSN() { return ListaSituacaoTributaria(dtbMain, u"STBSN"); }
 IPtr<IServicos> TdmdVtFinanceiro::GetServicos() { NotAvailable(u"GetServicos"); }
 IPtr<ICentroDeResultado> TdmdVtFinanceiro::GetCentroDeResultado() { NotAvailable(u"GetCentroDeResultado"); }

@@ -47,8 +47,10 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   String GetVersion() override;
   std::int32_t GetVersionDB() override;
 
-  // Entity modules, lists and documents that this build of the library does not contain yet:
-  // each raises EExpected "Operação não disponível nesta versão da biblioteca: <operation>.".
+  // Entity modules, lists and documents. Those this build of the library does not contain yet
+  // (the entity modules, RenegociarCRE, GetDanfe) raise EExpected "Operação não disponível
+  // nesta versão da biblioteca: <operation>.". The lists, JSON texts and stored PDFs are in
+  // VtListas.h, VtColetas.h and VtDocumentosPDF.h.
   IPtr<IContasaReceber> GetContasaReceber() override;
   IPtr<IBaixaVencimentoaReceber> GetBaixaVencimentoaReceber() override;
   IPtr<IBaixaVencimentoChequeaReceber> GetBaixaVencimentoChequeaReceber() override;

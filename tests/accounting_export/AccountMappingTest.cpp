@@ -34,28 +34,28 @@ class AccountMapping : public ExportDatabaseTest {
     ExportDatabaseTest::SetUp();
     for (const char16_t* sql : {
              // Revenue/expense classes: R1 mapped, R2 in its registry (with a stock account).
-             u"insert into MCCCRD values ('01', 'E1', 'R1', '3.1.1')",
-             u"insert into CRD values ('01', 'R2', 'Vendas', '3.1.2', '1.1.5')",
+             u"insert into MCCCRD (EMP_CODIGO, EST_CODIGO, CRD_CODIGO, CONTACONTABIL) values ('01', 'E1', 'R1', '3.1.1')",
+             u"insert into CRD (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL, CONTACONTABILESTOQUE) values ('01', 'R2', 'Vendas', '3.1.2', '1.1.5')",
              // Financial accounts.
-             u"insert into MCCCON values ('01', 'E1', 'C1', '1.1.1.01')",
-             u"insert into CON values ('01', 'C2', 'Banco', '1.1.1.02')",
+             u"insert into MCCCON (EMP_CODIGO, EST_CODIGO, CON_CODIGO, CONTACONTABIL) values ('01', 'E1', 'C1', '1.1.1.01')",
+             u"insert into CON (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL) values ('01', 'C2', 'Banco', '1.1.1.02')",
              // Customers: K1 mapped, K2 in its registry (its row for E2 does not count for E1),
              // K3 only in another company.
-             u"insert into MCCCLI values ('01', 'E1', 'K1', '1.1.2.01', '2.1.9.01')",
-             u"insert into MCCCLI values ('01', 'E2', 'K2', 'de E2', 'de E2')",
-             u"insert into CLI values ('01', 'K2', 'Bia', '1.1.2.02', '2.1.9.02')",
-             u"insert into CLI values ('02', 'K3', 'Caio', '1.1.2.03', '2.1.9.03')",
+             u"insert into MCCCLI (EMP_CODIGO, EST_CODIGO, CLI_CODIGO, CONTACONTABIL, CONTACONTABILACL) values ('01', 'E1', 'K1', '1.1.2.01', '2.1.9.01')",
+             u"insert into MCCCLI (EMP_CODIGO, EST_CODIGO, CLI_CODIGO, CONTACONTABIL, CONTACONTABILACL) values ('01', 'E2', 'K2', 'de E2', 'de E2')",
+             u"insert into CLI (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL, CONTACONTABILACL) values ('01', 'K2', 'Bia', '1.1.2.02', '2.1.9.02')",
+             u"insert into CLI (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL, CONTACONTABILACL) values ('02', 'K3', 'Caio', '1.1.2.03', '2.1.9.03')",
              // Suppliers: F1 mapped, F2 in its registry, F3 with an empty registry column.
-             u"insert into MCCFRN values ('01', 'E1', 'F1', '2.1.1.01', '1.1.9.01')",
-             u"insert into FRN values ('01', 'F2', 'Dora', '2.1.1.02', '1.1.9.02')",
-             u"insert into FRN values ('01', 'F3', 'Eva', '', null)",
+             u"insert into MCCFRN (EMP_CODIGO, EST_CODIGO, FRN_CODIGO, CONTACONTABIL, CONTACONTABILAFR) values ('01', 'E1', 'F1', '2.1.1.01', '1.1.9.01')",
+             u"insert into FRN (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL, CONTACONTABILAFR) values ('01', 'F2', 'Dora', '2.1.1.02', '1.1.9.02')",
+             u"insert into FRN (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL, CONTACONTABILAFR) values ('01', 'F3', 'Eva', '', null)",
              // Establishments.
-             u"insert into EST values ('01', 'E1', 'Matriz', '0001')",
-             u"insert into EST values ('01', 'E2', 'Filial', '0002')",
+             u"insert into EST (EMP_CODIGO, CODIGO, NOME, ESTCONTABIL) values ('01', 'E1', 'Matriz', '0001')",
+             u"insert into EST (EMP_CODIGO, CODIGO, NOME, ESTCONTABIL) values ('01', 'E2', 'Filial', '0002')",
              // Cost centres: S1 mapped, S2 in its registry.
-             u"insert into MCRCCRS values ('01', 'E1', 'S1', 'CR01')",
-             u"insert into MCCCRS values ('01', 'E1', 'S1', '4.1.1')",
-             u"insert into CRS values ('01', 'S2', 'Vendas', 'CR02', '4.1.2')",
+             u"insert into MCRCCRS (EMP_CODIGO, EST_CODIGO, CRS_CODIGO, CRS_CONTABIL) values ('01', 'E1', 'S1', 'CR01')",
+             u"insert into MCCCRS (EMP_CODIGO, EST_CODIGO, CRS_CODIGO, CONTACONTABIL) values ('01', 'E1', 'S1', '4.1.1')",
+             u"insert into CRS (EMP_CODIGO, CODIGO, NOME, CRS_CONTABIL, CONTACONTABIL) values ('01', 'S2', 'Vendas', 'CR02', '4.1.2')",
              // Receivables: RC1 with its own customer account, RC2 without.
              u"insert into CRE (EMP_CODIGO, CODIGO, CONTACONTABILCLIENTE) values ('01', 'RC1', '1.1.2.99')",
              u"insert into CRE (EMP_CODIGO, CODIGO) values ('01', 'RC2')",
@@ -169,8 +169,8 @@ TEST_F(AccountMapping, FillsProvisionsAndAllocations) {
   EXPECT_EQ(ErrosIntegracaoXW().Count(), 0);
 
   // A transfer maps both establishments, then each account under its mapped establishment.
-  Sql(u"insert into MCCCON values ('01', '0001', 'C5', 'conta em 0001')");
-  Sql(u"insert into MCCCON values ('01', '0002', 'C5', 'conta em 0002')");
+  Sql(u"insert into MCCCON (EMP_CODIGO, EST_CODIGO, CON_CODIGO, CONTACONTABIL) values ('01', '0001', 'C5', 'conta em 0001')");
+  Sql(u"insert into MCCCON (EMP_CODIGO, EST_CODIGO, CON_CODIGO, CONTACONTABIL) values ('01', '0002', 'C5', 'conta em 0002')");
   TProvisaoTCF transfer;
   transfer.EST_Origem = u"E1";
   transfer.EST_Destino = u"E2";

@@ -5,37 +5,33 @@
 
 namespace {
 
-// Only the columns the helpers read.
+// Stand-ins of tables that no schema script defines yet (customers, contracted services,
+// collection agents, ISS rate tables, indexes): only the columns the helpers and the facade's
+// lists read. The other registries come with the schema.
 constexpr const char* kStandIns = R"(
 create table CLI (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, ALIQISS numeric(15,4),
+  NOME varchar(60), NOMEFANTASIA varchar(60), CNPJCPF varchar(20), IM varchar(20), ENDLOGRADOURO varchar(60),
+  ENDCOMPLEMENTO varchar(40), ENDNUMERO varchar(10), ENDBAIRRO varchar(40), ENDCEP varchar(9),
+  MUN_UFD_SIGLA varchar(2), MUN_CODIGO varchar(5), DDD varchar(4), FONE varchar(15), EMAIL varchar(100),
+  CRD_CODIGO varchar(20), CRS_CODIGO varchar(20), COB_CODIGO varchar(6), ISS smallint, IRRF numeric(15,4),
+  EXTERIOR smallint, PAI_CODIGO varchar(20), GERANFAUTO smallint, PISDIFERENCIADO smallint, PIS numeric(15,4),
+  COFINS numeric(15,4), CSLL numeric(15,4), OBS blob sub_type text,
   constraint PK_CLI primary key (EMP_CODIGO, CODIGO));
-create table EST (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, OPTANTESIMPLES smallint,
-  ISS numeric(15,4), constraint PK_EST primary key (EMP_CODIGO, CODIGO));
-create table SER (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, NOME varchar(60),
-  ALIQISS numeric(15,4), ISS smallint, constraint PK_SER primary key (EMP_CODIGO, CODIGO));
 create table AES (EMP_CODIGO varchar(4) not null, EST_CODIGO varchar(20) not null, MDS_CODIGO varchar(20) not null,
   ALIQISS numeric(15,4), constraint PK_AES primary key (EMP_CODIGO, EST_CODIGO, MDS_CODIGO));
 create table TAS (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, EST_CODIGO varchar(20),
   constraint PK_TAS primary key (EMP_CODIGO, CODIGO));
 create table VAS (EMP_CODIGO varchar(4) not null, TAS_CODIGO varchar(20) not null, DATA timestamp not null,
   ALIQUOTA numeric(15,4), constraint PK_VAS primary key (EMP_CODIGO, TAS_CODIGO, DATA));
-create table PRO (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, NOME varchar(60), UNIDADE varchar(6),
-  constraint PK_PRO primary key (EMP_CODIGO, CODIGO));
-create table BAN (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, NUMERO varchar(5),
-  constraint PK_BAN primary key (EMP_CODIGO, CODIGO));
-create table FRN (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, BAN_CODIGO varchar(20),
-  AGENCIA varchar(10), DVAG varchar(2), CC varchar(20), DVCONTA varchar(2),
-  constraint PK_FRN primary key (EMP_CODIGO, CODIGO));
 create table IND (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, NOME varchar(60),
   constraint PK_IND primary key (EMP_CODIGO, CODIGO));
 create table AQI (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, PERCENTUAL numeric(15,4),
   ANOMESREAJUSTEANTERIOR varchar(6), constraint PK_AQI primary key (EMP_CODIGO, CODIGO));
 create table SCL (EMP_CODIGO varchar(4) not null, CLI_CODIGO varchar(20) not null, SEQUENCIAL integer not null,
-  SER_CODIGO varchar(20), IND_CODIGO varchar(20), AQI_CODIGO varchar(20),
+  SER_CODIGO varchar(20), IND_CODIGO varchar(20), AQI_CODIGO varchar(20), MDS_CODIGO varchar(20),
+  AQUISICAO timestamp, DTCANCEL timestamp, DTSUSPENDFIM timestamp,
   constraint PK_SCL primary key (EMP_CODIGO, CLI_CODIGO, SEQUENCIAL));
-create table NFS (EMP_CODIGO varchar(4) not null, CODIGO varchar(11) not null,
-  constraint PK_NFS primary key (EMP_CODIGO, CODIGO));
-create table COB (EMP_CODIGO varchar(4) not null, CODIGO varchar(6) not null,
+create table COB (EMP_CODIGO varchar(4) not null, CODIGO varchar(6) not null, NOME varchar(60),
   constraint PK_COB primary key (EMP_CODIGO, CODIGO));
 insert into EMP (CODIGO, NOME) values ('01', 'Um');
 insert into EMP (CODIGO, NOME) values ('02', 'Dois');
@@ -45,7 +41,8 @@ insert into EMP (CODIGO, NOME) values ('02', 'Dois');
 constexpr const char* kTables[] = {
     "AUD", "KCRE_CODIGO", "KNBL_CODIGO", "BVD", "BVH", "BVC", "VDR", "VHR", "VCR", "CSR", "SCR", "CIR", "ICR",
     "RRR", "CRR", "CRE", "VCP", "DCP", "VIC", "NBL", "VID", "CLI", "EST", "SER", "AES", "TAS", "VAS", "PRO",
-    "BAN", "FRN", "SCL", "IND", "AQI", "NFS", "COB", "CFE"};
+    "BAN", "FRN", "SCL", "IND", "AQI", "NFS", "COB", "CFE", "CRS", "MDS", "ADC", "GCL", "CCL", "TCC", "MUN", "UFD",
+    "CFOP", "STA", "STB", "STBSN", "FIC", "ICL", "IRE", "CLT", "MAR", "CES"};
 
 }  // namespace
 

@@ -5,7 +5,9 @@
 set -euo pipefail
 output="$("$1/scripts/demo" "$2" "$3")"
 echo "$output"
-for expected in "1.1.131" "schema version: 459" "company:        01" "(open)"; do
+for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
+    "01|Comércio de Papéis Araújo Ltda" '"RAZAO SOCIAL":"Distribuidora de Papéis Paraná Ltda"' \
+    "open instalments:"; do
   if ! grep -qF -- "$expected" <<<"$output"; then
     echo "missing in the demo's output: $expected"
     exit 1

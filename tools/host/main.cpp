@@ -1,5 +1,6 @@
 // Demo host: loads libdaruz.so privately, as a host program of the library does, opens a
-// database through IFinanceiro, selects a company and prints what the facade answers.
+// database through IFinanceiro, selects a company and prints what the facade answers: the
+// company and establishment lists, the suppliers as JSON and the open receivable instalments.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -75,6 +76,47 @@ void PrintList(const char* title, const std::function<daruz::TLista()>& list) {
   }
 }
 
+// A JSON text of the library (UTF-8 bytes carried as the Windows-1252 characters of those bytes)
+// back to its bytes.
+std::string JsonBytes(const String& json) {
+  // The characters Windows-1252 gives the bytes 0x80 to 0x9F; 0 where it defines none (those
+  // bytes travel as the characters of the same code).
+  static constexpr char16_t k80to9F[32] = {
+      0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+      0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+      0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string bytes;
+  for (char16_t c : json) {
+    int byte = c < 0x100 ? c : '?';
+    for (int i = 0; i < 32 && c >= 0x100; ++i)
+      if (k80to9F[i] == c) byte = 0x80 + i;
+    bytes += static_cast<char>(byte);
+  }
+  return bytes;
+}
+
+// A text result the library may not offer yet, or that its data may refuse.
+void PrintText(const char* title, const std::function<std::string()>& text) {
+  std::cout << title << ":\n";
+  try {
+    std::string value = text();
+    if (value.empty()) value = "(empty)";
+    std::string::size_type start = 0;
+    while (start < value.size()) {
+      std::string::size_type end = value.find('\n', start);
+      if (end == std::string::npos) end = value.size();
+      std::string line = value.substr(start, end - start);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      std::cout << "  " << line << "\n";
+      start = end + 1;
+    }
+  } catch (const daruz::Exception& e) {
+    // The first line says what went wrong; the rest is the statement's detail.
+    const std::string message = e.what();
+    std::cout << "  (" << message.substr(0, message.find('\n')) << ")\n";
+  }
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args;
   bool logOn = false;
@@ -122,6 +164,8 @@ int Run(int argc, char** argv) {
 
   PrintList("companies", [&] { return financeiro->GetListaEmpresas(); });
   PrintList("establishments", [&] { return financeiro->GetListaEstabelecimentos(company); });
+  PrintText("suppliers (JSON)", [&] { return JsonBytes(financeiro->GetListaFornecedores()); });
+  PrintText("open instalments", [&] { return Text(financeiro->GetVencimentosEmAbertoCRE(u"", 0, false, true)); });
 
   std::cout << "company settings loaded:\n";
   if (!logOn) {
