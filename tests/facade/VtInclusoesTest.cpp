@@ -293,8 +293,8 @@ TEST_F(Cancelamento, AReturnedChequeIsNoSettlement) {
 TEST_F(Inclusoes, IssRateChain) {
   Script("insert into EST values ('01', 'SN', 1, 5);"
          "insert into EST values ('01', 'LP', 0, 4);"
-         "insert into CLI values ('01', 'C1', 2);"
-         "insert into CLI values ('01', 'C0', 0);"
+         "insert into CLI (EMP_CODIGO, CODIGO, ALIQISS) values ('01', 'C1', 2);"
+         "insert into CLI (EMP_CODIGO, CODIGO, ALIQISS) values ('01', 'C0', 0);"
          "insert into SER values ('01', 'S04', 'Pouco', 0.4, 1);"
          "insert into SER values ('01', 'S3', 'Tres', 3, 1);"
          "insert into AES values ('01', 'LP', 'M1', 2.75);"
@@ -332,8 +332,11 @@ TEST_F(Inclusoes, RegistryLookups) {
          "insert into IND values ('01', 'I1', 'IGPM');"
          "insert into AQI values ('01', 'Q1', 4.5, '202312');"
          "insert into AQI values ('01', 'Q2', 3, '202406');"
-         "insert into SCL values ('01', 'C1', 1, 'S1', 'I1', 'Q1');"
-         "insert into SCL values ('01', 'C1', 2, 'S1', 'I1', 'Q2')");
+         "insert into CLI (EMP_CODIGO, CODIGO) values ('01', 'C1');"
+         "insert into SCL (EMP_CODIGO, CLI_CODIGO, SEQUENCIAL, SER_CODIGO, IND_CODIGO, AQI_CODIGO)"
+         "  values ('01', 'C1', 1, 'S1', 'I1', 'Q1');"
+         "insert into SCL (EMP_CODIGO, CLI_CODIGO, SEQUENCIAL, SER_CODIGO, IND_CODIGO, AQI_CODIGO)"
+         "  values ('01', 'C1', 2, 'S1', 'I1', 'Q2')");
   EXPECT_EQ(NomeServico(u"01", u"S1"), u"Consultoria");
   EXPECT_EQ(NomeServico(u"02", u"S1"), u"");
   EXPECT_EQ(NomeProduto(u"01", u"P1"), u"Papel A4");

@@ -1,7 +1,7 @@
 #pragma once
 // A facade on a database of the library's schema plus stand-ins of the registries that the
-// entity-module helpers read (CLI, EST, SER, AES, TAS, VAS, PRO, BAN, FRN, SCL, IND, AQI, NFS,
-// COB). Companies "01" and "02" exist; the facade has selected "01", so its connection is the
+// entity modules and their helpers read and other scripts will own (EST, SER, AES, TAS, VAS, PRO,
+// BAN, FRN, IND, AQI, NFS, CRD, CMR). Companies "01" and "02" exist; the facade has selected "01", so its connection is the
 // current one and its session object holds the company and the user "DARUZ". Every table the
 // tests write is emptied before each test.
 #include <gtest/gtest.h>

@@ -5,10 +5,8 @@
 
 namespace {
 
-// Only the columns the helpers read.
+// Registries that other scripts own: only the columns read here.
 constexpr const char* kStandIns = R"(
-create table CLI (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, ALIQISS numeric(15,4),
-  constraint PK_CLI primary key (EMP_CODIGO, CODIGO));
 create table EST (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, OPTANTESIMPLES smallint,
   ISS numeric(15,4), constraint PK_EST primary key (EMP_CODIGO, CODIGO));
 create table SER (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, NOME varchar(60),
@@ -30,13 +28,12 @@ create table IND (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, N
   constraint PK_IND primary key (EMP_CODIGO, CODIGO));
 create table AQI (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, PERCENTUAL numeric(15,4),
   ANOMESREAJUSTEANTERIOR varchar(6), constraint PK_AQI primary key (EMP_CODIGO, CODIGO));
-create table SCL (EMP_CODIGO varchar(4) not null, CLI_CODIGO varchar(20) not null, SEQUENCIAL integer not null,
-  SER_CODIGO varchar(20), IND_CODIGO varchar(20), AQI_CODIGO varchar(20),
-  constraint PK_SCL primary key (EMP_CODIGO, CLI_CODIGO, SEQUENCIAL));
 create table NFS (EMP_CODIGO varchar(4) not null, CODIGO varchar(11) not null,
   constraint PK_NFS primary key (EMP_CODIGO, CODIGO));
-create table COB (EMP_CODIGO varchar(4) not null, CODIGO varchar(6) not null,
-  constraint PK_COB primary key (EMP_CODIGO, CODIGO));
+create table CRD (EMP_CODIGO varchar(4) not null, CODIGO varchar(10) not null, CONTACONTABIL varchar(15),
+  constraint PK_CRD primary key (EMP_CODIGO, CODIGO));
+create table CMR (EMP_CODIGO varchar(4) not null, CLI_CODIGO varchar(6) not null, EST_CODIGO varchar(4),
+  constraint PK_CMR primary key (EMP_CODIGO, CLI_CODIGO));
 insert into EMP (CODIGO, NOME) values ('01', 'Um');
 insert into EMP (CODIGO, NOME) values ('02', 'Dois');
 )";
@@ -44,8 +41,8 @@ insert into EMP (CODIGO, NOME) values ('02', 'Dois');
 // Children before their parents.
 constexpr const char* kTables[] = {
     "AUD", "KCRE_CODIGO", "KNBL_CODIGO", "BVD", "BVH", "BVC", "VDR", "VHR", "VCR", "CSR", "SCR", "CIR", "ICR",
-    "RRR", "CRR", "CRE", "VCP", "DCP", "VIC", "NBL", "VID", "CLI", "EST", "SER", "AES", "TAS", "VAS", "PRO",
-    "BAN", "FRN", "SCL", "IND", "AQI", "NFS", "COB", "CFE"};
+    "RRR", "CRR", "CRE", "VCP", "DCP", "VIC", "NBL", "VID", "SCL", "CLI", "EST", "SER", "AES", "TAS", "VAS", "PRO",
+    "BAN", "FRN", "IND", "AQI", "NFS", "COB", "CRD", "CMR", "CFE"};
 
 }  // namespace
 
