@@ -42,7 +42,7 @@ insert into EMP (CODIGO, NOME) values ('02', 'Dois');
 constexpr const char* kTables[] = {
     "AUD", "KCRE_CODIGO", "KNBL_CODIGO", "BVD", "BVH", "BVC", "VDR", "VHR", "VCR", "CSR", "SCR", "CIR", "ICR",
     "RRR", "CRR", "CRE", "VCP", "DCP", "VIC", "NBL", "VID", "SCL", "CLI", "EST", "SER", "AES", "TAS", "VAS", "PRO",
-    "BAN", "FRN", "IND", "AQI", "NFS", "COB", "CRD", "CMR", "CFE"};
+    "BAN", "FRN", "IND", "AQI", "NFS", "COB", "CRD", "CMR", "FFX", "FMV", "CFE"};
 
 }  // namespace
 
