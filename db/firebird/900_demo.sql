@@ -1,4 +1,5 @@
--- Demo data: two companies and some of their settings. Not applied to test databases.
+-- Demo data: two companies, some of their settings, a collection agent and a customer. Not
+-- applied to test databases.
 
 INSERT INTO EMP (CODIGO, NOME, BRUMEL) VALUES ('01', 'Comércio de Papéis Araújo Ltda', 0);
 INSERT INTO EMP (CODIGO, NOME, BRUMEL) VALUES ('02', 'Serviços Gráficos Ipê S/A', 0);
@@ -12,3 +13,7 @@ INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('01', 'DIAFATURAMENTO', '10'
 INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('01', 'PERCENTUALJUROS', '2.5');
 INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('01', 'SENHAPADRAO', '1');
 INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('02', 'DIAFATURAMENTO', '25');
+
+INSERT INTO COB (EMP_CODIGO, CODIGO, NOME) VALUES ('01', '0001', 'Banco Araújo S/A');
+INSERT INTO CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, COB_CODIGO, EXTERIOR, ETIQUETA, GERANFAUTO, ISS)
+  VALUES ('01', '000001', 'Livraria Ipê Ltda', '45723174000110', '0001', 0, 0, 0, 0);

@@ -5,7 +5,8 @@
 set -euo pipefail
 output="$("$1/scripts/demo" "$2" "$3")"
 echo "$output"
-for expected in "1.1.131" "schema version: 459" "company:        01" "(open)"; do
+for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
+    "new customer:   000002 Papelaria Central Ltda"; do
   if ! grep -qF -- "$expected" <<<"$output"; then
     echo "missing in the demo's output: $expected"
     exit 1
