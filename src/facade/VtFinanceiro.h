@@ -47,8 +47,10 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   String GetVersion() override;
   std::int32_t GetVersionDB() override;
 
-  // Entity modules, lists and documents that this build of the library does not contain yet:
-  // each raises EExpected "Operação não disponível nesta versão da biblioteca: <operation>.".
+  // Entity modules, lists and documents. The entity modules come from the creators the business
+  // libraries register (VtFactories.h); an operation without one, and the lists and documents
+  // this build does not contain yet, raise EExpected "Operação não disponível nesta versão da
+  // biblioteca: <operation>.".
   IPtr<IContasaReceber> GetContasaReceber() override;
   IPtr<IBaixaVencimentoaReceber> GetBaixaVencimentoaReceber() override;
   IPtr<IBaixaVencimentoChequeaReceber> GetBaixaVencimentoChequeaReceber() override;

@@ -200,6 +200,10 @@ TEST_F(Cliente, FindsByNumberCodeAndIdentifierWithinTheCompany) {
   EXPECT_EQ(customer_->GetNome(), u"Dois");
   EXPECT_FALSE(customer_->Find(u"333"));
   EXPECT_FALSE(customer_->FindCodigo(u"9"));
+  // Not found: the customer's and its services' queries are open and empty.
+  EXPECT_TRUE(Module().qryCLI->Active() && Module().qryCLI->IsEmpty());
+  EXPECT_TRUE(customer_->GetServicosCliente()->Eof() && customer_->GetServicosCliente()->Bof());
+  EXPECT_EQ(customer_->GetServicosCliente().get(), customer_->GetServicosCliente().get());
   // A value never becomes SQL.
   EXPECT_FALSE(customer_->Find(u"' or ''='"));
   EXPECT_FALSE(customer_->FindIdentificador(u"x' or 1=1 or 'x"));

@@ -152,6 +152,30 @@ TEST_F(ServicosCliente, CancelledRowsAndTheRemarkOfTheIntent) {
   EXPECT_TRUE(EndsStr(u"Editado através da DARuz.dll\r\n", AuditText()));
 }
 
+TEST_F(ServicosCliente, OnlyTheHostsTransactionMakesCustomerAndServicesOneUnit) {
+  // Two lines with the same key: the services' apply fails after the customer's.
+  const auto saveWithDuplicateLines = [&] {
+    NewCustomer(u"111");
+    AddService(u"S1");
+    AddService(u"S1");
+    return Failure([&] { customer_->Post(); });
+  };
+
+  facade_->StartTransaction();
+  const String failure = saveWithDuplicateLines();
+  EXPECT_EQ(Copy(failure, 1, 74), u"Código ou identificador da tabela Serviço do cliente não pode se repetir.|")
+      << StringToUtf8(failure);
+  facade_->Rollback();
+  EXPECT_EQ(Current(u"select count(*) from CLI"), u"0");
+  EXPECT_EQ(Current(u"select count(*) from AUD where Modulo = 'CLI'"), u"0");
+
+  // Without it the customer stays stored. (Reading the services again drops the failed lines.)
+  EXPECT_FALSE(services_->Open());
+  EXPECT_NE(saveWithDuplicateLines(), u"");
+  EXPECT_EQ(Committed("select count(*) from CLI"), "1");
+  EXPECT_EQ(Committed("select count(*) from SCL"), "0");
+}
+
 TEST_F(ServicosCliente, AModuleUnderTheWrongOwnerFailsAtFirstUse) {
   // The facade hands out customers; a services module needs a customer as its owner.
   auto* orphan = new TdmdVtServicosCliente(facade_.get());
