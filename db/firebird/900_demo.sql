@@ -1,4 +1,5 @@
--- Demo data: two companies and some of their settings. Not applied to test databases.
+-- Demo data: two companies, some of their settings, a collection agent and a customer. Not
+-- applied to test databases.
 
 INSERT INTO EMP (CODIGO, NOME, BRUMEL) VALUES ('01', 'Comércio de Papéis Araújo Ltda', 0);
 INSERT INTO EMP (CODIGO, NOME, BRUMEL) VALUES ('02', 'Serviços Gráficos Ipê S/A', 0);
@@ -13,11 +14,14 @@ INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('01', 'PERCENTUALJUROS', '2.
 INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('01', 'SENHAPADRAO', '1');
 INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('02', 'DIAFATURAMENTO', '25');
 
+-- A collection agent of company 01.
+INSERT INTO COB (EMP_CODIGO, CODIGO, NOME) VALUES ('01', '0001', 'Banco Araújo S/A');
 -- Accounting export: an establishment, a customer, two revenue classes and a receivable of
 -- company 01, with their accounting codes (mapping rows for establishment 01, registry columns
 -- as the fallback) and the receivables' history template.
 INSERT INTO EST (EMP_CODIGO, CODIGO, NOME, ESTCONTABIL) VALUES ('01', '01', 'Matriz São Paulo', '0001');
-INSERT INTO CLI (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL) VALUES ('01', '000001', 'Papelaria Central Ltda', '1.1.2.01');
+INSERT INTO CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, COB_CODIGO, EXTERIOR, ETIQUETA, GERANFAUTO, ISS, CONTACONTABIL)
+  VALUES ('01', '000001', 'Papelaria Central Ltda', '45723174000110', '0001', 0, 0, 0, 0, '1.1.2.01');
 INSERT INTO MCCCLI (EMP_CODIGO, EST_CODIGO, CLI_CODIGO, CONTACONTABIL) VALUES ('01', '01', '000001', '1.1.2.01.0001');
 INSERT INTO CRD (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL) VALUES ('01', '3.01', 'Venda de mercadorias', '3.1.1');
 INSERT INTO MCCCRD (EMP_CODIGO, EST_CODIGO, CRD_CODIGO, CONTACONTABIL) VALUES ('01', '01', '3.01', '3.1.1.01');

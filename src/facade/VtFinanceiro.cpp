@@ -5,6 +5,7 @@
 #include "facade/VtConst.h"
 #include "facade/VtDocumentosPDF.h"
 #include "facade/VtListas.h"
+#include "facade/VtFactories.h"
 
 #include <atomic>
 #include <mutex>
@@ -233,10 +234,14 @@ IPtr<IBaixaVencimentoChequeaReceber> TdmdVtFinanceiro::GetBaixaVencimentoChequea
 IPtr<IBaixaVencimentoCartaoaReceber> TdmdVtFinanceiro::GetBaixaVencimentoCartaoaReceber() {
   NotAvailable(u"GetBaixaVencimentoCartaoaReceber");
 }
-IPtr<ICliente> TdmdVtFinanceiro::GetCliente() { NotAvailable(u"GetCliente"); }
+IPtr<ICliente> TdmdVtFinanceiro::GetCliente() {
+  return CreateRegistered(&TEntityFactories::GetCliente, *this, u"GetCliente");
+}
 IPtr<ILancamentos> TdmdVtFinanceiro::GetLancamento() { NotAvailable(u"GetLancamento"); }
 IPtr<IRateioLancamentos> TdmdVtFinanceiro::GetRateioLancamento() { NotAvailable(u"GetRateioLancamento"); }
-IPtr<IAgenteCobrador> TdmdVtFinanceiro::GetAgenteCobrador() { NotAvailable(u"GetAgenteCobrador"); }
+IPtr<IAgenteCobrador> TdmdVtFinanceiro::GetAgenteCobrador() {
+  return CreateRegistered(&TEntityFactories::GetAgenteCobrador, *this, u"GetAgenteCobrador");
+}
 IPtr<IContasaPagar> TdmdVtFinanceiro::GetContasaPagar() { NotAvailable(u"GetContasaPagar"); }
 IPtr<IFornecedor> TdmdVtFinanceiro::GetFornecedor() { NotAvailable(u"GetFornecedor"); }
 IPtr<IVencimentosaPagar> TdmdVtFinanceiro::GetVencimentosaPagar() { NotAvailable(u"GetVencimentosaPagar"); }

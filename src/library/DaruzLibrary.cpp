@@ -1,11 +1,13 @@
 #include "library/DaruzLibrary.h"
 
 #include "daruz/IntfFinanceiro.h"
+#include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqTypes.h"
 #include "framework/system/NqVCLUtils.h"
+#include "receivables/ReceivablesModules.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
 #include "ui/NqMessageBox.h"
@@ -21,6 +23,7 @@ void DaruzLibraryLoad() {
   CheckNqLibVersion(5, 210, u"V");
   CheckStencilsVersion(6, 45);
   InitializeVtFeriados();
+  RegisterReceivablesModules();
   InitializeRpUtils();
   SelectLocaleStrings();
   // Last, the report engine's switch: a report that fails while it is prepared appends the
@@ -30,6 +33,7 @@ void DaruzLibraryLoad() {
 
 void DaruzLibraryUnload() {
   FinalizeRpUtils();
+  ClearEntityFactories();
   FinalizeVtFeriados();
   FinalizeVtFinanceiro();
   FinalizeVCLUtils();

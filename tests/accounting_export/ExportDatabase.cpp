@@ -21,7 +21,8 @@ class ExportEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     database = std::make_unique<EmbeddedDatabase>(SchemaScripts() +
-                                                  "insert into EMP (CODIGO, NOME, BRUMEL) values ('01', 'Empresa', 0);");
+                                                  "insert into EMP (CODIGO, NOME, BRUMEL) values ('01', 'Empresa', 0);"
+                                                  "insert into EMP (CODIGO, NOME, BRUMEL) values ('02', 'Outra', 0);");
     database->Detach();
     facade.reset(new TdmdVtFinanceiro(nullptr));
     facade->SetUsuarioBanco(u"SYSDBA");

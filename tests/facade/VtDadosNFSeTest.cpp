@@ -88,6 +88,7 @@ TEST_F(DadosNFSe, PhoneCnaeAndRpsByTheEstablishmentsMunicipality) {
 TEST_F(DadosNFSe, CustomerServiceAndModalityRecords) {
   Script(
       "insert into MUN (UFD_SIGLA, CODIGO, NOME) values ('SP', '50308', 'São Paulo');"
+      "insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', 'K1', 'Cobrador');"
       "insert into CLI (EMP_CODIGO, CODIGO, NOME, NOMEFANTASIA, CNPJCPF, ENDLOGRADOURO, ENDNUMERO, ENDCOMPLEMENTO, "
       "ENDBAIRRO, ENDCEP, MUN_UFD_SIGLA, MUN_CODIGO, EMAIL, CRD_CODIGO, CRS_CODIGO, COB_CODIGO, ISS, IRRF, EXTERIOR, "
       "PAI_CODIGO, GERANFAUTO, PISDIFERENCIADO, PIS, COFINS, CSLL, OBS) values ('01', 'C1', 'Ana Ltda', 'Ana', "

@@ -332,6 +332,7 @@ TEST_F(Inclusoes, RegistryLookups) {
          "insert into IND (EMP_CODIGO, CODIGO, NOME) values ('01', 'I1', 'IGPM');"
          "insert into AQI (EMP_CODIGO, CODIGO, PERCENTUAL, ANOMESREAJUSTEANTERIOR) values ('01', 'Q1', 4.5, '202312');"
          "insert into AQI (EMP_CODIGO, CODIGO, PERCENTUAL, ANOMESREAJUSTEANTERIOR) values ('01', 'Q2', 3, '202406');"
+         "insert into CLI (EMP_CODIGO, CODIGO) values ('01', 'C1');"
          "insert into SCL (EMP_CODIGO, CLI_CODIGO, SEQUENCIAL, SER_CODIGO, IND_CODIGO, AQI_CODIGO) values ('01', 'C1', 1, 'S1', 'I1', 'Q1');"
          "insert into SCL (EMP_CODIGO, CLI_CODIGO, SEQUENCIAL, SER_CODIGO, IND_CODIGO, AQI_CODIGO) values ('01', 'C1', 2, 'S1', 'I1', 'Q2')");
   EXPECT_EQ(NomeServico(u"01", u"S1"), u"Consultoria");

@@ -60,21 +60,21 @@ class Sequencial : public EntityHelpersFixture {
 };
 
 TEST_F(Sequencial, WithoutTheFlagTheRegistryMaximumPlusOneIsPaddedAndNoCounterIsTouched) {
-  Script("insert into COB (EMP_CODIGO, CODIGO) values ('01', '000041');"
-         "insert into COB (EMP_CODIGO, CODIGO) values ('02', '000077')");
+  Script("insert into COB (EMP_CODIGO, CODIGO) values ('01', '0041');"
+         "insert into COB (EMP_CODIGO, CODIGO) values ('02', '0077')");
   TNqQuery query(nullptr);
   query.SetServer(Connection());
   String code;
   // The counter named here does not even exist: with the flag off it is never read.
   GeraSequencial(&query, false, u"", u"KCOB_Codigo", u"COB", u"Codigo", u"Codigo", u"EMP_Codigo", u"01",
-                 u"EMP_Codigo", u"01", 6, 6, 12, u"", true, code);
-  EXPECT_EQ(code, u"000042");
+                 u"EMP_Codigo", u"01", 4, 4, 12, u"", true, code);
+  EXPECT_EQ(code, u"0042");
   EXPECT_FALSE(Connection()->InTransaction());
 
   Script("delete from COB");
-  GeraSequencial(&query, false, u"", u"", u"COB", u"Codigo", u"Codigo", u"", u"", u"EMP_Codigo", u"01", 6, 6, 12,
+  GeraSequencial(&query, false, u"", u"", u"COB", u"Codigo", u"Codigo", u"", u"", u"EMP_Codigo", u"01", 4, 4, 12,
                  u"", true, code);
-  EXPECT_EQ(code, u"000001");
+  EXPECT_EQ(code, u"0001");
 }
 
 TEST_F(Sequencial, PlainModeRaisesWhenTheNumberOutgrowsTheCode) {

@@ -1,6 +1,7 @@
 // Demo host: loads libdaruz.so privately, as a host program of the library does, opens a
-// database through IFinanceiro, selects a company and prints what the facade answers: the
-// company and establishment lists, the suppliers as JSON and the open receivable instalments.
+// database through IFinanceiro, selects a company, adds a customer and prints what the facade
+// answers: the company and establishment lists, the suppliers as JSON and the open receivable
+// instalments.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -161,6 +162,15 @@ int Run(int argc, char** argv) {
 
   financeiro->SetEmpresa(company);
   std::cout << "company:        " << Text(financeiro->GetEmpresa()) << "\n";
+
+  // A new customer through ICliente: the library draws its code and writes its audit row.
+  daruz::IPtr<daruz::ICliente> customer = financeiro->GetCliente();
+  customer->Append();
+  customer->SetNome(u"Livraria Ipê Ltda");
+  customer->SetCNPJCPF(u"11222333000181");
+  customer->SetAgenteCobrador(u"0001");
+  customer->Post();
+  std::cout << "new customer:   " << Text(customer->GetCodigo()) << " " << Text(customer->GetNome()) << "\n";
 
   PrintList("companies", [&] { return financeiro->GetListaEmpresas(); });
   PrintList("establishments", [&] { return financeiro->GetListaEstabelecimentos(company); });

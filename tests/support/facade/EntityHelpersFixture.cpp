@@ -5,9 +5,8 @@
 
 namespace {
 
-// Stand-ins of tables that no schema script defines yet (customers, contracted services,
-// collection agents, ISS rate tables, indexes): only the columns the helpers and the facade's
-// lists read. The other registries come with the schema.
+// Stand-ins of the tables and columns the helpers and the facade's lists read: a table the schema
+// scripts already create only gains the columns it lacks.
 constexpr const char* kStandIns = R"(
 create table CLI (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, ALIQISS numeric(15,4),
   NOME varchar(60), NOMEFANTASIA varchar(60), CNPJCPF varchar(20), IM varchar(20), ENDLOGRADOURO varchar(60),
@@ -17,6 +16,10 @@ create table CLI (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, A
   EXTERIOR smallint, PAI_CODIGO varchar(20), GERANFAUTO smallint, PISDIFERENCIADO smallint, PIS numeric(15,4),
   COFINS numeric(15,4), CSLL numeric(15,4), OBS blob sub_type text,
   constraint PK_CLI primary key (EMP_CODIGO, CODIGO));
+create table EST (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, OPTANTESIMPLES smallint,
+  ISS numeric(15,4), constraint PK_EST primary key (EMP_CODIGO, CODIGO));
+create table SER (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, NOME varchar(60),
+  ALIQISS numeric(15,4), ISS smallint, constraint PK_SER primary key (EMP_CODIGO, CODIGO));
 create table AES (EMP_CODIGO varchar(4) not null, EST_CODIGO varchar(20) not null, MDS_CODIGO varchar(20) not null,
   ALIQISS numeric(15,4), constraint PK_AES primary key (EMP_CODIGO, EST_CODIGO, MDS_CODIGO));
 create table TAS (EMP_CODIGO varchar(4) not null, CODIGO varchar(20) not null, EST_CODIGO varchar(20),
@@ -33,6 +36,12 @@ create table SCL (EMP_CODIGO varchar(4) not null, CLI_CODIGO varchar(20) not nul
   constraint PK_SCL primary key (EMP_CODIGO, CLI_CODIGO, SEQUENCIAL));
 create table COB (EMP_CODIGO varchar(4) not null, CODIGO varchar(6) not null, NOME varchar(60),
   constraint PK_COB primary key (EMP_CODIGO, CODIGO));
+create table NFS (EMP_CODIGO varchar(4) not null, CODIGO varchar(11) not null,
+  constraint PK_NFS primary key (EMP_CODIGO, CODIGO));
+create table CRD (EMP_CODIGO varchar(4) not null, CODIGO varchar(10) not null, CONTACONTABIL varchar(15),
+  constraint PK_CRD primary key (EMP_CODIGO, CODIGO));
+create table CMR (EMP_CODIGO varchar(4) not null, CLI_CODIGO varchar(6) not null, EST_CODIGO varchar(4),
+  constraint PK_CMR primary key (EMP_CODIGO, CLI_CODIGO));
 insert into EMP (CODIGO, NOME) values ('01', 'Um');
 insert into EMP (CODIGO, NOME) values ('02', 'Dois');
 )";
@@ -40,9 +49,9 @@ insert into EMP (CODIGO, NOME) values ('02', 'Dois');
 // Children before their parents.
 constexpr const char* kTables[] = {
     "AUD", "KCRE_CODIGO", "KNBL_CODIGO", "BVD", "BVH", "BVC", "VDR", "VHR", "VCR", "CSR", "SCR", "CIR", "ICR",
-    "RRR", "CRR", "CRE", "VCP", "DCP", "VIC", "NBL", "VID", "CLI", "EST", "SER", "AES", "TAS", "VAS", "PRO",
-    "BAN", "FRN", "SCL", "IND", "AQI", "NFS", "COB", "CFE", "CRS", "MDS", "ADC", "GCL", "CCL", "TCC", "MUN", "UFD",
-    "CFOP", "STA", "STB", "STBSN", "FIC", "ICL", "IRE", "CLT", "MAR", "CES"};
+    "RRR", "CRR", "CRE", "VCP", "DCP", "VIC", "NBL", "VID", "SCL", "CCL", "CMR", "CLI", "EST", "SER", "AES", "TAS",
+    "VAS", "PRO", "BAN", "FRN", "IND", "AQI", "NFS", "COB", "CRD", "CFE", "CRS", "MDS", "ADC", "GCL", "TCC", "MUN",
+    "UFD", "CFOP", "STA", "STB", "STBSN", "FIC", "ICL", "IRE", "CLT", "MAR", "CES", "FFX", "FMV"};
 
 }  // namespace
 

@@ -1,7 +1,8 @@
 #pragma once
 // A facade on a database of the library's schema plus stand-ins of the registries that the
-// entity-module helpers and the facade's lists read and no schema script defines yet (CLI, SCL,
-// COB, AES, TAS, VAS, IND, AQI). Companies "01" and "02" exist; the facade has selected "01", so its connection is the
+// entity modules, their helpers and the facade's lists read, where the schema scripts lack them or
+// their columns (run as stand-ins: a table the schema has only gains the columns it lacks).
+// Companies "01" and "02" exist; the facade has selected "01", so its connection is the
 // current one and its session object holds the company and the user "DARUZ". Every table the
 // tests write is emptied before each test.
 #include <gtest/gtest.h>

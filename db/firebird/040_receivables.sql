@@ -1,0 +1,106 @@
+-- Registries of the receivables: collection agents, customers and the services a customer has
+-- contracted. Codes are drawn by the library as the greatest code of the company plus one,
+-- padded with "0" to the code column's width.
+
+-- Collection agent: the bank or agent through which the company collects its receivables.
+-- BAN_CODIGO and CARTEIRA are read by the customers' list of open slip instalments.
+CREATE TABLE COB (
+  EMP_CODIGO  VARCHAR(4) NOT NULL,
+  CODIGO      VARCHAR(4) NOT NULL,
+  NOME        VARCHAR(60),
+  BAN_CODIGO  VARCHAR(20),
+  CARTEIRA    INTEGER,
+  CONSTRAINT PK_COB PRIMARY KEY (EMP_CODIGO, CODIGO),
+  CONSTRAINT FK_COB_EMP FOREIGN KEY (EMP_CODIGO) REFERENCES EMP (CODIGO)
+);
+
+-- Customer. EXTERIOR 1 marks a customer abroad (who may have no CNPJ/CPF); the integer flags
+-- are 0 or 1. SENHAPORTAL is the customer-portal password, which the library never writes to
+-- logs, audit rows or lists.
+CREATE TABLE CLI (
+  EMP_CODIGO      VARCHAR(4) NOT NULL,
+  CODIGO          VARCHAR(6) NOT NULL,
+  NOME            VARCHAR(80),
+  NOMEFANTASIA    VARCHAR(30),
+  CNPJCPF         VARCHAR(14),
+  ENDCEP          VARCHAR(9),
+  ENDLOGRADOURO   VARCHAR(60),
+  ENDNUMERO       VARCHAR(10),
+  ENDCOMPLEMENTO  VARCHAR(20),
+  ENDBAIRRO       VARCHAR(30),
+  MUN_UFD_SIGLA   VARCHAR(2),
+  EMAIL           VARCHAR(40),
+  MUN_CODIGO      VARCHAR(5),
+  DDD             VARCHAR(4),
+  FONE            VARCHAR(20),
+  FAX             VARCHAR(20),
+  CONTATO         VARCHAR(30),
+  GCL_CODIGO      VARCHAR(4),
+  COB_CODIGO      VARCHAR(4),
+  CRD_CODIGO      VARCHAR(10),
+  SITE            VARCHAR(60),
+  RG              VARCHAR(20),
+  IE              VARCHAR(20),
+  CONTACONTABIL   VARCHAR(15),
+  EXTERIOR        INTEGER,
+  REFERENCIA      VARCHAR(10),
+  VRP_CODIGO      VARCHAR(4),
+  VENCIMENTO      INTEGER,
+  CRS_CODIGO      VARCHAR(10),
+  IDENTIFICADOR   VARCHAR(10),
+  CELULAR         VARCHAR(9),
+  DTNASCIMENTO    TIMESTAMP,
+  SEXO            VARCHAR(1),
+  ETIQUETA        INTEGER,
+  GERANFAUTO      INTEGER,
+  ISS             INTEGER,
+  IM              VARCHAR(20),
+  ALIQISS         DOUBLE PRECISION,
+  RETEMINSS       INTEGER,
+  SENHAPORTAL     VARCHAR(6),
+  CAMPOEXTRA1     VARCHAR(255),
+  CAMPOEXTRA2     VARCHAR(255),
+  CAMPOEXTRA3     VARCHAR(255),
+  CAMPOEXTRA4     VARCHAR(255),
+  CAMPOEXTRA5     VARCHAR(255),
+  CAMPOEXTRA6     VARCHAR(255),
+  CAMPOEXTRA7     VARCHAR(255),
+  CAMPOEXTRA8     VARCHAR(255),
+  CAMPOEXTRA9     VARCHAR(255),
+  CAMPOEXTRA10    VARCHAR(255),
+  CONSTRAINT PK_CLI PRIMARY KEY (EMP_CODIGO, CODIGO),
+  CONSTRAINT FK_CLI_EMP FOREIGN KEY (EMP_CODIGO) REFERENCES EMP (CODIGO),
+  CONSTRAINT FK_CLI_COB FOREIGN KEY (EMP_CODIGO, COB_CODIGO) REFERENCES COB (EMP_CODIGO, CODIGO)
+);
+CREATE INDEX IX_CLI_CNPJCPF ON CLI (EMP_CODIGO, CNPJCPF);
+CREATE INDEX IX_CLI_IDENTIFICADOR ON CLI (EMP_CODIGO, IDENTIFICADOR);
+
+-- Services a customer has contracted; SEQUENCIAL numbers the lines of one customer and
+-- service. A deleted customer takes its services with it. AQI_CODIGO is the readjustment
+-- applied last (the readjustment list reads it).
+CREATE TABLE SCL (
+  EMP_CODIGO      VARCHAR(4) NOT NULL,
+  CLI_CODIGO      VARCHAR(6) NOT NULL,
+  SER_CODIGO      VARCHAR(4) NOT NULL,
+  SEQUENCIAL      INTEGER NOT NULL,
+  MDS_CODIGO      VARCHAR(2),
+  IND_CODIGO      VARCHAR(4),
+  QTDINDICE       DOUBLE PRECISION,
+  MESANOPRIORCOB  VARCHAR(6),
+  AQUISICAO       TIMESTAMP,
+  REAJUSTE        VARCHAR(6),
+  MCS_CODIGO      VARCHAR(4),
+  DTCANCEL        TIMESTAMP,
+  OBS             BLOB SUB_TYPE TEXT,
+  EST_CODIGO      VARCHAR(4),
+  OBSCANCEL       BLOB SUB_TYPE TEXT,
+  COMPDESCNOTA    BLOB SUB_TYPE TEXT,
+  DESCNOTA        VARCHAR(60),
+  CONTRATO        VARCHAR(20),
+  CRS_CODIGO      VARCHAR(10),
+  DESCPREVISTO    DOUBLE PRECISION,
+  AQI_CODIGO      VARCHAR(20),
+  CONSTRAINT PK_SCL PRIMARY KEY (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL),
+  CONSTRAINT FK_SCL_CLI FOREIGN KEY (EMP_CODIGO, CLI_CODIGO) REFERENCES CLI (EMP_CODIGO, CODIGO)
+    ON DELETE CASCADE
+);

@@ -1,0 +1,55 @@
+#include "facade/VtAccountingExport.h"
+
+#include <mutex>
+
+#include "facade/VtFactories.h"
+#include "facade/VtModulos.h"
+#include "ui/NqMessageBox.h"
+
+namespace {
+
+constexpr StringView kExportacao = u"exportação de lançamentos para a contabilidade";
+
+std::mutex& Lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+TAccountingExport& Installed() {
+  static TAccountingExport installed;
+  return installed;
+}
+
+TAccountingExport Current() {
+  std::lock_guard lock(Lock());
+  return Installed();
+}
+
+bool ExportOn() { return ConfiguracaoEmpresaLigada(u"ENVIARLANWSCONTABIL"); }
+
+}  // namespace
+
+void InstallAccountingExport(TAccountingExport Export) {
+  std::lock_guard lock(Lock());
+  Installed() = std::move(Export);
+}
+
+void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
+                              TOrigemLancamentoWeb Tipo) {
+  if (!ExportOn()) return;
+  const TAccountingExport exporter = Current();
+  if (exporter.Send) {
+    exporter.Send(ValoresChave, false, EST_Codigo, Tipo);
+    return;
+  }
+  // The save stands; the user learns that its postings did not go.
+  ShowWarning(NotAvailableText(kExportacao));
+}
+
+void RemovePostingsFromAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
+                                  TOrigemLancamentoWeb Tipo) {
+  if (!ExportOn()) return;
+  const TAccountingExport exporter = Current();
+  if (!exporter.Remove) RaiseNotAvailable(kExportacao);
+  exporter.Remove(ValoresChave, EST_Codigo, Tipo);
+}

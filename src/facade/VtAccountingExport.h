@@ -1,0 +1,41 @@
+#pragma once
+// The export of postings to the accounting service as the entity modules trigger it: after a
+// financial record is saved (its postings are sent again) and before it is deleted (its exported
+// postings are removed). The exporter belongs to a library above the facade, which installs its
+// two operations with InstallAccountingExport from its explicit registration function; the
+// library's load step and the tests call that function.
+//
+// Both triggers do nothing unless the session's company setting "ENVIARLANWSCONTABIL" is on.
+// Installation and the triggers may run on any thread (the slot is locked); the exporter runs on
+// the caller's thread.
+#include <functional>
+#include <vector>
+
+#include "facade/VtConst.h"
+#include "platform/Types.h"
+#include "platform/Variant.h"
+
+struct TAccountingExport {
+  // Rebuilds and sends the record's postings. With CriarExcecao false a failure is shown as a
+  // warning and swallowed; with it true it is raised as EExpected.
+  std::function<void(const std::vector<Variant>& ValoresChave, bool CriarExcecao, const String& EST_Codigo,
+                     TOrigemLancamentoWeb Tipo)>
+      Send;
+  // Removes the record's exported postings; failures reach the caller.
+  std::function<void(const std::vector<Variant>& ValoresChave, const String& EST_Codigo, TOrigemLancamentoWeb Tipo)>
+      Remove;
+};
+
+// Replaces the installed exporter (an empty one uninstalls it).
+void InstallAccountingExport(TAccountingExport Export);
+
+// After a successful save: the exporter's Send with CriarExcecao false. Setting on and no
+// exporter installed: the warning "Operação não disponível nesta versão da biblioteca:
+// exportação de lançamentos para a contabilidade." is shown; nothing is raised.
+void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
+                              TOrigemLancamentoWeb Tipo);
+// Before a deletion: the exporter's Remove; its errors pass to the caller, who then deletes
+// nothing. Setting on and no exporter installed: raises EExpected with the text above, so the
+// record is not deleted while its postings stay with the service.
+void RemovePostingsFromAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
+                                  TOrigemLancamentoWeb Tipo);

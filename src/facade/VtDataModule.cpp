@@ -1,0 +1,170 @@
+#include "facade/VtDataModule.h"
+
+#include <memory>
+
+#include "facade/VtAuditLight.h"
+#include "facade/VtConst.h"
+#include "facade/VtFinanceiro.h"
+#include "facade/VtModulos.h"
+#include "facade/VtSequencial.h"
+#include "framework/data/NqFieldTypes.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "platform/StringList.h"
+
+// ---- TTextoAuditoria
+
+TTextoAuditoria& TTextoAuditoria::Linha(StringView Texto) {
+  fTexto += Texto;
+  fTexto += u"\r\n";
+  return *this;
+}
+
+TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
+  fTexto += Nome;
+  fTexto += u'=';
+  return Linha(Valor);
+}
+
+// ---- TEntityDataModule
+
+TEntityDataModule::TEntityDataModule(TComponent* AOwner) : TComponent(AOwner) {}
+
+TdmdVtFinanceiro& TEntityDataModule::Financeiro() const { return MestreDe<TdmdVtFinanceiro>(*this); }
+
+TNqQuery* TEntityDataModule::DeclaraQueryPrincipal(StringView Tabela, StringView Chaves,
+                                                   std::initializer_list<TCampoDeclarado> Campos) {
+  const String nome = u"qry" + String(Tabela);
+  TNqQuery* query =
+      DeclaraQuery(nome, u"select * from " + String(Tabela) + u"\r\n" + String(MarcadorWhereInicio) + u"\r\n" +
+                             String(MarcadorWhereFim) + u"\r\n");
+  query->SetTableName(String(Tabela));
+  query->SetKeyFields(String(Chaves));
+  for (const TCampoDeclarado& declarado : Campos) {
+    TNqField* campo = FieldClass(declarado.Tipo)(this);
+    campo->SetName(nome + String(declarado.Nome));
+    campo->SetFieldName(String(declarado.Nome));
+    if (declarado.Tipo == TNqFieldType::ftString) campo->SetSize(declarado.Tamanho);
+    campo->SetDataSet(query);
+  }
+  fQueryPrincipal = query;
+  return query;
+}
+
+TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
+  auto* query = new TNqQuery(this);
+  query->SetName(String(Nome));
+  // Bound before the text is set, so the parameters are built from it.
+  query->SetServer(DefaultServerConnection());
+  query->SQL()->SetText(SQL);
+  return query;
+}
+
+TNqField* TEntityDataModule::Campo(StringView Coluna) const { return fQueryPrincipal->FieldByName(String(Coluna)); }
+
+String TEntityDataModule::LeTexto(StringView Coluna) const { return Campo(Coluna)->AsString(); }
+void TEntityDataModule::GravaTexto(StringView Coluna, const String& Valor) { Campo(Coluna)->SetAsString(Valor); }
+void TEntityDataModule::GravaTextoOuNulo(StringView Coluna, const String& Valor) {
+  if (Valor.empty())
+    Campo(Coluna)->Clear();
+  else
+    Campo(Coluna)->SetAsString(Valor);
+}
+std::int32_t TEntityDataModule::LeInteiro(StringView Coluna) const { return Campo(Coluna)->AsInteger(); }
+void TEntityDataModule::GravaInteiro(StringView Coluna, std::int32_t Valor) { Campo(Coluna)->SetAsInteger(Valor); }
+double TEntityDataModule::LeReal(StringView Coluna) const { return Campo(Coluna)->AsFloat(); }
+void TEntityDataModule::GravaReal(StringView Coluna, double Valor) { Campo(Coluna)->SetAsFloat(Valor); }
+TDateTime TEntityDataModule::LeData(StringView Coluna) const { return Campo(Coluna)->AsDateTime(); }
+void TEntityDataModule::GravaData(StringView Coluna, TDateTime Valor) { Campo(Coluna)->SetAsDateTime(Valor); }
+
+String TEntityDataModule::EmpresaFinanceiro() const { return Financeiro().GetEmpresa(); }
+String TEntityDataModule::EmpresaGlobal() { return GlobalEmpresa(); }
+String TEntityDataModule::EmpresaDaSessao() { return EmpresaSessao(); }
+
+void TEntityDataModule::VerificaSelecionado(TNqQuery* Query) {
+  if (!Query->Active() || (Query->Bof() && Query->Eof()))
+    throw Exception(u"Nenhum registro selecionado para alteração/exclusão.");
+}
+
+bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao) {
+  Query->Close();
+  Query->SQL()->SetText(InsereWhere(Query->SQL()->Text(), Condicao));
+  Query->Open();
+  return !Query->Eof();
+}
+
+bool TEntityDataModule::AbreSemRegistros(TNqQuery* Query) {
+  if (Query->Active()) return false;
+  AbreComCondicao(Query, u"EMP_Codigo is null");
+  return true;
+}
+
+String TEntityDataModule::CondicaoEmpresa(const String& Empresa) { return u"EMP_Codigo=" + StrToSQL(Empresa); }
+
+void TEntityDataModule::AplicaEConfirma(std::initializer_list<TNqQuery*> Queries) {
+  for (TNqQuery* query : Queries) {
+    AplicaAtualizacoes(query);
+    query->CommitUpdates();
+  }
+}
+
+void TEntityDataModule::AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas) {
+  try {
+    AplicaAtualizacoes(Principal);
+  } catch (...) {
+    Principal->CancelUpdates();
+    throw;
+  }
+  Principal->CommitUpdates();
+  AplicaEConfirma(Filhas);
+}
+
+void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao,
+                                       const std::function<void()>& Passo, const String& Complemento) {
+  try {
+    Passo();
+  } catch (Exception& e) {
+    e.SetMessage(TraduzErroBanco(e.Message() + Complemento));
+    if (Recuperacao != TRecuperacaoSalvar::rsNada) {
+      try {
+        Query->Cancel();
+        // A change already posted into the cache would otherwise go with the next save.
+        if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
+        if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
+          Query->Close();
+          Query->Open();
+        }
+      } catch (const Exception&) {
+        // The save's own error is the one the caller must see; the query stays as the failed
+        // recovery left it.
+      }
+    }
+    throw;
+  }
+}
+
+std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL) {
+  auto query = std::make_unique<TNqQuery>(nullptr);
+  query->SetConnectionName(Financeiro.dtbMain->ConnectionName());
+  query->SQL()->SetText(SQL);
+  return query;
+}
+
+void TEntityDataModule::GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave,
+                                       const String& Texto, int NumeroSistema) {
+  InsereAuditoria(EmpresaSessao(), UsuarioSessao(), Modulo, Operacao, Texto, Chave, String(SistemaAuditoria),
+                  NumeroSistema);
+}
+
+void TEntityDataModule::GeraCodigo(TdmdVtFinanceiro& Conexao, TNqField* Codigo, StringView Tabela,
+                                   const String& Empresa, int TamanhoSequencia, int TamanhoResultado, bool UsaAnoMes,
+                                   const String& AnoMes) {
+  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(Conexao, String());
+  const String tabela(Tabela);
+  String codigo;
+  GeraSequencial(temporaria.get(), UsaAnoMes, AnoMes, u"K" + tabela + u"_Codigo", tabela, u"Codigo", u"Codigo",
+                 UsaAnoMes ? String(u"EMP_Codigo;AnoMes") : String(u"EMP_Codigo"),
+                 UsaAnoMes ? Empresa + u";" + AnoMes : Empresa, u"EMP_Codigo", Empresa, TamanhoResultado,
+                 TamanhoSequencia, 12, String(), true, codigo);
+  Codigo->SetAsString(codigo);
+}

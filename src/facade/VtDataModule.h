@@ -1,0 +1,163 @@
+#pragma once
+// TEntityDataModule: what every entity module of the business libraries (TdmdVtCliente,
+// TdmdVtContasaReceber, ...) stands on. A module owns the queries of its table, implements one
+// entity interface for the host and carries the table's rules; this class gives the shared
+// steps:
+// - the main query "qry" + table code over "select * from <table>" with the WHERE markers, in
+//   cached-update mode, with the typed fields the module declares ("qry" + table + column);
+// - opening it by a condition (InsereWhere), empty for an append, the "no record selected"
+//   guard;
+// - the owner: a record module is owned by the facade, a child module by its master; the wrong
+//   owner raises EInvalidCast at first use;
+// - the three company codes: the facade's (a), the process-wide one (b), the session's (c);
+// - drawing a code (GeraSequencial on a temporary query bound by name to the facade's
+//   connection), applying and committing the caches of several queries in order;
+// - the save step's error wording (TraduzErroBanco) with its recovery variants, and the audit
+//   text of the rows written to AUD.
+// The export of postings of financial records is in VtAccountingExport.h.
+//
+// Queries bind to the current connection (DefaultServerConnection) when the module is built.
+// A module is used by one thread at a time (the facade's).
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+#include "framework/data/NqField.h"
+#include "platform/Component.h"
+#include "platform/Exceptions.h"
+#include "platform/Types.h"
+
+class TNqQuery;
+class TdmdVtFinanceiro;
+
+// One column of a module's main query as the module declares it.
+struct TCampoDeclarado {
+  StringView Nome;
+  // ftString, ftInteger, ftFloat, ftDateTime or ftBlob (memo text).
+  TNqFieldType Tipo;
+  // Characters of a text column; 0 for the others.
+  int Tamanho = 0;
+};
+
+// What a failed save does to the main query before its error is raised again.
+enum class TRecuperacaoSalvar {
+  rsNada,      // R1: leaves it in its insert or edit state
+  rsCancela,   // R2: cancels the pending insert or edit and drops the cached changes
+  rsReabre,    // R3: cancels, closes and opens it again with its last WHERE text
+};
+
+// The text of an audit row, one line at a time, each ended by CR LF.
+class TTextoAuditoria {
+ public:
+  TTextoAuditoria& Linha(StringView Texto);
+  // "NOME=valor".
+  TTextoAuditoria& Campo(StringView Nome, const String& Valor);
+  const String& Texto() const { return fTexto; }
+
+ private:
+  String fTexto;
+};
+
+class TEntityDataModule : public TComponent {
+ public:
+  DARUZ_CLASS_NAME(TEntityDataModule)
+  explicit TEntityDataModule(TComponent* AOwner);
+
+  // The owner as the facade; EInvalidCast when the module is owned by anything else.
+  TdmdVtFinanceiro& Financeiro() const;
+
+  // Raises Exception "Nenhum registro selecionado para alteração/exclusão." when Query is closed
+  // or has no row.
+  static void VerificaSelecionado(TNqQuery* Query);
+  // Closes Query, puts "where " + Condicao between its markers (InsereWhere) and opens it;
+  // true when a row was found.
+  static bool AbreComCondicao(TNqQuery* Query, const String& Condicao);
+  // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
+  // append) and answers true; an open query is left as it is (false).
+  static bool AbreSemRegistros(TNqQuery* Query);
+  // The condition "EMP_Codigo=" + the quoted company.
+  static String CondicaoEmpresa(const String& Empresa);
+
+  // Applies the cached changes of each query in order (AplicaAtualizacoes: inside the
+  // connection's transaction, or in one of its own per query) and clears each cache right after
+  // its apply, so a failure leaves pending only what did not reach the database (an applied
+  // query's changes are never sent twice). The failing apply raises again.
+  static void AplicaEConfirma(std::initializer_list<TNqQuery*> Queries);
+  // The same for a deletion posted on Principal and then the children's caches; a failing apply
+  // of Principal drops its cached deletion (the row is current again) and raises again.
+  static void AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas = {});
+
+  // Runs Passo (the protected part of a save). An error of the Exception family gets
+  // Complemento appended to its message (R4 of the child modules), then its message replaced
+  // by TraduzErroBanco of it; Query recovers as Recuperacao says; the same error is raised
+  // again.
+  static void SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo,
+                             const String& Complemento = String());
+
+  // A query without owner bound by name to the facade's connection, with its SQL (not opened).
+  static std::unique_ptr<TNqQuery> QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL);
+
+  // Writes one audit row (InsereAuditoria) for the session's company and user, system name
+  // "BRUMEL QP".
+  static void GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Texto,
+                             int NumeroSistema = 1);
+
+ protected:
+  // ---- declarations (constructors)
+  // The main query: named "qry" + Tabela, SQL "select * from " + Tabela, "/*wherebegin*/",
+  // "/*whereend*/", TableName Tabela, KeyFields Chaves (";"-separated), cached updates, its
+  // fields in the declared order, bound to the current connection. It becomes QueryPrincipal.
+  TNqQuery* DeclaraQueryPrincipal(StringView Tabela, StringView Chaves, std::initializer_list<TCampoDeclarado> Campos);
+  // An auxiliary query named Nome with its SQL, bound to the current connection (its
+  // parameters built from the SQL).
+  TNqQuery* DeclaraQuery(StringView Nome, const String& SQL);
+
+  TNqQuery* QueryPrincipal() const { return fQueryPrincipal; }
+  // The field of that column of the main query (EDatabaseError when it has none).
+  TNqField* Campo(StringView Coluna) const;
+  // Typed access to a column of the main query's current row; a getter reads null as "" or 0,
+  // a setter needs the query in insert or edit state.
+  String LeTexto(StringView Coluna) const;
+  void GravaTexto(StringView Coluna, const String& Valor);
+  // The setter that stores null for an empty text.
+  void GravaTextoOuNulo(StringView Coluna, const String& Valor);
+  std::int32_t LeInteiro(StringView Coluna) const;
+  void GravaInteiro(StringView Coluna, std::int32_t Valor);
+  double LeReal(StringView Coluna) const;
+  void GravaReal(StringView Coluna, double Valor);
+  TDateTime LeData(StringView Coluna) const;
+  void GravaData(StringView Coluna, TDateTime Valor);
+
+  // ---- company codes
+  // (a) the company selected on the owning facade.
+  String EmpresaFinanceiro() const;
+  // (b) the company last selected on any facade of the process.
+  static String EmpresaGlobal();
+  // (c) the session object's company, as the audit rows carry it.
+  static String EmpresaDaSessao();
+
+  // Draws the next code of Tabela for the company into Codigo: GeraSequencial on a temporary
+  // query bound by name to Conexao's connection (the facade's), counter table
+  // "K" + Tabela + "_Codigo", code column "Codigo", key "EMP_Codigo" (with the period:
+  // "EMP_Codigo;AnoMes"), month step 12, no excluded codes, gaps filled. Without UsaAnoMes the
+  // counter table is not used (the greatest code plus one). EGeracaoSequenciais passes to the
+  // caller and Codigo stays as it was.
+  static void GeraCodigo(TdmdVtFinanceiro& Conexao, TNqField* Codigo, StringView Tabela, const String& Empresa,
+                         int TamanhoSequencia, int TamanhoResultado, bool UsaAnoMes = false,
+                         const String& AnoMes = String());
+
+  // The operation in progress: "I" insertion, "A" alteration, "E" exclusion, "C" cancellation,
+  // "0" after Cancel (modules that keep it so); empty at first.
+  String Intencao;
+
+ private:
+  TNqQuery* fQueryPrincipal = nullptr;
+};
+
+// The owner of a child module as its master's class; EInvalidCast when it is anything else.
+template <class Mestre>
+Mestre& MestreDe(const TComponent& Modulo) {
+  auto* mestre = dynamic_cast<Mestre*>(Modulo.Owner());
+  if (mestre == nullptr) throw EInvalidCast(u"Invalid class typecast");
+  return *mestre;
+}

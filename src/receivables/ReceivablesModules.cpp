@@ -1,0 +1,15 @@
+#include "receivables/ReceivablesModules.h"
+
+#include "facade/VtFactories.h"
+#include "facade/VtFinanceiro.h"
+#include "receivables/VtAgenteCobrador.h"
+#include "receivables/VtCliente.h"
+
+void RegisterReceivablesModules() {
+  TEntityFactories factories;
+  factories.GetAgenteCobrador = [](TdmdVtFinanceiro& Financeiro) {
+    return IPtr<IAgenteCobrador>(new TdmdVtAgenteCobrador(&Financeiro));
+  };
+  factories.GetCliente = [](TdmdVtFinanceiro& Financeiro) { return IPtr<ICliente>(new TdmdVtCliente(&Financeiro)); };
+  RegisterEntityFactories(factories);
+}

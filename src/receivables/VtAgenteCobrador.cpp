@@ -1,0 +1,74 @@
+#include "receivables/VtAgenteCobrador.h"
+
+#include "facade/VtModulos.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+
+TdmdVtAgenteCobrador::TdmdVtAgenteCobrador(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryCOB = DeclaraQueryPrincipal(u"COB", u"EMP_CODIGO;CODIGO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CODIGO", TNqFieldType::ftString, 4},
+                                  {u"NOME", TNqFieldType::ftString, 60}});
+}
+
+void TdmdVtAgenteCobrador::Append() {
+  Intencao = u"I";
+  AbreSemRegistros(qryCOB);
+  qryCOB->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
+}
+
+void TdmdVtAgenteCobrador::Edit() {
+  Intencao = u"A";
+  VerificaSelecionado(qryCOB);
+  qryCOB->Edit();
+}
+
+void TdmdVtAgenteCobrador::Cancel() { qryCOB->Cancel(); }
+
+void TdmdVtAgenteCobrador::SequencialNeeded() {
+  TNqField* codigo = Campo(u"CODIGO");
+  if (!codigo->IsNull()) return;
+  GeraCodigo(Financeiro(), codigo, u"COB", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+}
+
+void TdmdVtAgenteCobrador::Post() {
+  SequencialNeeded();
+  SalvaProtegido(qryCOB, TRecuperacaoSalvar::rsCancela, [this] {
+    qryCOB->Post();
+    AplicaEConfirma({qryCOB});
+    // The same remark for an insertion.
+    const String texto = TTextoAuditoria()
+                             .Linha(u"[DADOS]")
+                             .Campo(u"EMPRESA", EmpresaDaSessao())
+                             .Campo(u"CODIGO", GetCodigo())
+                             .Campo(u"NOME", GetNome())
+                             .Linha(u"Editado através da DARuz.dll")
+                             .Texto();
+    GravaAuditoria(u"COB", Intencao, GetCodigo(), texto);
+  });
+}
+
+void TdmdVtAgenteCobrador::Delete() {
+  Intencao = u"E";
+  VerificaSelecionado(qryCOB);
+  const String codigo = GetCodigo();
+  const String texto = TTextoAuditoria()
+                           .Linha(u"[DADOS]")
+                           .Campo(u"EMPRESA", LeTexto(u"EMP_CODIGO"))
+                           .Campo(u"CODIGO", codigo)
+                           .Campo(u"NOME", GetNome())
+                           .Linha(u"Excluído através da DARuz.dll")
+                           .Texto();
+  qryCOB->Delete();
+  AplicaExclusao(qryCOB);
+  GravaAuditoria(u"COB", u"E", codigo, texto);
+}
+
+bool TdmdVtAgenteCobrador::Find(const String& Codigo) {
+  return AbreComCondicao(qryCOB, CondicaoEmpresa(EmpresaFinanceiro()) + u" and Codigo=" + StrToSQL(Codigo));
+}
+
+String TdmdVtAgenteCobrador::GetCodigo() { return LeTexto(u"CODIGO"); }
+String TdmdVtAgenteCobrador::GetNome() { return LeTexto(u"NOME"); }
+void TdmdVtAgenteCobrador::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }

@@ -1,0 +1,38 @@
+#pragma once
+// TdmdVtAgenteCobrador: the collection agents (table COB) behind IAgenteCobrador. The host keeps
+// an agent's name; the code is always drawn (the company's greatest code plus one, as wide as
+// the CODIGO column). Every save and deletion writes an audit row (module "COB").
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+
+class TdmdVtAgenteCobrador : public TEntityDataModule, public IAgenteCobrador {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtAgenteCobrador)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtAgenteCobrador(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  void Append() override;
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current agent.
+  void Edit() override;
+  // Draws the code of a new agent, saves, audits. A database error comes back reworded by
+  // TraduzErroBanco, with the pending change dropped.
+  void Post() override;
+  void Cancel() override;
+  // Audits and deletes the current agent; database errors (an agent still in use) come back
+  // unchanged and the agent stays.
+  void Delete() override;
+
+  // ---- IAgenteCobrador
+  bool Find(const String& Codigo) override;
+  String GetCodigo() override;
+  String GetNome() override;
+  void SetNome(const String& Value) override;
+
+  // Draws CODIGO when it is null.
+  void SequencialNeeded();
+
+  TNqQuery* qryCOB = nullptr;
+};

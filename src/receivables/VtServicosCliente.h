@@ -1,0 +1,85 @@
+#pragma once
+// TdmdVtServicosCliente: the services a customer has contracted (table SCL) behind
+// IServicosCliente, a child of the customer module that owns it (TdmdVtCliente). Rows are
+// edited in the child's cache; the customer's Post and Delete write them. Each Post and Delete
+// of a row writes an audit row at once (module "SCL", key the customer's code).
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TdmdVtCliente;
+
+class TdmdVtServicosCliente : public TEntityDataModule, public IServicosCliente {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtServicosCliente)
+  // AOwner must be the customer module (EInvalidCast at first use otherwise).
+  explicit TdmdVtServicosCliente(TComponent* AOwner);
+
+  // ---- IDBEditAndNavigateActions
+  // Draws the customer's code first when it has none, then appends a row of this customer.
+  void Append() override;
+  void Edit() override;
+  // A row without SEQUENCIAL gets 1; the row goes into the cache only (the customer's Post
+  // writes it). Errors come back reworded by TraduzErroBanco.
+  void Post() override;
+  void Cancel() override;
+  // Deletes the current row in the cache and audits its key.
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // ---- IServicosCliente
+  // One line by customer, service and number (all bound as literals of their types).
+  bool Find(const String& Codigo, const String& SER_Codigo, std::int32_t Sequencial) override;
+  // The lines of the owning customer's current record.
+  bool Open() override;
+  // One more than the greatest SEQUENCIAL of the current row's customer; 0 when it has no line
+  // or the lookup fails.
+  std::int32_t GetProximoSequencial() override;
+  String GetServico() override;
+  void SetServico(const String& Value) override;
+  void SetSequencial(std::int32_t Value) override;
+  std::int32_t GetSequencial() override;
+  String GetEstabelecimento() override;
+  void SetEstabelecimento(const String& Value) override;
+  String GetModalidade() override;
+  void SetModalidade(const String& Value) override;
+  String GetIndexador() override;
+  void SetIndexador(const String& Value) override;
+  double GetQtdIndexador() override;
+  // Rounded to 2 decimals, half up.
+  void SetQtdIndexador(double Value) override;
+  String GetAnoMesPrimeiraCobranca() override;
+  void SetAnoMesPrimeiraCobranca(const String& Value) override;
+  TDateTime GetAquisicao() override;
+  void SetAquisicao(TDateTime Value) override;
+  String GetAnoMesReajuste() override;
+  void SetAnoMesReajuste(const String& Value) override;
+  String GetObservacao() override;
+  void SetObservacao(const String& Value) override;
+  String GetDescricaoNota() override;
+  void SetDescricaoNota(const String& Value) override;
+  String GetComplementoDescricaoNota() override;
+  void SetComplementoDescricaoNota(const String& Value) override;
+  String GetContrato() override;
+  void SetContrato(const String& Value) override;
+  TDateTime GetDtCancelamento() override;
+  void SetDtCancelamento(TDateTime Value) override;
+  String GetObsCancelamento() override;
+  void SetObsCancelamento(const String& Value) override;
+  String GetCRS_Codigo() override;
+  void SetCRS_Codigo(const String& Value) override;
+  double GetDescPrevisto() override;
+  void SetDescPrevisto(double Value) override;
+
+  TNqQuery* qrySCL = nullptr;
+
+ private:
+  TdmdVtCliente& Cliente() const;
+  // The audit text of the current row: its key ("[CHAVE]" block) and the remark of Operacao.
+  String TextoAuditoria(const String& Operacao) const;
+};

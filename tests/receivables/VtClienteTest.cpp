@@ -1,0 +1,357 @@
+#include "receivables/VtCliente.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "ReceivablesFixture.h"
+#include "SessionLogCapture.h"
+#include "framework/data/NqQuery.h"
+#include "platform/DateTime.h"
+#include "platform/Strings.h"
+
+namespace {
+
+class Cliente : public ReceivablesFixture {
+ protected:
+  void SetUp() override {
+    ReceivablesFixture::SetUp();
+    customer_ = facade_->GetCliente();
+  }
+  void TearDown() override {
+    customer_ = nullptr;
+    ReceivablesFixture::TearDown();
+  }
+  // Appends a customer with a name and a CNPJ/CPF and saves it with the duplicate check.
+  String Add(const String& name, const String& cnpjcpf) {
+    customer_->Append();
+    customer_->SetNome(name);
+    customer_->SetCNPJCPF(cnpjcpf);
+    customer_->Post();
+    return customer_->GetCodigo();
+  }
+  TdmdVtCliente& Module() { return dynamic_cast<TdmdVtCliente&>(*customer_); }
+  TDataSetState State() { return Module().qryCLI->State(); }
+  static std::vector<String> SortedLines(const String& text) {
+    std::vector<String> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find(u"\r\n", start)) != String::npos; start = end + 2)
+      lines.push_back(text.substr(start, end - start));
+    EXPECT_EQ(start, text.size()) << "every line ends with CR LF";
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  IPtr<ICliente> customer_;
+};
+
+TEST_F(Cliente, CodesAreFilledOrCutToSixCharacters) {
+  struct Case {
+    const char16_t* given;
+    const char16_t* stored;
+  };
+  customer_->Append();
+  for (const Case& c : {Case{u"12", u"000012"}, Case{u"1234567", u"123456"}, Case{u"", u"000000"},
+                        Case{u"ABC", u"000ABC"}}) {
+    SCOPED_TRACE(StringToUtf8(c.given));
+    customer_->SetCodigo(c.given);
+    EXPECT_EQ(customer_->GetCodigo(), c.stored);
+  }
+  customer_->SetCodigo(u"12");
+  customer_->SetNome(u"Papelaria Central");
+  customer_->SetCNPJCPF(u"12345678000199");
+  customer_->Post();
+  EXPECT_EQ(Current(u"select Codigo from CLI"), u"000012");  // a given code is kept
+  EXPECT_TRUE(customer_->FindCodigo(u"12"));
+  EXPECT_EQ(customer_->GetNome(), u"Papelaria Central");
+  EXPECT_FALSE(customer_->FindCodigo(u"13"));
+  EXPECT_EQ(customer_->GetNome(), u"");
+}
+
+TEST_F(Cliente, ANewCustomerGetsItsCodeDefaultsAndAnAuditRow) {
+  Script("insert into CRD (EMP_CODIGO, CODIGO, CONTACONTABIL) values ('01', '3.01', '1.1.2.01')");
+  customer_->Append();
+  EXPECT_EQ(customer_->GetEtiqueta() + customer_->GetGeraNFAuto() + customer_->GetRetemISS(), 0);
+  customer_->SetNome(u"Gráfica Ipê");
+  customer_->SetCNPJCPF(u"12345678901");
+  customer_->SetReceita(u"3.01");
+  customer_->SetExterior(2);
+  customer_->SetUF(u"");
+  customer_->SetVendedorRepresentante(u"");
+  customer_->Post();
+
+  EXPECT_EQ(customer_->GetCodigo(), u"000001");
+  EXPECT_EQ(Current(u"select ContaContabil || '|' || Exterior || '|' || Etiqueta || GeraNFAuto || ISS from CLI"),
+            u"1.1.2.01|0|000");
+  EXPECT_EQ(Current(u"select count(*) from CLI where VRP_CODIGO is null and MUN_UFD_SIGLA is null"), u"1");
+  EXPECT_EQ(Audit(u"SIS_Codigo,EMP_Codigo,Modulo,Operacao,Chave"), u"1|01|CLI|I|000001");
+  EXPECT_EQ(AuditText(), u"[DADOS]\r\nEMPRESA=01\r\nCODIGO=000001\r\nNOME=Gráfica Ipê\r\nCNPJCPF=12345678901\r\n"
+                         u"Editado através da DARuz.dll\r\n");
+
+  // An account typed by the host is kept.
+  customer_->Append();
+  customer_->SetNome(u"Outro");
+  customer_->SetCNPJCPF(u"98765432100");
+  customer_->SetReceita(u"3.01");
+  customer_->SetContaContabil(u"9.9");
+  customer_->Post();
+  EXPECT_EQ(customer_->GetCodigo(), u"000002");
+  EXPECT_EQ(customer_->GetContaContabil(), u"9.9");
+}
+
+TEST_F(Cliente, ACustomerNeedsACnpjOrCpfUnlessAbroad) {
+  customer_->Append();
+  customer_->SetNome(u"Sem documento");
+  customer_->SetCNPJCPF(u"   ");
+  EXPECT_EQ(Failure([&] { customer_->Post(); }), u"CNPJ/CPF não informado.");
+  EXPECT_EQ(State(), TDataSetState::dsInsert);  // still being typed
+  EXPECT_EQ(customer_->GetCodigo(), u"");  // no code drawn
+
+  customer_->SetExterior(1);
+  customer_->Post();
+  EXPECT_EQ(Current(u"select Codigo || '|' || Exterior from CLI"), u"000001|1");
+
+  // Abroad means EXTERIOR 1; any other value is a customer at home.
+  customer_->Append();
+  customer_->SetNome(u"Dois");
+  customer_->SetExterior(2);
+  EXPECT_EQ(Failure([&] { customer_->Post(); }), u"CNPJ/CPF não informado.");
+  customer_->Cancel();
+
+  // The overload without the check's switch is no way round it.
+  IPtr<IDBEditActions> actions(customer_.get());
+  customer_->Append();
+  EXPECT_EQ(Failure([&] { actions->Post(); }),
+            u"Method no implemented. You must use the overload method \"Post(CriticaCPFCNPJ: Boolean = True)\".");
+}
+
+TEST_F(Cliente, ADuplicateCnpjIsRefusedOnInsertionOnly) {
+  const String first = Add(u"Primeiro", u"12345678000199");
+  ASSERT_TRUE(customer_->Find(u"12345678000199"));
+  Script("delete from AUD");
+
+  customer_->Append();
+  customer_->SetNome(u"Segundo");
+  customer_->SetCNPJCPF(u"12345678000199");
+  EXPECT_EQ(Failure([&] { customer_->Post(); }), u"Cliente \"000001\" já cadastrado com este CNPJ/CPF.");
+  // The insertion is discarded and the customer found before is read again.
+  EXPECT_EQ(State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(customer_->GetCodigo(), first);
+  EXPECT_EQ(Current(u"select count(*) from CLI"), u"1");
+  EXPECT_EQ(Current(u"select count(*) from AUD"), u"0");
+
+  // Without the check the same number is accepted.
+  customer_->Append();
+  customer_->SetNome(u"Filial");
+  customer_->SetCNPJCPF(u"12345678000199");
+  customer_->Post(false);
+  EXPECT_EQ(customer_->GetCodigo(), u"000002");  // the refused insertion drew no code
+
+  // Editing never looks for duplicates.
+  ASSERT_TRUE(customer_->FindCodigo(first));
+  customer_->Edit();
+  customer_->SetNome(u"Primeiro Ltda");
+  customer_->Post();
+  EXPECT_EQ(Current(u"select Nome from CLI where Codigo = '000001'"), u"Primeiro Ltda");
+
+  // Customers abroad without a number are no duplicates of each other.
+  for (const char16_t* name : {u"Exterior 1", u"Exterior 2"}) {
+    customer_->Append();
+    customer_->SetNome(name);
+    customer_->SetExterior(1);
+    customer_->Post();
+  }
+  EXPECT_EQ(Current(u"select count(*) from CLI where Exterior = 1"), u"2");
+}
+
+TEST_F(Cliente, ADatabaseErrorOnSaveIsRewordedAndTheCustomerReadAgain) {
+  const String code = Add(u"Cliente", u"12345678901");
+  ASSERT_TRUE(customer_->FindCodigo(code));
+  Script("delete from AUD");
+  customer_->Edit();
+  customer_->SetAgenteCobrador(u"0009");  // no such collection agent
+  const String failure = Failure([&] { customer_->Post(); });
+  EXPECT_EQ(Copy(failure, 1, 57), u"Campo Agente Cobrador na tabela Clientes não encontrado.|") << StringToUtf8(failure);
+  EXPECT_EQ(State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(customer_->GetAgenteCobrador(), u"");  // read again: the edit is lost
+  EXPECT_EQ(customer_->GetCodigo(), code);
+  EXPECT_EQ(Current(u"select count(*) from AUD"), u"0");
+
+  // Nothing of the failed save is sent again.
+  customer_->Edit();
+  customer_->SetNome(u"Cliente Novo");
+  customer_->Post();
+  EXPECT_EQ(Current(u"select Nome || '|' || coalesce(COB_Codigo, '-') from CLI"), u"Cliente Novo|-");
+}
+
+TEST_F(Cliente, FindsByNumberCodeAndIdentifierWithinTheCompany) {
+  Add(u"Um", u"111");
+  customer_->Append();
+  customer_->SetNome(u"Dois");
+  customer_->SetCNPJCPF(u"222");
+  customer_->SetIdentificador(u"EXT-2");
+  customer_->Post();
+  Script("insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('02', '000009', 'Outra empresa', '333')");
+
+  EXPECT_TRUE(customer_->Find(u"111"));
+  EXPECT_EQ(customer_->GetNome(), u"Um");
+  EXPECT_TRUE(customer_->FindIdentificador(u"EXT-2"));
+  EXPECT_EQ(customer_->GetNome(), u"Dois");
+  EXPECT_FALSE(customer_->Find(u"333"));
+  EXPECT_FALSE(customer_->FindCodigo(u"9"));
+  // Not found: the customer's and its services' queries are open and empty.
+  EXPECT_TRUE(Module().qryCLI->Active() && Module().qryCLI->IsEmpty());
+  EXPECT_TRUE(customer_->GetServicosCliente()->Eof() && customer_->GetServicosCliente()->Bof());
+  EXPECT_EQ(customer_->GetServicosCliente().get(), customer_->GetServicosCliente().get());
+  // A value never becomes SQL.
+  EXPECT_FALSE(customer_->Find(u"' or ''='"));
+  EXPECT_FALSE(customer_->FindIdentificador(u"x' or 1=1 or 'x"));
+
+  customer_->Close();
+  EXPECT_FALSE(Module().qryCLI->Active());
+  EXPECT_EQ(Failure([&] { customer_->Edit(); }), u"Nenhum registro selecionado para alteração/exclusão.");
+}
+
+TEST_F(Cliente, DeletingAuditsTheCustomerAndTakesItsServices) {
+  customer_->Append();
+  customer_->SetNome(u"Cliente");
+  customer_->SetCNPJCPF(u"111");
+  IPtr<IServicosCliente> services = customer_->GetServicosCliente();
+  services->Append();
+  services->SetServico(u"S1");
+  services->Post();
+  customer_->Post();
+  ASSERT_EQ(Current(u"select count(*) from SCL"), u"1");
+  Script("delete from AUD");
+
+  ASSERT_TRUE(customer_->FindCodigo(u"1"));
+  customer_->Delete();
+  EXPECT_EQ(Current(u"select count(*) from CLI"), u"0");
+  EXPECT_EQ(Current(u"select count(*) from SCL"), u"0");
+  EXPECT_EQ(Audit(u"Modulo,Operacao,Chave"), u"CLI|E|000001");
+  EXPECT_EQ(AuditText(), u"[DADOS]\r\nEMPRESA=01\r\nCODIGO=000001\r\nNOME=Cliente\r\nCNPJCPF=111\r\n"
+                         u"Excluído através da DARuz.dll\r\n");
+}
+
+TEST_F(Cliente, TheInstalmentListsMarkEachInstalmentsState) {
+  Script(
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', '000001', 'Cliente');"
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', '000002', 'Outro');"
+      "insert into CRE (EMP_CODIGO, CODIGO, CLI_CODIGO) values ('01', 'A', '000001');"
+      "insert into CRE (EMP_CODIGO, CODIGO, CLI_CODIGO) values ('01', 'B', '000002');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO) values ('01', 'A', 1, 0);"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO) values ('01', 'A', 2, 1);"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTCANCEL) values ('01', 'A', 3, 0, '2024-01-05');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTCANCEL) values ('01', 'A', 4, 1, '2024-01-05');"
+      "insert into CRR (EMP_CODIGO, CRE_DESTINO, CRE_ORIGEM, SEQUENCIAL, VDR_ORIGEM) values ('01', 'N', 'A', 1, 4);"
+      "insert into VHR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO) values ('01', 'A', 1, 0);"
+      "insert into VCR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO) values ('01', 'A', 1, 1);"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO) values ('01', 'B', 1, 0)");
+  ASSERT_TRUE(customer_->FindCodigo(u"1"));
+
+  EXPECT_EQ(SortedLines(customer_->VencimentosEmAberto()), (std::vector<String>{u"A;1", u"A;1"}));
+  EXPECT_EQ(SortedLines(customer_->VencimentosGeral(false)),
+            (std::vector<String>{u"Cartao;A;1;Quitado", u"Cheque;A;1;Aberto", u"Diverso;A;1;Aberto",
+                                 u"Diverso;A;2;Quitado"}));
+  // Cancelled ones too; a renegotiated one says so whatever else it is.
+  EXPECT_EQ(SortedLines(customer_->VencimentosGeral(true)),
+            (std::vector<String>{u"Cartao;A;1;Quitado", u"Cheque;A;1;Aberto", u"Diverso;A;1;Aberto",
+                                 u"Diverso;A;2;Quitado", u"Diverso;A;3;Cancelado", u"Diverso;A;4;Renegociado"}));
+
+  ASSERT_FALSE(customer_->FindCodigo(u"3"));  // no current customer: nothing listed
+  EXPECT_EQ(customer_->VencimentosEmAberto(), u"");
+  EXPECT_EQ(customer_->VencimentosGeral(true), u"");
+}
+
+TEST_F(Cliente, OpenSlipInstalmentsFallDueOnTheNextBusinessDay) {
+  Script(
+      "insert into FFX (ID, MES, DIA, NOME, NIVEL) values (1, 12, 25, 'Natal', '1');"
+      "insert into BAN (EMP_CODIGO, CODIGO, NUMERO) values ('01', 'B1', '341');"
+      "insert into COB (EMP_CODIGO, CODIGO, NOME, BAN_CODIGO, CARTEIRA) values ('01', '0001', 'Banco', 'B1', 17);"
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, MUN_UFD_SIGLA, MUN_CODIGO) values ('01', '000001', 'C', 'SP', "
+      "'50308');"
+      "insert into CMR (EMP_CODIGO, CLI_CODIGO, EST_CODIGO) values ('01', '000001', '0002');"
+      "insert into CRE (EMP_CODIGO, CODIGO, CLI_CODIGO, DTEMISSAO) values ('01', 'A', '000001', '2023-12-01');"
+      "insert into CRE (EMP_CODIGO, CODIGO, CLI_CODIGO, DTEMISSAO) values ('01', 'F', '000001', '2099-01-01');"
+      // Saturday before Christmas on a Monday; Wednesday; paid; no slip; issued in the future;
+      // Saturday.
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTVENC, VALOR, NRBOLETO, COB_CODIGO) "
+      "  values ('01', 'A', 1, 0, '2023-12-23', 150.5, '123', '0001');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTVENC, VALOR, NRBOLETO, COB_CODIGO) "
+      "  values ('01', 'A', 2, 0, '2024-01-10', 80, '124', '0001');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTVENC, VALOR, NRBOLETO) "
+      "  values ('01', 'A', 3, 1, '2024-02-10', 80, '125');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTVENC, VALOR, NRBOLETO) "
+      "  values ('01', 'A', 4, 0, '2024-03-10', 80, '');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTVENC, VALOR, NRBOLETO) "
+      "  values ('01', 'F', 1, 0, '2099-03-10', 80, '126');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTVENC, VALOR, NRBOLETO) "
+      "  values ('01', 'A', 5, 0, '2024-01-13', 90, '127');"
+      "insert into BVD (EMP_CODIGO, VDR_CRE_CODIGO, VDR_SEQUENCIAL, VALOR) values ('01', 'A', 1, 50);"
+      "insert into BVD (EMP_CODIGO, VDR_CRE_CODIGO, VDR_SEQUENCIAL, VALOR, DTCANCEL) values ('01', 'A', 1, 20, "
+      "'2024-01-02')");
+  ASSERT_TRUE(customer_->FindCodigo(u"1"));
+  // Later due dates first.
+  EXPECT_EQ(customer_->VencimentosBoletosEmAberto(),
+            u"A;5;01/12/2023;13/01/2024;90;127;;;;;0002;SP;50308;15/01/2024\r\n"
+            u"A;2;01/12/2023;10/01/2024;80;124;0001;341;17;;0002;SP;50308;10/01/2024\r\n"
+            u"A;1;01/12/2023;23/12/2023;150,5;123;0001;341;17;50;0002;SP;50308;26/12/2023\r\n");
+}
+
+TEST_F(Cliente, CancellingAllServicesGoesByTheIdentifier) {
+  Script(
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, IDENTIFICADOR) values ('01', '000001', 'Um', 'X1');"
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, IDENTIFICADOR) values ('01', '000002', 'Dois', '');"
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, IDENTIFICADOR) values ('01', '000003', 'Tres', '');"
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, IDENTIFICADOR) values ('01', '000004', 'Quatro', 'X4');"
+      "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL) values ('01', '000001', 'S1', 1);"
+      "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL, DTCANCEL) values ('01', '000001', 'S2', 1, "
+      "'2020-01-01');"
+      "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL) values ('01', '000004', 'S1', 1)");
+  ASSERT_TRUE(customer_->FindCodigo(u"1"));
+  customer_->CancelamentoTodosServicosAtivos(EncodeDate(2024, 5, 31), u"Contrato encerrado");
+  // Every line of the customer, the one cancelled before too; no other customer's.
+  EXPECT_EQ(Current(u"select list(SER_Codigo || ':' || DtCancel || ':' || ObsCancel, ' ') from SCL "
+                    u"where CLI_Codigo = '000001'"),
+            u"S1:2024-05-31 00:00:00.0000:Contrato encerrado S2:2024-05-31 00:00:00.0000:Contrato encerrado");
+  EXPECT_EQ(Current(u"select count(*) from SCL where DtCancel is null"), u"1");
+  EXPECT_EQ(Current(u"select count(*) from AUD"), u"0");
+
+  ASSERT_TRUE(customer_->FindCodigo(u"2"));
+  EXPECT_EQ(Failure([&] { customer_->CancelamentoTodosServicosAtivos(EncodeDate(2024, 5, 31), u""); }),
+            u"Mais de um cliente cadastrado com o mesmo identificador ().");
+
+  // An identifier that matches no customer (a null one matches no empty one) does nothing.
+  Script("update CLI set IDENTIFICADOR = null where CODIGO in ('000002', '000003', '000004')");
+  ASSERT_TRUE(customer_->FindCodigo(u"4"));
+  customer_->CancelamentoTodosServicosAtivos(EncodeDate(2024, 5, 31), u"");
+  EXPECT_EQ(Current(u"select count(*) from SCL where DtCancel is null"), u"1");
+}
+
+TEST_F(Cliente, ThePortalPasswordStaysOutOfLogsAuditsAndLists) {
+  SessionLogCapture log;
+  customer_->Append();
+  customer_->SetNome(u"Cliente");
+  customer_->SetCNPJCPF(u"111");
+  customer_->SetSenhaPortal(u"Zq7#pW");
+  customer_->Post();
+  ASSERT_TRUE(customer_->FindCodigo(u"1"));
+  EXPECT_EQ(customer_->GetSenhaPortal(), u"Zq7#pW");
+  customer_->Edit();
+  customer_->SetSenhaPortal(u"Kx9$mV");
+  customer_->Post();
+  customer_->VencimentosEmAberto();
+  customer_->VencimentosGeral(true);
+  customer_->VencimentosBoletosEmAberto();
+  customer_->Delete();
+
+  ASSERT_NE(log.Text(), u"");
+  for (const char16_t* password : {u"Zq7#pW", u"Kx9$mV"}) {
+    SCOPED_TRACE(StringToUtf8(password));
+    EXPECT_EQ(Pos(password, log.Text()), 0);
+    EXPECT_EQ(Pos(password, AuditText()), 0);
+  }
+}
+
+}  // namespace
