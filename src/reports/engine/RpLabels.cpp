@@ -194,22 +194,18 @@ void TRpCustomDBText::SetText(const String& value) {
 }
 
 void TRpCustomDBText::SetDataField(const String& value) {
-  dataField_ = value;
-  if (!value.empty()) dataFormula_.clear();
+  binding_.SetDataField(value);
   RefreshCaption();
 }
 
 void TRpCustomDBText::SetDataFormula(const String& value) {
-  dataFormula_ = value;
-  if (!value.empty()) dataField_.clear();
+  binding_.SetDataFormula(value);
   RefreshCaption();
 }
 
 void TRpCustomDBText::SetDataSource(TDataSource* value) {
-  if (value == dataSource_) return;
-  if (dataSource_) dataSource_->RemoveFreeNotification(this);
-  dataSource_ = value;
-  if (value) value->FreeNotification(this);
+  if (value == binding_.DataSource()) return;
+  binding_.SetDataSource(value);
   RefreshCaption();
 }
 
@@ -221,19 +217,7 @@ void TRpCustomDBText::SetDisplayMask(const String& value) {
 
 void TRpCustomDBText::Notification(TComponent* component, TOperation operation) {
   TRpCustomLabel::Notification(component, operation);
-  if (operation == opRemove && component == dataSource_) dataSource_ = nullptr;
-}
-
-TDataSet* TRpCustomDBText::DataSet() const { return dataSource_ ? dataSource_->DataSet() : nullptr; }
-
-TField* TRpCustomDBText::Field() const {
-  TDataSet* dataSet = DataSet();
-  return dataSet && !dataField_.empty() ? dataSet->FindField(dataField_) : nullptr;
-}
-
-bool TRpCustomDBText::HasCurrentRecord() const {
-  TDataSet* dataSet = DataSet();
-  return dataSet && dataSet->Active() && !dataSet->Eof();
+  if (operation == opRemove) binding_.Forget(component);
 }
 
 String TRpCustomDBText::FormatValue(const Variant& value) const {
@@ -255,20 +239,14 @@ String TRpCustomDBText::FormatValue(const Variant& value) const {
 }
 
 String TRpCustomDBText::BoundText() const {
-  if (!FriendlyName().empty()) return FriendlyName();
-  if (!dataField_.empty()) {
-    TField* field = Field();
-    return field ? field->DisplayLabel() : dataField_;
-  }
-  if (!dataFormula_.empty()) return u"(" + dataFormula_ + u")";
-  return String();
+  return FriendlyName().empty() ? binding_.DesignText() : FriendlyName();
 }
 
 String TRpCustomDBText::FieldText() {
   if (IsPreparing()) {
     if (!HasCurrentRecord()) return String();
     if (TField* field = Field()) return Win1252ToString(PrintableFieldText(field));
-    if (!dataFormula_.empty()) return FormatValue(ParentReportControl()->ReportParse(this, dataFormula_));
+    if (!DataFormula().empty()) return FormatValue(ParentReportControl()->ReportParse(this, DataFormula()));
     return String();
   }
   String text = BoundText();

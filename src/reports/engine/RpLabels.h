@@ -12,11 +12,9 @@
 #include <memory>
 
 #include "reports/engine/RpControls.h"
+#include "reports/engine/RpDataBinding.h"
 
 class TRpBitmap;
-class TDataSet;
-class TDataSource;
-class TField;
 
 // ---------------------------------------------------------------- label
 
@@ -106,20 +104,20 @@ class TRpCustomDBText : public TRpCustomLabel {
   const String& Text() const { return text_; }
   void SetText(const String& value) override;
   // A non-empty DataField empties DataFormula and the reverse. Each write rebuilds the caption.
-  const String& DataField() const { return dataField_; }
+  const String& DataField() const { return binding_.DataField(); }
   void SetDataField(const String& value);
-  const String& DataFormula() const { return dataFormula_; }
+  const String& DataFormula() const { return binding_.DataFormula(); }
   void SetDataFormula(const String& value);
   // Not owned; forgotten when it is destroyed.
-  TDataSource* DataSource() const { return dataSource_; }
+  TDataSource* DataSource() const { return binding_.DataSource(); }
   void SetDataSource(TDataSource* value);
   // A float format for numbers, an edit mask for any other value (see FormatValue).
   const String& DisplayMask() const { return displayMask_; }
   void SetDisplayMask(const String& value);
   // The data source's dataset, or nullptr.
-  TDataSet* DataSet() const;
+  TDataSet* DataSet() const { return binding_.DataSet(); }
   // The dataset's field named DataField, or nullptr.
-  TField* Field() const;
+  TField* Field() const { return binding_.Field(); }
 
   // The value as text. Null or Empty: "". With a DisplayMask: integers, floats and currency
   // through FormatFloat, anything else as text through the edit mask. Without one, when the
@@ -138,16 +136,15 @@ class TRpCustomDBText : public TRpCustomLabel {
   // else Name.
   virtual String FieldText();
   // The dataset is there, open and not past its last record.
-  bool HasCurrentRecord() const;
-  // The design-time text without the Name fallback ("" when nothing is bound).
+  bool HasCurrentRecord() const { return binding_.HasCurrentRecord(); }
+  // The design-time text without the Name fallback: FriendlyName, else the bound field or
+  // formula ("" when nothing is bound).
   String BoundText() const;
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
   String text_;
-  String dataField_;
-  String dataFormula_;
-  TDataSource* dataSource_ = nullptr;
+  TRpDataBinding binding_{this};
   String displayMask_;
 };
 
