@@ -11,6 +11,8 @@
 #include "reports/engine/RpCanvasReplay.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpImages.h"
+#include "reports/engine/RpMemos.h"
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpUtils.h"
 
@@ -405,6 +407,39 @@ TEST_F(RpLabelsTest, SystemInfo_DesignTimeNamesAndMissingParents) {
       EXPECT_EQ(e.Message(), LocaleStrings.LS_NotFoundStr + u": info" + c.missing);
     }
   }
+}
+
+// ---------------------------------------------------------------- published properties
+
+TEST_F(RpLabelsTest, PublishedPropertiesAreReachedByFormulas) {
+  TRpExpressionParser parser(owner.get());
+  auto* total = New<TRpDBResult>(u"total");
+  auto* info = New<TRpSystemInfo>(u"sys");
+  auto* memo = New<TRpMemo>(u"memo");
+  auto* figure = New<TRpDraw>(u"figure");
+  auto* image = New<TRpImage>(u"image");
+  parser.Evaluate(u"total.Info := 'riSum'");
+  parser.Evaluate(u"total.DataFormula := 'a + b'");
+  parser.Evaluate(u"total.ComputeNulls := false");
+  EXPECT_EQ(total->Info(), riSum);
+  EXPECT_EQ(total->DataFormula(), u"a + b");
+  EXPECT_FALSE(total->ComputeNulls());
+  EXPECT_TRUE(parser.Evaluate(u"total.DisplayMask") == Variant(u""));
+  EXPECT_TRUE(parser.Evaluate(u"total.OnCompute") == Variant(u"TRpOnComputeEvent"));
+  EXPECT_TRUE(parser.Evaluate(u"total.BeforePrint") == Variant(u"TRpBeforeTextEvent"));
+  parser.Evaluate(u"sys.Info := 'itPagePreview'");
+  EXPECT_EQ(info->Info(), itPagePreview);
+  parser.Evaluate(u"memo.WordWrap := false");
+  EXPECT_FALSE(memo->WordWrap());
+  parser.Evaluate(u"figure.DrawKind := 'dkArrow'");
+  parser.Evaluate(u"figure.Options := '[doKeepSize]'");
+  parser.Evaluate(u"figure.Angle := 45");
+  EXPECT_EQ(figure->DrawKind(), dkArrow);
+  EXPECT_EQ(figure->Options(), static_cast<TRpDrawOptions>(doKeepSize));
+  EXPECT_EQ(figure->Angle(), 45);
+  parser.Evaluate(u"image.Stretch := true");
+  EXPECT_TRUE(image->Stretch());
+  EXPECT_TRUE(parser.Evaluate(u"image.BeforePrint") == Variant(u"TRpBeforePrintEvent"));
 }
 
 }  // namespace
