@@ -535,11 +535,16 @@ void TRpCustomControl::Print() {
   DoPrint();
 }
 
-void TRpCustomControl::DoPrint() {
-  const TRect rect = PrintOuterRect();
+TRpGraphicSurface* TRpCustomControl::BeginObjectGroup() {
   TRpGraphicSurface* surface = RequestParentSurface();
   surface->SetGeneratorId(generatorId_);
   NewGroupId();
+  return surface;
+}
+
+void TRpCustomControl::DoPrint() {
+  const TRect rect = PrintOuterRect();
+  TRpGraphicSurface* surface = BeginObjectGroup();
   if (!transparent_) {
     surface->Brush()->SetStyle(bsSolid);
     surface->Brush()->SetColor(Color());
@@ -616,12 +621,21 @@ void TRpCustomControl::PrintForeignControl(TControl* control) {
 // ---------------------------------------------------------------- screen
 
 void TRpCustomControl::Paint() {
+  PaintBackground();
+  PaintCornerMarks();
+}
+
+void TRpCustomControl::PaintBackground() {
   TCanvas* canvas = Canvas();
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(Color());
   canvas->FillRect(ExtentRect());
   borders_->PaintTo(*canvas, ExtentRect());
-  PaintCornerMarks();
+}
+
+void TRpCustomControl::PaintDesignMarks() {
+  const TRpCustomControl* report = ParentReportControl();
+  if (!report || report->ReportShowsDesigners()) PaintCornerMarks();
 }
 
 void TRpCustomControl::PaintCornerMarks() {

@@ -324,6 +324,13 @@ class TRpCustomControl : public TCustomControl {
 
   // Background and borders on the parent surface.
   virtual void DoPrint();
+  // The parent surface (RequestParentSurface) with this control as its generator and a new
+  // object group started: what a control's own objects are recorded on.
+  TRpGraphicSurface* BeginObjectGroup();
+  // The screen's background: ExtentRect filled in Color, the borders on it.
+  void PaintBackground();
+  // PaintCornerMarks unless the parent report hides its designers.
+  void PaintDesignMarks();
   // Base: the caption rebuilt (MakeCaption) and stored.
   virtual void DoMeasureHeight();
   // Base: Caption.

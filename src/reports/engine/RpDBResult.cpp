@@ -14,6 +14,7 @@ bool IsVoid(const Variant& value) { return value.IsNull() || value.IsEmpty(); }
 
 Variant DefaultFieldValue(const TField* field) {
   if (!field) return Null();
+  if (field->IsBlob()) return Variant(String());
   switch (field->DataType()) {
     case TFieldType::ftSmallint:
     case TFieldType::ftInteger:
@@ -37,15 +38,8 @@ Variant DefaultFieldValue(const TField* field) {
     case TFieldType::ftFixedWideChar:
     case TFieldType::ftGuid:
     case TFieldType::ftBytes:
-    case TFieldType::ftVarBytes:
-    case TFieldType::ftBlob:
-    case TFieldType::ftMemo:
-    case TFieldType::ftGraphic:
-    case TFieldType::ftFmtMemo:
-    case TFieldType::ftOraBlob:
-    case TFieldType::ftOraClob:
-    case TFieldType::ftWideMemo: return Variant(String());
-    case TFieldType::ftUnknown: break;
+    case TFieldType::ftVarBytes: return Variant(String());
+    default: break;
   }
   return Null();
 }
@@ -91,7 +85,7 @@ void TRpCustomDBResult::ComputeValue(Variant& value, String& text) {
     value = ParentReportControl()->ReportParse(this, DataFormula());
     if (IsVoid(value) && computeNulls_) value = DefaultFieldValue(Field());
     text = VarToStr(value);
-  } else if (HasCurrentRecord()) {
+  } else if (Binding().HasCurrentRecord()) {
     if (TField* field = Field()) {
       value = field->Value();
       text = Win1252ToString(PrintableFieldText(field));

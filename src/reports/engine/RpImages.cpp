@@ -66,20 +66,15 @@ void TRpCustomImage::DoPrint() {
   TRpCustomControl::DoPrint();
   if (!graphic) return;
   const TRect rect = PrintInnerRect();
-  TRpGraphicSurface* surface = RequestParentSurface();
-  surface->SetGeneratorId(GeneratorId());
-  NewGroupId();
+  TRpGraphicSurface* surface = BeginObjectGroup();
   if (scaled_) surface->ScaleDraw(rect, graphic, center_);
   else if (stretch_) surface->StretchDraw(rect, graphic, false);
   else surface->ClipDraw(rect, graphic, center_);
 }
 
 void TRpCustomImage::Paint() {
+  PaintBackground();
   TCanvas* canvas = Canvas();
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(Color());
-  canvas->FillRect(ExtentRect());
-  Borders()->PaintTo(*canvas, ExtentRect());
   if (!picture_->Empty()) {
     const TGraphic* graphic = picture_->Graphic();
     TRect rect = ClientRect();
@@ -96,8 +91,7 @@ void TRpCustomImage::Paint() {
       }
     }
   }
-  const TRpCustomControl* report = ParentReportControl();
-  if (!report || report->ReportShowsDesigners()) PaintCornerMarks();
+  PaintDesignMarks();
 }
 
 // ---------------------------------------------------------------- drawing
@@ -289,9 +283,7 @@ TPointArray TRpCustomDraw::FigureIn(TRect rect) const {
 void TRpCustomDraw::DoPrint() {
   TRpCustomControl::DoPrint();
   const TRect rect = PrintInnerRect();
-  TRpGraphicSurface* surface = RequestParentSurface();
-  surface->SetGeneratorId(GeneratorId());
-  NewGroupId();
+  TRpGraphicSurface* surface = BeginObjectGroup();
   surface->SetBrush(*brush_);
   surface->SetPen(*pen_);
   const TPointArray points = FigureIn(rect);
@@ -299,15 +291,11 @@ void TRpCustomDraw::DoPrint() {
 }
 
 void TRpCustomDraw::Paint() {
+  PaintBackground();
   TCanvas* canvas = Canvas();
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(Color());
-  canvas->FillRect(ExtentRect());
-  Borders()->PaintTo(*canvas, ExtentRect());
   canvas->Brush()->Assign(brush_.get());
   canvas->Pen()->Assign(pen_.get());
   const TPointArray points = FigureIn(ClientRect());
   if (!points.empty()) canvas->Polygon(points);
-  const TRpCustomControl* report = ParentReportControl();
-  if (!report || report->ReportShowsDesigners()) PaintCornerMarks();
+  PaintDesignMarks();
 }

@@ -32,6 +32,16 @@ bool IsNumberKind(const Variant& value) {
 
 }  // namespace
 
+TPoint PlaceBox(const TRect& rect, int w, int h, TRpTextAlignment alignment, TRpTextLayout layout) {
+  int x = rect.Left;
+  if (alignment == TRpTextAlignment::taRightJustify) x = rect.Right - w;
+  else if (alignment == TRpTextAlignment::taCenter) x = (rect.Left + rect.Right - w) / 2;
+  int y = rect.Top;
+  if (layout == TRpTextLayout::tlCenter) y = (rect.Top + rect.Bottom - h) / 2;
+  else if (layout == TRpTextLayout::tlBottom) y = rect.Bottom - h;
+  return Point(x, y);
+}
+
 // ---------------------------------------------------------------- label
 
 TRpCustomLabel::TRpCustomLabel(TComponent* owner) : TRpCustomControl(owner) {
@@ -51,48 +61,28 @@ TPoint TRpCustomLabel::ComputeSize() {
   return GrowBy(MeasureTextExtent(StringToWin1252(MeasuredText() + u" "), *Font()), BorderAllowanceRect());
 }
 
-TPoint TRpCustomLabel::PlaceText(const TRect& rect, int w, int h) const {
-  int x = rect.Left;
-  if (Alignment() == TRpTextAlignment::taRightJustify) x = rect.Right - w;
-  else if (Alignment() == TRpTextAlignment::taCenter) x = (rect.Left + rect.Right - w) / 2;
-  int y = rect.Top;
-  if (Layout() == TRpTextLayout::tlCenter) y = (rect.Top + rect.Bottom - h) / 2;
-  else if (Layout() == TRpTextLayout::tlBottom) y = rect.Bottom - h;
-  return Point(x, y);
-}
-
 void TRpCustomLabel::DoPrint() {
   TRpCustomControl::DoPrint();
   const TRect rect = PrintInnerRect();
-  TRpGraphicSurface* surface = RequestParentSurface();
-  surface->SetGeneratorId(GeneratorId());
-  NewGroupId();
+  TRpGraphicSurface* surface = BeginObjectGroup();
   surface->SetFont(*Font());
   const RawByteString text = StringToWin1252(Caption());
   const int w = surface->TextWidth(text + " ");
   const int h = surface->TextHeight(text);
-  TPoint at = PlaceText(rect, w, h);
+  TPoint at = PlaceBox(rect, w, h, Alignment(), Layout());
   at.X += surface->TextWidth(" ") / 2;
   surface->Brush()->SetStyle(bsClear);
   const std::uint16_t flags = MetaTextFlagKeepWhole | (AutoSize() ? MetaTextFlagAutoSize : 0);
   surface->TextRectEx(rect, at.X, at.Y, text, ToMetaTextAlignment(Alignment()), ToMetaTextLayout(Layout()), flags);
 }
 
-void TRpCustomLabel::PaintDesignMarks() {
-  const TRpCustomControl* report = ParentReportControl();
-  if (!report || report->ReportShowsDesigners()) PaintCornerMarks();
-}
-
 void TRpCustomLabel::Paint() {
+  PaintBackground();
   TCanvas* canvas = Canvas();
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(Color());
-  canvas->FillRect(ExtentRect());
-  Borders()->PaintTo(*canvas, ExtentRect());
   canvas->Font()->Assign(Font());
   const String text = MeasuredText();
   const TRect rect = ClientRect();
-  const TPoint at = PlaceText(rect, canvas->TextWidth(text + u" "), canvas->TextHeight(text));
+  const TPoint at = PlaceBox(rect, canvas->TextWidth(text + u" "), canvas->TextHeight(text), Alignment(), Layout());
   canvas->Brush()->SetStyle(bsClear);
   canvas->TextRect(rect, at.X + canvas->TextWidth(u" ") / 2, at.Y, text);
   PaintDesignMarks();
@@ -145,67 +135,35 @@ std::unique_ptr<TRpBitmap> TRpCustomAngleLabel::RotatedCaption(const String& tex
   return CreateRotatedBitmap(*bitmap, angle_);
 }
 
-TPoint TRpCustomAngleLabel::PlacePicture(const TRect& rect, int w, int h) const {
-  int x = rect.Left;
-  if (Alignment() == TRpTextAlignment::taRightJustify) x = rect.Right - w;
-  else if (Alignment() == TRpTextAlignment::taCenter) x = (rect.Left + rect.Right - w) / 2;
-  int y = rect.Top;
-  if (Layout() == TRpTextLayout::tlCenter) y = (rect.Top + rect.Bottom - h) / 2;
-  else if (Layout() == TRpTextLayout::tlBottom) y = rect.Bottom - h;
-  return Point(x, y);
-}
-
 void TRpCustomAngleLabel::DoPrint() {
   TRpCustomControl::DoPrint();
   const TRect rect = PrintInnerRect();
-  TRpGraphicSurface* surface = RequestParentSurface();
-  surface->SetGeneratorId(GeneratorId());
-  NewGroupId();
+  TRpGraphicSurface* surface = BeginObjectGroup();
   surface->SetFont(*Font());
   const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(Caption());
   if (!rotated) return;
-  const TPoint at = PlacePicture(rect, rotated->Width(), rotated->Height());
+  const TPoint at = PlaceBox(rect, rotated->Width(), rotated->Height(), Alignment(), Layout());
   surface->Draw(at.X, at.Y, rotated.get(), false);
 }
 
 void TRpCustomAngleLabel::Paint() {
+  PaintBackground();
   TCanvas* canvas = Canvas();
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(Color());
-  canvas->FillRect(ExtentRect());
-  Borders()->PaintTo(*canvas, ExtentRect());
   String text = Caption();
   if (text.empty()) text = Name();
   if (const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(text)) {
-    const TPoint at = PlacePicture(ClientRect(), rotated->Width(), rotated->Height());
+    const TPoint at = PlaceBox(ClientRect(), rotated->Width(), rotated->Height(), Alignment(), Layout());
     canvas->Draw(at.X, at.Y, rotated.get());
   }
-  const TRpCustomControl* report = ParentReportControl();
-  if (!report || report->ReportShowsDesigners()) PaintCornerMarks();
+  PaintDesignMarks();
 }
 
 // ---------------------------------------------------------------- data-bound text
 
-TRpCustomDBText::TRpCustomDBText(TComponent* owner) : TRpCustomLabel(owner) { RefreshCaption(); }
+TRpCustomDBText::TRpCustomDBText(TComponent* owner) : TRpDataBound<TRpCustomLabel>(owner) { RefreshCaption(); }
 
 void TRpCustomDBText::SetText(const String& value) {
   text_ = value;
-  RefreshCaption();
-}
-
-void TRpCustomDBText::SetDataField(const String& value) {
-  binding_.SetDataField(value);
-  RefreshCaption();
-}
-
-void TRpCustomDBText::SetDataFormula(const String& value) {
-  binding_.SetDataFormula(value);
-  RefreshCaption();
-}
-
-void TRpCustomDBText::SetDataSource(TDataSource* value) {
-  if (value == binding_.DataSource()) return;
-  binding_.SetDataSource(value);
   RefreshCaption();
 }
 
@@ -213,11 +171,6 @@ void TRpCustomDBText::SetDisplayMask(const String& value) {
   if (value == displayMask_) return;
   displayMask_ = value;
   Invalidate();
-}
-
-void TRpCustomDBText::Notification(TComponent* component, TOperation operation) {
-  TRpCustomLabel::Notification(component, operation);
-  if (operation == opRemove) binding_.Forget(component);
 }
 
 String TRpCustomDBText::FormatValue(const Variant& value) const {
@@ -239,12 +192,12 @@ String TRpCustomDBText::FormatValue(const Variant& value) const {
 }
 
 String TRpCustomDBText::BoundText() const {
-  return FriendlyName().empty() ? binding_.DesignText() : FriendlyName();
+  return FriendlyName().empty() ? Binding().DesignText() : FriendlyName();
 }
 
 String TRpCustomDBText::FieldText() {
   if (IsPreparing()) {
-    if (!HasCurrentRecord()) return String();
+    if (!Binding().HasCurrentRecord()) return String();
     if (TField* field = Field()) return Win1252ToString(PrintableFieldText(field));
     if (!DataFormula().empty()) return FormatValue(ParentReportControl()->ReportParse(this, DataFormula()));
     return String();

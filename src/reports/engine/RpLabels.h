@@ -16,6 +16,10 @@
 
 class TRpBitmap;
 
+// Where a w x h box goes in rect: at the left, right or centre by alignment (justified as
+// left), at the top, bottom or centre by layout (halves truncated).
+TPoint PlaceBox(const TRect& rect, int w, int h, TRpTextAlignment alignment, TRpTextLayout layout);
+
 // ---------------------------------------------------------------- label
 
 class TRpCustomLabel : public TRpCustomControl {
@@ -36,10 +40,6 @@ class TRpCustomLabel : public TRpCustomControl {
   void Paint() override;
   // The text the label sizes itself to.
   String MeasuredText() const;
-  // The label's horizontal and vertical placement of a w x h text in rect.
-  TPoint PlaceText(const TRect& rect, int w, int h) const;
-  // Corner marks unless the parent report hides its designers.
-  void PaintDesignMarks();
 };
 
 class TRpLabel : public TRpCustomLabel {
@@ -78,8 +78,6 @@ class TRpCustomAngleLabel : public TRpCustomControl {
  private:
   // The turned bitmap of the caption; nullptr when the text has no extent.
   std::unique_ptr<TRpBitmap> RotatedCaption(const String& text) const;
-  // Where a w x h picture goes in rect.
-  TPoint PlacePicture(const TRect& rect, int w, int h) const;
 
   double angle_ = 0;
   bool angleBorders_ = false;
@@ -94,7 +92,7 @@ class TRpAngleLabel : public TRpCustomAngleLabel {
 
 // ---------------------------------------------------------------- data-bound text
 
-class TRpCustomDBText : public TRpCustomLabel {
+class TRpCustomDBText : public TRpDataBound<TRpCustomLabel> {
  public:
   DARUZ_CLASS_NAME(TRpCustomDBText)
   explicit TRpCustomDBText(TComponent* owner);
@@ -103,21 +101,9 @@ class TRpCustomDBText : public TRpCustomLabel {
   // (The platform control's window text is not used by report controls.)
   const String& Text() const { return text_; }
   void SetText(const String& value) override;
-  // A non-empty DataField empties DataFormula and the reverse. Each write rebuilds the caption.
-  const String& DataField() const { return binding_.DataField(); }
-  void SetDataField(const String& value);
-  const String& DataFormula() const { return binding_.DataFormula(); }
-  void SetDataFormula(const String& value);
-  // Not owned; forgotten when it is destroyed.
-  TDataSource* DataSource() const { return binding_.DataSource(); }
-  void SetDataSource(TDataSource* value);
   // A float format for numbers, an edit mask for any other value (see FormatValue).
   const String& DisplayMask() const { return displayMask_; }
   void SetDisplayMask(const String& value);
-  // The data source's dataset, or nullptr.
-  TDataSet* DataSet() const { return binding_.DataSet(); }
-  // The dataset's field named DataField, or nullptr.
-  TField* Field() const { return binding_.Field(); }
 
   // The value as text. Null or Empty: "". With a DisplayMask: integers, floats and currency
   // through FormatFloat, anything else as text through the edit mask. Without one, when the
@@ -135,16 +121,12 @@ class TRpCustomDBText : public TRpCustomLabel {
   // FriendlyName; else the field's display label, or DataField; else "(" + DataFormula + ")";
   // else Name.
   virtual String FieldText();
-  // The dataset is there, open and not past its last record.
-  bool HasCurrentRecord() const { return binding_.HasCurrentRecord(); }
   // The design-time text without the Name fallback: FriendlyName, else the bound field or
   // formula ("" when nothing is bound).
   String BoundText() const;
-  void Notification(TComponent* component, TOperation operation) override;
 
  private:
   String text_;
-  TRpDataBinding binding_{this};
   String displayMask_;
 };
 

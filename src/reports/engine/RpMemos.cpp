@@ -177,9 +177,7 @@ TPoint TRpCustomMultiLine::ComputeSize() {
 void TRpCustomMultiLine::DoPrint() {
   TRpCustomControl::DoPrint();
   const TRect rect = PrintInnerRect();
-  TRpGraphicSurface* surface = RequestParentSurface();
-  surface->SetGeneratorId(GeneratorId());
-  NewGroupId();
+  TRpGraphicSurface* surface = BeginObjectGroup();
   surface->SetFont(*Font());
   if (Transparent()) {
     surface->Brush()->SetStyle(bsClear);
@@ -191,18 +189,14 @@ void TRpCustomMultiLine::DoPrint() {
 }
 
 void TRpCustomMultiLine::Paint() {
+  PaintBackground();
   TCanvas* canvas = Canvas();
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(Color());
-  canvas->FillRect(ExtentRect());
-  Borders()->PaintTo(*canvas, ExtentRect());
   canvas->Font()->Assign(Font());
   if (Transparent()) canvas->Brush()->SetStyle(bsClear);
   String text = Caption();
   if (text.empty()) text = Name();
   DrawWrappedText(StringToWin1252(text), TRpTextTarget(canvas), Alignment(), wordWrap_, ClientRect());
-  const TRpCustomControl* report = ParentReportControl();
-  if (!report || report->ReportShowsDesigners()) PaintCornerMarks();
+  PaintDesignMarks();
 }
 
 // ---------------------------------------------------------------- memo
@@ -224,37 +218,16 @@ String TRpCustomMemo::BuildCaption() {
 
 // ---------------------------------------------------------------- data memo
 
-TRpCustomDBMemo::TRpCustomDBMemo(TComponent* owner) : TRpCustomMultiLine(owner) { RefreshCaption(); }
-
-void TRpCustomDBMemo::SetDataField(const String& value) {
-  binding_.SetDataField(value);
-  RefreshCaption();
-}
-
-void TRpCustomDBMemo::SetDataFormula(const String& value) {
-  binding_.SetDataFormula(value);
-  RefreshCaption();
-}
-
-void TRpCustomDBMemo::SetDataSource(TDataSource* value) {
-  if (value == binding_.DataSource()) return;
-  binding_.SetDataSource(value);
-  RefreshCaption();
-}
-
-void TRpCustomDBMemo::Notification(TComponent* component, TOperation operation) {
-  TRpCustomMultiLine::Notification(component, operation);
-  if (operation == opRemove) binding_.Forget(component);
-}
+TRpCustomDBMemo::TRpCustomDBMemo(TComponent* owner) : TRpDataBound<TRpCustomMultiLine>(owner) { RefreshCaption(); }
 
 String TRpCustomDBMemo::BuildCaption() {
   if (IsPreparing()) {
-    if (!binding_.HasCurrentRecord()) return String();
+    if (!Binding().HasCurrentRecord()) return String();
     if (TField* field = Field()) return Win1252ToString(PrintableFieldText(field));
     if (!DataFormula().empty()) return VarToStr(ParentReportControl()->ReportParse(this, DataFormula()));
     return String();
   }
   if (!FriendlyName().empty()) return FriendlyName();
-  const String text = binding_.DesignText();
+  const String text = Binding().DesignText();
   return text.empty() ? Name() : text;
 }

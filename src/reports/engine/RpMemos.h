@@ -115,30 +115,16 @@ class TRpMemo : public TRpCustomMemo {
   TRpBeforeTextEvent& BeforePrint{BeforeText};
 };
 
-class TRpCustomDBMemo : public TRpCustomMultiLine {
+class TRpCustomDBMemo : public TRpDataBound<TRpCustomMultiLine> {
  public:
   DARUZ_CLASS_NAME(TRpCustomDBMemo)
   explicit TRpCustomDBMemo(TComponent* owner);
-
-  // As the data-bound text's; each write rebuilds the caption.
-  const String& DataField() const { return binding_.DataField(); }
-  void SetDataField(const String& value);
-  const String& DataFormula() const { return binding_.DataFormula(); }
-  void SetDataFormula(const String& value);
-  TDataSource* DataSource() const { return binding_.DataSource(); }
-  void SetDataSource(TDataSource* value);
-  TDataSet* DataSet() const { return binding_.DataSet(); }
-  TField* Field() const { return binding_.Field(); }
 
  protected:
   // While the report prepares: with an open dataset not past its end, the field's printable
   // text, else the formula's value as plain text (no mask), else "". Otherwise FriendlyName,
   // the bound field or formula, or Name.
   String BuildCaption() override;
-  void Notification(TComponent* component, TOperation operation) override;
-
- private:
-  TRpDataBinding binding_{this};
 };
 
 class TRpDBMemo : public TRpCustomDBMemo {

@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "PageTestSupport.h"
 #include "RpTextTestSupport.h"
 #include "platform/db/TypedFields.h"
 #include "reports/engine/RpConsts.h"
@@ -12,18 +11,10 @@
 
 namespace {
 
-class RpDBResultTest : public FixedMetricsTest {
+class RpDBResultTest : public RpTextControlsTest {
  protected:
-  void SetUp() override {
-    owner = std::make_unique<TComponent>(nullptr);
-    report = new TFormulaReport(owner.get());
-    report->SetBounds(0, 0, 400, 300);
-  }
-
   TRpDBResult* NewResult(TDataSet* table) {
-    auto* result = new TRpDBResult(owner.get());
-    result->SetName(u"r");
-    result->SetParent(report);
+    auto* result = New<TRpDBResult>(u"r");
     result->SetDataSource(NewSource(owner.get(), table));
     return result;
   }
@@ -39,9 +30,6 @@ class RpDBResultTest : public FixedMetricsTest {
     result->SetInfo(info);
     return result->Value();
   }
-
-  std::unique_ptr<TComponent> owner;
-  TFormulaReport* report = nullptr;
 };
 
 TEST_F(RpDBResultTest, AggregatesOverANullWithComputeNullsOnAndOff) {

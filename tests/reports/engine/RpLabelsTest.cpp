@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "PageTestSupport.h"
 #include "RpTextTestSupport.h"
 #include "platform/DateTime.h"
 #include "platform/db/TypedFields.h"
@@ -18,23 +17,8 @@
 
 namespace {
 
-// Every byte 10 pixels wide, a line 20 high.
-class RpLabelsTest : public FixedMetricsTest {
+class RpLabelsTest : public RpTextControlsTest {
  protected:
-  void SetUp() override {
-    owner = std::make_unique<TComponent>(nullptr);
-    report = new TFormulaReport(owner.get());
-    report->SetBounds(0, 0, 400, 300);
-  }
-
-  template <class T>
-  T* New(const String& name, TWinControl* parent = nullptr) {
-    auto* c = new T(owner.get());
-    c->SetName(name);
-    c->SetParent(parent ? parent : report);
-    return c;
-  }
-
   // The control's caption for the current record, as CheckPrintable builds it.
   static String Printed(TRpCustomControl* control) {
     EXPECT_TRUE(control->CheckPrintable());
@@ -45,9 +29,6 @@ class RpLabelsTest : public FixedMetricsTest {
     report->Surface()->Open();
     return report->Surface();
   }
-
-  std::unique_ptr<TComponent> owner;
-  TFormulaReport* report = nullptr;
 };
 
 TEST_F(RpLabelsTest, Label_AutoSizeFitsCaptionAndBlankInsideTheBorders) {

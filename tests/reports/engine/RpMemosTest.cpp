@@ -4,7 +4,6 @@
 
 #include <memory>
 
-#include "PageTestSupport.h"
 #include "RpTextTestSupport.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpPersistents.h"
@@ -12,23 +11,8 @@
 
 namespace {
 
-// Every byte 10 pixels wide, a line 20 high.
-class RpMemosTest : public FixedMetricsTest {
+class RpMemosTest : public RpTextControlsTest {
  protected:
-  void SetUp() override {
-    owner = std::make_unique<TComponent>(nullptr);
-    report = new TFormulaReport(owner.get());
-    report->SetBounds(0, 0, 400, 300);
-  }
-
-  template <class T>
-  T* New(const String& name) {
-    auto* c = new T(owner.get());
-    c->SetName(name);
-    c->SetParent(report);
-    return c;
-  }
-
   // The text objects a memo records for its caption, in a 100-pixel-wide inner rectangle at (10, 10).
   std::vector<TRpTextObject*> PrintMemo(const String& text, TRpTextAlignment alignment, bool wordWrap) {
     auto* memo = New<TRpMemo>(u"");
@@ -47,9 +31,6 @@ class RpMemosTest : public FixedMetricsTest {
       if (auto* t = dynamic_cast<TRpTextObject*>(page->Objects(i))) texts.push_back(t);
     return texts;
   }
-
-  std::unique_ptr<TComponent> owner;
-  TFormulaReport* report = nullptr;
 };
 
 TEST_F(RpMemosTest, NextTextLine_EndsAtCrAtWrapsAndAtTheEnd) {

@@ -2,10 +2,11 @@
 // For the text, aggregate and memo tests: a stand-in report that evaluates formulas with an
 // expression parser and resolves identifiers as the report does (the asking aggregate's
 // running functions first, then the fields of the nearest bound control), and a one-column
-// in-memory table.
+// in-memory table; the fixture of those tests.
 #include <memory>
 #include <vector>
 
+#include "PageTestSupport.h"
 #include "RpControlsTestSupport.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataSet.h"
@@ -65,3 +66,26 @@ inline TDataSource* NewSource(TComponent* owner, TDataSet* dataSet) {
   source->SetDataSet(dataSet);
   return source;
 }
+
+// Fixed metrics (every byte 10 pixels wide, a line 20 high) and a preparing formula report of
+// 400 x 300 pixels whose surface the controls print on.
+class RpTextControlsTest : public FixedMetricsTest {
+ protected:
+  void SetUp() override {
+    owner = std::make_unique<TComponent>(nullptr);
+    report = new TFormulaReport(owner.get());
+    report->SetBounds(0, 0, 400, 300);
+  }
+
+  // A new control named name inside parent (the report by default).
+  template <class T>
+  T* New(const String& name, TWinControl* parent = nullptr) {
+    auto* c = new T(owner.get());
+    c->SetName(name);
+    c->SetParent(parent ? parent : report);
+    return c;
+  }
+
+  std::unique_ptr<TComponent> owner;
+  TFormulaReport* report = nullptr;
+};
