@@ -175,6 +175,12 @@ TEST_F(RpMemosTest, Memo_PrintsOneTextPerLine) {
     EXPECT_EQ(texts[0]->Layout, MetaLayoutTop);
     EXPECT_EQ(texts[0]->TextFlags, MetaTextFlagKeepWhole | MetaTextFlagAutoSize);
   }
+  // A justified wrapped line with room left widens its gaps; the paragraph's last line does not.
+  const std::vector<TRpTextObject*> texts = PrintMemo(u"aa bb cccccc\r\nd e", TRpTextAlignment::taJustify, true);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0]->Text, "aa    bb ");
+  EXPECT_EQ(texts[1]->Text, "cccccc");
+  EXPECT_EQ(texts[2]->Text, "d e");
 }
 
 TEST_F(RpMemosTest, Memo_WithoutWordWrapEachLineStaysWholeAndAligned) {
