@@ -164,6 +164,7 @@ TRpCustomDraw::~TRpCustomDraw() {
 }
 
 void TRpCustomDraw::SetAngle(double value) {
+  if (!std::isfinite(value)) return;  // turned points must stay integers
   angle_ = value;
   Invalidate();
 }

@@ -84,7 +84,7 @@ class TRpCustomDraw : public TRpCustomControl {
   explicit TRpCustomDraw(TComponent* owner);
   ~TRpCustomDraw() override;
 
-  // Repaints.
+  // Repaints; an infinite or undefined value is ignored.
   double Angle() const { return angle_; }
   void SetAngle(double value);
   // Owned; a change repaints. Setting copies.

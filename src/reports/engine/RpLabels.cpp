@@ -1,12 +1,12 @@
 #include "reports/engine/RpLabels.h"
 
+#include <cmath>
+
 #include "framework/system/NqStrUtils.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
-#include "platform/db/DataSet.h"
-#include "platform/db/DataSource.h"
 #include "platform/db/TypedFields.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpGraphicSurface.h"
@@ -97,7 +97,7 @@ TRpCustomAngleLabel::TRpCustomAngleLabel(TComponent* owner) : TRpCustomControl(o
 }
 
 void TRpCustomAngleLabel::SetAngle(double value) {
-  if (value == angle_) return;
+  if (value == angle_ || !std::isfinite(value)) return;  // turned points must stay integers
   angle_ = value;
   AdjustBounds();
   Invalidate();

@@ -58,7 +58,8 @@ class TRpCustomAngleLabel : public TRpCustomControl {
   // 65 x 17 pixels, AutoSize on in the width direction.
   explicit TRpCustomAngleLabel(TComponent* owner);
 
-  // Degrees, counter-clockwise as seen on the page. Writing re-measures and repaints.
+  // Degrees, counter-clockwise as seen on the page. Writing re-measures and repaints; an
+  // infinite or undefined value is ignored.
   double Angle() const { return angle_; }
   void SetAngle(double value);
   // Kept and repainted on change; printing ignores it.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 
 #include "RpControlsTestSupport.h"
@@ -244,6 +245,12 @@ TEST_F(RpImagesTest, Draw_KindAndDataFollowEachOther) {
     EXPECT_EQ(d->Angle(), c.angle);
     EXPECT_EQ(d->Options(), c.options);
   }
+  // An angle that is no number leaves the figure as it was.
+  auto* turned = New<TRpDraw>(Bounds(0, 0, 48, 48));
+  turned->SetAngle(30);
+  turned->SetAngle(std::nan(""));
+  turned->SetAngle(HUGE_VAL);
+  EXPECT_EQ(turned->Angle(), 30);
   auto* unknown = New<TRpDraw>(Bounds(0, 0, 48, 48));
   unknown->ReadLegacyKind(u"dkStar");
   EXPECT_EQ(unknown->DrawKind(), dkRectangle);

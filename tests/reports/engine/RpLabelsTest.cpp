@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "RpTextTestSupport.h"
@@ -126,6 +127,8 @@ TEST_F(RpLabelsTest, AngleLabel_MeasuresAndDrawsTheTurnedCaption) {
   label->SetAngle(90);
   EXPECT_EQ(label->BoundsRect().Width(), 20);
   EXPECT_EQ(label->BoundsRect().Height(), 30);
+  label->SetAngle(std::nan(""));  // no angle to turn by: ignored
+  EXPECT_EQ(label->Angle(), 90);
 
   report->preparing = true;
   label->SetAutoSize(false);
