@@ -105,7 +105,8 @@ void DrawTextLine(const TRpTextTarget& target, const TRect& rect, std::string_vi
   const int w = TextWidthOn(target, line);
   int x = rect.Left;
   if (alignment == TRpTextAlignment::taRightJustify) x = AddClamped(rect.Right, -static_cast<std::int64_t>(w));
-  else if (alignment == TRpTextAlignment::taCenter) x = ClampToInt((static_cast<std::int64_t>(rect.Left) + rect.Right - w) / 2);
+  else if (alignment == TRpTextAlignment::taCenter)
+    x = ClampToInt((static_cast<std::int64_t>(rect.Left) + rect.Right - w) / 2);
   const std::uint8_t code = ToMetaTextAlignment(alignment);
   constexpr std::uint16_t flags = MetaTextFlagKeepWhole | MetaTextFlagAutoSize;
   if (target.Surface) target.Surface->TextRectEx(rect, x, rect.Top, line, code, MetaLayoutTop, flags);

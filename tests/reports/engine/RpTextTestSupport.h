@@ -16,7 +16,8 @@
 class TFormulaReport : public TStubReport {
  public:
   DARUZ_CLASS_NAME(TFormulaReport)
-  explicit TFormulaReport(TComponent* owner) : TStubReport(owner), parser(std::make_unique<TRpExpressionParser>(nullptr)) {
+  explicit TFormulaReport(TComponent* owner)
+      : TStubReport(owner), parser(std::make_unique<TRpExpressionParser>(nullptr)) {
     preparing = true;
     parser->ResourceProc = [this](TObject*, const String& name, const TRpParserArgs& params, Variant& result) {
       auto* aggregate = dynamic_cast<TRpCustomDBResult*>(invoker_);
@@ -25,7 +26,8 @@ class TFormulaReport : public TStubReport {
         auto* bound = dynamic_cast<TRpCustomDBText*>(c);
         if (!bound || !bound->DataSet()) continue;
         if (TField* field = bound->DataSet()->FindField(name)) {
-          result = field->IsNull() && aggregate && aggregate->ComputeNulls() ? DefaultFieldValue(field) : field->Value();
+          const bool neutral = field->IsNull() && aggregate && aggregate->ComputeNulls();
+          result = neutral ? DefaultFieldValue(field) : field->Value();
           return;
         }
       }
