@@ -93,8 +93,12 @@ RawByteString TRpPDFFilter::RectStr(std::int64_t left, std::int64_t top, std::in
 RawByteString TRpPDFFilter::RectStr(const TRpMetaRect& r) const { return RectStr(r.Left, r.Top, r.Right, r.Bottom); }
 
 RawByteString TRpPDFFilter::ColorStr(const TRpMetaColor& color) {
-  return PDF_FloatToStr(color.Red / 255.0) + " " + PDF_FloatToStr(color.Green / 255.0) + " " +
-         PDF_FloatToStr(color.Blue / 255.0);
+  static const std::vector<RawByteString> channel = [] {
+    std::vector<RawByteString> texts(256);
+    for (int c = 0; c < 256; ++c) texts[static_cast<std::size_t>(c)] = PDF_FloatToStr(c / 255.0);
+    return texts;
+  }();
+  return channel[color.Red] + " " + channel[color.Green] + " " + channel[color.Blue];
 }
 
 // ---------------------------------------------------------------- operators
@@ -374,10 +378,11 @@ int TRpPDFFilter::EmbedPDFImage(const TRpImageObject& image) {
   if (!graphic || graphic->Empty()) return 0;
   // Stored pictures are bitmaps or icons, so the original format is always the bitmap one.
   const bool jpeg = FImageFormat == ifJPeg;
-  // A 32-bit bitmap of the picture: the picture itself when it is one.
+  // A 32-bit bitmap of the picture. Bitmaps hold 32-bit pixels whatever their file format, so
+  // an opaque one serves as it is; a transparent one or an icon is drawn onto white first.
   const TBitmap* bitmap = dynamic_cast<const TBitmap*>(graphic.get());
   std::unique_ptr<TRpBitmap> drawn;
-  if (!bitmap || bitmap->PixelFormat() != pf32bit) {
+  if (!bitmap || (bitmap->Transparent() && bitmap->PixelFormat() != pf32bit)) {
     drawn = CreateBitmap32(graphic->Width(), graphic->Height());
     drawn->Canvas()->Draw(0, 0, graphic.get());
     bitmap = drawn.get();

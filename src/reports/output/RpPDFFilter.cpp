@@ -132,6 +132,19 @@ void TRpPDFFilter::FilterPages(TRpGraphicStorage* APages, TStream* AOutputBuffer
 double TRpPDFFilter::PDF_PixelsToPoints(double APixels) { return APixels / 96 * 72; }
 
 RawByteString TRpPDFFilter::PDF_FloatToStr(double AFloat) {
+  // Whole quarters (every pixel position turned into points) exactly, without the general
+  // conversion.
+  const double quarters = AFloat * 4;
+  if (quarters == std::trunc(quarters) && std::fabs(quarters) < 4e15) {
+    const auto q = static_cast<std::int64_t>(quarters);
+    const std::int64_t whole = q / 4, fraction = q % 4;
+    RawByteString s;
+    if (q < 0 && whole == 0) s += '-';
+    AppendInt(s, whole);
+    static const char* const kFractions[] = {"", ".25", ".5", ".75"};
+    s += kFractions[fraction < 0 ? -fraction : fraction];
+    return s;
+  }
   char text[400];
   if (!std::isfinite(AFloat)) return "0";
   const auto result = std::to_chars(text, text + sizeof text, AFloat, std::chars_format::fixed, 4);
