@@ -8,13 +8,11 @@
 // otherwise it is the process's peak so far, and runs go from the smallest up.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "PeakRss.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "reports/engine/RpConsts.h"
@@ -25,23 +23,6 @@
 #include "reports/output/RpPDFFilter.h"
 
 namespace {
-
-// Peak resident memory in MiB: VmHWM of /proc/self/status, else getrusage.
-double PeakRssMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-bool ResetPeakRss() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  return static_cast<bool>(clear.flush());
-}
 
 // A bank logo: 150 x 40 pixels of stripes and a gradient.
 std::unique_ptr<TRpBitmap> Logo() {
@@ -71,7 +52,7 @@ std::shared_ptr<TRpGraphicSurface> SlipPage(int number, const TRpBitmap& logo) {
   for (int i = 0; i < 60; ++i) {
     const int y = 62 + (i / 2) * 30;
     page->Font()->SetSize(i % 2 == 0 ? 6 : 9);
-    page->Font()->SetStyle(i % 10 == 1 ? fsBold : 0);
+    page->Font()->SetStyle(i % 10 == 1 ? TFontStyles(fsBold) : TFontStyles(0));
     if (i % 2 == 0)
       page->TextOut(44, y, "Benefici\xE1rio / Ag\xEAncia / Nosso n\xFAmero");
     else

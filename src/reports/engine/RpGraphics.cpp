@@ -25,14 +25,20 @@ struct JpegErrors {
 [[noreturn]] void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
 void OnJpegMessage(j_common_ptr, int) {}  // warnings of damaged data: the decode goes on
 
+// libjpeg's error manager made to jump back to the caller's setjmp instead of exiting.
+jpeg_error_mgr* JumpingErrors(JpegErrors& errors) {
+  jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = OnJpegError;
+  errors.manager.emit_message = OnJpegMessage;
+  return &errors.manager;
+}
+
 // Reads the header and, when pixels is given, the whole image. Only plain data lives in this
 // frame, so the jump out of libjpeg skips no destructor. False when libjpeg gives up.
 bool RunJpeg(std::string_view file, int& width, int& height, std::uint32_t* (*allocate)(void*, int, int), void* owner) {
   jpeg_decompress_struct info;
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = OnJpegError;
-  errors.manager.emit_message = OnJpegMessage;
+  info.err = JumpingErrors(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -115,9 +121,7 @@ bool CompressJpeg(const std::uint32_t* pixels, int width, int height, int qualit
                   JpegSink* sink) {
   jpeg_compress_struct info;
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = OnJpegError;
-  errors.manager.emit_message = OnJpegMessage;
+  info.err = JumpingErrors(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_compress(&info);
     return false;
