@@ -8,7 +8,7 @@
 //   CPATH=/usr/include/freetype2 \
 //   FUZZ_SRC_DIRS="platform platform/ui platform/db framework/system reports/engine reports/output" \
 //   FUZZ_LIBS="-lz -pthread -lfreetype -ljpeg" FUZZ_TARGETS=pdf_fuzz fuzz/run.sh 600
-// (seeds: fuzz/seeds/pages).
+// (the page-file target's seeds, dictionary and options serve this target too).
 #include <cstddef>
 #include <cstdint>
 #include <string>
