@@ -18,4 +18,10 @@ function(daruz_add_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
   endif()
+  if(DARUZ_TSAN)
+    # No lock-order checking: the embedded Firebird engine holds more locks at once than the
+    # checker can track, which stops the process.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp:print_suppressions=0:detect_deadlocks=0")
+  endif()
 endfunction()
