@@ -7,12 +7,24 @@ function(daruz_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Headers nearly every test reads (GoogleTest above all), compiled once per test executable.
+set(DARUZ_TEST_PCH
+  <functional> <memory> <string> <vector>
+  <gtest/gtest.h>
+  <platform/Types.h> <platform/Strings.h> <platform/Exceptions.h> <platform/Variant.h>
+  <platform/StringList.h> <platform/DateTime.h>)
+
 # One GoogleTest executable per test folder, registered with CTest as one test.
 function(daruz_add_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+  target_precompile_headers(${name} PRIVATE ${DARUZ_TEST_PCH})
+  if(DARUZ_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # ccache hashes the precompiled header only when the preprocessor names it.
+    target_compile_options(${name} PRIVATE -fpch-preprocess)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(DARUZ_SANITIZE)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
