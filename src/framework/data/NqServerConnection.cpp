@@ -78,6 +78,11 @@ std::mutex& DataBaseListMutex() {
   static std::mutex* mutex = new std::mutex;
   return *mutex;
 }
+// Guards GlobalDBFactory in DBFactory and FinalizeNqServerConnection.
+std::mutex& FactoryMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
 
 bool BeingDesigned(const TComponent* component) {
   return component->HasState(csDesigning) ||
@@ -146,11 +151,6 @@ const bool connectionHooksFilled = [] {
 }();
 
 }  // namespace
-
-std::mutex& FactoryMutex() {
-  static std::mutex* mutex = new std::mutex;
-  return *mutex;
-}
 
 IDBFactory& DBFactory() {
   std::lock_guard lock(FactoryMutex());
