@@ -7,28 +7,25 @@ function(daruz_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# Headers nearly every test reads (GoogleTest above all), precompiled once: daruz_test_pch
-# builds the header and every test executable reuses it (same compiler options).
-set(DARUZ_TEST_PCH
+# Headers nearly every test reads (GoogleTest above all), precompiled once when DARUZ_TEST_PCH
+# is on: daruz_test_pch builds the header and every test executable reuses it (same compiler
+# options). CMake passes it with -include and an absolute path, which ccache follows without
+# -fpch-preprocess.
+set(DARUZ_TEST_PCH_HEADERS
   <functional> <memory> <string> <vector>
   <gtest/gtest.h>
   <platform/Types.h> <platform/Strings.h> <platform/Exceptions.h> <platform/Variant.h>
   <platform/StringList.h> <platform/DateTime.h>)
 
-# ccache hashes a precompiled header only when the preprocessor names it.
-function(daruz_pch_cache_options name)
-  if(DARUZ_CCACHE AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${name} PRIVATE -fpch-preprocess)
-  endif()
-endfunction()
-
 # The target that owns the tests' precompiled header; call once before the first test.
 function(daruz_add_test_pch)
+  if(NOT DARUZ_TEST_PCH)
+    return()
+  endif()
   file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/daruz_test_pch.cpp CONTENT "int main() { return 0; }\n")
   add_executable(daruz_test_pch ${CMAKE_CURRENT_BINARY_DIR}/daruz_test_pch.cpp)
   target_link_libraries(daruz_test_pch PRIVATE daruz_platform GTest::gmock GTest::gtest_main Threads::Threads)
-  target_precompile_headers(daruz_test_pch PRIVATE ${DARUZ_TEST_PCH})
-  daruz_pch_cache_options(daruz_test_pch)
+  target_precompile_headers(daruz_test_pch PRIVATE ${DARUZ_TEST_PCH_HEADERS})
 endfunction()
 
 # One GoogleTest executable per test folder, registered with CTest as one test.
@@ -37,8 +34,9 @@ function(daruz_add_test name)
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
-  target_precompile_headers(${name} REUSE_FROM daruz_test_pch)
-  daruz_pch_cache_options(${name})
+  if(DARUZ_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM daruz_test_pch)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(DARUZ_SANITIZE)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
