@@ -13,6 +13,7 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqTempTable.h"
+#include "framework/system/NqException.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
@@ -193,6 +194,50 @@ TEST_F(SlipQueryTest, OpenInstalmentsOfThePeriodAreNumberedAndCarryTheCodesOfThe
   slips_->OpenQuery();
   EXPECT_EQ(Rows().at("R1/1").bloquete, "00000012345");
   EXPECT_EQ(Committed("select BLOQINI from COB where CODIGO = 'A1'"), "00000012345");
+}
+
+TEST_F(SlipQueryTest, AmountsChargedAndCodesFollowTheRowsExtraDataAndLengthChecks) {
+  // R1/1 moved five days on, 3 % interest a month, 2 % fine, a fee of 2,50 per slip.
+  slips_->Taxa_Boleto = 2.5;
+  slips_->dttDadosExtras->Open();
+  slips_->dttDadosExtras->Append();
+  slips_->dttDadosExtras->FieldByName(u"CRE_CODIGO")->SetAsString(u"R1");
+  slips_->dttDadosExtras->FieldByName(u"SEQUENCIAL")->SetAsInteger(1);
+  slips_->dttDadosExtras->FieldByName(u"NOVADATAVENCIMENTO")->SetAsDateTime(EncodeDate(2015, 2, 19));
+  slips_->dttDadosExtras->FieldByName(u"NOVOPERCENTUALJUROS")->SetAsFloat(3);
+  slips_->dttDadosExtras->FieldByName(u"NOVOPERCENTUALMULTA")->SetAsFloat(2);
+  slips_->dttDadosExtras->Post();
+  slips_->OpenQuery();
+  GoTo(u"R1", 1);
+  // 37,03 a month, 1,23 a day: 5 days 6,15; fine 24,69.
+  EXPECT_DOUBLE_EQ(slips_->dqrMain->FieldByName(u"NovoValorJuros")->AsFloat(), 6.15);
+  EXPECT_DOUBLE_EQ(slips_->dqrMain->FieldByName(u"NovoValorMulta")->AsFloat(), 24.69);
+  EXPECT_DOUBLE_EQ(slips_->dqrMain->FieldByName(u"ValorCalc")->AsFloat(), 1234.5 + 6.15 + 24.69 + 2.5);
+  EXPECT_EQ(U8(DateToStr(slips_->dqrMain->FieldByName(u"DtVencCalc")->AsDateTime())), "19/02/2015");
+  EXPECT_EQ(Field(u"cbarra").substr(5, 14), "63440000126784");
+  GoTo(u"R1", 2);
+  EXPECT_DOUBLE_EQ(slips_->dqrMain->FieldByName(u"ValorCalc")->AsFloat(), 1237);
+
+  // A row without its numbering row gets its amount but no codes.
+  slips_->dltNumeraBoletos->CancelRange();
+  ASSERT_TRUE(slips_->dltNumeraBoletos->FindKey({Variant(u"R1"), Variant(2)}));
+  slips_->dltNumeraBoletos->Delete();
+  GoTo(u"R1", 1);
+  GoTo(u"R1", 2);
+  EXPECT_EQ(Field(u"cbarra"), "");
+  EXPECT_EQ(Field(u"Bloquete"), "");
+  EXPECT_DOUBLE_EQ(slips_->dqrMain->FieldByName(u"ValorCalc")->AsFloat(), 1237);
+
+  // A kept number of the wrong length for its bank stops the reading of its row.
+  Script("update VDR set NRBOLETO = '123' where EMP_CODIGO = '01' and CRE_CODIGO = 'R1' and SEQUENCIAL = 3");
+  slips_->OpenQuery();
+  try {
+    Rows();
+    ADD_FAILURE() << "no exception";
+  } catch (const EExpected& e) {
+    EXPECT_EQ(U8(e.Message()),
+              "Não foi possível gerar o código de barras.|Tamanho do Bloquete deve ser de 8 dígitos. Bloquete:123");
+  }
 }
 
 TEST_F(SlipQueryTest, ASelectionLimitsTheRowsToItsOwnQualifyingInstalments) {
