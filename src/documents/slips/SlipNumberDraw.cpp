@@ -12,6 +12,7 @@
 
 #include "documents/slips/SlipNumbering.h"
 #include "facade/VtClasses.h"
+#include "facade/VtModulos.h"
 #include "framework/data/NqDBXQuery.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -207,6 +208,22 @@ void PausaAntesDe(int tentativa) {
 [[noreturn]] void Falha(const String& motivo) { throw EExpected(String(kNaoConcluido) + u"\r\n" + motivo); }
 
 }  // namespace
+
+int NaoUtilizarCodConvenioAgente(const String& COB_Codigo) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->GeTNqQuery();
+  Abre(query, u"select NaoUtilizarCodConvenio from COB where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo",
+       {{u"EMP_Codigo", Variant(EmpresaSessao())}, {u"Codigo", Variant(COB_Codigo)}});
+  return query->Eof() ? 0 : query->Fields()->GetField(0)->AsInteger();
+}
+
+bool NaoUtilizaCodigoConvenio(StringView numeroBanco, StringView, const String& COB_Codigo) {
+  return NaoUtilizaCodigoConvenio(numeroBanco, NaoUtilizarCodConvenioAgente(COB_Codigo));
+}
+
+int TamanhoCodigoConvenio(StringView numeroBanco, StringView convenio, const String& COB_Codigo) {
+  return TamanhoCodigoConvenio(numeroBanco, convenio, NaoUtilizarCodConvenioAgente(COB_Codigo));
+}
 
 void AtualizaVencimentoBoleto(const String& EMP_Codigo, const String& CRE_Codigo, int Sequencial,
                               const String& NrBoleto, int IdBloquete) {

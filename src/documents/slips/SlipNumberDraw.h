@@ -44,6 +44,15 @@ inline constexpr int MaxTentativasNumeracao = 100;
 void ProximoNumeroBoleto(const String& EMP_Codigo, const String& COB_Codigo, const String& CRE_Codigo,
                          int Sequencial, String& NrBoleto, int& IdBloquete);
 
+// The flag COB.NaoUtilizarCodConvenio of agent COB_Codigo in the session's current company: 1
+// leaves the agreement code out of the numbers of some banks. 0 when null or when there is no
+// such agent.
+int NaoUtilizarCodConvenioAgente(const String& COB_Codigo);
+// NaoUtilizaCodigoConvenio and TamanhoCodigoConvenio (SlipNumbering.h) with the flag of the
+// agent read from the database as above.
+bool NaoUtilizaCodigoConvenio(StringView numeroBanco, StringView convenio, const String& COB_Codigo);
+int TamanhoCodigoConvenio(StringView numeroBanco, StringView convenio, const String& COB_Codigo);
+
 // The three writes of a draw, one statement each on the current connection (inside whatever
 // transaction is open there). A failure raises the operation's own class with its text, CR,
 // "Detalhamento:" and the database's message — except a lock conflict, which passes unchanged

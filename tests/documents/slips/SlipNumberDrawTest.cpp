@@ -142,6 +142,24 @@ TEST_F(SlipNumberDraw, NextNumbersOfEachLayoutAndTheWrapToTheNextRange) {
   }
 }
 
+TEST_F(SlipNumberDraw, TheAgreementCodeFlagIsReadForTheAgentOfTheCurrentCompany) {
+  Agente flagged;
+  flagged.flag = 1;
+  Seed(flagged, 0);
+  Script("insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', 'N', 'Sem flag');"
+         "insert into COB (EMP_CODIGO, CODIGO, NOME, NAOUTILIZARCODCONVENIO) values ('02', 'N', 'Outra', 1)");
+  struct Case {
+    const char16_t* agent;
+    int flag;
+  };
+  for (const Case& c : {Case{u"A", 1}, Case{u"N", 0}, Case{u"Z9", 0}, Case{u"'or'", 0}}) {
+    SCOPED_TRACE(U8(c.agent));
+    EXPECT_EQ(NaoUtilizarCodConvenioAgente(c.agent), c.flag);
+    EXPECT_EQ(TamanhoCodigoConvenio(u"237", u"1234", String(c.agent)), c.flag == 1 ? 0 : 4);
+    EXPECT_TRUE(NaoUtilizaCodigoConvenio(u"341", u"1234", String(c.agent)));
+  }
+}
+
 TEST_F(SlipNumberDraw, AnAgentWithoutALastNumberIsNotFound) {
   Seed(Agente{}, 1);
   const std::string notFound = "Agente Cobrador(Z9) não encontrado para geração do próximo sequencial.";
