@@ -1,7 +1,8 @@
 #include "documents/slips/SlipQuery.h"
 
 #include <array>
-#include <cmath>
+#include <memory>
+#include <utility>
 
 #include "documents/slips/SlipCalculation.h"
 #include "documents/slips/SlipNumberDraw.h"
