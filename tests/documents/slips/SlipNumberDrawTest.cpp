@@ -235,6 +235,22 @@ TEST_F(SlipNumberDraw, AFailedWriteUndoesTheTryAlsoInsideTheCallersTransaction) 
   EXPECT_EQ(AgentState(), "123400041/0");
 }
 
+TEST_F(SlipNumberDraw, ADatabaseErrorOtherThanALockConflictEndsTheDrawAtOnce) {
+  Seed(Agente{}, 1);
+  Script("insert into KNUMERABOLETOS (EMP_CODIGO, COB_CODIGO) values ('01', 'A');"
+         "alter table KNUMERABOLETOS add constraint CK_KNUMERABOLETOS_SLIPTEST check (COB_CODIGO <> 'A')");
+  struct DropCheck {
+    ~DropCheck() { Script("alter table KNUMERABOLETOS drop constraint CK_KNUMERABOLETOS_SLIPTEST"); }
+  } drop;
+  SessionLogCapture log;
+  const std::string refusal = Refusal(1);
+  EXPECT_EQ(refusal.substr(0, kFirstLine.size()), kFirstLine);
+  EXPECT_NE(refusal.find("CK_KNUMERABOLETOS_SLIPTEST"), std::string::npos) << refusal;
+  EXPECT_EQ(log.Text().find(u"Erro gerando sequencial"), String::npos) << "not tried again";
+  EXPECT_EQ(Stored(1), "/");
+  EXPECT_EQ(AgentState(), "123400041/0");
+}
+
 TEST_F(SlipNumberDraw, InsideTheCallersTransactionTheNumberWaitsForItsCommit) {
   Seed(Agente{}, 2);
   facade_->StartTransaction();
