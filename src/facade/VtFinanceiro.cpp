@@ -224,7 +224,9 @@ std::int32_t TdmdVtFinanceiro::GetVersionDB() {
 
 // ---- not in this build yet
 
-IPtr<IContasaReceber> TdmdVtFinanceiro::GetContasaReceber() { NotAvailable(u"GetContasaReceber"); }
+IPtr<IContasaReceber> TdmdVtFinanceiro::GetContasaReceber() {
+  return CreateRegistered(&TEntityFactories::GetContasaReceber, *this, u"GetContasaReceber");
+}
 IPtr<IBaixaVencimentoaReceber> TdmdVtFinanceiro::GetBaixaVencimentoaReceber() {
   NotAvailable(u"GetBaixaVencimentoaReceber");
 }
