@@ -3,6 +3,17 @@
 -- the revenue/expense classes (the receivable reads their nature), and the postings and their
 -- origin links as far as removing the settlements of an instalment reaches them.
 
+-- What the receivable reads of its customer: the income tax withheld (IRRF, rate in percent),
+-- the country, and the customer's own PIS, COFINS and CSLL rates (percent), which replace the
+-- legislation's when PISDIFERENCIADO is 1.
+ALTER TABLE CLI ADD IRRF NUMERIC(15,4);
+ALTER TABLE CLI ADD PAI_CODIGO VARCHAR(20);
+ALTER TABLE CLI ADD PISDIFERENCIADO SMALLINT;
+ALTER TABLE CLI ADD PIS NUMERIC(15,4);
+ALTER TABLE CLI ADD COFINS NUMERIC(15,4);
+ALTER TABLE CLI ADD CSLL NUMERIC(15,4);
+ALTER TABLE CLI ADD OBS BLOB SUB_TYPE TEXT;
+
 ALTER TABLE VDR ADD REFERENCIATELEMAR VARCHAR(30);
 
 -- Deduction from this service's ISS base.
