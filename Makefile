@@ -2,7 +2,7 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build test demo asan bench clean
+.PHONY: setup configure build test demo asan tsan bench clean
 
 setup:
 	./scripts/setup
@@ -28,9 +28,15 @@ asan: setup
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest --output-on-failure -j $(JOBS)
 
+# The data tests (two threads with their own connections among them) under ThreadSanitizer.
+tsan: setup
+	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARUZ_TSAN=ON
+	cmake --build build-tsan -j $(JOBS) --target framework_data_tests data_drivers_tests
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '^(framework_data_tests|data_drivers_tests)$$'
+
 bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDARUZ_BENCH=ON
 	cmake --build build-bench -j $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) build-asan build-bench
+	rm -rf $(BUILD_DIR) build-asan build-tsan build-bench

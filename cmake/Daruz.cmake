@@ -7,15 +7,45 @@ function(daruz_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# Headers nearly every test reads (GoogleTest above all), precompiled once when DARUZ_TEST_PCH
+# is on: daruz_test_pch builds the header and every test executable reuses it (same compiler
+# options). CMake passes it with -include and an absolute path, which ccache follows without
+# -fpch-preprocess.
+set(DARUZ_TEST_PCH_HEADERS
+  <functional> <memory> <string> <vector>
+  <gtest/gtest.h>
+  <platform/Types.h> <platform/Strings.h> <platform/Exceptions.h> <platform/Variant.h>
+  <platform/StringList.h> <platform/DateTime.h>)
+
+# The target that owns the tests' precompiled header; call once before the first test.
+function(daruz_add_test_pch)
+  if(NOT DARUZ_TEST_PCH)
+    return()
+  endif()
+  file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/daruz_test_pch.cpp CONTENT "int main() { return 0; }\n")
+  add_executable(daruz_test_pch ${CMAKE_CURRENT_BINARY_DIR}/daruz_test_pch.cpp)
+  target_link_libraries(daruz_test_pch PRIVATE daruz_platform GTest::gmock GTest::gtest_main Threads::Threads)
+  target_precompile_headers(daruz_test_pch PRIVATE ${DARUZ_TEST_PCH_HEADERS})
+endfunction()
+
 # One GoogleTest executable per test folder, registered with CTest as one test.
 function(daruz_add_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gmock GTest::gtest_main Threads::Threads)
+  if(DARUZ_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM daruz_test_pch)
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(DARUZ_SANITIZE)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT
       "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+  endif()
+  if(DARUZ_TSAN)
+    # No lock-order checking: the embedded Firebird engine holds more locks at once than the
+    # checker can track, which stops the process.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT
+      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp:print_suppressions=0:detect_deadlocks=0")
   endif()
 endfunction()

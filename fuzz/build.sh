@@ -20,7 +20,7 @@ dirs="${FUZZ_SRC_DIRS:-platform framework/system}"
 jobs="$(nproc 2>/dev/null || echo 4)"
 read -r -a libs <<<"${FUZZ_LIBS:--lz -pthread}"
 
-flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I "$root/src"
+flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I "$root/src" -I "$root/include"
        -fsanitize=address,undefined -fno-sanitize-recover=undefined)
 
 # The fuzzing toolchain is not part of the normal build's set-up.

@@ -8,13 +8,11 @@
 // otherwise it is the process's peak so far, and runs go from the smallest up.
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <string>
 
+#include "PeakRss.h"
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
 #include "reports/engine/RpGraphicStorage.h"
@@ -22,23 +20,6 @@
 #include "reports/engine/RpUtils.h"
 
 namespace {
-
-// Peak resident memory in MiB: VmHWM of /proc/self/status, else getrusage.
-double PeakRssMiB() {
-  std::ifstream status("/proc/self/status");
-  std::string line;
-  while (std::getline(status, line))
-    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
-
-bool ResetPeakRss() {
-  std::ofstream clear("/proc/self/clear_refs");
-  clear << "5";
-  return static_cast<bool>(clear.flush());
-}
 
 // One slip: boxes and rules, labels and values, a typed line and an interleaved barcode.
 std::shared_ptr<TRpGraphicSurface> SlipPage(int number) {

@@ -8,7 +8,7 @@
 #include "platform/db/FieldDefs.h"
 #include "platform/db/Params.h"
 
-int FieldComponentCounter = 0;
+std::atomic<int> FieldComponentCounter{0};
 
 TNqAbstractQuery::TNqAbstractQuery() = default;
 
@@ -41,6 +41,8 @@ void TNqAbstractQuery::CreateField(const String& NamePrefix, const String& Field
   if (def == nullptr) def = defs.Add(FieldName, ConvertDataType(DataType));
 
   TField* field = dataSet->FindField(FieldName);
+  // The number read once: another thread's query may count between the increment and the name.
+  int number;
   if (field == nullptr) {
     switch (FieldKind) {
       case TFieldInfoKind::fikData:
@@ -59,11 +61,13 @@ void TNqAbstractQuery::CreateField(const String& NamePrefix, const String& Field
       default:
         throw Exception(u"TNqAbstractDataSet.CreateField: FieldKind não suportado.");
     }
-    ++FieldComponentCounter;
+    number = ++FieldComponentCounter;
+  } else {
+    number = FieldComponentCounter.load();
   }
   if (field == nullptr) return;
   if (FieldKind == TFieldInfoKind::fikInternalCalc) RemoveUpdateAndWhereFlags(field);
-  field->SetName(NamePrefix + FieldName + IntToStr(FieldComponentCounter));
+  field->SetName(NamePrefix + FieldName + IntToStr(number));
 }
 
 void TNqAbstractQuery::UpdateFieldDefs() {

@@ -1,6 +1,7 @@
 #pragma once
 // TNqAbstractQuery: the parameter and SQL half of the back-end IQuery, over the parameter
 // collection of the concrete query. A parameter handle is an item of that collection.
+#include <atomic>
 #include <cstdint>
 
 #include "framework/data/NqAbstractDataSet.h"
@@ -10,8 +11,9 @@ class TFieldDefs;
 class TParams;
 class TParam;
 
-// Counts the field components named by TNqAbstractQuery::CreateField; 0 at start-up.
-extern int FieldComponentCounter;
+// Counts the field components named by TNqAbstractQuery::CreateField; 0 at start-up. Shared by
+// every thread's queries, hence atomic.
+extern std::atomic<int> FieldComponentCounter;
 
 class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
  public:

@@ -1,11 +1,13 @@
 #include "framework/data/NqDBXDataBase.h"
 
+#include <mutex>
 #include <vector>
 
 #include "framework/data/DBXConnection.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 
 namespace {
 
@@ -13,12 +15,18 @@ struct RegistryEntry {
   String name;
   std::weak_ptr<TSQLConnection> connection;
   const TSQLConnection* identity;
+  std::uint64_t thread;  // CurrentThreadSerial of the registering thread
 };
 
-// Process-wide; see the header note.
-std::vector<RegistryEntry>& DBXConnectionRegistry() {
-  static std::vector<RegistryEntry> registry;
-  return registry;
+// Process-wide; see the header note. Every access holds the mutex.
+struct Registry {
+  std::mutex mutex;
+  std::vector<RegistryEntry> entries;
+};
+// Never destroyed: a database object may go after static destruction has begun.
+Registry& DBXConnectionRegistry() {
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 struct DriverLine {
@@ -69,26 +77,38 @@ constexpr DriverLine kSqlServerLines[] = {
 // ---- registry
 
 std::shared_ptr<TSQLConnection> FindSQLConnection(const String& Name) {
-  for (const RegistryEntry& entry : DBXConnectionRegistry())
-    if (AnsiSameText(entry.name, Name)) return entry.connection.lock();
-  return nullptr;
+  Registry& registry = DBXConnectionRegistry();
+  const std::uint64_t self = CurrentThreadSerial();
+  std::lock_guard lock(registry.mutex);
+  const RegistryEntry* other = nullptr;
+  for (const RegistryEntry& entry : registry.entries) {
+    if (!AnsiSameText(entry.name, Name)) continue;
+    if (entry.thread == self) return entry.connection.lock();
+    if (other == nullptr) other = &entry;
+  }
+  return other != nullptr ? other->connection.lock() : nullptr;
 }
 
 void RegisterSQLConnection(const String& Name, const std::shared_ptr<TSQLConnection>& Connection) {
-  std::vector<RegistryEntry>& registry = DBXConnectionRegistry();
-  for (const RegistryEntry& entry : registry)
-    if (AnsiSameText(entry.name, Name)) return;
-  registry.push_back({Name, Connection, Connection.get()});
+  Registry& registry = DBXConnectionRegistry();
+  const std::uint64_t self = CurrentThreadSerial();
+  std::lock_guard lock(registry.mutex);
+  for (const RegistryEntry& entry : registry.entries)
+    if (entry.thread == self && AnsiSameText(entry.name, Name)) return;
+  registry.entries.push_back({Name, Connection, Connection.get(), self});
 }
 
 void UnregisterSQLConnection(const TSQLConnection* Connection) {
-  std::vector<RegistryEntry>& registry = DBXConnectionRegistry();
-  std::erase_if(registry, [&](const RegistryEntry& entry) { return entry.identity == Connection; });
+  Registry& registry = DBXConnectionRegistry();
+  std::lock_guard lock(registry.mutex);
+  std::erase_if(registry.entries, [&](const RegistryEntry& entry) { return entry.identity == Connection; });
 }
 
 std::vector<String> DBXConnectionRegistryNames() {
+  Registry& registry = DBXConnectionRegistry();
+  std::lock_guard lock(registry.mutex);
   std::vector<String> names;
-  for (const RegistryEntry& entry : DBXConnectionRegistry()) names.push_back(entry.name);
+  for (const RegistryEntry& entry : registry.entries) names.push_back(entry.name);
   return names;
 }
 

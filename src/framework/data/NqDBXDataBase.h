@@ -8,11 +8,12 @@
 // (DBXConnection.h).
 //
 // The connection registry maps connection names to connections, in insertion order, names
-// compared without regard to case; the first registration of a name wins. It holds the
-// connections weakly: a connection whose database object is gone is never handed out, and
-// the object's destruction removes every name it registered.
-//
-// Not safe for concurrent use: all calls come on the host's calling thread.
+// compared without regard to case; on each thread the first registration of a name wins, and
+// a lookup finds the calling thread's own registration before another thread's (two threads
+// with a connection of the same name never get each other's). It holds the connections
+// weakly: a connection whose database object is gone is never handed out, and the object's
+// destruction removes every name it registered. The registry is shared by every thread and
+// locked; a database object itself belongs to the thread that uses it.
 #include <memory>
 
 #include "framework/data/NqDBInterfaces.h"
@@ -20,9 +21,10 @@
 class TDBXTransaction;
 class TSQLConnection;
 
-// The connection of the first entry named Name (case ignored); nullptr when none.
+// The connection of the first entry named Name (case ignored) registered by the calling
+// thread, else of the first such entry of any thread; nullptr when none.
 std::shared_ptr<TSQLConnection> FindSQLConnection(const String& Name);
-// Appends the entry unless the name is registered already.
+// Appends the entry unless the calling thread registered the name already.
 void RegisterSQLConnection(const String& Name, const std::shared_ptr<TSQLConnection>& Connection);
 // Deletes every entry of Connection.
 void UnregisterSQLConnection(const TSQLConnection* Connection);

@@ -13,6 +13,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
+#include "platform/Threads.h"
 
 IPtr<IDBFactory> GlobalDBFactory;
 TQueryExecProc QueryExecProc = nullptr;
@@ -74,6 +75,11 @@ TDataBaseList*& DataBaseListSlot() {
   return list;
 }
 std::mutex& DataBaseListMutex() {
+  static std::mutex* mutex = new std::mutex;
+  return *mutex;
+}
+// Guards GlobalDBFactory in DBFactory and FinalizeNqServerConnection.
+std::mutex& FactoryMutex() {
   static std::mutex* mutex = new std::mutex;
   return *mutex;
 }
@@ -147,14 +153,16 @@ const bool connectionHooksFilled = [] {
 }  // namespace
 
 IDBFactory& DBFactory() {
-  static std::mutex mutex;
-  std::lock_guard lock(mutex);
+  std::lock_guard lock(FactoryMutex());
   if (!GlobalDBFactory) GlobalDBFactory = IPtr<IDBFactory>(new TDBXFactory);
   return *GlobalDBFactory;
 }
 
 void FinalizeNqServerConnection() {
-  GlobalDBFactory = nullptr;
+  {
+    std::lock_guard lock(FactoryMutex());
+    GlobalDBFactory = nullptr;
+  }
   std::lock_guard lock(DataBaseListMutex());
   delete DataBaseListSlot();
   DataBaseListSlot() = nullptr;
@@ -174,22 +182,33 @@ String DatabaseKindDriverName(TNqDatabaseKind Kind) {
 
 int TDataBaseList::Add(TNqServerConnection* Connection) {
   std::lock_guard lock(mutex_);
-  items_.push_back(Connection);
+  items_.push_back({Connection, Connection->ConnectionName(), CurrentThreadSerial()});
   return static_cast<int>(items_.size()) - 1;
 }
 
 void TDataBaseList::Remove(TNqServerConnection* Connection) {
   std::lock_guard lock(mutex_);
-  auto it = std::find(items_.begin(), items_.end(), Connection);
+  auto it = std::find_if(items_.begin(), items_.end(), [&](const Entry& e) { return e.connection == Connection; });
   if (it != items_.end()) items_.erase(it);
+}
+
+void TDataBaseList::Rename(const TNqServerConnection* Connection, const String& Name) {
+  std::lock_guard lock(mutex_);
+  for (Entry& entry : items_)
+    if (entry.connection == Connection) entry.name = Name;
 }
 
 TNqServerConnection* TDataBaseList::FindConnection(const String& Name) const {
   if (Trim(Name).empty()) return nullptr;
+  const std::uint64_t self = CurrentThreadSerial();
   std::lock_guard lock(mutex_);
-  for (TNqServerConnection* connection : items_)
-    if (connection->ConnectionName() == Name) return connection;
-  return nullptr;
+  TNqServerConnection* other = nullptr;
+  for (const Entry& entry : items_) {
+    if (entry.name != Name) continue;
+    if (entry.thread == self) return entry.connection;
+    if (other == nullptr) other = entry.connection;
+  }
+  return other;
 }
 
 int TDataBaseList::Count() const {
@@ -200,12 +219,12 @@ int TDataBaseList::Count() const {
 TNqServerConnection* TDataBaseList::Items(int Index) const {
   std::lock_guard lock(mutex_);
   if (Index < 0 || Index >= static_cast<int>(items_.size())) throw EListError(u"List index out of bounds (%d)", {Index});
-  return items_[static_cast<std::size_t>(Index)];
+  return items_[static_cast<std::size_t>(Index)].connection;
 }
 
 bool TDataBaseList::Contains(const TNqServerConnection* Connection) const {
   std::lock_guard lock(mutex_);
-  return std::find(items_.begin(), items_.end(), Connection) != items_.end();
+  return std::any_of(items_.begin(), items_.end(), [&](const Entry& e) { return e.connection == Connection; });
 }
 
 TDataBaseList* GetDataBaseList() {
@@ -285,6 +304,7 @@ void TNqServerConnection::SetConnected(bool Value) {
 
 void TNqServerConnection::SetConnectionName(const String& Value) {
   FConnectionName = Value;
+  GetDataBaseList()->Rename(this, Value);
   FDataBase->SetConnectionName(Value);
 }
 

@@ -6,6 +6,12 @@
 // Process-wide: the back-end factory GlobalDBFactory, the list of live connections
 // (GetDataBaseList) and the current connection (DefaultServerConnection), which is the calling
 // thread's when it created one, else the process's first.
+//
+// Threads: any thread may create, use and free its own connections while others do the same;
+// the factory slot, the connection list, the current-connection slots and the clone counter
+// are locked or atomic. A connection, its datasets and its transactions belong to one thread at
+// a time. A thread that created no connection shares the process's current connection with the
+// thread that created it, so the host gives every working thread a connection of its own.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,10 +35,11 @@ using TNkServerExecuteDialog = std::function<void(TObject* Sender, bool& Done)>;
 // factory, created on first use by DBFactory() unless one was installed before (tests install
 // their own).
 extern IPtr<IDBFactory> GlobalDBFactory;
-// GlobalDBFactory, creating the dbExpress factory when none is installed. Safe across threads.
+// GlobalDBFactory, creating the dbExpress factory when none is installed. Safe across threads;
+// installing a factory (tests) or releasing it is done while no other thread uses the library.
 IDBFactory& DBFactory();
-// Releases the factory and frees the connection list (the library's unload). Frees no
-// connection.
+// Releases the factory and frees the connection list (the library's unload, when no other
+// thread uses the library). Frees no connection.
 void FinalizeNqServerConnection();
 
 // Runs one SQL statement on a connection; assigned by the query unit at start-up.
@@ -148,23 +155,33 @@ class TNqServerConnection : public TComponent {
 // The driver-name text of a kind: "UNKNOWN", "INTRBASE", "MSSQL", "ORACLE".
 String DatabaseKindDriverName(TNqDatabaseKind Kind);
 
-// Every live connection in creation order (not owning them). Safe across threads.
+// Every live connection in creation order (not owning them). Safe across threads: the list
+// keeps its own copy of each name, so a lookup never reads another thread's connection.
 class TDataBaseList {
  public:
-  // Appends; returns the index.
+  // Appends, noting the calling thread as the connection's; returns the index.
   int Add(TNqServerConnection* Connection);
   // Takes the connection out without freeing it.
   void Remove(TNqServerConnection* Connection);
+  // Records the connection's new ConnectionName (called by SetConnectionName).
+  void Rename(const TNqServerConnection* Connection, const String& Name);
   // nullptr for a blank name; else the first connection whose ConnectionName equals Name
-  // exactly (case-sensitive, untrimmed), nullptr when none.
+  // exactly (case-sensitive, untrimmed) among those the calling thread created, else among
+  // all; nullptr when none. So two threads with a connection of the same name each find their
+  // own.
   TNqServerConnection* FindConnection(const String& Name) const;
   int Count() const;
   TNqServerConnection* Items(int Index) const;
   bool Contains(const TNqServerConnection* Connection) const;
 
  private:
+  struct Entry {
+    TNqServerConnection* connection;
+    String name;
+    std::uint64_t thread;  // CurrentThreadSerial of the creator
+  };
   mutable std::mutex mutex_;
-  std::vector<TNqServerConnection*> items_;
+  std::vector<Entry> items_;
 };
 
 // The connection list, created on first call.

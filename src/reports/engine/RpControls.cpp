@@ -475,6 +475,12 @@ TRect TRpCustomControl::BorderWidthsRect() const {
               borders_->CanDrawBottom() ? w : 0);
 }
 
+TRect TRpCustomControl::BorderAllowanceRect() const {
+  const int w = borders_->Width() + 1;
+  return Rect(borders_->CanDrawLeft() ? w : 0, borders_->CanDrawTop() ? w : 0, borders_->CanDrawRight() ? w : 0,
+              borders_->CanDrawBottom() ? w : 0);
+}
+
 TRect TRpCustomControl::ClientRect() const {
   TRect r = ExtentRect();
   const int w = borders_->Width();
@@ -529,11 +535,16 @@ void TRpCustomControl::Print() {
   DoPrint();
 }
 
-void TRpCustomControl::DoPrint() {
-  const TRect rect = PrintOuterRect();
+TRpGraphicSurface* TRpCustomControl::BeginObjectGroup() {
   TRpGraphicSurface* surface = RequestParentSurface();
   surface->SetGeneratorId(generatorId_);
   NewGroupId();
+  return surface;
+}
+
+void TRpCustomControl::DoPrint() {
+  const TRect rect = PrintOuterRect();
+  TRpGraphicSurface* surface = BeginObjectGroup();
   if (!transparent_) {
     surface->Brush()->SetStyle(bsSolid);
     surface->Brush()->SetColor(Color());
@@ -610,12 +621,21 @@ void TRpCustomControl::PrintForeignControl(TControl* control) {
 // ---------------------------------------------------------------- screen
 
 void TRpCustomControl::Paint() {
+  PaintBackground();
+  PaintCornerMarks();
+}
+
+void TRpCustomControl::PaintBackground() {
   TCanvas* canvas = Canvas();
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(Color());
   canvas->FillRect(ExtentRect());
   borders_->PaintTo(*canvas, ExtentRect());
-  PaintCornerMarks();
+}
+
+void TRpCustomControl::PaintDesignMarks() {
+  const TRpCustomControl* report = ParentReportControl();
+  if (!report || report->ReportShowsDesigners()) PaintCornerMarks();
 }
 
 void TRpCustomControl::PaintCornerMarks() {
@@ -706,10 +726,27 @@ TRpCustomReport* TRpCustomControl::MasterReport() const {
   return report ? report->AsReportControl() : nullptr;
 }
 
-TRpCustomReport* TRpCustomControl::LastReport() const {
+TRpCustomControl* TRpCustomControl::LastReportControl() const {
   TRpCustomControl* report = ParentReportControl();
   for (int steps = 0; report && report->ReportNext() && steps < 1 << 16; ++steps) report = report->ReportNext();
+  return report;
+}
+
+TRpCustomReport* TRpCustomControl::LastReport() const {
+  TRpCustomControl* report = LastReportControl();
   return report ? report->AsReportControl() : nullptr;
+}
+
+TRpCustomControl* TRpCustomControl::ParentBandControl() const {
+  return FindRoleControl(&TRpCustomControl::AsBandControl, false);
+}
+
+TRpCustomControl* TRpCustomControl::ParentPagerControl() const {
+  return FindRoleControl(&TRpCustomControl::AsPagerControl, false);
+}
+
+TRpCustomControl* TRpCustomControl::ParentSkipperControl() const {
+  return FindRoleControl(&TRpCustomControl::AsSkipperControl, true);
 }
 
 namespace {
@@ -717,6 +754,12 @@ namespace {
   throw Exception(LocaleStrings.LS_NotFoundStr + u": " + control->Name() + String(what));
 }
 }  // namespace
+
+TRpCustomBand* TRpCustomControl::RequestParentBand() const {
+  TRpCustomBand* band = FindParentBand();
+  if (!band) RaiseNotFound(this, u".ParentBand");
+  return band;
+}
 
 TRpCustomPager* TRpCustomControl::RequestParentPager() const {
   TRpCustomPager* pager = FindParentPager();

@@ -202,6 +202,9 @@ class TRpCustomControl : public TCustomControl {
   // ---- print geometry
   // Per side the border width when that side is drawn, else 0.
   virtual TRect BorderWidthsRect() const;
+  // Per side the border width + 1 when that side is drawn, else 0: what an auto-sized leaf
+  // control adds around its content.
+  TRect BorderAllowanceRect() const;
   // The control's place on the surface of the nearest site.
   virtual TRect PrintOuterRect() const;
   virtual TRect PrintInnerRect() const;
@@ -237,6 +240,14 @@ class TRpCustomControl : public TCustomControl {
   // The same, as controls (for the role queries).
   TRpCustomControl* ParentReportControl() const;
   TRpCustomControl* MasterReportControl() const;
+  TRpCustomControl* LastReportControl() const;
+  // The nearest band, pager or skipper as a control (the skipper's search starts with the
+  // control itself, as FindParentSkipper's); nullptr when none.
+  TRpCustomControl* ParentBandControl() const;
+  TRpCustomControl* ParentPagerControl() const;
+  TRpCustomControl* ParentSkipperControl() const;
+  // As FindParentBand, else an exception: LS_NotFoundStr, ": ", Name and ".ParentBand".
+  TRpCustomBand* RequestParentBand() const;
 
   // ---- roles: answered by the classes built on this one
   virtual TRpCustomBand* AsBandControl() { return nullptr; }
@@ -260,6 +271,32 @@ class TRpCustomControl : public TCustomControl {
   // A report: the reports before and after it in a composite chain.
   virtual TRpCustomControl* ReportPrior() const { return nullptr; }
   virtual TRpCustomControl* ReportNext() const { return nullptr; }
+  // A report: Parse, the value of a formula evaluated by its expression parser with invoker as
+  // the asking control (Empty without a parser). The parser's errors pass on.
+  virtual Variant ReportParse(TComponent* invoker, const String& expression) {
+    (void)invoker, (void)expression;
+    return Variant();
+  }
+  // A report: ReportDateTime, the moment its last preparation started (days since 1899-12-30).
+  virtual TDateTime ReportDateTime() const { return 0; }
+  // A report: PageNumber, the current page number of its chain.
+  virtual int ReportPageNumber() const { return 0; }
+  // A report: its Title.
+  virtual String ReportTitle() const { return String(); }
+  // A report: the macro name of its chain's last page number, "LastPageNumber" for the master,
+  // "LastPageNumber_" and the index in the chain for the others.
+  virtual String ReportLastPageNumberMacro() const { return u"LastPageNumber"; }
+  // A report: its NextReportState is nrStart.
+  virtual bool ReportAtStart() const { return true; }
+  // A report: its state is rsClosing.
+  virtual bool ReportClosing() const { return false; }
+  // A band: its CarbonIndex (0-based copy being printed).
+  virtual int BandCarbonIndex() const { return 0; }
+  // A pager: its DetailCount (details computed since its last Initialize).
+  virtual int PagerDetailCount() const { return 0; }
+  // A skipper: its RecNo and CopyNo.
+  virtual int SkipperRecNo() const { return 0; }
+  virtual int SkipperCopyNo() const { return 0; }
   // A report: its ShowDesigners and ShowTracks (design-time painting).
   virtual bool ReportShowsDesigners() const { return true; }
   virtual bool ReportShowsTracks() const { return true; }
@@ -287,6 +324,13 @@ class TRpCustomControl : public TCustomControl {
 
   // Background and borders on the parent surface.
   virtual void DoPrint();
+  // The parent surface (RequestParentSurface) with this control as its generator and a new
+  // object group started: what a control's own objects are recorded on.
+  TRpGraphicSurface* BeginObjectGroup();
+  // The screen's background: ExtentRect filled in Color, the borders on it.
+  void PaintBackground();
+  // PaintCornerMarks unless the parent report hides its designers.
+  void PaintDesignMarks();
   // Base: the caption rebuilt (MakeCaption) and stored.
   virtual void DoMeasureHeight();
   // Base: Caption.

@@ -2,8 +2,10 @@
 
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <vector>
 
 #include "platform/Streams.h"
 #include "platform/ui/Resources.h"
@@ -23,14 +25,20 @@ struct JpegErrors {
 [[noreturn]] void OnJpegError(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
 void OnJpegMessage(j_common_ptr, int) {}  // warnings of damaged data: the decode goes on
 
+// libjpeg's error manager made to jump back to the caller's setjmp instead of exiting.
+jpeg_error_mgr* JumpingErrors(JpegErrors& errors) {
+  jpeg_std_error(&errors.manager);
+  errors.manager.error_exit = OnJpegError;
+  errors.manager.emit_message = OnJpegMessage;
+  return &errors.manager;
+}
+
 // Reads the header and, when pixels is given, the whole image. Only plain data lives in this
 // frame, so the jump out of libjpeg skips no destructor. False when libjpeg gives up.
 bool RunJpeg(std::string_view file, int& width, int& height, std::uint32_t* (*allocate)(void*, int, int), void* owner) {
   jpeg_decompress_struct info;
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = OnJpegError;
-  errors.manager.emit_message = OnJpegMessage;
+  info.err = JumpingErrors(errors);
   if (setjmp(errors.jump)) {
     jpeg_destroy_decompress(&info);
     return false;
@@ -82,6 +90,69 @@ bool RunJpeg(std::string_view file, int& width, int& height, std::uint32_t* (*al
 
 [[noreturn]] void InvalidJpeg() { throw EInvalidGraphic(u"JPEG image is not valid"); }
 
+// Collects the compressed bytes in a caller's string, a block at a time.
+struct JpegSink {
+  jpeg_destination_mgr manager;
+  RawByteString* out;
+  unsigned char block[16384];
+};
+
+void SinkInit(j_compress_ptr info) {
+  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+  sink->manager.next_output_byte = sink->block;
+  sink->manager.free_in_buffer = sizeof sink->block;
+}
+
+boolean SinkEmpty(j_compress_ptr info) {
+  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+  sink->out->append(reinterpret_cast<const char*>(sink->block), sizeof sink->block);
+  SinkInit(info);
+  return TRUE;
+}
+
+void SinkTerm(j_compress_ptr info) {
+  auto* sink = reinterpret_cast<JpegSink*>(info->dest);
+  sink->out->append(reinterpret_cast<const char*>(sink->block), sizeof sink->block - sink->manager.free_in_buffer);
+}
+
+// Compresses width x height pixels 0xAARRGGBB, rows from the top, into out; row is scratch
+// room for one row of RGB samples. As with RunJpeg, only plain data lives in this frame.
+bool CompressJpeg(const std::uint32_t* pixels, int width, int height, int quality, unsigned char* row,
+                  JpegSink* sink) {
+  jpeg_compress_struct info;
+  JpegErrors errors;
+  info.err = JumpingErrors(errors);
+  if (setjmp(errors.jump)) {
+    jpeg_destroy_compress(&info);
+    return false;
+  }
+  jpeg_create_compress(&info);
+  sink->manager.init_destination = SinkInit;
+  sink->manager.empty_output_buffer = SinkEmpty;
+  sink->manager.term_destination = SinkTerm;
+  info.dest = &sink->manager;
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, quality, TRUE);
+  jpeg_start_compress(&info, TRUE);
+  JSAMPROW rows[1] = {row};
+  while (info.next_scanline < info.image_height) {
+    const std::uint32_t* in = pixels + static_cast<std::size_t>(info.next_scanline) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x) {
+      row[3 * x] = static_cast<unsigned char>(in[x] >> 16);
+      row[3 * x + 1] = static_cast<unsigned char>(in[x] >> 8);
+      row[3 * x + 2] = static_cast<unsigned char>(in[x]);
+    }
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  return true;
+}
+
 }  // namespace
 
 void TJPEGImage::LoadFromStream(TStream* stream) {
@@ -118,6 +189,21 @@ TDecodedImage TJPEGImage::Decode() const {
   if (!RunJpeg(file_, image.Width, image.Height, allocate, &image)) InvalidJpeg();
   image.BitsPerPixel = 24;
   return image;
+}
+
+void TJPEGImage::Compress(const TBitmap& bitmap, int quality) {
+  if (bitmap.Empty()) InvalidJpeg();
+  RawByteString file;
+  std::vector<unsigned char> row(static_cast<std::size_t>(bitmap.Width()) * 3);
+  auto sink = std::make_unique<JpegSink>();
+  sink->out = &file;
+  if (!CompressJpeg(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), std::clamp(quality, 1, 100), row.data(),
+                    sink.get()))
+    InvalidJpeg();
+  width_ = bitmap.Width();
+  height_ = bitmap.Height();
+  file_ = std::move(file);
+  Changed();
 }
 
 bool GraphicImage(const TGraphic& graphic, TRpGraphicImage& out) {

@@ -19,10 +19,12 @@ class TRpBitmap : public TBitmap {
 
 // A JPEG picture: the file's bytes as loaded, its size from the header. Loading checks the
 // header (and the size cap of BitmapCodec.h) and raises EInvalidGraphic for anything else;
-// Decode gives the pixels.
+// Decode gives the pixels; Compress makes the file from a bitmap.
 class TJPEGImage : public TGraphic {
  public:
   DARUZ_CLASS_NAME(TJPEGImage)
+  // The platform's default compression quality.
+  static constexpr int DefaultQuality = 90;
   int Width() const override { return width_; }
   int Height() const override { return height_; }
   void LoadFromStream(TStream* stream) override;
@@ -33,6 +35,10 @@ class TJPEGImage : public TGraphic {
   // The pixels (alpha 255); EInvalidGraphic when the data are corrupt.
   TDecodedImage Decode() const;
   const RawByteString& Data() const { return file_; }
+  // Replaces the picture with the bitmap's pixels (alpha ignored) compressed as a baseline
+  // colour JPEG file of that quality (1 to 100). EInvalidGraphic for an empty bitmap or when
+  // libjpeg fails.
+  void Compress(const TBitmap& bitmap, int quality = DefaultQuality);
 
  private:
   int width_ = 0;

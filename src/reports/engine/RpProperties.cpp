@@ -3,8 +3,13 @@
 #include <mutex>
 
 #include "platform/PropertyRegistry.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/DbProperties.h"
 #include "platform/ui/UiProperties.h"
+#include "reports/engine/RpDBResult.h"
+#include "reports/engine/RpImages.h"
+#include "reports/engine/RpLabels.h"
+#include "reports/engine/RpMemos.h"
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpSites.h"
 
@@ -89,6 +94,94 @@ void RegisterControls() {
   TPublishedClass<TRpPanel>(u"TRpPanel", u"TRpCustomPanel").Method(u"BeforePrint", u"TRpBeforePrintEvent").Register();
 }
 
+// The data-bound controls' DataField, DataFormula and DataSource.
+template <class C>
+TPublishedClass<C>& DataBinding(TPublishedClass<C>& c) {
+  return c.Text(u"DataField", &C::DataField, &C::SetDataField)
+      .Text(u"DataFormula", &C::DataFormula, &C::SetDataFormula)
+      .Object(u"DataSource", u"TDataSource", &C::DataSource, &C::SetDataSource);
+}
+
+void RegisterTextControls() {
+  const String textEvent = u"TRpBeforeTextEvent";
+  TPublishedClass<TRpCustomLabel>(u"TRpCustomLabel", u"TRpCustomControl").Register();
+  TPublishedClass<TRpLabel>(u"TRpLabel", u"TRpCustomLabel").Method(u"BeforePrint", textEvent).Register();
+  using A = TRpCustomAngleLabel;
+  TPublishedClass<A>(u"TRpCustomAngleLabel", u"TRpCustomControl")
+      .Float(u"Angle", &A::Angle, &A::SetAngle)
+      .Boolean(u"AngleBorders", &A::AngleBorders, &A::SetAngleBorders)
+      .Register();
+  TPublishedClass<TRpAngleLabel>(u"TRpAngleLabel", u"TRpCustomAngleLabel").Method(u"BeforePrint", textEvent).Register();
+  using T = TRpCustomDBText;
+  TPublishedClass<T> text(u"TRpCustomDBText", u"TRpCustomLabel");
+  DataBinding(text)
+      .Text(u"DisplayMask", &T::DisplayMask, &T::SetDisplayMask)
+      .Text(u"Text", &T::Text, &T::SetText)
+      .Register();
+  TPublishedClass<TRpDBText>(u"TRpDBText", u"TRpCustomDBText").Method(u"BeforePrint", textEvent).Register();
+  using S = TRpCustomSystemInfo;
+  TPublishedClass<S>(u"TRpCustomSystemInfo", u"TRpCustomLabel")
+      .Enumeration(u"Info", u"TRpInfoType",
+                   {u"itCarbonCopy", u"itDate", u"itDetailCount", u"itFullDate", u"itHour", u"itJunction",
+                    u"itLastPageNumber", u"itMend", u"itNow", u"itPageNumber", u"itPagePreview", u"itTitle",
+                    u"itRecNo", u"itCopyNo"},
+                   &S::Info, &S::SetInfo)
+      .Text(u"Text", &S::Text, &S::SetText)
+      .Boolean(u"PrintEndTextOnNextReport", &S::PrintEndTextOnNextReport, &S::SetPrintEndTextOnNextReport)
+      .Register();
+  TPublishedClass<TRpSystemInfo>(u"TRpSystemInfo", u"TRpCustomSystemInfo").Method(u"BeforePrint", textEvent).Register();
+  using R = TRpCustomDBResult;
+  TPublishedClass<R>(u"TRpCustomDBResult", u"TRpCustomDBText")
+      .Boolean(u"ComputeNulls", &R::ComputeNulls, &R::SetComputeNulls)
+      .Enumeration(u"Info", u"TRpResultInfo",
+                   {u"riAverage", u"riCount", u"riFirst", u"riLast", u"riMax", u"riMin", u"riSum", u"riFirstText",
+                    u"riLastText", u"riSimple"},
+                   &R::Info, &R::SetInfo)
+      .Boolean(u"ResetAfterPrint", &R::ResetAfterPrint, &R::SetResetAfterPrint)
+      .Method(u"OnCompute", u"TRpOnComputeEvent")
+      .Register();
+  TPublishedClass<TRpDBResult>(u"TRpDBResult", u"TRpCustomDBResult").Method(u"BeforePrint", textEvent).Register();
+  using M = TRpCustomMultiLine;
+  TPublishedClass<M>(u"TRpCustomMultiLine", u"TRpCustomControl")
+      .Boolean(u"WordWrap", &M::WordWrap, &M::SetWordWrap)
+      .Boolean(u"IntegralHeight", &M::IntegralHeight, &M::SetIntegralHeight)
+      .Register();
+  TPublishedClass<TRpCustomMemo>(u"TRpCustomMemo", u"TRpCustomMultiLine")
+      .Object(u"Lines", u"TStrings", &TRpCustomMemo::Lines, &TRpCustomMemo::SetLines)
+      .Register();
+  TPublishedClass<TRpMemo>(u"TRpMemo", u"TRpCustomMemo").Method(u"BeforePrint", textEvent).Register();
+  TPublishedClass<TRpCustomDBMemo> memo(u"TRpCustomDBMemo", u"TRpCustomMultiLine");
+  DataBinding(memo).Register();
+  TPublishedClass<TRpDBMemo>(u"TRpDBMemo", u"TRpCustomDBMemo").Method(u"BeforePrint", textEvent).Register();
+}
+
+void RegisterPictureControls() {
+  using I = TRpCustomImage;
+  TPublishedClass<I>(u"TRpCustomImage", u"TRpCustomControl")
+      .Boolean(u"Center", &I::Center, &I::SetCenter)
+      .Object(u"Picture", u"TPicture", &I::Picture, &I::SetPicture)
+      .Boolean(u"Scaled", &I::Scaled, &I::SetScaled)
+      .Boolean(u"Stretch", &I::Stretch, &I::SetStretch)
+      .Register();
+  TPublishedClass<TRpImage>(u"TRpImage", u"TRpCustomImage").Method(u"BeforePrint", u"TRpBeforePrintEvent").Register();
+  using D = TRpCustomDraw;
+  TPublishedClass<D>(u"TRpCustomDraw", u"TRpCustomControl")
+      .Float(u"Angle", &D::Angle, &D::SetAngle)
+      .Object(u"Brush", u"TBrush", &D::Brush, &D::SetBrush)
+      .Boolean(u"Center", &D::Center, &D::SetCenter)
+      .Object(u"DrawData", u"TStrings", &D::DrawData, &D::SetDrawData)
+      .Integer(u"DrawHeight", &D::DrawHeight, &D::SetDrawHeight)
+      .Enumeration(u"DrawKind", u"TRpDrawKind",
+                   {u"dkRectangle", u"dkLine", u"dkTriangle", u"dkElipse", u"dkArrow", u"dkCustom"}, &D::DrawKind,
+                   &D::SetDrawKind)
+      .Integer(u"DrawWidth", &D::DrawWidth, &D::SetDrawWidth)
+      .Set(u"Options", u"TRpDrawOptions", {u"doKeepAspectRatio", u"doKeepSize", u"doKeepVisible"}, &D::Options,
+           &D::SetOptions)
+      .Object(u"Pen", u"TPen", &D::Pen, &D::SetPen)
+      .Register();
+  TPublishedClass<TRpDraw>(u"TRpDraw", u"TRpCustomDraw").Method(u"BeforePrint", u"TRpBeforePrintEvent").Register();
+}
+
 void RegisterPersistents() {
   using B = TRpBorders;
   TPublishedClass<B>(u"TRpBorders", u"TPersistent")
@@ -156,6 +249,8 @@ void RegisterRpProperties() {
     RegisterUiProperties();
     RegisterDbProperties();
     RegisterControls();
+    RegisterTextControls();
+    RegisterPictureControls();
     RegisterPersistents();
   });
 }

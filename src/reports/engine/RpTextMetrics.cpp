@@ -1,8 +1,10 @@
 #include "reports/engine/RpTextMetrics.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
@@ -20,6 +22,12 @@ int Scale(int units, int em, int unitsPerEm) {
 int ByteAdvance(const TRpFaceMetrics& face, std::uint8_t byte, int em) {
   if (byte < 0x20) return 0;
   return Scale(face.Advances[byte - 0x20], em, face.UnitsPerEm);
+}
+
+// A sum of advances or heights taken in 64 bits, held within int: a page file may ask for
+// absurd font sizes.
+int ClampWidth(long long width) {
+  return static_cast<int>(std::clamp<long long>(width, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 TRpBuiltInTextMetrics& BuiltIn() {
@@ -49,9 +57,9 @@ std::string FaceFontFile(const TRpFaceMetrics& face) {
 }
 
 int TRpTextMetrics::TextWidth(const TFont& font, std::string_view text) {
-  int width = 0;
+  long long width = 0;
   for (char c : text) width += CharWidth(font, static_cast<std::uint8_t>(c));
-  return width;
+  return ClampWidth(width);
 }
 
 int TRpBuiltInTextMetrics::CharWidth(const TFont& font, std::uint8_t byte) {
@@ -61,15 +69,15 @@ int TRpBuiltInTextMetrics::CharWidth(const TFont& font, std::uint8_t byte) {
 int TRpBuiltInTextMetrics::TextWidth(const TFont& font, std::string_view text) {
   const TRpFaceMetrics& face = FaceMetricsOf(font.Name(), font.Style());
   const int em = FontEmPixels(font.Size());
-  int width = 0;
+  long long width = 0;
   for (char c : text) width += ByteAdvance(face, static_cast<std::uint8_t>(c), em);
-  return width;
+  return ClampWidth(width);
 }
 
 int TRpBuiltInTextMetrics::TextHeight(const TFont& font) {
   const TRpFaceMetrics& face = FaceMetricsOf(font.Name(), font.Style());
   const int em = FontEmPixels(font.Size());
-  return Scale(face.Ascent, em, face.UnitsPerEm) + Scale(face.Descent, em, face.UnitsPerEm);
+  return ClampWidth(static_cast<long long>(Scale(face.Ascent, em, face.UnitsPerEm)) + Scale(face.Descent, em, face.UnitsPerEm));
 }
 
 TRpOutlineMetrics TRpBuiltInTextMetrics::OutlineMetrics(const TFont& font) {
@@ -87,7 +95,7 @@ TRpOutlineMetrics TRpBuiltInTextMetrics::OutlineMetrics(const TFont& font) {
   m.XHeight = scale(face.XHeight);
   m.Ascent = scale(face.Ascent);
   m.Descent = scale(face.Descent);
-  m.Leading = m.Ascent + m.Descent - em;
+  m.Leading = ClampWidth(static_cast<long long>(m.Ascent) + m.Descent - em);
   m.MaxWidth = scale(face.MaxWidth);
   m.AvgWidth = scale(face.AvgWidth);
   m.DefaultWidth = scale(face.DefaultWidth);

@@ -44,7 +44,7 @@ class TRpTextMetrics {
   virtual ~TRpTextMetrics() = default;
   // Advance in pixels of one byte in the font (name, size and bold/italic styles count).
   virtual int CharWidth(const TFont& font, std::uint8_t byte) = 0;
-  // Sum of the advances of the bytes.
+  // Sum of the advances of the bytes, held within the range of int.
   virtual int TextWidth(const TFont& font, std::string_view text);
   // Height of a line: ascent + descent.
   virtual int TextHeight(const TFont& font) = 0;

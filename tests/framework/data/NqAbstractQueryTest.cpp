@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <set>
+#include <thread>
+#include <vector>
+
 #include "TestBackEnd.h"
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
@@ -65,6 +70,30 @@ TEST_F(AbstractQueryFixture, CreateFieldForAnExistingFieldRenamesItWithoutCounti
   EXPECT_EQ(Field(u"CODIGO"), field);
   EXPECT_EQ(field->Name(), Numbered(u"cdscodigo", counter));
   EXPECT_EQ(DataSet()->FieldCount(), 1);
+}
+
+TEST(AbstractQueryThreads, EveryFieldOfEveryThreadGetsItsOwnNumber) {
+  constexpr int kFields = 200;
+  std::vector<String> names[2];
+  const int before = FieldComponentCounter;
+  std::latch start(2);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([&, t] {
+      IPtr<TestBackEnd> query(new TestBackEnd);
+      start.arrive_and_wait();
+      for (int i = 0; i < kFields; ++i) {
+        const String field = u"F" + IntToStr(i);
+        query->CreateField(u"q", field, TFieldInfoKind::fikData, TFieldInfoType::fitInteger);
+        names[t].push_back(query->GetDataSet()->FindField(field)->Name().substr(1 + field.size()));
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+
+  EXPECT_EQ(FieldComponentCounter, before + 2 * kFields);
+  std::set<String> numbers(names[0].begin(), names[0].end());
+  numbers.insert(names[1].begin(), names[1].end());
+  EXPECT_EQ(numbers.size(), static_cast<std::size_t>(2 * kFields));
 }
 
 TEST_F(AbstractQueryFixture, CreateFieldOfUnknownOrHiddenDataCreatesNothingButCounts) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "DBXTestSupport.h"
 #include "framework/data/DBXConnection.h"
 #include "framework/data/NqDBXFactory.h"
@@ -181,6 +183,27 @@ TEST(DBXConnectionRegistry, FirstNameWinsAndADestroyedObjectLeavesNoName) {
   query->SetSql(u"SELECT 1 FROM RDB$DATABASE");
   EXPECT_EQ(DbxRaised([&] { query->Open(); }), u"InternalQuery: Query has no connection");
   EXPECT_EQ(FindSQLConnection(u"NOT_THERE"), nullptr);
+}
+
+TEST(DBXConnectionRegistry, EachThreadFindsItsOwnRegistrationOfAName) {
+  IPtr<TDBXDataBase> mine(new TDBXDataBase());
+  mine->SetConnectionName(u"THREAD_NAME");
+  IPtr<TDBXDataBase> theirs;
+  std::shared_ptr<TSQLConnection> foundThere, foundByAThreadWithNone;
+  std::thread([&] {
+    theirs = IPtr<TDBXDataBase>(new TDBXDataBase());
+    theirs->SetConnectionName(u"thread_name");
+    foundThere = FindSQLConnection(u"THREAD_NAME");
+  }).join();
+  std::thread([&] { foundByAThreadWithNone = FindSQLConnection(u"THREAD_NAME"); }).join();
+
+  EXPECT_EQ(foundThere, theirs->SQLConnection());
+  EXPECT_EQ(FindSQLConnection(u"THREAD_NAME"), mine->SQLConnection());
+  EXPECT_EQ(foundByAThreadWithNone, mine->SQLConnection());  // none of its own: the first
+  mine = nullptr;
+  EXPECT_EQ(FindSQLConnection(u"THREAD_NAME"), theirs->SQLConnection());
+  theirs = nullptr;
+  EXPECT_EQ(FindSQLConnection(u"THREAD_NAME"), nullptr);
 }
 
 TEST(DBXConnectionRegistry, QueriesBindToTheirOwnDatabaseObjectDirectly) {

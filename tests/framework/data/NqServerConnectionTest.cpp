@@ -114,6 +114,26 @@ TEST_F(ConnectionFixture, FindConnectionIsExactAndIgnoresBlankNames) {
   EXPECT_EQ(GetDataBaseList()->Count(), 2);
 }
 
+TEST_F(ConnectionFixture, FindConnectionPrefersTheCallingThreadsOwnConnectionOfTheName) {
+  TNqServerConnection* mine = NewConnection(u"FinanceiroBD");
+  TNqServerConnection *theirs = nullptr, *foundThere = nullptr, *foundByAThreadWithNone = nullptr;
+  std::thread([&] {
+    theirs = new TNqServerConnection(nullptr);
+    theirs->SetConnectionName(u"FinanceiroBD");
+    foundThere = GetDataBaseList()->FindConnection(u"FinanceiroBD");
+  }).join();
+  connections_.emplace_back(theirs);
+  std::thread([&] { foundByAThreadWithNone = GetDataBaseList()->FindConnection(u"FinanceiroBD"); }).join();
+
+  EXPECT_EQ(foundThere, theirs);
+  EXPECT_EQ(GetDataBaseList()->FindConnection(u"FinanceiroBD"), mine);
+  EXPECT_EQ(foundByAThreadWithNone, mine);  // no own connection: the process's first
+  // A rename reaches the list.
+  mine->SetConnectionName(u"Outro");
+  EXPECT_EQ(GetDataBaseList()->FindConnection(u"FinanceiroBD"), theirs);
+  EXPECT_EQ(GetDataBaseList()->FindConnection(u"Outro"), mine);
+}
+
 // ---- settings and connecting
 
 TEST_F(ConnectionFixture, SettersPassValuesAtOnceAndParamsEditsReachTheBackEnd) {
@@ -277,7 +297,11 @@ TEST_F(ConnectionFixture, ClonesCopyTheSettingsAndCountTheirNamesProcessWide) {
   c->Open();
 
   std::unique_ptr<TNqServerConnection> clone(c->CloneConnection());
-  EXPECT_EQ(clone->ConnectionName(), u"FinanceiroBDcln1");
+  // The counter is the process's (cln1 is the first clone of a process): read where it stands.
+  const String prefix = u"FinanceiroBDcln";
+  ASSERT_TRUE(StartsStr(prefix, clone->ConnectionName())) << StringToUtf8(clone->ConnectionName());
+  const int number = StrToInt(clone->ConnectionName().substr(prefix.size()));
+  EXPECT_GE(number, 1);
   EXPECT_EQ(clone->Owner(), nullptr);
   EXPECT_TRUE(clone->LoginPrompt());
   EXPECT_EQ(clone->UserName(), u"SYSDBA");
@@ -286,11 +310,11 @@ TEST_F(ConnectionFixture, ClonesCopyTheSettingsAndCountTheirNamesProcessWide) {
   EXPECT_EQ(clone->DatabaseURL(), u"srv:/data/erp.fdb");
   EXPECT_EQ(clone->Params()->Text(), u"SQLDialect=3\r\n");
   EXPECT_TRUE(clone->Connected());
-  EXPECT_EQ(Db(1).connectionName, u"FinanceiroBDcln1");
+  EXPECT_EQ(Db(1).connectionName, prefix + IntToStr(number));
 
   TNqServerConnection* x = NewConnection(u"X");
   std::unique_ptr<TNqServerConnection> second(x->CloneConnection());
-  EXPECT_EQ(second->ConnectionName(), u"Xcln2");
+  EXPECT_EQ(second->ConnectionName(), u"Xcln" + IntToStr(number + 1));
   EXPECT_FALSE(second->Connected());
 }
 

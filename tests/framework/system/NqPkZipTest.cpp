@@ -90,7 +90,7 @@ RawByteString RawArchive(const std::vector<RawEntry>& entries) {
     PutLe(common, 14, static_cast<std::uint32_t>(e.data.size()), 4);
     PutLe(common, 18, e.uncompressed, 4);
     PutLe(common, 22, static_cast<std::uint32_t>(e.name.size()), 2);
-    out += RawByteString("PK\x03\x04", 4) + common + e.name + e.data;
+    out.append("PK\x03\x04", 4).append(common).append(e.name).append(e.data);
     RawByteString c = RawByteString("PK\x01\x02", 4) + RawByteString("\x14\0", 2) + common +
                       RawByteString(12, '\0') + e.name;
     PutLe(c, 6 + 26 + 10, offset, 4);

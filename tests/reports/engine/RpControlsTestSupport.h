@@ -41,10 +41,24 @@ class TStubReport : public TRpCustomSite {
   bool preparing = false;
   bool fullFeature = true;
   TStubReport* prior = nullptr;
+  TStubReport* next = nullptr;
+  TDateTime dateTime = 0;
+  int pageNumber = 0;
+  String title;
+  String lastPageMacro = u"LastPageNumber";
+  bool atStart = true;
+  bool closing = false;
   TRpCustomReport* AsReportControl() override { return reinterpret_cast<TRpCustomReport*>(this); }
   bool ReportPreparing() const override { return preparing; }
   bool ReportFullFeature() const override { return fullFeature; }
   TRpCustomControl* ReportPrior() const override { return prior; }
+  TRpCustomControl* ReportNext() const override { return next; }
+  TDateTime ReportDateTime() const override { return dateTime; }
+  int ReportPageNumber() const override { return pageNumber; }
+  String ReportTitle() const override { return title; }
+  String ReportLastPageNumberMacro() const override { return lastPageMacro; }
+  bool ReportAtStart() const override { return atStart; }
+  bool ReportClosing() const override { return closing; }
   void ReportFilterText(TRpCustomControl* control, String& text, bool& printIt) override {
     if (text == u"hide") printIt = false;
     else text += u" (" + control->Name() + u")";
@@ -56,9 +70,15 @@ class TStubSkipper : public TRpCustomSite {
   DARUZ_CLASS_NAME(TStubSkipper)
   using TRpCustomSite::TRpCustomSite;
   bool blank = false;
+  int detailCount = 0;
+  int recNo = 0;
+  int copyNo = 0;
   TRpCustomPager* AsPagerControl() override { return reinterpret_cast<TRpCustomPager*>(this); }
   TRpCustomSkipper* AsSkipperControl() override { return reinterpret_cast<TRpCustomSkipper*>(this); }
   bool SkipperBlanksRecord() const override { return blank; }
+  int PagerDetailCount() const override { return detailCount; }
+  int SkipperRecNo() const override { return recNo; }
+  int SkipperCopyNo() const override { return copyNo; }
 };
 
 // A site standing for a band of a type, for the band lists and the layout order.
@@ -77,6 +97,8 @@ class TStubBand : public TRpCustomSite {
     return true;
   }
   int AlignRank() const override { return (type_ + 1) * 10; }
+  int BandCarbonIndex() const override { return carbonIndex; }
+  int carbonIndex = 0;
 
  private:
   TRpBandType type_;

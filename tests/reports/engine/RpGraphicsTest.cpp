@@ -58,6 +58,29 @@ TEST(JpegImageTest, CorruptDataRaisesTheGraphicError) {
   EXPECT_EQ(truncated.Decode().Pixels.size(), 128u);
 }
 
+TEST(JpegImageTest, CompressedBitmapDecodesToItsColours) {
+  auto bitmap = CreateBitmap32(24, 10);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 0; x < 24; ++x) bitmap->ScanLine(y)[x] = x < 12 ? 0xFFC81E28u : 0xFF143CDCu;
+  TJPEGImage jpeg;
+  jpeg.Compress(*bitmap);
+  EXPECT_EQ(jpeg.Width(), 24);
+  EXPECT_EQ(jpeg.Height(), 10);
+  TJPEGImage loaded;  // what a reader of the file sees
+  TStringStream file(jpeg.Data());
+  loaded.LoadFromStream(&file);
+  const TDecodedImage image = loaded.Decode();
+  ASSERT_EQ(image.Pixels.size(), 240u);
+  EXPECT_TRUE(Near(image.Pixels[5 * 24 + 3], 200, 30, 40, 6));
+  EXPECT_TRUE(Near(image.Pixels[5 * 24 + 20], 20, 60, 220, 6));
+  TJPEGImage worse;
+  worse.Compress(*bitmap, 10);
+  EXPECT_LT(worse.Data().size(), jpeg.Data().size());
+  TBitmap empty;
+  EXPECT_THROW(jpeg.Compress(empty), EInvalidGraphic);
+  EXPECT_EQ(jpeg.Width(), 24);  // the failed compression kept the picture
+}
+
 class RasterTest : public ::testing::Test {
  protected:
   RasterTest() : bitmap_(CreateBitmap32(20, 20)), canvas_(bitmap_->Canvas()) {}

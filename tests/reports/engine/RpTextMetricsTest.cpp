@@ -2,6 +2,8 @@
 // whole-equals-sum rule, the face choice and the fixed metrics for layout tests.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/ui/Canvas.h"
 #include "reports/engine/RpFontTables.h"
 #include "reports/engine/RpTextMetrics.h"
@@ -58,6 +60,17 @@ TEST(TextMetricsTest, WholeTextIsTheSumOfItsBytes) {
   EXPECT_EQ(metrics.TextWidth(arial, text), sum);
   EXPECT_EQ(metrics.TextWidth(arial, text), metrics.TextWidth(arial, text.substr(0, 9)) + metrics.TextWidth(arial, text.substr(9)));
   EXPECT_EQ(metrics.TextHeight(arial), 12 + 3);  // ascent 11.77, descent 2.75
+}
+
+TEST(TextMetricsTest, WidthsOfAbsurdSizesStayWithinInt) {
+  TRpBuiltInTextMetrics metrics;
+  const FontOf huge(u"Arial", 1000000000);
+  const int one = metrics.CharWidth(huge, 'W');
+  ASSERT_GT(one, 1000000000);
+  EXPECT_EQ(metrics.TextWidth(huge, "WWWW"), std::numeric_limits<int>::max());
+  TRpFixedTextMetrics fixed(1500000000);  // through the base class's sum
+  EXPECT_EQ(fixed.TextWidth(huge, "ab"), std::numeric_limits<int>::max());
+  EXPECT_EQ(metrics.TextHeight(FontOf(u"Arial", -1600000000)), std::numeric_limits<int>::min());
 }
 
 TEST(TextMetricsTest, NameAndStylesChooseTheFace) {

@@ -1,5 +1,6 @@
 #include "framework/data/drivers/SqlDrivers.h"
 
+#include <mutex>
 #include <vector>
 
 #include "framework/data/drivers/FirebirdConnection.h"
@@ -14,33 +15,51 @@ struct Entry {
   SqlConnectionFactory factory;
 };
 
-std::vector<Entry>& Registry() {
-  static std::vector<Entry> registry = {
+struct Registry {
+  std::mutex mutex;
+  std::vector<Entry> entries = {
       {u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); }},
       {u"DevartSQLServer", [] { return std::unique_ptr<SqlConnection>(new OdbcConnection()); }},
   };
-  return registry;
+};
+
+// Never destroyed: a connection may be created after static destruction has begun.
+Registry& Drivers() {
+  static Registry* registry = new Registry;
+  return *registry;
 }
 
 }  // namespace
 
 void RegisterSqlDriver(StringView name, SqlConnectionFactory factory) {
-  auto& registry = Registry();
-  for (auto it = registry.begin(); it != registry.end(); ++it) {
+  Registry& registry = Drivers();
+  std::lock_guard lock(registry.mutex);
+  auto& entries = registry.entries;
+  for (auto it = entries.begin(); it != entries.end(); ++it) {
     if (SameText(it->name, name)) {
       if (factory) {
         it->factory = std::move(factory);
       } else {
-        registry.erase(it);
+        entries.erase(it);
       }
       return;
     }
   }
-  if (factory) registry.push_back({String(name), std::move(factory)});
+  if (factory) entries.push_back({String(name), std::move(factory)});
 }
 
 std::unique_ptr<SqlConnection> CreateSqlConnection(StringView name) {
-  for (const Entry& entry : Registry())
-    if (SameText(entry.name, name)) return entry.factory();
-  throw EDatabaseError(u"Unknown SQL driver: " + String(name));
+  SqlConnectionFactory factory;
+  {
+    Registry& registry = Drivers();
+    std::lock_guard lock(registry.mutex);
+    for (const Entry& entry : registry.entries)
+      if (SameText(entry.name, name)) {
+        factory = entry.factory;
+        break;
+      }
+  }
+  // Called unlocked: the factory is driver code and may take its time.
+  if (!factory) throw EDatabaseError(u"Unknown SQL driver: " + String(name));
+  return factory();
 }

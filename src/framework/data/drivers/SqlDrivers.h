@@ -1,6 +1,7 @@
 #pragma once
 // Drivers by name. "Firebird" (libfbclient) and "DevartSQLServer" (SQL Server over ODBC) are
-// built in; tests register their own (the fake driver). Not safe for concurrent registration.
+// built in; tests register their own (the fake driver). Safe across threads (the list is
+// locked; each factory call runs outside the lock).
 #include <functional>
 #include <memory>
 

@@ -1,7 +1,11 @@
 // The Firebird driver on a real embedded database.
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "EmbeddedDatabase.h"
 #include "framework/data/drivers/FirebirdConnection.h"
@@ -589,6 +593,45 @@ TEST_F(FirebirdDriverTest, Close_RollsBackAndStatementsPrepareAgainAfterReconnec
 
   connection_.reset();
   EXPECT_THROW(insert->Execute(), EDatabaseError) << "the statement outlived its connection";
+}
+
+// Two threads, each with its own connection, while each also registers and removes a driver of
+// its own: the registry is shared, the connections are not.
+TEST_F(FirebirdDriverTest, Threads_OwnConnectionsWorkAtOnceWhileDriversComeAndGo) {
+  constexpr int kThreads = 2;
+  constexpr int kRounds = 10;
+  const String path = Utf8ToString(database_->Path());
+  std::latch start(kThreads);
+  std::vector<std::string> errors(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      const String driver = u"Firebird" + IntToStr(t);
+      start.arrive_and_wait();
+      try {
+        for (int round = 0; round < kRounds; ++round) {
+          RegisterSqlDriver(driver, [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
+          std::unique_ptr<SqlConnection> connection = CreateSqlConnection(round % 2 == 0 ? StringView(driver) : u"Firebird");
+          RegisterSqlDriver(driver, nullptr);
+          connection->Params().Add(u"Database=" + path);
+          connection->Params().Add(u"User_Name=SYSDBA");
+          connection->Open();
+          connection->StartTransaction();
+          auto insert = connection->CreateStatement();
+          insert->Prepare(u"insert into PAI (ID, NOME) values (:ID, :NOME)");
+          insert->SetParam(u"ID", 100 * t + round);
+          insert->SetParam(u"NOME", Variant(driver));
+          insert->Execute();
+          connection->Commit();
+          connection->Close();
+        }
+      } catch (const std::exception& e) {
+        errors[static_cast<std::size_t>(t)] = e.what();
+      }
+    });
+  for (std::thread& thread : threads) thread.join();
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(errors[static_cast<std::size_t>(t)], "") << "thread " << t;
+  EXPECT_EQ(database_->QueryText("select count(*) from PAI"), std::to_string(kThreads * kRounds));
 }
 
 }  // namespace

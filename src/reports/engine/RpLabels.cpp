@@ -1,0 +1,334 @@
+#include "reports/engine/RpLabels.h"
+
+#include <cmath>
+
+#include "framework/system/NqStrUtils.h"
+#include "platform/DateTime.h"
+#include "platform/FormatSettings.h"
+#include "platform/NumberFormat.h"
+#include "platform/Strings.h"
+#include "platform/db/TypedFields.h"
+#include "reports/engine/RpConsts.h"
+#include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpUtils.h"
+
+namespace {
+
+TPoint GrowBy(TSize size, const TRect& allowance) {
+  return Point(size.cx + allowance.Left + allowance.Right, size.cy + allowance.Top + allowance.Bottom);
+}
+
+// Integers, floats and currency: the kinds a float format applies to.
+bool IsNumberKind(const Variant& value) {
+  switch (value.Kind()) {
+    case VarKind::Int32:
+    case VarKind::Int64:
+    case VarKind::Double:
+    case VarKind::Currency: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+TPoint PlaceBox(const TRect& rect, int w, int h, TRpTextAlignment alignment, TRpTextLayout layout) {
+  int x = rect.Left;
+  if (alignment == TRpTextAlignment::taRightJustify) x = rect.Right - w;
+  else if (alignment == TRpTextAlignment::taCenter) x = (rect.Left + rect.Right - w) / 2;
+  int y = rect.Top;
+  if (layout == TRpTextLayout::tlCenter) y = (rect.Top + rect.Bottom - h) / 2;
+  else if (layout == TRpTextLayout::tlBottom) y = rect.Bottom - h;
+  return Point(x, y);
+}
+
+// ---------------------------------------------------------------- label
+
+TRpCustomLabel::TRpCustomLabel(TComponent* owner) : TRpCustomControl(owner) {
+  SetBounds(Left(), Top(), 65, 17);
+  SetAutoSizeDir(asWidthDir);
+  SetAutoSize(true);
+}
+
+String TRpCustomLabel::MeasuredText() const {
+  String text = Caption();
+  if (text.empty() && !IsPreparing()) text = Name();
+  return text;
+}
+
+TPoint TRpCustomLabel::ComputeSize() {
+  if (!AutoSize()) return TRpCustomControl::ComputeSize();
+  return GrowBy(MeasureTextExtent(StringToWin1252(MeasuredText() + u" "), *Font()), BorderAllowanceRect());
+}
+
+void TRpCustomLabel::DoPrint() {
+  TRpCustomControl::DoPrint();
+  const TRect rect = PrintInnerRect();
+  TRpGraphicSurface* surface = BeginObjectGroup();
+  surface->SetFont(*Font());
+  const RawByteString text = StringToWin1252(Caption());
+  const int w = surface->TextWidth(text + " ");
+  const int h = surface->TextHeight(text);
+  TPoint at = PlaceBox(rect, w, h, Alignment(), Layout());
+  at.X += surface->TextWidth(" ") / 2;
+  surface->Brush()->SetStyle(bsClear);
+  const std::uint16_t flags = MetaTextFlagKeepWhole | (AutoSize() ? MetaTextFlagAutoSize : 0);
+  surface->TextRectEx(rect, at.X, at.Y, text, ToMetaTextAlignment(Alignment()), ToMetaTextLayout(Layout()), flags);
+}
+
+void TRpCustomLabel::Paint() {
+  PaintBackground();
+  TCanvas* canvas = Canvas();
+  canvas->Font()->Assign(Font());
+  const String text = MeasuredText();
+  const TRect rect = ClientRect();
+  const TPoint at = PlaceBox(rect, canvas->TextWidth(text + u" "), canvas->TextHeight(text), Alignment(), Layout());
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->TextRect(rect, at.X + canvas->TextWidth(u" ") / 2, at.Y, text);
+  PaintDesignMarks();
+}
+
+// ---------------------------------------------------------------- angle label
+
+TRpCustomAngleLabel::TRpCustomAngleLabel(TComponent* owner) : TRpCustomControl(owner) {
+  SetBounds(Left(), Top(), 65, 17);
+  SetAutoSizeDir(asWidthDir);
+  SetAutoSize(true);
+}
+
+void TRpCustomAngleLabel::SetAngle(double value) {
+  if (value == angle_ || !std::isfinite(value)) return;  // turned points must stay integers
+  angle_ = value;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TRpCustomAngleLabel::SetAngleBorders(bool value) {
+  if (value == angleBorders_) return;
+  angleBorders_ = value;
+  Invalidate();
+}
+
+TPoint TRpCustomAngleLabel::ComputeSize() {
+  if (!AutoSize()) return TRpCustomControl::ComputeSize();
+  String text = Caption();
+  if (text.empty() && !IsPreparing()) text = Name();
+  return GrowBy(MeasureTextExtent(StringToWin1252(text + u" "), *Font(), angle_), BorderAllowanceRect());
+}
+
+std::unique_ptr<TRpBitmap> TRpCustomAngleLabel::RotatedCaption(const String& text) const {
+  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  if (extent.cx <= 0 || extent.cy <= 0) return nullptr;
+  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(extent.cx, extent.cy);
+  TCanvas* canvas = bitmap->Canvas();
+  canvas->Pen()->SetStyle(psClear);
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(Color());
+  canvas->FillRect(Rect(0, 0, extent.cx, extent.cy));
+  if (Transparent()) {
+    bitmap->SetTransparent(true);
+    bitmap->SetTransparentColor(Color());
+  }
+  canvas->Font()->Assign(Font());
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->TextOut(1, -1, text);
+  return CreateRotatedBitmap(*bitmap, angle_);
+}
+
+void TRpCustomAngleLabel::DoPrint() {
+  TRpCustomControl::DoPrint();
+  const TRect rect = PrintInnerRect();
+  TRpGraphicSurface* surface = BeginObjectGroup();
+  surface->SetFont(*Font());
+  const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(Caption());
+  if (!rotated) return;
+  const TPoint at = PlaceBox(rect, rotated->Width(), rotated->Height(), Alignment(), Layout());
+  surface->Draw(at.X, at.Y, rotated.get(), false);
+}
+
+void TRpCustomAngleLabel::Paint() {
+  PaintBackground();
+  TCanvas* canvas = Canvas();
+  String text = Caption();
+  if (text.empty()) text = Name();
+  if (const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(text)) {
+    const TPoint at = PlaceBox(ClientRect(), rotated->Width(), rotated->Height(), Alignment(), Layout());
+    canvas->Draw(at.X, at.Y, rotated.get());
+  }
+  PaintDesignMarks();
+}
+
+// ---------------------------------------------------------------- data-bound text
+
+TRpCustomDBText::TRpCustomDBText(TComponent* owner) : TRpDataBound<TRpCustomLabel>(owner) { RefreshCaption(); }
+
+void TRpCustomDBText::SetText(const String& value) {
+  text_ = value;
+  RefreshCaption();
+}
+
+void TRpCustomDBText::SetDisplayMask(const String& value) {
+  if (value == displayMask_) return;
+  displayMask_ = value;
+  Invalidate();
+}
+
+String TRpCustomDBText::FormatValue(const Variant& value) const {
+  if (value.IsNull() || value.IsEmpty()) return String();
+  if (!displayMask_.empty()) {
+    if (IsNumberKind(value)) return FormatFloat(displayMask_, value.ToDouble());
+    return ApplyEditMask(VarToStr(value), displayMask_);
+  }
+  if (auto* numeric = dynamic_cast<const TNumericField*>(Field()); numeric && IsNumberKind(value)) {
+    const String& format = numeric->EditFormat().empty() ? numeric->DisplayFormat() : numeric->EditFormat();
+    const double number = value.ToDouble();
+    if (!format.empty()) return FormatFloat(format, number);
+    auto* floatField = dynamic_cast<const TFloatField*>(numeric);
+    if (floatField && floatField->CurrencyFormat())
+      return FloatToStrF(number, TFloatFormat::ffCurrency, floatField->Precision(), FormatSettings.CurrencyDecimals);
+    return FloatToStrF(number, TFloatFormat::ffGeneral, floatField ? floatField->Precision() : 15, 0);
+  }
+  return VarToStr(value);
+}
+
+String TRpCustomDBText::BoundText() const {
+  return FriendlyName().empty() ? Binding().DesignText() : FriendlyName();
+}
+
+String TRpCustomDBText::FieldText() {
+  if (IsPreparing()) {
+    if (!Binding().HasCurrentRecord()) return String();
+    if (TField* field = Field()) return Win1252ToString(PrintableFieldText(field));
+    if (!DataFormula().empty()) return FormatValue(ParentReportControl()->ReportParse(this, DataFormula()));
+    return String();
+  }
+  String text = BoundText();
+  return text.empty() ? Name() : text;
+}
+
+String TRpCustomDBText::BuildCaption() {
+  const String value = FieldText();
+  if (text_.empty()) return value;
+  const std::size_t at = text_.find(u'#');
+  if (at == String::npos) return text_ + value;
+  String caption = text_;
+  caption.replace(at, 1, value);
+  return caption;
+}
+
+// ---------------------------------------------------------------- system information
+
+String InfoTypeName(TRpInfoType info) {
+  static const Char* const names[] = {u"CarbonCopy", u"Date",     u"DetailCount", u"FullDate",    u"Hour",
+                                      u"Junction",   u"LastPageNumber", u"Mend",   u"Now",         u"PageNumber",
+                                      u"PagePreview", u"Title",   u"RecNo",       u"CopyNo"};
+  return names[info];
+}
+
+TRpCustomSystemInfo::TRpCustomSystemInfo(TComponent* owner) : TRpCustomLabel(owner) { RefreshCaption(); }
+
+void TRpCustomSystemInfo::SetInfo(TRpInfoType value) {
+  info_ = value;
+  RefreshCaption();
+}
+
+void TRpCustomSystemInfo::SetText(const String& value) {
+  text_ = value;
+  RefreshCaption();
+}
+
+void TRpCustomSystemInfo::ContinuationTexts(const String& firstDefault, const String& secondDefault, String& first,
+                                            String& second) const {
+  first.clear();
+  second.clear();
+  const std::size_t bar = text_.find(u'|');
+  if (bar != String::npos) {
+    String section = text_.substr(bar + 1);
+    section = section.substr(0, section.find(u'|'));
+    const std::size_t semicolon = section.find(u';');
+    first = section.substr(0, semicolon);
+    if (semicolon != String::npos) second = section.substr(semicolon + 1);
+  }
+  if (first.empty()) first = firstDefault;
+  if (second.empty()) second = secondDefault;
+}
+
+String TRpCustomSystemInfo::JunctionText() const {
+  String first, second;
+  ContinuationTexts(LocaleStrings.LS_PageBreakStr, LocaleStrings.LS_ReportEndStr, first, second);
+  bool ended = false;
+  if (printEndTextOnNextReport_) {
+    const TRpCustomControl* report = ParentReportControl();
+    ended = report && !report->ReportAtStart();
+  } else {
+    const TRpCustomControl* last = LastReportControl();
+    ended = last && last->ReportClosing();
+  }
+  return ended ? second : first;
+}
+
+String TRpCustomSystemInfo::MendText() const {
+  String first, second;
+  ContinuationTexts(LocaleStrings.LS_PageMendStr, u"^CLEAR", first, second);
+  RequestParentPager();
+  return ParentPagerControl()->PagerDetailCount() <= 0 ? second : first;
+}
+
+String TRpCustomSystemInfo::InfoValue() const {
+  if (!IsPreparing()) {
+    if (!FriendlyName().empty()) return FriendlyName();
+    if (info_ == itPagePreview) return u"(PageNumber)\t(LastPageNumber)";
+    return u"(" + InfoTypeName(info_) + u")";
+  }
+  const TRpCustomControl* report = ParentReportControl();
+  const TRpCustomControl* master = MasterReportControl();
+  const String lastPageMacro = u"{" + report->ReportLastPageNumberMacro() + u"}";
+  switch (info_) {
+    case itCarbonCopy:
+      RequestParentBand();
+      return IntToStr(ParentBandControl()->BandCarbonIndex() + 1);
+    case itDate: return DateToStr(master->ReportDateTime());
+    case itDetailCount:
+      RequestParentPager();
+      return IntToStr(ParentPagerControl()->PagerDetailCount());
+    case itFullDate: return FormatDateTime(FormatSettings.LongDateFormat, master->ReportDateTime());
+    case itHour: return TimeToStr(master->ReportDateTime());
+    case itJunction: return JunctionText();
+    case itLastPageNumber: return lastPageMacro;
+    case itMend: return MendText();
+    case itNow: return DateTimeToStr(master->ReportDateTime());
+    case itPageNumber: return IntToStr(report->ReportPageNumber());
+    case itPagePreview: return IntToStr(report->ReportPageNumber()) + u"\t" + lastPageMacro;
+    case itTitle: return report->ReportTitle();
+    case itRecNo:
+      RequestParentSkipper();
+      return IntToStr(ParentSkipperControl()->SkipperRecNo());
+    case itCopyNo:
+      RequestParentSkipper();
+      return IntToStr(ParentSkipperControl()->SkipperCopyNo());
+  }
+  return String();
+}
+
+String TRpCustomSystemInfo::BuildCaption() {
+  const String value = InfoValue();
+  if (value.find(u"^CLEAR") != String::npos) return String();
+  String caption = text_.substr(0, text_.find(u'|'));
+  std::size_t from = 0;   // a "#" inside a value already put in is not replaced again
+  std::size_t start = 0;  // of the current part of the value
+  while (true) {
+    const std::size_t tab = value.find(u'\t', start);
+    const String part = value.substr(start, tab == String::npos ? String::npos : tab - start);
+    const std::size_t hash = caption.find(u'#', from);
+    if (hash == String::npos) {
+      caption += part;
+      from = caption.size();
+    } else {
+      caption.replace(hash, 1, part);
+      from = hash + part.size();
+    }
+    if (tab == String::npos) break;
+    start = tab + 1;
+  }
+  return caption;
+}

@@ -1,0 +1,194 @@
+#pragma once
+// The single-line text controls of a report: the label (a fixed caption), the angle label (a
+// caption turned by an angle), the data-bound text (the value of a data field or of a formula,
+// with a display mask and a text template) and the system information (dates, page numbers,
+// record counters and continuation texts). Each custom class holds the behaviour; the concrete
+// one only publishes properties.
+//
+// While a report prepares, the parent site asks each control CheckPrintable (which rebuilds the
+// caption for the current record), AdjustBounds and Print; the control records one text object
+// (the angle label: one image) on the surface of its site. Captions are sent to the page as
+// Windows-1252 text. Geometry is report pixels (96 per inch). Controls belong to the main thread.
+#include <memory>
+
+#include "reports/engine/RpControls.h"
+#include "reports/engine/RpDataBinding.h"
+
+class TRpBitmap;
+
+// Where a w x h box goes in rect: at the left, right or centre by alignment (justified as
+// left), at the top, bottom or centre by layout (halves truncated).
+TPoint PlaceBox(const TRect& rect, int w, int h, TRpTextAlignment alignment, TRpTextLayout layout);
+
+// ---------------------------------------------------------------- label
+
+class TRpCustomLabel : public TRpCustomControl {
+ public:
+  DARUZ_CLASS_NAME(TRpCustomLabel)
+  // 65 x 17 pixels, AutoSize on in the width direction.
+  explicit TRpCustomLabel(TComponent* owner);
+
+  // Without AutoSize the current size. With it: the caption (the Name when the caption is
+  // empty and no report prepares) with one blank appended, measured in the control's font,
+  // plus border width + 1 on each drawn border side.
+  TPoint ComputeSize() override;
+
+ protected:
+  // Background and borders, then one text object: the caption placed in the inner rectangle by
+  // Alignment (half a blank in from the left) and Layout, kept whole, unclipped with AutoSize.
+  void DoPrint() override;
+  void Paint() override;
+  // The text the label sizes itself to.
+  String MeasuredText() const;
+};
+
+class TRpLabel : public TRpCustomLabel {
+ public:
+  DARUZ_CLASS_NAME(TRpLabel)
+  using TRpCustomLabel::TRpCustomLabel;
+  // The text event (Sender, var Text, var PrintIt), published under the name BeforePrint.
+  TRpBeforeTextEvent& BeforePrint{BeforeText};
+};
+
+// ---------------------------------------------------------------- angle label
+
+class TRpCustomAngleLabel : public TRpCustomControl {
+ public:
+  DARUZ_CLASS_NAME(TRpCustomAngleLabel)
+  // 65 x 17 pixels, AutoSize on in the width direction.
+  explicit TRpCustomAngleLabel(TComponent* owner);
+
+  // Degrees, counter-clockwise as seen on the page. Writing re-measures and repaints; an
+  // infinite or undefined value is ignored.
+  double Angle() const { return angle_; }
+  void SetAngle(double value);
+  // Kept and repainted on change; printing ignores it.
+  bool AngleBorders() const { return angleBorders_; }
+  void SetAngleBorders(bool value);
+
+  // As the label's, measured as the bounding box of the turned text.
+  TPoint ComputeSize() override;
+
+ protected:
+  // Background and borders, then the caption drawn on a 32-bit bitmap of its size (filled with
+  // Color, transparent on Color when Transparent), turned by Angle and placed in the inner
+  // rectangle by Alignment and Layout as one image object.
+  void DoPrint() override;
+  void Paint() override;
+
+ private:
+  // The turned bitmap of the caption; nullptr when the text has no extent.
+  std::unique_ptr<TRpBitmap> RotatedCaption(const String& text) const;
+
+  double angle_ = 0;
+  bool angleBorders_ = false;
+};
+
+class TRpAngleLabel : public TRpCustomAngleLabel {
+ public:
+  DARUZ_CLASS_NAME(TRpAngleLabel)
+  using TRpCustomAngleLabel::TRpCustomAngleLabel;
+  TRpBeforeTextEvent& BeforePrint{BeforeText};
+};
+
+// ---------------------------------------------------------------- data-bound text
+
+class TRpCustomDBText : public TRpDataBound<TRpCustomLabel> {
+ public:
+  DARUZ_CLASS_NAME(TRpCustomDBText)
+  explicit TRpCustomDBText(TComponent* owner);
+
+  // The template: the first "#" stands for the value; without one the value is appended.
+  // (The platform control's window text is not used by report controls.)
+  const String& Text() const { return text_; }
+  void SetText(const String& value) override;
+  // A float format for numbers, an edit mask for any other value (see FormatValue).
+  const String& DisplayMask() const { return displayMask_; }
+  void SetDisplayMask(const String& value);
+
+  // The value as text. Null or Empty: "". With a DisplayMask: integers, floats and currency
+  // through FormatFloat, anything else as text through the edit mask. Without one, when the
+  // bound field is numeric and the value a number: the field's edit format, else its display
+  // format, as float format; with neither, a currency float field writes the currency format
+  // (currency decimals, the field's precision) and any other the general format. Otherwise
+  // the value's plain text. Formats follow the process's format settings.
+  String FormatValue(const Variant& value) const;
+
+ protected:
+  // FieldText put into the template.
+  String BuildCaption() override;
+  // While the report prepares: with an open dataset not past its end, the field's printable
+  // text, else the formula's value (FormatValue), else "". Otherwise the design-time text:
+  // FriendlyName; else the field's display label, or DataField; else "(" + DataFormula + ")";
+  // else Name.
+  virtual String FieldText();
+  // The design-time text without the Name fallback: FriendlyName, else the bound field or
+  // formula ("" when nothing is bound).
+  String BoundText() const;
+
+ private:
+  String text_;
+  String displayMask_;
+};
+
+class TRpDBText : public TRpCustomDBText {
+ public:
+  DARUZ_CLASS_NAME(TRpDBText)
+  using TRpCustomDBText::TRpCustomDBText;
+  TRpBeforeTextEvent& BeforePrint{BeforeText};
+};
+
+// ---------------------------------------------------------------- system information
+
+enum TRpInfoType {
+  itCarbonCopy, itDate, itDetailCount, itFullDate, itHour, itJunction, itLastPageNumber, itMend, itNow,
+  itPageNumber, itPagePreview, itTitle, itRecNo, itCopyNo
+};
+// "CarbonCopy", "Date", ... in the order of TRpInfoType.
+String InfoTypeName(TRpInfoType info);
+
+class TRpCustomSystemInfo : public TRpCustomLabel {
+ public:
+  DARUZ_CLASS_NAME(TRpCustomSystemInfo)
+  explicit TRpCustomSystemInfo(TComponent* owner);
+
+  TRpInfoType Info() const { return info_; }
+  void SetInfo(TRpInfoType value);
+  // "template|first;second": the template up to the first "|" takes the value (each part of
+  // the value, split at tabs, replaces the next "#" or is appended); the section after it gives
+  // the continuation texts of itJunction and itMend.
+  const String& Text() const { return text_; }
+  void SetText(const String& value) override;
+  // itJunction: the run has ended once the report's next-report state leaves the start (on),
+  // or once the last report of the chain is closing (off).
+  bool PrintEndTextOnNextReport() const { return printEndTextOnNextReport_; }
+  void SetPrintEndTextOnNextReport(bool value) { printEndTextOnNextReport_ = value; }
+
+  // The continuation texts: the second text at the end of the run, else the first.
+  String JunctionText() const;
+  // The second text (by default "^CLEAR", which empties the caption) before any detail of the
+  // parent pager, else the first. Needs the parent pager.
+  String MendText() const;
+
+ protected:
+  // The value by Info, composed into the template; "" when the value holds "^CLEAR". Needs the
+  // parent band (itCarbonCopy), pager (itDetailCount, itMend) or skipper (itRecNo, itCopyNo).
+  String BuildCaption() override;
+
+ private:
+  String InfoValue() const;
+  // The first and second text of the section after the first "|", each with its default.
+  void ContinuationTexts(const String& firstDefault, const String& secondDefault, String& first,
+                         String& second) const;
+
+  TRpInfoType info_ = itDate;
+  String text_;
+  bool printEndTextOnNextReport_ = false;
+};
+
+class TRpSystemInfo : public TRpCustomSystemInfo {
+ public:
+  DARUZ_CLASS_NAME(TRpSystemInfo)
+  using TRpCustomSystemInfo::TRpCustomSystemInfo;
+  TRpBeforeTextEvent& BeforePrint{BeforeText};
+};

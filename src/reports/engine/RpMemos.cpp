@@ -1,0 +1,234 @@
+#include "reports/engine/RpMemos.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdint>
+
+#include "platform/Strings.h"
+#include "platform/ui/Canvas.h"
+#include "reports/engine/RpCanvasReplay.h"
+#include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpUtils.h"
+
+namespace {
+
+// The unwrapped width: lines are never wrapped and no line rectangle reaches past the text's.
+constexpr int kNoWrapWidth = 1073741823;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+int ClampToInt(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+// Widths of single bytes on a target, each measured once.
+class ByteWidths {
+ public:
+  explicit ByteWidths(const TRpTextTarget& target) : target_(target) { widths_.fill(-1); }
+  int operator()(char c) {
+    int& w = widths_[static_cast<unsigned char>(c)];
+    if (w < 0) w = TextWidthOn(target_, std::string_view(&c, 1));
+    return w;
+  }
+
+ private:
+  const TRpTextTarget& target_;
+  std::array<int, 256> widths_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- line layout
+
+int TextWidthOn(const TRpTextTarget& target, std::string_view text) {
+  if (target.Surface) return target.Surface->TextWidth(text);
+  if (target.Canvas) return target.Canvas->TextWidth(Win1252ToString(text));
+  return 0;
+}
+
+int TextHeightOn(const TRpTextTarget& target, std::string_view text) {
+  if (target.Surface) return target.Surface->TextHeight(text);
+  if (target.Canvas) return target.Canvas->TextHeight(Win1252ToString(text));
+  return 0;
+}
+
+void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
+                  const TRpTextTarget& target, int& lineWidth) {
+  ByteWidths widths(target);
+  const std::int64_t blank = widths(' ');
+  const std::size_t n = text.size();
+  const std::size_t start = std::min<std::size_t>(pos > 1 ? static_cast<std::size_t>(pos) - 1 : 0, n);
+  std::int64_t width = 0;
+  bool hasWord = false;
+  wrapped = false;
+  auto finish = [&](std::size_t end, std::size_t next) {
+    line.assign(text.substr(start, end - start));
+    lineWidth = ClampToInt(width);
+    pos = ClampToInt(static_cast<std::int64_t>(next) + 1);
+  };
+  std::size_t i = start;
+  while (true) {
+    if (i >= n) return finish(n, n);
+    const char c = text[i];
+    if (IsBlank(c)) {
+      if (width > maxWidth && hasWord) {
+        std::size_t next = i;
+        while (next < n && IsBlank(text[next])) ++next;
+        wrapped = true;
+        return finish(i, next);
+      }
+      width += c == ' ' ? blank : 8 * blank;
+      ++i;
+      continue;
+    }
+    if (c == '\r') {
+      const std::size_t next = i + 1 < n && text[i + 1] == '\n' ? i + 2 : i + 1;
+      return finish(i, next);
+    }
+    std::size_t end = i;
+    std::int64_t word = 0;
+    while (end < n && !IsBlank(text[end]) && text[end] != '\r') word += widths(text[end++]);
+    if (width + word > maxWidth && hasWord) {
+      wrapped = true;
+      return finish(i, i);  // the word starts the next line
+    }
+    width += word;
+    hasWord = true;
+    i = end;
+  }
+}
+
+void DrawTextLine(const TRpTextTarget& target, const TRect& rect, std::string_view line, TRpTextAlignment alignment) {
+  if (!target.Draws) return;
+  const int w = TextWidthOn(target, line);
+  int x = rect.Left;
+  if (alignment == TRpTextAlignment::taRightJustify) x = AddClamped(rect.Right, -static_cast<std::int64_t>(w));
+  else if (alignment == TRpTextAlignment::taCenter)
+    x = ClampToInt((static_cast<std::int64_t>(rect.Left) + rect.Right - w) / 2);
+  const std::uint8_t code = ToMetaTextAlignment(alignment);
+  constexpr std::uint16_t flags = MetaTextFlagKeepWhole | MetaTextFlagAutoSize;
+  if (target.Surface) target.Surface->TextRectEx(rect, x, rect.Top, line, code, MetaLayoutTop, flags);
+  else if (target.Canvas) DrawTextInRect(target.Canvas, rect, x, rect.Top, line, code, MetaLayoutTop, flags);
+}
+
+TSize WrapTextLines(std::string_view text, const TRpTextTarget& target, TRpTextAlignment alignment, int maxHeight,
+                    int maxWidth, const TRect& rect) {
+  const int lineHeight = TextHeightOn(target, "A");
+  // A line is maxWidth wide but never reaches past the rectangle (unwrapped text would
+  // otherwise align against a right edge a billion pixels away).
+  const int right = std::min(AddClamped(rect.Left, maxWidth), rect.Right);
+  std::int64_t y = 0;
+  int widest = 0;
+  int pos = 1;
+  while (static_cast<std::size_t>(pos) <= text.size()) {
+    bool wrapped = false;
+    RawByteString line;
+    int lineWidth = 0;
+    NextTextLine(text, pos, wrapped, line, maxWidth, target, lineWidth);
+    widest = std::max(widest, lineWidth);
+    const int top = AddClamped(rect.Top, y);
+    const TRect lineRect = Rect(rect.Left, top, right, std::min(AddClamped(top, lineHeight), rect.Bottom));
+    const bool justify = alignment == TRpTextAlignment::taJustify;
+    DrawTextLine(target, lineRect, line, justify && !wrapped ? TRpTextAlignment::taLeftJustify : alignment);
+    y += lineHeight;
+    if (y > maxHeight) break;
+  }
+  return TSize{widest, ClampToInt(y)};
+}
+
+TSize MeasureWrappedText(std::string_view text, const TFont& font, int width) {
+  TCanvas* canvas = SharedMeasureBitmap()->Canvas();
+  canvas->Font()->Assign(const_cast<TFont*>(&font));
+  return WrapTextLines(text, TRpTextTarget::Measuring(canvas), TRpTextAlignment::taLeftJustify, INT_MAX, width,
+                       Rect(0, 0, width, INT_MAX));
+}
+
+void DrawWrappedText(std::string_view text, const TRpTextTarget& target, TRpTextAlignment alignment, bool wordWrap,
+                     const TRect& rect) {
+  const int maxWidth = wordWrap ? rect.Width() : kNoWrapWidth;
+  WrapTextLines(text, target, alignment, rect.Height(), maxWidth, rect);
+}
+
+// ---------------------------------------------------------------- multi-line control
+
+TRpCustomMultiLine::TRpCustomMultiLine(TComponent* owner) : TRpCustomControl(owner) {
+  SetBounds(Left(), Top(), 185, 89);
+  SetBehavior(beSiteExpander);
+  SetAutoSizeDir(asHeightDir);
+  SetAutoSize(true);
+}
+
+void TRpCustomMultiLine::SetWordWrap(bool value) {
+  wordWrap_ = value;
+  RefreshCaption();
+}
+
+TPoint TRpCustomMultiLine::ComputeSize() {
+  if (!AutoSize()) return TRpCustomControl::ComputeSize();
+  String text = Caption();
+  if (text.empty() && !IsPreparing()) text = Name();
+  const int height = text.empty() ? MeasureTextExtent(" ", *Font()).cy
+                                  : MeasureWrappedText(StringToWin1252(text), *Font(), Width()).cy;
+  const TRect allowance = BorderAllowanceRect();
+  return Point(Width(), AddClamped(height, static_cast<std::int64_t>(allowance.Top) + allowance.Bottom));
+}
+
+void TRpCustomMultiLine::DoPrint() {
+  TRpCustomControl::DoPrint();
+  const TRect rect = PrintInnerRect();
+  TRpGraphicSurface* surface = BeginObjectGroup();
+  surface->SetFont(*Font());
+  if (Transparent()) {
+    surface->Brush()->SetStyle(bsClear);
+  } else {
+    surface->Brush()->SetStyle(bsSolid);
+    surface->Brush()->SetColor(Color());
+  }
+  DrawWrappedText(StringToWin1252(Caption()), TRpTextTarget(surface), Alignment(), wordWrap_, rect);
+}
+
+void TRpCustomMultiLine::Paint() {
+  PaintBackground();
+  TCanvas* canvas = Canvas();
+  canvas->Font()->Assign(Font());
+  if (Transparent()) canvas->Brush()->SetStyle(bsClear);
+  String text = Caption();
+  if (text.empty()) text = Name();
+  DrawWrappedText(StringToWin1252(text), TRpTextTarget(canvas), Alignment(), wordWrap_, ClientRect());
+  PaintDesignMarks();
+}
+
+// ---------------------------------------------------------------- memo
+
+TRpCustomMemo::TRpCustomMemo(TComponent* owner)
+    : TRpCustomMultiLine(owner), lines_(std::make_unique<TStringList>()) {
+  lines_->OnChange = [this](TObject*) { RefreshCaption(); };
+}
+
+TRpCustomMemo::~TRpCustomMemo() { lines_->OnChange = nullptr; }
+
+void TRpCustomMemo::SetLines(TStrings* value) { lines_->Assign(value); }
+
+String TRpCustomMemo::BuildCaption() {
+  String text = lines_->Text();
+  if (IsDesigning() && Trim(text).empty()) return DefaultCaption();
+  return text;
+}
+
+// ---------------------------------------------------------------- data memo
+
+TRpCustomDBMemo::TRpCustomDBMemo(TComponent* owner) : TRpDataBound<TRpCustomMultiLine>(owner) { RefreshCaption(); }
+
+String TRpCustomDBMemo::BuildCaption() {
+  if (IsPreparing()) {
+    if (!Binding().HasCurrentRecord()) return String();
+    if (TField* field = Field()) return Win1252ToString(PrintableFieldText(field));
+    if (!DataFormula().empty()) return VarToStr(ParentReportControl()->ReportParse(this, DataFormula()));
+    return String();
+  }
+  if (!FriendlyName().empty()) return FriendlyName();
+  const String text = Binding().DesignText();
+  return text.empty() ? Name() : text;
+}

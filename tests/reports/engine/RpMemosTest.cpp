@@ -1,0 +1,225 @@
+#include "reports/engine/RpMemos.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RpTextTestSupport.h"
+#include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpUtils.h"
+
+namespace {
+
+class RpMemosTest : public RpTextControlsTest {
+ protected:
+  // The text objects a memo records for its caption, in a 100-pixel-wide inner rectangle at (10, 10).
+  std::vector<TRpTextObject*> PrintMemo(const String& text, TRpTextAlignment alignment, bool wordWrap) {
+    auto* memo = New<TRpMemo>(u"");
+    memo->SetAutoSize(false);
+    memo->SetBounds(10, 10, 100, 89);
+    memo->SetAlignment(alignment);
+    memo->SetWordWrap(wordWrap);
+    memo->Lines()->SetText(text);
+    TRpGraphicSurface* page = report->Surface();
+    page->Open();
+    page->Clear();
+    EXPECT_TRUE(memo->CheckPrintable());
+    memo->Print();
+    std::vector<TRpTextObject*> texts;
+    for (int i = 0; i < page->ObjectCount(); ++i)
+      if (auto* t = dynamic_cast<TRpTextObject*>(page->Objects(i))) texts.push_back(t);
+    return texts;
+  }
+};
+
+TEST_F(RpMemosTest, NextTextLine_EndsAtCrAtWrapsAndAtTheEnd) {
+  TRpTextTarget target = TRpTextTarget::Measuring(SharedMeasureBitmap()->Canvas());
+  struct Case {
+    const char* text;
+    int start;
+    int maxWidth;
+    const char* line;
+    bool wrapped;
+    int width;
+    int next;
+  };
+  const Case cases[] = {
+      {"abc def ghi", 1, 70, "abc def ", true, 80, 9},  // the word that does not fit starts the next line
+      {"abc def ghi", 9, 70, "ghi", false, 30, 12},
+      {"abcdefghij klm", 1, 50, "abcdefghij", true, 100, 12},  // a long first word stays; blanks skipped
+      {"ab\r\ncd", 1, 200, "ab", false, 20, 5},
+      {"ab\rcd", 1, 200, "ab", false, 20, 4},
+      {"ab\ncd", 1, 200, "ab\ncd", false, 40, 6},  // a lone LF belongs to the word
+      {"a\tb", 1, 200, "a\tb", false, 100, 4},     // a tab counts eight blanks
+      {"", 1, 200, "", false, 0, 1},
+      {"  ab", 1, 0, "  ab", false, 40, 5},        // leading blanks stay with the first word
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    int pos = c.start;
+    bool wrapped = !c.wrapped;
+    RawByteString line = "?";
+    int width = -1;
+    NextTextLine(c.text, pos, wrapped, line, c.maxWidth, target, width);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(wrapped, c.wrapped);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(pos, c.next);
+  }
+}
+
+TEST_F(RpMemosTest, MeasureWrappedText_LinesOfTheHeightOfA) {
+  TFont font;
+  struct Case {
+    const char* text;
+    int width;
+    int cx, cy;
+  };
+  const Case cases[] = {
+      {"A\r\nB\r\n", 100, 10, 40},
+      {"A\nB", 100, 20, 20},  // no break at LF (which measures nothing)
+      {"aaa bbb ccc", 75, 80, 40},
+      {"abcdefghijklmnopqrstuvwxyz", 50, 260, 20},  // one word wider than the line: one line
+      {"\r\n\r\n\r\n", 50, 0, 60},
+      {"", 50, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TSize size = MeasureWrappedText(c.text, font, c.width);
+    EXPECT_EQ(size.cx, c.cx);
+    EXPECT_EQ(size.cy, c.cy);
+  }
+}
+
+// Letters 10 pixels wide, blanks none.
+class TBlanklessMetrics final : public TRpTextMetrics {
+ public:
+  int CharWidth(const TFont&, std::uint8_t byte) override { return byte == ' ' ? 0 : 10; }
+  int TextHeight(const TFont&) override { return 20; }
+  TRpOutlineMetrics OutlineMetrics(const TFont&) override { return {}; }
+};
+
+TEST_F(RpMemosTest, Layout_EndsWhenLinesCannotGrow) {
+  // Justified lines whose blanks measure nothing cannot be widened: each is recorded as it is.
+  TBlanklessMetrics blankless;
+  TRpTextMetrics* previous = SetTextMetrics(&blankless);
+  TRpGraphicSurface surface;
+  DrawWrappedText("a b c", TRpTextTarget(&surface), TRpTextAlignment::taJustify, true, Rect(0, 0, 15, 100));
+  SetTextMetrics(previous);
+  ASSERT_EQ(surface.ObjectCount(), 3);
+  EXPECT_EQ(dynamic_cast<TRpTextObject*>(surface.Objects(0))->Text, "a ");
+  EXPECT_EQ(dynamic_cast<TRpTextObject*>(surface.Objects(0))->Alignment, MetaAlignJustify);
+  // Words wider than the line, justified: one per line, unwidened.
+  surface.Clear();
+  DrawWrappedText("abcdefghij   klmnopqrst x", TRpTextTarget(&surface), TRpTextAlignment::taJustify, true,
+                  Rect(0, 0, 30, 1000));
+  ASSERT_EQ(surface.ObjectCount(), 3);
+  EXPECT_EQ(dynamic_cast<TRpTextObject*>(surface.Objects(0))->Text, "abcdefghij");
+  EXPECT_EQ(dynamic_cast<TRpTextObject*>(surface.Objects(1))->Text, "klmnopqrst");
+  // Lines stop once they pass the rectangle's height.
+  surface.Clear();
+  DrawWrappedText("a\rb\rc\rd\re", TRpTextTarget(&surface), TRpTextAlignment::taLeftJustify, true,
+                  Rect(0, 0, 30, 30));
+  EXPECT_EQ(surface.ObjectCount(), 2);
+}
+
+TEST_F(RpMemosTest, Memo_AutoSizeFollowsTheLines) {
+  report->preparing = false;
+  auto* memo = New<TRpMemo>(u"memo");
+  EXPECT_EQ(memo->BoundsRect().Width(), 185);
+  EXPECT_EQ(memo->Behavior(), static_cast<TRpControlBehavior>(beSiteExpander));
+  memo->Borders()->SetSides(sdAll);  // one pixel: two more per drawn side
+  memo->Lines()->Add(u"A");
+  memo->Lines()->Add(u"B");
+  EXPECT_EQ(memo->Caption(), u"A\r\nB\r\n");
+  EXPECT_EQ(memo->Height(), 2 * SharedMeasureBitmap()->Canvas()->TextHeight(u"A") + 4);
+  EXPECT_EQ(memo->Width(), 185);
+  // Empty, it still takes one line; so does the name it shows outside a preparation.
+  memo->Lines()->Clear();
+  EXPECT_EQ(memo->Height(), 24);
+  report->preparing = true;
+  memo->AdjustBounds();
+  EXPECT_EQ(memo->Height(), 24);
+  // Narrower: the words wrap and the memo grows.
+  memo->SetBounds(0, 0, 44, 10);
+  auto lines = std::make_unique<TStringList>();
+  lines->SetText(u"aa bb cc");
+  memo->SetLines(lines.get());
+  EXPECT_EQ(memo->Height(), 3 * 20 + 4);
+}
+
+TEST_F(RpMemosTest, Memo_PrintsOneTextPerLine) {
+  struct Case {
+    TRpTextAlignment alignment;
+    int x1, x2;
+    std::uint8_t code1, code2;  // justified: only the wrapped line
+  };
+  using A = TRpTextAlignment;
+  const Case cases[] = {{A::taLeftJustify, 10, 10, 1, 1},
+                        {A::taRightJustify, 10, 40, 2, 2},
+                        {A::taCenter, 10, 25, 3, 3},
+                        {A::taJustify, 10, 10, 4, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.alignment));
+    const std::vector<TRpTextObject*> texts = PrintMemo(u"aaaa bbbb cccc dd", c.alignment, true);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0]->Text.substr(0, 10), "aaaa bbbb ");
+    EXPECT_EQ(texts[1]->Text, "cccc dd");
+    EXPECT_EQ(texts[0]->BoundsRect, (TRpMetaRect{10, 10, 110, 30}));
+    EXPECT_EQ(texts[1]->BoundsRect, (TRpMetaRect{10, 30, 110, 50}));
+    EXPECT_EQ(texts[0]->Origin, (TRpMetaPoint{c.x1, 10}));
+    EXPECT_EQ(texts[1]->Origin, (TRpMetaPoint{c.x2, 30}));
+    EXPECT_EQ(texts[0]->Alignment, c.code1);
+    EXPECT_EQ(texts[1]->Alignment, c.code2);
+    EXPECT_EQ(texts[0]->Layout, MetaLayoutTop);
+    EXPECT_EQ(texts[0]->TextFlags, MetaTextFlagKeepWhole | MetaTextFlagAutoSize);
+  }
+  // A justified wrapped line with room left widens its gaps; the paragraph's last line does not.
+  const std::vector<TRpTextObject*> texts = PrintMemo(u"aa bb cccccc\r\nd e", TRpTextAlignment::taJustify, true);
+  ASSERT_EQ(texts.size(), 3u);
+  EXPECT_EQ(texts[0]->Text, "aa    bb ");
+  EXPECT_EQ(texts[1]->Text, "cccccc");
+  EXPECT_EQ(texts[2]->Text, "d e");
+}
+
+TEST_F(RpMemosTest, Memo_WithoutWordWrapEachLineStaysWholeAndAligned) {
+  const std::vector<TRpTextObject*> texts =
+      PrintMemo(u"abcdefghijklmnop qrs\r\nxy", TRpTextAlignment::taRightJustify, false);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0]->Text, "abcdefghijklmnop qrs");
+  // Aligned to the memo's right edge, not to the unwrapped line's.
+  EXPECT_EQ(texts[0]->Origin.X, 110 - 200);
+  EXPECT_EQ(texts[1]->Origin.X, 110 - 20);
+  EXPECT_EQ(texts[1]->BoundsRect.Right, 110);
+}
+
+TEST_F(RpMemosTest, DBMemo_FieldOrFormulaTextWithoutMask) {
+  TMemDataSet* table = NewTable(owner.get(), TFieldType::ftMemo, {Variant(u"first\nsecond")});
+  auto* memo = New<TRpDBMemo>(u"m");
+  memo->Borders()->SetSides(sdNone);
+  memo->SetDataSource(NewSource(owner.get(), table));
+  memo->SetDataField(u"V");
+  ASSERT_TRUE(memo->CheckPrintable());
+  EXPECT_EQ(memo->Caption(), u"first\nsecond");
+  EXPECT_EQ(memo->Height(), 20);  // LF only: one line
+  memo->SetDataFormula(u"1.5 * 2");
+  EXPECT_EQ(memo->DataField(), u"");
+  ASSERT_TRUE(memo->CheckPrintable());
+  EXPECT_EQ(memo->Caption(), u"3");
+  table->Close();
+  ASSERT_TRUE(memo->CheckPrintable());
+  EXPECT_EQ(memo->Caption(), u"");
+
+  report->preparing = false;
+  memo->SetDataFormula(u"x");
+  EXPECT_EQ(memo->Caption(), u"(x)");
+  memo->SetDataField(u"Other");
+  EXPECT_EQ(memo->Caption(), u"Other");
+  memo->SetDataField(u"");
+  EXPECT_EQ(memo->Caption(), u"m");
+  delete memo->DataSource();
+  EXPECT_EQ(memo->DataSource(), nullptr);
+}
+
+}  // namespace
