@@ -2,10 +2,8 @@
 
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqSqlLiterals.h"
-#include "receivables/VtContasaReceber.h"
 
-TdmdVtItensaReceber::TdmdVtItensaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtItensaReceber::TdmdVtItensaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
   qryICR = DeclaraQueryPrincipal(u"ICR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -30,14 +28,9 @@ TdmdVtItensaReceber::TdmdVtItensaReceber(TComponent* AOwner) : TEntityDataModule
                                   {u"LARGURA", TNqFieldType::ftFloat}});
 }
 
-TdmdVtContasaReceber& TdmdVtItensaReceber::ContasaReceber() const { return MestreDe<TdmdVtContasaReceber>(*this); }
 
 String TdmdVtItensaReceber::TextoAuditoria(const String& Observacao) const {
-  return TTextoAuditoria()
-      .Linha(u"[CHAVE]")
-      .Campo(u"EMP_CODIGO", LeTexto(u"EMP_CODIGO"))
-      .Campo(u"CRE_CODIGO", LeTexto(u"CRE_CODIGO"))
-      .Campo(u"SEQUENCIAL", LeTexto(u"SEQUENCIAL"))
+  return ChaveDaLinha()
       .Linha(u"[DADOS]")
       .Campo(u"PRO_CODIGO", LeTexto(u"PRO_CODIGO"))
       .Linha(Observacao)
@@ -48,13 +41,7 @@ String TdmdVtItensaReceber::TextoAuditoria(const String& Observacao) const {
 
 void TdmdVtItensaReceber::Append() {
   Intencao = u"I";
-  TdmdVtContasaReceber& receber = ContasaReceber();
-  receber.SequencialNeeded();
-  const String codigo = receber.GetCodigo();
-  fProximoSequencial = ProximoSequencial({{u"EMP_CODIGO", Variant(EmpresaGlobal())}, {u"CRE_CODIGO", Variant(codigo)}});
-  qryICR->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"CRE_CODIGO", codigo);
+  AcrescentaLinha(true);
 }
 
 void TdmdVtItensaReceber::Edit() {
@@ -65,7 +52,7 @@ void TdmdVtItensaReceber::Edit() {
 
 void TdmdVtItensaReceber::Post() {
   SalvaProtegido(qryICR, TRecuperacaoSalvar::rsNada, [this] {
-    if (qryICR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", fProximoSequencial);
+    if (qryICR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
     qryICR->Post();
     GravaAuditoria(u"ICR", Intencao, LeTexto(u"CRE_CODIGO"),
                    TextoAuditoria(u"Inclusão/Edição de Itens a Receber a partir da DARuz.dll"), 6);
@@ -94,15 +81,9 @@ void TdmdVtItensaReceber::Next() { qryICR->Next(); }
 bool TdmdVtItensaReceber::Eof() { return qryICR->Eof(); }
 bool TdmdVtItensaReceber::Bof() { return qryICR->Bof(); }
 
-bool TdmdVtItensaReceber::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCondicao(qryICR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" + StrToSQL(Codigo) +
-                                     u" and Sequencial=" + IntToSQL(Sequencial));
-}
+bool TdmdVtItensaReceber::Find(const String& Codigo, std::int32_t Sequencial) { return AchaLinha(Codigo, Sequencial); }
 
-bool TdmdVtItensaReceber::Open() {
-  return AbreComCondicao(qryICR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                     StrToSQL(ContasaReceber().GetCodigo()));
-}
+bool TdmdVtItensaReceber::Open() { return AbreDoReceber(); }
 
 // ---- columns
 

@@ -4,12 +4,11 @@
 // receivable's Post; each Post and Delete of a row writes its audit row at once (module "ICR",
 // system number 6).
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "receivables/VtFilhoContasaReceber.h"
 
 class TNqQuery;
-class TdmdVtContasaReceber;
 
-class TdmdVtItensaReceber : public TEntityDataModule, public IItensaReceber {
+class TdmdVtItensaReceber : public TdmdVtFilhoContasaReceber, public IItensaReceber {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -58,8 +57,5 @@ class TdmdVtItensaReceber : public TEntityDataModule, public IItensaReceber {
   TNqQuery* qryICR = nullptr;
 
  private:
-  TdmdVtContasaReceber& ContasaReceber() const;
   String TextoAuditoria(const String& Observacao) const;
-
-  std::int32_t fProximoSequencial = 1;
 };

@@ -5,7 +5,7 @@
 #include "framework/system/NqSqlLiterals.h"
 #include "receivables/VtContasaReceber.h"
 
-TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
   qryRRR = DeclaraQueryPrincipal(u"RRR", u"EMP_CODIGO;CRE_CODIGO;EST_CODIGO;CRS_CODIGO;CRD_CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -16,17 +16,10 @@ TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TEntityDataMo
                                   {u"OBS", TNqFieldType::ftBlob}});
 }
 
-TdmdVtContasaReceber& TdmdVtRateiosaReceber::ContasaReceber() const { return MestreDe<TdmdVtContasaReceber>(*this); }
 
 // ---- editing
 
-void TdmdVtRateiosaReceber::Append() {
-  TdmdVtContasaReceber& receber = ContasaReceber();
-  receber.SequencialNeeded();
-  qryRRR->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"CRE_CODIGO", receber.GetCodigo());
-}
+void TdmdVtRateiosaReceber::Append() { AcrescentaLinha(false); }
 
 void TdmdVtRateiosaReceber::Edit() {
   VerificaSelecionado(qryRRR);
@@ -65,10 +58,7 @@ bool TdmdVtRateiosaReceber::Find(const String& CodEstabelecimento, const String&
   return AbreComCondicao(qryRRR, condicao);
 }
 
-bool TdmdVtRateiosaReceber::Open() {
-  return AbreComCondicao(qryRRR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                     StrToSQL(ContasaReceber().GetCodigo()));
-}
+bool TdmdVtRateiosaReceber::Open() { return AbreDoReceber(); }
 
 // ---- columns
 

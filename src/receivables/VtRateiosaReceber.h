@@ -4,12 +4,11 @@
 // module that owns it (TdmdVtContasaReceber). Rows are edited in the cache and saved by the
 // receivable's Post. No audit rows.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "receivables/VtFilhoContasaReceber.h"
 
 class TNqQuery;
-class TdmdVtContasaReceber;
 
-class TdmdVtRateiosaReceber : public TEntityDataModule, public IRateiosaReceber {
+class TdmdVtRateiosaReceber : public TdmdVtFilhoContasaReceber, public IRateiosaReceber {
  public:
   DARUZ_CLASS_NAME(TdmdVtRateiosaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -48,7 +47,4 @@ class TdmdVtRateiosaReceber : public TEntityDataModule, public IRateiosaReceber 
   void ApplyUpdatesRRR() override;
 
   TNqQuery* qryRRR = nullptr;
-
- private:
-  TdmdVtContasaReceber& ContasaReceber() const;
 };

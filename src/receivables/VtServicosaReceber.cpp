@@ -2,11 +2,9 @@
 
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "receivables/VtComissionadosServicosaReceber.h"
-#include "receivables/VtContasaReceber.h"
 
-TdmdVtServicosaReceber::TdmdVtServicosaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtServicosaReceber::TdmdVtServicosaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
   qrySCR = DeclaraQueryPrincipal(u"SCR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -21,14 +19,9 @@ TdmdVtServicosaReceber::TdmdVtServicosaReceber(TComponent* AOwner) : TEntityData
   fComissionadosServicosaReceber->SetName(u"fComissionadosServicosaReceber");
 }
 
-TdmdVtContasaReceber& TdmdVtServicosaReceber::ContasaReceber() const { return MestreDe<TdmdVtContasaReceber>(*this); }
 
 String TdmdVtServicosaReceber::TextoAuditoria(const String& Observacao) const {
-  return TTextoAuditoria()
-      .Linha(u"[CHAVE]")
-      .Campo(u"EMP_CODIGO", LeTexto(u"EMP_CODIGO"))
-      .Campo(u"CRE_CODIGO", LeTexto(u"CRE_CODIGO"))
-      .Campo(u"SEQUENCIAL", LeTexto(u"SEQUENCIAL"))
+  return ChaveDaLinha()
       .Linha(u"[DADOS]")
       .Campo(u"SER_CODIGO", LeTexto(u"SER_CODIGO"))
       .Linha(Observacao)
@@ -39,13 +32,7 @@ String TdmdVtServicosaReceber::TextoAuditoria(const String& Observacao) const {
 
 void TdmdVtServicosaReceber::Append() {
   Intencao = u"I";
-  TdmdVtContasaReceber& receber = ContasaReceber();
-  receber.SequencialNeeded();
-  const String codigo = receber.GetCodigo();
-  fProximoSequencial = ProximoSequencial({{u"EMP_CODIGO", Variant(EmpresaGlobal())}, {u"CRE_CODIGO", Variant(codigo)}});
-  qrySCR->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"CRE_CODIGO", codigo);
+  AcrescentaLinha(true);
   GravaReal(u"DESCONTOINCONDICIONAL", 0);
 }
 
@@ -57,7 +44,7 @@ void TdmdVtServicosaReceber::Edit() {
 
 void TdmdVtServicosaReceber::Post() {
   SalvaProtegido(qrySCR, TRecuperacaoSalvar::rsNada, [this] {
-    if (qrySCR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", fProximoSequencial);
+    if (qrySCR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
     GravaReal(u"VALOR", LeReal(u"VALORBRUTO") - LeReal(u"DESCONTOINCONDICIONAL"));
     qrySCR->Post();
     GravaAuditoria(u"SCR", Intencao, LeTexto(u"CRE_CODIGO"),
@@ -82,7 +69,7 @@ void TdmdVtServicosaReceber::ApplyUpdatesSCR() {
 }
 
 std::int32_t TdmdVtServicosaReceber::SequencialDoServicoAtual() {
-  return qrySCR->State() == TDataSetState::dsInsert ? fProximoSequencial : LeInteiro(u"SEQUENCIAL");
+  return qrySCR->State() == TDataSetState::dsInsert ? ProximoSequencialDaLinha : LeInteiro(u"SEQUENCIAL");
 }
 
 // ---- navigation and finding
@@ -95,13 +82,11 @@ bool TdmdVtServicosaReceber::Eof() { return qrySCR->Eof(); }
 bool TdmdVtServicosaReceber::Bof() { return qrySCR->Bof(); }
 
 bool TdmdVtServicosaReceber::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCondicao(qrySCR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" + StrToSQL(Codigo) +
-                                     u" and Sequencial=" + IntToSQL(Sequencial));
+  return AchaLinha(Codigo, Sequencial);
 }
 
 bool TdmdVtServicosaReceber::Open() {
-  const bool achou = AbreComCondicao(qrySCR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                                 StrToSQL(ContasaReceber().GetCodigo()));
+  const bool achou = AbreDoReceber();
   fComissionadosServicosaReceber->Open();
   return achou;
 }

@@ -5,13 +5,12 @@
 // saved by the receivable's Post; each Post and Delete of a row writes its audit row at once
 // (module "SCR").
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "receivables/VtFilhoContasaReceber.h"
 
 class TNqQuery;
-class TdmdVtContasaReceber;
 class TdmdVtComissionadosServicosaReceber;
 
-class TdmdVtServicosaReceber : public TEntityDataModule, public IServicosaReceber {
+class TdmdVtServicosaReceber : public TdmdVtFilhoContasaReceber, public IServicosaReceber {
  public:
   DARUZ_CLASS_NAME(TdmdVtServicosaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -65,10 +64,6 @@ class TdmdVtServicosaReceber : public TEntityDataModule, public IServicosaRecebe
   TdmdVtComissionadosServicosaReceber* fComissionadosServicosaReceber = nullptr;
 
  private:
-  TdmdVtContasaReceber& ContasaReceber() const;
   // The audit text of the current row with the remark.
   String TextoAuditoria(const String& Observacao) const;
-
-  // The number a new row gets, found at its Append.
-  std::int32_t fProximoSequencial = 1;
 };

@@ -1,20 +1,15 @@
 #include "receivables/VtVencimentosaReceber.h"
 
-#include <vector>
-
 #include "facade/VtAuditLight.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
-#include "platform/Strings.h"
-#include "receivables/VtContasaReceber.h"
 
-TdmdVtVencimentosaReceber::TdmdVtVencimentosaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtVencimentosaReceber::TdmdVtVencimentosaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
   qryVDR = DeclaraQueryPrincipal(u"VDR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -52,9 +47,6 @@ TdmdVtVencimentosaReceber::TdmdVtVencimentosaReceber(TComponent* AOwner) : TEnti
                               u"and BVD.VDR_Sequencial =:VDR_Sequencial ");
 }
 
-TdmdVtContasaReceber& TdmdVtVencimentosaReceber::ContasaReceber() const {
-  return MestreDe<TdmdVtContasaReceber>(*this);
-}
 
 double TdmdVtVencimentosaReceber::TotalBaixas() {
   qryBVD->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
@@ -78,13 +70,7 @@ void TdmdVtVencimentosaReceber::Audita(const String& Operacao) {
 
 void TdmdVtVencimentosaReceber::Append() {
   Intencao = u"I";
-  TdmdVtContasaReceber& receber = ContasaReceber();
-  receber.SequencialNeeded();
-  const String codigo = receber.GetCodigo();
-  fProximoSequencial = ProximoSequencial({{u"EMP_CODIGO", Variant(EmpresaGlobal())}, {u"CRE_CODIGO", Variant(codigo)}});
-  qryVDR->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"CRE_CODIGO", codigo);
+  AcrescentaLinha(true);
 }
 
 void TdmdVtVencimentosaReceber::Edit() {
@@ -96,7 +82,7 @@ void TdmdVtVencimentosaReceber::Edit() {
 
 void TdmdVtVencimentosaReceber::Post() {
   if (qryVDR->State() == TDataSetState::dsInsert && LeInteiro(u"SEQUENCIAL") < 1)
-    GravaInteiro(u"SEQUENCIAL", fProximoSequencial);
+    GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
   const String chave = u" - CRE: " + LeTexto(u"CRE_CODIGO") + u" EMP: " + LeTexto(u"EMP_CODIGO") + u" Seq: " +
                        LeTexto(u"SEQUENCIAL");
   SalvaProtegido(
@@ -183,14 +169,10 @@ void TdmdVtVencimentosaReceber::Next() { qryVDR->Next(); }
 bool TdmdVtVencimentosaReceber::Eof() { return qryVDR->Eof(); }
 bool TdmdVtVencimentosaReceber::Bof() { return qryVDR->Bof(); }
 
-bool TdmdVtVencimentosaReceber::Open() {
-  return AbreComCondicao(qryVDR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                     StrToSQL(ContasaReceber().GetCodigo()));
-}
+bool TdmdVtVencimentosaReceber::Open() { return AbreDoReceber(); }
 
 bool TdmdVtVencimentosaReceber::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCondicao(qryVDR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" + StrToSQL(Codigo) +
-                                     u" and Sequencial=" + IntToSQL(Sequencial));
+  return AchaLinha(Codigo, Sequencial);
 }
 
 // ---- columns

@@ -5,12 +5,11 @@
 // (module "VDR"). Cancelling an instalment, its open amount and removing all its settlements work
 // on the database at once.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "receivables/VtFilhoContasaReceber.h"
 
 class TNqQuery;
-class TdmdVtContasaReceber;
 
-class TdmdVtVencimentosaReceber : public TEntityDataModule, public IVencimentosaReceber {
+class TdmdVtVencimentosaReceber : public TdmdVtFilhoContasaReceber, public IVencimentosaReceber {
  public:
   DARUZ_CLASS_NAME(TdmdVtVencimentosaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -79,12 +78,8 @@ class TdmdVtVencimentosaReceber : public TEntityDataModule, public IVencimentosa
   TNqQuery* qryBVDDelete = nullptr;
 
  private:
-  TdmdVtContasaReceber& ContasaReceber() const;
   // The active money settlements of the current row.
   double TotalBaixas();
   // The audit row of the current row (module "VDR").
   void Audita(const String& Operacao);
-
-  // The number a new row gets, found at its Append (see Post).
-  std::int32_t fProximoSequencial = 1;
 };
