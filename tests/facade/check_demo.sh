@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the demo as `make demo` does, on a fresh database in WORK_DIR, and checks that it ends
-# well and shows the facade's answers, and that the receivable it saved left its audit rows.
+# well and shows the facade's answers, and the audit rows of the receivable it saved.
 #   check_demo.sh SOURCE_DIR BUILD_DIR WORK_DIR
 set -euo pipefail
 output="$("$1/scripts/demo" "$2" "$3")"
@@ -26,16 +26,12 @@ for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central L
     exit 1
   fi
 done
-# The receivable's audit rows, read from the demo database: one per saved record and row.
-audit="$(echo "select trim(MODULO) || ' ' || OPERACAO || ' ' || trim(CHAVE) as AUDITED from AUD
-  where MODULO in ('CRE', 'VDR', 'SCR') order by MODULO, OPERACAO;" |
-  isql-fb -q -ch UTF8 -user SYSDBA "$3/demo.fdb" | grep -E '^(CRE|SCR|VDR) ' | sed 's/ *$//')"
-echo "audit rows of the receivable:"
-echo "$audit" | sed 's/^/  /'
-expected_audit="CRE I 20240200002
-SCR I 20240200002
-VDR I 20240200002
-VDR I 20240200002"
+# The receivable's audit rows, as the demo printed them: one per saved record and row.
+audit="$(sed -n '/^audit rows of the new receivable:$/,/^[^ ]/{/^  /p}' <<<"$output")"
+expected_audit="  CRE I 20240200002
+  SCR I 20240200002
+  VDR I 20240200002
+  VDR I 20240200002"
 if [ "$audit" != "$expected_audit" ]; then
   echo "the demo's receivable left other audit rows than expected"
   exit 1

@@ -188,7 +188,6 @@ void AddReceivable(daruz::IFinanceiro& financeiro) {
   for (instalments->First(); !instalments->Eof(); instalments->Next())
     std::cout << "  instalment " << instalments->GetSequencial() << ": " << DateText(instalments->GetVencimento())
               << " " << Money(instalments->GetValor()) << "\n";
-  std::cout << "  audit rows: written to AUD for the receivable, its instalments and its service\n";
 }
 
 int Run(int argc, char** argv) {
