@@ -301,10 +301,17 @@ TEST_F(ContasaReceber, ActiveSettlementsForbidEditingAndDeleting) {
       EXPECT_EQ(Failure([&] { receivable_->Delete(); }), u"Contas a Receber já possui baixas. Não pode ser excluído.");
   }
   EXPECT_EQ(Current(u"select count(*) from CRE"), u"1");
-  // Nothing selected.
+  // Nothing selected: an empty module, and a new one never opened.
   receivable_->Open();
   EXPECT_EQ(Failure([&] { receivable_->Edit(); }), u"Nenhum registro selecionado para alteração/exclusão.");
   EXPECT_EQ(Failure([&] { receivable_->Delete(); }), u"Nenhum registro selecionado para alteração/exclusão.");
+  const IPtr<IContasaReceber> unopened = facade_->GetContasaReceber();
+  EXPECT_EQ(Failure([&] { unopened->Edit(); }), u"Nenhum registro selecionado para alteração/exclusão.");
+  EXPECT_EQ(Failure([&] { unopened->Delete(); }), u"Nenhum registro selecionado para alteração/exclusão.");
+  const IPtr<IVencimentosaReceber> unopenedInstalments = unopened->GetVencimentosaReceber();
+  EXPECT_EQ(Failure([&] { unopenedInstalments->Delete(); }), u"Nenhum registro selecionado para alteração/exclusão.");
+  EXPECT_EQ(Failure([&] { unopened->GetServicosaReceber()->Edit(); }),
+            u"Nenhum registro selecionado para alteração/exclusão.");
 }
 
 TEST_F(ContasaReceber, CodesFollowTheIssuePeriodWhileTheSettingIsAtItsDefault) {
