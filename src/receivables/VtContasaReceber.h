@@ -41,8 +41,10 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   void Edit() override;
   // Validates, derives, draws the code and saves as described above. A failed validation leaves
   // the record as it is (in insert or edit state, with what was derived so far); a database
-  // error comes back reworded by TraduzErroBanco with nothing of the unit stored and the record
-  // in insert or edit state again, so the host may correct it and Post again, or Cancel.
+  // error comes back reworded by TraduzErroBanco with nothing of the unit stored (inside the
+  // host's transaction: what was written before the failure waits for the host's commit or
+  // rollback) and the record in insert or edit state again, so the host may correct it and Post
+  // again, or Cancel.
   void Post() override;
   // Cancels the pending insert or edit and drops what a failed save (or the host's rollback) left
   // in the record's cache.

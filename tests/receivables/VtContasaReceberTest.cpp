@@ -264,6 +264,25 @@ TEST_F(ContasaReceber, InsideTheHostsTransactionTheHostDecides) {
   }
 }
 
+TEST_F(ContasaReceber, AFailedSaveInsideTheHostsTransactionCanBeCorrectedAndSavedAgain) {
+  facade_->StartTransaction();
+  NewReceivable();
+  AddService(1000, u"S2", u"M0");
+  AddInstalment(500, EncodeDate(2015, 4, 15), 1);
+  AddInstalment(500, EncodeDate(2015, 5, 15), 1);
+  EXPECT_NE(Failure([&] { receivable_->Post(); }), u"");
+  ASSERT_EQ(facade_->Transactions(), 1);  // the host's transaction is the host's to end
+  instalments_->Last();
+  instalments_->Edit();
+  instalments_->SetSequencial(2);
+  instalments_->Post();
+  receivable_->Post();
+  facade_->Commit();
+  EXPECT_EQ(Committed("select count(*) from CRE") + Committed("select count(*) from VDR") +
+                Committed("select count(*) from SCR") + Committed("select count(*) from AUD where MODULO = 'CRE'"),
+            "1211");
+}
+
 TEST_F(ContasaReceber, ActiveSettlementsForbidEditingAndDeleting) {
   NewReceivable();
   AddService(1000, u"S2", u"M0");
