@@ -60,6 +60,13 @@ void ContasaReceberFixture::AddService(double Valor, const String& Servico, cons
   services_->Post();
 }
 
+void ContasaReceberFixture::SaveUntaxedReceivable(double Valor) {
+  NewReceivable();
+  AddService(Valor, u"S2", u"M0");
+  AddInstalment(Valor);
+  receivable_->Post();
+}
+
 void ContasaReceberFixture::AddInstalment(double Valor, TDateTime Vencimento, std::int32_t Sequencial) {
   instalments_->Append();
   instalments_->SetSequencial(Sequencial);

@@ -25,6 +25,9 @@ class ContasaReceberFixture : public ReceivablesFixture {
   void NewReceivable(TDateTime Emissao = EncodeDate(2015, 3, 15));
   // Appends and posts a service row (gross value, no discount).
   void AddService(double Valor, const String& Servico = u"S1", const String& Modalidade = u"M1");
+  // Appends and saves a receivable of one service that withholds nothing (S2, M0) worth Valor and
+  // one instalment of Valor.
+  void SaveUntaxedReceivable(double Valor);
   // Appends and posts a plain instalment (Sequencial 0: numbered by the module).
   void AddInstalment(double Valor, TDateTime Vencimento = EncodeDate(2015, 4, 15), std::int32_t Sequencial = 0);
   // Switches a company setting of "01" on or off and reloads the settings.

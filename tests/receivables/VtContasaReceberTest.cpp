@@ -251,10 +251,7 @@ TEST_F(ContasaReceber, InsideTheHostsTransactionTheHostDecides) {
   for (const bool commit : {false, true}) {
     SCOPED_TRACE(commit);
     facade_->StartTransaction();
-    NewReceivable();
-    AddService(1000, u"S2", u"M0");
-    AddInstalment(1000);
-    receivable_->Post();
+    SaveUntaxedReceivable(1000);
     EXPECT_EQ(Committed("select count(*) from CRE"), "0");  // not before the host's commit
     if (commit)
       facade_->Commit();
@@ -284,10 +281,7 @@ TEST_F(ContasaReceber, AFailedSaveInsideTheHostsTransactionCanBeCorrectedAndSave
 }
 
 TEST_F(ContasaReceber, ActiveSettlementsForbidEditingAndDeleting) {
-  NewReceivable();
-  AddService(1000, u"S2", u"M0");
-  AddInstalment(1000);
-  receivable_->Post();
+  SaveUntaxedReceivable(1000);
   const String code = receivable_->GetCodigo();
   Script("insert into VHR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, VALOR) values ('01', '" + StringToUtf8(code) +
          "', 1, 0);"
@@ -364,10 +358,7 @@ TEST_F(ContasaReceber, CodesFollowTheIssuePeriodWhileTheSettingIsAtItsDefault) {
   // Without the period: an 11-digit number per company.
   Setting("UTILIZARMESANO", "0");
   Script("delete from VDR; delete from SCR; delete from CRE");
-  NewReceivable();
-  AddService(100, u"S2", u"M0");
-  AddInstalment(100);
-  receivable_->Post();
+  SaveUntaxedReceivable(100);
   EXPECT_EQ(receivable_->GetCodigo(), u"00000000001");
 }
 
@@ -416,10 +407,7 @@ TEST_F(ContasaReceber, SavingExportsThePostingsAndDeletingRemovesThemFirst) {
   };
   InstallAccountingExport(recorder);
 
-  NewReceivable();
-  AddService(1000, u"S2", u"M0");
-  AddInstalment(1000);
-  receivable_->Post();
+  SaveUntaxedReceivable(1000);
   refuse = true;
   EXPECT_EQ(Failure([&] { receivable_->Delete(); }),
             u"Erro ao excluir o lançamento no WebService do Brumel Contábil. recusado");
@@ -433,10 +421,7 @@ TEST_F(ContasaReceber, SavingExportsThePostingsAndDeletingRemovesThemFirst) {
 }
 
 TEST_F(ContasaReceber, ChildrenFollowTheRecordFoundOrAppended) {
-  NewReceivable();
-  AddService(1000, u"S2", u"M0");
-  AddInstalment(1000);
-  receivable_->Post();
+  SaveUntaxedReceivable(1000);
   const String first = receivable_->GetCodigo();
   // A second receivable in the same module: the first one's rows do not count in it.
   NewReceivable();

@@ -95,10 +95,7 @@ TEST_F(ServicosaReceber, RowsAreNumberedByTheModuleAndCommissionsFollowTheirServ
 }
 
 TEST_F(ServicosaReceber, FindBindsTheReceivablesCodeAsAText) {
-  NewReceivable();
-  AddService(1000, u"S2", u"M0");
-  AddInstalment(1000);
-  receivable_->Post();
+  SaveUntaxedReceivable(1000);
   const String code = receivable_->GetCodigo();
   EXPECT_TRUE(services_->Find(code, 1));
   EXPECT_FALSE(services_->Find(code, 2));
