@@ -181,18 +181,31 @@ TEST_F(RpPaginationTest, TooTallBandStaysOnAPageWithoutData) {
   }
 }
 
-TEST_F(RpPaginationTest, BandIsCutAcrossPagesUnlessItIsIntegral) {
+TEST_F(RpPaginationTest, BandIsCutAcrossPagesUnlessItIsIntegralOrTheRoomIsBelowItsMinimum) {
   NewBand(u"A", btDetail, 358);
   TRpBand* b = NewBand(u"B", btDetail, 30);
   b->SetColor(clYellow);  // its background marks where its slices land
-  for (bool integral : {false, true}) {
-    SCOPED_TRACE(integral);
-    b->SetIntegralHeight(integral);
+  const TRect a = Rect(0, 0, 756, 358);
+  const TRect whole = Rect(0, 1000, 756, 1030);  // page 2 from 1000
+  struct Case {
+    bool integral;
+    int minHeight;
+    std::vector<TRect> clips;
+  };
+  // Cut: 20 rows under A, the other 10 at the top of page 2. Whole: all 30 on page 2.
+  const Case cases[] = {
+      {false, 0, {a, Rect(0, 358, 756, 378), Rect(0, 1000, 756, 1010)}},
+      {true, 0, {a, whole}},
+      {false, 25, {a, whole}},  // 20 rows of room are below the minimum
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.integral * 100 + c.minHeight);
+    b->SetIntegralHeight(c.integral);
+    b->Constraints()->SetMinHeight(c.minHeight);
     Records(report, 1);
     ASSERT_TRUE(report->Prepare());
     ASSERT_EQ(report->Pages()->PageCount(), 2);
-    // Cut: 20 rows under A, the other 10 at the top of page 2. Whole: all 30 on page 2. (Each
-    // slice clips its background and its copy alike: repeats are counted once.)
+    // Each slice clips its background and its copy alike: repeats are counted once.
     std::vector<TRect> clips;
     for (int page = 0; page < 2; ++page) {
       std::shared_ptr<TRpGraphicSurface> surface = report->Pages()->GetPages(page);
@@ -203,11 +216,7 @@ TEST_F(RpPaginationTest, BandIsCutAcrossPagesUnlessItIsIntegral) {
           if (clips.empty() || !(clips.back() == clip)) clips.push_back(clip);
         }
     }
-    const TRect a = Rect(0, 0, 756, 358);
-    const std::vector<TRect> expected =
-        integral ? std::vector<TRect>{a, Rect(0, 1000, 756, 1030)}
-                 : std::vector<TRect>{a, Rect(0, 358, 756, 378), Rect(0, 1000, 756, 1010)};
-    EXPECT_EQ(clips, expected);
+    EXPECT_EQ(clips, c.clips);
   }
 }
 
