@@ -238,4 +238,21 @@ TEST_F(RpPaginationTest, BeforePrintBreakingLeavesNoEmptyFirstPage) {
   EXPECT_EQ(report->Pages()->PageCount(), 2);
 }
 
+TEST_F(RpPaginationTest, GreenBarColoursEverySecondPrinting) {
+  TRpBand* detail = NewBand(u"D", btDetail, 20);
+  detail->SetColor(clYellow);
+  detail->SetGreenBarPrint(true);
+  detail->SetCompletion(ctMaxBands);
+  report->SetMaxBands(5);
+  std::vector<TColor> colours;
+  detail->OnDraw = [&](TObject*, TRpGraphicSurface*, const TRect&) { colours.push_back(detail->Color()); };
+  Records(report, 3);
+  ASSERT_TRUE(report->Prepare());
+  // Three records and two completion bands; the colour is back after each printing.
+  const TColor green = detail->GreenBarColor();
+  EXPECT_EQ(colours, (std::vector<TColor>{clYellow, green, clYellow, green, clYellow}));
+  EXPECT_EQ(detail->Color(), clYellow);
+  EXPECT_FALSE(detail->Transparent());
+}
+
 }  // namespace
