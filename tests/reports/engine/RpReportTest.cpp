@@ -7,6 +7,7 @@
 #include "RpReportTestSupport.h"
 #include "ScratchDir.h"
 #include "platform/FileUtils.h"
+#include "platform/PropertyRegistry.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "platform/db/TypedFields.h"
@@ -14,6 +15,7 @@
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpLabels.h"
+#include "reports/engine/RpProperties.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -288,6 +290,28 @@ TEST_F(RpReportTest, TitleCarriesTheJobTitleAlong) {
   EXPECT_EQ(report->JobTitle(), u"Job");
   report->SetJobTitle(u"");
   EXPECT_EQ(report->JobTitle(), u"B");
+}
+
+TEST_F(RpReportTest, SettingsArePublishedByName) {
+  RegisterRpProperties();
+  TRpBand* band = NewBand(u"D", btDetail, 20);
+  const TPropInfo* type = GetPropInfo(*band, u"BandType");
+  ASSERT_NE(type, nullptr);
+  SetEnumProp(*band, *type, u"btSummary");
+  EXPECT_EQ(band->BandType(), btSummary);
+  GetPropInfo(*band, u"CarbonCopies")->SetValue(*band, Variant(0));  // through the setter's rule
+  EXPECT_EQ(band->CarbonCopies(), 1);
+  const TPropInfo* allowed = GetPropInfo(*report, u"AllowedBands");
+  ASSERT_NE(allowed, nullptr);
+  allowed->SetValue(*report, Variant(allowed->StringToSet(u"[btHeader, btFooter]")));
+  EXPECT_EQ(report->AllowedBands(), BandBit(btHeader) | BandBit(btFooter));
+  EXPECT_EQ(GetPropInfo(*report, u"PageSetup")->GetObject(*report), report->PageSetup());
+  TRpPreviewOptions* preview = report->PreviewOptions();
+  EXPECT_EQ(GetPropInfo(*preview, u"Caption")->GetValue(*preview), Variant(LocaleStrings.LS_PreviewStr));
+  auto* grid = new TRpDetailGrid(owner.get());
+  GetPropInfo(*grid, u"ColCount")->SetValue(*grid, Variant(3));
+  EXPECT_EQ(grid->ColCount(), 3);
+  EXPECT_EQ(GetPropInfo(*grid, u"CarbonCopies"), nullptr);  // a grid prints each record once
 }
 
 }  // namespace
