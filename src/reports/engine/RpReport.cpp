@@ -78,7 +78,9 @@ TRpCustomReport::~TRpCustomReport() {
   SetNextReport(nullptr);
   SetPriorReport(nullptr);
   pageSurface_.reset();
-  if (TRpGraphicStorage* pages = std::exchange(pages_, nullptr)) pages->Unlink(this);
+  // The storage learns of the report's end through its free notification, where it unlinks
+  // the report (and goes when no other user is left).
+  pages_ = nullptr;
 }
 
 TRpCustomReport* TRpCustomReport::Master() {

@@ -74,7 +74,7 @@ class TRpCustomReport : public TRpCustomSkipper {
   // Margins 10 mm, Arial 10 points black, white, A4 portrait, printer metrics loaded, an empty
   // page storage linked; then the pack's version check.
   explicit TRpCustomReport(TComponent* owner);
-  // Unlinks the pages (the storage goes when no other user is left) and leaves the chain.
+  // Leaves the chain; the pages unlink the report (the storage goes when no other user is left).
   ~TRpCustomReport() override;
 
   // ---- pages
