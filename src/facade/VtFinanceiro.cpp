@@ -271,9 +271,13 @@ std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String& EMP, TDateTime D
   return BoletoPDFStream(EMP, DtInicialEmi, DtFinalEmi, Juros, Multa, ListaBOL, Retorno);
 }
 IPtr<INotasFiscaisSaida> TdmdVtFinanceiro::GetNotasFiscaisSaida() { NotAvailable(u"GetNotasFiscaisSaida"); }
-IPtr<ICentroEstoque> TdmdVtFinanceiro::GetCentrosEstoque() { NotAvailable(u"GetCentrosEstoque"); }
+IPtr<ICentroEstoque> TdmdVtFinanceiro::GetCentrosEstoque() {
+  return CreateRegistered(&TEntityFactories::GetCentrosEstoque, *this, u"GetCentrosEstoque");
+}
 IPtr<IItens> TdmdVtFinanceiro::GetItens() { NotAvailable(u"GetItens"); }
-IPtr<IAlmoxarifado> TdmdVtFinanceiro::GetAlmoxarifado() { NotAvailable(u"GetAlmoxarifado"); }
+IPtr<IAlmoxarifado> TdmdVtFinanceiro::GetAlmoxarifado() {
+  return CreateRegistered(&TEntityFactories::GetAlmoxarifado, *this, u"GetAlmoxarifado");
+}
 IPtr<ISaidas> TdmdVtFinanceiro::GetSaidas() { NotAvailable(u"GetSaidas"); }
 IPtr<IItensSaida> TdmdVtFinanceiro::GetItensSaida() { NotAvailable(u"GetItensSaida"); }
 IPtr<ITransferenciaEstoque> TdmdVtFinanceiro::GetTransferenciaEstoque() { NotAvailable(u"GetTransferenciaEstoque"); }
