@@ -35,8 +35,9 @@ IListaEstoquesPRO_CES_LOTE TAlmoxarifado::GetSaldoEstoqueGeral(const String& CES
   CarregaSaldosAjusteLote(fEmpresa, CES_Codigo, aData, saldos);
   IListaEstoquesPRO_CES_LOTE lista;
   for (saldos->First(); !saldos->Eof(); saldos->Next())
-    lista.push_back(saldos->FieldByName(u"PRO_Codigo")->AsString() + u"|" + saldos->FieldByName(u"CES_Codigo")->AsString() +
-                    u"|" + saldos->FieldByName(u"LOT_Sequencial")->AsString() + u"|" +
+    lista.push_back(saldos->FieldByName(u"PRO_Codigo")->AsString() + u"|" +
+                    saldos->FieldByName(u"CES_Codigo")->AsString() + u"|" +
+                    saldos->FieldByName(u"LOT_Sequencial")->AsString() + u"|" +
                     TextoSaldo(saldos->FieldByName(u"Quantidade")->AsFloat()));
   return lista;
 }
@@ -48,10 +49,10 @@ IListaEstoqueAtivoComLote TAlmoxarifado::GetSaldoEstoqueAtivoComLote(const Strin
   for (saldos->First(); !saldos->Eof(); saldos->Next()) {
     const double saldo = saldos->FieldByName(u"Quantidade")->AsFloat();
     if (!(saldo > 0)) continue;
-    lista.push_back(saldos->FieldByName(u"PRO_Codigo")->AsString() + u"|" + saldos->FieldByName(u"CES_Codigo")->AsString() +
-                    u"|" + saldos->FieldByName(u"LOT_Sequencial")->AsString() + u"|" +
-                    saldos->FieldByName(u"LOT_DESCRICAO")->AsString() + u"|" +
-                    saldos->FieldByName(u"LOT_DATAVALIDADE")->AsString() + u"|" + TextoSaldo(saldo));
+    lista.push_back(
+        saldos->FieldByName(u"PRO_Codigo")->AsString() + u"|" + saldos->FieldByName(u"CES_Codigo")->AsString() + u"|" +
+        saldos->FieldByName(u"LOT_Sequencial")->AsString() + u"|" + saldos->FieldByName(u"LOT_DESCRICAO")->AsString() +
+        u"|" + saldos->FieldByName(u"LOT_DATAVALIDADE")->AsString() + u"|" + TextoSaldo(saldo));
   }
   return lista;
 }

@@ -42,7 +42,8 @@ TNotificadorEstoqueMinimo& NotificadorInstalado() {
 
 void NotificaNoLog(const TAvisoEstoqueMinimo& Aviso) {
   String texto = u"Aviso de estoque mínimo para";
-  for (std::size_t i = 0; i < Aviso.Destinatarios.size(); ++i) texto += (i == 0 ? u" " : u"; ") + Aviso.Destinatarios[i];
+  for (std::size_t i = 0; i < Aviso.Destinatarios.size(); ++i)
+    texto += (i == 0 ? u" " : u"; ") + Aviso.Destinatarios[i];
   for (const String& linha : Aviso.Linhas) texto += u"\r\n" + linha;
   WriteLog(texto);
 }
@@ -246,8 +247,8 @@ void TReprocessamento::Passo(const TLinhaDocumento* Linha, TNqTempTable& Resulta
     movimento.Quantidade = quantidade->AsFloat() * SinalTipo(movimento.Tipo);
     movimento.Fator = fator->AsFloat();
     // At the same day and hour the document comes first.
-    if (proprio && (DataCabecalho < movimento.Dia ||
-                    (DataCabecalho == movimento.Dia && HoraCabecalho <= hora->AsDateTime()))) {
+    if (proprio &&
+        (DataCabecalho < movimento.Dia || (DataCabecalho == movimento.Dia && HoraCabecalho <= hora->AsDateTime()))) {
       AtualizaSaldoDia(*proprio, Linha);
       proprio.reset();
     }
@@ -313,7 +314,8 @@ double TReprocessamento::SaldoAbertura(const TMovimento& Movimento) {
 void TReprocessamento::AtualizaSaldoDia(const TMovimento& Movimento, const TLinhaDocumento* Linha) {
   TNqTempTable& saldos = *fSaldos;
   // Movements arrive in key order: the current row is usually the one wanted.
-  const bool naLinha = !saldos.IsEmpty() && !saldos.Eof() && saldos.FieldByName(u"Data")->AsDateTime() == Movimento.Dia &&
+  const bool naLinha = !saldos.IsEmpty() && !saldos.Eof() &&
+                       saldos.FieldByName(u"Data")->AsDateTime() == Movimento.Dia &&
                        saldos.FieldByName(u"LOT_Sequencial")->AsInteger() == Movimento.Lote &&
                        saldos.FieldByName(u"PRO_Codigo")->AsString() == Movimento.Produto &&
                        saldos.FieldByName(u"CES_Codigo")->AsString() == Movimento.Centro;
@@ -347,10 +349,10 @@ void TReprocessamento::AtualizaSaldoDia(const TMovimento& Movimento, const TLinh
 void TReprocessamento::RecusaSaldoNegativo(const TLinhaDocumento& Linha, TDateTime Dia, double Anterior, double Movido,
                                            double Final) const {
   const String empresa = StrToSQL(fEmpresa);
-  const String produto =
-      QueryValueAsString(u"select Nome from PRO where EMP_Codigo = " + empresa + u" and Codigo = " + StrToSQL(Linha.Produto));
-  const String lote = QueryValueAsString(u"select LOTE from LOT where EMP_Codigo = " + empresa +
-                                         u" and Sequencial = " + IntToSQL(Linha.Lote));
+  const String produto = QueryValueAsString(u"select Nome from PRO where EMP_Codigo = " + empresa + u" and Codigo = " +
+                                            StrToSQL(Linha.Produto));
+  const String lote = QueryValueAsString(u"select LOTE from LOT where EMP_Codigo = " + empresa + u" and Sequencial = " +
+                                         IntToSQL(Linha.Lote));
   const String centro = QueryValueAsString(u"select Nome from CES where EMP_Codigo = " + empresa + u" and Codigo = " +
                                            StrToSQL(CentroCabecalho));
   throw EExpected(u"Esta movimentação tornará o saldo negativo nas seguintes condições:\r  Produto: " + produto +
@@ -424,16 +426,14 @@ void AvisaEstoqueMinimo(TNqTempTable& Saldos) {
     const String produto = Saldos.FieldByName(u"PRO_Codigo")->AsString();
     const double saldo = Saldos.FieldByName(u"Quantidade")->AsFloat();
     auto minimo = minimos.find({centro, produto});
-    if (minimo == minimos.end()) minimo = minimos.emplace(std::pair{centro, produto}, BuscaEstoqueMinimo(empresa, centro, produto)).first;
+    if (minimo == minimos.end())
+      minimo = minimos.emplace(std::pair{centro, produto}, BuscaEstoqueMinimo(empresa, centro, produto)).first;
     if (!(saldo < minimo->second)) continue;
     TAvisoEstoqueMinimo aviso;
     aviso.Destinatarios = destinatarios;
-    aviso.Linhas = {u"Usuário - " + UsuarioSessao(),
-                    u"Data - " + DateTimeToStr(DataHoraServidor()),
-                    u"Centro de Estoque - " + centro,
-                    u"Item - " + produto,
-                    u"Saldo - " + FloatToStr(saldo),
-                    u"Estoque Minimo - " + FloatToStr(minimo->second)};
+    aviso.Linhas = {u"Usuário - " + UsuarioSessao(),  u"Data - " + DateTimeToStr(DataHoraServidor()),
+                    u"Centro de Estoque - " + centro, u"Item - " + produto,
+                    u"Saldo - " + FloatToStr(saldo),  u"Estoque Minimo - " + FloatToStr(minimo->second)};
     const String falha = u"Falha ao enviar o aviso de estoque mínimo (" + centro + u", " + produto + u"): ";
     try {
       notificador(aviso);

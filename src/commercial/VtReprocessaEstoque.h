@@ -43,8 +43,8 @@ class TNqField;
 bool ReprocessaSaldosLote(const String& aEmpresa, bool aReservado, bool aManterPosicao, TNqDataSet* aItens,
                           TNqField* aCampoData, TNqField* aCampoHora, TNqField* aCampoCentroEstoque,
                           TNqField* aCampoProduto, TNqField* aCampoLote, TNqField* aCampoQuantidade,
-                          TDateTime aDataInicial, const String& aTipo, bool aIgnorarDocumento,
-                          std::int32_t aReservado2, TNqField* aCampoFator = nullptr);
+                          TDateTime aDataInicial, const String& aTipo, bool aIgnorarDocumento, std::int32_t aReservado2,
+                          TNqField* aCampoFator = nullptr);
 
 // A minimum-stock warning: the recipients (EMAIL of the company's DAE rows of operation 34) and
 // six lines: "Usuário - ", "Data - ", "Centro de Estoque - ", "Item - ", "Saldo - ",

@@ -104,10 +104,10 @@ void AplicaMovimentosDoDia(IAutoQuery& Holder, TSaldosLotes& Lista, const String
   ajustes.ParamByName(u"Data")->SetAsDateTime(dia);
   if (hora != 0) ajustes.ParamByName(u"Hora")->SetAsDateTime(hora);
   for (ajustes.Open(); !ajustes.Eof(); ajustes.Next()) {
-    const TDateTime momento =
-        ajustes.FieldByName(u"DATA")->AsDateTime() + ajustes.FieldByName(u"HORA")->AsDateTime();
-    Lista.ModifySaldo(ajustes.FieldByName(u"CES_CODIGO")->AsString(), ajustes.FieldByName(u"LOT_SEQUENCIAL")->AsInteger(),
-                      ajustes.FieldByName(u"SALDO")->AsFloat(), momento, momento, TSaldoOperation::soReplace);
+    const TDateTime momento = ajustes.FieldByName(u"DATA")->AsDateTime() + ajustes.FieldByName(u"HORA")->AsDateTime();
+    Lista.ModifySaldo(ajustes.FieldByName(u"CES_CODIGO")->AsString(),
+                      ajustes.FieldByName(u"LOT_SEQUENCIAL")->AsInteger(), ajustes.FieldByName(u"SALDO")->AsFloat(),
+                      momento, momento, TSaldoOperation::soReplace);
   }
 
   String sql;
@@ -139,8 +139,8 @@ void AplicaMovimentosDoDia(IAutoQuery& Holder, TSaldosLotes& Lista, const String
 
 }  // namespace
 
-void CalculaSaldosLotes(const String& EMP_Codigo, const String& CES_Codigo, const String& PRO_Codigo,
-                        TDateTime Momento, std::int32_t LOT_Sequencial, double& Saldo) {
+void CalculaSaldosLotes(const String& EMP_Codigo, const String& CES_Codigo, const String& PRO_Codigo, TDateTime Momento,
+                        std::int32_t LOT_Sequencial, double& Saldo) {
   TSaldosLotes lista;
   const IPtr<IAutoQuery> holder = NewAutoQuery();
 
@@ -155,7 +155,8 @@ void CalculaSaldosLotes(const String& EMP_Codigo, const String& CES_Codigo, cons
   if (LOT_Sequencial != 0) chaves.ParamByName(u"lot_sequencial")->SetAsInteger(LOT_Sequencial);
   std::vector<TChaveSaldo> chavesSaldo;
   for (chaves.Open(); !chaves.Eof(); chaves.Next())
-    chavesSaldo.push_back({chaves.FieldByName(u"CES_Codigo")->AsString(), chaves.FieldByName(u"LOT_SEQUENCIAL")->AsInteger()});
+    chavesSaldo.push_back(
+        {chaves.FieldByName(u"CES_Codigo")->AsString(), chaves.FieldByName(u"LOT_SEQUENCIAL")->AsInteger()});
 
   // Each key from its own balances and movements only: a key of batch 0 beside batched keys of
   // the same centre must not take their movements in as well.
@@ -169,7 +170,8 @@ void CalculaSaldosLotes(const String& EMP_Codigo, const String& CES_Codigo, cons
           DateToSQL(ultima));
       DefineChave(saldos, EMP_Codigo, PRO_Codigo, chave);
       for (saldos.Open(); !saldos.Eof(); saldos.Next())
-        lista.ModifySaldo(saldos.FieldByName(u"CES_Codigo")->AsString(), saldos.FieldByName(u"LOT_SEQUENCIAL")->AsInteger(),
+        lista.ModifySaldo(saldos.FieldByName(u"CES_Codigo")->AsString(),
+                          saldos.FieldByName(u"LOT_SEQUENCIAL")->AsInteger(),
                           saldos.FieldByName(u"quantidade")->AsFloat(), saldos.FieldByName(u"Data")->AsDateTime(), 0,
                           TSaldoOperation::soReplace);
     }
@@ -204,13 +206,15 @@ namespace {
 // The columns a row of the batch-balance table copies from a query row.
 void CopiaColunas(TNqTempTable& Tabela, TNqQuery& Query, const String& Empresa) {
   Tabela.FieldByName(u"EMP_Codigo")->SetAsString(Empresa);
-  for (const Char* coluna : {u"PRO_Codigo", u"CES_Codigo", u"Data", u"LOT_Sequencial", u"LOT_DESCRICAO", u"LOT_DATAVALIDADE"})
+  for (const Char* coluna :
+       {u"PRO_Codigo", u"CES_Codigo", u"Data", u"LOT_Sequencial", u"LOT_DESCRICAO", u"LOT_DATAVALIDADE"})
     Tabela.FieldByName(coluna)->SetValue(Query.FieldByName(coluna)->Value());
 }
 
 TKeyValues ChaveLote(const String& Empresa, TNqQuery& Query) {
   return {Variant(Empresa), Variant(Query.FieldByName(u"CES_Codigo")->AsString()),
-          Variant(Query.FieldByName(u"LOT_Sequencial")->AsInteger()), Variant(Query.FieldByName(u"PRO_Codigo")->AsString())};
+          Variant(Query.FieldByName(u"LOT_Sequencial")->AsInteger()),
+          Variant(Query.FieldByName(u"PRO_Codigo")->AsString())};
 }
 
 }  // namespace

@@ -62,8 +62,8 @@ class TSaldosLotes : public TObject {
 // own last daily balance before Momento's day, its own latest adjustment of the day up to the
 // hour (any hour when the hour is 00:00) and its own movements of the day up to the hour (only
 // those of exactly 00:00 when the hour is 00:00).
-void CalculaSaldosLotes(const String& EMP_Codigo, const String& CES_Codigo, const String& PRO_Codigo,
-                        TDateTime Momento, std::int32_t LOT_Sequencial, double& Saldo);
+void CalculaSaldosLotes(const String& EMP_Codigo, const String& CES_Codigo, const String& PRO_Codigo, TDateTime Momento,
+                        std::int32_t LOT_Sequencial, double& Saldo);
 
 // A new, open batch-balance table: EMP_Codigo (4), CES_Codigo (10), LOT_Sequencial,
 // PRO_Codigo (10), Data, DataUltimoAjuste, HoraUltimoAjuste, Quantidade, LOT_DESCRICAO (20),

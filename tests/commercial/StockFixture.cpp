@@ -12,8 +12,8 @@
 namespace {
 
 // Children before their parents.
-constexpr const char* kTables[] = {"SDP", "IAE", "AET", "IEN", "ENT", "ISI", "SIT", "ITE", "TES", "IDI", "DIC",
-                                   "IDF", "DIF", "LOT", "EPR", "DAE", "REQ", "GIT"};
+constexpr const char* kTables[] = {"SDP", "IAE", "AET", "IEN", "ENT", "ISI", "SIT", "ITE", "TES",
+                                   "IDI", "DIC", "IDF", "DIF", "LOT", "EPR", "DAE", "REQ", "GIT"};
 
 struct TabelasTipo {
   const char* cabecalho;
@@ -39,7 +39,8 @@ const TabelasTipo& Tabelas(char tipo) {
 std::string Texto(double valor) { return StringToUtf8(FloatToStrDot(valor)); }
 
 constexpr const char* kSaldos =
-    "select list(linha, ascii_char(10)) from (select CES_CODIGO || '|' || LOT_SEQUENCIAL || '|' || PRO_CODIGO || '|' || "
+    "select list(linha, ascii_char(10)) from (select CES_CODIGO || '|' || LOT_SEQUENCIAL || '|' || PRO_CODIGO || '|' "
+    "|| "
     "lpad(extract(day from DATA), 2, '0') || '/' || lpad(extract(month from DATA), 2, '0') || '/' || "
     "extract(year from DATA) || '|' || cast(QUANTIDADE as numeric(15,2)) as linha from SDP "
     "order by EMP_CODIGO, CES_CODIGO, LOT_SEQUENCIAL, PRO_CODIGO, DATA)";
@@ -60,8 +61,8 @@ void StockFixture::SetUp() {
 }
 
 void StockFixture::Produto(const std::string& codigo, const std::string& nome, bool negativo) {
-  Script("insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', '" + codigo + "', '" + nome + "', " +
-         (negativo ? "1" : "0") + ")");
+  Script("insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', '" + codigo + "', '" + nome +
+         "', " + (negativo ? "1" : "0") + ")");
 }
 
 void StockFixture::Centro(const std::string& codigo, const std::string& nome) {
@@ -96,7 +97,8 @@ void StockFixture::Movimento(char tipo, const std::string& documento, const std:
   }
   const std::string itens = t.itens;
   const std::string sequencial = std::to_string(
-      std::stoi(Committed("select count(*) from " + itens + " where " + t.colunaDocumento + " = '" + documento + "'")) + 1);
+      std::stoi(Committed("select count(*) from " + itens + " where " + t.colunaDocumento + " = '" + documento + "'")) +
+      1);
   Script("insert into " + itens + " (EMP_CODIGO, " + t.colunaDocumento + ", PRO_CODIGO, SEQUENCIAL, LOT_SEQUENCIAL, " +
          t.quantidade + (tipo == 'E' ? ", FATORCONVERSAO" : "") + ") values ('01', '" + documento + "', '" + produto +
          "', " + sequencial + ", " + std::to_string(lote) + ", " + Texto(quantidade) +

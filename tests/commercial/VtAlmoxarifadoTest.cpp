@@ -1,12 +1,11 @@
 // The warehouse object through the facade: balances of a product over batches and centres, the
 // lists of a centre's balances, the requesters, and the balances of the collection data.
-#include "commercial/VtAlmoxarifado.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "StockFixture.h"
+#include "commercial/VtAlmoxarifado.h"
 #include "platform/DateTime.h"
 
 namespace {
@@ -45,11 +44,9 @@ TEST_F(Almoxarifado, ABalanceOverOneOrEveryBatchAndCentre) {
     double saldo;
   };
   const Case cases[] = {
-      {u"C1", 0, 9 + 48},  // batch 0: every batch, each once
-      {u"C1", 5, 48},
-      {u"", 0, 9 + 48 + 1003},  // no centre: every centre
-      {u"", 5, 48 + 1003},
-      {u"C3", 0, 0},
+      {u"C1", 0, 9 + 48},                            // batch 0: every batch, each once
+      {u"C1", 5, 48},      {u"", 0, 9 + 48 + 1003},  // no centre: every centre
+      {u"", 5, 48 + 1003}, {u"C3", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(StringToUtf8(String(c.centro)) + " " + std::to_string(c.lote));
@@ -64,15 +61,16 @@ TEST_F(Almoxarifado, TheActiveListLeavesOutZeroAndNegativeBalancesThatTheGeneral
             (IListaEstoqueAtivoComLote{u"P1|C2|5|L5|30/06/2025|1.003,00", u"P2|C2|8|||1.234,50"}));
   // Every centre; a zero balance is listed too.
   EXPECT_EQ(almoxarifado_->GetSaldoEstoqueGeral(u"", EncodeDate(2024, 3, 4)),
-            (IListaEstoquesPRO_CES_LOTE{u"P1|C1|0|10,00", u"P1|C1|5|100,00", u"P1|C2|5|1.000,00",
-                                        u"P2|C2|8|1.234,50", u"P2|C2|9|0,00"}));
+            (IListaEstoquesPRO_CES_LOTE{u"P1|C1|0|10,00", u"P1|C1|5|100,00", u"P1|C2|5|1.000,00", u"P2|C2|8|1.234,50",
+                                        u"P2|C2|9|0,00"}));
   EXPECT_EQ(almoxarifado_->GetSaldoEstoqueAtivoComLote(u"C3", meioDia_), IListaEstoqueAtivoComLote{});
 }
 
 TEST_F(Almoxarifado, RequestersOfTheCompanyTheObjectWasMadeFor) {
-  Script("insert into REQ (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Bruno');"
-         "insert into REQ (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Ana');"
-         "insert into REQ (EMP_CODIGO, CODIGO, NOME) values ('02', '01', 'Outra empresa')");
+  Script(
+      "insert into REQ (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Bruno');"
+      "insert into REQ (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Ana');"
+      "insert into REQ (EMP_CODIGO, CODIGO, NOME) values ('02', '01', 'Outra empresa')");
   IListaRequisitantes todos = almoxarifado_->GetListaRequisitantes(u"");
   std::sort(todos.begin(), todos.end());
   EXPECT_EQ(todos, (IListaRequisitantes{u"01|Ana", u"02|Bruno"}));
@@ -94,8 +92,9 @@ TEST_F(Almoxarifado, TheObjectFreesItselfWithItsLastReference) {
 }
 
 TEST_F(Almoxarifado, TheCollectionDataTakesTheBalanceOfEveryBatchInItsCentreToday) {
-  Script("insert into CLT (EMP_CODIGO, CODIGO, CES_CODIGO, DATA) values ('01', 'Q1', 'C1', '2024-03-10');"
-         "insert into ICL (EMP_CODIGO, CLT_CODIGO, PRO_CODIGO, QUANTIDADE) values ('01', 'Q1', 'P1', 3)");
+  Script(
+      "insert into CLT (EMP_CODIGO, CODIGO, CES_CODIGO, DATA) values ('01', 'Q1', 'C1', '2024-03-10');"
+      "insert into ICL (EMP_CODIGO, CLT_CODIGO, PRO_CODIGO, QUANTIDADE) values ('01', 'Q1', 'P1', 3)");
   const TArrayDadosColeta coletas = facade_->GetColetas(u"01", u"", 0, 0, u"", u"", u"", u"");
   ASSERT_EQ(coletas.size(), 1u);
   const TArrayDadosColetaItem itens = coletas[0]->GetArrayDadosColetaItem();

@@ -1,10 +1,9 @@
 // The stock-centre module: codes drawn under the mask's levels, the full level, the branch list,
 // and the frame's guard and error wording.
-#include "commercial/VtCentroEstoque.h"
-
 #include <gtest/gtest.h>
 
 #include "StockFixture.h"
+#include "commercial/VtCentroEstoque.h"
 #include "framework/data/NqQuery.h"
 #include "platform/Strings.h"
 
@@ -43,8 +42,9 @@ TEST_F(CentroEstoque, ChildCodesFollowTheGreatestSiblingUnderTheMask) {
   EXPECT_EQ(Add(u"Caixas", u"102"), u"102001");
   EXPECT_EQ(Add(u"Filial"), u"2");
   // Siblings written by others count; another company's do not.
-  Script("insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '109', 'Antigo', '1');"
-         "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('02', '201', 'Outra', '2')");
+  Script(
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '109', 'Antigo', '1');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('02', '201', 'Outra', '2')");
   EXPECT_EQ(Add(u"Papel", u"1"), u"110");
   EXPECT_EQ(Add(u"Depósito", u"2"), u"201");
   EXPECT_EQ(Committed("select NOME || '|' || CES_CODIGO_MAE from CES where EMP_CODIGO = '01' and CODIGO = '110'"),
@@ -53,8 +53,9 @@ TEST_F(CentroEstoque, ChildCodesFollowTheGreatestSiblingUnderTheMask) {
 }
 
 TEST_F(CentroEstoque, AFullLevelStopsTheSaveAndAHostsCodeStays) {
-  Script("insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '9', 'Nove');"
-         "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '199', 'Cheio', '1')");
+  Script(
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '9', 'Nove');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '199', 'Cheio', '1')");
   for (const char16_t* mae : {u"", u"1"}) {
     SCOPED_TRACE(StringToUtf8(mae));
     centro_->Append();

@@ -1,12 +1,11 @@
 // The stock-balance engine on a real database: which movements a rebuild reads, their order
 // within a day, the opening of each rebuilt key, the negative-stock refusal and what it leaves
 // behind, whole-company rebuilds and the minimum-stock warnings.
-#include "commercial/VtReprocessaEstoque.h"
-
 #include <gtest/gtest.h>
 
 #include "SessionLogCapture.h"
 #include "StockFixture.h"
+#include "commercial/VtReprocessaEstoque.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqQueryUtils.h"
 #include "framework/data/NqServerConnection.h"
@@ -50,11 +49,10 @@ TEST_F(Reprocessamento, TheItemRowsKeepTheirPositionAndAnEntryWithoutFactorIsRef
   const std::unique_ptr<TNqQuery> itens = OpenSQL(u"select * from ISI where SIT_CODIGO = 'S1' order by SEQUENCIAL");
   itens->Next();
   const auto reprocessa = [&](const String& tipo, TNqField* fator) {
-    ReprocessaSaldosLote(u"01", true, false, itens.get(), cabecalho->FieldByName(u"DATA"),
-                         cabecalho->FieldByName(u"HORA"), cabecalho->FieldByName(u"CES_CODIGO"),
-                         itens->FieldByName(u"PRO_CODIGO"), itens->FieldByName(u"LOT_SEQUENCIAL"),
-                         itens->FieldByName(u"QTDE"), cabecalho->FieldByName(u"DATA")->AsDateTime(), tipo, false, 0,
-                         fator);
+    ReprocessaSaldosLote(
+        u"01", true, false, itens.get(), cabecalho->FieldByName(u"DATA"), cabecalho->FieldByName(u"HORA"),
+        cabecalho->FieldByName(u"CES_CODIGO"), itens->FieldByName(u"PRO_CODIGO"), itens->FieldByName(u"LOT_SEQUENCIAL"),
+        itens->FieldByName(u"QTDE"), cabecalho->FieldByName(u"DATA")->AsDateTime(), tipo, false, 0, fator);
   };
   EXPECT_EQ(Failure([&] { reprocessa(u"E", nullptr); }),
             u"Processo de reprocessar estoque foi executado da forma incorreta, favor procurar o suporte.");
@@ -80,8 +78,9 @@ TEST_F(Reprocessamento, TheDocumentPrecedesStoredMovementsOfItsDayAndHourAndFoll
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.hora);
-    Script("delete from ISI; delete from SIT; delete from IAE; delete from AET; delete from IEN; delete from ENT;"
-           "delete from SDP");
+    Script(
+        "delete from ISI; delete from SIT; delete from IAE; delete from AET; delete from IEN; delete from ENT;"
+        "delete from SDP");
     SaldoDiario("C1", 0, "P1", "2024-03-01", 20);
     Movimento('A', "A1", "C1", "2024-03-05", "10:00", "P1", 0, 50);
     Movimento('E', "E1", "C1", "2024-03-05", "12:00", "P1", 0, 7);
@@ -146,7 +145,8 @@ TEST_F(Reprocessamento, ABackDatedIssueTurningALaterIssueNegativeIsRefusedAndLea
   Movimento('S', "S1", "C1", "2024-03-05", "15:00", "P1", 7, 5);
 
   const String esperado =
-      u"Esta movimentação tornará o saldo negativo nas seguintes condições:\r  Produto: Papel A4\r  Lote: L-2024-07\r"
+      u"Esta movimentação tornará o saldo negativo nas seguintes condições:\r  Produto: Papel A4\r"
+      u"  Lote: L-2024-07\r"
       u"  Centro de Estoque: Almoxarifado Central\r  Data: 10/03/2024\r  Saldo Anterior: 5,00\r"
       u"  Quantidade Movimentada: 8,00\r  Saldo Final: -3,00";
   try {
@@ -189,8 +189,9 @@ TEST_F(Reprocessamento, AZeroDateRebuildsTheWholeCompanyUnchecked) {
   // Stale rows of the company go; another company's stay.
   SaldoDiario("C1", 0, "P1", "2024-02-01", 99);
   SaldoDiario("C2", 3, "P2", "2024-03-03", 99);
-  Script("insert into SDP (EMP_CODIGO, CES_CODIGO, LOT_SEQUENCIAL, PRO_CODIGO, DATA, QUANTIDADE) "
-         "values ('02', 'C1', 0, 'P1', '2024-02-01', 5)");
+  Script(
+      "insert into SDP (EMP_CODIGO, CES_CODIGO, LOT_SEQUENCIAL, PRO_CODIGO, DATA, QUANTIDADE) "
+      "values ('02', 'C1', 0, 'P1', '2024-02-01', 5)");
   Reprocessa("S", "S1", 0);
   EXPECT_EQ(SaldosGravados(),
             "C1|0|P1|01/03/2024|10.00\nC1|0|P1|02/03/2024|-5.00\nC2|3|P2|03/03/2024|39.00\n"
@@ -199,8 +200,9 @@ TEST_F(Reprocessamento, AZeroDateRebuildsTheWholeCompanyUnchecked) {
 
 TEST_F(Reprocessamento, ADocumentWithoutItemsChangesNothing) {
   SaldoDiario("C1", 0, "P1", "2024-03-01", 10);
-  Script("insert into SIT (EMP_CODIGO, CODIGO, CES_CODIGO, DATA, HORA) values ('01', 'S1', 'C1', '2024-03-01', "
-         "'1899-12-30 08:00:00')");
+  Script(
+      "insert into SIT (EMP_CODIGO, CODIGO, CES_CODIGO, DATA, HORA) values ('01', 'S1', 'C1', '2024-03-01', "
+      "'1899-12-30 08:00:00')");
   Reprocessa("S", "S1");
   EXPECT_EQ(SaldosGravados(), "C1|0|P1|01/03/2024|10.00");
   EXPECT_FALSE(Connection()->InTransaction());
@@ -210,11 +212,12 @@ class AvisoEstoqueMinimo : public Reprocessamento {
  protected:
   void SetUp() override {
     Reprocessamento::SetUp();
-    Script("insert into DAE (EMP_CODIGO, AEM_OPERACAO, EMAIL) values ('01', 34, 'compras@papel.com.br');"
-           "insert into DAE (EMP_CODIGO, AEM_OPERACAO, EMAIL) values ('01', 34, 'estoque@papel.com.br');"
-           "insert into DAE (EMP_CODIGO, AEM_OPERACAO, EMAIL) values ('01', 35, 'outro@papel.com.br');"
-           "insert into EPR (EMP_CODIGO, PRO_CODIGO, CES_CODIGO, ESTOQUEMINIMO) values ('01', 'P1', 'C1', 5);"
-           "insert into EPR (EMP_CODIGO, PRO_CODIGO, CES_CODIGO, ESTOQUEMINIMO) values ('01', 'P1', 'C2', 50)");
+    Script(
+        "insert into DAE (EMP_CODIGO, AEM_OPERACAO, EMAIL) values ('01', 34, 'compras@papel.com.br');"
+        "insert into DAE (EMP_CODIGO, AEM_OPERACAO, EMAIL) values ('01', 34, 'estoque@papel.com.br');"
+        "insert into DAE (EMP_CODIGO, AEM_OPERACAO, EMAIL) values ('01', 35, 'outro@papel.com.br');"
+        "insert into EPR (EMP_CODIGO, PRO_CODIGO, CES_CODIGO, ESTOQUEMINIMO) values ('01', 'P1', 'C1', 5);"
+        "insert into EPR (EMP_CODIGO, PRO_CODIGO, CES_CODIGO, ESTOQUEMINIMO) values ('01', 'P1', 'C2', 50)");
     SaldoDiario("C1", 0, "P1", "2024-03-01", 10);
     SetNotificadorEstoqueMinimo([this](const TAvisoEstoqueMinimo& aviso) { avisos_.push_back(aviso); });
   }

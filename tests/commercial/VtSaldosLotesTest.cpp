@@ -1,10 +1,9 @@
 // Batch balances at a moment: the in-memory list's rules, and the balance of a product computed
 // from the stored daily balances, the day's adjustments and the day's movements.
-#include "commercial/VtSaldosLotes.h"
-
 #include <gtest/gtest.h>
 
 #include "StockFixture.h"
+#include "commercial/VtSaldosLotes.h"
 #include "framework/data/NqTempTable.h"
 #include "platform/DateTime.h"
 
@@ -131,7 +130,8 @@ TEST_F(TabelaSaldosLote, OneRowPerCentreBatchAndProductAtTheMoment) {
   EXPECT_EQ(linhas(u"", EncodeDateTime(2024, 3, 5, 12, 0, 0, 0)),
             u"01|C1|5|P1|43|L5|30/06/2025|\n01|C1|6|P1|-2|||\n01|C2|0|P3|-2|||\n01|C2|7|P2|3|||\n");
   // Up to 10:30 the later entry is left out; one centre only.
-  EXPECT_EQ(linhas(u"C1", EncodeDateTime(2024, 3, 5, 10, 30, 0, 0)), u"01|C1|5|P1|40|L5|30/06/2025|\n01|C1|6|P1|-2|||\n");
+  EXPECT_EQ(linhas(u"C1", EncodeDateTime(2024, 3, 5, 10, 30, 0, 0)),
+            u"01|C1|5|P1|40|L5|30/06/2025|\n01|C1|6|P1|-2|||\n");
   // Hour 00:00: every adjustment and movement of the day.
   EXPECT_EQ(linhas(u"C1", EncodeDate(2024, 3, 5)), u"01|C1|5|P1|43|L5|30/06/2025|\n01|C1|6|P1|-2|||\n");
 
