@@ -154,8 +154,7 @@ class TReprocessamento {
   void Passo(const TLinhaDocumento* Linha, TNqTempTable& Resultado);
 
  private:
-  String ConsultaMovimentos(const TLinhaDocumento* Linha);
-  String Exclusao(const TLinhaDocumento* Linha) const;
+  String ConsultaMovimentos(const TLinhaDocumento* Linha) const;
   void AtualizaSaldoDia(const TMovimento& Movimento, const TLinhaDocumento* Linha);
   double SaldoAbertura(const TMovimento& Movimento);
   double UltimoSaldoGravado(const TMovimento& Movimento);
@@ -173,29 +172,18 @@ class TReprocessamento {
   std::unique_ptr<TNqQuery> fUltimoSaldo;
 };
 
-String TReprocessamento::Exclusao(const TLinhaDocumento* Linha) const {
+String TReprocessamento::ConsultaMovimentos(const TLinhaDocumento* Linha) const {
+  if (Linha == nullptr) return MontaConsultaMovimentos(fEmpresa, fTipo, nullptr);
+  TFiltroMovimentos filtro;
+  filtro.Produto = Linha->Produto;
+  filtro.Lote = Linha->Lote;
+  filtro.Centro = CentroCabecalho;
+  filtro.DataInicial = DataInicial;
+  // The document's code, from the column of its item rows that names it.
   const TTipoMovimento* tipo = TipoMovimento(fTipo);
-  if (Linha == nullptr || tipo == nullptr || Itens == nullptr) return String();
-  const String codigo = Itens->FieldByName(String(tipo->ColunaDocumento))->AsString();
-  return u" and " + String(tipo->Itens) + u"." + String(tipo->ColunaDocumento) + u" <> " + StrToSQL(codigo);
-}
-
-String TReprocessamento::ConsultaMovimentos(const TLinhaDocumento* Linha) {
-  String sql;
-  for (const TTipoMovimento& tipo : TiposMovimento) {
-    const String cabecalho(tipo.Cabecalho);
-    const String itens(tipo.Itens);
-    if (!sql.empty()) sql += u" union all ";
-    sql += SelectMovimentos(tipo) + u" where " + cabecalho + u".EMP_Codigo = " + StrToSQL(fEmpresa) + u" ";
-    if (Linha == nullptr) continue;
-    if (!Linha->Produto.empty()) sql += u"  and " + itens + u".PRO_Codigo = " + StrToSQL(Linha->Produto);
-    if (Linha->Lote != 0) sql += u"  and " + itens + u".LOT_Sequencial = " + IntToSQL(Linha->Lote);
-    if (!CentroCabecalho.empty()) sql += u"  and " + String(tipo.Centro) + u" = " + StrToSQL(CentroCabecalho);
-    if (DataInicial != 0) sql += u" and " + cabecalho + u".Data >= " + DateTimeToSQL(DataInicial);
-    if (fTipo.size() == 1 && tipo.Tipo == fTipo[0]) sql += Exclusao(Linha);
-    sql += u" ";
-  }
-  return sql + u" order by 3,2,8,4,5";
+  if (tipo != nullptr && Itens != nullptr)
+    filtro.Documento = Itens->FieldByName(String(tipo->ColunaDocumento))->AsString();
+  return MontaConsultaMovimentos(fEmpresa, fTipo, &filtro);
 }
 
 void TReprocessamento::Passo(const TLinhaDocumento* Linha, TNqTempTable& Resultado) {
@@ -446,6 +434,27 @@ void AvisaEstoqueMinimo(TNqTempTable& Saldos) {
 }
 
 }  // namespace
+
+String MontaConsultaMovimentos(const String& aEmpresa, const String& aTipo, const TFiltroMovimentos* Filtro) {
+  const TTipoMovimento* proprio = TipoMovimento(aTipo);
+  String sql;
+  for (const TTipoMovimento& tipo : TiposMovimento) {
+    const String cabecalho(tipo.Cabecalho);
+    const String itens(tipo.Itens);
+    if (!sql.empty()) sql += u" union all ";
+    sql += SelectMovimentos(tipo) + u" where " + cabecalho + u".EMP_Codigo = " + StrToSQL(aEmpresa) + u" ";
+    if (Filtro != nullptr) {
+      if (!Filtro->Produto.empty()) sql += u"  and " + itens + u".PRO_Codigo = " + StrToSQL(Filtro->Produto);
+      if (Filtro->Lote != 0) sql += u"  and " + itens + u".LOT_Sequencial = " + IntToSQL(Filtro->Lote);
+      if (!Filtro->Centro.empty()) sql += u"  and " + String(tipo.Centro) + u" = " + StrToSQL(Filtro->Centro);
+      if (Filtro->DataInicial != 0) sql += u" and " + cabecalho + u".Data >= " + DateTimeToSQL(Filtro->DataInicial);
+      if (&tipo == proprio)
+        sql += u" and " + itens + u"." + String(tipo.ColunaDocumento) + u" <> " + StrToSQL(Filtro->Documento);
+    }
+    sql += u" ";
+  }
+  return sql + u" order by 3,2,8,4,5";
+}
 
 void SetNotificadorEstoqueMinimo(TNotificadorEstoqueMinimo Notificador) {
   std::lock_guard lock(NotificadorLock());

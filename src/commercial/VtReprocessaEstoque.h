@@ -46,6 +46,23 @@ bool ReprocessaSaldosLote(const String& aEmpresa, bool aReservado, bool aManterP
                           TDateTime aDataInicial, const String& aTipo, bool aIgnorarDocumento, std::int32_t aReservado2,
                           TNqField* aCampoFator = nullptr);
 
+// The conditions of the movement query in document mode: the product (when not empty), the
+// batch (when not 0), the stock centre (when not empty), the first day (when not 0) and the
+// document whose rows are left out (in the select of the document's own kind).
+struct TFiltroMovimentos {
+  String Produto;
+  std::int32_t Lote = 0;
+  String Centro;
+  TDateTime DataInicial = 0;
+  String Documento;
+};
+
+// The movement query one pass of the engine reads: every stored movement of the company's seven
+// kinds (Tipo, CES_Codigo, PRO_Codigo, Data, Hora, Quantidade, FATORCONVERSAO, LOT_SEQUENCIAL)
+// under Filtro's conditions (nullptr: whole-company mode, none), ordered by product, centre,
+// batch, day and hour. aTipo names the document's kind.
+String MontaConsultaMovimentos(const String& aEmpresa, const String& aTipo, const TFiltroMovimentos* Filtro);
+
 // A minimum-stock warning: the recipients (EMAIL of the company's DAE rows of operation 34) and
 // six lines: "Usuário - ", "Data - ", "Centro de Estoque - ", "Item - ", "Saldo - ",
 // "Estoque Minimo - ", each followed by its value.
