@@ -40,6 +40,7 @@ TEST_F(CentroEstoque, ChildCodesFollowTheGreatestSiblingUnderTheMask) {
   EXPECT_EQ(Add(u"Insumos", u"1"), u"101");
   EXPECT_EQ(Add(u"Embalagens", u"1"), u"102");
   EXPECT_EQ(Add(u"Caixas", u"102"), u"102001");
+  EXPECT_EQ(Add(u"Papelaria", u"1"), u"103");
   EXPECT_EQ(Add(u"Filial"), u"2");
   // Siblings written by others count; another company's do not.
   Script(

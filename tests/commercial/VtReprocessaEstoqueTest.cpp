@@ -111,14 +111,16 @@ TEST_F(Reprocessamento, EachRebuiltBatchOpensFromItsOwnBalanceAndIsReadOnce) {
             "C1|0|P1|01/03/2024|10.00\nC1|0|P1|05/03/2024|8.00\nC1|5|P1|01/03/2024|100.00\n"
             "C1|5|P1|05/03/2024|99.00\nC2|5|P1|01/03/2024|1000.00");
 
-  // A batch-0 line beside a batched line of the same product: batch 5's movements count once.
+  // A batch-0 line beside a batched line of the same product: batch 5's later movement counts
+  // once.
+  Movimento('S', "S3", "C1", "2024-03-07", "09:00", "P1", 5, 1);
   Movimento('S', "S2", "C1", "2024-03-06", "09:00", "P1", 0, 1);
   Movimento('S', "S2", "C1", "2024-03-06", "09:00", "P1", 5, 3);
   Reprocessa("S", "S2");
   EXPECT_EQ(SaldosGravados(),
             "C1|0|P1|01/03/2024|10.00\nC1|0|P1|05/03/2024|8.00\nC1|0|P1|06/03/2024|7.00\n"
             "C1|5|P1|01/03/2024|100.00\nC1|5|P1|05/03/2024|99.00\nC1|5|P1|06/03/2024|96.00\n"
-            "C2|5|P1|01/03/2024|1000.00");
+            "C1|5|P1|07/03/2024|95.00\nC2|5|P1|01/03/2024|1000.00");
 }
 
 TEST_F(Reprocessamento, ATransferWithinOneCentreLeavesItsBalancesAsTheyWere) {
