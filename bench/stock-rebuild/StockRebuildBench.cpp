@@ -2,10 +2,11 @@
 // database: 100,000 stored movements of one product, batch and centre over five years (entries
 // of 2 and issues of 1 in turn, about 55 a day), and an issue posted on the day before them.
 //   Rebuild - ReprocessaSaldosLote for the posted issue: reads every movement, walks them into
-//             1,826 daily balances, deletes and writes those balances;
+//             1,827 daily balances, deletes and writes those balances;
 //   Fetch   - the same movement query opened and read to its end, field by field.
 // Both count the 100,000 movements as items, so the ratio of their rates is the engine's own
-// cost per movement (the aim: the rebuild within three times the fetch).
+// cost per movement (the aim: the rebuild within three times the fetch). Rates are of wall time:
+// the embedded engine works on threads of its own.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -129,7 +130,7 @@ void Fetch(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Fetch)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(Rebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Fetch)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(Rebuild)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 BENCHMARK_MAIN();
