@@ -15,6 +15,54 @@
 
 namespace {
 
+// The selects of a movement query, one per kind.
+std::vector<String> Selects(const String& sql) {
+  constexpr StringView kUnion = u" union all ";
+  std::vector<String> selects;
+  std::size_t inicio = 0;
+  for (std::size_t fim; (fim = sql.find(kUnion, inicio)) != String::npos; inicio = fim + kUnion.size())
+    selects.push_back(sql.substr(inicio, fim - inicio));
+  selects.push_back(sql.substr(inicio));
+  return selects;
+}
+
+TEST(ConsultaMovimentos, EachKindsSelectCarriesTheConditionsOfTheDocument) {
+  TFiltroMovimentos filtro;
+  filtro.Produto = u"P'1";
+  filtro.Lote = 7;
+  filtro.Centro = u"C1";
+  filtro.DataInicial = EncodeDateTime(2024, 3, 5, 0, 0, 0, 0);
+  filtro.Documento = u"S1";
+  const std::vector<String> documento = Selects(MontaConsultaMovimentos(u"01", u"S", &filtro));
+  ASSERT_EQ(documento.size(), 7u);
+  EXPECT_EQ(documento[2],
+            u" select 'S' as Tipo, SIT.CES_Codigo, ISI.PRO_Codigo, SIT.Data, SIT.Hora, ISI.QTDE as Quantidade, "
+            u"Cast(1 as double precision) as FATORCONVERSAO, ISI.LOT_SEQUENCIAL   from SIT inner join ISI on "
+            u"SIT.EMP_Codigo = ISI.EMP_Codigo and SIT.Codigo = ISI.SIT_Codigo  where SIT.EMP_Codigo = '01'   and "
+            u"ISI.PRO_Codigo = 'P''1'  and ISI.LOT_Sequencial = 7  and SIT.CES_Codigo = 'C1' and SIT.Data >= "
+            u"'03/05/2024 00:00:00' and ISI.SIT_Codigo <> 'S1' ");
+  // Another kind: its own centre column, no exclusion; the order closes the last select.
+  EXPECT_EQ(documento[3],
+            u" select 'O' as Tipo, TES.CES_Origem as CES_Codigo, ITE.PRO_Codigo, TES.Data, TES.Hora, "
+            u"ITE.Quantidade, Cast(1 as double precision) as FATORCONVERSAO, ITE.LOT_SEQUENCIAL   from TES inner "
+            u"join ITE on TES.EMP_Codigo = ITE.EMP_Codigo and TES.Codigo = ITE.TES_Codigo  where TES.EMP_Codigo = "
+            u"'01'   and ITE.PRO_Codigo = 'P''1'  and ITE.LOT_Sequencial = 7  and TES.CES_Origem = 'C1' and "
+            u"TES.Data >= '03/05/2024 00:00:00' ");
+  EXPECT_TRUE(
+      EndsStr(u"and IDF.LOT_Sequencial = 7  and DIF.CES_Codigo = 'C1' and DIF.Data >= "
+              u"'03/05/2024 00:00:00'  order by 3,2,8,4,5",
+              documento[6]));
+
+  // Batch 0 and no centre: those conditions left out; the whole company: none at all.
+  filtro.Lote = 0;
+  filtro.Centro.clear();
+  EXPECT_TRUE(
+      EndsStr(u"where ENT.EMP_Codigo = '01'   and IEN.PRO_Codigo = 'P''1' and ENT.Data >= "
+              u"'03/05/2024 00:00:00' ",
+              Selects(MontaConsultaMovimentos(u"01", u"S", &filtro))[1]));
+  EXPECT_TRUE(EndsStr(u"where ENT.EMP_Codigo = '01'  ", Selects(MontaConsultaMovimentos(u"01", u"S", nullptr))[1]));
+}
+
 class Reprocessamento : public StockFixture {
  protected:
   void SetUp() override {
