@@ -1,5 +1,6 @@
 #include "library/DaruzLibrary.h"
 
+#include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
@@ -24,6 +25,7 @@ void DaruzLibraryLoad() {
   CheckStencilsVersion(6, 45);
   InitializeVtFeriados();
   RegisterReceivablesModules();
+  RegisterCommercialModules();
   InitializeRpUtils();
   SelectLocaleStrings();
   // Last, the report engine's switch: a report that fails while it is prepared appends the

@@ -1,8 +1,8 @@
 // Demo host: loads libdaruz.so privately, as a host program of the library does, opens a
 // database through IFinanceiro, selects a company, adds a customer and prints what the facade
-// answers: the company and establishment lists, the suppliers as JSON and the open receivable
-// instalments; then saves a receivable with a service and two instalments and prints its code,
-// value, withheld taxes and rows.
+// answers: the company and establishment lists, the suppliers as JSON, the open receivable
+// instalments and the balances of a stock centre; then saves a receivable with a service and two
+// instalments and prints its code, value, withheld taxes and rows.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -249,6 +249,12 @@ int Run(int argc, char** argv) {
   PrintText("suppliers (JSON)", [&] { return JsonBytes(financeiro->GetListaFornecedores()); });
   PrintText("open instalments", [&] { return Text(financeiro->GetVencimentosEmAbertoCRE(u"", 0, false, true)); });
   AddReceivable(*financeiro);
+  // The balances of stock centre "1" at 5 March 2024, 12:00 (days since 1899-12-30).
+  constexpr daruz::TDateTime kMarch5Noon = 45356.5;
+  PrintList("stock of centre 1",
+            [&] { return financeiro->GetAlmoxarifado()->GetSaldoEstoqueGeral(u"1", kMarch5Noon); });
+  PrintList("stock in batches of centre 1",
+            [&] { return financeiro->GetAlmoxarifado()->GetSaldoEstoqueAtivoComLote(u"1", kMarch5Noon); });
 
   std::cout << "company settings loaded:\n";
   if (!logOn) {
