@@ -4,9 +4,7 @@
 // formula may only raise the engine's exceptions (language errors, variant and arithmetic
 // errors, list bounds, property conversions); deep nesting and endless recursion must end in an
 // error, not in a crash.
-// Needs from src/: reports/engine and what it uses. Build and run with
-//   CPATH=/usr/include/freetype2:$PWD/include FUZZ_SRC_DIRS="platform platform/ui platform/db framework/system reports/engine" \
-//   FUZZ_LIBS="-lz -pthread -lfreetype -ljpeg" FUZZ_TARGETS=formula_fuzz fuzz/run.sh 600
+// Build and run with FUZZ_TARGETS=formula_fuzz fuzz/run.sh 600.
 #include <cstddef>
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,7 @@
 // libFuzzer target: the bitmap and icon readers over a file given as bytes. Every header field
 // is checked before the pixels are read, so no input may read past the bytes or allocate past
 // the size cap; a rejected file raises EInvalidGraphic.
-// Needs from src/: platform/ui (BitmapCodec, Graphics and what they use) and platform.
-// Build and run with FUZZ_SRC_DIRS="platform platform/ui" (fuzz/run.sh, FUZZ_TARGETS=image_fuzz).
+// Build and run with FUZZ_TARGETS=image_fuzz fuzz/run.sh 600.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

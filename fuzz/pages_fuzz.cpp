@@ -4,10 +4,7 @@
 // and written as a surface stream twice: the second writing must give the same bytes as the
 // first. Damaged input may only raise the engine's exceptions ("File is corrupted!", a
 // picture's error, a font index error at replay).
-// Needs from src/: reports/engine and what it uses (platform, platform/ui, platform/db,
-// framework/system), FreeType and libjpeg. Build and run with
-//   CPATH=/usr/include/freetype2 FUZZ_SRC_DIRS="platform platform/ui platform/db framework/system reports/engine" \
-//   FUZZ_LIBS="-lz -pthread -lfreetype -ljpeg" FUZZ_TARGETS=pages_fuzz fuzz/run.sh 600
+// Build and run with FUZZ_TARGETS=pages_fuzz fuzz/run.sh 600.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>

@@ -3,12 +3,8 @@
 // hexadecimal and once with JPEG images. A document that is written whole must end with
 // "%%EOF" and every entry of its cross-reference table must point at its object; damaged input
 // may only raise the engine's exceptions.
-// Needs from src/: reports/output, reports/engine and what they use (platform, platform/ui,
-// platform/db, framework/system), FreeType and libjpeg. Build and run with
-//   CPATH=/usr/include/freetype2 \
-//   FUZZ_SRC_DIRS="platform platform/ui platform/db framework/system reports/engine reports/output" \
-//   FUZZ_LIBS="-lz -pthread -lfreetype -ljpeg" FUZZ_TARGETS=pdf_fuzz fuzz/run.sh 600
-// (the page-file target's seeds, dictionary and options serve this target too).
+// Build and run with FUZZ_TARGETS=pdf_fuzz fuzz/run.sh 600 (the page-file target's seeds,
+// dictionary and options serve this target too).
 #include <cstddef>
 #include <cstdint>
 #include <string>
