@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "BrazilianFormats.h"
 #include "NfseFixture.h"
+#include "ScratchDir.h"
 #include "documents/invoices/Municipios.h"
+#include "framework/system/NqPkZip.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/FileUtils.h"
+#include "platform/Streams.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -157,6 +165,34 @@ TEST_F(NotaDeServicoTest, Associar_FailsWithTheConversionMessages) {
     SCOPED_TRACE(StringToUtf8(c.to));
     EXPECT_EQ(Falha(Replace(xml, c.from, c.to)), c.mensagem);
   }
+}
+
+// The demo database's stored NFS-e: its archive's first entry is a UTF-16LE document that reads.
+TEST_F(NotaDeServicoTest, TheDemoInvoiceReads) {
+  std::ifstream script(DARUZ_SOURCE_DIR "/db/firebird/910_demo_invoices.sql");
+  std::stringstream all;
+  all << script.rdbuf();
+  const std::string sql = all.str();
+  const std::size_t start = sql.find("x'");
+  ASSERT_NE(start, std::string::npos);
+  const std::string hex = sql.substr(start + 2, sql.find('\'', start + 2) - start - 2);
+  RawByteString zip;
+  for (std::size_t i = 0; i + 1 < hex.size(); i += 2) zip.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  ScratchDir dir;
+  WriteFileBytes(dir.File(u"XML.ZIP"), zip);
+  TStringStream xml;
+  {
+    TNqPkZip archive(dir.File(u"XML.ZIP"), fmOpenRead | fmShareDenyNone);
+    ASSERT_GE(archive.Items().Count(), 1);
+    archive.DecompressItem(archive.Items().GetFiles(0), &xml);
+  }
+  const RawByteString bytes = xml.DataString();
+  ASSERT_GE(bytes.size(), 2u);
+  EXPECT_EQ(bytes.substr(0, 2), RawByteString("\xFF\xFE"));
+  const auto nota = Le(DecodeText(bytes.substr(2), TTextEncoding::Unicode));
+  EXPECT_EQ(nota->NomeMunicipio, u"SAO PAULO");
+  EXPECT_EQ(nota->Prestador.RazaoSocial, u"Comércio de Papéis Araújo Ltda");
+  EXPECT_DOUBLE_EQ(nota->Servicos.Valores.ValorServicos, 1234.5);
 }
 
 }  // namespace
