@@ -85,6 +85,54 @@ const Titulo kTitulos[] = {
     {u"VALOR DO CRÉDITO GERADO", 11, true, kCentro},
 };
 
+// The labels that the handlers fill: member, name, height, bold, alignment.
+struct Rotulo {
+  TRpLabel* TFormDANFS::*Membro;
+  const char16_t* Nome;
+  int Altura;
+  bool Negrito;
+  TRpTextAlignment Alinhamento;
+};
+const Rotulo kRotulos[] = {
+    {&TFormDANFS::lbDadosDaPrefeitura, u"lbDadosDaPrefeitura", 13, true, kCentro},
+    {&TFormDANFS::lbNumeroNota, u"lbNumeroNota", 8, false, kCentro},
+    {&TFormDANFS::lbDataHoraEmissao, u"lbDataHoraEmissao", 8, false, kCentro},
+    {&TFormDANFS::lbNumeroRSP, u"lbNumeroRSP", 8, false, kCentro},
+    {&TFormDANFS::lbCodigoVerificacao, u"lbCodigoVerificacao", 8, false, kCentro},
+    {&TFormDANFS::lbCNPJCPFPestador, u"lbCNPJCPFPestador", 8, false, kEsquerda},
+    {&TFormDANFS::lbInscMunPrestador, u"lbInscMunPrestador", 8, false, kEsquerda},
+    {&TFormDANFS::lbRazaoSocialNomePrestador, u"lbRazaoSocialNomePrestador", 8, false, kEsquerda},
+    {&TFormDANFS::lbTelefonePrestador, u"lbTelefonePrestador", 8, false, kEsquerda},
+    {&TFormDANFS::lbMunicipioPrestador, u"lbMunicipioPrestador", 8, false, kEsquerda},
+    {&TFormDANFS::lbUFPrestador, u"lbUFPrestador", 8, false, kEsquerda},
+    {&TFormDANFS::lbCNPJCPFTomador, u"lbCNPJCPFTomador", 8, false, kEsquerda},
+    {&TFormDANFS::lbInscMunTomador, u"lbInscMunTomador", 8, false, kEsquerda},
+    {&TFormDANFS::lbRazaoSocialNomeTomador, u"lbRazaoSocialNomeTomador", 8, false, kEsquerda},
+    {&TFormDANFS::lbEmailTomador, u"lbEmailTomador", 8, false, kEsquerda},
+    {&TFormDANFS::lbMunicipioTomador, u"lbMunicipioTomador", 8, false, kEsquerda},
+    {&TFormDANFS::lbUFTomador, u"lbUFTomador", 8, false, kEsquerda},
+    {&TFormDANFS::lbTelefoneTomador, u"lbTelefoneTomador", 8, false, kEsquerda},
+    {&TFormDANFS::lbCompetencia, u"lbCompetencia", 8, false, kEsquerda},
+    {&TFormDANFS::RpLabel47, u"RpLabel47", 8, false, kDireita},
+    {&TFormDANFS::lbConstrucaoCivil, u"lbConstrucaoCivil", 11, false, kCentro},
+    {&TFormDANFS::lbPIS, u"lbPIS", 11, false, kCentro},
+    {&TFormDANFS::lbCOFINS, u"lbCOFINS", 11, false, kCentro},
+    {&TFormDANFS::lbIR, u"lbIR", 11, false, kCentro},
+    {&TFormDANFS::lbINSS, u"lbINSS", 11, false, kCentro},
+    {&TFormDANFS::lbCSSLL, u"lbCSSLL", 11, false, kCentro},
+    {&TFormDANFS::lbValorDeducoes, u"lbValorDeducoes", 11, false, kCentro},
+    {&TFormDANFS::lbDescontosIncondicionados, u"lbDescontosIncondicionados", 11, false, kCentro},
+    {&TFormDANFS::lbDescontosCondicionados, u"lbDescontosCondicionados", 11, false, kCentro},
+    {&TFormDANFS::lbOutrasRetencoes, u"lbOutrasRetencoes", 11, false, kCentro},
+    {&TFormDANFS::lbTotalServicos, u"lbTotalServicos", 11, true, kCentro},
+    {&TFormDANFS::lbValorLiquidoNota, u"lbValorLiquidoNota", 11, false, kCentro},
+    {&TFormDANFS::lbBaseCalculo, u"lbBaseCalculo", 11, false, kCentro},
+    {&TFormDANFS::lbAliquota, u"lbAliquota", 11, false, kCentro},
+    {&TFormDANFS::lbValorISS, u"lbValorISS", 11, false, kCentro},
+    {&TFormDANFS::lbISSReter, u"lbISSReter", 11, false, kCentro},
+    {&TFormDANFS::lbValorCreditoGerado, u"lbValorCreditoGerado", 11, true, kCentro},
+};
+
 void Linhas(TRpMemo* memo, const String& texto) {
   TStringList linhas;
   linhas.Add(texto);
@@ -95,66 +143,26 @@ void Linhas(TRpMemo* memo, const String& texto) {
 
 TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner) {
   SetName(u"FormDANFS");
-  lbDadosDaPrefeitura = Controle<TRpLabel>(this, u"lbDadosDaPrefeitura", 13, true, kCentro);
-  lbNumeroNota = Controle<TRpLabel>(this, u"lbNumeroNota", 8, false, kCentro);
-  lbDataHoraEmissao = Controle<TRpLabel>(this, u"lbDataHoraEmissao", 8, false, kCentro);
-  lbNumeroRSP = Controle<TRpLabel>(this, u"lbNumeroRSP", 8, false, kCentro);
-  lbCodigoVerificacao = Controle<TRpLabel>(this, u"lbCodigoVerificacao", 8, false, kCentro);
+  for (const Rotulo& r : kRotulos) this->*r.Membro = Controle<TRpLabel>(this, r.Nome, r.Altura, r.Negrito, r.Alinhamento);
 
   imLogo = new TRpImage(this);
   imLogo->SetName(u"imLogo");
   imLogo->SetBounds(0, 0, 144, 83);
   imLogo->SetCenter(true);
   imLogo->SetScaled(true);
-  lbCNPJCPFPestador = Controle<TRpLabel>(this, u"lbCNPJCPFPestador", 8, false, kEsquerda);
-  lbInscMunPrestador = Controle<TRpLabel>(this, u"lbInscMunPrestador", 8, false, kEsquerda);
-  lbRazaoSocialNomePrestador = Controle<TRpLabel>(this, u"lbRazaoSocialNomePrestador", 8, false, kEsquerda);
-  meEnderecoPrestador = Controle<TRpMemo>(this, u"meEnderecoPrestador", 8, false, kEsquerda);
-  meEnderecoPrestador->SetWordWrap(true);
-  meEnderecoPrestador->SetBehavior(beSiteExpander);
-  lbTelefonePrestador = Controle<TRpLabel>(this, u"lbTelefonePrestador", 8, false, kEsquerda);
-  lbMunicipioPrestador = Controle<TRpLabel>(this, u"lbMunicipioPrestador", 8, false, kEsquerda);
-  lbUFPrestador = Controle<TRpLabel>(this, u"lbUFPrestador", 8, false, kEsquerda);
-
-  lbCNPJCPFTomador = Controle<TRpLabel>(this, u"lbCNPJCPFTomador", 8, false, kEsquerda);
-  lbInscMunTomador = Controle<TRpLabel>(this, u"lbInscMunTomador", 8, false, kEsquerda);
-  lbRazaoSocialNomeTomador = Controle<TRpLabel>(this, u"lbRazaoSocialNomeTomador", 8, false, kEsquerda);
-  meEnderecoTomador = Controle<TRpMemo>(this, u"meEnderecoTomador", 8, false, kEsquerda);
-  meEnderecoTomador->SetWordWrap(true);
-  meEnderecoTomador->SetBehavior(beSiteExpander);
-  lbEmailTomador = Controle<TRpLabel>(this, u"lbEmailTomador", 8, false, kEsquerda);
-  lbMunicipioTomador = Controle<TRpLabel>(this, u"lbMunicipioTomador", 8, false, kEsquerda);
-  lbUFTomador = Controle<TRpLabel>(this, u"lbUFTomador", 8, false, kEsquerda);
-  lbTelefoneTomador = Controle<TRpLabel>(this, u"lbTelefoneTomador", 8, false, kEsquerda);
-
-  meServicos = Controle<TRpMemo>(this, u"meServicos", 11, false, kCentro);
-  meServicos->SetWordWrap(true);
-  meServicos->SetBehavior(beSiteExpander);
-  lbCompetencia = Controle<TRpLabel>(this, u"lbCompetencia", 8, false, kEsquerda);
-  DiscriminacaoSer = Controle<TRpMemo>(this, u"DiscriminacaoSer", 11, false, kEsquerda);
-  DiscriminacaoSer->SetWordWrap(true);
-  DiscriminacaoSer->SetBehavior(beSiteExpander);
-  RpLabel47 = Controle<TRpLabel>(this, u"RpLabel47", 8, false, kDireita);
+  // The memos wrap and grow the site that holds them.
+  auto memo = [this](const char16_t* nome, int altura, TRpTextAlignment alinhamento) {
+    TRpMemo* m = Controle<TRpMemo>(this, nome, altura, false, alinhamento);
+    m->SetWordWrap(true);
+    m->SetBehavior(beSiteExpander);
+    return m;
+  };
+  meEnderecoPrestador = memo(u"meEnderecoPrestador", 8, kEsquerda);
+  meEnderecoTomador = memo(u"meEnderecoTomador", 8, kEsquerda);
+  meServicos = memo(u"meServicos", 11, kCentro);
+  DiscriminacaoSer = memo(u"DiscriminacaoSer", 11, kEsquerda);
   RpLabel47->SetCaption(u"Continua na próxima página...");
   RpLabel47->BeforePrint = [this](TObject* sender, String& text, bool& printIt) { RpLabel47BeforePrint(sender, text, printIt); };
-
-  lbConstrucaoCivil = Controle<TRpLabel>(this, u"lbConstrucaoCivil", 11, false, kCentro);
-  lbPIS = Controle<TRpLabel>(this, u"lbPIS", 11, false, kCentro);
-  lbCOFINS = Controle<TRpLabel>(this, u"lbCOFINS", 11, false, kCentro);
-  lbIR = Controle<TRpLabel>(this, u"lbIR", 11, false, kCentro);
-  lbINSS = Controle<TRpLabel>(this, u"lbINSS", 11, false, kCentro);
-  lbCSSLL = Controle<TRpLabel>(this, u"lbCSSLL", 11, false, kCentro);
-  lbValorDeducoes = Controle<TRpLabel>(this, u"lbValorDeducoes", 11, false, kCentro);
-  lbDescontosIncondicionados = Controle<TRpLabel>(this, u"lbDescontosIncondicionados", 11, false, kCentro);
-  lbDescontosCondicionados = Controle<TRpLabel>(this, u"lbDescontosCondicionados", 11, false, kCentro);
-  lbOutrasRetencoes = Controle<TRpLabel>(this, u"lbOutrasRetencoes", 11, false, kCentro);
-  lbTotalServicos = Controle<TRpLabel>(this, u"lbTotalServicos", 11, true, kCentro);
-  lbValorLiquidoNota = Controle<TRpLabel>(this, u"lbValorLiquidoNota", 11, false, kCentro);
-  lbBaseCalculo = Controle<TRpLabel>(this, u"lbBaseCalculo", 11, false, kCentro);
-  lbAliquota = Controle<TRpLabel>(this, u"lbAliquota", 11, false, kCentro);
-  lbValorISS = Controle<TRpLabel>(this, u"lbValorISS", 11, false, kCentro);
-  lbISSReter = Controle<TRpLabel>(this, u"lbISSReter", 11, false, kCentro);
-  lbValorCreditoGerado = Controle<TRpLabel>(this, u"lbValorCreditoGerado", 11, true, kCentro);
 
   for (const Titulo& t : kTitulos) {
     TRpLabel* label = Controle<TRpLabel>(this, nullptr, t.Altura, t.Negrito, t.Alinhamento);

@@ -70,22 +70,29 @@ void TTomador::Associar(const TFiscalXmlNode& ANode) {
 }
 
 void TValores::Associar(const TFiscalXmlNode& ANode) {
+  struct Opcional {
+    const char16_t* Elemento;
+    double TValores::*Campo;
+  };
+  static const Opcional kRetencoes[] = {
+      {u"ValorDeducoes", &TValores::ValorDeducoes}, {u"ValorPis", &TValores::ValorPis},
+      {u"ValorCofins", &TValores::ValorCofins},     {u"ValorInss", &TValores::ValorInss},
+      {u"ValorIr", &TValores::ValorIr},             {u"ValorCsll", &TValores::ValorCsll},
+  };
+  static const Opcional kDemais[] = {
+      {u"ValorIss", &TValores::ValorIss},
+      {u"OutrasRetencoes", &TValores::OutrasRetencoes},
+      {u"BaseCalculo", &TValores::BaseCalculo},
+      {u"Aliquota", &TValores::Aliquota},
+      {u"ValorLiquidoNfse", &TValores::ValorLiquido},
+      {u"DescontoIncondicionado", &TValores::DescontoIncondicionado},
+      {u"DescontoCondicionado", &TValores::DescontoCondicionado},
+      {u"vTotTrib", &TValores::ValorTotalImposto},
+  };
   ValorServicos = Valor(ANode.Child(u"ValorServicos"));
-  ValorOpcional(ANode, u"ValorDeducoes", ValorDeducoes);
-  ValorOpcional(ANode, u"ValorPis", ValorPis);
-  ValorOpcional(ANode, u"ValorCofins", ValorCofins);
-  ValorOpcional(ANode, u"ValorInss", ValorInss);
-  ValorOpcional(ANode, u"ValorIr", ValorIr);
-  ValorOpcional(ANode, u"ValorCsll", ValorCsll);
+  for (const Opcional& o : kRetencoes) ValorOpcional(ANode, o.Elemento, this->*o.Campo);
   IssRetido = StrToInt(ANode.Child(u"IssRetido").Text()) == 1;
-  ValorOpcional(ANode, u"ValorIss", ValorIss);
-  ValorOpcional(ANode, u"OutrasRetencoes", OutrasRetencoes);
-  ValorOpcional(ANode, u"BaseCalculo", BaseCalculo);
-  ValorOpcional(ANode, u"Aliquota", Aliquota);
-  ValorOpcional(ANode, u"ValorLiquidoNfse", ValorLiquido);
-  ValorOpcional(ANode, u"DescontoIncondicionado", DescontoIncondicionado);
-  ValorOpcional(ANode, u"DescontoCondicionado", DescontoCondicionado);
-  ValorOpcional(ANode, u"vTotTrib", ValorTotalImposto);
+  for (const Opcional& o : kDemais) ValorOpcional(ANode, o.Elemento, this->*o.Campo);
 }
 
 void TServico::Associar(const TFiscalXmlNode& ANode) {
