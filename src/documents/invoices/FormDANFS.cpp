@@ -19,7 +19,7 @@ constexpr TRpTextAlignment kDireita = TRpTextAlignment::taRightJustify;
 void Fonte(TRpCustomControl* control, int altura, bool negrito) {
   control->Font()->SetName(u"Arial");
   control->Font()->SetHeight(-altura);
-  control->Font()->SetStyle(negrito ? fsBold : 0);
+  control->Font()->SetStyle(negrito ? TFontStyles(fsBold) : TFontStyles(0));
 }
 
 template <class T>
