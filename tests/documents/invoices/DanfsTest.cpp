@@ -177,6 +177,14 @@ TEST(NfseLogo, DecodificaLogomarca_DecodesEachKindInMemory) {
     const std::unique_ptr<TPicture> picture = DecodificaLogomarca(c.bytes);
     ExpectLogo(picture.get(), c.w, c.h, c.transparentCorner);
   }
+  // The GIF's row 1 is all blue: interlaced rows land where they belong.
+  for (bool interlaced : {false, true}) {
+    SCOPED_TRACE(interlaced);
+    const std::unique_ptr<TPicture> gif = DecodificaLogomarca(GifLogo(8, 12, interlaced));
+    ASSERT_NE(gif, nullptr);
+    EXPECT_EQ(gif->Bitmap()->Pixel(0, 1), clBlue);
+    EXPECT_EQ(gif->Bitmap()->Pixel(0, 8), clRed);
+  }
   EXPECT_EQ(DecodificaLogomarca("\xFF\xD8\xFF\xE1 Exif"), nullptr);
   EXPECT_EQ(DecodificaLogomarca(""), nullptr);
 }

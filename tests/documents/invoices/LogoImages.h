@@ -3,6 +3,7 @@
 #include <gif_lib.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -55,7 +56,8 @@ inline RawByteString PngLogo(int w = 8, int h = 4) {
   return file;
 }
 
-// Palette red, blue, white; colour 2 transparent when asked.
+// Palette red, blue, white, black; colour 2 transparent. Row 1 is all blue, so rows read out of
+// their interlaced order show.
 inline RawByteString GifLogo(int w = 8, int h = 4, bool interlaced = false) {
   RawByteString out;
   int error = 0;
@@ -77,6 +79,7 @@ inline RawByteString GifLogo(int w = 8, int h = 4, bool interlaced = false) {
   auto rowOf = [&](int y) {
     for (int x = 0; x < w; ++x) row[static_cast<std::size_t>(x)] = x < w / 2 ? 0 : 1;
     if (y == 0) row[0] = 2;  // transparent top-left pixel
+    if (y == 1) std::fill(row.begin(), row.end(), GifPixelType{1});
   };
   if (interlaced) {
     static const int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
