@@ -224,40 +224,72 @@ std::int32_t TdmdVtFinanceiro::GetVersionDB() {
 
 // ---- not in this build yet
 
-IPtr<IContasaReceber> TdmdVtFinanceiro::GetContasaReceber() { NotAvailable(u"GetContasaReceber"); }
+IPtr<IContasaReceber> TdmdVtFinanceiro::GetContasaReceber() {
+  return CreateRegistered(&TEntityFactories::GetContasaReceber, *this, u"GetContasaReceber");
+}
 IPtr<IBaixaVencimentoaReceber> TdmdVtFinanceiro::GetBaixaVencimentoaReceber() {
-  NotAvailable(u"GetBaixaVencimentoaReceber");
+  return CreateRegistered(&TEntityFactories::GetBaixaVencimentoaReceber, *this, u"GetBaixaVencimentoaReceber");
 }
 IPtr<IBaixaVencimentoChequeaReceber> TdmdVtFinanceiro::GetBaixaVencimentoChequeaReceber() {
-  NotAvailable(u"GetBaixaVencimentoChequeaReceber");
+  return CreateRegistered(&TEntityFactories::GetBaixaVencimentoChequeaReceber, *this, u"GetBaixaVencimentoChequeaReceber");
 }
 IPtr<IBaixaVencimentoCartaoaReceber> TdmdVtFinanceiro::GetBaixaVencimentoCartaoaReceber() {
-  NotAvailable(u"GetBaixaVencimentoCartaoaReceber");
+  return CreateRegistered(&TEntityFactories::GetBaixaVencimentoCartaoaReceber, *this, u"GetBaixaVencimentoCartaoaReceber");
 }
 IPtr<ICliente> TdmdVtFinanceiro::GetCliente() {
   return CreateRegistered(&TEntityFactories::GetCliente, *this, u"GetCliente");
 }
-IPtr<ILancamentos> TdmdVtFinanceiro::GetLancamento() { NotAvailable(u"GetLancamento"); }
-IPtr<IRateioLancamentos> TdmdVtFinanceiro::GetRateioLancamento() { NotAvailable(u"GetRateioLancamento"); }
+IPtr<ILancamentos> TdmdVtFinanceiro::GetLancamento() {
+  return CreateRegistered(&TEntityFactories::GetLancamento, *this, u"GetLancamento");
+}
+IPtr<IRateioLancamentos> TdmdVtFinanceiro::GetRateioLancamento() {
+  return CreateRegistered(&TEntityFactories::GetRateioLancamento, *this, u"GetRateioLancamento");
+}
 IPtr<IAgenteCobrador> TdmdVtFinanceiro::GetAgenteCobrador() {
   return CreateRegistered(&TEntityFactories::GetAgenteCobrador, *this, u"GetAgenteCobrador");
 }
-IPtr<IContasaPagar> TdmdVtFinanceiro::GetContasaPagar() { NotAvailable(u"GetContasaPagar"); }
-IPtr<IFornecedor> TdmdVtFinanceiro::GetFornecedor() { NotAvailable(u"GetFornecedor"); }
-IPtr<IVencimentosaPagar> TdmdVtFinanceiro::GetVencimentosaPagar() { NotAvailable(u"GetVencimentosaPagar"); }
-IPtr<IBaixaVencimentoaPagar> TdmdVtFinanceiro::GetBaixaVencimentoaPagar() { NotAvailable(u"GetBaixaVencimentoaPagar"); }
-IPtr<IDespesasaPagar> TdmdVtFinanceiro::GetDespesasaPagar() { NotAvailable(u"GetDespesasaPagar"); }
-IPtr<IDocContasaPagar> TdmdVtFinanceiro::GetDocContasaPagar() { NotAvailable(u"GetDocContasaPagar"); }
-IPtr<IReceitasDespesas> TdmdVtFinanceiro::GetReceitasDespesas() { NotAvailable(u"GetReceitasDespesas"); }
-IPtr<INotasFiscaisEntrada> TdmdVtFinanceiro::GetNotasFiscaisEntrada() { NotAvailable(u"GetNotasFiscaisEntrada"); }
-IPtr<IVendedorRepresentante> TdmdVtFinanceiro::GetVendedorRepresentante() { NotAvailable(u"GetVendedorRepresentante"); }
-IPtr<ITransportadora> TdmdVtFinanceiro::GetTransportadora() { NotAvailable(u"GetTransportadora"); }
-IPtr<IPrazoDePagamento> TdmdVtFinanceiro::GetPrazoDepagamento() { NotAvailable(u"GetPrazoDepagamento"); }
-IPtr<IParcelasDoPrazoDePagamento> TdmdVtFinanceiro::GetParcelasDoPrazoDePagamento() {
-  NotAvailable(u"GetParcelasDoPrazoDePagamento");
+IPtr<IContasaPagar> TdmdVtFinanceiro::GetContasaPagar() {
+  return CreateRegistered(&TEntityFactories::GetContasaPagar, *this, u"GetContasaPagar");
 }
-IPtr<IAdiantamentoCliente> TdmdVtFinanceiro::GetAdiantamentoCliente() { NotAvailable(u"GetAdiantamentoCliente"); }
-IPtr<IMunicipio> TdmdVtFinanceiro::GetMunicipio() { NotAvailable(u"GetMunicipio"); }
+IPtr<IFornecedor> TdmdVtFinanceiro::GetFornecedor() {
+  return CreateRegistered(&TEntityFactories::GetFornecedor, *this, u"GetFornecedor");
+}
+IPtr<IVencimentosaPagar> TdmdVtFinanceiro::GetVencimentosaPagar() {
+  return CreateRegistered(&TEntityFactories::GetVencimentosaPagar, *this, u"GetVencimentosaPagar");
+}
+IPtr<IBaixaVencimentoaPagar> TdmdVtFinanceiro::GetBaixaVencimentoaPagar() {
+  return CreateRegistered(&TEntityFactories::GetBaixaVencimentoaPagar, *this, u"GetBaixaVencimentoaPagar");
+}
+IPtr<IDespesasaPagar> TdmdVtFinanceiro::GetDespesasaPagar() {
+  return CreateRegistered(&TEntityFactories::GetDespesasaPagar, *this, u"GetDespesasaPagar");
+}
+IPtr<IDocContasaPagar> TdmdVtFinanceiro::GetDocContasaPagar() {
+  return CreateRegistered(&TEntityFactories::GetDocContasaPagar, *this, u"GetDocContasaPagar");
+}
+IPtr<IReceitasDespesas> TdmdVtFinanceiro::GetReceitasDespesas() {
+  return CreateRegistered(&TEntityFactories::GetReceitasDespesas, *this, u"GetReceitasDespesas");
+}
+IPtr<INotasFiscaisEntrada> TdmdVtFinanceiro::GetNotasFiscaisEntrada() {
+  return CreateRegistered(&TEntityFactories::GetNotasFiscaisEntrada, *this, u"GetNotasFiscaisEntrada");
+}
+IPtr<IVendedorRepresentante> TdmdVtFinanceiro::GetVendedorRepresentante() {
+  return CreateRegistered(&TEntityFactories::GetVendedorRepresentante, *this, u"GetVendedorRepresentante");
+}
+IPtr<ITransportadora> TdmdVtFinanceiro::GetTransportadora() {
+  return CreateRegistered(&TEntityFactories::GetTransportadora, *this, u"GetTransportadora");
+}
+IPtr<IPrazoDePagamento> TdmdVtFinanceiro::GetPrazoDepagamento() {
+  return CreateRegistered(&TEntityFactories::GetPrazoDepagamento, *this, u"GetPrazoDepagamento");
+}
+IPtr<IParcelasDoPrazoDePagamento> TdmdVtFinanceiro::GetParcelasDoPrazoDePagamento() {
+  return CreateRegistered(&TEntityFactories::GetParcelasDoPrazoDePagamento, *this, u"GetParcelasDoPrazoDePagamento");
+}
+IPtr<IAdiantamentoCliente> TdmdVtFinanceiro::GetAdiantamentoCliente() {
+  return CreateRegistered(&TEntityFactories::GetAdiantamentoCliente, *this, u"GetAdiantamentoCliente");
+}
+IPtr<IMunicipio> TdmdVtFinanceiro::GetMunicipio() {
+  return CreateRegistered(&TEntityFactories::GetMunicipio, *this, u"GetMunicipio");
+}
 String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateTime Data, bool RetornaDadosCliente,
                                                    bool EscreveCabecalho) {
   return VencimentosEmAbertoCRE(dtbMain, GetEmpresa(), CNPJCPF, Data, RetornaDadosCliente, EscreveCabecalho);
@@ -270,26 +302,58 @@ std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String& EMP, TDateTime D
                                                   String& Retorno) {
   return BoletoPDFStream(EMP, DtInicialEmi, DtFinalEmi, Juros, Multa, ListaBOL, Retorno);
 }
-IPtr<INotasFiscaisSaida> TdmdVtFinanceiro::GetNotasFiscaisSaida() { NotAvailable(u"GetNotasFiscaisSaida"); }
-IPtr<ICentroEstoque> TdmdVtFinanceiro::GetCentrosEstoque() { NotAvailable(u"GetCentrosEstoque"); }
-IPtr<IItens> TdmdVtFinanceiro::GetItens() { NotAvailable(u"GetItens"); }
-IPtr<IAlmoxarifado> TdmdVtFinanceiro::GetAlmoxarifado() { NotAvailable(u"GetAlmoxarifado"); }
-IPtr<ISaidas> TdmdVtFinanceiro::GetSaidas() { NotAvailable(u"GetSaidas"); }
-IPtr<IItensSaida> TdmdVtFinanceiro::GetItensSaida() { NotAvailable(u"GetItensSaida"); }
-IPtr<ITransferenciaEstoque> TdmdVtFinanceiro::GetTransferenciaEstoque() { NotAvailable(u"GetTransferenciaEstoque"); }
-IPtr<IItensTransferenciaEstoque> TdmdVtFinanceiro::GetItensTransferenciaEstoque() {
-  NotAvailable(u"GetItensTransferenciaEstoque");
+IPtr<INotasFiscaisSaida> TdmdVtFinanceiro::GetNotasFiscaisSaida() {
+  return CreateRegistered(&TEntityFactories::GetNotasFiscaisSaida, *this, u"GetNotasFiscaisSaida");
 }
-IPtr<IDevolucoesEntrada> TdmdVtFinanceiro::GetDevolucoesEntrada() { NotAvailable(u"GetDevolucoesEntrada"); }
-IPtr<IItensDevolucoesEntrada> TdmdVtFinanceiro::GetItensDevolucao() { NotAvailable(u"GetItensDevolucao"); }
-IPtr<IDevolucoesSaida> TdmdVtFinanceiro::GetDevolucoesSaida() { NotAvailable(u"GetDevolucoesSaida"); }
-IPtr<IItensDevolucoesSaida> TdmdVtFinanceiro::GetItensDevolucaoSaida() { NotAvailable(u"GetItensDevolucaoSaida"); }
-IPtr<IRequisicoes> TdmdVtFinanceiro::GetRequisicoes() { NotAvailable(u"GetRequisicoes"); }
-IPtr<IItensRequisicao> TdmdVtFinanceiro::GetItensRequisicao() { NotAvailable(u"GetItensRequisicao"); }
-IPtr<IEntradas> TdmdVtFinanceiro::GetEntradas() { NotAvailable(u"GetEntradas"); }
-IPtr<IItensEntrada> TdmdVtFinanceiro::GetItensEntrada() { NotAvailable(u"GetItensEntrada"); }
+IPtr<ICentroEstoque> TdmdVtFinanceiro::GetCentrosEstoque() {
+  return CreateRegistered(&TEntityFactories::GetCentrosEstoque, *this, u"GetCentrosEstoque");
+}
+IPtr<IItens> TdmdVtFinanceiro::GetItens() {
+  return CreateRegistered(&TEntityFactories::GetItens, *this, u"GetItens");
+}
+IPtr<IAlmoxarifado> TdmdVtFinanceiro::GetAlmoxarifado() {
+  return CreateRegistered(&TEntityFactories::GetAlmoxarifado, *this, u"GetAlmoxarifado");
+}
+IPtr<ISaidas> TdmdVtFinanceiro::GetSaidas() {
+  return CreateRegistered(&TEntityFactories::GetSaidas, *this, u"GetSaidas");
+}
+IPtr<IItensSaida> TdmdVtFinanceiro::GetItensSaida() {
+  return CreateRegistered(&TEntityFactories::GetItensSaida, *this, u"GetItensSaida");
+}
+IPtr<ITransferenciaEstoque> TdmdVtFinanceiro::GetTransferenciaEstoque() {
+  return CreateRegistered(&TEntityFactories::GetTransferenciaEstoque, *this, u"GetTransferenciaEstoque");
+}
+IPtr<IItensTransferenciaEstoque> TdmdVtFinanceiro::GetItensTransferenciaEstoque() {
+  return CreateRegistered(&TEntityFactories::GetItensTransferenciaEstoque, *this, u"GetItensTransferenciaEstoque");
+}
+IPtr<IDevolucoesEntrada> TdmdVtFinanceiro::GetDevolucoesEntrada() {
+  return CreateRegistered(&TEntityFactories::GetDevolucoesEntrada, *this, u"GetDevolucoesEntrada");
+}
+IPtr<IItensDevolucoesEntrada> TdmdVtFinanceiro::GetItensDevolucao() {
+  return CreateRegistered(&TEntityFactories::GetItensDevolucao, *this, u"GetItensDevolucao");
+}
+IPtr<IDevolucoesSaida> TdmdVtFinanceiro::GetDevolucoesSaida() {
+  return CreateRegistered(&TEntityFactories::GetDevolucoesSaida, *this, u"GetDevolucoesSaida");
+}
+IPtr<IItensDevolucoesSaida> TdmdVtFinanceiro::GetItensDevolucaoSaida() {
+  return CreateRegistered(&TEntityFactories::GetItensDevolucaoSaida, *this, u"GetItensDevolucaoSaida");
+}
+IPtr<IRequisicoes> TdmdVtFinanceiro::GetRequisicoes() {
+  return CreateRegistered(&TEntityFactories::GetRequisicoes, *this, u"GetRequisicoes");
+}
+IPtr<IItensRequisicao> TdmdVtFinanceiro::GetItensRequisicao() {
+  return CreateRegistered(&TEntityFactories::GetItensRequisicao, *this, u"GetItensRequisicao");
+}
+IPtr<IEntradas> TdmdVtFinanceiro::GetEntradas() {
+  return CreateRegistered(&TEntityFactories::GetEntradas, *this, u"GetEntradas");
+}
+IPtr<IItensEntrada> TdmdVtFinanceiro::GetItensEntrada() {
+  return CreateRegistered(&TEntityFactories::GetItensEntrada, *this, u"GetItensEntrada");
+}
 IListaEmpresas TdmdVtFinanceiro::GetListaEmpresas() { return ListaEmpresas(); }
-IPtr<IDanfe> TdmdVtFinanceiro::GetDanfe() { NotAvailable(u"GetDanfe"); }
+IPtr<IDanfe> TdmdVtFinanceiro::GetDanfe() {
+  return CreateRegistered(&TEntityFactories::GetDanfe, *this, u"GetDanfe");
+}
 TLista TdmdVtFinanceiro::GetListaEstabelecimentos(const String& EMP_CODIGO) {
   return ListaTabela(EMP_CODIGO, u"EST", {u"CODIGO", u"NOME"});
 }
@@ -319,7 +383,9 @@ String TdmdVtFinanceiro::GetListaClientes(bool ConsiderarCancelados, const Strin
   return ListaClientes(dtbMain, GetEmpresa(), ConsiderarCancelados, CPFCNPJ, DetalhaContatosEServicos);
 }
 String TdmdVtFinanceiro::GetListaFornecedores() { return ListaFornecedores(dtbMain, GetEmpresa()); }
-IPtr<IPedidoDeVenda> TdmdVtFinanceiro::GetPedidoDeVenda() { NotAvailable(u"GetPedidoDeVenda"); }
+IPtr<IPedidoDeVenda> TdmdVtFinanceiro::GetPedidoDeVenda() {
+  return CreateRegistered(&TEntityFactories::GetPedidoDeVenda, *this, u"GetPedidoDeVenda");
+}
 TArrayDadosColeta TdmdVtFinanceiro::GetColetas(const String& Emp_Codigo, const String& Est_Codigo,
                                                TDateTime DataInicial, TDateTime DataFinal, const String& Ces_Codigo,
                                                const String& Rit_Codigo, const String& Pro_Codigo,
@@ -339,5 +405,9 @@ String TdmdVtFinanceiro::GetListaCFOP() { return ListaCFOP(dtbMain); }
 String TdmdVtFinanceiro::GetListaSTA() { return ListaSituacaoTributaria(dtbMain, u"STA"); }
 String TdmdVtFinanceiro::GetListaSTB() { return ListaSituacaoTributaria(dtbMain, u"STB"); }
 String TdmdVtFinanceiro::GetListaSTBSN() { return ListaSituacaoTributaria(dtbMain, u"STBSN"); }
-IPtr<IServicos> TdmdVtFinanceiro::GetServicos() { NotAvailable(u"GetServicos"); }
-IPtr<ICentroDeResultado> TdmdVtFinanceiro::GetCentroDeResultado() { NotAvailable(u"GetCentroDeResultado"); }
+IPtr<IServicos> TdmdVtFinanceiro::GetServicos() {
+  return CreateRegistered(&TEntityFactories::GetServicos, *this, u"GetServicos");
+}
+IPtr<ICentroDeResultado> TdmdVtFinanceiro::GetCentroDeResultado() {
+  return CreateRegistered(&TEntityFactories::GetCentroDeResultado, *this, u"GetCentroDeResultado");
+}

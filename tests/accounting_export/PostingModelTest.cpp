@@ -82,6 +82,8 @@ TEST_F(PostingModel, EdgeCases) {
        u""},
       {"GeraECH in web-service mode with INTEGRACHEQUES on", [] { return GeraECH(tpEnvioWebService, true); },
        u"false"},
+      {"GeraECH in web-service mode with INTEGRACHEQUES off", [] { return GeraECH(tpEnvioWebService, false); },
+       u"false"},
       {"GeraECH in file mode with INTEGRACHEQUES on", [] { return GeraECH(tpEnvioArquivo, true); }, u"true"},
       {"GeraECH in file mode with INTEGRACHEQUES off", [] { return GeraECH(tpEnvioArquivo, false); }, u"false"},
       {"GeraECH in file mode needs LAN, TCF or BVP",

@@ -62,4 +62,32 @@ TEST_F(Factories, ARegistrationFillsOnlyItsOwnSlots) {
   EXPECT_THROW(facade->GetCliente(), EExpected);
 }
 
+// Every factory operation of the facade reads its own slot: registered, it builds through the
+// creator; cleared, it is refused with its own name.
+TEST_F(Factories, EveryOperationReachesItsSlot) {
+  FacadePtr facade = NewFacade();
+#define DARUZ_CHECK_SLOT(Interface, Operation)                                                     \
+  {                                                                                                \
+    SCOPED_TRACE(#Operation);                                                                      \
+    int calls = 0;                                                                                 \
+    TEntityFactories factories;                                                                    \
+    factories.Operation = [&](TdmdVtFinanceiro&) {                                                 \
+      ++calls;                                                                                     \
+      return IPtr<Interface>();                                                                    \
+    };                                                                                             \
+    RegisterEntityFactories(factories);                                                            \
+    facade->Operation();                                                                           \
+    EXPECT_EQ(calls, 1);                                                                           \
+    ClearEntityFactories();                                                                        \
+    try {                                                                                          \
+      facade->Operation();                                                                         \
+      ADD_FAILURE() << "no refusal";                                                               \
+    } catch (const EExpected& e) {                                                                 \
+      EXPECT_EQ(e.Message(), NotAvailableText(Utf8ToString(#Operation)));                                \
+    }                                                                                              \
+  }
+  DARUZ_ENTITY_FACTORIES(DARUZ_CHECK_SLOT)
+#undef DARUZ_CHECK_SLOT
+}
+
 }  // namespace

@@ -75,6 +75,12 @@ TEST_F(Sequencial, WithoutTheFlagTheRegistryMaximumPlusOneIsPaddedAndNoCounterIs
   GeraSequencial(&query, false, u"", u"", u"COB", u"Codigo", u"Codigo", u"", u"", u"EMP_Codigo", u"01", 4, 4, 12,
                  u"", true, code);
   EXPECT_EQ(code, u"0001");
+
+  // A code of size 6.
+  Script("insert into CLI (EMP_CODIGO, CODIGO) values ('01', '000041')");
+  GeraSequencial(&query, false, u"", u"", u"CLI", u"Codigo", u"Codigo", u"", u"", u"EMP_Codigo", u"01", 6, 6, 12,
+                 u"", true, code);
+  EXPECT_EQ(code, u"000042");
 }
 
 TEST_F(Sequencial, PlainModeRaisesWhenTheNumberOutgrowsTheCode) {

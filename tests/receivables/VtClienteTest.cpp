@@ -344,6 +344,7 @@ TEST_F(Cliente, ThePortalPasswordStaysOutOfLogsAuditsAndLists) {
   customer_->VencimentosEmAberto();
   customer_->VencimentosGeral(true);
   customer_->VencimentosBoletosEmAberto();
+  const String lists = facade_->GetListaClientes(true, u"", true) + facade_->GetListaClientes(false, u"111", true);
   customer_->Delete();
 
   ASSERT_NE(log.Text(), u"");
@@ -351,6 +352,7 @@ TEST_F(Cliente, ThePortalPasswordStaysOutOfLogsAuditsAndLists) {
     SCOPED_TRACE(StringToUtf8(password));
     EXPECT_EQ(Pos(password, log.Text()), 0);
     EXPECT_EQ(Pos(password, AuditText()), 0);
+    EXPECT_EQ(Pos(password, lists), 0);
   }
 }
 

@@ -108,7 +108,7 @@ void EmbeddedDatabase::Detach() {
 
 namespace {
 
-void Attach(const std::string& path, isc_db_handle* db) {
+void Attach(const std::string& path, isc_db_handle* db, bool asyncWrites = false) {
   std::string dpb;
   dpb += static_cast<char>(isc_dpb_version1);
   auto add = [&](char tag, const std::string& value) {
@@ -118,12 +118,18 @@ void Attach(const std::string& path, isc_db_handle* db) {
   };
   add(isc_dpb_user_name, "SYSDBA");
   add(isc_dpb_lc_ctype, "WIN1252");
+  if (asyncWrites) add(isc_dpb_force_write, std::string(1, '\0'));
   ISC_STATUS_ARRAY status;
   isc_attach_database(status, 0, path.c_str(), db, static_cast<short>(dpb.size()), dpb.data());
   Check(status, "attach " + path);
 }
 
 }  // namespace
+
+void EmbeddedDatabase::DisableForcedWrites() {
+  Detach();
+  Attach(path_, &impl_->db, true);
+}
 
 void EmbeddedDatabase::ExecuteScript(const std::string& script) {
   if (!impl_->db) Attach(path_, &impl_->db);

@@ -26,6 +26,9 @@ class EmbeddedDatabase {
   // constraints are then left out); every other statement runs as ExecuteScript runs it. So a
   // fixture keeps working when a later schema script creates the real table.
   void ExecuteStandIns(const std::string& sql);
+  // Switches forced writes off in the database's header (pages are no longer flushed at each
+  // commit): for tests that commit many short transactions. Visible to every later attachment.
+  void DisableForcedWrites();
   // Disconnects the fixture's own attachment (so other attachments see no lock by it).
   void Detach();
 

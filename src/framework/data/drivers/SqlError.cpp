@@ -1,5 +1,7 @@
 #include "framework/data/drivers/SqlError.h"
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 ESqlError::ESqlError(String message, std::int32_t sqlCode, std::int64_t nativeCode, String sqlState)
@@ -7,3 +9,17 @@ ESqlError::ESqlError(String message, std::int32_t sqlCode, std::int64_t nativeCo
       sqlCode_(sqlCode),
       nativeCode_(nativeCode),
       sqlState_(std::move(sqlState)) {}
+
+bool ESqlError::IsLockConflict() const {
+  // Firebird's codes are the first GDS code of the status vector; SQL Server's the native error.
+  static constexpr std::int64_t kConflicts[] = {
+      335544336,  // isc_deadlock
+      335544345,  // isc_lock_conflict
+      335544451,  // isc_update_conflict
+      335544510,  // isc_lock_timeout
+      1205,       // SQL Server: chosen as deadlock victim
+      1222,       // SQL Server: lock request time-out
+  };
+  return sqlState_ == u"40001" ||
+         std::find(std::begin(kConflicts), std::end(kConflicts), nativeCode_) != std::end(kConflicts);
+}

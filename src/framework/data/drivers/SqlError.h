@@ -17,6 +17,11 @@ class ESqlError : public EDatabaseError {
   std::int64_t NativeCode() const { return nativeCode_; }
   // The five-character SQLSTATE when the driver reports one, else "".
   const String& SqlState() const { return sqlState_; }
+  // The statement met a row that a concurrent transaction holds or changed meanwhile, so that
+  // running it again in a new transaction can succeed: SQLSTATE "40001"; Firebird's deadlock,
+  // update conflict, lock conflict and lock time-out; SQL Server's deadlock victim (1205) and
+  // lock request time-out (1222).
+  bool IsLockConflict() const;
 
  private:
   std::int32_t sqlCode_;

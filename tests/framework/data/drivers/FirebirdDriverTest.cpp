@@ -1,8 +1,10 @@
 // The Firebird driver on a real embedded database.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <latch>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -544,6 +546,56 @@ TEST_F(FirebirdDriverTest, Errors_ForeignKeyViolationCarriesTheServerText) {
   Run(u"insert into FILHO (ID, PAI_ID) values (2, 1)");
   connection_->Commit();
   EXPECT_EQ(Other("select count(*) from FILHO"), "1");
+}
+
+TEST_F(FirebirdDriverTest, Errors_ARowChangedByAConcurrentTransactionIsALockConflict) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  connection_->StartTransaction();
+  Run(u"update PAI set NOME = 'dois' where ID = 1");
+  // The second attachment waits for the row until the first commits, then conflicts.
+  auto other = Connect();
+  other->StartTransaction();
+  auto waiting = std::async(std::launch::async, [&other]() -> std::optional<ESqlError> {
+    try {
+      auto statement = other->CreateStatement();
+      statement->Prepare(u"update PAI set NOME = 'tres' where ID = 1");
+      statement->Execute();
+    } catch (const ESqlError& e) {
+      return e;
+    }
+    return std::nullopt;
+  });
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  connection_->Commit();
+  const std::optional<ESqlError> conflict = waiting.get();
+  ASSERT_TRUE(conflict.has_value());
+  EXPECT_TRUE(conflict->IsLockConflict()) << conflict->what() << " " << conflict->NativeCode();
+  other->Rollback();
+  // A new transaction gets the row.
+  other->StartTransaction();
+  auto retry = other->CreateStatement();
+  retry->Prepare(u"update PAI set NOME = 'tres' where ID = 1");
+  retry->Execute();
+  other->Commit();
+  EXPECT_EQ(Other("select NOME from PAI where ID = 1"), "tres");
+
+  // Other failures are not.
+  try {
+    Run(u"insert into PAI (ID, NOME) values (1, 'repetido')");
+    FAIL() << "expected an error";
+  } catch (const ESqlError& e) {
+    EXPECT_FALSE(e.IsLockConflict()) << e.what();
+  }
+  struct Case {
+    std::int64_t native;
+    const char16_t* state;
+    bool conflict;
+  };
+  for (const Case& c : {Case{1205, u"", true}, Case{1222, u"HYT00", true}, Case{0, u"40001", true},
+                        Case{2627, u"23000", false}, Case{335544466, u"23000", false}}) {
+    SCOPED_TRACE(c.native);
+    EXPECT_EQ(ESqlError(u"x", 0, c.native, c.state).IsLockConflict(), c.conflict);
+  }
 }
 
 TEST_F(FirebirdDriverTest, Savepoint_UndoesOnlyTheWorkSinceItAndTheTransactionGoesOn) {
