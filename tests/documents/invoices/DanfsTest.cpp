@@ -1,15 +1,12 @@
 // The DANFS printout's pieces: the buffer result, the logo, the texts of the controls.
 #include <gtest/gtest.h>
-#include <stdlib.h>
-#include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "BrazilianFormats.h"
 #include "LogoImages.h"
-#include "ScratchDir.h"
+#include "TraceFolderTest.h"
 #include "documents/invoices/DanfsTextos.h"
 #include "documents/invoices/InvoiceBuffer.h"
 #include "documents/invoices/NfseLogo.h"
@@ -217,34 +214,15 @@ TEST(NfseLogo, DecodificaLogomarca_RefusesDamagedAndOversizedPictures) {
   }
 }
 
-// The trace goes to the user's own folder under TMPDIR.
-class DetectaDacteTest : public BrazilianFormatsTest {
+class DetectaDacteTest : public TraceFolderTest {
  protected:
-  void SetUp() override {
-    BrazilianFormatsTest::SetUp();
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old, had_ = true;
-    ::setenv("TMPDIR", StringToUtf8(scratch_.Path()).c_str(), 1);
-  }
-  void TearDown() override {
-    had_ ? ::setenv("TMPDIR", saved_.c_str(), 1) : ::unsetenv("TMPDIR");
-    BrazilianFormatsTest::TearDown();
-  }
-  // Everything the trace files of the folder hold.
+  // Everything the trace files hold.
   std::string Trace() const {
     std::string all;
-    const std::filesystem::path folder = StringToUtf8(scratch_.Path()) + "daruz-invoices-" + std::to_string(::geteuid());
-    if (!std::filesystem::exists(folder)) return all;
-    for (const auto& f : std::filesystem::directory_iterator(folder)) {
-      std::ifstream in(f.path(), std::ios::binary);
-      std::stringstream s;
-      s << in.rdbuf();
-      all += s.str();
-    }
+    if (!std::filesystem::exists(Folder())) return all;
+    for (const auto& f : std::filesystem::directory_iterator(Folder())) all += Read(f.path().string());
     return all;
   }
-  ScratchDir scratch_;
-  std::string saved_;
-  bool had_ = false;
 };
 
 TEST_F(DetectaDacteTest, TakesTheFirstLogoComment) {

@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
-#include "BrazilianFormats.h"
 #include "FakeClock.h"
 #include "NfseFixture.h"
-#include "ScratchDir.h"
+#include "TraceFolderTest.h"
 #include "documents/invoices/DANFS.h"
 #include "documents/invoices/Municipios.h"
 #include "platform/DateTime.h"
@@ -34,26 +29,14 @@ TEST(PreparaXmlDANFS, DropsWhatPrecedesTheDocumentAndTheDigestValue) {
   }
 }
 
-class GeraPDF2Test : public BrazilianFormatsTest {
+class GeraPDF2Test : public TraceFolderTest {
  protected:
   static void SetUpTestSuite() { InitializeMunicipios(); }
   void SetUp() override {
-    BrazilianFormatsTest::SetUp();
-    if (const char* old = std::getenv("TMPDIR")) saved_ = old, had_ = true;
-    ::setenv("TMPDIR", StringToUtf8(scratch_.Path()).c_str(), 1);
+    TraceFolderTest::SetUp();
     std::memset(buffer_, 0xEE, sizeof buffer_);
   }
-  void TearDown() override {
-    had_ ? ::setenv("TMPDIR", saved_.c_str(), 1) : ::unsetenv("TMPDIR");
-    BrazilianFormatsTest::TearDown();
-  }
-  std::string Trace() const {
-    std::ifstream in(StringToUtf8(scratch_.Path()) + "daruz-invoices-" + std::to_string(::geteuid()) + "/DACTE-20151021.log",
-                     std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string Trace() const { return TraceFolderTest::Trace("20151021"); }
   // The UTF-16LE text of the first `chars` characters of the buffer.
   String Texto(std::int32_t chars) const {
     String t;
@@ -62,14 +45,9 @@ class GeraPDF2Test : public BrazilianFormatsTest {
     return t;
   }
 
-  ScratchDir scratch_;
   std::uint8_t buffer_[4096];
   FakeClock clock_{EncodeDateTime(2015, 10, 21, 14, 3, 27, 0)};
   ScopedClock useClock_{clock_};
-
- private:
-  std::string saved_;
-  bool had_ = false;
 };
 
 TEST_F(GeraPDF2Test, AFailureWritesTheErrorTextInCharactersAndTracesIt) {

@@ -1,20 +1,15 @@
 #include "documents/invoices/NfseUtils.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "FakeClock.h"
+#include "TraceFolderTest.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
-#include "platform/FileUtils.h"
-#include "BrazilianFormats.h"
-#include "FakeClock.h"
-#include "ScratchDir.h"
 
 namespace {
 
@@ -139,37 +134,7 @@ TEST(NfseBytes, ExtensaoImagem_MatchesTheSignaturesInOrder) {
   }
 }
 
-// The trace goes to the user's own folder under TMPDIR.
-class GravaLogDacteTest : public BrazilianFormatsTest {
- protected:
-  void SetUp() override {
-    BrazilianFormatsTest::SetUp();
-    const char* old = std::getenv("TMPDIR");
-    if (old) savedTmp_ = old;
-    hadTmp_ = old != nullptr;
-    ::setenv("TMPDIR", StringToUtf8(scratch_.Path()).c_str(), 1);
-  }
-  void TearDown() override {
-    if (hadTmp_)
-      ::setenv("TMPDIR", savedTmp_.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-    BrazilianFormatsTest::TearDown();
-  }
-  std::string Folder() const { return StringToUtf8(scratch_.Path()) + "daruz-invoices-" + std::to_string(::geteuid()); }
-  std::string Read(const std::string& path) const {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
-  ScratchDir scratch_;
-
- private:
-  std::string savedTmp_;
-  bool hadTmp_ = false;
-};
+using GravaLogDacteTest = TraceFolderTest;
 
 TEST_F(GravaLogDacteTest, AppendsStampedLinesToTheDaysFile) {
   FakeClock clock(EncodeDateTime(2015, 10, 21, 14, 3, 27, 0));
