@@ -18,11 +18,15 @@ String InvoiceTraceFolder() {
   const std::string path = SysPath(folder);
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
     throw EInOutError(u"Cannot create folder \"%s\". %s", {folder, Utf8ToString(std::strerror(errno))});
-  // lstat: a link planted under the shared temporary folder is refused, not followed.
+  // Opened without following a link: a link planted under the shared temporary folder is
+  // refused, and the checks and the mode change apply to the folder itself.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) throw EInOutError(u"Folder \"%s\" is not the user's own", {folder});
   struct stat info;
-  if (::lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::geteuid() ||
-      (info.st_mode & 0077) != 0)
-    throw EInOutError(u"Folder \"%s\" is not the user's own", {folder});
+  const bool nosso = ::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == ::geteuid() &&
+                     ((info.st_mode & 0077) == 0 || ::fchmod(fd, 0700) == 0);
+  ::close(fd);
+  if (!nosso) throw EInOutError(u"Folder \"%s\" is not the user's own", {folder});
   return folder + u"/";
 }
 

@@ -10,8 +10,8 @@
 
 // The user's own folder of the invoice printouts' trace files and nothing else: "daruz-invoices-"
 // and the user id under the temporary folder, with its trailing separator. Made with mode 0700
-// when missing; EInOutError when it cannot be made, or when the name is a link, no folder, not
-// owned by the user or open to others.
+// when missing, made private again (0700) when open to others; EInOutError when it cannot be
+// made, or when the name is a link, no folder or not owned by the user.
 String InvoiceTraceFolder();
 
 // Appends one line to the day's trace file "DACTE-" yyyymmdd ".log" in InvoiceTraceFolder():

@@ -176,9 +176,12 @@ TEST_F(GravaLogDacteTest, NeverWritesThroughALinkAndNeverFails) {
   ASSERT_EQ(::symlink(target.c_str(), (Folder() + "/DACTE-20151021.log").c_str()), 0);
   GravaLogDacte(u"x");
   EXPECT_FALSE(std::filesystem::exists(target));
-  // A folder open to others is not the user's own.
+  // A folder of the user's open to others is made private again.
   ::chmod(Folder().c_str(), 0777);
-  EXPECT_THROW(InvoiceTraceFolder(), EInOutError);
+  GravaLogDacte(u"y");
+  struct stat info;
+  ASSERT_EQ(::stat(Folder().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 }  // namespace
