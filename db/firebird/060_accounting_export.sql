@@ -4,15 +4,8 @@
 
 -- Registries with the columns the export reads.
 
--- Revenue/expense classes.
-CREATE TABLE CRD (
-  EMP_CODIGO            VARCHAR(4) NOT NULL,
-  CODIGO                VARCHAR(20) NOT NULL,
-  NOME                  VARCHAR(60),
-  CONTACONTABIL         VARCHAR(30),
-  CONTACONTABILESTOQUE  VARCHAR(30),
-  CONSTRAINT PK_CRD PRIMARY KEY (EMP_CODIGO, CODIGO)
-);
+-- Revenue/expense classes (CRD, with the accounting accounts) come with the receivable record
+-- (041_receivable_record.sql).
 
 -- Financial accounts.
 CREATE TABLE CON (

@@ -2189,7 +2189,9 @@ class DARUZ_PUBLIC IAlmoxarifado : public virtual IInterface {
   // The balance at the moment aData; an empty centre means every centre, batch 0 every batch.
   virtual double GetSaldoEstoque(const String& ces_codigo, const String& pro_codigo, TDateTime aData,
                                  std::int32_t lot_sequencial) = 0;
-  // "Codigo|Nome" of the company's requesters; SQLComplementar continues the condition.
+  // "Codigo|Nome" of the company's requesters; SQLComplementar continues the condition and is
+  // pasted into the statement unchanged: build it in the host's code, never from text a user
+  // typed.
   virtual IListaRequisitantes GetListaRequisitantes(const String& SQLComplementar) = 0;
   // "product|centre|batch|balance" rows at the moment aData.
   virtual IListaEstoquesPRO_CES_LOTE GetSaldoEstoqueGeral(const String& CES_Codigo, TDateTime aData) = 0;

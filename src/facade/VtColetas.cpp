@@ -1,5 +1,6 @@
 #include "facade/VtColetas.h"
 
+#include <mutex>
 #include <utility>
 
 #include "facade/VtDadosColeta.h"
@@ -10,7 +11,14 @@
 
 namespace {
 
+std::mutex almoxarifadoLock;
+// Read and written only under almoxarifadoLock.
 TAlmoxarifadoFactory almoxarifadoFactory;
+
+TAlmoxarifadoFactory AlmoxarifadoFactory() {
+  std::lock_guard lock(almoxarifadoLock);
+  return almoxarifadoFactory;
+}
 
 String Texto(const TNqQuery& q, const Char* campo) { return q.FieldByName(campo)->AsString(); }
 double Numero(const TNqQuery& q, const Char* campo) { return q.FieldByName(campo)->AsFloat(); }
@@ -19,7 +27,10 @@ TDateTime Data(const TNqQuery& q, const Char* campo) { return q.FieldByName(camp
 
 }  // namespace
 
-void SetAlmoxarifadoFactory(TAlmoxarifadoFactory Factory) { almoxarifadoFactory = std::move(Factory); }
+void SetAlmoxarifadoFactory(TAlmoxarifadoFactory Factory) {
+  std::lock_guard lock(almoxarifadoLock);
+  almoxarifadoFactory = std::move(Factory);
+}
 
 void DefineParametro(TNqQuery& Query, const String& Nome, const Variant& Valor) {
   TNqParam* parametro = Query.Params()->FindParam(Nome);
@@ -140,8 +151,9 @@ void CarregaItensColeta(IDadosColeta& Coleta) {
 }
 
 double SaldoEstoqueItemColeta(IDadosColeta& Coleta, IDadosColetaItem& Item) {
-  if (!almoxarifadoFactory) throw EExpected(u"Operação não disponível nesta versão da biblioteca: GetSaldoEstoque.");
-  const IPtr<IAlmoxarifado> almoxarifado = almoxarifadoFactory(Coleta.GetEmp_Codigo());
+  const TAlmoxarifadoFactory factory = AlmoxarifadoFactory();
+  if (!factory) throw EExpected(u"Operação não disponível nesta versão da biblioteca: GetSaldoEstoque.");
+  const IPtr<IAlmoxarifado> almoxarifado = factory(Coleta.GetEmp_Codigo());
   return almoxarifado->GetSaldoEstoque(Coleta.GetCes_Codigo(), Item.GetPro_Codigo(), DataHoraServidor(true), 0);
 }
 

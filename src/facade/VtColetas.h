@@ -36,7 +36,7 @@ void DefineParametro(TNqQuery& Query, const String& Nome, const Variant& Valor);
 
 // The stock object of a company (TAlmoxarifado of the stock subsystem), which installs its
 // creator when the library loads. Without one, the balance of a quotation item raises EExpected
-// "Operação não disponível nesta versão da biblioteca: GetSaldoEstoque.". Install it before the
-// library serves calls; it is read without a lock.
+// "Operação não disponível nesta versão da biblioteca: GetSaldoEstoque.". Locked: safe from
+// any thread.
 using TAlmoxarifadoFactory = std::function<IPtr<IAlmoxarifado>(const String& Empresa)>;
 void SetAlmoxarifadoFactory(TAlmoxarifadoFactory Factory);

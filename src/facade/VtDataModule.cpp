@@ -1,5 +1,6 @@
 #include "facade/VtDataModule.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "facade/VtAuditLight.h"
@@ -8,9 +9,11 @@
 #include "facade/VtModulos.h"
 #include "facade/VtSequencial.h"
 #include "framework/data/NqFieldTypes.h"
+#include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "platform/StringList.h"
+#include "platform/Strings.h"
 
 // ---- TTextoAuditoria
 
@@ -77,6 +80,48 @@ void TEntityDataModule::GravaReal(StringView Coluna, double Valor) { Campo(Colun
 TDateTime TEntityDataModule::LeData(StringView Coluna) const { return Campo(Coluna)->AsDateTime(); }
 void TEntityDataModule::GravaData(StringView Coluna, TDateTime Valor) { Campo(Coluna)->SetAsDateTime(Valor); }
 
+std::int32_t TEntityDataModule::ProximoSequencial(std::initializer_list<TChavePai> Pai) {
+  String sql = u"select max(SEQUENCIAL) from " + fQueryPrincipal->TableName();
+  int parametro = 0;
+  for (const TChavePai& chave : Pai) {
+    sql += parametro == 0 ? u" where " : u" and ";
+    sql += String(chave.Coluna) + u" = :P" + IntToStr(++parametro);
+  }
+  TNqQuery armazenados(nullptr);
+  armazenados.SetServer(fQueryPrincipal->Server());
+  armazenados.SQL()->SetText(sql);
+  parametro = 0;
+  for (const TChavePai& chave : Pai) {
+    TNqParam* p = armazenados.ParamByName(u"P" + IntToStr(++parametro));
+    if (chave.Valor.Kind() == VarKind::Int32 || chave.Valor.Kind() == VarKind::Int64)
+      p->SetAsInteger(chave.Valor.ToInt32());
+    else
+      p->SetAsString(chave.Valor.ToString());
+  }
+  armazenados.Open();
+  std::int32_t maior = armazenados.Fields()->GetField(0)->AsInteger();
+  armazenados.Close();
+
+  TNqQuery* query = fQueryPrincipal;
+  if (!query->Active() || query->IsEmpty()) return maior + 1;
+  const TBytes posicao = query->Bookmark();
+  query->DisableControls();
+  try {
+    for (query->First(); !query->Eof(); query->Next()) {
+      bool doPai = true;
+      for (const TChavePai& chave : Pai)
+        doPai = doPai && query->FieldByName(String(chave.Coluna))->AsString() == chave.Valor.ToString();
+      if (doPai) maior = std::max(maior, query->FieldByName(u"SEQUENCIAL")->AsInteger());
+    }
+    query->SetBookmark(posicao);
+  } catch (...) {
+    query->EnableControls();
+    throw;
+  }
+  query->EnableControls();
+  return maior + 1;
+}
+
 String TEntityDataModule::EmpresaFinanceiro() const { return Financeiro().GetEmpresa(); }
 String TEntityDataModule::EmpresaGlobal() { return GlobalEmpresa(); }
 String TEntityDataModule::EmpresaDaSessao() { return EmpresaSessao(); }
@@ -138,6 +183,23 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
         // The save's own error is the one the caller must see; the query stays as the failed
         // recovery left it.
       }
+    }
+    throw;
+  }
+}
+
+void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
+  Query->CheckServer();
+  TNqServerConnection* conexao = Query->Server();
+  conexao->StartTransaction();
+  try {
+    Passo();
+    conexao->Commit();
+  } catch (...) {
+    try {
+      conexao->Rollback();
+    } catch (...) {
+      // The unit's own error is the one to report; a failed rollback still ends this level.
     }
     throw;
   }

@@ -26,6 +26,7 @@
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
 #include "platform/Types.h"
+#include "platform/Variant.h"
 
 class TNqQuery;
 class TdmdVtFinanceiro;
@@ -37,6 +38,12 @@ struct TCampoDeclarado {
   TNqFieldType Tipo;
   // Characters of a text column; 0 for the others.
   int Tamanho = 0;
+};
+
+// One column of a parent's key and its value (a text or an integer).
+struct TChavePai {
+  StringView Coluna;
+  Variant Valor;
 };
 
 // What a failed save does to the main query before its error is raised again.
@@ -94,6 +101,12 @@ class TEntityDataModule : public TComponent {
   static void SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo,
                              const String& Complemento = String());
 
+  // Runs Passo as one unit on Query's connection: in a transaction started there, which joins
+  // the one already open (the host's: then only the outermost commit or rollback reaches the
+  // database). Commits when Passo ends; when Passo or the commit raises, rolls back this level
+  // and raises the error again.
+  static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
+
   // A query without owner bound by name to the facade's connection, with its SQL (not opened).
   static std::unique_ptr<TNqQuery> QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL);
 
@@ -127,6 +140,13 @@ class TEntityDataModule : public TComponent {
   void GravaReal(StringView Coluna, double Valor);
   TDateTime LeData(StringView Coluna) const;
   void GravaData(StringView Coluna, TDateTime Valor);
+
+  // The number of a new child row: one more than the greatest SEQUENCIAL among the main table's
+  // stored rows and the main query's rows (cached inserts included) whose columns equal Pai;
+  // 1 when there is none. Never a count of rows, which gives a number again after a deletion.
+  // The stored rows are read on the main query's connection, the values bound. A closed query
+  // counts only the stored rows; an open one must be in browse state and returns to its row.
+  std::int32_t ProximoSequencial(std::initializer_list<TChavePai> Pai);
 
   // ---- company codes
   // (a) the company selected on the owning facade.

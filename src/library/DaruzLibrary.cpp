@@ -1,5 +1,6 @@
 #include "library/DaruzLibrary.h"
 
+#include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
 #include "documents/invoices/Municipios.h"
 #include "facade/VtFactories.h"
@@ -25,6 +26,7 @@ void DaruzLibraryLoad() {
   CheckStencilsVersion(6, 45);
   InitializeVtFeriados();
   RegisterReceivablesModules();
+  RegisterCommercialModules();
   InitializeRpUtils();
   SelectLocaleStrings();
   InitializeMunicipios();

@@ -4,11 +4,15 @@
 #include "facade/VtFinanceiro.h"
 #include "receivables/VtAgenteCobrador.h"
 #include "receivables/VtCliente.h"
+#include "receivables/VtContasaReceber.h"
 
 void RegisterReceivablesModules() {
   TEntityFactories factories;
   factories.GetAgenteCobrador = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IAgenteCobrador>(new TdmdVtAgenteCobrador(&Financeiro));
+  };
+  factories.GetContasaReceber = [](TdmdVtFinanceiro& Financeiro) {
+    return IPtr<IContasaReceber>(new TdmdVtContasaReceber(&Financeiro));
   };
   factories.GetCliente = [](TdmdVtFinanceiro& Financeiro) { return IPtr<ICliente>(new TdmdVtCliente(&Financeiro)); };
   RegisterEntityFactories(factories);

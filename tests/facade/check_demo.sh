@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the demo as `make demo` does, on a fresh database in WORK_DIR, and checks that it ends
-# well and shows the facade's answers.
+# well and shows the facade's answers, and the audit rows of the receivable it saved.
 #   check_demo.sh SOURCE_DIR BUILD_DIR WORK_DIR
 set -euo pipefail
 output="$("$1/scripts/demo" "$2" "$3")"
@@ -8,7 +8,10 @@ echo "$output"
 for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     "01|Comércio de Papéis Araújo Ltda" '"RAZAO SOCIAL":"Distribuidora de Papéis Paraná Ltda"' \
     "open instalments:" "vencimento;emissao;valor;valorrecebido;saldo" "15/03/2024;15/01/2024;750,00;250,00;500,00" \
-    "new customer:   000002 Livraria Ipê Ltda"; do
+    "new customer:   000002 Livraria Ipê Ltda" \
+    "new receivable: 20240300002 customer 45723174000110 value 1000,00" \
+    "withheld: PIS 6,50 COFINS 30,00 CSLL 10,00 ISS 50,00" "service 1: 0001 1000,00" \
+    "instalment 1: 01/04/2024 451,75" "instalment 2: 01/05/2024 451,75"; do
   if ! grep -qF -- "$expected" <<<"$output"; then
     echo "missing in the demo's output: $expected"
     exit 1
@@ -23,3 +26,13 @@ for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central L
     exit 1
   fi
 done
+# The receivable's audit rows, as the demo printed them: one per saved record and row.
+audit="$(sed -n '/^audit rows of the new receivable:$/,/^[^ ]/{/^  /p}' <<<"$output")"
+expected_audit="  CRE I 20240300002
+  SCR I 20240300002
+  VDR I 20240300002
+  VDR I 20240300002"
+if [ "$audit" != "$expected_audit" ]; then
+  echo "the demo's receivable left other audit rows than expected"
+  exit 1
+fi

@@ -2,7 +2,6 @@
 // The receivables' modules on a facade (EntityHelpersFixture): the library's creators are
 // registered, company "01" is selected, the audit rows carry the host version 5.3.2.
 #include "EntityHelpersFixture.h"
-#include "platform/Exceptions.h"
 #include "platform/Types.h"
 
 class ReceivablesFixture : public EntityHelpersFixture {
@@ -15,14 +14,4 @@ class ReceivablesFixture : public EntityHelpersFixture {
   static String Audit(const String& columns);
   // The same of the data texts, without their version and system lines.
   static String AuditText();
-  // The message of the Exception that action raises ("" when none).
-  template <class F>
-  static String Failure(F&& action) {
-    try {
-      action();
-    } catch (const Exception& e) {
-      return e.Message();
-    }
-    return String();
-  }
 };

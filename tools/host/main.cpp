@@ -1,7 +1,8 @@
 // Demo host: loads libdaruz.so privately, as a host program of the library does, opens a
 // database through IFinanceiro, selects a company, adds a customer and prints what the facade
-// answers: the company and establishment lists, the suppliers as JSON and the open receivable
-// instalments.
+// answers: the company and establishment lists, the suppliers as JSON, the open receivable
+// instalments and the balances of a stock centre; then saves a receivable with a service and two
+// instalments and prints its code, value, withheld taxes and rows.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -12,6 +13,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -118,6 +120,76 @@ void PrintText(const char* title, const std::function<std::string()>& text) {
   }
 }
 
+// A date as the library takes it: days since 30/12/1899.
+double DateOf(int year, unsigned month, unsigned day) {
+  using namespace std::chrono;
+  return static_cast<double>((sys_days(year_month_day(std::chrono::year(year), std::chrono::month(month),
+                                                      std::chrono::day(day))) -
+                              sys_days(year_month_day(std::chrono::year(1899), December, std::chrono::day(30))))
+                                 .count());
+}
+
+std::string DateText(double date) {
+  using namespace std::chrono;
+  const year_month_day ymd(sys_days(year_month_day(std::chrono::year(1899), December, std::chrono::day(30))) +
+                           days(static_cast<int>(date)));
+  char text[16];
+  std::snprintf(text, sizeof text, "%02u/%02u/%04d", static_cast<unsigned>(ymd.day()),
+                static_cast<unsigned>(ymd.month()), static_cast<int>(ymd.year()));
+  return text;
+}
+
+std::string Money(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", value);
+  std::string result = text;
+  result[result.find('.')] = ',';
+  return result;
+}
+
+// A receivable through IContasaReceber: one service of 1000,00 whose withheld taxes the library
+// derives, and two instalments of the net value. The library draws the code, saves the record
+// with its rows as one unit and writes their audit rows (module CRE, VDR, SCR) to AUD.
+void AddReceivable(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::IContasaReceber> receivable = financeiro.GetContasaReceber();
+  receivable->Append();
+  receivable->SetCliente(u"45723174000110");
+  receivable->SetEstabelecimento(u"01");
+  receivable->SetReceita(u"3.02");
+  receivable->SetCentroResultados(u"01");
+  receivable->SetDocumento(u"NF-000123");
+  receivable->SetEmissao(DateOf(2024, 3, 1));
+
+  daruz::IPtr<daruz::IServicosaReceber> services = receivable->GetServicosaReceber();
+  services->Append();
+  services->SetServico(u"0001");
+  services->SetModalidade(u"01");
+  services->SetValor(1000);
+  services->Post();
+
+  // PIS 0,65%, COFINS 3% and CSLL 1% of the parameters in force, ISS 5% of the service.
+  const double net = 1000 - 6.5 - 30 - 10 - 50;
+  daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable->GetVencimentosaReceber();
+  for (unsigned month : {4u, 5u}) {
+    instalments->Append();
+    instalments->SetVencimento(DateOf(2024, month, 1));
+    instalments->SetValor(net / 2);
+    instalments->Post();
+  }
+  receivable->Post();
+
+  std::cout << "new receivable: " << Text(receivable->GetCodigo()) << " customer " << Text(receivable->GetCliente())
+            << " value " << Money(receivable->GetValor()) << "\n";
+  std::cout << "  withheld: PIS " << Money(receivable->GetPIS()) << " COFINS " << Money(receivable->GetCOFINS())
+            << " CSLL " << Money(receivable->GetCSLL()) << " ISS " << Money(receivable->GetISS()) << "\n";
+  for (services->First(); !services->Eof(); services->Next())
+    std::cout << "  service " << services->GetSequencial() << ": " << Text(services->GetServico()) << " "
+              << Money(services->GetValorLiquido()) << "\n";
+  for (instalments->First(); !instalments->Eof(); instalments->Next())
+    std::cout << "  instalment " << instalments->GetSequencial() << ": " << DateText(instalments->GetVencimento())
+              << " " << Money(instalments->GetValor()) << "\n";
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args;
   bool logOn = false;
@@ -176,6 +248,13 @@ int Run(int argc, char** argv) {
   PrintList("establishments", [&] { return financeiro->GetListaEstabelecimentos(company); });
   PrintText("suppliers (JSON)", [&] { return JsonBytes(financeiro->GetListaFornecedores()); });
   PrintText("open instalments", [&] { return Text(financeiro->GetVencimentosEmAbertoCRE(u"", 0, false, true)); });
+  AddReceivable(*financeiro);
+  // The balances of stock centre "1" at 5 March 2024, 12:00 (days since 1899-12-30).
+  constexpr daruz::TDateTime kMarch5Noon = 45356.5;
+  PrintList("stock of centre 1",
+            [&] { return financeiro->GetAlmoxarifado()->GetSaldoEstoqueGeral(u"1", kMarch5Noon); });
+  PrintList("stock in batches of centre 1",
+            [&] { return financeiro->GetAlmoxarifado()->GetSaldoEstoqueAtivoComLote(u"1", kMarch5Noon); });
 
   std::cout << "company settings loaded:\n";
   if (!logOn) {

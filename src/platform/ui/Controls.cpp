@@ -39,8 +39,22 @@ TCustomForm* GetParentForm(const TControl* control) {
 
 // ---------------------------------------------------------------- TControl
 
-TControl::TControl(TComponent* owner) : TComponent(owner), font_(std::make_unique<TFont>()) {
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), font_(std::make_unique<TFont>()), constraints_(std::make_unique<TSizeConstraints>(this)) {
   font_->OnChange = [this](TObject*) { FontChanged(); };
+}
+
+void TSizeConstraints::Apply(int& width, int& height) const {
+  if (maxWidth_ > 0 && width > maxWidth_) width = maxWidth_;
+  if (minWidth_ > 0 && width < minWidth_) width = minWidth_;
+  if (maxHeight_ > 0 && height > maxHeight_) height = maxHeight_;
+  if (minHeight_ > 0 && height < minHeight_) height = minHeight_;
+}
+
+void TSizeConstraints::Change(int& field, int value) {
+  if (value == field) return;
+  field = value;
+  control_->SetBounds(control_->Left(), control_->Top(), control_->Width(), control_->Height());
 }
 
 TControl::~TControl() {
@@ -62,6 +76,7 @@ void TControl::ParentChanged() {
 TCustomForm* TControl::ParentForm() const { return GetParentForm(this); }
 
 void TControl::SetBounds(int left, int top, int width, int height) {
+  constraints_->Apply(width, height);
   if (width < 0) width = 0;
   if (height < 0) height = 0;
   if (left == left_ && top == top_ && width == width_ && height == height_) return;

@@ -19,6 +19,7 @@
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Messages.h"
 
+class TControl;
 class TWinControl;
 class TCustomForm;
 
@@ -84,6 +85,32 @@ using TMouseEvent =
     std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = std::function<void(TObject* sender, TShiftState shift, int x, int y)>;
 
+// Size limits of a control in pixels; 0 means no limit. The control's SetBounds keeps its size
+// within them, and a changed limit applies to the current size at once.
+class TSizeConstraints {
+ public:
+  explicit TSizeConstraints(TControl* control) : control_(control) {}
+  int MinWidth() const { return minWidth_; }
+  void SetMinWidth(int value) { Change(minWidth_, value); }
+  int MinHeight() const { return minHeight_; }
+  void SetMinHeight(int value) { Change(minHeight_, value); }
+  int MaxWidth() const { return maxWidth_; }
+  void SetMaxWidth(int value) { Change(maxWidth_, value); }
+  int MaxHeight() const { return maxHeight_; }
+  void SetMaxHeight(int value) { Change(maxHeight_, value); }
+  // A width and a height brought within the limits (a maximum below the minimum loses).
+  void Apply(int& width, int& height) const;
+
+ private:
+  void Change(int& field, int value);
+
+  TControl* control_;
+  int minWidth_ = 0;
+  int minHeight_ = 0;
+  int maxWidth_ = 0;
+  int maxHeight_ = 0;
+};
+
 // True when caption marks c as its accelerator ("&c", case ignored; "&&" is a plain "&").
 bool IsAccel(Char c, StringView caption);
 // The caption without accelerator marks ("&&" becomes "&").
@@ -126,6 +153,7 @@ class TControl : public TComponent {
   void SetAlign(TAlign value);
   TAnchors Anchors() const { return anchors_; }
   void SetAnchors(TAnchors value) { anchors_ = value; }
+  TSizeConstraints* Constraints() const { return constraints_.get(); }
 
   // ---- state
   bool Visible() const { return visible_; }
@@ -242,6 +270,7 @@ class TControl : public TComponent {
   bool showHint_ = false;
   TColor color_ = clBtnFace;
   std::unique_ptr<TFont> font_;
+  std::unique_ptr<TSizeConstraints> constraints_;
   bool parentFont_ = true;
   bool settingParentFont_ = false;
   TCursor cursor_ = crDefault;

@@ -152,6 +152,12 @@ void TRpCustomControl::TakeParentColor() {
   TControl::SetColor(Parent()->Color());
 }
 
+void TRpCustomControl::RestoreColorState(const TRpColorState& state) {
+  TControl::SetColor(state.Color);
+  parentColor_ = state.ParentColor;
+  transparent_ = state.Transparent;
+}
+
 void TRpCustomControl::ColorChanged() {
   if (!IsLoading() && Color() != clWhite) transparent_ = false;
   Invalidate();
@@ -342,6 +348,7 @@ void TRpCustomControl::SetBounds(int left, int top, int width, int height) {
   ApplyFixedSize(width, height);
   ApplyHolder(holder_, left, top, width, height);
   ApplyHolder(secondHolder_, left, top, width, height);
+  Constraints()->Apply(width, height);
   if (Bounds(left, top, std::max(width, 0), std::max(height, 0)) == old) {
     RealignControls();
     AdjustHoldeds();

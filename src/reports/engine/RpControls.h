@@ -372,6 +372,15 @@ class TRpCustomControl : public TCustomControl {
   void SetCouldPrint(bool value) { couldPrint_ = value; }
   // A visible platform control, rendered and drawn on the nearest site's surface.
   void PrintForeignControl(TControl* control);
+  // The colour with ParentColor and Transparent, to be put back after a colour used for one
+  // printing (SetColor changes all three).
+  struct TRpColorState {
+    TColor Color;
+    bool ParentColor;
+    bool Transparent;
+  };
+  TRpColorState SaveColorState() const { return TRpColorState{TControl::Color(), parentColor_, transparent_}; }
+  void RestoreColorState(const TRpColorState& state);
 
  private:
   void AlignSizedRect(TRect& rect) const;

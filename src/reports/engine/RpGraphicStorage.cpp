@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::size_t kCachedPages = 5;
 
-double MillimetresToPixels(double millimetres) { return millimetres * 96 / 25.4; }
+double MillimetresAsPixels(double millimetres) { return millimetres * 96 / 25.4; }
 
 // The int32 length field at the stream's position.
 std::int32_t ReadLengthField(TStream* stream) {
@@ -349,7 +349,7 @@ double TRpGraphicStorage::PaperWidth() const { return MacroTextToFloat(macros_->
 void TRpGraphicStorage::SetPaperWidth(double value) { macros_->SetValues(u"PaperWidth", FloatToMacroText(value)); }
 double TRpGraphicStorage::PaperHeight() const { return MacroTextToFloat(macros_->Values(u"PaperHeight"), 0); }
 void TRpGraphicStorage::SetPaperHeight(double value) { macros_->SetValues(u"PaperHeight", FloatToMacroText(value)); }
-int TRpGraphicStorage::Width() const { return RoundToInt32(MillimetresToPixels(PaperWidth())); }
-int TRpGraphicStorage::Height() const { return RoundToInt32(MillimetresToPixels(PaperHeight())); }
-int TRpGraphicStorage::OrientedWidth() const { return RoundToInt32(MillimetresToPixels(OrientedPaperWidth())); }
-int TRpGraphicStorage::OrientedHeight() const { return RoundToInt32(MillimetresToPixels(OrientedPaperHeight())); }
+int TRpGraphicStorage::Width() const { return RoundToInt32(MillimetresAsPixels(PaperWidth())); }
+int TRpGraphicStorage::Height() const { return RoundToInt32(MillimetresAsPixels(PaperHeight())); }
+int TRpGraphicStorage::OrientedWidth() const { return RoundToInt32(MillimetresAsPixels(OrientedPaperWidth())); }
+int TRpGraphicStorage::OrientedHeight() const { return RoundToInt32(MillimetresAsPixels(OrientedPaperHeight())); }

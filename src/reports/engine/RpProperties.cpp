@@ -7,10 +7,12 @@
 #include "platform/db/DbProperties.h"
 #include "platform/ui/UiProperties.h"
 #include "reports/engine/RpDBResult.h"
+#include "reports/engine/RpDetailGrid.h"
 #include "reports/engine/RpImages.h"
 #include "reports/engine/RpLabels.h"
 #include "reports/engine/RpMemos.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
 
 namespace {
@@ -182,6 +184,145 @@ void RegisterPictureControls() {
   TPublishedClass<TRpDraw>(u"TRpDraw", u"TRpCustomDraw").Method(u"BeforePrint", u"TRpBeforePrintEvent").Register();
 }
 
+const std::vector<String> BandTypeNames = {u"btHeader",       u"btTitle",   u"btColumnHeader", u"btDetail",
+                                           u"btColumnFooter", u"btSummary", u"btFooter"};
+const std::vector<String> PageBreakingNames = {u"pbNone", u"pbBeforePrint", u"pbAfterPrint"};
+
+// The band settings the band and the detail grid publish alike.
+template <class C>
+TPublishedClass<C>& BandSettings(TPublishedClass<C>& c) {
+  return c
+      .Enumeration(u"Completion", u"TRpCompletionType", {u"ctNone", u"ctFullPage", u"ctMaxBands", u"ctMinBands"},
+                   &C::Completion, &C::SetCompletion)
+      .Boolean(u"Computable", &C::Computable, &C::SetComputable)
+      .Integer(u"GroupIndex", &C::GroupIndex, &C::SetGroupIndex)
+      .Boolean(u"IntegralHeight", &C::IntegralHeight, &C::SetIntegralHeight)
+      .Enumeration(u"PageBreaking", u"TRpPageBreaking", PageBreakingNames, &C::PageBreaking, &C::SetPageBreaking)
+      .Method(u"BeforePrint", u"TRpBeforePrintEvent");
+}
+
+// The loop settings the sub-detail and the report publish alike.
+template <class C>
+TPublishedClass<C>& LoopSettings(TPublishedClass<C>& c) {
+  return c.Set(u"AllowedBands", u"TRpAllowedBands", BandTypeNames, &C::AllowedBands, &C::SetAllowedBands)
+      .Object(u"DataSource", u"TDataSource", &C::DataSource, &C::SetDataSource)
+      .Enumeration(u"FooterMeasuring", u"TRpFooterMeasuring", {u"fmNone", u"fmAfterHeader", u"fmBeforeDetail"},
+                   &C::FooterMeasuring, &C::SetFooterMeasuring)
+      .Boolean(u"ForceMinBands", &C::ForceMinBands, &C::SetForceMinBands)
+      .Integer(u"MaxBands", &C::MaxBands, &C::SetMaxBands)
+      .Integer(u"MinBands", &C::MinBands, &C::SetMinBands)
+      .Integer(u"RangeCount", &C::RangeCount, &C::SetRangeCount)
+      .Enumeration(u"RecordRange", u"TRpRecordRange", {u"rrAllRecords", u"rrCurrentOnly", u"rrUntilEof", u"rrNextN"},
+                   &C::RecordRange, &C::SetRecordRange)
+      .Method(u"BeforePrint", u"TRpBeforePrintEvent")
+      .Method(u"OnDataCount", u"TRpOnDataCountEvent")
+      .Method(u"OnDataRecord", u"TRpOnDataRecordEvent")
+      .Method(u"OnNeedData", u"TRpOnNeedDataEvent");
+}
+
+void RegisterPaginationControls() {
+  TPublishedClass<TRpCustomBandSet>(u"TRpCustomBandSet", u"TRpCustomSite").Register();
+  TPublishedClass<TRpCustomBand>(u"TRpCustomBand", u"TRpCustomBandSet").Register();
+  using B = TRpBand;
+  TPublishedClass<B> band(u"TRpBand", u"TRpCustomBand");
+  BandSettings(band)
+      .Boolean(u"AlignToBottom", &B::AlignToBottom, &B::SetAlignToBottom)
+      .Enumeration(u"BandType", u"TRpBandType", BandTypeNames, &B::BandType, &B::SetBandType)
+      .Integer(u"CarbonCopies", &B::CarbonCopies, &B::SetCarbonCopies)
+      .Integer(u"GreenBarColor", &B::GreenBarColor, &B::SetGreenBarColor)
+      .Boolean(u"GreenBarPrint", &B::GreenBarPrint, &B::SetGreenBarPrint)
+      .Set(u"Options", u"TRpBandOptions", {u"boOptimisticPageBreak"}, &B::Options, &B::SetOptions)
+      .Register();
+  TPublishedClass<TRpCustomDetailGrid>(u"TRpCustomDetailGrid", u"TRpCustomBand").Register();
+  using G = TRpDetailGrid;
+  TPublishedClass<G> grid(u"TRpDetailGrid", u"TRpCustomDetailGrid");
+  BandSettings(grid)
+      .Integer(u"ColCount", &G::ColCount, &G::SetColCount)
+      .Float(u"ColSpacing", &G::ColSpacing, &G::SetColSpacing)
+      .Float(u"ColWidth", &G::ColWidth, &G::SetColWidth)
+      .Enumeration(u"Organization", u"TRpDetailGridOrganization", {u"goInRows", u"goInColumns"}, &G::Organization,
+                   &G::SetOrganization)
+      .Register();
+
+  TPublishedClass<TRpCustomPager>(u"TRpCustomPager", u"TRpCustomBandSet").Register();
+  TPublishedClass<TRpCustomGroup>(u"TRpCustomGroup", u"TRpCustomPager").Register();
+  using P = TRpGroup;
+  TPublishedClass<P>(u"TRpGroup", u"TRpCustomGroup")
+      .Text(u"DataFields", &P::DataFields, &P::SetDataFields)
+      .Text(u"DataFormula", &P::DataFormula, &P::SetDataFormula)
+      .Enumeration(u"PageBreaking", u"TRpPageBreaking", PageBreakingNames, &P::PageBreaking, &P::SetPageBreaking)
+      .Method(u"BeforePrint", u"TRpBeforePrintEvent")
+      .Method(u"OnGetBreak", u"TRpOnGetBreakEvent")
+      .Register();
+  TPublishedClass<TRpCustomSkipper>(u"TRpCustomSkipper", u"TRpCustomPager").Register();
+  TPublishedClass<TRpCustomSubDetail>(u"TRpCustomSubDetail", u"TRpCustomSkipper").Register();
+  using S = TRpSubDetail;
+  TPublishedClass<S> sub(u"TRpSubDetail", u"TRpCustomSubDetail");
+  LoopSettings(sub)
+      .Boolean(u"IntegralHeight", &S::IntegralHeight, &S::SetIntegralHeight)
+      .Enumeration(u"PageBreaking", u"TRpPageBreaking", PageBreakingNames, &S::PageBreaking, &S::SetPageBreaking)
+      .Enumeration(u"Positioning", u"TRpBandType", BandTypeNames, &S::Positioning, &S::SetPositioning)
+      .Register();
+
+  using O = TRpPreviewOptions;
+  TPublishedClass<O>(u"TRpPreviewOptions", u"TPersistent")
+      .Enumeration(
+          u"Defaults", u"TRpPreviewOptionsDefaults", {u"pdUseDefaults", u"pdIgnoreDefaults"},
+          [](const O& o) { return o.Defaults; }, [](O& o, TRpPreviewOptionsDefaults v) { o.Defaults = v; })
+      .Boolean(
+          u"ShowModal", [](const O& o) { return o.Form.ShowModal; }, [](O& o, bool v) { o.Form.ShowModal = v; })
+      .Enumeration(
+          u"FormStyle", u"TFormStyle", {u"fsNormal", u"fsMDIChild", u"fsMDIForm", u"fsStayOnTop"},
+          [](const O& o) { return o.Form.FormStyle; }, [](O& o, TFormStyle v) { o.Form.FormStyle = v; })
+      .Enumeration(
+          u"WindowState", u"TWindowState", {u"wsNormal", u"wsMinimized", u"wsMaximized"},
+          [](const O& o) { return o.Form.WindowState; }, [](O& o, TWindowState v) { o.Form.WindowState = v; })
+      .Set(
+          u"BorderIcons", u"TBorderIcons", {u"biSystemMenu", u"biMinimize", u"biMaximize", u"biHelp"},
+          [](const O& o) { return o.Form.BorderIcons; }, [](O& o, TBorderIcons v) { o.Form.BorderIcons = v; })
+      .Text(
+          u"HelpFile", [](const O& o) { return o.Form.HelpFile; }, [](O& o, String v) { o.Form.HelpFile = v; })
+      .Integer(
+          u"HelpContext", [](const O& o) { return o.Form.HelpContext; }, [](O& o, int v) { o.Form.HelpContext = v; })
+      .Text(
+          u"Caption", [](const O& o) { return o.Form.Caption; }, [](O& o, String v) { o.Form.Caption = v; })
+      .Register();
+  using K = TRpCompositeOptions;
+  TPublishedClass<K>(u"TRpCompositeOptions", u"TPersistent")
+      .Boolean(
+          u"ResetPageNumber", [](const K& k) { return k.ResetPageNumber; }, [](K& k, bool v) { k.ResetPageNumber = v; })
+      .Boolean(
+          u"NumberPages", [](const K& k) { return k.NumberPages; }, [](K& k, bool v) { k.NumberPages = v; })
+      .Register();
+  TPublishedClass<TRpCustomReport>(u"TRpCustomReport", u"TRpCustomSkipper").Register();
+  using R = TRpReport;
+  TPublishedClass<R> report(u"TRpReport", u"TRpCustomReport");
+  LoopSettings(report)
+      .Boolean(u"AdjustableMargins", &R::AdjustableMargins, &R::SetAdjustableMargins)
+      .Object(u"CompositeOptions", u"TRpCompositeOptions", &R::CompositeOptions)
+      .Object(u"DefaultFilter", u"TComponent", &R::DefaultFilter, &R::SetDefaultFilter)
+      .Object(u"ExpressionParser", u"TRpExpressionParser", &R::ExpressionParser, &R::SetExpressionParser)
+      .Integer(u"FirstPageNumber", &R::FirstPageNumber, &R::SetFirstPageNumber)
+      .Boolean(u"ForcePrepare", &R::ForcePrepare, &R::SetForcePrepare)
+      .Text(u"JobTitle", &R::JobTitle, &R::SetJobTitle)
+      .Object(u"NextReport", u"TRpCustomReport", &R::NextReport, &R::SetNextReport)
+      .Object(u"PageSetup", u"TRpPageSetup", &R::PageSetup)
+      .Object(u"PreviewOptions", u"TRpPreviewOptions", &R::PreviewOptions)
+      .Boolean(u"PrintDialog", &R::PrintDialog, &R::SetPrintDialog)
+      .Boolean(u"PrintEmpty", &R::PrintEmpty, &R::SetPrintEmpty)
+      .Enumeration(u"PrintQuality", u"TRpPrintQuality", {u"pqFullFeature", u"pqFixedOnly"}, &R::PrintQuality,
+                   &R::SetPrintQuality)
+      .Boolean(u"ShowDesigners", &R::ShowDesigners, &R::SetShowDesigners)
+      .Boolean(u"ShowExplosion", &R::ShowExplosion, &R::SetShowExplosion)
+      .Boolean(u"ShowProgress", &R::ShowProgress, &R::SetShowProgress)
+      .Boolean(u"ShowTracks", &R::ShowTracks, &R::SetShowTracks)
+      .Text(u"Title", &R::Title, &R::SetTitle)
+      .Method(u"OnFilterText", u"TRpBeforeTextEvent")
+      .Method(u"OnPageEnding", u"TNotifyEvent")
+      .Method(u"OnPageStarting", u"TNotifyEvent")
+      .Register();
+}
+
 void RegisterPersistents() {
   using B = TRpBorders;
   TPublishedClass<B>(u"TRpBorders", u"TPersistent")
@@ -251,6 +392,7 @@ void RegisterRpProperties() {
     RegisterControls();
     RegisterTextControls();
     RegisterPictureControls();
+    RegisterPaginationControls();
     RegisterPersistents();
   });
 }

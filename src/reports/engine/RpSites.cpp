@@ -12,8 +12,6 @@
 
 namespace {
 
-int MillimetresToPixels(double mm) { return RoundHE(mm * 96 / 25.4); }
-
 TRect MarginsToPixels(const TRpMargins& m) {
   return Rect(MillimetresToPixels(m.LeftMargin()), MillimetresToPixels(m.TopMargin()),
               MillimetresToPixels(m.RightMargin()), MillimetresToPixels(m.BottomMargin()));

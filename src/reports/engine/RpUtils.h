@@ -10,6 +10,7 @@
 // The shared bitmap, the register of temporary files and the log settings are process-wide and
 // unlocked: the engine runs on its caller's thread, one report at a time.
 #include <memory>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -23,6 +24,8 @@ class TField;
 // To the nearest integer, halves to the even neighbour: RoundHE(2.5) = 2, RoundHE(3.5) = 4,
 // RoundHE(-10.5) = -10.
 int RoundHE(double value);
+// Report pixels of a length in millimetres: RoundHE(millimetres x 96 / 25.4).
+inline int MillimetresToPixels(double millimetres) { return RoundHE(millimetres * 96 / 25.4); }
 
 // ---- start-up and shutdown (the library's load and unload)
 // Notes the temporary folder and deletes the report log (a regular file only).
@@ -48,6 +51,20 @@ void FreeAndClear(T*& object) {
   object = nullptr;
   delete held;
 }
+
+// Runs action when the scope ends, however it ends: puts back state that a failure must not
+// leave changed. The action must not raise.
+template <class F>
+class TRpFinally {
+ public:
+  explicit TRpFinally(F action) : action_(std::move(action)) {}
+  ~TRpFinally() { action_(); }
+  TRpFinally(const TRpFinally&) = delete;
+  TRpFinally& operator=(const TRpFinally&) = delete;
+
+ private:
+  F action_;
+};
 
 // ---- report log "rplib.log"
 // The log's folder: "" (the default) for the process's current folder.

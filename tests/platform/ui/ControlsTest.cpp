@@ -325,4 +325,21 @@ TEST_F(ControlsTest, SpeedButtonsOfAGroupAreExclusive) {
   EXPECT_TRUE(b->Down()) << "without AllowAllUp the down button stays down";
 }
 
+TEST_F(ControlsTest, SizeConstraintsHoldTheBoundsWithin) {
+  TForm* form = NewForm();
+  auto* panel = Add<TPanel>(form, u"P");
+  panel->SetBounds(0, 0, 50, 50);
+  panel->Constraints()->SetMinHeight(60);  // applies to the current size at once
+  EXPECT_EQ(panel->Height(), 60);
+  panel->Constraints()->SetMaxWidth(40);
+  EXPECT_EQ(panel->Width(), 40);
+  panel->SetBounds(0, 0, 100, 10);
+  EXPECT_EQ(panel->Width(), 40);
+  EXPECT_EQ(panel->Height(), 60);
+  panel->Constraints()->SetMinHeight(0);  // 0: no limit
+  panel->SetBounds(0, 0, 10, 10);
+  EXPECT_EQ(panel->Width(), 10);
+  EXPECT_EQ(panel->Height(), 10);
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "FacadeTestSupport.h"
+#include "platform/Exceptions.h"
 #include "platform/Types.h"
 
 class TNqServerConnection;
@@ -31,6 +32,17 @@ class EntityHelpersFixture : public ::testing::Test {
   void SelectCompany(const String& company);
 
   TNqServerConnection* Connection() const;
+
+  // The message of the Exception that action raises ("" when none).
+  template <class F>
+  static String Failure(F&& action) {
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.Message();
+    }
+    return String();
+  }
 
   static EmbeddedDatabase* database_;
   FacadePtr facade_;

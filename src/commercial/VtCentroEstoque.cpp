@@ -1,0 +1,89 @@
+#include "commercial/VtCentroEstoque.h"
+
+#include <memory>
+
+#include "facade/VtFormat.h"
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqUtils.h"
+#include "platform/Strings.h"
+
+TdmdVtCentroEstoque::TdmdVtCentroEstoque(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryCES = DeclaraQueryPrincipal(u"CES", u"EMP_CODIGO;CODIGO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CODIGO", TNqFieldType::ftString, 10},
+                                  {u"NOME", TNqFieldType::ftString, 40},
+                                  {u"CES_CODIGO_MAE", TNqFieldType::ftString, 10}});
+}
+
+void TdmdVtCentroEstoque::Open() { AbreComCondicao(qryCES, u"EMP_Codigo is null"); }
+
+void TdmdVtCentroEstoque::Append() {
+  AbreSemRegistros(qryCES);
+  qryCES->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
+}
+
+void TdmdVtCentroEstoque::Edit() {
+  VerificaSelecionado(qryCES);
+  qryCES->Edit();
+}
+
+void TdmdVtCentroEstoque::Cancel() { qryCES->Cancel(); }
+
+void TdmdVtCentroEstoque::Delete() {
+  VerificaSelecionado(qryCES);
+  qryCES->Delete();
+  AplicaExclusao(qryCES);
+}
+
+void TdmdVtCentroEstoque::Post() {
+  SequencialNeeded();
+  SalvaProtegido(qryCES, TRecuperacaoSalvar::rsNada, [this] {
+    qryCES->Post();
+    AplicaEConfirma({qryCES});
+  });
+}
+
+void TdmdVtCentroEstoque::SequencialNeeded() {
+  if (!Campo(u"CODIGO")->IsNull()) return;
+  const String mae = LeTexto(u"CES_CODIGO_MAE");
+  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(
+      Financeiro(), u"select max(Codigo) from CES where EMP_Codigo=:EMP_Codigo \r\n" +
+                        String(mae.empty() ? u"and CES_Codigo_Mae is null" : u"and CES_Codigo_Mae=:CES_Codigo_Mae"));
+  temporaria->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaDaSessao());
+  if (!mae.empty()) temporaria->ParamByName(u"CES_Codigo_Mae")->SetAsString(mae);
+  temporaria->Open();
+  const String maior = temporaria->Eof() ? String() : temporaria->Fields()->GetField(0)->AsString();
+
+  std::int64_t numero = 1;
+  if (!maior.empty()) {
+    numero = StrToInt(Copy(maior, static_cast<int>(mae.size()) + 1, static_cast<int>(maior.size()))) + std::int64_t{1};
+    // One digit more than the greatest sibling's code: the level has no number left.
+    if (mae.size() + IntToStr(numero).size() > maior.size())
+      AbortWithMessage(u"Não há mais seqüencias disponíveis para este grupo de Contas.");
+  }
+  GravaTexto(u"CODIGO", FormatoCES.Format(mae + IntToStr(numero)));
+}
+
+IListaCES TdmdVtCentroEstoque::getListaCES(const String& CES_Mae) {
+  String condicao = CondicaoEmpresa(EmpresaFinanceiro());
+  if (!CES_Mae.empty()) condicao += u" and Codigo like " + StrToSQL(CES_Mae + u"%");
+  AbreComCondicao(qryCES, condicao);
+  IListaCES lista;
+  for (qryCES->First(); !qryCES->Eof(); qryCES->Next())
+    lista.push_back(FormatoCES.Format(GetCodigo()) + u"|" + GetNome());
+  return lista;
+}
+
+bool TdmdVtCentroEstoque::Find(const String& Codigo) {
+  return AbreComCondicao(qryCES, CondicaoEmpresa(EmpresaFinanceiro()) + u" and Codigo=" + StrToSQL(Codigo));
+}
+
+String TdmdVtCentroEstoque::GetCodigo() { return LeTexto(u"CODIGO"); }
+void TdmdVtCentroEstoque::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", Value); }
+String TdmdVtCentroEstoque::GetCES_Codigo_Mae() { return LeTexto(u"CES_CODIGO_MAE"); }
+void TdmdVtCentroEstoque::SetCES_Codigo_Mae(const String& Value) { GravaTextoOuNulo(u"CES_CODIGO_MAE", Value); }
+String TdmdVtCentroEstoque::GetNome() { return LeTexto(u"NOME"); }
+void TdmdVtCentroEstoque::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }

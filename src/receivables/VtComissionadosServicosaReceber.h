@@ -1,0 +1,54 @@
+#pragma once
+// TdmdVtComissionadosServicosaReceber: the commissioned sellers of the service rows of a
+// receivable (table CSR), behind IComissionadosServicosaReceber, a child of the service module
+// that owns it (TdmdVtServicosaReceber). Rows are edited in the cache; the service module's
+// ApplyUpdatesSCR writes them during the receivable's Post. No audit rows.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TdmdVtServicosaReceber;
+
+class TdmdVtComissionadosServicosaReceber : public TEntityDataModule, public IComissionadosServicosaReceber {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtComissionadosServicosaReceber)
+  // AOwner must be the service module (EInvalidCast at first use otherwise).
+  explicit TdmdVtComissionadosServicosaReceber(TComponent* AOwner);
+
+  // ---- IDBEditAndNavigateActions
+  // Appends a commission of the service module's current row: the row being inserted there (with
+  // the number it will get) or the existing row it stands on.
+  void Append() override;
+  void Edit() override;
+  // A new row gets one more than the greatest number among the stored and cached commissions of
+  // its service row. Cache only; errors come back reworded by TraduzErroBanco.
+  void Post() override;
+  void Cancel() override;
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // ---- IComissionadosServicosaReceber
+  bool Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial, const String& VRP_Codigo,
+            std::int32_t Sequencial) override;
+  bool Open() override;
+  String GetCodigoContasAReceber() override;
+  std::int32_t GetSequencialServicoContasAReceber() override;
+  String GetVendedorRepresentante() override;
+  void SetVendedorRepresentante(const String& Value) override;
+  std::int32_t GetSequencial() override;
+  void SetSequencial(std::int32_t Value) override;
+  double GetPercentualComissao() override;
+  void SetPercentualComissao(double Value) override;
+
+  TNqQuery* qryCSR = nullptr;
+
+ private:
+  TdmdVtServicosaReceber& Servicos() const;
+
+  std::int32_t fProximoSequencial = 1;
+};

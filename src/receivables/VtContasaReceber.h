@@ -1,0 +1,145 @@
+#pragma once
+// TdmdVtContasaReceber: one receivable of the facade's company (table CRE) behind
+// IContasaReceber, master of its plain instalments, services (with their commissions), items
+// and revenue apportionments, which it creates, owns and saves.
+//
+// Post derives the document's value, discount and the PIS, COFINS, CSLL and ISS it withholds from
+// the service and item rows, checks revenue nature, apportionments, instalments and taxes against
+// each other, draws the code, then saves the receivable and every child table, and writes its
+// audit row (module "CRE") as one unit: in a transaction of the connection, which joins the
+// host's when one is open. The export of postings follows a successful save. Delete drops the
+// children's unsaved changes, removes the exported postings, then deletes and audits as one
+// unit (the schema deletes the receivable's rows with it).
+//
+// Cheque and card instalments (VHR, VCR) have no module in this build: their interfaces and the
+// receivable look-ups and slip operations raise EExpected "Operação não disponível nesta versão
+// da biblioteca: <operation>.", and the stored cheque and card instalments count in the totals
+// and the due-date check as they are.
+#include <vector>
+
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TdmdVtVencimentosaReceber;
+class TdmdVtServicosaReceber;
+class TdmdVtItensaReceber;
+class TdmdVtRateiosaReceber;
+
+class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtContasaReceber)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtContasaReceber(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  // Appends a receivable of the facade's company; the children are opened on it (no rows). A
+  // record being edited or left unsaved is given up.
+  void Append() override;
+  // Exception "Contas a Receber já possui baixas. Não pode ser editado." while an instalment has
+  // an active settlement.
+  void Edit() override;
+  // Validates, derives, draws the code and saves as described above. A failed validation leaves
+  // the record as it is (in insert or edit state, with what was derived so far); a database
+  // error comes back reworded by TraduzErroBanco with nothing of the unit stored (inside the
+  // host's transaction: what was written before the failure waits for the host's commit or
+  // rollback) and the record in insert or edit state again, so the host may correct it and Post
+  // again, or Cancel.
+  void Post() override;
+  // Cancels the pending insert or edit and drops what a failed save (or the host's rollback) left
+  // in the record's cache.
+  void Cancel() override;
+  // Exception "Contas a Receber já possui baixas. Não pode ser excluído." while a settlement is
+  // active. Database errors come back unchanged and the receivable stays.
+  void Delete() override;
+
+  // ---- IContasaReceber
+  void Open() override;
+  bool Find(const String& Codigo) override;
+  String GetCodigoWithDocumento(const String& aDocumento) override;
+  String GetCodigoWithBoleto(const String& aBoleto, std::int32_t aIdBloquete) override;
+  String CancelaVencimentosDiversosEmAberto(TDateTime aDtCancel, const String& aMotCancel) override;
+  String AlteraVencimentoDiversoEmAberto(TDateTime aNewDtVenc, const String& aOldNrBoleto, const String& aNewNrBoleto,
+                                         std::int32_t aOldIdBloquete, std::int32_t aNewIdBloquete) override;
+  std::vector<String> GetListaVencimentosEmAberto() override;
+  String GetCodigo() override;
+  String GetEstabelecimento() override;
+  void SetEstabelecimento(const String& Value) override;
+  String GetCentroResultados() override;
+  void SetCentroResultados(const String& Value) override;
+  // The stored customer's CNPJ/CPF ("" when none).
+  String GetCliente() override;
+  // Exception "Cliente não encontrado." when the company has no customer with that CNPJ/CPF.
+  void SetCliente(const String& CNPJCPF) override;
+  String GetCodigoCliente() override;
+  void SetCodigoCliente(const String& Value) override;
+  String GetReceita() override;
+  void SetReceita(const String& Value) override;
+  String GetDocumento() override;
+  void SetDocumento(const String& Value) override;
+  String GetTipoGeracao() override;
+  void SetTipoGeracao(const String& Value) override;
+  TDateTime GetEmissao() override;
+  void SetEmissao(TDateTime Value) override;
+  double GetValor() override;
+  double GetISS() override;
+  void SetISS(double Value) override;
+  double GetIRRF() override;
+  void SetIRRF(double Value) override;
+  double GetINSS() override;
+  void SetINSS(double Value) override;
+  double GetPIS() override;
+  void SetPIS(double Value) override;
+  double GetCOFINS() override;
+  void SetCOFINS(double Value) override;
+  double GetCSLL() override;
+  void SetCSLL(double Value) override;
+  double GetDescontoIncondicional() override;
+  std::int32_t GetExportaXW() override;
+  void SetExportaXW(std::int32_t Value) override;
+  String GetOBS() override;
+  void SetOBS(const String& Value) override;
+  String GetMesAno() override;
+  void SetMesAno(const String& Value) override;
+  IPtr<IVencimentosaReceber> GetVencimentosaReceber() override;
+  IPtr<IVencimentosChequesaReceber> GetVencimentosChequesaReceber() override;
+  IPtr<IVencimentosCartoesaReceber> GetVencimentosCartoesaReceber() override;
+  IPtr<IServicosaReceber> GetServicosaReceber() override;
+  IPtr<IItensaReceber> GetItensaReceber() override;
+  IPtr<IRateiosaReceber> GetRateiosaReceber() override;
+
+  // ---- used by the child modules
+  // Draws CODIGO when the current row has none: the period of the issue date followed by five
+  // digits per company and period when the company setting "UTILIZARMESANO" is on, else an
+  // 11-digit number per company.
+  void SequencialNeeded();
+  // CRD.Natureza of the company's revenue class; "" when there is none or it cannot be read.
+  String Natureza(const String& aCRD_Codigo);
+  // The ISS of one service row (percent rate of BuscaAliquotaISSArredondada): 0 when the base
+  // is not positive, when the document's ISS deduction reaches the base, or when the customer,
+  // the service (FSCR_SER_ISS) or the modality (FSCR_MDS_ISS) does not withhold ISS; else
+  // (base − deduction) × rate / 100, not rounded.
+  double CalculaISS(const String& SER, const String& MDS, double BaseCalculoISSServico, double DeducaoIssServico,
+                    std::int32_t FSCR_SER_ISS, std::int32_t FSCR_MDS_ISS);
+
+  TNqQuery* qryCRE = nullptr;
+  TNqQuery* qryBVD = nullptr;
+  TNqQuery* qryBVH = nullptr;
+  TNqQuery* qryBVC = nullptr;
+  TNqQuery* qryCRD = nullptr;
+  TdmdVtVencimentosaReceber* fVencimentosaReceber = nullptr;
+  TdmdVtServicosaReceber* fServicosaReceber = nullptr;
+  TdmdVtItensaReceber* fItensaReceber = nullptr;
+  TdmdVtRateiosaReceber* fRateiosaReceber = nullptr;
+
+ private:
+  // Opens every child on the current receivable.
+  void AbreFilhos();
+  // The active settlements of the current receivable: money, cheques not returned, cards.
+  double TotalBaixas();
+  // The stored cheque and card instalments of the current receivable: their values' sum and
+  // whether one is due before the issue date.
+  void VencimentosChequesECartoes(double& Total, bool& AntesDaEmissao);
+  // The audit text of the current receivable with the remark.
+  String TextoAuditoria(const String& Observacao);
+};

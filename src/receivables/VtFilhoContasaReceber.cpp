@@ -1,0 +1,42 @@
+#include "receivables/VtFilhoContasaReceber.h"
+
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+#include "receivables/VtContasaReceber.h"
+
+TdmdVtFilhoContasaReceber::TdmdVtFilhoContasaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {}
+
+TdmdVtContasaReceber& TdmdVtFilhoContasaReceber::ContasaReceber() const {
+  return MestreDe<TdmdVtContasaReceber>(*this);
+}
+
+void TdmdVtFilhoContasaReceber::AcrescentaLinha(bool Numerada) {
+  TdmdVtContasaReceber& receber = ContasaReceber();
+  receber.SequencialNeeded();
+  const String codigo = receber.GetCodigo();
+  const String empresa = EmpresaGlobal();
+  if (Numerada)
+    ProximoSequencialDaLinha = ProximoSequencial({{u"EMP_CODIGO", Variant(empresa)}, {u"CRE_CODIGO", Variant(codigo)}});
+  QueryPrincipal()->Append();
+  GravaTexto(u"EMP_CODIGO", empresa);
+  GravaTexto(u"CRE_CODIGO", codigo);
+}
+
+bool TdmdVtFilhoContasaReceber::AbreDoReceber() {
+  return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
+                                               StrToSQL(ContasaReceber().GetCodigo()));
+}
+
+bool TdmdVtFilhoContasaReceber::AchaLinha(const String& Codigo, std::int32_t Sequencial) {
+  return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
+                                               StrToSQL(Codigo) + u" and Sequencial=" + IntToSQL(Sequencial));
+}
+
+TTextoAuditoria TdmdVtFilhoContasaReceber::ChaveDaLinha() const {
+  TTextoAuditoria texto;
+  texto.Linha(u"[CHAVE]")
+      .Campo(u"EMP_CODIGO", LeTexto(u"EMP_CODIGO"))
+      .Campo(u"CRE_CODIGO", LeTexto(u"CRE_CODIGO"))
+      .Campo(u"SEQUENCIAL", LeTexto(u"SEQUENCIAL"));
+  return texto;
+}

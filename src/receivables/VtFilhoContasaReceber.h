@@ -1,0 +1,32 @@
+#pragma once
+// TdmdVtFilhoContasaReceber: what the child modules of a receivable (instalments, services,
+// items, apportionments) share: their master (the owner), appending a row of the master's
+// receivable with its code drawn first, opening the rows of the master's current receivable,
+// finding one numbered row, and the "[CHAVE]" block of a row's audit text. Rows carry the
+// process-wide company code.
+#include "facade/VtDataModule.h"
+
+class TdmdVtContasaReceber;
+
+class TdmdVtFilhoContasaReceber : public TEntityDataModule {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtFilhoContasaReceber)
+
+ protected:
+  // AOwner must be the receivable module (EInvalidCast at first use otherwise).
+  explicit TdmdVtFilhoContasaReceber(TComponent* AOwner);
+
+  TdmdVtContasaReceber& ContasaReceber() const;
+  // The receivable's SequencialNeeded, then (Numerada) the number the new row will get, kept in
+  // ProximoSequencialDaLinha, then Append with EMP_CODIGO and CRE_CODIGO.
+  void AcrescentaLinha(bool Numerada);
+  // The rows of the receivable's current record.
+  bool AbreDoReceber();
+  // The row of receivable Codigo with that number (both bound as literals).
+  bool AchaLinha(const String& Codigo, std::int32_t Sequencial);
+  // "[CHAVE]", EMP_CODIGO, CRE_CODIGO and SEQUENCIAL of the current row.
+  TTextoAuditoria ChaveDaLinha() const;
+
+  // The number found by the last AcrescentaLinha.
+  std::int32_t ProximoSequencialDaLinha = 1;
+};

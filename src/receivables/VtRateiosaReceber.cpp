@@ -1,0 +1,75 @@
+#include "receivables/VtRateiosaReceber.h"
+
+#include "facade/VtModulos.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+#include "receivables/VtContasaReceber.h"
+
+TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
+  qryRRR = DeclaraQueryPrincipal(u"RRR", u"EMP_CODIGO;CRE_CODIGO;EST_CODIGO;CRS_CODIGO;CRD_CODIGO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CRE_CODIGO", TNqFieldType::ftString, 11},
+                                  {u"EST_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"CRS_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"CRD_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"VALOR", TNqFieldType::ftFloat},
+                                  {u"OBS", TNqFieldType::ftBlob}});
+}
+
+
+// ---- editing
+
+void TdmdVtRateiosaReceber::Append() { AcrescentaLinha(false); }
+
+void TdmdVtRateiosaReceber::Edit() {
+  VerificaSelecionado(qryRRR);
+  qryRRR->Edit();
+}
+
+void TdmdVtRateiosaReceber::Post() {
+  SalvaProtegido(qryRRR, TRecuperacaoSalvar::rsNada, [this] { qryRRR->Post(); });
+}
+
+void TdmdVtRateiosaReceber::Cancel() { qryRRR->Cancel(); }
+
+void TdmdVtRateiosaReceber::Delete() {
+  VerificaSelecionado(qryRRR);
+  qryRRR->Delete();
+}
+
+void TdmdVtRateiosaReceber::ApplyUpdatesRRR() { qryRRR->CommitUpdates(); }
+
+// ---- navigation and finding
+
+void TdmdVtRateiosaReceber::First() { qryRRR->First(); }
+void TdmdVtRateiosaReceber::Last() { qryRRR->Last(); }
+void TdmdVtRateiosaReceber::Prior() { qryRRR->Prior(); }
+void TdmdVtRateiosaReceber::Next() { qryRRR->Next(); }
+bool TdmdVtRateiosaReceber::Eof() { return qryRRR->Eof(); }
+bool TdmdVtRateiosaReceber::Bof() { return qryRRR->Bof(); }
+
+bool TdmdVtRateiosaReceber::Find(const String& CodEstabelecimento, const String& CodReceita,
+                                 const String& CodCentroResultados) {
+  String condicao =
+      CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" + StrToSQL(ContasaReceber().GetCodigo());
+  if (!CodEstabelecimento.empty()) condicao += u" and EST_Codigo=" + StrToSQL(CodEstabelecimento);
+  if (!CodCentroResultados.empty()) condicao += u" and CRS_Codigo=" + StrToSQL(CodCentroResultados);
+  if (!CodReceita.empty()) condicao += u" and CRD_Codigo=" + StrToSQL(CodReceita);
+  return AbreComCondicao(qryRRR, condicao);
+}
+
+bool TdmdVtRateiosaReceber::Open() { return AbreDoReceber(); }
+
+// ---- columns
+
+String TdmdVtRateiosaReceber::GetCodigo() { return LeTexto(u"CRE_CODIGO"); }
+String TdmdVtRateiosaReceber::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
+void TdmdVtRateiosaReceber::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+String TdmdVtRateiosaReceber::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }
+void TdmdVtRateiosaReceber::SetCentroDeResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+String TdmdVtRateiosaReceber::GetReceita() { return LeTexto(u"CRD_CODIGO"); }
+void TdmdVtRateiosaReceber::SetReceita(const String& Value) { GravaTexto(u"CRD_CODIGO", Value); }
+String TdmdVtRateiosaReceber::GetObservacao() { return LeTexto(u"OBS"); }
+void TdmdVtRateiosaReceber::SetObservacao(const String& Value) { GravaTexto(u"OBS", Value); }
+double TdmdVtRateiosaReceber::GetValor() { return LeReal(u"VALOR"); }
+void TdmdVtRateiosaReceber::SetValor(double Value) { GravaReal(u"VALOR", Value); }

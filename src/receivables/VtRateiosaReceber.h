@@ -1,0 +1,50 @@
+#pragma once
+// TdmdVtRateiosaReceber: the apportionment of a receivable's revenue over establishments, result
+// centres and revenue classes (table RRR), behind IRateiosaReceber, a child of the receivable
+// module that owns it (TdmdVtContasaReceber). Rows are edited in the cache and saved by the
+// receivable's Post. No audit rows.
+#include "facade/IntfFinanceiro.h"
+#include "receivables/VtFilhoContasaReceber.h"
+
+class TNqQuery;
+
+class TdmdVtRateiosaReceber : public TdmdVtFilhoContasaReceber, public IRateiosaReceber {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtRateiosaReceber)
+  // AOwner must be the receivable module (EInvalidCast at first use otherwise).
+  explicit TdmdVtRateiosaReceber(TComponent* AOwner);
+
+  // ---- IDBEditAndNavigateActions
+  // Draws the receivable's code first when it has none, then appends a row of it.
+  void Append() override;
+  void Edit() override;
+  // Cache only; errors come back reworded by TraduzErroBanco.
+  void Post() override;
+  void Cancel() override;
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // ---- IRateiosaReceber
+  // The rows of the receivable, narrowed to each code that is not empty.
+  bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) override;
+  bool Open() override;
+  String GetCodigo() override;
+  String GetEstabelecimento() override;
+  void SetEstabelecimento(const String& Value) override;
+  String GetCentroDeResultados() override;
+  void SetCentroDeResultados(const String& Value) override;
+  String GetReceita() override;
+  void SetReceita(const String& Value) override;
+  String GetObservacao() override;
+  void SetObservacao(const String& Value) override;
+  double GetValor() override;
+  void SetValor(double Value) override;
+  void ApplyUpdatesRRR() override;
+
+  TNqQuery* qryRRR = nullptr;
+};

@@ -1,0 +1,116 @@
+#include "receivables/VtServicosaReceber.h"
+
+#include "facade/VtModulos.h"
+#include "framework/data/NqQuery.h"
+#include "receivables/VtComissionadosServicosaReceber.h"
+
+TdmdVtServicosaReceber::TdmdVtServicosaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
+  qrySCR = DeclaraQueryPrincipal(u"SCR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CRE_CODIGO", TNqFieldType::ftString, 11},
+                                  {u"SEQUENCIAL", TNqFieldType::ftInteger},
+                                  {u"SER_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"MDS_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"VALOR", TNqFieldType::ftFloat},
+                                  {u"VALORBRUTO", TNqFieldType::ftFloat},
+                                  {u"DESCONTOINCONDICIONAL", TNqFieldType::ftFloat},
+                                  {u"DEDUCAOISS", TNqFieldType::ftFloat}});
+  fComissionadosServicosaReceber = new TdmdVtComissionadosServicosaReceber(this);
+  fComissionadosServicosaReceber->SetName(u"fComissionadosServicosaReceber");
+}
+
+
+String TdmdVtServicosaReceber::TextoAuditoria(const String& Observacao) const {
+  return ChaveDaLinha()
+      .Linha(u"[DADOS]")
+      .Campo(u"SER_CODIGO", LeTexto(u"SER_CODIGO"))
+      .Linha(Observacao)
+      .Texto();
+}
+
+// ---- editing
+
+void TdmdVtServicosaReceber::Append() {
+  Intencao = u"I";
+  AcrescentaLinha(true);
+  GravaReal(u"DESCONTOINCONDICIONAL", 0);
+}
+
+void TdmdVtServicosaReceber::Edit() {
+  Intencao = u"A";
+  VerificaSelecionado(qrySCR);
+  qrySCR->Edit();
+}
+
+void TdmdVtServicosaReceber::Post() {
+  SalvaProtegido(qrySCR, TRecuperacaoSalvar::rsNada, [this] {
+    if (qrySCR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
+    GravaReal(u"VALOR", LeReal(u"VALORBRUTO") - LeReal(u"DESCONTOINCONDICIONAL"));
+    qrySCR->Post();
+    GravaAuditoria(u"SCR", Intencao, LeTexto(u"CRE_CODIGO"),
+                   TextoAuditoria(u"Inclusão/Edição de Serviços a Receber a partir da DARuz.dll"));
+  });
+}
+
+void TdmdVtServicosaReceber::Cancel() { qrySCR->Cancel(); }
+
+void TdmdVtServicosaReceber::Delete() {
+  Intencao = u"E";
+  const String receber = LeTexto(u"CRE_CODIGO");
+  VerificaSelecionado(qrySCR);
+  const String texto = TextoAuditoria(u"Exclusão de Serviços a Receber a partir da DARuz.dll");
+  qrySCR->Delete();
+  GravaAuditoria(u"SCR", u"E", receber, texto);
+}
+
+void TdmdVtServicosaReceber::ApplyUpdatesSCR() {
+  qrySCR->CommitUpdates();
+  AplicaEConfirma({fComissionadosServicosaReceber->qryCSR});
+}
+
+std::int32_t TdmdVtServicosaReceber::SequencialDoServicoAtual() {
+  return qrySCR->State() == TDataSetState::dsInsert ? ProximoSequencialDaLinha : LeInteiro(u"SEQUENCIAL");
+}
+
+// ---- navigation and finding
+
+void TdmdVtServicosaReceber::First() { qrySCR->First(); }
+void TdmdVtServicosaReceber::Last() { qrySCR->Last(); }
+void TdmdVtServicosaReceber::Prior() { qrySCR->Prior(); }
+void TdmdVtServicosaReceber::Next() { qrySCR->Next(); }
+bool TdmdVtServicosaReceber::Eof() { return qrySCR->Eof(); }
+bool TdmdVtServicosaReceber::Bof() { return qrySCR->Bof(); }
+
+bool TdmdVtServicosaReceber::Find(const String& Codigo, std::int32_t Sequencial) {
+  return AchaLinha(Codigo, Sequencial);
+}
+
+bool TdmdVtServicosaReceber::Open() {
+  const bool achou = AbreDoReceber();
+  fComissionadosServicosaReceber->Open();
+  return achou;
+}
+
+// ---- columns
+
+String TdmdVtServicosaReceber::GetCodigo() { return LeTexto(u"CRE_CODIGO"); }
+std::int32_t TdmdVtServicosaReceber::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
+void TdmdVtServicosaReceber::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
+String TdmdVtServicosaReceber::GetServico() { return LeTexto(u"SER_CODIGO"); }
+void TdmdVtServicosaReceber::SetServico(const String& Value) { GravaTexto(u"SER_CODIGO", Value); }
+String TdmdVtServicosaReceber::GetModalidade() { return LeTexto(u"MDS_CODIGO"); }
+void TdmdVtServicosaReceber::SetModalidade(const String& Value) { GravaTexto(u"MDS_CODIGO", Value); }
+double TdmdVtServicosaReceber::GetValor() { return LeReal(u"VALORBRUTO"); }
+
+void TdmdVtServicosaReceber::SetValor(double Value) {
+  GravaReal(u"VALORBRUTO", Value);
+  GravaReal(u"VALOR", Value);
+}
+
+IPtr<IComissionadosServicosaReceber> TdmdVtServicosaReceber::GetComissionadosServicosaReceber() {
+  return IPtr<IComissionadosServicosaReceber>(fComissionadosServicosaReceber);
+}
+
+double TdmdVtServicosaReceber::GetDescontoIncondicional() { return LeReal(u"DESCONTOINCONDICIONAL"); }
+void TdmdVtServicosaReceber::SetDescontoIncondicional(double Value) { GravaReal(u"DESCONTOINCONDICIONAL", Value); }
+double TdmdVtServicosaReceber::GetValorLiquido() { return LeReal(u"VALOR"); }

@@ -1,0 +1,69 @@
+#pragma once
+// TdmdVtServicosaReceber: the service rows (table SCR) of the receivable that owns it
+// (TdmdVtContasaReceber), behind IServicosaReceber, and master of the commissions of its rows
+// (TdmdVtComissionadosServicosaReceber, created and owned here). Rows are edited in the cache and
+// saved by the receivable's Post; each Post and Delete of a row writes its audit row at once
+// (module "SCR").
+#include "facade/IntfFinanceiro.h"
+#include "receivables/VtFilhoContasaReceber.h"
+
+class TNqQuery;
+class TdmdVtComissionadosServicosaReceber;
+
+class TdmdVtServicosaReceber : public TdmdVtFilhoContasaReceber, public IServicosaReceber {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtServicosaReceber)
+  // AOwner must be the receivable module (EInvalidCast at first use otherwise).
+  explicit TdmdVtServicosaReceber(TComponent* AOwner);
+
+  // ---- IDBEditAndNavigateActions
+  // Draws the receivable's code first when it has none, then appends a service row of it with
+  // no unconditional discount.
+  void Append() override;
+  void Edit() override;
+  // A new row gets one more than the greatest number of the receivable's stored and cached
+  // service rows, whatever number the host gave it; VALOR := VALORBRUTO − DESCONTOINCONDICIONAL.
+  // The row goes into the cache only and is audited. Errors come back reworded by
+  // TraduzErroBanco.
+  void Post() override;
+  void Cancel() override;
+  // Audits and deletes the row in the cache (its commissions stay in theirs).
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // ---- IServicosaReceber
+  // The rows of the process-wide company's receivable Codigo with that number (bound as
+  // literals); the commissions are not reopened.
+  bool Find(const String& Codigo, std::int32_t Sequencial) override;
+  bool Open() override;
+  String GetCodigo() override;
+  std::int32_t GetSequencial() override;
+  void SetSequencial(std::int32_t Value) override;
+  String GetServico() override;
+  void SetServico(const String& Value) override;
+  String GetModalidade() override;
+  void SetModalidade(const String& Value) override;
+  double GetValor() override;
+  void SetValor(double Value) override;
+  IPtr<IComissionadosServicosaReceber> GetComissionadosServicosaReceber() override;
+  void ApplyUpdatesSCR() override;
+  double GetDescontoIncondicional() override;
+  void SetDescontoIncondicional(double Value) override;
+  double GetValorLiquido() override;
+
+  // The number of the current service row: the one a row being inserted will get at its Post,
+  // else its SEQUENCIAL.
+  std::int32_t SequencialDoServicoAtual();
+
+  TNqQuery* qrySCR = nullptr;
+  TdmdVtComissionadosServicosaReceber* fComissionadosServicosaReceber = nullptr;
+
+ private:
+  // The audit text of the current row with the remark.
+  String TextoAuditoria(const String& Observacao) const;
+};

@@ -1,0 +1,85 @@
+#pragma once
+// TdmdVtVencimentosaReceber: the plain instalments (table VDR) of the receivable that owns it
+// (TdmdVtContasaReceber), behind IVencimentosaReceber. Rows are edited in the module's cache and
+// saved by the receivable's Post; each Post and Delete of a row writes its audit row at once
+// (module "VDR"). Cancelling an instalment, its open amount and removing all its settlements work
+// on the database at once.
+#include "facade/IntfFinanceiro.h"
+#include "receivables/VtFilhoContasaReceber.h"
+
+class TNqQuery;
+
+class TdmdVtVencimentosaReceber : public TdmdVtFilhoContasaReceber, public IVencimentosaReceber {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtVencimentosaReceber)
+  // AOwner must be the receivable module (EInvalidCast at first use otherwise).
+  explicit TdmdVtVencimentosaReceber(TComponent* AOwner);
+
+  // ---- IDBEditAndNavigateActions
+  // Draws the receivable's code first when it has none, then appends an instalment of it.
+  void Append() override;
+  // Exception "Vencimento já possui baixas. Não pode ser editado." while the instalment has an
+  // active settlement.
+  void Edit() override;
+  // A new row without a number (below 1) gets one more than the greatest number of the
+  // receivable's stored and cached instalments. The row goes into the cache only. Errors come
+  // back reworded by TraduzErroBanco, the instalment's key appended to the database's text.
+  void Post() override;
+  void Cancel() override;
+  // Exception "Vencimento já possui baixas. Não pode ser excluído." while settled; else audits and
+  // deletes the row in the cache.
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // ---- IVencimentosaReceber
+  bool Open() override;
+  bool Find(const String& Codigo, std::int32_t Sequencial) override;
+  // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets the
+  // cancellation date and motive and writes every pending instalment change at once, then
+  // audits (module "CANCELVDR").
+  void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
+  // Deletes the postings of the instalment's settlements, marks it open and deletes all its
+  // settlements (cancelled ones too), at once on the database; the cached row keeps its QUITADO.
+  bool ExluirTodasBaixas() override;
+  double ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) override;
+  String GetCodigo() override;
+  std::int32_t GetSequencial() override;
+  void SetSequencial(std::int32_t Value) override;
+  TDateTime GetVencimento() override;
+  void SetVencimento(TDateTime Value) override;
+  double GetValor() override;
+  void SetValor(double Value) override;
+  String GetTipoDocumento() override;
+  void SetTipoDocumento(const String& Value) override;
+  String GetTitulo() override;
+  void SetTitulo(const String& Value) override;
+  String GetAgenteCobrador() override;
+  void SetAgenteCobrador(const String& Value) override;
+  String GetNrBoleto() override;
+  void SetNrBoleto(const String& Value) override;
+  std::int32_t GetIdBloquete() override;
+  void SetIdBloquete(std::int32_t Value) override;
+  TDateTime GetDtCancel() override;
+  double GetDescontoPrevisto() override;
+  void SetDescontoPrevisto(double Value) override;
+  std::int32_t GetQuitado() override;
+  void SetQuitado(std::int32_t Value) override;
+
+  TNqQuery* qryVDR = nullptr;
+  TNqQuery* qryBVD = nullptr;
+  TNqQuery* qryVDRAux = nullptr;
+  TNqQuery* qryLANDel = nullptr;
+  TNqQuery* qryVDRUpd = nullptr;
+  TNqQuery* qryBVDDelete = nullptr;
+
+ private:
+  // The active money settlements of the current row.
+  double TotalBaixas();
+  // The audit row of the current row (module "VDR").
+  void Audita(const String& Operacao);
+};
