@@ -8,10 +8,10 @@
 #include "documents/invoices/NfseLogo.h"
 #include "documents/invoices/NfseUtils.h"
 #include "documents/invoices/NotaDeServico.h"
-#include "framework/system/NqException.h"
 #include "platform/Streams.h"
 #include "platform/ui/Graphics.h"
 #include "reports/engine/RpGraphicStorage.h"
+#include "reports/engine/RpReport.h"
 #include "reports/output/RpPDFFilter.h"
 
 String PreparaXmlDANFS(StringView xml) {
@@ -23,8 +23,13 @@ String PreparaXmlDANFS(StringView xml) {
   return texto;
 }
 
-TRpGraphicStorage* PreparaPaginasDANFS(TFormDANFS&) {
-  throw EExpected(u"Operação não disponível nesta versão da biblioteca: DANFS");
+TRpGraphicStorage* PreparaPaginasDANFS(TFormDANFS& form) {
+  if (!form.rpDANFS->Prepare()) {
+    const String& erro = form.rpDANFS->PrepareErrorMessage();
+    // A preparation that printed nothing without an error leaves no document to hand out.
+    throw Exception(erro.empty() ? String(u"Operation aborted") : erro);
+  }
+  return form.rpDANFS->Pages();
 }
 
 namespace {
@@ -37,15 +42,6 @@ StringView TextoDoHost(const char16_t* xml) {
   while (n <= MaxFiscalXmlChars && xml[n] != 0) ++n;
   return StringView(xml, n);
 }
-
-// Releases the storage's last user: the storage then frees itself.
-struct LiberaPaginas {
-  TRpGraphicStorage* paginas;
-  TComponent* usuario;
-  ~LiberaPaginas() {
-    if (paginas) paginas->Unlink(usuario);
-  }
-};
 
 std::int32_t Falha(const String& mensagem, std::uint8_t* buffer, std::int32_t capacidade) noexcept {
   const std::int32_t resultado = EscreveBufferErro(mensagem, buffer, capacidade);
@@ -66,10 +62,10 @@ std::int32_t GeraPDF2(const char16_t* XML, std::uint8_t* Buffer, std::int32_t Ca
     nota.Associar(documento);
     TFormDANFS form(nullptr);
     form.Carrega(&nota);
-    LiberaPaginas paginas{PreparaPaginasDANFS(form), &form};
+    TRpGraphicStorage* paginas = PreparaPaginasDANFS(form);
     TRpPDFFilter filtro(nullptr);
     filtro.SetShowProgress(false);
-    filtro.FilterPages(paginas.paginas, &pdf);
+    filtro.FilterPages(paginas, &pdf);
     return EscreveBufferPDF(pdf.DataString(), Buffer, Capacidade);
   } catch (const Exception& e) {
     return Falha(e.Message(), Buffer, Capacidade);

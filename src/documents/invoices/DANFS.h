@@ -13,9 +13,9 @@ class TRpGraphicStorage;
 // content of the first <digVal> element removed when "</digVal>" follows it.
 String PreparaXmlDANFS(StringView xml);
 
-// The pages of the form's report, prepared (the report's progress window off); owned by the
-// caller. The report's bands and panels come with the report object: until then this raises
-// EExpected "Operação não disponível nesta versão da biblioteca: DANFS".
+// The pages of the form's report, prepared (its progress window off); they belong to the report.
+// A preparation that fails raises Exception with the message of the error that ended it (the
+// report also logs it): no partial document is handed out.
 TRpGraphicStorage* PreparaPaginasDANFS(TFormDANFS& form);
 
 // Renders the NUL-terminated UTF-16 NFS-e document XML: reads it (TNotaDeServico::Associar)

@@ -1,16 +1,12 @@
 #pragma once
-// The DANFS printout form: one NFS-e laid out for the report engine, created for one printout
-// and never shown. The form builds in code every control that its handlers fill or show
-// (names as the printout's layout gives them), with fonts (Arial, character heights in pixels)
-// and alignments, and the handlers that fill them from the invoice each time their part prints:
-// the header with its title block, provider and customer blocks, one detail record per line of
-// the service description, the values panel, and the continuation note printed at the foot of
-// every page the description continues beyond.
-//
-// The report that carries them (rpDANFS with its bands and framed panels) binds the handlers:
-// rpDANFSNeedData to the report's OnNeedData, ImprimirDadosDaCabeca, ImprimirDadosDoPrestador,
-// ImprimirDadosDoTomador and ImprimirDadosConstrucaoCivil to the BeforePrint of their panels,
-// RpBand1BeforePrint to the detail band's, RpLabel47BeforePrint to RpLabel47's.
+// The DANFS printout form: one NFS-e laid out as the report rpDANFS, created for one printout
+// and never shown. The form builds in code the report, its bands, its framed panels and every
+// control (names as the printout's layout gives them; Arial, character heights in pixels) on an
+// A4 portrait page with 10 mm margins, and binds the handlers that fill the controls from the
+// invoice each time their part prints: the page header with its title block, provider and
+// customer blocks; one detail record per line of the service description; the values panel;
+// the continuation note at the foot of every page the description continues beyond; the page
+// number in the page footer.
 //
 // The form belongs to the thread that made it.
 #include <memory>
@@ -19,9 +15,13 @@
 #include "documents/invoices/NotaDeServico.h"
 #include "platform/ui/Forms.h"
 
+class TRpBand;
+class TRpImage;
 class TRpLabel;
 class TRpMemo;
-class TRpImage;
+class TRpPanel;
+class TRpReport;
+class TRpSystemInfo;
 
 class TFormDANFS : public TForm {
  public:
@@ -54,7 +54,20 @@ class TFormDANFS : public TForm {
   const std::vector<String>& DiscriminacaoAux() const { return FDiscriminacaoAux; }
   int Indice() const { return FIndice; }
 
-  // ---- controls, owned by the form
+  // ---- the report, its bands and panels, and the controls, all owned by the form
+  TRpReport* rpDANFS;
+  TRpBand* BandCab;   // page header, 369 px
+  TRpBand* RpBand1;   // detail, 14 px, grows with its memo
+  TRpBand* RpBand4;   // column footer, 10 px: the continuation note
+  TRpBand* RpBand2;   // column footer, 298 px: the values panel
+  TRpBand* RpBand3;   // page footer, 17 px: the page number
+  TRpPanel* RpPanel10;  // title block
+  TRpPanel* RpPanel9;   // provider block
+  TRpPanel* RpPanel14;  // customer block
+  TRpPanel* pnServicos;
+  TRpPanel* RpPanel41;  // civil construction
+  TRpPanel* RpPanel30;  // values
+  TRpSystemInfo* RpSystemInfo2;
   // Title block.
   TRpLabel* lbDadosDaPrefeitura;
   TRpLabel* lbNumeroNota;

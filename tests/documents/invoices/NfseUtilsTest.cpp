@@ -160,7 +160,8 @@ TEST_F(GravaLogDacteTest, AppendsStampedLinesToTheDaysFile) {
 TEST_F(GravaLogDacteTest, NeverWritesThroughALinkAndNeverFails) {
   FakeClock clock(EncodeDateTime(2015, 10, 21, 14, 3, 27, 0));
   ScopedClock use(clock);
-  const std::string elsewhere = StringToUtf8(scratch_.Path()) + "elsewhere";
+  const std::string elsewhere = Scratch("elsewhere");
+  std::filesystem::remove_all(elsewhere);
   std::filesystem::create_directory(elsewhere);
   ::chmod(elsewhere.c_str(), 0700);
   // A planted link in place of the folder is refused.

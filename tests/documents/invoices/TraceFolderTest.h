@@ -1,36 +1,32 @@
 #pragma once
-// Fixture: the Brazilian format settings and TMPDIR pointing at a scratch folder for one test,
-// so the invoice printouts' trace files land there; both restored afterwards.
+// Fixture: the Brazilian format settings, and an empty trace folder of the invoice printouts.
+// TMPDIR points at one scratch folder for the whole test process (TraceFolderTest.cpp), as the
+// report engine keeps its own temporary folder under the first TMPDIR it sees; each test
+// starts without the user's trace folder there.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "BrazilianFormats.h"
-#include "ScratchDir.h"
+
+// The process's scratch TMPDIR, with a trailing separator.
+const std::string& ScratchTempFolder();
 
 class TraceFolderTest : public BrazilianFormatsTest {
  protected:
   void SetUp() override {
     BrazilianFormatsTest::SetUp();
-    if (const char* old = std::getenv("TMPDIR")) {
-      savedTmp_ = old;
-      hadTmp_ = true;
-    }
-    ::setenv("TMPDIR", StringToUtf8(scratch_.Path()).c_str(), 1);
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
   }
-  void TearDown() override {
-    if (hadTmp_)
-      ::setenv("TMPDIR", savedTmp_.c_str(), 1);
-    else
-      ::unsetenv("TMPDIR");
-    BrazilianFormatsTest::TearDown();
-  }
-  // The user's trace folder under the scratch folder, without a trailing separator.
-  std::string Folder() const { return StringToUtf8(scratch_.Path()) + "daruz-invoices-" + std::to_string(::geteuid()); }
+  // The user's trace folder, without a trailing separator.
+  static std::string Folder() { return ScratchTempFolder() + "daruz-invoices-" + std::to_string(::geteuid()); }
+  // A path in the scratch folder for the test's own files.
+  static std::string Scratch(const std::string& name) { return ScratchTempFolder() + name; }
   // The file's bytes; "" when it does not exist.
   static std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -39,11 +35,5 @@ class TraceFolderTest : public BrazilianFormatsTest {
     return s.str();
   }
   // The trace file of that day (yyyymmdd).
-  std::string Trace(const std::string& day) const { return Read(Folder() + "/DACTE-" + day + ".log"); }
-
-  ScratchDir scratch_;
-
- private:
-  std::string savedTmp_;
-  bool hadTmp_ = false;
+  static std::string Trace(const std::string& day) { return Read(Folder() + "/DACTE-" + day + ".log"); }
 };
