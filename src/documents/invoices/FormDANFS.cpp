@@ -20,7 +20,7 @@ constexpr TRpTextAlignment kCentro = TRpTextAlignment::taCenter;
 constexpr TRpTextAlignment kDireita = TRpTextAlignment::taRightJustify;
 
 // Where a control stands: its site and bounds in report pixels.
-enum Sitio { Cab, P10, P9, P14, P41, P30, B4 };
+enum Sitio { Cab, P10, P9, P14, P41, P30, B4, Q0, Q1, Q2, Q3 };  // Q: the title block's boxes
 struct Caixa {
   Sitio Pai;
   int X, Y, W, H;
@@ -56,10 +56,10 @@ constexpr Caixa Quatro(int coluna, int y, int h) { return {P30, 2 + 179 * coluna
 const Titulo kTitulos[] = {
     {u"SECRETARIA DE FINANÇAS", 13, true, kCentro, {P10, 2, 44, 548, 20}},
     {u"NOTA FISCAL ELETRÔNICA DE SERVIÇO - NFS-e", 13, true, kCentro, {P10, 2, 76, 548, 20}},
-    {u"Número da Nota", 8, true, kCentro, {P10, 553, 2, 163, 12}},
-    {u"Data e Hora Emissão", 8, true, kCentro, {P10, 553, 30, 163, 12}},
-    {u"Número RPS", 8, true, kCentro, {P10, 553, 58, 163, 12}},
-    {u"Código de Verificação", 8, true, kCentro, {P10, 553, 86, 163, 12}},
+    {u"Número da Nota", 8, true, kCentro, {Q0, 1, 2, 163, 12}},
+    {u"Data e Hora Emissão", 8, true, kCentro, {Q1, 1, 2, 163, 12}},
+    {u"Número RPS", 8, true, kCentro, {Q2, 1, 2, 163, 12}},
+    {u"Código de Verificação", 8, true, kCentro, {Q3, 1, 2, 163, 12}},
     {u"DADOS DO PRESTADOR DE SERVIÇO", 11, true, kCentro, {P9, 2, 1, 714, 14}},
     {u"CNPJ/CPF:", 8, false, kEsquerda, {P9, 156, 17, 110, 12}},
     {u"Inscrição Municipal:", 8, false, kEsquerda, {P9, 156, 29, 110, 12}},
@@ -111,10 +111,10 @@ struct Rotulo {
 };
 const Rotulo kRotulos[] = {
     {&TFormDANFS::lbDadosDaPrefeitura, u"lbDadosDaPrefeitura", 13, true, kCentro, {P10, 2, 12, 548, 20}},
-    {&TFormDANFS::lbNumeroNota, u"lbNumeroNota", 8, false, kCentro, {P10, 553, 14, 163, 12}},
-    {&TFormDANFS::lbDataHoraEmissao, u"lbDataHoraEmissao", 8, false, kCentro, {P10, 553, 42, 163, 12}},
-    {&TFormDANFS::lbNumeroRSP, u"lbNumeroRSP", 8, false, kCentro, {P10, 553, 70, 163, 12}},
-    {&TFormDANFS::lbCodigoVerificacao, u"lbCodigoVerificacao", 8, false, kCentro, {P10, 553, 98, 163, 12}},
+    {&TFormDANFS::lbNumeroNota, u"lbNumeroNota", 8, false, kCentro, {Q0, 1, 14, 163, 12}},
+    {&TFormDANFS::lbDataHoraEmissao, u"lbDataHoraEmissao", 8, false, kCentro, {Q1, 1, 14, 163, 12}},
+    {&TFormDANFS::lbNumeroRSP, u"lbNumeroRSP", 8, false, kCentro, {Q2, 1, 14, 163, 12}},
+    {&TFormDANFS::lbCodigoVerificacao, u"lbCodigoVerificacao", 8, false, kCentro, {Q3, 1, 14, 163, 12}},
     {&TFormDANFS::lbCNPJCPFPestador, u"lbCNPJCPFPestador", 8, false, kEsquerda, {P9, 266, 17, 448, 12}},
     {&TFormDANFS::lbInscMunPrestador, u"lbInscMunPrestador", 8, false, kEsquerda, {P9, 266, 29, 448, 12}},
     {&TFormDANFS::lbRazaoSocialNomePrestador, u"lbRazaoSocialNomePrestador", 8, false, kEsquerda, {P9, 266, 41, 448, 12}},
@@ -164,11 +164,12 @@ TRpBand* Banda(TFormDANFS* form, const char16_t* nome, TRpBandType tipo, int alt
   return band;
 }
 
-TRpPanel* Painel(TFormDANFS* form, const char16_t* nome, TWinControl* pai, int y, int altura) {
+TRpPanel* Painel(TFormDANFS* form, const char16_t* nome, TWinControl* pai, int y, int altura, int x = 0,
+                 int largura = 718) {
   auto* panel = new TRpPanel(form);
-  panel->SetName(nome);
+  if (nome) panel->SetName(nome);
   panel->SetParent(pai);
-  panel->SetBounds(0, y, 718, altura);
+  panel->SetBounds(x, y, largura, altura);
   panel->Borders()->SetSides(sdAll);
   return panel;
 }
@@ -192,7 +193,17 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner) {
   pnServicos = Painel(this, u"pnServicos", RpBand2, 0, 298);
   RpPanel41 = Painel(this, u"RpPanel41", pnServicos, 0, 40);
   RpPanel30 = Painel(this, u"RpPanel30", pnServicos, 40, 258);
-  TWinControl* const sitios[] = {BandCab, RpPanel10, RpPanel9, RpPanel14, RpPanel41, RpPanel30, RpBand4};
+  TWinControl* const sitios[] = {BandCab,
+                                 RpPanel10,
+                                 RpPanel9,
+                                 RpPanel14,
+                                 RpPanel41,
+                                 RpPanel30,
+                                 RpBand4,
+                                 Painel(this, nullptr, RpPanel10, 0, 28, 553, 165),
+                                 Painel(this, nullptr, RpPanel10, 28, 28, 553, 165),
+                                 Painel(this, nullptr, RpPanel10, 56, 28, 553, 165),
+                                 Painel(this, nullptr, RpPanel10, 84, 28, 553, 165)};
 
   for (const Rotulo& r : kRotulos)
     this->*r.Membro = Controle<TRpLabel>(this, sitios[r.Onde.Pai], r.Nome, r.Altura, r.Negrito, r.Alinhamento, r.Onde);
