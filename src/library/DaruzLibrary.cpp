@@ -2,6 +2,7 @@
 
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
+#include "documents/invoices/Municipios.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
@@ -28,12 +29,14 @@ void DaruzLibraryLoad() {
   RegisterCommercialModules();
   InitializeRpUtils();
   SelectLocaleStrings();
+  InitializeMunicipios();
   // Last, the report engine's switch: a report that fails while it is prepared appends the
   // error to the engine's log file instead of showing it.
   NonInteractiveReports = true;
 }
 
 void DaruzLibraryUnload() {
+  FinalizeMunicipios();
   FinalizeRpUtils();
   ClearEntityFactories();
   FinalizeVtFeriados();

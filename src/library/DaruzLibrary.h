@@ -5,7 +5,8 @@
 // Start-up, in the order of the units: the database factory; the message hook, system folders
 // and "/log" switch; the message boxes; the facade's process-wide state and the version checks;
 // the holidays; the business libraries' creators of the facade's factory operations
-// (RegisterReceivablesModules, RegisterCommercialModules, ...); the report engine.
+// (RegisterReceivablesModules, RegisterCommercialModules, ...); the report engine; the
+// municipality table of the invoice printouts.
 void DaruzLibraryLoad();
 // The unload steps, the other way round. Facades are never freed: they live until the process
 // ends.

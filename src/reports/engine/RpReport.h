@@ -144,6 +144,9 @@ class TRpCustomReport : public TRpCustomSkipper {
   // Runs the report and the reports chained after it into pages; true on success. Never
   // raises an Exception (see above).
   bool Prepare();
+  // The message of the error that ended the last preparation of this report (the first of its
+  // chain); "" after a success, a cancel or a report that did not print.
+  const String& PrepareErrorMessage() const { return prepareError_; }
   // Frees the page being drawn, empties the pages, rsAbout, not canceled.
   void Clear();
   // The loops stop at their next test.
@@ -277,6 +280,7 @@ class TRpCustomReport : public TRpCustomSkipper {
   std::unique_ptr<TRpProgress> progress_;  // the master's, during a preparation
   TComponent* parseInvoker_ = nullptr;
   bool previewClosed_ = false;
+  String prepareError_;
 };
 
 class TRpReport : public TRpCustomReport {

@@ -119,7 +119,15 @@ TEST_F(RpReportLogTest, FailureIsLoggedOnceByTheFirstReportOfTheChain) {
     const RawByteString log = Log();
     EXPECT_EQ(log.find("\r\n"), log.size() - 2) << log;  // one line
     EXPECT_TRUE(log.ends_with(expected)) << log;
+    // The first report keeps the message beside its log line.
+    EXPECT_EQ(report->PrepareErrorMessage(), u"boom");
   }
+  // A preparation that succeeds clears it.
+  report->BeforePrint = nullptr;
+  second->BeforePrint = nullptr;
+  Records(report, 1);
+  EXPECT_TRUE(report->Prepare());
+  EXPECT_EQ(report->PrepareErrorMessage(), u"");
 }
 
 TEST_F(RpReportTest, RefusedPreparationLeavesTheReportIdle) {

@@ -1,0 +1,338 @@
+#include "documents/invoices/FormDANFS.h"
+
+#include "documents/invoices/DanfsTextos.h"
+#include "documents/invoices/NfseUtils.h"
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+#include "platform/ui/Graphics.h"
+#include "reports/engine/RpBands.h"
+#include "reports/engine/RpImages.h"
+#include "reports/engine/RpLabels.h"
+#include "reports/engine/RpMemos.h"
+#include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpReport.h"
+#include "reports/engine/RpSites.h"
+
+namespace {
+
+constexpr TRpTextAlignment kEsquerda = TRpTextAlignment::taLeftJustify;
+constexpr TRpTextAlignment kCentro = TRpTextAlignment::taCenter;
+constexpr TRpTextAlignment kDireita = TRpTextAlignment::taRightJustify;
+
+// Where a control stands: its site and bounds in report pixels.
+enum Sitio { Cab, P10, P9, P14, P41, P30, B4, Q0, Q1, Q2, Q3 };  // Q: the title block's boxes
+struct Caixa {
+  Sitio Pai;
+  int X, Y, W, H;
+};
+
+// Arial of that character height in pixels, fixed size, placed in its site.
+template <class T>
+T* Controle(TFormDANFS* form, TWinControl* pai, const char16_t* nome, int altura, bool negrito,
+            TRpTextAlignment alinhamento, const Caixa& caixa) {
+  T* control = new T(form);  // owned by the form
+  if (nome && *nome) control->SetName(nome);
+  control->Font()->SetName(u"Arial");
+  control->Font()->SetHeight(-altura);
+  control->Font()->SetStyle(negrito ? TFontStyles(fsBold) : TFontStyles(0));
+  control->SetAlignment(alinhamento);
+  control->SetAutoSize(false);
+  control->SetParent(pai);
+  control->SetBounds(caixa.X, caixa.Y, caixa.W, caixa.H);
+  return control;
+}
+
+// The fixed captions: text, height, bold, alignment, place.
+struct Titulo {
+  const char16_t* Texto;
+  int Altura;
+  bool Negrito;
+  TRpTextAlignment Alinhamento;
+  Caixa Onde;
+};
+// Boxes of the values panel: five to a row 143 px wide, or four 179 px wide.
+constexpr Caixa Cinco(int coluna, int y, int h) { return {P30, 2 + 143 * coluna, y, 141, h}; }
+constexpr Caixa Quatro(int coluna, int y, int h) { return {P30, 2 + 179 * coluna, y, 177, h}; }
+const Titulo kTitulos[] = {
+    {u"SECRETARIA DE FINANÇAS", 13, true, kCentro, {P10, 2, 44, 548, 20}},
+    {u"NOTA FISCAL ELETRÔNICA DE SERVIÇO - NFS-e", 13, true, kCentro, {P10, 2, 76, 548, 20}},
+    {u"Número da Nota", 8, true, kCentro, {Q0, 1, 2, 163, 12}},
+    {u"Data e Hora Emissão", 8, true, kCentro, {Q1, 1, 2, 163, 12}},
+    {u"Número RPS", 8, true, kCentro, {Q2, 1, 2, 163, 12}},
+    {u"Código de Verificação", 8, true, kCentro, {Q3, 1, 2, 163, 12}},
+    {u"DADOS DO PRESTADOR DE SERVIÇO", 11, true, kCentro, {P9, 2, 1, 714, 14}},
+    {u"CNPJ/CPF:", 8, false, kEsquerda, {P9, 156, 17, 110, 12}},
+    {u"Inscrição Municipal:", 8, false, kEsquerda, {P9, 156, 29, 110, 12}},
+    {u"Razão Social/Nome:", 8, false, kEsquerda, {P9, 156, 41, 110, 12}},
+    {u"Endereço:", 8, false, kEsquerda, {P9, 156, 53, 110, 12}},
+    {u"Telefone:", 8, false, kEsquerda, {P9, 156, 67, 110, 12}},
+    {u"Município:", 8, false, kEsquerda, {P9, 156, 81, 110, 12}},
+    {u"UF:", 8, false, kEsquerda, {P9, 600, 81, 30, 12}},
+    {u"DADOS DO TOMADOR DE SERVIÇO", 11, true, kCentro, {P14, 2, 1, 714, 14}},
+    {u"CNPJ/CPF:", 8, false, kEsquerda, {P14, 4, 17, 110, 12}},
+    {u"Inscrição Municipal:", 8, false, kEsquerda, {P14, 4, 29, 110, 12}},
+    {u"Razão Social/Nome:", 8, false, kEsquerda, {P14, 4, 41, 110, 12}},
+    {u"Endereço:", 8, false, kEsquerda, {P14, 4, 53, 110, 12}},
+    {u"Email:", 8, false, kEsquerda, {P14, 4, 67, 110, 12}},
+    {u"Município:", 8, false, kEsquerda, {P14, 4, 79, 110, 12}},
+    {u"UF:", 8, false, kEsquerda, {P14, 600, 79, 30, 12}},
+    {u"Telefone:", 8, false, kEsquerda, {P14, 4, 91, 110, 12}},
+    {u"CODIGO DO SERVIÇO / ATIVIDADE", 11, true, kCentro, {Cab, 0, 321, 718, 14}},
+    {u"DISCRIMINAÇÃO DOS SERVIÇOS", 11, true, kCentro, {Cab, 0, 353, 718, 14}},
+    {u"Ref. Competência: ", 8, false, kDireita, {Cab, 540, 355, 120, 12}},
+    {u"DETALHAMENTO ESPECÍFICO DA CONSTRUÇÃO CIVIL", 11, true, kCentro, {P41, 2, 2, 714, 14}},
+    {u"DETALHAMENTO DE VALORES", 11, true, kCentro, {P30, 2, 2, 714, 14}},
+    {u"PIS(R$)", 8, true, kCentro, Cinco(0, 20, 12)},
+    {u"COFINS(R$)", 8, true, kCentro, Cinco(1, 20, 12)},
+    {u"IR(R$)", 8, true, kCentro, Cinco(2, 20, 12)},
+    {u"INSS(R$)", 8, true, kCentro, Cinco(3, 20, 12)},
+    {u"CSSLL(R$)", 8, true, kCentro, Cinco(4, 20, 12)},
+    {u"Valor da Deduções(R$)", 8, true, kCentro, Quatro(0, 56, 12)},
+    {u"Descontos Incondicionados(R$)", 8, true, kCentro, Quatro(1, 56, 12)},
+    {u"Descontos Condicionados(R$)", 8, true, kCentro, Quatro(2, 56, 12)},
+    {u"Outras Retenções(R$)", 8, true, kCentro, Quatro(3, 56, 12)},
+    {u"VALOR TOTAL DA NOTA", 11, true, kCentro, {P30, 2, 94, 714, 14}},
+    {u"Valor Líquido da Nota(R$)", 8, true, kCentro, Cinco(0, 134, 12)},
+    {u"Base de Cálculo(R$)", 8, true, kCentro, Cinco(1, 134, 12)},
+    {u"Alíquota(%)", 8, true, kCentro, Cinco(2, 134, 12)},
+    {u"Valor do ISS(R$)", 8, true, kCentro, Cinco(3, 134, 12)},
+    {u"ISS a Reter", 8, true, kCentro, Cinco(4, 134, 12)},
+    {u"VALOR DO CRÉDITO GERADO", 11, true, kCentro, {P30, 2, 174, 714, 14}},
+};
+
+// The labels that the handlers fill: member, name, height, bold, alignment, place.
+struct Rotulo {
+  TRpLabel* TFormDANFS::*Membro;
+  const char16_t* Nome;
+  int Altura;
+  bool Negrito;
+  TRpTextAlignment Alinhamento;
+  Caixa Onde;
+};
+const Rotulo kRotulos[] = {
+    {&TFormDANFS::lbDadosDaPrefeitura, u"lbDadosDaPrefeitura", 13, true, kCentro, {P10, 2, 12, 548, 20}},
+    {&TFormDANFS::lbNumeroNota, u"lbNumeroNota", 8, false, kCentro, {Q0, 1, 14, 163, 12}},
+    {&TFormDANFS::lbDataHoraEmissao, u"lbDataHoraEmissao", 8, false, kCentro, {Q1, 1, 14, 163, 12}},
+    {&TFormDANFS::lbNumeroRSP, u"lbNumeroRSP", 8, false, kCentro, {Q2, 1, 14, 163, 12}},
+    {&TFormDANFS::lbCodigoVerificacao, u"lbCodigoVerificacao", 8, false, kCentro, {Q3, 1, 14, 163, 12}},
+    {&TFormDANFS::lbCNPJCPFPestador, u"lbCNPJCPFPestador", 8, false, kEsquerda, {P9, 266, 17, 448, 12}},
+    {&TFormDANFS::lbInscMunPrestador, u"lbInscMunPrestador", 8, false, kEsquerda, {P9, 266, 29, 448, 12}},
+    {&TFormDANFS::lbRazaoSocialNomePrestador, u"lbRazaoSocialNomePrestador", 8, false, kEsquerda, {P9, 266, 41, 448, 12}},
+    {&TFormDANFS::lbTelefonePrestador, u"lbTelefonePrestador", 8, false, kEsquerda, {P9, 266, 67, 448, 12}},
+    {&TFormDANFS::lbMunicipioPrestador, u"lbMunicipioPrestador", 8, false, kEsquerda, {P9, 266, 81, 330, 12}},
+    {&TFormDANFS::lbUFPrestador, u"lbUFPrestador", 8, false, kEsquerda, {P9, 630, 81, 84, 12}},
+    {&TFormDANFS::lbCNPJCPFTomador, u"lbCNPJCPFTomador", 8, false, kEsquerda, {P14, 114, 17, 600, 12}},
+    {&TFormDANFS::lbInscMunTomador, u"lbInscMunTomador", 8, false, kEsquerda, {P14, 114, 29, 600, 12}},
+    {&TFormDANFS::lbRazaoSocialNomeTomador, u"lbRazaoSocialNomeTomador", 8, false, kEsquerda, {P14, 114, 41, 600, 12}},
+    {&TFormDANFS::lbEmailTomador, u"lbEmailTomador", 8, false, kEsquerda, {P14, 114, 67, 600, 12}},
+    {&TFormDANFS::lbMunicipioTomador, u"lbMunicipioTomador", 8, false, kEsquerda, {P14, 114, 79, 482, 12}},
+    {&TFormDANFS::lbUFTomador, u"lbUFTomador", 8, false, kEsquerda, {P14, 630, 79, 84, 12}},
+    {&TFormDANFS::lbTelefoneTomador, u"lbTelefoneTomador", 8, false, kEsquerda, {P14, 114, 91, 600, 12}},
+    {&TFormDANFS::lbCompetencia, u"lbCompetencia", 8, false, kEsquerda, {Cab, 660, 355, 58, 12}},
+    {&TFormDANFS::RpLabel47, u"RpLabel47", 8, false, kDireita, {B4, 418, 0, 300, 10}},
+    {&TFormDANFS::lbConstrucaoCivil, u"lbConstrucaoCivil", 11, false, kCentro, {P41, 2, 20, 714, 16}},
+    {&TFormDANFS::lbPIS, u"lbPIS", 11, false, kCentro, Cinco(0, 34, 16)},
+    {&TFormDANFS::lbCOFINS, u"lbCOFINS", 11, false, kCentro, Cinco(1, 34, 16)},
+    {&TFormDANFS::lbIR, u"lbIR", 11, false, kCentro, Cinco(2, 34, 16)},
+    {&TFormDANFS::lbINSS, u"lbINSS", 11, false, kCentro, Cinco(3, 34, 16)},
+    {&TFormDANFS::lbCSSLL, u"lbCSSLL", 11, false, kCentro, Cinco(4, 34, 16)},
+    {&TFormDANFS::lbValorDeducoes, u"lbValorDeducoes", 11, false, kCentro, Quatro(0, 70, 16)},
+    {&TFormDANFS::lbDescontosIncondicionados, u"lbDescontosIncondicionados", 11, false, kCentro, Quatro(1, 70, 16)},
+    {&TFormDANFS::lbDescontosCondicionados, u"lbDescontosCondicionados", 11, false, kCentro, Quatro(2, 70, 16)},
+    {&TFormDANFS::lbOutrasRetencoes, u"lbOutrasRetencoes", 11, false, kCentro, Quatro(3, 70, 16)},
+    {&TFormDANFS::lbTotalServicos, u"lbTotalServicos", 11, true, kCentro, {P30, 2, 110, 714, 16}},
+    {&TFormDANFS::lbValorLiquidoNota, u"lbValorLiquidoNota", 11, false, kCentro, Cinco(0, 148, 16)},
+    {&TFormDANFS::lbBaseCalculo, u"lbBaseCalculo", 11, false, kCentro, Cinco(1, 148, 16)},
+    {&TFormDANFS::lbAliquota, u"lbAliquota", 11, false, kCentro, Cinco(2, 148, 16)},
+    {&TFormDANFS::lbValorISS, u"lbValorISS", 11, false, kCentro, Cinco(3, 148, 16)},
+    {&TFormDANFS::lbISSReter, u"lbISSReter", 11, false, kCentro, Cinco(4, 148, 16)},
+    {&TFormDANFS::lbValorCreditoGerado, u"lbValorCreditoGerado", 11, true, kCentro, {P30, 2, 190, 714, 16}},
+};
+
+void Linhas(TRpMemo* memo, const String& texto) {
+  TStringList linhas;
+  linhas.Add(texto);
+  memo->SetLines(&linhas);
+}
+
+TRpBand* Banda(TFormDANFS* form, const char16_t* nome, TRpBandType tipo, int altura) {
+  auto* band = new TRpBand(form);
+  band->SetName(nome);
+  band->SetParent(form->rpDANFS);
+  band->SetBandType(tipo);
+  band->SetHeight(altura);
+  return band;
+}
+
+TRpPanel* Painel(TFormDANFS* form, const char16_t* nome, TWinControl* pai, int y, int altura, int x = 0,
+                 int largura = 718) {
+  auto* panel = new TRpPanel(form);
+  if (nome) panel->SetName(nome);
+  panel->SetParent(pai);
+  panel->SetBounds(x, y, largura, altura);
+  panel->Borders()->SetSides(sdAll);
+  return panel;
+}
+
+}  // namespace
+
+TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner) {
+  SetName(u"FormDANFS");
+  rpDANFS = new TRpReport(this);  // A4 portrait, 10 mm margins
+  rpDANFS->SetName(u"rpDANFS");
+  rpDANFS->SetShowProgress(false);
+  rpDANFS->OnNeedData = [this](TObject* sender, bool& more) { rpDANFSNeedData(sender, more); };
+  BandCab = Banda(this, u"BandCab", btHeader, 369);
+  RpBand1 = Banda(this, u"RpBand1", btDetail, 14);
+  RpBand4 = Banda(this, u"RpBand4", btColumnFooter, 10);
+  RpBand2 = Banda(this, u"RpBand2", btColumnFooter, 298);
+  RpBand3 = Banda(this, u"RpBand3", btFooter, 17);
+  RpPanel10 = Painel(this, u"RpPanel10", BandCab, 0, 112);
+  RpPanel9 = Painel(this, u"RpPanel9", BandCab, 112, 99);
+  RpPanel14 = Painel(this, u"RpPanel14", BandCab, 211, 108);
+  pnServicos = Painel(this, u"pnServicos", RpBand2, 0, 298);
+  RpPanel41 = Painel(this, u"RpPanel41", pnServicos, 0, 40);
+  RpPanel30 = Painel(this, u"RpPanel30", pnServicos, 40, 258);
+  TWinControl* const sitios[] = {BandCab,
+                                 RpPanel10,
+                                 RpPanel9,
+                                 RpPanel14,
+                                 RpPanel41,
+                                 RpPanel30,
+                                 RpBand4,
+                                 Painel(this, nullptr, RpPanel10, 0, 28, 553, 165),
+                                 Painel(this, nullptr, RpPanel10, 28, 28, 553, 165),
+                                 Painel(this, nullptr, RpPanel10, 56, 28, 553, 165),
+                                 Painel(this, nullptr, RpPanel10, 84, 28, 553, 165)};
+
+  for (const Rotulo& r : kRotulos)
+    this->*r.Membro = Controle<TRpLabel>(this, sitios[r.Onde.Pai], r.Nome, r.Altura, r.Negrito, r.Alinhamento, r.Onde);
+  for (const Titulo& t : kTitulos) {
+    TRpLabel* label = Controle<TRpLabel>(this, sitios[t.Onde.Pai], nullptr, t.Altura, t.Negrito, t.Alinhamento, t.Onde);
+    label->SetCaption(t.Texto);
+    Titulos.push_back(label);
+  }
+
+  imLogo = new TRpImage(this);
+  imLogo->SetName(u"imLogo");
+  imLogo->SetParent(RpPanel9);
+  imLogo->SetBounds(4, 14, 144, 83);
+  imLogo->SetCenter(true);
+  imLogo->SetScaled(true);
+  // The memos wrap and grow the site that holds them.
+  auto memo = [this](const char16_t* nome, int altura, TRpTextAlignment alinhamento, TWinControl* pai, Caixa caixa) {
+    TRpMemo* m = Controle<TRpMemo>(this, pai, nome, altura, false, alinhamento, caixa);
+    m->SetWordWrap(true);
+    m->SetBehavior(beSiteExpander);
+    return m;
+  };
+  meEnderecoPrestador = memo(u"meEnderecoPrestador", 8, kEsquerda, RpPanel9, {P9, 266, 53, 448, 12});
+  meEnderecoTomador = memo(u"meEnderecoTomador", 8, kEsquerda, RpPanel14, {P14, 114, 53, 600, 12});
+  meServicos = memo(u"meServicos", 11, kCentro, BandCab, {Cab, 0, 336, 718, 14});
+  DiscriminacaoSer = memo(u"DiscriminacaoSer", 11, kEsquerda, RpBand1, {Cab, 4, 0, 710, 14});
+
+  RpLabel47->SetCaption(u"Continua na próxima página...");
+  RpLabel47->BeforePrint = [this](TObject* sender, String& text, bool& printIt) { RpLabel47BeforePrint(sender, text, printIt); };
+  RpSystemInfo2 = new TRpSystemInfo(this);
+  RpSystemInfo2->SetName(u"RpSystemInfo2");
+  RpSystemInfo2->SetParent(RpBand3);
+  RpSystemInfo2->Font()->SetName(u"Arial");
+  RpSystemInfo2->Font()->SetHeight(-8);
+  RpSystemInfo2->SetAutoSize(false);
+  RpSystemInfo2->SetAlignment(kDireita);
+  RpSystemInfo2->SetBounds(518, 2, 200, 12);
+  RpSystemInfo2->SetInfo(itPagePreview);
+  RpSystemInfo2->SetText(u"Pag.: # de #");
+
+  auto imprime = [this](void (TFormDANFS::*handler)(TObject*, bool&)) {
+    return [this, handler](TObject* sender, bool& printIt) { (this->*handler)(sender, printIt); };
+  };
+  RpPanel10->BeforePrint = imprime(&TFormDANFS::ImprimirDadosDaCabeca);
+  RpPanel9->BeforePrint = imprime(&TFormDANFS::ImprimirDadosDoPrestador);
+  RpPanel14->BeforePrint = imprime(&TFormDANFS::ImprimirDadosDoTomador);
+  RpPanel41->BeforePrint = imprime(&TFormDANFS::ImprimirDadosConstrucaoCivil);
+  RpPanel30->BeforePrint = imprime(&TFormDANFS::ImprimirDadosConstrucaoCivil);
+  RpBand1->BeforePrint = imprime(&TFormDANFS::RpBand1BeforePrint);
+}
+
+TFormDANFS::~TFormDANFS() = default;
+
+void TFormDANFS::Carrega(TNotaDeServico* ANotaDeServico) {
+  FNotaDeServico = ANotaDeServico;
+  FDiscriminacaoAux = QuebraDiscriminacao(ANotaDeServico->Servicos.Discriminacao);
+  if (FDiscriminacaoAux.empty()) FDiscriminacaoAux.emplace_back();
+  FIndice = 0;
+}
+
+void TFormDANFS::rpDANFSNeedData(TObject*, bool& MoreData) {
+  ++FIndice;
+  MoreData = FIndice <= static_cast<int>(FDiscriminacaoAux.size());
+  if (MoreData) Linhas(DiscriminacaoSer, FDiscriminacaoAux[static_cast<std::size_t>(FIndice - 1)]);
+}
+
+void TFormDANFS::ImprimirDadosDaCabeca(TObject*, bool&) {
+  const TNotaDeServico& n = *FNotaDeServico;
+  lbDadosDaPrefeitura->SetCaption(TextoPrefeitura(n));
+  lbNumeroNota->SetCaption(n.Numero);
+  lbCodigoVerificacao->SetCaption(n.CodigoVerficacao);
+  lbDataHoraEmissao->SetCaption(FormatDateTime(u"dd/mm/yyyy hh:nn:ss", n.DataEmissao));
+  lbNumeroRSP->SetCaption(n.IndetificaoRSP.NumeroRSP);
+}
+
+void TFormDANFS::ImprimirDadosDoPrestador(TObject*, bool&) {
+  const TNotaDeServico& n = *FNotaDeServico;
+  const TPrestador& p = n.Prestador;
+  lbCNPJCPFPestador->SetCaption(FormataCNPJCPF(p.CPFCNPJ));
+  lbInscMunPrestador->SetCaption(p.InscricaoMunicipal);
+  lbRazaoSocialNomePrestador->SetCaption(p.RazaoSocial);
+  lbCompetencia->SetCaption(FormatDateTime(u"yyyy/mm", n.Competencia));
+  Linhas(meEnderecoPrestador, TextoEndereco(p.Endereco));
+  lbTelefonePrestador->SetCaption(FormataTelefone(p.Contato.Telefone));
+  lbUFPrestador->SetCaption(p.Endereco.UF);
+  lbMunicipioPrestador->SetCaption(p.NomeDoMunicipio);
+  imLogo->SetPicture(n.Logomarca.get());
+}
+
+void TFormDANFS::ImprimirDadosDoTomador(TObject*, bool&) {
+  const TTomador& t = FNotaDeServico->Tomador;
+  lbCNPJCPFTomador->SetCaption(t.CPFCNPJ);
+  lbInscMunTomador->SetCaption(t.InscricaoMunicipal);
+  lbRazaoSocialNomeTomador->SetCaption(t.RazaoSocial);
+  Linhas(meEnderecoTomador, TextoEndereco(t.Endereco));
+  lbEmailTomador->SetCaption(t.Contato.Email);
+  lbMunicipioTomador->SetCaption(t.NomeDoMunicipio);
+  lbUFTomador->SetCaption(t.Endereco.UF);
+  lbTelefoneTomador->SetCaption(FormataTelefone(t.Contato.Telefone));
+}
+
+void TFormDANFS::ImprimirDadosConstrucaoCivil(TObject*, bool&) {
+  lbConstrucaoCivil->SetCaption(TextoConstrucaoCivil(FNotaDeServico->ConstrucaoCivil));
+}
+
+void TFormDANFS::RpBand1BeforePrint(TObject*, bool&) { ImprimirDadosDoServico(); }
+
+void TFormDANFS::ImprimirDadosDoServico() {
+  const TServico& s = FNotaDeServico->Servicos;
+  const TValores& v = s.Valores;
+  Linhas(meServicos, TextoServico(s));
+  lbPIS->SetCaption(FormataValorDanfs(v.ValorPis));
+  lbCOFINS->SetCaption(FormataValorDanfs(v.ValorCofins));
+  lbIR->SetCaption(FormataValorDanfs(v.ValorIr));
+  lbINSS->SetCaption(FormataValorDanfs(v.ValorInss));
+  lbCSSLL->SetCaption(FormataValorDanfs(v.ValorCsll));
+  lbValorDeducoes->SetCaption(FormataValorDanfs(v.ValorDeducoes));
+  lbDescontosIncondicionados->SetCaption(FormataValorDanfs(v.DescontoIncondicionado));
+  lbDescontosCondicionados->SetCaption(FormataValorDanfs(v.DescontoCondicionado));
+  lbOutrasRetencoes->SetCaption(FormataValorDanfs(v.OutrasRetencoes));
+  lbTotalServicos->SetCaption(FormataValorDanfs(v.ValorServicos));
+  lbValorLiquidoNota->SetCaption(FormataValorDanfs(v.ValorLiquido));
+  lbBaseCalculo->SetCaption(FormataValorDanfs(v.BaseCalculo));
+  lbAliquota->SetCaption(FormataAliquota(v.Aliquota));
+  lbValorISS->SetCaption(FormataValorDanfs(v.ValorIss));
+  lbISSReter->SetCaption(TextoISSReter(v.IssRetido));
+  lbValorCreditoGerado->SetCaption(FormataValorDanfs(FNotaDeServico->ValorCredito));
+}
+
+void TFormDANFS::RpLabel47BeforePrint(TObject*, String&, bool& PrintIt) {
+  PrintIt = FIndice <= static_cast<int>(FDiscriminacaoAux.size());
+}

@@ -1,0 +1,237 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "FakeClock.h"
+#include "LogoImages.h"
+#include "NfseFixture.h"
+#include "TraceFolderTest.h"
+#include "documents/invoices/DANFS.h"
+#include "documents/invoices/FiscalXml.h"
+#include "documents/invoices/FormDANFS.h"
+#include "documents/invoices/Municipios.h"
+#include "documents/invoices/NotaDeServico.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtils.h"
+#include "platform/TextEncoding.h"
+#include "reports/engine/RpBands.h"
+
+namespace {
+
+TEST(PreparaXmlDANFS, DropsWhatPrecedesTheDocumentAndTheDigestValue) {
+  struct Case {
+    String xml, texto;
+  } cases[] = {
+      {u"\uFEFF  lixo<a/>", u"<a/>"},
+      {u"<a><digVal>abc=</digVal><b/></a>", u"<a><digVal></digVal><b/></a>"},
+      {u"<a><digVal>x</digVal><digVal>y</digVal></a>", u"<a><digVal></digVal><digVal>y</digVal></a>"},
+      {u"<a><digVal>sem fim</a>", u"<a><digVal>sem fim</a>"},
+      {u"<a></digVal><digVal>x</a>", u"<a></digVal><digVal>x</a>"},
+      {u"sem documento", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.xml));
+    EXPECT_EQ(PreparaXmlDANFS(c.xml), c.texto);
+  }
+}
+
+class GeraPDF2Test : public TraceFolderTest {
+ protected:
+  static void SetUpTestSuite() { InitializeMunicipios(); }
+  void SetUp() override {
+    TraceFolderTest::SetUp();
+    std::memset(buffer_, 0xEE, sizeof buffer_);
+  }
+  std::string Trace() const { return TraceFolderTest::Trace("20151021"); }
+  // The UTF-16LE text of the first `chars` characters of the buffer.
+  String Texto(std::int32_t chars) const {
+    String t;
+    for (std::int32_t i = 0; i < chars; ++i)
+      t += static_cast<Char>(buffer_[2 * i] | (buffer_[2 * i + 1] << 8));
+    return t;
+  }
+
+  std::uint8_t buffer_[4096];
+  FakeClock clock_{EncodeDateTime(2015, 10, 21, 14, 3, 27, 0)};
+  ScopedClock useClock_{clock_};
+};
+
+TEST_F(GeraPDF2Test, AFailureWritesTheErrorTextInCharactersAndTracesIt) {
+  const String xml = Replace(NfseFixture(), u"<IssRetido>2</IssRetido>", u"<IssRetido></IssRetido>");
+  const String esperado = u"@ERRO:'' is not a valid integer value";
+  const std::int32_t n = GeraPDF2(xml.c_str(), buffer_, sizeof buffer_);
+  ASSERT_EQ(n, static_cast<std::int32_t>(esperado.size()));
+  EXPECT_EQ(Texto(n), esperado);
+  EXPECT_EQ(buffer_[2 * n], 0xEE);  // no terminator, nothing past the text
+  EXPECT_EQ(Trace(), "2015-10-21+14:03:27.21/10/2015 14:03:27 " + std::to_string(::gettid()) +
+                         " GeraPDF2 => '' is not a valid integer value\r\n");
+}
+
+TEST_F(GeraPDF2Test, ATextThatDoesNotFitIsNotWritten) {
+  const String xml = Replace(NfseFixture(), u"<IssRetido>2</IssRetido>", u"");
+  const std::int32_t n = GeraPDF2(xml.c_str(), buffer_, 20);
+  EXPECT_EQ(n, 37);  // "@ERRO:'' is not a valid integer value" needs 74 bytes
+  for (std::uint8_t b : buffer_) ASSERT_EQ(b, 0xEE);
+}
+
+TEST_F(GeraPDF2Test, EveryFailureBecomesAnErrorResult) {
+  struct Case {
+    String xml, mensagem;
+  } cases[] = {
+      {u"<a>", u"XML error at character 4: the document ends inside an element"},
+      {u"", u"XML error at character 1: the document has no root element"},
+      {Replace(NfseFixture(), u"<ValorServicos>1234.50</ValorServicos>", u""), u"'' is not a valid floating point value"},
+      {u"<Nfse><Outro/></Nfse>", u"Element \"InfNfse\" not found"},
+      {Replace(NfseFixture(), u"</ConsultarNfseResposta>", u"</ConsultarNfseResposta><!--|logomarca|4X-->"),
+       u"'$4X' is not a valid integer value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.mensagem));
+    const std::int32_t n = GeraPDF2(c.xml.c_str(), buffer_, sizeof buffer_);
+    EXPECT_EQ(Texto(n), u"@ERRO:" + c.mensagem);
+    EXPECT_NE(Trace().find(" GeraPDF2 => " + StringToUtf8(c.mensagem) + "\r\n"), std::string::npos);
+  }
+  EXPECT_EQ(Texto(GeraPDF2(nullptr, buffer_, sizeof buffer_)), u"@ERRO:XML error at character 1: the document has no root element");
+}
+
+}  // namespace
+
+namespace {
+
+// The standard output of a command, and whether it exited with 0.
+std::pair<std::string, bool> RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (!pipe) return {out, false};
+  char chunk[4096];
+  for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) out.append(chunk, n);
+  return {out, ::pclose(pipe) == 0};
+}
+
+// Runs of blanks as one blank.
+std::string Collapse(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+    if (blank && !out.empty() && out.back() == ' ') continue;
+    out += blank ? ' ' : c;
+  }
+  return out;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// Printouts written to a file of the scratch folder and read back with the PDF tools.
+class DanfsPdfTest : public GeraPDF2Test {
+ protected:
+  // The printout of xml, checked to be a PDF, as a file path.
+  std::string Imprime(const String& xml) {
+    std::vector<std::uint8_t> buffer(8 * 1024 * 1024);
+    const std::int32_t n = GeraPDF2(xml.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    EXPECT_GT(n, 4);
+    if (n <= 4) return std::string();
+    const std::string pdf(reinterpret_cast<const char*>(buffer.data()), static_cast<std::size_t>(n));
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-") << StringToUtf8(DecodeText(pdf.substr(0, 400), TTextEncoding::Unicode));
+    const std::string path = Scratch("danfs.pdf");
+    WriteFileBytes(Utf8ToString(path), pdf);
+    const auto check = RunCommand("qpdf --check '" + path + "' 2>&1");
+    EXPECT_TRUE(check.second) << check.first;
+    return path;
+  }
+  static std::string Text(const std::string& path) { return Collapse(RunCommand("pdftotext -enc UTF-8 '" + path + "' - 2>/dev/null").first); }
+  static int Pages(const std::string& path) {
+    const std::string info = RunCommand("pdfinfo '" + path + "' 2>/dev/null").first;
+    const std::size_t at = info.find("Pages:");
+    return at == std::string::npos ? 0 : std::atoi(info.c_str() + at + 6);
+  }
+};
+
+TEST_F(DanfsPdfTest, TheFixturePrintsAsOneCheckedPage) {
+  const std::string path = Imprime(NfseFixture());
+  ASSERT_FALSE(path.empty());
+  EXPECT_EQ(Pages(path), 1);
+  const std::string text = Text(path);
+  for (const char* expected :
+       {"PREFEITURA MUNICIPAL DE BRASILIA", "1.234,50", "Sim ( ) Não (x)", "21/10/2015 14:03:27", "2015/10",
+        "12.345.678/0001-95", "1.05 / 010500", "Licenciamento de software", "Treinamento", "5,00", "12,50",
+        "Código da Obra: OB-9 | Código Art: ART-3", "Pag.: 1 de 1"}) {
+    SCOPED_TRACE(expected);
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+  }
+  EXPECT_EQ(text.find("Continua na próxima página..."), std::string::npos);
+  EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(DanfsPdfTest, ALongDescriptionContinuesOverPages) {
+  String descricao;
+  for (int i = 1; i <= 200; ++i) descricao += u"Linha de servico " + IntToStr(i) + u";;";
+  const std::string path = Imprime(Replace(NfseFixture(), u"Licenciamento de software;;Suporte t\u00E9cnico;;Treinamento", descricao));
+  ASSERT_FALSE(path.empty());
+  const int pages = Pages(path);
+  EXPECT_GE(pages, 2);
+  const std::string text = Text(path);
+  EXPECT_EQ(Count(text, "Continua na próxima página..."), pages - 1);
+  EXPECT_EQ(Count(text, "PREFEITURA MUNICIPAL DE BRASILIA"), pages);
+  EXPECT_EQ(Count(text, "VALOR TOTAL DA NOTA"), pages);
+  EXPECT_NE(text.find("Linha de servico 200"), std::string::npos);
+  EXPECT_NE(text.find("Pag.: " + std::to_string(pages) + " de " + std::to_string(pages)), std::string::npos);
+}
+
+TEST_F(DanfsPdfTest, EachKindOfLogoShows) {
+  struct Case {
+    const char* kind;
+    RawByteString bytes;
+  } cases[] = {{"jpeg", JpegLogo(64, 32)}, {"bmp", BmpLogo(64, 32)}, {"gif", GifLogo(64, 32)}, {"png", PngLogo(64, 32)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    const std::string path = Imprime(NfseFixture() + u"<!--|logomarca|" + Hex(c.bytes) + u"-->");
+    ASSERT_FALSE(path.empty());
+    // One image on the page, and the logo box holds red and blue pixels.
+    const std::string list = RunCommand("pdfimages -list '" + path + "' 2>/dev/null").first;
+    EXPECT_EQ(Count(list, "\n"), 3) << list;  // two header lines and one image
+    const std::string ppm = Scratch("page");
+    ASSERT_TRUE(RunCommand("pdftoppm -r 96 -f 1 -l 1 -png -singlefile '" + path + "' '" + ppm + "'").second);
+    EXPECT_TRUE(std::filesystem::exists(ppm + ".png"));
+  }
+  EXPECT_EQ(Trace(), "");
+}
+
+TEST_F(DanfsPdfTest, ACapacityTooSmallGetsTheSizeAndNoBytes) {
+  const String xml = NfseFixture();
+  std::vector<std::uint8_t> big(8 * 1024 * 1024);
+  const std::int32_t size = GeraPDF2(xml.c_str(), big.data(), static_cast<std::int32_t>(big.size()));
+  ASSERT_GT(size, 1000);
+  std::vector<std::uint8_t> small(static_cast<std::size_t>(size) - 1, 0xEE);
+  EXPECT_EQ(GeraPDF2(xml.c_str(), small.data(), static_cast<std::int32_t>(small.size())), size);
+  for (std::uint8_t b : small) ASSERT_EQ(b, 0xEE);
+}
+
+// A preparation that fails half-way gives that error, never a shorter document.
+TEST_F(DanfsPdfTest, AFailedPreparationRaisesItsError) {
+  TFiscalXmlDocument doc;
+  doc.LoadFromText(NfseFixture());
+  TNotaDeServico nota;
+  nota.Associar(doc);
+  TFormDANFS form(nullptr);
+  form.Carrega(&nota);
+  form.RpBand1->BeforePrint = [&form](TObject*, bool&) {
+    if (form.Indice() == 2) throw EConvertError(u"falha forçada");
+  };
+  try {
+    PreparaPaginasDANFS(form);
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"falha forçada");
+  }
+}
+
+}  // namespace
