@@ -2,11 +2,11 @@
 # Builds every fuzz/*_fuzz.cpp as a libFuzzer target with AddressSanitizer and
 # UndefinedBehaviorSanitizer, outside the CMake build. Needs clang and libclang-rt-dev.
 #
-# The sources of the runtime, framework-system and report folders (or the folders in
+# The sources of the runtime, framework-system, report and invoice folders (or the folders in
 # FUZZ_SRC_DIRS, relative to src/) are compiled once into a static archive; each target links
 # only what it uses. A source that does not compile is reported and left out.
 #
-# Targets link with FUZZ_LIBS (default: zlib, libjpeg, FreeType and threads). A target that fails to build is
+# Targets link with FUZZ_LIBS (default: zlib, libjpeg, libpng, giflib, FreeType and threads). A target that fails to build is
 # reported and the others are still built; the exit status is then 1.
 #
 # Usage: fuzz/build.sh [target...]   (default: every *_fuzz.cpp); output in fuzz/build/.
@@ -16,9 +16,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 root="$(dirname "$here")"
 out="${FUZZ_BUILD_DIR:-$here/build}"
 cxx="${CXX_FUZZ:-clang++}"
-dirs="${FUZZ_SRC_DIRS:-platform platform/ui platform/db framework/system reports/engine reports/output}"
+dirs="${FUZZ_SRC_DIRS:-platform platform/ui platform/db framework/system reports/engine reports/output documents/invoices}"
 jobs="$(nproc 2>/dev/null || echo 4)"
-read -r -a libs <<<"${FUZZ_LIBS:--lz -ljpeg -lfreetype -pthread}"
+read -r -a libs <<<"${FUZZ_LIBS:--lz -ljpeg -lpng -lgif -lfreetype -pthread}"
 
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I "$root/src" -I "$root/include" -I /usr/include/freetype2
        -fsanitize=address,undefined -fno-sanitize-recover=undefined)
