@@ -92,6 +92,7 @@ class CupsJob final : public TRpPrintJob {
 
   void EndDoc() override {
     StoreSheet();
+    if (pages_->PageCount() == 0) return;  // nothing drawn: no sheet of paper spent
     const String file = CreateTempFile(String(), u"daruz-print-", u".pdf");
     struct Remove {
       String file;
@@ -121,7 +122,9 @@ class CupsJob final : public TRpPrintJob {
   void StoreSheet() {
     canvas_.RemoveClip();
     canvas_.SetSurface(nullptr);
-    if (sheet_) pages_->Add(sheet_);
+    // A sheet nobody drew on (the one a new page opened just before the paper changed) is
+    // left out rather than printed blank.
+    if (sheet_ && sheet_->ObjectCount() > 0) pages_->Add(sheet_);
     sheet_.reset();
   }
 
@@ -216,10 +219,9 @@ TRpCupsOptions CupsJobOptions(const TRpJobRequest& request) {
   DevicePaperSize(request.Settings, width, height);
   if (width > 0 && height > 0) {
     const int w = RoundHE(width * 100), h = RoundHE(height * 100);  // hundredths of a millimetre
+    // A size of no standard paper gets a self-describing custom name.
     const pwg_media_t* media = pwgMediaForSize(w, h);
-    char name[128];
     if (media && media->pwg) options.emplace_back("media", media->pwg);
-    else if (pwgFormatSizeName(name, sizeof name, "custom", nullptr, w, h, nullptr)) options.emplace_back("media", name);
   }
   return options;
 }

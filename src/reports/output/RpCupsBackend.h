@@ -3,8 +3,9 @@
 // device URI (without any user name or password in it) is the port, and a queue shared from
 // another server has that server as host and its name there as share. A queue's device is its
 // paper at 96 pixels per inch without margins: a job records each sheet as a page surface, and
-// EndDoc writes the sheets as one PDF into a temporary file (created exclusively, mode 0600)
-// that it hands to the queue with the title, copies, sides and media, then removes.
+// EndDoc writes the sheets drawn on as one PDF into a temporary file (created exclusively, mode
+// 0600) that it hands to the queue with the title, copies, sides and media, then removes. A job
+// with nothing drawn is not handed over.
 //
 // No server or no queue: no printer. Single-threaded, like the wrapper.
 #include <functional>
