@@ -11,6 +11,7 @@
 #include "receivables/ReceivablesModules.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
+#include "reports/output/RpPrinterServices.h"
 #include "ui/NqMessageBox.h"
 #include "ui/NqStencils.h"
 
@@ -28,12 +29,14 @@ void DaruzLibraryLoad() {
   RegisterCommercialModules();
   InitializeRpUtils();
   SelectLocaleStrings();
+  InstallPrinterOutputServices();
   // Last, the report engine's switch: a report that fails while it is prepared appends the
   // error to the engine's log file instead of showing it.
   NonInteractiveReports = true;
 }
 
 void DaruzLibraryUnload() {
+  FinalizePrinterOutputServices();
   FinalizeRpUtils();
   ClearEntityFactories();
   FinalizeVtFeriados();
