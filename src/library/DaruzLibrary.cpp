@@ -12,6 +12,7 @@
 #include "receivables/ReceivablesModules.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
+#include "reports/output/RpPrinterServices.h"
 #include "ui/NqMessageBox.h"
 #include "ui/NqStencils.h"
 
@@ -30,6 +31,7 @@ void DaruzLibraryLoad() {
   InitializeRpUtils();
   SelectLocaleStrings();
   InitializeMunicipios();
+  InstallPrinterOutputServices();
   // Last, the report engine's switch: a report that fails while it is prepared appends the
   // error to the engine's log file instead of showing it.
   NonInteractiveReports = true;
@@ -37,6 +39,7 @@ void DaruzLibraryLoad() {
 
 void DaruzLibraryUnload() {
   FinalizeMunicipios();
+  FinalizePrinterOutputServices();
   FinalizeRpUtils();
   ClearEntityFactories();
   FinalizeVtFeriados();

@@ -10,6 +10,7 @@
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpFeedBack.h"
+#include "reports/output/RpSpoolFilter.h"
 
 namespace {
 
@@ -126,7 +127,7 @@ void TRpCustomFilter::FilterPages(TRpGraphicStorage* APages, int AFirstPage, int
 void FilterPages(TRpGraphicStorage* APages, TRpCustomFilter* AFilter, int AFirstPage, int ALastPage,
                  StringView APageSelection, int AOddPages) {
   TRpCustomFilter* filter = AFilter ? AFilter : chosenFilter;
-  if (!filter) throw Exception(LocaleStrings.LS_PrinterNotFoundStr);
+  if (!filter) filter = SpoolFilter();
   filter->FilterPages(APages, AFirstPage, ALastPage, APageSelection, AOddPages);
 }
 

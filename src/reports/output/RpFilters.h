@@ -139,10 +139,8 @@ const std::vector<TRpCustomFilter*>& FilterRegistry();
 TRpCustomFilter* ChosenFilter();
 void SetChosenFilter(TRpCustomFilter* filter);
 
-// Runs the pages through AFilter, else ChosenFilter, else the print spool filter, with the
-// other arguments unchanged. The spool filter is not available on this system: with no filter
-// given or chosen, raises Exception with the locale's "printer not found" text and prints
-// nothing.
+// Runs the pages through AFilter, else ChosenFilter, else the spool filter (SpoolFilter, created
+// on first use), with the other arguments unchanged.
 void FilterPages(TRpGraphicStorage* APages, TRpCustomFilter* AFilter, int AFirstPage, int ALastPage,
                  StringView APageSelection, int AOddPages);
 // The first registered save filter whose DefaultExt (dot added when missing) equals the file

@@ -11,25 +11,13 @@
 
 #include "OutputTestSupport.h"
 #include "PdfSampleDocument.h"
+#include "PdfTools.h"
 #include "ScratchDir.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "reports/output/RpPDFFilter.h"
 
 namespace {
-
-// Output of a command (stdout and stderr); status is its exit code, -1 when it did not run.
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  status = -1;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  const int raw = pclose(pipe);
-  status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return out;
-}
 
 // A binary PPM (P6) image.
 struct Ppm {
@@ -57,17 +45,6 @@ bool ReadPpm(const std::string& bytes, Ppm& image) {
   if (token() != "255") return false;
   image.pixels = bytes.substr(pos + 1);
   return image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 3;
-}
-
-// The value of a "Key: value" line of pdfinfo, blanks trimmed; "" when there is none.
-std::string InfoField(const std::string& info, const std::string& key) {
-  std::size_t at = info.rfind("\n" + key + ":");
-  at = at == std::string::npos ? (info.rfind(key + ":", 0) == 0 ? 0 : std::string::npos) : at + 1;
-  if (at == std::string::npos) return {};
-  std::size_t start = at + key.size() + 1;
-  const std::size_t end = info.find('\n', start);
-  while (start < end && info[start] == ' ') ++start;
-  return info.substr(start, end - start);
 }
 
 bool Near(unsigned pixel, unsigned expected, int tolerance) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "FakePrinterBackend.h"
 #include "OutputTestSupport.h"
 #include "platform/Exceptions.h"
 #include "platform/ui/Buttons.h"
@@ -14,6 +15,7 @@
 #include "reports/engine/RpConsts.h"
 #include "reports/output/RpFeedBack.h"
 #include "reports/output/RpFilters.h"
+#include "reports/output/RpSpoolFilter.h"
 
 namespace {
 
@@ -233,15 +235,20 @@ TEST(FilterRegistryTest, GlobalFilterPagesUsesTheGivenThenTheChosenFilter) {
   EXPECT_TRUE(chosen->steps.empty());
   FilterPages(storage.Get(), nullptr, 2, -1, u"", RpAllPages);
   EXPECT_EQ(Drawn(chosen->steps), (std::vector<std::string>{"2", "3"}));
-  // Destroying the chosen filter leaves the print spool, which has no printer here.
+  // Destroying the chosen filter leaves the spool filter, which finds no printer here.
   delete chosen;
   EXPECT_EQ(ChosenFilter(), nullptr);
+  auto* backend = new FakePrinterBackend;
+  std::unique_ptr<TRpPrinterBackend> previous = InstallPrinterBackend(std::unique_ptr<TRpPrinterBackend>(backend));
+  SpoolFilter()->SetShowProgress(false);
   try {
     FilterPages(storage.Get(), nullptr, 1, -1, u"", RpAllPages);
     ADD_FAILURE() << "printed without a printer";
   } catch (const Exception& e) {
-    EXPECT_EQ(e.Message(), LocaleStrings.LS_PrinterNotFoundStr);
+    EXPECT_EQ(e.Message(), u"Nenhuma impressora selecionada.");
   }
+  EXPECT_TRUE(backend->jobs.empty());
+  InstallPrinterBackend(std::move(previous));
   EXPECT_EQ(storage->UserCount(), 1);
   delete given;
 }
