@@ -83,7 +83,7 @@ TEST_F(Lancamentos, UnlinkingClearsTheRecordsPostingOnlyInTheKnownTables) {
       "insert into ACL (EMP_CODIGO, CODIGO, LAN_CODIGO) values ('01', 'A2', 'L2')");
   DesvinculaLAN(u"01", u"A1", u"ACL");
   EXPECT_EQ(Rows(u"ACL", u"Codigo, coalesce(LAN_Codigo, 'null') as N_LAN_Codigo"), u"A1|null\nA2|L2");
-  for (const String& tabela : {u"CRE", u"ACL set LAN_Codigo = null; --", u""}) {
+  for (const String tabela : {u"CRE", u"ACL set LAN_Codigo = null; --", u""}) {
     SCOPED_TRACE(StringToUtf8(tabela));
     EXPECT_EQ(Failure([&] { DesvinculaLAN(u"01", u"A2", tabela); }),
               u"Tabela sem vínculo com lançamentos: " + tabela + u".");
