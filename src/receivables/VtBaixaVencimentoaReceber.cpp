@@ -157,6 +157,9 @@ void TdmdVtBaixaVencimentoaReceber::RecalculaQuitado(const TVencimento& Vencimen
 }
 
 void TdmdVtBaixaVencimentoaReceber::Post() {
+  // A stored settlement is never saved again: its postings would be written twice.
+  const TDataSetState estado = qryBVD->Active() ? qryBVD->State() : TDataSetState::dsInactive;
+  if (estado != TDataSetState::dsInsert && estado != TDataSetState::dsEdit) return;
   try {
     ComoUmaUnidade(qryBVD, [this] {
       SalvaProtegido(qryBVD, TRecuperacaoSalvar::rsNada, [this] {
@@ -177,9 +180,12 @@ void TdmdVtBaixaVencimentoaReceber::Post() {
       });
     });
   } catch (...) {
-    // Nothing of the unit is stored (outside the host's transaction the settlement is pending
-    // in the cache again): it goes back to being inserted, to be corrected or cancelled.
-    if (qryBVD->State() == TDataSetState::dsBrowse && !qryBVD->IsEmpty()) qryBVD->Edit();
+    // Outside the host's transaction nothing of the unit is stored and the settlement is a
+    // pending insert again: it goes back to editing, to be corrected and posted or cancelled.
+    // Inside it, what was written waits for the host's rollback.
+    if (qryBVD->State() == TDataSetState::dsBrowse && !qryBVD->IsEmpty() &&
+        qryBVD->UpdateStatus() == TUpdateStatus::usInserted)
+      qryBVD->Edit();
     throw;
   }
   SendPostingsToAccounting(ChaveExportacao(), qryVDR->FieldByName(u"EST_Codigo")->AsString(), tolBVD);

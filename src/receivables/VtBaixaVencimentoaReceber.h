@@ -40,8 +40,9 @@ class TdmdVtBaixaVencimentoaReceber : public TEntityDataModule, public IBaixaVen
   // it, stores the settlement, writes its postings ("Erro gerando lançamento referente a baixa
   // do contas a receber." + CR LF + the cause when one fails) and its audit row (module
   // "BVDMANUAL"). Errors come back reworded by TraduzErroBanco with nothing of the unit stored
-  // (inside the host's transaction: until the host rolls back) and the settlement still being
-  // inserted, to be corrected and posted again, or cancelled.
+  // and the settlement still being inserted, to be corrected and posted again, or cancelled
+  // (inside the host's transaction what was written waits for the host's rollback, and the
+  // settlement is shown as stored). Without a settlement being inserted it does nothing.
   void Post() override;
   void Cancel() override;
   // Removes the exported postings, then deletes the settlement's postings and links, audits

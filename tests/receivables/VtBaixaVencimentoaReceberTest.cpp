@@ -165,6 +165,9 @@ TEST_F(BaixaVencimentoaReceber, AClassifiedReceivablesPostingsCarryItsClassOrThe
                  u"VDR_CRE_Codigo, VDR_Sequencial, Sequencial, Data, Valor, Desconto, Juros, Multa, "
                  u"ExportaXW"),
             u"C1|2|1|05/03/2024|30|2|3|1,5|1");
+  // Posting the stored settlement again writes nothing more.
+  settlement_->Post();
+  EXPECT_EQ(Committed("select count(*) from LAN"), "4");
   EXPECT_EQ(Audit(u"SIS_Codigo,Modulo,Operacao,Chave"), u"1|BVDMANUAL|I|C1");
   EXPECT_EQ(AuditText(),
             u"[DADOS]\r\nEMPRESA=01\r\nVDR_CRE_CODIGO=C1\r\nVDR_SEQUENCIAL=2\r\nVALOR=30,00\r\n"
