@@ -3,6 +3,7 @@
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 #include "receivables/VtAgenteCobrador.h"
+#include "receivables/VtBaixaVencimentoaReceber.h"
 #include "receivables/VtCliente.h"
 #include "receivables/VtContasaReceber.h"
 
@@ -13,6 +14,9 @@ void RegisterReceivablesModules() {
   };
   factories.GetContasaReceber = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IContasaReceber>(new TdmdVtContasaReceber(&Financeiro));
+  };
+  factories.GetBaixaVencimentoaReceber = [](TdmdVtFinanceiro& Financeiro) {
+    return IPtr<IBaixaVencimentoaReceber>(new TdmdVtBaixaVencimentoaReceber(&Financeiro));
   };
   factories.GetCliente = [](TdmdVtFinanceiro& Financeiro) { return IPtr<ICliente>(new TdmdVtCliente(&Financeiro)); };
   RegisterEntityFactories(factories);

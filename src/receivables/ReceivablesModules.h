@@ -2,7 +2,7 @@
 // The receivables library's part of the facade: its entity modules as the creators of the
 // facade's factory operations (VtFactories.h).
 
-// Registers the creators of GetContasaReceber, GetAgenteCobrador and GetCliente. Called explicitly by the
-// library's load step and by tests before they create facades; calling it again changes
-// nothing.
+// Registers the creators of GetContasaReceber, GetBaixaVencimentoaReceber, GetAgenteCobrador and
+// GetCliente. Called explicitly by the library's load step and by tests before they create
+// facades; calling it again changes nothing.
 void RegisterReceivablesModules();

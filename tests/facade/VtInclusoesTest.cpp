@@ -251,9 +251,12 @@ class Cancelamento : public Inclusoes {
 };
 
 TEST_F(Cancelamento, APartlySettledInstalmentIsSplitAndTheRemainderCancelled) {
-  Script("insert into BVD values ('01', '20240100001', 1, 20, null);"
-         "insert into BVD values ('01', '20240100001', 1, 10, null);"
-         "insert into BVD values ('01', '20240100001', 1, 50, '2024-04-01')");  // cancelled settlement
+  Script("insert into BVD (EMP_CODIGO, VDR_CRE_CODIGO, VDR_SEQUENCIAL, VALOR, DTCANCEL) values "
+         "('01', '20240100001', 1, 20, null);"
+         "insert into BVD (EMP_CODIGO, VDR_CRE_CODIGO, VDR_SEQUENCIAL, VALOR, DTCANCEL) values "
+         "('01', '20240100001', 1, 10, null);"
+         "insert into BVD (EMP_CODIGO, VDR_CRE_CODIGO, VDR_SEQUENCIAL, VALOR, DTCANCEL) values "
+         "('01', '20240100001', 1, 50, '2024-04-01')");  // cancelled settlement
   int cancelado = 0;
   CancelaVencimentoCRE(u"20240100001", 1, u"D", EncodeDate(2024, 4, 15), u"renegociado\r\nem abril", cancelado);
   EXPECT_EQ(cancelado, 3);

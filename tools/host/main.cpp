@@ -2,7 +2,9 @@
 // database through IFinanceiro, selects a company, adds a customer and prints what the facade
 // answers: the company and establishment lists, the suppliers as JSON, the open receivable
 // instalments and the balances of a stock centre; then saves a receivable with a service and two
-// instalments and prints its code, value, withheld taxes and rows.
+// instalments and prints its code, value, withheld taxes and rows; then settles its first
+// instalment with interest and prints the settlement and the instalment's paid mark (the demo
+// script lists the postings the settlement wrote).
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -150,7 +152,7 @@ std::string Money(double value) {
 // A receivable through IContasaReceber: one service of 1000,00 whose withheld taxes the library
 // derives, and two instalments of the net value. The library draws the code, saves the record
 // with its rows as one unit and writes their audit rows (module CRE, VDR, SCR) to AUD.
-void AddReceivable(daruz::IFinanceiro& financeiro) {
+daruz::IPtr<daruz::IContasaReceber> AddReceivable(daruz::IFinanceiro& financeiro) {
   daruz::IPtr<daruz::IContasaReceber> receivable = financeiro.GetContasaReceber();
   receivable->Append();
   receivable->SetCliente(u"45723174000110");
@@ -188,6 +190,37 @@ void AddReceivable(daruz::IFinanceiro& financeiro) {
   for (instalments->First(); !instalments->Eof(); instalments->Next())
     std::cout << "  instalment " << instalments->GetSequencial() << ": " << DateText(instalments->GetVencimento())
               << " " << Money(instalments->GetValor()) << "\n";
+  return receivable;
+}
+
+// Settles the receivable's first instalment in full on its due date, with interest, through
+// IBaixaVencimentoaReceber: the library numbers the settlement, marks the instalment paid and
+// writes a posting for the amount received and one for the interest into financial account
+// "CX", linked to the settlement.
+void SettleFirstInstalment(daruz::IFinanceiro& financeiro, daruz::IContasaReceber& receivable) {
+  const String code = receivable.GetCodigo();
+  daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable.GetVencimentosaReceber();
+  instalments->First();
+  const std::int32_t instalment = instalments->GetSequencial();
+  const double value = instalments->GetValor();
+
+  daruz::IPtr<daruz::IBaixaVencimentoaReceber> settlement = financeiro.GetBaixaVencimentoaReceber();
+  settlement->SetLAN_ContaFinanceira(u"CX");
+  settlement->SetLAN_Historico(u"Recebimento NF-000123");
+  settlement->Append();
+  settlement->SetCRE_Codigo(code);
+  settlement->SetSequencialVencimento(instalment);
+  settlement->SetData(instalments->GetVencimento());
+  settlement->SetValor(value);
+  settlement->SetJuros(4.52);
+  settlement->Post();
+  std::cout << "settlement " << settlement->GetSequencial() << " of instalment " << instalment << ": "
+            << DateText(settlement->GetData()) << " " << Money(settlement->GetValor()) << " interest "
+            << Money(settlement->GetJuros()) << "\n";
+
+  receivable.Find(code);
+  for (instalments->First(); !instalments->Eof(); instalments->Next())
+    std::cout << "  instalment " << instalments->GetSequencial() << " paid: " << instalments->GetQuitado() << "\n";
 }
 
 int Run(int argc, char** argv) {
@@ -248,7 +281,8 @@ int Run(int argc, char** argv) {
   PrintList("establishments", [&] { return financeiro->GetListaEstabelecimentos(company); });
   PrintText("suppliers (JSON)", [&] { return JsonBytes(financeiro->GetListaFornecedores()); });
   PrintText("open instalments", [&] { return Text(financeiro->GetVencimentosEmAbertoCRE(u"", 0, false, true)); });
-  AddReceivable(*financeiro);
+  daruz::IPtr<daruz::IContasaReceber> receivable = AddReceivable(*financeiro);
+  SettleFirstInstalment(*financeiro, *receivable);
   // The balances of stock centre "1" at 5 March 2024, 12:00 (days since 1899-12-30).
   constexpr daruz::TDateTime kMarch5Noon = 45356.5;
   PrintList("stock of centre 1",
