@@ -256,20 +256,25 @@ TEST_F(DocumentosEstoque, TransferRefusedAtItsOriginLeavesNothingWithOrWithoutHo
     const String erro = Failure([&] { transferencia->Post(); });
     EXPECT_TRUE(StartsStr(u"Esta movimentação tornará o saldo negativo nas seguintes condições:", erro))
         << StringToUtf8(erro);
-    if (transacaoDoHost) {
-      EXPECT_EQ(Current(u"select count(*) from TES"), u"0");
-      EXPECT_EQ(Current(u"select count(*) from ITE"), u"0");
-      facade_->Commit();
-    }
-    EXPECT_EQ(Committed("select count(*) from TES"), "0");
-    EXPECT_EQ(Committed("select count(*) from ITE"), "0");
-    EXPECT_EQ(SaldosGravados(), saldos);
+    EXPECT_EQ(Current(u"select count(*) from TES"), u"0");
+    EXPECT_EQ(Current(u"select count(*) from ITE"), u"0");
+    EXPECT_EQ(Current(u"select count(*) from SDP"), u"1");
 
-    // Still being edited with its line pending: corrected, it saves.
-    transferencia->SetCentroDeEstoqueOrigem(u"Y");
-    transferencia->SetCentroDeEstoqueDestino(u"X");
-    transferencia->Cancel();
+    // Still being edited with its line pending: corrected, it saves with the line.
+    IPtr<IItensTransferenciaEstoque> itens = transferencia->GetItensTransferenciaEstoque();
+    itens->First();
+    itens->Edit();
+    itens->SetQuantidade(3);
+    itens->Post();
+    transferencia->Post();
+    if (transacaoDoHost) facade_->Commit();
+    EXPECT_EQ(Committed("select count(*) from TES"), "1");
+    EXPECT_EQ(Committed("select count(*) || '|' || cast(sum(QUANTIDADE) as integer) from ITE"), "1|3");
+    EXPECT_EQ(SaldosGravados(), "X|1|P1|01/03/2024|3.00\nX|1|P1|05/03/2024|0.00\nY|1|P1|05/03/2024|3.00");
+
+    transferencia->Delete();
     EXPECT_EQ(Committed("select count(*) from TES"), "0");
+    EXPECT_EQ(SaldosGravados(), saldos);
   }
 }
 
@@ -334,6 +339,21 @@ TEST_F(DocumentosEstoque, MovingAnIssueToAnotherCentreRestoresTheFirstCentresBal
   itens->Post();
   saida->Post();
   EXPECT_EQ(SaldosGravados(), "X|1|P1|01/03/2024|10.00\nY|1|P1|01/03/2024|10.00\nY|1|P1|02/03/2024|3.00");
+
+  // A later day in the same centre: the days in between lose the issue.
+  saida->Edit();
+  saida->SetData(Dia(7));
+  saida->Post();
+  EXPECT_EQ(SaldosGravados(), "X|1|P1|01/03/2024|10.00\nY|1|P1|01/03/2024|10.00\nY|1|P1|07/03/2024|3.00");
+
+  // A new issue appended after the stored one was found moves only its own line.
+  saida->Append();
+  saida->SetCentroDeEstoque(u"X");
+  saida->SetData(Dia(8));
+  Acrescenta(*saida->GetItensSaida(), {{u"P1", 1, 1}});
+  saida->Post();
+  EXPECT_EQ(SaldosGravados(),
+            "X|1|P1|01/03/2024|10.00\nX|1|P1|08/03/2024|9.00\nY|1|P1|01/03/2024|10.00\nY|1|P1|07/03/2024|3.00");
 }
 
 // ---- returns
