@@ -317,25 +317,24 @@ void TdmdVtItensDocumentoEstoque::ExcluiItem() {
   GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, chave, texto, 6);
 }
 
-String TdmdVtItensDocumentoEstoque::TextoAuditoria(bool Exclusao) const {
+TTextoAuditoria TdmdVtItensDocumentoEstoque::ChaveAuditoria() const {
   TTextoAuditoria texto;
   texto.Linha(u"[CHAVE]")
       .Campo(u"EMP_CODIGO", LeTexto(u"EMP_CODIGO"))
       .Campo(fDescricaoItens.ColunaDocumento, LeTexto(fDescricaoItens.ColunaDocumento))
-      .Campo(u"PRO_CODIGO", LeTexto(u"PRO_CODIGO"))
-      .Campo(u"SEQUENCIAL", IntToStr(LeInteiro(u"SEQUENCIAL")))
-      .Linha(ObservacaoDocumento(Exclusao));
+      .Campo(u"PRO_CODIGO", LeTexto(u"PRO_CODIGO"));
+  return texto;
+}
+
+String TdmdVtItensDocumentoEstoque::TextoAuditoria(bool Exclusao) const {
+  TTextoAuditoria texto = ChaveAuditoria();
+  texto.Campo(u"SEQUENCIAL", IntToStr(LeInteiro(u"SEQUENCIAL"))).Linha(ObservacaoDocumento(Exclusao));
   return texto.Texto();
 }
 
 String TdmdVtItensDocumentoEstoque::TextoAuditoriaDevolucao(bool Exclusao) const {
-  TTextoAuditoria texto;
-  texto.Linha(u"[CHAVE]")
-      .Campo(u"EMP_CODIGO", LeTexto(u"EMP_CODIGO"))
-      .Campo(fDescricaoItens.ColunaDocumento, LeTexto(fDescricaoItens.ColunaDocumento))
-      .Campo(u"PRO_CODIGO", LeTexto(u"PRO_CODIGO"))
-      .Linha(u"[DADOS]")
-      .Campo(u"QUANTIDADE", FormatFloat(u",0.00", LeReal(fDescricaoItens.ColunaQuantidade)));
+  TTextoAuditoria texto = ChaveAuditoria();
+  texto.Linha(u"[DADOS]").Campo(u"QUANTIDADE", FormatFloat(u",0.00", LeReal(fDescricaoItens.ColunaQuantidade)));
   const String lote = IntToStr(LeInteiro(u"LOT_SEQUENCIAL"));
   if (Exclusao)
     texto.Campo(u"LOTE", lote);

@@ -137,6 +137,8 @@ class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
   // "[DADOS]", "QUANTIDADE=" with ",0.00"; then, for a save, an empty line and
   // "LOT_SEQUENCIAL=", for a deletion "LOTE="; and the remark.
   String TextoAuditoriaDevolucao(bool Exclusao) const;
+  // "[CHAVE]", EMP_CODIGO, the document's column and PRO_CODIGO of the current row.
+  TTextoAuditoria ChaveAuditoria() const;
   // Whether Cancel clears Intencao.
   bool fCancelaLimpaIntencao = true;
 
