@@ -91,10 +91,11 @@ class DocumentosEstoque : public StockFixture {
     return Committed("select list(l, ascii_char(10)) from (select " + colunas + " as l from " + tabela +
                      " where EMP_CODIGO = '01' order by " + ordem + ")");
   }
+  // The audit rows as module, operation and system number, by module and operation (last first).
   static std::string Auditoria() {
     return Committed(
         "select list(MODULO || OPERACAO || SIS_CODIGO, ',') from (select MODULO, OPERACAO, SIS_CODIGO "
-        "from AUD order by SEQUENCIAL)");
+        "from AUD order by MODULO desc, OPERACAO desc)");
   }
   static bool ComecaCom(const std::string& texto, const std::string& inicio) { return texto.rfind(inicio, 0) == 0; }
 };
@@ -198,8 +199,11 @@ TEST_F(DocumentosEstoque, EveryDocumentNumbersItsLinesAuditsThemAndMovesTheStock
                                   : std::string(caso.itens) == "IDI" ? ",DICI6"
                                                                      : "";
     EXPECT_EQ(Auditoria(), itens + "," + itens + "," + itens + cabecalho);
-    const std::string dados = Committed("select first 1 DADOS from AUD order by SEQUENCIAL");
-    if (std::string(caso.itens) == "IDF" || std::string(caso.itens) == "IDI")
+    const bool devolucao = std::string(caso.itens) == "IDF" || std::string(caso.itens) == "IDI";
+    // The first line's row.
+    const std::string dados = Committed(std::string("select DADOS from AUD where DADOS containing ") +
+                                        (devolucao ? "'QUANTIDADE=3,00'" : "'SEQUENCIAL=1' || ascii_char(13)"));
+    if (devolucao)
       EXPECT_TRUE(ComecaCom(dados, "[CHAVE]\r\nEMP_CODIGO=01\r\n" + std::string(caso.colunaDocumento) + "=" + codigo +
                                        "\r\nPRO_CODIGO=P2\r\n[DADOS]\r\nQUANTIDADE=3,00\r\n\r\nLOT_SEQUENCIAL=1\r\n"
                                        "Editado através da DARuz.dll\r\n"))
@@ -371,6 +375,52 @@ TEST_F(DocumentosEstoque, ReturnSavedWithDateAndTimeStoresMidnightAndItsDaysBala
   EXPECT_EQ(devolucao->GetEspecie(), u"NFe");
   EXPECT_EQ(Linhas("DIC", "DATA || '|' || HORA", "CODIGO"), "2024-03-05 00:00:00.0000|1899-12-30 15:45:00.0000");
   EXPECT_EQ(SaldosGravados(), "X|1|P1|05/03/2024|12.00");
+}
+
+TEST_F(DocumentosEstoque, PurchaseReturnAuditsItsHeaderOnSaveAndDeletion) {
+  Entrada(u"X", 1, {{u"P1", 1, 10}});
+  Script("delete from AUD");
+  IPtr<IDevolucoesEntrada> devolucao = facade_->GetDevolucoesEntrada();
+  devolucao->Append();
+  devolucao->SetCentroDeEstoque(u"X");
+  devolucao->SetFornecedor(u"F1");
+  devolucao->SetNotaFiscal(u"NF9");
+  devolucao->SetData(Dia(5));
+  Acrescenta(*devolucao->GetItensDevolucao(), {{u"P1", 1, 1234.5}});
+  const String erro = Failure([&] { devolucao->Post(); });
+  EXPECT_TRUE(StartsStr(u"Esta movimentação tornará o saldo negativo", erro)) << StringToUtf8(erro);
+  // Refused: only the item's own audit row stands.
+  EXPECT_EQ(Auditoria(), "IDFI6");
+  IPtr<IItensDevolucoesEntrada> itens = devolucao->GetItensDevolucao();
+  itens->Edit();
+  itens->SetQuantidade(4);
+  itens->Post();
+  devolucao->Post();
+  const std::string codigo = StringToUtf8(devolucao->GetCodigo());
+  EXPECT_EQ(Auditoria(), "IDFI6,IDFA6,DIFI6");
+  const std::string texto = "[DADOS]\r\nEMPRESA=01\r\nCODIGO=" + codigo + "\r\nFRN_CODIGO=F1\r\nNFS_CODIGO=NF9\r\n";
+  EXPECT_TRUE(
+      ComecaCom(Committed("select DADOS from AUD where MODULO = 'DIF'"), texto + "Editado através da DARuz.dll\r\n"));
+  EXPECT_EQ(SaldosGravados(), "X|1|P1|01/03/2024|10.00\nX|1|P1|05/03/2024|6.00");
+
+  devolucao->Delete();
+  EXPECT_EQ(Committed("select OPERACAO || CHAVE from AUD where MODULO = 'DIF' and OPERACAO = 'E'"), "E" + codigo);
+  EXPECT_TRUE(ComecaCom(Committed("select DADOS from AUD where MODULO = 'DIF' and OPERACAO = 'E'"),
+                        texto + "Excluído através da DARuz.dll\r\n"));
+  EXPECT_EQ(SaldosGravados(), "X|1|P1|01/03/2024|10.00");
+}
+
+TEST_F(DocumentosEstoque, EditAndDeleteWithoutACurrentRowAreRefused) {
+  IPtr<ISaidas> saida = facade_->GetSaidas();
+  IPtr<IItensSaida> itens = saida->GetItensSaida();
+  const String mensagem = u"Nenhum registro selecionado para alteração/exclusão.";
+  EXPECT_EQ(Failure([&] { saida->Edit(); }), mensagem);
+  EXPECT_EQ(Failure([&] { saida->Delete(); }), mensagem);
+  saida->Open();
+  EXPECT_EQ(Failure([&] { saida->Delete(); }), mensagem);
+  EXPECT_EQ(Failure([&] { itens->Edit(); }), mensagem);
+  EXPECT_EQ(Failure([&] { itens->Delete(); }), mensagem);
+  EXPECT_FALSE(saida->Find(u"20240300001"));
 }
 
 TEST_F(DocumentosEstoque, ItemFindBindsTheCodeAQuotedCodeUnquoted) {
