@@ -1,10 +1,12 @@
 #pragma once
-// The commercial library's part of the facade: the stock-centre module and the warehouse object
-// as the creators of the facade's factory operations (VtFactories.h), and the warehouse object
-// behind the balances of the collection data (VtColetas.h).
+// The commercial library's part of the facade: the stock-centre module, the stock documents
+// (issues, entries, transfers, purchase and sales returns, requisitions, with their items
+// modules) and the warehouse object as the creators of the facade's factory operations
+// (VtFactories.h), and the warehouse object behind the balances of the collection data
+// (VtColetas.h).
 
-// Registers the creators of GetCentrosEstoque and GetAlmoxarifado (bound to the company the
-// facade has selected at the call) and the collection data's warehouse. Called explicitly by
-// the library's load step and by tests before they create facades; calling it again changes
-// nothing.
+// Registers the creators of GetCentrosEstoque, the stock documents' operations and
+// GetAlmoxarifado (bound to the company the facade has selected at the call) and the collection
+// data's warehouse. Called explicitly by the library's load step and by tests before they create
+// facades; calling it again changes nothing.
 void RegisterCommercialModules();

@@ -8,9 +8,8 @@
 
 #include "commercial/VtMovimentosEstoque.h"
 #include "commercial/VtSaldosLotes.h"
+#include "commercial/VtUnidadeEstoque.h"
 #include "facade/VtModulos.h"
-#include "framework/data/DBXConnection.h"
-#include "framework/data/NqDBXDataBase.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqQueryToTempTable.h"
@@ -52,66 +51,6 @@ TNotificadorEstoqueMinimo Notificador() {
   std::lock_guard lock(NotificadorLock());
   return NotificadorInstalado() ? NotificadorInstalado() : TNotificadorEstoqueMinimo(NotificaNoLog);
 }
-
-// ---- the rebuild's unit of work
-
-// The transaction of the deletions and insertions on the current connection. Inside the caller's
-// transaction the connection only counts the nesting, so a savepoint marks where the engine's work
-// begins: a failure takes back that work and leaves the caller's.
-class TUnidadeSaldos {
- public:
-  explicit TUnidadeSaldos(TNqServerConnection* Conexao) : fConexao(Conexao) {
-    if (fConexao == nullptr) throw ENqServerMissing(u"ReprocessaSaldosLote Server is Missing");
-    const bool dentroDoChamador = fConexao->InTransaction();
-    fConexao->StartTransaction();
-    if (!dentroDoChamador) return;
-    auto* banco = dynamic_cast<TDBXDataBase*>(fConexao->DataBase());
-    if (banco == nullptr || !banco->SQLConnection()) return;
-    try {
-      fSavepoint = banco->SQLConnection()->SetSavepoint();
-      fSQLConnection = banco->SQLConnection();
-    } catch (...) {
-      fConexao->Rollback();
-      throw;
-    }
-  }
-  TUnidadeSaldos(const TUnidadeSaldos&) = delete;
-  TUnidadeSaldos& operator=(const TUnidadeSaldos&) = delete;
-  // An unfinished unit is taken back.
-  ~TUnidadeSaldos() {
-    if (fAberta) Desfaz();
-  }
-
-  // A failing commit leaves the unit open: the destructor then takes it back.
-  void Confirma() {
-    if (fSQLConnection) {
-      fSQLConnection->ReleaseSavepoint(fSavepoint);
-      fSQLConnection.reset();
-    }
-    fConexao->Commit();
-    fAberta = false;
-  }
-
- private:
-  void Desfaz() noexcept {
-    fAberta = false;
-    try {
-      if (fSQLConnection) fSQLConnection->RollbackToSavepoint(fSavepoint);
-    } catch (...) {
-      // The engine's own error is the one the caller needs; the caller ends its transaction.
-    }
-    try {
-      fConexao->Rollback();
-    } catch (...) {
-      // As above: the transaction ends with the connection either way.
-    }
-  }
-
-  TNqServerConnection* fConexao;
-  std::shared_ptr<TSQLConnection> fSQLConnection;
-  String fSavepoint;
-  bool fAberta = true;
-};
 
 // ---- one call
 
@@ -517,7 +456,7 @@ bool ReprocessaSaldosLote(const String& aEmpresa, bool /*aReservado*/, bool aMan
 
   resultado = CriaTabelaSaldosLote();
   {
-    TUnidadeSaldos unidade(DefaultServerConnection());
+    TUnidadeEstoque unidade(DefaultServerConnection());
     if (modoDocumento) {
       for (const TLinhaDocumento& linha : linhas) reprocessamento.Passo(&linha, *resultado);
     } else {

@@ -12,8 +12,10 @@
 namespace {
 
 // Children before their parents.
-constexpr const char* kTables[] = {"SDP", "IAE", "AET", "IEN", "ENT", "ISI", "SIT", "ITE", "TES",
-                                   "IDI", "DIC", "IDF", "DIF", "LOT", "EPR", "DAE", "REQ", "GIT"};
+constexpr const char* kTables[] = {"KSIT_CODIGO", "KENT_CODIGO", "KTES_CODIGO", "KDIF_CODIGO", "KDIC_CODIGO", "SDP",
+                                   "IAE",         "AET",         "IEN",         "ENT",         "ISI",         "SIT",
+                                   "ITE",         "TES",         "IDI",         "DIC",         "IDF",         "DIF",
+                                   "LOT",         "EPR",         "DAE",         "REQ",         "GIT"};
 
 struct TabelasTipo {
   const char* cabecalho;

@@ -73,6 +73,8 @@ class Coletas : public EntityHelpersFixture {
         "insert into FIC (EMP_CODIGO, CLT_CODIGO, PRO_CODIGO, FRN_CODIGO, SEQUENCIAL, QUANTIDADE, VALOR) values "
         "('01', 'Q2', 'P2', 'F2', 1, 1, 2);"
         // Q1 serves requisitions 123 and 12 (123 first); Q2 serves 12 twice and 123.
+        "insert into RIT (EMP_CODIGO, CODIGO) values ('01', '123');"
+        "insert into RIT (EMP_CODIGO, CODIGO) values ('01', '12');"
         "insert into IRE (EMP_CODIGO, RIT_CODIGO, PRO_CODIGO, CLT_CODIGO) values ('01', '123', 'P1', 'Q1');"
         "insert into IRE (EMP_CODIGO, RIT_CODIGO, PRO_CODIGO, CLT_CODIGO) values ('01', '12', 'P1', 'Q1');"
         "insert into IRE (EMP_CODIGO, RIT_CODIGO, PRO_CODIGO, CLT_CODIGO) values ('01', '12', 'P2', 'Q2');"

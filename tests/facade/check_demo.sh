@@ -11,7 +11,8 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     "new customer:   000002 Livraria Ipê Ltda" \
     "new receivable: 20240300002 customer 45723174000110 value 1000,00" \
     "withheld: PIS 6,50 COFINS 30,00 CSLL 10,00 ISS 50,00" "service 1: 0001 1000,00" \
-    "instalment 1: 01/04/2024 451,75" "instalment 2: 01/05/2024 451,75"; do
+    "instalment 1: 01/04/2024 451,75" "instalment 2: 01/05/2024 451,75" \
+    "stock entry 00000000001: 10 boxes of 10 reams into centre 1" "stock issue 20240300002 deleted"; do
   if ! grep -qF -- "$expected" <<<"$output"; then
     echo "missing in the demo's output: $expected"
     exit 1
@@ -26,6 +27,22 @@ for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central L
     exit 1
   fi
 done
+# The balances of the reams after the entry, the issue, the transfer and the issue's deletion.
+reams="$(grep -E '^(balances after|  000001\|)' <<<"$output" | sed -n '/^balances after the entry:$/,$p')"
+expected_reams="balances after the entry:
+  000001|1|0|1.350,00
+balances after the issue:
+  000001|1|0|1.320,00
+balances after the transfer:
+  000001|1|0|1.300,00
+  000001|101|0|20,00
+balances after the deletion:
+  000001|1|0|1.330,00
+  000001|101|0|20,00"
+if [ "$reams" != "$expected_reams" ]; then
+  echo "the demo's stock documents left other balances than expected"
+  exit 1
+fi
 # The receivable's audit rows, as the demo printed them: one per saved record and row.
 audit="$(sed -n '/^audit rows of the new receivable:$/,/^[^ ]/{/^  /p}' <<<"$output")"
 expected_audit="  CRE I 20240300002

@@ -4,7 +4,8 @@
 // instalments and the balances of a stock centre; then saves a receivable with a service and two
 // instalments and prints its code, value, withheld taxes and rows; then settles its first
 // instalment with interest and prints the settlement and the instalment's paid mark (the demo
-// script lists the postings the settlement wrote).
+// script lists the postings the settlement wrote); then posts a stock entry, an issue and a
+// transfer, deletes the issue, and prints the stock balances after each.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -223,6 +224,72 @@ void SettleFirstInstalment(daruz::IFinanceiro& financeiro, daruz::IContasaRecebe
     std::cout << "  instalment " << instalments->GetSequencial() << " paid: " << instalments->GetQuitado() << "\n";
 }
 
+// The balances of stock centres "1" and "101" at 10 March 2024, 23:00, one line per product
+// and batch.
+void PrintBalances(daruz::IFinanceiro& financeiro, const char* after) {
+  constexpr daruz::TDateTime kMarch10Late = 45361 + 23.0 / 24;
+  std::cout << "balances after " << after << ":\n";
+  for (const char16_t* centre : {u"1", u"101"})
+    for (const String& row : financeiro.GetAlmoxarifado()->GetSaldoEstoqueGeral(centre, kMarch10Late))
+      std::cout << "  " << Text(row) << "\n";
+}
+
+// Stock documents through their modules: an entry of 100 reams into centre "1" on 8 March, an
+// issue of 30 on 9 March, a transfer of 20 to centre "101" on 10 March; then the issue is
+// deleted. Each save or deletion rebuilds the daily balances it touches.
+void MoveStock(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::IEntradas> entry = financeiro.GetEntradas();
+  entry->Append();
+  entry->SetCentroDeEstoque(u"1");
+  entry->SetData(DateOf(2024, 3, 8));
+  entry->SetHora(8.0 / 24);
+  entry->SetDocumento(u"NF 7781");
+  daruz::IPtr<daruz::IItensEntrada> entryItems = entry->GetItensEntrada();
+  entryItems->Append();
+  entryItems->SetItem(u"000001");
+  entryItems->SetUnidadeEntrada(u"CX");
+  entryItems->SetQuantidade(10);
+  entryItems->SetFatorConversao(10);
+  entryItems->Post();
+  entry->Post();
+  std::cout << "stock entry " << Text(entry->GetCodigo()) << ": 10 boxes of 10 reams into centre 1\n";
+  PrintBalances(financeiro, "the entry");
+
+  daruz::IPtr<daruz::ISaidas> issue = financeiro.GetSaidas();
+  issue->Append();
+  issue->SetCentroDeEstoque(u"1");
+  issue->SetData(DateOf(2024, 3, 9));
+  issue->SetHora(9.0 / 24);
+  daruz::IPtr<daruz::IItensSaida> issueItems = issue->GetItensSaida();
+  issueItems->Append();
+  issueItems->SetItem(u"000001");
+  issueItems->SetQuantidade(30);
+  issueItems->Post();
+  issue->Post();
+  std::cout << "stock issue " << Text(issue->GetCodigo()) << ": 30 reams out of centre 1\n";
+  PrintBalances(financeiro, "the issue");
+
+  daruz::IPtr<daruz::ITransferenciaEstoque> transfer = financeiro.GetTransferenciaEstoque();
+  transfer->Append();
+  transfer->SetCentroDeEstoqueOrigem(u"1");
+  transfer->SetCentroDeEstoqueDestino(u"101");
+  transfer->SetData(DateOf(2024, 3, 10));
+  transfer->SetHora(10.0 / 24);
+  daruz::IPtr<daruz::IItensTransferenciaEstoque> transferItems = transfer->GetItensTransferenciaEstoque();
+  transferItems->Append();
+  transferItems->SetItem(u"000001");
+  transferItems->SetQuantidade(20);
+  transferItems->Post();
+  transfer->Post();
+  std::cout << "stock transfer " << Text(transfer->GetCodigo()) << ": 20 reams from centre 1 to 101\n";
+  PrintBalances(financeiro, "the transfer");
+
+  const String deleted = issue->GetCodigo();
+  issue->Delete();
+  std::cout << "stock issue " << Text(deleted) << " deleted\n";
+  PrintBalances(financeiro, "the deletion");
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args;
   bool logOn = false;
@@ -289,6 +356,8 @@ int Run(int argc, char** argv) {
             [&] { return financeiro->GetAlmoxarifado()->GetSaldoEstoqueGeral(u"1", kMarch5Noon); });
   PrintList("stock in batches of centre 1",
             [&] { return financeiro->GetAlmoxarifado()->GetSaldoEstoqueAtivoComLote(u"1", kMarch5Noon); });
+
+  MoveStock(*financeiro);
 
   std::cout << "company settings loaded:\n";
   if (!logOn) {

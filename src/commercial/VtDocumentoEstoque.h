@@ -1,0 +1,220 @@
+#pragma once
+// What the stock documents share (issues SIT/ISI, entries ENT/IEN, transfers TES/ITE, purchase
+// returns DIF/IDF, sales returns DIC/IDI): a header record module whose Post stores the header
+// with its item rows and has the stock-balance engine rebuild the balances the document moves,
+// and the child module of its item rows. A document is told apart by its tables, its code
+// counter, its movement kinds and its audit texts (TDescricaoDocumento).
+//
+// Post and Delete are one unit (TUnidadeEstoque: header, items, rebuilds, audit rows), inside
+// the host's transaction under a savepoint: a refusal of the engine leaves the document and the
+// balances as they were, the header still being edited and the item rows still pending. Delete
+// rebuilds the balances the deleted document moved, its own movement left out; an edit also
+// rebuilds what the stored version moved where the new version does not, from the earlier of
+// the two dates. The item rows go with their header by the schema's cascading keys.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <vector>
+
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+#include "framework/data/NqQuery.h"
+
+class TNqQuery;
+class TNqTempTable;
+class TdmdVtItensDocumentoEstoque;
+
+// One rebuild a document's Post asks of the engine: the kind and the header's stock-centre
+// column (a transfer: "O" at CES_ORIGEM, then "D" at CES_DESTINO).
+struct TMovimentoDocumento {
+  StringView Tipo;
+  StringView ColunaCentro;
+};
+
+// A document's constants; the modules keep a reference (give them one that lives with the
+// process).
+struct TDescricaoDocumento {
+  // The header's table ("SIT"), also its code counter ("KSIT_Codigo") and its audit module.
+  StringView Tabela;
+  // The items' table ("ISI"), also the items' audit module.
+  StringView TabelaItens;
+  // The items' column holding the header's code ("SIT_CODIGO").
+  StringView ColunaDocumento;
+  // The items' quantity ("QTDE") and, for entries only, conversion factor ("FATORCONVERSAO").
+  StringView ColunaQuantidade;
+  StringView ColunaFator;
+  std::vector<TMovimentoDocumento> Movimentos;
+};
+
+// The header of a stock document. The derived class declares the main query, creates its items
+// module (AtribuiItens) and forwards its interface's operations to the protected ones below.
+class TdmdVtDocumentoEstoque : public TEntityDataModule {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtDocumentoEstoque)
+
+  // When CODIGO is empty: draws "K" + table + "_Codigo" for the facade's company, 11
+  // characters with a 5-character sequence, per year-month of DATA when the company setting
+  // "UTILIZARMESANO" is on. EGeracaoSequenciais passes to the caller.
+  void SequencialNeeded();
+  // CODIGO of the current header ("" without one).
+  String CodigoDocumento() const;
+  const TDescricaoDocumento& Descricao() const { return fDescricao; }
+
+ protected:
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  TdmdVtDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao);
+  void AtribuiItens(TdmdVtItensDocumentoEstoque* Itens) { fItens = Itens; }
+
+  // An empty set, the items reopened.
+  void AbreDocumento();
+  // Opens the empty set when closed, appends with EMP_CODIGO of the facade's company; the items
+  // follow the new header (none).
+  void AcrescentaDocumento();
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current header.
+  void EditaDocumento();
+  // Cancels the pending insert or edit and drops what a failed save left in the cache.
+  void CancelaDocumento();
+  // The header of the facade's company with that code, the items reopened; true when found.
+  bool AchaDocumento(const String& Codigo);
+  // SequencialNeeded, then the unit: header and items stored, balances rebuilt, the header's
+  // audit row. Errors come back reworded by TraduzErroBanco.
+  void GravaDocumento();
+  // The unit: header deleted (its items by the schema), balances rebuilt without it, the
+  // header's audit row. Errors come back unchanged; nothing is deleted then.
+  void ExcluiDocumento();
+
+  // The header's audit text; "" when the document writes no header audit row (the default).
+  virtual String TextoAuditoriaCabecalho(bool Exclusao) const;
+
+  TdmdVtItensDocumentoEstoque* fItens = nullptr;
+
+ private:
+  struct TVersaoGravada;
+  std::unique_ptr<TVersaoGravada> LeVersaoGravada(const String& Codigo) const;
+  // The engine for the current header and item rows, from Inicio.
+  void ReprocessaDocumento(TDateTime Inicio);
+  // The engine for the stored version, its own movement left out: the lines whose
+  // (centre, product, batch) the current version does not rebuild (all of them when Atual is
+  // false).
+  void ReprocessaVersaoGravada(TVersaoGravada& Gravada, bool Atual);
+
+  const TDescricaoDocumento& fDescricao;
+};
+
+// The item rows of the current document; a stand-alone module (owned by the facade) fails in
+// Append and Open with EInvalidCast.
+class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtItensDocumentoEstoque)
+
+  TNqQuery* Query() const { return QueryPrincipal(); }
+  // The rows of the master's current document; true when there is one.
+  bool AbreItens();
+
+ protected:
+  TdmdVtItensDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao);
+
+  TdmdVtDocumentoEstoque& Documento() const;
+  // The rows of document Codigo numbered Sequencial. The code is bound as a text; a code given
+  // as a quoted SQL literal is unquoted first.
+  bool AchaItens(const String& Codigo, std::int32_t Sequencial);
+  // The master's code drawn first; the row gets EMP_CODIGO (process-wide company) and the
+  // master's code.
+  void AcrescentaItem();
+  void EditaItem();
+  void CancelaItem();
+  // Into the cache (the master's Post writes it), a new row numbered after the greatest stored
+  // or cached number whatever the host set; then the audit row. Errors reworded.
+  void GravaItem();
+  // Out of the cache, then the audit row.
+  void ExcluiItem();
+
+  // The items' audit text: "[CHAVE]", EMP_CODIGO, the document's column, PRO_CODIGO,
+  // SEQUENCIAL, and the remark ("Editado através da DARuz.dll" or "Excluído através da
+  // DARuz.dll").
+  virtual String TextoAuditoria(bool Exclusao) const;
+  // The returns' items' audit text: "[CHAVE]", EMP_CODIGO, the document's column, PRO_CODIGO,
+  // "[DADOS]", "QUANTIDADE=" with ",0.00"; then, for a save, an empty line and
+  // "LOT_SEQUENCIAL=", for a deletion "LOTE="; and the remark.
+  String TextoAuditoriaDevolucao(bool Exclusao) const;
+  // "[CHAVE]", EMP_CODIGO, the document's column and PRO_CODIGO of the current row.
+  TTextoAuditoria ChaveAuditoria() const;
+  // Whether Cancel clears Intencao.
+  bool fCancelaLimpaIntencao = true;
+
+  const TDescricaoDocumento& fDescricaoItens;
+
+ private:
+  std::int32_t fProximoSequencial = 1;
+};
+
+// "Editado através da DARuz.dll" or "Excluído através da DARuz.dll": the audit remark of a save
+// (a new row too) or a deletion.
+String ObservacaoDocumento(bool Exclusao);
+
+// Closes Query and opens it on Antes + " and " + Coluna + "=" + the code + Depois, the code bound
+// as a text (CodigoSemAspas of Codigo): a code longer than any stored one finds nothing. True
+// when a row was found.
+inline constexpr std::size_t kTamanhoMaximoCodigo = 255;
+bool AbreComCodigoLigado(TNqQuery* Query, const String& Coluna, const String& Codigo, const String& Antes,
+                         const String& Depois);
+
+// A code given as an SQL string literal (quoted, inner quotes doubled) without its quotes; any
+// other text as it is.
+String CodigoSemAspas(const String& Codigo);
+
+// The operations every document interface shares, forwarded to the header's.
+template <class Interface>
+class TDocumentoEstoqueDe : public TdmdVtDocumentoEstoque, public Interface {
+ public:
+  void Append() override {
+    Intencao = u"I";
+    AcrescentaDocumento();
+  }
+  void Edit() override {
+    Intencao = u"A";
+    EditaDocumento();
+  }
+  void Post() override { GravaDocumento(); }
+  void Cancel() override { CancelaDocumento(); }
+  void Delete() override { ExcluiDocumento(); }
+  void Open() override { AbreDocumento(); }
+  bool Find(const String& Codigo) override { return AchaDocumento(Codigo); }
+  String GetCodigo() override { return CodigoDocumento(); }
+
+ protected:
+  using TdmdVtDocumentoEstoque::TdmdVtDocumentoEstoque;
+};
+
+// The operations and columns every items interface shares, forwarded to the items module's.
+template <class Interface>
+class TItensDocumentoEstoqueDe : public TdmdVtItensDocumentoEstoque, public Interface {
+ public:
+  void Append() override { AcrescentaItem(); }
+  void Edit() override { EditaItem(); }
+  void Post() override { GravaItem(); }
+  void Cancel() override { CancelaItem(); }
+  void Delete() override { ExcluiItem(); }
+  void First() override { Query()->First(); }
+  void Last() override { Query()->Last(); }
+  void Prior() override { Query()->Prior(); }
+  void Next() override { Query()->Next(); }
+  bool Eof() override { return Query()->Eof(); }
+  bool Bof() override { return Query()->Bof(); }
+  bool Find(const String& Codigo, std::int32_t Sequencial) override { return AchaItens(Codigo, Sequencial); }
+  bool Open() override { return AbreItens(); }
+  String GetCodigo() override { return LeTexto(fDescricaoItens.ColunaDocumento); }
+  std::int32_t GetSequencial() override { return LeInteiro(u"SEQUENCIAL"); }
+  void SetSequencial(std::int32_t Value) override { GravaInteiro(u"SEQUENCIAL", Value); }
+  String GetItem() override { return LeTexto(u"PRO_CODIGO"); }
+  void SetItem(const String& Value) override { GravaTexto(u"PRO_CODIGO", Value); }
+  double GetQuantidade() override { return LeReal(fDescricaoItens.ColunaQuantidade); }
+  void SetQuantidade(double Value) override { GravaReal(fDescricaoItens.ColunaQuantidade, Value); }
+  std::int32_t GetLOT_Sequencial() override { return LeInteiro(u"LOT_SEQUENCIAL"); }
+  void SetLOT_Sequencial(std::int32_t Value) override { GravaInteiro(u"LOT_SEQUENCIAL", Value); }
+
+ protected:
+  using TdmdVtItensDocumentoEstoque::TdmdVtItensDocumentoEstoque;
+  // Clears the cache without writing it (the ApplyUpdates<table> operation).
+  void ConfirmaCache() { Query()->CommitUpdates(); }
+};

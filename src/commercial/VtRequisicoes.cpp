@@ -1,0 +1,242 @@
+#include "commercial/VtRequisicoes.h"
+
+#include "commercial/VtDocumentoEstoque.h"
+#include "commercial/VtUnidadeEstoque.h"
+#include "facade/VtModulos.h"
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+#include "platform/StringList.h"
+
+// ---- requisitions
+
+TdmdVtRequisicoes::TdmdVtRequisicoes(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryRIT = DeclaraQueryPrincipal(u"RIT", u"EMP_CODIGO;CODIGO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CODIGO", TNqFieldType::ftString, 6},
+                                  {u"EST_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CRS_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"REQ_CODIGO", TNqFieldType::ftString, 6},
+                                  {u"CES_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"OBSERVACAO", TNqFieldType::ftBlob},
+                                  {u"DATA", TNqFieldType::ftDateTime},
+                                  {u"DOCUMENTO", TNqFieldType::ftString, 100},
+                                  {u"USU_RESPONSAVEL", TNqFieldType::ftString, 10}});
+  fItensRequisicao = new TdmdVtItensRequisicao(this);
+}
+
+void TdmdVtRequisicoes::Open() {
+  AbreComCondicao(qryRIT, u"EMP_Codigo is null");
+  fItensRequisicao->Open();
+}
+
+void TdmdVtRequisicoes::Append() {
+  AbreSemRegistros(qryRIT);
+  qryRIT->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
+  // The items of a requisition found before would otherwise be saved as the new one's.
+  fItensRequisicao->Open();
+}
+
+void TdmdVtRequisicoes::Edit() {
+  VerificaSelecionado(qryRIT);
+  qryRIT->Edit();
+}
+
+void TdmdVtRequisicoes::Cancel() {
+  qryRIT->Cancel();
+  // Only a failed save leaves the requisition in the cache; it goes with the edit.
+  qryRIT->CancelUpdates();
+}
+
+void TdmdVtRequisicoes::First() {
+  qryRIT->First();
+  fItensRequisicao->Open();
+}
+void TdmdVtRequisicoes::Last() {
+  qryRIT->Last();
+  fItensRequisicao->Open();
+}
+void TdmdVtRequisicoes::Prior() {
+  qryRIT->Prior();
+  fItensRequisicao->Open();
+}
+void TdmdVtRequisicoes::Next() {
+  qryRIT->Next();
+  fItensRequisicao->Open();
+}
+bool TdmdVtRequisicoes::Eof() { return qryRIT->Eof(); }
+bool TdmdVtRequisicoes::Bof() { return qryRIT->Bof(); }
+
+bool TdmdVtRequisicoes::Find(const String& Codigo) {
+  const bool achou = AbreComCondicao(qryRIT, CondicaoEmpresa(EmpresaFinanceiro()) + u" and Codigo=" + StrToSQL(Codigo));
+  fItensRequisicao->Open();
+  return achou;
+}
+
+bool TdmdVtRequisicoes::FindRequisicoes(const String& CodCentroDeResultados, const String& CodGrupoItem,
+                                        TDateTime Data) {
+  String condicao = CondicaoEmpresa(EmpresaFinanceiro());
+  if (!CodCentroDeResultados.empty()) condicao += u" and CRS_Codigo=" + StrToSQL(CodCentroDeResultados);
+  if (!CodGrupoItem.empty())
+    condicao +=
+        u" and exists(select 1   from ire   inner join pro on pro.emp_codigo = ire.emp_codigo and pro.codigo = "
+        u"ire.pro_codigo   inner join git on git.emp_codigo = pro.emp_codigo and git.codigo = pro.git_codigo  where "
+        u"ire.emp_codigo = rit.emp_codigo    and ire.rit_codigo = rit.codigo    and git.codigo = " +
+        StrToSQL(CodGrupoItem) + u")";
+  if (Data != 0) condicao += u" and Data=" + DateToSQL(Data);
+  const bool achou = AbreComCondicao(qryRIT, condicao);
+  fItensRequisicao->Open();
+  return achou;
+}
+
+void TdmdVtRequisicoes::SequencialNeeded() {
+  TNqField* codigo = Campo(u"CODIGO");
+  if (!codigo->AsString().empty()) return;
+  GeraCodigo(Financeiro(), codigo, u"RIT", EmpresaDaSessao(), codigo->Size(), codigo->Size());
+}
+
+void TdmdVtRequisicoes::Post() {
+  SequencialNeeded();
+  TNqQuery* itens = fItensRequisicao->qryIRE;
+  try {
+    SalvaProtegido(qryRIT, TRecuperacaoSalvar::rsNada, [&] {
+      qryRIT->CheckServer();
+      TUnidadeEstoque unidade(qryRIT->Server());
+      qryRIT->Post();
+      AplicaAtualizacoes(qryRIT);
+      AplicaAtualizacoes(itens);
+      unidade.Confirma();
+      // Merged only once the unit holds: a failure leaves them pending.
+      qryRIT->CommitUpdates();
+      itens->CommitUpdates();
+    });
+  } catch (...) {
+    if (qryRIT->State() == TDataSetState::dsBrowse && !qryRIT->IsEmpty()) qryRIT->Edit();
+    throw;
+  }
+}
+
+void TdmdVtRequisicoes::Delete() {
+  VerificaSelecionado(qryRIT);
+  TNqQuery* itens = fItensRequisicao->qryIRE;
+  // The schema deletes the stored items; unsaved ones would be written under a requisition that
+  // no longer exists.
+  itens->Cancel();
+  itens->CancelUpdates();
+  qryRIT->CheckServer();
+  TUnidadeEstoque unidade(qryRIT->Server());
+  qryRIT->Delete();
+  try {
+    AplicaAtualizacoes(qryRIT);
+    unidade.Confirma();
+  } catch (...) {
+    qryRIT->CancelUpdates();
+    throw;
+  }
+  qryRIT->CommitUpdates();
+  fItensRequisicao->Open();
+}
+
+String TdmdVtRequisicoes::GetCodigo() { return LeTexto(u"CODIGO"); }
+String TdmdVtRequisicoes::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
+void TdmdVtRequisicoes::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+String TdmdVtRequisicoes::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }
+void TdmdVtRequisicoes::SetCentroDeResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+String TdmdVtRequisicoes::GetRequisitante() { return LeTexto(u"REQ_CODIGO"); }
+void TdmdVtRequisicoes::SetRequisitante(const String& Value) { GravaTexto(u"REQ_CODIGO", Value); }
+String TdmdVtRequisicoes::GetUsuarioResponsavel() { return LeTexto(u"USU_RESPONSAVEL"); }
+void TdmdVtRequisicoes::SetUsuarioResponsavel(const String& Value) { GravaTexto(u"USU_RESPONSAVEL", Value); }
+String TdmdVtRequisicoes::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
+void TdmdVtRequisicoes::SetCentroDeEstoque(const String& Value) { GravaTextoOuNulo(u"CES_CODIGO", Value); }
+TDateTime TdmdVtRequisicoes::GetData() { return LeData(u"DATA"); }
+void TdmdVtRequisicoes::SetData(TDateTime Value) { GravaData(u"DATA", Value); }
+String TdmdVtRequisicoes::GetOBS() { return LeTexto(u"OBSERVACAO"); }
+void TdmdVtRequisicoes::SetOBS(const String& Value) { GravaTexto(u"OBSERVACAO", Value); }
+String TdmdVtRequisicoes::GetDocumento() { return LeTexto(u"DOCUMENTO"); }
+void TdmdVtRequisicoes::SetDocumento(const String& Value) { GravaTexto(u"DOCUMENTO", Value); }
+IPtr<IItensRequisicao> TdmdVtRequisicoes::GetItensRequisicao() { return IPtr<IItensRequisicao>(fItensRequisicao); }
+
+// ---- items
+
+TdmdVtItensRequisicao::TdmdVtItensRequisicao(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryIRE = DeclaraQueryPrincipal(u"IRE", u"EMP_CODIGO;RIT_CODIGO;PRO_CODIGO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"RIT_CODIGO", TNqFieldType::ftString, 11},
+                                  {u"PRO_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"QUANTIDADE", TNqFieldType::ftFloat},
+                                  {u"OBSERVACAO", TNqFieldType::ftBlob}});
+}
+
+TdmdVtRequisicoes& TdmdVtItensRequisicao::Requisicao() const { return MestreDe<TdmdVtRequisicoes>(*this); }
+
+bool TdmdVtItensRequisicao::Open() {
+  return AbreComCondicao(qryIRE,
+                         CondicaoEmpresa(EmpresaGlobal()) + u" and RIT_Codigo=" + StrToSQL(Requisicao().GetCodigo()));
+}
+
+bool TdmdVtItensRequisicao::Find(const String& Codigo, std::int32_t Sequencial) {
+  return AbreComCodigoLigado(qryIRE, u"RIT_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
+                             u" and Sequencial=" + IntToSQL(Sequencial));
+}
+
+void TdmdVtItensRequisicao::Append() {
+  Intencao = u"I";
+  TdmdVtRequisicoes& requisicao = Requisicao();
+  requisicao.SequencialNeeded();
+  qryIRE->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
+  GravaTexto(u"RIT_CODIGO", requisicao.GetCodigo());
+}
+
+void TdmdVtItensRequisicao::Edit() {
+  Intencao = u"A";
+  VerificaSelecionado(qryIRE);
+  qryIRE->Edit();
+}
+
+void TdmdVtItensRequisicao::Cancel() {
+  Intencao.clear();
+  qryIRE->Cancel();
+}
+
+void TdmdVtItensRequisicao::Post() {
+  SalvaProtegido(qryIRE, TRecuperacaoSalvar::rsNada, [this] {
+    qryIRE->Post();
+    GravaAuditoria(u"IRE", Intencao, LeTexto(u"RIT_CODIGO"), TextoAuditoria(false), 6);
+  });
+}
+
+void TdmdVtItensRequisicao::Delete() {
+  Intencao = u"E";
+  const String chave = LeTexto(u"RIT_CODIGO");
+  const String texto = TextoAuditoria(true);
+  VerificaSelecionado(qryIRE);
+  qryIRE->Delete();
+  GravaAuditoria(u"IRE", Intencao, chave, texto, 6);
+}
+
+String TdmdVtItensRequisicao::TextoAuditoria(bool Exclusao) const {
+  TTextoAuditoria texto;
+  texto.Linha(u"[CHAVE]")
+      .Campo(u"EMP_CODIGO", LeTexto(u"EMP_CODIGO"))
+      .Campo(u"RIT_CODIGO", LeTexto(u"RIT_CODIGO"))
+      .Campo(u"PRO_CODIGO", LeTexto(u"PRO_CODIGO"))
+      .Linha(ObservacaoDocumento(Exclusao));
+  return texto.Texto();
+}
+
+void TdmdVtItensRequisicao::First() { qryIRE->First(); }
+void TdmdVtItensRequisicao::Last() { qryIRE->Last(); }
+void TdmdVtItensRequisicao::Prior() { qryIRE->Prior(); }
+void TdmdVtItensRequisicao::Next() { qryIRE->Next(); }
+bool TdmdVtItensRequisicao::Eof() { return qryIRE->Eof(); }
+bool TdmdVtItensRequisicao::Bof() { return qryIRE->Bof(); }
+String TdmdVtItensRequisicao::GetCodigo() { return LeTexto(u"RIT_CODIGO"); }
+String TdmdVtItensRequisicao::GetItem() { return LeTexto(u"PRO_CODIGO"); }
+void TdmdVtItensRequisicao::SetItem(const String& Value) { GravaTexto(u"PRO_CODIGO", Value); }
+double TdmdVtItensRequisicao::GetQuantidade() { return LeReal(u"QUANTIDADE"); }
+void TdmdVtItensRequisicao::SetQuantidade(double Value) { GravaReal(u"QUANTIDADE", Value); }
+String TdmdVtItensRequisicao::GetOBS() { return LeTexto(u"OBSERVACAO"); }
+void TdmdVtItensRequisicao::SetOBS(const String& Value) { GravaTexto(u"OBSERVACAO", Value); }
+void TdmdVtItensRequisicao::ApplyUpdatesIRE() { qryIRE->CommitUpdates(); }

@@ -1,0 +1,110 @@
+#pragma once
+// Stock requisitions (RIT) and their requested products (IRE): a result centre asks a stock
+// centre for goods. Requisitions move no stock. The requisition module navigates a list of
+// requisitions (each move reopens the items of the one now current) and writes no audit rows;
+// the items' audit rows are module "IRE". Post and Delete are one unit (TUnidadeEstoque), the
+// items going with their requisition by the schema's cascading key.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TdmdVtItensRequisicao;
+
+class TdmdVtRequisicoes : public TEntityDataModule, public IRequisicoes {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtRequisicoes)
+  // AOwner must be the facade.
+  explicit TdmdVtRequisicoes(TComponent* AOwner);
+
+  void Append() override;
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current one.
+  void Edit() override;
+  // Draws the code, then stores the requisition with its items; errors come back reworded by
+  // TraduzErroBanco, nothing stored and the requisition still being edited.
+  void Post() override;
+  // Cancels the pending insert or edit and drops what a failed save left in the cache.
+  void Cancel() override;
+  // Deletes the current requisition with its items; errors come back unchanged.
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  void Open() override;
+  bool Find(const String& Codigo) override;
+  // The facade company's requisitions, narrowed by each argument given; true when any.
+  bool FindRequisicoes(const String& CodCentroDeResultados, const String& CodGrupoItem, TDateTime Data) override;
+  String GetCodigo() override;
+  String GetEstabelecimento() override;
+  void SetEstabelecimento(const String& Value) override;
+  String GetCentroDeResultados() override;
+  void SetCentroDeResultados(const String& Value) override;
+  String GetRequisitante() override;
+  void SetRequisitante(const String& Value) override;
+  String GetUsuarioResponsavel() override;
+  void SetUsuarioResponsavel(const String& Value) override;
+  String GetCentroDeEstoque() override;
+  // "" stores null.
+  void SetCentroDeEstoque(const String& Value) override;
+  TDateTime GetData() override;
+  void SetData(TDateTime Value) override;
+  String GetOBS() override;
+  void SetOBS(const String& Value) override;
+  String GetDocumento() override;
+  void SetDocumento(const String& Value) override;
+  IPtr<IItensRequisicao> GetItensRequisicao() override;
+
+  // When CODIGO is empty: the greatest code of the session company's requisitions plus one, as
+  // wide as CODIGO (6). EGeracaoSequenciais passes to the caller.
+  void SequencialNeeded();
+
+  TNqQuery* qryRIT = nullptr;
+  TdmdVtItensRequisicao* fItensRequisicao = nullptr;
+};
+
+class TdmdVtItensRequisicao : public TEntityDataModule, public IItensRequisicao {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtItensRequisicao)
+  // AOwner: the requisition module (the facade for a stand-alone module, whose Append and Open
+  // then fail with EInvalidCast).
+  explicit TdmdVtItensRequisicao(TComponent* AOwner);
+
+  void Append() override;
+  void Edit() override;
+  // Into the cache (the requisition's Post writes it), then the audit row.
+  void Post() override;
+  void Cancel() override;
+  // Out of the cache, then the audit row.
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // The rows of requisition Codigo with that Sequencial; the code is bound as a text (a quoted
+  // SQL literal unquoted first).
+  bool Find(const String& Codigo, std::int32_t Sequencial) override;
+  // The rows of the requisition's current record.
+  bool Open() override;
+  String GetCodigo() override;
+  String GetItem() override;
+  void SetItem(const String& Value) override;
+  double GetQuantidade() override;
+  void SetQuantidade(double Value) override;
+  String GetOBS() override;
+  void SetOBS(const String& Value) override;
+  // Clears the cache without writing it.
+  void ApplyUpdatesIRE() override;
+
+  TNqQuery* qryIRE = nullptr;
+
+ private:
+  TdmdVtRequisicoes& Requisicao() const;
+  // "[CHAVE]", EMP_CODIGO, RIT_CODIGO, PRO_CODIGO and the remark.
+  String TextoAuditoria(bool Exclusao) const;
+};

@@ -1,0 +1,50 @@
+#include "commercial/VtUnidadeEstoque.h"
+
+#include "framework/data/DBXConnection.h"
+#include "framework/data/NqCustomQuery.h"
+#include "framework/data/NqDBXDataBase.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/system/NqException.h"
+
+TUnidadeEstoque::TUnidadeEstoque(TNqServerConnection* Conexao) : fConexao(Conexao) {
+  if (fConexao == nullptr) throw ENqServerMissing(u"ReprocessaSaldosLote Server is Missing");
+  const bool dentroDoChamador = fConexao->InTransaction();
+  fConexao->StartTransaction();
+  if (!dentroDoChamador) return;
+  auto* banco = dynamic_cast<TDBXDataBase*>(fConexao->DataBase());
+  if (banco == nullptr || !banco->SQLConnection()) return;
+  try {
+    fSavepoint = banco->SQLConnection()->SetSavepoint();
+    fSQLConnection = banco->SQLConnection();
+  } catch (...) {
+    fConexao->Rollback();
+    throw;
+  }
+}
+
+TUnidadeEstoque::~TUnidadeEstoque() {
+  if (fAberta) Desfaz();
+}
+
+void TUnidadeEstoque::Confirma() {
+  if (fSQLConnection) {
+    fSQLConnection->ReleaseSavepoint(fSavepoint);
+    fSQLConnection.reset();
+  }
+  fConexao->Commit();
+  fAberta = false;
+}
+
+void TUnidadeEstoque::Desfaz() noexcept {
+  fAberta = false;
+  try {
+    if (fSQLConnection) fSQLConnection->RollbackToSavepoint(fSavepoint);
+  } catch (...) {
+    // The unit's own error is the one the caller needs; the caller ends its transaction.
+  }
+  try {
+    fConexao->Rollback();
+  } catch (...) {
+    // As above: the transaction ends with the connection either way.
+  }
+}
