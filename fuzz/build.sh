@@ -6,7 +6,7 @@
 # FUZZ_SRC_DIRS, relative to src/) are compiled once into a static archive; each target links
 # only what it uses. A source that does not compile is reported and left out.
 #
-# Targets link with FUZZ_LIBS (default: zlib, libjpeg, libpng, giflib, FreeType and threads). A target that fails to build is
+# Targets link with FUZZ_LIBS (default: zlib, libjpeg, libpng, giflib, FreeType, CUPS, threads). A target that fails to build is
 # reported and the others are still built; the exit status is then 1.
 #
 # Usage: fuzz/build.sh [target...]   (default: every *_fuzz.cpp); output in fuzz/build/.
@@ -18,7 +18,7 @@ out="${FUZZ_BUILD_DIR:-$here/build}"
 cxx="${CXX_FUZZ:-clang++}"
 dirs="${FUZZ_SRC_DIRS:-platform platform/ui platform/db framework/system reports/engine reports/output documents/invoices}"
 jobs="$(nproc 2>/dev/null || echo 4)"
-read -r -a libs <<<"${FUZZ_LIBS:--lz -ljpeg -lpng -lgif -lfreetype -pthread}"
+read -r -a libs <<<"${FUZZ_LIBS:--lz -ljpeg -lpng -lgif -lfreetype -lcups -pthread}"
 
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -I "$root/src" -I "$root/include" -I /usr/include/freetype2
        -fsanitize=address,undefined -fno-sanitize-recover=undefined)
