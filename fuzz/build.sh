@@ -6,8 +6,9 @@
 # FUZZ_SRC_DIRS, relative to src/) are compiled once into a static archive; each target links
 # only what it uses. A source that does not compile is reported and left out.
 #
-# Targets link with FUZZ_LIBS (default: zlib, libjpeg, libpng, giflib, FreeType, CUPS, threads). A target that fails to build is
-# reported and the others are still built; the exit status is then 1.
+# Targets link with FUZZ_LIBS (default: zlib, libjpeg, libpng, giflib, FreeType, CUPS, threads).
+# A target that fails to build is reported and the others are still built; the exit status is
+# then 1.
 #
 # Usage: fuzz/build.sh [target...]   (default: every *_fuzz.cpp); output in fuzz/build/.
 set -euo pipefail
