@@ -30,14 +30,14 @@ done
 # The balances of the reams after the entry, the issue, the transfer and the issue's deletion.
 reams="$(grep -E '^(balances after|  000001\|)' <<<"$output" | sed -n '/^balances after the entry:$/,$p')"
 expected_reams="balances after the entry:
-  000001|1|0|1.350,00
-balances after the issue:
-  000001|1|0|1.320,00
-balances after the transfer:
   000001|1|0|1.300,00
+balances after the issue:
+  000001|1|0|1.270,00
+balances after the transfer:
+  000001|1|0|1.250,00
   000001|101|0|20,00
 balances after the deletion:
-  000001|1|0|1.330,00
+  000001|1|0|1.280,00
   000001|101|0|20,00"
 if [ "$reams" != "$expected_reams" ]; then
   echo "the demo's stock documents left other balances than expected"
