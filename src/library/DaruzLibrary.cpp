@@ -2,6 +2,7 @@
 
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
+#include "documents/slips/SlipRequest.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
@@ -26,6 +27,7 @@ void DaruzLibraryLoad() {
   InitializeVtFeriados();
   RegisterReceivablesModules();
   RegisterCommercialModules();
+  RegisterSlipDocuments();
   InitializeRpUtils();
   SelectLocaleStrings();
   // Last, the report engine's switch: a report that fails while it is prepared appends the

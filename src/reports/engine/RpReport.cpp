@@ -259,12 +259,14 @@ bool TRpCustomReport::Prepare() {
     CloseProgressForm();
     PopBoundsRect();
   });
+  lastPrepareError_.clear();
   try {
     return PrepareSteps();
   } catch (Exception& error) {
     reportState_ = rsAbout;
     if (priorReport_) throw;  // the first report of the chain reports it
     if (dynamic_cast<EAbort*>(&error)) return false;
+    lastPrepareError_ = error.Message();
     ReportPrepareError(error);
     return false;
   }

@@ -144,6 +144,9 @@ class TRpCustomReport : public TRpCustomSkipper {
   // Runs the report and the reports chained after it into pages; true on success. Never
   // raises an Exception (see above).
   bool Prepare();
+  // The message of the error that ended the last preparation ("" when it succeeded or was
+  // cancelled).
+  const String& LastPrepareError() const { return lastPrepareError_; }
   // Frees the page being drawn, empties the pages, rsAbout, not canceled.
   void Clear();
   // The loops stop at their next test.
@@ -277,6 +280,7 @@ class TRpCustomReport : public TRpCustomSkipper {
   std::unique_ptr<TRpProgress> progress_;  // the master's, during a preparation
   TComponent* parseInvoker_ = nullptr;
   bool previewClosed_ = false;
+  String lastPrepareError_;
 };
 
 class TRpReport : public TRpCustomReport {
