@@ -384,7 +384,9 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   rimBanco2->SetVisible(false);
   qlbEmpresa = NewLabel(u"qlbEmpresa", rplAut, metade + 4, 4, 250, u"", 8, true);
   qlbEmpresa->BeforePrint = [this](TObject*, String& text, bool&) { text = Campo(u"EMP_NOME"); };
-  NewLabel(u"RpLabel35", rplAut, 210, 4, 60, u"NumBanco", 9, true);
+  NewLabel(u"RpLabel35", rplAut, 210, 4, 60, u"NumBanco", 9, true)->BeforePrint = [this](TObject*, String& text, bool&) {
+    text = Campo(u"NumBanco");
+  };
   NewText(u"RpDBText48", rplAut, metade + 280, 4, 60, u"NumBanco", 9, true);
   NewLabel(u"RpLabel32", rplAut, 4, 20, 150, u"Ficha de Caixa", 7, true);
   NewLabel(u"RpLabel33", rplAut, metade + 4, 20, 150, u"Recibo do Pagador", 7, true);
