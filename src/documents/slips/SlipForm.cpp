@@ -38,11 +38,6 @@ constexpr int kEsquerda = 13;  // left edge of the compensation slip's boxes
 constexpr int kParteEsquerda = 500;
 constexpr int kColunaDireita = 216;
 
-// Text event that leaves the text alone and prints only while `print` holds.
-TRpBeforeTextEvent Withheld(const bool& print) {
-  return [&print](TObject*, String&, bool& printIt) { printIt = print; };
-}
-
 }  // namespace
 
 TfrmRpEmiBolCodBarra::TfrmRpEmiBolCodBarra(TComponent* owner) : TfrmRpDriver(owner) {
