@@ -31,42 +31,24 @@ bool Identificador(StringView s) {
   return true;
 }
 
-// The bytes written count only (a first pass that measures the PDF).
-class TContagemStream : public TStream {
- public:
-  std::int64_t Read(void*, std::int64_t) override { return 0; }
-  std::int64_t Write(const void*, std::int64_t count) override {
-    size_ += count;
-    return count;
-  }
-  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
-    if (!(offset == 0 && origin != soBeginning) && !(origin == soBeginning && offset == size_))
-      throw EWriteError(u"Stream write error");
-    return size_;
-  }
-  std::int64_t Size() override { return size_; }
-
- private:
-  std::int64_t size_ = 0;
-};
-
-// Bytes packed two to a character straight into a text, from character `inicio` on; the text
-// holds room for them. Written front to back only.
+// Bytes packed two to a character straight into a text, from character `inicio` on (with no
+// text, only counted). Written front to back only.
 class TEmpacotaStream : public TStream {
  public:
-  TEmpacotaStream(String& destino, std::size_t inicio) : destino_(destino), inicio_(inicio) {}
+  TEmpacotaStream(String* destino, std::size_t inicio) : destino_(destino), inicio_(inicio) {}
   std::int64_t Read(void*, std::int64_t) override { return 0; }
   std::int64_t Write(const void* buffer, std::int64_t count) override {
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    const std::size_t fim = inicio_ + (static_cast<std::size_t>(size_ + count) + 1) / 2;
-    if (destino_.size() < fim) destino_.resize(fim);
-    auto* alvo = reinterpret_cast<unsigned char*>(destino_.data() + inicio_);
-    // Character k holds bytes 2k (low half) and 2k+1 (high half).
-    for (std::int64_t i = 0; i < count; ++i) {
-      const std::size_t n = static_cast<std::size_t>(size_ + i);
-      const std::size_t k = n / 2;
-      Char& c = reinterpret_cast<Char*>(alvo)[k];
-      c = n % 2 == 0 ? static_cast<Char>((c & 0xFF00u) | bytes[i]) : static_cast<Char>((c & 0x00FFu) | (bytes[i] << 8));
+    if (destino_ != nullptr) {
+      const auto* bytes = static_cast<const unsigned char*>(buffer);
+      const std::size_t fim = inicio_ + (static_cast<std::size_t>(size_ + count) + 1) / 2;
+      if (destino_->size() < fim) destino_->resize(fim);
+      Char* alvo = destino_->data() + inicio_;
+      // Character k holds bytes 2k (low half) and 2k+1 (high half).
+      for (std::int64_t i = 0; i < count; ++i) {
+        const std::size_t n = static_cast<std::size_t>(size_ + i);
+        Char& c = alvo[n / 2];
+        c = n % 2 == 0 ? static_cast<Char>((c & 0xFF00u) | bytes[i]) : static_cast<Char>((c & 0x00FFu) | (bytes[i] << 8));
+      }
     }
     size_ += count;
     return count;
@@ -79,7 +61,7 @@ class TEmpacotaStream : public TStream {
   std::int64_t Size() override { return size_; }
 
  private:
-  String& destino_;
+  String* destino_;
   std::size_t inicio_;
   std::int64_t size_ = 0;
 };
@@ -90,7 +72,7 @@ class TEmpacotaStream : public TStream {
 std::int32_t EmpacotarPDF(TRpReport* report, String& Retorno) {
   std::int64_t tamanho = 0;
   {
-    TContagemStream contagem;
+    TEmpacotaStream contagem(nullptr, 0);
     auto filtro = std::make_unique<TRpPDFFilter>(nullptr);
     filtro->SetShowProgress(false);
     filtro->FilterPages(report->Pages(), &contagem);
@@ -100,7 +82,7 @@ std::int32_t EmpacotarPDF(TRpReport* report, String& Retorno) {
   String texto;
   texto.reserve(prefixo.size() + static_cast<std::size_t>(tamanho));
   texto = prefixo;
-  TEmpacotaStream destino(texto, prefixo.size());
+  TEmpacotaStream destino(&texto, prefixo.size());
   auto filtro = std::make_unique<TRpPDFFilter>(nullptr);
   filtro->SetShowProgress(false);
   filtro->FilterPages(report->Pages(), &destino);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EntityHelpersFixture.h"
+#include "RunCommand.h"
 #include "ScratchDir.h"
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipRequest.h"
@@ -68,16 +69,6 @@ const std::vector<Slip> kSlips = {
     {"00190.00009 01234.567004 00000.123174 1 63390000123450", "00191633900001234500000001234567000000012317"},
 };
 
-std::string Shell(const std::string& command, int& status) {
-  std::string out;
-  status = -1;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  status = pclose(pipe);
-  return out;
-}
 
 // Runs of blanks as one blank, as pdftotext prints a spaced text.
 std::string Collapse(const std::string& text) {
@@ -132,14 +123,14 @@ TEST_F(SlipRequestTest, ThreeSlipsOfThreeBanksBecomeAValidPdfWithTheirTypedLines
   ASSERT_GT(size, 0) << U8(result);
   const std::string pdf = Unpack(result, size);
   int status = 0;
-  Shell("qpdf --check '" + pdf + "' 2>&1", status);
+  RunCommand("qpdf --check '" + pdf + "' 2>&1", status);
   EXPECT_EQ(status, 0);
-  const std::string info = Shell("pdfinfo '" + pdf + "' 2>&1", status);
+  const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1", status);
   const std::size_t pages = info.find("Pages:");
   ASSERT_NE(pages, std::string::npos) << info;
   EXPECT_EQ(std::stoi(info.substr(pages + 6)), 3) << info;
 
-  const std::string text = Collapse(Shell("pdftotext -layout '" + pdf + "' -", status));
+  const std::string text = Collapse(RunCommand("pdftotext -layout '" + pdf + "' -", status));
   for (const Slip& slip : kSlips) {
     SCOPED_TRACE(slip.linha);
     EXPECT_NE(text.find(slip.linha), std::string::npos);
@@ -149,11 +140,11 @@ TEST_F(SlipRequestTest, ThreeSlipsOfThreeBanksBecomeAValidPdfWithTheirTypedLines
   EXPECT_NE(text.find("12.345.678/0001-95"), std::string::npos);
 
   // Each page's barcode decodes to its slip's code (the query has no order: compared as sets).
-  Shell("pdftoppm -r 300 -gray '" + pdf + "' '" + U8(scratch_.File(u"page")) + "'", status);
+  RunCommand("pdftoppm -r 300 -gray '" + pdf + "' '" + U8(scratch_.File(u"page")) + "'", status);
   ASSERT_EQ(status, 0);
   std::set<std::string> decoded;
   for (const char* page : {"page-1.pgm", "page-2.pgm", "page-3.pgm"}) {
-    const std::string out = Shell("zbarimg --quiet --raw '" + U8(scratch_.File(String(u"")) ) + page + "' 2>/dev/null", status);
+    const std::string out = RunCommand("zbarimg --quiet --raw '" + U8(scratch_.File(String(u"")) ) + page + "' 2>/dev/null", status);
     decoded.insert(out.substr(0, out.find('\n')));
   }
   std::set<std::string> expected;
@@ -189,7 +180,7 @@ TEST_F(SlipRequestTest, AStoredLayoutChangesTheSlipForm) {
   const std::int32_t size = Request({u"R1;1"}, result);
   ASSERT_GT(size, 0) << U8(result);
   int status = 0;
-  const std::string text = Shell("pdftotext '" + Unpack(result, size) + "' -", status);
+  const std::string text = RunCommand("pdftotext '" + Unpack(result, size) + "' -", status);
   EXPECT_NE(text.find("Via do Caixa Alterada"), std::string::npos);
   EXPECT_EQ(text.find("Ficha de Caixa"), std::string::npos);
 }
