@@ -10,6 +10,7 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
@@ -146,11 +147,21 @@ int InserirSelecao(const String& Table, const String& IdColumn, const std::vecto
 
   const IPtr<IAutoQuery> holder = NewAutoQuery();
   TNqQuery* insert = holder->NewQuery(u"INSERT INTO " + Table + u" (" + colunas + u") VALUES (" + parametros + u")");
-  for (const std::vector<String>& row : Rows) {
-    insert->ParamByName(IdColumn)->SetAsInteger(id);
-    for (std::size_t i = 0; i < Fields.size(); ++i)
-      insert->ParamByName(Fields[i])->SetAsString(i < row.size() ? row[i] : String());
-    insert->ExecSQL();
+  // One transaction for the whole selection (inside the caller's, when one is open).
+  insert->CheckServer();
+  TNqServerConnection* conexao = insert->Server();
+  conexao->StartTransaction();
+  try {
+    for (const std::vector<String>& row : Rows) {
+      insert->ParamByName(IdColumn)->SetAsInteger(id);
+      for (std::size_t i = 0; i < Fields.size(); ++i)
+        insert->ParamByName(Fields[i])->SetAsString(i < row.size() ? row[i] : String());
+      insert->ExecSQL();
+    }
+    conexao->Commit();
+  } catch (...) {
+    if (conexao->InTransaction()) conexao->Rollback();
+    throw;
   }
   return id;
 }
@@ -265,8 +276,16 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
 
     try {
       form->rrpMain->SetShowProgress(false);
-      if (!form->rrpMain->Prepare() && !form->rrpMain->LastPrepareError().empty())
+      // The slips' audit rows go in as one transaction (inside the caller's, when one is open):
+      // kept with the PDF, dropped with a failed preparation.
+      TNqServerConnection* conexao = DefaultServerConnection();
+      conexao->StartTransaction();
+      const bool preparado = form->rrpMain->Prepare();
+      if (!preparado && !form->rrpMain->LastPrepareError().empty()) {
+        if (conexao->InTransaction()) conexao->Rollback();
         throw Exception(form->rrpMain->LastPrepareError());
+      }
+      conexao->Commit();
       resultado = EmpacotarPDF(form->rrpMain, Retorno);
     } catch (const Exception& e) {
       resultado = RetornoErro(e.Message(), Retorno);
