@@ -1,4 +1,4 @@
-// Bank slips end to end on an embedded Firebird database: 60,000 listed instalments (6,000
+// Bank slips end to end on an embedded Firebird database: 3,000 and 60,000 listed instalments (of 6,000
 // receivables of 10 instalments, three agents of banks 237, 341 and 001, numbers already
 // stored) through the slip request to the packed PDF result, in one run. Reports the wall time,
 // the PDF's size and the process's peak resident memory with its aim (twice the PDF, which the
@@ -88,10 +88,11 @@ class Environment {
 
 void BM_SlipsToPdfResult(benchmark::State& state) {
   static Environment environment;
+  // The first state.range(0) instalments of the seeded ones.
   std::vector<String> lines;
-  lines.reserve(kReceivables * kInstalments);
-  for (int n = 0; n < kReceivables; ++n)
-    for (int s = 1; s <= kInstalments; ++s) lines.push_back(u"R" + IntToStr(n) + u";" + IntToStr(s));
+  for (int n = 0; n < kReceivables && static_cast<int>(lines.size()) < state.range(0); ++n)
+    for (int s = 1; s <= kInstalments && static_cast<int>(lines.size()) < state.range(0); ++s)
+      lines.push_back(u"R" + IntToStr(n) + u";" + IntToStr(s));
   for (auto _ : state) {
     const bool reset = ResetPeakRss();
     const double before = PeakRssMiB();
@@ -112,7 +113,7 @@ void BM_SlipsToPdfResult(benchmark::State& state) {
   }
   state.counters["slips"] = static_cast<double>(lines.size());
 }
-BENCHMARK(BM_SlipsToPdfResult)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_SlipsToPdfResult)->Arg(3000)->Arg(60000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace
 
