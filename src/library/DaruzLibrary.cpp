@@ -3,6 +3,7 @@
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
 #include "documents/invoices/Municipios.h"
+#include "documents/slips/SlipRequest.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
@@ -28,6 +29,7 @@ void DaruzLibraryLoad() {
   InitializeVtFeriados();
   RegisterReceivablesModules();
   RegisterCommercialModules();
+  RegisterSlipDocuments();
   InitializeRpUtils();
   SelectLocaleStrings();
   InitializeMunicipios();

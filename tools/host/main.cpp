@@ -5,7 +5,8 @@
 // instalments and prints its code, value, withheld taxes and rows; then settles its first
 // instalment with interest and prints the settlement and the instalment's paid mark (the demo
 // script lists the postings the settlement wrote); then posts a stock entry, an issue and a
-// transfer, deletes the issue, and prints the stock balances after each.
+// transfer, deletes the issue, and prints the stock balances after each; last, writes the bank
+// slips of the March 2024 receivable to a PDF file.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -290,6 +291,29 @@ void MoveStock(daruz::IFinanceiro& financeiro) {
   PrintBalances(financeiro, "the deletion");
 }
 
+// The bank slips of the March 2024 receivable, written as a PDF file in the current folder.
+void PrintSlips(daruz::IFinanceiro& financeiro, const String& company) {
+  constexpr daruz::TDateTime kMarch1 = 45352, kMarch31 = 45382;  // days since 1899-12-30
+  const std::vector<String> lines = {u"20240300001;1", u"20240300001;2", u"20240300001;3"};
+  String result;
+  const std::int32_t size = financeiro.GetBoletoPDFStream(company, kMarch1, kMarch31, 2, 10, lines, result);
+  const std::size_t colon = result.find(u':');
+  if (size <= 0 || result.compare(0, 6, u"@ERRO:") == 0 || colon == String::npos) {
+    std::cout << "bank slips:     " << Text(result) << "\n";
+    return;
+  }
+  // The result packs the PDF's bytes two to a character, the earlier byte in the low half.
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(size));
+  for (std::int32_t i = 0; i < size; ++i) {
+    const char16_t c = result[colon + 1 + static_cast<std::size_t>(i / 2)];
+    bytes += static_cast<char>(i % 2 == 0 ? (c & 0xFF) : (c >> 8));
+  }
+  const std::string file = "boletos-20240300001.pdf";
+  std::ofstream(file, std::ios::binary) << bytes;
+  std::cout << "bank slips:     " << lines.size() << " slips, " << size << " bytes written to " << file << "\n";
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args;
   bool logOn = false;
@@ -358,6 +382,7 @@ int Run(int argc, char** argv) {
             [&] { return financeiro->GetAlmoxarifado()->GetSaldoEstoqueAtivoComLote(u"1", kMarch5Noon); });
 
   MoveStock(*financeiro);
+  PrintSlips(*financeiro, company);
 
   std::cout << "company settings loaded:\n";
   if (!logOn) {

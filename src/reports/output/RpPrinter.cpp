@@ -14,8 +14,10 @@ namespace {
 constexpr char16_t kUnresolvedPort[] = u"?";
 
 std::unique_ptr<TRpPrinterWrapper>& Instance() {
-  static std::unique_ptr<TRpPrinterWrapper> wrapper;
-  return wrapper;
+  // Never destroyed: the library's unload step (run by atexit) frees the object, and a
+  // function-local static made after that registration would be destroyed before it.
+  static auto* const wrapper = new std::unique_ptr<TRpPrinterWrapper>();
+  return *wrapper;
 }
 
 }  // namespace

@@ -6,8 +6,10 @@
 namespace {
 
 std::unique_ptr<TRpPrinterBackend>& Installed() {
-  static std::unique_ptr<TRpPrinterBackend> backend;
-  return backend;
+  // Never destroyed: the library's unload step (run by atexit) frees the object, and a
+  // function-local static made after that registration would be destroyed before it.
+  static auto* const backend = new std::unique_ptr<TRpPrinterBackend>();
+  return *backend;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "RunCommand.h"
 #include "ScratchDir.h"
 #include "documents/slips/SlipBarcode.h"
 #include "platform/ui/Canvas.h"
@@ -31,17 +32,6 @@ std::unique_ptr<TRpBitmap> Paint(StringView code) {
   return bitmap;
 }
 
-// Output of a command, or an empty text when it could not run.
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  status = -1;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  status = pclose(pipe);
-  return out;
-}
 
 }  // namespace
 

@@ -1,0 +1,134 @@
+#pragma once
+// The bank-slip report form: one page per slip of the slip query (TSlipQuery) with the page
+// header, the invoice header, the free-space band and, at the foot of the page, the slip proper
+// (cashier stub and compensation slip with the typed line and the barcode). Built in code with
+// the component names stored layouts refer to; never shown. A stored layout (AsXML) may move,
+// show or re-label any of them.
+//
+// The form reads the current connection and the session's company (through TSlipQuery) and
+// writes one slip-numbering audit row per printed slip. One form serves one request on one
+// thread.
+#include "reports/output/RpDriverForm.h"
+
+class TBitmap;
+class TNqDataSource;
+class TRpAngleLabel;
+class TRpBand;
+class TRpDBText;
+class TRpImage;
+class TRpLabel;
+class TRpMemo;
+class TRpPanel;
+class TRpSubDetail;
+class TRpSystemInfo;
+class TSlipQuery;
+
+class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
+ public:
+  DARUZ_CLASS_NAME(TfrmRpEmiBolCodBarra)
+  // Builds the report over the slip query; FormCreate reads the server's date.
+  explicit TfrmRpEmiBolCodBarra(TComponent* owner);
+  ~TfrmRpEmiBolCodBarra() override;
+
+  // Layout warnings are dropped: applying a slip layout never opens a window.
+  void ShowDriverMessage(const String& Text, int HelpContext) override;
+
+  // Opens the slip query over the request's selection and numbers the slips (TSlipQuery).
+  void OpenQuery();
+  // A new due date and new interest and fine percentages for one instalment; a second call
+  // for the same instalment replaces the first.
+  void AddDadosExtras(const String& Cre_Codigo, int Sequencial, TDateTime NovaDataVencimento,
+                      double NovoPercentualJuros, double NovoPercentualMulta);
+
+  // ---- members the request sets (see TSlipQuery for the query's own)
+  TSlipQuery* Slips;
+  int TipoEndereco = 0;
+  bool NomeEST = false;
+  bool DiscriminaServicos = false;
+  bool NaoExibirVenc = false;
+  bool UsaEnderecoMain = false;
+  TDateTime DtAtual = 0;
+  String BoletosJahNumerados;
+
+  // ---- report components (owned by the form)
+  TNqDataSource* dsMain;
+  TRpSubDetail* rsdFat;
+  TRpBand* RpBand1;
+  TRpBand* RpBand2;
+  TRpBand* RpBand3;
+  TRpBand* rbnSumSer;
+  TRpBand* rbnPropaganda;
+  TRpBand* rbnBloquete;
+  TRpPanel* RpPanel2;
+  TRpPanel* RpPanel3;
+  TRpPanel* RpPanel4;
+  TRpPanel* RpPanel5;
+  TRpPanel* RpPanel6;
+  TRpPanel* RpPanel7;
+  TRpPanel* rplAut;
+  TRpPanel* RpPanel52;
+  TRpImage* rimLogotipo;
+  TRpImage* rimBanco;
+  TRpImage* rimBanco2;
+  TRpLabel* RpLabel1;
+  TRpLabel* qlbDadosEmp;
+  TRpLabel* qlbEmpresa;
+  TRpLabel* rlbNomeBanco;
+  TRpLabel* rlbNomeBanco2;
+  TRpLabel* rlbLocPag;
+  TRpLabel* rlbCedente;
+  TRpLabel* rlbEspecieDoc;
+  TRpLabel* rlbAceite;
+  TRpLabel* rlbConvenio;
+  TRpLabel* rlbCarteira;
+  TRpLabel* rlbEspecie;
+  TRpLabel* rlbTextobaBcUnbc;
+  TRpLabel* rlbAutMec;
+  TRpLabel* rlbFichaCompensacao;
+  TRpMemo* rmoInstrucoes;
+  TRpMemo* rmoReajustes;
+  TRpMemo* RpMemoVencimentos;
+  TRpMemo* RpMemoVencValor;
+  TRpDBText* RpDBText44;
+
+ protected:
+  void FormCreate();
+  void FormDestroy();
+
+ private:
+  void BuildHeader();
+  void BuildInvoiceHeader();
+  void BuildFreeSpace();
+  void BuildSlip();
+  void BuildHiddenAreas();
+  TRpLabel* NewLabel(const char16_t* name, TWinControl* parent, int left, int top, int width, const String& caption,
+                     int size = 7, bool bold = false);
+  TRpDBText* NewText(const char16_t* name, TWinControl* parent, int left, int top, int width, const char16_t* field,
+                     int size = 8, bool bold = false, bool visible = true);
+  TRpPanel* NewPanel(const char16_t* name, TWinControl* parent, int left, int top, int width, int height,
+                     bool framed = true);
+  // A framed box with its caption label and, when field is given, its data text.
+  TRpDBText* NewBox(TWinControl* parent, int left, int top, int width, int height, const char16_t* labelName,
+                    const String& caption, const char16_t* textName, const char16_t* field);
+
+  String Campo(const char16_t* name) const;
+  String Banco() const;
+  // The bank boxes as designed (or as the layout left them), taken when printing starts; each
+  // slip starts from them before its own bank's adjustment.
+  struct TDesenhoBanco {
+    TRect NomeBanco2, Banco, Banco2;
+    bool NomeBancoVisivel = true, NomeBanco2Visivel = true, BancoVisivel = true, Banco2Visivel = true;
+    bool AutMecVisivel = true;
+    TRpTextAlignment FichaAlinhamento{};
+    int FichaFonte = 0;
+    String FichaTexto;
+  };
+  void GuardarDesenhoBanco();
+  void AjustarImagensBanco(const String& numeroBanco);
+  void ImprimirBloquete();
+  String Vencidos(bool valores) const;
+
+  TBitmap* bmp = nullptr;
+  TDesenhoBanco desenho_;
+  int nextBox_ = 100;
+};

@@ -1,0 +1,301 @@
+#include "documents/slips/SlipRequest.h"
+
+#include <cstring>
+#include <memory>
+
+#include "documents/slips/SlipForm.h"
+#include "documents/slips/SlipQuery.h"
+#include "facade/VtArquivos.h"
+#include "facade/VtDocumentosPDF.h"
+#include "facade/VtModulos.h"
+#include "framework/data/NqField.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
+#include "framework/system/NqStrUtils.h"
+#include "framework/system/NqUtils.h"
+#include "platform/FileUtils.h"
+#include "platform/NumberFormat.h"
+#include "platform/StringList.h"
+#include "platform/Streams.h"
+#include "platform/Strings.h"
+#include "reports/engine/RpReport.h"
+#include "reports/output/RpPDFFilter.h"
+
+namespace {
+
+bool Identificador(StringView s) {
+  if (s.empty()) return false;
+  for (Char c : s)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')) return false;
+  return true;
+}
+
+// Bytes packed two to a character straight into a text, from character `inicio` on (with no
+// text, only counted). Written front to back only.
+class TEmpacotaStream : public TStream {
+ public:
+  TEmpacotaStream(String* destino, std::size_t inicio) : destino_(destino), inicio_(inicio) {}
+  std::int64_t Read(void*, std::int64_t) override { return 0; }
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    if (destino_ != nullptr) {
+      const auto* bytes = static_cast<const unsigned char*>(buffer);
+      const std::size_t fim = inicio_ + (static_cast<std::size_t>(size_ + count) + 1) / 2;
+      if (destino_->size() < fim) destino_->resize(fim);
+      Char* alvo = destino_->data() + inicio_;
+      // Character k holds bytes 2k (low half) and 2k+1 (high half).
+      for (std::int64_t i = 0; i < count; ++i) {
+        const std::size_t n = static_cast<std::size_t>(size_ + i);
+        Char& c = alvo[n / 2];
+        c = n % 2 == 0 ? static_cast<Char>((c & 0xFF00u) | bytes[i]) : static_cast<Char>((c & 0x00FFu) | (bytes[i] << 8));
+      }
+    }
+    size_ += count;
+    return count;
+  }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    if (!(offset == 0 && origin != soBeginning) && !(origin == soBeginning && offset == size_))
+      throw EWriteError(u"Stream write error");
+    return size_;
+  }
+  std::int64_t Size() override { return size_; }
+
+ private:
+  String* destino_;
+  std::size_t inicio_;
+  std::int64_t size_ = 0;
+};
+
+// The PDF of the report's pages as the result text: N, ":", then N characters whose storage
+// holds the PDF's bytes. The PDF is measured first and then written once into the text, so the
+// text is the only copy.
+std::int32_t EmpacotarPDF(TRpReport* report, String& Retorno) {
+  std::int64_t tamanho = 0;
+  {
+    TEmpacotaStream contagem(nullptr, 0);
+    auto filtro = std::make_unique<TRpPDFFilter>(nullptr);
+    filtro->SetShowProgress(false);
+    filtro->FilterPages(report->Pages(), &contagem);
+    tamanho = contagem.Size();
+  }
+  const String prefixo = IntToStr(tamanho) + u":";
+  String texto;
+  texto.reserve(prefixo.size() + static_cast<std::size_t>(tamanho));
+  texto = prefixo;
+  TEmpacotaStream destino(&texto, prefixo.size());
+  auto filtro = std::make_unique<TRpPDFFilter>(nullptr);
+  filtro->SetShowProgress(false);
+  filtro->FilterPages(report->Pages(), &destino);
+  if (destino.Size() != tamanho) {
+    // The document changed between the passes (its clock text): keep the second one.
+    tamanho = destino.Size();
+    const String novoPrefixo = IntToStr(tamanho) + u":";
+    texto.replace(0, prefixo.size(), novoPrefixo);
+  }
+  texto.resize(texto.find(u':') + 1 + static_cast<std::size_t>(tamanho), u'\0');
+  Retorno = std::move(texto);
+  return static_cast<std::int32_t>(tamanho);
+}
+
+// Extra items of a list line from field 3 on, up to the first blank field.
+struct TExtras {
+  bool Algum = false;
+  TDateTime Data = 0;
+  double Juros = 0;
+  double Multa = 0;
+};
+
+TExtras LerExtras(const String& linha) {
+  TExtras extras;
+  for (int campo = 3;; ++campo) {
+    const String item = GetToken(linha, campo, u';');
+    if (IsBlank(item)) break;
+    extras.Algum = true;
+    const String valor = GetToken(item, 2, u'=');
+    auto comeca = [&item](StringView chave) {
+      return item.size() >= chave.size() && SameText(StringView(item).substr(0, chave.size()), chave);
+    };
+    if (comeca(u"DataVencimento")) extras.Data = SafeStrToDate(valor);
+    else if (comeca(u"PercentualJurosMensal")) extras.Juros = SafeStrToFloat(valor);
+    else if (comeca(u"PercentualMulta")) extras.Multa = SafeStrToFloat(valor);
+  }
+  return extras;
+}
+
+}  // namespace
+
+int InserirSelecao(const String& Table, const String& IdColumn, const std::vector<String>& Fields,
+                   const std::vector<std::vector<String>>& Rows) {
+  if (!Identificador(Table) || !Identificador(IdColumn)) throw EExpected(u"Nome de tabela ou coluna inválido.");
+  for (const String& field : Fields)
+    if (!Identificador(field)) throw EExpected(u"Nome de coluna inválido: " + field);
+  if (Rows.empty()) return 0;
+  String colunas, parametros;
+  for (const String& field : Fields) {
+    colunas += field + u", ";
+    parametros += u":" + field + u", ";
+  }
+  colunas += IdColumn;
+  parametros += u":" + IdColumn;
+
+  const IPtr<IAutoQuery> gerador = NewAutoQuery();
+  TNqQuery* numero = gerador->NewQuery(u"select gen_id(GEN_MVDR_ID, 1) as ID from RDB$DATABASE");
+  numero->Open();
+  const int id = numero->FieldByName(u"ID")->AsInteger();
+  numero->Close();
+
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* insert = holder->NewQuery(u"INSERT INTO " + Table + u" (" + colunas + u") VALUES (" + parametros + u")");
+  // One transaction for the whole selection (inside the caller's, when one is open).
+  insert->CheckServer();
+  TNqServerConnection* conexao = insert->Server();
+  conexao->StartTransaction();
+  try {
+    for (const std::vector<String>& row : Rows) {
+      insert->ParamByName(IdColumn)->SetAsInteger(id);
+      for (std::size_t i = 0; i < Fields.size(); ++i)
+        insert->ParamByName(Fields[i])->SetAsString(i < row.size() ? row[i] : String());
+      insert->ExecSQL();
+    }
+    conexao->Commit();
+  } catch (...) {
+    if (conexao->InTransaction()) conexao->Rollback();
+    throw;
+  }
+  return id;
+}
+
+void ExcluirSelecao(const String& Company, const String& Table, const String& IdColumn, int Id) {
+  if (!Identificador(Table) || !Identificador(IdColumn)) throw EExpected(u"Nome de tabela ou coluna inválido.");
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  String sql = u"DELETE FROM " + Table + u"\r WHERE " + IdColumn + u" = :ID\r";
+  if (!IsBlank(Company)) sql += u"AND EMP_Codigo = :EMP_CODIGO";
+  TNqQuery* query = holder->NewQuery(sql);
+  query->ParamByName(u"ID")->SetAsInteger(Id);
+  if (!IsBlank(Company)) query->ParamByName(u"EMP_CODIGO")->SetAsString(Company);
+  query->ExecSQL();
+}
+
+void AjustarCaminhosImagens(const String& Text, const String& Folder, String& Result) {
+  Result = Text;
+  std::vector<String> nomes;
+  const String abre = u"<filename>", fecha = u"</filename>";
+  for (std::size_t at = Text.find(abre); at != String::npos; at = Text.find(abre, at + abre.size())) {
+    const std::size_t inicio = at + abre.size();
+    const std::size_t fim = Text.find(fecha, inicio);
+    if (fim == String::npos) continue;
+    nomes.push_back(Text.substr(inicio, fim - inicio));
+  }
+  for (const String& nome : nomes) {
+    const String caminho = StringReplace(nome, u"&#92;", u"\\", rfReplaceAll | rfIgnoreCase);
+    const std::size_t corte = caminho.find_last_of(u"/\\:");
+    String base = Trim(corte == String::npos ? caminho : caminho.substr(corte + 1));
+    if (base.find(u"..") != String::npos) base.clear();
+    const String novo = StringReplace(IncludeTrailingPathDelimiter(Folder) + base, u"\\", u"&#92;", rfReplaceAll);
+    const String alvo = UpperCase(nome);
+    const std::size_t onde = UpperCase(Result).find(alvo);
+    if (onde != String::npos) Result.replace(onde, nome.size(), novo);
+  }
+}
+
+void CarregarDriverBoleto(const String& CRE, String& Layout) {
+  Layout.clear();
+  const String pasta = IncludeTrailingPathDelimiter(DiretorioModulo());
+  const String arquivo = pasta + u"DriversRelatoriosDaRuz.txt";
+  if (!FileExists(arquivo)) return;
+  TStringList linhas;
+  linhas.LoadFromFile(arquivo);
+  const String empresa = EmpresaSessao();
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* cre = holder->NewQuery(u"select est_codigo from cre where cre.emp_codigo=:emp_codigo and cre.codigo=:codigo");
+  cre->ParamByName(u"emp_codigo")->SetAsString(empresa);
+  cre->ParamByName(u"codigo")->SetAsString(CRE);
+  cre->Open();
+  const String estabelecimento = cre->Eof() ? String() : cre->FieldByName(u"est_codigo")->AsString();
+  cre->Close();
+  for (int i = 0; i < linhas.Count(); ++i) {
+    const String linha = linhas.Strings(i);
+    if (GetToken(linha, 1, u'|') != empresa || GetToken(linha, 2, u'|') != estabelecimento) continue;
+    const IPtr<IAutoQuery> drvHolder = NewAutoQuery();
+    TNqQuery* drv =
+        drvHolder->NewQuery(u"select formulario from drv where drv.class_codigo=:class_codigo and codigo=:codigo");
+    drv->ParamByName(u"class_codigo")->SetAsInteger(7);
+    drv->ParamByName(u"codigo")->SetAsInteger(SafeStrToInt(GetToken(linha, 3, u'|')));
+    drv->Open();
+    if (!drv->Eof()) AjustarCaminhosImagens(drv->FieldByName(u"formulario")->AsString(), pasta + u"Arquivos", Layout);
+    return;
+  }
+}
+
+std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& ListaBOL, String& Retorno,
+                             TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros, double Multa) {
+  if (ListaBOL.size() > MaxLinhasBoletos)
+    throw EExpected(
+        u"A quantidade permitida para impressão de boletos\ré de 60.000 unidades. No entanto a solicitação foi\rde " +
+        FormatFloat(u"#,0", static_cast<double>(ListaBOL.size())) +
+        u" unidades. Escolha um período menor ou\rmodifique as demais opções de filtragem e tente\rnovamente.");
+  std::int32_t resultado = 0;
+  auto form = std::make_unique<TfrmRpEmiBolCodBarra>(nullptr);
+  form->ImageFolder = IncludeTrailingPathDelimiter(DiretorioModulo()) + u"Arquivos";
+  int selecao = 0;
+  try {
+    if (!ListaBOL.empty()) {
+      String layout;
+      CarregarDriverBoleto(GetToken(ListaBOL.front(), 1, u';'), layout);
+      if (!layout.empty()) form->SetAsXML(layout);
+    }
+    std::vector<std::vector<String>> linhas;
+    linhas.reserve(ListaBOL.size());
+    for (const String& linha : ListaBOL) {
+      const String cre = GetToken(linha, 1, u';');
+      const String seq = GetToken(linha, 2, u';');
+      const TExtras extras = LerExtras(linha);
+      if (extras.Algum) form->AddDadosExtras(cre, SafeStrToInt(seq), extras.Data, extras.Juros, extras.Multa);
+      linhas.push_back({EMP, cre, seq});
+    }
+    selecao = InserirSelecao(u"MVDR", u"Id", {u"EMP_CODIGO", u"CRE_CODIGO", u"VDR_SEQUENCIAL"}, linhas);
+
+    TSlipQuery* slips = form->Slips;
+    slips->DtIni = DtInicialEmi;
+    slips->DtFim = DtFinalEmi;
+    slips->Juros = Juros;
+    slips->Multa = Multa;
+    slips->FMVDR_Selector = selecao;
+    slips->NaoEhSegundaVia = true;
+    slips->NaoInformarValor = false;
+    slips->VencContraApres = false;
+    slips->CorrespondenteBancario = false;
+    slips->Taxa_Boleto = 0;
+    form->TipoEndereco = 0;
+    form->DiscriminaServicos = false;
+    form->NomeEST = false;
+    form->NaoExibirVenc = false;
+    form->OpenQuery();
+    if (slips->dqrMain->IsEmpty()) throw EExpected(u"Não há boletos a serem impressos a partir desses filtros.");
+
+    try {
+      form->rrpMain->SetShowProgress(false);
+      // The slips' audit rows go in as one transaction (inside the caller's, when one is open):
+      // kept with the PDF, dropped with a failed preparation.
+      TNqServerConnection* conexao = DefaultServerConnection();
+      conexao->StartTransaction();
+      const bool preparado = form->rrpMain->Prepare();
+      if (!preparado && !form->rrpMain->PrepareErrorMessage().empty()) {
+        if (conexao->InTransaction()) conexao->Rollback();
+        throw Exception(form->rrpMain->PrepareErrorMessage());
+      }
+      conexao->Commit();
+      resultado = EmpacotarPDF(form->rrpMain, Retorno);
+    } catch (const Exception& e) {
+      resultado = RetornoErro(e.Message(), Retorno);
+    }
+  } catch (...) {
+    if (selecao != 0) ExcluirSelecao(EMP, u"MVDR", u"ID", selecao);
+    throw;
+  }
+  if (selecao != 0) ExcluirSelecao(EMP, u"MVDR", u"ID", selecao);
+  return resultado;
+}
+
+void RegisterSlipDocuments() { SetGeradorBoletosPDF(GerarBoletosPDF); }

@@ -1,0 +1,211 @@
+// The slip request end to end on a real database: the PDF of three instalments of three banks
+// checked with the PDF tools (structure, pages, typed lines, barcodes), the selection and the
+// numbering it leaves behind, a stored layout, the error result of a failed preparation and the
+// refusals.
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "EntityHelpersFixture.h"
+#include "RunCommand.h"
+#include "ScratchDir.h"
+#include "documents/slips/SlipForm.h"
+#include "documents/slips/SlipRequest.h"
+#include "facade/VtArquivos.h"
+#include "facade/VtDocumentosPDF.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
+#include "platform/DateTime.h"
+#include "platform/FileUtils.h"
+#include "platform/Strings.h"
+
+namespace {
+
+std::string U8(StringView s) { return StringToUtf8(s); }
+
+// Company 01 with three agents of banks 237, 341 and 001 and three open instalments issued in
+// January 2015 and due 14/02/2015 for 1.234,50: R1/1 (237) and R1/2 (341) without a number,
+// R2/1 (001) keeping its number.
+constexpr const char* kSeed = R"(
+insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'BloqRenumBoleto', '1');
+insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B237', '237', '2');
+insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B341', '341', '7');
+insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B001', '001', '9');
+insert into COB (EMP_CODIGO, CODIGO, NOME, BAN_CODIGO, CARTEIRA, PREFAG, DVPREFAG, CONTA, DVCONTA, CONVENIO,
+  NAOUTILIZARCODCONVENIO, BLOQINI, BLOQFIM, IDBLOQUETE)
+  values ('01', 'A1', 'Bradesco Centro', 'B237', 9, '1234', '5', '0012345', '6', '', 1, '00000012344', '99999999999', 0);
+insert into COB (EMP_CODIGO, CODIGO, NOME, BAN_CODIGO, CARTEIRA, PREFAG, DVPREFAG, CONTA, DVCONTA, CONVENIO,
+  BLOQINI, BLOQFIM, IDBLOQUETE)
+  values ('01', 'A2', 'Itaú Centro', 'B341', 109, '1234', '', '12345', '6', '', '12345677', '99999999', 0);
+insert into COB (EMP_CODIGO, CODIGO, NOME, BAN_CODIGO, CARTEIRA, PREFAG, DVPREFAG, CONTA, DVCONTA, CONVENIO,
+  BLOQINI, BLOQFIM, IDBLOQUETE)
+  values ('01', 'A3', 'Banco do Brasil', 'B001', 17, '1234', '5', '12345', '6', '1234567', '12345670000000500',
+  '12345679999999999', 4);
+insert into MUN (UFD_SIGLA, CODIGO, NOME) values ('SP', '50308', 'São Paulo');
+insert into EST (EMP_CODIGO, CODIGO, NOME, CNPJCPF, DDD, FONE) values ('01', 'E1', 'Matriz', '12345678000195', '11', '32345678');
+insert into CLI (EMP_CODIGO, CODIGO, NOME, NOMEFANTASIA, CNPJCPF, MUN_UFD_SIGLA, MUN_CODIGO)
+  values ('01', 'C1', 'Papelaria Central Ltda', 'Papelaria', '99999999999', 'SP', '50308');
+insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, DTEMISSAO, VALOR, TIPOGERACAO)
+  values ('01', 'R1', 'E1', 'C1', '2015-01-10', 2469, 'M');
+insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, DTEMISSAO, VALOR, TIPOGERACAO)
+  values ('01', 'R2', 'E1', 'C1', '2015-01-31', 1234.5, 'M');
+insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, COB_CODIGO, DTVENC, VALOR) values ('01', 'R1', 1, 'A1', '2015-02-14', 1234.5);
+insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, COB_CODIGO, DTVENC, VALOR) values ('01', 'R1', 2, 'A2', '2015-02-14', 1234.5);
+insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, COB_CODIGO, DTVENC, VALOR, NRBOLETO, IDBLOQUETE)
+  values ('01', 'R2', 1, 'A3', '2015-02-14', 1234.5, '12345670000000123', 4);
+)";
+
+struct Slip {
+  std::string linha, cbarra;
+};
+// The codes of the three slips (the numbers R1/1 and R1/2 draw are the agents' next ones).
+const std::vector<Slip> kSlips = {
+    {"23791.23405 90000.001231 45001.234504 5 63390000123450", "23795633900001234501234090000001234500123450"},
+    {"34191.09123 34567.841233 41234.510000 9 63390000123450", "34199633900001234501091234567841234123451000"},
+    {"00190.00009 01234.567004 00000.123174 1 63390000123450", "00191633900001234500000001234567000000012317"},
+};
+
+
+// Runs of blanks as one blank, as pdftotext prints a spaced text.
+std::string Collapse(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == ' ' && !out.empty() && out.back() == ' ') continue;
+    out += c;
+  }
+  return out;
+}
+
+class SlipRequestTest : public EntityHelpersFixture {
+ protected:
+  void SetUp() override {
+    EntityHelpersFixture::SetUp();
+    Script("delete from MVDR; delete from KNUMERABOLETOS; delete from DRV;");
+    Script(kSeed);
+    SelectCompany(u"01");
+    RegisterSlipDocuments();
+  }
+  void TearDown() override {
+    std::remove(U8(ListFile()).c_str());
+    Script("delete from MVDR; delete from KNUMERABOLETOS; delete from DRV;");
+    EntityHelpersFixture::TearDown();
+  }
+  static String ListFile() { return IncludeTrailingPathDelimiter(DiretorioModulo()) + u"DriversRelatoriosDaRuz.txt"; }
+
+  std::int32_t Request(const std::vector<String>& lines, String& result) {
+    return BoletoPDFStream(u"01", EncodeDate(2015, 1, 1), EncodeDate(2015, 1, 31), 2, 10, lines, result);
+  }
+  // The PDF bytes of a successful result, written to a file of the scratch folder.
+  std::string Unpack(const String& result, std::int32_t size) {
+    const std::size_t colon = result.find(u':');
+    EXPECT_EQ(U8(result.substr(0, colon)), std::to_string(size));
+    EXPECT_EQ(result.size(), colon + 1 + static_cast<std::size_t>(size));
+    std::string bytes;
+    for (std::int32_t i = 0; i < size; ++i) {
+      const Char c = result[colon + 1 + static_cast<std::size_t>(i / 2)];
+      bytes += static_cast<char>(i % 2 == 0 ? (c & 0xFF) : (c >> 8));
+    }
+    const std::string path = U8(scratch_.File(u"slips.pdf"));
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+
+  ScratchDir scratch_;
+};
+
+TEST_F(SlipRequestTest, ThreeSlipsOfThreeBanksBecomeAValidPdfWithTheirTypedLinesAndBarcodes) {
+  String result;
+  const std::int32_t size = Request({u"R1;1", u"R1;2", u"R2;1"}, result);
+  ASSERT_GT(size, 0) << U8(result);
+  const std::string pdf = Unpack(result, size);
+  int status = 0;
+  RunCommand("qpdf --check '" + pdf + "' 2>&1", status);
+  EXPECT_EQ(status, 0);
+  const std::string info = RunCommand("pdfinfo '" + pdf + "' 2>&1", status);
+  const std::size_t pages = info.find("Pages:");
+  ASSERT_NE(pages, std::string::npos) << info;
+  EXPECT_EQ(std::stoi(info.substr(pages + 6)), 3) << info;
+
+  const std::string text = Collapse(RunCommand("pdftotext -layout '" + pdf + "' -", status));
+  for (const Slip& slip : kSlips) {
+    SCOPED_TRACE(slip.linha);
+    EXPECT_NE(text.find(slip.linha), std::string::npos);
+  }
+  EXPECT_NE(text.find("QUALQUER BANCO ATÉ O VENCIMENTO"), std::string::npos);
+  EXPECT_NE(text.find("R1/2"), std::string::npos);
+  EXPECT_NE(text.find("12.345.678/0001-95"), std::string::npos);
+
+  // Each page's barcode decodes to its slip's code (the query has no order: compared as sets).
+  RunCommand("pdftoppm -r 300 -gray '" + pdf + "' '" + U8(scratch_.File(u"page")) + "'", status);
+  ASSERT_EQ(status, 0);
+  std::set<std::string> decoded;
+  for (const char* page : {"page-1.pgm", "page-2.pgm", "page-3.pgm"}) {
+    const std::string out = RunCommand("zbarimg --quiet --raw '" + U8(scratch_.File(String(u"")) ) + page + "' 2>/dev/null", status);
+    decoded.insert(out.substr(0, out.find('\n')));
+  }
+  std::set<std::string> expected;
+  for (const Slip& slip : kSlips) expected.insert(slip.cbarra);
+  EXPECT_EQ(decoded, expected);
+
+  // The selection is gone, the instalments without a number got one, one audit row per slip.
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+  EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 1"), "00000012345");
+  EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 2"), "12345678");
+  EXPECT_EQ(Committed("select count(*) from NBL"), "3");
+}
+
+TEST_F(SlipRequestTest, AStoredLayoutChangesTheSlipForm) {
+  // The form's own layout with one caption changed, stored as layout 5 of establishment E1.
+  String layout;
+  {
+    TfrmRpEmiBolCodBarra form(nullptr);
+    layout = form.GetAsXML();
+  }
+  const std::size_t at = layout.find(u"Ficha de Caixa");
+  ASSERT_NE(at, String::npos);
+  layout.replace(at, 14, u"Via do Caixa Alterada");
+  {
+    const IPtr<IAutoQuery> holder = NewAutoQuery();
+    TNqQuery* insert = holder->NewQuery(u"insert into DRV (CLASS_CODIGO, CODIGO, FORMULARIO) values (7, 5, :F)");
+    insert->ParamByName(u"F")->SetAsMemo(layout);
+    insert->ExecSQL();
+  }
+  std::ofstream(U8(ListFile())) << "02|E1|9\r\n01|E1|5\r\n";
+
+  String result;
+  const std::int32_t size = Request({u"R1;1"}, result);
+  ASSERT_GT(size, 0) << U8(result);
+  int status = 0;
+  const std::string text = RunCommand("pdftotext '" + Unpack(result, size) + "' -", status);
+  EXPECT_NE(text.find("Via do Caixa Alterada"), std::string::npos);
+  EXPECT_EQ(text.find("Ficha de Caixa"), std::string::npos);
+}
+
+TEST_F(SlipRequestTest, AFailedPreparationComesBackAsAnErrorResult) {
+  // The numbering audit fails on every slip: the audit table is gone for this test.
+  Script("alter table NBL add CHECKFAIL integer not null");
+  String result;
+  const std::int32_t size = Request({u"R1;1"}, result);
+  Script("alter table NBL drop CHECKFAIL");
+  EXPECT_EQ(U8(result), "@ERRO:Nâo foi possivel auditar a numeração de boletos");
+  EXPECT_EQ(size, static_cast<std::int32_t>(result.size()));
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+}
+
+TEST_F(SlipRequestTest, RefusalsLeaveTheResultAndTheSelectionAlone) {
+  String result = u"antes";
+  EXPECT_EQ(U8(Failure([&] { Request({u"R9;1"}, result); })), "Não há boletos a serem impressos a partir desses filtros.");
+  EXPECT_EQ(U8(result), "antes");
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+
+  const std::vector<String> many(60001, u"R1;1");
+  const std::string message = U8(Failure([&] { GerarBoletosPDF(u"01", many, result, 0, 0, 0, 0); }));
+  EXPECT_NE(message.find("de 60.001 unidades"), std::string::npos) << message;
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+}
+
+}  // namespace
