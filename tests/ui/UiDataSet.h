@@ -4,7 +4,7 @@
 // OBS (string 200) and VALOR (float), and the calculated Boolean field MARCA.
 #include <memory>
 
-#include "../framework/data/TestBackEnd.h"
+#include "TestBackEnd.h"
 #include "framework/data/NqDataSet.h"
 #include "framework/data/NqDataSource.h"
 #include "framework/data/NqFieldTypes.h"

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
-#include "framework/data/NqDBXFactory.h"
-#include "framework/data/NqDBXQuery.h"
+#include "framework/backend/NqDBXFactory.h"
+#include "framework/backend/NqDBXQuery.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLDialect.h"
 #include "framework/system/NqLog.h"

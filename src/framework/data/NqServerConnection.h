@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "framework/data/NqConnectableDataSet.h"
-#include "framework/data/NqDBInterfaces.h"
+#include "framework/backend/NqDBInterfaces.h"
 #include "platform/Component.h"
 #include "platform/Events.h"
 #include "platform/StringList.h"

@@ -10,7 +10,7 @@
 #include "EmbeddedDatabase.h"
 #include "FirebirdResponder.h"
 #include "SessionLogCapture.h"
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/SqlError.h"

@@ -10,7 +10,7 @@
 #include "ConnectionTestSupport.h"
 #include "EmbeddedDatabase.h"
 #include "framework/data/NqCustomQuery.h"
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/NqTempTable.h"

@@ -8,7 +8,7 @@
 #include "TestBackEnd.h"
 #include "framework/data/NqConnectableDataSet.h"
 #include "framework/data/NqDataSet.h"
-#include "framework/data/NqDBConverters.h"
+#include "framework/backend/NqDBConverters.h"
 #include "platform/Strings.h"
 #include "platform/db/MemDataSet.h"
 

@@ -1,6 +1,6 @@
 #include "ValuesDatabaseFixture.h"
 
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "platform/StringList.h"
 
 EmbeddedDatabase& ValuesDatabaseFixture::Database() {

@@ -12,7 +12,7 @@
 #include "DBXTestSupport.h"
 #include "EmbeddedDatabase.h"
 #include "FakeClock.h"
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
