@@ -10,8 +10,8 @@
 #include "receivables/ReceivablesModules.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
-#include "ui/NqMessageBox.h"
-#include "ui/NqStencils.h"
+#include "framework/ui/NqMessageBox.h"
+#include "framework/ui/NqStencils.h"
 
 extern "C" DARUZ_PUBLIC daruz::IFinanceiro* GetFinanceiro() { return CreateFinanceiro(); }
 
