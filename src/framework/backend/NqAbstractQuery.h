@@ -26,6 +26,8 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   // Lookup and aggregate kinds raise "TNqAbstractDataSet.CreateField: FieldKind não suportado.".
   void CreateField(const String& NamePrefix, const String& FieldName, TFieldInfoKind FieldKind,
                    TFieldInfoType DataType) override;
+  // A back end without database objects of its own binds to none: false.
+  bool BindDatabase(IDatabase*) override { return false; }
   // Removes every field, re-reads the definitions and creates a data field for each visible
   // definition of a known type.
   void UpdateFieldDefs() override;

@@ -325,6 +325,10 @@ class IQuery : public virtual IDataSet {
   // Loads the value from a file / stream as that blob type.
   virtual void LoadParamValueFromFile(TParamLink ParamLink, const String& FileName, TFieldInfoType BlobType) = 0;
   virtual void LoadParamValueFromStream(TParamLink ParamLink, TStream* Stream, TFieldInfoType BlobType) = 0;
+  // Binds the query to that database object directly (not through its connection name, which
+  // another connection may have registered first); true when bound. False, changing nothing,
+  // for nullptr or a database object of another back end.
+  virtual bool BindDatabase(IDatabase* Database) = 0;
 };
 
 // IDataSet with the operations of an in-memory table.

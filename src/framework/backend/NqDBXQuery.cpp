@@ -601,10 +601,9 @@ void TNqCachedDBXQuery::UpdateFetchBlobsOnDemandOption() {
   FProvider->SetOptions(options);
 }
 
-bool BindQueryToDatabase(IQuery* Query, IDatabase* Database) {
-  auto* query = dynamic_cast<TNqUnidirectionalDBXQuery*>(Query);
-  if (query == nullptr || dynamic_cast<TDBXDataBase*>(Database) == nullptr) return false;
-  query->SetDatabase(Database);
+bool TNqUnidirectionalDBXQuery::BindDatabase(IDatabase* Database) {
+  if (dynamic_cast<TDBXDataBase*>(Database) == nullptr) return false;
+  SetDatabase(Database);
   return true;
 }
 

@@ -41,6 +41,8 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   // Binds the inner query to the connection of a database object of this back end directly
   // (no lookup by name). Other database objects are refused with EInvalidCast.
   void SetDatabase(IDatabase* Database);
+  // SetDatabase for a database object of this back end; false for nullptr and other back ends.
+  bool BindDatabase(IDatabase* Database) override;
   // The inner query (owned by this object).
   TNqModifiedDBXSQLQuery* InternalQuery() const { return FQuery; }
 
@@ -193,10 +195,6 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   std::weak_ptr<TSQLConnection> FTransactionConnection;
   std::vector<RowStore::MergeJournal> FTransactionMerges;
 };
-
-// Binds a query of this back end to a database object of this back end directly (see
-// TNqUnidirectionalDBXQuery::SetDatabase). False when either is of another back end.
-bool BindQueryToDatabase(IQuery* Query, IDatabase* Database);
 
 // A savepoint for a series of applies (a master/detail cascade) inside the caller's
 // transaction: set on the connection of a query of this back end when that connection is in

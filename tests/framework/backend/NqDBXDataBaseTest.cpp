@@ -213,10 +213,11 @@ TEST(DBXConnectionRegistry, QueriesBindToTheirOwnDatabaseObjectDirectly) {
   second->SetConnectionName(u"SAME_NAME");
   TDBXFactory factory;
   IPtr<IQuery> query = factory.GetQuery();
-  ASSERT_TRUE(BindQueryToDatabase(query.get(), second.get()));
+  ASSERT_TRUE(query->BindDatabase(second.get()));
   auto* dbx = dynamic_cast<TNqUnidirectionalDBXQuery*>(query.get());
   EXPECT_EQ(dbx->InternalQuery()->SQLConnection(), second->SQLConnection());
-  EXPECT_FALSE(BindQueryToDatabase(query.get(), nullptr));
+  EXPECT_FALSE(query->BindDatabase(nullptr));
+  EXPECT_EQ(dbx->InternalQuery()->SQLConnection(), second->SQLConnection()) << "a refused bind changes nothing";
 }
 
 // ---- transactions on a real database
