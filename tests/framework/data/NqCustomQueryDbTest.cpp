@@ -14,7 +14,7 @@
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/SqlError.h"
-#include "framework/system/NqPlatform.h"
+#include "framework/system/NqServerVersionProbe.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
 

@@ -1,4 +1,4 @@
-#include "framework/data/NqQueryUtils.h"
+#include "framework/data/NqSQLClauses.h"
 
 #include <algorithm>
 #include <cmath>
@@ -328,57 +328,6 @@ String OrderItem(TNqDataSet* dataSet, const String& name) {
 }
 
 }  // namespace
-
-// ---- one-shot queries
-
-std::unique_ptr<TNqQuery> OpenSQL(TNqServerConnection* connection, const String& SQL) {
-  auto query = std::make_unique<TNqQuery>(nullptr);
-  query->SetServer(connection);
-  query->SQL()->SetText(SQL);
-  query->Open();
-  return query;
-}
-
-std::unique_ptr<TNqQuery> OpenSQL(const String& SQL) { return OpenSQL(DefaultServerConnection(), SQL); }
-
-namespace {
-
-TNqField* FirstField(const TNqQuery& query) {
-  TNqField* field = query.Fields()->GetField(0);
-  if (field == nullptr) throw EListError(u"List index out of bounds (0)");
-  return field;
-}
-
-}  // namespace
-
-String QueryValueAsString(TNqServerConnection* connection, const String& SQL) {
-  return FirstField(*OpenSQL(connection, SQL))->AsString();
-}
-
-String QueryValueAsString(const String& SQL) { return QueryValueAsString(DefaultServerConnection(), SQL); }
-
-int QueryValueAsInteger(TNqServerConnection* connection, const String& SQL) {
-  const std::unique_ptr<TNqQuery> query = OpenSQL(connection, SQL);
-  TNqField* field = FirstField(*query);
-  return field->IsNull() ? 0 : field->AsInteger();
-}
-
-int QueryValueAsInteger(const String& SQL) { return QueryValueAsInteger(DefaultServerConnection(), SQL); }
-
-double QueryValueAsFloat(const String& SQL) {
-  const std::unique_ptr<TNqQuery> query = OpenSQL(SQL);
-  TNqField* field = FirstField(*query);
-  return field->IsNull() ? 0 : field->AsFloat();
-}
-
-void ExecSQLText(TNqServerConnection* connection, const String& SQL) {
-  auto query = std::make_unique<TNqQuery>(nullptr);
-  query->SetServer(connection);
-  query->SQL()->SetText(SQL);
-  query->ExecSQL();
-}
-
-void ExecSQLText(const String& SQL) { ExecSQLText(DefaultServerConnection(), SQL); }
 
 // ---- appends
 

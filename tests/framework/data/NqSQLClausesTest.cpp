@@ -2,7 +2,7 @@
 // joins, search conditions by data type (and what they refuse to paste), master/detail and
 // key-list conditions, FindKey, ORDER BY and the whole statement. Queries run over the test
 // back end; nothing reaches a database.
-#include "framework/data/NqQueryUtils.h"
+#include "framework/data/NqSQLClauses.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "ValuesDatabaseFixture.h"
 #include "framework/data/NqQuery.h"
-#include "framework/data/NqQueryUtils.h"
+#include "framework/data/NqOneShotQueries.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 
