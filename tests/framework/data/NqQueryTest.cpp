@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "NamedConnection.h"
 #include "ConnectionTestSupport.h"
 #include "EmbeddedDatabase.h"
 #include "SessionLogCapture.h"
@@ -169,13 +170,7 @@ class QueryDb : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(GetDataBaseList()->Count(), 0);
     module_->SetName(u"dmFinanceiro");
-    connection_ = new TNqServerConnection(module_);
-    connection_->SetName(u"FinanceiroBD");
-    connection_->SetConnectionName(u"FinanceiroBD");
-    connection_->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-    connection_->SetDatabaseURL(Utf8ToString(database_->Path()));
-    connection_->SetUserName(u"SYSDBA");
-    connection_->Open();
+    connection_ = OpenNamedConnection(module_, u"FinanceiroBD", database_->Path(), u"FinanceiroBD");
     for (const char16_t* table : {u"CRE", u"PAR", u"ITE", u"APPLY_LOG", u"BLOBS", u"CHK"})
       connection_->Execute(String(u"delete from ") + table);
     connection_->Execute(u"delete from APPLY_LOG");

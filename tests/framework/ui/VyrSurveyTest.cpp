@@ -6,6 +6,7 @@
 
 
 
+#include "NamedConnection.h"
 #include "EmbeddedDatabase.h"
 #include "FakeClock.h"
 #include "HttpTestServer.h"
@@ -101,13 +102,7 @@ class SurveyTest : public ::testing::Test {
     insert.ExecSQL();
   }
   static TNqServerConnection* NewConnection() {
-    auto* connection = new TNqServerConnection(nullptr);
-    connection->SetConnectionName(u"VyrBD");
-    connection->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-    connection->SetDatabaseURL(U(Database().Path()));
-    connection->SetUserName(u"SYSDBA");
-    connection->Open();
-    return connection;
+    return OpenNamedConnection(nullptr, u"VyrBD", Database().Path());
   }
   static TVyrConf Conf(std::uint16_t forced = 7) {
     TVyrConf conf;

@@ -1,5 +1,6 @@
 #include "ValuesDatabaseFixture.h"
 
+#include "NamedConnection.h"
 #include "framework/backend/NqDBXFactory.h"
 #include "platform/StringList.h"
 
@@ -19,13 +20,7 @@ void ValuesDatabaseFixture::SetUp() {
   scoped_ = std::make_unique<ScopedFactory>(IPtr<IDBFactory>(new TDBXFactory));
   module_ = std::make_unique<TComponent>(nullptr);
   module_->SetName(u"dmValores");
-  connection_ = new TNqServerConnection(module_.get());
-  connection_->SetName(u"ValoresBD");
-  connection_->SetConnectionName(u"ValoresBD");
-  connection_->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-  connection_->SetDatabaseURL(Utf8ToString(Database().Path()));
-  connection_->SetUserName(u"SYSDBA");
-  connection_->Open();
+  connection_ = OpenNamedConnection(module_.get(), u"ValoresBD", Database().Path(), u"ValoresBD");
   connection_->Execute(u"delete from VALORES");
   connection_->Execute(
       u"insert into VALORES (ID, TXT, NUM, FLT, DT, MEMO, BIG)"
