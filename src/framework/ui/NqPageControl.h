@@ -1,6 +1,6 @@
 #pragma once
 // The framework's page control.
-#include "framework/system/NqVCLUtils.h"
+#include "framework/ui/NqFocusNavigation.h"
 
 class TNqPageControl : public TNqCustomPageControl {
  public:

@@ -12,7 +12,7 @@
 #include "platform/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Clipboard.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/TextMeasurer.h"
 #include "framework/ui/NqButtons.h"

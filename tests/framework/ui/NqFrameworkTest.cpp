@@ -10,7 +10,7 @@
 #include "framework/system/NqLog.h"
 #include "framework/system/NqTypes.h"
 #include "platform/FileUtils.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 
 TEST(NqFramework, InitializeStartsEveryStepAndFinalizeUndoesThem) {
   char pattern[] = "/tmp/daruz-framework-XXXXXX";

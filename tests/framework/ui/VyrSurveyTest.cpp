@@ -22,7 +22,7 @@
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "platform/TextEncoding.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/StdCtrls.h"

@@ -1,4 +1,4 @@
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 
 #include <unistd.h>
 
