@@ -31,8 +31,8 @@ asan: setup
 # The data tests (two threads with their own connections among them) under ThreadSanitizer.
 tsan: setup
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARUZ_TSAN=ON
-	cmake --build build-tsan -j $(JOBS) --target framework_data_tests data_drivers_tests
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '^(framework_data_tests|data_drivers_tests)$$'
+	cmake --build build-tsan -j $(JOBS) --target framework_backend_tests framework_data_tests data_drivers_tests
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '^(framework_backend_tests|framework_data_tests|data_drivers_tests)$$'
 
 bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDARUZ_BENCH=ON

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "EmbeddedDatabase.h"
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/FirebirdConnection.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/FirebirdConnection.h"

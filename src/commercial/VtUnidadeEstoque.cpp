@@ -1,8 +1,8 @@
 #include "commercial/VtUnidadeEstoque.h"
 
-#include "framework/data/DBXConnection.h"
+#include "framework/backend/DBXConnection.h"
 #include "framework/data/NqCustomQuery.h"
-#include "framework/data/NqDBXDataBase.h"
+#include "framework/backend/NqDBXDataBase.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
 

@@ -4,7 +4,7 @@
 
 #include "facade/VtFactories.h"
 #include "facade/VtModulos.h"
-#include "ui/NqMessageBox.h"
+#include "framework/ui/NqMessageBox.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 #include "platform/TextEncoding.h"
-#include "ui/NqMessageBox.h"
+#include "framework/ui/NqMessageBox.h"
 
 namespace {
 

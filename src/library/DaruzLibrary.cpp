@@ -7,22 +7,18 @@
 #include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
-#include "framework/data/NqServerConnection.h"
 #include "framework/system/NqTypes.h"
-#include "framework/system/NqVCLUtils.h"
+#include "framework/ui/NqFramework.h"
+#include "framework/ui/NqStencils.h"
 #include "receivables/ReceivablesModules.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpPrinterServices.h"
-#include "ui/NqMessageBox.h"
-#include "ui/NqStencils.h"
 
 extern "C" DARUZ_PUBLIC daruz::IFinanceiro* GetFinanceiro() { return CreateFinanceiro(); }
 
 void DaruzLibraryLoad() {
-  DBFactory();
-  InitializeVCLUtils();
-  InitializeMessageBoxes();
+  InitializeFramework();
   InitializeVtFinanceiro();
   CheckNqLibVersion(5, 210, u"V");
   CheckStencilsVersion(6, 45);
@@ -46,6 +42,5 @@ void DaruzLibraryUnload() {
   ClearEntityFactories();
   FinalizeVtFeriados();
   FinalizeVtFinanceiro();
-  FinalizeVCLUtils();
-  FinalizeNqServerConnection();
+  FinalizeFramework();
 }

@@ -10,7 +10,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
 #include "platform/TextEncoding.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 
 SessionLogCapture::SessionLogCapture() {
   char pattern[] = "/tmp/daruz-connlog-XXXXXX";

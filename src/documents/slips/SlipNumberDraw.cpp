@@ -13,7 +13,7 @@
 #include "documents/slips/SlipNumbering.h"
 #include "facade/VtClasses.h"
 #include "facade/VtModulos.h"
-#include "framework/data/NqDBXQuery.h"
+#include "framework/backend/NqDBXQuery.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"

@@ -16,12 +16,6 @@
 
 namespace {
 
-// The connection's Execute runs its statement through a short-lived query.
-const bool queryExecProcAssigned = [] {
-  QueryExecProc = &ExecSQLOnConnection;
-  return true;
-}();
-
 // Runs the cursor's timer step when the operation ends, whichever way it ends.
 struct SQLCursorScope {
   SQLCursorScope() { SQLCursorBeforeQuery(); }

@@ -4,6 +4,7 @@
 
 #include "framework/data/NqDataSource.h"
 #include "framework/data/NqFieldTypes.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/system/NqObserver.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Exceptions.h"
@@ -351,16 +352,33 @@ int TNqDataSet::GetRecordCount() { throw Exception(u"TNqDataSet.GetRecordCount")
 
 // ---- connection
 
+namespace {
+
+// A connection pointer that names no live connection is ignored rather than followed.
+TNqServerConnection* Live(TNqServerConnection* connection) {
+  return connection != nullptr && GetDataBaseList()->Contains(connection) ? connection : nullptr;
+}
+
+// Binds a back-end query to the connection's own database object, so it never reaches another
+// connection that registered the same name first.
+void BindBackEnd(TNqServerConnection* connection, IDataSet* backEnd) {
+  if (Live(connection) == nullptr || connection->DataBase() == nullptr || backEnd == nullptr) return;
+  if (auto* query = dynamic_cast<IQuery*>(backEnd)) query->BindDatabase(connection->DataBase());
+}
+
+}  // namespace
+
 void TNqDataSet::SetServer(TNqServerConnection* value) {
-  if (FServer != nullptr) NqUnRegisterDataSet(FServer, fConnectableDataSet.get());
+  if (TNqServerConnection* old = Live(FServer)) old->UnRegisterDataSet(fConnectableDataSet.get());
   FServer = value;
   IDataSet* backEnd = DataSet();
   if (value != nullptr) {
-    NqRegisterDataSet(value, fConnectableDataSet.get());
-    FConnectionName = NqConnectionName(value);
+    TNqServerConnection* live = Live(value);
+    if (live != nullptr) live->RegisterDataSet(fConnectableDataSet.get());
+    FConnectionName = live != nullptr ? live->ConnectionName() : String();
     if (backEnd != nullptr) {
       backEnd->SetConnectionName(FConnectionName);
-      NqBindBackEnd(value, backEnd);
+      BindBackEnd(value, backEnd);
     }
   } else {
     FConnectionName.clear();
@@ -370,21 +388,24 @@ void TNqDataSet::SetServer(TNqServerConnection* value) {
 
 TNqServerConnection* TNqDataSet::GetServer() {
   if (FServer == nullptr) {
-    if (TNqServerConnection* found = NqFindConnection(FConnectionName)) SetServer(found);
+    if (TNqServerConnection* found = GetDataBaseList()->FindConnection(FConnectionName)) SetServer(found);
   }
   if (IDataSet* backEnd = DataSet()) {
     backEnd->SetConnectionName(FConnectionName);
-    NqBindBackEnd(FServer, backEnd);
+    BindBackEnd(FServer, backEnd);
   }
   return FServer;
 }
 
 void TNqDataSet::SetConnectionName(const String& value) {
-  SetServer(NqFindConnection(value));
+  SetServer(GetDataBaseList()->FindConnection(value));
   FConnectionName = value;
 }
 
-bool TNqDataSet::ServerConnected() { return NqConnectionConnected(GetServer()); }
+bool TNqDataSet::ServerConnected() {
+  TNqServerConnection* server = Live(GetServer());
+  return server != nullptr && server->Connected();
+}
 
 // ---- data sources
 

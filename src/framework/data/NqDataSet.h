@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "framework/data/NqConnectableDataSet.h"
-#include "framework/data/NqDBInterfaces.h"
+#include "framework/backend/NqDBInterfaces.h"
 #include "framework/data/NqField.h"
 #include "framework/system/NqTypes.h"
 #include "platform/Component.h"

@@ -8,7 +8,7 @@
 #include "framework/system/NqTypes.h"
 #include "platform/Events.h"
 #include "platform/db/DataSource.h"
-#include "framework/data/NqDBInterfaces.h"
+#include "framework/backend/NqDBInterfaces.h"
 
 class TNqDataSet;
 class TNqField;

@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/data/NqDBInterfaces.h"
+#include "framework/backend/NqDBInterfaces.h"
 #include "platform/Component.h"
 #include "platform/Currency.h"
 #include "platform/Variant.h"

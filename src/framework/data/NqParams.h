@@ -8,7 +8,7 @@
 // not linked they raise Exception "TNqParam <name>: ParamLink não configurado".
 #include <cstdint>
 
-#include "framework/data/NqDBInterfaces.h"
+#include "framework/backend/NqDBInterfaces.h"
 #include "framework/data/NqField.h"
 #include "platform/Collection.h"
 #include "platform/db/DbTypes.h"

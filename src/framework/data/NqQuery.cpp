@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <optional>
 
-#include "framework/data/NqDBXQuery.h"
+#include "framework/backend/NqDBXQuery.h"
 #include "framework/data/NqDataSource.h"
 #include "framework/data/NqServerConnection.h"
-#include "framework/data/VtSQLParser.h"
+#include "framework/backend/VtSQLParser.h"
 #include "framework/system/NqClasse.h"
 #include "framework/system/NqLog.h"
 #include "framework/system/NqSqlLiterals.h"

@@ -1,17 +1,11 @@
 #include "framework/data/NqSQLDialect.h"
 
-#include <utility>
-
+#include "framework/data/NqServerConnection.h"
 #include "platform/Strings.h"
 
 using NqDBConnectors::TDatabaseKind;
 
 namespace {
-
-TCurrentDriverNameFunc& CurrentDriverNameFunc() {
-  static TCurrentDriverNameFunc func;
-  return func;
-}
 
 bool IsWordChar(Char c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_' || c == u'.';
@@ -43,13 +37,9 @@ const Char* Replacement(const String& upperWord) {
 
 }  // namespace
 
-TCurrentDriverNameFunc SetCurrentDriverNameFunc(TCurrentDriverNameFunc func) {
-  return std::exchange(CurrentDriverNameFunc(), std::move(func));
-}
-
 TDatabaseKind CurrentDatabaseKind() {
-  const TCurrentDriverNameFunc& func = CurrentDriverNameFunc();
-  if (func && func() == u"MSSQL") return TDatabaseKind::dkMSSQL;
+  const TNqServerConnection* connection = DefaultServerConnection();
+  if (connection != nullptr && connection->DatabaseKind() == TNqDatabaseKind::dkMSSQL) return TDatabaseKind::dkMSSQL;
   return TDatabaseKind::dkFirebird;
 }
 

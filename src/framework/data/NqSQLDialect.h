@@ -2,27 +2,11 @@
 // Rewrites statements written for Firebird into the SQL Server dialect when the current
 // connection is a SQL Server connection. Works on characters and words: "||" outside quotes
 // becomes "+", FIRST becomes TOP, BLOB Text, TIMESTAMP DateTime, and a PLAN clause goes.
-//
-// The kind of the current connection comes from the connection layer: it installs a function
-// that answers the driver-name text of its current connection's database kind ("MSSQL",
-// "INTRBASE", ...), e.g.
-//   SetCurrentDriverNameFunc([] {
-//     TNqServerConnection* c = DefaultServerConnection();
-//     return c ? DatabaseKindDriverName(c->DatabaseKind()) : String();
-//   });
-// Until one is installed (and when it answers anything but "MSSQL") the kind is Firebird.
-#include <functional>
-
+// The kind is that of the current connection (DefaultServerConnection); Firebird without one.
 #include "framework/data/NqDBConnectors.h"
 #include "platform/Types.h"
 
-using TCurrentDriverNameFunc = std::function<String()>;
-// Installs (or, with an empty function, removes) the source of the current connection's
-// driver-name text and returns the one it replaces. Not thread-safe: installed once by the
-// connection layer.
-TCurrentDriverNameFunc SetCurrentDriverNameFunc(TCurrentDriverNameFunc func);
-
-// dkMSSQL when the current connection's driver-name text is "MSSQL", else dkFirebird (never
+// dkMSSQL when the current connection is a SQL Server connection, else dkFirebird (never
 // dkUnknown).
 NqDBConnectors::TDatabaseKind CurrentDatabaseKind();
 // SQL unchanged for dkFirebird, rewritten for dkMSSQL, "" for dkUnknown.

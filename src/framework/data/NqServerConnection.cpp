@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <atomic>
 
-#include "framework/data/NqDBXFactory.h"
-#include "framework/data/NqDBXQuery.h"
+#include "framework/backend/NqDBXFactory.h"
+#include "framework/data/NqCustomQuery.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLDialect.h"
 #include "framework/system/NqLog.h"
-#include "framework/system/NqPlatform.h"
+#include "framework/system/NqDatabaseURL.h"
+#include "framework/system/NqServerVersionProbe.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
@@ -118,37 +119,6 @@ std::mutex& ProbeMutex() {
   static std::mutex* mutex = new std::mutex;
   return *mutex;
 }
-
-// The data components reach the connections through these hooks. A pointer that names no
-// live connection is ignored rather than followed.
-TNqServerConnection* Live(TNqServerConnection* c) { return GetDataBaseList()->Contains(c) ? c : nullptr; }
-
-const bool connectionHooksFilled = [] {
-  TNqConnectionHooks& hooks = NqConnectionHooks();
-  hooks.FindConnection = [](const String& name) { return GetDataBaseList()->FindConnection(name); };
-  hooks.RegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) {
-    if (Live(c)) c->RegisterDataSet(h);
-  };
-  hooks.UnRegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) {
-    if (Live(c)) c->UnRegisterDataSet(h);
-  };
-  hooks.ConnectionName = [](TNqServerConnection* c) { return Live(c) ? c->ConnectionName() : String(); };
-  hooks.Connected = [](TNqServerConnection* c) { return Live(c) && c->Connected(); };
-  hooks.Open = [](TNqServerConnection* c) {
-    if (Live(c)) c->Open();
-  };
-  hooks.DefaultServerConnection = [] { return DefaultServerConnection(); };
-  hooks.BindBackEnd = [](TNqServerConnection* c, IDataSet* backEnd) {
-    if (!Live(c) || c->DataBase() == nullptr) return;
-    if (auto* query = dynamic_cast<IQuery*>(backEnd)) BindQueryToDatabase(query, c->DataBase());
-  };
-  // The dialect translation rewrites for SQL Server when the current connection is one.
-  SetCurrentDriverNameFunc([] {
-    TNqServerConnection* c = DefaultServerConnection();
-    return c ? DatabaseKindDriverName(c->DatabaseKind()) : String();
-  });
-  return true;
-}();
 
 }  // namespace
 
@@ -404,8 +374,10 @@ TNqServerConnection* TNqServerConnection::CloneConnection() {
 }
 
 void TNqServerConnection::Execute(const String& SQL) {
-  if (QueryExecProc == nullptr) RaiseError(u"QueryExecProc não atribuído. Adicione uses à NqQuery.");
-  QueryExecProc(this, SQL);
+  if (QueryExecProc != nullptr)
+    QueryExecProc(this, SQL);
+  else
+    ExecSQLOnConnection(this, SQL);
 }
 
 void TNqServerConnection::SetFetchAll(bool Value) { FDataBase->SetFetchAll(Value); }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "framework/data/NqConnectableDataSet.h"
-#include "framework/data/NqDBInterfaces.h"
+#include "framework/backend/NqDBInterfaces.h"
 #include "platform/Component.h"
 #include "platform/Events.h"
 #include "platform/StringList.h"
@@ -42,7 +42,9 @@ IDBFactory& DBFactory();
 // thread uses the library). Frees no connection.
 void FinalizeNqServerConnection();
 
-// Runs one SQL statement on a connection; assigned by the query unit at start-up.
+// Runs one SQL statement on a connection. Empty unless a caller installs an executor of its
+// own; while empty, Execute runs the statement through a short-lived query
+// (ExecSQLOnConnection).
 using TQueryExecProc = void (*)(TNqServerConnection* Connection, const String& SQL);
 extern TQueryExecProc QueryExecProc;
 
@@ -116,7 +118,8 @@ class TNqServerConnection : public TComponent {
   // A new unowned connection with the same settings, named ConnectionName + "cln" + the
   // process's clone count, connected when this one is. The caller frees it.
   TNqServerConnection* CloneConnection();
-  // Runs one statement through QueryExecProc; raises when none is assigned.
+  // Runs one statement through QueryExecProc when one is installed, else through
+  // ExecSQLOnConnection.
   void Execute(const String& SQL);
   void SetFetchAll(bool Value);
   // "VERSÃO: ..." text of the server; "" for kinds other than SQL Server and Firebird;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "framework/data/NqDataSet.h"
-#include "framework/data/NqIndexDefs.h"
+#include "framework/backend/NqIndexDefs.h"
 
 class TNqTempTable : public TNqDataSet {
  public:

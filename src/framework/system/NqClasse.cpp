@@ -7,7 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 
 // ---------------------------------------------------------------- TSetting
 

@@ -19,7 +19,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/Threads.h"
 

@@ -14,7 +14,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/SecretText.h"
 #include "platform/Strings.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <cerrno>
 #include <climits>
@@ -21,6 +20,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "platform/ZlibStreams.h"
 
 namespace {
 
@@ -159,122 +159,6 @@ void ReplaceFile(StringView source, StringView target) {
     throw EFCreateError(u"Cannot create file \"%s\". %s",
                         {String(target), Utf8ToString(std::strerror(errno))});
 }
-
-// ---- zlib streams
-
-String ZlibMessage(const z_stream& z, int code) {
-  return Utf8ToString(z.msg ? z.msg : zError(code));
-}
-
-// Write-only stream: deflates what it is given (raw deflate, default level)
-// and appends the output to target.
-class TDeflateSink : public TStream {
- public:
-  explicit TDeflateSink(TStream& target) : target_(target), out_(kChunk) {
-    if (deflateInit2(&z_, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) !=
-        Z_OK)
-      throw Exception(u"Erro ao iniciar a compactação.");
-  }
-  ~TDeflateSink() override { deflateEnd(&z_); }
-
-  std::int64_t Read(void*, std::int64_t) override { return 0; }
-  std::int64_t Seek(std::int64_t, TSeekOrigin) override { return written_; }
-  std::int64_t Write(const void* buffer, std::int64_t count) override {
-    std::int64_t left = count;
-    const auto* p = static_cast<const unsigned char*>(buffer);
-    while (left > 0) {
-      const auto piece = static_cast<uInt>(left > INT_MAX ? INT_MAX : left);
-      z_.next_in = const_cast<Bytef*>(p);
-      z_.avail_in = piece;
-      Pump(Z_NO_FLUSH);
-      p += piece;
-      left -= piece;
-    }
-    return count;
-  }
-  void Finish() { Pump(Z_FINISH); }
-  // Bytes of deflate output so far.
-  std::int64_t Produced() const { return produced_; }
-
- private:
-  void Pump(int flush) {
-    for (;;) {
-      z_.next_out = out_.data();
-      z_.avail_out = static_cast<uInt>(out_.size());
-      const int rc = deflate(&z_, flush);
-      if (rc == Z_STREAM_ERROR) throw Exception(ZlibMessage(z_, rc));
-      const std::int64_t have = static_cast<std::int64_t>(out_.size()) - z_.avail_out;
-      if (have > 0) target_.WriteBuffer(out_.data(), have);
-      produced_ += have;
-      if (flush == Z_FINISH ? rc == Z_STREAM_END : z_.avail_in == 0 && z_.avail_out != 0) break;
-    }
-    written_ = static_cast<std::int64_t>(z_.total_in);
-  }
-
-  TStream& target_;
-  std::vector<Bytef> out_;
-  z_stream z_{};
-  std::int64_t written_ = 0;
-  std::int64_t produced_ = 0;
-};
-
-// Read-only stream: inflates `size` bytes of raw deflate data found at
-// `offset` of `source` (which other readers may move in between).
-class TInflateSource : public TStream {
- public:
-  TInflateSource(TStream& source, std::int64_t offset, std::int64_t size)
-      : source_(source), offset_(offset), left_(size), in_(kChunk) {
-    if (inflateInit2(&z_, -MAX_WBITS) != Z_OK) throw Exception(u"Erro ao iniciar a descompactação.");
-  }
-  ~TInflateSource() override { inflateEnd(&z_); }
-
-  std::int64_t Write(const void*, std::int64_t) override { return 0; }
-  std::int64_t Seek(std::int64_t, TSeekOrigin) override { return produced_; }
-  std::int64_t Read(void* buffer, std::int64_t count) override {
-    auto* out = static_cast<Bytef*>(buffer);
-    std::int64_t done = 0;
-    while (done < count && !ended_) {
-      if (z_.avail_in == 0 && left_ > 0) {
-        const std::int64_t want = left_ < kChunk ? left_ : kChunk;
-        source_.SetPosition(offset_);
-        const std::int64_t got = source_.Read(in_.data(), want);
-        if (got <= 0) {
-          left_ = 0;
-        } else {
-          offset_ += got;
-          left_ -= got;
-          z_.next_in = in_.data();
-          z_.avail_in = static_cast<uInt>(got);
-        }
-      }
-      const std::int64_t room = count - done;
-      z_.next_out = out + done;
-      z_.avail_out = static_cast<uInt>(room > INT_MAX ? INT_MAX : room);
-      const uInt before = z_.avail_out;
-      const int rc = inflate(&z_, Z_NO_FLUSH);
-      done += before - z_.avail_out;
-      if (rc == Z_STREAM_END) {
-        ended_ = true;
-      } else if (rc == Z_BUF_ERROR) {
-        // No progress possible: the compressed data ran out early.
-        if (z_.avail_in == 0 && left_ == 0) ended_ = true;
-      } else if (rc != Z_OK) {
-        throw Exception(ZlibMessage(z_, rc));
-      }
-    }
-    produced_ += done;
-    return done;
-  }
-
- private:
-  TStream& source_;
-  std::int64_t offset_;
-  std::int64_t left_;
-  std::vector<Bytef> in_;
-  z_stream z_{};
-  bool ended_ = false;
-  std::int64_t produced_ = 0;
-};
 
 }  // namespace
 
@@ -452,7 +336,7 @@ bool TNqPkZip::CompressItem(TNqPkZipItem* item, TStream* inputStream) {
   std::uint32_t crc;
   std::int64_t compressed;
   {
-    TDeflateSink sink(*swap);
+    TDeflateStream sink(*swap);
     crc = CopyStreamCRC32(*inputStream, sink, inputSize);
     sink.Finish();
     compressed = sink.Produced();
@@ -527,7 +411,7 @@ bool TNqPkZip::DecompressItem(TNqPkZipItem* item, TStream* outputStream) {
   std::uint32_t crc;
   std::int64_t copied = 0;
   if (address.DataStream) {
-    TInflateSource source(*address.DataStream, address.DataOffset,
+    TInflateStream source(*address.DataStream, address.DataOffset,
                           local.CommonFileHeader.CompressedSize);
     const std::int64_t before = outputStream->Position();
     crc = CopyStreamCRC32(source, *outputStream, expected);

@@ -1,7 +1,6 @@
 #pragma once
-// Facts about the machine and the database server that other units put into texts: network
-// address, operating system, user and computer names, memory, and the version of the
-// Firebird server behind a database URL, asked over the Firebird remote protocol.
+// Facts about the machine that other units put into texts: network address, operating system,
+// user and computer names, memory.
 #include <cstdint>
 
 #include "platform/Exceptions.h"
@@ -42,39 +41,3 @@ std::int64_t GetTotalPhysicalMemoryFrom(StringView meminfoFile);
 String GetAntiVirusProducts();
 // Program of the default web browser. No source on this platform: always "".
 String GetDefaultBrowser();
-
-// Splits a Firebird database URL ("server/3051:C:\db\erp.fdb", "server:/opt/db/erp.fdb",
-// "C:\db\erp.fdb", "/opt/db/erp.fdb") into host, port or service text and database path. A
-// URL without ":", or whose server name is empty or one letter (a drive letter), is a local
-// path: host and port empty, the whole URL as path. Otherwise the path is everything after
-// the first ":".
-void SplitDatabaseURL(StringView url, String& host, String& port, String& path);
-// Host (empty: "127.0.0.1") and port of the URL's server. A blank port text gives 3050, a
-// decimal number that number, anything else is looked up as a tcp service name. Raises
-// EExpected ("Porta \"...\" inválida...|detail") for an unknown service name or a number
-// outside 1-65535.
-void GetServerAndPort(StringView url, String& host, int& port);
-
-// Asks the Firebird server at host:port for its version and implementation texts (connect,
-// service attach with the probe credentials, service information). False with both texts
-// empty on any failure: refused or silent connection, early close, refused attach,
-// unexpected answer. Never raises; each network step waits at most the probe timeout (host
-// name resolution excepted).
-bool QueryServerVersion(StringView host, int port, String& version, String& implementation);
-// The version text, or version + " - " + implementation; "" on failure. Never raises.
-String GetServerVersionDescription(StringView host, int port, bool withImplementation);
-// GetServerVersionDescription of the URL's host and port, without implementation; "" on
-// failure, an unusable port included. Never raises.
-String GetServerVersionText(StringView url);
-
-// Credentials the probe sends with the service attach: process-wide, by default the server's
-// stock administrator ("sysdba" and its default password). Only the first 8 characters of the
-// password count (the protocol's legacy encrypted form). Never written to logs or messages.
-// Safe across threads.
-void SetFirebirdProbeCredentials(StringView user, StringView password);
-// Back to the default credentials.
-void ResetFirebirdProbeCredentials();
-// How long each network step of the probe (connect, send, receive) may wait, in
-// milliseconds; 5000 by default. Values below 1 count as 1.
-void SetFirebirdProbeTimeout(int milliseconds);
-int FirebirdProbeTimeout();

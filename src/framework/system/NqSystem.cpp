@@ -11,7 +11,7 @@
 #include "platform/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // Window utilities of the framework: the message hook that traces and holds back requests to
-// close the application, focus navigation across tab sheets and notebook pages, the machine's
-// folders recorded at start-up, and file, component-name, version, command-line and
-// computer-name helpers.
+// close the application, the machine's folders recorded at start-up, and file, component-name,
+// version, command-line and computer-name helpers. Focus navigation is in
+// framework/ui/NqFocusNavigation.h.
 //
 // Folders on Linux: WindowsDir is "/etc" (the machine's configuration folder, where the
 // services database lives), SystemDir "/usr/lib"; TempDir is the temporary folder with its
@@ -14,10 +14,6 @@
 #include <vector>
 
 #include "platform/Component.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/ExtCtrls.h"
-
-class TWinControl;
 
 // ---- start-up and unload (called by the library's load and unload, in that order of units)
 // InstallMessageHook, InitSystemFolders, and the session log on when the host was started with
@@ -54,38 +50,6 @@ void TerminateApplication();
 // back in the process posts WM_NQ_CLOSE_HELD_BACK to the main form.
 void InstallMessageHook();
 void RemoveMessageHook();
-
-// ---- focus navigation
-// Page controls whose tab sheets other than the active one may still be navigation stops.
-class TNqCustomPageControl : public TPageControl {
- public:
-  DARUZ_CLASS_NAME(TNqCustomPageControl)
-  explicit TNqCustomPageControl(TComponent* owner) : TPageControl(owner) {}
-  // Whether tab sheets that are not the active page take part in focus navigation.
-  virtual bool GetTabSheetStop() const = 0;
-  bool TabSheetStop() const { return GetTabSheetStop(); }
-};
-
-// Notebooks whose pages other than the active one may still be navigation stops.
-class TNqCustomNotebook : public TNotebook {
- public:
-  DARUZ_CLASS_NAME(TNqCustomNotebook)
-  explicit TNqCustomNotebook(TComponent* owner) : TNotebook(owner) {}
-  virtual bool PageStop() const = 0;
-};
-
-// Moves the focus to the next (previous) control in navigation order, revealing tab sheets and
-// notebook pages on the way; false when there is none.
-bool FocusNextControl(TWinControl* control);
-bool FocusPriorControl(TWinControl* control);
-// Appends every windowed control inside container, each before its own children, siblings in
-// navigation order, leaving out tab sheets and notebook pages that are not shown.
-void ListControlsInTabOrder(TWinControl* container, std::vector<TWinControl*>& list);
-// Activates every tab sheet and notebook page that encloses control (and control itself when
-// it is one), then SafeSetFocus; true.
-bool RevealAndFocusControl(TWinControl* control);
-// True when control cannot take the focus; else sets the focus and answers whether it has it.
-bool SafeSetFocus(TWinControl* control);
 
 // ---- components
 // The first component owned by owner whose class is exactly T (descendants do not count).

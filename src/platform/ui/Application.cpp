@@ -8,7 +8,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileUtils.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/Forms.h"
 #include "platform/DateTime.h"
 #include "platform/ui/Presenter.h"

@@ -13,7 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/Presenter.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpDBResult.h"

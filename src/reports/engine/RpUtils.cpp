@@ -17,6 +17,7 @@
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "platform/db/Field.h"
+#include "platform/ui/Canvas.h"
 #include "reports/engine/RpTextMetrics.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
-#include "ui/NqMessageBox.h"
+#include "framework/ui/NqMessageBox.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "platform/ui/ExtCtrls.h"
 #include "reports/engine/RpDBResult.h"
-#include "ui/NqForm.h"
+#include "framework/ui/NqForm.h"
 
 class TControl;
 class TNqXMLNode;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "NamedConnection.h"
 #include "EmbeddedDatabase.h"
 #include "SessionLogCapture.h"
 #include "framework/data/NqQuery.h"
@@ -31,12 +32,7 @@ const char* const kSchema =
 // parameter, an insert inside a transaction, a cached-update apply; then everything is freed.
 // Each round adds two rows of the thread's own.
 void RunRound(const std::string& path, int thread, int round) {
-  std::unique_ptr<TNqServerConnection> connection(new TNqServerConnection(nullptr));
-  connection->SetConnectionName(u"FinanceiroBD");
-  connection->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-  connection->SetDatabaseURL(Utf8ToString(path));
-  connection->SetUserName(u"SYSDBA");
-  connection->Open();
+  std::unique_ptr<TNqServerConnection> connection(OpenNamedConnection(nullptr, u"FinanceiroBD", path));
   if (DefaultServerConnection() != connection.get()) throw Exception(u"another thread's current connection");
   if (GetDataBaseList()->FindConnection(u"FinanceiroBD") != connection.get())
     throw Exception(u"the name found another thread's connection");

@@ -10,11 +10,11 @@
 #include "EmbeddedDatabase.h"
 #include "FirebirdResponder.h"
 #include "SessionLogCapture.h"
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/SqlError.h"
-#include "framework/system/NqPlatform.h"
+#include "framework/system/NqServerVersionProbe.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
 

@@ -352,10 +352,10 @@ TEST_F(DataSetFixture, AConnectionNameWithoutConnectionBindsWhenTheConnectionApp
 
   TNqServerConnection* server = connections.Add(u"FinanceiroBD");
   EXPECT_EQ(dataSet->GetServer(), server);
-  EXPECT_EQ(FakeConnections::Of(server)->handles.size(), 1u);
+  EXPECT_EQ(server->DataSetCount(), 1);
   EXPECT_EQ(backEnd->connectionName, u"FinanceiroBD");
   EXPECT_FALSE(dataSet->ServerConnected());
-  FakeConnections::Of(server)->connected = true;
+  server->Open();
   EXPECT_TRUE(dataSet->ServerConnected());
 }
 
@@ -367,19 +367,19 @@ TEST_F(DataSetFixture, SetServerMovesTheRegistrationAndTakesTheName) {
   EXPECT_EQ(dataSet->ConnectionName(), u"A");
   dataSet->SetConnectionName(u"B");
   EXPECT_EQ(dataSet->Server(), second);
-  EXPECT_TRUE(FakeConnections::Of(first)->handles.empty());
-  EXPECT_EQ(FakeConnections::Of(second)->handles.size(), 1u);
+  EXPECT_EQ(first->DataSetCount(), 0);
+  EXPECT_EQ(second->DataSetCount(), 1);
   EXPECT_EQ(backEnd->connectionName, u"B");
 
   dataSet->SetServer(nullptr);
   EXPECT_EQ(dataSet->ConnectionName(), u"");
   EXPECT_EQ(backEnd->connectionName, u"");
-  EXPECT_TRUE(FakeConnections::Of(second)->handles.empty());
+  EXPECT_EQ(second->DataSetCount(), 0);
 
   dataSet->SetServer(second);
   delete dataSet;  // destruction unregisters
   dataSet = nullptr;
-  EXPECT_TRUE(FakeConnections::Of(second)->handles.empty());
+  EXPECT_EQ(second->DataSetCount(), 0);
 }
 
 TEST_F(DataSetFixture, ADataSetCreatedByCodeHasNoConnection) {

@@ -9,12 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include "NamedConnection.h"
 #include "ConnectionTestSupport.h"
 #include "EmbeddedDatabase.h"
 #include "SessionLogCapture.h"
-#include "framework/data/NqDBXFactory.h"
-#include "framework/data/NqDBXModified.h"
-#include "framework/data/NqDBXQuery.h"
+#include "framework/backend/NqDBXFactory.h"
+#include "framework/backend/NqDBXModified.h"
+#include "framework/backend/NqDBXQuery.h"
 #include "framework/data/NqDataSource.h"
 #include "framework/data/NqFieldTypes.h"
 #include "framework/data/NqQuery.h"
@@ -169,13 +170,7 @@ class QueryDb : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(GetDataBaseList()->Count(), 0);
     module_->SetName(u"dmFinanceiro");
-    connection_ = new TNqServerConnection(module_);
-    connection_->SetName(u"FinanceiroBD");
-    connection_->SetConnectionName(u"FinanceiroBD");
-    connection_->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-    connection_->SetDatabaseURL(Utf8ToString(database_->Path()));
-    connection_->SetUserName(u"SYSDBA");
-    connection_->Open();
+    connection_ = OpenNamedConnection(module_, u"FinanceiroBD", database_->Path(), u"FinanceiroBD");
     for (const char16_t* table : {u"CRE", u"PAR", u"ITE", u"APPLY_LOG", u"BLOBS", u"CHK"})
       connection_->Execute(String(u"delete from ") + table);
     connection_->Execute(u"delete from APPLY_LOG");

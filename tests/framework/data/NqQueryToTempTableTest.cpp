@@ -7,10 +7,11 @@
 
 #include <vector>
 
+#include "NamedConnection.h"
 #include "ConnectionTestSupport.h"
 #include "EmbeddedDatabase.h"
 #include "framework/data/NqCustomQuery.h"
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/NqTempTable.h"
@@ -38,12 +39,7 @@ class QueryToTempTable : public ::testing::Test {
   }
   QueryToTempTable() {
     module_->SetName(u"dmEstoque");
-    connection_ = new TNqServerConnection(module_);
-    connection_->SetConnectionName(u"EstoqueBD");
-    connection_->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-    connection_->SetDatabaseURL(Utf8ToString(database_->Path()));
-    connection_->SetUserName(u"SYSDBA");
-    connection_->Open();
+    connection_ = OpenNamedConnection(module_, u"EstoqueBD", database_->Path());
     table_ = new TNqTempTable(module_);
     table_->SetName(u"ttLotes");
   }

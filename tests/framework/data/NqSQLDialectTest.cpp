@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "ConnectionTestSupport.h"
+#include "framework/data/NqServerConnection.h"
 #include "platform/FileUtils.h"
 
 using NqDBConnectors::TDatabaseKind;
@@ -62,34 +64,29 @@ TEST(TranslateSQLForKind, ByKind) {
   EXPECT_EQ(TranslateSQLForKind(TDatabaseKind::dkUnknown, sql), u"");
 }
 
-class CurrentKindTest : public ::testing::Test {
- protected:
-  void SetUp() override { saved_ = SetCurrentDriverNameFunc(nullptr); }
-  void TearDown() override { SetCurrentDriverNameFunc(saved_); }
-
- private:
-  TCurrentDriverNameFunc saved_;
-};
-
-TEST_F(CurrentKindTest, FollowsTheCurrentConnectionsDriverName) {
+TEST(CurrentKind, FollowsTheCurrentConnectionsKind) {
   const String sql = u"select first 1 a || b from t";
-  EXPECT_EQ(CurrentDatabaseKind(), TDatabaseKind::dkFirebird) << "no connection layer installed";
+  ASSERT_EQ(DefaultServerConnection(), nullptr);
+  EXPECT_EQ(CurrentDatabaseKind(), TDatabaseKind::dkFirebird) << "no current connection";
   EXPECT_EQ(TranslateSQL(sql), sql);
 
-  String driverName;
-  SetCurrentDriverNameFunc([&] { return driverName; });
-  const std::vector<std::pair<String, TDatabaseKind>> cases = {
-      {u"MSSQL", TDatabaseKind::dkMSSQL},     {u"INTRBASE", TDatabaseKind::dkFirebird},
-      {u"UNKNOWN", TDatabaseKind::dkFirebird}, {u"ORACLE", TDatabaseKind::dkFirebird},
-      {u"mssql", TDatabaseKind::dkFirebird},   {u"", TDatabaseKind::dkFirebird},
+  ScopedFactory scoped{IPtr<IDBFactory>(new FakeFactory)};
+  TNqServerConnection connection(nullptr);
+  ASSERT_EQ(DefaultServerConnection(), &connection);
+  const std::vector<std::pair<TNqDatabaseKind, TDatabaseKind>> cases = {
+      {TNqDatabaseKind::dkMSSQL, TDatabaseKind::dkMSSQL},
+      {TNqDatabaseKind::dkInterbase, TDatabaseKind::dkFirebird},
+      {TNqDatabaseKind::dkUnknown, TDatabaseKind::dkFirebird},
+      {TNqDatabaseKind::dkOracle, TDatabaseKind::dkFirebird},
   };
-  for (const auto& [name, kind] : cases) {
-    driverName = name;
-    EXPECT_EQ(CurrentDatabaseKind(), kind) << SysPath(name);
+  for (const auto& [kind, expected] : cases) {
+    SCOPED_TRACE(SysPath(DatabaseKindDriverName(kind)));
+    connection.SetDatabaseKind(kind);
+    EXPECT_EQ(CurrentDatabaseKind(), expected);
   }
-  driverName = u"INTRBASE";
+  connection.SetDatabaseKind(TNqDatabaseKind::dkInterbase);
   EXPECT_EQ(TranslateSQL(sql), sql) << "unchanged on a Firebird connection";
-  driverName = u"MSSQL";
+  connection.SetDatabaseKind(TNqDatabaseKind::dkMSSQL);
   EXPECT_EQ(TranslateSQL(sql), u"select TOP 1 a + b from t");
 }
 

@@ -199,16 +199,14 @@ TEST_F(ConnectionFixture, SetConnectedPassesSettingsFiresEventsAndRunsAgainWhenU
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(ConnectionFixture, ExecuteDialogAndExecuteWithoutExecutor) {
+TEST_F(ConnectionFixture, ExecuteDialogAndAnInstalledExecutor) {
   TNqServerConnection* c = NewConnection();
   EXPECT_FALSE(c->ExecuteDialog());
   c->OnExecuteDialog = [](TObject*, bool& done) { done = true; };
   EXPECT_TRUE(c->ExecuteDialog());
 
   TQueryExecProc saved = QueryExecProc;
-  QueryExecProc = nullptr;
-  EXPECT_EQ(RaisedMessage([&] { c->Execute(u"DELETE FROM CLI"); }),
-            u"QueryExecProc não atribuído. Adicione uses à NqQuery.");
+  EXPECT_EQ(saved, nullptr) << "statements run through a short-lived query unless an executor is installed";
   static String executed;
   QueryExecProc = [](TNqServerConnection*, const String& sql) { executed = sql; };
   c->Execute(u"DELETE FROM CLI");

@@ -8,7 +8,7 @@
 #include <set>
 
 #include "ConnectionTestSupport.h"
-#include "framework/data/NqDBXTempTable.h"
+#include "framework/backend/NqDBXTempTable.h"
 #include "framework/data/NqFieldTypes.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"

@@ -5,10 +5,12 @@
 #include <memory>
 #include <vector>
 
+#include "ConnectionTestSupport.h"
 #include "TestBackEnd.h"
 #include "framework/data/NqConnectableDataSet.h"
 #include "framework/data/NqDataSet.h"
-#include "framework/data/NqDBConverters.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/backend/NqDBConverters.h"
 #include "platform/Strings.h"
 #include "platform/db/MemDataSet.h"
 
@@ -114,46 +116,20 @@ class TestDataSet : public TNqDataSet {
   IPtr<IDataSet> backEnd_;
 };
 
-// The connection unit's hooks over fake connections; the real hooks come back on destruction.
+// Named connections on fake database objects, made current as they are created and freed with
+// the helper (which unlinks the datasets still bound to them).
 class FakeConnections {
  public:
-  struct Connection {
-    String name;
-    bool connected = false;
-    std::vector<TNqConnectableDataSet*> handles;
-  };
-
-  FakeConnections() : saved_(NqConnectionHooks()) {
-    TNqConnectionHooks& hooks = NqConnectionHooks();
-    hooks.FindConnection = [this](const String& name) -> TNqServerConnection* {
-      if (Trim(name).empty()) return nullptr;
-      for (auto& c : list_)
-        if (c->name == name) return Handle(c.get());
-      return nullptr;
-    };
-    hooks.RegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) {
-      auto& handles = Of(c)->handles;
-      if (std::find(handles.begin(), handles.end(), h) == handles.end()) handles.push_back(h);
-    };
-    hooks.UnRegisterDataSet = [](TNqServerConnection* c, TNqConnectableDataSet* h) {
-      auto& handles = Of(c)->handles;
-      handles.erase(std::remove(handles.begin(), handles.end(), h), handles.end());
-    };
-    hooks.ConnectionName = [](TNqServerConnection* c) { return Of(c)->name; };
-    hooks.Connected = [](TNqServerConnection* c) { return Of(c)->connected; };
-  }
-  ~FakeConnections() { NqConnectionHooks() = saved_; }
+  FakeConnections() : factory_(new FakeFactory), scoped_(factory_) {}
 
   TNqServerConnection* Add(const String& name) {
-    list_.push_back(std::make_unique<Connection>());
-    list_.back()->name = name;
-    return Handle(list_.back().get());
+    list_.push_back(std::make_unique<TNqServerConnection>(nullptr));
+    list_.back()->SetConnectionName(name);
+    return list_.back().get();
   }
-  // The connection pointers are opaque to the data components: they only pass them back.
-  static Connection* Of(TNqServerConnection* c) { return reinterpret_cast<Connection*>(c); }
-  static TNqServerConnection* Handle(Connection* c) { return reinterpret_cast<TNqServerConnection*>(c); }
 
  private:
-  TNqConnectionHooks saved_;
-  std::vector<std::unique_ptr<Connection>> list_;
+  IPtr<FakeFactory> factory_;
+  ScopedFactory scoped_;
+  std::vector<std::unique_ptr<TNqServerConnection>> list_;
 };

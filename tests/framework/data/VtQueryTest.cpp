@@ -8,11 +8,12 @@
 #include <memory>
 #include <set>
 
+#include "NamedConnection.h"
 #include "ConnectionTestSupport.h"
 #include "DBXTestSupport.h"
 #include "EmbeddedDatabase.h"
 #include "FakeClock.h"
-#include "framework/data/NqDBXFactory.h"
+#include "framework/backend/NqDBXFactory.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
@@ -75,14 +76,7 @@ class VtQueryDb : public ::testing::Test {
 
   // A connected connection of the module; the first one made becomes the current one.
   TNqServerConnection* Connect(const String& name) {
-    auto* connection = new TNqServerConnection(module_);
-    connection->SetName(name);
-    connection->SetConnectionName(name);
-    connection->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-    connection->SetDatabaseURL(Utf8ToString(database_->Path()));
-    connection->SetUserName(u"SYSDBA");
-    connection->Open();
-    return connection;
+    return OpenNamedConnection(module_, name, database_->Path(), name);
   }
   // Times the server-time statement reached the driver.
   int TimeStatements() const {

@@ -20,7 +20,7 @@
 #include "framework/system/NqXMLDocument.h"
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 

@@ -21,7 +21,7 @@
 #include "platform/Strings.h"
 #include "platform/TextEncoding.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 
 namespace {
 

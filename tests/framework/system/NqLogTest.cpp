@@ -18,7 +18,7 @@
 #include "platform/DateTime.h"
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "platform/ui/Canvas.h"
-#include "platform/ui/CommandLine.h"
+#include "platform/CommandLine.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Resources.h"
 #include "platform/ui/TextMeasurer.h"

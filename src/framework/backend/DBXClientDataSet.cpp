@@ -1,0 +1,288 @@
+#include "framework/backend/DBXClientDataSet.h"
+
+#include "framework/backend/DBXSQLQuery.h"
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+#include "platform/db/DbError.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/TypedFields.h"
+
+namespace {
+
+// A blob field that asks its client dataset for the record's blobs before its content is
+// read. The class name stays the base's: to everyone else it is that field.
+template <class Base>
+class OnDemandBlobField : public Base {
+ public:
+  explicit OnDemandBlobField(TComponent* owner) : Base(owner) {}
+  Variant AsVariant() const override {
+    Fetch();
+    return Base::AsVariant();
+  }
+  String AsString() const override {
+    Fetch();
+    return Base::AsString();
+  }
+  TBytes AsBytes() const override {
+    Fetch();
+    return Base::AsBytes();
+  }
+
+ private:
+  void Fetch() const {
+    if (auto* client = dynamic_cast<TClientDataSet*>(this->DataSet())) client->FetchFieldBlobs(*this);
+  }
+};
+
+bool ShowsDefinition(const TFieldDef& def, const TFieldDefs& defs) {
+  return def.DataType() != TFieldType::ftUnknown &&
+         (!def.Attributes().Contains(TFieldAttribute::faHiddenCol) || defs.HiddenFields());
+}
+
+}  // namespace
+
+TClientDataSet::TClientDataSet(TComponent* owner) : TMemDataSet(owner) {}
+
+TClientDataSet::~TClientDataSet() {
+  Destroying();
+  if (Active()) SetActive(false);
+}
+
+TField* TClientDataSet::NewField(TFieldDef& def, const String& fieldName) {
+  TDataSet* dataSet = def.Collection() ? def.Collection()->DataSet() : nullptr;
+  TField* field = nullptr;
+  switch (def.DataType()) {
+    case TFieldType::ftBlob: field = new OnDemandBlobField<TBlobField>(dataSet); break;
+    case TFieldType::ftMemo: field = new OnDemandBlobField<TMemoField>(dataSet); break;
+    case TFieldType::ftWideMemo: field = new OnDemandBlobField<TWideMemoField>(dataSet); break;
+    case TFieldType::ftGraphic: field = new OnDemandBlobField<TGraphicField>(dataSet); break;
+    default: return def.CreateField(dataSet, fieldName);
+  }
+  try {
+    field->SetFieldName(fieldName.empty() ? def.Name() : fieldName);
+    field->SetRequired(def.Required());
+    if (def.Attributes().Contains(TFieldAttribute::faReadonly)) field->SetReadOnly(true);
+    if (def.InternalCalcField()) field->SetFieldKind(TFieldKind::fkInternalCalc);
+    field->SetDataSet(dataSet);
+  } catch (...) {
+    delete field;
+    throw;
+  }
+  return field;
+}
+
+TDataSetProvider* TClientDataSet::Provider() {
+  TComponent* found = Owner() != nullptr && !providerName_.empty() ? Owner()->FindComponent(providerName_) : nullptr;
+  auto* provider = dynamic_cast<TDataSetProvider*>(found);
+  if (provider == nullptr) DatabaseError(u"No provider named '" + providerName_ + u"'", this);
+  return provider;
+}
+
+// ---- opening
+
+void TClientDataSet::InternalInitFieldDefs() {
+  if (!providerName_.empty()) {
+    TDataSetProvider* provider = Provider();
+    provider->OpenSource();
+    TFieldDefs& defs = FieldDefs();
+    // Internally calculated columns are this dataset's own; the source knows nothing of them.
+    struct Own {
+      String name;
+      TFieldType type;
+      int size;
+    };
+    std::vector<Own> own;
+    for (int i = 0; i < defs.Count(); ++i)
+      if (defs[i]->InternalCalcField()) own.push_back({defs[i]->Name(), defs[i]->DataType(), defs[i]->Size()});
+    defs.Assign(provider->DataSet()->FieldDefs());
+    for (const Own& o : own)
+      if (defs.IndexOf(o.name) < 0) defs.Add(o.name, o.type, o.size)->SetInternalCalcField(true);
+  }
+  TMemDataSet::InternalInitFieldDefs();
+}
+
+void TClientDataSet::InternalOpen() {
+  TDataSetProvider* provider = Provider();
+  // A client dataset shows what its source gives now: rows and change log start afresh.
+  ClearRows();
+  provider->CloseSource();
+  FieldDefs().SetUpdated(false);
+  moreRows_ = true;
+  TMemDataSet::InternalOpen();
+  if (packetRecords_ != 0 && moreRows_) FetchMoreRows();
+  if (Fields().Count() == 0) {
+    TFieldDefs& defs = FieldDefs();
+    for (int i = 0; i < defs.Count(); ++i)
+      if (ShowsDefinition(*defs[i], defs)) NewField(*defs[i], {});
+    ownDefaultFields_ = true;
+  }
+}
+
+void TClientDataSet::InternalClose() {
+  if (ownDefaultFields_) {
+    ownDefaultFields_ = false;
+    Fields().Clear();
+  }
+  moreRows_ = false;
+  TMemDataSet::InternalClose();
+}
+
+bool TClientDataSet::FetchMoreRows() {
+  // Also called while opening, before the dataset counts as active.
+  if (!moreRows_) return false;
+  TDataSetProvider* provider = Provider();
+  std::vector<bool> trim;
+  if (!disableStringTrim_) {
+    const TFieldDefs& defs = FieldDefs();
+    trim.resize(static_cast<std::size_t>(defs.Count()));
+    for (int i = 0; i < defs.Count(); ++i) trim[static_cast<std::size_t>(i)] = defs[i]->DataType() == TFieldType::ftString;
+  }
+  const int handed = provider->GetRecords(
+      packetRecords_ > 0 ? packetRecords_ : -1,
+      [&](std::vector<Variant>&& values) {
+        for (std::size_t i = 0; i < trim.size() && i < values.size(); ++i)
+          if (trim[i] && values[i].Kind() == VarKind::String) values[i] = Variant(TrimRight(values[i].ToString()));
+        LoadRow(std::move(values));
+      },
+      moreRows_);
+  return handed > 0;
+}
+
+int TClientDataSet::GetNextPacket() {
+  if (!Active()) return 0;
+  const int before = Store().Count();
+  FetchMoreRows();
+  return Store().Count() - before;
+}
+
+// ---- blobs on demand
+
+void TClientDataSet::FetchFieldBlobs(const TField& field) {
+  TRecordBuffer* buffer = ActiveBuffer();
+  const int column = field.FieldNo() - 1;
+  if (buffer == nullptr || column < 0 || column >= static_cast<int>(buffer->values.size()) ||
+      !IsBlobPlaceholder(buffer->values[static_cast<std::size_t>(column)]))
+    return;
+  const auto row = static_cast<RowId>(buffer->tag);
+  if (Store().IsLive(row)) FetchRowBlobs(row);
+  auto patch = [&](TRecordBuffer& target) {
+    if (target.tag != buffer->tag) return;
+    for (std::size_t i = 0; i < target.values.size(); ++i) {
+      if (!IsBlobPlaceholder(target.values[i])) continue;
+      const bool stored = Store().IsLive(row) && static_cast<int>(i) < Store().ColumnCount();
+      target.values[i] = stored && !IsBlobPlaceholder(Store().Value(row, static_cast<int>(i)))
+                             ? Store().Value(row, static_cast<int>(i))
+                             : Null();
+    }
+  };
+  patch(*buffer);
+  if (HasCurrentRecord() && &CurrentBuffer() != buffer) patch(CurrentBuffer());
+}
+
+void TClientDataSet::FetchRowBlobs(RowId row) {
+  const TFieldDefs& defs = FieldDefs();
+  const std::vector<Variant>& values = Store().Values(row);
+  const std::vector<Variant>& original = Store().OriginalValues(row);
+  TDeltaDataSet delta;
+  delta.UpdateKind = TUpdateKind::ukModify;
+  delta.Row = row;
+  for (int i = 0; i < defs.Count() && i < static_cast<int>(values.size()); ++i) {
+    TDeltaField field;
+    field.FieldName = defs[i]->Name();
+    field.DataType = defs[i]->DataType();
+    field.FieldKind = defs[i]->InternalCalcField() ? TFieldKind::fkInternalCalc : TFieldKind::fkData;
+    const Variant& old = original[static_cast<std::size_t>(i)];
+    field.OldValue = IsBlobPlaceholder(old) ? Null() : old;
+    // The row is found by its values in the database (the old ones); a blob not read yet
+    // enters as Null and takes what the request reads, a blob already held keeps its value.
+    if (field.IsBlob()) {
+      const Variant& current = values[static_cast<std::size_t>(i)];
+      field.NewValue = IsBlobPlaceholder(current) ? Null() : current;
+      if (field.NewValue.IsEmpty()) field.NewValue = Null();
+    }
+    delta.Fields.push_back(std::move(field));
+  }
+  TDataSetProvider* provider = Provider();
+  provider->ApplySourceFlags(delta);
+  ++blobRequests_;
+  provider->RowRequest(delta, TFetchOptions{TFetchOption::foBlobs});
+
+  std::vector<Variant> updated = values;
+  for (std::size_t i = 0; i < updated.size() && i < delta.Fields.size(); ++i) {
+    if (!IsBlobPlaceholder(updated[i])) continue;
+    const Variant& fetched = delta.Fields[i].NewValue;
+    updated[i] = fetched.IsEmpty() || fetched.IsNull() || IsBlobPlaceholder(fetched)
+                     ? Null()
+                     : FieldTypeValue(delta.Fields[i].DataType, fetched);
+  }
+  // Blobs read from the database are no change of the row.
+  const bool log = Store().LogChanges();
+  Store().SetLogChanges(false);
+  try {
+    Store().Update(row, std::move(updated));
+  } catch (...) {
+    Store().SetLogChanges(log);
+    throw;
+  }
+  Store().SetLogChanges(log);
+}
+
+// ---- applying
+
+std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
+  const TFieldDefs& defs = FieldDefs();
+  std::vector<TDeltaDataSet> delta;
+  for (RowId row : Store().ChangedRows()) {
+    const TUpdateStatus status = Store().Status(row);
+    TDeltaDataSet record;
+    record.Row = row;
+    record.UpdateKind = status == TUpdateStatus::usInserted  ? TUpdateKind::ukInsert
+                        : status == TUpdateStatus::usDeleted ? TUpdateKind::ukDelete
+                                                             : TUpdateKind::ukModify;
+    const std::vector<Variant>& values = Store().Values(row);
+    const std::vector<Variant>& original = Store().OriginalValues(row);
+    for (int i = 0; i < defs.Count() && i < static_cast<int>(values.size()); ++i) {
+      const auto at = static_cast<std::size_t>(i);
+      TDeltaField field;
+      field.FieldName = defs[i]->Name();
+      field.DataType = defs[i]->DataType();
+      field.FieldKind = defs[i]->InternalCalcField() ? TFieldKind::fkInternalCalc : TFieldKind::fkData;
+      switch (record.UpdateKind) {
+        case TUpdateKind::ukInsert:
+          field.OldValue = Null();
+          field.NewValue = values[at].IsEmpty() ? Null() : values[at];
+          break;
+        case TUpdateKind::ukModify:
+          field.OldValue = original[at];
+          if (!(original[at] == values[at])) field.NewValue = values[at].IsEmpty() ? Null() : values[at];
+          break;
+        case TUpdateKind::ukDelete: field.OldValue = original[at]; break;
+      }
+      if (field.OldValue.IsEmpty()) field.OldValue = Null();
+      record.Fields.push_back(std::move(field));
+    }
+    delta.push_back(std::move(record));
+  }
+  return delta;
+}
+
+int TClientDataSet::ApplyUpdates(int MaxErrors) {
+  CheckBrowseMode();
+  if (ChangeCount() == 0) return 0;
+  std::vector<TDeltaDataSet> delta = BuildDelta();
+  TApplyResults results;
+  const int errors = Provider()->ApplyUpdates(delta, MaxErrors, results);
+  Reconcile(results);
+  return errors;
+}
+
+bool TClientDataSet::Reconcile(const std::optional<TApplyResults>& results, RowStore::MergeJournal* journal) {
+  if (Active()) CheckBrowseMode();
+  if (!results) {
+    MergeChangeLog(journal);
+  } else {
+    for (const TApplyResult& result : *results)
+      if (result.Applied && Store().Exists(result.Row)) Store().MergeRow(result.Row, journal);
+  }
+  return ChangeCount() == 0;
+}

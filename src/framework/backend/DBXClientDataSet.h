@@ -1,0 +1,78 @@
+#pragma once
+// TClientDataSet: an in-memory dataset filled from a TDataSetProvider, found by ProviderName
+// among the owner's components. Opening runs the provider's source and loads the first
+// packet of PacketRecords rows; further packets load as the cursor moves past the loaded rows
+// (Last, RecNo, Locate and index changes load them all). Edits go to the change log, which
+// ApplyUpdates sends through the provider.
+//
+// With the provider's poFetchBlobsOnDemand, rows arrive without the content of their blobs
+// (see BlobPlaceholder); the blob fields of this dataset read a row's blobs from the provider
+// the first time one of them is read.
+#include <optional>
+
+#include "framework/backend/DBXProvider.h"
+#include "platform/db/MemDataSet.h"
+
+class TFieldDef;
+
+class TClientDataSet : public TMemDataSet {
+ public:
+  DARUZ_CLASS_NAME(TClientDataSet)
+  explicit TClientDataSet(TComponent* owner);
+  ~TClientDataSet() override;
+
+  const String& ProviderName() const { return providerName_; }
+  void SetProviderName(const String& name) { providerName_ = name; }
+  // Rows a packet (-1: all at once; 0: none until asked).
+  int PacketRecords() const { return packetRecords_; }
+  void SetPacketRecords(int value) { packetRecords_ = value; }
+  bool FetchOnDemand() const { return fetchOnDemand_; }
+  void SetFetchOnDemand(bool value) { fetchOnDemand_ = value; }
+  // Off: trailing blanks of texts are cut as rows arrive.
+  bool DisableStringTrim() const { return disableStringTrim_; }
+  void SetDisableStringTrim(bool value) { disableStringTrim_ = value; }
+
+  // Loads the next packet; returns the rows it added.
+  int GetNextPacket();
+  // Rows may remain at the provider.
+  bool MoreRows() const { return moreRows_; }
+
+  // Sends the change log to the provider and merges what was written (posts a pending edit
+  // first). Returns the error count.
+  virtual int ApplyUpdates(int MaxErrors);
+  // Merges the rows of results that were written; without results, the whole change log.
+  // The merged changes are noted in `journal` when given. True when the change log ends
+  // empty.
+  bool Reconcile(const std::optional<TApplyResults>& results, RowStore::MergeJournal* journal = nullptr);
+
+  // A field of the class its definition asks for, owned by and attached to the definition's
+  // dataset; blob fields read their content on demand.
+  static TField* NewField(TFieldDef& def, const String& fieldName);
+  // Reads the blobs of the record that `field` is being read from, when they were left at
+  // the provider.
+  void FetchFieldBlobs(const TField& field);
+  // How many rows had their blobs read on demand (diagnostics for tests and benchmarks).
+  int BlobRequests() const { return blobRequests_; }
+
+ protected:
+  TDataSetProvider* Provider();
+  // The change log as delta records, in natural order.
+  std::vector<TDeltaDataSet> BuildDelta();
+
+  void InternalInitFieldDefs() override;
+  void InternalOpen() override;
+  void InternalClose() override;
+  bool FetchMoreRows() override;
+
+ private:
+  // Reads the blobs of `row` and writes them into the row without logging a change.
+  void FetchRowBlobs(RowId row);
+
+  String providerName_;
+  int packetRecords_ = -1;
+  bool fetchOnDemand_ = true;
+  bool disableStringTrim_ = false;
+  bool moreRows_ = false;
+  bool ownDefaultFields_ = false;
+  int blobRequests_ = 0;
+};

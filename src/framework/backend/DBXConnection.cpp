@@ -1,0 +1,140 @@
+#include "framework/backend/DBXConnection.h"
+
+#include "framework/data/drivers/SqlConnection.h"
+#include "framework/data/drivers/SqlDrivers.h"
+#include "framework/data/drivers/SqlParamLines.h"
+#include "framework/data/drivers/SqlStatement.h"
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+
+namespace {
+
+// The lines a driver starts with. No credentials: user and password come from the caller.
+void LoadDefaultParams(const String& driverName, TStringList& params) {
+  if (SameText(driverName, u"Firebird") || SameText(driverName, u"DevartSQLServer"))
+    params.Add(u"DriverName=" + driverName);
+}
+
+}  // namespace
+
+TSQLConnection::TSQLConnection() = default;
+
+TSQLConnection::~TSQLConnection() { Close(); }
+
+void TSQLConnection::SetDriverName(const String& name) {
+  if (name == driverName_) return;
+  Close();
+  driverName_ = name;
+  params_.Clear();
+  LoadDefaultParams(name, params_);
+}
+
+void TSQLConnection::SetParam(const String& name, const String& value) {
+  // SetValues deletes the line for an empty value and replaces or appends otherwise.
+  params_.SetValues(name, value);
+}
+
+String TSQLConnection::ParamsForLog() const { return ParamLinesForLog(params_); }
+
+void TSQLConnection::Open() {
+  Close();
+  if (!driver_ || !SameText(driver_->DriverName(), driverName_)) {
+    driver_.reset();
+    driver_ = CreateSqlConnection(driverName_);
+  }
+  driver_->Params().Assign(&params_);
+  driver_->Open();
+}
+
+void TSQLConnection::Close() noexcept {
+  if (!driver_) return;
+  // Closing rolls back what the transaction held.
+  const bool ending = driver_->InTransaction();
+  driver_->Close();
+  if (ending || !listeners_.empty()) EndTransaction(false);
+}
+
+void TSQLConnection::EndTransaction(bool committed) noexcept {
+  savepoints_ = 0;
+  // A listener may add or remove listeners while it is told.
+  const std::vector<TTransactionEndListener*> told = std::move(listeners_);
+  listeners_.clear();
+  for (TTransactionEndListener* listener : told) listener->TransactionEnded(committed);
+}
+
+bool TSQLConnection::Connected() const { return driver_ && driver_->Connected(); }
+
+void TSQLConnection::SetConnected(bool value) {
+  if (value)
+    Open();
+  else
+    Close();
+}
+
+bool TSQLConnection::InTransaction() const { return driver_ && driver_->InTransaction(); }
+
+String TSQLConnection::ServerVersion() {
+  if (!Connected()) throw EDatabaseError(u"Not connected");
+  return driver_->ServerVersion();
+}
+
+std::unique_ptr<TDBXTransaction> TSQLConnection::BeginTransaction() {
+  if (!Connected()) throw EDatabaseError(u"Not connected");
+  driver_->StartTransaction();
+  return std::unique_ptr<TDBXTransaction>(new TDBXTransaction());
+}
+
+void TSQLConnection::CommitFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction) {
+  // A failed commit raises here and leaves the transaction open.
+  if (driver_) driver_->Commit();
+  transaction.reset();
+  EndTransaction(true);
+}
+
+void TSQLConnection::RollbackFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction) {
+  // The transaction object goes even when the server fails: the driver ends it either way.
+  std::unique_ptr<TDBXTransaction> ending = std::move(transaction);
+  struct EndGuard {
+    TSQLConnection* connection;
+    ~EndGuard() { connection->EndTransaction(false); }
+  } guard{this};
+  if (driver_) driver_->Rollback();
+}
+
+String TSQLConnection::SetSavepoint() {
+  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  const String name = u"DARUZ_SP" + IntToStr(savepoints_ + 1);
+  driver_->SetSavepoint(name);
+  ++savepoints_;
+  return name;
+}
+
+void TSQLConnection::RollbackToSavepoint(const String& name) {
+  // Ended even when the server refuses: the name is free again.
+  if (savepoints_ > 0) --savepoints_;
+  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  driver_->RollbackToSavepoint(name);
+  driver_->ReleaseSavepoint(name);
+}
+
+void TSQLConnection::ReleaseSavepoint(const String& name) {
+  if (savepoints_ > 0) --savepoints_;
+  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  driver_->ReleaseSavepoint(name);
+}
+
+void TSQLConnection::AddTransactionListener(TTransactionEndListener* listener) {
+  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  for (TTransactionEndListener* known : listeners_)
+    if (known == listener) return;
+  listeners_.push_back(listener);
+}
+
+void TSQLConnection::RemoveTransactionListener(TTransactionEndListener* listener) noexcept {
+  std::erase(listeners_, listener);
+}
+
+std::unique_ptr<SqlStatement> TSQLConnection::CreateStatement() {
+  if (!Connected()) throw EDatabaseError(u"Not connected");
+  return driver_->CreateStatement();
+}

@@ -1,0 +1,349 @@
+#include "framework/backend/DBXProvider.h"
+
+#include "framework/backend/DBXConnection.h"
+#include "framework/backend/DBXSQLQuery.h"
+#include "framework/backend/VtSQLParser.h"
+#include "framework/data/drivers/SqlStatement.h"
+#include "platform/Exceptions.h"
+#include "platform/Strings.h"
+#include "platform/db/Field.h"
+
+namespace {
+
+bool IsPlainIdentifier(StringView name) {
+  if (name.empty()) return false;
+  for (Char c : name)
+    if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_' ||
+          c == u'$'))
+      return false;
+  return true;
+}
+
+// A column name from the server's description, as SQL: plain upper-case names as they are,
+// any other in double quotes.
+String SqlName(StringView name) {
+  if (IsPlainIdentifier(name) && name == UpperCase(name)) return String(name);
+  return AnsiQuotedStr(name, u'"');
+}
+
+// A table name from the statement or the table-name event: only plain identifiers (or one
+// in double quotes) reach the SQL text.
+String CheckedTableName(const String& name) {
+  if (IsPlainIdentifier(name)) return name;
+  if (name.size() > 2 && name.front() == u'"' && name.back() == u'"' &&
+      name.substr(1, name.size() - 2).find(u'"') == String::npos)
+    return name;
+  throw EDatabaseError(u"Invalid table name for updates: " + name);
+}
+
+bool WritableColumn(const TDeltaField& field) {
+  return field.FieldKind == TFieldKind::fkData && field.ProviderFlags.Contains(TProviderFlag::pfInUpdate);
+}
+
+struct BoundSql {
+  String text;
+  std::vector<const TDeltaField*> fields;
+  std::vector<bool> useOld;
+};
+
+}  // namespace
+
+const Variant& BlobPlaceholder() {
+  // Bytes no column delivers: NUL, a marker text, NUL.
+  static const Variant placeholder(TBytes{0, 'b', 'l', 'o', 'b', '-', 'o', 'n', '-', 'd', 'e', 'm', 'a', 'n', 'd', 0});
+  return placeholder;
+}
+
+bool IsBlobPlaceholder(const Variant& value) {
+  return value.Kind() == VarKind::Bytes && value.ToBytes() == BlobPlaceholder().ToBytes();
+}
+
+TDeltaField* TDeltaDataSet::FindField(StringView name) {
+  for (TDeltaField& field : Fields)
+    if (AnsiSameText(field.FieldName, name)) return &field;
+  return nullptr;
+}
+
+const TDeltaField* TDeltaDataSet::FindField(StringView name) const {
+  return const_cast<TDeltaDataSet*>(this)->FindField(name);
+}
+
+// ---- resolver
+
+void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
+  TDataSetProvider* provider = Provider();
+  TSQLQuery* source = provider->DataSet();
+  if (source == nullptr) throw EDatabaseError(u"Provider has no dataset");
+  std::shared_ptr<TSQLConnection> connection = source->SQLConnection();
+  if (!connection) throw EDatabaseError(u"Query has no connection");
+  const String table = CheckedTableName(provider->UpdateTableName());
+
+  BoundSql sql;
+  auto column = [&](const TDeltaField& field) { return SqlName(provider->UpdateColumnName(field.FieldName, table)); };
+  auto where = [&]() {
+    String clause;
+    const TUpdateMode mode = provider->UpdateMode();
+    for (const TDeltaField& field : delta.Fields) {
+      if (field.FieldKind != TFieldKind::fkData) continue;
+      const bool key = field.ProviderFlags.Contains(TProviderFlag::pfInKey);
+      bool use = key;
+      if (mode == TUpdateMode::upWhereAll)
+        use = field.ProviderFlags.Contains(TProviderFlag::pfInWhere) && !field.IsBlob();
+      else if (mode == TUpdateMode::upWhereChanged)
+        use = key || (field.ProviderFlags.Contains(TProviderFlag::pfInWhere) && !field.NewValue.IsEmpty() &&
+                      !field.IsBlob());
+      if (!use) continue;
+      clause += clause.empty() ? u" where " : u" and ";
+      if (field.OldValue.IsNull() || field.OldValue.IsEmpty()) {
+        clause += column(field) + u" is null";
+      } else {
+        clause += column(field) + u" = ?";
+        sql.fields.push_back(&field);
+        sql.useOld.push_back(true);
+      }
+    }
+    if (clause.empty()) throw EDatabaseError(u"Unable to find record.  No key specified");
+    return clause;
+  };
+
+  switch (delta.UpdateKind) {
+    case TUpdateKind::ukInsert: {
+      String names, marks;
+      for (const TDeltaField& field : delta.Fields) {
+        const Variant& value = field.Value();
+        if (!WritableColumn(field) || value.IsNull() || value.IsEmpty() || IsBlobPlaceholder(value)) continue;
+        names += (names.empty() ? u"" : u", ") + column(field);
+        marks += marks.empty() ? u"?" : u", ?";
+        sql.fields.push_back(&field);
+        sql.useOld.push_back(false);
+      }
+      sql.text = names.empty() ? u"insert into " + table + u" default values"
+                               : u"insert into " + table + u" (" + names + u") values (" + marks + u")";
+      break;
+    }
+    case TUpdateKind::ukModify: {
+      String sets;
+      for (const TDeltaField& field : delta.Fields) {
+        if (!WritableColumn(field) || field.NewValue.IsEmpty() || IsBlobPlaceholder(field.NewValue)) continue;
+        sets += (sets.empty() ? u"" : u", ") + column(field) + u" = ?";
+        sql.fields.push_back(&field);
+        sql.useOld.push_back(false);
+      }
+      if (sets.empty()) return;  // nothing changed that can be written
+      sql.text = u"update " + table + u" set " + sets;
+      sql.text += where();
+      break;
+    }
+    case TUpdateKind::ukDelete:
+      sql.text = u"delete from " + table;
+      sql.text += where();
+      break;
+  }
+
+  std::unique_ptr<SqlStatement>& statement = statements_[sql.text];
+  if (!statement) {
+    std::unique_ptr<SqlStatement> created = connection->CreateStatement();
+    created->Prepare(sql.text, false);
+    statement = std::move(created);
+  }
+  for (std::size_t i = 0; i < sql.fields.size(); ++i) {
+    const TDeltaField& field = *sql.fields[i];
+    const Variant& value = sql.useOld[i] ? field.OldValue : field.Value();
+    statement->SetParam(static_cast<int>(i), value, SqlTypeHintOf(field.DataType));
+  }
+  statement->Execute();
+  const std::int64_t rows = statement->RowsAffected();
+  if (rows == 0) throw EDatabaseError(u"Record not found or changed by another user");
+  if (rows > 1 && !provider->Options().Contains(TProviderOption::poAllowMultiRecordUpdates))
+    throw EDatabaseError(u"Update affected more than 1 record.");
+}
+
+TSQLResolver::~TSQLResolver() = default;
+
+void TSQLResolver::EndApply() { statements_.clear(); }
+
+// ---- provider
+
+TDataSetProvider::TDataSetProvider(TComponent* owner) : TComponent(owner) {}
+
+TDataSetProvider::~TDataSetProvider() { Destroying(); }
+
+void TDataSetProvider::SetDataSet(TSQLQuery* dataSet) {
+  if (dataSet_ == dataSet) return;
+  if (dataSet_) dataSet_->RemoveFreeNotification(this);
+  dataSet_ = dataSet;
+  if (dataSet_) dataSet_->FreeNotification(this);
+  columns_.clear();
+  flags_.clear();
+}
+
+void TDataSetProvider::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == opRemove && component == dataSet_) dataSet_ = nullptr;
+}
+
+void TDataSetProvider::CaptureSource() {
+  columns_ = dataSet_->Columns();
+  flags_.clear();
+  for (TField* field : dataSet_->Fields()) flags_.emplace_back(field->FieldName(), field->ProviderFlags());
+}
+
+void TDataSetProvider::OpenSource() {
+  if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
+  if (!dataSet_->Active()) dataSet_->Open();
+  CaptureSource();
+}
+
+void TDataSetProvider::CloseSource() {
+  if (dataSet_ != nullptr) dataSet_->Close();
+}
+
+int TDataSetProvider::GetRecords(int count, const std::function<void(std::vector<Variant>&&)>& sink, bool& more) {
+  if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
+  if (!dataSet_->Active()) OpenSource();
+  const bool lazyBlobs = options_.Contains(TProviderOption::poFetchBlobsOnDemand);
+  int handed = 0;
+  std::vector<Variant> values;
+  while (count <= 0 || handed < count) {
+    if (!dataSet_->ReadRow(values, lazyBlobs, BlobPlaceholder())) {
+      more = false;
+      CloseSource();
+      return handed;
+    }
+    sink(std::move(values));
+    values = {};
+    ++handed;
+  }
+  more = true;
+  return handed;
+}
+
+void TDataSetProvider::RowRequest(TDeltaDataSet& row, TFetchOptions requestType) { InternalRowRequest(row, requestType); }
+
+void TDataSetProvider::InternalRowRequest(TDeltaDataSet& row, TFetchOptions requestType) {
+  if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
+  dataSet_->SetActive(true);
+  try {
+    UpdateRecord(dataSet_, row, requestType.Contains(TFetchOption::foBlobs), false);
+  } catch (...) {
+    dataSet_->SetActive(false);
+    throw;
+  }
+  dataSet_->SetActive(false);
+}
+
+void TDataSetProvider::UpdateRecord(TSQLQuery*, TDeltaDataSet&, bool, bool) {}
+
+std::unique_ptr<TCustomResolver> TDataSetProvider::CreateResolver() { return std::make_unique<TSQLResolver>(this); }
+
+TCustomResolver* TDataSetProvider::Resolver() {
+  if (!resolver_) resolver_ = CreateResolver();
+  return resolver_.get();
+}
+
+String TDataSetProvider::UpdateTableName() {
+  String table;
+  if (dataSet_ != nullptr) {
+    TSQLParser parser;
+    parser.ParseSql(dataSet_->SQL());
+    if (parser.SqlCount() > 0) table = parser.GetSqlNode(0)->MainTable();
+  }
+  if (OnGetTableName) OnGetTableName(this, dataSet_, table);
+  return table;
+}
+
+String TDataSetProvider::UpdateColumnName(StringView fieldName, StringView tableName) const {
+  for (const SqlColumn& column : columns_) {
+    if (!AnsiSameText(column.name, fieldName)) continue;
+    if (!column.field.empty() && AnsiSameText(column.table, tableName)) return column.field;
+    break;
+  }
+  return String(fieldName);
+}
+
+TProviderFlags TDataSetProvider::SourceFlags(StringView fieldName) const {
+  if (dataSet_ != nullptr)
+    if (TField* field = dataSet_->FindField(fieldName)) return field->ProviderFlags();
+  for (const auto& [name, flags] : flags_)
+    if (AnsiSameText(name, fieldName)) return flags;
+  return TProviderFlags{TProviderFlag::pfInUpdate, TProviderFlag::pfInWhere};
+}
+
+void TDataSetProvider::ApplySourceFlags(TDeltaDataSet& delta) const {
+  for (TDeltaField& field : delta.Fields) field.ProviderFlags = SourceFlags(field.FieldName);
+}
+
+void TDataSetProvider::SetSourceKeys(const std::function<bool(const String& fieldName)>& isKey) {
+  for (auto& [name, flags] : flags_) {
+    flags.Exclude(TProviderFlag::pfInKey);
+    if (isKey(name)) flags.Include(TProviderFlag::pfInKey);
+  }
+}
+
+int TDataSetProvider::ApplyUpdates(std::vector<TDeltaDataSet>& delta, int maxErrors, TApplyResults& results) {
+  results.clear();
+  if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
+  std::shared_ptr<TSQLConnection> connection = dataSet_->SQLConnection();
+  if (!connection) throw EDatabaseError(u"Query has no connection");
+  // Outside a transaction the apply runs in its own; inside the caller's it runs under a
+  // savepoint, so that a failure takes back its own writes and nothing else.
+  std::unique_ptr<TDBXTransaction> own;
+  String savepoint;
+  if (!connection->InTransaction())
+    own = connection->BeginTransaction();
+  else
+    savepoint = connection->SetSavepoint();
+
+  int errors = 0;
+  bool stopped = false;
+  struct EndApplyGuard {
+    TDataSetProvider* provider;
+    ~EndApplyGuard() {
+      if (provider->resolver_) provider->resolver_->EndApply();
+    }
+  } endApply{this};
+  try {
+    if (OnUpdateData) OnUpdateData(this);
+    for (TDeltaDataSet& record : delta) {
+      ApplySourceFlags(record);
+      try {
+        bool applied = false;
+        if (BeforeUpdateRecord) BeforeUpdateRecord(this, dataSet_, &record, record.UpdateKind, applied);
+        if (!applied) Resolver()->ApplyRecord(record);
+        results.push_back({record.Row, true});
+      } catch (const Exception& e) {
+        TResolverResponse response = TResolverResponse::rrSkip;
+        if (OnUpdateError) OnUpdateError(this, &record, e, record.UpdateKind, response);
+        if (response == TResolverResponse::rrIgnore) {
+          results.push_back({record.Row, true});
+          continue;
+        }
+        ++errors;
+        results.push_back({record.Row, false});
+        if (response == TResolverResponse::rrAbort || (maxErrors >= 0 && errors > maxErrors)) {
+          stopped = true;
+          break;
+        }
+      }
+    }
+  } catch (...) {
+    if (own)
+      connection->RollbackFreeAndNil(own);
+    else
+      connection->RollbackToSavepoint(savepoint);
+    throw;
+  }
+  if (stopped) {
+    // Nothing of a rolled-back apply may leave the change log.
+    for (TApplyResult& result : results) result.Applied = false;
+    if (own)
+      connection->RollbackFreeAndNil(own);
+    else
+      connection->RollbackToSavepoint(savepoint);
+  } else if (own) {
+    connection->CommitFreeAndNil(own);
+  } else {
+    connection->ReleaseSavepoint(savepoint);
+  }
+  return errors;
+}

@@ -1,0 +1,74 @@
+#include "framework/system/NqDatabaseURL.h"
+
+#include <netdb.h>
+
+#include <algorithm>
+
+#include "framework/system/NqException.h"
+#include "platform/Strings.h"
+
+namespace {
+
+// ---------------------------------------------------------------- port lookup
+
+constexpr int kDefaultFirebirdPort = 3050;
+const char16_t kServicesFile[] = u"/etc/services";
+
+[[noreturn]] void RaiseInvalidPort(StringView portText, StringView detail) {
+  throw EExpected(u"Porta \"" + String(portText) +
+                  u"\" inválida.\r\nVerifique se o caminho do banco está correto \r\n" +
+                  u"e que a porta está mapeada no arquivo \"" + kServicesFile + u"\"|" +
+                  String(detail));
+}
+
+bool IsDecimal(StringView s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](Char c) { return c >= u'0' && c <= u'9'; });
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- database URL
+
+void SplitDatabaseURL(StringView url, String& host, String& port, String& path) {
+  host.clear();
+  port.clear();
+  path = String(url);
+  const auto colon = url.find(u':');
+  if (colon == StringView::npos) return;
+  const StringView server = url.substr(0, colon);
+  const auto slash = server.find(u'/');
+  const StringView serverHost = server.substr(0, slash);
+  if (serverHost.size() <= 1) return;  // a drive letter or no server: a local path
+  host = String(serverHost);
+  if (slash != StringView::npos) {
+    const StringView rest = server.substr(slash + 1);
+    port = String(rest.substr(0, rest.find(u'/')));
+  }
+  path = String(url.substr(colon + 1));
+}
+
+void GetServerAndPort(StringView url, String& host, int& port) {
+  String portText, path;
+  SplitDatabaseURL(url, host, portText, path);
+  if (host.empty()) host = u"127.0.0.1";
+  const String name = Trim(portText);
+  if (name.empty()) {
+    port = kDefaultFirebirdPort;
+    return;
+  }
+  if (IsDecimal(name)) {
+    int value = 0;
+    if (!TryStrToInt(name, value) || value < 1 || value > 65535)
+      RaiseInvalidPort(portText, u"Port number out of range (1-65535)");
+    port = value;
+    return;
+  }
+  servent entry{};
+  servent* result = nullptr;
+  char buffer[4096];
+  const std::string serviceName = StringToUtf8(name);
+  if (::getservbyname_r(serviceName.c_str(), "tcp", &entry, buffer, sizeof buffer, &result) != 0 ||
+      !result)
+    RaiseInvalidPort(portText, u"Service \"" + name + u"\" not found for protocol tcp");
+  port = ntohs(static_cast<std::uint16_t>(result->s_port));
+}

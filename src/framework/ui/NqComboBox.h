@@ -1,0 +1,103 @@
+#pragma once
+// The framework's combo box: a choice among coded items, each written as a caption, "|" and a
+// value (further "|" parts are ignored; an item without "|" is its own caption and value).
+// Bound to a TNqDataSource it shows and stores the value of one field through its adapter.
+#include <memory>
+
+#include "platform/StringList.h"
+#include "platform/ui/Controls.h"
+#include "framework/ui/NqDataBinding.h"
+
+class TNqComboBox;
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
+
+class TNqComboBoxDataSourceEditor : public TNqDataSourceEditor {
+ public:
+  DARUZ_CLASS_NAME(TNqComboBoxDataSourceEditor)
+  explicit TNqComboBoxDataSourceEditor(TNqComboBox* owner) : OwnerComboBox(owner) {}
+  void RetrieveField() override;
+  void StoreField() override;
+  TComponent* DataSourceNeedsComponentRef() override;
+
+  TNqComboBox* const OwnerComboBox;
+};
+
+class TNqComboBox : public TWinControl {
+ public:
+  DARUZ_CLASS_NAME(TNqComboBox)
+  // Drop-down style, no items, no data source.
+  explicit TNqComboBox(TComponent* owner);
+  // Unbinds from the data source.
+  ~TNqComboBox() override;
+
+  TStrings* Items() const { return items_.get(); }
+  TComboBoxStyle Style() const { return style_; }
+  void SetStyle(TComboBoxStyle value) { style_ = value; }
+  // -1 without selection.
+  int ItemIndex() const;
+  // Selects the item (an index outside the items selects none); the text becomes the item's
+  // string, or empty. Fires no change.
+  void SetItemIndex(int value);
+  // The selected item's value; in the editable styles the value part of the text; empty
+  // without selection.
+  String Value() const;
+  // Selects the first item whose value equals value ignoring case; nothing changes when none.
+  void SetValue(const String& value);
+  // The caption of the first item whose value equals key ignoring case; empty when none.
+  String ValueFromKey(const String& key) const;
+  // Text before the first "|"; the value between the first and the second "|".
+  static String ItemCaption(const String& item);
+  static String ItemValue(const String& item);
+
+  // The user's wish and the binding's flag: either refuses input.
+  bool ReadOnly() const { return userReadOnly_ || internalReadOnly_; }
+  void SetReadOnly(bool value) { userReadOnly_ = value; }
+  bool InternalReadOnly() const { return internalReadOnly_; }
+  void SetInternalReadOnly(bool value) { internalReadOnly_ = value; }
+
+  TNqDataSource* DataSource() const { return binding_.DataSource(); }
+  void SetDataSource(TNqDataSource* value) { binding_.SetDataSource(value); }
+  const String& DataField() const { return binding_.DataField(); }
+  void SetDataField(const String& value) { binding_.SetDataField(value); }
+  TNqField* FindDataField() const { return binding_.FindDataField(); }
+
+  // Clears the selection, then selects the item whose value is the field's text (empty for
+  // null or without field); with a data source the box is enabled (colour clWindow) only
+  // while its dataset is in edit or insert state, else disabled (clBtnFace).
+  void RetrieveField();
+  // In edit or insert state only: Value into the field.
+  void StoreField();
+  // Stores the field when the data source's AutoStore is on, then the exit checks; the exit
+  // event fires only when they pass.
+  void DoExit() override;
+
+  // The user picks an item from the list: refused while read-only; otherwise selected and
+  // changed.
+  void SimulateSelect(int index);
+  bool WantsChars() const override { return true; }
+
+  TOnRetrieveField OnRetrieve;
+  TOnStoreField OnStore;
+  TNotifyEvent OnChange;
+
+ protected:
+  // The user changed the text or the selection: OnChange, then the data source is marked
+  // modified.
+  virtual void Change();
+  // Typing edits the text of the editable styles (Backspace removes the last character);
+  // dropped while read-only and in the list styles.
+  void KeyPress(Char& key) override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+ private:
+  bool Editable() const { return style_ == csDropDown || style_ == csSimple; }
+
+  TNqComboBoxDataSourceEditor editor_{this};
+  TNqDataBinding binding_{this, &editor_};
+  std::unique_ptr<TStringList> items_;
+  TComboBoxStyle style_ = csDropDown;
+  int itemIndex_ = -1;
+  bool userReadOnly_ = false;
+  bool internalReadOnly_ = false;
+};

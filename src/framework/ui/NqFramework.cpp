@@ -1,0 +1,16 @@
+#include "framework/ui/NqFramework.h"
+
+#include "framework/data/NqServerConnection.h"
+#include "framework/system/NqVCLUtils.h"
+#include "framework/ui/NqMessageBox.h"
+
+void InitializeFramework() {
+  DBFactory();
+  InitializeVCLUtils();
+  InitializeMessageBoxes();
+}
+
+void FinalizeFramework() {
+  FinalizeVCLUtils();
+  FinalizeNqServerConnection();
+}

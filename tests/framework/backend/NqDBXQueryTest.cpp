@@ -1,0 +1,628 @@
+#include "framework/backend/NqDBXQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "DBXTestSupport.h"
+#include "framework/backend/DBXConnection.h"
+#include "framework/backend/NqDBXModified.h"
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
+#include "platform/Strings.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/Params.h"
+#include "platform/db/TypedFields.h"
+
+namespace {
+
+// ---- pure rules
+
+TEST(ConvertDoubleQuotes, TurnsDoubleQuotesOutsideLiteralsIntoSingleQuotes) {
+  struct Case {
+    String in, out;
+  };
+  const std::vector<Case> cases = {
+      {u"SELECT * FROM T WHERE A = \"x\"", u"SELECT * FROM T WHERE A = 'x'"},
+      {u"WHERE A = 'say \"hi\"'", u"WHERE A = 'say \"hi\"'"},
+      {u"WHERE A = 'it''s' AND B = \"y\"", u"WHERE A = 'it''s' AND B = 'y'"},
+      {u"WHERE A = 'it''s \"q\"' OR \"\"", u"WHERE A = 'it''s \"q\"' OR ''"},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    const String converted = ConvertDoubleQuotes(c.in);
+    EXPECT_EQ(converted, c.out) << StringToUtf8(c.in);
+    EXPECT_EQ(converted.size(), c.in.size());
+  }
+}
+
+TEST(FormatForeignKeyMessage, PrefixesForeignKeyRefusalsOnce) {
+  EXPECT_EQ(FormatForeignKeyMessage(u"violation of FOREIGN KEY constraint \"FK\" on table \"T\""),
+            u"Master record missing violation of FOREIGN KEY constraint \"FK\" on table \"T\"");
+  EXPECT_EQ(FormatForeignKeyMessage(u"VIOLATION OF FOREIGN KEY CONSTRAINT x"),
+            u"Master record missing VIOLATION OF FOREIGN KEY CONSTRAINT x");
+  EXPECT_EQ(FormatForeignKeyMessage(u"violation of PRIMARY or UNIQUE KEY constraint"),
+            u"violation of PRIMARY or UNIQUE KEY constraint");
+}
+
+TEST(UnidirectionalQuery, UnsupportedOperationsNameThemselvesAndTheClass) {
+  IPtr<TNqUnidirectionalDBXQuery> query(new TNqUnidirectionalDBXQuery());
+  const std::vector<std::pair<String, std::function<void()>>> operations = {
+      {u"ApplyUpdates", [&] { query->ApplyUpdates(); }},
+      {u"CommitUpdates", [&] { query->CommitUpdates(); }},
+      {u"CancelUpdates", [&] { query->CancelUpdates(); }},
+      {u"UpdateRecordNow", [&] { query->UpdateRecordNow(TUpdateKind::ukInsert); }},
+      {u"GetUpdateStatus", [&] { query->GetUpdateStatus(); }},
+      {u"FetchAll", [&] { query->FetchAll(); }},
+      {u"GetFieldOldValue", [&] { query->GetFieldOldValue(nullptr); }},
+      {u"GetFieldNewValue", [&] { query->GetFieldNewValue(nullptr); }},
+      {u"SetBookmark", [&] { query->SetBookmark({}); }},
+      {u"GetFetchRecordCount", [&] { query->GetFetchRecordCount(); }},
+      {u"SetFetchRecordCount", [&] { query->SetFetchRecordCount(10); }},
+  };
+  for (const auto& [name, call] : operations)
+    EXPECT_EQ(DbxRaised(call), u"Method " + name + u" not supported in TNqUnidirectionalDBXQuery.");
+  // The accessor of the property raises the same way.
+  EXPECT_EQ(DbxRaised([&] { query->FetchRecordCount(); }),
+            u"Method GetFetchRecordCount not supported in TNqUnidirectionalDBXQuery.");
+}
+
+TEST(CachedQuery, UpdateRecordNowNeedsTheLibrarysOwnResolver) {
+  IPtr<TNqCachedDBXQuery> query(new TNqCachedDBXQuery());
+  EXPECT_EQ(DbxRaised([&] { query->UpdateRecordNow(TUpdateKind::ukModify); }),
+            u"Unknown Resolver Class \"TSQLResolver\"");
+}
+
+TEST(CachedQuery, ParameterTypesWithoutAConnection) {
+  IPtr<TNqCachedDBXQuery> query(new TNqCachedDBXQuery());
+  query->SetSql(u"SELECT * FROM DETAIL WHERE DOC = :DOC AND ID = :ID");
+  TParamLink doc = query->FindParam(u"DOC");
+  TParamLink id = query->FindParam(u"ID");
+  EXPECT_EQ(DbxRaised([&] { query->SetParamDataType(doc, TFieldInfoType::fitBlob); }),
+            u"Server não configurado SELECT * FROM DETAIL WHERE DOC = :DOC AND ID = :ID");
+  query->SetParamDataType(id, TFieldInfoType::fitDateTime);
+  EXPECT_EQ(id->DataType(), TFieldType::ftTimeStamp);
+  query->SetParamDataType(id, TFieldInfoType::fitInteger);
+  EXPECT_EQ(id->DataType(), TFieldType::ftInteger);
+}
+
+TEST(CachedQuery, FetchRecordCountIsThePacketSize) {
+  IPtr<TNqCachedDBXQuery> query(new TNqCachedDBXQuery());
+  EXPECT_EQ(query->GetFetchRecordCount(), 60);
+  query->SetFetchRecordCount(25);
+  EXPECT_EQ(query->FetchRecordCount(), 25);
+}
+
+TEST(CachedQuery, InnerObjectsAreNamedAfterTheOwner) {
+  IPtr<TNqCachedDBXQuery> query(new TNqCachedDBXQuery());
+  EXPECT_EQ(query->InternalQuery()->Name(), u"InternalQuery");
+  EXPECT_EQ(query->Provider()->Name(), u"InternalProvider");
+  EXPECT_EQ(query->ClientDataSet()->Name(), u"InternalDataSet");
+  query->SetInternalName(u"qryClientes");
+  EXPECT_EQ(query->ClientDataSet()->Name(), u"qryClientesInternalDataSet");
+  EXPECT_EQ(query->Provider()->UpdateMode(), TUpdateMode::upWhereKeyOnly);
+  EXPECT_EQ(query->Provider()->Options(), TProviderOptions{TProviderOption::poRetainServerOrder});
+}
+
+TEST(CachedQuery, BlobsComeOnDemandOnlyWithKeyFields) {
+  IPtr<TNqCachedDBXQuery> query(new TNqCachedDBXQuery());
+  auto onDemand = [&] { return query->Provider()->Options().Contains(TProviderOption::poFetchBlobsOnDemand); };
+  query->SetFetchBlobsOnDemand(true);
+  EXPECT_FALSE(onDemand());
+  query->SetKeyFields(u"ID");
+  EXPECT_TRUE(onDemand());
+  query->SetKeyFields(u"");
+  EXPECT_FALSE(onDemand());
+  query->SetKeyFields(u"ID");
+  query->SetFetchBlobsOnDemand(false);
+  EXPECT_FALSE(onDemand());
+}
+
+TEST(CachedQuery, CreateFieldOfAnAggregateIsRefused) {
+  IPtr<TNqCachedDBXQuery> query(new TNqCachedDBXQuery());
+  EXPECT_EQ(DbxRaised([&] {
+              query->CreateField(u"q", u"TOTAL", TFieldInfoKind::fikAggregate, TFieldInfoType::fitFloat);
+            }),
+            u"TCommonDataSet.CreateField: FieldKind não suportado.");
+  query->CreateField(u"q", u"LOOKED", TFieldInfoKind::fikLookup, TFieldInfoType::fitString);
+  TField* lookup = query->ClientDataSet()->FindField(u"LOOKED");
+  ASSERT_NE(lookup, nullptr);
+  EXPECT_EQ(lookup->FieldKind(), TFieldKind::fkLookup);
+  EXPECT_FALSE(lookup->ProviderFlags().Contains(TProviderFlag::pfInUpdate));
+  EXPECT_NE(query->InternalQuery()->FindField(u"LOOKED"), nullptr);
+}
+
+// Names unnamed columns the way the framework's query does when it creates its fields.
+class NamingQuery : public TNqModifiedDBXSQLQuery {
+ public:
+  NamingQuery() : TNqModifiedDBXSQLQuery(nullptr) {}
+  using TNqModifiedDBXSQLQuery::CreateFields;
+};
+
+TEST(ModifiedSqlQuery, UnnamedColumnsAreNumberedInOrder) {
+  NamingQuery query;
+  TFieldDefs& defs = query.FieldDefs();
+  defs.Add(u"CODIGO", TFieldType::ftInteger);
+  defs.AddFieldDef()->SetDataType(TFieldType::ftInteger);
+  defs.Add(u"_TOTAL", TFieldType::ftFloat);
+  defs.Add(u"NOME", TFieldType::ftString, 10);
+  query.CreateFields();
+  std::vector<String> names;
+  for (int i = 0; i < defs.Count(); ++i) names.push_back(defs[i]->Name());
+  EXPECT_EQ(names, (std::vector<String>{u"CODIGO", u"COLUMN1", u"COLUMN2", u"NOME"}));
+}
+
+// ---- on the embedded database
+
+class QueryOnDatabase : public DBXFixture {
+ protected:
+  void SetUp() override {
+    DBXFixture::SetUp();
+    database = Connect();
+    TheDriverLog().Clear();
+  }
+  TNqCachedDBXQuery& Cached(IPtr<IQuery>& query) { return *dynamic_cast<TNqCachedDBXQuery*>(query.get()); }
+  TClientDataSet& Client(IPtr<IQuery>& query) { return *Cached(query).ClientDataSet(); }
+  // A cached query on sql with key fields, opened.
+  IPtr<IQuery> Open(const String& sql, const String& keys = u"ID") {
+    IPtr<IQuery> query = NewQuery(true);
+    query->SetSql(sql);
+    query->SetKeyFields(keys);
+    query->Open();
+    return query;
+  }
+  // Commits the apply the way the dataset components do: start, apply, commit, commit updates.
+  void Save(IPtr<IQuery>& query) {
+    database->StartTransaction();
+    try {
+      query->ApplyUpdates();
+    } catch (...) {
+      database->RollBack();
+      throw;
+    }
+    database->Commit();
+    query->CommitUpdates();
+  }
+  IPtr<IDatabase> database;
+};
+
+TEST_F(QueryOnDatabase, ForwardOnlyQueryReadsRowsWithBoundParameters) {
+  IPtr<IQuery> query = NewQuery(false);
+  query->SetSql(u"SELECT ID, NAME FROM MASTER WHERE NAME <> :SKIP ORDER BY ID");
+  query->SetParamValueAsString(query->FindParam(u"SKIP"), u"two");
+  query->Open();
+  std::vector<String> names;
+  for (; !query->Eof(); query->Next()) names.push_back(query->GetFieldValueAsString(query->GetFieldByName(u"NAME")));
+  EXPECT_EQ(names, (std::vector<String>{u"one", u"three"}));
+  EXPECT_EQ(TheDriverLog().Executed(), (std::vector<String>{u"SELECT ID, NAME FROM MASTER WHERE NAME <> :SKIP ORDER BY ID"}));
+  EXPECT_TRUE(query->GetDataSet()->IsUniDirectional());
+}
+
+TEST_F(QueryOnDatabase, AccentedParameterNamesReachTheDriver) {
+  IPtr<IQuery> query = NewQuery(false);
+  query->SetSql(u"SELECT ID FROM MASTER WHERE NAME = :DESCRIÇÃO OR NAME = :descrição ORDER BY ID");
+  ASSERT_EQ(query->GetParamCount(), 1);
+  query->SetParamValueAsString(query->FindParam(u"Descrição"), u"two");
+  query->Open();
+  ASSERT_FALSE(query->Eof());
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetField(0)), 2);
+  query->Next();
+  EXPECT_TRUE(query->Eof());
+}
+
+TEST_F(QueryOnDatabase, DoubleQuotedLiteralsRunAsTexts) {
+  IPtr<IQuery> query = NewQuery(false);
+  query->SetSql(u"SELECT NAME FROM MASTER WHERE NAME = \"two\" OR NAME = 'say \"hi\"'");
+  query->Open();
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetField(0)), u"two");
+}
+
+TEST_F(QueryOnDatabase, UpdateFieldDefsDescribesWithoutRunning) {
+  IPtr<IQuery> query = NewQuery(true);
+  query->SetSql(u"SELECT ID, NAME FROM MASTER WHERE ID = :ID");
+  query->SetParamValueAsInteger(query->FindParam(u"ID"), 2);
+  query->UpdateFieldDefs();
+  EXPECT_EQ(TheDriverLog().Count(u"Execute"), 0);
+  EXPECT_EQ(TheDriverLog().Count(u"Prepare"), 1);
+  // Both datasets carry the same data fields; the parameter value is back.
+  EXPECT_EQ(query->GetFieldCount(), 2);
+  EXPECT_EQ(Cached(query).InternalQuery()->FieldCount(), 2);
+  EXPECT_EQ(query->GetParamValue(query->FindParam(u"ID")).ToInt32(), 2);
+  query->Open();
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"NAME")), u"two");
+}
+
+TEST_F(QueryOnDatabase, SincronizeFieldListRemovesTheSameFieldsFromBothDatasets) {
+  IPtr<IQuery> query = NewQuery(true);
+  query->SetSql(u"SELECT ID, NAME, ID * 2 AS TWICE FROM MASTER ORDER BY ID");
+  query->UpdateFieldDefs();
+  TStringList keep;
+  keep.Add(u"TWICE");
+  keep.Add(u"ID");
+  query->SincronizeFieldList(&keep);
+  TSQLQuery& inner = *Cached(query).InternalQuery();
+  ASSERT_EQ(query->GetFieldCount(), 2);
+  ASSERT_EQ(inner.FieldCount(), 2);
+  EXPECT_EQ(Client(query).Fields()[1]->FieldName(), u"TWICE");
+  EXPECT_EQ(inner.Fields()[1]->FieldName(), u"TWICE");
+  TStringList none;
+  query->SincronizeFieldList(&none);
+  EXPECT_EQ(query->GetFieldCount(), 2);
+  query->Open();
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"TWICE")), 2);
+}
+
+TEST_F(QueryOnDatabase, KeyFieldsMatchWithoutRegardToCaseButNotWithBlanks) {
+  IPtr<IQuery> query = NewQuery(true);
+  query->SetSql(u"SELECT ID, NAME FROM MASTER");
+  query->UpdateFieldDefs();
+  TSQLQuery& inner = *Cached(query).InternalQuery();
+  auto isKey = [&](const String& name) {
+    return inner.FieldByName(name)->ProviderFlags().Contains(TProviderFlag::pfInKey);
+  };
+  query->SetKeyFields(u"id");
+  EXPECT_TRUE(isKey(u"ID"));
+  EXPECT_FALSE(isKey(u"NAME"));
+  query->SetKeyFields(u"ID ;NAME");
+  EXPECT_FALSE(isKey(u"ID"));
+  EXPECT_TRUE(isKey(u"NAME"));
+}
+
+TEST_F(QueryOnDatabase, CachedQueryFetchesSixtyRowsAPacketUntilLast) {
+  IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
+  EXPECT_EQ(TheDriverLog().rowsFetched, 60);
+  for (int i = 0; i < 60; ++i) query->Next();
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 61);
+  EXPECT_EQ(TheDriverLog().rowsFetched, 120);
+  query->Last();
+  EXPECT_EQ(TheDriverLog().rowsFetched, 1000);
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 1000);
+  EXPECT_EQ(query->GetRecordCount(), 1000);
+  EXPECT_EQ(TheDriverLog().Count(u"Execute"), 1);
+}
+
+TEST_F(QueryOnDatabase, FetchAllAtTheBeginningStaysOnTheFirstRow) {
+  IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
+  query->FetchAll();
+  EXPECT_EQ(TheDriverLog().rowsFetched, 1000);
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 1);
+  EXPECT_TRUE(query->Bof());
+  // From the middle it comes back to the same row.
+  query->Next();
+  query->Next();
+  query->FetchAll();
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 3);
+}
+
+TEST_F(QueryOnDatabase, SetBookmarkFetchesUntilTheRowIsThere) {
+  IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
+  // A bookmark of a row not read yet: the row store numbers rows in the order they come.
+  TBytes bookmark = query->GetBookmark();
+  std::uint32_t row = 0;
+  ASSERT_EQ(bookmark.size(), sizeof(row));
+  std::memcpy(&row, bookmark.data(), sizeof(row));
+  row += 500;
+  std::memcpy(bookmark.data(), &row, sizeof(row));
+  query->SetBookmark(bookmark);
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 501);
+  EXPECT_EQ(TheDriverLog().rowsFetched, 540);
+  // One that never comes: every packet is fetched, nothing raises, the cursor stays.
+  row += 5000;
+  std::memcpy(bookmark.data(), &row, sizeof(row));
+  query->SetBookmark(bookmark);
+  EXPECT_EQ(TheDriverLog().rowsFetched, 1000);
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 501);
+}
+
+TEST_F(QueryOnDatabase, FetchRecordCountCannotChangeWhileOpen) {
+  IPtr<IQuery> query = Open(u"SELECT ID FROM MASTER");
+  EXPECT_EQ(DbxRaised([&] { query->SetFetchRecordCount(10); }), u"O dataset está ativo, feche-o primeiro");
+}
+
+TEST_F(QueryOnDatabase, EditApplyCommitAndCommitUpdatesPersist) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  TFieldLink name = query->GetFieldByName(u"NAME");
+  query->Edit();
+  query->SetFieldValueAsString(name, u"uno");
+  query->Post();
+  query->Append();
+  query->SetFieldValueAsInteger(query->GetFieldByName(u"ID"), 4);
+  query->SetFieldValueAsString(name, u"four");
+  query->Post();
+  query->Last();
+  query->Prior();
+  query->Delete();  // three
+  EXPECT_EQ(Client(query).ChangeCount(), 3);
+  Save(query);
+  EXPECT_EQ(Client(query).ChangeCount(), 0);
+  EXPECT_EQ(Scalar("SELECT LIST(NAME, ',') FROM (SELECT NAME FROM MASTER ORDER BY ID)"), "uno,two,four");
+  const std::vector<String> executed = TheDriverLog().Executed();
+  ASSERT_EQ(executed.size(), 4u);
+  // In the rows' order: one, three, the appended four.
+  EXPECT_EQ(executed[1], u"update MASTER set NAME = ? where ID = ?");
+  EXPECT_EQ(executed[2], u"delete from MASTER where ID = ?");
+  EXPECT_EQ(executed[3], u"insert into MASTER (ID, NAME) values (?, ?)");
+}
+
+TEST_F(QueryOnDatabase, ApplyingNothingSendsNothing) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER");
+  TheDriverLog().Clear();
+  query->ApplyUpdates();
+  EXPECT_TRUE(TheDriverLog().lines.empty());
+  EXPECT_FALSE(Cached(query).ClientDataSet()->LastApplyResults.has_value());
+  query->CommitUpdates();
+}
+
+TEST_F(QueryOnDatabase, ApplyKeepsTheChangeLogUntilCommitUpdates) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"changed");
+  query->Post();
+  database->StartTransaction();
+  query->ApplyUpdates();
+  EXPECT_EQ(Client(query).ChangeCount(), 1);
+  // A failed commit can be followed by another apply: roll back and send again.
+  database->RollBack();
+  database->StartTransaction();
+  query->ApplyUpdates();
+  database->Commit();
+  query->CommitUpdates();
+  EXPECT_EQ(Client(query).ChangeCount(), 0);
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), "changed");
+}
+
+TEST_F(QueryOnDatabase, CancelAfterApplyShowsTheOldValuesAlthoughTheDatabaseHasTheNew) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"sent");
+  query->Post();
+  database->StartTransaction();
+  query->ApplyUpdates();
+  database->Commit();
+  query->CancelUpdates();
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"NAME")), u"one");
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), "sent");
+}
+
+TEST_F(QueryOnDatabase, UpdatesAndDeletesNeedKeyFieldsButInsertsDoNot) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID", u"");
+  query->Append();
+  query->SetFieldValueAsInteger(query->GetFieldByName(u"ID"), 7);
+  query->Post();
+  Save(query);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MASTER WHERE ID = 7"), "1");
+  for (bool remove : {false, true}) {
+    query->First();
+    if (remove) {
+      query->Delete();
+    } else {
+      query->Edit();
+      query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"x");
+      query->Post();
+    }
+    const String message = DbxRaised([&] { Save(query); });
+    EXPECT_EQ(message, u"Unable to find record.  No key specified");
+    query->CancelUpdates();
+  }
+}
+
+TEST_F(QueryOnDatabase, RowsGoneOnTheServerLeaveTheChangeLogWithoutError) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  Exec("DELETE FROM MASTER WHERE ID IN (1, 2)");
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"ghost");
+  query->Post();
+  query->Next();
+  query->Delete();
+  Save(query);
+  EXPECT_EQ(Client(query).ChangeCount(), 0);
+}
+
+TEST_F(QueryOnDatabase, ForeignKeyRefusalOfAnApplyIsPrefixedOnce) {
+  IPtr<IQuery> query = Open(u"SELECT ID, MASTER_ID FROM DETAIL");
+  query->Append();
+  query->SetFieldValueAsInteger(query->GetFieldByName(u"ID"), 1);
+  query->SetFieldValueAsInteger(query->GetFieldByName(u"MASTER_ID"), 99);
+  query->Post();
+  String message;
+  try {
+    Save(query);
+  } catch (const EDatabaseError& e) {
+    message = e.Message();
+  }
+  EXPECT_TRUE(StartsStr(u"Master record missing violation of FOREIGN KEY constraint", message))
+      << StringToUtf8(message);
+  EXPECT_FALSE(ContainsStr(message.substr(1), u"Master record missing"));
+  EXPECT_EQ(Client(query).ChangeCount(), 1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM DETAIL"), "0");
+}
+
+TEST_F(QueryOnDatabase, ValidationRaisedWhileApplyingStopsTheApply) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  IPtr<ScriptedListener> listener(new ScriptedListener);
+  listener->onUpdateRecord = [](TUpdateKind, TUpdateAction&) { throw Exception(u"Nome obrigatório"); };
+  query->SetListener(listener);
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"x");
+  query->Post();
+  const String message = DbxRaised([&] { Save(query); });
+  EXPECT_EQ(message, u"Nome obrigatório");
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), "one");
+}
+
+TEST_F(QueryOnDatabase, DuringUpdateRecordTheGettersReadTheRecordBeingApplied) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  IPtr<ScriptedListener> listener(new ScriptedListener);
+  std::vector<String> seen;
+  TFieldLink name = query->GetFieldByName(u"NAME");
+  listener->onUpdateRecord = [&](TUpdateKind kind, TUpdateAction& action) {
+    EXPECT_EQ(action, TUpdateAction::uaRetry);
+    const String old = VarToStr(query->GetFieldOldValue(name));
+    seen.push_back(IntToStr(static_cast<int>(kind)) + u":" + query->GetFieldValueAsString(name) + u"/" + old);
+  };
+  query->SetListener(listener);
+  query->Last();  // three
+  query->Edit();
+  query->SetFieldValueAsString(name, u"tres");
+  query->Post();
+  query->Append();
+  query->SetFieldValueAsInteger(query->GetFieldByName(u"ID"), 9);
+  query->SetFieldValueAsString(name, u"nine");
+  query->Post();
+  query->First();
+  query->Delete();  // one
+  query->First();   // the current row is "two" while the others are applied
+  Save(query);
+  // Natural order: one (deleted), three (modified), nine (inserted).
+  EXPECT_EQ(seen, (std::vector<String>{u"2:one/one", u"0:tres/three", u"1:nine/"}));
+  EXPECT_EQ(query->GetFieldValueAsString(name), u"two");
+}
+
+TEST_F(QueryOnDatabase, OrderFieldsSortOnTheClientAndEmptyRemovesTheOrder) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->SetOrderFields(u"NAME");
+  std::vector<String> names;
+  for (query->First(); !query->Eof(); query->Next()) names.push_back(query->GetFieldValueAsString(query->GetField(1)));
+  EXPECT_EQ(names, (std::vector<String>{u"one", u"three", u"two"}));
+  query->SetOrderFields(u"");
+  names.clear();
+  for (query->First(); !query->Eof(); query->Next()) names.push_back(query->GetFieldValueAsString(query->GetField(1)));
+  EXPECT_EQ(names, (std::vector<String>{u"one", u"two", u"three"}));
+}
+
+TEST_F(QueryOnDatabase, EditedRecordsAreJudgedByTheFilterAgainAtFirstAndLocate) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->SetFilter(u"NAME <> 'gone'");
+  query->SetFiltered(true);
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"gone");
+  query->Post();
+  query->First();
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 2);
+  EXPECT_EQ(query->GetRecordCount(), 2);
+  EXPECT_FALSE(Client(query).Locate(u"ID", Variant(1), {}));
+  EXPECT_TRUE(Client(query).Locate(u"ID", Variant(3), {}));
+}
+
+TEST_F(QueryOnDatabase, CommitUpdatesFailsWhenChangesRemain) {
+  IPtr<IQuery> query = Open(u"SELECT ID, MASTER_ID FROM DETAIL");
+  query->Append();
+  query->SetFieldValueAsInteger(query->GetFieldByName(u"ID"), 1);
+  query->SetFieldValueAsInteger(query->GetFieldByName(u"MASTER_ID"), 99);
+  query->Post();
+  database->StartTransaction();
+  EXPECT_THROW(query->ApplyUpdates(), EDatabaseError);
+  database->RollBack();
+  EXPECT_EQ(DbxRaised([&] { query->CommitUpdates(); }), u"Erro executando TNqCachedDBXQuery.ApplyUpdates");
+}
+
+// ---- blobs on demand
+
+class BlobsOnDemand : public QueryOnDatabase {
+ protected:
+  void SetUp() override {
+    QueryOnDatabase::SetUp();
+    Exec("INSERT INTO DETAIL (ID, MASTER_ID, NOTE, DOC, MEMO) VALUES (1, 1, 'a', 'first doc', 'first memo')");
+    Exec("INSERT INTO DETAIL (ID, MASTER_ID, NOTE, DOC, MEMO) VALUES (2, 1, 'b', NULL, 'second memo')");
+    TheDriverLog().Clear();
+  }
+  IPtr<IQuery> OpenDetail(IPtr<ScriptedListener> listener = nullptr) {
+    IPtr<IQuery> query = NewQuery(true);
+    if (listener) query->SetListener(listener);
+    query->SetSql(u"SELECT ID, NOTE, DOC, MEMO FROM DETAIL ORDER BY ID");
+    query->SetKeyFields(u"ID");
+    query->SetFetchBlobsOnDemand(true);
+    query->Open();
+    return query;
+  }
+};
+
+TEST_F(BlobsOnDemand, ReadingABlobRunsOneStatementAndNotTheMainOneAgain) {
+  IPtr<IQuery> query = OpenDetail();
+  EXPECT_EQ(TheDriverLog().Count(u"Execute"), 1);
+  EXPECT_FALSE(query->GetFieldIsNull(query->GetFieldByName(u"DOC")));
+  EXPECT_EQ(TheDriverLog().Count(u"Execute"), 1);
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"DOC")), u"first doc");
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"MEMO")), u"first memo");
+  const std::vector<String> executed = TheDriverLog().Executed();
+  ASSERT_EQ(executed.size(), 2u);
+  EXPECT_EQ(executed[1], u"SELECT DETAIL.DOC, DETAIL.MEMO FROM DETAIL WHERE DETAIL.ID=:NQ_BLOB_KEY1");
+  // The main cursor goes on where it was.
+  query->Next();
+  EXPECT_TRUE(query->GetFieldIsNull(query->GetFieldByName(u"DOC")));
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"MEMO")), u"second memo");
+  EXPECT_EQ(TheDriverLog().Count(u"Execute"), 3);
+  EXPECT_EQ(Client(query).ChangeCount(), 0);
+}
+
+TEST_F(BlobsOnDemand, TheListenersStatementIsUsedWhenItGivesOne) {
+  IPtr<ScriptedListener> listener(new ScriptedListener);
+  listener->onGenerateBlobFieldsSql = [](String& sql) { sql = u"SELECT DOC, MEMO FROM DETAIL WHERE ID = 1"; };
+  IPtr<IQuery> query = OpenDetail(listener);
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"MEMO")), u"first memo");
+  EXPECT_EQ(TheDriverLog().Executed().back(), u"SELECT DOC, MEMO FROM DETAIL WHERE ID = 1");
+}
+
+TEST_F(BlobsOnDemand, EditingLoadsTheBlobsFirstAndKeepsThemUnchanged) {
+  IPtr<IQuery> query = OpenDetail();
+  query->Edit();
+  EXPECT_EQ(TheDriverLog().Count(u"Execute"), 2);
+  query->SetFieldValueAsString(query->GetFieldByName(u"NOTE"), u"edited");
+  query->Post();
+  Save(query);
+  const std::vector<String> executed = TheDriverLog().Executed();
+  EXPECT_EQ(executed.back(), u"update DETAIL set NOTE = ? where ID = ?");
+  EXPECT_EQ(Scalar("SELECT CAST(DOC AS VARCHAR(20)) FROM DETAIL WHERE ID = 1"), "first doc");
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"DOC")), u"first doc");
+}
+
+TEST_F(BlobsOnDemand, ANewBlobValueIsWrittenAndKeptOverTheStoredOne) {
+  IPtr<IQuery> query = OpenDetail();
+  query->Next();
+  TClientDataSet& client = Client(query);
+  client.Edit();
+  client.FieldByName(u"MEMO")->SetAsString(u"new memo");
+  client.Post();
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"MEMO")), u"new memo");
+  Save(query);
+  EXPECT_EQ(Scalar("SELECT CAST(MEMO AS VARCHAR(20)) FROM DETAIL WHERE ID = 2"), "new memo");
+}
+
+TEST_F(BlobsOnDemand, KeysOfEveryTypeAreBoundNotPasted) {
+  Exec("INSERT INTO KEYS (K_BIG, K_TEXT, K_STAMP, DOC) VALUES (9000000000, 'it''s', '2015-03-07 09:05:00.1230', 'x1')");
+  Exec("INSERT INTO KEYS (K_BIG, K_TEXT, K_STAMP, DOC) VALUES (9000000000, 'it''s', '2015-03-07 09:05:00.0000', 'x2')");
+  IPtr<IQuery> query = NewQuery(true);
+  query->SetSql(u"SELECT K_BIG, K_TEXT, K_STAMP, DOC FROM KEYS ORDER BY K_STAMP DESC");
+  query->SetKeyFields(u"K_BIG;K_TEXT;K_STAMP");
+  query->SetFetchBlobsOnDemand(true);
+  query->Open();
+  // The milliseconds tell the two rows apart.
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"DOC")), u"x1");
+  query->Next();
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"DOC")), u"x2");
+  for (const String& sql : TheDriverLog().Executed()) EXPECT_FALSE(ContainsStr(sql, u"it''s"));
+}
+
+TEST_F(BlobsOnDemand, RebuildingNeedsABlobField) {
+  IPtr<IQuery> query = OpenDetail();
+  TNqModifiedDBXDataSetProvider& provider = *Cached(query).Provider();
+  TDeltaDataSet delta;
+  delta.Fields.push_back({u"ID", TFieldType::ftInteger, TFieldKind::fkData, {TProviderFlag::pfInKey}, Variant(1), {}});
+  TParams keys;
+  EXPECT_EQ(DbxRaised([&] { provider.ReBuildSql(Cached(query).InternalQuery(), delta, keys); }),
+            u"TNqModifiedDBXDataSetProvider.ReBuildSql (Não há campos blob para realizar fetch)");
+}
+
+TEST_F(BlobsOnDemand, IgnoreSetActiveKeepsTheQueryClosed) {
+  IPtr<IQuery> query = NewQuery(true);
+  query->SetSql(u"SELECT ID FROM MASTER");
+  TNqModifiedDBXSQLQuery& inner = *Cached(query).InternalQuery();
+  inner.IgnoreSetActive = true;
+  inner.Open();
+  EXPECT_FALSE(inner.Active());
+  inner.IgnoreSetActive = false;
+  inner.Open();
+  EXPECT_TRUE(inner.Active());
+}
+
+}  // namespace
