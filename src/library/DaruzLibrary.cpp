@@ -42,6 +42,7 @@ void DaruzLibraryUnload() {
   FinalizePrinterOutputServices();
   FinalizeRpUtils();
   ClearEntityFactories();
+  SetRenegociacaoCRE({});
   FinalizeVtFeriados();
   FinalizeVtFinanceiro();
   FinalizeVCLUtils();
