@@ -5,10 +5,10 @@
 
 #include "facade/VtAuditLight.h"
 #include "facade/VtConsultas.h"
+#include "facade/VtDataModule.h"
 #include "facade/VtInclusoes.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
-#include "framework/data/NqServerConnection.h"
 #include "framework/data/NqTempTable.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
@@ -126,6 +126,23 @@ std::unique_ptr<Comissao> NovaComissao(const String& Empresa, const String& CRE_
   return comissao;
 }
 
+// The commissions of one old line (CSR per service line, CIR per item), in their order.
+template <class Comissao>
+void CarregaComissoes(const String& Empresa, const String& CRE_Codigo, const String& Tabela, const String& ColunaLinha,
+                      int Linha, std::vector<std::unique_ptr<Comissao>>& Comissoes) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = AbreDoReceber(holder,
+                                  u"select VRP_Codigo, Sequencial, Percentual from " + Tabela +
+                                      u" where EMP_Codigo = :EMP_Codigo and CRE_Codigo = :CRE_Codigo and " +
+                                      ColunaLinha + u" = :Linha order by Sequencial",
+                                  Empresa, CRE_Codigo);
+  query->ParamByName(u"Linha")->SetAsInteger(Linha);
+  query->Open();
+  for (; !query->Eof(); query->Next())
+    Comissoes.push_back(NovaComissao<Comissao>(Empresa, CRE_Codigo, Campo(query, u"VRP_Codigo"),
+                                               Inteiro(query, u"Sequencial"), Numero(query, u"Percentual")));
+}
+
 void CarregaServicos(const String& Empresa, const String& CRE_Codigo, bool Comissoes,
                      const TArrayVencimentosCRE& Vencimentos, TArrayServicosCRE& Servicos, String& Aviso) {
   const IPtr<IAutoQuery> holder = NewAutoQuery();
@@ -208,19 +225,11 @@ void CarregaServicos(const String& Empresa, const String& CRE_Codigo, bool Comis
       novo->DadosModalidade.INSS = Inteiro(query, u"MDS_INSS");
       novo->QtdServicos = std::trunc(Numero(query, u"QtdServicos"));
       if (Comissoes) {
-        const IPtr<IAutoQuery> comissoes = NewAutoQuery();
-        TNqQuery* csr = AbreDoReceber(comissoes,
-                                      u"select VRP_Codigo, Sequencial, Percentual from CSR where EMP_Codigo = "
-                                      u":EMP_Codigo and CRE_Codigo = :CRE_Codigo and SCR_Sequencial = :Linha order by "
-                                      u"Sequencial",
-                                      Empresa, CRE_Codigo);
-        csr->ParamByName(u"Linha")->SetAsInteger(Inteiro(query, u"Sequencial"));
-        csr->Open();
-        for (; !csr->Eof(); csr->Next()) {
-          novo->Comissionados.push_back(NovaComissao<TComissionadosSCR>(
-              Empresa, CRE_Codigo, Campo(csr, u"VRP_Codigo"), Inteiro(csr, u"Sequencial"), Numero(csr, u"Percentual")));
-          novo->Comissionados.back()->SER_Codigo = servico;
-          novo->Comissionados.back()->SCR_Sequencial = novo->Sequencial;
+        CarregaComissoes(Empresa, CRE_Codigo, u"CSR", u"SCR_Sequencial", Inteiro(query, u"Sequencial"),
+                         novo->Comissionados);
+        for (auto& comissao : novo->Comissionados) {
+          comissao->SER_Codigo = servico;
+          comissao->SCR_Sequencial = novo->Sequencial;
         }
       }
       alvo = novo.get();
@@ -364,19 +373,11 @@ void CarregaItens(const String& Empresa, const String& CRE_Codigo, bool Comissoe
     item->TVI_Codigo = Campo(query, u"TVI_Codigo");
     item->Quantidade = Numero(query, u"Quantidade");
     if (Comissoes) {
-      const IPtr<IAutoQuery> comissoes = NewAutoQuery();
-      TNqQuery* cir = AbreDoReceber(comissoes,
-                                    u"select VRP_Codigo, Sequencial, Percentual from CIR where EMP_Codigo = "
-                                    u":EMP_Codigo and CRE_Codigo = :CRE_Codigo and ICR_Sequencial = :Linha order by "
-                                    u"Sequencial",
-                                    Empresa, CRE_Codigo);
-      cir->ParamByName(u"Linha")->SetAsInteger(Inteiro(query, u"Sequencial"));
-      cir->Open();
-      for (; !cir->Eof(); cir->Next()) {
-        item->Comissionados.push_back(NovaComissao<TComissionadosICR>(
-            Empresa, CRE_Codigo, Campo(cir, u"VRP_Codigo"), Inteiro(cir, u"Sequencial"), Numero(cir, u"Percentual")));
-        item->Comissionados.back()->PRO_Codigo = item->PRO_Codigo;
-        item->Comissionados.back()->ICR_Sequencial = item->Sequencial;
+      CarregaComissoes(Empresa, CRE_Codigo, u"CIR", u"ICR_Sequencial", Inteiro(query, u"Sequencial"),
+                       item->Comissionados);
+      for (auto& comissao : item->Comissionados) {
+        comissao->PRO_Codigo = item->PRO_Codigo;
+        comissao->ICR_Sequencial = item->Sequencial;
       }
     }
     Itens.push_back(std::move(item));
@@ -639,24 +640,15 @@ String RenegociaCRE(const String& Empresa, const String& CRE_Codigo, TDateTime D
 
   const TDateTime hoje = DataHoraServidor(true);
   String novoCodigo;
-  TNqServerConnection* conexao = DefaultServerConnection();
-  conexao->StartTransaction();
-  try {
+  // One unit on the current connection (the one the receivable was read on).
+  TEntityDataModule::ComoUmaUnidade(receber, [&] {
     GravaCRERenegociacao(Empresa, Campo(receber, u"EST_CODIGO"), Campo(receber, u"CLI_Codigo"),
                          ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"),
                          receber->FieldByName(u"DtEmissao")->AsDateTime(), vencimentos, rateios, itens, servicos,
                          Campo(receber, u"Documento"), Campo(receber, u"CRD_CODIGO"), Campo(receber, u"CRS_CODIGO"),
                          mensagens, novos, novoCodigo);
     AuditaRenegociacao(Empresa, vencimentos, novos, u"Título Renegociado no contas a receber " + CRE_Codigo, hoje);
-    conexao->Commit();
-  } catch (...) {
-    try {
-      conexao->Rollback();
-    } catch (...) {
-      // The renegotiation's own error is the one to report.
-    }
-    throw;
-  }
+  });
 
   if (Trim(mensagens.Text()).empty()) return novos.front()->CRE_Codigo;
   return mensagens.Text();
