@@ -244,11 +244,54 @@ TEST_F(Renegociacao, StandardServiceAndItemReplaceTheOldLines) {
   EXPECT_EQ(Rows(u"CIR", u"CRE_Codigo, VRP_Codigo"), u"R2|V1\nR2|V1");
 }
 
+TEST_F(Renegociacao, ServiceLinesAndCommissionsCarriedBySettings) {
+  struct Case {
+    const char* name;
+    const char* key;  // a company setting and its value
+    const char* value;
+    const char* cre;
+    String services, commissions;
+  };
+  const Case cases[] = {
+      {"shares of the balance", nullptr, nullptr, "R2", u"20240100001|S2|100", u"20240100001|1|V1|5"},
+      {"whole line per instalment", "CONSTRIBRENEG", "1", "R2", u"20240100001|S2|200", u"20240100001|1|V1|5"},
+      {"no commissions outside regime P", "REGIMEPGTOCOMIS", "T", "R2", u"20240100001|S2|100", u""},
+      // A second line of the same service and modality joins the first, with the first's commissions.
+      {"same service and modality", nullptr, nullptr, "R1", u"20240100001|S2|150", u"20240100001|1|V1|5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fresh database and facade per case.
+    TearDown();
+    SetUp();
+    Setting("COBRATEARSER", "1");
+    if (c.key != nullptr) Setting(c.key, c.value);
+    Script("insert into SCR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, SER_CODIGO, MDS_CODIGO, VALOR, QTDSERVICOS) values "
+           "('01', 'R1', 2, 'S2', 'M0', 50, 1);"
+           "insert into CSR (EMP_CODIGO, CRE_CODIGO, SCR_SEQUENCIAL, SEQUENCIAL, VRP_CODIGO, PERCENTUAL) values "
+           "('01', 'R1', 2, 1, 'V2', 7)");
+    Renegocia(Utf8ToString(c.cre), 0);
+    EXPECT_EQ(Rows(u"SCR where CRE_Codigo = '20240100001'", u"CRE_Codigo, SER_Codigo, Valor"), c.services);
+    EXPECT_EQ(Rows(u"CSR where CRE_Codigo = '20240100001'", u"CRE_Codigo, SCR_Sequencial, VRP_Codigo, Percentual"),
+              c.commissions);
+  }
+}
+
 TEST_F(Renegociacao, TheCompanyArgumentIsTheOneCheckedAndWritten) {
   Setting("COBRATEARSER", "1");
   // Company 02 has no 1: refused, although the session's company 01 has one.
   EXPECT_EQ(facade_->RenegociarCRE(u"02", u"R1", EncodeDate(2024, 3, 20), 1, 0, 0, 0),
             u"Contas a Receber não encontrado. CRE: R1\r\n");
+
+  Script("insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CRD_CODIGO, CRS_CODIGO, DTEMISSAO, VALOR) values ('02', "
+         "'R9', '01', '3.02', '02', '2024-01-15', 80);"
+         "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, VALOR, DTVENC) values ('02', 'R9', 1, 80, '2024-02-10')");
+  EXPECT_EQ(facade_->RenegociarCRE(u"02", u"R9", EncodeDate(2024, 3, 20), 1, 0, 0, 0), u"20240100001");
+  EXPECT_EQ(Rows(u"CRE", u"EMP_Codigo || Codigo, Valor"), u"01R1|100\n01R2|100\n0220240100001|80\n02R9|80");
+  EXPECT_EQ(Rows(u"VDR where EMP_Codigo = '02'", u"CRE_Codigo, case when DtCancel is null then 0 else 1 end"),
+            u"20240100001|0\nR9|1");
+  EXPECT_EQ(Rows(u"CRR", u"EMP_Codigo, CRE_Destino, CRE_Origem"), u"02|20240100001|R9");
+  EXPECT_EQ(Audit(u"EMP_Codigo, Modulo"), u"02|RENCRE");
 }
 
 }  // namespace
