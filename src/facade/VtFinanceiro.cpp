@@ -65,7 +65,15 @@ constexpr const Char* kConnectionParams[] = {
   throw EExpected(u"Operação não disponível nesta versão da biblioteca: " + String(operation) + u".");
 }
 
+std::mutex renegociacaoMutex;
+TRenegociacaoCRE renegociacaoCRE;
+
 }  // namespace
+
+void SetRenegociacaoCRE(TRenegociacaoCRE Renegociacao) {
+  std::lock_guard lock(renegociacaoMutex);
+  renegociacaoCRE = std::move(Renegociacao);
+}
 
 // ---- process-wide state
 
@@ -294,8 +302,15 @@ String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateT
                                                    bool EscreveCabecalho) {
   return VencimentosEmAbertoCRE(dtbMain, GetEmpresa(), CNPJCPF, Data, RetornaDadosCliente, EscreveCabecalho);
 }
-String TdmdVtFinanceiro::RenegociarCRE(const String&, const String&, TDateTime, std::int32_t, double, double, double) {
-  NotAvailable(u"RenegociarCRE");
+String TdmdVtFinanceiro::RenegociarCRE(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
+                                       std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) {
+  TRenegociacaoCRE renegociacao;
+  {
+    std::lock_guard lock(renegociacaoMutex);
+    renegociacao = renegociacaoCRE;
+  }
+  if (!renegociacao) NotAvailable(u"RenegociarCRE");
+  return renegociacao(EMP_Codigo, CRE_Codigo, DataVencimento, SequencialVencimento, Juros, Multa, Desconto);
 }
 std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTime DtFinalEmi,
                                                   double Juros, double Multa, const std::vector<String>& ListaBOL,

@@ -8,6 +8,8 @@
 // GlobalNqSystem (the session object of the facade created last), the application's exception
 // handler and the format settings. A facade is used by one thread at a time; the two globals
 // are safe to read from any thread.
+#include <functional>
+
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtConst.h"
 #include "platform/Component.h"
@@ -49,7 +51,7 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
 
   // Entity modules, lists and documents. The entity modules come from the creators the business
   // libraries register (VtFactories.h); an operation without one, and those this build does not
-  // contain yet (RenegociarCRE, GetDanfe), raise EExpected "Operação não disponível nesta versão
+  // contain yet (GetDanfe; RenegociarCRE without an installed renegotiation), raise EExpected "Operação não disponível nesta versão
   // da biblioteca: <operation>.". The lists, JSON texts and stored PDFs are in VtListas.h,
   // VtColetas.h and VtDocumentosPDF.h.
   IPtr<IContasaReceber> GetContasaReceber() override;
@@ -138,6 +140,16 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   String fDriverName;
   int fTransactions = 0;
 };
+
+// The renegotiation of receivable instalments behind RenegociarCRE, installed by the receivables
+// library's registration (the facade cannot include it); called on the facade's thread with the
+// host's arguments. An empty one (the state at start-up) makes RenegociarCRE raise EExpected
+// "Operação não disponível nesta versão da biblioteca: RenegociarCRE.". Locked: may be installed
+// from any thread.
+using TRenegociacaoCRE =
+    std::function<String(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
+                         std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto)>;
+void SetRenegociacaoCRE(TRenegociacaoCRE Renegociacao);
 
 // A new facade without owner, as GetFinanceiro hands it out; nothing frees it.
 IFinanceiro* CreateFinanceiro();

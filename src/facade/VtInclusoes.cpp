@@ -438,12 +438,19 @@ void IncluirRRR(const String& Empresa, const String& Receber, const String& Esta
 void IncluirCRR(const String& ReceberDestino, const String& ReceberOrigem, int Sequencial, int VencimentoDestino,
                 int VencimentoOrigem, const String& TipoDestino, const String& TipoOrigem, double Juros,
                 double Desconto, double Multa) {
+  IncluirCRR(EmpresaSessao(), ReceberDestino, ReceberOrigem, Sequencial, VencimentoDestino, VencimentoOrigem,
+             TipoDestino, TipoOrigem, Juros, Desconto, Multa);
+}
+
+void IncluirCRR(const String& Empresa, const String& ReceberDestino, const String& ReceberOrigem, int Sequencial,
+                int VencimentoDestino, int VencimentoOrigem, const String& TipoDestino, const String& TipoOrigem,
+                double Juros, double Desconto, double Multa) {
   const String destino = String(TipoVencimento(TipoDestino).tabela) + u"_Destino";
   const String origem = String(TipoVencimento(TipoOrigem).tabela) + u"_Origem";
   TComando comando(u"insert into CRR(EMP_Codigo, CRE_Destino, CRE_Origem, Sequencial, " + destino + u"," + origem +
                    u",  Juros, Desconto, Multa) values (:EMP_Codigo, :CRE_Destino, :CRE_Origem, :Sequencial, :" +
                    destino + u", :" + origem + u", :Juros, :Desconto, :Multa)");
-  comando.Texto(u"EMP_Codigo", EmpresaSessao())
+  comando.Texto(u"EMP_Codigo", Empresa)
       .Texto(u"CRE_Destino", ReceberDestino)
       .Texto(u"CRE_Origem", ReceberOrigem)
       .Inteiro(u"Sequencial", Sequencial)
@@ -510,9 +517,14 @@ void IncluirVIC(const String& Empresa, const String& PagarImposto, const String&
 
 void CancelaVencimentoCRE(const String& Receber, int Sequencial, const String& Tipo, TDateTime DataCancelamento,
                           const String& Motivo, int& Cancelado) {
+  CancelaVencimentoCRE(EmpresaSessao(), Receber, Sequencial, Tipo, DataCancelamento, Motivo, Cancelado);
+}
+
+void CancelaVencimentoCRE(const String& Empresa, const String& Receber, int Sequencial, const String& Tipo,
+                          TDateTime DataCancelamento, const String& Motivo, int& Cancelado) {
   const TTipoVencimento tipo = TipoVencimento(Tipo);
   const String tabela = tipo.tabela;
-  const String empresa = EmpresaSessao();
+  const String& empresa = Empresa;
   int aCancelar = Sequencial;
 
   if (DataCancelamento != 0) {

@@ -82,6 +82,10 @@ void IncluirRRR(const String& Empresa, const String& Receber, const String& Esta
 void IncluirCRR(const String& ReceberDestino, const String& ReceberOrigem, int Sequencial, int VencimentoDestino,
                 int VencimentoOrigem, const String& TipoDestino, const String& TipoOrigem, double Juros,
                 double Desconto, double Multa);
+// The same for the given company.
+void IncluirCRR(const String& Empresa, const String& ReceberDestino, const String& ReceberOrigem, int Sequencial,
+                int VencimentoDestino, int VencimentoOrigem, const String& TipoDestino, const String& TipoOrigem,
+                double Juros, double Desconto, double Multa);
 
 // Inserts a payable instalment (VCP), a payable expense (DCP) and a tax-payable link (VIC). The
 // link carries the instalment's date and sequence when the origin is "P", or "R" with the
@@ -103,3 +107,6 @@ void IncluirVIC(const String& Empresa, const String& PagarImposto, const String&
 // Cancelado receives the sequence actually cancelled.
 void CancelaVencimentoCRE(const String& Receber, int Sequencial, const String& Tipo, TDateTime DataCancelamento,
                           const String& Motivo, int& Cancelado);
+// The same for the given company's receivable.
+void CancelaVencimentoCRE(const String& Empresa, const String& Receber, int Sequencial, const String& Tipo,
+                          TDateTime DataCancelamento, const String& Motivo, int& Cancelado);

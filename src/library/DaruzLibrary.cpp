@@ -40,6 +40,7 @@ void DaruzLibraryUnload() {
   FinalizePrinterOutputServices();
   FinalizeRpUtils();
   ClearEntityFactories();
+  SetRenegociacaoCRE({});
   FinalizeVtFeriados();
   FinalizeVtFinanceiro();
   FinalizeFramework();

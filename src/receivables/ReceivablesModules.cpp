@@ -6,6 +6,7 @@
 #include "receivables/VtBaixaVencimentoaReceber.h"
 #include "receivables/VtCliente.h"
 #include "receivables/VtContasaReceber.h"
+#include "receivables/VtRenegociacaoCRE.h"
 
 void RegisterReceivablesModules() {
   TEntityFactories factories;
@@ -20,4 +21,5 @@ void RegisterReceivablesModules() {
   };
   factories.GetCliente = [](TdmdVtFinanceiro& Financeiro) { return IPtr<ICliente>(new TdmdVtCliente(&Financeiro)); };
   RegisterEntityFactories(factories);
+  SetRenegociacaoCRE(RenegociaCRE);
 }

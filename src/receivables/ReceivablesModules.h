@@ -3,6 +3,6 @@
 // facade's factory operations (VtFactories.h).
 
 // Registers the creators of GetContasaReceber, GetBaixaVencimentoaReceber, GetAgenteCobrador and
-// GetCliente. Called explicitly by the library's load step and by tests before they create
+// GetCliente, and the renegotiation behind RenegociarCRE. Called explicitly by the library's load step and by tests before they create
 // facades; calling it again changes nothing.
 void RegisterReceivablesModules();
