@@ -3,6 +3,8 @@
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 #include "receivables/VtAgenteCobrador.h"
+#include "receivables/VtBaixaVencimentoCartaoaReceber.h"
+#include "receivables/VtBaixaVencimentoChequeaReceber.h"
 #include "receivables/VtBaixaVencimentoaReceber.h"
 #include "receivables/VtCliente.h"
 #include "receivables/VtContasaReceber.h"
@@ -17,6 +19,12 @@ void RegisterReceivablesModules() {
   };
   factories.GetBaixaVencimentoaReceber = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IBaixaVencimentoaReceber>(new TdmdVtBaixaVencimentoaReceber(&Financeiro));
+  };
+  factories.GetBaixaVencimentoChequeaReceber = [](TdmdVtFinanceiro& Financeiro) {
+    return IPtr<IBaixaVencimentoChequeaReceber>(new TdmdVtBaixaVencimentoChequeaReceber(&Financeiro));
+  };
+  factories.GetBaixaVencimentoCartaoaReceber = [](TdmdVtFinanceiro& Financeiro) {
+    return IPtr<IBaixaVencimentoCartaoaReceber>(new TdmdVtBaixaVencimentoCartaoaReceber(&Financeiro));
   };
   factories.GetCliente = [](TdmdVtFinanceiro& Financeiro) { return IPtr<ICliente>(new TdmdVtCliente(&Financeiro)); };
   RegisterEntityFactories(factories);

@@ -2,7 +2,8 @@
 // The receivables library's part of the facade: its entity modules as the creators of the
 // facade's factory operations (VtFactories.h).
 
-// Registers the creators of GetContasaReceber, GetBaixaVencimentoaReceber, GetAgenteCobrador and
+// Registers the creators of GetContasaReceber, GetBaixaVencimentoaReceber,
+// GetBaixaVencimentoChequeaReceber, GetBaixaVencimentoCartaoaReceber, GetAgenteCobrador and
 // GetCliente. Called explicitly by the library's load step and by tests before they create
 // facades; calling it again changes nothing.
 void RegisterReceivablesModules();
