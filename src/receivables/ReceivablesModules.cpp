@@ -8,6 +8,8 @@
 #include "receivables/VtBaixaVencimentoaReceber.h"
 #include "receivables/VtCliente.h"
 #include "receivables/VtContasaReceber.h"
+#include "receivables/VtLancamentosDLL.h"
+#include "receivables/VtRateioLancamentos.h"
 
 void RegisterReceivablesModules() {
   TEntityFactories factories;
@@ -25,6 +27,12 @@ void RegisterReceivablesModules() {
   };
   factories.GetBaixaVencimentoCartaoaReceber = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IBaixaVencimentoCartaoaReceber>(new TdmdVtBaixaVencimentoCartaoaReceber(&Financeiro));
+  };
+  factories.GetLancamento = [](TdmdVtFinanceiro& Financeiro) {
+    return IPtr<ILancamentos>(new TdmdVtLancamentos(&Financeiro));
+  };
+  factories.GetRateioLancamento = [](TdmdVtFinanceiro& Financeiro) {
+    return IPtr<IRateioLancamentos>(new TdmdVtRateioLancamentos(&Financeiro));
   };
   factories.GetCliente = [](TdmdVtFinanceiro& Financeiro) { return IPtr<ICliente>(new TdmdVtCliente(&Financeiro)); };
   RegisterEntityFactories(factories);

@@ -3,7 +3,7 @@
 // facade's factory operations (VtFactories.h).
 
 // Registers the creators of GetContasaReceber, GetBaixaVencimentoaReceber,
-// GetBaixaVencimentoChequeaReceber, GetBaixaVencimentoCartaoaReceber, GetAgenteCobrador and
-// GetCliente. Called explicitly by the library's load step and by tests before they create
+// GetBaixaVencimentoChequeaReceber, GetBaixaVencimentoCartaoaReceber, GetLancamento,
+// GetRateioLancamento, GetAgenteCobrador and GetCliente. Called explicitly by the library's load step and by tests before they create
 // facades; calling it again changes nothing.
 void RegisterReceivablesModules();
