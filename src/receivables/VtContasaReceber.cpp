@@ -89,6 +89,7 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TEntityDataModu
   qryBVH = DeclaraQuery(u"qryBVH", SomaBaixas(u"BVH", u"VHR_CRE_Codigo = :CRE_Codigo and\r\n"
                                                       u"BVH.DtCancel is null and BVH.DtDevolucao is null"));
   qryBVC = DeclaraQuery(u"qryBVC", SomaBaixas(u"BVC", u"VCR_CRE_Codigo = :CRE_Codigo and\r\nBVC.DtCancel is null"));
+  qryCREAux = DeclaraQuery(u"qryCREAux", String());
   qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
 
   fVencimentosaReceber = new TdmdVtVencimentosaReceber(this);
@@ -376,23 +377,6 @@ void TdmdVtContasaReceber::Delete() {
   });
   // The schema deleted the receivable's rows; the children follow the current record.
   AbreFilhos();
-}
-
-// ---- operations of the receivable look-ups and slips, not in this build
-
-String TdmdVtContasaReceber::GetCodigoWithDocumento(const String&) { RaiseNotAvailable(u"GetCodigoWithDocumento"); }
-String TdmdVtContasaReceber::GetCodigoWithBoleto(const String&, std::int32_t) {
-  RaiseNotAvailable(u"GetCodigoWithBoleto");
-}
-String TdmdVtContasaReceber::CancelaVencimentosDiversosEmAberto(TDateTime, const String&) {
-  RaiseNotAvailable(u"CancelaVencimentosDiversosEmAberto");
-}
-String TdmdVtContasaReceber::AlteraVencimentoDiversoEmAberto(TDateTime, const String&, const String&, std::int32_t,
-                                                             std::int32_t) {
-  RaiseNotAvailable(u"AlteraVencimentoDiversoEmAberto");
-}
-std::vector<String> TdmdVtContasaReceber::GetListaVencimentosEmAberto() {
-  RaiseNotAvailable(u"GetListaVencimentosEmAberto");
 }
 
 // ---- columns

@@ -56,11 +56,24 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   // ---- IContasaReceber
   void Open() override;
   bool Find(const String& Codigo) override;
+  // The look-ups and slip operations (VtContasaReceberConsultas.cpp) run at once on the
+  // database through qryCREAux: no cache, no audit row, no transaction of their own.
+  // Codes of the facade company's receivables whose document equals aDocumento in any letter
+  // case, joined by ";" ("" when none).
   String GetCodigoWithDocumento(const String& aDocumento) override;
+  // Codes of the receivables with a plain instalment of that slip, joined by ";".
   String GetCodigoWithBoleto(const String& aBoleto, std::int32_t aIdBloquete) override;
+  // Cancels every plain instalment of the current receivable without a money settlement
+  // (cancelled ones again); "" or "Boletos que possuem baixas (Não foram cancelados): " + the
+  // slips of the settled ones.
   String CancelaVencimentosDiversosEmAberto(TDateTime aDtCancel, const String& aMotCancel) override;
+  // Moves the current receivable's plain instalment of the old slip to the new due date, slip
+  // and id; "" when done, "Boleto inexistente." or "Boletos que possuem baixas: " + slips.
   String AlteraVencimentoDiversoEmAberto(TDateTime aNewDtVenc, const String& aOldNrBoleto, const String& aNewNrBoleto,
                                          std::int32_t aOldIdBloquete, std::int32_t aNewIdBloquete) override;
+  // The facade company's plain instalments due before the server's today, neither cancelled
+  // nor paid: the header line of column names, then one line per instalment, each field's text
+  // ("" for null) joined by ";" (not escaped).
   std::vector<String> GetListaVencimentosEmAberto() override;
   String GetCodigo() override;
   String GetEstabelecimento() override;
@@ -123,6 +136,7 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
                     std::int32_t FSCR_SER_ISS, std::int32_t FSCR_MDS_ISS);
 
   TNqQuery* qryCRE = nullptr;
+  TNqQuery* qryCREAux = nullptr;
   TNqQuery* qryBVD = nullptr;
   TNqQuery* qryBVH = nullptr;
   TNqQuery* qryBVC = nullptr;
@@ -133,6 +147,8 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   TdmdVtRateiosaReceber* fRateiosaReceber = nullptr;
 
  private:
+  // qryCREAux closed with a new SQL text.
+  TNqQuery* Consulta(const String& SQL);
   // Opens every child on the current receivable.
   void AbreFilhos();
   // The active settlements of the current receivable: money, cheques not returned, cards.

@@ -464,12 +464,6 @@ TEST_F(ContasaReceber, ChequeAndCardInstalmentsAreNotInThisBuildButTheirStoredRo
   const std::pair<const char16_t*, std::function<void()>> operations[] = {
       {u"GetVencimentosChequesaReceber", [&] { receivable_->GetVencimentosChequesaReceber(); }},
       {u"GetVencimentosCartoesaReceber", [&] { receivable_->GetVencimentosCartoesaReceber(); }},
-      {u"GetCodigoWithDocumento", [&] { receivable_->GetCodigoWithDocumento(u"NF-1"); }},
-      {u"GetCodigoWithBoleto", [&] { receivable_->GetCodigoWithBoleto(u"1", 1); }},
-      {u"CancelaVencimentosDiversosEmAberto", [&] { receivable_->CancelaVencimentosDiversosEmAberto(0, u""); }},
-      {u"AlteraVencimentoDiversoEmAberto",
-       [&] { receivable_->AlteraVencimentoDiversoEmAberto(0, u"", u"", 0, 0); }},
-      {u"GetListaVencimentosEmAberto", [&] { receivable_->GetListaVencimentosEmAberto(); }},
   };
   for (const auto& [name, operation] : operations) {
     SCOPED_TRACE(StringToUtf8(name));
