@@ -1,7 +1,8 @@
 #pragma once
 // TdmdVtContasaReceber: one receivable of the facade's company (table CRE) behind
-// IContasaReceber, master of its plain instalments, services (with their commissions), items
-// and revenue apportionments, which it creates, owns and saves.
+// IContasaReceber, master of its plain, cheque and card instalments, services (with their
+// commissions), items and revenue apportionments, which it creates, owns and saves (in the
+// order CRE, VDR, VHR, VCR, SCR, ICR, RRR).
 //
 // Post derives the document's value, discount and the PIS, COFINS, CSLL and ISS it withholds from
 // the service and item rows, checks revenue nature, apportionments, instalments and taxes against
@@ -10,11 +11,6 @@
 // host's when one is open. The export of postings follows a successful save. Delete drops the
 // children's unsaved changes, removes the exported postings, then deletes and audits as one
 // unit (the schema deletes the receivable's rows with it).
-//
-// Cheque and card instalments (VHR, VCR) have no module in this build: their interfaces and the
-// receivable look-ups and slip operations raise EExpected "Operação não disponível nesta versão
-// da biblioteca: <operation>.", and the stored cheque and card instalments count in the totals
-// and the due-date check as they are.
 #include <vector>
 
 #include "facade/IntfFinanceiro.h"
@@ -22,6 +18,8 @@
 
 class TNqQuery;
 class TdmdVtVencimentosaReceber;
+class TdmdVtVencimentosChequesaReceber;
+class TdmdVtVencimentosCartoesaReceber;
 class TdmdVtServicosaReceber;
 class TdmdVtItensaReceber;
 class TdmdVtRateiosaReceber;
@@ -142,6 +140,8 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   TNqQuery* qryBVC = nullptr;
   TNqQuery* qryCRD = nullptr;
   TdmdVtVencimentosaReceber* fVencimentosaReceber = nullptr;
+  TdmdVtVencimentosChequesaReceber* fVencimentosChequesaReceber = nullptr;
+  TdmdVtVencimentosCartoesaReceber* fVencimentosCartoesaReceber = nullptr;
   TdmdVtServicosaReceber* fServicosaReceber = nullptr;
   TdmdVtItensaReceber* fItensaReceber = nullptr;
   TdmdVtRateiosaReceber* fRateiosaReceber = nullptr;
@@ -153,9 +153,6 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   void AbreFilhos();
   // The active settlements of the current receivable: money, cheques not returned, cards.
   double TotalBaixas();
-  // The stored cheque and card instalments of the current receivable: their values' sum and
-  // whether one is due before the issue date.
-  void VencimentosChequesECartoes(double& Total, bool& AntesDaEmissao);
   // The audit text of the current receivable with the remark.
   String TextoAuditoria(const String& Observacao);
 };
