@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ContasaReceberFixture.h"
+#include "facade/VtAccountingExport.h"
+#include "framework/system/NqException.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
 
@@ -215,6 +219,42 @@ TEST_F(BaixaCartaoCheque, AFailedPostStoresNothingAndMayBePostedAgain) {
   card_->Post();
   EXPECT_EQ(Committed("select count(*) from LAN"), "2");
   EXPECT_EQ(Paid("VCR", "C1"), u"1");
+}
+
+TEST_F(BaixaCartaoCheque, ExportSendsAfterPostAndARefusedRemovalStopsCancellingAndDeleting) {
+  Setting("ENVIARLANWSCONTABIL", "1");
+  std::vector<String> calls;
+  bool refuse = false;
+  TAccountingExport recorder;
+  const auto key = [](const std::vector<Variant>& keys) {
+    String text;
+    for (const Variant& v : keys) text += (text.empty() ? u"" : u"/") + v.ToString();
+    return text;
+  };
+  recorder.Send = [&](const std::vector<Variant>& keys, bool, const String& establishment,
+                      TOrigemLancamentoWeb origin) {
+    calls.push_back(u"Send " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
+  };
+  recorder.Remove = [&](const std::vector<Variant>& keys, const String& establishment, TOrigemLancamentoWeb origin) {
+    calls.push_back(u"Remove " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
+    if (refuse) throw EExpected(u"recusado");
+  };
+  InstallAccountingExport(recorder);
+
+  SettleCard(u"C1", 100, 3);
+  SettleCheque(100, 0, 0);
+  refuse = true;
+  EXPECT_EQ(Failure([&] { card_->CancelarBaixa(EncodeDate(2024, 3, 8), u""); }), u"recusado");
+  EXPECT_EQ(Failure([&] { cheque_->CancelarBaixa(EncodeDate(2024, 3, 8), u""); }), u"recusado");
+  EXPECT_EQ(Failure([&] { cheque_->Delete(); }), u"recusado");
+  EXPECT_EQ(Committed("select count(*) from LAN"), "3");
+  EXPECT_EQ(Rows(u"BVH", u"Sequencial, coalesce(DtCancel, '-') as N_DtCancel"), u"1|-");
+  EXPECT_EQ(Paid("VCR", "C1"), u"1");
+  const std::vector<String> expected = {
+      u"Send 01/C1/1/05/03/2024 16:45:00/1 01 10", u"Send 01/C1/1/05/03/2024/1 01 11",
+      u"Remove 01/C1/1/05/03/2024 16:45:00/1 01 10", u"Remove 01/C1/1/05/03/2024/1 01 11",
+      u"Remove 01/C1/1/05/03/2024/1 01 11"};
+  EXPECT_EQ(calls, expected);
 }
 
 }  // namespace
