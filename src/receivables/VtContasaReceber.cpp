@@ -21,6 +21,8 @@
 #include "receivables/VtItensaReceber.h"
 #include "receivables/VtRateiosaReceber.h"
 #include "receivables/VtServicosaReceber.h"
+#include "receivables/VtVencimentosCartoesaReceber.h"
+#include "receivables/VtVencimentosChequesaReceber.h"
 #include "receivables/VtVencimentosaReceber.h"
 
 namespace {
@@ -89,10 +91,15 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TEntityDataModu
   qryBVH = DeclaraQuery(u"qryBVH", SomaBaixas(u"BVH", u"VHR_CRE_Codigo = :CRE_Codigo and\r\n"
                                                       u"BVH.DtCancel is null and BVH.DtDevolucao is null"));
   qryBVC = DeclaraQuery(u"qryBVC", SomaBaixas(u"BVC", u"VCR_CRE_Codigo = :CRE_Codigo and\r\nBVC.DtCancel is null"));
+  qryCREAux = DeclaraQuery(u"qryCREAux", String());
   qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
 
   fVencimentosaReceber = new TdmdVtVencimentosaReceber(this);
   fVencimentosaReceber->SetName(u"fVencimentosaReceber");
+  fVencimentosChequesaReceber = new TdmdVtVencimentosChequesaReceber(this);
+  fVencimentosChequesaReceber->SetName(u"fVencimentosChequesaReceber");
+  fVencimentosCartoesaReceber = new TdmdVtVencimentosCartoesaReceber(this);
+  fVencimentosCartoesaReceber->SetName(u"fVencimentosCartoesaReceber");
   fServicosaReceber = new TdmdVtServicosaReceber(this);
   fServicosaReceber->SetName(u"fServicosaReceber");
   fItensaReceber = new TdmdVtItensaReceber(this);
@@ -103,6 +110,8 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TEntityDataModu
 
 void TdmdVtContasaReceber::AbreFilhos() {
   fVencimentosaReceber->Open();
+  fVencimentosChequesaReceber->Open();
+  fVencimentosCartoesaReceber->Open();
   fServicosaReceber->Open();
   fItensaReceber->Open();
   fRateiosaReceber->Open();
@@ -200,22 +209,6 @@ double TdmdVtContasaReceber::CalculaISS(const String& SER, const String& MDS, do
   return (BaseCalculoISSServico - DeducaoIssServico) * aliquota / 100;
 }
 
-void TdmdVtContasaReceber::VencimentosChequesECartoes(double& Total, bool& AntesDaEmissao) {
-  Total = 0;
-  AntesDaEmissao = false;
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(
-      u"select VALOR, DTVENC from VHR where EMP_Codigo = :EMP_Codigo and CRE_Codigo = :CRE_Codigo "
-      u"union all select VALOR, DTVENC from VCR where EMP_Codigo = :EMP_Codigo and CRE_Codigo = :CRE_Codigo");
-  query->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
-  query->ParamByName(u"CRE_Codigo")->SetAsString(GetCodigo());
-  query->Open();
-  for (; !query->Eof(); query->Next()) {
-    Total += query->FieldByName(u"VALOR")->AsFloat();
-    AntesDaEmissao = AntesDaEmissao || query->FieldByName(u"DTVENC")->AsDateTime() < GetEmissao();
-  }
-}
-
 String TdmdVtContasaReceber::TextoAuditoria(const String& Observacao) {
   return TTextoAuditoria()
       .Linha(u"[DADOS]")
@@ -295,19 +288,17 @@ void TdmdVtContasaReceber::Post() {
   TNqQuery* rateios = fRateiosaReceber->qryRRR;
   double totalRateios = 0;
   PercorreLinhas(rateios, codigo, [&] { totalRateios += rateios->FieldByName(u"VALOR")->AsFloat(); });
-  TNqQuery* vencimentos = fVencimentosaReceber->qryVDR;
+  // Plain, cheque and card instalments (cancelled ones too).
   double totalVencimentos = 0;
   bool antesDaEmissao = false;
-  PercorreLinhas(vencimentos, codigo, [&] {
-    totalVencimentos += vencimentos->FieldByName(u"VALOR")->AsFloat();
-    antesDaEmissao = antesDaEmissao || vencimentos->FieldByName(u"DTVENC")->AsDateTime() < GetEmissao();
-  });
-  double totalOutros = 0;
-  bool outrosAntesDaEmissao = false;
-  VencimentosChequesECartoes(totalOutros, outrosAntesDaEmissao);
-  totalVencimentos += totalOutros;
+  for (TNqQuery* vencimentos :
+       {fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR, fVencimentosCartoesaReceber->qryVCR})
+    PercorreLinhas(vencimentos, codigo, [&] {
+      totalVencimentos += vencimentos->FieldByName(u"VALOR")->AsFloat();
+      antesDaEmissao = antesDaEmissao || vencimentos->FieldByName(u"DTVENC")->AsDateTime() < GetEmissao();
+    });
 
-  if (ConfiguracaoEmpresaLigada(u"CREVencAntEmis") && (antesDaEmissao || outrosAntesDaEmissao))
+  if (ConfiguracaoEmpresaLigada(u"CREVencAntEmis") && antesDaEmissao)
     throw Exception(u"Existe vencimento com data anterior à data de emissão do Contas a Receber.");
   if (!GetCentroResultados().empty() && PossuiFilhos(EmpresaDaSessao(), GetCentroResultados(), u"CRS", 0))
     throw Exception(u"Centro de Resultados possui filhos. Não pode ser utilizado para o Contas a Receber!");
@@ -335,7 +326,8 @@ void TdmdVtContasaReceber::Post() {
         GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
         GravaReal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional());
         qryCRE->Post();
-        AplicaEConfirma({qryCRE, fVencimentosaReceber->qryVDR, fServicosaReceber->qrySCR, fItensaReceber->qryICR,
+        AplicaEConfirma({qryCRE, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
+                         fVencimentosCartoesaReceber->qryVCR, fServicosaReceber->qrySCR, fItensaReceber->qryICR,
                          fRateiosaReceber->qryRRR});
         fServicosaReceber->ApplyUpdatesSCR();
         fItensaReceber->ApplyUpdatesICR();
@@ -363,7 +355,8 @@ void TdmdVtContasaReceber::Delete() {
 
   // Unsaved child rows would be written under a receivable that no longer exists.
   for (TNqQuery* query : {fServicosaReceber->qrySCR, fServicosaReceber->fComissionadosServicosaReceber->qryCSR, fItensaReceber->qryICR,
-                          fRateiosaReceber->qryRRR, fVencimentosaReceber->qryVDR}) {
+                          fRateiosaReceber->qryRRR, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
+                          fVencimentosCartoesaReceber->qryVCR}) {
     query->Cancel();
     query->CancelUpdates();
   }
@@ -371,28 +364,12 @@ void TdmdVtContasaReceber::Delete() {
   ComoUmaUnidade(qryCRE, [&] {
     qryCRE->Delete();
     AplicaExclusao(qryCRE, {fServicosaReceber->qrySCR, fItensaReceber->qryICR, fRateiosaReceber->qryRRR,
-                            fVencimentosaReceber->qryVDR});
+                            fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
+                            fVencimentosCartoesaReceber->qryVCR});
     GravaAuditoria(u"CRE", u"E", codigo, texto);
   });
   // The schema deleted the receivable's rows; the children follow the current record.
   AbreFilhos();
-}
-
-// ---- operations of the receivable look-ups and slips, not in this build
-
-String TdmdVtContasaReceber::GetCodigoWithDocumento(const String&) { RaiseNotAvailable(u"GetCodigoWithDocumento"); }
-String TdmdVtContasaReceber::GetCodigoWithBoleto(const String&, std::int32_t) {
-  RaiseNotAvailable(u"GetCodigoWithBoleto");
-}
-String TdmdVtContasaReceber::CancelaVencimentosDiversosEmAberto(TDateTime, const String&) {
-  RaiseNotAvailable(u"CancelaVencimentosDiversosEmAberto");
-}
-String TdmdVtContasaReceber::AlteraVencimentoDiversoEmAberto(TDateTime, const String&, const String&, std::int32_t,
-                                                             std::int32_t) {
-  RaiseNotAvailable(u"AlteraVencimentoDiversoEmAberto");
-}
-std::vector<String> TdmdVtContasaReceber::GetListaVencimentosEmAberto() {
-  RaiseNotAvailable(u"GetListaVencimentosEmAberto");
 }
 
 // ---- columns
@@ -466,10 +443,10 @@ IPtr<IVencimentosaReceber> TdmdVtContasaReceber::GetVencimentosaReceber() {
   return IPtr<IVencimentosaReceber>(fVencimentosaReceber);
 }
 IPtr<IVencimentosChequesaReceber> TdmdVtContasaReceber::GetVencimentosChequesaReceber() {
-  RaiseNotAvailable(u"GetVencimentosChequesaReceber");
+  return IPtr<IVencimentosChequesaReceber>(fVencimentosChequesaReceber);
 }
 IPtr<IVencimentosCartoesaReceber> TdmdVtContasaReceber::GetVencimentosCartoesaReceber() {
-  RaiseNotAvailable(u"GetVencimentosCartoesaReceber");
+  return IPtr<IVencimentosCartoesaReceber>(fVencimentosCartoesaReceber);
 }
 IPtr<IServicosaReceber> TdmdVtContasaReceber::GetServicosaReceber() {
   return IPtr<IServicosaReceber>(fServicosaReceber);

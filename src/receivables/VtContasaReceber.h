@@ -1,7 +1,8 @@
 #pragma once
 // TdmdVtContasaReceber: one receivable of the facade's company (table CRE) behind
-// IContasaReceber, master of its plain instalments, services (with their commissions), items
-// and revenue apportionments, which it creates, owns and saves.
+// IContasaReceber, master of its plain, cheque and card instalments, services (with their
+// commissions), items and revenue apportionments, which it creates, owns and saves (in the
+// order CRE, VDR, VHR, VCR, SCR, ICR, RRR).
 //
 // Post derives the document's value, discount and the PIS, COFINS, CSLL and ISS it withholds from
 // the service and item rows, checks revenue nature, apportionments, instalments and taxes against
@@ -10,11 +11,6 @@
 // host's when one is open. The export of postings follows a successful save. Delete drops the
 // children's unsaved changes, removes the exported postings, then deletes and audits as one
 // unit (the schema deletes the receivable's rows with it).
-//
-// Cheque and card instalments (VHR, VCR) have no module in this build: their interfaces and the
-// receivable look-ups and slip operations raise EExpected "Operação não disponível nesta versão
-// da biblioteca: <operation>.", and the stored cheque and card instalments count in the totals
-// and the due-date check as they are.
 #include <vector>
 
 #include "facade/IntfFinanceiro.h"
@@ -22,6 +18,8 @@
 
 class TNqQuery;
 class TdmdVtVencimentosaReceber;
+class TdmdVtVencimentosChequesaReceber;
+class TdmdVtVencimentosCartoesaReceber;
 class TdmdVtServicosaReceber;
 class TdmdVtItensaReceber;
 class TdmdVtRateiosaReceber;
@@ -56,11 +54,24 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   // ---- IContasaReceber
   void Open() override;
   bool Find(const String& Codigo) override;
+  // The look-ups and slip operations (VtContasaReceberConsultas.cpp) run at once on the
+  // database through qryCREAux: no cache, no audit row, no transaction of their own.
+  // Codes of the facade company's receivables whose document equals aDocumento in any letter
+  // case, joined by ";" ("" when none).
   String GetCodigoWithDocumento(const String& aDocumento) override;
+  // Codes of the receivables with a plain instalment of that slip, joined by ";".
   String GetCodigoWithBoleto(const String& aBoleto, std::int32_t aIdBloquete) override;
+  // Cancels every plain instalment of the current receivable without a money settlement
+  // (cancelled ones again); "" or "Boletos que possuem baixas (Não foram cancelados): " + the
+  // slips of the settled ones.
   String CancelaVencimentosDiversosEmAberto(TDateTime aDtCancel, const String& aMotCancel) override;
+  // Moves the current receivable's plain instalment of the old slip to the new due date, slip
+  // and id; "" when done, "Boleto inexistente." or "Boletos que possuem baixas: " + slips.
   String AlteraVencimentoDiversoEmAberto(TDateTime aNewDtVenc, const String& aOldNrBoleto, const String& aNewNrBoleto,
                                          std::int32_t aOldIdBloquete, std::int32_t aNewIdBloquete) override;
+  // The facade company's plain instalments due before the server's today, neither cancelled
+  // nor paid: the header line of column names, then one line per instalment, each field's text
+  // ("" for null) joined by ";" (not escaped).
   std::vector<String> GetListaVencimentosEmAberto() override;
   String GetCodigo() override;
   String GetEstabelecimento() override;
@@ -123,23 +134,25 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
                     std::int32_t FSCR_SER_ISS, std::int32_t FSCR_MDS_ISS);
 
   TNqQuery* qryCRE = nullptr;
+  TNqQuery* qryCREAux = nullptr;
   TNqQuery* qryBVD = nullptr;
   TNqQuery* qryBVH = nullptr;
   TNqQuery* qryBVC = nullptr;
   TNqQuery* qryCRD = nullptr;
   TdmdVtVencimentosaReceber* fVencimentosaReceber = nullptr;
+  TdmdVtVencimentosChequesaReceber* fVencimentosChequesaReceber = nullptr;
+  TdmdVtVencimentosCartoesaReceber* fVencimentosCartoesaReceber = nullptr;
   TdmdVtServicosaReceber* fServicosaReceber = nullptr;
   TdmdVtItensaReceber* fItensaReceber = nullptr;
   TdmdVtRateiosaReceber* fRateiosaReceber = nullptr;
 
  private:
+  // qryCREAux closed with a new SQL text.
+  TNqQuery* Consulta(const String& SQL);
   // Opens every child on the current receivable.
   void AbreFilhos();
   // The active settlements of the current receivable: money, cheques not returned, cards.
   double TotalBaixas();
-  // The stored cheque and card instalments of the current receivable: their values' sum and
-  // whether one is due before the issue date.
-  void VencimentosChequesECartoes(double& Total, bool& AntesDaEmissao);
   // The audit text of the current receivable with the remark.
   String TextoAuditoria(const String& Observacao);
 };

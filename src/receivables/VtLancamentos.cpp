@@ -248,10 +248,15 @@ void GeraRateiosBaixaCartao(const String& Empresa, const String& Lancamento, con
   const auto ou = [](const String& alternativa, const String& valor) {
     return IsBlank(alternativa) ? valor : alternativa;
   };
+  // Each share rounded to cents; the last takes what the written ones left, so the rows add up
+  // to Valor.
+  double escrito = 0;
   RateiaPeloReceber(Empresa, Receber, Valor, [&](const TParteRateio& parte) {
+    const double valor = parte.Ultima ? RoundFloat(2, Valor - escrito) : RoundFloat(2, parte.Valor);
+    escrito += valor;
     IncluirRDL(Empresa, Lancamento, ou(EstabelecimentoAlternativo, parte.Estabelecimento),
                ou(CentroResultadoAlternativo, parte.CentroResultado),
-               ou(ReceitaDespesaAlternativa, parte.ReceitaDespesa), Historico, parte.Valor,
+               ou(ReceitaDespesaAlternativa, parte.ReceitaDespesa), Historico, valor,
                ou(NaturezaAlternativa, u"E"), ContaContabil);
   });
 }

@@ -116,7 +116,9 @@ void RateiaPeloReceber(const String& Empresa, const String& Receber, double Valo
 
 // Splits Valor over the receivable's apportionment and writes one IncluirRDL row per share:
 // establishment, result centre and class from the RRR row unless the override is not blank;
-// nature "E" unless NaturezaAlternativa is not blank. No row without RRR rows.
+// nature "E" unless NaturezaAlternativa is not blank. Each share is rounded to cents and the last
+// row takes Valor minus the rows written before, so the rows add up to Valor. No row without RRR
+// rows.
 void GeraRateiosBaixaCartao(const String& Empresa, const String& Lancamento, const String& Receber, double Valor,
                             const String& ReceitaDespesaAlternativa, const String& CentroResultadoAlternativo,
                             const String& EstabelecimentoAlternativo, const String& NaturezaAlternativa,

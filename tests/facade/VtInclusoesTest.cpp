@@ -285,7 +285,9 @@ TEST_F(Cancelamento, APaidInstalmentIsRefused) {
 
 TEST_F(Cancelamento, AReturnedChequeIsNoSettlement) {
   IncluirVHR(u"01", u"20240100001", u"341", u"0001", u"123", u"000045", u"Ana", EncodeDate(2024, 4, 10), 50, 1);
-  Script("insert into BVH values ('01', '20240100001', 1, 50, null, '2024-04-12')");
+  Script(
+      "insert into BVH (EMP_CODIGO, VHR_CRE_CODIGO, VHR_SEQUENCIAL, VALOR, DTCANCEL, DTDEVOLUCAO) values "
+      "('01', '20240100001', 1, 50, null, '2024-04-12')");
   int cancelado = 0;
   CancelaVencimentoCRE(u"20240100001", 1, u"H", EncodeDate(2024, 4, 15), u"devolvido", cancelado);
   EXPECT_EQ(cancelado, 1);

@@ -460,27 +460,7 @@ TEST_F(ContasaReceber, TheIssueDateAndTheCustomer) {
   EXPECT_EQ(receivable_->GetCliente(), u"12345678901");
 }
 
-TEST_F(ContasaReceber, ChequeAndCardInstalmentsAreNotInThisBuildButTheirStoredRowsCount) {
-  const std::pair<const char16_t*, std::function<void()>> operations[] = {
-      {u"GetVencimentosChequesaReceber", [&] { receivable_->GetVencimentosChequesaReceber(); }},
-      {u"GetVencimentosCartoesaReceber", [&] { receivable_->GetVencimentosCartoesaReceber(); }},
-      {u"GetCodigoWithDocumento", [&] { receivable_->GetCodigoWithDocumento(u"NF-1"); }},
-      {u"GetCodigoWithBoleto", [&] { receivable_->GetCodigoWithBoleto(u"1", 1); }},
-      {u"CancelaVencimentosDiversosEmAberto", [&] { receivable_->CancelaVencimentosDiversosEmAberto(0, u""); }},
-      {u"AlteraVencimentoDiversoEmAberto",
-       [&] { receivable_->AlteraVencimentoDiversoEmAberto(0, u"", u"", 0, 0); }},
-      {u"GetListaVencimentosEmAberto", [&] { receivable_->GetListaVencimentosEmAberto(); }},
-  };
-  for (const auto& [name, operation] : operations) {
-    SCOPED_TRACE(StringToUtf8(name));
-    try {
-      operation();
-      ADD_FAILURE() << "no refusal";
-    } catch (const EExpected& e) {
-      EXPECT_EQ(e.Message(), u"Operação não disponível nesta versão da biblioteca: " + String(name) + u".");
-    }
-  }
-
+TEST_F(ContasaReceber, StoredChequeAndCardInstalmentsCountInTheTotalsAndTheDueDateCheck) {
   // A receivable of 1000 paid by a cheque of 400 stored beside its plain instalment of 600.
   Script(
       "insert into CRE (EMP_CODIGO, CODIGO, CLI_CODIGO, EST_CODIGO, CRD_CODIGO, CRS_CODIGO, DTEMISSAO, VALOR) values "

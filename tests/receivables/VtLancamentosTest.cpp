@@ -193,7 +193,7 @@ TEST_F(Lancamentos, AnAmountIsSplitOverTheReceivablesApportionmentWithTheRemaind
                  u"LAN_Codigo || '|' || Sequencial, EST_Codigo, CRS_Codigo, CRD_Codigo, Valor, Natureza, "
                  u"Historico, ContaContabil"),
             a + u"|0|01|A|3.02|30|E|H|1.1\n" + a + u"|1|01|B|3.02|30|E|H|1.1\n" + a + u"|2|01|C|3.03|40|E|H|1.1\n" + b +
-                u"|0|09|A|4.01|33,33|S||\n" + b + u"|1|09|B|4.01|33,33|S||\n" + b + u"|2|09|C|4.01|33,33|S||");
+                u"|0|09|A|4.01|33,33|S||\n" + b + u"|1|09|B|4.01|33,33|S||\n" + b + u"|2|09|C|4.01|33,34|S||");
   // A receivable without value gives no shares.
   EXPECT_NE(Failure([&] { GeraRateiosBaixaCartao(u"01", d, u"R0", 100, u"", u"", u"", u"", u"", u""); }), u"");
   EXPECT_EQ(Committed("select count(*) from RDL where LAN_CODIGO = '" + StringToUtf8(d) + "'"), "0");

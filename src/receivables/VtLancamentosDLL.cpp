@@ -1,0 +1,194 @@
+#include "receivables/VtLancamentosDLL.h"
+
+#include <cmath>
+#include <memory>
+
+#include "facade/VtAccountingExport.h"
+#include "facade/VtFinanceiro.h"
+#include "facade/VtModulos.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqStrUtils.h"
+#include "framework/system/NqUtils.h"
+#include "platform/DateTime.h"
+#include "platform/NumberFormat.h"
+#include "platform/StringList.h"
+#include "receivables/VtLancamentos.h"
+#include "receivables/VtRateioLancamentos.h"
+
+TdmdVtLancamentos::TdmdVtLancamentos(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryLAN = DeclaraQueryPrincipal(u"LAN", u"EMP_CODIGO;CODIGO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CODIGO", TNqFieldType::ftString, 11},
+                                  {u"EST_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"CON_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"DATA", TNqFieldType::ftDateTime},
+                                  {u"SEQUENCIAL", TNqFieldType::ftInteger},
+                                  {u"CRS_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"NATUREZA", TNqFieldType::ftString, 1},
+                                  {u"CRD_CODIGO", TNqFieldType::ftString, 20},
+                                  {u"VALOR", TNqFieldType::ftFloat},
+                                  {u"ORIGEM", TNqFieldType::ftString, 1},
+                                  {u"HISTORICO", TNqFieldType::ftBlob},
+                                  {u"EXPORTAXW", TNqFieldType::ftInteger}});
+  fRateioLancamentos = new TdmdVtRateioLancamentos(this);
+  fRateioLancamentos->SetName(u"fRateioLancamentos");
+}
+
+// ---- finding
+
+void TdmdVtLancamentos::Open() {
+  AbreComCondicao(qryLAN, u"EMP_Codigo is null");
+  fRateioLancamentos->Open();
+}
+
+bool TdmdVtLancamentos::Find(const String& Codigo) {
+  const bool achou = AbreComCondicao(qryLAN, CondicaoEmpresa(EmpresaFinanceiro()) + u" and CODIGO=" + StrToSQL(Codigo));
+  fRateioLancamentos->Open();
+  return achou;
+}
+
+// ---- editing
+
+void TdmdVtLancamentos::Append() {
+  Intencao = u"I";
+  if (!AbreSemRegistros(qryLAN)) {
+    // A posting left unsaved (a failed Post) is given up, not written unchecked with the next.
+    Cancel();
+  }
+  fRateioLancamentos->MaxSeqRateio = 0;
+  qryLAN->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
+  // The rows show the new posting's: none. Rows of a posting shown before would otherwise
+  // count in this one's balance.
+  fRateioLancamentos->Open();
+}
+
+void TdmdVtLancamentos::Edit() {
+  Intencao = u"A";
+  VerificaSelecionado(qryLAN);
+  qryLAN->Edit();
+}
+
+void TdmdVtLancamentos::Cancel() {
+  qryLAN->Cancel();
+  qryLAN->CancelUpdates();
+  // Rows added to the given-up posting would otherwise be written with a later save, under a
+  // posting that does not exist.
+  fRateioLancamentos->qryRDL->Cancel();
+  fRateioLancamentos->qryRDL->CancelUpdates();
+}
+
+void TdmdVtLancamentos::SequencialNeeded() {
+  if (!Campo(u"CODIGO")->IsNull()) return;
+  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(Financeiro(), String());
+  String codigo;
+  ProximoCodigoLAN(temporaria.get(), EmpresaFinanceiro(), ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"), codigo,
+                   GetData());
+  GravaTexto(u"CODIGO", codigo);
+  temporaria->Close();
+  temporaria->SQL()->SetText(u"select max(sequencial) from LAN where EMP_Codigo = " + StrToSQL(EmpresaFinanceiro()) +
+                             u"  and EST_Codigo = " + StrToSQL(GetEstabelecimento()) + u"  and Data = :Dt");
+  temporaria->ParamByName(u"Dt")->SetAsDateTime(GetData());
+  temporaria->Open();
+  GravaInteiro(u"SEQUENCIAL", temporaria->Fields()->GetField(0)->AsInteger() + 1);
+}
+
+String TdmdVtLancamentos::TextoAuditoria(const String& Observacao) {
+  return TTextoAuditoria()
+      .Campo(u"EMPRESA", EmpresaDaSessao())
+      .Campo(u"CODIGO", GetCodigo())
+      .Campo(u"ESTABELECIMENTO", GetEstabelecimento())
+      .Campo(u"CONTAFINANCEIRA", GetConta())
+      .Campo(u"DATA", DateTimeToStr(GetData()))
+      .Campo(u"VALOR", FloatToStr(GetValor()))
+      .Linha(u"---")
+      .Linha(Observacao)
+      .Texto();
+}
+
+void TdmdVtLancamentos::Post() {
+  SequencialNeeded();
+  TdmdVtRateioLancamentos& rateio = *fRateioLancamentos;
+  rateio.MaxSeqRateio = 0;
+  TNqQuery* linhas = rateio.qryRDL;
+  double saldo = 0;
+  if (linhas->Active())
+    for (linhas->First(); !linhas->Eof(); linhas->Next()) {
+      // Rows the child's own Find brought from another posting do not count.
+      if (linhas->FieldByName(u"LAN_CODIGO")->AsString() != GetCodigo()) continue;
+      const double valor = linhas->FieldByName(u"VALOR")->AsFloat();
+      saldo += linhas->FieldByName(u"NATUREZA")->AsString() == u"E" ? valor : -valor;
+    }
+  if (GetOrigem().empty()) SetOrigem(u"M");
+  if (GetOrigem() != u"M" && GetOrigem() != u"E")
+    throw Exception(u"A origem do lançamento deve ser \"Manual (M)\" ou \"Brumel - Cargas (E)\".");
+  const double total = std::fabs(saldo);
+  if (CompareRounded(2, GetValor(), total) != 0 && saldo != 0 && GetValor() != 0)
+    throw Exception(u"Soma dos rateios das receitas/despesas difere do valor do lançamento.\rTotal do rateio: " +
+                    FloatToStr(total) + u"\rValor do lançamento: " + FloatToStr(GetValor()));
+  if (GetValor() == 0 && saldo == 0) throw Exception(u"Valor do rateio das despesas/receitas está zerado.");
+  if (saldo != 0) {
+    Campo(u"CRS_CODIGO")->Clear();
+    Campo(u"CRD_CODIGO")->Clear();
+    SetValor(total);
+  }
+
+  try {
+    ComoUmaUnidade(qryLAN, [this, linhas] {
+      SalvaProtegido(qryLAN, TRecuperacaoSalvar::rsNada, [this, linhas] {
+        qryLAN->Post();
+        AplicaEConfirma({qryLAN, linhas});
+        GravaAuditoria(u"LAN", Intencao, GetCodigo(),
+                       TextoAuditoria(u"Inclusão/Edição de Lançamento a partir da DARuz.dll"), 6);
+      });
+    });
+  } catch (...) {
+    // Nothing of the unit is stored (outside the host's transaction): the posting goes back to
+    // editing, to be corrected and saved again or cancelled.
+    if (qryLAN->State() == TDataSetState::dsBrowse && !qryLAN->IsEmpty()) qryLAN->Edit();
+    throw;
+  }
+  SendPostingsToAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())}, GetEstabelecimento(), tolLAN);
+}
+
+void TdmdVtLancamentos::Delete() {
+  Intencao = u"E";
+  VerificaSelecionado(qryLAN);
+  const String codigo = GetCodigo();
+  const String texto = TextoAuditoria(u"Exclusão de Lançamento a partir da DARuz.dll");
+  RemovePostingsFromAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)}, GetEstabelecimento(), tolLAN);
+  ComoUmaUnidade(qryLAN, [&] {
+    qryLAN->Delete();
+    AplicaExclusao(qryLAN, {fRateioLancamentos->qryRDL});
+    GravaAuditoria(u"LAN", u"E", codigo, texto, 6);
+  });
+}
+
+// ---- columns
+
+String TdmdVtLancamentos::GetCodigo() { return LeTexto(u"CODIGO"); }
+String TdmdVtLancamentos::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
+void TdmdVtLancamentos::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+String TdmdVtLancamentos::GetConta() { return LeTexto(u"CON_CODIGO"); }
+void TdmdVtLancamentos::SetConta(const String& Value) { GravaTexto(u"CON_CODIGO", Value); }
+TDateTime TdmdVtLancamentos::GetData() { return LeData(u"DATA"); }
+void TdmdVtLancamentos::SetData(TDateTime Value) { GravaData(u"DATA", DateOnly(Value)); }
+std::int32_t TdmdVtLancamentos::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
+String TdmdVtLancamentos::GetCentroResultados() { return LeTexto(u"CRS_CODIGO"); }
+void TdmdVtLancamentos::SetCentroResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+String TdmdVtLancamentos::GetReceitaDespesa() { return LeTexto(u"CRD_CODIGO"); }
+void TdmdVtLancamentos::SetReceitaDespesa(const String& Value) { GravaTexto(u"CRD_CODIGO", Value); }
+double TdmdVtLancamentos::GetValor() { return LeReal(u"VALOR"); }
+void TdmdVtLancamentos::SetValor(double Value) { GravaReal(u"VALOR", Value); }
+String TdmdVtLancamentos::GetNatureza() { return LeTexto(u"NATUREZA"); }
+void TdmdVtLancamentos::SetNatureza(const String& Value) { GravaTexto(u"NATUREZA", Value); }
+std::int32_t TdmdVtLancamentos::GetExportaXW() { return LeInteiro(u"EXPORTAXW"); }
+void TdmdVtLancamentos::SetExportaXW(std::int32_t Value) { GravaInteiro(u"EXPORTAXW", Value); }
+String TdmdVtLancamentos::GetHistorico() { return LeTexto(u"HISTORICO"); }
+void TdmdVtLancamentos::SetHistorico(const String& Value) { GravaTexto(u"HISTORICO", Value); }
+IPtr<IRateioLancamentos> TdmdVtLancamentos::GetRateioLancamentos() {
+  return IPtr<IRateioLancamentos>(fRateioLancamentos);
+}
+String TdmdVtLancamentos::GetOrigem() { return LeTexto(u"ORIGEM"); }
+void TdmdVtLancamentos::SetOrigem(const String& Value) { GravaTexto(u"ORIGEM", Value); }
