@@ -2,6 +2,7 @@
 
 #include "commercial/VtAlmoxarifado.h"
 #include "commercial/VtCentroEstoque.h"
+#include "commercial/RegistriesModules.h"
 #include "facade/VtColetas.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
@@ -14,6 +15,7 @@ void RegisterCommercialModules() {
   factories.GetAlmoxarifado = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IAlmoxarifado>(new TAlmoxarifado(Financeiro.GetEmpresa()));
   };
+  AddRegistryFactories(factories);
   RegisterEntityFactories(factories);
   SetAlmoxarifadoFactory([](const String& Empresa) { return IPtr<IAlmoxarifado>(new TAlmoxarifado(Empresa)); });
 }

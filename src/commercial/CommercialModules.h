@@ -4,7 +4,8 @@
 // behind the balances of the collection data (VtColetas.h).
 
 // Registers the creators of GetCentrosEstoque and GetAlmoxarifado (bound to the company the
-// facade has selected at the call) and the collection data's warehouse. Called explicitly by
+// facade has selected at the call), those of the registries (RegistriesModules.h) and the
+// collection data's warehouse. Called explicitly by
 // the library's load step and by tests before they create facades; calling it again changes
 // nothing.
 void RegisterCommercialModules();
