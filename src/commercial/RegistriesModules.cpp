@@ -1,6 +1,9 @@
 #include "commercial/RegistriesModules.h"
 
+#include "commercial/VtAdiantamentoCliente.h"
+#include "commercial/VtCentroDeResultado.h"
 #include "commercial/VtItem.h"
+#include "commercial/VtServicos.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 
@@ -16,4 +19,9 @@ TEntityCreator<I> Criador() {
 
 void AddRegistryFactories(TEntityFactories& Factories) {
   Factories.GetItens = Criador<IItens, TdmdVtItem>();
+  Factories.GetServicos = Criador<IServicos, TdmdVtServicos>();
+  Factories.GetCentroDeResultado = Criador<ICentroDeResultado, TdmdVtCentroDeResultado>();
+  Factories.GetReceitasDespesas = Criador<IReceitasDespesas, TdmdVtReceitasDespesas>();
+  Factories.GetMunicipio = Criador<IMunicipio, TdmdVtMunicipio>();
+  Factories.GetAdiantamentoCliente = Criador<IAdiantamentoCliente, TdmdVtAdiantamentoCliente>();
 }

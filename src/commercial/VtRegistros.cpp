@@ -21,13 +21,13 @@ bool AbreComValores(TNqQuery* Query, const String& Condicao, std::initializer_li
   return !Query->Eof();
 }
 
-std::vector<String> LinhasDosCampos(TNqQuery* Query) {
+std::vector<String> LinhasDosCampos(TNqQuery* Query, bool ComEmpresa) {
   std::vector<String> linhas;
   for (Query->First(); !Query->Eof(); Query->Next()) {
     String linha;
     for (int i = 0; i < Query->Fields()->Count(); ++i) {
       TNqField* campo = Query->Fields()->GetField(i);
-      if (SameText(campo->FieldName(), u"EMP_CODIGO")) continue;
+      if (!ComEmpresa && SameText(campo->FieldName(), u"EMP_CODIGO")) continue;
       linha += campo->AsString();
       linha += u'|';
     }

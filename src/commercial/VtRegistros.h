@@ -22,6 +22,7 @@ struct TValorCondicao {
 // opening the query again reads the same selection.
 bool AbreComValores(TNqQuery* Query, const String& Condicao, std::initializer_list<TValorCondicao> Valores);
 
-// Every row of Query from the first, in the order it holds them: the text of each field but
-// EMP_CODIGO (numbers in the process's format), each followed by "|". Query stays at its end.
-std::vector<String> LinhasDosCampos(TNqQuery* Query);
+// Every row of Query from the first, in the order it holds them: the text of each field
+// (numbers in the process's format), EMP_CODIGO only when ComEmpresa, each followed by "|".
+// Query stays at its end.
+std::vector<String> LinhasDosCampos(TNqQuery* Query, bool ComEmpresa = false);
