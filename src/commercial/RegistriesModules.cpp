@@ -2,8 +2,12 @@
 
 #include "commercial/VtAdiantamentoCliente.h"
 #include "commercial/VtCentroDeResultado.h"
+#include "commercial/VtFornecedor.h"
 #include "commercial/VtItem.h"
+#include "commercial/VtPrazoDePagamento.h"
 #include "commercial/VtServicos.h"
+#include "commercial/VtTransportadora.h"
+#include "commercial/VtVendedorRepresentante.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 
@@ -23,5 +27,10 @@ void AddRegistryFactories(TEntityFactories& Factories) {
   Factories.GetCentroDeResultado = Criador<ICentroDeResultado, TdmdVtCentroDeResultado>();
   Factories.GetReceitasDespesas = Criador<IReceitasDespesas, TdmdVtReceitasDespesas>();
   Factories.GetMunicipio = Criador<IMunicipio, TdmdVtMunicipio>();
+  Factories.GetFornecedor = Criador<IFornecedor, TdmdVtFornecedor>();
+  Factories.GetTransportadora = Criador<ITransportadora, TdmdVtTransportadora>();
+  Factories.GetPrazoDepagamento = Criador<IPrazoDePagamento, TdmdVtPrazoDePagamento>();
+  Factories.GetParcelasDoPrazoDePagamento = Criador<IParcelasDoPrazoDePagamento, TdmdVtParcelasDoPrazoDePagamento>();
+  Factories.GetVendedorRepresentante = Criador<IVendedorRepresentante, TdmdVtVendedorRepresentante>();
   Factories.GetAdiantamentoCliente = Criador<IAdiantamentoCliente, TdmdVtAdiantamentoCliente>();
 }
