@@ -105,8 +105,8 @@ void TdmdVtAdiantamentoCliente::Post() {
 
 void TdmdVtAdiantamentoCliente::Delete() {
   Intencao = u"E";
-  const String codigo = GetCodigo();
   VerificaSelecionado(qryACL);
+  const String codigo = GetCodigo();
   const String empresa = EmpresaDaSessao();
   ComoUmaUnidade(qryACL, [&] {
     DesvinculaLAN(empresa, codigo, u"ACL");

@@ -75,9 +75,9 @@ void TdmdVtCentroDeResultado::Post() {
 
 void TdmdVtCentroDeResultado::Delete() {
   Intencao = u"E";
+  VerificaSelecionado(qryCRS);
   const String codigo = GetCodigo();
   const String texto = TextoAuditoria(u"Exclusão de Centro de Resultado a partir da DARuz.dll");
-  VerificaSelecionado(qryCRS);
   qryCRS->Delete();
   try {
     qryCRS->ApplyUpdates();

@@ -56,15 +56,23 @@ void TdmdVtPrazoDePagamento::SequencialNeeded() {
 
 void TdmdVtPrazoDePagamento::Post() {
   SequencialNeeded();
-  SalvaProtegido(qryTPP, TRecuperacaoSalvar::rsCancela, [this] {
-    ComoUmaUnidade(qryTPP, [this] {
-      qryTPP->Post();
-      AplicaEConfirma({qryTPP, fParcelas->qryPPP});
-      TAuditoriaLight::GeraAuditoria(u"TPP", Intencao, GetCodigo(), ObservacaoAuditoria(Intencao),
-                                     {u"EMPRESA", u"CODIGO", u"NOME"},
-                                     {Variant(EmpresaDaSessao()), Variant(GetCodigo()), Variant(GetNome())});
+  try {
+    SalvaProtegido(qryTPP, TRecuperacaoSalvar::rsCancela, [this] {
+      ComoUmaUnidade(qryTPP, [this] {
+        qryTPP->Post();
+        AplicaEConfirma({qryTPP, fParcelas->qryPPP});
+        TAuditoriaLight::GeraAuditoria(u"TPP", Intencao, GetCodigo(), ObservacaoAuditoria(Intencao),
+                                       {u"EMPRESA", u"CODIGO", u"NOME"},
+                                       {Variant(EmpresaDaSessao()), Variant(GetCodigo()), Variant(GetNome())});
+      });
     });
-  });
+  } catch (...) {
+    // The term's pending change is gone; its instalment rows go with it, or the next term's
+    // save would send them again under this term's code.
+    fParcelas->qryPPP->Cancel();
+    fParcelas->qryPPP->CancelUpdates();
+    throw;
+  }
 }
 
 void TdmdVtPrazoDePagamento::Delete() {

@@ -27,8 +27,8 @@ class TdmdVtPrazoDePagamento : public TEntityDataModule, public IPrazoDePagament
   void Edit() override;
   // Draws the code, then saves the term and its instalment rows as one unit on the module's
   // connection (joining the host's transaction when one is open) and audits the term. A
-  // failure rolls the unit back; its message is reworded by TraduzErroBanco and the term's
-  // pending insert or edit is dropped.
+  // failure rolls the unit back; its message is reworded by TraduzErroBanco and the pending
+  // changes of the term and of its instalment rows are dropped.
   void Post() override;
   void Cancel() override;
   // Deletes the current term (its instalments go with it) and audits it; database errors come

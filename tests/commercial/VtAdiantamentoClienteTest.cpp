@@ -107,6 +107,14 @@ TEST_F(Adiantamento, AFailedSaveKeepsTheOldPostingWithItsAdvance) {
   EXPECT_EQ(Postings(), u"20240300001|K|E|150.00|01|CX|001|3.01|1|1|Sinal do pedido 12");
 }
 
+TEST_F(Adiantamento, NothingSelectedRefusesEditAndDelete) {
+  for (auto action : {&IAdiantamentoCliente::Edit, &IAdiantamentoCliente::Delete}) {
+    EXPECT_EQ(Failure([&] { ((*advance_).*action)(); }), u"Nenhum registro selecionado para alteração/exclusão.");
+    EXPECT_FALSE(advance_->Find(u"20240300001"));
+    EXPECT_EQ(Failure([&] { ((*advance_).*action)(); }), u"Nenhum registro selecionado para alteração/exclusão.");
+  }
+}
+
 TEST_F(Adiantamento, TheSettersRefuseCentresAndClassesThatCannotTakeAnAdvance) {
   advance_->Append();
   // A centre with children: a silent abort, nothing stored.

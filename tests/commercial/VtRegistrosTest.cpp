@@ -130,11 +130,20 @@ TEST_F(PrazoDePagamento, AFailingInstalmentLeavesNoTermStored) {
   const String failure = Failure([&] { term->Post(); });
   EXPECT_NE(Pos(u"PK_PPP", failure), 0) << StringToUtf8(failure);
   EXPECT_EQ(Current(u"select count(*) from TPP") + Current(u"select count(*) from AUD"), u"00");
+  // The refused rows are not sent again with the next term.
+  term->Append();
+  term->SetNome(u"30");
+  instalments->Append();
+  instalments->SetPrazo(30);
+  instalments->Post();
+  term->Post();
+  EXPECT_EQ(Current(u"select list(TPP_Codigo || '/' || Prazo) from PPP"), term->GetCodigo() + u"/30");
 
   // An instalment module of the facade has no term above it.
   IPtr<IParcelasDoPrazoDePagamento> solta = facade_->GetParcelasDoPrazoDePagamento();
   EXPECT_THROW(solta->Append(), EInvalidCast);
-  EXPECT_FALSE(solta->Find(u"0001", 30));
+  // Its look-up needs no term above it.
+  EXPECT_TRUE(solta->Find(term->GetCodigo(), 30));
 }
 
 using Vendedor = RegistriesFixture;
