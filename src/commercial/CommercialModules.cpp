@@ -1,5 +1,6 @@
 #include "commercial/CommercialModules.h"
 
+#include "commercial/RegistriesModules.h"
 #include "commercial/VtAlmoxarifado.h"
 #include "commercial/VtCentroEstoque.h"
 #include "commercial/VtDevolucoesEntrada.h"
@@ -42,6 +43,7 @@ void RegisterCommercialModules() {
   factories.GetItensDevolucaoSaida = Cria<IItensDevolucoesSaida, TdmdVtItensDevolucaoSaida>;
   factories.GetRequisicoes = Cria<IRequisicoes, TdmdVtRequisicoes>;
   factories.GetItensRequisicao = Cria<IItensRequisicao, TdmdVtItensRequisicao>;
+  AddRegistryFactories(factories);
   RegisterEntityFactories(factories);
   SetAlmoxarifadoFactory([](const String& Empresa) { return IPtr<IAlmoxarifado>(new TAlmoxarifado(Empresa)); });
 }

@@ -6,7 +6,7 @@
 // (VtColetas.h).
 
 // Registers the creators of GetCentrosEstoque, the stock documents' operations and
-// GetAlmoxarifado (bound to the company the facade has selected at the call) and the collection
-// data's warehouse. Called explicitly by the library's load step and by tests before they create
-// facades; calling it again changes nothing.
+// GetAlmoxarifado (bound to the company the facade has selected at the call), those of the
+// registries (RegistriesModules.h) and the collection data's warehouse. Called explicitly by the
+// library's load step and by tests before they create facades; calling it again changes nothing.
 void RegisterCommercialModules();

@@ -4,9 +4,11 @@
 // instalments and the balances of a stock centre; then saves a receivable with a service and two
 // instalments and prints its code, value, withheld taxes and rows; then settles its first
 // instalment with interest and prints the settlement and the instalment's paid mark (the demo
-// script lists the postings the settlement wrote); then posts a stock entry, an issue and a
-// transfer, deletes the issue, and prints the stock balances after each; last, writes the bank
-// slips of the March 2024 receivable to a PDF file.
+// script lists the postings the settlement wrote); then adds a product, a supplier and a result
+// centre, saves a customer advance on that centre and prints their codes (the demo script lists
+// the advance's posting) and the municipalities of São Paulo as JSON; then posts a stock entry,
+// an issue and a transfer, deletes the issue, and prints the stock balances after each; last,
+// writes the bank slips of the March 2024 receivable to a PDF file.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -314,6 +316,52 @@ void PrintSlips(daruz::IFinanceiro& financeiro, const String& company) {
   std::cout << "bank slips:     " << lines.size() << " slips, " << size << " bytes written to " << file << "\n";
 }
 
+// A product, a supplier and a result centre, each with the code the library draws, then a
+// customer advance of 500,00 on the new centre: the library writes its inflow posting (origin
+// "K") and keeps the advance pointing at it.
+void AddRegistries(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::IItens> product = financeiro.GetItens();
+  product->Append();
+  product->SetNome(u"Papel couché 115 g");
+  product->SetUnidade(u"RES");
+  product->SetValor(89.9);
+  product->Post();
+  std::cout << "new product:    " << Text(product->GetCodigo()) << " " << Text(product->GetNome())
+            << " substitution type " << Text(product->GetICMSSUBSTTIPO()) << "\n";
+
+  daruz::IPtr<daruz::IFornecedor> supplier = financeiro.GetFornecedor();
+  supplier->Append();
+  supplier->SetNome(u"Tintas Curitiba Ltda");
+  supplier->SetCNPJCPF(u"98765432000110");
+  supplier->SetBancoNumero(u"341");
+  supplier->SetAgencia(u"123");
+  supplier->SetCC(u"45678");
+  supplier->Post();
+  std::cout << "new supplier:   " << Text(supplier->GetCodigo()) << " " << Text(supplier->GetNome()) << " bank "
+            << Text(supplier->GetBanco()) << " agency " << Text(supplier->GetAgencia()) << " account "
+            << Text(supplier->GetCC()) << "\n";
+
+  daruz::IPtr<daruz::ICentroDeResultado> centre = financeiro.GetCentroDeResultado();
+  centre->Append();
+  centre->SetNome(u"Eventos");
+  centre->Post();
+  std::cout << "new centre:     " << Text(centre->GetCodigo()) << " " << Text(centre->GetNome()) << "\n";
+
+  daruz::IPtr<daruz::IAdiantamentoCliente> advance = financeiro.GetAdiantamentoCliente();
+  advance->Append();
+  advance->SetEstabelecimento(u"01");
+  advance->SetContaFinanceira(u"CX");
+  advance->SetData(DateOf(2024, 3, 5));
+  advance->SetCentroResultados(centre->GetCodigo());
+  advance->SetReceitaAdiantamento(u"3.02");
+  advance->SetCliente(u"000001");
+  advance->SetValor(500);
+  advance->SetObservacao(u"Sinal do pedido 77");
+  advance->Post();
+  std::cout << "new advance:    " << Text(advance->GetCodigo()) << " customer " << Text(advance->GetCliente())
+            << " value " << Money(advance->GetValor()) << " centre " << Text(advance->GetCentroResultados()) << "\n";
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args;
   bool logOn = false;
@@ -374,6 +422,9 @@ int Run(int argc, char** argv) {
   PrintText("open instalments", [&] { return Text(financeiro->GetVencimentosEmAbertoCRE(u"", 0, false, true)); });
   daruz::IPtr<daruz::IContasaReceber> receivable = AddReceivable(*financeiro);
   SettleFirstInstalment(*financeiro, *receivable);
+  AddRegistries(*financeiro);
+  PrintText("municipalities of SP (JSON)",
+            [&] { return JsonBytes(financeiro->GetMunicipio()->GetListaMunicipiosJSON(u"SP")); });
   // The balances of stock centre "1" at 5 March 2024, 12:00 (days since 1899-12-30).
   constexpr daruz::TDateTime kMarch5Noon = 45356.5;
   PrintList("stock of centre 1",

@@ -48,7 +48,7 @@ insert into EMP (CODIGO, NOME) values ('02', 'Dois');
 
 // Children before their parents.
 constexpr const char* kTables[] = {
-    "AUD", "KCRE_CODIGO", "KNBL_CODIGO", "KLAN_CODIGO", "ORL", "RDL", "LAN", "BVD", "BVH", "BVC", "VDR", "VHR", "VCR", "CSR", "SCR", "CIR", "ICR",
+    "AUD", "ACL", "KCRE_CODIGO", "KNBL_CODIGO", "KLAN_CODIGO", "ORL", "RDL", "LAN", "BVD", "BVH", "BVC", "VDR", "VHR", "VCR", "CSR", "SCR", "CIR", "ICR",
     "RRR", "CRR", "CRE", "VCP", "DCP", "VIC", "NBL", "VID", "SCL", "CCL", "CMR", "CLI", "EST", "SER", "AES", "TAS",
     "VAS", "PRO", "BAN", "FRN", "IND", "AQI", "NFS", "COB", "CRD", "CFE", "CRS", "MDS", "ADC", "GCL", "TCC", "MUN",
     "UFD", "CFOP", "STA", "STB", "STBSN", "FIC", "ICL", "IRE", "RIT", "CLT", "MAR", "CES", "FFX", "FMV"};

@@ -1,0 +1,63 @@
+#pragma once
+// TdmdVtAdiantamentoCliente: customer advances (table ACL) behind IAdiantamentoCliente. Each
+// advance keeps one inflow posting (LAN, origin "K", nature "E") in step with it: a save
+// replaces the advance's posting by a new one with its data, a deletion removes both. A save
+// or a deletion is one unit on the module's connection (joining the host's transaction when one
+// is open): old posting out, new posting in, the row, the audit row, all or nothing.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+
+class TdmdVtAdiantamentoCliente : public TEntityDataModule, public IAdiantamentoCliente {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtAdiantamentoCliente)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtAdiantamentoCliente(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  void Append() override;
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current advance.
+  void Edit() override;
+  // Draws the code (11 characters; per year-month of DATA with "UTILIZARMESANO"), replaces the
+  // posting, saves and audits with operation "I" (an edit too). Errors pass untranslated; the
+  // unit is rolled back, so the stored advance keeps its old posting; the record stays in its
+  // insert or edit state with its old LAN_CODIGO, or, when the row had already entered the
+  // query's cache, that change is dropped and the stored advance is current again.
+  void Post() override;
+  void Cancel() override;
+  // Removes the posting and the advance as one unit, audits; errors pass unchanged.
+  void Delete() override;
+
+  // ---- IAdiantamentoCliente
+  void Open() override;
+  bool Find(const String& Codigo) override;
+  String GetCodigo() override;
+  String GetEstabelecimento() override;
+  void SetEstabelecimento(const String& Value) override;
+  String GetContaFinanceira() override;
+  void SetContaFinanceira(const String& Value) override;
+  TDateTime GetData() override;
+  void SetData(TDateTime Value) override;
+  String GetCentroResultados() override;
+  // Exception for an inactive centre; a silent abort (EAbort "Centro de Resultados possui
+  // filhos. ...") for a centre with children; the column is unchanged then.
+  void SetCentroResultados(const String& Value) override;
+  String GetReceitaAdiantamento() override;
+  // Only an analytic ("A") inflow ("E") class that is not inactive; Exception otherwise (an
+  // unknown code too), the column unchanged.
+  void SetReceitaAdiantamento(const String& Value) override;
+  String GetCliente() override;
+  void SetCliente(const String& Value) override;
+  double GetValor() override;
+  void SetValor(double Value) override;
+  String GetObservacao() override;
+  void SetObservacao(const String& Value) override;
+  std::int32_t GetExportaXW() override;
+  void SetExportaXW(std::int32_t Value) override;
+
+  // Draws CODIGO when it is null.
+  void SequencialNeeded();
+
+  TNqQuery* qryACL = nullptr;
+};

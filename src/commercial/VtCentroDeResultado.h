@@ -1,0 +1,97 @@
+#pragma once
+// The small registries around the result centres:
+// - TdmdVtCentroDeResultado: the company's result centres (table CRS) behind ICentroDeResultado.
+//   A new centre without a code gets three digits: the company's greatest code read as a whole
+//   number, plus one. Saves apply inside the host's transaction when one is open; every save
+//   and deletion writes an audit row (module "CRS").
+// - TdmdVtReceitasDespesas: the revenue/expense classes (table CRD), read only.
+// - TdmdVtMunicipio: the municipalities of a state (table MUN, shared by every company), read
+//   only, as rows or as a JSON array.
+// Values of every look-up and list are bound as parameters.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+
+class TdmdVtCentroDeResultado : public TEntityDataModule, public ICentroDeResultado {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtCentroDeResultado)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtCentroDeResultado(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  void Append() override;
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current centre.
+  void Edit() override;
+  // Numbers a centre without a code (SequencialNeeded), saves, audits. A database error comes
+  // back reworded by TraduzErroBanco, the query read again on its last selection with nothing
+  // pending. A greatest code that is no number raises EConvertError before anything is written.
+  void Post() override;
+  void Cancel() override;
+  // Audits and deletes the current centre; database errors come back unchanged.
+  void Delete() override;
+
+  // ---- ICentroDeResultado
+  bool FindCodigo(const String& Codigo) override;
+  bool FindNome(const String& Nome) override;
+  void Open() override;
+  TLista GetListaCompleta() override;
+  String GetCodigo() override;
+  void SetCodigo(const String& Value) override;
+  String GetNome() override;
+  void SetNome(const String& Value) override;
+  String GetCRS_Codigo_Mae() override;
+  void SetCRS_Codigo_Mae(const String& Value) override;
+  String GetContaContabil() override;
+  void SetContaContabil(const String& Value) override;
+  String GetGCR_Codigo() override;
+  void SetGCR_Codigo(const String& Value) override;
+  std::int32_t GetInativo() override;
+  void SetInativo(std::int32_t Value) override;
+
+  void Close();
+  // When CODIGO is null: the greatest code of EMP_Codigo plus one, its first three digits
+  // filled on the left with "0" (41 gives "042", 999 gives "100").
+  void SequencialNeeded(const String& EMP_Codigo);
+
+  TNqQuery* qryCRS = nullptr;
+
+ private:
+  String TextoAuditoria(StringView Observacao);
+};
+
+class TdmdVtReceitasDespesas : public TEntityDataModule, public IReceitasDespesas {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtReceitasDespesas)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtReceitasDespesas(TComponent* AOwner);
+
+  bool Find(const String& Codigo) override;
+  // The facade's company's classes, of that nature and whose code begins with ContaMae when
+  // given: "Codigo|Nome|Tipo|Natureza" rows. Replaces the selection.
+  IListaCRD GetLista(const String& Natureza, const String& ContaMae) override;
+  String GetTipo() override;
+  String GetNatureza() override;
+  std::int32_t GetInativo();
+
+  TNqQuery* qryCRD = nullptr;
+};
+
+class TdmdVtMunicipio : public TEntityDataModule, public IMunicipio {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtMunicipio)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtMunicipio(TComponent* AOwner);
+
+  // "UFD_SIGLA|CODIGO|NOME" rows of the state's municipalities (every state's for "").
+  TLista GetListaMunicipios(const String& UF) override;
+  TLista GetListaMunicipiosARRAY(const String& UF) override;
+  // [{"CODIGO":...,"NOME":...,"UF":...},...] in the rows' order; "[]" without rows. The text
+  // carries UTF-8 bytes as characters, as TNqJSON writes it.
+  String GetListaMunicipiosJSON(const String& UF) override;
+
+  // Opens the municipalities of UF (all for "") and returns the query, which stays the module's.
+  TNqQuery* AbreMunicipios(const String& UF);
+
+  TNqQuery* qryMUN = nullptr;
+};

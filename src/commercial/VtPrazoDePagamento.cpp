@@ -1,0 +1,178 @@
+#include "commercial/VtPrazoDePagamento.h"
+
+#include "commercial/VtRegistros.h"
+#include "facade/VtAuditLight.h"
+#include "facade/VtModulos.h"
+#include "framework/data/NqQuery.h"
+#include "platform/Strings.h"
+
+// ---- payment term
+
+TdmdVtPrazoDePagamento::TdmdVtPrazoDePagamento(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryTPP = DeclaraQueryPrincipal(u"TPP", u"EMP_CODIGO;CODIGO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CODIGO", TNqFieldType::ftString, 4},
+                                  {u"NOME", TNqFieldType::ftString, 40},
+                                  {u"TIPODATA", TNqFieldType::ftInteger}});
+  fParcelas = new TdmdVtParcelasDoPrazoDePagamento(this);
+  fParcelas->SetName(u"fParcelas");
+}
+
+void TdmdVtPrazoDePagamento::Append() {
+  Intencao = u"I";
+  if (AbreSemRegistros(qryTPP)) fParcelas->Open();
+  qryTPP->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
+}
+
+void TdmdVtPrazoDePagamento::Edit() {
+  Intencao = u"A";
+  VerificaSelecionado(qryTPP);
+  qryTPP->Edit();
+}
+
+void TdmdVtPrazoDePagamento::Cancel() {
+  Intencao = u"0";
+  qryTPP->Cancel();
+}
+
+void TdmdVtPrazoDePagamento::Close() {
+  Intencao = u"0";
+  qryTPP->Close();
+}
+
+bool TdmdVtPrazoDePagamento::Find(const String& Codigo) {
+  const bool achou = AbreComValores(qryTPP, u"EMP_Codigo=:EMP_Codigo and Codigo=:Codigo",
+                                    {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", Codigo}});
+  fParcelas->Open();
+  return achou;
+}
+
+void TdmdVtPrazoDePagamento::SequencialNeeded() {
+  TNqField* codigo = Campo(u"CODIGO");
+  if (!codigo->IsNull()) return;
+  GeraCodigo(Financeiro(), codigo, u"TPP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+}
+
+void TdmdVtPrazoDePagamento::Post() {
+  SequencialNeeded();
+  try {
+    SalvaProtegido(qryTPP, TRecuperacaoSalvar::rsCancela, [this] {
+      ComoUmaUnidade(qryTPP, [this] {
+        qryTPP->Post();
+        AplicaEConfirma({qryTPP, fParcelas->qryPPP});
+        TAuditoriaLight::GeraAuditoria(u"TPP", Intencao, GetCodigo(), ObservacaoAuditoria(Intencao),
+                                       {u"EMPRESA", u"CODIGO", u"NOME"},
+                                       {Variant(EmpresaDaSessao()), Variant(GetCodigo()), Variant(GetNome())});
+      });
+    });
+  } catch (...) {
+    // The term's pending change is gone; its instalment rows go with it, or the next term's
+    // save would send them again under this term's code.
+    fParcelas->qryPPP->Cancel();
+    fParcelas->qryPPP->CancelUpdates();
+    throw;
+  }
+}
+
+void TdmdVtPrazoDePagamento::Delete() {
+  Intencao = u"E";
+  VerificaSelecionado(qryTPP);
+  const String codigo = GetCodigo();
+  const String nome = GetNome();
+  qryTPP->Delete();
+  AplicaExclusao(qryTPP);
+  TAuditoriaLight::GeraAuditoria(u"TPP", u"E", codigo, u"Excluído através da DARuz.dll", {u"EMPRESA", u"CODIGO", u"NOME"},
+                                 {Variant(EmpresaDaSessao()), Variant(codigo), Variant(nome)});
+}
+
+void TdmdVtPrazoDePagamento::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", Value); }
+String TdmdVtPrazoDePagamento::GetCodigo() { return LeTexto(u"CODIGO"); }
+void TdmdVtPrazoDePagamento::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }
+String TdmdVtPrazoDePagamento::GetNome() { return LeTexto(u"NOME"); }
+void TdmdVtPrazoDePagamento::SetTipoData(std::int32_t Value) { GravaInteiro(u"TIPODATA", Value); }
+std::int32_t TdmdVtPrazoDePagamento::GetTipoData() { return LeInteiro(u"TIPODATA"); }
+IPtr<IParcelasDoPrazoDePagamento> TdmdVtPrazoDePagamento::GetParcelas() {
+  return IPtr<IParcelasDoPrazoDePagamento>(fParcelas);
+}
+
+// ---- instalments
+
+TdmdVtParcelasDoPrazoDePagamento::TdmdVtParcelasDoPrazoDePagamento(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryPPP = DeclaraQueryPrincipal(u"PPP", u"EMP_CODIGO;TPP_CODIGO;PRAZO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"TPP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"PRAZO", TNqFieldType::ftInteger}});
+}
+
+bool TdmdVtParcelasDoPrazoDePagamento::Open() {
+  TdmdVtPrazoDePagamento& prazo = MestreDe<TdmdVtPrazoDePagamento>(*this);
+  return AbreComValores(qryPPP, u"EMP_Codigo=:EMP_Codigo and TPP_Codigo=:TPP_Codigo",
+                        {{u"EMP_Codigo", EmpresaGlobal()}, {u"TPP_Codigo", prazo.GetCodigo()}});
+}
+
+bool TdmdVtParcelasDoPrazoDePagamento::Find(const String& Codigo, std::int32_t Prazo) {
+  const String codigo = AnsiDequotedStr(Codigo, u'\'');
+  std::int64_t numero = 0;
+  const bool numerico = !codigo.empty() && codigo == Codigo && TryStrToInt64(codigo, numero) && numero >= 0 &&
+                        codigo.find_first_not_of(u"0123456789") == String::npos;
+  // A bare number was compared by the database as a number: the stored code read as one.
+  const String condicao = numerico ? u"EMP_Codigo=:EMP_Codigo and case when TPP_Codigo similar to '[0-9]+' then "
+                                     u"cast(TPP_Codigo as bigint) end=:Numero and Prazo=:Prazo"
+                                   : u"EMP_Codigo=:EMP_Codigo and TPP_Codigo=:TPP_Codigo and Prazo=:Prazo";
+  // Longer than the column, no stored code can equal it (and the database refuses the value).
+  if (!numerico && static_cast<int>(codigo.size()) > Campo(u"TPP_CODIGO")->Size()) {
+    AbreComCondicao(qryPPP, u"EMP_Codigo is null");
+    return false;
+  }
+  if (numerico)
+    return AbreComValores(qryPPP, condicao,
+                          {{u"EMP_Codigo", EmpresaGlobal()}, {u"Numero", Variant(numero)}, {u"Prazo", Prazo}});
+  return AbreComValores(qryPPP, condicao,
+                        {{u"EMP_Codigo", EmpresaGlobal()}, {u"TPP_Codigo", codigo}, {u"Prazo", Prazo}});
+}
+
+void TdmdVtParcelasDoPrazoDePagamento::Append() {
+  TdmdVtPrazoDePagamento& prazo = MestreDe<TdmdVtPrazoDePagamento>(*this);
+  Intencao = u"I";
+  prazo.SequencialNeeded();
+  qryPPP->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
+  GravaTexto(u"TPP_CODIGO", prazo.GetCodigo());
+}
+
+void TdmdVtParcelasDoPrazoDePagamento::Edit() {
+  Intencao = u"A";
+  VerificaSelecionado(qryPPP);
+  qryPPP->Edit();
+}
+
+void TdmdVtParcelasDoPrazoDePagamento::Post() { qryPPP->Post(); }
+
+void TdmdVtParcelasDoPrazoDePagamento::Cancel() {
+  Intencao = u"0";
+  qryPPP->Cancel();
+}
+
+void TdmdVtParcelasDoPrazoDePagamento::Delete() {
+  Intencao = u"E";
+  VerificaSelecionado(qryPPP);
+  const String codigo = GetTPP_Codigo();
+  const std::int32_t prazo = GetPrazo();
+  qryPPP->Delete();
+  AplicaExclusao(qryPPP);
+  TAuditoriaLight::GeraAuditoria(u"PPP", u"E", codigo, u"Excluído através da DARuz.dll",
+                                 {u"EMPRESA", u"TPP_CODIGO", u"PRAZO"},
+                                 {Variant(EmpresaDaSessao()), Variant(codigo), Variant(IntToStr(prazo))});
+}
+
+void TdmdVtParcelasDoPrazoDePagamento::SetTPP_Codigo(const String& Value) { GravaTexto(u"TPP_CODIGO", Value); }
+String TdmdVtParcelasDoPrazoDePagamento::GetTPP_Codigo() { return LeTexto(u"TPP_CODIGO"); }
+void TdmdVtParcelasDoPrazoDePagamento::SetPrazo(std::int32_t Value) { GravaInteiro(u"PRAZO", Value); }
+std::int32_t TdmdVtParcelasDoPrazoDePagamento::GetPrazo() { return LeInteiro(u"PRAZO"); }
+void TdmdVtParcelasDoPrazoDePagamento::First() { qryPPP->First(); }
+void TdmdVtParcelasDoPrazoDePagamento::Last() { qryPPP->Last(); }
+void TdmdVtParcelasDoPrazoDePagamento::Prior() { qryPPP->Prior(); }
+void TdmdVtParcelasDoPrazoDePagamento::Next() { qryPPP->Next(); }
+bool TdmdVtParcelasDoPrazoDePagamento::Eof() { return qryPPP->Eof(); }
+bool TdmdVtParcelasDoPrazoDePagamento::Bof() { return qryPPP->Bof(); }

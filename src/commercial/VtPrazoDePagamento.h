@@ -1,0 +1,93 @@
+#pragma once
+// Payment terms (table TPP) and their instalments (table PPP, one row per term in days):
+// - TdmdVtPrazoDePagamento behind IPrazoDePagamento, master of the instalments it creates and
+//   owns. A term saved without a code gets the company's greatest code plus one (four
+//   characters); its Post writes the term and its pending instalment rows as one unit and
+//   audits the term (module "TPP"). Deleting a term takes its instalments with it (schema).
+// - TdmdVtParcelasDoPrazoDePagamento behind IParcelasDoPrazoDePagamento: rows added or edited
+//   wait in the query's cache for the term's Post; a deleted row goes at once and is audited
+//   (module "PPP"). One created by the facade directly has no term above it: Append and Open
+//   raise EInvalidCast, and what its Post caches no save writes.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TdmdVtParcelasDoPrazoDePagamento;
+
+class TdmdVtPrazoDePagamento : public TEntityDataModule, public IPrazoDePagamento {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtPrazoDePagamento)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtPrazoDePagamento(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  // Opens the empty set and the instalments when closed, appends a term of the facade's company.
+  void Append() override;
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current term.
+  void Edit() override;
+  // Draws the code, then saves the term and its instalment rows as one unit on the module's
+  // connection (joining the host's transaction when one is open) and audits the term. A
+  // failure rolls the unit back; its message is reworded by TraduzErroBanco and the pending
+  // changes of the term and of its instalment rows are dropped.
+  void Post() override;
+  void Cancel() override;
+  // Deletes the current term (its instalments go with it) and audits it; database errors come
+  // back unchanged.
+  void Delete() override;
+
+  // ---- IPrazoDePagamento
+  // Selects the term and opens its instalments.
+  bool Find(const String& Codigo) override;
+  void SetCodigo(const String& Value) override;
+  String GetCodigo() override;
+  void SetNome(const String& Value) override;
+  String GetNome() override;
+  void SetTipoData(std::int32_t Value) override;
+  std::int32_t GetTipoData() override;
+  IPtr<IParcelasDoPrazoDePagamento> GetParcelas() override;
+
+  // Draws CODIGO when it is null.
+  void SequencialNeeded();
+  void Close();
+
+  TNqQuery* qryTPP = nullptr;
+  TdmdVtParcelasDoPrazoDePagamento* fParcelas = nullptr;
+};
+
+class TdmdVtParcelasDoPrazoDePagamento : public TEntityDataModule, public IParcelasDoPrazoDePagamento {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtParcelasDoPrazoDePagamento)
+  // AOwner: the payment term (or the facade, see above).
+  explicit TdmdVtParcelasDoPrazoDePagamento(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  // Draws the term's code first; the new row belongs to the current term.
+  void Append() override;
+  void Edit() override;
+  // Into the query's cache only: the term's Post writes it.
+  void Post() override;
+  void Cancel() override;
+  // Deletes the row at once and audits its term and term value; errors pass unchanged.
+  void Delete() override;
+
+  // ---- IParcelasDoPrazoDePagamento
+  // The row of that term and term value. A code given as an SQL string literal ('0001') is
+  // taken without its quotes; an all-digit code is compared as the number it is, so "1" finds
+  // the term "0001". Values are bound, never pasted into the SQL.
+  bool Find(const String& Codigo, std::int32_t Prazo) override;
+  void SetTPP_Codigo(const String& Value) override;
+  String GetTPP_Codigo() override;
+  void SetPrazo(std::int32_t Value) override;
+  std::int32_t GetPrazo() override;
+
+  // The rows of the current term; true when there is any.
+  bool Open();
+  void First();
+  void Last();
+  void Prior();
+  void Next();
+  bool Eof();
+  bool Bof();
+
+  TNqQuery* qryPPP = nullptr;
+};

@@ -1,0 +1,69 @@
+#pragma once
+// TdmdVtServicos: the services the selected company sells (table SER) behind IServicos. A new
+// service without a code gets the company's greatest code plus one (four characters). Every
+// save and deletion writes an audit row (module "SER").
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+
+class TdmdVtServicos : public TEntityDataModule, public IServicos {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtServicos)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtServicos(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  void Append() override;
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current service.
+  void Edit() override;
+  // Draws the code of a service without one, saves, audits. A database error comes back
+  // reworded by TraduzErroBanco, the query read again on its last selection.
+  void Post() override;
+  void Cancel() override;
+  // Audits and deletes the current service; database errors come back unchanged.
+  void Delete() override;
+
+  // ---- IServicos
+  bool FindCodigo(const String& Codigo) override;
+  bool FindNome(const String& Nome) override;
+  void Open() override;
+  TLista GetListaCompleta() override;
+  String GetCODIGO() override;
+  void SetCODIGO(const String& Value) override;
+  String GetNOME() override;
+  void SetNome(const String& Value) override;
+  String GetNomeApresentar() override;
+  void SetNomeApresentar(const String& Value) override;
+  double GetVALOR() override;
+  void SetVALOR(double Value) override;
+  std::int32_t GetISS() override;
+  void SetISS(std::int32_t Value) override;
+  std::int32_t GetINSS() override;
+  void SetINSS(std::int32_t Value) override;
+  std::int32_t GetIRRF() override;
+  void SetIRRF(std::int32_t Value) override;
+  std::int32_t GetPISCOFINSCSLL() override;
+  void SetPISCOFINSCSLL(std::int32_t Value) override;
+  double GetAliqISS() override;
+  void SetAliqISS(double Value) override;
+  double GetAliqINSS() override;
+  void SetAliqINSS(double Value) override;
+  double GetAliqIRRF() override;
+  void SetAliqIRRF(double Value) override;
+  double GetAliqPIS() override;
+  void SetAliqPIS(double Value) override;
+  double GetAliqCOFINS() override;
+  void SetAliqCOFINS(double Value) override;
+  double GetAliqCSL() override;
+  void SetAliqCSL(double Value) override;
+
+  void Close();
+  // Draws CODIGO when it is null.
+  void SequencialNeeded();
+
+  TNqQuery* qrySER = nullptr;
+
+ private:
+  String TextoAuditoria(StringView Observacao);
+};

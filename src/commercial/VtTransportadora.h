@@ -1,0 +1,64 @@
+#pragma once
+// TdmdVtTransportadora: the carriers of the selected company (table TRA) behind
+// ITransportadora. A carrier saved without a code gets the company's greatest code plus one (six
+// characters). Every save and deletion writes an audit row (module "TRA") whose remark follows
+// the operation.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+
+class TdmdVtTransportadora : public TEntityDataModule, public ITransportadora {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtTransportadora)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtTransportadora(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  void Append() override;
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current carrier.
+  void Edit() override;
+  // Draws the code of a carrier without one, saves, audits. A database error comes back
+  // reworded by TraduzErroBanco, with the pending change dropped.
+  void Post() override;
+  void Cancel() override;
+  // Deletes the current carrier and audits it; database errors come back unchanged.
+  void Delete() override;
+
+  // ---- ITransportadora
+  bool Find(const String& Codigo) override;
+  String GetCODIGO() override;
+  void SetCODIGO(const String& Value) override;
+  String GetNOME() override;
+  void SetNOME(const String& Value) override;
+  String GetCNPJCPF() override;
+  void SetCNPJCPF(const String& Value) override;
+  String GetENDERECO() override;
+  void SetENDERECO(const String& Value) override;
+  String GetMUN_UFD_SIGLA() override;
+  void SetMUN_UFD_SIGLA(const String& Value) override;
+  String GetMUN_CODIGO() override;
+  void SetMUN_CODIGO(const String& Value) override;
+  String GetIE() override;
+  void SetIE(const String& Value) override;
+  String GetCONTATO() override;
+  void SetCONTATO(const String& Value) override;
+  String GetDDD() override;
+  void SetDDD(const String& Value) override;
+  String GetFONE() override;
+  void SetFONE(const String& Value) override;
+  String GetEMAIL() override;
+  void SetEMAIL(const String& Value) override;
+  String GetFRN_CODIGO() override;
+  void SetFRN_CODIGO(const String& Value) override;
+  String GetRNTC() override;
+  void SetRNTC(const String& Value) override;
+  String GetPLACA() override;
+  void SetPLACA(const String& Value) override;
+  String GetUFPLACA() override;
+  void SetUFPLACA(const String& Value) override;
+
+  void Close();
+
+  TNqQuery* qryTRA = nullptr;
+};

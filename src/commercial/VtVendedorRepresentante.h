@@ -1,0 +1,87 @@
+#pragma once
+// TdmdVtVendedorRepresentante: the sellers and representatives of the selected company (table
+// VRP) behind IVendedorRepresentante. A seller saved without a code gets the company's greatest
+// code plus one (four characters); the sales table, a non-negative IRRF withholding, the
+// commission type and the name are required, checked in that order. Every save and deletion
+// writes an audit row (module "VRP") whose remark follows the operation.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+
+class TdmdVtVendedorRepresentante : public TEntityDataModule, public IVendedorRepresentante {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtVendedorRepresentante)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtVendedorRepresentante(TComponent* AOwner);
+
+  // ---- IDBEditActions
+  void Append() override;
+  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current seller.
+  void Edit() override;
+  // Draws the code (consumed even when a check then refuses the seller), checks, saves and
+  // audits. A refusal or a database error (reworded by TraduzErroBanco) cancels the pending
+  // insert or edit.
+  void Post() override;
+  void Cancel() override;
+  // Deletes the current seller and audits it; database errors come back unchanged.
+  void Delete() override;
+
+  // ---- IVendedorRepresentante
+  bool Find(const String& Codigo) override;
+  String GetCodigo() override;
+  void SetCodigo(const String& Value) override;
+  String GetNome() override;
+  void SetNome(const String& Value) override;
+  String GetTVE_Codigo() override;
+  void SetTVE_Codigo(const String& Value) override;
+  String GetTipoComiss() override;
+  void SetTipoComiss(const String& Value) override;
+  String GetEndCEP() override;
+  void SetEndCEP(const String& Value) override;
+  String GetEndLogradouro() override;
+  void SetEndLogradouro(const String& Value) override;
+  String GetEndNumero() override;
+  void SetEndNumero(const String& Value) override;
+  String GetEndComplemento() override;
+  void SetEndComplemento(const String& Value) override;
+  String GetEndBairro() override;
+  void SetEndBairro(const String& Value) override;
+  String GetMUN_UFD_Sigla() override;
+  void SetMUN_UFD_Sigla(const String& Value) override;
+  String GetMUN_Codigo() override;
+  void SetMUN_Codigo(const String& Value) override;
+  String GetDDD() override;
+  void SetDDD(const String& Value) override;
+  String GetFone() override;
+  void SetFone(const String& Value) override;
+  String GetCelular() override;
+  void SetCelular(const String& Value) override;
+  String GetFax() override;
+  void SetFax(const String& Value) override;
+  String GetContato() override;
+  void SetContato(const String& Value) override;
+  String GetOBS() override;
+  void SetOBS(const String& Value) override;
+  String GetCNPJCPF() override;
+  void SetCNPJCPF(const String& Value) override;
+  String GetUSU_Codigo() override;
+  void SetUSU_Codigo(const String& Value) override;
+  String GetEmail() override;
+  void SetEmail(const String& Value) override;
+  String GetFRN_Codigo() override;
+  void SetFRN_Codigo(const String& Value) override;
+  std::int32_t GetVencimento() override;
+  void SetVencimento(std::int32_t Value) override;
+  std::int32_t GetRetemIRRF() override;
+  void SetRetemIRRF(std::int32_t Value) override;
+  String GetReferencia() override;
+  void SetReferencia(const String& Value) override;
+
+  void Close();
+
+  TNqQuery* qryVRP = nullptr;
+
+ private:
+  void Audita(const String& Operacao, const String& Codigo, const String& Nome);
+};

@@ -1,0 +1,121 @@
+#include "commercial/VtCentroDeResultado.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "RegistriesFixture.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqJSON.h"
+#include "platform/Strings.h"
+
+namespace {
+
+class CentroDeResultado : public RegistriesFixture {
+ protected:
+  void SetUp() override {
+    RegistriesFixture::SetUp();
+    centre_ = facade_->GetCentroDeResultado();
+  }
+  void TearDown() override {
+    centre_ = nullptr;
+    RegistriesFixture::TearDown();
+  }
+  String Add(const String& name) {
+    centre_->Append();
+    centre_->SetNome(name);
+    centre_->Post();
+    return centre_->GetCodigo();
+  }
+  TdmdVtCentroDeResultado& Module() { return dynamic_cast<TdmdVtCentroDeResultado&>(*centre_); }
+
+  IPtr<ICentroDeResultado> centre_;
+};
+
+TEST_F(CentroDeResultado, NewCentresTakeThreeDigitsAfterTheGreatestCode) {
+  EXPECT_EQ(Add(u"Primeiro"), u"001");
+  Script("insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '041', 'Quarenta e um');"
+         "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('02', '077', 'Outra empresa')");
+  EXPECT_EQ(Add(u"Seguinte"), u"042");
+  EXPECT_EQ(Audit(u"SIS_Codigo || '|' || Modulo || '|' || Operacao || '|' || Chave"), u"1|CRS|I|001\n1|CRS|I|042");
+  // A code set by the host stays.
+  centre_->Append();
+  centre_->SetCodigo(u"9");
+  centre_->SetNome(u"Dado");
+  centre_->Post();
+  EXPECT_EQ(centre_->GetCodigo(), u"9");
+}
+
+TEST_F(CentroDeResultado, AFailedSaveReadsTheSelectionAgainWithNothingPending) {
+  Script("insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '999', 'Cheio');"
+         "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '100', 'Cem')");
+  ASSERT_TRUE(centre_->FindCodigo(u"999"));
+  // 999 + 1 cut to its first three digits repeats 100.
+  const String failure = Failure([&] { Add(u"Repetido"); });
+  EXPECT_EQ(Copy(failure, 1, 75), u"Código ou identificador da tabela Centro de Resultado não pode se repetir.|")
+      << StringToUtf8(failure);
+  EXPECT_EQ(Module().qryCRS->State(), TDataSetState::dsBrowse);
+  EXPECT_EQ(centre_->GetNome(), u"Cheio");
+  EXPECT_EQ(Module().qryCRS->RecordCount(), 1);
+  // The failed insert is not sent with the next save.
+  centre_->Edit();
+  centre_->SetNome(u"Cheio de novo");
+  centre_->Post();
+  EXPECT_EQ(Current(u"select count(*) || '|' || max(Nome) from CRS where Codigo = '999'"), u"1|Cheio de novo");
+  EXPECT_EQ(Current(u"select count(*) from CRS"), u"2");
+}
+
+TEST_F(CentroDeResultado, ListsAndDeletion) {
+  Script("insert into CRS (EMP_CODIGO, CODIGO, NOME, CRS_CODIGO_MAE, CONTACONTABIL, INATIVO, GCR_CODIGO) "
+         "values ('01', '001', 'Vendas', '', '3.1', 0, 'G1')");
+  EXPECT_EQ(centre_->GetListaCompleta(), TLista({u"01|001|Vendas||3.1|0|G1|"}));
+  ASSERT_TRUE(centre_->FindNome(u"Vendas"));
+  centre_->Delete();
+  EXPECT_EQ(Current(u"select count(*) from CRS"), u"0");
+  EXPECT_EQ(AuditText(),
+            u"[DADOS]\r\nEMPRESA=01\r\nCODIGO=001\r\nNOME=Vendas\r\nExclusão de Centro de Resultado a partir da DARuz.dll\r\n");
+}
+
+TEST_F(CentroDeResultado, ClassesAreListedByNatureAndMotherAccount) {
+  Script("insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '3', 'Receitas', 'S', 'E');"
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '3.01', 'Vendas', 'A', 'E');"
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '4.01', 'Aluguel', 'A', 'S');"
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('02', '3.02', 'Outra', 'A', 'E')");
+  IPtr<IReceitasDespesas> classes = facade_->GetReceitasDespesas();
+  EXPECT_EQ(classes->GetLista(u"", u"3"), IListaCRD({u"3|Receitas|S|E", u"3.01|Vendas|A|E"}));
+  EXPECT_EQ(classes->GetLista(u"S", u""), IListaCRD({u"4.01|Aluguel|A|S"}));
+  EXPECT_EQ(classes->GetLista(u"", u"").size(), 3u);
+  // The mother account is a bound value.
+  EXPECT_TRUE(classes->GetLista(u"", u"3' or '1'='1").empty());
+  ASSERT_TRUE(classes->Find(u"3.01"));
+  EXPECT_EQ(classes->GetTipo() + classes->GetNatureza(), u"AE");
+  EXPECT_FALSE(classes->Find(u"3.02"));
+}
+
+TEST_F(CentroDeResultado, MunicipalitiesAsRowsAndAsJSONThatReadsBack) {
+  Script("insert into UFD (SIGLA, NOME) values ('SP', 'São Paulo');"
+         "insert into MUN (UFD_SIGLA, CODIGO, NOME) values ('SP', '50308', 'São Paulo');"
+         "insert into MUN (UFD_SIGLA, CODIGO, NOME) values ('SP', '00001', 'Vila \"Nova\" / Sul\\');"
+         "insert into MUN (UFD_SIGLA, CODIGO, NOME) values ('RJ', '04557', 'Rio de Janeiro')");
+  Script(std::string("update MUN set NOME = NOME || ascii_char(9) || 'x' where CODIGO = '00001'"));
+  IPtr<IMunicipio> municipalities = facade_->GetMunicipio();
+  EXPECT_EQ(municipalities->GetListaMunicipiosARRAY(u"RJ"), TLista({u"RJ|04557|Rio de Janeiro"}));
+  EXPECT_EQ(municipalities->GetListaMunicipios(u"").size(), 3u);
+  EXPECT_EQ(municipalities->GetListaMunicipiosJSON(u"MG"), u"[]");
+
+  const String json = municipalities->GetListaMunicipiosJSON(u"SP");
+  EXPECT_NE(Pos(u"\\\"Nova\\\"", json), 0) << StringToUtf8(json);
+  const std::unique_ptr<TNqJSONbase> lido = TNqJSON::ParseText(json);
+  ASSERT_NE(lido, nullptr);
+  ASSERT_EQ(lido->GetCount(), 2);
+  const TLista linhas = municipalities->GetListaMunicipiosARRAY(u"SP");
+  for (int i = 0; i < 2; ++i) {
+    auto* objeto = static_cast<TNqJSONcustomlist*>(lido.get())->getObject(i);
+    ASSERT_NE(objeto, nullptr);
+    EXPECT_EQ(objeto->NameOf(0) + objeto->NameOf(1) + objeto->NameOf(2), u"CODIGONOMEUF");
+    EXPECT_EQ(objeto->getString(u"UF") + u"|" + objeto->getString(u"CODIGO") + u"|" + objeto->getWideString(u"NOME"),
+              linhas[i]);
+  }
+}
+
+}  // namespace
