@@ -6,6 +6,7 @@
 #include "commercial/VtDevolucoesEntrada.h"
 #include "commercial/VtDevolucoesSaida.h"
 #include "commercial/VtEntradas.h"
+#include "commercial/VtNotasFiscaisEntrada.h"
 #include "commercial/VtRequisicoes.h"
 #include "commercial/VtSaidas.h"
 #include "commercial/VtTransferenciaEstoque.h"
@@ -43,6 +44,7 @@ void RegisterCommercialModules() {
   factories.GetItensDevolucaoSaida = Cria<IItensDevolucoesSaida, TdmdVtItensDevolucaoSaida>;
   factories.GetRequisicoes = Cria<IRequisicoes, TdmdVtRequisicoes>;
   factories.GetItensRequisicao = Cria<IItensRequisicao, TdmdVtItensRequisicao>;
+  factories.GetNotasFiscaisEntrada = Cria<INotasFiscaisEntrada, TdmdVtNotasFiscaisEntrada>;
   AddRegistryFactories(factories);
   RegisterEntityFactories(factories);
   SetAlmoxarifadoFactory([](const String& Empresa) { return IPtr<IAlmoxarifado>(new TAlmoxarifado(Empresa)); });

@@ -7,7 +7,7 @@
 namespace {
 
 // Children before their parents.
-constexpr const char* kTables[] = {"PPP", "TPP", "TRA", "VRP", "EPR", "KACL_CODIGO"};
+constexpr const char* kTables[] = {"PPP", "TPP", "TRA", "VRP", "EPR", "KACL_CODIGO", "NFE"};
 
 }  // namespace
 
