@@ -6,25 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "../support/BrazilianFormats.h"
-#include "../support/FakeClock.h"
+#include "FixedTodayTest.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/Types.h"
 
 namespace {
 
-// Every test runs on a fixed clock under the Brazilian settings.
-class DateCompletionTest : public BrazilianFormatsTest {
- protected:
-  // Today at mid-morning, so that a reader leaking the time of day shows.
-  void SetToday(int year, int month, int day) {
-    clock_.SetNow(EncodeDateTime(year, month, day, 10, 30, 0, 0));
-  }
-
-  FakeClock clock_;
-  ScopedClock scoped_{clock_};
-};
+using DateCompletionTest = FixedTodayTest;
 
 struct CompletionCase {
   const char16_t* input;

@@ -1,0 +1,19 @@
+#pragma once
+// The input validation engine: exit checks of the framework's data-aware controls.
+#include "framework/ui/NqTest.h"
+
+// Sets the thousand separator ".", decimal separator ",", date separator "/", short date format
+// "dd/MM/yyyy" and time separator ":" of the process's format settings when any of the five
+// differs; leaves the record untouched otherwise. User-interface thread only.
+void ForceBrazilianFormatSettings();
+
+// The date check on a control's text, `editMask` being the control's mask. Forces the Brazilian
+// formats; without a mask completes the short forms first (CompleteDateText). A date from
+// 01/01/1901 to 31/12/2099 is written back as "dd/mm/yyyy" and the answer is empty; otherwise
+// `text` keeps what was typed (completed) and the answer is "Data incorreta." (no date) or
+// "Data inválida." (out of range).
+String CheckDateText(String& text, StringView editMask);
+// The check that a date does not lie after today: forces the Brazilian formats; answers empty
+// when it passes, else "Data inválida." — also for a text that is no date, which is refused
+// rather than raised.
+String CheckTodayText(StringView text);
