@@ -17,3 +17,14 @@ String CheckDateText(String& text, StringView editMask);
 // when it passes, else "Data inválida." — also for a text that is no date, which is refused
 // rather than raised.
 String CheckTodayText(StringView text);
+// The month check: the trimmed text's first two characters are the month (1 to 12, else
+// "Mês incorreto."), the next four the year (two digits placed in the window of the date
+// texts); a year from 1901 to 2099 is written back with the month as "mmyyyy", else
+// "Ano incorreto.". Forces the Brazilian formats; answers empty when it passes.
+String CheckMonthText(String& text);
+// The year check: the trimmed text as a year (two digits placed in the window); from 1901 to
+// 2099 it is written back with four digits, else "Ano incorreto.".
+String CheckYearText(String& text);
+// The time check: the trimmed text must be a time (missing minutes and seconds count as zero);
+// it is written back as "hh:mm:ss", else "Hora incorreta.".
+String CheckTimeText(String& text);

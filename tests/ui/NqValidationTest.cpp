@@ -96,4 +96,40 @@ TEST_F(DateCheckTest, CheckTodayText_RefusesLaterDatesAndNonDatesWithoutRaising)
   EXPECT_EQ(CheckTodayText(u"31/02/2026"), u"Data inválida.");
 }
 
+// The month, year and time checks: what each writes back and what each refuses.
+TEST_F(DateCheckTest, MonthYearAndTimeChecks_NormaliseOrRefuse) {
+  SetToday(2026, 3, 13);
+  struct Case {
+    String (*check)(String&);
+    const char16_t* input;
+    const char16_t* message;
+    const char16_t* after;
+  };
+  const Case cases[] = {
+      {CheckMonthText, u"0526", u"", u"052026"},
+      {CheckMonthText, u" 122026 ", u"", u"122026"},
+      {CheckMonthText, u"0546", u"", u"051946"},
+      {CheckMonthText, u"1326", u"Mês incorreto.", u"1326"},
+      {CheckMonthText, u"0026", u"Mês incorreto.", u"0026"},
+      {CheckMonthText, u"ab26", u"Mês incorreto.", u"ab26"},
+      {CheckMonthText, u"051800", u"Ano incorreto.", u"051800"},
+      {CheckYearText, u"26", u"", u"2026"},
+      {CheckYearText, u"46", u"", u"1946"},
+      {CheckYearText, u" 2099 ", u"", u"2099"},
+      {CheckYearText, u"1800", u"Ano incorreto.", u"1800"},
+      {CheckYearText, u"2100", u"Ano incorreto.", u"2100"},
+      {CheckTimeText, u"8", u"", u"08:00:00"},
+      {CheckTimeText, u"08:30", u"", u"08:30:00"},
+      {CheckTimeText, u" 23:59:59", u"", u"23:59:59"},
+      {CheckTimeText, u"25:00", u"Hora incorreta.", u"25:00"},
+      {CheckTimeText, u"meio-dia", u"Hora incorreta.", u"meio-dia"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.input));
+    String text = c.input;
+    EXPECT_EQ(c.check(text), String(c.message));
+    EXPECT_EQ(text, String(c.after));
+  }
+}
+
 }  // namespace
