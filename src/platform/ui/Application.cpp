@@ -164,7 +164,6 @@ void TApplication::ProcessMessages() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::WndProc(TMessage& message) {
-  if (message.Msg == CM_SYNCHRONIZE) CheckSynchronize();
   if (message.Msg == WM_CLOSE && mainForm_) mainForm_->Close();
 }
 
