@@ -15,8 +15,9 @@ std::uint64_t CurrentThreadSerial() noexcept;
 
 // Synchronize runs a call on the main thread while the calling thread waits. The main thread
 // runs waiting calls when its message loop turns (TApplication::ProcessMessage runs them
-// before retrieving a message), and while it waits for a worker thread to end (TThread::WaitFor), so a
-// worker waiting in Synchronize never deadlocks a main thread that is ending it.
+// before retrieving a message), and while it waits for a worker thread to end
+// (TThread::WaitFor), so a worker waiting in Synchronize never deadlocks a main thread that is
+// ending it.
 
 // The main thread: the thread that loaded the library (ran its static initialisation).
 std::thread::id MainThreadID();
