@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/system/NqLog.h"
 #include "framework/system/NqVCLUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
 #include "platform/TextEncoding.h"
 #include "platform/CommandLine.h"
+#include "platform/ui/Presenter.h"
 
 SessionLogCapture::SessionLogCapture() {
   char pattern[] = "/tmp/daruz-connlog-XXXXXX";
@@ -18,9 +20,11 @@ SessionLogCapture::SessionLogCapture() {
   dir_ = pattern;
   SetCommandLine(Utf8ToString(dir_ + "/host"), {u"/log"});
   InitializeVCLUtils();
+  SetPresenterLog([](const String& line) { WriteLog(line); });
 }
 
 SessionLogCapture::~SessionLogCapture() {
+  SetPresenterLog({});
   FinalizeVCLUtils();
   ResetCommandLine();
   std::remove((dir_ + "/host.log").c_str());

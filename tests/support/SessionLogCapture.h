@@ -7,7 +7,8 @@
 #include "platform/Types.h"
 
 // A host program in a private folder started with "/log": InitializeVCLUtils switches the
-// session log on; the destructor switches it off and removes the folder.
+// session log on and the default dialog presenter writes to it; the destructor switches both
+// off and removes the folder.
 class SessionLogCapture {
  public:
   SessionLogCapture();

@@ -4,7 +4,7 @@
 #include <climits>
 
 #include "platform/Streams.h"
-#include "platform/ui/Threads.h"
+#include "platform/Threads.h"
 
 namespace {
 

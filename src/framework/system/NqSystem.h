@@ -84,6 +84,8 @@ class TNqSystem : public TComponent {
   // True for a component without a rights tag or with empty module and subsystems; else the
   // rights test with the tag's module and subsystems.
   bool UserAllowed(TComponent* Component);
+  // These two act on controls and are defined with the framework's controls
+  // (framework/ui/NqSystemRights.cpp, library daruz_framework_ui).
   // Applies the rights test to every tagged component owned by Sender, in component order:
   // Enabled of button controls and TNqSpeedButton, Visible of TNqPanel, TabVisible of
   // TNqTabSheet. Untagged components are not touched.

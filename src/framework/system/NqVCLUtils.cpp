@@ -10,15 +10,12 @@
 #include <cstdlib>
 #include <optional>
 
+#include "framework/system/NqApplicationLink.h"
 #include "framework/system/NqLog.h"
+#include "platform/CommandLine.h"
 #include "platform/FileUtils.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
-#include "platform/ui/Application.h"
-#include "platform/CommandLine.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/Presenter.h"
-#include "platform/ui/StdCtrls.h"
 
 String StartDir, AppDir, WindowsDir, SystemDir, ProgramFilesDir, CommonFilesDir;
 String StartUpDir, StartMenuDir, SendToDir, NetHoodDir, FontsDir, FavoritesDir, DesktopDir,
@@ -28,8 +25,6 @@ String TempDir;
 namespace {
 
 bool canCloseApplication = false;
-int heldBackCount = 0;  // close requests held back since load
-THookHandle hookHandle = 0;
 std::optional<String> hostVersion;
 
 String WithoutTrailingSlash(String path) {
@@ -44,45 +39,20 @@ String EnvText(const char* name) {
 
 String ExistingOrEmpty(const String& folder) { return DirectoryExists(folder) ? folder : String(); }
 
-const char16_t* CloseMessageName(unsigned msg) {
-  switch (msg) {
-    case WM_QUIT: return u"WM_QUIT";
-    case WM_CLOSE: return u"WM_CLOSE";
-    case WM_ENDSESSION: return u"WM_ENDSESSION";
-    case WM_DESTROY: return u"WM_DESTROY";
-    default: return nullptr;
-  }
-}
-
-bool CloseRequestHook(TMsg& msg) {
-  const char16_t* name = CloseMessageName(msg.Message);
-  if (!name) return true;
-  WriteLog(name);
-  WriteLog(canCloseApplication ? u"CanCloseApplication = True" : u"CanCloseApplication = False");
-  if (canCloseApplication) return true;
-  if (++heldBackCount == 1)
-    if (TCustomForm* mainForm = Application()->MainForm()) PostMessage(mainForm, WM_NQ_CLOSE_HELD_BACK, 0, 0);
-  msg.Message = WM_NULL;
-  return false;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- start-up and unload
 
 void InitializeVCLUtils() {
   canCloseApplication = false;
-  heldBackCount = 0;
   InstallMessageHook();
   InitSystemFolders();
-  SetPresenterLog([](const String& line) { WriteLog(line); });
   if (!GetParamByPrefix(u"/log").empty()) SetSessionLog(true);
 }
 
 void FinalizeVCLUtils() {
   RemoveMessageHook();
   SetSessionLog(false);
-  SetPresenterLog({});
   for (String* folder : {&StartDir, &AppDir, &WindowsDir, &SystemDir, &ProgramFilesDir, &CommonFilesDir,
                          &StartUpDir, &StartMenuDir, &SendToDir, &NetHoodDir, &FontsDir, &FavoritesDir,
                          &DesktopDir, &AppDataDir, &ProgramsDir, &TempDir})
@@ -119,16 +89,15 @@ bool CanCloseApplication() { return canCloseApplication; }
 
 void TerminateApplication() {
   canCloseApplication = true;
-  Application()->Terminate();
+  if (ApplicationLink().Terminate) ApplicationLink().Terminate();
 }
 
 void InstallMessageHook() {
-  if (hookHandle == 0) hookHandle = SetGetMessageHook(CloseRequestHook);
+  if (ApplicationLink().InstallMessageHook) ApplicationLink().InstallMessageHook();
 }
 
 void RemoveMessageHook() {
-  if (hookHandle != 0) UnhookGetMessageHook(hookHandle);
-  hookHandle = 0;
+  if (ApplicationLink().RemoveMessageHook) ApplicationLink().RemoveMessageHook();
 }
 
 // ---------------------------------------------------------------- components

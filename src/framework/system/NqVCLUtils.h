@@ -17,8 +17,7 @@
 
 // ---- start-up and unload (called by the library's load and unload, in that order of units)
 // InstallMessageHook, InitSystemFolders, and the session log on when the host was started with
-// a parameter beginning with "/log" (any case). Also points the default dialog presenter's log
-// at the session log.
+// a parameter beginning with "/log" (any case).
 void InitializeVCLUtils();
 // RemoveMessageHook, the session log off (writing its closing marker), folders emptied.
 void FinalizeVCLUtils();
@@ -42,12 +41,15 @@ inline const String& StartupFolder() { return StartDir; }
 inline constexpr unsigned WM_NQ_CLOSE_HELD_BACK = 3057;
 // Set by TerminateApplication only; while false the hook holds close requests back.
 bool CanCloseApplication();
-// Sets CanCloseApplication and asks the application to terminate (posts the quit message).
+// Sets CanCloseApplication and asks the application to terminate (posts the quit message)
+// through the application link (framework/system/NqApplicationLink.h).
 void TerminateApplication();
 // The hook on the messages the calling thread retrieves: WM_QUIT, WM_CLOSE, WM_ENDSESSION and
 // WM_DESTROY are written to the session log by name with "CanCloseApplication = True" or
 // "... = False"; while the flag is off they are turned into WM_NULL and the first one held
-// back in the process posts WM_NQ_CLOSE_HELD_BACK to the main form.
+// back in the process posts WM_NQ_CLOSE_HELD_BACK to the main form. The hook itself belongs
+// to the application (framework/ui/NqApplicationHooks.h); these install and remove it through
+// the application link, and do nothing while the link is empty.
 void InstallMessageHook();
 void RemoveMessageHook();
 

@@ -12,13 +12,10 @@
 #include "platform/ui/Forms.h"
 #include "platform/DateTime.h"
 #include "platform/ui/Presenter.h"
-#include "platform/ui/Threads.h"
+#include "platform/Threads.h"
 #include "platform/ui/Timers.h"
 
 namespace {
-
-// Static initialisation runs on the thread that loads the library.
-const std::thread::id loadingThread = std::this_thread::get_id();
 
 std::mutex queueMutex;
 std::deque<TMsg>& Queue() {
@@ -61,10 +58,6 @@ void RunHooks(TMsg& message) {
 }
 
 }  // namespace
-
-std::thread::id MainThreadID() { return loadingThread; }
-
-bool IsMainThread() { return std::this_thread::get_id() == loadingThread; }
 
 std::uint32_t LastInputTick() { return lastInputTick.load(); }
 
@@ -135,6 +128,7 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
 String TApplication::ExeName() const { return HostProgramPath(); }
 
 bool TApplication::ProcessMessage() {
+  if (CheckSynchronize()) return true;
   TMsg msg;
   {
     std::lock_guard lock(queueMutex);
@@ -170,7 +164,6 @@ void TApplication::ProcessMessages() {
 void TApplication::Terminate() { PostQuitMessage(0); }
 
 void TApplication::WndProc(TMessage& message) {
-  if (message.Msg == CM_SYNCHRONIZE) CheckSynchronize();
   if (message.Msg == WM_CLOSE && mainForm_) mainForm_->Close();
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <thread>
 
+#include "platform/Threads.h"
 #include "platform/ui/Controls.h"
 
 class TCustomForm;
@@ -62,7 +63,8 @@ class TApplication : public TComponent {
   // once), and repeats while that posted new messages. Exceptions of handlers go to
   // HandleException.
   void ProcessMessages();
-  // Retrieves and dispatches one message; false when the queue was empty.
+  // Runs the calls waiting for the main thread (Synchronize), if any; else retrieves and
+  // dispatches one message. False when there was nothing to do.
   bool ProcessMessage();
   // Posts WM_QUIT; the application is terminated when the loop retrieves it.
   void Terminate();
@@ -133,6 +135,3 @@ std::uint32_t LastInputTick();
 // Called by the input paths of controls and forms.
 void NoteUserInput();
 
-// ---- the main thread: the thread that loaded the library (ran its static initialisation)
-std::thread::id MainThreadID();
-bool IsMainThread();

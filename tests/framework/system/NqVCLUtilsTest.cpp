@@ -1,5 +1,4 @@
-// Window utilities: start-up with the log switch, the close-request hook, focus navigation,
-// component names and file helpers.
+// Window utilities: start-up with the log switch, component names and file helpers.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,15 +10,11 @@
 #include <vector>
 
 #include "FakeClock.h"
-#include "ScriptedPresenter.h"
 #include "framework/system/NqLog.h"
 #include "framework/system/NqVCLUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
-#include "platform/ui/Application.h"
 #include "platform/CommandLine.h"
-#include "platform/ui/Forms.h"
-#include "platform/ui/StdCtrls.h"
 
 namespace {
 
@@ -143,46 +138,6 @@ TEST_F(HostProcessTest, TheSwitchIsReadFromTheProcessCommandLine) {
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_TRUE(EndsWith(lines.front(), " (0ms): *** Inicio de sessao ***"));
   EXPECT_TRUE(EndsWith(lines.back(), "ms): *** Termino de sessao ***"));
-}
-
-// ---------------------------------------------------------------- the close-request hook
-
-class RecordingForm : public TForm {
- public:
-  using TForm::TForm;
-  int held = 0;
-  void WndProc(TMessage& message) override {
-    if (message.Msg == WM_NQ_CLOSE_HELD_BACK) ++held;
-    TForm::WndProc(message);
-  }
-};
-
-using CloseHookTest = TempDirTest;
-
-TEST_F(CloseHookTest, CloseRequestsWaitForTerminateApplication) {
-  ScopedApplication app;
-  auto* main = new RecordingForm(app.Get());
-  app->SetMainForm(main);
-  SetCommandLine(Path("host"), {u"/LOG"});
-  InitializeVCLUtils();
-  PostQuitMessage();
-  PostQuitMessage();
-  PostMessage(main, WM_CLOSE);
-  app->ProcessMessages();
-  EXPECT_FALSE(app->Terminated());
-  EXPECT_EQ(main->held, 1) << "only the first request held back is reported";
-  EXPECT_FALSE(CanCloseApplication());
-  TerminateApplication();
-  app->ProcessMessages();
-  EXPECT_TRUE(app->Terminated());
-  FinalizeVCLUtils();
-
-  std::vector<std::string> traced;
-  for (const std::string& line : Lines(Log())) traced.push_back(line.substr(line.find("ms): ") + 5));
-  EXPECT_EQ(traced, (std::vector<std::string>{
-                        "*** Inicio de sessao ***", "WM_QUIT", "CanCloseApplication = False", "WM_QUIT",
-                        "CanCloseApplication = False", "WM_CLOSE", "CanCloseApplication = False", "WM_QUIT",
-                        "CanCloseApplication = True", "*** Termino de sessao ***"}));
 }
 
 // ---------------------------------------------------------------- components

@@ -15,6 +15,7 @@
 #include "platform/CommandLine.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/TextMeasurer.h"
+#include "framework/ui/NqApplicationHooks.h"
 #include "framework/ui/NqButtons.h"
 #include "framework/ui/NqExtraCompo.h"
 #include "framework/ui/NqMemo.h"
@@ -243,9 +244,11 @@ TEST_F(DialogTest, DefaultPresenterAnswersOkAndLogsTheMessage) {
   ASSERT_NE(mkdtemp(pattern), nullptr);
   const std::string dir = pattern;
   SetCommandLine(Utf8ToString(dir + "/host"), {u"/log"});
+  LinkApplication();
   InitializeVCLUtils();
   EXPECT_EQ(ShowWarning(u"Falha|detalhe\r\nlinha 2"), 1);
   FinalizeVCLUtils();
+  UnlinkApplication();
   ResetCommandLine();
   const std::string log = ReadFileBytes(Utf8ToString(dir + "/host.log"));
   std::system(("rm -rf '" + dir + "'").c_str());

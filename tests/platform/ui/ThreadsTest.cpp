@@ -13,7 +13,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
-#include "platform/ui/Threads.h"
+#include "platform/Threads.h"
 
 namespace {
 

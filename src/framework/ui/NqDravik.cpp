@@ -1,4 +1,4 @@
-#include "framework/system/NqDravik.h"
+#include "framework/ui/NqDravik.h"
 
 #include <algorithm>
 #include <chrono>
@@ -21,7 +21,7 @@
 #include "platform/Strings.h"
 #include "platform/CommandLine.h"
 #include "platform/ui/Forms.h"
-#include "platform/ui/Threads.h"
+#include "platform/Threads.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "ScratchDir.h"
 #include "ScriptedPresenter.h"
 #include "framework/system/NqBlowFish.h"
-#include "framework/system/NqDravik.h"
+#include "framework/ui/NqDravik.h"
 #include "framework/system/NqOnlineServices.h"
 #include "framework/system/NqPlatform.h"
 #include "framework/system/NqStrUtils.h"
