@@ -21,7 +21,7 @@ void TributosFixture::SetUp() {
 
 void TributosFixture::TearDown() {
   FinalizeVtFeriados();
-  Script("delete from SLE; delete from CFE; delete from CPG; delete from KCPG_CODIGO");
+  Script("delete from SLE; delete from CFE");
   EntityHelpersFixture::TearDown();
 }
 

@@ -133,3 +133,27 @@ TEST_F(TaxSettings, PayableCodesWithAndWithoutThePeriod) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TaxSettings, APayableTakesItsInstalmentsSettlementsLinesAndLinksAlong) {
+  Script(
+      "insert into CPG (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ORIGEM', 100);"
+      "insert into CPG (EMP_CODIGO, CODIGO, VALOR) values ('01', 'IMPOSTO', 5);"
+      "insert into CPG (EMP_CODIGO, CODIGO, VALOR) values ('01', 'OUTRO', 7);"
+      "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', 'IMPOSTO', 1, '2024-04-10', 5);"
+      "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', 'OUTRO', 1, '2024-04-10', 7);"
+      "insert into BVP (EMP_CODIGO, VCP_CPG_CODIGO, VCP_DATA, VCP_SEQUENCIAL, SEQUENCIAL, DATA, VALOR, DTCANCEL)"
+      " values ('01', 'IMPOSTO', '2024-04-10', 1, 1, '2024-04-10', 5, '2024-04-11');"
+      "insert into DCP (EMP_CODIGO, CPG_CODIGO, EST_CODIGO, CRS_CODIGO, CRD_CODIGO, VALOR)"
+      " values ('01', 'IMPOSTO', '01', 'C1', 'D1', 5);"
+      "insert into VIC (EMP_CODIGO, CPG_ORIGEM, CPG_IMPOSTO, VALOR, ORIGEMCPG) values ('01', 'ORIGEM', 'IMPOSTO', 5, 'S');"
+      "delete from CPG where EMP_CODIGO = '01' and CODIGO = 'IMPOSTO'");
+  EXPECT_EQ(Committed("select count(*) from VCP"), "1");
+  EXPECT_EQ(Committed("select count(*) from BVP"), "0");
+  EXPECT_EQ(Committed("select count(*) from DCP"), "0");
+  EXPECT_EQ(Committed("select count(*) from VIC"), "0");
+  EXPECT_EQ(Committed("select count(*) from CPG"), "2");
+}
+
+}  // namespace
