@@ -5,6 +5,8 @@
 #include "framework/ui/NqMessageBox.h"
 #include "payables/VtImpostosDatas.h"
 #include "platform/DateTime.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "platform/Exceptions.h"
 
@@ -23,6 +25,29 @@ String SufixoTributo(const String& Tributo) {
 }
 
 bool Vazia(StringView Chave) { return ConfiguracaoEmpresaTexto(Chave).empty(); }
+
+// Column Campo of the first row of Sql, run with EMP_Codigo = the session's company and
+// Codigo; "" without a row.
+String TextoDaEmpresa(const String& Sql, const String& Codigo, const String& Campo) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(Sql);
+  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaSessao());
+  query->ParamByName(u"Codigo")->SetAsString(Codigo);
+  query->Open();
+  return query->Eof() ? String() : query->FieldByName(Campo)->AsString();
+}
+
+void ExecutaNaEmpresa(const String& Sql, const String& Codigo) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(Sql);
+  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaSessao());
+  query->ParamByName(u"Codigo")->SetAsString(Codigo);
+  query->ExecSQL();
+}
+
+const String kFornecedorOrigem =
+    u"select CPG.Documento, FRN.Nome as FRN_Nome from CPG left join FRN on CPG.EMP_Codigo = FRN.EMP_Codigo and "
+    u"CPG.FRN_Codigo = FRN.Codigo where CPG.EMP_Codigo = :EMP_Codigo and CPG.Codigo = :Codigo";
 
 }  // namespace
 
@@ -143,4 +168,98 @@ TDateTime TDataModuleTributosCPG::EncontraVencimentoCPG(const String& Tributo, T
         u"Tipo de tributo inválido na função EncontraVencimentoCPG. Utilizar somente INSS ou ISS.");
   if (dia == 0) dia = 1;
   return AjustaVencimentoTributo(AntecipaFimDeSemana(EncodeDate(YearOf(seguinte), MonthOf(seguinte), dia)));
+}
+
+void TDataModuleTributosCPG::NomeTributo(const String& Tributo, String& Nome) {
+  if (Tributo == u"I")
+    Nome = u"ICMS";
+  else if (Tributo == u"N")
+    Nome = u"INSS";
+  else if (Tributo == u"P")
+    Nome = u"PIS";
+  else if (Tributo == u"R")
+    Nome = u"IRRF";
+  else if (Tributo == u"S")
+    Nome = u"ISS";
+}
+
+String TDataModuleTributosCPG::ObsContaPagarOrigem(const String& CPG_Codigo) {
+  return TextoDaEmpresa(u"select CPG.OBS from CPG where CPG.EMP_Codigo = :EMP_Codigo and CPG.Codigo = :Codigo",
+                        CPG_Codigo, u"OBS");
+}
+
+String TDataModuleTributosCPG::DocumentoContaPagarOrigem(const String& CPG_Codigo) {
+  return TextoDaEmpresa(
+      u"select CPG.Documento from CPG where CPG.EMP_Codigo = :EMP_Codigo and CPG.Codigo = :Codigo", CPG_Codigo,
+      u"Documento");
+}
+
+String TDataModuleTributosCPG::FornecedorContaPagarOrigem(const String& CPG_Codigo) {
+  return u"Fornecedor: " + TextoDaEmpresa(kFornecedorOrigem, CPG_Codigo, u"FRN_Nome");
+}
+
+String TDataModuleTributosCPG::GetDocNomeFRNCPGOrigem(const String& CPG_Codigo) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(kFornecedorOrigem);
+  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaSessao());
+  query->ParamByName(u"Codigo")->SetAsString(CPG_Codigo);
+  query->Open();
+  String documento, nome;
+  if (!query->Eof()) {
+    documento = query->FieldByName(u"Documento")->AsString();
+    nome = query->FieldByName(u"FRN_Nome")->AsString();
+  }
+  return u"Documento Origem:" + documento + u"\r\nFornecedor: " + nome;
+}
+
+String TDataModuleTributosCPG::NomeFornecedor(const String& Codigo) {
+  return TextoDaEmpresa(u"select Nome from FRN where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo", Codigo,
+                        u"Nome");
+}
+
+String TDataModuleTributosCPG::NomeEstabelecimento(const String& Codigo) {
+  return TextoDaEmpresa(u"select Nome from EST where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo", Codigo,
+                        u"Nome");
+}
+
+String TDataModuleTributosCPG::NomeDespesa(const String& Codigo) {
+  return TextoDaEmpresa(u"select Nome from CRD where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo", Codigo,
+                        u"Nome");
+}
+
+void TDataModuleTributosCPG::LocalizaContaPagarTributo(const String& EST, const String& Origem,
+                                                       const String& Tributo, TDateTime Vencimento,
+                                                       bool& ExisteBaixa, String& Codigo) {
+  String sql =
+      u"select CPG.Codigo as CPG_Codigo, (select count(BVP.Valor) from BVP where BVP.EMP_Codigo = VCP.EMP_Codigo "
+      u"and BVP.VCP_CPG_Codigo = VCP.CPG_Codigo and BVP.VCP_Data = VCP.Data and BVP.VCP_Sequencial = "
+      u"VCP.Sequencial and BVP.DtCancel is null) as ExisteBaixa from VCP left join CPG on VCP.EMP_Codigo = "
+      u"CPG.EMP_Codigo and VCP.CPG_Codigo = CPG.Codigo where VCP.EMP_Codigo = :EMP_Codigo and VCP.Data = "
+      u":Vencimento and CPG.OrigemCPG = :OrigemCPG and VCP.DtCancel is null";
+  if (!EST.empty()) sql += u" and CPG.EST_Codigo = :EST_Codigo";
+  if (!Origem.empty())
+    sql += u" and exists (select VIC.CPG_Imposto from VIC where VIC.EMP_Codigo = CPG.EMP_Codigo and "
+           u"VIC.CPG_Imposto = CPG.Codigo and VIC.CPG_Origem = :CPG_Origem)";
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(sql);
+  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaSessao());
+  query->ParamByName(u"Vencimento")->SetAsDateTime(DateOf(Vencimento));
+  query->ParamByName(u"OrigemCPG")->SetAsString(Tributo);
+  if (!EST.empty()) query->ParamByName(u"EST_Codigo")->SetAsString(EST);
+  if (!Origem.empty()) query->ParamByName(u"CPG_Origem")->SetAsString(Origem);
+  query->Open();
+  Codigo = query->Eof() ? String() : query->FieldByName(u"CPG_Codigo")->AsString();
+  ExisteBaixa = !query->Eof() && query->FieldByName(u"ExisteBaixa")->AsInteger() > 0;
+}
+
+void TDataModuleTributosCPG::ExcluiContaPagarTributo(const String& Codigo) {
+  ExecutaNaEmpresa(u"delete from DCP where EMP_Codigo = :EMP_Codigo and CPG_Codigo = :Codigo", Codigo);
+  ExecutaNaEmpresa(u"delete from VCP where EMP_Codigo = :EMP_Codigo and CPG_Codigo = :Codigo", Codigo);
+  ExecutaNaEmpresa(u"delete from CPG where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo", Codigo);
+}
+
+void TDataModuleTributosCPG::LimpaClassificacaoContaPagar(const String& Codigo) {
+  ExecutaNaEmpresa(
+      u"update CPG set CRD_Codigo = null, CRS_Codigo = null where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo",
+      Codigo);
 }

@@ -29,6 +29,8 @@ class TDataModuleTributosCPG {
   bool VerificaConfiguracaoICMS();
   // PERIODICVENCIMICMS and DIAVENCICMS both filled; warns otherwise.
   bool VerificaConfiguracaoDatasICMS();
+  // "Documento Origem:" + the payable's document + CRLF + "Fornecedor: " + its supplier's name.
+  String GetDocNomeFRNCPGOrigem(const String& CPG_Codigo);
 
  protected:
   // True when every key's setting is filled; Descricoes lists the labels of the empty ones,
@@ -51,6 +53,29 @@ class TDataModuleTributosCPG {
   // (DiaVencINSS / DiaPgtoISS, 0 read as 1) of the following month, moved back for weekends and
   // national holidays. Another letter raises EExpected; a day the month lacks, EConvertError.
   TDateTime EncontraVencimentoCPG(const String& Tributo, TDateTime Data);
+
+  // The tax's name ("ICMS", "INSS", "PIS", "IRRF", "ISS"); Nome is left as it is for another letter.
+  static void NomeTributo(const String& Tributo, String& Nome);
+  // Texts of the session company's payable CPG_Codigo ("" when it does not exist).
+  String ObsContaPagarOrigem(const String& CPG_Codigo);
+  String DocumentoContaPagarOrigem(const String& CPG_Codigo);
+  // "Fornecedor: " + the name of the payable's supplier.
+  String FornecedorContaPagarOrigem(const String& CPG_Codigo);
+  // Names of the session company's supplier, establishment and revenue/expense class ("" when
+  // not found).
+  String NomeFornecedor(const String& Codigo);
+  String NomeEstabelecimento(const String& Codigo);
+  String NomeDespesa(const String& Codigo);
+  // The open tax payable of letter Tributo with a non-cancelled instalment due on Vencimento, of
+  // establishment EST (any when empty) and, when Origem is not empty, linked to that origin
+  // payable: its code ("" when none) and whether that instalment has an active settlement. Only
+  // the first instalment found decides.
+  void LocalizaContaPagarTributo(const String& EST, const String& Origem, const String& Tributo,
+                                 TDateTime Vencimento, bool& ExisteBaixa, String& Codigo);
+  // Deletes the payable's apportionment lines, instalments and row, in that order.
+  void ExcluiContaPagarTributo(const String& Codigo);
+  // An apportioned payable carries no expense class or result centre of its own.
+  void LimpaClassificacaoContaPagar(const String& Codigo);
 
  private:
   bool VerificaConfiguracao(const String& Sufixo);

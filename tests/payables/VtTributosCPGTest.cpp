@@ -157,3 +157,113 @@ TEST_F(TaxSettings, APayableTakesItsInstalmentsSettlementsLinesAndLinksAlong) {
 }
 
 }  // namespace
+
+namespace {
+
+class Gravacao : public TDataModuleTributosCPG {
+ public:
+  using TDataModuleTributosCPG::DocumentoContaPagarOrigem;
+  using TDataModuleTributosCPG::ExcluiContaPagarTributo;
+  using TDataModuleTributosCPG::FornecedorContaPagarOrigem;
+  using TDataModuleTributosCPG::LimpaClassificacaoContaPagar;
+  using TDataModuleTributosCPG::LocalizaContaPagarTributo;
+  using TDataModuleTributosCPG::NomeDespesa;
+  using TDataModuleTributosCPG::NomeEstabelecimento;
+  using TDataModuleTributosCPG::NomeFornecedor;
+  using TDataModuleTributosCPG::NomeTributo;
+  using TDataModuleTributosCPG::ObsContaPagarOrigem;
+};
+
+// Company 01: origin payable O1 (supplier 000001, document "NF 10") and O2 of company 02 with the
+// same code; ISS tax payables T1 (establishment 01, due 2024-04-10, linked to O1, settlement
+// cancelled), T2 (establishment 02, same day, an active settlement), T3 (establishment 01, its
+// only instalment cancelled) and the INSS payable T4 (establishment 01, same day).
+class TaxPayables : public TributosFixture {
+ protected:
+  void SetUp() override {
+    TributosFixture::SetUp();
+    Script(
+        "insert into FRN (EMP_CODIGO, CODIGO, NOME) values ('01', '000001', 'Gráfica O''Brien');"
+        "insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Matriz');"
+        "insert into CRD (EMP_CODIGO, CODIGO, NOME) values ('01', '4.09', 'Tributos');"
+        "insert into CPG (EMP_CODIGO, CODIGO, FRN_CODIGO, DOCUMENTO, OBS, ORIGEMCPG) values ('01', 'O1', '000001', 'NF 10', 'obs', 'O');"
+        "insert into CPG (EMP_CODIGO, CODIGO, DOCUMENTO) values ('02', 'O1', 'outra');"
+        "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, ORIGEMCPG, CRD_CODIGO, CRS_CODIGO) values ('01', 'T1', '01', 'S', 'D', 'C');"
+        "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, ORIGEMCPG) values ('01', 'T2', '02', 'S');"
+        "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, ORIGEMCPG) values ('01', 'T3', '01', 'S');"
+        "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, ORIGEMCPG) values ('01', 'T4', '01', 'N');"
+        "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', 'T1', 1, '2024-04-10', 5);"
+        "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', 'T2', 1, '2024-04-10', 5);"
+        "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR, DTCANCEL) values ('01', 'T3', 1, '2024-04-10', 5, '2024-04-01');"
+        "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', 'T4', 1, '2024-04-10', 5);"
+        "insert into BVP (EMP_CODIGO, VCP_CPG_CODIGO, VCP_DATA, VCP_SEQUENCIAL, SEQUENCIAL, DATA, VALOR, DTCANCEL)"
+        " values ('01', 'T1', '2024-04-10', 1, 1, '2024-04-10', 5, '2024-04-11');"
+        "insert into BVP (EMP_CODIGO, VCP_CPG_CODIGO, VCP_DATA, VCP_SEQUENCIAL, SEQUENCIAL, DATA, VALOR)"
+        " values ('01', 'T2', '2024-04-10', 1, 1, '2024-04-10', 5);"
+        "insert into DCP (EMP_CODIGO, CPG_CODIGO, EST_CODIGO, CRS_CODIGO, CRD_CODIGO, VALOR) values ('01', 'T1', '01', 'C', 'D', 5);"
+        "insert into VIC (EMP_CODIGO, CPG_ORIGEM, CPG_IMPOSTO, VALOR, ORIGEMCPG) values ('01', 'O1', 'T1', 5, 'S')");
+  }
+};
+
+TEST_F(TaxPayables, TextsAndNamesOfTheSessionCompany) {
+  Gravacao g;
+  EXPECT_EQ(g.ObsContaPagarOrigem(u"O1"), u"obs");
+  EXPECT_EQ(g.DocumentoContaPagarOrigem(u"O1"), u"NF 10");
+  EXPECT_EQ(g.DocumentoContaPagarOrigem(u"nenhum"), u"");
+  EXPECT_EQ(g.FornecedorContaPagarOrigem(u"O1"), u"Fornecedor: Gráfica O'Brien");
+  EXPECT_EQ(g.GetDocNomeFRNCPGOrigem(u"O1"), u"Documento Origem:NF 10\r\nFornecedor: Gráfica O'Brien");
+  EXPECT_EQ(g.NomeFornecedor(u"000001"), u"Gráfica O'Brien");
+  EXPECT_EQ(g.NomeFornecedor(u"1"), u"");  // codes are texts, not numbers
+  EXPECT_EQ(g.NomeEstabelecimento(u"01"), u"Matriz");
+  EXPECT_EQ(g.NomeDespesa(u"4.09"), u"Tributos");
+  EXPECT_EQ(g.NomeDespesa(u"x' or '1' = '1"), u"");
+  String nome = u"antes";
+  Gravacao::NomeTributo(u"X", nome);
+  EXPECT_EQ(nome, u"antes");
+  Gravacao::NomeTributo(u"P", nome);
+  EXPECT_EQ(nome, u"PIS");
+}
+
+TEST_F(TaxPayables, FindsTheOpenTaxPayableOfADueDate) {
+  struct Case {
+    const char* what;
+    const char16_t *est, *origem, *tributo;
+    TDateTime vencimento;
+    const char16_t* codigo;
+    bool baixa;
+  };
+  const TDateTime dia = EncodeDate(2024, 4, 10);
+  const std::vector<Case> cases = {
+      {"cancelled settlement does not count", u"01", u"", u"S", dia, u"T1", false},
+      {"active settlement", u"02", u"", u"S", dia, u"T2", true},
+      {"by origin", u"01", u"O1", u"S", dia, u"T1", false},
+      {"origin without link", u"02", u"O1", u"S", dia, u"", false},
+      {"other tax", u"01", u"", u"N", dia, u"T4", false},
+      {"other day", u"01", u"", u"S", dia + 1, u"", false},
+      {"unknown letter", u"", u"", u"R", dia, u"", false},
+  };
+  Gravacao g;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool baixa = !c.baixa;
+    String codigo = u"antes";
+    g.LocalizaContaPagarTributo(c.est, c.origem, c.tributo, c.vencimento, baixa, codigo);
+    EXPECT_EQ(codigo, c.codigo);
+    EXPECT_EQ(baixa, c.baixa);
+  }
+}
+
+TEST_F(TaxPayables, DeletingATaxPayableTakesOnlyItsOwnRows) {
+  Gravacao g;
+  g.LimpaClassificacaoContaPagar(u"T1");
+  EXPECT_EQ(Current(u"select coalesce(CRD_Codigo, '-') || coalesce(CRS_Codigo, '-') from CPG where Codigo = 'T1'"),
+            u"--");
+  g.ExcluiContaPagarTributo(u"T1");
+  EXPECT_EQ(Current(u"select count(*) from CPG where EMP_Codigo = '01' and Codigo = 'T1'"), u"0");
+  EXPECT_EQ(Current(u"select count(*) from DCP"), u"0");
+  EXPECT_EQ(Current(u"select count(*) from VIC"), u"0");
+  EXPECT_EQ(Current(u"select count(*) from VCP where CPG_Codigo = 'T1'"), u"0");
+  EXPECT_EQ(Current(u"select count(*) from CPG"), u"5");
+}
+
+}  // namespace
