@@ -8,15 +8,28 @@
 #include "framework/data/VtQuery.h"
 #include "platform/DateTime.h"
 
-void ProximoCodigoCRE(const String& Empresa, bool AnoMes, String& Codigo, TDateTime Data) {
+namespace {
+
+// The next 11-character document code of the table Tabela, counted in "K<Tabela>_Codigo".
+String ProximoCodigo(const String& Tabela, const String& Empresa, bool AnoMes, TDateTime Data) {
   auto query = std::make_unique<TNqQuery>(nullptr);
   query->SetServer(DefaultServerConnection());
   const String anoMes = FormatDateTime(u"yyyymm", Data);
   String codigo;
-  GeraSequencial(query.get(), AnoMes, anoMes, u"KCRE_Codigo", u"CRE", u"Codigo", u"Codigo",
+  GeraSequencial(query.get(), AnoMes, anoMes, u"K" + Tabela + u"_Codigo", Tabela, u"Codigo", u"Codigo",
                  AnoMes ? u"EMP_Codigo;AnoMes" : u"EMP_Codigo", AnoMes ? Empresa + u";" + anoMes : Empresa,
                  u"EMP_Codigo", Empresa, 11, 5, 12, String(), true, codigo);
-  Codigo = codigo;
+  return codigo;
+}
+
+}  // namespace
+
+void ProximoCodigoCRE(const String& Empresa, bool AnoMes, String& Codigo, TDateTime Data) {
+  Codigo = ProximoCodigo(u"CRE", Empresa, AnoMes, Data);
+}
+
+void GeraCodigoContaPagar(const String& Empresa, bool AnoMes, String& Codigo, TDateTime Data) {
+  Codigo = ProximoCodigo(u"CPG", Empresa, AnoMes, Data);
 }
 
 bool SemVencimentosAtivos(const String& Empresa, const String& CRE_Codigo) {

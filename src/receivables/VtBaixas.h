@@ -1,5 +1,5 @@
 #pragma once
-// Code routines of the settlement unit that the renegotiation needs: the next receivable code
+// Code routines of the settlement unit: the next receivable and payable codes
 // and the test whether a receivable still has an active instalment. Both run on the current
 // connection (DefaultServerConnection); database errors pass to the caller.
 #include "platform/Types.h"
@@ -9,6 +9,8 @@
 // (which then begins the code) when AnoMes is on. The counter's transaction nests in the
 // caller's. EGeracaoSequenciais passes to the caller; Codigo is unchanged then.
 void ProximoCodigoCRE(const String& Empresa, bool AnoMes, String& Codigo, TDateTime Data);
+// The same for the payables: table CPG, counter "KCPG_Codigo".
+void GeraCodigoContaPagar(const String& Empresa, bool AnoMes, String& Codigo, TDateTime Data);
 
 // True when the company's receivable has no plain, cheque or card instalment without a
 // cancellation date (also when the receivable does not exist).

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -216,6 +218,8 @@ TEST_F(Inclusoes, RenegotiationLinksChooseTheirInstalmentColumns) {
 
 TEST_F(Inclusoes, TaxLinksCarryTheInstalmentUnlessTheSettingSaysOtherwise) {
   const TDateTime dia = EncodeDate(2024, 3, 20);
+  for (const char* codigo : {"ORI1", "IMP1", "IMP2", "IMP3", "IMP4"})
+    Script(std::string("insert into CPG (EMP_CODIGO, CODIGO) values ('01', '") + codigo + "')");
   IncluirVIC(u"01", u"IMP1", u"ORI1", dia, u"P", 10, EncodeDate(2024, 3, 5), 2);
   IncluirVIC(u"01", u"IMP2", u"ORI1", dia, u"R", 10, EncodeDate(2024, 3, 5), 2);
   Script("insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'IRRFBASEDTEMISSAO', '1')");

@@ -13,7 +13,7 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     "withheld: PIS 6,50 COFINS 30,00 CSLL 10,00 ISS 50,00" "service 1: 0001 1000,00" \
     "instalment 1: 01/04/2024 451,75" "instalment 2: 01/05/2024 451,75" \
     "stock entry 00000000001: 10 boxes of 10 reams into centre 1" "stock issue 20240300002 deleted" \
-    "new product:    0000000003 Papel couché 115 g substitution type A" "new supplier:   000002 Tintas Curitiba Ltda" \
+    "new product:    0000000003 Papel couché 115 g substitution type A" "new supplier:   000904 Tintas Curitiba Ltda" \
     "new centre:     002 Eventos" "new advance:    00000000001 customer 000001 value 500,00 centre 002" \
     "00000000003 K E 500.00 CX 3.02 002 advance 00000000001" '{"CODIGO":"09007","NOME":"Campinas","UF":"SP"}'; do
   if ! grep -qF -- "$expected" <<<"$output"; then
