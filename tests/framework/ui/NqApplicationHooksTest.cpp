@@ -98,7 +98,9 @@ TEST(NqSystemLoginDeathTest, AnAbandonedLoginTerminatesTheLinkedApplication) {
         system.OnLogin = [](TObject*, TNqSystemLoginAction& action) { action = laAbort; };
         system.Login();
         app->ProcessMessages();
-        std::exit(app->Terminated() && CanCloseApplication() ? 0 : 1);
+        // _Exit: the forked child must not run the exit handlers, which would shut down the
+        // embedded database engine that it shares with the parent.
+        std::_Exit(app->Terminated() && CanCloseApplication() ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
