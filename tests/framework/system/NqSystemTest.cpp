@@ -151,7 +151,8 @@ TEST(NqSystemLoginDeathTest, AbortTerminatesTheApplication) {
         system.AfterLogin = [&](TObject*) { after = true; };
         system.OnLogin = [](TObject*, TNqSystemLoginAction& action) { action = laAbort; };
         const bool ok = system.Login() == laAbort && !system.LoggedIn() && !after && CanCloseApplication();
-        std::exit(ok ? 0 : 1);
+        // _Exit: the forked child must not run the parent's exit handlers.
+        std::_Exit(ok ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
