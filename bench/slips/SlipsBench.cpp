@@ -6,12 +6,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include "EmbeddedDatabase.h"
+#include "FacadeOnDatabase.h"
 #include "PeakRss.h"
 #include "documents/slips/SlipRequest.h"
 #include "facade/VtFinanceiro.h"
@@ -66,28 +64,9 @@ std::string Dados() {
   return script;
 }
 
-class Environment {
- public:
-  Environment() : database_(SchemaScripts() + Dados()) {
-    database_.Detach();
-    facade_ = std::make_unique<TdmdVtFinanceiro>(nullptr);
-    facade_->SetUsuarioBanco(u"SYSDBA");
-    facade_->Open(Utf8ToString(database_.Path()));
-    facade_->SetEmpresa(u"01");
-  }
-  ~Environment() {
-    facade_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(SysPath(HostProgramFolder() + u"Usuarios"), ignored);
-  }
-
- private:
-  EmbeddedDatabase database_;
-  std::unique_ptr<TdmdVtFinanceiro> facade_;
-};
 
 void BM_SlipsToPdfResult(benchmark::State& state) {
-  static Environment environment;
+  static FacadeOnDatabase environment(Dados());
   // The first state.range(0) instalments of the seeded ones.
   std::vector<String> lines;
   for (int n = 0; n < kReceivables && static_cast<int>(lines.size()) < state.range(0); ++n)

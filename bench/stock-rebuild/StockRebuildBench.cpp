@@ -9,11 +9,10 @@
 // the embedded engine works on threads of its own.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
 
-#include "EmbeddedDatabase.h"
+#include "FacadeOnDatabase.h"
 #include "commercial/VtReprocessaEstoque.h"
 #include "facade/VtFinanceiro.h"
 #include "framework/data/NqField.h"
@@ -65,28 +64,8 @@ std::string Dados() {
   return script;
 }
 
-// The database and a facade on it with company 01 selected: the engine's current connection.
-class Environment {
- public:
-  Environment() : database_(SchemaScripts() + Dados()) {
-    database_.Detach();
-    facade_ = std::make_unique<TdmdVtFinanceiro>(nullptr);
-    facade_->SetUsuarioBanco(u"SYSDBA");
-    facade_->Open(Utf8ToString(database_.Path()));
-    facade_->SetEmpresa(u"01");
-  }
-  ~Environment() {
-    facade_.reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(SysPath(HostProgramFolder() + u"Usuarios"), ignored);
-  }
 
- private:
-  EmbeddedDatabase database_;
-  std::unique_ptr<TdmdVtFinanceiro> facade_;
-};
-
-void Prepare() { static Environment environment; }
+void Prepare() { static FacadeOnDatabase environment(Dados()); }
 
 void Rebuild(benchmark::State& state) {
   Prepare();

@@ -1,0 +1,33 @@
+#pragma once
+// A fresh embedded database with the library's schema plus a benchmark's own rows, and a facade
+// open on it with company 01 selected (so its connection is the engine's current one).
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+
+#include "EmbeddedDatabase.h"
+#include "facade/VtFinanceiro.h"
+#include "framework/system/NqSystem.h"
+#include "platform/FileUtils.h"
+#include "platform/Strings.h"
+
+class FacadeOnDatabase {
+ public:
+  explicit FacadeOnDatabase(const std::string& rows) : database_(SchemaScripts() + rows) {
+    database_.Detach();
+    facade_ = std::make_unique<TdmdVtFinanceiro>(nullptr);
+    facade_->SetUsuarioBanco(u"SYSDBA");
+    facade_->Open(Utf8ToString(database_.Path()));
+    facade_->SetEmpresa(u"01");
+  }
+  ~FacadeOnDatabase() {
+    facade_.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(SysPath(HostProgramFolder() + u"Usuarios"), ignored);
+  }
+
+ private:
+  EmbeddedDatabase database_;
+  std::unique_ptr<TdmdVtFinanceiro> facade_;
+};
