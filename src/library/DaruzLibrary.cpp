@@ -10,6 +10,7 @@
 #include "framework/system/NqTypes.h"
 #include "framework/ui/NqFramework.h"
 #include "framework/ui/NqStencils.h"
+#include "payables/PayablesModules.h"
 #include "receivables/ReceivablesModules.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
@@ -24,6 +25,7 @@ void DaruzLibraryLoad() {
   CheckStencilsVersion(6, 45);
   InitializeVtFeriados();
   RegisterReceivablesModules();
+  RegisterPayablesModules();
   RegisterCommercialModules();
   RegisterSlipDocuments();
   InitializeRpUtils();

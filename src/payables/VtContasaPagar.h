@@ -1,0 +1,172 @@
+#pragma once
+// TdmdVtContasaPagar: one payable of the facade's company (table CPG) behind IContasaPagar,
+// master of its instalments (VCP), expense lines (DCP) and documents (CPD), which it creates,
+// owns and saves in that order after its own row.
+//
+// Post checks the instalments against the issue date and the expense lines, refuses a repeated
+// document when the company asks for it, applies the legal floors and ceiling of the withheld
+// taxes, derives VALOR and VALORBRUTO, then saves the four tables, rebuilds the withheld-tax
+// payables (company settings "TRIBUTOSONLINE" and "RETEMIMPOSTOS") and writes its audit row
+// (module "CPG") as one unit: a transaction of the connection, which joins the host's when one
+// is open. The tax payables created are sent to the accounting export after the unit commits,
+// then the payable's postings. Delete removes the linked open tax payables and the exported
+// postings, deletes, rebuilds the taxes and audits as one unit as well.
+#include <memory>
+#include <vector>
+
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TDataModuleTributosCPG;
+class TdmdVtVencimentosaPagar;
+class TdmdVtDespesasaPagar;
+class TdmdVtDocContasaPagar;
+
+// What one RefazImpostos call of a payable is given: which taxes it withholds, its issue date and
+// the due dates of its instalments.
+struct TImpostosContaPagar {
+  bool ISS = false;
+  bool INSS = false;
+  bool IRRF = false;
+  bool PISCOFINSCSL = false;
+  TDateTime DtEmissao = 0;
+  std::vector<TDateTime> Vencimentos;
+};
+
+// Numbers a new child row (instalment or document) of a payable that has no SEQUENCIAL: posts it
+// into Query's cache, then puts it back in edit state with one more than the greatest SEQUENCIAL
+// of the other rows of its payable whose column Grupo holds the same value (1 when none).
+void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo);
+
+class TdmdVtContasaPagar : public TEntityDataModule, public IContasaPagar {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtContasaPagar)
+  // AOwner must be the facade (EInvalidCast at first use otherwise).
+  explicit TdmdVtContasaPagar(TComponent* AOwner);
+  ~TdmdVtContasaPagar() override;
+
+  // ---- IDBEditActions
+  // Appends a payable of the facade's company; the children are opened on it (no rows). A
+  // record left unsaved is given up.
+  void Append() override;
+  // Always raises "Method no implemented. You must use the overload method
+  // "Edit(PermiteMesmoComBaixas: Boolean = False)"." and changes nothing.
+  void Edit() override;
+  // Checks, derives and saves as described above. A failed check leaves the record in its
+  // insert or edit state; a database error comes back reworded by TraduzErroBanco with nothing
+  // of the unit stored and the record in insert or edit state again.
+  void Post() override;
+  void Cancel() override;
+  // Exception "Contas a Pagar já possui baixas. Não pode ser excluído." while a settlement is
+  // active. Database errors come back unchanged and the payable stays with its tax payables.
+  void Delete() override;
+
+  // ---- IContasaPagar
+  void Open() override;
+  bool Find(const String& Codigo) override;
+  // The supplier's payable of that issue date with an open instalment (then current): its code,
+  // "" when none, or "Existe mais de um contas a pagar em aberto para este fornecedor nesta data
+  // de emissão." when there are several. The children are not reopened.
+  String FindContasaPagarEmAberto(const String& aFRN_Codigo, TDateTime aDtEmissao) override;
+  // Exception "Contas a Pagar já possui baixas. Não pode ser editado." while a settlement is
+  // active, unless PermiteMesmoComBaixas.
+  void Edit(bool PermiteMesmoComBaixas) override;
+  String GetCodigo() override;
+  String GetEstabelecimento() override;
+  void SetEstabelecimento(const String& Value) override;
+  String GetCentroResultados() override;
+  void SetCentroResultados(const String& Value) override;
+  // The stored supplier's CNPJ/CPF ("" when none).
+  String GetFornecedor() override;
+  // Exception "Fornecedor não encontrado." when the company has no supplier with that CNPJ/CPF.
+  void SetFornecedor(const String& Value) override;
+  String GetCodigoFornecedor() override;
+  void SetCodigoFornecedor(const String& Value) override;
+  String GetDespesa() override;
+  void SetDespesa(const String& Value) override;
+  String GetDocumento() override;
+  void SetDocumento(const String& Value) override;
+  String GetTipoDocumento() override;
+  void SetTipoDocumento(const String& Value) override;
+  TDateTime GetEmissao() override;
+  void SetEmissao(TDateTime Value) override;
+  String GetMesAnoComp() override;
+  void SetMesAnoComp(const String& Value) override;
+  TDateTime GetDtEntrada() override;
+  void SetDtEntrada(TDateTime Value) override;
+  double GetValor() override;
+  double GetValorBruto() override;
+  String GetContaFinanceira() override;
+  void SetContaFinanceira(const String& Value) override;
+  std::int32_t GetExportaXW() override;
+  void SetExportaXW(std::int32_t Value) override;
+  String GetOBS() override;
+  void SetOBS(const String& Value) override;
+  double GetISSValor() override;
+  void SetISSValor(double Value) override;
+  double GetISSBase() override;
+  void SetISSBase(double Value) override;
+  double GetIRRFBase() override;
+  void SetIRRFBase(double Value) override;
+  double GetIRRFValorCPF() override;
+  void SetIRRFValorCPF(double Value) override;
+  double GetIRRFValorCNPJ() override;
+  void SetIRRFValorCNPJ(double Value) override;
+  double GetINSSValorCPF() override;
+  void SetINSSValorCPF(double Value) override;
+  double GetINSSValorCNPJ() override;
+  void SetINSSValorCNPJ(double Value) override;
+  double GetINSSBase() override;
+  void SetINSSBase(double Value) override;
+  double GetPISCOFINSCSLLValor() override;
+  void SetPISCOFINSCSLLValor(double Value) override;
+  double GetPISCOFINSCSLLBase() override;
+  void SetPISCOFINSCSLLBase(double Value) override;
+  String GetOrigem() override;
+  void SetOrigem(const String& Value) override;
+  IPtr<IVencimentosaPagar> GetVencimentosaPagar() override;
+  IPtr<IDespesasaPagar> GetDespesasaPagar() override;
+  // Column Campo of the SLE row in force on dData (the greatest Data not after it); 0 when there
+  // is none or the column is null. A column SLE lacks raises the query layer's error.
+  double GetSituacaoLegislacao(const String& Campo, TDateTime dData) override;
+  IPtr<IDocContasaPagar> GetDocContasaPagar() override;
+
+  // ---- used by the child modules
+  // Draws CODIGO when the current row has none (GeraCodigoContaPagar: per company, or per
+  // company and the period of the issue date with "UTILIZARMESANO").
+  void SequencialNeeded();
+  // CRD.Natureza of the company's class; "" when there is none or it cannot be read.
+  String Natureza(const String& aCRD_Codigo);
+  // False with Mensagem set when Documento repeats another payable's: with the company setting
+  // "CPGDocRepetidoTodFRN" any supplier's, else with "CPGDOCUMENTOREPETIDO" the same supplier's;
+  // true otherwise.
+  bool CriticaContasaPagarMesmoDocumento(const String& Documento, const String& Fornecedor, bool Editando,
+                                         String& Mensagem);
+  // The check itself: another payable of the company whose document equals Documento in any
+  // letter case, of supplier Fornecedor when it is not blank, other than the current one when
+  // Editando. A blank Documento passes.
+  bool CriticaContasaPagarMesmoDocumentoGenerica(const String& Documento, const String& Fornecedor, bool Editando,
+                                                 String& Mensagem);
+
+  TNqQuery* qryCPG = nullptr;
+  TNqQuery* qryBVP = nullptr;
+  TNqQuery* qryCRD = nullptr;
+  TNqQuery* qryCPGAux = nullptr;
+  TdmdVtVencimentosaPagar* fVencimentosaPagar = nullptr;
+  TdmdVtDespesasaPagar* fDespesasaPagar = nullptr;
+  TdmdVtDocContasaPagar* fDocContasaPagar = nullptr;
+
+ private:
+  void AbreFilhos();
+  // The active settlements of the current payable.
+  double TotalBaixas();
+  // The audit text of the current payable with the remark.
+  String TextoAuditoria(const String& Observacao);
+  // The taxes of the current row and its instalments (cached ones included).
+  TImpostosContaPagar ImpostosAtuais();
+  // The taxes of the payable as stored (before an edit); false when it is not stored.
+  bool ImpostosGravados(const String& Codigo, TImpostosContaPagar& Impostos);
+  // Both company settings that make a save rebuild the tax payables.
+  static bool RetemImpostosOnline();
+};

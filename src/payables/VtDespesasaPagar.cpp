@@ -1,0 +1,112 @@
+#include "payables/VtDespesasaPagar.h"
+
+#include "facade/VtModulos.h"
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+#include "payables/VtContasaPagar.h"
+
+TdmdVtDespesasaPagar::TdmdVtDespesasaPagar(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryDCP = DeclaraQueryPrincipal(u"DCP", u"EMP_CODIGO;CPG_CODIGO;CRD_CODIGO;EST_CODIGO;CRS_CODIGO",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CPG_CODIGO", TNqFieldType::ftString, 11},
+                                  {u"CRD_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"VALOR", TNqFieldType::ftFloat},
+                                  {u"EST_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CRS_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"OBS", TNqFieldType::ftBlob}});
+  qryBVP = DeclaraQuery(u"qryBVP",
+                        u"select Sum(BVP.Valor) as SomaBaixas\r\nfrom BVP\r\n"
+                        u"where BVP.EMP_Codigo = :EMP_Codigo and BVP.VCP_CPG_Codigo = :CPG_Codigo and\r\n"
+                        u"BVP.DtCancel is null");
+  qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+}
+
+TdmdVtContasaPagar& TdmdVtDespesasaPagar::ContasaPagar() const { return MestreDe<TdmdVtContasaPagar>(*this); }
+
+double TdmdVtDespesasaPagar::TotalBaixas() {
+  qryBVP->Close();
+  qryBVP->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
+  qryBVP->ParamByName(u"CPG_Codigo")->SetAsString(LeTexto(u"CPG_CODIGO"));
+  qryBVP->Open();
+  const double soma = qryBVP->FieldByName(u"SomaBaixas")->AsFloat();
+  qryBVP->Close();
+  return soma;
+}
+
+void TdmdVtDespesasaPagar::Append() {
+  Intencao = u"I";
+  TdmdVtContasaPagar& pagar = ContasaPagar();
+  pagar.SequencialNeeded();
+  qryDCP->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
+  GravaTexto(u"CPG_CODIGO", pagar.GetCodigo());
+}
+
+void TdmdVtDespesasaPagar::Edit() {
+  Intencao = u"A";
+  VerificaSelecionado(qryDCP);
+  if (TotalBaixas() != 0)
+    throw Exception(u"Contas a Pagar já possui baixas. Não pode editar o rateio das despesas.");
+  qryDCP->Edit();
+}
+
+void TdmdVtDespesasaPagar::Post() {
+  String natureza;
+  try {
+    qryCRD->Close();
+    qryCRD->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaGlobal());
+    qryCRD->ParamByName(u"Codigo")->SetAsString(GetDespesa());
+    qryCRD->Open();
+    natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
+    qryCRD->Close();
+  } catch (const Exception&) {
+    // An unreadable class counts as not found.
+    natureza.clear();
+  }
+  if (natureza == u"E") throw Exception(u"Despesa " + GetDespesa() + u" não possui natureza de saída.");
+  if (natureza.empty()) throw Exception(u"Despesa não encontrada.");
+  SalvaProtegido(qryDCP, TRecuperacaoSalvar::rsNada, [this] { qryDCP->Post(); });
+}
+
+void TdmdVtDespesasaPagar::Cancel() { qryDCP->Cancel(); }
+
+void TdmdVtDespesasaPagar::Delete() {
+  Intencao = u"E";
+  VerificaSelecionado(qryDCP);
+  if (TotalBaixas() != 0)
+    throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
+  qryDCP->Delete();
+  AplicaEConfirma({qryDCP});
+}
+
+void TdmdVtDespesasaPagar::First() { qryDCP->First(); }
+void TdmdVtDespesasaPagar::Last() { qryDCP->Last(); }
+void TdmdVtDespesasaPagar::Prior() { qryDCP->Prior(); }
+void TdmdVtDespesasaPagar::Next() { qryDCP->Next(); }
+bool TdmdVtDespesasaPagar::Eof() { return qryDCP->Eof(); }
+bool TdmdVtDespesasaPagar::Bof() { return qryDCP->Bof(); }
+
+bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
+                                const String& CentroResultados) {
+  return AbreComCondicao(qryDCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
+                                     u" and EST_Codigo=" + StrToSQL(Estabelecimento) + u" and CRD_Codigo=" +
+                                     StrToSQL(Despesa) + u" and CRS_Codigo=" + StrToSQL(CentroResultados));
+}
+
+bool TdmdVtDespesasaPagar::Open() {
+  return AbreComCondicao(qryDCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
+                                     StrToSQL(ContasaPagar().GetCodigo()));
+}
+
+String TdmdVtDespesasaPagar::GetCodigo() { return LeTexto(u"CPG_CODIGO"); }
+String TdmdVtDespesasaPagar::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
+void TdmdVtDespesasaPagar::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+String TdmdVtDespesasaPagar::GetCentroResultados() { return LeTexto(u"CRS_CODIGO"); }
+void TdmdVtDespesasaPagar::SetCentroResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+String TdmdVtDespesasaPagar::GetDespesa() { return LeTexto(u"CRD_CODIGO"); }
+void TdmdVtDespesasaPagar::SetDespesa(const String& Value) { GravaTexto(u"CRD_CODIGO", Value); }
+double TdmdVtDespesasaPagar::GetValor() { return LeReal(u"VALOR"); }
+void TdmdVtDespesasaPagar::SetValor(double Value) { GravaReal(u"VALOR", Value); }
+String TdmdVtDespesasaPagar::GetObs() { return LeTexto(u"OBS"); }
+void TdmdVtDespesasaPagar::SetObs(const String& Value) { GravaTexto(u"OBS", Value); }

@@ -1,0 +1,63 @@
+#pragma once
+// TdmdVtDespesasaPagar: the expense lines (table DCP) of the payable that owns it
+// (TdmdVtContasaPagar): how its amount divides over expense classes, establishments and result
+// centres, one row per class, establishment and centre. Rows are edited in the cache and saved by
+// the payable's Post; Delete writes at once. No audit rows. Rows carry the process-wide company
+// code.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TdmdVtContasaPagar;
+
+class TdmdVtDespesasaPagar : public TEntityDataModule, public IDespesasaPagar {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtDespesasaPagar)
+  explicit TdmdVtDespesasaPagar(TComponent* AOwner);
+
+  // ---- IDBEditAndNavigateActions
+  // Draws the payable's code first when it has none, then appends a line of it.
+  void Append() override;
+  // Exception "Contas a Pagar já possui baixas. Não pode editar o rateio das despesas." while
+  // the payable has an active settlement.
+  void Edit() override;
+  // Exception "Despesa <class> não possui natureza de saída." for an income class, "Despesa não
+  // encontrada." for an unknown class or one without nature; else the line goes into the cache.
+  void Post() override;
+  void Cancel() override;
+  // Exception "Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas." while
+  // the payable has an active settlement; else deletes at once. Database errors come back
+  // unchanged.
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // ---- IDespesasaPagar
+  bool Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
+            const String& CentroResultados) override;
+  bool Open() override;
+  String GetCodigo() override;
+  String GetEstabelecimento() override;
+  void SetEstabelecimento(const String& Value) override;
+  String GetCentroResultados() override;
+  void SetCentroResultados(const String& Value) override;
+  String GetDespesa() override;
+  void SetDespesa(const String& Value) override;
+  double GetValor() override;
+  void SetValor(double Value) override;
+  String GetObs() override;
+  void SetObs(const String& Value) override;
+
+  TNqQuery* qryDCP = nullptr;
+  TNqQuery* qryBVP = nullptr;
+  TNqQuery* qryCRD = nullptr;
+
+ private:
+  TdmdVtContasaPagar& ContasaPagar() const;
+  // The active settlements of the payable of the current line.
+  double TotalBaixas();
+};

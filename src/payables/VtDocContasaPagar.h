@@ -1,0 +1,52 @@
+#pragma once
+// TdmdVtDocContasaPagar: the documents (table CPD) attached to the payable that owns it
+// (TdmdVtContasaPagar), numbered from 1 within the payable. Rows are edited in the cache and
+// saved by the payable's Post (also on a settled payable); Delete writes at once. No audit rows.
+// Rows carry the process-wide company code.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TdmdVtContasaPagar;
+
+class TdmdVtDocContasaPagar : public TEntityDataModule, public IDocContasaPagar {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtDocContasaPagar)
+  explicit TdmdVtDocContasaPagar(TComponent* AOwner);
+
+  // ---- IDBEditAndNavigateActions
+  // Draws the payable's code first when it has none, then appends a document of it.
+  void Append() override;
+  void Edit() override;
+  // A row without Sequencial gets one more than the greatest of the payable's documents. The row
+  // goes into the cache only. Errors come back reworded by TraduzErroBanco.
+  void Post() override;
+  void Cancel() override;
+  // Deletes the current document at once; database errors come back unchanged.
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // ---- IDocContasaPagar
+  bool Find(const String& Codigo, std::int32_t Seq) override;
+  bool Open() override;
+  String GetCodigo() override;
+  std::int32_t GetSequencial() override;
+  TDateTime GetData() override;
+  void SetData(TDateTime Value) override;
+  String GetTipoDocumento() override;
+  void SetTipoDocumento(const String& Value) override;
+  String GetPath() override;
+  void SetPath(const String& Value) override;
+  String GetObservacao() override;
+  void SetObservacao(const String& Value) override;
+
+  TNqQuery* qryCPD = nullptr;
+
+ private:
+  TdmdVtContasaPagar& ContasaPagar() const;
+};

@@ -1,0 +1,218 @@
+#include "payables/VtVencimentosaPagar.h"
+
+#include "facade/VtAuditLight.h"
+#include "facade/VtConsultas.h"
+#include "facade/VtFactories.h"
+#include "facade/VtModulos.h"
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqStrUtils.h"
+#include "framework/system/NqUtils.h"
+#include "payables/VtContasaPagar.h"
+#include "payables/VtTributosCPG.h"
+#include "payables/TaxesPending.h"
+#include "platform/DateTime.h"
+#include "platform/Strings.h"
+#include "platform/NumberFormat.h"
+#include "platform/StringList.h"
+
+TdmdVtVencimentosaPagar::TdmdVtVencimentosaPagar(TComponent* AOwner) : TEntityDataModule(AOwner) {
+  qryVCP = DeclaraQueryPrincipal(u"VCP", u"EMP_CODIGO;CPG_CODIGO;DATA;SEQUENCIAL",
+                                 {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"CPG_CODIGO", TNqFieldType::ftString, 11},
+                                  {u"DATA", TNqFieldType::ftDateTime},
+                                  {u"SEQUENCIAL", TNqFieldType::ftInteger},
+                                  {u"NUMTIT", TNqFieldType::ftString, 20},
+                                  {u"QUITADO", TNqFieldType::ftInteger},
+                                  {u"VALOR", TNqFieldType::ftFloat},
+                                  {u"DTCANCEL", TNqFieldType::ftDateTime},
+                                  {u"MOTCANCEL", TNqFieldType::ftBlob},
+                                  {u"BAN_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"AGENCIA", TNqFieldType::ftString, 5},
+                                  {u"CC", TNqFieldType::ftString, 10},
+                                  {u"DVAG", TNqFieldType::ftString, 1},
+                                  {u"DVCONTA", TNqFieldType::ftString, 1}});
+  qryBVP = DeclaraQuery(u"qryBVP",
+                        u"select Sum(BVP.Valor) as SomaBaixas\r\nfrom BVP\r\n"
+                        u"where BVP.EMP_Codigo = :EMP_Codigo and BVP.VCP_CPG_Codigo = :CPG_Codigo and\r\n"
+                        u"BVP.VCP_Sequencial = :Sequencial and BVP.VCP_Data = :Data and BVP.DtCancel is null");
+}
+
+TdmdVtContasaPagar& TdmdVtVencimentosaPagar::ContasaPagar() const { return MestreDe<TdmdVtContasaPagar>(*this); }
+
+double TdmdVtVencimentosaPagar::TotalBaixas() {
+  qryBVP->Close();
+  qryBVP->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
+  qryBVP->ParamByName(u"CPG_Codigo")->SetAsString(LeTexto(u"CPG_CODIGO"));
+  qryBVP->ParamByName(u"Sequencial")->SetAsInteger(LeInteiro(u"SEQUENCIAL"));
+  qryBVP->ParamByName(u"Data")->SetAsDateTime(LeData(u"DATA"));
+  qryBVP->Open();
+  const double soma = qryBVP->FieldByName(u"SomaBaixas")->AsFloat();
+  qryBVP->Close();
+  return soma;
+}
+
+void TdmdVtVencimentosaPagar::Audita(const String& Modulo, const String& Operacao, const String& DataTexto,
+                                     const String& ValorTexto) {
+  TAuditoriaLight::GeraAuditoria(Modulo, Operacao, LeTexto(u"CPG_CODIGO"), ObservacaoAuditoria(Operacao),
+                                 {u"CPG_CODIGO", u"DATA", u"SEQUENCIAL", u"NUMTIT", u"VALOR"},
+                                 {Variant(LeTexto(u"CPG_CODIGO")), Variant(DataTexto),
+                                  Variant(IntToStr(LeInteiro(u"SEQUENCIAL"))), Variant(LeTexto(u"NUMTIT")),
+                                  Variant(ValorTexto)});
+}
+
+// ---- editing
+
+void TdmdVtVencimentosaPagar::Append() {
+  Intencao = u"I";
+  TdmdVtContasaPagar& pagar = ContasaPagar();
+  pagar.SequencialNeeded();
+  qryVCP->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
+  GravaTexto(u"CPG_CODIGO", pagar.GetCodigo());
+  // A new instalment is open until its settlements reach its amount.
+  GravaInteiro(u"QUITADO", 0);
+  FRN_Codigo = pagar.GetCodigoFornecedor();
+}
+
+void TdmdVtVencimentosaPagar::Edit() {
+  Intencao = u"A";
+  VerificaSelecionado(qryVCP);
+  if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser editado.");
+  qryVCP->Edit();
+}
+
+void TdmdVtVencimentosaPagar::Post() {
+  SalvaProtegido(qryVCP, TRecuperacaoSalvar::rsNada, [this] {
+    if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryVCP, u"DATA");
+    if (Intencao == u"I") {
+      TRegDadosFRN banco;
+      CarregaDadosBancariosFRN(LeTexto(u"EMP_CODIGO"), FRN_Codigo, banco);
+      if (!IsBlank(banco.BAN_Codigo)) GravaTexto(u"BAN_CODIGO", banco.BAN_Codigo);
+      GravaTexto(u"AGENCIA", banco.Agencia);
+      GravaTexto(u"DVAG", banco.DvAg);
+      GravaTexto(u"CC", banco.CC);
+      GravaTexto(u"DVCONTA", banco.DvConta);
+    }
+    qryVCP->Post();
+    Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+  });
+}
+
+void TdmdVtVencimentosaPagar::Cancel() {
+  Intencao = u"0";
+  qryVCP->Cancel();
+}
+
+void TdmdVtVencimentosaPagar::Delete() {
+  Intencao = u"E";
+  // The row and its settlements are checked before anything goes: a refused deletion keeps the
+  // payable's tax payables.
+  VerificaSelecionado(qryVCP);
+  if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser excluído.");
+  ComoUmaUnidade(qryVCP, [this] {
+    // The payable's tax payables are rebuilt by its next Post.
+    if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) TAXES_ExcluiImpostosVinculados(LeTexto(u"CPG_CODIGO"));
+    Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+    qryVCP->Delete();
+    AplicaEConfirma({qryVCP});
+  });
+}
+
+void TdmdVtVencimentosaPagar::CancelarVencimento(TDateTime aData, const String& aMotivo) {
+  Intencao = u"C";
+  SalvaProtegido(qryVCP, TRecuperacaoSalvar::rsNada, [&] {
+    if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser cancelado.");
+    qryVCP->Edit();
+    GravaData(u"DTCANCEL", aData);
+    GravaTexto(u"MOTCANCEL", aMotivo);
+    qryVCP->Post();
+    AplicaEConfirma({qryVCP});
+    Audita(u"CANCELVCP", u"C", DateTimeToStr(LeData(u"DATA")), FormatFloat(u"0.00", LeReal(u"VALOR")));
+  });
+}
+
+bool TdmdVtVencimentosaPagar::ExisteBaixas() {
+  VerificaSelecionado(qryVCP);
+  return CompareRounded(2, TotalBaixas(), 0) != 0;
+}
+
+bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data, double Valor) {
+  const String salvo = qryVCP->SQL()->Text();
+  bool achou = false;
+  try {
+    qryVCP->Close();
+    qryVCP->SQL()->SetText(
+        u"select VCP.* from VCP\r\n"
+        u"join CPG on CPG.EMP_Codigo = VCP.EMP_Codigo and CPG.Codigo = VCP.CPG_Codigo\r\n"
+        u"join FRN on FRN.EMP_Codigo = CPG.EMP_Codigo and FRN.Codigo = CPG.FRN_Codigo\r\n"
+        u"where VCP.EMP_Codigo = " + StrToSQL(EmpresaGlobal()) + u" and VCP.Valor = " + FloatToStrDot(Valor) +
+        u" and VCP.Data = " + DateToSQL(Data) + u" and FRN.cnpjcpf = " + StrToSQL(CNPJForn));
+    qryVCP->Open();
+    achou = !qryVCP->Eof();
+  } catch (...) {
+    qryVCP->Close();
+    qryVCP->SQL()->SetText(salvo);
+    throw;
+  }
+  qryVCP->Close();
+  qryVCP->SQL()->SetText(salvo);
+  return achou;
+}
+
+// ---- navigation and finding
+
+void TdmdVtVencimentosaPagar::First() { qryVCP->First(); }
+void TdmdVtVencimentosaPagar::Last() { qryVCP->Last(); }
+void TdmdVtVencimentosaPagar::Prior() { qryVCP->Prior(); }
+void TdmdVtVencimentosaPagar::Next() { qryVCP->Next(); }
+bool TdmdVtVencimentosaPagar::Eof() { return qryVCP->Eof(); }
+bool TdmdVtVencimentosaPagar::Bof() { return qryVCP->Bof(); }
+
+bool TdmdVtVencimentosaPagar::Open() {
+  return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
+                                     StrToSQL(ContasaPagar().GetCodigo()));
+}
+
+bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::int32_t Seq) {
+  return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
+                                     u" and Data=" + DateToSQL(Data) + u" and Sequencial=" + IntToSQL(Seq));
+}
+
+// ---- payment authorisation (not in this build)
+
+void TdmdVtVencimentosaPagar::AutorizaPagamento(const String&, const String&, TDateTime, TDateTime, std::int32_t) {
+  RaiseNotAvailable(u"AutorizaPagamento");
+}
+void TdmdVtVencimentosaPagar::AutorizaCPGRetroativos(const String&, TDateTime) {
+  RaiseNotAvailable(u"AutorizaCPGRetroativos");
+}
+void TdmdVtVencimentosaPagar::DesautorizaPagamento(const String&, const String&, TDateTime, std::int32_t) {
+  RaiseNotAvailable(u"DesautorizaPagamento");
+}
+std::int32_t TdmdVtVencimentosaPagar::GetQtdAutorizacoesNecessarias() {
+  RaiseNotAvailable(u"GetQtdAutorizacoesNecessarias");
+}
+std::int32_t TdmdVtVencimentosaPagar::GetQtdAutorizacoesEfetuadas(const String&, TDateTime, std::int32_t) {
+  RaiseNotAvailable(u"GetQtdAutorizacoesEfetuadas");
+}
+TLista TdmdVtVencimentosaPagar::GetAutorizantes(const String&, TDateTime, std::int32_t) {
+  RaiseNotAvailable(u"GetAutorizantes");
+}
+bool TdmdVtVencimentosaPagar::VencimentoAutorizado(const String&, TDateTime, std::int32_t) {
+  RaiseNotAvailable(u"VencimentoAutorizado");
+}
+bool TdmdVtVencimentosaPagar::UtilizaAutorizacaoPagamento() { RaiseNotAvailable(u"UtilizaAutorizacaoPagamento"); }
+
+// ---- columns
+
+String TdmdVtVencimentosaPagar::GetCodigo() { return LeTexto(u"CPG_CODIGO"); }
+std::int32_t TdmdVtVencimentosaPagar::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
+TDateTime TdmdVtVencimentosaPagar::GetVencimento() { return LeData(u"DATA"); }
+void TdmdVtVencimentosaPagar::SetVencimento(TDateTime Value) { GravaData(u"DATA", DateOnly(Value)); }
+double TdmdVtVencimentosaPagar::GetValor() { return LeReal(u"VALOR"); }
+void TdmdVtVencimentosaPagar::SetValor(double Value) { GravaReal(u"VALOR", Value); }
+String TdmdVtVencimentosaPagar::GetTitulo() { return LeTexto(u"NUMTIT"); }
+void TdmdVtVencimentosaPagar::SetTitulo(const String& Value) { GravaTexto(u"NUMTIT", Value); }
+TDateTime TdmdVtVencimentosaPagar::GetDtCancel() { return LeData(u"DTCANCEL"); }

@@ -1,0 +1,91 @@
+#pragma once
+// TdmdVtVencimentosaPagar: the instalments (table VCP) of the payable that owns it
+// (TdmdVtContasaPagar), behind IVencimentosaPagar. Rows are edited in the module's cache and
+// saved by the payable's Post; each Post of a row writes its audit row at once (module "VCP").
+// Delete and CancelarVencimento write at once. Rows carry the process-wide company code.
+//
+// Created by the facade's GetVencimentosaPagar it has the facade as owner: the operations that
+// need the payable (Append, Open, Delete with "TRIBUTOSONLINE") raise EInvalidCast.
+#include "facade/IntfFinanceiro.h"
+#include "facade/VtDataModule.h"
+
+class TNqQuery;
+class TdmdVtContasaPagar;
+
+class TdmdVtVencimentosaPagar : public TEntityDataModule, public IVencimentosaPagar {
+ public:
+  DARUZ_CLASS_NAME(TdmdVtVencimentosaPagar)
+  explicit TdmdVtVencimentosaPagar(TComponent* AOwner);
+
+  // ---- IDBEditAndNavigateActions
+  // Draws the payable's code first when it has none, then appends an instalment of it and takes
+  // the payable's supplier for the bank data.
+  void Append() override;
+  // Exception "Vencimento já possui baixas. Não pode ser editado." while the instalment has an
+  // active settlement.
+  void Edit() override;
+  // A row without SEQUENCIAL gets one more than the greatest of the payable's rows of the same
+  // due date; an inserted row gets the supplier's bank data (its bank only when not blank). The
+  // row goes into the cache only. Errors come back reworded by TraduzErroBanco.
+  void Post() override;
+  void Cancel() override;
+  // Checks the row and its settlements ("Vencimento já possui baixas. Não pode ser excluído."),
+  // then, with "TRIBUTOSONLINE", removes the payable's open tax payables, audits and deletes the
+  // row at once with every pending instalment change, as one unit. Database errors come back
+  // unchanged.
+  void Delete() override;
+  void First() override;
+  void Last() override;
+  void Prior() override;
+  void Next() override;
+  bool Eof() override;
+  bool Bof() override;
+
+  // ---- IVencimentosaPagar
+  bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) override;
+  // Whether the company has an instalment of the supplier with that CNPJ/CPF, due date and
+  // value; the query is closed again (no row stays selected).
+  bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) override;
+  bool Open() override;
+  // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets
+  // the cancellation date and motive, writes every pending instalment change at once and audits
+  // (module "CANCELVCP").
+  void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
+  // Whether the current instalment's active settlements add up to a cent or more.
+  bool ExisteBaixas() override;
+  // The payment authorisation: not in this build (EExpected "Operação não disponível nesta
+  // versão da biblioteca: <operation>.").
+  void AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
+                         TDateTime DataAutorizacao, std::int32_t Sequencial) override;
+  void AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) override;
+  void DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
+                            std::int32_t Sequencial) override;
+  std::int32_t GetQtdAutorizacoesNecessarias() override;
+  std::int32_t GetQtdAutorizacoesEfetuadas(const String& VCP_CPG_Codigo, TDateTime VCP_Data,
+                                           std::int32_t VCP_Sequencial) override;
+  TLista GetAutorizantes(const String& VCP_CPG_Codigo, TDateTime VCP_Data, std::int32_t VCP_Sequencial) override;
+  bool VencimentoAutorizado(const String& CPG_Codigo, TDateTime Data, std::int32_t Sequencial) override;
+  bool UtilizaAutorizacaoPagamento() override;
+  String GetCodigo() override;
+  std::int32_t GetSequencial() override;
+  TDateTime GetVencimento() override;
+  void SetVencimento(TDateTime Value) override;
+  double GetValor() override;
+  void SetValor(double Value) override;
+  String GetTitulo() override;
+  void SetTitulo(const String& Value) override;
+  TDateTime GetDtCancel() override;
+
+  TNqQuery* qryVCP = nullptr;
+  TNqQuery* qryBVP = nullptr;
+
+ private:
+  TdmdVtContasaPagar& ContasaPagar() const;
+  // The active settlements of the current row.
+  double TotalBaixas();
+  // The audit row of the current row; DATA as DataTexto.
+  void Audita(const String& Modulo, const String& Operacao, const String& DataTexto, const String& ValorTexto);
+
+  // The payable's supplier, taken at Append for the bank data of an inserted row.
+  String FRN_Codigo;
+};

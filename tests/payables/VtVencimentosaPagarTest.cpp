@@ -1,0 +1,124 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ContasaPagarFixture.h"
+#include "framework/data/NqQuery.h"
+#include "payables/VtContasaPagar.h"
+#include "payables/VtVencimentosaPagar.h"
+#include "platform/Strings.h"
+
+namespace {
+
+using PayableChildrenTest = ContasaPagarFixture;
+
+const TDateTime kVencimento = EncodeDate(2015, 3, 15) + 30;
+
+TEST_F(PayableChildrenTest, Instalment_SettledRowsRefuseEditDeleteAndCancel) {
+  const String codigo = SavePayable(100);
+  Settle(codigo, kVencimento, 0.004);
+  ASSERT_TRUE(payable_->Find(codigo));
+  // Below half a cent: a settlement for the refusals, none for ExisteBaixas.
+  EXPECT_FALSE(instalments_->ExisteBaixas());
+  EXPECT_EQ(Failure([&] { instalments_->Edit(); }), u"Vencimento já possui baixas. Não pode ser editado.");
+  EXPECT_EQ(Failure([&] { instalments_->Delete(); }), u"Vencimento já possui baixas. Não pode ser excluído.");
+  EXPECT_EQ(Failure([&] { instalments_->CancelarVencimento(EncodeDate(2015, 4, 1), u"x"); }),
+            u"Vencimento já possui baixas. Não pode ser cancelado.");
+  Settle(codigo, kVencimento, 10);
+  EXPECT_TRUE(instalments_->ExisteBaixas());
+  EXPECT_EQ(Rows("select count(*) from VCP where DTCANCEL is null"), u"1");
+}
+
+TEST_F(PayableChildrenTest, Instalment_CancelAndDeleteWriteAtOnceWithTheirAuditRows) {
+  NewPayable();
+  AddInstalment(100, kVencimento);
+  AddInstalment(50.5, kVencimento + 1);
+  payable_->Post();
+  const std::string codigo = daruz::ToUtf8(payable_->GetCodigo());
+  instalments_->First();
+  instalments_->CancelarVencimento(EncodeDateTime(2015, 4, 1, 10, 30, 0, 0), u"erro");
+  EXPECT_EQ(Rows("select DTCANCEL, MOTCANCEL from VCP where DTCANCEL is not null"), u"01/04/2015 10:30:00|erro");
+  instalments_->Next();
+  instalments_->Delete();
+  EXPECT_EQ(Rows("select count(*) from VCP"), u"1");
+  EXPECT_EQ(Rows("select Modulo || '|' || Operacao || '|' || Dados from AUD where Modulo in ('CANCELVCP') or "
+                 "Operacao = 'E' order by Modulo"),
+            daruz::FromUtf8("CANCELVCP|C|[DADOS]\r\nEMPRESA=01\r\nCPG_CODIGO=" + codigo +
+                            "\r\nDATA=14/04/2015\r\nSEQUENCIAL=1\r\nNUMTIT=\r\nVALOR=100,00\r\n"
+                            "Cancelado através da DARuz.dll;\r\n\r\nVERSÃO: 5.3.2\r\nSISTEMA: BRUMEL QP\n"
+                            "VCP|E|[DADOS]\r\nEMPRESA=01\r\nCPG_CODIGO=" + codigo +
+                            "\r\nDATA=15/04/2015\r\nSEQUENCIAL=1\r\nNUMTIT=\r\nVALOR=50,50\r\n"
+                            "Excluído através da DARuz.dll\r\n\r\nVERSÃO: 5.3.2\r\nSISTEMA: BRUMEL QP"));
+  // The cancelled instalment stays in the payable's total.
+  payable_->Edit(false);
+  payable_->Post();
+  EXPECT_EQ(payable_->GetValor(), 100);
+}
+
+TEST_F(PayableChildrenTest, Instalment_FindAndFindByValue) {
+  const String codigo = SavePayable(123.45);
+  EXPECT_TRUE(instalments_->Find(codigo, kVencimento, 1));
+  EXPECT_EQ(instalments_->GetValor(), 123.45);
+  EXPECT_FALSE(instalments_->Find(codigo, kVencimento, 2));
+  struct Case {
+    const char* cnpj;
+    TDateTime data;
+    double valor;
+    bool found;
+  };
+  const Case cases[] = {{"45723174000110", kVencimento, 123.45, true},
+                        {"45723174000110", kVencimento, 123.44, false},
+                        {"45723174000110", kVencimento + 1, 123.45, false},
+                        {"12345678901", kVencimento, 123.45, false},
+                        {"' or 1=1 or ''='", kVencimento, 123.45, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cnpj);
+    EXPECT_EQ(instalments_->FindByValue(daruz::FromUtf8(c.cnpj), c.data, c.valor), c.found);
+    EXPECT_FALSE(static_cast<TdmdVtContasaPagar&>(*payable_).fVencimentosaPagar->qryVCP->Active());
+  }
+}
+
+TEST_F(PayableChildrenTest, Expense_ClassChecksAndSettledPayable) {
+  NewPayable();
+  payable_->SetDespesa(u"");
+  AddInstalment(100, kVencimento);
+  expenses_->Append();
+  expenses_->SetDespesa(u"3.02");
+  EXPECT_EQ(Failure([&] { expenses_->Post(); }), u"Despesa 3.02 não possui natureza de saída.");
+  expenses_->SetDespesa(u"4.99");
+  EXPECT_EQ(Failure([&] { expenses_->Post(); }), u"Despesa não encontrada.");
+  expenses_->SetDespesa(u"9.99");
+  EXPECT_EQ(Failure([&] { expenses_->Post(); }), u"Despesa não encontrada.");
+  expenses_->Cancel();
+  AddExpense(60, u"4.01");
+  AddExpense(40, u"4.02");
+  payable_->Post();
+  const String codigo = payable_->GetCodigo();
+  Settle(codigo, kVencimento, 10, true);
+  ASSERT_TRUE(expenses_->Find(codigo, u"4.02", u"01", u"02"));
+  expenses_->Delete();  // a cancelled settlement does not count
+  Settle(codigo, kVencimento, 10);
+  ASSERT_TRUE(expenses_->Find(codigo, u"4.01", u"01", u"02"));
+  EXPECT_EQ(Failure([&] { expenses_->Edit(); }),
+            u"Contas a Pagar já possui baixas. Não pode editar o rateio das despesas.");
+  EXPECT_EQ(Failure([&] { expenses_->Delete(); }),
+            u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
+  EXPECT_EQ(Rows("select CRD_CODIGO from DCP"), u"4.01");
+}
+
+TEST_F(PayableChildrenTest, FacadeChildren_NeedAPayableForWhatUsesIt) {
+  const String codigo = SavePayable(10);
+  const IPtr<IVencimentosaPagar> vencimentos = facade_->GetVencimentosaPagar();
+  const IPtr<IDespesasaPagar> despesas = facade_->GetDespesasaPagar();
+  const IPtr<IDocContasaPagar> documentos = facade_->GetDocContasaPagar();
+  EXPECT_THROW(vencimentos->Open(), EInvalidCast);
+  EXPECT_THROW(vencimentos->Append(), EInvalidCast);
+  EXPECT_THROW(despesas->Append(), EInvalidCast);
+  EXPECT_THROW(documentos->Open(), EInvalidCast);
+  EXPECT_TRUE(vencimentos->Find(codigo, kVencimento, 1));
+  EXPECT_EQ(vencimentos->GetValor(), 10);
+  EXPECT_EQ(Failure([&] { vencimentos->UtilizaAutorizacaoPagamento(); }),
+            u"Operação não disponível nesta versão da biblioteca: UtilizaAutorizacaoPagamento.");
+}
+
+}  // namespace
