@@ -12,6 +12,8 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     "new receivable: 20240300002 customer 45723174000110 value 1000,00" \
     "withheld: PIS 6,50 COFINS 30,00 CSLL 10,00 ISS 50,00" "service 1: 0001 1000,00" \
     "instalment 1: 01/04/2024 451,75" "instalment 2: 01/05/2024 451,75" \
+    "new payable:    00000000001 supplier 12345678000190 VALOR 950,00 VALORBRUTO 1000,00" \
+    "instalment 05/04/2024/1: 475,00" "instalment 05/05/2024/1: 475,00" "expense 4.01: 600,00" "expense 4.02: 350,00" \
     "stock entry 00000000001: 10 boxes of 10 reams into centre 1" "stock issue 20240300002 deleted" \
     "new product:    0000000003 Papel couché 115 g substitution type A" "new supplier:   000904 Tintas Curitiba Ltda" \
     "new centre:     002 Eventos" "new advance:    00000000001 customer 000001 value 500,00 centre 002" \
@@ -54,5 +56,14 @@ expected_audit="  CRE I 20240300002
   VDR I 20240300002"
 if [ "$audit" != "$expected_audit" ]; then
   echo "the demo's receivable left other audit rows than expected"
+  exit 1
+fi
+# The payable's audit rows: one for the record, one per instalment.
+audit="$(sed -n '/^audit rows of the new payable:$/,/^[^ ]/{/^  /p}' <<<"$output")"
+expected_audit="  CPG I 00000000001
+  VCP I 00000000001
+  VCP I 00000000001"
+if [ "$audit" != "$expected_audit" ]; then
+  echo "the demo's payable left other audit rows than expected"
   exit 1
 fi

@@ -26,6 +26,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "daruz/IntfFinanceiro.h"
@@ -195,6 +196,51 @@ daruz::IPtr<daruz::IContasaReceber> AddReceivable(daruz::IFinanceiro& financeiro
     std::cout << "  instalment " << instalments->GetSequencial() << ": " << DateText(instalments->GetVencimento())
               << " " << Money(instalments->GetValor()) << "\n";
   return receivable;
+}
+
+// A payable through IContasaPagar: a printing service of 1000,00 of supplier 12345678000190
+// with 50,00 of ISS withheld, paid in two instalments and split over two expense lines. The
+// library draws the code, derives VALOR (the instalments) and VALORBRUTO (VALOR plus the taxes
+// withheld), saves the record with its rows as one unit, rebuilds the month's ISS tax payable
+// and writes the audit rows (module CPG, VCP).
+void AddPayable(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::IContasaPagar> payable = financeiro.GetContasaPagar();
+  payable->Append();
+  payable->SetFornecedor(u"12345678000190");
+  payable->SetEstabelecimento(u"01");
+  payable->SetDocumento(u"NF-4512");
+  payable->SetTipoDocumento(u"NF");
+  payable->SetEmissao(DateOf(2024, 3, 5));
+  payable->SetDtEntrada(DateOf(2024, 3, 6));
+  payable->SetOrigem(u"O");
+  payable->SetISSBase(1000);
+  payable->SetISSValor(50);
+
+  daruz::IPtr<daruz::IVencimentosaPagar> instalments = payable->GetVencimentosaPagar();
+  for (unsigned month : {4u, 5u}) {
+    instalments->Append();
+    instalments->SetVencimento(DateOf(2024, month, 5));
+    instalments->SetValor(475);
+    instalments->Post();
+  }
+  daruz::IPtr<daruz::IDespesasaPagar> expenses = payable->GetDespesasaPagar();
+  for (const auto& [expense, value] : {std::pair{u"4.01", 600.0}, std::pair{u"4.02", 350.0}}) {
+    expenses->Append();
+    expenses->SetDespesa(expense);
+    expenses->SetEstabelecimento(u"01");
+    expenses->SetCentroResultados(u"01");
+    expenses->SetValor(value);
+    expenses->Post();
+  }
+  payable->Post();
+
+  std::cout << "new payable:    " << Text(payable->GetCodigo()) << " supplier " << Text(payable->GetFornecedor())
+            << " VALOR " << Money(payable->GetValor()) << " VALORBRUTO " << Money(payable->GetValorBruto()) << "\n";
+  for (instalments->First(); !instalments->Eof(); instalments->Next())
+    std::cout << "  instalment " << DateText(instalments->GetVencimento()) << "/" << instalments->GetSequencial() << ": "
+              << Money(instalments->GetValor()) << "\n";
+  for (expenses->First(); !expenses->Eof(); expenses->Next())
+    std::cout << "  expense " << Text(expenses->GetDespesa()) << ": " << Money(expenses->GetValor()) << "\n";
 }
 
 // Settles the receivable's first instalment in full on its due date, with interest, through
@@ -422,6 +468,7 @@ int Run(int argc, char** argv) {
   PrintText("open instalments", [&] { return Text(financeiro->GetVencimentosEmAbertoCRE(u"", 0, false, true)); });
   daruz::IPtr<daruz::IContasaReceber> receivable = AddReceivable(*financeiro);
   SettleFirstInstalment(*financeiro, *receivable);
+  AddPayable(*financeiro);
   AddRegistries(*financeiro);
   PrintText("municipalities of SP (JSON)",
             [&] { return JsonBytes(financeiro->GetMunicipio()->GetListaMunicipiosJSON(u"SP")); });
