@@ -35,13 +35,14 @@ void InstallAccountingExport(TAccountingExport Export) {
 }
 
 void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
-                              TOrigemLancamentoWeb Tipo) {
+                              TOrigemLancamentoWeb Tipo, bool CriarExcecao) {
   if (!ExportOn()) return;
   const TAccountingExport exporter = Current();
   if (exporter.Send) {
-    exporter.Send(ValoresChave, false, EST_Codigo, Tipo);
+    exporter.Send(ValoresChave, CriarExcecao, EST_Codigo, Tipo);
     return;
   }
+  if (CriarExcecao) RaiseNotAvailable(kExportacao);
   // The save stands; the user learns that its postings did not go.
   ShowWarning(NotAvailableText(kExportacao));
 }

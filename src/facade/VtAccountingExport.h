@@ -29,11 +29,12 @@ struct TAccountingExport {
 // Replaces the installed exporter (an empty one uninstalls it).
 void InstallAccountingExport(TAccountingExport Export);
 
-// After a successful save: the exporter's Send with CriarExcecao false. Setting on and no
-// exporter installed: the warning "Operação não disponível nesta versão da biblioteca:
-// exportação de lançamentos para a contabilidade." is shown; nothing is raised.
+// After a successful save: the exporter's Send. Setting on and no exporter installed: the
+// warning "Operação não disponível nesta versão da biblioteca: exportação de lançamentos para a
+// contabilidade." is shown and nothing is raised; with CriarExcecao that text is raised as
+// EExpected instead, as the exporter raises its own failures then.
 void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
-                              TOrigemLancamentoWeb Tipo);
+                              TOrigemLancamentoWeb Tipo, bool CriarExcecao = false);
 // Before a deletion: the exporter's Remove; its errors pass to the caller, who then deletes
 // nothing. Setting on and no exporter installed: raises EExpected with the text above, so the
 // record is not deleted while its postings stay with the service.

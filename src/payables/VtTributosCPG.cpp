@@ -1,9 +1,12 @@
 #include "payables/VtTributosCPG.h"
 
+#include "facade/VtAccountingExport.h"
+#include "facade/VtConversoes.h"
 #include "facade/VtModulos.h"
 #include "facade/VtSituacaoLegislacao.h"
 #include "framework/ui/NqMessageBox.h"
 #include "payables/VtImpostosDatas.h"
+#include "payables/VtTributosCPGComum.h"
 #include "platform/DateTime.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
@@ -13,16 +16,6 @@
 namespace {
 
 const String kNaoGerado = u"\rO tributo não será gerado.";
-
-// The settings suffix of a tax letter ("" for an unknown letter).
-String SufixoTributo(const String& Tributo) {
-  if (Tributo == u"I") return u"ICMS";
-  if (Tributo == u"N") return u"INSS";
-  if (Tributo == u"P") return u"PIS";
-  if (Tributo == u"R") return u"IRRF";
-  if (Tributo == u"S") return u"ISS";
-  return String();
-}
 
 bool Vazia(StringView Chave) { return ConfiguracaoEmpresaTexto(Chave).empty(); }
 
@@ -124,7 +117,7 @@ bool TDataModuleTributosCPG::NaoAgrupaTributos() {
 }
 
 bool TDataModuleTributosCPG::RateiaTributo(const String& Tributo) {
-  const String sufixo = SufixoTributo(Tributo);
+  const String sufixo = tributos_cpg::SufixoTributo(Tributo);
   if (sufixo.empty()) return false;
   return Vazia(u"CRD_" + sufixo) || Vazia(u"CRS_" + sufixo);
 }
@@ -141,17 +134,8 @@ String TDataModuleTributosCPG::HistoricoTributo(const String& Tributo) {
 TDestinoTributo TDataModuleTributosCPG::ResolveDestino(const String& Tributo, const String& CRD_CODIGO,
                                                        const String& CRS_CODIGO, const String& EST_CODIGO,
                                                        const String& EST_CPG) {
-  const String sufixo = SufixoTributo(Tributo);
-  const auto configurada = [&](const String& prefixo, const String& daLinha) {
-    const String valor = ConfiguracaoEmpresaTexto(prefixo + sufixo);
-    return valor.empty() ? daLinha : valor;
-  };
-  TDestinoTributo destino;
-  destino.CRD_CODIGO = configurada(u"CRD_", CRD_CODIGO);
-  destino.CRS_CODIGO = configurada(u"CRS_", CRS_CODIGO);
-  destino.EST_CODIGO = Tributo == u"S" ? EST_CODIGO : configurada(u"EST_", EST_CODIGO);
-  if (ConfiguracaoEmpresaLigada(u"RETEMESTCPG")) destino.EST_CODIGO = EST_CPG;
-  return destino;
+  return tributos_cpg::AplicaRegraDestino(tributos_cpg::RegraDestino(Tributo), CRD_CODIGO, CRS_CODIGO, EST_CODIGO,
+                                          EST_CPG);
 }
 
 TDateTime TDataModuleTributosCPG::EncontraVencimentoCPG(const String& Tributo, TDateTime Data) {
@@ -263,3 +247,54 @@ void TDataModuleTributosCPG::LimpaClassificacaoContaPagar(const String& Codigo) 
       u"update CPG set CRD_Codigo = null, CRS_Codigo = null where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo",
       Codigo);
 }
+
+namespace tributos_cpg {
+
+String SufixoTributo(const String& Tributo) {
+  if (Tributo == u"I") return u"ICMS";
+  if (Tributo == u"N") return u"INSS";
+  if (Tributo == u"P") return u"PIS";
+  if (Tributo == u"R") return u"IRRF";
+  if (Tributo == u"S") return u"ISS";
+  return String();
+}
+
+TRegraDestino RegraDestino(const String& Tributo) {
+  const String sufixo = SufixoTributo(Tributo);
+  TRegraDestino regra;
+  regra.CRD = ConfiguracaoEmpresaTexto(u"CRD_" + sufixo);
+  regra.CRS = ConfiguracaoEmpresaTexto(u"CRS_" + sufixo);
+  if (Tributo != u"S") regra.EST = ConfiguracaoEmpresaTexto(u"EST_" + sufixo);
+  regra.RetemEstCPG = ConfiguracaoEmpresaLigada(u"RETEMESTCPG");
+  return regra;
+}
+
+TDestinoTributo AplicaRegraDestino(const TRegraDestino& Regra, const String& CRD_CODIGO, const String& CRS_CODIGO,
+                                   const String& EST_CODIGO, const String& EST_CPG) {
+  TDestinoTributo destino;
+  destino.CRD_CODIGO = Regra.CRD.empty() ? CRD_CODIGO : Regra.CRD;
+  destino.CRS_CODIGO = Regra.CRS.empty() ? CRS_CODIGO : Regra.CRS;
+  destino.EST_CODIGO = Regra.RetemEstCPG ? EST_CPG : (Regra.EST.empty() ? EST_CODIGO : Regra.EST);
+  return destino;
+}
+
+String EstabelecimentoContaPagar(const String& Empresa, const String& Codigo) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query =
+      holder->NewQuery(u"select CPG.EST_Codigo from CPG where CPG.EMP_Codigo = :EMP_Codigo and CPG.Codigo = :Codigo");
+  query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  query->ParamByName(u"Codigo")->SetAsString(Codigo);
+  query->Open();
+  return query->Eof() ? String() : query->FieldByName(u"EST_Codigo")->AsString();
+}
+
+void RemoveDaContabilidade(const String& Empresa, const String& Codigo, const String& EST, String& Falhas) {
+  try {
+    RemovePostingsFromAccounting({Variant(Empresa), Variant(Codigo)}, EST, tolCPG);
+  } catch (const Exception& e) {
+    Falhas += u"Não foi possível excluir o Contas a Pagar \"" + Codigo +
+              u"\" da contabilidade através do WebService." + e.Message() + LinhaSeparadora();
+  }
+}
+
+}  // namespace tributos_cpg

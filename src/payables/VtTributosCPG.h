@@ -2,9 +2,18 @@
 // Generation of the payables of withheld taxes (IRRF, ISS, INSS, PIS/COFINS/CSLL, ICMS), steered
 // by the company settings of the session. Tax letters: "I" ICMS, "N" INSS, "P" PIS/COFINS/CSLL,
 // "R" IRRF, "S" ISS.
+//
+// Main thread only: the runs show a progress window and message boxes through the presenter.
+// All statements run on the current connection (DefaultServerConnection).
+#include <memory>
 #include <vector>
 
+#include "facade/VtClasses.h"
 #include "platform/Types.h"
+
+class TNqTempTable;
+class TNqQuery;
+class TfrmFeed;
 
 // One summed amount's class, centre and establishment after the tax's settings were applied.
 struct TDestinoTributo {
@@ -13,12 +22,54 @@ struct TDestinoTributo {
   String EST_CODIGO;
 };
 
+// Deletes the session company's unsettled tax payables linked to origin payable CPG_Origem (no
+// active settlement in BVP) and every link (VIC) of that origin, also those to settled tax
+// payables. Each deleted payable's exported postings are removed from the accounting service
+// first; failures there are collected into one warning and do not stop the deletion. Runs in
+// the caller's transaction; database errors reach the caller.
+void ExcluiImpostosVinculados(const String& CPG_Origem);
+
+// One instance serves one RefazImpostos call (or direct Calcula... calls): created without owner,
+// called, freed. Freeing it sends the tax payables its runs created to the accounting export
+// (after removing the postings of the open tax payables they replaced); failures there are
+// collected into one warning each and never undo a payable.
 class TDataModuleTributosCPG {
  public:
-  TDataModuleTributosCPG() = default;
-  virtual ~TDataModuleTributosCPG() = default;
+  // DataModuleCreate: the four work tables open and empty.
+  TDataModuleTributosCPG();
+  // DataModuleDestroy: the export of the created tax payables, then the work tables close.
+  virtual ~TDataModuleTributosCPG();
   TDataModuleTributosCPG(const TDataModuleTributosCPG&) = delete;
   TDataModuleTributosCPG& operator=(const TDataModuleTributosCPG&) = delete;
+
+  // Regenerates the requested taxes when the company setting "RETEMIMPOSTOS" is on: ISS, INSS
+  // and ICMS for the month of DtEmissao; IRRF for that month with "IRRFBASEDTEMISSAO" on, else
+  // for the month of each date of ArrayVCP in order; PIS/COFINS/CSLL for the month of each date
+  // of ArrayVCP unless "PISBASEDTBAIXA" is on. Each run is a unit of its own: a failed or
+  // cancelled run is taken back with its message (none with ChamadaTestes) and the next runs
+  // still happen. aCPG_Codigo limits the runs to that origin payable when taxes are not grouped.
+  // Only errors reading the settings reach the caller.
+  void RefazImpostos(bool aISS, bool aINSS, bool aIRRF, bool aPISCOFINSCSL, TDateTime DtEmissao,
+                     const TArrayDatas& ArrayVCP, bool ChamadaTestes = false, bool aICMS = false,
+                     const String& aCPG_Codigo = String());
+  // One tax run over the period aDtInicial..aDtFinal (both at midnight), after the tax's
+  // settings check (no run when it fails). Replaces the open tax payables of the period's due
+  // dates with new ones. Outside a transaction the run commits its own; inside the caller's it
+  // works under a savepoint, so a failure or a cancellation takes back only its own writes.
+  // Called directly on a fresh instance, a successful run ends with an information box.
+  void CalculaIRRF(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo = String());
+  void CalculaISS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo = String());
+  void CalculaINSS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo = String());
+  void CalculaPIS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo = String());
+  void CalculaICMS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo = String());
+
+  // Deletes the session company's unsettled tax payables of letter TipoImposto, with an issue
+  // date in aDtEmissaoIni..aDtEmissaoFim unless either is 0 or less, and, when taxes are not
+  // grouped and aCPG_Codigo is not blank, only those linked to that origin payable. Their
+  // exported postings are removed first; failures there are collected into one warning.
+  // Database errors reach the caller.
+  void DeletaCPGsImpostosEmAberto(TDateTime aDtEmissaoIni, TDateTime aDtEmissaoFim, Char TipoImposto,
+                                  const String& aCPG_Codigo);
 
   // Each check warns (ShowWarning) and answers false when the tax's supplier (FRN_) or
   // document type (TDC_) setting is empty: the tax is then not generated.
@@ -77,6 +128,71 @@ class TDataModuleTributosCPG {
   // An apportioned payable carries no expense class or result centre of its own.
   void LimpaClassificacaoContaPagar(const String& Codigo);
 
+  // ---- the work tables (owned), emptied after each tax run except dltXWOnline:
+  // dltCPG: one row per tax payable to write (DtVencimento, EST_Codigo, ORIGEM, CRS_Codigo,
+  //   CRD_Codigo, DtEmissao, FRN_Codigo, Valor);
+  // dltDCP: its apportionment lines (ID, CPG_DtVencimento, EST_Codigo, CRD_Codigo, CRS_Codigo,
+  //   CPG_Origem, Valor);
+  // dltVIC: the links origin payable -> tax payable (CPG_Origem, VCP_Sequencial,
+  //   CPG_DtVencimentoTributo, EST_Codigo, VCP_Data);
+  // dltXWOnline: the tax payables created by the instance (EMP_CODIGO, CPG_CODIGO, EST_CODIGO).
+  std::unique_ptr<TNqTempTable> dltCPG, dltDCP, dltVIC, dltXWOnline;
+  TDateTime fDtInicial = 0;
+  TDateTime fDtFinal = 0;
+  // Not empty: the runs read only this origin payable.
+  String fCPG_Codigo;
+  // The cancel and error boxes of a run are not shown.
+  bool EhChamadaTestes = false;
+  // A successful run ends with its information box.
+  bool EhTransacaoInterna = true;
+  // "NAOAGRCONTPAGTRIB" as the run in progress read it: one tax payable per origin payable.
+  bool fSeparaPorOrigem = false;
+
+  // ---- summing (one source row at a time)
+  // Positions dltCPG on the row of the due date and establishment (and origin payable, when
+  // taxes are not grouped); false when there is none.
+  bool LocalizaAcumuladoTributo(const String& EST, const String& Origem, TDateTime DtVencimento);
+  // Positions dltDCP on the line of the due date, establishment, class and centre (and origin
+  // payable, when taxes are not grouped); false when there is none.
+  bool LocalizaAcumuladoRateio(const String& EST, const String& CRD, const String& Origem, const String& CRS,
+                               TDateTime DtVencimento);
+
+  // ---- writing
+  // Writes every row of dltCPG as a tax payable of letter Tributo, replacing the open one of its
+  // due date and establishment (and origin) unless that one has an active settlement.
+  void GeraContasPagarTributos(const String& TDC, const String& CON, const String& Tributo);
+  // One tax payable: the CPG row, and, when Valor rounds above 0, its instalment and the links
+  // of dltVIC that belong to it.
+  void IncluiContaPagarTributo(const String& Empresa, const String& Codigo, const String& Tributo, int ExportaXW,
+                               double Valor, TDateTime DtVencimento, TDateTime DtEmissao, const String& Origem,
+                               const String& CON, const String& CRD, const String& CRS, const String& TDC,
+                               const String& FRN, const String& EST);
+  // Notes a created tax payable for the export when the instance is freed.
+  void RegistraExportacaoTributo(const String& Empresa, const String& Codigo, const String& EST);
+  // Sends the noted tax payables to the accounting export; failures become one warning.
+  void EnviaTributosContabilidade();
+
  private:
+  struct TFonte;
   bool VerificaConfiguracao(const String& Sufixo);
+  // The six sources: one tax run each over fDtInicial..fDtFinal.
+  void ProcessaIRRFPorEmissao();
+  void ProcessaIRRFPorVencimento();
+  void ProcessaISS();
+  void ProcessaINSS();
+  void ProcessaPIS();
+  void ProcessaICMS();
+  // The frame of one run: progress window, unit of work, summing, writing, messages.
+  void ExecutaTributo(const TFonte& Fonte);
+  // Calculation operation: the check passed, the period set, the run, the tables emptied.
+  void Calcula(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo, void (TDataModuleTributosCPG::*Processa)());
+  void EsvaziaTabelas();
+
+  // Replaced open tax payables whose exported postings go when the instance is freed.
+  struct TRemocao {
+    String Empresa, Codigo, EST;
+  };
+  std::vector<TRemocao> fRemocoes;
+  // Removes the postings of the replaced tax payables; failures become one warning.
+  void RemoveSubstituidosContabilidade();
 };

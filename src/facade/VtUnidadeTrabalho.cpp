@@ -1,13 +1,13 @@
-#include "commercial/VtUnidadeEstoque.h"
+#include "facade/VtUnidadeTrabalho.h"
 
 #include "framework/backend/DBXConnection.h"
-#include "framework/data/NqCustomQuery.h"
 #include "framework/backend/NqDBXDataBase.h"
+#include "framework/data/NqCustomQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
 
-TUnidadeEstoque::TUnidadeEstoque(TNqServerConnection* Conexao) : fConexao(Conexao) {
-  if (fConexao == nullptr) throw ENqServerMissing(u"ReprocessaSaldosLote Server is Missing");
+TUnidadeTrabalho::TUnidadeTrabalho(TNqServerConnection* Conexao, const String& SemConexao) : fConexao(Conexao) {
+  if (fConexao == nullptr) throw ENqServerMissing(SemConexao);
   const bool dentroDoChamador = fConexao->InTransaction();
   fConexao->StartTransaction();
   if (!dentroDoChamador) return;
@@ -22,11 +22,11 @@ TUnidadeEstoque::TUnidadeEstoque(TNqServerConnection* Conexao) : fConexao(Conexa
   }
 }
 
-TUnidadeEstoque::~TUnidadeEstoque() {
+TUnidadeTrabalho::~TUnidadeTrabalho() {
   if (fAberta) Desfaz();
 }
 
-void TUnidadeEstoque::Confirma() {
+void TUnidadeTrabalho::Confirma() {
   if (fSQLConnection) {
     fSQLConnection->ReleaseSavepoint(fSavepoint);
     fSQLConnection.reset();
@@ -35,7 +35,8 @@ void TUnidadeEstoque::Confirma() {
   fAberta = false;
 }
 
-void TUnidadeEstoque::Desfaz() noexcept {
+void TUnidadeTrabalho::Desfaz() noexcept {
+  if (!fAberta) return;
   fAberta = false;
   try {
     if (fSQLConnection) fSQLConnection->RollbackToSavepoint(fSavepoint);

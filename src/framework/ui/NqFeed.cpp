@@ -1,0 +1,74 @@
+#include "framework/ui/NqFeed.h"
+
+#include "framework/ui/NqButtons.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/StdCtrls.h"
+
+TfrmFeed::TfrmFeed(const String& aTitle) : TForm(nullptr) {
+  SetName(u"frmFeed");
+  SetBorderStyle(bsDialog);
+  SetClientWidth(380);
+  SetClientHeight(107);
+  SetCaption(aTitle);
+
+  lblFeed = new TLabel(this);
+  lblFeed->SetName(u"lblFeed");
+  lblFeed->SetParent(this);
+  lblFeed->SetBounds(8, 8, 364, 13);
+  lblFeed->SetCaption(String());
+
+  pbrFeed = new TProgressBar(this);
+  pbrFeed->SetName(u"pbrFeed");
+  pbrFeed->SetParent(this);
+  pbrFeed->SetBounds(8, 26, 364, 17);
+  pbrFeed->SetStep(1);
+  pbrFeed->SetPosition(0);
+
+  lblMensagem2 = new TLabel(this);
+  lblMensagem2->SetName(u"lblMensagem2");
+  lblMensagem2->SetParent(this);
+  lblMensagem2->SetBounds(8, 48, 364, 13);
+  lblMensagem2->SetVisible(false);
+
+  bbtCancel = new TNqBitBtn(this);
+  bbtCancel->SetName(u"bbtCancel");
+  bbtCancel->SetParent(this);
+  bbtCancel->SetBounds(148, 74, 85, 25);
+  bbtCancel->SetCaption(u"&Cancelar");
+  bbtCancel->SetCancel(true);
+  bbtCancel->SetAutoDisableInProcess(false);
+  bbtCancel->OnClick = [this](TObject* sender) { bbtCancelClick(sender); };
+  SetPosition(poScreenCenter);
+}
+
+void TfrmFeed::Max(int aValue) {
+  pbrFeed->SetPosition(0);
+  pbrFeed->SetMax(aValue);
+}
+
+void TfrmFeed::MaxAdd(int aValue) { pbrFeed->SetMax(pbrFeed->Max() + aValue); }
+
+int TfrmFeed::Position() const { return pbrFeed->Position(); }
+
+void TfrmFeed::SetPosition(int aValue) { pbrFeed->SetPosition(aValue); }
+
+void TfrmFeed::Tick() noexcept {
+  try {
+    pbrFeed->SetPosition(pbrFeed->Position() < pbrFeed->Max() ? pbrFeed->Position() + 1 : 0);
+    Application()->ProcessMessages();
+  } catch (...) {
+    // Progress only: a failure here must not end the operation that ticks.
+  }
+}
+
+void TfrmFeed::Tick(const String& aCaptionProgress) noexcept {
+  try {
+    lblFeed->SetCaption(aCaptionProgress);
+  } catch (...) {
+    // As in Tick.
+  }
+  Tick();
+}
+
+void TfrmFeed::bbtCancelClick(TObject* /*Sender*/) { fCancelado = true; }

@@ -1,0 +1,526 @@
+// The tax runs: the work tables, the driver RefazImpostos, the calculation operations, the frame
+// of one run and the summing of the six sources into the work tables.
+#include <functional>
+#include <map>
+
+#include "facade/VtModulos.h"
+#include "facade/VtUnidadeTrabalho.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/data/NqTempTable.h"
+#include "framework/system/NqStrUtils.h"
+#include "framework/ui/NqFeed.h"
+#include "framework/ui/NqMessageBox.h"
+#include "payables/VtImpostosDatas.h"
+#include "payables/VtTributosCPG.h"
+#include "payables/VtTributosCPGComum.h"
+#include "platform/DateTime.h"
+#include "platform/Exceptions.h"
+#include "platform/VariantOps.h"
+
+namespace {
+
+constexpr StringView kIndiceCPG = u"DtVencimento;EST_Codigo;ORIGEM";
+constexpr StringView kIndiceDCP = u"CPG_DtVencimento;EST_Codigo;CRD_Codigo;CRS_Codigo";
+constexpr StringView kIndiceDCPOrigem = u"CPG_DtVencimento;EST_Codigo;CRD_Codigo;CRS_Codigo;CPG_Origem";
+constexpr StringView kIndiceVIC = u"CPG_Origem;VCP_Sequencial";
+
+const TNqIndexOptions kPrimario{TNqIndexOption::ixPrimary};
+const TNqIndexOptions kSemCaixa{TNqIndexOption::ixCaseInsensitive};
+
+std::unique_ptr<TNqTempTable> NovaTabela(const String& Nome) {
+  auto tabela = std::make_unique<TNqTempTable>(nullptr);
+  tabela->SetName(Nome);
+  return tabela;
+}
+
+// A / B as the platform divides floats: a zero divisor raises EZeroDivide (0 / 0 EInvalidOp), so
+// a payable of value 0 ends the run with its error instead of summing an infinite amount.
+double Divide(double A, double B) { return VarDiv(Variant(A), Variant(B)).ToDouble(); }
+
+double Campo(TNqQuery& Fonte, StringView Nome) { return Fonte.FieldByName(String(Nome))->AsFloat(); }
+
+// The first and last day of the month of Data, at midnight.
+void MesDe(TDateTime Data, TDateTime& Inicio, TDateTime& Fim) {
+  const String periodo = DateToMonthYear(Data);
+  Inicio = MonthYearFirstDay(periodo);
+  Fim = MonthYearLastDay(periodo);
+}
+
+// The conditions and both halves of a source: kind P reads the payables classified directly
+// (class and centre both filled), kind D the apportionment lines of the payables with neither.
+struct TMetades {
+  String ColunasP, ColunasD;  // after the six common columns
+  String Juncao;              // joins after CPG (kind P) or after DCP and CPG (kind D)
+  String CampoData;           // the column the period selects
+  String CondicaoImposto;
+  bool Comissao = false;      // commission payables ("M") too
+};
+
+String MontaFonte(const TMetades& M, bool PorCodigo) {
+  const auto metade = [&](bool rateada) {
+    String sql = rateada ? u"select 'D' as Tipo, CPG.Codigo, DCP.CRS_Codigo, DCP.CRD_Codigo, DCP.EST_Codigo,"
+                           u" CPG.DtEmissao" + M.ColunasD +
+                               u" from DCP inner join CPG on CPG.EMP_Codigo = DCP.EMP_Codigo"
+                               u" and CPG.Codigo = DCP.CPG_Codigo" + M.Juncao +
+                               u" where DCP.EMP_Codigo = :EMP_Codigo"
+                         : u"select 'P' as Tipo, CPG.Codigo, CPG.CRS_Codigo, CPG.CRD_Codigo, CPG.EST_Codigo,"
+                           u" CPG.DtEmissao" + M.ColunasP + u" from CPG" + M.Juncao +
+                               u" where CPG.EMP_Codigo = :EMP_Codigo";
+    sql += u" and " + M.CampoData + u" between :DtInicial and :DtFinal";
+    sql += u" and (CPG.OrigemCPG = :TipoNone or CPG.OrigemCPG = :TipoFrota";
+    sql += M.Comissao ? u" or CPG.OrigemCPG = :TipoComissao)" : u")";
+    sql += u" and (" + M.CondicaoImposto + u")";
+    sql += rateada ? u" and CPG.CRD_Codigo is null and CPG.CRS_Codigo is null"
+                   : u" and CPG.CRD_Codigo is not null and CPG.CRS_Codigo is not null";
+    if (PorCodigo) sql += u" and CPG.Codigo = :CPG_Codigo";
+    return sql;
+  };
+  return metade(false) + u" union all " + metade(true) + u" order by 6";
+}
+
+const String kJuncaoVCP = u" left join VCP on VCP.EMP_Codigo = CPG.EMP_Codigo and VCP.CPG_Codigo = CPG.Codigo";
+const String kCondicaoIRRF = u"CPG.IRRFCPF > 0 or CPG.IRRFCNPJ > 0";
+const String kVlrIRRF = u" coalesce(CPG.IRRFCPF, 0) + coalesce(CPG.IRRFCNPJ, 0) as VlrIRRF";
+
+}  // namespace
+
+// One source of a tax run: its query and how a row becomes an amount, a due date and a link.
+struct TDataModuleTributosCPG::TFonte {
+  String Tributo;
+  String SQL;
+  // Links per origin instalment (VCP_Sequencial, VCP_Data) instead of per origin payable.
+  bool PorParcela = false;
+  // The row's issue date for the tax payable.
+  String CampoEmissao = u"DtEmissao";
+  // The date the due-date rule starts from, and the rule (a pure function of the date and the
+  // stored parameters, so a run computes it once per date).
+  String CampoVencimento = u"DtEmissao";
+  std::function<TDateTime(TDateTime)> Regra;
+  // The amount of the current row; Rateada: a line of the payable's apportionment.
+  std::function<double(TNqQuery&, bool Rateada)> Valor;
+};
+
+TDataModuleTributosCPG::TDataModuleTributosCPG() {
+  dltCPG = NovaTabela(u"dltCPG");
+  dltCPG->AddField(u"DtVencimento", TNqFieldType::ftDateTime, 0, false);
+  dltCPG->AddField(u"EST_Codigo", TNqFieldType::ftString, 4, false);
+  dltCPG->AddField(u"ORIGEM", TNqFieldType::ftString, 11, false);
+  dltCPG->AddField(u"CRS_Codigo", TNqFieldType::ftString, 10, false);
+  dltCPG->AddField(u"CRD_Codigo", TNqFieldType::ftString, 10, false);
+  dltCPG->AddField(u"DtEmissao", TNqFieldType::ftDateTime, 0, false);
+  dltCPG->AddField(u"FRN_Codigo", TNqFieldType::ftString, 6, false);
+  dltCPG->AddField(u"Valor", TNqFieldType::ftFloat, 0, false);
+  dltCPG->IndexDefs()->Add(u"dltCPGIndex1", String(kIndiceCPG), kPrimario);
+
+  dltDCP = NovaTabela(u"dltDCP");
+  dltDCP->AddField(u"ID", TNqFieldType::ftAutoInc, 0, false);
+  dltDCP->AddField(u"CPG_DtVencimento", TNqFieldType::ftDateTime, 0, false);
+  dltDCP->AddField(u"EST_Codigo", TNqFieldType::ftString, 4, false);
+  dltDCP->AddField(u"CRD_Codigo", TNqFieldType::ftString, 10, false);
+  dltDCP->AddField(u"CRS_Codigo", TNqFieldType::ftString, 10, false);
+  dltDCP->AddField(u"CPG_Origem", TNqFieldType::ftString, 11, false);
+  dltDCP->AddField(u"Valor", TNqFieldType::ftFloat, 0, false);
+  dltDCP->IndexDefs()->Add(u"dltDCPIndex1", u"ID", kPrimario);
+  dltDCP->IndexDefs()->Add(u"dltDCPIndex2", String(kIndiceDCP), kSemCaixa);
+  dltDCP->IndexDefs()->Add(u"dltDCPIndex3", u"CPG_DtVencimento;EST_Codigo;CPG_Origem", kSemCaixa);
+  dltDCP->IndexDefs()->Add(u"dltDCPIndex4", String(kIndiceDCPOrigem), kSemCaixa);
+
+  dltVIC = NovaTabela(u"dltVIC");
+  dltVIC->AddField(u"CPG_Origem", TNqFieldType::ftString, 11, false);
+  dltVIC->AddField(u"VCP_Sequencial", TNqFieldType::ftInteger, 0, false);
+  dltVIC->AddField(u"CPG_DtVencimentoTributo", TNqFieldType::ftDateTime, 0, false);
+  dltVIC->AddField(u"EST_Codigo", TNqFieldType::ftString, 4, false);
+  dltVIC->AddField(u"VCP_Data", TNqFieldType::ftDateTime, 0, false);
+  dltVIC->IndexDefs()->Add(u"dltVICIndex1", String(kIndiceVIC), kPrimario);
+  dltVIC->IndexDefs()->Add(u"dltVICIndex2", u"CPG_DtVencimentoTributo;EST_Codigo", kSemCaixa);
+  dltVIC->IndexDefs()->Add(u"dltVICIndex3", u"CPG_ORIGEM;CPG_DtVencimentoTributo;EST_Codigo", kSemCaixa);
+
+  dltXWOnline = NovaTabela(u"dltXWOnline");
+  dltXWOnline->AddField(u"EMP_CODIGO", TNqFieldType::ftString, 4, false);
+  dltXWOnline->AddField(u"CPG_CODIGO", TNqFieldType::ftString, 11, false);
+  dltXWOnline->AddField(u"EST_CODIGO", TNqFieldType::ftString, 4, false);
+
+  dltCPG->Open();
+  dltDCP->SetIndexFieldNames(String(kIndiceDCP));
+  dltDCP->Open();
+  dltVIC->Open();
+  dltXWOnline->Open();
+}
+
+TDataModuleTributosCPG::~TDataModuleTributosCPG() {
+  try {
+    RemoveSubstituidosContabilidade();
+    EnviaTributosContabilidade();
+  } catch (...) {
+    // Both collect their failures into a warning; what escapes (the warning itself failing)
+    // must not leave a destructor, and the tax payables stand either way.
+  }
+}
+
+void TDataModuleTributosCPG::RefazImpostos(bool aISS, bool aINSS, bool aIRRF, bool aPISCOFINSCSL,
+                                           TDateTime DtEmissao, const TArrayDatas& ArrayVCP, bool ChamadaTestes,
+                                           bool aICMS, const String& aCPG_Codigo) {
+  if (!ConfiguracaoEmpresaLigada(u"RETEMIMPOSTOS")) return;
+  EhTransacaoInterna = false;
+  EhChamadaTestes = ChamadaTestes;
+  TDateTime inicio = 0, fim = 0;
+  MesDe(DtEmissao, inicio, fim);
+  if (aISS) CalculaISS(inicio, fim, aCPG_Codigo);
+  if (aINSS) CalculaINSS(inicio, fim, aCPG_Codigo);
+  if (aIRRF) {
+    if (ConfiguracaoEmpresaLigada(u"IRRFBASEDTEMISSAO")) {
+      CalculaIRRF(inicio, fim, aCPG_Codigo);
+    } else {
+      for (const TDateTime data : ArrayVCP) {
+        TDateTime i = 0, f = 0;
+        MesDe(data, i, f);
+        CalculaIRRF(i, f, aCPG_Codigo);
+      }
+    }
+  }
+  if (aPISCOFINSCSL && !ConfiguracaoEmpresaLigada(u"PISBASEDTBAIXA")) {
+    for (const TDateTime data : ArrayVCP) {
+      TDateTime i = 0, f = 0;
+      MesDe(data, i, f);
+      CalculaPIS(i, f, aCPG_Codigo);
+    }
+  }
+  if (aICMS) CalculaICMS(inicio, fim, aCPG_Codigo);
+}
+
+void TDataModuleTributosCPG::Calcula(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo,
+                                     void (TDataModuleTributosCPG::*Processa)()) {
+  fDtInicial = aDtInicial;
+  fDtFinal = aDtFinal;
+  if (NaoAgrupaTributos()) fCPG_Codigo = aCPG_Codigo;
+  (this->*Processa)();
+  EsvaziaTabelas();
+}
+
+void TDataModuleTributosCPG::CalculaIRRF(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo) {
+  if (!VerificaConfiguracaoIRRF()) return;
+  Calcula(aDtInicial, aDtFinal, aCPG_Codigo,
+          ConfiguracaoEmpresaLigada(u"IRRFBASEDTEMISSAO") ? &TDataModuleTributosCPG::ProcessaIRRFPorEmissao
+                                                          : &TDataModuleTributosCPG::ProcessaIRRFPorVencimento);
+}
+
+void TDataModuleTributosCPG::CalculaISS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo) {
+  if (!VerificaConfiguracaoISS()) return;
+  Calcula(aDtInicial, aDtFinal, aCPG_Codigo, &TDataModuleTributosCPG::ProcessaISS);
+}
+
+void TDataModuleTributosCPG::CalculaINSS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo) {
+  if (!VerificaConfiguracaoINSS()) return;
+  Calcula(aDtInicial, aDtFinal, aCPG_Codigo, &TDataModuleTributosCPG::ProcessaINSS);
+}
+
+void TDataModuleTributosCPG::CalculaPIS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo) {
+  if (!VerificaConfiguracaoPIS()) return;
+  Calcula(aDtInicial, aDtFinal, aCPG_Codigo, &TDataModuleTributosCPG::ProcessaPIS);
+}
+
+void TDataModuleTributosCPG::CalculaICMS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo) {
+  if (!VerificaConfiguracaoICMS()) return;
+  if (!VerificaConfiguracaoDatasICMS()) return;
+  Calcula(aDtInicial, aDtFinal, aCPG_Codigo, &TDataModuleTributosCPG::ProcessaICMS);
+}
+
+void TDataModuleTributosCPG::EsvaziaTabelas() {
+  for (TNqTempTable* tabela : {dltCPG.get(), dltDCP.get(), dltVIC.get()}) {
+    tabela->Close();
+    tabela->Open();
+  }
+}
+
+void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
+  String nome;
+  NomeTributo(Fonte.Tributo, nome);
+  const String sufixo = tributos_cpg::SufixoTributo(Fonte.Tributo);
+  auto feed = std::make_unique<TfrmFeed>(u"Reprocessamento de Tributos");
+  feed->Show();
+  auto fonte = std::make_unique<TAutoQuery>(nullptr, String(), false);
+  // What this run noted for the export goes again when the run is taken back.
+  const int exportados = dltXWOnline->RecordCount();
+  const std::size_t substituidos = fRemocoes.size();
+  try {
+    TUnidadeTrabalho unidade(DefaultServerConnection(), u"Reprocessamento de Tributos Server is Missing");
+    try {
+      fonte->SQL()->SetText(Fonte.SQL);
+      fonte->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaSessao());
+      fonte->ParamByName(u"DtInicial")->SetAsDateTime(fDtInicial);
+      fonte->ParamByName(u"DtFinal")->SetAsDateTime(fDtFinal);
+      fonte->ParamByName(u"TipoNone")->SetAsString(u"O");
+      fonte->ParamByName(u"TipoFrota")->SetAsString(u"F");
+      if (Fonte.Tributo == u"R") fonte->ParamByName(u"TipoComissao")->SetAsString(u"M");
+      if (!fCPG_Codigo.empty()) fonte->ParamByName(u"CPG_Codigo")->SetAsString(fCPG_Codigo);
+      fonte->Open();
+      fonte->First();
+      feed->SetPosition(0);
+      feed->Max(fonte->RecordCount());
+
+      fSeparaPorOrigem = ConfiguracaoEmpresaLigada(u"NAOAGRCONTPAGTRIB");
+      const tributos_cpg::TRegraDestino regra = tributos_cpg::RegraDestino(Fonte.Tributo);
+      const bool rateia = RateiaTributo(Fonte.Tributo);
+      const String fornecedor = ConfiguracaoEmpresaTexto(u"FRN_" + sufixo);
+      const String passo = u"[" + nome + u"] Reprocessando os tributos do contas a pagar...";
+      std::map<TDateTime, TDateTime> vencimentos;
+      dltCPG->SetIndexFieldNames(String(kIndiceCPG));
+      dltDCP->SetIndexFieldNames(String(kIndiceDCP));
+      dltVIC->SetIndexFieldNames(String(kIndiceVIC));
+
+      TNqField* tipo = fonte->FieldByName(u"Tipo");
+      TNqField* codigoOrigem = fonte->FieldByName(u"Codigo");
+      TNqField* crd = fonte->FieldByName(u"CRD_Codigo");
+      TNqField* crs = fonte->FieldByName(u"CRS_Codigo");
+      TNqField* est = fonte->FieldByName(u"EST_Codigo");
+      TNqField* estCPG = fonte->FieldByName(u"EST_CPG");
+      TNqField* emissao = fonte->FieldByName(Fonte.CampoEmissao);
+      TNqField* base = fonte->FieldByName(Fonte.CampoVencimento);
+      TNqField* sequencial = Fonte.PorParcela ? fonte->FieldByName(u"VCP_Sequencial") : nullptr;
+      TNqField* dataParcela = Fonte.PorParcela ? fonte->FieldByName(u"VCP_Data") : nullptr;
+
+      while (!fonte->Eof() && !feed->Cancelado()) {
+        const String origem = codigoOrigem->AsString();
+        const TDestinoTributo destino =
+            tributos_cpg::AplicaRegraDestino(regra, crd->AsString(), crs->AsString(), est->AsString(), estCPG->AsString());
+        const TDateTime dataBase = base->AsDateTime();
+        auto achado = vencimentos.find(dataBase);
+        if (achado == vencimentos.end()) achado = vencimentos.emplace(dataBase, Fonte.Regra(dataBase)).first;
+        const TDateTime vencimento = achado->second;
+        const double valor = Fonte.Valor(*fonte, tipo->AsString() == u"D");
+        const TDateTime dataEmissao = emissao->AsDateTime();
+
+        if (LocalizaAcumuladoTributo(destino.EST_CODIGO, origem, vencimento)) {
+          dltCPG->Edit();
+          dltCPG->FieldByName(u"DtEmissao")->SetAsDateTime(dataEmissao);
+          dltCPG->FieldByName(u"Valor")->SetAsFloat(dltCPG->FieldByName(u"Valor")->AsFloat() + valor);
+        } else {
+          dltCPG->Append();
+          dltCPG->FieldByName(u"DtEmissao")->SetAsDateTime(dataEmissao);
+          dltCPG->FieldByName(u"Valor")->SetAsFloat(valor);
+          dltCPG->FieldByName(u"FRN_Codigo")->SetAsString(fornecedor);
+          dltCPG->FieldByName(u"DtVencimento")->SetAsDateTime(vencimento);
+          dltCPG->FieldByName(u"CRD_Codigo")->SetAsString(destino.CRD_CODIGO);
+          dltCPG->FieldByName(u"CRS_Codigo")->SetAsString(destino.CRS_CODIGO);
+          dltCPG->FieldByName(u"EST_Codigo")->SetAsString(destino.EST_CODIGO);
+          dltCPG->FieldByName(u"ORIGEM")->SetAsString(origem);
+        }
+        dltCPG->Post();
+
+        if (rateia) {
+          if (LocalizaAcumuladoRateio(destino.EST_CODIGO, destino.CRD_CODIGO, origem, destino.CRS_CODIGO,
+                                      vencimento)) {
+            dltDCP->Edit();
+            dltDCP->FieldByName(u"Valor")->SetAsFloat(dltDCP->FieldByName(u"Valor")->AsFloat() + valor);
+          } else {
+            dltDCP->Append();
+            dltDCP->FieldByName(u"CPG_DtVencimento")->SetAsDateTime(vencimento);
+            dltDCP->FieldByName(u"CRD_Codigo")->SetAsString(destino.CRD_CODIGO);
+            dltDCP->FieldByName(u"CRS_Codigo")->SetAsString(destino.CRS_CODIGO);
+            dltDCP->FieldByName(u"EST_Codigo")->SetAsString(destino.EST_CODIGO);
+            dltDCP->FieldByName(u"Valor")->SetAsFloat(valor);
+            dltDCP->FieldByName(u"CPG_Origem")->SetAsString(origem);
+          }
+          dltDCP->Post();
+        }
+
+        // The first row of an origin payable (or instalment) fixes where its link points.
+        TKeyValues chave{Variant(origem)};
+        if (sequencial) chave.push_back(Variant(sequencial->AsInteger()));
+        if (!dltVIC->FindKey(chave)) {
+          dltVIC->Append();
+          dltVIC->FieldByName(u"CPG_Origem")->SetAsString(origem);
+          dltVIC->FieldByName(u"CPG_DtVencimentoTributo")->SetAsDateTime(vencimento);
+          dltVIC->FieldByName(u"EST_Codigo")->SetAsString(destino.EST_CODIGO);
+          if (sequencial) {
+            dltVIC->FieldByName(u"VCP_Data")->SetAsDateTime(dataParcela->AsDateTime());
+            dltVIC->FieldByName(u"VCP_Sequencial")->SetAsInteger(sequencial->AsInteger());
+          }
+          dltVIC->Post();
+        }
+
+        fonte->Next();
+        feed->Tick(passo);
+        if (feed->Cancelado()) throw ECancel(u"Processo cancelado pelo usuário.");
+      }
+      fonte->Close();
+      GeraContasPagarTributos(ConfiguracaoEmpresaTexto(u"TDC_" + sufixo), ConfiguracaoEmpresaTexto(u"CON_" + sufixo),
+                              Fonte.Tributo);
+      unidade.Confirma();
+    } catch (...) {
+      unidade.Desfaz();
+      fRemocoes.resize(substituidos);
+      while (dltXWOnline->RecordCount() > exportados) {
+        dltXWOnline->Last();
+        dltXWOnline->Delete();
+      }
+      throw;
+    }
+    if (EhTransacaoInterna) ShowInformation(u"Processamento (" + nome + u") concluído!");
+  } catch (const ECancel& e) {
+    if (!EhChamadaTestes) ShowInformation(nome + u" - Reprocessamento de tributos cancelado.|" + e.Message());
+  } catch (const Exception& e) {
+    if (!EhChamadaTestes) ShowWarning(nome + u" - Erro ao reprocessar tributos.|" + e.Message());
+  }
+  feed->Close();
+}
+
+bool TDataModuleTributosCPG::LocalizaAcumuladoTributo(const String& EST, const String& Origem,
+                                                      TDateTime DtVencimento) {
+  TKeyValues chave{Variant::FromDate(DtVencimento), Variant(EST)};
+  if (fSeparaPorOrigem) chave.push_back(Variant(Origem));
+  return dltCPG->FindKey(chave);
+}
+
+bool TDataModuleTributosCPG::LocalizaAcumuladoRateio(const String& EST, const String& CRD, const String& Origem,
+                                                     const String& CRS, TDateTime DtVencimento) {
+  TKeyValues chave{Variant::FromDate(DtVencimento), Variant(EST), Variant(CRD), Variant(CRS)};
+  if (!fSeparaPorOrigem) return dltDCP->FindKey(chave);
+  dltDCP->CancelRange();
+  const String indice = dltDCP->IndexFieldNames();
+  dltDCP->SetIndexFieldNames(String(kIndiceDCPOrigem));
+  chave.push_back(Variant(Origem));
+  const bool achou = dltDCP->FindKey(chave);
+  dltDCP->CancelRange();
+  dltDCP->SetIndexFieldNames(indice);
+  return achou;
+}
+
+// ---- the six sources
+
+void TDataModuleTributosCPG::ProcessaIRRFPorEmissao() {
+  TMetades m;
+  m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor," + kVlrIRRF +
+               u", CPG.EST_Codigo as EST_CPG";
+  m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor," + kVlrIRRF + u", CPG.EST_Codigo as EST_CPG";
+  m.CampoData = u"CPG.DtEmissao";
+  m.CondicaoImposto = kCondicaoIRRF;
+  m.Comissao = true;
+  TFonte f;
+  f.Tributo = u"R";
+  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
+  f.Regra = VencimentoIRRF;
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double irrf = Campo(q, u"VlrIRRF");
+    return rateada ? Divide(irrf * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : irrf;
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaIRRFPorVencimento() {
+  TMetades m;
+  m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, VCP.Data as VCP_Data,"
+               u" VCP.Valor as VCP_Valor," + kVlrIRRF + u", VCP.Sequencial as VCP_Sequencial, CPG.EST_Codigo as EST_CPG";
+  m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor, VCP.Data as VCP_Data, VCP.Valor as VCP_Valor," +
+               kVlrIRRF + u", VCP.Sequencial as VCP_Sequencial, CPG.EST_Codigo as EST_CPG";
+  m.Juncao = kJuncaoVCP;
+  m.CampoData = u"VCP.Data";
+  m.CondicaoImposto = kCondicaoIRRF;
+  m.Comissao = true;
+  TFonte f;
+  f.Tributo = u"R";
+  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
+  f.PorParcela = true;
+  f.CampoVencimento = u"VCP_Data";
+  f.Regra = VencimentoIRRF;
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double valor = Campo(q, u"CPG_Valor");
+    const double parte = Campo(q, u"VlrIRRF") * Campo(q, u"VCP_Valor");
+    return rateada ? Divide(parte * Campo(q, u"DCP_Valor"), valor * valor) : Divide(parte, valor);
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaISS() {
+  TMetades m;
+  m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, CPG.ISSVALOR,"
+               u" CPG.EST_Codigo as EST_CPG";
+  m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor, CPG.ISSVALOR, CPG.EST_Codigo as EST_CPG";
+  m.CampoData = u"CPG.DtEmissao";
+  m.CondicaoImposto = u"CPG.ISSVALOR > 0";
+  TFonte f;
+  f.Tributo = u"S";
+  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
+  f.Regra = [this](TDateTime data) { return EncontraVencimentoCPG(u"S", data); };
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double iss = Campo(q, u"ISSVALOR");
+    return rateada ? Divide(iss * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : iss;
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaINSS() {
+  TMetades m;
+  m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, CPG.INSSCPF, CPG.INSSCNPJ,"
+               u" CPG.INSSEMP, CPG.EST_Codigo as EST_CPG";
+  m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor, CPG.INSSCPF, CPG.INSSCNPJ, CPG.INSSEMP,"
+               u" CPG.EST_Codigo as EST_CPG";
+  m.CampoData = u"CPG.DtEmissao";
+  m.CondicaoImposto = u"CPG.INSSCPF > 0 or CPG.INSSCNPJ > 0 or CPG.INSSEMP > 0";
+  TFonte f;
+  f.Tributo = u"N";
+  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
+  f.Regra = [this](TDateTime data) { return EncontraVencimentoCPG(u"N", data); };
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double inss = Campo(q, u"INSSCPF") + Campo(q, u"INSSCNPJ") + Campo(q, u"INSSEMP");
+    return rateada ? Divide(inss * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : inss;
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaPIS() {
+  const bool porBaixa = ConfiguracaoEmpresaLigada(u"PISBASEDTBAIXA");
+  // With settlement dates: one row per active settlement of each instalment, and its share.
+  const String colunasBaixa = porBaixa ? u", BVP.Data as BVP_Data, ((BVP.Valor)/(CPG.Valor))*(CPG.PISVALOR) as BVPPISVALOR"
+                                       : u", Cast(null as timestamp) as BVP_Data,"
+                                         u" Cast(0 as double precision) as BVPPISVALOR";
+  TMetades m;
+  m.ColunasP = u", VCP.Data as VCP_Data, CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor,"
+               u" VCP.Valor as VCP_Valor, ((VCP.Valor)/(CPG.Valor))*(CPG.PISVALOR) as PISVALOR,"
+               u" CPG.EST_Codigo as EST_CPG, VCP.Sequencial as VCP_Sequencial,"
+               u" Cast(0 as double precision) as SOMADESPESASRETEM" + colunasBaixa;
+  m.ColunasD = u", VCP.Data as VCP_Data, CPG.Valor as CPG_Valor, ((VCP.Valor)/(CPG.Valor)) * (DCP.Valor) as DCP_Valor,"
+               u" VCP.Valor as VCP_Valor, ((VCP.Valor)/(CPG.Valor)) * (CPG.PISVALOR) as PISVALOR,"
+               u" CPG.EST_Codigo as EST_CPG, VCP.Sequencial as VCP_Sequencial,"
+               u" ((VCP.Valor)/(CPG.Valor)) * (select sum(DCP2.Valor) from DCP DCP2"
+               u" where DCP2.EMP_Codigo = DCP.EMP_Codigo and DCP2.CPG_Codigo = DCP.CPG_Codigo) as SOMADESPESASRETEM" +
+               colunasBaixa;
+  m.Juncao = kJuncaoVCP;
+  if (porBaixa)
+    m.Juncao += u" left join BVP on BVP.EMP_Codigo = VCP.EMP_Codigo and BVP.VCP_CPG_Codigo = VCP.CPG_Codigo"
+                u" and BVP.VCP_Sequencial = VCP.Sequencial and BVP.VCP_Data = VCP.Data and BVP.DtCancel is null";
+  m.CampoData = porBaixa ? u"BVP.Data" : u"VCP.Data";
+  m.CondicaoImposto = u"CPG.PISValor > 0";
+  TFonte f;
+  f.Tributo = u"P";
+  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
+  f.PorParcela = true;
+  f.CampoEmissao = porBaixa ? u"BVP_Data" : u"DtEmissao";
+  f.CampoVencimento = porBaixa ? u"BVP_Data" : u"VCP_Data";
+  f.Regra = VencimentoPISCOFINSCSLL;
+  const String parte = porBaixa ? u"BVPPISVALOR" : u"PISVALOR";
+  f.Valor = [parte](TNqQuery& q, bool rateada) {
+    const double s = Campo(q, parte);
+    return rateada ? Divide(s * Campo(q, u"DCP_Valor"), Campo(q, u"SOMADESPESASRETEM")) : s;
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaICMS() {
+  TMetades m;
+  m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, CPG.ICMSVALOR,"
+               u" CPG.EST_Codigo as EST_CPG";
+  m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor, CPG.ICMSVALOR, CPG.EST_Codigo as EST_CPG";
+  m.CampoData = u"CPG.DtEmissao";
+  m.CondicaoImposto = u"CPG.ICMSVALOR > 0";
+  TFonte f;
+  f.Tributo = u"I";
+  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
+  f.Regra = VencimentoICMS;
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double icms = Campo(q, u"ICMSVALOR");
+    return rateada ? Divide(icms * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : icms;
+  };
+  ExecutaTributo(f);
+}
