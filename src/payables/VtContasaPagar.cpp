@@ -16,7 +16,6 @@
 #include "payables/VtDespesasaPagar.h"
 #include "payables/VtDocContasaPagar.h"
 #include "payables/VtTributosCPG.h"
-#include "payables/TaxesPending.h"
 #include "payables/VtVencimentosaPagar.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
@@ -359,15 +358,15 @@ void TdmdVtContasaPagar::Post() {
       SalvaProtegido(qryCPG, TRecuperacaoSalvar::rsNada, [&] {
         if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
         qryCPG->Post();
-        if (refazAnteriores) TAXES_ExcluiImpostosVinculados(codigo);
+        if (refazAnteriores) ExcluiImpostosVinculados(codigo);
         AplicaEConfirma({qryCPG, fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
         if (online) {
           tributos = std::make_unique<TDataModuleTributosCPG>();
           const TImpostosContaPagar atuais = ImpostosAtuais();
           if (refazAnteriores)
-            TAXES_RefazImpostos(tributos, anteriores.ISS, anteriores.INSS, anteriores.IRRF, anteriores.PISCOFINSCSL,
+            tributos->RefazImpostos(anteriores.ISS, anteriores.INSS, anteriores.IRRF, anteriores.PISCOFINSCSL,
                                     anteriores.DtEmissao, anteriores.Vencimentos, false, false, String());
-          TAXES_RefazImpostos(tributos, atuais.ISS, atuais.INSS, atuais.IRRF, atuais.PISCOFINSCSL, atuais.DtEmissao,
+          tributos->RefazImpostos(atuais.ISS, atuais.INSS, atuais.IRRF, atuais.PISCOFINSCSL, atuais.DtEmissao,
                                   atuais.Vencimentos, false, false, String());
         }
         GravaAuditoria(u"CPG", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
@@ -401,13 +400,13 @@ void TdmdVtContasaPagar::Delete() {
 
   std::unique_ptr<TDataModuleTributosCPG> tributos;
   ComoUmaUnidade(qryCPG, [&] {
-    if (online) TAXES_ExcluiImpostosVinculados(codigo);
+    if (online) ExcluiImpostosVinculados(codigo);
     RemovePostingsFromAccounting({Variant(EmpresaDaSessao()), Variant(codigo)}, estabelecimento, tolCPG);
     qryCPG->Delete();
     AplicaExclusao(qryCPG, {fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
     if (online) {
       tributos = std::make_unique<TDataModuleTributosCPG>();
-      TAXES_RefazImpostos(tributos, impostos.ISS, impostos.INSS, impostos.IRRF, impostos.PISCOFINSCSL, impostos.DtEmissao,
+      tributos->RefazImpostos(impostos.ISS, impostos.INSS, impostos.IRRF, impostos.PISCOFINSCSL, impostos.DtEmissao,
                               impostos.Vencimentos, false, false, String());
     }
     GravaAuditoria(u"CPG", u"E", codigo, texto);

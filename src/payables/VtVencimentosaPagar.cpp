@@ -11,7 +11,6 @@
 #include "framework/system/NqUtils.h"
 #include "payables/VtContasaPagar.h"
 #include "payables/VtTributosCPG.h"
-#include "payables/TaxesPending.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
 #include "platform/NumberFormat.h"
@@ -113,7 +112,7 @@ void TdmdVtVencimentosaPagar::Delete() {
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser excluído.");
   ComoUmaUnidade(qryVCP, [this] {
     // The payable's tax payables are rebuilt by its next Post.
-    if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) TAXES_ExcluiImpostosVinculados(LeTexto(u"CPG_CODIGO"));
+    if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(LeTexto(u"CPG_CODIGO"));
     Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
     qryVCP->Delete();
     AplicaEConfirma({qryVCP});
