@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "ContasaPagarFixture.h"
+#include "platform/Strings.h"
+
+namespace {
+
+// The withheld-tax payables of the payables' saves and deletions: "TRIBUTOSONLINE" and
+// "RETEMIMPOSTOS" on, ISS paid to supplier 000901 with document type GUI on day 10 of the
+// following month, classes and centres taken from the origin payables.
+class PayableTaxesTest : public ContasaPagarFixture {
+ protected:
+  void SetUp() override {
+    ContasaPagarFixture::SetUp();
+    Script("insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000901', 'Prefeitura', '46395000000139');"
+           "update SLE set DIAPGTOISS = 10");
+    Setting("TRIBUTOSONLINE", "1");
+    Setting("RETEMIMPOSTOS", "1");
+    Setting("FRN_ISS", "000901");
+    Setting("TDC_ISS", "GUI");
+  }
+
+  // A payable of supplier 000001 issued Emissao with ISS withheld and one instalment of 100.
+  String SaveIssPayable(const String& Documento, TDateTime Emissao, double ISS) {
+    NewPayable(Documento, Emissao);
+    payable_->SetISSValor(ISS);
+    AddInstalment(100, Emissao + 30);
+    payable_->Post();
+    return payable_->GetCodigo();
+  }
+
+  // One line per ISS tax payable and origin linked to it: "due date|value|origin" ("" for none),
+  // by due date and origin.
+  static String TaxPayables() {
+    return Rows(
+        "select VCP.DATA, VCP.VALOR, coalesce(VIC.CPG_ORIGEM, '') as ORIGEM from CPG "
+        "join VCP on VCP.EMP_CODIGO = CPG.EMP_CODIGO and VCP.CPG_CODIGO = CPG.CODIGO "
+        "left join VIC on VIC.EMP_CODIGO = CPG.EMP_CODIGO and VIC.CPG_IMPOSTO = CPG.CODIGO "
+        "where CPG.ORIGEMCPG = 'S' order by VCP.DATA, 3");
+  }
+};
+
+TEST_F(PayableTaxesTest, SaveCreatesTheTaxPayableAndItsLink_DeleteRemovesThem) {
+  const String codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
+  EXPECT_EQ(TaxPayables(), u"10/04/2015|5|" + codigo);
+  EXPECT_EQ(Rows("select VALOR, VALORBRUTO from CPG where ORIGEMCPG = 'O'"), u"100|105");
+  ASSERT_TRUE(payable_->Find(codigo));
+  payable_->Delete();
+  EXPECT_EQ(TaxPayables(), u"");
+  EXPECT_EQ(Rows("select count(*) from CPG"), u"0");
+}
+
+TEST_F(PayableTaxesTest, DeleteKeepsASettledTaxPayableButRemovesTheLinks) {
+  const String codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
+  const String imposto = Rows("select CODIGO from CPG where ORIGEMCPG = 'S'");
+  Settle(imposto, EncodeDate(2015, 4, 10), 5);
+  ASSERT_TRUE(payable_->Find(codigo));
+  payable_->Delete();
+  EXPECT_EQ(TaxPayables(), u"10/04/2015|5|");
+  EXPECT_EQ(Rows("select CODIGO from CPG"), imposto);
+}
+
+TEST_F(PayableTaxesTest, RefusedInstalmentDeletionLeavesEveryTaxPayable) {
+  const String codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
+  Settle(codigo, EncodeDate(2015, 4, 14), 10);
+  ASSERT_TRUE(payable_->Find(codigo));
+  EXPECT_EQ(Failure([&] { instalments_->Delete(); }), u"Vencimento já possui baixas. Não pode ser excluído.");
+  EXPECT_EQ(TaxPayables(), u"10/04/2015|5|" + codigo);
+}
+
+TEST_F(PayableTaxesTest, InstalmentDeletionRemovesTheTaxPayablesUntilThePayableIsSavedAgain) {
+  NewPayable();
+  payable_->SetISSValor(5);
+  AddInstalment(60, EncodeDate(2015, 4, 14));
+  AddInstalment(40, EncodeDate(2015, 4, 20));
+  payable_->Post();
+  const String codigo = payable_->GetCodigo();
+  instalments_->Last();
+  instalments_->Delete();
+  EXPECT_EQ(TaxPayables(), u"");
+  payable_->Edit(false);
+  expenses_->Open();
+  payable_->Post();
+  EXPECT_EQ(TaxPayables(), u"10/04/2015|5|" + codigo);
+}
+
+TEST_F(PayableTaxesTest, MovingTheIssueDateMovesTheTaxToTheNewMonth) {
+  struct Case {
+    const char* name;
+    bool otherMarchOrigin;
+    const char* naoAgrupa;
+  };
+  const Case cases[] = {{"the month's only origin", false, "0"},
+                        {"one of two origins", true, "0"},
+                        {"the only origin, not grouped", false, "1"},
+                        {"one of two origins, not grouped", true, "1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script("delete from VIC; delete from BVP; delete from DCP; delete from VCP; delete from CPG");
+    Setting("NAOAGRCONTPAGTRIB", c.naoAgrupa);
+    const String outro = c.otherMarchOrigin ? SaveIssPayable(u"NF-2", EncodeDate(2015, 3, 20), 3) : String();
+    const String codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
+    ASSERT_TRUE(payable_->Find(codigo));
+    payable_->Edit(false);
+    payable_->SetEmissao(EncodeDate(2015, 4, 2));
+    payable_->Post();
+    const String marco = c.otherMarchOrigin ? u"10/04/2015|3|" + outro + u"\n" : String();
+    // 10/05/2015 is a Sunday: the due date moves back to the Friday.
+    EXPECT_EQ(TaxPayables(), marco + u"08/05/2015|5|" + codigo);
+  }
+}
+
+TEST_F(PayableTaxesTest, ClearingTheIssLeavesNoTaxPayableOfThePayable) {
+  const String outro = SaveIssPayable(u"NF-2", EncodeDate(2015, 3, 20), 3);
+  const String codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
+  EXPECT_EQ(TaxPayables(), u"10/04/2015|8|" + outro + u"\n10/04/2015|8|" + codigo);
+  ASSERT_TRUE(payable_->Find(codigo));
+  payable_->Edit(false);
+  payable_->SetISSValor(0);
+  payable_->Post();
+  EXPECT_EQ(TaxPayables(), u"10/04/2015|3|" + outro);
+}
+
+}  // namespace
