@@ -27,6 +27,9 @@ class FacadeOnDatabase {
     std::filesystem::remove_all(SysPath(HostProgramFolder() + u"Usuarios"), ignored);
   }
 
+  // The facade on the database (its connection is the current one).
+  TdmdVtFinanceiro& Facade() { return *facade_; }
+
  private:
   EmbeddedDatabase database_;
   std::unique_ptr<TdmdVtFinanceiro> facade_;

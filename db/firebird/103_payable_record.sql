@@ -25,3 +25,7 @@ CREATE TABLE CPD (
 
 -- The repeated-document check compares upper(DOCUMENTO) within a company.
 CREATE INDEX IX_CPG_DOCUMENTO ON CPG COMPUTED BY (UPPER(DOCUMENTO));
+
+-- A new payable's code is one more than the company's greatest: read from the top of this index
+-- instead of a walk over every code of the company.
+CREATE DESCENDING INDEX IX_CPG_CODIGO_DESC ON CPG (EMP_CODIGO, CODIGO);
