@@ -389,7 +389,9 @@ bool TDataModuleTributosCPG::LocalizaAcumuladoRateio(const String& EST, const St
 
 // ---- the six sources
 
-void TDataModuleTributosCPG::ProcessaIRRFPorEmissao() {
+namespace tributos_cpg {
+
+String SQLFonteIRRFPorEmissao(bool PorCodigo) {
   TMetades m;
   m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor," + kVlrIRRF +
                u", CPG.EST_Codigo as EST_CPG";
@@ -397,18 +399,10 @@ void TDataModuleTributosCPG::ProcessaIRRFPorEmissao() {
   m.CampoData = u"CPG.DtEmissao";
   m.CondicaoImposto = kCondicaoIRRF;
   m.Comissao = true;
-  TFonte f;
-  f.Tributo = u"R";
-  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
-  f.Regra = VencimentoIRRF;
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double irrf = Campo(q, u"VlrIRRF");
-    return rateada ? Divide(irrf * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : irrf;
-  };
-  ExecutaTributo(f);
+  return MontaFonte(m, PorCodigo);
 }
 
-void TDataModuleTributosCPG::ProcessaIRRFPorVencimento() {
+String SQLFonteIRRFPorVencimento(bool PorCodigo) {
   TMetades m;
   m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, VCP.Data as VCP_Data,"
                u" VCP.Valor as VCP_Valor," + kVlrIRRF + u", VCP.Sequencial as VCP_Sequencial, CPG.EST_Codigo as EST_CPG";
@@ -418,39 +412,20 @@ void TDataModuleTributosCPG::ProcessaIRRFPorVencimento() {
   m.CampoData = u"VCP.Data";
   m.CondicaoImposto = kCondicaoIRRF;
   m.Comissao = true;
-  TFonte f;
-  f.Tributo = u"R";
-  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
-  f.PorParcela = true;
-  f.CampoVencimento = u"VCP_Data";
-  f.Regra = VencimentoIRRF;
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double valor = Campo(q, u"CPG_Valor");
-    const double parte = Campo(q, u"VlrIRRF") * Campo(q, u"VCP_Valor");
-    return rateada ? Divide(parte * Campo(q, u"DCP_Valor"), valor * valor) : Divide(parte, valor);
-  };
-  ExecutaTributo(f);
+  return MontaFonte(m, PorCodigo);
 }
 
-void TDataModuleTributosCPG::ProcessaISS() {
+String SQLFonteISS(bool PorCodigo) {
   TMetades m;
   m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, CPG.ISSVALOR,"
                u" CPG.EST_Codigo as EST_CPG";
   m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor, CPG.ISSVALOR, CPG.EST_Codigo as EST_CPG";
   m.CampoData = u"CPG.DtEmissao";
   m.CondicaoImposto = u"CPG.ISSVALOR > 0";
-  TFonte f;
-  f.Tributo = u"S";
-  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
-  f.Regra = [this](TDateTime data) { return EncontraVencimentoCPG(u"S", data); };
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double iss = Campo(q, u"ISSVALOR");
-    return rateada ? Divide(iss * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : iss;
-  };
-  ExecutaTributo(f);
+  return MontaFonte(m, PorCodigo);
 }
 
-void TDataModuleTributosCPG::ProcessaINSS() {
+String SQLFonteINSS(bool PorCodigo) {
   TMetades m;
   m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, CPG.INSSCPF, CPG.INSSCNPJ,"
                u" CPG.INSSEMP, CPG.EST_Codigo as EST_CPG";
@@ -458,21 +433,12 @@ void TDataModuleTributosCPG::ProcessaINSS() {
                u" CPG.EST_Codigo as EST_CPG";
   m.CampoData = u"CPG.DtEmissao";
   m.CondicaoImposto = u"CPG.INSSCPF > 0 or CPG.INSSCNPJ > 0 or CPG.INSSEMP > 0";
-  TFonte f;
-  f.Tributo = u"N";
-  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
-  f.Regra = [this](TDateTime data) { return EncontraVencimentoCPG(u"N", data); };
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double inss = Campo(q, u"INSSCPF") + Campo(q, u"INSSCNPJ") + Campo(q, u"INSSEMP");
-    return rateada ? Divide(inss * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : inss;
-  };
-  ExecutaTributo(f);
+  return MontaFonte(m, PorCodigo);
 }
 
-void TDataModuleTributosCPG::ProcessaPIS() {
-  const bool porBaixa = ConfiguracaoEmpresaLigada(u"PISBASEDTBAIXA");
+String SQLFontePIS(bool PorBaixa, bool PorCodigo) {
   // With settlement dates: one row per active settlement of each instalment, and its share.
-  const String colunasBaixa = porBaixa ? u", BVP.Data as BVP_Data, ((BVP.Valor)/(CPG.Valor))*(CPG.PISVALOR) as BVPPISVALOR"
+  const String colunasBaixa = PorBaixa ? u", BVP.Data as BVP_Data, ((BVP.Valor)/(CPG.Valor))*(CPG.PISVALOR) as BVPPISVALOR"
                                        : u", Cast(null as timestamp) as BVP_Data,"
                                          u" Cast(0 as double precision) as BVPPISVALOR";
   TMetades m;
@@ -487,14 +453,82 @@ void TDataModuleTributosCPG::ProcessaPIS() {
                u" where DCP2.EMP_Codigo = DCP.EMP_Codigo and DCP2.CPG_Codigo = DCP.CPG_Codigo) as SOMADESPESASRETEM" +
                colunasBaixa;
   m.Juncao = kJuncaoVCP;
-  if (porBaixa)
+  if (PorBaixa)
     m.Juncao += u" left join BVP on BVP.EMP_Codigo = VCP.EMP_Codigo and BVP.VCP_CPG_Codigo = VCP.CPG_Codigo"
                 u" and BVP.VCP_Sequencial = VCP.Sequencial and BVP.VCP_Data = VCP.Data and BVP.DtCancel is null";
-  m.CampoData = porBaixa ? u"BVP.Data" : u"VCP.Data";
+  m.CampoData = PorBaixa ? u"BVP.Data" : u"VCP.Data";
   m.CondicaoImposto = u"CPG.PISValor > 0";
+  return MontaFonte(m, PorCodigo);
+}
+
+String SQLFonteICMS(bool PorCodigo) {
+  TMetades m;
+  m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, CPG.ICMSVALOR,"
+               u" CPG.EST_Codigo as EST_CPG";
+  m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor, CPG.ICMSVALOR, CPG.EST_Codigo as EST_CPG";
+  m.CampoData = u"CPG.DtEmissao";
+  m.CondicaoImposto = u"CPG.ICMSVALOR > 0";
+  return MontaFonte(m, PorCodigo);
+}
+
+}  // namespace tributos_cpg
+
+void TDataModuleTributosCPG::ProcessaIRRFPorEmissao() {
+  TFonte f;
+  f.Tributo = u"R";
+  f.SQL = tributos_cpg::SQLFonteIRRFPorEmissao(!fCPG_Codigo.empty());
+  f.Regra = VencimentoIRRF;
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double irrf = Campo(q, u"VlrIRRF");
+    return rateada ? Divide(irrf * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : irrf;
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaIRRFPorVencimento() {
+  TFonte f;
+  f.Tributo = u"R";
+  f.SQL = tributos_cpg::SQLFonteIRRFPorVencimento(!fCPG_Codigo.empty());
+  f.PorParcela = true;
+  f.CampoVencimento = u"VCP_Data";
+  f.Regra = VencimentoIRRF;
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double valor = Campo(q, u"CPG_Valor");
+    const double parte = Campo(q, u"VlrIRRF") * Campo(q, u"VCP_Valor");
+    return rateada ? Divide(parte * Campo(q, u"DCP_Valor"), valor * valor) : Divide(parte, valor);
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaISS() {
+  TFonte f;
+  f.Tributo = u"S";
+  f.SQL = tributos_cpg::SQLFonteISS(!fCPG_Codigo.empty());
+  f.Regra = [this](TDateTime data) { return EncontraVencimentoCPG(u"S", data); };
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double iss = Campo(q, u"ISSVALOR");
+    return rateada ? Divide(iss * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : iss;
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaINSS() {
+  TFonte f;
+  f.Tributo = u"N";
+  f.SQL = tributos_cpg::SQLFonteINSS(!fCPG_Codigo.empty());
+  f.Regra = [this](TDateTime data) { return EncontraVencimentoCPG(u"N", data); };
+  f.Valor = [](TNqQuery& q, bool rateada) {
+    const double inss = Campo(q, u"INSSCPF") + Campo(q, u"INSSCNPJ") + Campo(q, u"INSSEMP");
+    return rateada ? Divide(inss * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : inss;
+  };
+  ExecutaTributo(f);
+}
+
+void TDataModuleTributosCPG::ProcessaPIS() {
+  const bool porBaixa = ConfiguracaoEmpresaLigada(u"PISBASEDTBAIXA");
   TFonte f;
   f.Tributo = u"P";
-  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
+  f.SQL = tributos_cpg::SQLFontePIS(porBaixa, !fCPG_Codigo.empty());
   f.PorParcela = true;
   f.CampoEmissao = porBaixa ? u"BVP_Data" : u"DtEmissao";
   f.CampoVencimento = porBaixa ? u"BVP_Data" : u"VCP_Data";
@@ -508,15 +542,9 @@ void TDataModuleTributosCPG::ProcessaPIS() {
 }
 
 void TDataModuleTributosCPG::ProcessaICMS() {
-  TMetades m;
-  m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, CPG.ICMSVALOR,"
-               u" CPG.EST_Codigo as EST_CPG";
-  m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor, CPG.ICMSVALOR, CPG.EST_Codigo as EST_CPG";
-  m.CampoData = u"CPG.DtEmissao";
-  m.CondicaoImposto = u"CPG.ICMSVALOR > 0";
   TFonte f;
   f.Tributo = u"I";
-  f.SQL = MontaFonte(m, !fCPG_Codigo.empty());
+  f.SQL = tributos_cpg::SQLFonteICMS(!fCPG_Codigo.empty());
   f.Regra = VencimentoICMS;
   f.Valor = [](TNqQuery& q, bool rateada) {
     const double icms = Campo(q, u"ICMSVALOR");

@@ -28,4 +28,15 @@ String EstabelecimentoContaPagar(const String& Empresa, const String& Codigo);
 // WebService." + its message + the separator line) instead of being raised.
 void RemoveDaContabilidade(const String& Empresa, const String& Codigo, const String& EST, String& Falhas);
 
+// The source queries of the tax runs: kind P rows (payables classified directly) and kind D rows
+// (apportionment lines of the payables with neither class nor centre), ordered by the issue
+// date. Parameters EMP_Codigo, DtInicial, DtFinal, TipoNone, TipoFrota (TipoComissao for IRRF)
+// and, with PorCodigo, CPG_Codigo.
+String SQLFonteIRRFPorEmissao(bool PorCodigo);
+String SQLFonteIRRFPorVencimento(bool PorCodigo);
+String SQLFonteISS(bool PorCodigo);
+String SQLFonteINSS(bool PorCodigo);
+String SQLFontePIS(bool PorBaixa, bool PorCodigo);
+String SQLFonteICMS(bool PorCodigo);
+
 }  // namespace tributos_cpg
