@@ -56,3 +56,16 @@ if [ "$audit" != "$expected_audit" ]; then
   echo "the demo's receivable left other audit rows than expected"
   exit 1
 fi
+# The sales order: its item's CFOP (establishment and customer in one state) and its two monthly
+# replicas, coded in the order's year-month.
+orders="$(sed -n '/^new order: /,/^[^ ]/p' <<<"$output" | grep -v '^company settings')"
+expected_orders="new order:      00000000001 15/03/2024 customer 000001
+  item 1: 000001 250,00 CFOP 5102 STA 0 STB 00
+  replica:      20240300001 15/04/2024
+    item 1: 000001 CFOP 5102
+  replica:      20240300002 15/05/2024
+    item 1: 000001 CFOP 5102"
+if [ "$orders" != "$expected_orders" ]; then
+  echo "the demo's sales order left other codes, dates or CFOP than expected"
+  exit 1
+fi

@@ -8,7 +8,8 @@
 // centre, saves a customer advance on that centre and prints their codes (the demo script lists
 // the advance's posting) and the municipalities of São Paulo as JSON; then posts a stock entry,
 // an issue and a transfer, deletes the issue, and prints the stock balances after each; last,
-// writes the bank slips of the March 2024 receivable to a PDF file.
+// writes the bank slips of the March 2024 receivable to a PDF file; then saves a sales order with
+// an item, replicates it twice and prints the orders' codes, dates and the item's CFOP.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -362,6 +363,49 @@ void AddRegistries(daruz::IFinanceiro& financeiro) {
             << " value " << Money(advance->GetValor()) << " centre " << Text(advance->GetCentroResultados()) << "\n";
 }
 
+// A sales order of 10 reams for customer 000001 through IPedidoDeVenda: the library draws its
+// code, fills the item's CFOP (establishment and customer in the same state), tax situations and
+// value per weight; then two monthly replicas of the stored order, each with its own code.
+void AddSalesOrder(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::IPedidoDeVenda> order = financeiro.GetPedidoDeVenda();
+  order->Append();
+  order->SetEST_Codigo(u"01");
+  order->SetCLI_Codigo(u"000001");
+  order->SetData(DateOf(2024, 3, 15));
+  order->SetCONDICAOPAGAMENTO(u"30 dias");
+  daruz::IPtr<daruz::IItensPedidoDeVenda> items = order->GetItensPedidoDeVenda();
+  items->Append();
+  items->SetPRO_Codigo(u"000001");
+  items->SetQTDE(10);
+  items->SetValor(250);
+  items->Post();
+  order->Post();
+  const String code = order->GetPEV_Codigo();
+  std::cout << "new order:      " << Text(code) << " " << DateText(order->GetData()) << " customer "
+            << Text(order->GetCLI_Codigo()) << "\n";
+  for (items->First(); !items->Eof(); items->Next())
+    std::cout << "  item " << items->GetSEQUENCIAL() << ": " << Text(items->GetPRO_Codigo()) << " "
+              << Money(items->GetVALOR()) << " CFOP " << Text(items->GetCFOP_Codigo()) << " STA "
+              << Text(items->GetSTA_Codigo()) << " STB " << Text(items->GetSTB_Codigo()) << "\n";
+
+  order->ReplicaPedidoDeVenda(2, 1, u"m", 0, 0);
+  // The replicas take their codes in the order's year-month ("YYYYMM" and five digits), whether or
+  // not the company numbers its orders by period.
+  const double date = order->GetData();
+  int shown = 0;
+  for (int sequence = 1; sequence <= 99 && shown < 2; ++sequence) {
+    char replica[16];
+    const std::string day = DateText(date);  // dd/mm/yyyy
+    std::snprintf(replica, sizeof replica, "%s%s%05d", day.substr(6, 4).c_str(), day.substr(3, 2).c_str(), sequence);
+    if (daruz::FromUtf8(replica) == code || !order->Find(daruz::FromUtf8(replica))) continue;
+    ++shown;
+    std::cout << "  replica:      " << Text(order->GetPEV_Codigo()) << " " << DateText(order->GetData()) << "\n";
+    for (items->First(); !items->Eof(); items->Next())
+      std::cout << "    item " << items->GetSEQUENCIAL() << ": " << Text(items->GetPRO_Codigo()) << " CFOP "
+                << Text(items->GetCFOP_Codigo()) << "\n";
+  }
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args;
   bool logOn = false;
@@ -434,6 +478,7 @@ int Run(int argc, char** argv) {
 
   MoveStock(*financeiro);
   PrintSlips(*financeiro, company);
+  AddSalesOrder(*financeiro);
 
   std::cout << "company settings loaded:\n";
   if (!logOn) {
