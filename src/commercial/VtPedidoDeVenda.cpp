@@ -235,7 +235,18 @@ void TdmdVtPedidoDeVenda::Edit() {
 
 void TdmdVtPedidoDeVenda::Cancel() {
   Intencao = u"0";
+  const bool novo = qryPEV->State() == TDataSetState::dsInsert;
   qryPEV->Cancel();
+  // The child rows of an order that will never be stored would otherwise go with the next
+  // order's save, under a code no order has.
+  if (novo) DescartaFilhos();
+}
+
+void TdmdVtPedidoDeVenda::DescartaFilhos() {
+  for (TNqQuery* filha : {fServicosPedidoDeVenda->qrySPV, fItensPedidoDeVenda->qryIPV}) {
+    filha->Cancel();
+    filha->CancelUpdates();
+  }
 }
 
 void TdmdVtPedidoDeVenda::Post() {
@@ -277,10 +288,7 @@ void TdmdVtPedidoDeVenda::Delete() {
   if (PedidoEmUso()) throw Exception(u"Não é possível excluir este pedido de venda.");
   // The schema deletes the stored child rows; pending ones would be written under an order that
   // no longer exists.
-  for (TNqQuery* filha : {fServicosPedidoDeVenda->qrySPV, fItensPedidoDeVenda->qryIPV}) {
-    filha->Cancel();
-    filha->CancelUpdates();
-  }
+  DescartaFilhos();
   qryPEV->CheckServer();
   try {
     TUnidadeEstoque unidade(qryPEV->Server());

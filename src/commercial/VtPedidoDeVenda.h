@@ -39,10 +39,11 @@ class TdmdVtPedidoDeVenda : public TEntityDataModule, public IPedidoDeVenda {
   // Exception "Nenhum registro selecionado para alteração/exclusão." without a current order;
   // Exception "Não é possível editar este pedido de venda." for an order in use (see above).
   void Edit() override;
-  // Draws the code, then saves the order, its pending services and items and the audit row as
-  // one unit. On failure nothing of the unit stays, the changes stay pending and the order goes
+  // Draws the code, then saves the order (in insert or edit state: the dataset's error
+  // otherwise), its pending services and items and the audit row as one unit. On failure nothing of the unit stays, the changes stay pending and the order goes
   // back to its insert or edit state; the error passes unchanged.
   void Post() override;
+  // Cancelling a new order also drops its pending items and services.
   void Cancel() override;
   // The refusals of Edit ("Não é possível excluir este pedido de venda."); then deletes the
   // order (its stored items and services go with it by the schema; pending child changes are
@@ -118,6 +119,8 @@ class TdmdVtPedidoDeVenda : public TEntityDataModule, public IPedidoDeVenda {
   bool PedidoEmUso();
   void AbreSemRegistrosComFilhos();
   void AbreFilhos();
+  // Drops the pending changes of the items and services.
+  void DescartaFilhos();
   // Null for a blank value (empty after trimming), else the value as given.
   void GravaCodigoOuNulo(StringView Coluna, const String& Valor);
 

@@ -123,6 +123,15 @@ TEST_F(PedidoDeVenda, CodesArePerCompanyOrPeriodAndTheFirstChildRowDrawsThem) {
   EXPECT_EQ(items_->GetPEV_CODIGO(), u"00000000002");
   items_->Cancel();
   order_->Cancel();
+  // A cancelled new order takes its posted items with it (its code is drawn again: without the
+  // period the code is the greatest stored plus one).
+  NewOrder();
+  AddItem(u"P1", 10);
+  order_->Cancel();
+  NewOrder();
+  order_->Post();
+  EXPECT_EQ(order_->GetPEV_Codigo(), u"00000000002");
+  EXPECT_EQ(Committed("select count(*) from IPV"), "0");
 
   Setting("UTILIZARMESANO", "1");
   NewOrder(u"SP", u"CSP", EncodeDate(2024, 3, 9));
@@ -132,7 +141,7 @@ TEST_F(PedidoDeVenda, CodesArePerCompanyOrPeriodAndTheFirstChildRowDrawsThem) {
   order_->Post();
   EXPECT_EQ(order_->GetPEV_Codigo(), u"20240300002");
   EXPECT_EQ(Committed("select list(CODIGO, ' ') from (select CODIGO from PEV order by CODIGO)"),
-            "00000000001 20240300001 20240300002");
+            "00000000001 00000000002 20240300001 20240300002");
 }
 
 TEST_F(PedidoDeVenda, ColumnsBlankCodesStoreNullAndFindReadsTheOrderBack) {
