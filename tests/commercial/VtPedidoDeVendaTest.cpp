@@ -374,18 +374,19 @@ TEST_F(PedidoDeVenda, ItemsTakeWeightCfopAndTaxSituationDefaults) {
     const char16_t* product;
     const char16_t* cfop;  // set by the host; nullptr: left blank
     const char16_t* sta;
+    const char16_t* stb;
     const char* stored;    // VALORPESO CFOP STA STB
   };
   const Case cases[] = {
-      {"same state", u"SP", u"CSP", u"P1", nullptr, nullptr, "25 5102 0 00"},
-      {"different states", u"SP", u"CRJ", u"P1", nullptr, nullptr, "25 6102 0 00"},
-      {"establishment without a state", u"SEMUF", u"CSP", u"P1", nullptr, nullptr, "25 <null> 0 00"},
-      {"customer without a state", u"RJ", u"CSEMUF", u"P1", nullptr, nullptr, "25 <null> 0 00"},
-      {"host's codes stay", u"SP", u"CRJ", u"P1", u"5949", u"2", "25 5949 2 00"},
-      {"no weight", u"SP", u"CSP", u"PNULO", nullptr, nullptr, "0 <null> <null> <null>"},
-      {"weight 0", u"SP", u"CSP", u"P0", nullptr, nullptr, "0 <null> 1 10"},
+      {"same state", u"SP", u"CSP", u"P1", nullptr, nullptr, nullptr, "25 5102 0 00"},
+      {"different states", u"SP", u"CRJ", u"P1", nullptr, nullptr, nullptr, "25 6102 0 00"},
+      {"establishment without a state", u"SEMUF", u"CSP", u"P1", nullptr, nullptr, nullptr, "25 <null> 0 00"},
+      {"customer without a state", u"RJ", u"CSEMUF", u"P1", nullptr, nullptr, nullptr, "25 <null> 0 00"},
+      {"host's codes stay", u"SP", u"CRJ", u"P1", u"5949", u"2", u"41", "25 5949 2 41"},
+      {"no weight", u"SP", u"CSP", u"PNULO", nullptr, nullptr, nullptr, "0 <null> <null> <null>"},
+      {"weight 0", u"SP", u"CSP", u"P0", nullptr, nullptr, nullptr, "0 <null> 1 10"},
       // The previous case's product gives no defaults to an unknown one.
-      {"unknown product", u"SP", u"CSP", u"NENHUM", nullptr, nullptr, "0 <null> <null> <null>"},
+      {"unknown product", u"SP", u"CSP", u"NENHUM", nullptr, nullptr, nullptr, "0 <null> <null> <null>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -395,6 +396,7 @@ TEST_F(PedidoDeVenda, ItemsTakeWeightCfopAndTaxSituationDefaults) {
     items_->SetValor(100);
     if (c.cfop) items_->SetCFOP_Codigo(c.cfop);
     if (c.sta) items_->SetSTA_Codigo(c.sta);
+    if (c.stb) items_->SetSTB_Codigo(c.stb);
     items_->Post();
     order_->Post();
     EXPECT_EQ(Committed("select cast(VALORPESO as integer) || ' ' || coalesce(CFOP_CODIGO, '<null>') || ' ' || "
