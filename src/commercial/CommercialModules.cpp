@@ -7,6 +7,7 @@
 #include "commercial/VtDevolucoesSaida.h"
 #include "commercial/VtEntradas.h"
 #include "commercial/VtNotasFiscaisEntrada.h"
+#include "commercial/VtNotasFiscaisSaida.h"
 #include "commercial/VtRequisicoes.h"
 #include "commercial/VtSaidas.h"
 #include "commercial/VtTransferenciaEstoque.h"
@@ -45,6 +46,7 @@ void RegisterCommercialModules() {
   factories.GetRequisicoes = Cria<IRequisicoes, TdmdVtRequisicoes>;
   factories.GetItensRequisicao = Cria<IItensRequisicao, TdmdVtItensRequisicao>;
   factories.GetNotasFiscaisEntrada = Cria<INotasFiscaisEntrada, TdmdVtNotasFiscaisEntrada>;
+  factories.GetNotasFiscaisSaida = Cria<INotasFiscaisSaida, TdmdVtNotasFiscaisSaida>;
   AddRegistryFactories(factories);
   RegisterEntityFactories(factories);
   SetAlmoxarifadoFactory([](const String& Empresa) { return IPtr<IAlmoxarifado>(new TAlmoxarifado(Empresa)); });
