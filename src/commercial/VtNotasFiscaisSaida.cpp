@@ -168,13 +168,9 @@ void TdmdVtNotasFiscaisSaida::Delete() {
   const String codigo = GetCODIGO();
   const String texto = TextoAuditoria(u"Exclusão de Nota Fiscal a partir da DARuz.dll");
   qryNFS->Delete();
-  // The schema deletes the stored lines; unsaved line changes would be written under an invoice
-  // that no longer exists.
-  TNqQuery* linhas = fItensNotaFiscalSaida->qryPNF;
-  if (linhas->Active()) {
-    linhas->Cancel();
-    linhas->CancelUpdates();
-  }
+  // The schema deletes the stored lines. Unsaved line changes are not applied (they would be
+  // written under an invoice that no longer exists): they stay while the deletion can still
+  // fail, and go when the lines are opened again.
   try {
     ComoUmaUnidade(qryNFS, [&] {
       AplicaAtualizacoes(qryNFS);

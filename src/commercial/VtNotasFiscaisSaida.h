@@ -35,9 +35,9 @@ class TdmdVtNotasFiscaisSaida : public TEntityDataModule, public INotasFiscaisSa
   // message reworded by TraduzErroBanco.
   void Post() override;
   void Cancel() override;
-  // Deletes the current invoice in the database at once (its stored lines go with it, its
-  // unsaved line changes are dropped) and audits it, as one unit; errors come back unchanged
-  // and leave the invoice current.
+  // Deletes the current invoice in the database at once (its stored lines go with it) and
+  // audits it, as one unit, then opens the lines again (unsaved line changes are dropped, never
+  // applied); errors come back unchanged and leave the invoice and the line changes as they were.
   void Delete() override;
 
   // ---- INotasFiscaisSaida

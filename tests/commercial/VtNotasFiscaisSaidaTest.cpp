@@ -343,6 +343,15 @@ TEST_F(NotasFiscaisSaida, DeletingTheInvoiceTakesItsLinesAndDropsTheirPendingCha
   invoice_->Post();
   ASSERT_TRUE(invoice_->Find(u"00000000001"));
   AddLine(u"P9", {1, 1});
+  // A deletion the database refuses (a transmitted file refers to the invoice) leaves the
+  // invoice current, its line change pending and no audit row.
+  Script("delete from AUD; insert into XFE (EMP_CODIGO, NFS_CODIGO) values ('01', '00000000001')");
+  EXPECT_NE(Failure([&] { invoice_->Delete(); }), u"");
+  Script("delete from XFE");
+  EXPECT_EQ(invoice_->GetCODIGO(), u"00000000001");
+  EXPECT_EQ(lines_->GetItem(), u"P9");
+  EXPECT_EQ(Committed("select count(*) from AUD"), "0");
+  EXPECT_EQ(Committed("select count(*) from PNF"), "3");
   invoice_->Delete();
   EXPECT_FALSE(lines_->Open());
   EXPECT_EQ(Committed("select list(NFS_CODIGO || '/' || SEQUENCIAL) from PNF"), "00000000002/1");
