@@ -56,6 +56,14 @@ if [ "$audit" != "$expected_audit" ]; then
   echo "the demo's receivable left other audit rows than expected"
   exit 1
 fi
+# The outgoing invoice: the code after the demo's issued one, dates at midnight, its two lines.
+for expected in "new invoice:    00000000002 issued 05/03/2024 leaving 06/03/2024 CFOP 5102 total 1059,00" \
+    "  line 1: 000001 CFOP 5102 10 x 89,90" "  line 2: 000002 CFOP 5102 4 x 27,50"; do
+  if ! grep -qF -- "$expected" <<<"$output"; then
+    echo "missing in the demo's output: $expected"
+    exit 1
+  fi
+done
 # The sales order: its item's CFOP (establishment and customer in one state) and its two monthly
 # replicas, coded in the order's year-month.
 orders="$(sed -n '/^new order: /,/^[^ ]/p' <<<"$output" | grep -v '^company settings')"

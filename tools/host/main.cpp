@@ -8,7 +8,8 @@
 // centre, saves a customer advance on that centre and prints their codes (the demo script lists
 // the advance's posting) and the municipalities of São Paulo as JSON; then posts a stock entry,
 // an issue and a transfer, deletes the issue, and prints the stock balances after each; last,
-// writes the bank slips of the March 2024 receivable to a PDF file; then saves a sales order with
+// writes the bank slips of the March 2024 receivable to a PDF file, and saves an outgoing
+// invoice with two lines and prints its code, dates and CFOP; then saves a sales order with
 // an item, replicates it twice and prints the orders' codes, dates and the item's CFOP.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
@@ -363,6 +364,46 @@ void AddRegistries(daruz::IFinanceiro& financeiro) {
             << " value " << Money(advance->GetValor()) << " centre " << Text(advance->GetCentroResultados()) << "\n";
 }
 
+// An outgoing invoice with two product lines: the library draws its code, keeps the dates without
+// their time of day and checks that the lines add up to the products' value.
+void AddInvoice(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::INotasFiscaisSaida> invoice = financeiro.GetNotasFiscaisSaida();
+  daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = invoice->GetItensNotaFiscalSaida();
+  invoice->Append();
+  invoice->SetEST_CODIGO(u"01");
+  invoice->SetCLI_CODIGO(u"000001");
+  invoice->SetNUMERO(u"004513");
+  invoice->SetSERIE(u"1");
+  invoice->SetDTEMISSAO(DateOf(2024, 3, 5) + 0.6);  // 14:24, dropped
+  invoice->SetDTSAIDA(DateOf(2024, 3, 6));
+  invoice->SetCFOP_CODIGO(u"5102");
+  const struct {
+    const char16_t* product;
+    double quantity;
+    double value;
+  } items[] = {{u"000001", 10, 89.9}, {u"000002", 4, 27.5}};
+  for (const auto& item : items) {
+    lines->Append();
+    lines->SetItem(item.product);
+    lines->SetCFOP_CODIGO(u"5102");
+    lines->SetUNIDADE(u"UN");
+    lines->SetQUANTIDADE(item.quantity);
+    lines->SetValor(item.value);
+    lines->Post();
+  }
+  invoice->SetVALORPRODUTOS(1009);
+  invoice->SetVALORFRETE(50);
+  invoice->SetVALORTOTAL(1059);
+  invoice->Post();
+  std::cout << "new invoice:    " << Text(invoice->GetCODIGO()) << " issued " << DateText(invoice->GetDTEMISSAO())
+            << " leaving " << DateText(invoice->GetDTSAIDA()) << " CFOP " << Text(invoice->GetCFOP_CODIGO())
+            << " total " << Money(invoice->GetVALORTOTAL()) << "\n";
+  for (lines->First(); !lines->Eof(); lines->Next())
+    std::cout << "  line " << lines->GetSequencial() << ": " << Text(lines->GetItem()) << " CFOP "
+              << Text(lines->GetCFOP_CODIGO()) << " " << lines->GetQUANTIDADE() << " x " << Money(lines->GetValor())
+              << "\n";
+}
+
 // A sales order of 10 reams for customer 000001 through IPedidoDeVenda: the library draws its
 // code, fills the item's CFOP (establishment and customer in the same state), tax situations and
 // value per weight; then two monthly replicas of the stored order, each with its own code.
@@ -478,6 +519,7 @@ int Run(int argc, char** argv) {
 
   MoveStock(*financeiro);
   PrintSlips(*financeiro, company);
+  AddInvoice(*financeiro);
   AddSalesOrder(*financeiro);
 
   std::cout << "company settings loaded:\n";
