@@ -3,8 +3,6 @@
 #include "framework/data/NqField.h"
 #include "framework/ui/NqEditDefs.h"
 #include "framework/ui/NqExitValidation.h"
-#include "framework/ui/NqFocusNavigation.h"
-#include "platform/Exceptions.h"
 
 void TNqEditDataSourceEditor::RetrieveField() { OwnerEdit->RetrieveField(); }
 void TNqEditDataSourceEditor::StoreField() { OwnerEdit->StoreField(); }
@@ -76,15 +74,7 @@ void TNqEdit::StoreField() {
 
 bool TNqEdit::ValidateText() {
   if (TNqEditDefItem* def = EditDefObject(); def && !def->ValidateText(this)) return false;
-  if (!OnValidate) return true;
-  try {
-    OnValidate(this);
-  } catch (const EAbort& e) {
-    if (!e.Message().empty()) ShowControlMessage(this, e.Message());
-    SafeSetFocus(this);
-    return false;
-  }
-  return true;
+  return RunValidateHandler(this, OnValidate);
 }
 
 void TNqEdit::DoEnter() {

@@ -7,7 +7,6 @@
 #include "platform/Strings.h"
 #include "platform/ui/Controls.h"
 #include "framework/ui/NqExitValidation.h"
-#include "framework/ui/NqFocusNavigation.h"
 
 namespace {
 std::vector<TNqEditDefItem*>& List() {
@@ -83,15 +82,7 @@ void TNqEditDefItem::SetEditFormat(TObject* edit, const String& text, String& fo
 }
 
 bool TNqEditDefItem::ValidateText(TWinControl* edit) const {
-  if (!OnValidate) return true;
-  try {
-    OnValidate(edit);
-  } catch (const EAbort& e) {
-    if (!e.Message().empty()) ShowControlMessage(edit, e.Message());
-    SafeSetFocus(edit);
-    return false;
-  }
-  return true;
+  return RunValidateHandler(edit, OnValidate);
 }
 
 bool TNqEditDefItem::HasSeveralFormats() const {

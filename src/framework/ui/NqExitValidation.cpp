@@ -5,6 +5,7 @@
 #include "framework/ui/NqFocusNavigation.h"
 #include "framework/ui/NqMemo.h"
 #include "framework/ui/NqMessageBox.h"
+#include "platform/Exceptions.h"
 
 namespace {
 TExitValidationProc& Proc() {
@@ -34,4 +35,16 @@ void FocusControlForCorrection(TWinControl* control) {
       sheet->PageControl()->SetActivePage(sheet);
   }
   SafeSetFocus(control);
+}
+
+bool RunValidateHandler(TWinControl* control, const TOnValidate& handler) {
+  if (!handler) return true;
+  try {
+    handler(control);
+  } catch (const EAbort& e) {
+    if (!e.Message().empty()) ShowControlMessage(control, e.Message());
+    SafeSetFocus(control);
+    return false;
+  }
+  return true;
 }

@@ -4,6 +4,7 @@
 // engine installs itself here; until then every exit passes.
 #include <functional>
 
+#include "framework/system/NqTypes.h"
 #include "platform/Types.h"
 
 class TWinControl;
@@ -21,3 +22,7 @@ void ShowControlMessage(TWinControl* control, const String& message);
 // Every tab sheet above control that is not its page control's active page becomes the active
 // page; then control takes the focus when it can (SafeSetFocus).
 void FocusControlForCorrection(TWinControl* control);
+// Runs a control's validation handler (true when not assigned): a silent abort raised in it
+// shows its message (when not empty) through ShowControlMessage, puts the focus back on the
+// control (SafeSetFocus) and gives false; other exceptions pass on.
+bool RunValidateHandler(TWinControl* control, const TOnValidate& handler);

@@ -2,8 +2,6 @@
 
 #include "framework/data/NqField.h"
 #include "framework/ui/NqExitValidation.h"
-#include "framework/ui/NqFocusNavigation.h"
-#include "platform/Exceptions.h"
 
 void TNqMemoDataSourceEditor::RetrieveField() { OwnerMemo->RetrieveField(); }
 void TNqMemoDataSourceEditor::StoreField() { OwnerMemo->StoreField(); }
@@ -48,15 +46,7 @@ void TNqMemo::StoreField() {
 }
 
 bool TNqMemo::ValidateText() {
-  if (!OnValidate) return true;
-  try {
-    OnValidate(this);
-  } catch (const EAbort& e) {
-    if (!e.Message().empty()) ShowControlMessage(this, e.Message());
-    SafeSetFocus(this);
-    return false;
-  }
-  return true;
+  return RunValidateHandler(this, OnValidate);
 }
 
 void TNqMemo::DoEnter() {
