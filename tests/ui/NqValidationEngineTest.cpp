@@ -11,6 +11,8 @@
 #include "framework/ui/NqEdit.h"
 #include "framework/ui/NqExitValidation.h"
 #include "framework/ui/NqMemo.h"
+#include "framework/ui/NqPageControl.h"
+#include "framework/ui/NqExtraCompo.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/StdCtrls.h"
@@ -288,4 +290,48 @@ TEST_F(EngineTest, OnWarning_TakesTheMessageWhenItHandlesIt) {
     delete next;
     presenter = ScriptedPresenter();
   }
+}
+
+// A field's Required makes its control required; the message names the field, and an edit
+// showing only its empty mask counts as blank.
+TEST_F(EngineTest, RequiredField_RefusesBlankWithTheFieldsName) {
+  auto* holder = new TComponent(form);
+  UiData data(holder);
+  data.OpenWith({1});
+  data.Field(u"NOME")->SetRequired(true);
+  auto* edit = AddEdit("edit");
+  edit->SetDataSource(data.dataSource);
+  edit->SetDataField(u"NOME");
+  edit->SetEditMask(u"99/99;1;_");
+  AddEdit("next");
+  data.dataSet->Edit();
+  data.dataSource->RetrieveEditors();
+  presenter.Press(u"OK");
+  Start(edit, u"__/__");
+  Input().Tab();
+  EXPECT_EQ(Messages(), std::vector<String>{u"Campo \"NOME\" em branco."});
+  EXPECT_EQ(edit->Text(), u"__/__") << "the empty text written back through the mask";
+  EXPECT_EQ(Input().Focused(), edit);
+  data.dataSet->Cancel();
+}
+
+// A refused control on a page that is not shown: its tab sheet becomes the active page and the
+// control gets the focus.
+TEST_F(EngineTest, RefusedControlOnHiddenPage_IsRevealed) {
+  auto* pages = Add<TNqPageControl>("pages");
+  auto* sheet1 = new TNqTabSheet(form);
+  sheet1->SetPageControl(pages);
+  auto* sheet2 = new TNqTabSheet(form);
+  sheet2->SetPageControl(pages);
+  auto* edit = new TNqEdit(form);
+  edit->SetParent(sheet2);
+  edit->SetValidation({vcYear});
+  edit->SetText(u"1800");
+  pages->SetActivePage(sheet1);
+  form->Show();
+  presenter.Press(u"OK");
+  ValidateControl(edit, {});
+  EXPECT_EQ(Messages(), std::vector<String>{u"Ano incorreto."});
+  EXPECT_EQ(pages->ActivePage(), sheet2);
+  EXPECT_EQ(Input().Focused(), edit);
 }
