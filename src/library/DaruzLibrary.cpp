@@ -14,11 +14,13 @@
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpPrinterServices.h"
+#include "ui/NqValidation.h"
 
 extern "C" DARUZ_PUBLIC daruz::IFinanceiro* GetFinanceiro() { return CreateFinanceiro(); }
 
 void DaruzLibraryLoad() {
   InitializeFramework();
+  InstallValidationEngine();
   InitializeVtFinanceiro();
   CheckNqLibVersion(5, 210, u"V");
   CheckStencilsVersion(6, 45);
