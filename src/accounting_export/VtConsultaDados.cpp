@@ -16,6 +16,10 @@ void TConsultaDados::PercorreRegistros(const String& SQL, const std::function<vo
   for (query->First(); !query->Eof(); query->Next()) Registro(*query);
 }
 
+String TConsultaDados::Texto(TNqQuery& Registro, const String& Campo) { return Registro.FieldByName(Campo)->AsString(); }
+
+double TConsultaDados::Numero(TNqQuery& Registro, const String& Campo) { return Registro.FieldByName(Campo)->AsFloat(); }
+
 namespace {
 
 void CheckIdentifier(const String& name) {
