@@ -176,14 +176,7 @@ void TConsultaDadosCPG::PopulaListaProvisoesCPG(TListaProvisoesCPG& Lista) {
   PercorreRegistros(fFiltroCPG.GetSQLProvisaoCPG(), [&](TNqQuery& q) {
     auto provisao = std::make_unique<TProvisaoCPG>();
     TProvisaoCPG& p = *provisao;
-    p.EST_Codigo = Texto(q, u"EST_Codigo");
-    p.Codigo = Texto(q, u"Codigo");
-    p.DtEmissao = q.FieldByName(u"DtEmissao")->AsDateTime();
-    p.Valor = Numero(q, u"Valor");
-    p.Documento = Texto(q, u"Documento");
-    p.ExpLanUnico = q.FieldByName(u"ExpLanUnico")->AsInteger();
-    p.OBS = Texto(q, u"OBS");
-    p.HIS_Codigo = Texto(q, u"HIS_Codigo");
+    LeCamposProvisao(q, p);
     p.TDC_Nome = Texto(q, u"TDC_Nome");
     p.DCP_ContaContabil = Texto(q, u"DCP_ContaContabil");
     p.DCP_Valor = Numero(q, u"DCP_Valor");

@@ -119,14 +119,7 @@ void TConsultaDadosCRE::PopulaListaProvisoesCRE(TListaProvisoesCRE& Lista) {
   PercorreRegistros(fFiltroCRE.GetSQLProvisaoCRE(), [&](TNqQuery& q) {
     auto provisao = std::make_unique<TProvisaoCRE>();
     TProvisaoCRE& p = *provisao;
-    p.EST_Codigo = Texto(q, u"EST_Codigo");
-    p.Codigo = Texto(q, u"Codigo");
-    p.DtEmissao = q.FieldByName(u"DtEmissao")->AsDateTime();
-    p.Valor = Numero(q, u"Valor");
-    p.Documento = Texto(q, u"Documento");
-    p.ExpLanUnico = q.FieldByName(u"ExpLanUnico")->AsInteger();
-    p.OBS = Texto(q, u"OBS");
-    p.HIS_Codigo = Texto(q, u"HIS_Codigo");
+    LeCamposProvisao(q, p);
     p.CLI_Codigo = Texto(q, u"CLI_Codigo");
     p.CLI_Nome = Texto(q, u"CLI_Nome");
     p.ValorPIS = Numero(q, u"PIS");
