@@ -30,6 +30,27 @@ for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central L
     exit 1
   fi
 done
+# The postings generated for the marked receivable and payable, leg by leg (side, account, value).
+postings="$(sed -n '/^postings of the receivable 20240300001 (unsent):$/,$p' <<<"$output")"
+expected_postings="postings of the receivable 20240300001 (unsent):
+  20240305 Vr. venda a prazo ref. NF.: 004530 - Pap elaria Central Ltda
+    D 1.1.2.01.0001 3610,91
+    C 3.1.1.01 3703,50
+    D 2.1.5.05 92,59
+postings of the payable 20240300901 (unsent):
+  20240308 Vr. aquisição ref. NF.: 7781 - Distribui dora de Papéis Paraná Ltda
+    C 2.1.1.01 800,00
+    D 4.1.1 800,00"
+if [ "$postings" != "$expected_postings" ]; then
+  echo "the demo generated other postings than expected"
+  exit 1
+fi
+for expected in "revenue class 3.01 (Venda de mercadorias) -> 3.1.1.01"; do
+  if ! grep -qF -- "$expected" <<<"$output"; then
+    echo "missing in the demo's output: $expected"
+    exit 1
+  fi
+done
 # The balances of the reams after the entry, the issue, the transfer and the issue's deletion.
 reams="$(grep -E '^(balances after|  000001\|)' <<<"$output" | sed -n '/^balances after the entry:$/,$p')"
 expected_reams="balances after the entry:
