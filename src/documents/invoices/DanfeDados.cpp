@@ -133,9 +133,16 @@ String LeValor(const TFiscalXmlNode* node, StringView caminho, StringView atribu
 // ---------------------------------------------------------------- conversions
 
 String FormataChave(StringView texto) {
-  String chave(texto.substr(0, 3) == u"NFe" ? texto.substr(3) : texto);
-  for (std::size_t i = 5; i <= chave.size(); i += 5) chave.insert(i - 1, 1, u' ');
-  return chave;
+  const StringView chave = texto.substr(0, 3) == u"NFe" ? texto.substr(3) : texto;
+  // A blank before positions 5, 10, 15 ... of the growing text: one after every four characters
+  // that more characters follow. Built in one pass, as the key comes from outside.
+  String formatada;
+  formatada.reserve(chave.size() + chave.size() / 4);
+  for (std::size_t i = 0; i < chave.size(); ++i) {
+    if (i > 0 && i % 4 == 0) formatada += u' ';
+    formatada += chave[i];
+  }
+  return formatada;
 }
 
 String FormataCNPJ(StringView texto) { return FormataCNPJCPF(texto); }
@@ -157,11 +164,15 @@ String FormataData(StringView texto) {
 String FormataNumero(StringView texto) {
   const std::size_t ponto = texto.find(u'.');
   if (ponto == StringView::npos || texto.find(u',') != StringView::npos) return String(texto);
-  String numero(texto);
-  numero[ponto] = u',';
-  // 1-based positions, as counted leftwards from the point: never before the first character.
-  for (std::ptrdiff_t i = static_cast<std::ptrdiff_t>(ponto + 1) - 3; i > 1; i -= 3)
-    numero.insert(static_cast<std::size_t>(i - 1), 1, u'.');
+  // A "." before every third character leftwards from the point, never before the first.
+  String numero;
+  numero.reserve(texto.size() + ponto / 3);
+  for (std::size_t i = 0; i < ponto; ++i) {
+    if (i > 0 && (ponto - i) % 3 == 0) numero += u'.';
+    numero += texto[i];
+  }
+  numero += u',';
+  numero.append(texto.substr(ponto + 1));
   return numero;
 }
 
