@@ -86,6 +86,7 @@ TEST(RpBarcode, EachSymbologyZbarKnowsReadsBackWhatItEncodes) {
        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"},
       {"Code 93, every character", bcCode93, u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%", false,
        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%"},
+      {"Code 93 full ASCII", bcCode93Extended, u"Code 93 ext: a+b=c!", false, "Code 93 ext: a+b=c!"},
       {"Code 128 A", bcCode128A, u"ABC-123 XYZ_[]", false, "ABC-123 XYZ_[]"},
       {"Code 128 B, every printable character", bcCode128B, printable, false, U8(printable)},
       {"Code 128 C, every pair", bcCode128C, AllPairs(), false, U8(AllPairs())},
