@@ -2,6 +2,7 @@
 
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
+#include "documents/invoices/DanfeTrace.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/slips/SlipRequest.h"
 #include "facade/VtFactories.h"
@@ -39,6 +40,7 @@ void DaruzLibraryLoad() {
 
 void DaruzLibraryUnload() {
   FinalizeMunicipios();
+  LimpaPassoDanfe();
   FinalizePrinterOutputServices();
   FinalizeRpUtils();
   ClearEntityFactories();

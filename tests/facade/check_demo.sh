@@ -21,6 +21,12 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     exit 1
   fi
 done
+# Every slip of the PDF carries the stored layout's barcode, read back from its page at 300 dpi.
+read_back="$(sed -n '/^barcodes read from the slips:$/,/^[^ ]/{/^  /p}' <<<"$output")"
+if [ "$(grep -cx '  2024030001' <<<"$read_back")" -ne 3 ]; then
+  echo "the stored layout's barcode was not read back from each slip"
+  exit 1
+fi
 # The accounting export's part: mapped and registry accounts, and the expanded history.
 for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central Ltda) -> 1.1.2.01.0001" \
     "revenue class 3.01 (Venda de mercadorias) -> 3.1.1.01" "revenue class 3.02 (Prestação de serviços) -> 3.1.2.01" \
