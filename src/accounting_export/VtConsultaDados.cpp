@@ -1,5 +1,6 @@
 #include "accounting_export/VtConsultaDados.h"
 
+#include "accounting_export/VtClassesExpXW.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
@@ -14,6 +15,21 @@ void TConsultaDados::PercorreRegistros(const String& SQL, const std::function<vo
   TNqQuery* query = holder->NewQuery(SQL);
   query->Open();
   for (query->First(); !query->Eof(); query->Next()) Registro(*query);
+}
+
+String TConsultaDados::Texto(TNqQuery& Registro, const String& Campo) { return Registro.FieldByName(Campo)->AsString(); }
+
+double TConsultaDados::Numero(TNqQuery& Registro, const String& Campo) { return Registro.FieldByName(Campo)->AsFloat(); }
+
+void TConsultaDados::LeCamposProvisao(TNqQuery& Registro, TProvisao& Provisao) {
+  Provisao.EST_Codigo = Texto(Registro, u"EST_Codigo");
+  Provisao.Codigo = Texto(Registro, u"Codigo");
+  Provisao.DtEmissao = Registro.FieldByName(u"DtEmissao")->AsDateTime();
+  Provisao.Valor = Numero(Registro, u"Valor");
+  Provisao.Documento = Texto(Registro, u"Documento");
+  Provisao.ExpLanUnico = Registro.FieldByName(u"ExpLanUnico")->AsInteger();
+  Provisao.OBS = Texto(Registro, u"OBS");
+  Provisao.HIS_Codigo = Texto(Registro, u"HIS_Codigo");
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/Types.h"
 
 class TNqQuery;
+class TProvisao;
 
 class TConsultaDados : public TObject {
  public:
@@ -21,6 +22,12 @@ class TConsultaDados : public TObject {
   // on each row, first to last; the query is freed when this returns or raises. Columns read by
   // name; a null column reads as "", 0 or a zero date.
   static void PercorreRegistros(const String& SQL, const std::function<void(TNqQuery& Registro)>& Registro);
+  // The current row's column as text or number; null reads as "" or 0.
+  static String Texto(TNqQuery& Registro, const String& Campo);
+  static double Numero(TNqQuery& Registro, const String& Campo);
+  // The base fields of a receivable or payable row: EST_Codigo, Codigo, DtEmissao, Valor,
+  // Documento, ExpLanUnico, OBS and HIS_Codigo.
+  static void LeCamposProvisao(TNqQuery& Registro, TProvisao& Provisao);
 };
 
 // Reads CamposResultado of the first row of Tabela whose CamposChave equal ValoresChave, as

@@ -5,7 +5,43 @@
 // as its property; texts start empty, numbers at zero.
 #include "accounting_export/VtClassesExpXW.h"
 
-// Receivable.
+// ---- receivable
+
+// Revenue allocation of a receivable.
+class TRateioCRE : public TRateio {
+ public:
+  DARUZ_CLASS_NAME(TRateioCRE)
+  String CRE_Codigo;               // never filled
+  double ValorDebitoRateado = 0;   // the allocation's share of the net value
+};
+
+class TListaRateiosCRE : public TListaTipada<TRateioCRE> {
+ public:
+  DARUZ_CLASS_NAME(TListaRateiosCRE)
+};
+
+// One service of a receivable, with a copy of the receivable's allocations re-apportioned to the
+// service's value.
+class TServicoCRE : public TProvisao {
+ public:
+  DARUZ_CLASS_NAME(TServicoCRE)
+  String ContaContabil;  // the service's account
+  String MDS_Codigo;     // service mode
+  String CRE_Codigo;     // never filled
+  String CRD_Codigo, CRS_Codigo;
+  TListaRateiosCRE ListaRateios;
+
+  // Replaces each allocation's Valor by its share of the service's Valor: Valor x its Valor /
+  // aValorCRE rounded to 2 decimals (0 for a zero aValorCRE), the last one the remainder.
+  void RateiaValorServico(double aValorCRE);
+};
+
+class TListaServicosCRE : public TListaTipada<TServicoCRE> {
+ public:
+  DARUZ_CLASS_NAME(TListaServicosCRE)
+};
+
+// Receivable. The settings named here are read at each call.
 class TProvisaoCRE : public TProvisao {
  public:
   DARUZ_CLASS_NAME(TProvisaoCRE)
@@ -16,6 +52,33 @@ class TProvisaoCRE : public TProvisao {
   String CRD_ContaContabilDescontoIncondicional;   // unconditional discount
   String ContaContabilICMSSubst, ContaContabilICMSSubstRecolher;
   String ContaContabilIPI, ContaContabilIPIRecolher;
+  double ValorPIS = 0, ValorCOFINS = 0, ValorCSL = 0, ValorISS = 0, ValorIRRF = 0, ValorINSS = 0;  // withheld
+  double ValorIPI = 0, ValorICMSSubst = 0;
+  double ValorServicosNegativos = 0;  // sum of the negative service values
+  double CRE_Desconto = 0;            // expected discounts of the live instalments
+  double DescontoIncondicional = 0;
+  TListaServicosCRE ListaServicos;
+  TListaRateiosCRE ListaRateios;           // detailed
+  TListaRateiosCRE ListaRateiosAgrupados;  // by establishment and cost centre
+
+  // Valor + IPI + ICMS substitution, + the unconditional discount with "UTILIZARDESCINCOND" on.
+  double GetValorLancamento() const;
+  // What the customer owes: GetValorLancamento less ISS, INSS, the expected discount with
+  // "ENVIADESCPREVISTO" on, IRRF with "EXPIMPCAIXACOMP" off, PIS, COFINS and CSL with
+  // "EXPPISCOFINSCSLLCOMP" off and the unconditional discount with "UTILIZARDESCINCOND" on.
+  double GetValorLiquido() const;
+  // With "CONTACONTABILCRS" on the first allocation's cost-centre account, else the customer's;
+  // EListError when on and there is no allocation.
+  String GetContaContabilDebito() const;
+  // The first allocation's cost centre in the accounting service; EListError without allocations.
+  String GetCRS_Contabil() const;
+  String GetValorLancamentoFormatado() const;
+  bool PossuiRateios() const { return ListaRateios.Count() > 0; }
+  double GetValorTotalRateios() const;
+  // Sets ValorDebitoRateado of each allocation of Lista to its share of GetValorLiquido in
+  // proportion to Valor, rounded to 2 decimals; the last one takes what the rounding left, so the
+  // shares add up to the net value.
+  void RateiaValorLiquido(TListaRateiosCRE& Lista) const;
 };
 
 class TListaProvisoesCRE : public TListaTipada<TProvisaoCRE> {
@@ -23,20 +86,110 @@ class TListaProvisoesCRE : public TListaTipada<TProvisaoCRE> {
   DARUZ_CLASS_NAME(TListaProvisoesCRE)
 };
 
-// Payable.
-class TProvisaoCPG : public TProvisao {
+// Copies between the export's objects.
+class TClonaObjetos {
  public:
-  DARUZ_CLASS_NAME(TProvisaoCPG)
-  String FRN_Codigo;         // for a tax provision, the tax's supplier
-  String FRN_ContaContabil;
+  // CRE_Codigo, the nine texts from EST_Codigo to OBS and Valor; the other numbers stay.
+  static void ClonaRateiosCRE(const TRateioCRE& Origem, TRateioCRE& Destino);
+  static void ClonaComplemento(const TCompHist& Origem, TCompHist& Destino);
 };
 
-// Expense allocation of a payable.
+// ---- payable
+
+// Expense or tax allocation of a payable.
 class TRateioCPG : public TRateio {
  public:
   DARUZ_CLASS_NAME(TRateioCPG)
   String CPG_Codigo;         // not filled by the readers
   String FRN_ContaContabil;  // not filled by the readers
+};
+
+class TListaRateiosCPG : public TListaTipada<TRateioCPG> {
+ public:
+  DARUZ_CLASS_NAME(TListaRateiosCPG)
+};
+
+// Payable, or one withheld tax of payables (TipoImposto filled) for the per-tax reading.
+class TProvisaoCPG : public TProvisao {
+ public:
+  DARUZ_CLASS_NAME(TProvisaoCPG)
+  String Origem;             // not filled by the readers
+  String FRN_Codigo;         // for a tax provision, the tax's supplier
+  String FRN_Nome;
+  String FRN_ContaContabil;
+  String TDC_Nome;
+  String DCP_ContaContabil;  // as read
+  String TipoImposto;        // tax letter of a per-tax provision; "" for a payable
+  String ENT_Codigo;         // the stock entry that generated the payable
+  double DCP_Valor = 0;
+  double Valor_CPG = 0;
+  double ValorTotalImposto = 0;  // sum of the tax allocations
+  TListaRateiosCPG ListaRateios;           // expense allocations, detailed
+  TListaRateiosCPG ListaRateiosAgrupados;  // by establishment and cost centre
+  TListaRateiosCPG ListaRateiosImpostos;   // tax allocations
+
+  double GetValorLancamento() const { return Valor_CPG + ValorTotalImposto; }
+  // The first allocation's cost centre in the accounting service when there are fewer than 2
+  // allocations or this is a per-tax provision, else that of "CRS_PADRAO"; EListError when the
+  // first allocation is needed and there is none.
+  String GetCRS_Contabil() const;
+  // Generated by a stock entry and "EXPORTARLANSAIDASALM" on: allocations post to stock accounts.
+  bool UtilizaContaContabilEstoque() const;
+  bool EhComposicaoDeImpostoLancamentoAlancamento() const;
+  String GetValorLancamentoFormatado() const;
+  bool PossuiRateios() const { return ListaRateios.Count() > 0; }
+};
+
+class TListaProvisoesCPG : public TListaTipada<TProvisaoCPG> {
+ public:
+  DARUZ_CLASS_NAME(TListaProvisoesCPG)
+};
+
+// ---- financial posting
+
+// Allocation of a financial posting: "E" entry or "S" exit.
+class TRateioLAN : public TRateio {
+ public:
+  DARUZ_CLASS_NAME(TRateioLAN)
+  String LAN_Codigo;  // not filled
+  String Natureza;
+  // "D" for an entry, else "C": the opposite of the posting's own leg.
+  String GetTipoMovimento() const;
+};
+
+class TListaRateiosLAN : public TListaTipada<TRateioLAN> {
+ public:
+  DARUZ_CLASS_NAME(TListaRateiosLAN)
+};
+
+class TProvisaoLAN : public TProvisao {
+ public:
+  DARUZ_CLASS_NAME(TProvisaoLAN)
+  String EST_Nome, CRS_Nome, CRD_Nome;
+  String CRD_ContaContabil;  // not filled by the reader
+  String ContaContabil;      // the financial account's
+  String CON_Nome;
+  String Origem;             // origin letter
+  String CON_Codigo;
+  String Natureza;           // "E" or "S", from the allocations
+  bool NaturezaUnica = false;
+  double ValorTotalNatureza = 0;
+  TListaRateiosLAN ListaRateios;
+  TListaRateiosLAN ListaRateiosAgrupados;  // by establishment, cost centre and nature
+
+  // "C" for an entry, else "D": the financial account's leg.
+  String GetTipoMovimento() const;
+  // With fewer than 2 allocations the first one's cost centre in the accounting service, else
+  // that of "CRS_PADRAO"; EListError without allocations.
+  String GetCRS_Contabil() const;
+  // The prevailing nature of ListaRateios ("S" on a tie at hundredths), its sum as the value to
+  // post, and whether only one nature is present.
+  void AtualizaNaturezaEValorLancamento();
+};
+
+class TListaProvisoesLAN : public TListaTipada<TProvisaoLAN> {
+ public:
+  DARUZ_CLASS_NAME(TListaProvisoesLAN)
 };
 
 // Transfer between financial accounts. The mapping replaces the four codes by their accounting
@@ -45,6 +198,11 @@ class TProvisaoTCF : public TProvisao {
  public:
   DARUZ_CLASS_NAME(TProvisaoTCF)
   String EST_Origem, EST_Destino, CON_Origem, CON_Destino, CRS;
+};
+
+class TListaProvisoesTCF : public TListaTipada<TProvisaoTCF> {
+ public:
+  DARUZ_CLASS_NAME(TListaProvisoesTCF)
 };
 
 // Supplier or customer advance, or the return of one.
@@ -60,6 +218,11 @@ class TProvisaoAdiantDevol : public TProvisao {
   String AFR_Codigo, ACL_Codigo;  // the advance of a return
   String FRN_Nome, CLI_Nome, EST_Nome, CRD_Nome, CON_Nome, CRS_Nome;
   String HIS_Desc;
+};
+
+class TListaProvisoesAdiantDevol : public TListaTipada<TProvisaoAdiantDevol> {
+ public:
+  DARUZ_CLASS_NAME(TListaProvisoesAdiantDevol)
 };
 
 // Payable settlement.
@@ -78,6 +241,9 @@ class TProvisaoBaixasCRE : public TProvisao {
   DARUZ_CLASS_NAME(TProvisaoBaixasCRE)
   String CRE_Codigo;
   String CLI_Codigo;
+  String CLI_Nome;
+  String Titulo;
+  String TDC_Nome;  // document type name
   String CRS_Codigo;
   String CRD_Codigo;
   String EST_Contabil;          // kind tccEST

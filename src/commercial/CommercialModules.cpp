@@ -7,6 +7,8 @@
 #include "commercial/VtDevolucoesSaida.h"
 #include "commercial/VtEntradas.h"
 #include "commercial/VtNotasFiscaisEntrada.h"
+#include "commercial/VtNotasFiscaisSaida.h"
+#include "commercial/VtPedidoDeVenda.h"
 #include "commercial/VtRequisicoes.h"
 #include "commercial/VtSaidas.h"
 #include "commercial/VtTransferenciaEstoque.h"
@@ -45,6 +47,8 @@ void RegisterCommercialModules() {
   factories.GetRequisicoes = Cria<IRequisicoes, TdmdVtRequisicoes>;
   factories.GetItensRequisicao = Cria<IItensRequisicao, TdmdVtItensRequisicao>;
   factories.GetNotasFiscaisEntrada = Cria<INotasFiscaisEntrada, TdmdVtNotasFiscaisEntrada>;
+  factories.GetNotasFiscaisSaida = Cria<INotasFiscaisSaida, TdmdVtNotasFiscaisSaida>;
+  factories.GetPedidoDeVenda = Cria<IPedidoDeVenda, TdmdVtPedidoDeVenda>;
   AddRegistryFactories(factories);
   RegisterEntityFactories(factories);
   SetAlmoxarifadoFactory([](const String& Empresa) { return IPtr<IAlmoxarifado>(new TAlmoxarifado(Empresa)); });

@@ -1,7 +1,7 @@
 #pragma once
 // The commercial library's part of the facade: the stock-centre module, the stock documents
 // (issues, entries, transfers, purchase and sales returns, requisitions, with their items
-// modules), the incoming invoices and the warehouse object as the creators of the facade's factory operations
+// modules), the incoming and outgoing invoices and the warehouse object as the creators of the facade's factory operations
 // (VtFactories.h), and the warehouse object behind the balances of the collection data
 // (VtColetas.h).
 

@@ -2,6 +2,7 @@
 
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
+#include "documents/invoices/DanfeTrace.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/slips/SlipRequest.h"
 #include "facade/VtFactories.h"
@@ -15,11 +16,13 @@
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpPrinterServices.h"
+#include "ui/NqValidation.h"
 
 extern "C" DARUZ_PUBLIC daruz::IFinanceiro* GetFinanceiro() { return CreateFinanceiro(); }
 
 void DaruzLibraryLoad() {
   InitializeFramework();
+  InstallValidationEngine();
   InitializeVtFinanceiro();
   CheckNqLibVersion(5, 210, u"V");
   CheckStencilsVersion(6, 45);
@@ -39,6 +42,7 @@ void DaruzLibraryLoad() {
 
 void DaruzLibraryUnload() {
   FinalizeMunicipios();
+  LimpaPassoDanfe();
   FinalizePrinterOutputServices();
   FinalizeRpUtils();
   ClearEntityFactories();

@@ -24,10 +24,37 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     exit 1
   fi
 done
+# Every slip of the PDF carries the stored layout's barcode, read back from its page at 300 dpi.
+read_back="$(sed -n '/^barcodes read from the slips:$/,/^[^ ]/{/^  /p}' <<<"$output")"
+if [ "$(grep -cx '  2024030001' <<<"$read_back")" -ne 3 ]; then
+  echo "the stored layout's barcode was not read back from each slip"
+  exit 1
+fi
 # The accounting export's part: mapped and registry accounts, and the expanded history.
 for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central Ltda) -> 1.1.2.01.0001" \
     "revenue class 3.01 (Venda de mercadorias) -> 3.1.1.01" "revenue class 3.02 (Prestação de serviços) -> 3.1.2.01" \
     "HPPROVISAOCRE history: Vr. venda a prazo ref. NF.: 004512 - Papelaria Central Ltda"; do
+  if ! grep -qF -- "$expected" <<<"$output"; then
+    echo "missing in the demo's output: $expected"
+    exit 1
+  fi
+done
+# The postings generated for the marked receivable and payable, leg by leg (side, account, value).
+postings="$(sed -n '/^postings of the receivable 20240300001 (unsent):$/,$p' <<<"$output")"
+expected_postings="postings of the receivable 20240300001 (unsent):
+  20240305 Vr. venda a prazo ref. NF.: 004530 - Pap elaria Central Ltda
+    D 1.1.2.01.0001 3610,91
+    C 3.1.1.01 3703,50
+    D 2.1.5.05 92,59
+postings of the payable 20240300901 (unsent):
+  20240308 Vr. aquisição ref. NF.: 7781 - Distribui dora de Papéis Paraná Ltda
+    C 2.1.1.01 800,00
+    D 4.1.1 800,00"
+if [ "$postings" != "$expected_postings" ]; then
+  echo "the demo generated other postings than expected"
+  exit 1
+fi
+for expected in "revenue class 3.01 (Venda de mercadorias) -> 3.1.1.01"; do
   if ! grep -qF -- "$expected" <<<"$output"; then
     echo "missing in the demo's output: $expected"
     exit 1
@@ -57,6 +84,27 @@ expected_audit="  CRE I 20240300002
   VDR I 20240300002"
 if [ "$audit" != "$expected_audit" ]; then
   echo "the demo's receivable left other audit rows than expected"
+  exit 1
+fi
+# The outgoing invoice: the code after the demo's issued one, dates at midnight, its two lines.
+for expected in "new invoice:    00000000002 issued 05/03/2024 leaving 06/03/2024 CFOP 5102 total 1059,00" \
+    "  line 1: 000001 CFOP 5102 10 x 89,90" "  line 2: 000002 CFOP 5102 4 x 27,50"; do
+  if ! grep -qF -- "$expected" <<<"$output"; then
+    echo "missing in the demo's output: $expected"
+    exit 1
+  fi
+done
+# The sales order: its item's CFOP (establishment and customer in one state) and its two monthly
+# replicas, coded in the order's year-month.
+orders="$(sed -n '/^new order: /,/^[^ ]/p' <<<"$output" | grep -v '^company settings')"
+expected_orders="new order:      00000000001 15/03/2024 customer 000001
+  item 1: 000001 250,00 CFOP 5102 STA 0 STB 00
+  replica:      20240300001 15/04/2024
+    item 1: 000001 CFOP 5102
+  replica:      20240300002 15/05/2024
+    item 1: 000001 CFOP 5102"
+if [ "$orders" != "$expected_orders" ]; then
+  echo "the demo's sales order left other codes, dates or CFOP than expected"
   exit 1
 fi
 # The payable's audit rows: one for the record, one per instalment.

@@ -1,7 +1,9 @@
 // Demo of the accounting export's account mapping: opens a database with the library linked in,
 // selects a company and prints, for its first receivable, the accounting codes of the
 // establishment, the customer and the company's revenue classes, and the receivable's history
-// from the template "HPPROVISAOCRE" with its 40-character complements.
+// from the template "HPPROVISAOCRE" with its 40-character complements; then the postings
+// generated for the receivable 20240300001 and the payable 20240300901 (legs: side, account,
+// value), which are not sent anywhere.
 //
 //   daruz-export-demo DATABASE [COMPANY]
 //
@@ -15,6 +17,8 @@
 #include "facade/VtConsultas.h"
 #include "facade/VtConversoes.h"
 #include "facade/VtModulos.h"
+#include "accounting_export/VtCargaContabilExpXW.h"
+#include "accounting_export/VtConversorDeDados.h"
 #include "accounting_export/VtErrosIntegracaoXW.h"
 #include "accounting_export/VtHistoricoPadrao.h"
 #include "accounting_export/VtMapeamentoContabil.h"
@@ -23,6 +27,7 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
 
 namespace {
 
@@ -35,6 +40,33 @@ String EnvOr(const char* name, const char* fallback) {
 
 // "(none)" for an untranslated code.
 std::string Code(const String& s) { return s.empty() ? "(none)" : Text(s); }
+
+// Generates the postings of one record as the dispatch does, and prints them without sending.
+void PrintPostings(const String& company, const char16_t* kind, const String& code,
+                   bool TLancamentosAGerar::*origin) {
+  TGeradorDeLancamentos generator(tpEnvioWebService);
+  generator.Filtro().EMP_Codigo = company;
+  generator.Filtro().Codigo = code;
+  generator.LancamentosAGerar().*origin = true;
+  std::string failure;
+  try {
+    generator.GeraLancamentos();
+  } catch (const EExpected& e) {
+    failure = Text(e.Message());  // the postings stay; the dispatch would not send them
+  }
+  std::cout << "postings of the " << Text(kind) << " " << Text(code) << " (unsent):\n";
+  for (int i = 0; i < generator.Lancamentos().Count(); ++i) {
+    const TLancamento& posting = *generator.Lancamentos().Items(i);
+    std::cout << "  " << Text(posting.DtFatoContabil) << " " << Text(TConversorDeDados::MontaHistoricoLancamento(posting))
+              << "\n";
+    for (int j = 0; j < posting.ListaCompLan.Count(); ++j) {
+      const TCompLAN& leg = *posting.ListaCompLan.Items(j);
+      std::cout << "    " << Text(leg.CredDeb) << " " << Code(leg.NumeroConta) << " " << Text(leg.ValorAbsMovConta)
+                << "\n";
+    }
+  }
+  if (!failure.empty()) std::cout << "  configuration errors:\n" << failure;
+}
 
 int Run(int argc, char** argv) {
   if (argc < 2 || argc > 3) {
@@ -97,6 +129,9 @@ int Run(int argc, char** argv) {
 
   const String erros = ErrosIntegracaoXW().GetErros();
   if (!erros.empty()) std::cout << "not found:\n" << Text(erros);
+
+  PrintPostings(company, u"receivable", u"20240300001", &TLancamentosAGerar::GeraCRE);
+  PrintPostings(company, u"payable", u"20240300901", &TLancamentosAGerar::GeraCPG);
   facade->Close();
   return 0;
 }

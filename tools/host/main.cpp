@@ -8,7 +8,9 @@
 // centre, saves a customer advance on that centre and prints their codes (the demo script lists
 // the advance's posting) and the municipalities of São Paulo as JSON; then posts a stock entry,
 // an issue and a transfer, deletes the issue, and prints the stock balances after each; last,
-// writes the bank slips of the March 2024 receivable to a PDF file.
+// writes the bank slips of the March 2024 receivable to a PDF file, and saves an outgoing
+// invoice with two lines and prints its code, dates and CFOP; then saves a sales order with
+// an item, replicates it twice and prints the orders' codes, dates and the item's CFOP.
 //
 //   daruz-host LIBRARY DATABASE [COMPANY] [/log]
 //
@@ -224,7 +226,7 @@ void AddPayable(daruz::IFinanceiro& financeiro) {
     instalments->Post();
   }
   daruz::IPtr<daruz::IDespesasaPagar> expenses = payable->GetDespesasaPagar();
-  for (const auto& [expense, value] : {std::pair{u"4.01", 600.0}, std::pair{u"4.02", 350.0}}) {
+  for (const auto& [expense, value] : {std::pair{u"4.02", 600.0}, std::pair{u"4.03", 350.0}}) {
     expenses->Append();
     expenses->SetDespesa(expense);
     expenses->SetEstabelecimento(u"01");
@@ -408,6 +410,89 @@ void AddRegistries(daruz::IFinanceiro& financeiro) {
             << " value " << Money(advance->GetValor()) << " centre " << Text(advance->GetCentroResultados()) << "\n";
 }
 
+// An outgoing invoice with two product lines: the library draws its code, keeps the dates without
+// their time of day and checks that the lines add up to the products' value.
+void AddInvoice(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::INotasFiscaisSaida> invoice = financeiro.GetNotasFiscaisSaida();
+  daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = invoice->GetItensNotaFiscalSaida();
+  invoice->Append();
+  invoice->SetEST_CODIGO(u"01");
+  invoice->SetCLI_CODIGO(u"000001");
+  invoice->SetNUMERO(u"004513");
+  invoice->SetSERIE(u"1");
+  invoice->SetDTEMISSAO(DateOf(2024, 3, 5) + 0.6);  // 14:24, dropped
+  invoice->SetDTSAIDA(DateOf(2024, 3, 6));
+  invoice->SetCFOP_CODIGO(u"5102");
+  const struct {
+    const char16_t* product;
+    double quantity;
+    double value;
+  } items[] = {{u"000001", 10, 89.9}, {u"000002", 4, 27.5}};
+  for (const auto& item : items) {
+    lines->Append();
+    lines->SetItem(item.product);
+    lines->SetCFOP_CODIGO(u"5102");
+    lines->SetUNIDADE(u"UN");
+    lines->SetQUANTIDADE(item.quantity);
+    lines->SetValor(item.value);
+    lines->Post();
+  }
+  invoice->SetVALORPRODUTOS(1009);
+  invoice->SetVALORFRETE(50);
+  invoice->SetVALORTOTAL(1059);
+  invoice->Post();
+  std::cout << "new invoice:    " << Text(invoice->GetCODIGO()) << " issued " << DateText(invoice->GetDTEMISSAO())
+            << " leaving " << DateText(invoice->GetDTSAIDA()) << " CFOP " << Text(invoice->GetCFOP_CODIGO())
+            << " total " << Money(invoice->GetVALORTOTAL()) << "\n";
+  for (lines->First(); !lines->Eof(); lines->Next())
+    std::cout << "  line " << lines->GetSequencial() << ": " << Text(lines->GetItem()) << " CFOP "
+              << Text(lines->GetCFOP_CODIGO()) << " " << lines->GetQUANTIDADE() << " x " << Money(lines->GetValor())
+              << "\n";
+}
+
+// A sales order of 10 reams for customer 000001 through IPedidoDeVenda: the library draws its
+// code, fills the item's CFOP (establishment and customer in the same state), tax situations and
+// value per weight; then two monthly replicas of the stored order, each with its own code.
+void AddSalesOrder(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::IPedidoDeVenda> order = financeiro.GetPedidoDeVenda();
+  order->Append();
+  order->SetEST_Codigo(u"01");
+  order->SetCLI_Codigo(u"000001");
+  order->SetData(DateOf(2024, 3, 15));
+  order->SetCONDICAOPAGAMENTO(u"30 dias");
+  daruz::IPtr<daruz::IItensPedidoDeVenda> items = order->GetItensPedidoDeVenda();
+  items->Append();
+  items->SetPRO_Codigo(u"000001");
+  items->SetQTDE(10);
+  items->SetValor(250);
+  items->Post();
+  order->Post();
+  const String code = order->GetPEV_Codigo();
+  std::cout << "new order:      " << Text(code) << " " << DateText(order->GetData()) << " customer "
+            << Text(order->GetCLI_Codigo()) << "\n";
+  for (items->First(); !items->Eof(); items->Next())
+    std::cout << "  item " << items->GetSEQUENCIAL() << ": " << Text(items->GetPRO_Codigo()) << " "
+              << Money(items->GetVALOR()) << " CFOP " << Text(items->GetCFOP_Codigo()) << " STA "
+              << Text(items->GetSTA_Codigo()) << " STB " << Text(items->GetSTB_Codigo()) << "\n";
+
+  order->ReplicaPedidoDeVenda(2, 1, u"m", 0, 0);
+  // The replicas take their codes in the order's year-month ("YYYYMM" and five digits), whether or
+  // not the company numbers its orders by period.
+  const double date = order->GetData();
+  int shown = 0;
+  for (int sequence = 1; sequence <= 99 && shown < 2; ++sequence) {
+    char replica[16];
+    const std::string day = DateText(date);  // dd/mm/yyyy
+    std::snprintf(replica, sizeof replica, "%s%s%05d", day.substr(6, 4).c_str(), day.substr(3, 2).c_str(), sequence);
+    if (daruz::FromUtf8(replica) == code || !order->Find(daruz::FromUtf8(replica))) continue;
+    ++shown;
+    std::cout << "  replica:      " << Text(order->GetPEV_Codigo()) << " " << DateText(order->GetData()) << "\n";
+    for (items->First(); !items->Eof(); items->Next())
+      std::cout << "    item " << items->GetSEQUENCIAL() << ": " << Text(items->GetPRO_Codigo()) << " CFOP "
+                << Text(items->GetCFOP_Codigo()) << "\n";
+  }
+}
+
 int Run(int argc, char** argv) {
   std::vector<std::string> args;
   bool logOn = false;
@@ -481,6 +566,8 @@ int Run(int argc, char** argv) {
 
   MoveStock(*financeiro);
   PrintSlips(*financeiro, company);
+  AddInvoice(*financeiro);
+  AddSalesOrder(*financeiro);
 
   std::cout << "company settings loaded:\n";
   if (!logOn) {

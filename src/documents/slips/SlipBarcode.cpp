@@ -2,13 +2,11 @@
 
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
+#include "reports/output/RpBarcodeEncoders.h"
 
 namespace {
 
-constexpr const char16_t* kPatterns[10] = {u"00110", u"10001", u"01001", u"11000", u"00101",
-                                           u"10100", u"01100", u"00011", u"10010", u"01010"};
-
-const char16_t* PatternOf(Char c) { return kPatterns[c >= u'0' && c <= u'9' ? c - u'0' : 0]; }
+const char16_t* PatternOf(Char c) { return TwoOfFivePattern(c >= u'0' && c <= u'9' ? c - u'0' : 0); }
 
 // One element starting at column x; returns the column after it.
 int PaintElement(TCanvas* canvas, int x, bool wide, bool bar) {

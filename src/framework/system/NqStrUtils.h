@@ -42,6 +42,19 @@ String RemoveLineBreaks(StringView s);
 // carries them and each literal skips one character of s. Positions left over get the blank
 // character; characters of s beyond the mask are dropped.
 String ApplyEditMask(StringView s, StringView mask);
+// One position of an edit mask's body: a literal character, or an input position ("0", "9").
+struct TEditMaskItem {
+  bool Literal = false;
+  Char C = 0;
+};
+// An edit mask taken apart: its positions, the save-literals flag (default on) and the blank
+// character (default "_"). ApplyEditMask produces exactly one character per position.
+struct TParsedEditMask {
+  std::vector<TEditMaskItem> Items;
+  bool SaveLiterals = true;
+  Char Blank = u'_';
+};
+TParsedEditMask ParseEditMask(StringView mask);
 // Mask by length of s: 7, 8, 9 digits with a hyphen before the last four; else 9 plain digits.
 String PhoneEditMask(StringView s);
 // Mask by length of s: 11 -> CPF, 14 -> CNPJ, else 14 plain digits.

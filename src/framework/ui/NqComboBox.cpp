@@ -81,7 +81,33 @@ void TNqComboBox::StoreField() {
   field->SetAsString(text);
 }
 
+void TNqComboBox::SetReadOnly(bool value) {
+  userReadOnly_ = value;
+  colors_.Update(ReadOnly() || !Enabled());
+}
+
+void TNqComboBox::SetInternalReadOnly(bool value) {
+  internalReadOnly_ = value;
+  colors_.Update(ReadOnly() || !Enabled());
+}
+
+void TNqComboBox::EnabledChanged() {
+  TWinControl::EnabledChanged();
+  colors_.Update(ReadOnly() || !Enabled());
+}
+
+void TNqComboBox::ColorChanged() {
+  TWinControl::ColorChanged();
+  colors_.ColorChanged();
+}
+
+void TNqComboBox::DoEnter() {
+  TWinControl::DoEnter();
+  colors_.Enter(ReadOnly());
+}
+
 void TNqComboBox::DoExit() {
+  colors_.Exit();
   if (binding_.AutoStore()) StoreField();
   if (RunExitValidation(this)) TWinControl::DoExit();
 }

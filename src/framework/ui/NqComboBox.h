@@ -6,7 +6,9 @@
 
 #include "platform/StringList.h"
 #include "platform/ui/Controls.h"
+#include "framework/ui/NqControlColors.h"
 #include "framework/ui/NqDataBinding.h"
+#include "framework/ui/NqTest.h"
 
 class TNqComboBox;
 
@@ -50,11 +52,26 @@ class TNqComboBox : public TWinControl {
   static String ItemCaption(const String& item);
   static String ItemValue(const String& item);
 
-  // The user's wish and the binding's flag: either refuses input.
+  // The user's wish and the binding's flag: either refuses input; a change recomputes the
+  // colour.
   bool ReadOnly() const { return userReadOnly_ || internalReadOnly_; }
-  void SetReadOnly(bool value) { userReadOnly_ = value; }
+  void SetReadOnly(bool value);
   bool InternalReadOnly() const { return internalReadOnly_; }
-  void SetInternalReadOnly(bool value) { internalReadOnly_ = value; }
+  void SetInternalReadOnly(bool value);
+  // What the value must look like when the focus leaves the box.
+  TValidateConstants Validation() const { return validation_; }
+  void SetValidation(TValidateConstants value) { validation_ = value; }
+
+  // ---- colours
+  TColor EnabledColor() const { return colors_.EnabledColor(); }
+  void SetEnabledColor(TColor value) { colors_.SetEnabledColor(value); }
+  TColor DisabledColor() const { return colors_.DisabledColor(); }
+  // A different value turns ParentDisabledColor off; it shows at the next change of state.
+  void SetDisabledColor(TColor value) { colors_.SetDisabledColor(value); }
+  bool ParentDisabledColor() const { return colors_.ParentDisabledColor(); }
+  void SetParentDisabledColor(bool value) { colors_.SetParentDisabledColor(value); }
+  // Saves the colour and shows clInfoBk unless read-only.
+  void DoEnter() override;
 
   TNqDataSource* DataSource() const { return binding_.DataSource(); }
   void SetDataSource(TNqDataSource* value) { binding_.SetDataSource(value); }
@@ -68,8 +85,8 @@ class TNqComboBox : public TWinControl {
   void RetrieveField();
   // In edit or insert state only: Value into the field.
   void StoreField();
-  // Stores the field when the data source's AutoStore is on, then the exit checks; the exit
-  // event fires only when they pass.
+  // Restores the colour, stores the field when the data source's AutoStore is on, then the exit
+  // checks; the exit event fires only when they pass.
   void DoExit() override;
 
   // The user picks an item from the list: refused while read-only; otherwise selected and
@@ -89,12 +106,17 @@ class TNqComboBox : public TWinControl {
   // dropped while read-only and in the list styles.
   void KeyPress(Char& key) override;
   void Notification(TComponent* component, TOperation operation) override;
+  void EnabledChanged() override;
+  void ColorChanged() override;
+  void ParentColorChanged() override { colors_.ParentColorChanged(); }
 
  private:
   bool Editable() const { return style_ == csDropDown || style_ == csSimple; }
 
   TNqComboBoxDataSourceEditor editor_{this};
   TNqDataBinding binding_{this, &editor_};
+  TNqControlColors colors_{this};
+  TValidateConstants validation_;
   std::unique_ptr<TStringList> items_;
   TComboBoxStyle style_ = csDropDown;
   int itemIndex_ = -1;

@@ -21,10 +21,18 @@ void TNqMemo::SetInternalReadOnly(bool value) {
   UpdateReadOnly();
 }
 
+void TNqMemo::UpdateReadOnly() {
+  TCustomMemo::SetReadOnly(userReadOnly_ || internalReadOnly_);
+  colors_.Update(ReadOnly() || !Enabled());
+}
+
 void TNqMemo::RetrieveField() {
   TNqField* field = FindDataField();
   String text = field != nullptr && !field->IsNull() ? field->AsString() : String();
-  if (DataSource() != nullptr) SetInternalReadOnly(!binding_.DataSetEditing());
+  if (DataSource() != nullptr) {
+    SetInternalReadOnly(!binding_.DataSetEditing() ||
+                        (binding_.DataSetState() == TDataSetState::dsEdit && validation_.Contains(vcPrimary)));
+  }
   if (OnRetrieve) OnRetrieve(this, text);
   Lines()->SetText(text);
 }
@@ -37,14 +45,34 @@ void TNqMemo::StoreField() {
   field->SetAsString(text);
 }
 
+bool TNqMemo::ValidateText() {
+  return RunValidateHandler(this, OnValidate);
+}
+
+void TNqMemo::DoEnter() {
+  TCustomMemo::DoEnter();
+  colors_.Enter(ReadOnly());
+}
+
 void TNqMemo::DoExit() {
+  colors_.Exit();
   if (binding_.AutoStore()) StoreField();
   if (RunExitValidation(this)) TCustomMemo::DoExit();
 }
 
 void TNqMemo::Change() {
   TCustomMemo::Change();
-  binding_.SetModified();
+  if (!validation_.Contains(vcPrimary)) binding_.SetModified();
+}
+
+void TNqMemo::EnabledChanged() {
+  TCustomMemo::EnabledChanged();
+  colors_.Update(ReadOnly() || !Enabled());
+}
+
+void TNqMemo::ColorChanged() {
+  TCustomMemo::ColorChanged();
+  colors_.ColorChanged();
 }
 
 void TNqMemo::Notification(TComponent* component, TOperation operation) {

@@ -4,7 +4,9 @@
 // through its adapter.
 #include "framework/system/NqTypes.h"
 #include "platform/ui/StdCtrls.h"
+#include "framework/ui/NqControlColors.h"
 #include "framework/ui/NqDataBinding.h"
+#include "framework/ui/NqTest.h"
 
 class TNqMemo;
 
@@ -32,8 +34,18 @@ class TNqMemo : public TCustomMemo {
   bool UserReadOnly() const { return userReadOnly_; }
   bool InternalReadOnly() const { return internalReadOnly_; }
   void SetInternalReadOnly(bool value);
-  TColor DisabledColor() const { return disabledColor_; }
-  void SetDisabledColor(TColor value) { disabledColor_ = value; }
+  // What the text must look like when the focus leaves the memo.
+  TValidateConstants Validation() const { return validation_; }
+  void SetValidation(TValidateConstants value) { validation_ = value; }
+
+  // ---- colours
+  TColor EnabledColor() const { return colors_.EnabledColor(); }
+  void SetEnabledColor(TColor value) { colors_.SetEnabledColor(value); }
+  TColor DisabledColor() const { return colors_.DisabledColor(); }
+  // A different value turns ParentDisabledColor off; it shows at the next change of state.
+  void SetDisabledColor(TColor value) { colors_.SetDisabledColor(value); }
+  bool ParentDisabledColor() const { return colors_.ParentDisabledColor(); }
+  void SetParentDisabledColor(bool value) { colors_.SetParentDisabledColor(value); }
 
   TNqDataSource* DataSource() const { return binding_.DataSource(); }
   void SetDataSource(TNqDataSource* value) { binding_.SetDataSource(value); }
@@ -42,28 +54,41 @@ class TNqMemo : public TCustomMemo {
   TNqField* FindDataField() const { return binding_.FindDataField(); }
 
   // The lines become the field's text (empty for null or without field); with a data source
-  // the memo is read-only unless its dataset is in edit or insert state.
+  // the memo is read-only unless its dataset is in edit or insert state, and with vcPrimary
+  // also in edit state.
   void RetrieveField();
   // In edit or insert state only: all lines as one text into the field.
   void StoreField();
-  // Stores the field when the data source's AutoStore is on, then the exit checks; the exit
-  // event fires only when they pass.
+  // OnValidate when assigned: a silent abort raised in it shows its message (when not empty)
+  // through ShowControlMessage, puts the focus back on the memo and gives False; other
+  // exceptions pass on.
+  bool ValidateText();
+  // Saves the colour and shows clInfoBk unless read-only.
+  void DoEnter() override;
+  // Restores the colour, stores the field when the data source's AutoStore is on, then the exit
+  // checks; the exit event fires only when they pass.
   void DoExit() override;
 
   TOnRetrieveField OnRetrieve;
   TOnStoreField OnStore;
+  TOnValidate OnValidate;
+  TNqWarningEvent OnWarning;
 
  protected:
-  // Every change of the text marks the data source modified.
+  // Every change of the text marks the data source modified, unless vcPrimary is set.
   void Change() override;
   void Notification(TComponent* component, TOperation operation) override;
+  void EnabledChanged() override;
+  void ColorChanged() override;
+  void ParentColorChanged() override { colors_.ParentColorChanged(); }
 
  private:
-  void UpdateReadOnly() { TCustomMemo::SetReadOnly(userReadOnly_ || internalReadOnly_); }
+  void UpdateReadOnly();
 
   TNqMemoDataSourceEditor editor_{this};
   TNqDataBinding binding_{this, &editor_};
+  TNqControlColors colors_{this};
+  TValidateConstants validation_;
   bool userReadOnly_ = false;
   bool internalReadOnly_ = false;
-  TColor disabledColor_ = clBtnFace;
 };

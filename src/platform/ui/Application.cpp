@@ -63,6 +63,14 @@ std::uint32_t LastInputTick() { return lastInputTick.load(); }
 
 void NoteUserInput() { lastInputTick = GetTickCount(); }
 
+namespace {
+std::atomic<int> beeps{0};
+}  // namespace
+
+void MessageBeep() { ++beeps; }
+
+int BeepCount() { return beeps.load(); }
+
 TApplication* Application() { return installed ? installed : OwnApplication(); }
 
 TApplication* SetApplication(TApplication* application) {

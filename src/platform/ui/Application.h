@@ -135,3 +135,7 @@ std::uint32_t LastInputTick();
 // Called by the input paths of controls and forms.
 void NoteUserInput();
 
+// ---- the system beep: counted instead of sounded. Safe from any thread.
+void MessageBeep();
+// Beeps since the process started.
+int BeepCount();

@@ -444,6 +444,12 @@ void TWinControl::FontChanged() {
   for (TControl* child : children) child->TakeParentFont();
 }
 
+void TWinControl::ColorChanged() {
+  TControl::ColorChanged();
+  const std::vector<TControl*> children = controls_;
+  for (TControl* child : children) child->ParentColorChanged();
+}
+
 void TWinControl::SetBorderWidth(int value) {
   if (borderWidth_ == value) return;
   borderWidth_ = value;

@@ -245,6 +245,8 @@ class TControl : public TComponent {
   virtual void VisibleChanged();
   virtual void FontChanged();
   virtual void ColorChanged() { Invalidate(); }
+  // The parent's Color changed (told to every child of a windowed control).
+  virtual void ParentColorChanged() {}
   virtual void Resize() { FireEvent(OnResize, this); }
   // Told by SetParent after the parent changed.
   virtual void ParentChanged();
@@ -369,6 +371,7 @@ class TWinControl : public TControl {
   void UpdateShowing();
   void VisibleChanged() override;
   void FontChanged() override;
+  void ColorChanged() override;
 
  private:
   friend class TControl;

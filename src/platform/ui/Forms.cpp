@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Exceptions.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Presenter.h"
 
@@ -38,10 +39,21 @@ bool TCustomForm::SetFocusedControl(TWinControl* control) {
   if (!control) control = this;
   if (!focusedControl_) focusedControl_ = this;
   // Leave the controls that do not contain the new one, innermost first.
+  // A control whose exit is running (a handler of it moved the focus on) has been left already:
+  // it is not told again.
   while (focusedControl_ && !focusedControl_->ContainsControl(control)) {
     TWinControl* leaving = focusedControl_;
-    leaving->DoExit();
-    if (focusCount_ != count) return false;
+    if (std::find(exiting_.begin(), exiting_.end(), leaving) == exiting_.end()) {
+      exiting_.push_back(leaving);
+      try {
+        leaving->DoExit();
+      } catch (...) {
+        std::erase(exiting_, leaving);
+        throw;
+      }
+      std::erase(exiting_, leaving);
+      if (focusCount_ != count) return false;
+    }
     focusedControl_ = leaving->Parent() ? leaving->Parent() : this;
   }
   // Enter the controls down to the new one, outermost first.
@@ -164,8 +176,15 @@ void TCustomForm::CenterOnScreen() {
   SetBounds(Screen()->Width() / 2 - Width() / 2, Screen()->Height() / 2 - Height() / 2, Width(), Height());
 }
 
+bool TCustomForm::IsShortCut(std::uint16_t key, TShiftState shift) {
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* list = dynamic_cast<TActionList*>(Components(i)); list && list->IsShortCut(key, shift)) return true;
+  return false;
+}
+
 void TCustomForm::SimulateKey(std::uint16_t key, TShiftState shift) {
   NoteUserInput();
+  if (IsShortCut(key, shift)) return;
   TWinControl* target = focusedControl_ && focusedControl_ != this ? focusedControl_ : nullptr;
   if (keyPreview_ || !target) {
     KeyDown(key, shift);
@@ -278,7 +297,9 @@ void TScreen::SetActiveForm(TCustomForm* form) {
   if (old) old->Deactivate();
   if (activeForm_ != form || !form) return;
   form->Activate();
-  if (activeForm_ != form) return;
+  // A focus change running on the form (a dialog shown from an exit handler closed) decides
+  // where the focus ends.
+  if (activeForm_ != form || !form->exiting_.empty()) return;
   TWinControl* target = form->activeControl_;
   if (target && target->CanFocus()) form->SetFocusedControl(target);
   else form->SelectFirst();

@@ -39,7 +39,8 @@ class TCustomForm : public TWinControl {
   void SetActiveControl(TWinControl* control);
   // Moves the focus to control. The form's focused control changes first; then the controls
   // left are told (DoExit, innermost first), then, unless an exit handler moved the focus
-  // elsewhere, the controls entered (DoEnter, outermost first). False when the focus did not
+  // elsewhere, the controls entered (DoEnter, outermost first). A control whose DoExit is
+  // running when a handler moves the focus on is not told again. False when the focus did not
   // end on control.
   bool SetFocusedControl(TWinControl* control);
   // The control that has the focus now (while exit handlers run, the control being left).
@@ -81,7 +82,11 @@ class TCustomForm : public TWinControl {
   void SetPosition(TPosition value);
 
   // ---- headless input
-  // A key press on the focused control: key preview by the form, the control's KeyDown, then
+  // Shortcut dispatch for a key press: the action lists the form owns run the first enabled
+  // action with that shortcut; true when one ran (the key then goes no further).
+  virtual bool IsShortCut(std::uint16_t key, TShiftState shift);
+  // A key press on the focused control: shortcuts (IsShortCut), then key preview by the form
+  // (KeyPreview), the control's KeyDown, then
   // (unless the control wants the key) dialog keys: Tab and the arrows move the focus, Escape
   // presses the cancel button, Enter the focused or default button.
   void SimulateKey(std::uint16_t key, TShiftState shift = 0);
@@ -124,6 +129,8 @@ class TCustomForm : public TWinControl {
   TFormBorderStyle borderStyle_ = bsSizeable;
   TPosition position_ = poDesigned;
   int focusCount_ = 0;
+  // Controls whose DoExit is running.
+  std::vector<TWinControl*> exiting_;
 };
 
 class TForm : public TCustomForm {

@@ -1,5 +1,10 @@
 #include "platform/ui/StdCtrls.h"
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "framework/system/NqStrUtils.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 
 // ---------------------------------------------------------------- labels
@@ -203,19 +208,153 @@ bool TCustomEdit::WantsKey(std::uint16_t key, TShiftState) const {
 void TCustomEdit::Change() { FireEvent(OnChange, this); }
 
 void TCustomEdit::TextChanged() {
+  selStart_ = anchor_ = static_cast<int>(Text().size());
+  selLength_ = 0;
   TWinControl::TextChanged();
   modified_ = true;
   Change();
 }
 
+void TCustomEdit::SetSelStart(int value) {
+  selStart_ = anchor_ = std::clamp(value, 0, static_cast<int>(Text().size()));
+  selLength_ = 0;
+}
+
+void TCustomEdit::SetSelLength(int value) {
+  selLength_ = std::clamp(value, 0, static_cast<int>(Text().size()) - selStart_);
+  anchor_ = selStart_;
+}
+
+String TCustomEdit::SelText() const {
+  return Text().substr(static_cast<std::size_t>(selStart_), static_cast<std::size_t>(selLength_));
+}
+
+void TCustomEdit::SelectAll() {
+  SetSelStart(0);
+  SetSelLength(static_cast<int>(Text().size()));
+}
+
+void TCustomEdit::ReplaceText(const String& text, int caret) {
+  SetText(text);
+  SetSelStart(caret);
+}
+
+void TCustomEdit::KeyDown(std::uint16_t& key, TShiftState shift) {
+  TWinControl::KeyDown(key, shift);
+  const int size = static_cast<int>(Text().size());
+  const int caret = selStart_ == anchor_ ? selStart_ + selLength_ : selStart_;
+  int target = -1;
+  switch (key) {
+    case VK_LEFT: target = selLength_ > 0 && !(shift & ssShift) ? selStart_ : std::max(0, caret - 1); break;
+    case VK_RIGHT:
+      target = selLength_ > 0 && !(shift & ssShift) ? selStart_ + selLength_ : std::min(size, caret + 1);
+      break;
+    case VK_HOME: target = 0; break;
+    case VK_END: target = size; break;
+    case VK_DELETE:
+      if (readOnly_) return;
+      if (selLength_ > 0) {
+        ReplaceText(Text().substr(0, selStart_) + Text().substr(selStart_ + selLength_), selStart_);
+      } else if (selStart_ < size) {
+        ReplaceText(Text().substr(0, selStart_) + Text().substr(selStart_ + 1), selStart_);
+      }
+      return;
+    default: return;
+  }
+  if (shift & ssShift) {
+    selStart_ = std::min(anchor_, target);
+    selLength_ = std::abs(target - anchor_);
+  } else {
+    SetSelStart(target);
+  }
+}
+
 void TCustomEdit::KeyPress(Char& key) {
   TWinControl::KeyPress(key);
   if (key == 0 || readOnly_) return;
+  const String& text = Text();
+  const int start = selStart_;
   if (key == u'\b') {
-    if (!Text().empty()) SetText(Text().substr(0, Text().size() - 1));
-  } else if (key >= u' ' && (maxLength_ <= 0 || static_cast<int>(Text().size()) < maxLength_)) {
-    SetText(Text() + key);
+    if (selLength_ > 0) {
+      ReplaceText(text.substr(0, start) + text.substr(start + selLength_), start);
+    } else if (start > 0) {
+      ReplaceText(text.substr(0, start - 1) + text.substr(start), start - 1);
+    }
+  } else if (key >= u' ' &&
+             (maxLength_ <= 0 || static_cast<int>(text.size()) - selLength_ < maxLength_)) {
+    ReplaceText(text.substr(0, start) + key + text.substr(start + selLength_), start + 1);
   }
+}
+
+// ---------------------------------------------------------------- TMaskEdit
+
+void TMaskEdit::SetEditMask(const String& value) {
+  editMask_ = value;
+  if (!value.empty()) SetText(ApplyEditMask(Text(), value));
+}
+
+String TMaskEdit::TextWithoutLiterals() const {
+  if (!IsMasked()) return Text();
+  const TParsedEditMask mask = ParseEditMask(editMask_);
+  String result;
+  for (std::size_t i = 0; i < mask.Items.size() && i < Text().size(); ++i)
+    if (!mask.Items[i].Literal && Text()[i] != mask.Blank) result += Text()[i];
+  return result;
+}
+
+String TMaskEdit::MaskedText() const {
+  if (!IsMasked() || ParseEditMask(editMask_).SaveLiterals) return Text();
+  return TextWithoutLiterals();
+}
+
+bool TMaskEdit::IsMaskComplete() const {
+  if (!IsMasked()) return true;
+  const TParsedEditMask mask = ParseEditMask(editMask_);
+  if (Text().size() != mask.Items.size()) return false;
+  for (std::size_t i = 0; i < mask.Items.size(); ++i)
+    if (!mask.Items[i].Literal && Text()[i] == mask.Blank) return false;
+  return true;
+}
+
+void TMaskEdit::KeyPress(Char& key) {
+  if (!IsMasked()) return TCustomEdit::KeyPress(key);
+  TWinControl::KeyPress(key);
+  if (key == 0 || ReadOnly()) return;
+  const TParsedEditMask mask = ParseEditMask(editMask_);
+  const int count = static_cast<int>(mask.Items.size());
+  String text = Text().size() == mask.Items.size() ? Text() : ApplyEditMask(Text(), editMask_);
+  auto isInput = [&](int i) { return !mask.Items[static_cast<std::size_t>(i)].Literal; };
+  // A selection is blanked first (its literals stay).
+  const int start = SelStart();
+  const int end = std::min(count, start + SelLength());
+  for (int i = start; i < end; ++i)
+    if (isInput(i)) text[static_cast<std::size_t>(i)] = mask.Blank;
+  if (key == u'\b') {
+    int pos = start;
+    if (end == start) {
+      do --pos;
+      while (pos >= 0 && !isInput(pos));
+      if (pos < 0) {
+        MessageBeep();
+        return;
+      }
+      text[static_cast<std::size_t>(pos)] = mask.Blank;
+    }
+    ReplaceText(text, pos);
+    return;
+  }
+  if (key < u' ') return;
+  int pos = start;
+  while (pos < count && !isInput(pos)) ++pos;
+  const bool digit = key >= u'0' && key <= u'9';
+  if (pos >= count || !digit) {
+    MessageBeep();
+    return;
+  }
+  text[static_cast<std::size_t>(pos)] = key;
+  int caret = pos + 1;
+  while (caret < count && !isInput(caret)) ++caret;
+  ReplaceText(text, caret);
 }
 
 TCustomMemo::TCustomMemo(TComponent* owner)

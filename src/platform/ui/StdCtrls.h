@@ -159,20 +159,41 @@ class TCustomEdit : public TWinControl {
   bool WantsKey(std::uint16_t key, TShiftState shift) const override;
   bool WantsChars() const override { return true; }
 
+  // ---- caret and selection (0-based positions in UTF-16 units). Setting the text puts the
+  // caret after its end with nothing selected.
+  int SelStart() const { return selStart_; }
+  // Moves the caret (clamped to the text) and selects nothing.
+  void SetSelStart(int value);
+  int SelLength() const { return selLength_; }
+  // Selects from SelStart on (clamped to the text).
+  void SetSelLength(int value);
+  String SelText() const;
+  void SelectAll();
+
+  // Left, Right, Home and End move the caret (with Shift they extend the selection); Delete
+  // removes the selection or the character after the caret unless read-only.
+  void KeyDown(std::uint16_t& key, TShiftState shift) override;
+
   TNotifyEvent OnChange;
 
  protected:
   // The text changed (fires OnChange).
   virtual void Change();
   void TextChanged() override;
-  // Typed characters edit the text unless read-only: Backspace deletes the last character,
-  // other characters from blank up are appended (within MaxLength).
+  // Typed characters edit the text unless read-only: Backspace deletes the selection or the
+  // character before the caret, other characters from blank up replace the selection (within
+  // MaxLength).
   void KeyPress(Char& key) override;
+  // Sets the text, then the caret (nothing selected).
+  void ReplaceText(const String& text, int caret);
 
  private:
   bool readOnly_ = false;
   int maxLength_ = 0;
   bool modified_ = false;
+  int selStart_ = 0;
+  int selLength_ = 0;
+  int anchor_ = 0;  // the fixed end of a selection made with Shift and the arrows
 };
 
 class TEdit : public TCustomEdit {
@@ -181,12 +202,30 @@ class TEdit : public TCustomEdit {
   explicit TEdit(TComponent* owner) : TCustomEdit(owner) {}
 };
 
+// An edit whose text follows an edit mask (the mask language of ApplyEditMask). While a mask
+// is set the text holds one character per mask position: literals as they stand, input
+// positions typed or blank (the mask's blank character). Typing fills the input position at or
+// after the caret and skips literals; a character that does not fit beeps and is dropped.
 class TMaskEdit : public TCustomEdit {
  public:
   DARUZ_CLASS_NAME(TMaskEdit)
   explicit TMaskEdit(TComponent* owner) : TCustomEdit(owner) {}
   const String& EditMask() const { return editMask_; }
-  void SetEditMask(const String& value) { editMask_ = value; }
+  // A new mask formats the current text with it (ApplyEditMask); the empty mask leaves it.
+  void SetEditMask(const String& value);
+  bool IsMasked() const { return !editMask_.empty(); }
+  // The text as shown, literals and blanks included.
+  const String& EditText() const { return Text(); }
+  // The characters typed into the input positions, blanks left out (the text without a mask).
+  String TextWithoutLiterals() const;
+  // The text as the mask keeps it: with its literals when the mask saves them, else without
+  // (the text without a mask).
+  String MaskedText() const;
+  // Every input position holds a typed character (true without a mask).
+  bool IsMaskComplete() const;
+
+ protected:
+  void KeyPress(Char& key) override;
 
  private:
   String editMask_;

@@ -20,6 +20,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
+#include "reports/output/RpBarcode.h"
 #include "framework/ui/NqMessageBox.h"
 
 namespace {
@@ -78,7 +79,8 @@ bool IsLeaf(const TControl* control) {
   return dynamic_cast<const TRpLabel*>(control) || dynamic_cast<const TRpMemo*>(control) ||
          dynamic_cast<const TRpDBText*>(control) || dynamic_cast<const TRpDBMemo*>(control) ||
          dynamic_cast<const TRpDBResult*>(control) || dynamic_cast<const TRpSystemInfo*>(control) ||
-         dynamic_cast<const TRpDraw*>(control) || dynamic_cast<const TRpAngleLabel*>(control);
+         dynamic_cast<const TRpDraw*>(control) || dynamic_cast<const TRpAngleLabel*>(control) ||
+         dynamic_cast<const TRpBarcode*>(control) || dynamic_cast<const TRpDBBarcode*>(control);
 }
 
 // Memo lines as one text: CR LF between lines, blanks as "\b".
@@ -219,8 +221,9 @@ TNqXMLNode* TfrmRpDriver::WriteControl(TControl* Control, const String& TagName,
     if (auto* angle = dynamic_cast<TRpAngleLabel*>(Control)) {
       node->SetChildText(u"caption", angle->Caption());
       node->SetChildText(u"angle", FloatToStr(angle->Angle()));
-    } else if (auto* label = dynamic_cast<TRpLabel*>(Control)) {
-      node->SetChildText(u"caption", label->Caption());
+    } else if (dynamic_cast<TRpLabel*>(Control) || dynamic_cast<TRpBarcode*>(Control) ||
+               dynamic_cast<TRpDBBarcode*>(Control)) {
+      node->SetChildText(u"caption", rp->Caption());
     } else if (auto* memo = dynamic_cast<TRpMemo*>(Control)) {
       node->SetChildText(u"text", MemoText(memo));
     } else if (auto* result = dynamic_cast<TRpDBResult*>(Control)) {
@@ -301,6 +304,7 @@ void TfrmRpDriver::ReadControls(TWinControl* Parent, TNqXMLNode* Node) {
         if (created == nullptr) continue;
         if (auto* label = dynamic_cast<TRpLabel*>(created)) label->SetCaption(element->GetChildText(u"caption"));
         if (auto* angle = dynamic_cast<TRpAngleLabel*>(created)) angle->SetCaption(element->GetChildText(u"caption"));
+        if (dynamic_cast<TRpCustomBarcode*>(created)) created->SetCaption(element->GetChildText(u"caption"));
         if (auto* memo = dynamic_cast<TRpMemo*>(created)) memo->SetCaption(element->GetChildText(u"text"));
         if (auto* text = dynamic_cast<TRpCustomDBText*>(created)) {
           const String source = element->GetChildText(u"DataSource");
@@ -337,7 +341,8 @@ void TfrmRpDriver::ApplyLeaf(TRpCustomControl* Control, TNqXMLNode* Node) {
   if (auto* angle = dynamic_cast<TRpAngleLabel*>(Control)) {
     angle->SetCaption(Node->GetChildText(u"caption"));
     angle->SetAngle(SafeStrToFloat(Node->GetChildText(u"angle")));
-  } else if (dynamic_cast<TRpLabel*>(Control)) {
+  } else if (dynamic_cast<TRpLabel*>(Control) || dynamic_cast<TRpBarcode*>(Control) ||
+             dynamic_cast<TRpDBBarcode*>(Control)) {
     Control->SetCaption(Node->GetChildText(u"caption"));
   } else if (auto* draw = dynamic_cast<TRpDraw*>(Control)) {
     ReadBorders(Node, draw);
@@ -452,13 +457,16 @@ TRpCustomControl* TfrmRpDriver::CreateControl(const String& ControlClass, TWinCo
   else if (SameText(ControlClass, u"TRpDraw")) control = new TRpDraw(this);
   else if (SameText(ControlClass, u"TRpAngleLabel")) control = new TRpAngleLabel(this);
   else if (SameText(ControlClass, u"TRpImage")) control = new TRpImage(this);
-  if (control == nullptr) return nullptr;  // barcodes come with the invoice printouts
+  else if (SameText(ControlClass, u"TRpBarCode")) control = new TRpBarcode(this);
+  else if (SameText(ControlClass, u"TRpDBBarCode")) control = new TRpDBBarcode(this);
+  if (control == nullptr) return nullptr;
   control->SetName(Name.empty() ? UniqueComponentName(control) : Name);
   control->SetParent(Parent);
   control->SetTag(1);
   control->SetBounds(Left, Top, 60, 16);
   control->SetFriendlyName(control->Name());
-  if (dynamic_cast<TRpLabel*>(control) || dynamic_cast<TRpAngleLabel*>(control)) {
+  if (dynamic_cast<TRpLabel*>(control) || dynamic_cast<TRpAngleLabel*>(control) ||
+      dynamic_cast<TRpCustomBarcode*>(control)) {
     control->SetCaption(control->Name());
   } else if (auto* image = dynamic_cast<TRpImage*>(control)) {
     image->SetStretch(true);

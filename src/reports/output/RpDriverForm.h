@@ -3,7 +3,7 @@
 // scbDesign) whose layout can be written as an XML driver and changed by applying one (AsXML).
 // A driver names the form's components; it moves, sizes, colours, hides and re-labels them,
 // sets the page and band sizes and may add labels, memos, data texts, results, draws, angle
-// labels and images. Report forms (the bank slip) derive from it; the library never shows it.
+// labels, images and barcodes. Report forms (the bank slip) derive from it; the library never shows it.
 //
 // Positions and sizes are report pixels; paper sizes and margins millimetres; numbers travel
 // in the process's number format. Image files are opened only inside ImageFolder (see

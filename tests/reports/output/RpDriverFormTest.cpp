@@ -17,6 +17,7 @@
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
 #include "reports/output/RpDriverForm.h"
+#include "reports/output/RpBarcode.h"
 
 namespace {
 
@@ -89,6 +90,8 @@ TEST(RpDriverForm, AWrittenLayoutAppliedToAFreshFormReproducesIt) {
   source.panel->Borders()->SetDrawTop(true);
   auto* added = static_cast<TRpLabel*>(source.CreateControl(u"TRpLabel", source.band, 40, 50, u""));
   added->SetCaption(u"Acrescentado");
+  TRpCustomControl* code = source.CreateControl(u"TRpBarCode", source.band, 60, 70, u"");
+  code->SetCaption(u"0123456789");
   const String xml = source.GetAsXML();
   EXPECT_EQ(xml.find(u'\\'), String::npos);  // "\" travels as a character reference
 
@@ -117,6 +120,10 @@ TEST(RpDriverForm, AWrittenLayoutAppliedToAFreshFormReproducesIt) {
   EXPECT_EQ(copy->Tag(), 1);
   EXPECT_EQ(U8(copy->Caption()), "Acrescentado");
   EXPECT_EQ(copy->BoundsRect(), added->BoundsRect());
+  auto* codeCopy = dynamic_cast<TRpBarcode*>(target.FindComponent(code->Name()));
+  ASSERT_NE(codeCopy, nullptr);
+  EXPECT_EQ(U8(codeCopy->Caption()), "0123456789");
+  EXPECT_EQ(codeCopy->BoundsRect(), code->BoundsRect());
   // Writing the applied form gives the same driver, but for the caption's trimmed ends.
   source.label->SetCaption(target.label->Caption());
   EXPECT_EQ(U8(target.GetAsXML()), U8(source.GetAsXML()));
@@ -172,8 +179,22 @@ TEST(RpDriverForm, AbsentAndUnreadableElementsFollowTheReaderRules) {
          EXPECT_EQ(f.FindComponent(u"rplOutro"), nullptr);
          EXPECT_EQ(U8(f.label->Caption()), "Título");
        }},
-      {"a barcode is no class a driver creates", "rbcCodigo:TRpBarCode", "<caption>123</caption>" + kFont, "",
-       nullptr, [](TTestDriverForm& f) { EXPECT_EQ(f.FindComponent(u"rbcCodigo"), nullptr); }},
+      {"a new barcode takes its caption and keeps Interleaved 2 of 5", "rbcCodigo:TRpBarCode",
+       "<caption>123</caption><left>30</left>" + kFont, "", nullptr,
+       [](TTestDriverForm& f) {
+         auto* added = dynamic_cast<TRpBarcode*>(f.FindComponent(u"rbcCodigo"));
+         ASSERT_NE(added, nullptr);
+         EXPECT_EQ(U8(added->Caption()), "123");
+         EXPECT_EQ(added->BarcodeType(), bcCode2OF5Interleaved);
+         EXPECT_EQ(added->Left(), 30);
+         EXPECT_EQ(added->Tag(), 1);
+       }},
+      {"a new data barcode", "rdbCodigo:TRpDBBarCode", "<caption>456</caption>" + kFont, "", nullptr,
+       [](TTestDriverForm& f) {
+         auto* added = dynamic_cast<TRpDBBarcode*>(f.FindComponent(u"rdbCodigo"));
+         ASSERT_NE(added, nullptr);
+         EXPECT_EQ(U8(added->Caption()), "456");
+       }},
       {"a new image whose file is missing stops its list with a message", "rimLogo:TRpImage",
        "<filename>C:&#92;Imagens&#92;logo.bmp</filename>", "", nullptr,
        [](TTestDriverForm& f) {

@@ -1,0 +1,160 @@
+// Posting generation for a month of records, one record at a time as the dispatch does (a new
+// generator per record, only its key in the master filter), against what its queries cost:
+//   Generate        - 2,000 receivables and 1,000 payables of two allocation lines each, one
+//                     record per iteration; counters: postings per second and queries per posting;
+//   BareFetch       - one select of the month's origin rows, all fetched (rows per second);
+//   SingleRowSelects - per iteration as many single-row selects on fresh auto-queries as one
+//                     record's generation opened, the floor of what the generation can cost.
+// Generate's time per record over SingleRowSelects' is the generation's own overhead.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+
+#include "FacadeOnDatabase.h"
+#include "accounting_export/VtCargaContabilExpXW.h"
+#include "framework/data/NqField.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqOneShotQueries.h"
+#include "framework/data/VtQuery.h"
+#include "platform/Strings.h"
+
+namespace {
+
+constexpr int kReceivables = 2000;
+constexpr int kPayables = 1000;
+
+const std::string kRegistries =
+    "insert into EMP (CODIGO, NOME, BRUMEL) values ('01', 'Empresa', 0);"
+    "insert into EST (EMP_CODIGO, CODIGO, NOME, ESTCONTABIL) values ('01', 'E1', 'Matriz', '0001');"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', 'K1', 'Papelaria');"
+    "insert into MCCCLI (EMP_CODIGO, EST_CODIGO, CLI_CODIGO, CONTACONTABIL) values ('01', 'E1', 'K1', '1.1.2.01');"
+    "insert into FRN (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL) values ('01', 'F1', 'Tintas', '2.1.1.01');"
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL) values ('01', 'R1', 'Vendas', '3.1.1');"
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL) values ('01', 'R2', 'Compras', '4.1.1');"
+    "insert into CRS (EMP_CODIGO, CODIGO, NOME, CRS_CONTABIL) values ('01', 'S1', 'Loja', 'CR01');"
+    "insert into CRS (EMP_CODIGO, CODIGO, NOME, CRS_CONTABIL) values ('01', 'S2', 'Eventos', 'CR02');"
+    "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'CRS_PADRAO', 'S1');"
+    "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ISSEXPORTACONT', '2.1.5.05');";
+
+// The month: receivable i is "CR" + i and payable i "CP" + i, issued in March 2024, each with a
+// live instalment and two allocation lines. N numbers 1 to 2,000 (recursion stays below the
+// engine's depth limit of 1,024 by crossing 50 by 40).
+const String kNumbers =
+    u"with recursive a as (select 1 as x from rdb$database union all select x + 1 from a where x < 50),\n"
+    u"  b as (select 1 as y from rdb$database union all select y + 1 from b where y < 40),\n"
+    u"  n as (select (a.x - 1) * 40 + b.y as i from a cross join b)\n";
+
+const char16_t* const kMonth[] = {
+    u"insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, CRD_CODIGO, DTEMISSAO, VALOR, ISS, EXPORTAXW,\n"
+    u"  RENEGOCIADO, DOCUMENTO)\n"
+    u"select '01', 'CR' || lpad(i, 9, '0'), 'E1', 'K1', 'R1', dateadd(mod(i, 28) day to date '2024-03-01'),\n"
+    u"  100 + mod(i, 50), 2, 1, 0, 'CR' || lpad(i, 9, '0') from n",
+    u"insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, VALOR) select '01', 'CR' || lpad(i, 9, '0'), 1, 100 from n",
+    u"insert into RRR (EMP_CODIGO, CRE_CODIGO, EST_CODIGO, CRS_CODIGO, CRD_CODIGO, VALOR)\n"
+    u"select '01', 'CR' || lpad(i, 9, '0'), 'E1', 'S1', 'R1', 60 + mod(i, 50) from n",
+    u"insert into RRR (EMP_CODIGO, CRE_CODIGO, EST_CODIGO, CRS_CODIGO, CRD_CODIGO, VALOR)\n"
+    u"select '01', 'CR' || lpad(i, 9, '0'), 'E1', 'S2', 'R1', 40 from n",
+    u"insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, DTEMISSAO, VALOR, EXPORTAXW, DOCUMENTO)\n"
+    u"select '01', 'CP' || lpad(i, 9, '0'), 'E1', 'F1', dateadd(mod(i, 28) day to date '2024-03-01'), 500, 1,\n"
+    u"  'CP' || lpad(i, 9, '0') from n where i <= 1000",
+    u"insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR, QUITADO)\n"
+    u"select '01', 'CP' || lpad(i, 9, '0'), 1, '2024-04-10', 500, 0 from n where i <= 1000",
+    u"insert into DCP (EMP_CODIGO, CPG_CODIGO, EST_CODIGO, CRS_CODIGO, CRD_CODIGO, VALOR)\n"
+    u"select '01', 'CP' || lpad(i, 9, '0'), 'E1', 'S1', 'R2', 300 from n where i <= 1000",
+    u"insert into DCP (EMP_CODIGO, CPG_CODIGO, EST_CODIGO, CRS_CODIGO, CRD_CODIGO, VALOR)\n"
+    u"select '01', 'CP' || lpad(i, 9, '0'), 'E1', 'S2', 'R2', 200 from n where i <= 1000",
+};
+
+long gOpened = 0;
+void CountOpen(TNqQuery*) { ++gOpened; }
+
+void Prepare() {
+  static FacadeOnDatabase* const environment = [] {
+    auto* facade = new FacadeOnDatabase(kRegistries);
+    for (const char16_t* insert : kMonth) {
+      const String sql(insert);
+      const auto select = sql.find(u"\nselect ") != String::npos ? sql.find(u"\nselect ") : sql.find(u" select ");
+      ExecSQLText(sql.substr(0, select + 1) + kNumbers + sql.substr(select + 1));
+    }
+    return facade;
+  }();
+  benchmark::DoNotOptimize(environment);
+}
+
+String Code(const char16_t* prefix, int i) {
+  String digits = IntToStr(i);
+  return prefix + String(9 - digits.size(), u'0') + digits;
+}
+
+// Queries one record's generation opened, on average, in the last Generate run.
+double gQueriesPerRecord = 0;
+
+void Generate(benchmark::State& state) {
+  Prepare();
+  int record = 0;
+  long postings = 0;
+  gOpened = 0;
+  QueryBeforeOpenHook = &CountOpen;
+  for (auto _ : state) {
+    const bool receivable = record % 3 != 2;  // two receivables for each payable, as in the month
+    const int n = receivable ? record / 3 * 2 + record % 3 + 1 : record / 3 + 1;
+    TGeradorDeLancamentos generator(tpEnvioWebService);
+    generator.Filtro().EMP_Codigo = u"01";
+    generator.Filtro().Codigo = Code(receivable ? u"CR" : u"CP", (n - 1) % (receivable ? kReceivables : kPayables) + 1);
+    (receivable ? generator.LancamentosAGerar().GeraCRE : generator.LancamentosAGerar().GeraCPG) = true;
+    generator.GeraLancamentos();
+    postings += generator.Lancamentos().Count();
+    record = (record + 1) % (kReceivables + kPayables);
+  }
+  QueryBeforeOpenHook = nullptr;
+  gQueriesPerRecord = static_cast<double>(gOpened) / static_cast<double>(state.iterations());
+  state.SetItemsProcessed(postings);
+  state.counters["postings_per_s"] = benchmark::Counter(static_cast<double>(postings), benchmark::Counter::kIsRate);
+  state.counters["queries_per_posting"] = static_cast<double>(gOpened) / static_cast<double>(postings);
+}
+
+void BareFetch(benchmark::State& state) {
+  Prepare();
+  long rows = 0;
+  for (auto _ : state) {
+    IPtr<IAutoQuery> holder = NewAutoQuery();
+    TNqQuery* query = holder->NewQuery(
+        u"select CODIGO, DTEMISSAO, VALOR, EST_CODIGO, CRS_CODIGO from CRE where EMP_CODIGO = :E\n"
+        u"union all select CODIGO, DTEMISSAO, VALOR, EST_CODIGO, CRS_CODIGO from CPG where EMP_CODIGO = :E");
+    query->ParamByName(u"E")->SetAsString(u"01");
+    query->Open();
+    for (query->First(); !query->Eof(); query->Next()) {
+      benchmark::DoNotOptimize(query->FieldByName(u"VALOR")->AsFloat());
+      ++rows;
+    }
+  }
+  state.SetItemsProcessed(rows);
+}
+
+void SingleRowSelects(benchmark::State& state) {
+  Prepare();
+  const long perRecord = std::lround(gQueriesPerRecord > 0 ? gQueriesPerRecord : 1);
+  int record = 0;
+  for (auto _ : state) {
+    for (long q = 0; q < perRecord; ++q) {
+      IPtr<IAutoQuery> holder = NewAutoQuery();
+      TNqQuery* query = holder->NewQuery(u"select VALOR from CRE where EMP_CODIGO = :E and CODIGO = :C");
+      query->ParamByName(u"E")->SetAsString(u"01");
+      query->ParamByName(u"C")->SetAsString(Code(u"CR", record % kReceivables + 1));
+      query->Open();
+      benchmark::DoNotOptimize(query->FieldByName(u"VALOR")->AsFloat());
+    }
+    record = (record + 1) % kReceivables;
+  }
+  state.SetItemsProcessed(state.iterations());
+  state.counters["selects_per_record"] = static_cast<double>(perRecord);
+}
+
+}  // namespace
+
+BENCHMARK(Generate)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
+BENCHMARK(BareFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(SingleRowSelects)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,83 @@
+#include "accounting_export/VtGeradorPadrao.h"
+
+#include "accounting_export/VtClassesExpXW.h"
+#include "accounting_export/VtConversorDeDados.h"
+#include "accounting_export/VtFiltroProvisoes.h"
+#include "accounting_export/VtHistoricoPadrao.h"
+#include "accounting_export/VtProvisoesExpXW.h"
+#include "framework/system/NqStrUtils.h"
+#include "platform/Strings.h"
+
+namespace {
+
+String Alinhado10(int numero) { return PadLeft(IntToStr(numero), 10, u' '); }
+
+}  // namespace
+
+void TGeradorPadrao::PreparaCabecalho(TLancamento& aLancamento, const TProvisao& aProvisao) {
+  aLancamento.RegistroDados = u"1";
+  aLancamento.IdentificadorRegistro = u"0040";
+  aLancamento.DtFatoContabil = aProvisao.GetDataFormatada();
+  aLancamento.SeqLanData = aProvisao.SeqLancamento > 0 ? Alinhado10(aProvisao.SeqLancamento) : String();
+  aLancamento.NumeroArquivo.clear();
+  aLancamento.NumeroLote.clear();
+  aLancamento.ValorTotMovimentado = aProvisao.Valor;
+  aLancamento.CodHist = aProvisao.HIS_Codigo;
+  aLancamento.DadosMapeamento.Codigo = aProvisao.Codigo;
+  aLancamento.DadosMapeamento.Sequencial_QP = aProvisao.SeqLancamento;
+}
+
+void TGeradorPadrao::AdicionaPartida(TListaCompLan& Lista, const String& Movimento, const String& Conta,
+                                     const String& Estabelecimento, const String& CentroResultado,
+                                     const String& CodHistorico, const String& Historico, int Sequencia,
+                                     double Valor) {
+  TCompLAN* partida = Lista.Add(new TCompLAN);
+  partida->CredDeb = Movimento;
+  partida->SeqLanData = Alinhado10(Sequencia);
+  partida->NumeroConta = Conta;
+  partida->Est = Estabelecimento;
+  partida->CRS = CentroResultado;
+  partida->ValorAbsMovConta = TConversorDeDados::FormataFloat(Valor);
+  partida->CodHist = CodHistorico;
+  partida->CompHist = Historico;
+  if (Historico.size() > 40) THistoricoProvisao::PreparaHistoricoString(Historico.substr(40), partida->ListaCompHistLan);
+}
+
+void TGeradorPadrao::CopiaHistorico(TLancamento& aLancamento, const TProvisao& aProvisao) {
+  if (aProvisao.Historico.Count() == 0) return;
+  aLancamento.CompHist = aProvisao.Historico.Items(0)->CompHist;
+  for (int i = 1; i < aProvisao.Historico.Count(); ++i)
+    TClonaObjetos::ClonaComplemento(*aProvisao.Historico.Items(i), *aLancamento.ListaCompHistLan.Add(new TCompHist));
+}
+
+String TGeradorPadrao::MontaHistoricoBaixa(const TProvisaoBaixasCRE& aProvisao, const String& Modelo) {
+  if (Modelo.empty()) return {};
+  THistoricoProvisao historico;
+  historico.TipoHistorico = Modelo;
+  historico.Cliente = aProvisao.CLI_Nome;
+  historico.Documento = aProvisao.Documento;
+  historico.Titulo = aProvisao.Titulo;
+  historico.TipoDocumento = aProvisao.TDC_Nome;
+  historico.Observacao = aProvisao.OBS;
+  return historico.GetHistorico();
+}
+
+void TGeradorPadrao::CopiaFiltro(const TFiltroProvisoes& Origem, TFiltroProvisoes& Destino) {
+  Destino.EMP_Codigo = Origem.EMP_Codigo;
+  Destino.EST_Selector = Origem.EST_Selector;
+  Destino.JaExportados = Origem.JaExportados;
+  Destino.DataInicial = Origem.DataInicial;
+  Destino.DataFinal = Origem.DataFinal;
+  Destino.ConsiderarTodosLancamentos = Origem.ConsiderarTodosLancamentos;
+  Destino.ConsiderarTodosVencCancelados = Origem.ConsiderarTodosVencCancelados;
+  Destino.UtilizarContaContabilServicos = Origem.UtilizarContaContabilServicos;
+  Destino.TDC_Selector = Origem.TDC_Selector;
+  Destino.CON_Selector = Origem.CON_Selector;
+  Destino.UtilizarQuartaFormula = Origem.UtilizarQuartaFormula;
+  Destino.Codigo = Origem.Codigo;
+  Destino.Codigo_Pai = Origem.Codigo_Pai;
+  Destino.Data = Origem.Data;
+  Destino.Sequencial = Origem.Sequencial;
+  Destino.DataVencimento = Origem.DataVencimento;
+  Destino.Sequencial_Vencimento = Origem.Sequencial_Vencimento;
+}

@@ -1,0 +1,137 @@
+#include "accounting_export/VtProvisoesExpXW.h"
+
+#include "accounting_export/VtMapeamentoContabil.h"
+#include "facade/VtConversoes.h"
+#include "facade/VtModulos.h"
+#include "framework/system/NqUtils.h"
+
+// ---- receivable
+
+void TServicoCRE::RateiaValorServico(double aValorCRE) {
+  const double valor = Valor;
+  double soma = 0;
+  const int ultimo = ListaRateios.Count() - 1;
+  for (int i = 0; i <= ultimo; ++i) {
+    TRateioCRE* rateio = ListaRateios.Items(i);
+    if (i == ultimo) {
+      rateio->Valor = valor - soma;
+    } else {
+      rateio->Valor = RoundFloat(2, DivisaoSegura(valor * rateio->Valor, aValorCRE));
+      soma += rateio->Valor;
+    }
+  }
+}
+
+double TProvisaoCRE::GetValorLancamento() const {
+  double valor = Valor + ValorIPI + ValorICMSSubst;
+  if (ConfiguracaoEmpresaLigada(u"UTILIZARDESCINCOND")) valor += DescontoIncondicional;
+  return valor;
+}
+
+double TProvisaoCRE::GetValorLiquido() const {
+  double liquido = GetValorLancamento() - ValorISS - ValorINSS -
+                   (ConfiguracaoEmpresaLigada(u"ENVIADESCPREVISTO") ? CRE_Desconto : 0.0);
+  if (!ConfiguracaoEmpresaLigada(u"EXPIMPCAIXACOMP")) liquido -= ValorIRRF;
+  if (!ConfiguracaoEmpresaLigada(u"EXPPISCOFINSCSLLCOMP")) liquido -= ValorPIS + ValorCOFINS + ValorCSL;
+  if (ConfiguracaoEmpresaLigada(u"UTILIZARDESCINCOND")) liquido -= DescontoIncondicional;
+  return liquido;
+}
+
+String TProvisaoCRE::GetContaContabilDebito() const {
+  if (ConfiguracaoEmpresaLigada(u"CONTACONTABILCRS")) return ListaRateios.Items(0)->CRS_ContaContabil;
+  return CLI_ContaContabil;
+}
+
+String TProvisaoCRE::GetCRS_Contabil() const {
+  const TRateioCRE* primeiro = ListaRateios.Items(0);
+  return TMapeamentoContabil::GetMapeamentoContabil(primeiro->CRS_Codigo, primeiro->EST_Codigo, tccCRS);
+}
+
+String TProvisaoCRE::GetValorLancamentoFormatado() const { return FormataFloatPonto(15, 2, GetValorLancamento()); }
+
+double TProvisaoCRE::GetValorTotalRateios() const {
+  double soma = 0;
+  for (int i = 0; i < ListaRateios.Count(); ++i) soma += ListaRateios.Items(i)->Valor;
+  return soma;
+}
+
+void TProvisaoCRE::RateiaValorLiquido(TListaRateiosCRE& Lista) const {
+  const double liquido = GetValorLiquido();
+  double soma = 0;
+  for (int i = 0; i < Lista.Count(); ++i) {
+    TRateioCRE* rateio = Lista.Items(i);
+    double parte = RoundFloat(2, DivisaoSegura(liquido * rateio->Valor, Valor));
+    soma += parte;
+    if (i == Lista.Count() - 1 && liquido != soma) parte += liquido - soma;
+    rateio->ValorDebitoRateado = parte;
+  }
+}
+
+void TClonaObjetos::ClonaRateiosCRE(const TRateioCRE& Origem, TRateioCRE& Destino) {
+  Destino.CRE_Codigo = Origem.CRE_Codigo;
+  Destino.EST_Codigo = Origem.EST_Codigo;
+  Destino.EST_Contabil = Origem.EST_Contabil;
+  Destino.CRD_Codigo = Origem.CRD_Codigo;
+  Destino.CRD_ContaContabil = Origem.CRD_ContaContabil;
+  Destino.CRS_Codigo = Origem.CRS_Codigo;
+  Destino.CRS_Contabil = Origem.CRS_Contabil;
+  Destino.CRS_ContaContabil = Origem.CRS_ContaContabil;
+  Destino.HIS_Codigo = Origem.HIS_Codigo;
+  Destino.OBS = Origem.OBS;
+  Destino.Valor = Origem.Valor;
+}
+
+void TClonaObjetos::ClonaComplemento(const TCompHist& Origem, TCompHist& Destino) {
+  Destino.RegistroDados = Origem.RegistroDados;
+  Destino.IdentificadorRegistro = Origem.IdentificadorRegistro;
+  Destino.CompHist = Origem.CompHist;
+}
+
+// ---- payable
+
+String TProvisaoCPG::GetCRS_Contabil() const {
+  if (ListaRateios.Count() < 2 || EhComposicaoDeImpostoLancamentoAlancamento()) {
+    const TRateioCPG* primeiro = ListaRateios.Items(0);
+    return TMapeamentoContabil::GetMapeamentoContabil(primeiro->CRS_Codigo, primeiro->EST_Codigo, tccCRS);
+  }
+  return TMapeamentoContabil::GetMapeamentoContabil(ConfiguracaoEmpresaTexto(u"CRS_PADRAO"), EST_Codigo, tccCRS);
+}
+
+bool TProvisaoCPG::UtilizaContaContabilEstoque() const {
+  return !IsBlank(ENT_Codigo) && ConfiguracaoEmpresaLigada(u"EXPORTARLANSAIDASALM");
+}
+
+bool TProvisaoCPG::EhComposicaoDeImpostoLancamentoAlancamento() const { return !IsBlank(TipoImposto); }
+
+String TProvisaoCPG::GetValorLancamentoFormatado() const { return FormataFloatPonto(15, 2, GetValorLancamento()); }
+
+// ---- financial posting
+
+String TRateioLAN::GetTipoMovimento() const { return Natureza == u"E" ? u"D" : u"C"; }
+
+String TProvisaoLAN::GetTipoMovimento() const { return Natureza == u"E" ? u"C" : u"D"; }
+
+String TProvisaoLAN::GetCRS_Contabil() const {
+  if (ListaRateios.Count() < 2) {
+    const TRateioLAN* primeiro = ListaRateios.Items(0);
+    return TMapeamentoContabil::GetMapeamentoContabil(primeiro->CRS_Codigo, primeiro->EST_Codigo, tccCRS);
+  }
+  return TMapeamentoContabil::GetMapeamentoContabil(ConfiguracaoEmpresaTexto(u"CRS_PADRAO"), EST_Codigo, tccCRS);
+}
+
+void TProvisaoLAN::AtualizaNaturezaEValorLancamento() {
+  double entradas = 0, saidas = 0;
+  for (int i = 0; i < ListaRateios.Count(); ++i) {
+    const TRateioLAN* rateio = ListaRateios.Items(i);
+    (rateio->Natureza == u"E" ? entradas : saidas) += rateio->Valor;
+  }
+  if (CompareRounded(2, entradas, saidas) > 0) {
+    Natureza = u"E";
+    ValorLancamento = entradas;
+  } else {
+    Natureza = u"S";
+    ValorLancamento = saidas;
+  }
+  NaturezaUnica = entradas == 0 || saidas == 0;
+  ValorTotalNatureza = ValorLancamento;
+}

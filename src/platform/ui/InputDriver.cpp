@@ -1,0 +1,17 @@
+#include "platform/ui/InputDriver.h"
+
+void TInputDriver::PressKey(std::uint16_t key, TShiftState shift) {
+  form_.SimulateKey(key, shift);
+  TWinControl* target = Focused();
+  std::uint16_t up = key;
+  if (target) target->KeyUp(up, shift);
+}
+
+void TInputDriver::Type(StringView text) {
+  for (Char c : text) form_.SimulateChar(c);
+}
+
+TWinControl* TInputDriver::Focused() const {
+  TWinControl* focused = form_.FocusedControl();
+  return focused == &form_ ? nullptr : focused;
+}
