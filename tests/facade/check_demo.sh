@@ -12,9 +12,9 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     "new receivable: 20240300002 customer 45723174000110 value 1000,00" \
     "withheld: PIS 6,50 COFINS 30,00 CSLL 10,00 ISS 50,00" "service 1: 0001 1000,00" \
     "instalment 1: 01/04/2024 451,75" "instalment 2: 01/05/2024 451,75" \
-    "new payable:    00000000001 supplier 12345678000190 VALOR 950,00 VALORBRUTO 1000,00" \
-    "instalment 05/04/2024/1: 475,00" "instalment 05/05/2024/1: 475,00" "expense 4.01: 600,00" "expense 4.02: 350,00" \
-    "00000000002 S 50.00 due 10/04/2024 supplier 000901 linked from 00000000001 S 50.00" \
+    "new payable:    20240300902 supplier 12345678000190 VALOR 950,00 VALORBRUTO 1000,00" \
+    "instalment 05/04/2024/1: 475,00" "instalment 05/05/2024/1: 475,00" "expense 4.02: 600,00" "expense 4.03: 350,00" \
+    "20240300903 S 50.00 due 10/04/2024 supplier 000901 linked from 20240300902 S 50.00" \
     "stock entry 00000000001: 10 boxes of 10 reams into centre 1" "stock issue 20240300002 deleted" \
     "new product:    0000000003 Papel couché 115 g substitution type A" "new supplier:   000904 Tintas Curitiba Ltda" \
     "new centre:     002 Eventos" "new advance:    00000000001 customer 000001 value 500,00 centre 002" \
@@ -109,9 +109,9 @@ if [ "$orders" != "$expected_orders" ]; then
 fi
 # The payable's audit rows: one for the record, one per instalment.
 audit="$(sed -n '/^audit rows of the new payable:$/,/^[^ ]/{/^  /p}' <<<"$output")"
-expected_audit="  CPG I 00000000001
-  VCP I 00000000001
-  VCP I 00000000001"
+expected_audit="  CPG I 20240300902
+  VCP I 20240300902
+  VCP I 20240300902"
 if [ "$audit" != "$expected_audit" ]; then
   echo "the demo's payable left other audit rows than expected"
   exit 1
