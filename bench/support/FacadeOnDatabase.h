@@ -14,7 +14,10 @@
 
 class FacadeOnDatabase {
  public:
-  explicit FacadeOnDatabase(const std::string& rows) : database_(SchemaScripts() + rows) {
+  // Without forced writes a commit does not wait for the disk to flush its pages.
+  explicit FacadeOnDatabase(const std::string& rows, bool withoutForcedWrites = false)
+      : database_(SchemaScripts() + rows) {
+    if (withoutForcedWrites) database_.DisableForcedWrites();
     database_.Detach();
     facade_ = std::make_unique<TdmdVtFinanceiro>(nullptr);
     facade_->SetUsuarioBanco(u"SYSDBA");

@@ -7,7 +7,8 @@
 //                         and writes their instalments, 10,000 links and the apportionment lines;
 //   IssFetch, IrrfFetch - the same source query opened and read to its end, field by field.
 // All count the 20,000 source rows as items; the aim is a run under twice its fetch. Rates are of
-// wall time: the embedded engine works on threads of its own.
+// wall time: the embedded engine works on threads of its own; forced writes are off, so the
+// commit of a run does not wait for the disk.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -57,7 +58,8 @@ std::string Dados() {
   return script;
 }
 
-void Prepare() { static FacadeOnDatabase environment(Dados()); }
+// Forced writes off: a commit's page flush measures the disk, not the run.
+void Prepare() { static FacadeOnDatabase environment(Dados(), true); }
 
 const TDateTime kMarco = EncodeDate(2024, 3, 15);
 

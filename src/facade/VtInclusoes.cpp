@@ -495,24 +495,36 @@ void IncluirDCP(const String& Empresa, const String& Pagar, const String& Estabe
 
 void IncluirVIC(const String& Empresa, const String& PagarImposto, const String& PagarOrigem, TDateTime Data,
                 const String& Origem, double Valor, TDateTime DataVencimento, int SequencialVencimento) {
-  TComando comando(
-      u"insert into VIC (EMP_Codigo, CPG_Origem, CPG_Imposto, Data, Valor, OrigemCPG, VCP_Data, VCP_Sequencial) "
-      u"values (:EMP_Codigo, :CPG_Origem, :CPG_Imposto, :Data, :Valor, :OrigemCPG, :VCP_Data, :VCP_Sequencial)");
-  comando.Texto(u"EMP_Codigo", Empresa)
-      .Texto(u"CPG_Origem", PagarOrigem)
-      .Texto(u"CPG_Imposto", PagarImposto)
-      .Data(u"Data", Data)
-      .Numero(u"Valor", Valor)
-      .Texto(u"OrigemCPG", Origem)
-      .Data(u"VCP_Data", DataVencimento)
-      .Inteiro(u"VCP_Sequencial", SequencialVencimento);
-  const bool comVencimento =
-      Origem == u"P" || (Origem == u"R" && !ConfiguracaoEmpresaLigada(u"IRRFBASEDTEMISSAO"));
+  TInclusaoVIC().Inclui(Empresa, PagarImposto, PagarOrigem, Data, Origem, Valor, DataVencimento,
+                        SequencialVencimento);
+}
+
+TInclusaoVIC::TInclusaoVIC()
+    : holder_(NewAutoQuery()),
+      query_(holder_->NewQuery(
+          u"insert into VIC (EMP_Codigo, CPG_Origem, CPG_Imposto, Data, Valor, OrigemCPG, VCP_Data, VCP_Sequencial) "
+          u"values (:EMP_Codigo, :CPG_Origem, :CPG_Imposto, :Data, :Valor, :OrigemCPG, :VCP_Data, :VCP_Sequencial)")),
+      irrfPorEmissao_(ConfiguracaoEmpresaLigada(u"IRRFBASEDTEMISSAO")) {}
+
+TInclusaoVIC::~TInclusaoVIC() = default;
+
+void TInclusaoVIC::Inclui(const String& Empresa, const String& PagarImposto, const String& PagarOrigem,
+                          TDateTime Data, const String& Origem, double Valor, TDateTime DataVencimento,
+                          int SequencialVencimento) {
+  query_->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  query_->ParamByName(u"CPG_Origem")->SetAsString(PagarOrigem);
+  query_->ParamByName(u"CPG_Imposto")->SetAsString(PagarImposto);
+  query_->ParamByName(u"Data")->SetAsDateTime(Data);
+  query_->ParamByName(u"Valor")->SetAsFloat(Valor);
+  query_->ParamByName(u"OrigemCPG")->SetAsString(Origem);
+  query_->ParamByName(u"VCP_Data")->SetAsDateTime(DataVencimento);
+  query_->ParamByName(u"VCP_Sequencial")->SetAsInteger(SequencialVencimento);
+  const bool comVencimento = Origem == u"P" || (Origem == u"R" && !irrfPorEmissao_);
   if (!comVencimento) {
-    comando.Query()->ParamByName(u"VCP_Data")->Clear();
-    comando.Query()->ParamByName(u"VCP_Sequencial")->Clear();
+    query_->ParamByName(u"VCP_Data")->Clear();
+    query_->ParamByName(u"VCP_Sequencial")->Clear();
   }
-  comando.Executa();
+  query_->ExecSQL();
 }
 
 void CancelaVencimentoCRE(const String& Receber, int Sequencial, const String& Tipo, TDateTime DataCancelamento,

@@ -10,7 +10,10 @@
 // RoundFloat. Routines with an error line put it and a CR in front of a failure's message and
 // raise the same exception again (its class unchanged); callers usually pass the message
 // through TraduzErroBanco.
+#include "framework/data/VtQuery.h"
 #include "platform/Types.h"
+
+class TNqQuery;
 
 class TNqDataSet;
 
@@ -97,6 +100,23 @@ void IncluirDCP(const String& Empresa, const String& Pagar, const String& Estabe
                 const String& Observacao, double Valor);
 void IncluirVIC(const String& Empresa, const String& PagarImposto, const String& PagarOrigem, TDateTime Data,
                 const String& Origem, double Valor, TDateTime DataVencimento, int SequencialVencimento);
+
+// The links of IncluirVIC, many on one statement prepared once on the current connection of the
+// moment it is created; "IRRFBASEDTEMISSAO" is read then. Errors pass to the caller.
+class TInclusaoVIC {
+ public:
+  TInclusaoVIC();
+  ~TInclusaoVIC();
+  TInclusaoVIC(const TInclusaoVIC&) = delete;
+  TInclusaoVIC& operator=(const TInclusaoVIC&) = delete;
+  void Inclui(const String& Empresa, const String& PagarImposto, const String& PagarOrigem, TDateTime Data,
+              const String& Origem, double Valor, TDateTime DataVencimento, int SequencialVencimento);
+
+ private:
+  IPtr<IAutoQuery> holder_;
+  TNqQuery* query_;
+  bool irrfPorEmissao_;
+};
 
 // Cancels an instalment of the session company's receivable; Tipo "C" card, "D" various, "H"
 // cheque (any other raises Exception). With a cancellation date, an instalment with active

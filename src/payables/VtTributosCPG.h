@@ -11,6 +11,7 @@
 #include "facade/VtClasses.h"
 #include "platform/Types.h"
 
+class TInclusaoVIC;
 class TNqTempTable;
 class TNqQuery;
 class TfrmFeed;
@@ -193,6 +194,8 @@ class TDataModuleTributosCPG {
     String Empresa, Codigo, EST;
   };
   std::vector<TRemocao> fRemocoes;
+  // The links' statement, prepared once per writing of a run.
+  std::unique_ptr<TInclusaoVIC> fInclusaoVIC;
   // Removes the postings of the replaced tax payables; failures become one warning.
   void RemoveSubstituidosContabilidade();
 };

@@ -2,7 +2,9 @@
 // of one run and the summing of the six sources into the work tables.
 #include <functional>
 #include <map>
+#include <vector>
 
+#include "facade/VtInclusoes.h"
 #include "facade/VtModulos.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqQuery.h"
@@ -38,7 +40,7 @@ std::unique_ptr<TNqTempTable> NovaTabela(const String& Nome) {
 // a payable of value 0 ends the run with its error instead of summing an infinite amount.
 double Divide(double A, double B) { return VarDiv(Variant(A), Variant(B)).ToDouble(); }
 
-double Campo(TNqQuery& Fonte, StringView Nome) { return Fonte.FieldByName(String(Nome))->AsFloat(); }
+double Campo(const std::vector<TNqField*>& Campos, std::size_t Indice) { return Campos[Indice]->AsFloat(); }
 
 // The first and last day of the month of Data, at midnight.
 void MesDe(TDateTime Data, TDateTime& Inicio, TDateTime& Fim) {
@@ -97,8 +99,10 @@ struct TDataModuleTributosCPG::TFonte {
   // stored parameters, so a run computes it once per date).
   String CampoVencimento = u"DtEmissao";
   std::function<TDateTime(TDateTime)> Regra;
-  // The amount of the current row; Rateada: a line of the payable's apportionment.
-  std::function<double(TNqQuery&, bool Rateada)> Valor;
+  // The columns the amount reads, and the amount of the current row from them (in that order);
+  // Rateada: a line of the payable's apportionment.
+  std::vector<String> Colunas;
+  std::function<double(const std::vector<TNqField*>& Campos, bool Rateada)> Valor;
 };
 
 TDataModuleTributosCPG::TDataModuleTributosCPG() {
@@ -279,6 +283,11 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
       TNqField* base = fonte->FieldByName(Fonte.CampoVencimento);
       TNqField* sequencial = Fonte.PorParcela ? fonte->FieldByName(u"VCP_Sequencial") : nullptr;
       TNqField* dataParcela = Fonte.PorParcela ? fonte->FieldByName(u"VCP_Data") : nullptr;
+      std::vector<TNqField*> colunas;
+      for (const String& coluna : Fonte.Colunas) colunas.push_back(fonte->FieldByName(coluna));
+      TNqField* cpgEmissao = dltCPG->FieldByName(u"DtEmissao");
+      TNqField* cpgValor = dltCPG->FieldByName(u"Valor");
+      TNqField* dcpValor = dltDCP->FieldByName(u"Valor");
 
       while (!fonte->Eof() && !feed->Cancelado()) {
         const String origem = codigoOrigem->AsString();
@@ -288,13 +297,13 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
         auto achado = vencimentos.find(dataBase);
         if (achado == vencimentos.end()) achado = vencimentos.emplace(dataBase, Fonte.Regra(dataBase)).first;
         const TDateTime vencimento = achado->second;
-        const double valor = Fonte.Valor(*fonte, tipo->AsString() == u"D");
+        const double valor = Fonte.Valor(colunas, tipo->AsString() == u"D");
         const TDateTime dataEmissao = emissao->AsDateTime();
 
         if (LocalizaAcumuladoTributo(destino.EST_CODIGO, origem, vencimento)) {
           dltCPG->Edit();
-          dltCPG->FieldByName(u"DtEmissao")->SetAsDateTime(dataEmissao);
-          dltCPG->FieldByName(u"Valor")->SetAsFloat(dltCPG->FieldByName(u"Valor")->AsFloat() + valor);
+          cpgEmissao->SetAsDateTime(dataEmissao);
+          cpgValor->SetAsFloat(cpgValor->AsFloat() + valor);
         } else {
           dltCPG->Append();
           dltCPG->FieldByName(u"DtEmissao")->SetAsDateTime(dataEmissao);
@@ -312,7 +321,7 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
           if (LocalizaAcumuladoRateio(destino.EST_CODIGO, destino.CRD_CODIGO, origem, destino.CRS_CODIGO,
                                       vencimento)) {
             dltDCP->Edit();
-            dltDCP->FieldByName(u"Valor")->SetAsFloat(dltDCP->FieldByName(u"Valor")->AsFloat() + valor);
+            dcpValor->SetAsFloat(dcpValor->AsFloat() + valor);
           } else {
             dltDCP->Append();
             dltDCP->FieldByName(u"CPG_DtVencimento")->SetAsDateTime(vencimento);
@@ -478,9 +487,10 @@ void TDataModuleTributosCPG::ProcessaIRRFPorEmissao() {
   f.Tributo = u"R";
   f.SQL = tributos_cpg::SQLFonteIRRFPorEmissao(!fCPG_Codigo.empty());
   f.Regra = VencimentoIRRF;
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double irrf = Campo(q, u"VlrIRRF");
-    return rateada ? Divide(irrf * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : irrf;
+  f.Colunas = {u"VlrIRRF", u"DCP_Valor", u"CPG_Valor"};
+  f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
+    const double irrf = Campo(c, 0);
+    return rateada ? Divide(irrf * Campo(c, 1), Campo(c, 2)) : irrf;
   };
   ExecutaTributo(f);
 }
@@ -492,10 +502,11 @@ void TDataModuleTributosCPG::ProcessaIRRFPorVencimento() {
   f.PorParcela = true;
   f.CampoVencimento = u"VCP_Data";
   f.Regra = VencimentoIRRF;
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double valor = Campo(q, u"CPG_Valor");
-    const double parte = Campo(q, u"VlrIRRF") * Campo(q, u"VCP_Valor");
-    return rateada ? Divide(parte * Campo(q, u"DCP_Valor"), valor * valor) : Divide(parte, valor);
+  f.Colunas = {u"CPG_Valor", u"VlrIRRF", u"VCP_Valor", u"DCP_Valor"};
+  f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
+    const double valor = Campo(c, 0);
+    const double parte = Campo(c, 1) * Campo(c, 2);
+    return rateada ? Divide(parte * Campo(c, 3), valor * valor) : Divide(parte, valor);
   };
   ExecutaTributo(f);
 }
@@ -505,9 +516,10 @@ void TDataModuleTributosCPG::ProcessaISS() {
   f.Tributo = u"S";
   f.SQL = tributos_cpg::SQLFonteISS(!fCPG_Codigo.empty());
   f.Regra = [this](TDateTime data) { return EncontraVencimentoCPG(u"S", data); };
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double iss = Campo(q, u"ISSVALOR");
-    return rateada ? Divide(iss * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : iss;
+  f.Colunas = {u"ISSVALOR", u"DCP_Valor", u"CPG_Valor"};
+  f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
+    const double iss = Campo(c, 0);
+    return rateada ? Divide(iss * Campo(c, 1), Campo(c, 2)) : iss;
   };
   ExecutaTributo(f);
 }
@@ -517,9 +529,10 @@ void TDataModuleTributosCPG::ProcessaINSS() {
   f.Tributo = u"N";
   f.SQL = tributos_cpg::SQLFonteINSS(!fCPG_Codigo.empty());
   f.Regra = [this](TDateTime data) { return EncontraVencimentoCPG(u"N", data); };
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double inss = Campo(q, u"INSSCPF") + Campo(q, u"INSSCNPJ") + Campo(q, u"INSSEMP");
-    return rateada ? Divide(inss * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : inss;
+  f.Colunas = {u"INSSCPF", u"INSSCNPJ", u"INSSEMP", u"DCP_Valor", u"CPG_Valor"};
+  f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
+    const double inss = Campo(c, 0) + Campo(c, 1) + Campo(c, 2);
+    return rateada ? Divide(inss * Campo(c, 3), Campo(c, 4)) : inss;
   };
   ExecutaTributo(f);
 }
@@ -533,10 +546,10 @@ void TDataModuleTributosCPG::ProcessaPIS() {
   f.CampoEmissao = porBaixa ? u"BVP_Data" : u"DtEmissao";
   f.CampoVencimento = porBaixa ? u"BVP_Data" : u"VCP_Data";
   f.Regra = VencimentoPISCOFINSCSLL;
-  const String parte = porBaixa ? u"BVPPISVALOR" : u"PISVALOR";
-  f.Valor = [parte](TNqQuery& q, bool rateada) {
-    const double s = Campo(q, parte);
-    return rateada ? Divide(s * Campo(q, u"DCP_Valor"), Campo(q, u"SOMADESPESASRETEM")) : s;
+  f.Colunas = {porBaixa ? u"BVPPISVALOR" : u"PISVALOR", u"DCP_Valor", u"SOMADESPESASRETEM"};
+  f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
+    const double s = Campo(c, 0);
+    return rateada ? Divide(s * Campo(c, 1), Campo(c, 2)) : s;
   };
   ExecutaTributo(f);
 }
@@ -546,9 +559,10 @@ void TDataModuleTributosCPG::ProcessaICMS() {
   f.Tributo = u"I";
   f.SQL = tributos_cpg::SQLFonteICMS(!fCPG_Codigo.empty());
   f.Regra = VencimentoICMS;
-  f.Valor = [](TNqQuery& q, bool rateada) {
-    const double icms = Campo(q, u"ICMSVALOR");
-    return rateada ? Divide(icms * Campo(q, u"DCP_Valor"), Campo(q, u"CPG_Valor")) : icms;
+  f.Colunas = {u"ICMSVALOR", u"DCP_Valor", u"CPG_Valor"};
+  f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
+    const double icms = Campo(c, 0);
+    return rateada ? Divide(icms * Campo(c, 1), Campo(c, 2)) : icms;
   };
   ExecutaTributo(f);
 }

@@ -40,6 +40,7 @@ void TDataModuleTributosCPG::GeraContasPagarTributos(const String& TDC, const St
   feed.SetPosition(0);
   feed.Max(dltCPG->RecordCount());
   const auto restaura = [&] {
+    fInclusaoVIC.reset();
     dltDCP->CancelRange();
     dltDCP->SetIndexFieldNames(String(kIndiceDCP));
     feed.Close();
@@ -181,8 +182,9 @@ void TDataModuleTributosCPG::IncluiContaPagarTributo(const String& Empresa, cons
     dltVIC->SetRange({Variant::FromDate(DtVencimento), Variant(EST)}, {Variant::FromDate(DtVencimento), Variant(EST)});
   }
   // Each link carries the whole tax payable's value.
+  if (!fInclusaoVIC) fInclusaoVIC = std::make_unique<TInclusaoVIC>();
   for (dltVIC->First(); !dltVIC->Eof(); dltVIC->Next())
-    IncluirVIC(Empresa, Codigo, dltVIC->FieldByName(u"CPG_Origem")->AsString(), DtVencimento, Tributo, Valor,
+    fInclusaoVIC->Inclui(Empresa, Codigo, dltVIC->FieldByName(u"CPG_Origem")->AsString(), DtVencimento, Tributo, Valor,
                dltVIC->FieldByName(u"VCP_Data")->AsDateTime(), dltVIC->FieldByName(u"VCP_Sequencial")->AsInteger());
   dltVIC->CancelRange();
 }

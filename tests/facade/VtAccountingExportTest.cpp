@@ -59,8 +59,10 @@ TEST_F(AccountingExport, TheInstalledExporterGetsTheRecordsKeys) {
   InstallRecorder();
   SendPostingsToAccounting(keys_, u"0001", tolCRE);
   RemovePostingsFromAccounting(keys_, u"0002", tolBVD);
-  // A save's export never raises through the module: the exporter warns.
-  EXPECT_EQ(calls_, (std::vector<String>{u"Send 01/20240100001 warn 0001 0", u"Remove 01/20240100001 0002 9"}));
+  SendPostingsToAccounting(keys_, u"0003", tolCPG, true);
+  // A save's export never raises through the module unless asked to: the exporter warns.
+  EXPECT_EQ(calls_, (std::vector<String>{u"Send 01/20240100001 warn 0001 0", u"Remove 01/20240100001 0002 9",
+                                         u"Send 01/20240100001 raise 0003 1"}));
 }
 
 TEST_F(AccountingExport, WithoutAnExporterASaveWarnsAndADeletionIsRefused) {
@@ -70,6 +72,8 @@ TEST_F(AccountingExport, WithoutAnExporterASaveWarnsAndADeletionIsRefused) {
   presenter.Press(u"Ok");
   SendPostingsToAccounting(keys_, u"0001", tolCRE);
   EXPECT_EQ(presenter.Last().Message, kNotAvailable);
+  EXPECT_EQ(Failure([&] { SendPostingsToAccounting(keys_, u"0001", tolCPG, true); }), kNotAvailable);
+  EXPECT_EQ(presenter.Shown().size(), 1u);
   try {
     RemovePostingsFromAccounting(keys_, u"0001", tolCRE);
     ADD_FAILURE() << "the deletion went on";

@@ -307,4 +307,84 @@ TEST_F(CalculoTributos, WhatRefazImpostosRuns) {
             "será gerado.");
 }
 
+TEST_F(CalculoTributos, ASettledTaxPayableStaysAndUngroupedPayablesTakeTheirOriginsTexts) {
+  Script(
+      "insert into FRN (EMP_CODIGO, CODIGO, NOME) values ('01', '000901', 'Prefeitura');"
+      "insert into FRN (EMP_CODIGO, CODIGO, NOME) values ('01', '000777', 'Gráfica');"
+      "update CFE set VALOR = '1' where EMP_CODIGO = '01' and CODIGO = 'RETEMIMPOSTOS'");
+  Origem("00000000001", "2024-03-05", 1000, "ISSVALOR", 30);
+  Origem("00000000002", "2024-03-20", 500, "ISSVALOR", 20);
+  Script("update CPG set FRN_CODIGO = '000777', DOCUMENTO = 'NF ' || CODIGO where OrigemCPG = 'O'");
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.RefazImpostos(true, false, false, false, kMarco, {}, true);
+  }
+  const String agrupado = Codes("S");
+  // Its instalment settled: a second grouped run warns and writes nothing for that due date.
+  Script("insert into BVP (EMP_CODIGO, VCP_CPG_CODIGO, VCP_DATA, VCP_SEQUENCIAL, SEQUENCIAL, DATA, VALOR)"
+         " values ('01', '" + StringToUtf8(agrupado) + "', '2024-04-10', 1, 1, '2024-04-10', 50)");
+  ScriptedPresenter presenter;
+  ScopedPresenter scope(presenter);
+  presenter.Press(u"Ok");
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.RefazImpostos(true, false, false, false, kMarco, {}, true);
+  }
+  ASSERT_EQ(presenter.Shown().size(), 1u);
+  EXPECT_EQ(StringToUtf8(presenter.Last().Message),
+            "Existe baixa no contas a pagar de tributo de ISS(" + StringToUtf8(agrupado) + ").\rO tributo não será gerado.");
+  EXPECT_EQ(Codes("S"), agrupado);
+
+  // Not grouped: one tax payable per origin, with the origin's document and the template's tags
+  // replaced; the settled one found by its origin's link stays without a warning. The second
+  // origin's link to it is gone, so that origin gets a tax payable of its own.
+  Script("delete from VIC where CPG_ORIGEM = '00000000002'");
+  Setting("TRIBUTOSONLINE", "1");
+  Setting("NAOAGRCONTPAGTRIB", "1");
+  Setting("DOCCPGORIGEM", "1");
+  Setting("HISTISSCPG", "ISS de @fornecedor@ sobre @Documento@");
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.RefazImpostos(true, false, false, false, kMarco, {}, true);
+  }
+  EXPECT_EQ(presenter.Shown().size(), 1u);
+  EXPECT_EQ(Current(u"select count(*) from CPG where OrigemCPG = 'S'"), u"2");
+  EXPECT_EQ(Current(u"select Documento || ' | ' || OBS || ' | ' || cast(Valor as numeric(15,2)) from CPG where OrigemCPG = 'S' and Codigo <> '" +
+                    agrupado + u"'"),
+            u"NF 00000000002 | ISS de Prefeitura sobre NF 00000000002 | 20.00");
+}
+
+TEST_F(CalculoTributos, IrrfAndPisByInstalmentDateTakeTheInstalmentsShare) {
+  for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
+           {"FRN_IRRF", "000902"}, {"TDC_IRRF", "DRF"}, {"CRD_IRRF", "4.09"}, {"CRS_IRRF", "09"},
+           {"FRN_PIS", "000902"}, {"TDC_PIS", "DRF"}, {"CON_PIS", " 12 "}})
+    Setting(key, value);
+  Origem("00000000001", "2024-04-25", 1000, "IRRFCPF", 15);
+  Script("update CPG set PISVALOR = 46.5, ORIGEMCPG = 'M' where Codigo = '00000000001';"
+         "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', '00000000001', 1, '2024-05-10', 400);"
+         "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', '00000000001', 2, '2024-06-10', 600)");
+  {
+    TDataModuleTributosCPG tributos;
+    // May's IRRF only; a commission payable ("M") carries no PIS.
+    tributos.RefazImpostos(false, false, true, true, EncodeDate(2024, 4, 25), {EncodeDate(2024, 5, 10)}, true);
+  }
+  // Day 20 of the following month; classified by the settings, so not apportioned.
+  EXPECT_EQ(TaxPayables("R"), Codes("R") + u" 01 6.000 2024-04-25 4.09/09 VCP:2024-06-20=6.00 VIC:00000000001=6.00 DCP:");
+  EXPECT_EQ(Current(u"select cast(VCP_Data as date) || ' ' || VCP_Sequencial from VIC"), u"2024-05-10 1");
+  EXPECT_EQ(Codes("P"), u"");
+
+  Script("delete from VIC; delete from CPG where OrigemCPG = 'R';"
+         "update CPG set ORIGEMCPG = 'O' where Codigo = '00000000001'");
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.RefazImpostos(false, false, false, true, EncodeDate(2024, 4, 25), {EncodeDate(2024, 6, 10)}, true);
+  }
+  // June's share 46.5 x 600 / 1000; day 10 in June: the month's last day, Sunday 30 June moved
+  // back to Friday 28 June (no SLE flag from 2024-06-01). A blank-padded CON_PIS is kept.
+  EXPECT_EQ(TaxPayables("P"), Codes("P") + u" 01 27.900 2024-04-25 -/- VCP:2024-06-28=27.90 VIC:00000000001=27.90 DCP:01/4.01=27.90");
+  EXPECT_EQ(Current(u"select cast(VCP_Data as date) || ' ' || VCP_Sequencial || ' ' || CON_Codigo from VIC"
+                    u" join CPG on CPG.EMP_Codigo = VIC.EMP_Codigo and CPG.Codigo = VIC.CPG_Imposto"),
+            u"2024-06-10 2  12 ");
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ScriptedPresenter.h"
@@ -70,6 +71,13 @@ class ExclusaoTributos : public TributosFixture {
                    Utf8ToString(company) + u"' order by Codigo)");
   }
 
+  // The removals in code order (the deletions read their payables in no particular order).
+  std::vector<String> Removed() const {
+    std::vector<String> sorted = removed_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted;
+  }
+
   std::vector<String> removed_;
   std::vector<String> refused_;
 };
@@ -88,7 +96,7 @@ TEST_F(ExclusaoTributos, LinkedOpenTaxPayablesGoWithEveryLinkOfTheOrigin) {
   EXPECT_EQ(Payables("02"), u"S1");
   EXPECT_EQ(Current(u"select list(CPG_Origem || '>' || CPG_Imposto) from VIC"), u"O2>S2");
   const std::vector<String> expected = {u"01/S1 01 1", u"01/S4 01 1"};
-  EXPECT_EQ(removed_, expected);
+  EXPECT_EQ(Removed(), expected);
   EXPECT_TRUE(presenter.Shown().empty());
 
   removed_.clear();
@@ -107,8 +115,9 @@ TEST_F(ExclusaoTributos, AccountingFailuresAreCollectedAndTheDeletionGoesOn) {
   ExcluiImpostosVinculados(u"O1");
   EXPECT_EQ(Payables(), u"N1|O1|O2|S2|S3");
   ASSERT_EQ(presenter.Shown().size(), 1u);
-  EXPECT_EQ(StringToUtf8(presenter.Last().Message + presenter.Last().Details),
-            StringToUtf8(Falha(u"S1") + Falha(u"S4")));
+  // One warning with both failures, each ending with its separator line, in the order read.
+  const String aviso = presenter.Last().Message + presenter.Last().Details;
+  EXPECT_TRUE(aviso == Falha(u"S1") + Falha(u"S4") || aviso == Falha(u"S4") + Falha(u"S1")) << StringToUtf8(aviso);
 
   // The export switched off: nothing reaches the service, the deletion still happens.
   Setting("ENVIARLANWSCONTABIL", "0");
@@ -149,7 +158,7 @@ TEST_F(ExclusaoTributos, OpenTaxPayablesOfOneTaxByWindowAndOrigin) {
     tributos.DeletaCPGsImpostosEmAberto(c.inicio, c.fim, u'S', c.origem);
     EXPECT_EQ(Payables(), c.restam);
     EXPECT_EQ(Payables("02"), u"S1");
-    EXPECT_EQ(removed_, c.removidos);
+    EXPECT_EQ(Removed(), c.removidos);
   }
 }
 
