@@ -6,7 +6,9 @@
 //   DocumentoRepetidoOn  - "CPGDOCUMENTOREPETIDO" on: every save first looks for the document
 //                          among the supplier's payables (through the index on upper(DOCUMENTO)).
 // Both run in one process on the same database; the aim: On at least 0.8 x Off in payables saved
-// per second. Rates are of wall time: the embedded engine works on threads of its own.
+// per second. Rates are of wall time: the embedded engine works on threads of its own. The
+// database runs without forced writes, so the disk's flushes (of other work on the machine too)
+// do not drown the cost of the check.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -46,7 +48,8 @@ FacadeOnDatabase& Ambiente() {
   static FacadeOnDatabase* ambiente = [] {
     RegisterPayablesModules();
     return new FacadeOnDatabase(Dados() + "insert into KCPG_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '', " +
-                                std::to_string(kPagar) + ");");
+                                std::to_string(kPagar) + ");",
+                                true);
   }();
   return *ambiente;
 }
@@ -82,11 +85,11 @@ void DocumentoRepetidoOn(benchmark::State& state) { Salva(state, "1"); }
 
 // In turn, three times each, so a load that comes and goes weighs on both alike; the first run
 // also warms the engine's cache.
-BENCHMARK(DocumentoRepetidoOff)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
-BENCHMARK(DocumentoRepetidoOn)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
-BENCHMARK(DocumentoRepetidoOff)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
-BENCHMARK(DocumentoRepetidoOn)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
-BENCHMARK(DocumentoRepetidoOff)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
-BENCHMARK(DocumentoRepetidoOn)->Unit(benchmark::kMillisecond)->Iterations(300)->UseRealTime();
+BENCHMARK(DocumentoRepetidoOff)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
+BENCHMARK(DocumentoRepetidoOn)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
+BENCHMARK(DocumentoRepetidoOff)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
+BENCHMARK(DocumentoRepetidoOn)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
+BENCHMARK(DocumentoRepetidoOff)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
+BENCHMARK(DocumentoRepetidoOn)->Unit(benchmark::kMillisecond)->Iterations(1000)->UseRealTime();
 
 BENCHMARK_MAIN();
