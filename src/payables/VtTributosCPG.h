@@ -186,7 +186,8 @@ class TDataModuleTributosCPG {
   // The frame of one run: progress window, unit of work, summing, writing, messages.
   void ExecutaTributo(const TFonte& Fonte);
   // Calculation operation: the check passed, the period set, the run, the tables emptied.
-  void Calcula(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo, void (TDataModuleTributosCPG::*Processa)());
+  void Calcula(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo,
+               void (TDataModuleTributosCPG::*Processa)());
   void EsvaziaTabelas();
 
   // Replaced open tax payables whose exported postings go when the instance is freed.

@@ -292,7 +292,8 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
       while (!fonte->Eof() && !feed->Cancelado()) {
         const String origem = codigoOrigem->AsString();
         const TDestinoTributo destino =
-            tributos_cpg::AplicaRegraDestino(regra, crd->AsString(), crs->AsString(), est->AsString(), estCPG->AsString());
+            tributos_cpg::AplicaRegraDestino(regra, crd->AsString(), crs->AsString(), est->AsString(),
+                                             estCPG->AsString());
         const TDateTime dataBase = base->AsDateTime();
         auto achado = vencimentos.find(dataBase);
         if (achado == vencimentos.end()) achado = vencimentos.emplace(dataBase, Fonte.Regra(dataBase)).first;
@@ -414,7 +415,8 @@ String SQLFonteIRRFPorEmissao(bool PorCodigo) {
 String SQLFonteIRRFPorVencimento(bool PorCodigo) {
   TMetades m;
   m.ColunasP = u", CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor, VCP.Data as VCP_Data,"
-               u" VCP.Valor as VCP_Valor," + kVlrIRRF + u", VCP.Sequencial as VCP_Sequencial, CPG.EST_Codigo as EST_CPG";
+               u" VCP.Valor as VCP_Valor," + kVlrIRRF +
+               u", VCP.Sequencial as VCP_Sequencial, CPG.EST_Codigo as EST_CPG";
   m.ColunasD = u", CPG.Valor as CPG_Valor, DCP.Valor as DCP_Valor, VCP.Data as VCP_Data, VCP.Valor as VCP_Valor," +
                kVlrIRRF + u", VCP.Sequencial as VCP_Sequencial, CPG.EST_Codigo as EST_CPG";
   m.Juncao = kJuncaoVCP;
@@ -447,9 +449,9 @@ String SQLFonteINSS(bool PorCodigo) {
 
 String SQLFontePIS(bool PorBaixa, bool PorCodigo) {
   // With settlement dates: one row per active settlement of each instalment, and its share.
-  const String colunasBaixa = PorBaixa ? u", BVP.Data as BVP_Data, ((BVP.Valor)/(CPG.Valor))*(CPG.PISVALOR) as BVPPISVALOR"
-                                       : u", Cast(null as timestamp) as BVP_Data,"
-                                         u" Cast(0 as double precision) as BVPPISVALOR";
+  const String colunasBaixa =
+      PorBaixa ? u", BVP.Data as BVP_Data, ((BVP.Valor)/(CPG.Valor))*(CPG.PISVALOR) as BVPPISVALOR"
+               : u", Cast(null as timestamp) as BVP_Data, Cast(0 as double precision) as BVPPISVALOR";
   TMetades m;
   m.ColunasP = u", VCP.Data as VCP_Data, CPG.Valor as CPG_Valor, Cast(0 as double precision) as DCP_Valor,"
                u" VCP.Valor as VCP_Valor, ((VCP.Valor)/(CPG.Valor))*(CPG.PISVALOR) as PISVALOR,"

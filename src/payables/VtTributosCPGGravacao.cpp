@@ -78,7 +78,8 @@ void TDataModuleTributosCPG::GeraContasPagarTributos(const String& TDC, const St
                            {Variant::FromDate(vencimento), Variant(est), Variant(origemLinha)});
         } else {
           dltDCP->SetIndexFieldNames(String(kIndiceDCP));
-          dltDCP->SetRange({Variant::FromDate(vencimento), Variant(est)}, {Variant::FromDate(vencimento), Variant(est)});
+          dltDCP->SetRange({Variant::FromDate(vencimento), Variant(est)},
+                           {Variant::FromDate(vencimento), Variant(est)});
         }
         std::vector<TLinhaRateio> linhas;
         for (dltDCP->First(); !dltDCP->Eof(); dltDCP->Next())

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeClock.h"
 #include "ScriptedPresenter.h"
 #include "TributosFixture.h"
 #include "facade/VtAccountingExport.h"
@@ -15,6 +16,7 @@
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Timers.h"
 
 namespace {
 
@@ -385,6 +387,48 @@ TEST_F(CalculoTributos, IrrfAndPisByInstalmentDateTakeTheInstalmentsShare) {
   EXPECT_EQ(Current(u"select cast(VCP_Data as date) || ' ' || VCP_Sequencial || ' ' || CON_Codigo from VIC"
                     u" join CPG on CPG.EMP_Codigo = VIC.EMP_Codigo and CPG.Codigo = VIC.CPG_Imposto"),
             u"2024-06-10 2  12 ");
+}
+
+// The system's date and a tick counter one millisecond further at every reading, so a timer of
+// 1 ms is due at every pass of the message loop.
+class RelogioAndando final : public IClock {
+ public:
+  TDateTime Now() override { return SystemClock().Now(); }
+  std::uint32_t TickCount() override { return ++tick_; }
+
+ private:
+  std::uint32_t tick_ = 0;
+};
+
+TEST_F(CalculoTributos, CancellingTheWritingWindowKeepsWhatWasWritten) {
+  Origem("00000000001", "2024-03-05", 1000, "ISSVALOR", 30, "01");
+  Origem("00000000002", "2024-03-06", 1000, "ISSVALOR", 20, "02");
+  ScopedApplication application;
+  RelogioAndando relogio;
+  ScopedClock clock(relogio);
+  ScriptedPresenter presenter;
+  ScopedPresenter scope(presenter);
+  // At the writing window's first step, after its first tax payable.
+  int cliques = 0;
+  const unsigned timer = SetTimer(1, [&] {
+    for (int i = 0; i < Screen()->FormCount(); ++i) {
+      auto* feed = dynamic_cast<TfrmFeed*>(Screen()->Forms(i));
+      if (feed && !feed->Cancelado() &&
+          EndsStr(u"Aplicando reprocessamento no banco de dados...", feed->lblFeed->Caption())) {
+        feed->bbtCancel->Click();
+        ++cliques;
+      }
+    }
+  });
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.RefazImpostos(true, false, false, false, kMarco, {}, false);
+  }
+  KillTimer(timer);
+  EXPECT_EQ(cliques, 1);
+  EXPECT_TRUE(presenter.Shown().empty());
+  EXPECT_EQ(Committed("select count(*) from CPG where OrigemCPG = 'S'"), "1");
+  EXPECT_EQ(exported_.size(), 1u);
 }
 
 }  // namespace
