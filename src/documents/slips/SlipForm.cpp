@@ -56,6 +56,7 @@ TfrmRpEmiBolCodBarra::TfrmRpEmiBolCodBarra(TComponent* owner) : TfrmRpDriver(own
   rrpMain->Margins()->SetBottomMargin(6);
   rrpMain->BeforePrint = [this](TObject*, bool&) {
     BoletosJahNumerados.clear();
+    auditoria_.Descartar();  // a failed earlier preparation was rolled back
     Slips->dltSCL->Close();
     CarregaServicosReajuste(EmpresaSessao(), Slips->dltSCL, Slips->DtIni, Slips->DtFim);
     if (RpMemoVencimentos->Visible() || RpMemoVencValor->Visible()) Slips->CarregarVencimentos();
@@ -97,6 +98,8 @@ void TfrmRpEmiBolCodBarra::FormDestroy() {
 void TfrmRpEmiBolCodBarra::ShowDriverMessage(const String&, int) {}
 
 void TfrmRpEmiBolCodBarra::OpenQuery() { Slips->OpenQuery(); }
+
+void TfrmRpEmiBolCodBarra::ConcluirAuditoria() { auditoria_.Concluir(); }
 
 void TfrmRpEmiBolCodBarra::AddDadosExtras(const String& Cre_Codigo, int Sequencial, TDateTime NovaDataVencimento,
                                           double NovoPercentualJuros, double NovoPercentualMulta) {
@@ -657,8 +660,8 @@ void TfrmRpEmiBolCodBarra::ImprimirBloquete() {
     // No logo for this bank: the images keep what they had.
   }
   try {
-    AuditaRenumeracaoBoleto(Campo(u"CRE_CODIGO"), Slips->dqrMain->FieldByName(u"SEQUENCIAL")->AsInteger(),
-                            Campo(u"NRBOLETO"), Campo(u"Bloquete"), u"Numeração de boletos");
+    auditoria_.Audita(Campo(u"CRE_CODIGO"), Slips->dqrMain->FieldByName(u"SEQUENCIAL")->AsInteger(),
+                      Campo(u"NRBOLETO"), Campo(u"Bloquete"), u"Numeração de boletos");
   } catch (const Exception&) {
     throw EExpected(u"Nâo foi possivel auditar a numeração de boletos");
   }
