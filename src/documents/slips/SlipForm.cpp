@@ -1,5 +1,6 @@
 #include "documents/slips/SlipForm.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "documents/slips/SlipBarcode.h"
@@ -577,10 +578,13 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   RpPanel52 = NewPanel(u"RpPanel52", RpPanel6, kEsquerda, top, 423, 60, false);
   RpPanel52->SetFriendlyName(u"Via_Cliente_Painel");
   RpPanel52->OnDraw = [this](TObject*, TRpGraphicSurface* surface, const TRect& rect) {
-    auto barras = std::make_unique<TRpBitmap>();
-    barras->SetSize(rect.Width(), rect.Height());
-    DesenharI2de5(CodificarI2de5(Campo(u"cbarra")), barras->Canvas());
-    surface->StretchDraw(rect, barras.get(), false);
+    // One bitmap for every slip, white again before each one's bars.
+    if (!barras_) barras_ = std::make_unique<TRpBitmap>();
+    barras_->SetSize(rect.Width(), rect.Height());
+    if (barras_->Width() > 0 && barras_->Height() > 0)
+      std::fill_n(barras_->ScanLine(0), static_cast<std::size_t>(barras_->Width()) * barras_->Height(), 0x00FFFFFFu);
+    DesenharI2de5(CodificarI2de5(Campo(u"cbarra")), barras_->Canvas());
+    surface->StretchDraw(rect, barras_.get(), false);
   };
   TRpPanel* autenticacao = NewPanel(u"RpPanel50", RpPanel6, direita, top, kColunaDireita, 14, false);
   rlbAutMec = NewLabel(u"rlbAutMec", autenticacao, 2, 1, kColunaDireita - 4, u"Autenticação Mecânica", 6);

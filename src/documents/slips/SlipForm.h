@@ -8,10 +8,13 @@
 // The form reads the current connection and the session's company (through TSlipQuery) and
 // writes one slip-numbering audit row per printed slip. One form serves one request on one
 // thread.
+#include <memory>
+
 #include "facade/VtAuditLight.h"
 #include "reports/output/RpDriverForm.h"
 
 class TBitmap;
+class TRpBitmap;
 class TNqDataSource;
 class TRpAngleLabel;
 class TRpBand;
@@ -134,6 +137,7 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   String Vencidos(bool valores) const;
 
   TBitmap* bmp = nullptr;
+  std::unique_ptr<TRpBitmap> barras_;  // the barcode's bitmap, drawn again for each slip
   TAuditoriaBoletos auditoria_;  // the audit rows of the current preparation
   TDesenhoBanco desenho_;
   int nextBox_ = 100;
