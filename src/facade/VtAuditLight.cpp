@@ -2,10 +2,13 @@
 
 #include "facade/VtModulos.h"
 #include "facade/VtSequencial.h"
+#include "framework/data/NqField.h"
 #include "framework/data/NqParams.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
+#include "framework/system/NqStrUtils.h"
 #include "framework/system/NqVCLUtils.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
@@ -76,15 +79,21 @@ String VersaoAuditoria() {
   return ultimoPonto > 0 ? Copy(versao, 1, ultimoPonto - 1) : versao;
 }
 
-void AuditaRenumeracaoBoleto(const String& Receber, int Sequencial, const String& BoletoAntigo,
-                             const String& BoletoNovo, const String& Observacao) {
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(
-      u"INSERT INTO NBL ( EMP_CODIGO, CODIGO, CRE_CODIGO, VDR_SEQUENCIAL, DTNUMERACAO, BOLETOANTIGO, BOLETONOVO, "
-      u"OBS, USU_CODIGO ) VALUES ( :EMP_CODIGO, :CODIGO, :CRE_CODIGO, :VDR_SEQUENCIAL, :DTNUMERACAO, "
-      u":BOLETOANTIGO, :BOLETONOVO, :OBS, :USU_CODIGO )");
-  query->ParamByName(u"EMP_CODIGO")->SetAsString(EmpresaSessao());
-  query->ParamByName(u"CODIGO")->SetAsString(ProximoCodigoNBL());
+namespace {
+
+const Char* const kInsereNBL =
+    u"INSERT INTO NBL ( EMP_CODIGO, CODIGO, CRE_CODIGO, VDR_SEQUENCIAL, DTNUMERACAO, BOLETOANTIGO, BOLETONOVO, "
+    u"OBS, USU_CODIGO ) VALUES ( :EMP_CODIGO, :CODIGO, :CRE_CODIGO, :VDR_SEQUENCIAL, :DTNUMERACAO, "
+    u":BOLETOANTIGO, :BOLETONOVO, :OBS, :USU_CODIGO )";
+
+constexpr int kTamanhoCodigoNBL = 11;
+constexpr std::int64_t kMaiorCodigoNBL = 99999999999;
+
+// Binds the row's values but the code, executes it, and turns a failure into the audit's error.
+void InsereNBL(TNqQuery* query, const String& Empresa, const String& Codigo, const String& Receber, int Sequencial,
+               const String& BoletoAntigo, const String& BoletoNovo, const String& Observacao) {
+  query->ParamByName(u"EMP_CODIGO")->SetAsString(Empresa);
+  query->ParamByName(u"CODIGO")->SetAsString(Codigo);
   query->ParamByName(u"CRE_CODIGO")->SetAsString(Receber);
   query->ParamByName(u"VDR_SEQUENCIAL")->SetAsInteger(Sequencial);
   query->ParamByName(u"DTNUMERACAO")->SetAsDateTime(DataHoraServidor());
@@ -97,6 +106,89 @@ void AuditaRenumeracaoBoleto(const String& Receber, int Sequencial, const String
   } catch (const Exception&) {
     throw EExpected(u"Nâo foi possivel auditar a numeração de boletos");
   }
+}
+
+// Whether Codigo is the company's greatest NBL code.
+bool MaiorCodigoNBL(const String& Empresa, const String& Codigo) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(u"select Max(Codigo) from NBL where EMP_Codigo = :EMP_Codigo");
+  query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  query->Open();
+  TNqField* campo = query->Fields()->GetField(0);
+  return !campo->IsNull() && campo->AsString() == Codigo;
+}
+
+}  // namespace
+
+void AuditaRenumeracaoBoleto(const String& Receber, int Sequencial, const String& BoletoAntigo,
+                             const String& BoletoNovo, const String& Observacao) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(kInsereNBL);
+  const String empresa = EmpresaSessao();
+  InsereNBL(query, empresa, ProximoCodigoNBL(), Receber, Sequencial, BoletoAntigo, BoletoNovo, Observacao);
+}
+
+struct TAuditoriaBoletos::TEstado {
+  IPtr<IAutoQuery> insercao;  // the prepared insert, kept for the run
+  String empresa;             // the company of the codes that follow
+  std::int64_t ultimo = 0;    // the last code handed out
+  bool seguidos = false;      // the next code is ultimo + 1, without a draw
+  bool contadorAtrasado = false;  // the counter holds less than ultimo
+};
+
+TAuditoriaBoletos::TAuditoriaBoletos() : estado_(new TEstado) {}
+
+TAuditoriaBoletos::~TAuditoriaBoletos() { delete estado_; }
+
+void TAuditoriaBoletos::Audita(const String& Receber, int Sequencial, const String& BoletoAntigo,
+                               const String& BoletoNovo, const String& Observacao) {
+  TEstado& e = *estado_;
+  if (!e.insercao) {
+    e.insercao = NewAutoQuery();
+    e.insercao->NewQuery(kInsereNBL);
+  }
+  TNqQuery* query = e.insercao->GeTNqQuery();
+  const String empresa = EmpresaSessao();
+  if (e.seguidos && empresa == e.empresa && e.ultimo < kMaiorCodigoNBL) {
+    InsereNBL(query, empresa, ZeroPadInt(e.ultimo + 1, kTamanhoCodigoNBL), Receber, Sequencial, BoletoAntigo,
+              BoletoNovo, Observacao);
+    ++e.ultimo;
+    e.contadorAtrasado = true;
+    return;
+  }
+  // A draw of its own: the counter first holds what the codes handed out so far would have left.
+  Concluir();
+  const String codigo = ProximoCodigoNBL();
+  InsereNBL(query, empresa, codigo, Receber, Sequencial, BoletoAntigo, BoletoNovo, Observacao);
+  // The draw's lock on the counter lasts as long as the transaction around it.
+  std::int64_t numero = 0;
+  query->CheckServer();
+  if (query->Server()->InTransaction() && static_cast<int>(codigo.size()) == kTamanhoCodigoNBL &&
+      TryStrToInt64(codigo, numero) && numero > 0 && MaiorCodigoNBL(empresa, codigo)) {
+    e.seguidos = true;
+    e.empresa = empresa;
+    e.ultimo = numero;
+  }
+}
+
+void TAuditoriaBoletos::Concluir() {
+  TEstado& e = *estado_;
+  if (e.contadorAtrasado) {
+    const IPtr<IAutoQuery> holder = NewAutoQuery();
+    TNqQuery* query = holder->NewQuery(u"Update KNBL_Codigo set Codigo = :Codigo where EMP_Codigo = :EMP_Codigo");
+    query->ParamByName(u"Codigo")->SetAsFloat(static_cast<double>(e.ultimo));
+    query->ParamByName(u"EMP_Codigo")->SetAsString(e.empresa);
+    query->ExecSQL();
+  }
+  Descartar();
+}
+
+void TAuditoriaBoletos::Descartar() {
+  TEstado& e = *estado_;
+  e.seguidos = false;
+  e.contadorAtrasado = false;
+  e.ultimo = 0;
+  e.empresa.clear();
 }
 
 String ProximoCodigoNBL() {

@@ -46,6 +46,34 @@ void AuditaRenumeracaoBoleto(const String& Receber, int Sequencial, const String
 // The next code of NBL for the session's company: 11 digits through the counter "KNBL_Codigo".
 String ProximoCodigoNBL();
 
+// The NBL rows of one run of many slips, with the rows, codes and counter that one
+// AuditaRenumeracaoBoleto per slip would leave, at the cost of one code draw and one prepared
+// insert. The first code is drawn by ProximoCodigoNBL, which locks the counter table until the
+// open transaction ends; while that lock holds and the code just written is the company's
+// greatest, the next draw would give that code plus one, so that is the next code. The counter
+// keeps the drawn code until Concluir stores the last one. Outside a transaction, or when the
+// greatest code is another, every row draws its code. Not shared between threads.
+class TAuditoriaBoletos {
+ public:
+  TAuditoriaBoletos();
+  ~TAuditoriaBoletos();
+  TAuditoriaBoletos(const TAuditoriaBoletos&) = delete;
+  TAuditoriaBoletos& operator=(const TAuditoriaBoletos&) = delete;
+
+  // As AuditaRenumeracaoBoleto (the same errors).
+  void Audita(const String& Receber, int Sequencial, const String& BoletoAntigo, const String& BoletoNovo,
+              const String& Observacao);
+  // Stores the last code handed out in the counter (nothing when every code was drawn) and
+  // starts a new run. Call it before the transaction commits; database errors pass.
+  void Concluir();
+  // Forgets the run without writing (its transaction was rolled back).
+  void Descartar();
+
+ private:
+  struct TEstado;
+  TEstado* estado_;
+};
+
 // The date of the company's index value in force on Data (the last at or before it), else
 // the first after it; 0 when the index has no value.
 TDateTime BuscaDataIndice(const String& Empresa, const String& Indice, TDateTime Data);

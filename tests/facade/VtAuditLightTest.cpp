@@ -147,6 +147,72 @@ TEST_F(Auditoria, RenumberedSlipsGetCodesFromTheirCounter) {
   }
 }
 
+// A run of slip audits leaves the rows, codes and counter that one AuditaRenumeracaoBoleto per
+// slip leaves: inside a transaction (codes counted on from the first draw), outside one, and
+// over data that keep the run from counting on.
+TEST_F(Auditoria, ARunOfSlipAuditsLeavesWhatOneAuditPerSlipLeaves) {
+  struct Caso {
+    const char* nome;
+    std::string dados;
+    bool transacao;
+  };
+  const Caso casos[] = {
+      {"empty tables", "", true},
+      {"codes and counter in step",
+       "insert into NBL (EMP_CODIGO, CODIGO) values ('01', '00000000007');"
+       "insert into KNBL_CODIGO (EMP_CODIGO, CODIGO) values ('01', 7);",
+       true},
+      {"counter behind the codes, another company ahead",
+       "insert into NBL (EMP_CODIGO, CODIGO) values ('01', '00000000009');"
+       "insert into NBL (EMP_CODIGO, CODIGO) values ('02', '00000000050');"
+       "insert into KNBL_CODIGO (EMP_CODIGO, CODIGO) values ('01', 3);",
+       true},
+      {"an old shorter code sorts last", "insert into NBL (EMP_CODIGO, CODIGO) values ('01', '123');", true},
+      {"the greatest code is the last one: gaps are filled",
+       "insert into NBL (EMP_CODIGO, CODIGO) values ('01', '99999999999');"
+       "insert into NBL (EMP_CODIGO, CODIGO) values ('01', '00000000003');",
+       true},
+      {"outside a transaction", "insert into KNBL_CODIGO (EMP_CODIGO, CODIGO) values ('01', 4);", false},
+  };
+  const auto estado = [] {
+    return Current(u"select list(EMP_CODIGO || ':' || CODIGO || ':' || coalesce(CRE_CODIGO, '') || ':' || "
+                   u"coalesce(VDR_SEQUENCIAL, 0) || ':' || coalesce(BOLETONOVO, ''), ' ') from "
+                   u"(select * from NBL order by EMP_CODIGO, CODIGO)") +
+           u" # " +
+           Current(u"select list(EMP_CODIGO || '=' || CODIGO, ' ') from (select * from KNBL_CODIGO order by 1)");
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    String esperado, obtido;
+    for (const bool emBloco : {false, true}) {
+      Script("delete from NBL; delete from KNBL_CODIGO;" + caso.dados);
+      if (caso.transacao) Connection()->StartTransaction();
+      TAuditoriaBoletos bloco;
+      for (int i = 1; i <= 4; ++i) {
+        const String receber = u"R" + IntToStr(i);
+        if (emBloco) bloco.Audita(receber, i, u"", u"B" + IntToStr(i), u"Numeração de boletos");
+        else AuditaRenumeracaoBoleto(receber, i, u"", u"B" + IntToStr(i), u"Numeração de boletos");
+      }
+      if (emBloco) bloco.Concluir();
+      (emBloco ? obtido : esperado) = estado();
+      if (caso.transacao) Connection()->Rollback();
+    }
+    EXPECT_EQ(obtido, esperado);
+  }
+
+  // A run whose transaction was rolled back is discarded: the next one draws again.
+  Script("delete from NBL; delete from KNBL_CODIGO;");
+  TAuditoriaBoletos bloco;
+  for (int vez = 0; vez < 2; ++vez) {
+    Connection()->StartTransaction();
+    bloco.Audita(u"R1", 1, u"", u"B1", u"");
+    bloco.Audita(u"R2", 2, u"", u"B2", u"");
+    EXPECT_EQ(estado(), u"01:00000000001:R1:1:B1 01:00000000002:R2:2:B2 # 01=1");
+    Connection()->Rollback();
+    bloco.Descartar();
+  }
+}
+
 TEST_F(Auditoria, DateOfTheIndexValueInForce) {
   Script("insert into VID values ('01', 'IGPM', '2024-01-10');"
          "insert into VID values ('01', 'IGPM', '2024-02-10');"

@@ -1,5 +1,6 @@
 #include "documents/slips/SlipForm.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "documents/slips/SlipBarcode.h"
@@ -56,6 +57,7 @@ TfrmRpEmiBolCodBarra::TfrmRpEmiBolCodBarra(TComponent* owner) : TfrmRpDriver(own
   rrpMain->Margins()->SetBottomMargin(6);
   rrpMain->BeforePrint = [this](TObject*, bool&) {
     BoletosJahNumerados.clear();
+    auditoria_.Descartar();  // a failed earlier preparation was rolled back
     Slips->dltSCL->Close();
     CarregaServicosReajuste(EmpresaSessao(), Slips->dltSCL, Slips->DtIni, Slips->DtFim);
     if (RpMemoVencimentos->Visible() || RpMemoVencValor->Visible()) Slips->CarregarVencimentos();
@@ -97,6 +99,8 @@ void TfrmRpEmiBolCodBarra::FormDestroy() {
 void TfrmRpEmiBolCodBarra::ShowDriverMessage(const String&, int) {}
 
 void TfrmRpEmiBolCodBarra::OpenQuery() { Slips->OpenQuery(); }
+
+void TfrmRpEmiBolCodBarra::ConcluirAuditoria() { auditoria_.Concluir(); }
 
 void TfrmRpEmiBolCodBarra::AddDadosExtras(const String& Cre_Codigo, int Sequencial, TDateTime NovaDataVencimento,
                                           double NovoPercentualJuros, double NovoPercentualMulta) {
@@ -574,10 +578,13 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   RpPanel52 = NewPanel(u"RpPanel52", RpPanel6, kEsquerda, top, 423, 60, false);
   RpPanel52->SetFriendlyName(u"Via_Cliente_Painel");
   RpPanel52->OnDraw = [this](TObject*, TRpGraphicSurface* surface, const TRect& rect) {
-    auto barras = std::make_unique<TRpBitmap>();
-    barras->SetSize(rect.Width(), rect.Height());
-    DesenharI2de5(CodificarI2de5(Campo(u"cbarra")), barras->Canvas());
-    surface->StretchDraw(rect, barras.get(), false);
+    // One bitmap for every slip, white again before each one's bars.
+    if (!barras_) barras_ = std::make_unique<TRpBitmap>();
+    barras_->SetSize(rect.Width(), rect.Height());
+    if (barras_->Width() > 0 && barras_->Height() > 0)
+      std::fill_n(barras_->ScanLine(0), static_cast<std::size_t>(barras_->Width()) * barras_->Height(), 0x00FFFFFFu);
+    DesenharI2de5(CodificarI2de5(Campo(u"cbarra")), barras_->Canvas());
+    surface->StretchDraw(rect, barras_.get(), false);
   };
   TRpPanel* autenticacao = NewPanel(u"RpPanel50", RpPanel6, direita, top, kColunaDireita, 14, false);
   rlbAutMec = NewLabel(u"rlbAutMec", autenticacao, 2, 1, kColunaDireita - 4, u"Autenticação Mecânica", 6);
@@ -657,8 +664,8 @@ void TfrmRpEmiBolCodBarra::ImprimirBloquete() {
     // No logo for this bank: the images keep what they had.
   }
   try {
-    AuditaRenumeracaoBoleto(Campo(u"CRE_CODIGO"), Slips->dqrMain->FieldByName(u"SEQUENCIAL")->AsInteger(),
-                            Campo(u"NRBOLETO"), Campo(u"Bloquete"), u"Numeração de boletos");
+    auditoria_.Audita(Campo(u"CRE_CODIGO"), Slips->dqrMain->FieldByName(u"SEQUENCIAL")->AsInteger(),
+                      Campo(u"NRBOLETO"), Campo(u"Bloquete"), u"Numeração de boletos");
   } catch (const Exception&) {
     throw EExpected(u"Nâo foi possivel auditar a numeração de boletos");
   }

@@ -8,9 +8,13 @@
 // The form reads the current connection and the session's company (through TSlipQuery) and
 // writes one slip-numbering audit row per printed slip. One form serves one request on one
 // thread.
+#include <memory>
+
+#include "facade/VtAuditLight.h"
 #include "reports/output/RpDriverForm.h"
 
 class TBitmap;
+class TRpBitmap;
 class TNqDataSource;
 class TRpAngleLabel;
 class TRpBand;
@@ -39,6 +43,10 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   // for the same instalment replaces the first.
   void AddDadosExtras(const String& Cre_Codigo, int Sequencial, TDateTime NovaDataVencimento,
                       double NovoPercentualJuros, double NovoPercentualMulta);
+  // The numbering counter takes the last audit code of the preparation (the audit rows follow
+  // one another within its transaction, TAuditoriaBoletos): call it after a successful
+  // preparation, before its transaction commits. Database errors pass.
+  void ConcluirAuditoria();
 
   // ---- members the request sets (see TSlipQuery for the query's own)
   TSlipQuery* Slips;
@@ -129,6 +137,8 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   String Vencidos(bool valores) const;
 
   TBitmap* bmp = nullptr;
+  std::unique_ptr<TRpBitmap> barras_;  // the barcode's bitmap, drawn again for each slip
+  TAuditoriaBoletos auditoria_;  // the audit rows of the current preparation
   TDesenhoBanco desenho_;
   int nextBox_ = 100;
 };

@@ -285,6 +285,12 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
         if (conexao->InTransaction()) conexao->Rollback();
         throw Exception(form->rrpMain->PrepareErrorMessage());
       }
+      try {
+        form->ConcluirAuditoria();
+      } catch (...) {
+        if (conexao->InTransaction()) conexao->Rollback();
+        throw;
+      }
       conexao->Commit();
       resultado = EmpacotarPDF(form->rrpMain, Retorno);
     } catch (const Exception& e) {

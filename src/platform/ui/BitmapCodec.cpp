@@ -1,5 +1,6 @@
 #include "platform/ui/BitmapCodec.h"
 
+#include <algorithm>
 #include <bit>
 #include <climits>
 
@@ -219,6 +220,7 @@ RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::u
   if (width < 0 || height < 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw EInvalidGraphic(u"Bitmap image is not valid");
   RawByteString b = BitmapFileHeaders(width, height, 32, static_cast<std::uint32_t>(pixels.size() * 4));
+  b.reserve(b.size() + pixels.size() * 4);
   for (int y = height - 1; y >= 0; --y)  // bottom-up rows
     for (int x = 0; x < width; ++x) PutLe32(b, pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]);
   return b;
@@ -227,6 +229,7 @@ RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::u
 RawByteString EncodeBitmapFile(int width, int height, const std::vector<TColor>& pixels) {
   const int rowBytes = (width * 3 + 3) / 4 * 4;
   RawByteString b = BitmapFileHeaders(width, height, 24, static_cast<std::uint32_t>(rowBytes * height));
+  b.reserve(b.size() + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(std::max(height, 0)));
   for (int y = height - 1; y >= 0; --y) {  // bottom-up rows
     int written = 0;
     for (int x = 0; x < width; ++x) {

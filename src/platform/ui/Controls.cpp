@@ -1,6 +1,7 @@
 #include "platform/ui/Controls.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -270,9 +271,17 @@ bool TWinControl::ContainsControl(const TControl* control) const {
   return false;
 }
 
+namespace {
+std::atomic<std::uint64_t> treeGeneration{1};
+void ControlTreeChanged() noexcept { treeGeneration.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+std::uint64_t ControlTreeGeneration() noexcept { return treeGeneration.load(std::memory_order_relaxed); }
+
 void TWinControl::InsertControl(TControl* control) {
   controls_.push_back(control);
   control->parent_ = this;
+  ControlTreeChanged();
   if (auto* win = dynamic_cast<TWinControl*>(control)) {
     tabList_.push_back(win);
     win->UpdateShowing();
@@ -289,6 +298,7 @@ void TWinControl::RemoveControl(TControl* control) {
   std::erase(controls_, control);
   std::erase_if(tabList_, [control](TWinControl* w) { return static_cast<TControl*>(w) == control; });
   control->parent_ = nullptr;
+  ControlTreeChanged();
   if (control->Align() != alNone) AlignControls();
   Invalidate();
 }

@@ -397,3 +397,7 @@ class TCustomControl : public TWinControl {
 
 // The form that control is on, or nullptr.
 TCustomForm* GetParentForm(const TControl* control);
+
+// A number that rises whenever any control enters or leaves a parent (on any thread; never 0):
+// what a control found among its ancestors holds while this number stays the same.
+std::uint64_t ControlTreeGeneration() noexcept;

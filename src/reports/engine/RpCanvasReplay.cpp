@@ -76,23 +76,46 @@ void ApplyMetaFont(const TRpMetaFont& meta, TFont& font, double factor) {
 
 // ---------------------------------------------------------------- tagged graphic text
 
+namespace {
+
+// Appends what is written to a byte string (no reading or seeking back).
+class TAppendStream : public TStream {
+ public:
+  explicit TAppendStream(RawByteString& target) : target_(target) {}
+  std::int64_t Read(void*, std::int64_t) override { return 0; }
+  std::int64_t Write(const void* buffer, std::int64_t count) override {
+    target_.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
+    return count;
+  }
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
+    if (!(offset == 0 && origin != soBeginning)) throw EWriteError(u"Stream write error");
+    return static_cast<std::int64_t>(target_.size());
+  }
+  std::int64_t Size() override { return static_cast<std::int64_t>(target_.size()); }
+
+ private:
+  RawByteString& target_;
+};
+
+}  // namespace
+
 RawByteString GraphicToTaggedText(const TGraphic* graphic) {
   if (!graphic) return "NIL";
-  TMemoryStream bytes;
-  RawByteString tag;
+  RawByteString text;
+  TAppendStream bytes(text);
   if (auto* bitmap = dynamic_cast<const TBitmap*>(graphic)) {
-    tag = "BMP";
+    text = "BMP";
     bitmap->SaveToStream(&bytes);
   } else if (auto* icon = dynamic_cast<const TIcon*>(graphic)) {
-    tag = "ICO";
+    text = "ICO";
     icon->SaveToStream(&bytes);
   } else {
-    tag = "BMP";
+    text = "BMP";
     const std::unique_ptr<TRpBitmap> drawn = CreateBitmap32(graphic->Width(), graphic->Height());
     drawn->Canvas()->Draw(0, 0, graphic);
     drawn->SaveToStream(&bytes);
   }
-  return tag + bytes.DataString();
+  return text;
 }
 
 std::unique_ptr<TGraphic> GraphicFromTaggedText(std::string_view text) {

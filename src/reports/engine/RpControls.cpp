@@ -688,9 +688,13 @@ R* TRpCustomControl::FindRole(R* (TRpCustomControl::*role)(), bool includeSelf) 
 }
 
 TRpCustomSite* TRpCustomControl::FindParentSite() const {
-  for (TControl* c = Parent(); c; c = c->Parent())
-    if (auto* site = dynamic_cast<TRpCustomSite*>(c)) return site;
-  return nullptr;
+  const std::uint64_t generation = ControlTreeGeneration();
+  if (parentSiteSeen_ == generation) return parentSite_;
+  TRpCustomSite* found = nullptr;
+  for (TControl* c = Parent(); c && !found; c = c->Parent()) found = dynamic_cast<TRpCustomSite*>(c);
+  parentSite_ = found;
+  parentSiteSeen_ = generation;
+  return found;
 }
 
 TRpCustomBand* TRpCustomControl::FindParentBand() const { return FindRole(&TRpCustomControl::AsBandControl, false); }
@@ -718,7 +722,12 @@ TRpCustomReport* TRpCustomControl::FindParentReport() const {
 }
 
 TRpCustomControl* TRpCustomControl::ParentReportControl() const {
-  return FindRoleControl(&TRpCustomControl::AsReportControl, true);
+  const std::uint64_t generation = ControlTreeGeneration();
+  if (reportControlSeen_ != generation) {
+    reportControl_ = FindRoleControl(&TRpCustomControl::AsReportControl, true);
+    reportControlSeen_ = generation;
+  }
+  return reportControl_;
 }
 
 TRpCustomControl* TRpCustomControl::MasterReportControl() const {

@@ -396,6 +396,13 @@ class TRpCustomControl : public TCustomControl {
   template <class R>
   R* FindRole(R* (TRpCustomControl::*role)(), bool includeSelf) const;
 
+  // The nearest report control (from the control itself) and site (from its parent) found
+  // last, each valid while ControlTreeGeneration() is the number beside it.
+  mutable std::uint64_t reportControlSeen_ = 0;
+  mutable TRpCustomControl* reportControl_ = nullptr;
+  mutable std::uint64_t parentSiteSeen_ = 0;
+  mutable TRpCustomSite* parentSite_ = nullptr;
+
   String preparingCaption_;
   String caption_;
   TRpControlAlign align_ = faNone;

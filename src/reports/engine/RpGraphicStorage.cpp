@@ -121,7 +121,7 @@ std::int64_t TRpGraphicStorage::AppendPage(std::string_view page) {
 }
 
 void TRpGraphicStorage::StorePage(TRpGraphicSurface& surface) {
-  TRpMetaWriter w;
+  TRpMetaWriter w(std::move(pageBuffer_));
   w.Int32(0);
   surface.WriteTo(w);
   if (w.Size() - 4 > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -132,6 +132,7 @@ void TRpGraphicStorage::StorePage(TRpGraphicSurface& surface) {
   const int index = surface.PageIndex();
   if (index >= 0 && index < allocation_.Count()) allocation_.SetItems(index, at);
   else surface.SetPageIndex(allocation_.Add(at));
+  pageBuffer_ = std::move(w.Data());
 }
 
 RawByteString TRpGraphicStorage::PageBytes(int index) {

@@ -137,6 +137,7 @@ class TRpGraphicStorage : public TComponent {
   TRpPageAllocation allocation_;
   std::unique_ptr<TFileStream> tempStream_;
   String tempFileName_;
+  RawByteString pageBuffer_;  // the storage of the last page written, reused for the next
   int fileVersion_ = 3;
   std::unique_ptr<TStringList> macros_;
   std::vector<TComponent*> users_;

@@ -32,6 +32,10 @@ int StorageVersionOfMagic(std::string_view magic);
 // Builds a stream's bytes in memory.
 class TRpMetaWriter {
  public:
+  TRpMetaWriter() = default;
+  // Writes into buffer's storage from its start (its bytes are dropped, its capacity kept).
+  explicit TRpMetaWriter(RawByteString buffer) : data_(std::move(buffer)) { data_.clear(); }
+
   void Byte(std::uint8_t value) { data_.push_back(static_cast<char>(value)); }
   void UInt16(std::uint16_t value);
   void Int32(std::int32_t value);

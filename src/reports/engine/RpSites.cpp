@@ -23,22 +23,36 @@ TRect AddRects(const TRect& a, const TRect& b) {
 
 // ---- the order of a site's children within one alignment
 
-int RankOf(const TControl* control) {
-  if (auto* rc = dynamic_cast<const TRpCustomControl*>(control)) return rc->AlignRank();
-  return 100;
-}
+// What the layout reads of one child, looked up once per layout pass (the casts are the
+// costly part of a pass, and the ordering compares every pair of a list).
+struct TAlignEntry {
+  TControl* control;
+  int rank;        // the alignment rank: bands by type, plain controls last
+  bool grouped;    // a group band, ordered by its group index among equal ranks
+  int group;
+  TRpControlAnchors anchors;
+};
 
-bool GroupIndexOf(const TControl* control, int& index) {
-  auto* rc = dynamic_cast<const TRpCustomControl*>(control);
-  return rc && rc->BandGroupIndex(index);
+TAlignEntry EntryOf(TControl* control, TRpControlAlign& align) {
+  TAlignEntry e{control, 100, false, 0, 0};
+  if (auto* rc = dynamic_cast<const TRpCustomControl*>(control)) {
+    align = rc->Align();
+    e.rank = rc->AlignRank();
+    e.grouped = rc->BandGroupIndex(e.group);
+    e.anchors = rc->Anchors();
+  } else {
+    align = ControlAlignOf(control);
+    e.anchors = ControlAnchorsOf(control);
+  }
+  return e;
 }
 
 // Whether a goes before b in the list of alignment align.
-bool Precedes(const TControl* a, const TControl* b, TRpControlAlign align) {
-  const int ra = RankOf(a), rb = RankOf(b);
-  if (ra != rb) return ra < rb;
-  int ga = 0, gb = 0;
-  if (GroupIndexOf(a, ga) && GroupIndexOf(b, gb) && ga != gb) return ga < gb;
+bool Precedes(const TAlignEntry& ea, const TAlignEntry& eb, TRpControlAlign align) {
+  if (ea.rank != eb.rank) return ea.rank < eb.rank;
+  if (ea.grouped && eb.grouped && ea.group != eb.group) return ea.group < eb.group;
+  const TControl* a = ea.control;
+  const TControl* b = eb.control;
   switch (align) {
     case faLeft: case faLeftMost: case faClient: case faCenter: case faCenterTop: case faClientTop: case faWidth:
     case faLeftOnly:
@@ -293,13 +307,23 @@ void TRpCustomSite::RealignControls() {
 void TRpCustomSite::DoAlignControls(TRect rect) {
   // 1. The children by alignment, each list in its placing order.
   std::array<std::vector<TControl*>, RpControlAlignCount> lists;
-  for (int i = 0; i < ControlCount(); ++i) {
-    TControl* child = Controls(i);
-    if (!child->Visible() && !IsDesigning()) continue;
-    const TRpControlAlign align = ControlAlignOf(child);
-    auto& list = lists[align];
-    auto at = std::find_if(list.begin(), list.end(), [&](const TControl* other) { return Precedes(child, other, align); });
-    list.insert(at, child);
+  std::vector<TAlignEntry> unaligned;  // the faNone list with what its anchoring reads
+  {
+    std::array<std::vector<TAlignEntry>, RpControlAlignCount> entries;
+    const bool designing = IsDesigning();
+    for (int i = 0; i < ControlCount(); ++i) {
+      TControl* child = Controls(i);
+      if (!child->Visible() && !designing) continue;
+      TRpControlAlign align = faNone;
+      const TAlignEntry entry = EntryOf(child, align);
+      auto& list = entries[align];
+      auto at = std::find_if(list.begin(), list.end(),
+                             [&](const TAlignEntry& other) { return Precedes(entry, other, align); });
+      list.insert(at, entry);
+    }
+    for (std::size_t a = 0; a < entries.size(); ++a)
+      for (const TAlignEntry& e : entries[a]) lists[a].push_back(e.control);
+    unaligned = std::move(entries[faNone]);
   }
   auto place = [](TControl* c, int left, int top, int width, int height) { c->SetBounds(left, top, width, height); };
 
@@ -475,8 +499,9 @@ void TRpCustomSite::DoAlignControls(TRect rect) {
   layoutSize_ = size;
   const int dw = size.X - previous.X;
   const int dh = size.Y - previous.Y;
-  for (TControl* x : lists[faNone]) {
-    const TRpControlAnchors anchors = ControlAnchorsOf(x);
+  for (const TAlignEntry& entry : unaligned) {
+    TControl* x = entry.control;
+    const TRpControlAnchors anchors = entry.anchors;
     int left = x->Left(), top = x->Top(), width = x->Width(), height = x->Height();
     if (anchors & fkRight) {
       if (anchors & fkLeft) width += dw;

@@ -291,4 +291,22 @@ TEST_F(RpControlsTest, MasterReportFollowsThePriorReports) {
   EXPECT_EQ(AsReport(c), nullptr);
 }
 
+// The enclosing report and site follow a move of any ancestor, not only of the control itself.
+TEST_F(RpControlsTest, EnclosingReportAndSiteFollowAnAncestorsMove) {
+  auto* first = new TStubReport(owner.get());
+  auto* second = new TStubReport(owner.get());
+  TProbeControl* holder = NewControl(u"holder", first, Bounds(0, 0, 40, 40));
+  TProbeControl* c = NewControl(u"c", holder, Bounds(0, 0, 10, 10));
+  EXPECT_EQ(c->ParentReportControl(), first);
+  EXPECT_EQ(c->FindParentSite(), first);
+  holder->SetParent(second);
+  EXPECT_EQ(c->ParentReportControl(), second);
+  EXPECT_EQ(c->FindParentSite(), second);
+  holder->SetParent(nullptr);
+  EXPECT_EQ(c->ParentReportControl(), nullptr);
+  EXPECT_EQ(c->FindParentSite(), nullptr);
+  holder->SetParent(first);
+  EXPECT_EQ(c->ParentReportControl(), first);
+}
+
 }  // namespace
