@@ -39,7 +39,7 @@ void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const St
   if (!ExportOn()) return;
   const TAccountingExport exporter = Current();
   if (exporter.Send) {
-    exporter.Send(ValoresChave, false, EST_Codigo, Tipo);
+    exporter.Send(ValoresChave, Tipo, EST_Codigo, false);
     return;
   }
   // The save stands; the user learns that its postings did not go.
@@ -51,5 +51,5 @@ void RemovePostingsFromAccounting(const std::vector<Variant>& ValoresChave, cons
   if (!ExportOn()) return;
   const TAccountingExport exporter = Current();
   if (!exporter.Remove) RaiseNotAvailable(kExportacao);
-  exporter.Remove(ValoresChave, EST_Codigo, Tipo);
+  exporter.Remove(ValoresChave, Tipo, EST_Codigo);
 }

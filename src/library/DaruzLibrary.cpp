@@ -1,10 +1,13 @@
 #include "library/DaruzLibrary.h"
 
+#include "accounting_export/IWSXW.h"
+#include "accounting_export/VtDespachoContabil.h"
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
 #include "documents/invoices/DanfeTrace.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/slips/SlipRequest.h"
+#include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
@@ -28,6 +31,7 @@ void DaruzLibraryLoad() {
   InitializeVtFeriados();
   RegisterReceivablesModules();
   RegisterCommercialModules();
+  RegistraDespachoContabilWeb();
   RegisterSlipDocuments();
   InitializeRpUtils();
   SelectLocaleStrings();
@@ -44,6 +48,8 @@ void DaruzLibraryUnload() {
   FinalizePrinterOutputServices();
   FinalizeRpUtils();
   ClearEntityFactories();
+  InstallAccountingExport({});
+  LiberaProxyIXW();
   SetRenegociacaoCRE({});
   FinalizeVtFeriados();
   FinalizeVtFinanceiro();

@@ -124,11 +124,14 @@ std::map<int, XWTestPosting> XWTestServer::Lancamentos() const {
   return lancamentos_;
 }
 
+int XWTestServer::ProximoNumero() const {
+  std::lock_guard lock(mutex_);
+  return proximoNumero_;
+}
+
 void XWTestServer::Limpa() {
   std::lock_guard lock(mutex_);
   calls_.clear();
-  abertas_.clear();
-  lancamentos_.clear();
 }
 
 HttpTestResponse XWTestServer::Atende(const HttpTestRequest& request) {
@@ -167,7 +170,12 @@ HttpTestResponse XWTestServer::Atende(const HttpTestRequest& request) {
   };
   if (const auto it = falhas_.find(call.Operation); it != falhas_.end()) {
     switch (it->second.first) {
-      case Falha::Fault: return Fault(it->second.second);
+      case Falha::Fault: {
+        std::string text = it->second.second;
+        if (const std::size_t at = text.find("{cred}"); at != std::string::npos)
+          text.replace(at, 6, param("Credencial"));
+        return Fault(text);
+      }
       case Falha::Drop: {
         HttpTestResponse r;
         r.CloseAtOnce = true;

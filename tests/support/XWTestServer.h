@@ -45,7 +45,8 @@ class XWTestServer {
 
   // ---- scripted failures (kept until cleared)
   enum class Falha { Nenhuma, Fault, Drop, Stall };
-  // The next calls of Operation fail that way (a fault with the text FaultText).
+  // The next calls of Operation fail that way (a fault with the text FaultText, where "{cred}"
+  // stands for the call's credential).
   void FalhaEm(const std::string& operation, Falha falha, const std::string& faultText = "");
   // ExcluiLancamento of that number faults.
   void FalhaAoExcluir(int numero);
@@ -61,6 +62,9 @@ class XWTestServer {
   std::set<std::string> CredenciaisAbertas() const;
   // The postings the service holds, by number.
   std::map<int, XWTestPosting> Lancamentos() const;
+  // The number the next accepted posting gets.
+  int ProximoNumero() const;
+  // Forgets the calls recorded so far (credentials and postings stay).
   void Limpa();
 
  private:
