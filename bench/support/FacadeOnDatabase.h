@@ -14,7 +14,10 @@
 
 class FacadeOnDatabase {
  public:
-  explicit FacadeOnDatabase(const std::string& rows) : database_(SchemaScripts() + rows) {
+  // Without forcedWrites the engine no longer flushes pages at each commit (for benchmarks of
+  // many short transactions, whose figures would otherwise be the disk's).
+  explicit FacadeOnDatabase(const std::string& rows, bool forcedWrites = true) : database_(SchemaScripts() + rows) {
+    if (!forcedWrites) database_.DisableForcedWrites();
     database_.Detach();
     facade_ = std::make_unique<TdmdVtFinanceiro>(nullptr);
     facade_->SetUsuarioBanco(u"SYSDBA");

@@ -129,7 +129,8 @@ extern const StringView kXWTypesNamespace;
 String IXWSoapAction(StringView Operation);
 
 // Limits of every proxy made from now on: each wait (connect, send, each read) in milliseconds,
-// and the size of an answer's body in bytes. Defaults 30,000 ms and 1 MiB.
+// and the size of an answer's body in bytes. Defaults 30,000 ms and 1 MiB. Set from the calling
+// thread only.
 struct TLimitesXW {
   int TempoMs = 30000;
   std::int64_t MaxRespostaBytes = 1024 * 1024;
@@ -190,7 +191,7 @@ String EnderecoPadraoIXW(bool UseWSDL);
 // IXW on the proxy HTTPRIO (a new THTTPRIOQP when none is given) for Addr (the default address
 // when empty): with UseWSDL the proxy's WSDL location is Addr, its service "IXWservice" and its
 // port "IXWPort"; otherwise its URL is Addr. The proxy's before-execute event is bound to
-// RioBeforeExecute.
+// RioBeforeExecute. A given proxy is counted like a new one: its caller holds it through an IPtr.
 IPtr<IXW> GetIXW(bool UseWSDL, const String& Addr = u"", THTTPRIOQP* HTTPRIO = nullptr);
 
 // GetIXW without WSDL on a new proxy; the interface replaces the one the unit holds (releasing
