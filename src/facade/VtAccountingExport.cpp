@@ -39,7 +39,7 @@ void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const St
   if (!ExportOn()) return;
   const TAccountingExport exporter = Current();
   if (exporter.Send) {
-    exporter.Send(ValoresChave, CriarExcecao, EST_Codigo, Tipo);
+    exporter.Send(ValoresChave, Tipo, EST_Codigo, CriarExcecao);
     return;
   }
   if (CriarExcecao) RaiseNotAvailable(kExportacao);
@@ -52,5 +52,5 @@ void RemovePostingsFromAccounting(const std::vector<Variant>& ValoresChave, cons
   if (!ExportOn()) return;
   const TAccountingExport exporter = Current();
   if (!exporter.Remove) RaiseNotAvailable(kExportacao);
-  exporter.Remove(ValoresChave, EST_Codigo, Tipo);
+  exporter.Remove(ValoresChave, Tipo, EST_Codigo);
 }

@@ -15,14 +15,16 @@
 #include "platform/Types.h"
 #include "platform/Variant.h"
 
+// The exporter's two operations take their arguments in the dispatch's own order (key values,
+// origin, establishment[, raise flag]).
 struct TAccountingExport {
   // Rebuilds and sends the record's postings. With CriarExcecao false a failure is shown as a
   // warning and swallowed; with it true it is raised as EExpected.
-  std::function<void(const std::vector<Variant>& ValoresChave, bool CriarExcecao, const String& EST_Codigo,
-                     TOrigemLancamentoWeb Tipo)>
+  std::function<void(const std::vector<Variant>& ValoresChave, TOrigemLancamentoWeb Tipo, const String& EST_Codigo,
+                     bool CriarExcecao)>
       Send;
   // Removes the record's exported postings; failures reach the caller.
-  std::function<void(const std::vector<Variant>& ValoresChave, const String& EST_Codigo, TOrigemLancamentoWeb Tipo)>
+  std::function<void(const std::vector<Variant>& ValoresChave, TOrigemLancamentoWeb Tipo, const String& EST_Codigo)>
       Remove;
 };
 

@@ -1,10 +1,13 @@
 #include "library/DaruzLibrary.h"
 
+#include "accounting_export/IWSXW.h"
+#include "accounting_export/VtDespachoContabil.h"
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
 #include "documents/invoices/DanfeTrace.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/slips/SlipRequest.h"
+#include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
@@ -30,6 +33,7 @@ void DaruzLibraryLoad() {
   RegisterReceivablesModules();
   RegisterPayablesModules();
   RegisterCommercialModules();
+  RegistraDespachoContabilWeb();
   RegisterSlipDocuments();
   InitializeRpUtils();
   SelectLocaleStrings();
@@ -46,6 +50,8 @@ void DaruzLibraryUnload() {
   FinalizePrinterOutputServices();
   FinalizeRpUtils();
   ClearEntityFactories();
+  InstallAccountingExport({});
+  LiberaProxyIXW();
   SetRenegociacaoCRE({});
   FinalizeVtFeriados();
   FinalizeVtFinanceiro();

@@ -20,6 +20,8 @@ constexpr const char16_t* kTables[] = {u"CRR",    u"RRR",    u"SCR",     u"VDR",
                                        u"DAF",    u"AFR",    u"ACL",     u"HIS",    u"TDC",  u"SER",
                                        u"CRD",    u"CON",    u"CLI",     u"FRN",    u"EST",  u"CRS",
                                        u"CRE",    u"MCCCRD", u"MCCCON",  u"MCCCLI", u"MCCFRN",
+                                       u"LCT_CRE", u"LCT_CPG", u"LCT_LAN", u"LCT_TCF", u"LCT_AFR", u"LCT_DAF",
+                                       u"LCT_ACL", u"LCT_DAC", u"LCT_BVP", u"LCT_BVD", u"LCT_BVC", u"LCT_BVH",
                                        u"MCRCCRS", u"MCCCRS", u"MEST",   u"MTDC",   u"MCON", u"CFE"};
 
 class ExportEnvironment : public ::testing::Environment {

@@ -28,13 +28,13 @@ class AccountingExport : public EntityHelpersFixture {
   // Installs an exporter that records its calls.
   void InstallRecorder() {
     TAccountingExport recorder;
-    recorder.Send = [this](const std::vector<Variant>& keys, bool raise, const String& establishment,
-                           TOrigemLancamentoWeb origin) {
+    recorder.Send = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
+                           bool raise) {
       calls_.push_back(u"Send " + keys[0].ToString() + u"/" + keys[1].ToString() + (raise ? u" raise " : u" warn ") +
                        establishment + u" " + IntToStr(origin));
     };
-    recorder.Remove = [this](const std::vector<Variant>& keys, const String& establishment,
-                             TOrigemLancamentoWeb origin) {
+    recorder.Remove = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                             const String& establishment) {
       calls_.push_back(u"Remove " + keys[0].ToString() + u"/" + keys[1].ToString() + u" " + establishment + u" " +
                        IntToStr(origin));
     };

@@ -39,6 +39,30 @@ for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central L
     exit 1
   fi
 done
+# The dispatch to the loopback accounting service: the save sends the receivable's posting under
+# its own credential and links the returned number; the re-save deletes it first, then sends again.
+dispatch="$(sed -n '/^accounting service after the save of the receivable 20240300001:$/,/^credentials still held: /p' <<<"$output")"
+expected_dispatch="accounting service after the save of the receivable 20240300001:
+  Eco
+  ObtemCredencial
+  IncluiLancamento 3 legs
+  LiberaCredencial
+  LCT_CRE 20240300001 05/03/2024 1001 0001
+accounting service after the re-save of the receivable 20240300001:
+  Eco
+  ObtemCredencial
+  ExcluiLancamento 1001
+  LiberaCredencial
+  Eco
+  ObtemCredencial
+  IncluiLancamento 3 legs
+  LiberaCredencial
+  LCT_CRE 20240300001 05/03/2024 1002 0001
+credentials still held: 0"
+if [ "$dispatch" != "$expected_dispatch" ]; then
+  echo "the demo's dispatch made other calls or link rows than expected"
+  exit 1
+fi
 # The postings generated for the marked receivable and payable, leg by leg (side, account, value).
 postings="$(sed -n '/^postings of the receivable 20240300001 (unsent):$/,$p' <<<"$output")"
 expected_postings="postings of the receivable 20240300001 (unsent):

@@ -34,13 +34,13 @@ class CalculoTributos : public TributosFixture {
              {"TDC_INSS", "GPS"}, {"ENVIARLANWSCONTABIL", "1"}})
       Setting(key, value);
     TAccountingExport recorder;
-    recorder.Send = [this](const std::vector<Variant>& keys, bool raise, const String& establishment,
-                           TOrigemLancamentoWeb origin) {
+    recorder.Send = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
+                           bool raise) {
       exported_.push_back(u"Send " + keys[1].ToString() + u" " + establishment + (raise ? u" raise " : u" warn ") +
                           IntToStr(origin));
     };
-    recorder.Remove = [this](const std::vector<Variant>& keys, const String& establishment,
-                             TOrigemLancamentoWeb origin) {
+    recorder.Remove = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                             const String& establishment) {
       exported_.push_back(u"Remove " + keys[1].ToString() + u" " + establishment + u" " + IntToStr(origin));
     };
     InstallAccountingExport(recorder);

@@ -26,8 +26,8 @@ class ExclusaoTributos : public TributosFixture {
     Dados();
     Setting("ENVIARLANWSCONTABIL", "1");
     TAccountingExport recorder;
-    recorder.Remove = [this](const std::vector<Variant>& keys, const String& establishment,
-                             TOrigemLancamentoWeb origin) {
+    recorder.Remove = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                             const String& establishment) {
       removed_.push_back(keys[0].ToString() + u"/" + keys[1].ToString() + u" " + establishment + u" " +
                          IntToStr(origin));
       for (const String& code : refused_)

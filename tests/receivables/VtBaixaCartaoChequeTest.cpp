@@ -231,11 +231,11 @@ TEST_F(BaixaCartaoCheque, ExportSendsAfterPostAndARefusedRemovalStopsCancellingA
     for (const Variant& v : keys) text += (text.empty() ? u"" : u"/") + v.ToString();
     return text;
   };
-  recorder.Send = [&](const std::vector<Variant>& keys, bool, const String& establishment,
-                      TOrigemLancamentoWeb origin) {
+  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
+                      bool) {
     calls.push_back(u"Send " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
   };
-  recorder.Remove = [&](const std::vector<Variant>& keys, const String& establishment, TOrigemLancamentoWeb origin) {
+  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment) {
     calls.push_back(u"Remove " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
     if (refuse) throw EExpected(u"recusado");
   };

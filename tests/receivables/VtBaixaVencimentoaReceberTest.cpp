@@ -334,11 +334,11 @@ TEST_F(BaixaVencimentoaReceber, PostExportsThePostingsAndCancellingOrDeletingRem
     for (const Variant& v : keys) text += (text.empty() ? u"" : u"/") + v.ToString();
     return text;
   };
-  recorder.Send = [&](const std::vector<Variant>& keys, bool raise, const String& establishment,
-                      TOrigemLancamentoWeb origin) {
+  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
+                      bool raise) {
     calls.push_back(u"Send " + key(keys) + (raise ? u" raise " : u" warn ") + establishment + u" " + IntToStr(origin));
   };
-  recorder.Remove = [&](const std::vector<Variant>& keys, const String& establishment, TOrigemLancamentoWeb origin) {
+  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment) {
     calls.push_back(u"Remove " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
     if (refuse) throw EExpected(u"recusado");
   };

@@ -395,12 +395,12 @@ TEST_F(ContasaReceber, SavingExportsThePostingsAndDeletingRemovesThemFirst) {
   std::vector<String> calls;
   bool refuse = false;
   TAccountingExport recorder;
-  recorder.Send = [&](const std::vector<Variant>& keys, bool raise, const String& establishment,
-                      TOrigemLancamentoWeb origin) {
+  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
+                      bool raise) {
     calls.push_back(u"Send " + keys[0].ToString() + u"/" + keys[1].ToString() + (raise ? u" raise " : u" warn ") +
                     establishment + u" " + IntToStr(origin));
   };
-  recorder.Remove = [&](const std::vector<Variant>& keys, const String& establishment, TOrigemLancamentoWeb origin) {
+  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment) {
     calls.push_back(u"Remove " + keys[0].ToString() + u"/" + keys[1].ToString() + u" " + establishment + u" " +
                     IntToStr(origin));
     if (refuse) throw EExpected(u"Erro ao excluir o lançamento no WebService do Brumel Contábil. recusado");

@@ -3,7 +3,9 @@
 // establishment, the customer and the company's revenue classes, and the receivable's history
 // from the template "HPPROVISAOCRE" with its 40-character complements; then the postings
 // generated for the receivable 20240300001 and the payable 20240300901 (legs: side, account,
-// value), which are not sent anywhere.
+// value), which are not sent anywhere. Before those, the dispatch: with a loopback stand-in of the
+// accounting service and "ENVIARLANWSCONTABIL" on, the receivable 20240300001 is exported as its
+// save does, twice (a save and a re-save), printing the service's calls and the LCT_CRE rows.
 //
 //   daruz-export-demo DATABASE [COMPANY]
 //
@@ -17,13 +19,20 @@
 #include "facade/VtConsultas.h"
 #include "facade/VtConversoes.h"
 #include "facade/VtModulos.h"
+#include "XWTestServer.h"
+#include "accounting_export/IWSXW.h"
 #include "accounting_export/VtCargaContabilExpXW.h"
+#include "accounting_export/VtDespachoContabil.h"
 #include "accounting_export/VtConversorDeDados.h"
 #include "accounting_export/VtErrosIntegracaoXW.h"
 #include "accounting_export/VtHistoricoPadrao.h"
 #include "accounting_export/VtMapeamentoContabil.h"
 #include "accounting_export/VtProvisoesExpXW.h"
+#include "facade/VtAccountingExport.h"
 #include "facade/VtFinanceiro.h"
+#include "framework/system/NqClasse.h"
+#include "framework/system/NqSystem.h"
+#include "platform/DateTime.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
@@ -66,6 +75,51 @@ void PrintPostings(const String& company, const char16_t* kind, const String& co
     }
   }
   if (!failure.empty()) std::cout << "  configuration errors:\n" << failure;
+}
+
+// The session's company setting, as a stored value would load it (the demo keeps no setting).
+void Setting(StringView key, const Variant& value) {
+  if (TSetting* setting = GlobalNqSystem()->Enterprise()->Settings()->ItemByName(key)) setting->LoadValue(value);
+}
+
+// A save's export of the receivable, twice, against a loopback stand-in of the service.
+void Dispatch(const String& company, const String& code) {
+  XWTestServer server;
+  Setting(u"ENVIARLANWSCONTABIL", true);
+  Setting(u"ENDERECOWSXW", Utf8ToString(server.Url()));
+  Setting(u"USUARIOWSXW", u"demo");
+  RegistraDespachoContabilWeb();
+  IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* est = holder->NewQuery(u"select EST_CODIGO from CRE where EMP_CODIGO = :EMP and CODIGO = :COD");
+  est->ParamByName(u"EMP")->SetAsString(company);
+  est->ParamByName(u"COD")->SetAsString(code);
+  est->Open();
+  const String establishment = est->FieldByName(u"EST_CODIGO")->AsString();
+  for (const char* pass : {"save", "re-save"}) {
+    server.Limpa();
+    SendPostingsToAccounting({Variant(company), Variant(code)}, establishment, tolCRE);
+    std::cout << "accounting service after the " << pass << " of the receivable " << Text(code) << ":\n";
+    for (const XWTestCall& call : server.Calls()) {
+      std::cout << "  " << call.Operation;
+      if (call.Operation == "IncluiLancamento") std::cout << " " << call.Legs.size() << " legs";
+      if (call.Operation == "ExcluiLancamento") std::cout << " " << call.Params.at("Seq");
+      std::cout << "\n";
+    }
+    IPtr<IAutoQuery> rows = NewAutoQuery();
+    TNqQuery* lct = rows->NewQuery(u"select CODIGO, DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL from LCT_CRE "
+                                   u"where EMP_CODIGO = :EMP order by SEQUENCIAL");
+    lct->ParamByName(u"EMP")->SetAsString(company);
+    lct->Open();
+    for (lct->First(); !lct->Eof(); lct->Next())
+      std::cout << "  LCT_CRE " << Text(lct->FieldByName(u"CODIGO")->AsString()) << " "
+                << Text(FormatDateTime(u"dd/mm/yyyy", lct->FieldByName(u"DATALANCAMENTO")->AsDateTime())) << " "
+                << Text(lct->FieldByName(u"SEQUENCIAL")->AsString()) << " "
+                << Text(lct->FieldByName(u"EMPCONTABIL")->AsString()) << "\n";
+  }
+  std::cout << "credentials still held: " << server.CredenciaisAbertas().size() << "\n";
+  Setting(u"ENVIARLANWSCONTABIL", false);
+  InstallAccountingExport({});
+  LiberaProxyIXW();
 }
 
 int Run(int argc, char** argv) {
@@ -130,6 +184,7 @@ int Run(int argc, char** argv) {
   const String erros = ErrosIntegracaoXW().GetErros();
   if (!erros.empty()) std::cout << "not found:\n" << Text(erros);
 
+  Dispatch(company, u"20240300001");
   PrintPostings(company, u"receivable", u"20240300001", &TLancamentosAGerar::GeraCRE);
   PrintPostings(company, u"payable", u"20240300901", &TLancamentosAGerar::GeraCPG);
   facade->Close();

@@ -291,6 +291,11 @@ void THttpClient::Request(const std::string& firstMethod, StringView urlText, co
                           TStream& dest) {
   CheckHeaderValue(ContentType);
   CheckHeaderValue(ContentEncoding);
+  for (const auto& [name, value] : CustomHeaders) {
+    CheckHeaderValue(name);
+    CheckHeaderValue(value);
+    if (name.empty() || name.find(':') != RawByteString::npos) throw EHttpError(u"Invalid header name");
+  }
   THttpURL url = THttpURL::Parse(urlText);
   std::string method = firstMethod;
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
@@ -360,6 +365,7 @@ void THttpClient::Exchange(const std::string& method, const THttpURL& target, co
     if (!ContentEncoding.empty()) request += "Content-Encoding: " + ContentEncoding + "\r\n";
     request += "Content-Length: " + std::to_string(body->size()) + "\r\n";
   }
+  for (const auto& [name, value] : CustomHeaders) request += name + ": " + value + "\r\n";
   if (viaProxy && !proxyAuthorization.empty()) request += "Proxy-Authorization: " + proxyAuthorization + "\r\n";
   request += "\r\n";
   if (body) request += *body;

@@ -122,6 +122,8 @@ class THttpClient {
   // Request headers; empty ones are not sent. Values must not hold line breaks.
   RawByteString ContentType;
   RawByteString ContentEncoding;
+  // Further request headers (name, value), sent in this order with every request.
+  std::vector<std::pair<RawByteString, RawByteString>> CustomHeaders;
 
   // ---- events (run on the calling thread)
   // Receiving a body: its announced size (0 when unknown), the bytes so far, the end.
