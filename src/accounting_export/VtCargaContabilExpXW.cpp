@@ -3,6 +3,7 @@
 #include <functional>
 #include <utility>
 
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "accounting_export/VtErrosIntegracaoXW.h"
 #include "accounting_export/VtHistoricoPadrao.h"
 #include "facade/VtModulos.h"
@@ -69,6 +70,9 @@ void TGeradorDeLancamentos::RegistraEtapa(TEtapa Origem, std::unique_ptr<TEtapaO
 }
 
 void TGeradorDeLancamentos::GeraLancamentos() {
+  // The selects of one record kind come again for each record, the look-ups for each allocation.
+  const TEscopoConsultas consultas;
+  const TEscopoBuscas buscas;
   ErrosIntegracaoXW().Limpar();
   FLancamentosAGerar.TipoEnvioContabil = FTipoEnvioContabil;
   for (int i = 0; i < kEtapas; ++i) {

@@ -8,7 +8,10 @@
 // register theirs (RegistraEtapa) from their own units, which build on TGeradorPadrao and never
 // on this one. An origin without a registered step adds nothing.
 //
-// One generator serves one generation on the calling thread, on its current connection.
+// One generator serves one generation on the calling thread, on its current connection. A
+// generation keeps its statements prepared and its account look-ups in memory while it runs (see
+// VtConsultasPreparadas.h); a caller that generates record after record keeps the statements
+// across records with a TEscopoConsultas around its loop.
 #include <array>
 #include <memory>
 

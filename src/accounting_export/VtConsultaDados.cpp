@@ -11,10 +11,12 @@
 #include "platform/Strings.h"
 
 void TConsultaDados::PercorreRegistros(const String& SQL, const std::function<void(TNqQuery& Registro)>& Registro) {
-  IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(SQL);
-  query->Open();
-  for (query->First(); !query->Eof(); query->Next()) Registro(*query);
+  PercorreConsulta(SQL, {}, Registro);
+}
+
+void TConsultaDados::PercorreRegistros(const String& SQL, const TParametrosConsulta& Parametros,
+                                       const std::function<void(TNqQuery& Registro)>& Registro) {
+  PercorreConsulta(SQL, Parametros, Registro);
 }
 
 String TConsultaDados::Texto(TNqQuery& Registro, const String& Campo) { return Registro.FieldByName(Campo)->AsString(); }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -18,10 +19,12 @@ class TConsultaDados : public TObject {
   DARUZ_CLASS_NAME(TConsultaDados)
 
  protected:
-  // Opens SQL on a fresh auto-query of the current connection and calls Registro with the query
-  // on each row, first to last; the query is freed when this returns or raises. Columns read by
-  // name; a null column reads as "", 0 or a zero date.
+  // Opens SQL (Parametros bound) on the current connection through PercorreConsulta and calls
+  // Registro with the query on each row, first to last. Columns read by name; a null column
+  // reads as "", 0 or a zero date.
   static void PercorreRegistros(const String& SQL, const std::function<void(TNqQuery& Registro)>& Registro);
+  static void PercorreRegistros(const String& SQL, const TParametrosConsulta& Parametros,
+                                const std::function<void(TNqQuery& Registro)>& Registro);
   // The current row's column as text or number; null reads as "" or 0.
   static String Texto(TNqQuery& Registro, const String& Campo);
   static double Numero(TNqQuery& Registro, const String& Campo);

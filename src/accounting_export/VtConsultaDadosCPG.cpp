@@ -18,7 +18,7 @@ TFiltroCPG::TFiltroCPG() {
 String TFiltroCPG::GetSQLProvisaoCPG() const {
   String where;
   AdicionaFiltro(where, GetFiltroEmpresa());
-  AdicionaFiltro(where, GetFiltroCodigo(u"CPG"));
+  AdicionaFiltro(where, GetParametroCodigo(u"CPG"));
   AdicionaFiltro(where, GetFiltroExportacao());
   if (TDC_Selector > 0)
     AdicionaFiltro(where, u" CPG.TDC_Codigo in (select MTDC.TDC_Codigo from MTDC where MTDC.Id = " +
@@ -64,13 +64,13 @@ String TFiltroCPG::GetSQLProvisaoCPG() const {
 String TFiltroCPG::GetSQLRateiosCPG() const {
   return u"select DCP.CRS_Codigo, DCP.Valor, DCP.EST_Codigo, DCP.CRD_Codigo, DCP.OBS\r\n"
          u"from DCP\r\n"
-         u"where " + GetFiltroRateios() + u"\r\norder by DCP.Valor, DCP.CRS_Codigo";
+         u"where " + GetParametroRateios() + u"\r\norder by DCP.Valor, DCP.CRS_Codigo";
 }
 
 String TFiltroCPG::GetSQLRateiosAgrupadosCPG() const {
   return u"select SUM (DCP.Valor) as VALOR, DCP.EST_Codigo, DCP.CRS_Codigo\r\n"
          u"from DCP\r\n"
-         u"where " + GetFiltroRateios() + u"\r\ngroup by DCP.EST_CODIGO, DCP.CRS_CODIGO";
+         u"where " + GetParametroRateios() + u"\r\ngroup by DCP.EST_CODIGO, DCP.CRS_CODIGO";
 }
 
 namespace {
@@ -173,7 +173,7 @@ String TFiltroCPG::GetSQLProvisaoImpostosCPG() const {
 }
 
 void TConsultaDadosCPG::PopulaListaProvisoesCPG(TListaProvisoesCPG& Lista) {
-  PercorreRegistros(fFiltroCPG.GetSQLProvisaoCPG(), [&](TNqQuery& q) {
+  PercorreRegistros(fFiltroCPG.GetSQLProvisaoCPG(), fFiltroCPG.ParametrosCodigo(), [&](TNqQuery& q) {
     auto provisao = std::make_unique<TProvisaoCPG>();
     TProvisaoCPG& p = *provisao;
     LeCamposProvisao(q, p);
@@ -240,8 +240,9 @@ void TConsultaDadosCPG::PopulaRateios(TProvisaoCPG& Provisao) {
       if (estoque) TMapeamentoContabil::PopulaContaContabilEstoqueCRDCPG(*rateio);
     };
   };
-  PercorreRegistros(fFiltroCPG.GetSQLRateiosCPG(), le(Provisao.ListaRateios, true));
-  PercorreRegistros(fFiltroCPG.GetSQLRateiosAgrupadosCPG(), le(Provisao.ListaRateiosAgrupados, false));
+  const TParametrosConsulta codigo{{u"Codigo", Provisao.Codigo}};
+  PercorreRegistros(fFiltroCPG.GetSQLRateiosCPG(), codigo, le(Provisao.ListaRateios, true));
+  PercorreRegistros(fFiltroCPG.GetSQLRateiosAgrupadosCPG(), codigo, le(Provisao.ListaRateiosAgrupados, false));
 }
 
 void TConsultaDadosCPG::PopulaListaProvisoesCPGImpostos(TListaProvisoesCPG& Lista) {

@@ -18,8 +18,10 @@ class TFiltroCPG : public TFiltroProvisoes {
   // The payables to export: with a live instalment (any, with ConsiderarTodosVencCancelados) or
   // the origin of a payable link (ACP), never the destination of one; of origin "O" or "F" only
   // with "COMPOSICAOIMPOSTOS" on; "NAOEXPORTARAVISTA" on leaves out those whose live instalments
-  // are all paid and those with a settlement dated after the issue.
+  // are all paid and those with a settlement dated after the issue. With Codigo set, that payable
+  // alone, its code the parameter :Codigo (see ParametrosCodigo).
   String GetSQLProvisaoCPG() const;
+  // The allocations of the payable in the parameter :Codigo, detailed and grouped.
   String GetSQLRateiosCPG() const;
   String GetSQLRateiosAgrupadosCPG() const;
   // One tax of the payable in Codigo (letter "N", "S", "R", "P" or "I") by cost centre: the whole

@@ -19,7 +19,7 @@ String TFiltroCRE::Selecao() const {
   String where;
   AdicionaFiltro(where, GetFiltroEmpresa());
   AdicionaFiltro(where, GetFiltroEstabelecimento());
-  AdicionaFiltro(where, GetFiltroCodigo(u"CRE"));
+  AdicionaFiltro(where, GetParametroCodigo(u"CRE"));
   AdicionaFiltro(where, GetFiltroJaExportado());
   AdicionaFiltro(where, GetFiltroPeriodo());
   AdicionaFiltro(where, GetFiltroExportacao());
@@ -85,7 +85,7 @@ String TFiltroCRE::GetSQLServicosCRE() const {
   AdicionaFiltro(where, GetFiltroEstabelecimento());
   AdicionaFiltro(where, GetFiltroPeriodo());
   AdicionaFiltro(where, GetFiltroExportacao());
-  AdicionaFiltro(where, GetFiltroCodigo(u"CRE"));
+  AdicionaFiltro(where, GetParametroCodigo(u"CRE"));
   return u"select Cast('S' as varchar(1)) as CRE, CRE.Codigo, CRE.DtEmissao, SCR.Valor, CRE.CLI_Codigo,\r\n"
          u"       CLI.Nome as CLI_Nome, CRE.CRD_Codigo, CRE.Documento, CRE.EST_Codigo, CRE.CRS_Codigo, CRE.PIS,\r\n"
          u"       CRE.COFINS, CRE.CSL, CRE.ISS, CRE.IRRF, CRE.INSS, CRE.ValorIPI, CRE.ValorICMSSubst,\r\n"
@@ -106,17 +106,17 @@ String TFiltroCRE::GetSQLServicosCRE() const {
 String TFiltroCRE::GetSQLRateiosCRE() const {
   return u"select RRR.EST_Codigo, RRR.CRS_Codigo, RRR.CRD_Codigo, RRR.Valor, RRR.OBS\r\n"
          u"from RRR\r\n"
-         u"where " + GetFiltroRateios();
+         u"where " + GetParametroRateios();
 }
 
 String TFiltroCRE::GetSQLRateiosAgrupadosCRE() const {
   return u"select SUM(RRR.VALOR) as VALOR, RRR.EST_CODIGO, RRR.CRS_CODIGO\r\n"
          u"from RRR\r\n"
-         u"where " + GetFiltroRateios() + u"\r\ngroup by RRR.EST_CODIGO, RRR.CRS_CODIGO";
+         u"where " + GetParametroRateios() + u"\r\ngroup by RRR.EST_CODIGO, RRR.CRS_CODIGO";
 }
 
 void TConsultaDadosCRE::PopulaListaProvisoesCRE(TListaProvisoesCRE& Lista) {
-  PercorreRegistros(fFiltroCRE.GetSQLProvisaoCRE(), [&](TNqQuery& q) {
+  PercorreRegistros(fFiltroCRE.GetSQLProvisaoCRE(), fFiltroCRE.ParametrosCodigo(), [&](TNqQuery& q) {
     auto provisao = std::make_unique<TProvisaoCRE>();
     TProvisaoCRE& p = *provisao;
     LeCamposProvisao(q, p);
@@ -167,16 +167,17 @@ void TConsultaDadosCRE::PopulaRateios(TProvisaoCRE& Provisao) {
       TMapeamentoContabil::PopulaContasContabeisRateio(*rateio);
     };
   };
-  PercorreRegistros(fFiltroCRE.GetSQLRateiosCRE(), le(Provisao.ListaRateios, true));
+  const TParametrosConsulta codigo{{u"Codigo", Provisao.Codigo}};
+  PercorreRegistros(fFiltroCRE.GetSQLRateiosCRE(), codigo, le(Provisao.ListaRateios, true));
   Provisao.RateiaValorLiquido(Provisao.ListaRateios);
-  PercorreRegistros(fFiltroCRE.GetSQLRateiosAgrupadosCRE(), le(Provisao.ListaRateiosAgrupados, false));
+  PercorreRegistros(fFiltroCRE.GetSQLRateiosAgrupadosCRE(), codigo, le(Provisao.ListaRateiosAgrupados, false));
   Provisao.RateiaValorLiquido(Provisao.ListaRateiosAgrupados);
 }
 
 void TConsultaDadosCRE::PopulaServicos(TProvisaoCRE& Provisao) {
   const auto le = [&] {
     fFiltroCRE.Codigo = Provisao.Codigo;
-    PercorreRegistros(fFiltroCRE.GetSQLServicosCRE(), [&](TNqQuery& q) {
+    PercorreRegistros(fFiltroCRE.GetSQLServicosCRE(), fFiltroCRE.ParametrosCodigo(), [&](TNqQuery& q) {
       auto servico = std::make_unique<TServicoCRE>();
       TServicoCRE& s = *servico;
       s.ContaContabil = Texto(q, u"SER_CONTACONTABIL");

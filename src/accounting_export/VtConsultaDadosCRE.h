@@ -17,12 +17,13 @@ class TFiltroCRE : public TFiltroProvisoes {
   // The receivables to export: the union of those with a live instalment (in VDR, VHR or VCR)
   // and those with none that a renegotiation names as its origin (any, with
   // ConsiderarTodosVencCancelados); value not null nor 0, not renegotiated. Ordered by code with
-  // "CONTACONTABILSER" on.
+  // "CONTACONTABILSER" on. With Codigo set, that receivable alone, its code the parameter
+  // :Codigo (see ParametrosCodigo).
   String GetSQLProvisaoCRE() const;
-  // The services of the receivable in Codigo, with their accounts.
+  // The services of the receivable in Codigo (the parameter :Codigo), with their accounts.
   String GetSQLServicosCRE() const;
-  // The allocations of the receivable in Codigo, detailed and grouped by establishment and cost
-  // centre.
+  // The allocations of the receivable in the parameter :Codigo, detailed and grouped by
+  // establishment and cost centre.
   String GetSQLRateiosCRE() const;
   String GetSQLRateiosAgrupadosCRE() const;
 

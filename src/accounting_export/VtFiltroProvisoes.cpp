@@ -53,6 +53,22 @@ String TFiltroProvisoes::GetFiltroCodigoPai(const String& TabelaCodigo) const {
   return NomeTabela + u"." + TabelaCodigo + u"_Codigo = " + StrToSQL(Codigo_Pai);
 }
 
+String TFiltroProvisoes::GetParametroCodigo(const String& TabelaCodigo) const {
+  if (IsBlank(Codigo)) return {};
+  if (SameText(NomeTabela, TabelaCodigo)) return NomeTabela + u".Codigo = :Codigo";
+  return NomeTabela + u"." + TabelaCodigo + u"_Codigo = :Codigo";
+}
+
+String TFiltroProvisoes::GetParametroRateios() const {
+  return TabelaRateios + u".EMP_Codigo = " + StrToSQL(EMP_Codigo) + u" and " + TabelaRateios + u"." + NomeTabela +
+         u"_Codigo = :Codigo";
+}
+
+TParametrosConsulta TFiltroProvisoes::ParametrosCodigo() const {
+  if (IsBlank(Codigo)) return {};
+  return {{u"Codigo", Codigo}};
+}
+
 String TFiltroProvisoes::GetFiltroRateios() const {
   return TabelaRateios + u".EMP_Codigo = " + StrToSQL(EMP_Codigo) + u" and " + TabelaRateios + u"." + NomeTabela +
          u"_Codigo = " + StrToSQL(Codigo);

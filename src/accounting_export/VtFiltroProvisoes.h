@@ -6,6 +6,7 @@
 // Values enter the texts only through the quoting formatters (texts quoted with inner quotes
 // doubled, dates as 'mm/dd/yyyy', integers in decimal); table and column codes come from the
 // origin filters' constants. Each builder returns "" when its condition does not apply.
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -40,6 +41,16 @@ class TFiltroProvisoes : public TObject {
   // With CON_Selector > 0: the financial account (CON_Origem for TCF, else CON_Codigo) among the
   // selector's MCON rows.
   String GetFiltroConta() const;
+  // ---- the record's key as a bound parameter, for the readers' own selects: their text stays
+  // the same from record to record, so a kept statement serves them all
+
+  // Codigo blank: ""; otherwise as GetFiltroCodigo with the marker :Codigo for the value.
+  String GetParametroCodigo(const String& TabelaCodigo) const;
+  // As GetFiltroRateios with the marker :Codigo for the record's code.
+  String GetParametroRateios() const;
+  // The value of :Codigo: none when Codigo is blank.
+  TParametrosConsulta ParametrosCodigo() const;
+
   // Appends a clause that is not blank: the clause alone to an empty Where, else " and " + clause.
   static void AdicionaFiltro(String& Where, const String& Clausula);
 

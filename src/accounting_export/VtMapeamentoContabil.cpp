@@ -5,12 +5,9 @@
 #include "facade/VtConsultas.h"
 #include "facade/VtConversoes.h"
 #include "facade/VtModulos.h"
-#include "accounting_export/VtConsultaDados.h"
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "accounting_export/VtErrosIntegracaoXW.h"
 #include "accounting_export/VtProvisoesExpXW.h"
-#include "framework/data/NqField.h"
-#include "framework/data/NqQuery.h"
-#include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqUtils.h"
 
@@ -70,19 +67,24 @@ bool Silenciado(const RegraConta& regra) {
   return false;
 }
 
+// The mapping table's account of the code for the establishment; "" without a row.
+String ContaMapeada(const RegraConta& regra, const String& codigo, const String& estabelecimento,
+                    const String& empresa) {
+  const String coluna(regra.colunaMapeamento);
+  return BuscaValor(u"select " + coluna + u"\rfrom " + String(regra.tabelaMapeamento) +
+                        u"\rwhere (EMP_CODIGO = :EMP_Codigo) and (" + String(regra.chaveMapeamento) +
+                        u" = :Codigo) and (EST_CODIGO = :EST_Codigo)",
+                    {{u"EMP_Codigo", empresa}, {u"Codigo", codigo}, {u"EST_Codigo", estabelecimento}}, coluna);
+}
+
 // The registry row's own accounting column.
 String ContaDoCadastro(const RegraConta& regra, const String& codigo, const String& empresa) {
   const String tabela(regra.tabelaCadastro);
-  IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(
-      u"select " + tabela + u"." + String(regra.colunaCadastro) + u" as ContaContabil \r\n"
-      u"  from " + tabela + u" \r\n"
-      u" where " + tabela + u".EMP_Codigo = :EMP_Codigo \r\n"
-      u"   and " + tabela + u".Codigo = :Codigo");
-  query->ParamByName(u"EMP_Codigo")->SetAsString(empresa);
-  query->ParamByName(u"Codigo")->SetAsString(codigo);
-  query->Open();
-  return query->FieldByName(u"CONTACONTABIL")->AsString();
+  return BuscaValor(u"select " + tabela + u"." + String(regra.colunaCadastro) + u" as ContaContabil \r\n"
+                    u"  from " + tabela + u" \r\n"
+                    u" where " + tabela + u".EMP_Codigo = :EMP_Codigo \r\n"
+                    u"   and " + tabela + u".Codigo = :Codigo",
+                    {{u"EMP_Codigo", empresa}, {u"Codigo", codigo}}, u"CONTACONTABIL");
 }
 
 // One letter per tax, in the order of the settings below.
@@ -105,9 +107,7 @@ String TMapeamentoContabil::GetMapeamentoContabil(const String& Codigo, const St
   const RegraConta& regra = Regra(Conta);
   const String empresa = EmpresaSessao();
   String result;
-  if (!regra.tabelaMapeamento.empty())
-    BuscaPrimeiroValor(String(regra.tabelaMapeamento), {u"EMP_CODIGO", String(regra.chaveMapeamento), u"EST_CODIGO"},
-                       result, {String(regra.colunaMapeamento)}, {empresa, Codigo, EST_Codigo});
+  if (!regra.tabelaMapeamento.empty()) result = ContaMapeada(regra, Codigo, EST_Codigo, empresa);
   if (IsBlank(result) && !regra.tabelaCadastro.empty()) result = ContaDoCadastro(regra, Codigo, empresa);
   if (IsBlank(result) && Conta == tccFRN) result = ConfiguracaoEmpresaTexto(u"CONTAPADRAOFRN");
   if (IsBlank(result) && !IsBlank(Codigo) && !Silenciado(regra))

@@ -6,7 +6,9 @@
 // registry row's own accounting column; a supplier then falls back on the company setting
 // "CONTAPADRAOFRN". A code that stays untranslated adds a line to the calling thread's error
 // collector (ErrosIntegracaoXW) unless it is blank or its feature is switched off. Every lookup
-// runs its queries on the current connection; nothing is cached. Database errors pass.
+// runs its queries, values bound, on the current connection; inside a TEscopoBuscas a query
+// already answered is answered from memory (the collector still gets its line). Database errors
+// pass.
 #include "platform/Types.h"
 
 class TFilhoECH;

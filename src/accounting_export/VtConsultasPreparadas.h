@@ -1,0 +1,52 @@
+#pragma once
+// Reuse of statements and look-ups while postings are generated, per thread.
+//
+// - TEscopoConsultas: while one lives on the calling thread, the readers' selects run on queries
+//   kept prepared, one per SQL text, on the current connection, so a text that comes again (the
+//   same select for the next record, its key a bound parameter) is not compiled again. The
+//   outermost scope frees them. The generator opens one per generation; a caller that generates
+//   record after record opens one around its loop to keep them across records.
+// - TEscopoBuscas: while one lives on the calling thread, the account look-ups answer a key they
+//   already read from memory. The generator opens one per generation (it only reads, so nothing
+//   it reads changes meanwhile); nothing is remembered past the outermost scope, so a caller's
+//   later writes or rollback are always seen by the next generation.
+//
+// Both are scopes of one thread: create and destroy them on that thread, innermost first.
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/Types.h"
+
+class TNqQuery;
+
+class TEscopoConsultas {
+ public:
+  TEscopoConsultas();
+  ~TEscopoConsultas();
+  TEscopoConsultas(const TEscopoConsultas&) = delete;
+  TEscopoConsultas& operator=(const TEscopoConsultas&) = delete;
+};
+
+class TEscopoBuscas {
+ public:
+  TEscopoBuscas();
+  ~TEscopoBuscas();
+  TEscopoBuscas(const TEscopoBuscas&) = delete;
+  TEscopoBuscas& operator=(const TEscopoBuscas&) = delete;
+};
+
+// Parameter values of a select: (name without the colon, text value).
+using TParametrosConsulta = std::vector<std::pair<String, String>>;
+
+// Opens SQL with Parametros bound on the current connection and calls Registro with the query on
+// each row, first to last; the query is closed when this returns or raises. Inside a
+// TEscopoConsultas the query is the kept one of that text (a fresh one while it is already in
+// use, or after the connection changed); outside, a fresh auto-query freed at the end. Database
+// errors pass (a kept query that raised is dropped).
+void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
+                      const std::function<void(TNqQuery& Registro)>& Registro);
+
+// The text of column Coluna of the first row of SQL (Parametros bound), "" when there is no row
+// or the value is null; inside a TEscopoBuscas a text and values read before answer from memory.
+String BuscaValor(const String& SQL, const TParametrosConsulta& Parametros, const String& Coluna);

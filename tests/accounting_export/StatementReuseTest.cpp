@@ -1,0 +1,140 @@
+// Statements kept prepared and look-ups answered from memory while postings are generated: each
+// run of a kept statement sees its own values and rows, a query in use is never handed out or
+// freed, a failed one is not used again, and nothing read is remembered past its scope (a
+// caller's rollback between two generations is seen).
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "GenerationDatabase.h"
+#include "accounting_export/VtCargaContabilExpXW.h"
+#include "accounting_export/VtConsultasPreparadas.h"
+#include "framework/data/NqField.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "platform/Strings.h"
+
+namespace {
+
+std::string U8(StringView s) { return StringToUtf8(s); }
+
+const String kPorCodigo = u"select CODIGO, VALOR from CRE where EMP_CODIGO = '01' and CODIGO = :Codigo";
+const String kTodos = u"select CODIGO from CRE where EMP_CODIGO = :E order by CODIGO";
+
+// "code value" of each row of SQL, joined by " ".
+std::string Linhas(const String& sql, const TParametrosConsulta& parametros) {
+  std::string linhas;
+  PercorreConsulta(sql, parametros, [&](TNqQuery& q) {
+    if (!linhas.empty()) linhas += " ";
+    linhas += U8(q.FieldByName(u"CODIGO")->AsString());
+    if (q.FindField(u"VALOR") != nullptr) linhas += "=" + U8(q.FieldByName(u"VALOR")->AsString());
+  });
+  return linhas;
+}
+
+}  // namespace
+
+class StatementReuse : public GenerationDatabaseTest {
+ protected:
+  void SetUp() override {
+    GenerationDatabaseTest::SetUp();
+    Receivable(u"A1", u"100");
+    Receivable(u"A2", u"200");
+    Receivable(u"A3", u"300");
+  }
+};
+
+TEST_F(StatementReuse, KeptStatementSeesEachRunsValues) {
+  const TEscopoConsultas escopo;
+  const struct {
+    const char16_t* codigo;
+    const char* linhas;
+  } cases[] = {{u"A2", "A2=200"}, {u"A1", "A1=100"}, {u"X9", ""}, {u"A3", "A3=300"}, {u"A3", "A3=300"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(U8(c.codigo));
+    EXPECT_EQ(Linhas(kPorCodigo, {{u"Codigo", c.codigo}}), c.linhas);
+  }
+}
+
+TEST_F(StatementReuse, QueryInUseIsNeitherHandedOutNorFreed) {
+  const TEscopoConsultas escopo;
+  std::string externas, internas;
+  PercorreConsulta(kTodos, {{u"E", u"01"}}, [&](TNqQuery& q) {
+    externas += U8(q.FieldByName(u"CODIGO")->AsString()) + " ";
+    // The same text while it is open, and more texts than are kept, so the oldest go.
+    internas += Linhas(kTodos, {{u"E", u"01"}}) + "|";
+    for (int i = 0; i < 40; ++i) Linhas(u"select CODIGO from CRE where VALOR = " + IntToStr(i), {});
+  });
+  EXPECT_EQ(externas, "A1 A2 A3 ");
+  EXPECT_EQ(internas, "A1 A2 A3|A1 A2 A3|A1 A2 A3|");
+  EXPECT_EQ(Linhas(kTodos, {{u"E", u"01"}}), "A1 A2 A3");
+}
+
+TEST_F(StatementReuse, FailedRunLeavesNoHalfReadQuery) {
+  const TEscopoConsultas escopo;
+  EXPECT_THROW(PercorreConsulta(kTodos, {{u"E", u"01"}}, [](TNqQuery&) { throw std::runtime_error("leitura"); }),
+               std::runtime_error);
+  EXPECT_EQ(Linhas(kTodos, {{u"E", u"01"}}), "A1 A2 A3");
+}
+
+TEST_F(StatementReuse, LookupsAnswerFromMemoryOnlyInsideTheirScope) {
+  const String sql = u"select VALOR from CRE where EMP_CODIGO = :E and CODIGO = :C";
+  {
+    const TEscopoBuscas escopo;
+    EXPECT_EQ(U8(BuscaValor(sql, {{u"E", u"01"}, {u"C", u"A1"}}, u"VALOR")), "100");
+    EXPECT_EQ(U8(BuscaValor(sql, {{u"E", u"01"}, {u"C", u"X9"}}, u"VALOR")), "");
+    Sql(u"update CRE set VALOR = 150 where CODIGO in ('A1', 'A2')");
+    Receivable(u"X9", u"900");
+    const struct {
+      const char16_t* codigo;
+      const char* valor;
+    } cases[] = {{u"A1", "100"}, {u"X9", ""}, {u"A2", "150"}};  // read before: as read then
+    for (const auto& c : cases) {
+      SCOPED_TRACE(U8(c.codigo));
+      EXPECT_EQ(U8(BuscaValor(sql, {{u"E", u"01"}, {u"C", c.codigo}}, u"VALOR")), c.valor);
+    }
+  }
+  EXPECT_EQ(U8(BuscaValor(sql, {{u"E", u"01"}, {u"C", u"A1"}}, u"VALOR")), "150");
+  EXPECT_EQ(U8(BuscaValor(sql, {{u"E", u"01"}, {u"C", u"X9"}}, u"VALOR")), "900");
+}
+
+TEST_F(StatementReuse, RecordAfterRecordAsAloneAndAfterACallersRollback) {
+  // Two receivables of different customers and allocations, then the first again once a mapping
+  // written in a transaction was rolled back.
+  Sql(u"insert into CLI (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL) values ('01', 'K2', 'Livraria', '1.1.2.02')");
+  Receivable(u"B1", u"100", {{u"CRS_CODIGO", u"'S1'"}});
+  Receivable(u"B2", u"80");
+  Sql(u"update CRE set CLI_CODIGO = 'K2' where CODIGO = 'B2'");
+  Instalment(u"VDR", u"B1", 1);
+  Instalment(u"VDR", u"B2", 1);
+  RevenueAllocation(u"B2", u"E2", u"S2", u"R2", u"50");
+  RevenueAllocation(u"B2", u"E1", u"S1", u"R1", u"30");
+  const auto gera = [](const String& codigo) {
+    TGeradorDeLancamentos gerador(tpEnvioWebService);
+    gerador.Filtro().EMP_Codigo = u"01";
+    gerador.Filtro().Codigo = codigo;
+    gerador.LancamentosAGerar().GeraCRE = true;
+    gerador.GeraLancamentos();
+    std::string legs;
+    for (int i = 0; i < gerador.Lancamentos().Count(); ++i) legs += Legs(*gerador.Lancamentos().Items(i)) + "|";
+    return legs;
+  };
+  const std::string sozinhoB1 = gera(u"B1");
+  const std::string sozinhoB2 = gera(u"B2");
+  EXPECT_EQ(sozinhoB1, "D 1.1.2.01 0001 CR01 100,00; C 3.1.1 0001 CR01 100,00|");
+  EXPECT_EQ(sozinhoB2, "D 1.1.2.02 0001 CR02 80,00; C 3.1.2 0002 CR02 50,00; C 3.1.1 0001 CR01 30,00|");
+
+  const TEscopoConsultas escopo;
+  EXPECT_EQ(gera(u"B2"), sozinhoB2);
+  EXPECT_EQ(gera(u"B1"), sozinhoB1);
+  EXPECT_EQ(gera(u"B2"), sozinhoB2);
+  TNqServerConnection* conexao = DefaultServerConnection();
+  conexao->StartTransaction();
+  Sql(u"insert into MCCCLI (EMP_CODIGO, EST_CODIGO, CLI_CODIGO, CONTACONTABIL) values ('01', 'E1', 'K1', '1.1.2.99')");
+  EXPECT_EQ(gera(u"B1"), "D 1.1.2.99 0001 CR01 100,00; C 3.1.1 0001 CR01 100,00|");
+  conexao->Rollback();
+  EXPECT_EQ(gera(u"B1"), sozinhoB1);
+}
