@@ -370,3 +370,21 @@ TEST_F(NqEditTest, IsEmptyCountsTheEmptyMaskBlanksAndZeroValues) {
     EXPECT_EQ(edit->IsEmpty(), c.empty);
   }
 }
+
+TEST_F(NqEditTest, FormatHandlersRewriteTheTextAndChooseTheMaskPerText) {
+  std::vector<String> asked;
+  edit->OnFormatText = [](TObject*, String& text) { text = TrimSpaces(text); };
+  edit->OnGetDisplayFormat = [&](TObject* sender, const String& text, String& format) {
+    EXPECT_EQ(sender, edit);
+    asked.push_back(text);
+    format = text.size() == 3 ? u"9\\-99;0;_" : u"";
+  };
+  EXPECT_TRUE(edit->HasSeveralFormats()) << "a format handler alone makes several formats";
+  TypeAndLeave(u" 123");
+  EXPECT_EQ(edit->Text(), u"1-23") << "formatted first, then masked by what the handler chose";
+  EXPECT_EQ(edit->EditMask(), u"9\\-99;0;_");
+  TypeAndLeave(u" 1234 ");
+  EXPECT_EQ(edit->EditMask(), u"");
+  EXPECT_EQ(edit->Text(), u"1234");
+  EXPECT_EQ(asked, (std::vector<String>{u"123", u"1234"}));
+}
