@@ -388,3 +388,22 @@ TEST_F(NqEditTest, FormatHandlersRewriteTheTextAndChooseTheMaskPerText) {
   EXPECT_EQ(edit->Text(), u"1234");
   EXPECT_EQ(asked, (std::vector<String>{u"123", u"1234"}));
 }
+
+TEST_F(NqEditTest, SwitchingMasksOnEntryAndExitIsNoChangeOfTheRecord) {
+  data->dataSet->Edit();
+  data->Field(u"NOME")->SetAsString(u"12345678901");
+  Bind(u"NOME");
+  edit->SetValidation({vcCNPJ});
+  edit->SetDisplayFormat(u"99999999999999;0; ");
+  data->dataSource->RetrieveEditors();
+  EXPECT_EQ(edit->Text(), u"123.456.789-01");
+  EXPECT_FALSE(data->dataSource->Modified());
+  In().Focus(*edit);
+  EXPECT_EQ(edit->Text(), u"12345678901");
+  In().Tab();
+  EXPECT_EQ(edit->Text(), u"123.456.789-01");
+  EXPECT_FALSE(data->dataSource->Modified()) << "nothing was typed";
+  edit->StoreField();
+  EXPECT_EQ(data->Field(u"NOME")->AsString(), u"12345678901") << "stored without the mask's literals";
+  data->dataSet->Cancel();
+}
