@@ -238,7 +238,7 @@ void TNqComboBox::Paint() {
   if (droppedDown_) {
     for (int i = 0; i < items_->Count(); ++i) {
       const int top = Height() + i * itemHeight_;
-      DrawItem(i, Rect(0, top, dropDownWidth_, top + itemHeight_), i == ItemIndex() ? odSelected : 0);
+      DrawItem(i, Rect(0, top, dropDownWidth_, top + itemHeight_), i == ItemIndex() ? TOwnerDrawState{odSelected} : TOwnerDrawState{0});
     }
   }
 }
