@@ -2,6 +2,7 @@
 // the input driver, warnings answered by the scripted presenter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "../framework/ui/UiDataSet.h"
@@ -334,4 +335,28 @@ TEST_F(EngineTest, RefusedControlOnHiddenPage_IsRevealed) {
   EXPECT_EQ(Messages(), std::vector<String>{u"Ano incorreto."});
   EXPECT_EQ(pages->ActivePage(), sheet2);
   EXPECT_EQ(Input().Focused(), edit);
+}
+
+// Under the engine an edit's exit runs twice: the outer exit stores its field, and the nested
+// exit the engine fires once the checks passed stores again and fires OnExit, once.
+TEST_F(EngineTest, EditWithAutoStore_StoresAgainAndExitsOnceInTheNestedExit) {
+  auto* holder = new TComponent(form);
+  UiData data(holder);
+  data.OpenWith({1});
+  data.dataSource->SetAutoStore(true);
+  auto* edit = AddEdit("edit", {vcMoney});
+  edit->SetDataSource(data.dataSource);
+  edit->SetDataField(u"VALOR");
+  AddEdit("next");
+  data.dataSet->Edit();
+  data.dataSource->RetrieveEditors();
+  int stores = 0;
+  edit->OnStore = [&](TObject*, String&) { ++stores; };
+  Start(edit, u"12,5");
+  Input().Tab();
+  EXPECT_EQ(std::count(log.begin(), log.end(), String(u"edit exit")), 1);
+  EXPECT_EQ(stores, 2);
+  EXPECT_EQ(data.Field(u"VALOR")->AsFloat(), 12.5);
+  EXPECT_EQ(Input().Focused()->Name(), u"next");
+  data.dataSet->Cancel();
 }

@@ -1,5 +1,6 @@
 #include "framework/ui/NqButtons.h"
 
+#include "framework/ui/NqDravik.h"
 #include "platform/ui/Forms.h"
 
 // ---------------------------------------------------------------- pictures
@@ -51,6 +52,7 @@ void TNqBitBtn::SetImageMouseDown(const TPicture* p) { SetPicture(pictures_.Imag
 void TNqBitBtn::SetImageDisabled(const TPicture* p) { SetPicture(pictures_.ImageDisabled(), p, this); }
 
 void TNqBitBtn::Click() {
+  GetNqDravik()->AddAnalytics(this, u"Click", 1);
   if (!autoDisableInProcess_) return TBitBtn::Click();
   bool go = Cancel() || !CanFocus();
   if (!go) {
@@ -113,6 +115,11 @@ void TNqSpeedButton::SetImageMouseOver(const TPicture* p) { SetPicture(pictures_
 void TNqSpeedButton::SetImageEnabled(const TPicture* p) { SetPicture(pictures_.ImageEnabled(), p, this); }
 void TNqSpeedButton::SetImageMouseDown(const TPicture* p) { SetPicture(pictures_.ImageMouseDown(), p, this); }
 void TNqSpeedButton::SetImageDisabled(const TPicture* p) { SetPicture(pictures_.ImageDisabled(), p, this); }
+
+void TNqSpeedButton::Click() {
+  GetNqDravik()->AddAnalytics(this, u"Click", 1);
+  TSpeedButton::Click();
+}
 
 void TNqSpeedButton::SetTransparentBackground(bool value) {
   transparentBackground_ = value;

@@ -49,9 +49,10 @@ class TNqBitBtn : public TBitBtn {
   // Disable the button while its click runs.
   bool AutoDisableInProcess() const { return autoDisableInProcess_; }
   void SetAutoDisableInProcess(bool value) { autoDisableInProcess_ = value; }
-  // With AutoDisableInProcess: only for a cancel button or when the focus moves onto the
-  // button (or it cannot take the focus at all): disabled, clicked, enabled again (also when
-  // the click fails).
+  // Counts "Click" with the usage analytics, then the platform's click. With
+  // AutoDisableInProcess that click runs only for a cancel button or when the focus moves onto
+  // the button (or it cannot take the focus at all): disabled, clicked, enabled again (also
+  // when the click fails).
   void Click() override;
 
  protected:
@@ -81,6 +82,8 @@ class TNqSpeedButton : public TSpeedButton {
   void SetImageDisabled(const TPicture* picture);
   bool ButtonPressed() const { return pictures_.ButtonPressed; }
   bool MouseOver() const { return pictures_.MouseOver; }
+  // Counts "Click" with the usage analytics, then the platform's click.
+  void Click() override;
   // Skip the platform's button drawing: only the picture is drawn.
   bool TransparentBackground() const { return transparentBackground_; }
   void SetTransparentBackground(bool value);

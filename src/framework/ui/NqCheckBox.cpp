@@ -45,6 +45,10 @@ void TNqCheckBox::DoExit() {
   if (RunExitValidation(this)) TCustomCheckBox::DoExit();
 }
 
+bool TNqCheckBox::WantsKey(std::uint16_t key, TShiftState shift) const {
+  return key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN || TCustomCheckBox::WantsKey(key, shift);
+}
+
 void TNqCheckBox::Toggle() {
   if (readOnly_ || internalReadOnly_) return;
   TCustomCheckBox::Toggle();

@@ -52,6 +52,8 @@ class TNqCheckBox : public TCustomCheckBox {
   // Stores the field when the data source's AutoStore is on, then the exit checks; the exit
   // event fires only when they pass.
   void DoExit() override;
+  // The arrow keys besides the platform's answer.
+  bool WantsKey(std::uint16_t key, TShiftState shift) const override;
 
   TOnRetrieveField OnRetrieve;
   TOnStoreField OnStore;

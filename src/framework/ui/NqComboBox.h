@@ -14,6 +14,12 @@ class TNqComboBox;
 
 enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
+// The state of an item being drawn (a set of bits).
+enum TOwnerDrawStateFlag : unsigned { odSelected = 1u << 0, odFocused = 1u << 1, odComboBoxEdit = 1u << 2 };
+using TOwnerDrawState = unsigned;
+// Draws item index of the list in rect on the control's canvas.
+using TDrawItemEvent = std::function<void(TWinControl* control, int index, const TRect& rect, TOwnerDrawState state)>;
+
 class TNqComboBoxDataSourceEditor : public TNqDataSourceEditor {
  public:
   DARUZ_CLASS_NAME(TNqComboBoxDataSourceEditor)
@@ -36,6 +42,16 @@ class TNqComboBox : public TWinControl {
   TStrings* Items() const { return items_.get(); }
   TComboBoxStyle Style() const { return style_; }
   void SetStyle(TComboBoxStyle value) { style_ = value; }
+  // Height of one item of the list in pixels.
+  int ItemHeight() const { return itemHeight_; }
+  void SetItemHeight(int value) { itemHeight_ = value; }
+  // Written in grey while no item is selected (when not blank).
+  const String& EmptyText() const { return emptyText_; }
+  void SetEmptyText(const String& value);
+  // Selects an item by its full string: nothing when the text already equals it; the styles
+  // other than the plain drop-down select the item when found; when not found the editable
+  // styles show value as their text and the list styles show no selection.
+  void SetText(const String& value) override;
   // -1 without selection.
   int ItemIndex() const;
   // Selects the item (an index outside the items selects none); the text becomes the item's
@@ -83,7 +99,8 @@ class TNqComboBox : public TWinControl {
   // null or without field); with a data source the box is enabled (colour clWindow) only
   // while its dataset is in edit or insert state, else disabled (clBtnFace).
   void RetrieveField();
-  // In edit or insert state only: Value into the field.
+  // In edit or insert state only: Value into the field; nothing while no item is selected and
+  // nothing was chosen since the last retrieve.
   void StoreField();
   // Restores the colour, stores the field when the data source's AutoStore is on, then the exit
   // checks; the exit event fires only when they pass.
@@ -92,8 +109,29 @@ class TNqComboBox : public TWinControl {
   // The user picks an item from the list: refused while read-only; otherwise selected and
   // changed.
   void SimulateSelect(int index);
-  bool WantsChars() const override { return true; }
+  // Whether the list is open, and its width: the widest of the box and each caption followed
+  // by "WW" in the box's font, each limited to the distance from the box's left edge to the
+  // right edge of the screen.
+  bool DroppedDown() const { return droppedDown_; }
+  int DropDownWidth() const { return dropDownWidth_; }
+  // The user opens (closes) the list: refused while read-only.
+  void SetDroppedDown(bool value);
+  // Read-only: none; otherwise the arrows.
+  bool WantsKey(std::uint16_t key, TShiftState shift) const override;
+  // Read-only: none; otherwise characters.
+  bool WantsChars() const override { return !ReadOnly(); }
+  // Read-only: Home and End dropped, Space, Delete and Page Down consumed. Otherwise Space and
+  // Delete clear the selection and Page Down opens the list (each consumed); other keys as
+  // the platform.
+  void KeyDown(std::uint16_t& key, TShiftState shift) override;
+  // Draws item index in rect: OnDrawItem when assigned; else the rectangle filled and the
+  // caption 2 pixels from its left edge (highlighted when selected).
+  void DrawItem(int index, const TRect& rect, TOwnerDrawState state);
+  // After loading from a form file the items are drawn by the control (owner-drawn, fixed
+  // item height).
+  void Loaded() override;
 
+  TDrawItemEvent OnDrawItem;
   TOnRetrieveField OnRetrieve;
   TOnStoreField OnStore;
   TNotifyEvent OnChange;
@@ -102,6 +140,9 @@ class TNqComboBox : public TWinControl {
   // The user changed the text or the selection: OnChange, then the data source is marked
   // modified.
   virtual void Change();
+  // The face: the selected item (owner-drawn styles) or its text, or EmptyText in grey while
+  // nothing is selected; with the list open, its items below the box.
+  void Paint() override;
   // Typing edits the text of the editable styles (Backspace removes the last character);
   // dropped while read-only and in the list styles.
   void KeyPress(Char& key) override;
@@ -120,6 +161,13 @@ class TNqComboBox : public TWinControl {
   std::unique_ptr<TStringList> items_;
   TComboBoxStyle style_ = csDropDown;
   int itemIndex_ = -1;
+  int itemHeight_ = 16;
+  int dropDownWidth_ = 0;
+  String emptyText_;
+  bool droppedDown_ = false;
+  // The user (or the program, after the last retrieve) chose the content; until then storing
+  // leaves the field alone, so a code no item matches survives.
+  bool chosen_ = false;
   bool userReadOnly_ = false;
   bool internalReadOnly_ = false;
 };

@@ -10,7 +10,10 @@
 #include "platform/ui/TextMeasurer.h"
 #include "framework/ui/NqButtons.h"
 #include "framework/ui/NqCheckBox.h"
+#include "framework/ui/NqCorner.h"
 #include "framework/ui/NqDegrade.h"
+#include "framework/ui/NqDravik.h"
+#include "framework/ui/NqDropDownButton.h"
 #include "framework/ui/NqExitValidation.h"
 #include "framework/ui/NqExtraCompo.h"
 #include "framework/ui/NqGraphicsUtils.h"
@@ -240,6 +243,233 @@ TEST_F(NqControlsTest, TabSheetShowsOncePerActivationAndIgnoresAcceleratorsWhile
   pages->SetActivePage(one);
   form->SimulateChar(u'n', ssAlt);
   EXPECT_TRUE(target->Focused());
+}
+
+TEST_F(NqControlsTest, GradientWithTooSmallAreasOrDistancesPaintsWithoutFault) {
+  struct Case {
+    const char* name;
+    int height;
+    int distance;
+    int bands;
+    TColor first;
+  };
+  const TColor colour = RGB(200, 100, 0);
+  const TColor background = RGB(0, 0, 100);
+  const Case cases[] = {
+      {"distance 0 paints as distance 1", 4, 0, 5, background},
+      {"area smaller than one band: one band in BackGround", 5, 10, 1, background},
+      {"negative distance", 2, -3, 3, background},
+      {"empty area", 0, 10, 1, background},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* degrade = Add<TNqDegrade>(u"");
+    degrade->SetBevelOuter(bvNone);
+    degrade->SetBounds(0, 0, 30, c.height);
+    degrade->SetColor(colour);
+    degrade->SetBackGround(background);
+    degrade->SetDistance(c.distance);
+    std::vector<TCanvasOp> bands;
+    bool panelFill = true;  // the panel's own background comes first
+    for (const TCanvasOp& op : Painted(degrade)) {
+      if (op.Kind != TCanvasOpKind::FillRect) continue;
+      if (!std::exchange(panelFill, false)) bands.push_back(op);
+    }
+    ASSERT_EQ(static_cast<int>(bands.size()), c.bands);
+    EXPECT_EQ(bands.front().BrushColor, c.first);
+    delete degrade;
+  }
+}
+
+TEST_F(NqControlsTest, ButtonPictureFollowsStateWithImageEnabledStandingIn) {
+  TPicture enabled, over, down, disabled;
+  enabled.Bitmap()->SetSize(16, 10);
+  over.Bitmap()->SetSize(17, 10);
+  down.Bitmap()->SetSize(18, 10);
+  disabled.Bitmap()->SetSize(19, 10);
+  enum State { normal, hovered, pressed, off };
+  struct Case {
+    const char* name;
+    bool allPictures;
+    State state;
+    int width;  // of the picture drawn
+  };
+  const Case cases[] = {
+      {"only enabled, normal", false, normal, 16},  {"only enabled, hovered", false, hovered, 16},
+      {"only enabled, pressed", false, pressed, 16}, {"only enabled, disabled", false, off, 16},
+      {"all, normal", true, normal, 16},            {"all, hovered", true, hovered, 17},
+      {"all, pressed", true, pressed, 18},          {"all, disabled", true, off, 19},
+  };
+  for (bool speed : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(speed ? "speed button: " : "bit button: ") + c.name);
+      TControl* button = nullptr;
+      auto setUp = [&](auto* b) {
+        b->SetImageEnabled(&enabled);
+        if (c.allPictures) {
+          b->SetImageMouseOver(&over);
+          b->SetImageMouseDown(&down);
+          b->SetImageDisabled(&disabled);
+        }
+        button = b;
+      };
+      if (speed) setUp(Add<TNqSpeedButton>(u""));
+      else setUp(Add<TNqBitBtn>(u""));
+      button->SetBounds(0, 0, 100, 30);
+      if (c.state == hovered || c.state == pressed) button->SimulateMouseEnter();
+      if (c.state == pressed) button->SimulateMouseDown(mbLeft, ssLeft, 5, 5);
+      if (c.state == off) button->SetEnabled(false);
+      int drawn = 0;
+      for (const TCanvasOp& op : Painted(button))
+        if (op.Kind == TCanvasOpKind::Draw && op.GraphicWidth >= 16 && op.GraphicWidth <= 19) drawn = op.GraphicWidth;
+      EXPECT_EQ(drawn, c.width);
+      delete button;
+    }
+  }
+}
+
+TEST_F(NqControlsTest, EveryButtonClickIsCountedForTheUsageAnalytics) {
+  form->SetName(u"frmTeste");
+  auto* bit = Add<TNqBitBtn>(u"btnSalvar");
+  auto* speed = Add<TNqSpeedButton>(u"sbFiltro");
+  form->Show();
+  for (TControl* button : std::initializer_list<TControl*>{bit, speed}) {
+    SCOPED_TRACE(StringToUtf8(button->Name()));
+    const String key = TNqDravik::EventKey(button, u"Click");
+    EXPECT_EQ(key, u"frmTeste." + button->Name() + u"/Click");
+    const int before = GetNqDravik()->EventCount(key);
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    button->SimulateClick();
+    button->SimulateClick();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(GetNqDravik()->EventCount(key), before + 2);
+  }
+}
+
+TEST_F(NqControlsTest, DropDownButtonClicksOnlyWhenReleasedOverIt) {
+  auto* button = Add<TNqDropDownButton>(u"Botao");
+  EXPECT_EQ(button->Width(), 19);
+  EXPECT_EQ(button->Height(), 21);
+  int clicks = 0;
+  button->OnClick = [&](TObject*) { ++clicks; };
+  auto dots = [&]() {
+    for (const TCanvasOp& op : Painted(button))
+      if (op.Kind == TCanvasOpKind::TextOut && op.Text == u"...") return op.Points.at(0);
+    return Point(-1, -1);
+  };
+  const TPoint up = dots();
+  button->SimulateMouseDown(mbLeft, ssLeft, 5, 5);
+  EXPECT_EQ(dots(), Point(up.X + 1, up.Y + 1)) << "pushed in while pressed with the pointer inside";
+  button->SimulateMouseMove(ssLeft, 40, 5);
+  EXPECT_FALSE(button->MouseInside());
+  EXPECT_EQ(dots(), up) << "raised while the pointer is outside";
+  button->SimulateMouseUp(mbLeft, 0, 40, 5);
+  EXPECT_EQ(clicks, 0) << "pressed, left and released: no click";
+  EXPECT_FALSE(button->Pressed());
+
+  button->SimulateMouseDown(mbLeft, ssLeft, 5, 5);
+  button->SimulateMouseMove(ssLeft, 40, 5);
+  button->SimulateMouseMove(ssLeft, 6, 6);
+  button->SimulateMouseUp(mbLeft, 0, 6, 6);
+  EXPECT_EQ(clicks, 1) << "back inside before the release";
+  button->SimulateClick();
+  EXPECT_EQ(clicks, 2) << "one click per press";
+  button->SimulateMouseDown(mbRight, ssRight, 5, 5);
+  button->SimulateMouseUp(mbRight, 0, 5, 5);
+  EXPECT_EQ(clicks, 2) << "the right button does nothing";
+}
+
+TEST_F(NqControlsTest, PageControlReportsProgrammaticChangesOnceTheNoticeIsHandled) {
+  auto* pages = Add<TNqPageControl>(u"Pages");
+  TNqTabSheet* sheet[3];
+  for (auto*& s : sheet) {
+    s = new TNqTabSheet(form);
+    s->SetPageControl(pages);
+  }
+  form->Show();
+  int changes = 0;
+  pages->OnChange = [&](TObject*) { ++changes; };
+  pages->SetActivePageIndex(0);
+  EXPECT_EQ(changes, 0) << "reported only when the notice is handled";
+  Application()->ProcessMessages();
+  EXPECT_EQ(changes, 1);
+  EXPECT_FALSE(sheet[1]->HandleAllocated() || sheet[2]->HandleAllocated()) << "inactive pages released";
+
+  pages->SetActivePageIndex(7);
+  EXPECT_EQ(pages->ActivePage(), nullptr);
+  EXPECT_EQ(pages->ActivePageIndex(), -1);
+  Application()->ProcessMessages();
+  EXPECT_EQ(changes, 2);
+
+  pages->SetActivePageIndex(2);
+  pages->SetActivePageIndex(2);
+  Application()->ProcessMessages();
+  EXPECT_EQ(changes, 3) << "one change reported for the page it ends on";
+
+  // Hiding tabs.
+  pages->SetTabSheetVisible(sheet[2], false);
+  EXPECT_EQ(pages->ActivePage(), sheet[1]) << "hiding the active last tab activates the page before it";
+  EXPECT_FALSE(sheet[2]->TabVisible());
+  pages->SetActivePage(sheet[0]);
+  Application()->ProcessMessages();
+  const int before = changes;
+  pages->SetTabSheetVisible(sheet[2], false);
+  EXPECT_EQ(pages->ActivePage(), sheet[0]) << "hiding a hidden tab does nothing";
+  EXPECT_EQ(PostedMessageCount(), 0);
+  pages->SetTabSheetVisible(sheet[1], false);
+  EXPECT_EQ(pages->ActivePage(), sheet[0]) << "the active page stays";
+  Application()->ProcessMessages();
+  EXPECT_EQ(changes, before) << "back on the same page: nothing to report";
+}
+
+TEST_F(NqControlsTest, FindParentPageControlWalksUpToTheForm) {
+  auto* pages = Add<TNqPageControl>(u"Pages");
+  auto* sheet = new TNqTabSheet(form);
+  sheet->SetPageControl(pages);
+  auto* panel = Add<TNqPanel>(u"Painel", sheet);
+  auto* edit = Add<TEdit>(u"Edit", panel);
+  auto* outside = Add<TEdit>(u"Outside");
+  TNqPageControl* found = nullptr;
+  EXPECT_TRUE(FindParentPageControl(edit, found));
+  EXPECT_EQ(found, pages);
+  EXPECT_FALSE(FindParentPageControl(outside, found));
+  EXPECT_EQ(found, nullptr);
+
+  auto* plain = Add<TPageControl>(u"Plain");
+  auto* stray = new TNqTabSheet(form);
+  stray->SetPageControl(plain);
+  auto* inStray = Add<TEdit>(u"InStray", stray);
+  EXPECT_THROW(FindParentPageControl(inStray, found), EInvalidCast);
+}
+
+TEST_F(NqControlsTest, SizeGripResizesItsFormAndPaintsItsLines) {
+  form->SetBounds(100, 50, 400, 300);
+  auto* panel = Add<TNqPanel>(u"Painel");
+  panel->SetBounds(0, 0, 400, 300);
+  auto* grip = new TNqCorner(form);
+  grip->SetParent(panel);
+  grip->SetBounds(384, 284, 16, 16);
+  EXPECT_EQ(grip->Cursor(), crSizeNWSE);
+  grip->SimulateMouseDown(mbLeft, ssLeft, 8, 8);
+  EXPECT_TRUE(grip->Dragging());
+  grip->SimulateMouseMove(ssLeft, 28, 18);
+  EXPECT_EQ(form->BoundsRect(), Rect(100, 50, 520, 360)) << "20 wider, 10 taller; left and top stay";
+  grip->SimulateMouseUp(mbLeft, 0, 28, 18);
+  grip->SimulateMouseMove(0, 50, 50);
+  EXPECT_EQ(form->Width(), 420) << "no drag after the release";
+
+  std::vector<std::pair<TPoint, TPoint>> lines;
+  for (const TCanvasOp& op : Painted(grip))
+    if (op.Kind == TCanvasOpKind::LineTo) lines.emplace_back(op.Points.at(0), op.Points.at(1));
+  ASSERT_EQ(lines.size(), 8u);
+  EXPECT_EQ(lines[0], std::make_pair(Point(15, 14), Point(16, 13)));
+  EXPECT_EQ(lines[7], std::make_pair(Point(2, 14), Point(16, 0)));
+
+  auto* loose = new TNqCorner(nullptr);
+  loose->SimulateMouseDown(mbLeft, ssLeft, 1, 1);
+  EXPECT_FALSE(loose->Dragging()) << "outside a form the grip does nothing";
+  delete loose;
 }
 
 TEST(VisualHelpersTest, CanvasStateKeepsPenAndBrushStyleButNotBrushColour) {

@@ -9,6 +9,7 @@
 #include "ScriptedPresenter.h"
 #include "UiDataSet.h"
 #include "platform/ui/Forms.h"
+#include "platform/ui/InputDriver.h"
 #include "platform/ui/StdCtrls.h"
 #include "framework/ui/NqCheckBox.h"
 #include "framework/ui/NqComboBox.h"
@@ -355,7 +356,11 @@ TEST_F(DataControlsTest, TheComboBoxShowsAndStoresTheValuesOfItsItems) {
   data->dataSource->RetrieveEditors();
   EXPECT_EQ(combo->ItemIndex(), -1);
   data->dataSource->StoreEditors();
-  EXPECT_EQ(FieldText(u"ATIVO"), u"") << "no selection stores the empty value";
+  EXPECT_EQ(FieldText(u"ATIVO"), u"X") << "a code no item matches survives until the user chooses";
+  combo->SetFocus();
+  TInputDriver(*form).PressKey(VK_DELETE);
+  data->dataSource->StoreEditors();
+  EXPECT_EQ(FieldText(u"ATIVO"), u"") << "the user cleared the choice";
   data->dataSet->Cancel();
 
   combo->SetStyle(csDropDownList);
@@ -401,6 +406,10 @@ TEST_F(DataControlsTest, AReadOnlyCheckBoxIgnoresTheUserAndMarksNothing) {
   box->SimulateClick();
   EXPECT_FALSE(box->Checked());
   EXPECT_FALSE(data->dataSource->Modified());
+  box->SetReadOnly(false);
+  box->SetFocus();
+  TInputDriver(*form).PressKey(VK_DOWN);
+  EXPECT_EQ(TInputDriver(*form).Focused(), box) << "the box keeps the arrow keys";
   data->dataSet->Cancel();
 }
 
@@ -414,6 +423,93 @@ TEST_F(DataControlsTest, AReadOnlyComboBoxRefusesTheUsersChoice) {
   EXPECT_EQ(combo->ItemIndex(), -1);
   EXPECT_FALSE(data->dataSource->Modified());
   data->dataSet->Cancel();
+}
+
+TEST_F(DataControlsTest, ComboBoxKeysDoNothingWhileReadOnly) {
+  struct Case {
+    const char* name;
+    std::uint16_t key;
+    bool readOnly;
+    int itemIndex;  // after the key, starting on item 1
+    bool droppedDown;
+    bool modified;
+  };
+  const Case cases[] = {
+      {"Space", VK_SPACE, false, -1, false, true},     {"Delete", VK_DELETE, false, -1, false, true},
+      {"Page Down", VK_NEXT, false, 1, true, false},   {"Space read-only", VK_SPACE, true, 1, false, false},
+      {"Delete read-only", VK_DELETE, true, 1, false, false},
+      {"Page Down read-only", VK_NEXT, true, 1, false, false},
+      {"Home read-only", VK_HOME, true, 1, false, false},
+  };
+  auto* combo = Bound<TNqComboBox>(u"ATIVO");
+  combo->Items()->Add(u"Sim|S");
+  combo->Items()->Add(u"Não|N");
+  data->dataSet->Edit();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    data->dataSource->RetrieveEditors();
+    combo->SetValue(u"N");
+    data->dataSource->SetModified(false);
+    combo->SetReadOnly(c.readOnly);
+    combo->SetFocus();
+    TInputDriver(*form).PressKey(c.key);
+    EXPECT_EQ(combo->ItemIndex(), c.itemIndex);
+    EXPECT_EQ(combo->DroppedDown(), c.droppedDown);
+    EXPECT_EQ(data->dataSource->Modified(), c.modified);
+    EXPECT_EQ(TInputDriver(*form).Focused(), combo) << "the key never moves the focus";
+    combo->SetDroppedDown(false);
+    combo->SetReadOnly(false);
+  }
+  combo->SetReadOnly(true);
+  TInputDriver(*form).Type(u"S");
+  EXPECT_EQ(combo->Text(), u"Não|N") << "typing is dropped";
+  EXPECT_FALSE(combo->WantsKey(VK_DOWN, 0)) << "the arrows go to dialog navigation";
+  combo->SetReadOnly(false);
+  EXPECT_TRUE(combo->WantsKey(VK_DOWN, 0));
+  data->dataSet->Cancel();
+}
+
+TEST_F(DataControlsTest, ComboBoxPaintsEmptyTextItsItemsAndAWideEnoughList) {
+  auto* combo = Bound<TNqComboBox>(u"ATIVO");
+  combo->SetBounds(10, 10, 60, 21);
+  combo->Items()->Add(u"Sim|S");
+  combo->Items()->Add(u"Uma legenda bem comprida|L");
+  combo->SetEmptyText(u"(nenhum)");
+  combo->Loaded();
+  EXPECT_EQ(combo->Style(), csOwnerDrawFixed) << "loaded controls draw their own items";
+
+  combo->PaintNow();
+  const std::vector<TCanvasOp>& ops = combo->Canvas()->Operations();
+  ASSERT_FALSE(ops.empty());
+  EXPECT_EQ(ops.back().Kind, TCanvasOpKind::TextOut);
+  EXPECT_EQ(ops.back().Text, u"(nenhum)");
+  EXPECT_EQ(ops.back().Points.at(0), Point(5, 3));
+  EXPECT_EQ(ops.back().FontColor, RGB(145, 145, 145));
+
+  combo->SetItemIndex(0);
+  combo->PaintNow();
+  for (const TCanvasOp& op : combo->Canvas()->Operations()) {
+    SCOPED_TRACE(StringToUtf8(op.Text));
+    EXPECT_NE(op.Text, u"(nenhum)") << "no empty text once an item is selected";
+  }
+  EXPECT_EQ(combo->Canvas()->Operations().back().Text, u"Sim") << "the caption, without its value";
+
+  data->dataSet->Edit();
+  data->dataSource->RetrieveEditors();
+  combo->SetDroppedDown(true);
+  const int wide = combo->Canvas()->TextWidth(u"Uma legenda bem comprida" u"WW");
+  EXPECT_EQ(combo->DropDownWidth(), wide) << "the widest caption with room for two more letters";
+  combo->SetDroppedDown(false);
+  combo->SetLeft(Screen()->Width() - 50);
+  combo->SetDroppedDown(true);
+  EXPECT_EQ(combo->DropDownWidth(), 60) << "never past the screen's right edge, never below the box's width";
+  data->dataSet->Cancel();
+
+  std::vector<int> drawn;
+  combo->OnDrawItem = [&](TWinControl*, int index, const TRect&, TOwnerDrawState) { drawn.push_back(index); };
+  combo->SetItemIndex(1);
+  combo->PaintNow();
+  EXPECT_EQ(drawn, (std::vector<int>{1, 0, 1})) << "the face, then the open list";
 }
 
 TEST_F(DataControlsTest, AnEmptyLookupClearsItsField) {

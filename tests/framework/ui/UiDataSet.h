@@ -1,7 +1,8 @@
 #pragma once
 // A dataset component over the in-memory test back end for the data-aware controls, with a
 // data source bound to it: the columns CODIGO (integer), NOME (string 30), ATIVO (string 5),
-// OBS (string 200) and VALOR (float), and the calculated Boolean field MARCA.
+// OBS (string 200) and VALOR (float), and the calculated Boolean field MARCA; on request also
+// MOMENTO (date and time).
 #include <memory>
 
 #include "TestBackEnd.h"
@@ -34,13 +35,14 @@ class UiDataSet : public TNqDataSet {
 
 // The dataset (named Clientes) and a data source (dsClientes) owned by `owner`.
 struct UiData {
-  explicit UiData(TComponent* owner) {
+  explicit UiData(TComponent* owner, bool withMoment = false) {
     IPtr<TestBackEnd> backEnd(new TestBackEnd);
     backEnd->MemDataSet().columns = {{u"CODIGO", TFieldType::ftInteger},
                                      {u"NOME", TFieldType::ftString, 30},
                                      {u"ATIVO", TFieldType::ftString, 5},
                                      {u"OBS", TFieldType::ftString, 200},
                                      {u"VALOR", TFieldType::ftFloat}};
+    if (withMoment) backEnd->MemDataSet().columns.push_back({u"MOMENTO", TFieldType::ftDateTime});
     dataSet = new UiDataSet(owner, backEnd);
     dataSet->SetName(u"Clientes");
     Declare<TNqIntegerField>(owner, u"CODIGO");
@@ -48,6 +50,7 @@ struct UiData {
     Declare<TNqStringField>(owner, u"ATIVO", 5);
     Declare<TNqStringField>(owner, u"OBS", 200);
     Declare<TNqFloatField>(owner, u"VALOR");
+    if (withMoment) Declare<TNqDateTimeField>(owner, u"MOMENTO");
     Declare<TNqBooleanField>(owner, u"MARCA")->SetFieldKind(TNqFieldKind::fkCalculated);
     dataSource = new TNqDataSource(owner);
     dataSource->SetName(u"dsClientes");
