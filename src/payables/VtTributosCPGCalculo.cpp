@@ -162,6 +162,12 @@ TDataModuleTributosCPG::~TDataModuleTributosCPG() {
   }
 }
 
+void TDataModuleTributosCPG::DescartaExportacao() {
+  fRemocoes.clear();
+  dltXWOnline->Close();
+  dltXWOnline->Open();
+}
+
 void TDataModuleTributosCPG::RefazImpostos(bool aISS, bool aINSS, bool aIRRF, bool aPISCOFINSCSL,
                                            TDateTime DtEmissao, const TArrayDatas& ArrayVCP, bool ChamadaTestes,
                                            bool aICMS, const String& aCPG_Codigo) {
