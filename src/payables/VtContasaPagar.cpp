@@ -373,6 +373,8 @@ void TdmdVtContasaPagar::Post() {
       });
     });
   } catch (...) {
+    // The tax payables the runs wrote went with the unit: none of them is exported.
+    if (tributos) tributos->DescartaExportacao();
     // Nothing of the unit is stored (outside the host's transaction the caches are pending
     // again): the record goes back to editing, to be corrected and saved again or cancelled.
     if (qryCPG->State() == TDataSetState::dsBrowse && !qryCPG->IsEmpty()) qryCPG->Edit();
@@ -399,18 +401,24 @@ void TdmdVtContasaPagar::Delete() {
   }
 
   std::unique_ptr<TDataModuleTributosCPG> tributos;
-  ComoUmaUnidade(qryCPG, [&] {
-    if (online) ExcluiImpostosVinculados(codigo);
-    RemovePostingsFromAccounting({Variant(EmpresaDaSessao()), Variant(codigo)}, estabelecimento, tolCPG);
-    qryCPG->Delete();
-    AplicaExclusao(qryCPG, {fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
-    if (online) {
-      tributos = std::make_unique<TDataModuleTributosCPG>();
-      tributos->RefazImpostos(impostos.ISS, impostos.INSS, impostos.IRRF, impostos.PISCOFINSCSL, impostos.DtEmissao,
-                              impostos.Vencimentos, false, false, String());
-    }
-    GravaAuditoria(u"CPG", u"E", codigo, texto);
-  });
+  try {
+    ComoUmaUnidade(qryCPG, [&] {
+      if (online) ExcluiImpostosVinculados(codigo);
+      RemovePostingsFromAccounting({Variant(EmpresaDaSessao()), Variant(codigo)}, estabelecimento, tolCPG);
+      qryCPG->Delete();
+      AplicaExclusao(qryCPG, {fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
+      if (online) {
+        tributos = std::make_unique<TDataModuleTributosCPG>();
+        tributos->RefazImpostos(impostos.ISS, impostos.INSS, impostos.IRRF, impostos.PISCOFINSCSL,
+                                impostos.DtEmissao, impostos.Vencimentos, false, false, String());
+      }
+      GravaAuditoria(u"CPG", u"E", codigo, texto);
+    });
+  } catch (...) {
+    // The tax payables the runs wrote went with the unit: none of them is exported.
+    if (tributos) tributos->DescartaExportacao();
+    throw;
+  }
   tributos.reset();
   // The schema deleted the payable's rows; the children follow the current record.
   AbreFilhos();

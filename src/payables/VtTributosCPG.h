@@ -43,6 +43,11 @@ class TDataModuleTributosCPG {
   TDataModuleTributosCPG(const TDataModuleTributosCPG&) = delete;
   TDataModuleTributosCPG& operator=(const TDataModuleTributosCPG&) = delete;
 
+  // Forgets the export work noted so far: the created tax payables to send and the replaced
+  // ones whose postings go. For a caller whose own unit of work, around the runs, was taken
+  // back: those tax payables no longer exist and the replaced ones are back.
+  void DescartaExportacao();
+
   // Regenerates the requested taxes when the company setting "RETEMIMPOSTOS" is on: ISS, INSS
   // and ICMS for the month of DtEmissao; IRRF for that month with "IRRFBASEDTEMISSAO" on, else
   // for the month of each date of ArrayVCP in order; PIS/COFINS/CSLL for the month of each date

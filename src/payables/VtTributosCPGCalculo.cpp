@@ -2,6 +2,8 @@
 // of one run and the summing of the six sources into the work tables.
 #include <functional>
 #include <map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "facade/VtInclusoes.h"
@@ -39,6 +41,12 @@ std::unique_ptr<TNqTempTable> NovaTabela(const String& Nome) {
 // A / B as the platform divides floats: a zero divisor raises EZeroDivide (0 / 0 EInvalidOp), so
 // a payable of value 0 ends the run with its error instead of summing an infinite amount.
 double Divide(double A, double B) { return VarDiv(Variant(A), Variant(B)).ToDouble(); }
+
+struct TChaveLigacaoHash {
+  std::size_t operator()(const std::pair<String, int>& Chave) const {
+    return std::hash<String>()(Chave.first) * 31 + std::hash<int>()(Chave.second);
+  }
+};
 
 double Campo(const std::vector<TNqField*>& Campos, std::size_t Indice) { return Campos[Indice]->AsFloat(); }
 
@@ -160,6 +168,12 @@ TDataModuleTributosCPG::~TDataModuleTributosCPG() {
     // Both collect their failures into a warning; what escapes (the warning itself failing)
     // must not leave a destructor, and the tax payables stand either way.
   }
+}
+
+void TDataModuleTributosCPG::DescartaExportacao() {
+  fRemocoes.clear();
+  dltXWOnline->Close();
+  dltXWOnline->Open();
 }
 
 void TDataModuleTributosCPG::RefazImpostos(bool aISS, bool aINSS, bool aIRRF, bool aPISCOFINSCSL,
@@ -288,6 +302,16 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
       TNqField* cpgEmissao = dltCPG->FieldByName(u"DtEmissao");
       TNqField* cpgValor = dltCPG->FieldByName(u"Valor");
       TNqField* dcpValor = dltDCP->FieldByName(u"Valor");
+      TNqField* vicOrigem = dltVIC->FieldByName(u"CPG_Origem");
+      TNqField* vicVencimento = dltVIC->FieldByName(u"CPG_DtVencimentoTributo");
+      TNqField* vicEST = dltVIC->FieldByName(u"EST_Codigo");
+      TNqField* vicData = dltVIC->FieldByName(u"VCP_Data");
+      TNqField* vicSequencial = dltVIC->FieldByName(u"VCP_Sequencial");
+      // The keys of dltVIC's rows (origin, instalment; 0 without instalments), so a row's
+      // lookup does not search the work table: the run is its only writer and origin codes are
+      // distinct payable codes.
+      std::unordered_set<std::pair<String, int>, TChaveLigacaoHash> ligados;
+      ligados.reserve(static_cast<std::size_t>(fonte->RecordCount()));
 
       while (!fonte->Eof() && !feed->Cancelado()) {
         const String origem = codigoOrigem->AsString();
@@ -336,16 +360,15 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
         }
 
         // The first row of an origin payable (or instalment) fixes where its link points.
-        TKeyValues chave{Variant(origem)};
-        if (sequencial) chave.push_back(Variant(sequencial->AsInteger()));
-        if (!dltVIC->FindKey(chave)) {
+        const int parcela = sequencial ? sequencial->AsInteger() : 0;
+        if (ligados.emplace(origem, parcela).second) {
           dltVIC->Append();
-          dltVIC->FieldByName(u"CPG_Origem")->SetAsString(origem);
-          dltVIC->FieldByName(u"CPG_DtVencimentoTributo")->SetAsDateTime(vencimento);
-          dltVIC->FieldByName(u"EST_Codigo")->SetAsString(destino.EST_CODIGO);
+          vicOrigem->SetAsString(origem);
+          vicVencimento->SetAsDateTime(vencimento);
+          vicEST->SetAsString(destino.EST_CODIGO);
           if (sequencial) {
-            dltVIC->FieldByName(u"VCP_Data")->SetAsDateTime(dataParcela->AsDateTime());
-            dltVIC->FieldByName(u"VCP_Sequencial")->SetAsInteger(sequencial->AsInteger());
+            vicData->SetAsDateTime(dataParcela->AsDateTime());
+            vicSequencial->SetAsInteger(parcela);
           }
           dltVIC->Post();
         }

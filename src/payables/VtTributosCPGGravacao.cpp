@@ -184,9 +184,12 @@ void TDataModuleTributosCPG::IncluiContaPagarTributo(const String& Empresa, cons
   }
   // Each link carries the whole tax payable's value.
   if (!fInclusaoVIC) fInclusaoVIC = std::make_unique<TInclusaoVIC>();
+  TNqField* origem = dltVIC->FieldByName(u"CPG_Origem");
+  TNqField* data = dltVIC->FieldByName(u"VCP_Data");
+  TNqField* sequencial = dltVIC->FieldByName(u"VCP_Sequencial");
   for (dltVIC->First(); !dltVIC->Eof(); dltVIC->Next())
-    fInclusaoVIC->Inclui(Empresa, Codigo, dltVIC->FieldByName(u"CPG_Origem")->AsString(), DtVencimento, Tributo, Valor,
-               dltVIC->FieldByName(u"VCP_Data")->AsDateTime(), dltVIC->FieldByName(u"VCP_Sequencial")->AsInteger());
+    fInclusaoVIC->Inclui(Empresa, Codigo, origem->AsString(), DtVencimento, Tributo, Valor, data->AsDateTime(),
+                         sequencial->AsInteger());
   dltVIC->CancelRange();
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "ContasaPagarFixture.h"
+#include "facade/VtAccountingExport.h"
+#include "framework/data/NqServerConnection.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -121,6 +125,70 @@ TEST_F(PayableTaxesTest, ClearingTheIssLeavesNoTaxPayableOfThePayable) {
   payable_->SetISSValor(0);
   payable_->Post();
   EXPECT_EQ(TaxPayables(), u"10/04/2015|3|" + outro);
+}
+
+TEST_F(PayableTaxesTest, ATakenBackSaveOrDeletionSendsNoneOfItsTaxPayablesToTheAccounting) {
+  Setting("ENVIARLANWSCONTABIL", "1");
+  String exported;
+  TAccountingExport recorder;
+  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&, bool) {
+    exported += u"Send " + keys[1].ToString() + u"\n";
+  };
+  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&) {
+    exported += u"Remove " + keys[1].ToString() + u"\n";
+  };
+  InstallAccountingExport(recorder);
+  const String primeiro = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
+  const String segundo = SaveIssPayable(u"NF-2", EncodeDate(2015, 3, 20), 3);
+  const String imposto = Rows("select CODIGO from CPG where ORIGEMCPG = 'S'");
+  const String antes = TaxPayables();
+  ASSERT_EQ(antes, u"10/04/2015|8|" + primeiro + u"\n10/04/2015|8|" + segundo);
+
+  // The payable's audit row, written after its tax runs, is refused: the unit is taken back.
+  struct AuditoriaRecusada {
+    TNqServerConnection* conexao;
+    explicit AuditoriaRecusada(TNqServerConnection* c) : conexao(c) {
+      conexao->Execute(u"create exception E_TESTE_AUDITORIA 'auditoria recusada'");
+      conexao->Execute(
+          u"create trigger T_TESTE_AUDITORIA for AUD before insert as begin if (new.Modulo = 'CPG') then"
+          u" exception E_TESTE_AUDITORIA; end");
+    }
+    ~AuditoriaRecusada() {
+      conexao->Execute(u"drop trigger T_TESTE_AUDITORIA");
+      conexao->Execute(u"drop exception E_TESTE_AUDITORIA");
+    }
+  } recusa(Connection());
+  struct Case {
+    const char* name;
+    std::function<void()> action;
+    // Only the postings removed before the deletion (of the tax payable and the payable) go out:
+    // nothing of the rebuilt tax payable, nor the removal of the one it replaced.
+    String expected;
+  };
+  const Case cases[] = {
+      {"deleting one of the month's payables",
+       [&] {
+         ASSERT_TRUE(payable_->Find(primeiro));
+         payable_->Delete();
+       },
+       u"Remove " + imposto + u"\nRemove " + primeiro + u"\n"},
+      {"saving a third payable of the month",
+       [&] {
+         NewPayable(u"NF-3", EncodeDate(2015, 3, 25));
+         payable_->SetISSValor(2);
+         AddInstalment(100, EncodeDate(2015, 4, 24));
+         payable_->Post();
+       },
+       u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    exported.clear();
+    EXPECT_NE(Failure(c.action).find(u"auditoria recusada"), String::npos);
+    EXPECT_EQ(exported, c.expected);
+    EXPECT_EQ(TaxPayables(), antes);
+  }
+  payable_->Cancel();
 }
 
 }  // namespace
