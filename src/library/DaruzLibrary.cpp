@@ -3,6 +3,7 @@
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
 #include "documents/invoices/DanfeTrace.h"
+#include "documents/invoices/InvoicePrintout.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/slips/SlipRequest.h"
 #include "facade/VtFactories.h"
@@ -29,6 +30,7 @@ void DaruzLibraryLoad() {
   RegisterReceivablesModules();
   RegisterCommercialModules();
   RegisterSlipDocuments();
+  RegisterInvoiceDocuments();
   InitializeRpUtils();
   SelectLocaleStrings();
   InitializeMunicipios();
