@@ -331,7 +331,7 @@ void TFormDANFE::MontaFaturas() {
   sdFaturas->BeforePrint = [this](TObject* s, bool& p) { sdFaturasBeforePrint(s, p); };
   sdFaturas->OnNeedData = [this](TObject* s, bool& more) { sdFaturasNeedData(s, more); };
   bdFaturasTitulo = Banda(this, sdFaturas, u"bdFaturasTitulo", btTitle, 12);
-  Rotulo(this, bdFaturasTitulo, 0, 1, 300, 11, 8, fsItalic, kEsquerda, u"FATURA / DUPLICATA");
+  lbTituloFaturas_ = Rotulo(this, bdFaturasTitulo, 0, 1, 300, 11, 8, fsItalic, kEsquerda, u"FATURA / DUPLICATA");
   dgFaturas = new TRpDetailGrid(this);
   dgFaturas->SetName(u"dgFaturas");
   dgFaturas->SetParent(sdFaturas);
@@ -354,7 +354,8 @@ void TFormDANFE::MontaProdutos() {
   sdProdutos->BeforePrint = [this](TObject* s, bool& p) { sdProdutosBeforePrint(s, p); };
   sdProdutos->OnNeedData = [this](TObject* s, bool& more) { sdProdutosNeedData(s, more); };
   bdProdutosTitulo = Banda(this, sdProdutos, u"bdProdutosTitulo", btTitle, 12);
-  Rotulo(this, bdProdutosTitulo, 0, 1, 300, 11, 8, fsItalic, kEsquerda, u"DADOS DOS PRODUTOS / SERVIÇOS");
+  lbTituloProdutos_ =
+      Rotulo(this, bdProdutosTitulo, 0, 1, 300, 11, 8, fsItalic, kEsquerda, u"DADOS DOS PRODUTOS / SERVIÇOS");
   bdProdutosCab = Banda(this, sdProdutos, u"bdProdutosCab", btColumnHeader, 20);
   bdProdutos = Banda(this, sdProdutos, u"bdProdutos", btDetail, 11);
   bdProdutos->SetCompletion(ctFullPage);
@@ -362,7 +363,7 @@ void TFormDANFE::MontaProdutos() {
   bdDetalhes = Banda(this, sdProdutos, u"bdDetalhes", btDetail, 11);
   bdDetalhes->BeforePrint = [this](TObject* s, bool& p) { bdDetalhesBeforePrint(s, p); };
   bdProdutosFim = Banda(this, sdProdutos, u"bdProdutosFim", btSummary, 1);
-  Caixa(this, bdProdutosFim, 0, 0, kLarguraRetrato, 1, kTopo);
+  fimProdutos_ = Caixa(this, bdProdutosFim, 0, 0, kLarguraRetrato, 1, kTopo);
 
   static const char16_t* const kCabecas[] = {u"CÓD.",      u"NCM/SH",    u"CST",     u"CFOP",     u"UNID.",
                                              u"QUANT.",    u"VLR. UNIT.", u"V.DESC.", u"VLR. TOTAL", u"B. ICMS",
@@ -533,6 +534,9 @@ void TFormDANFE::Dispoe() {
   // Duplicates and products.
   dgFaturas->SetLeft(x0);
   dgFaturas->SetWidth(w);
+  lbTituloFaturas_->SetLeft(x0);
+  lbTituloProdutos_->SetLeft(x0);
+  fimProdutos_->SetBounds(x0, 0, w, 1);
   DispoeProdutos(largurasProdutos_);
   meObs->SetBounds(x0 + 20, 1, w - 28, 9);
   lbVerProc->SetBounds(x0, 1, w, 8);

@@ -179,5 +179,8 @@ class TFormDANFE : public TForm {
   bool paisagem_ = false;
   std::vector<int> largurasProdutos_;  // cell widths of the product columns
   std::vector<TRpPanel*> headerCaixas_;
+  TRpLabel* lbTituloFaturas_ = nullptr;
+  TRpLabel* lbTituloProdutos_ = nullptr;
+  TRpPanel* fimProdutos_ = nullptr;
   std::vector<TRpLabel*> headerFixos_;
 };

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "FakeClock.h"
@@ -90,6 +92,120 @@ TEST_F(DanfePdfTest, AnAuthorisedNfePrintsAsOneCheckedPageWithItsKeyBarcode) {
   const std::string codes = Sh("zbarimg --quiet --raw '" + png + ".png' 2>/dev/null");
   EXPECT_NE(codes.find(kChave), std::string::npos) << codes;
   EXPECT_EQ(Trace(), "");
+}
+
+
+
+// Enough products for three portrait pages (each row wraps its description over three lines).
+constexpr int kProdutosTresPaginas = 55;
+// n products without observation.
+std::string Produtos(int n) {
+  std::string dets;
+  for (int i = 1; i <= n; ++i)
+    dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(1000 + i) +
+            "</cProd><xProd>Item " + std::to_string(i) + "</xProd><NCM>48025610</NCM><CFOP>5102</CFOP><uCom>UN</uCom>"
+            "<qCom>1</qCom><vUnCom>10.00</vUnCom><vProd>10.00</vProd></prod><imposto><ICMS><ICMS00><orig>0</orig>"
+            "<CST>00</CST><vBC>10.00</vBC><pICMS>18.00</pICMS><vICMS>1.80</vICMS></ICMS00></ICMS></imposto></det>";
+  return dets;
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(DanfePdfTest, ProductsOverThreePagesCountTheirPages) {
+  Nfe nfe;
+  nfe.dets = Produtos(kProdutosTresPaginas);
+  const std::string path = Imprime(nfe.Xml());
+  ASSERT_FALSE(path.empty());
+  ASSERT_EQ(Info(path, "Pages"), "3");
+  for (int page = 1; page <= 3; ++page) {
+    SCOPED_TRACE(page);
+    const std::string text = Text(path, page);
+    EXPECT_NE(text.find("FL.: " + std::to_string(page) + "/3"), std::string::npos) << text;
+    EXPECT_NE(text.find("DANFE"), std::string::npos);
+  }
+  const std::string all = Text(path);
+  EXPECT_NE(all.find("Item " + std::to_string(kProdutosTresPaginas) + " "), std::string::npos);
+  EXPECT_EQ(Count(all, "DADOS ADICIONAIS"), 1);
+  EXPECT_NE(Text(path, 3).find("DADOS ADICIONAIS"), std::string::npos);
+}
+
+TEST_F(DanfePdfTest, WithoutProtocolTheCellReadsDadosDaNfeAndTheNoteIsGone) {
+  Nfe nfe;
+  nfe.proc = false;
+  const std::string path = Imprime(nfe.Xml());
+  ASSERT_FALSE(path.empty());
+  const std::string text = Text(path);
+  EXPECT_NE(text.find("DADOS DA NF-E"), std::string::npos) << text;
+  EXPECT_EQ(text.find("PROTOCOLO DE AUTORIZAÇÃO DE USO"), std::string::npos);
+  EXPECT_EQ(text.find("Consulta de autenticidade"), std::string::npos);
+}
+
+TEST_F(DanfePdfTest, PrintTypeTwoGivesALandscapePageWithTheReceiptStrip) {
+  Nfe nfe;
+  nfe.ide = StringToUtf8(StringReplace(Utf8ToString(nfe.ide), u"<tpImp>1</tpImp>", u"<tpImp>2</tpImp>", rfReplaceAll));
+  const std::string path = Imprime(nfe.Xml());
+  ASSERT_FALSE(path.empty());
+  // "W x H pts (A4)": wider than high.
+  const std::string size = Info(path, "Page size");
+  EXPECT_GT(std::atof(size.c_str()), std::atof(size.c_str() + size.find('x') + 1)) << size;
+  EXPECT_EQ(Info(path, "Pages"), "1");
+  const std::string text = Text(path);
+  for (const char* expected : {"NOTA FISCAL", "DANFE", "FL.: 1/1", "Maria Souza", "INFORMAÇÕES COMPLEMENTARES"}) {
+    SCOPED_TRACE(expected);
+    EXPECT_NE(text.find(expected), std::string::npos) << text;
+  }
+}
+
+TEST_F(DanfePdfTest, LogosOfKnownKindsShowAndOthersAreDroppedWithoutTrace) {
+  RawByteString exif = JpegLogo(32, 16);
+  exif[3] = '\xE1';  // FF D8 FF E1: no JFIF header
+  struct Case {
+    const char* kind;
+    String comment;
+    int images;  // the key barcode is one
+    bool traced;
+  } cases[] = {
+      {"jpeg", u"<!--|logomarca|" + Hex(JpegLogo(32, 16)) + u"-->", 2, false},
+      {"png after an ordinary comment", u"<!-- nota --><!--| LogoMarca |" + Hex(PngLogo(32, 16)) + u"-->", 2, false},
+      {"exif", u"<!--|logomarca|" + Hex(exif) + u"-->", 1, false},
+      {"broken png", u"<!--|logomarca|89504E470D0A1A0A0000-->", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::filesystem::remove_all(Folder());
+    const std::string path = Imprime(Nfe().Xml() + c.comment);
+    ASSERT_FALSE(path.empty());
+    const std::string list = Sh("pdfimages -list '" + path + "' 2>/dev/null");
+    EXPECT_EQ(Count(list, "\n"), 2 + c.images) << list;
+    if (c.traced)
+      EXPECT_NE(Trace().find(" DetectaDanfe => "), std::string::npos) << Trace();
+    else
+      EXPECT_EQ(Trace(), "");
+  }
+}
+
+TEST_F(DanfePdfTest, AFailureWritesTheErrorAndTracesItsStep) {
+  Nfe nfe;
+  nfe.cobr = "<cobr><dup><nDup>001</nDup><dVenc>2015-13-45</dVenc><vDup>1.00</vDup></dup></cobr>";
+  std::uint8_t buffer[4096];
+  std::memset(buffer, 0xEE, sizeof buffer);
+  const String xml = nfe.Xml();
+  const std::int32_t n = danfe::GeraPDF2(xml.c_str(), buffer, sizeof buffer);
+  String texto;
+  for (std::int32_t i = 0; i < n; ++i) texto += static_cast<Char>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
+  ASSERT_TRUE(StartsStr(u"@ERRO:", texto)) << StringToUtf8(texto);
+  EXPECT_EQ(buffer[2 * n], 0xEE);
+  const std::string mensagem = StringToUtf8(texto.substr(6));
+  EXPECT_EQ(Trace(), "RecriaDanfeXml: Dup\r\n2015-03-02+14:05:33.02/03/2015 14:05:33 " + std::to_string(::gettid()) +
+                         " GeraPDF2 => " + mensagem + "\r\n");
+  EXPECT_EQ(PassoAtualDanfe(), u"GeraPDF2 ok");
+  // A second failure appends.
+  danfe::GeraPDF2(xml.c_str(), buffer, sizeof buffer);
+  EXPECT_EQ(Count(Trace(), "GeraPDF2 => "), 2);
 }
 
 }  // namespace
