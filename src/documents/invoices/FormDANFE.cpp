@@ -754,7 +754,9 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
   TRpTextMetrics& metricas = CurrentTextMetrics();
   std::vector<int> larguras(kLargurasProjeto, kLargurasProjeto + NumColunas);
   for (int c = 0; c < kMedidas; ++c) {
-    const int direita = kLargurasProjeto[c] - 1;  // the head label's right edge in its cell
+    // The head label's right edge in its cell: its caption's extent from its left.
+    const int direita =
+        CabRotulo[c]->Left() + metricas.TextWidth(*CabRotulo[c]->Font(), StringToWin1252(CabRotulo[c]->Caption()));
     const std::string zeros(static_cast<std::size_t>(comprimento[c] + 2), '0');
     const int w = std::max(direita, metricas.TextWidth(*lbColuna[c]->Font(), zeros));
     larguras[static_cast<std::size_t>(c)] = lbColuna[c]->Left() + w + 2;
