@@ -4,6 +4,7 @@
 // text conversions.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -260,6 +261,17 @@ TEST(DanfeDados, TheCurrentStepBelongsToItsThread) {
   EXPECT_EQ(U8(PassoAtualDanfe()), "GeraPDF2");
   LimpaPassoDanfe();
   EXPECT_EQ(U8(PassoAtualDanfe()), "");
+}
+
+// The library's unload empties the step after the main thread's thread storage is gone.
+TEST(DanfeDadosDeathTest, TheUnloadAfterTheThreadsStorageEndsFreesNothingTwice) {
+  EXPECT_EXIT(
+      {
+        std::atexit([] { LimpaPassoDanfe(); });
+        RegistraPassoDanfe(u"RecriaDanfeXml: a label longer than the short-string buffer");
+        std::exit(7);
+      },
+      ::testing::ExitedWithCode(7), "");
 }
 
 TEST(DanfeDados, Conversions) {

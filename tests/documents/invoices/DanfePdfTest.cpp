@@ -10,6 +10,7 @@
 
 #include "FakeClock.h"
 #include "LogoImages.h"
+#include "PdfText.h"
 #include "NfeFixture.h"
 #include "RunCommand.h"
 #include "TraceFolderTest.h"
@@ -30,16 +31,6 @@ std::string Sh(const std::string& command) {
   return RunCommand(command, status);
 }
 
-// Runs of blanks as one blank.
-std::string Collapse(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-    if (blank && !out.empty() && out.back() == ' ') continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
-}
 
 class DanfePdfTest : public TraceFolderTest {
  protected:
@@ -109,11 +100,6 @@ std::string Produtos(int n) {
   return dets;
 }
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 TEST_F(DanfePdfTest, ProductsOverThreePagesCountTheirPages) {
   Nfe nfe;

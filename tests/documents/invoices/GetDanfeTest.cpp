@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EntityHelpersFixture.h"
+#include "LogoImages.h"
 #include "NfeFixture.h"
 #include "NfseFixture.h"
 #include "RunCommand.h"
@@ -49,15 +50,6 @@ RawByteString Archive(const RawByteString& name, const RawByteString& bytes) {
   return archive;
 }
 
-std::string Hex(const RawByteString& bytes) {
-  static const char* digits = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char b : bytes) {
-    out += digits[b >> 4];
-    out += digits[b & 15];
-  }
-  return out;
-}
 
 std::set<std::string> Files(const std::string& folder) {
   std::set<std::string> names;
@@ -88,7 +80,7 @@ class GetDanfeTest : public EntityHelpersFixture {
   static void Nota(const std::string& codigo, const std::string& especie, const RawByteString& archive) {
     Script("insert into NFS (EMP_CODIGO, CODIGO, ESPECIE) values ('01', '" + codigo + "', '" + especie + "')");
     if (!archive.empty())
-      Script("insert into XFE (EMP_CODIGO, NFS_CODIGO, ARQUIVO) values ('01', '" + codigo + "', x'" + Hex(archive) + "')");
+      Script("insert into XFE (EMP_CODIGO, NFS_CODIGO, ARQUIVO) values ('01', '" + codigo + "', x'" + StringToUtf8(Hex(archive)) + "')");
   }
   std::int32_t Chama(const String& codigo, std::int32_t capacidade = -1) {
     IPtr<IDanfe> danfe = facade_->GetDanfe();
