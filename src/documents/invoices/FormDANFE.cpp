@@ -35,6 +35,15 @@ constexpr int kLinha = 22;           // a row of framed cells
 const String kRecebemos1 = u"RECEBEMOS DE ";
 const String kRecebemos2 = u" OS PRODUTOS/SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADA AO LADO";
 
+// While the form builds or lays itself out, every control is marked as loading, so that
+// placing one does not realign the whole report each time (the report realigns once after).
+template <class T>
+T* Novo(TComponent* dono) {
+  T* c = new T(dono);  // owned by the form
+  c->Loading();
+  return c;
+}
+
 void Fonte(TRpCustomControl* c, int altura, TFontStyles estilo) {
   c->Font()->SetName(u"Arial");
   c->Font()->SetHeight(-altura);
@@ -43,7 +52,7 @@ void Fonte(TRpCustomControl* c, int altura, TFontStyles estilo) {
 
 TRpLabel* Rotulo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
                  TRpTextAlignment alinhamento, const String& texto = String()) {
-  auto* label = new TRpLabel(dono);  // owned by the form
+  auto* label = Novo<TRpLabel>(dono);
   label->SetParent(pai);
   label->SetAutoSize(false);
   Fonte(label, altura, estilo);
@@ -55,7 +64,7 @@ TRpLabel* Rotulo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h,
 
 TRpAngleLabel* Girado(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
                       const String& texto = String()) {
-  auto* label = new TRpAngleLabel(dono);
+  auto* label = Novo<TRpAngleLabel>(dono);
   label->SetParent(pai);
   label->SetAutoSize(false);
   Fonte(label, altura, estilo);
@@ -69,7 +78,7 @@ TRpAngleLabel* Girado(TComponent* dono, TWinControl* pai, int x, int y, int w, i
 // A memo that grows its band with its text (autoSize) or keeps its size.
 TRpMemo* Memo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
               TRpTextAlignment alinhamento, bool autoSize = false) {
-  auto* memo = new TRpMemo(dono);
+  auto* memo = Novo<TRpMemo>(dono);
   memo->SetParent(pai);
   memo->SetAutoSize(autoSize);
   Fonte(memo, altura, estilo);
@@ -83,7 +92,7 @@ TRpMemo* Memo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, in
 enum Lados { kTodos, kNenhum, kTopo, kEsquerdo };
 
 TRpPanel* Caixa(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, Lados lados = kTodos) {
-  auto* panel = new TRpPanel(dono);
+  auto* panel = Novo<TRpPanel>(dono);
   panel->SetParent(pai);
   panel->SetAlign(faNone);
   panel->SetBounds(x, y, w, h);
@@ -98,7 +107,7 @@ TRpPanel* Caixa(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, 
 void Empilha(TControl* c) { c->SetTop(c->Parent()->ControlCount() * 2000); }
 
 TRpBand* Banda(TComponent* dono, TWinControl* pai, const char16_t* nome, TRpBandType tipo, int altura) {
-  auto* band = new TRpBand(dono);
+  auto* band = Novo<TRpBand>(dono);
   band->SetName(nome);
   band->SetParent(pai);
   band->SetBandType(tipo);
@@ -153,7 +162,7 @@ const String& TextoColuna(const TProduto& p, int coluna, String& cst) {
 
 TFormDANFE::TFormDANFE(TComponent* AOwner) : TForm(AOwner) {
   SetName(u"FormDANFE");
-  rpDANFE = new TRpReport(this);  // A4 portrait, 10 mm margins, Arial
+  rpDANFE = Novo<TRpReport>(this);  // A4 portrait, 10 mm margins, Arial
   rpDANFE->SetName(u"rpDANFE");
   rpDANFE->SetShowProgress(false);
   rpDANFE->Borders()->SetSides(sdAll);
@@ -170,7 +179,19 @@ TFormDANFE::TFormDANFE(TComponent* AOwner) : TForm(AOwner) {
   lbVerProc = Rotulo(this, bdRodape, 0, 1, kLarguraRetrato, 8, 5, fsItalic, kDireita);
   MontaFaixaEsquerda();
   MontaMarcaDagua();
-  ModoRetrato();
+  paisagem_ = false;
+  Dispoe();
+  Carregado();
+}
+
+void TFormDANFE::Carregando() {
+  for (int i = 0; i < ComponentCount(); ++i) Components(i)->Loading();
+}
+
+void TFormDANFE::Carregado() {
+  // Only the flag: the report then realigns its whole tree once.
+  for (int i = 0; i < ComponentCount(); ++i) Components(i)->TComponent::Loaded();
+  rpDANFE->RealignControls();
 }
 
 TFormDANFE::~TFormDANFE() = default;
@@ -198,7 +219,7 @@ void TFormDANFE::MontaCabecalho() {
   Rotulo(this, nfe, 10, 33, 40, 14, 11, fsBold, kEsquerda, u"SÉRIE:");
   lbNrSerieCanhoto = Rotulo(this, nfe, 50, 33, 130, 14, 12, fsBold, kEsquerda);
   // Main row: the boxes are placed by Dispoe.
-  imLogo = new TRpImage(this);
+  imLogo = Novo<TRpImage>(this);
   imLogo->SetName(u"imLogo");
   imLogo->SetParent(bdEmit);
   imLogo->SetScaled(true);
@@ -210,7 +231,7 @@ void TFormDANFE::MontaCabecalho() {
   lbNrDoc = Rotulo(this, bdEmit, 0, 0, 70, 11, 8, fsBold, kEsquerda);
   lbNrSerie = Rotulo(this, bdEmit, 0, 0, 70, 11, 8, fsBold, kEsquerda);
   lbFolha = Rotulo(this, bdEmit, 0, 0, 70, 11, 8, fsBold, kEsquerda);
-  bcChave = new TRpBarcode(this);
+  bcChave = Novo<TRpBarcode>(this);
   bcChave->SetName(u"bcChave");
   bcChave->SetParent(bdEmit);
   bcChave->SetBarcodeType(bcEAN128C);
@@ -324,7 +345,7 @@ void TFormDANFE::MontaSumario() {
 }
 
 void TFormDANFE::MontaFaturas() {
-  sdFaturas = new TRpSubDetail(this);
+  sdFaturas = Novo<TRpSubDetail>(this);
   sdFaturas->SetName(u"sdFaturas");
   sdFaturas->SetParent(rpDANFE);
   Empilha(sdFaturas);
@@ -332,7 +353,7 @@ void TFormDANFE::MontaFaturas() {
   sdFaturas->OnNeedData = [this](TObject* s, bool& more) { sdFaturasNeedData(s, more); };
   bdFaturasTitulo = Banda(this, sdFaturas, u"bdFaturasTitulo", btTitle, 12);
   lbTituloFaturas_ = Rotulo(this, bdFaturasTitulo, 0, 1, 300, 11, 8, fsItalic, kEsquerda, u"FATURA / DUPLICATA");
-  dgFaturas = new TRpDetailGrid(this);
+  dgFaturas = Novo<TRpDetailGrid>(this);
   dgFaturas->SetName(u"dgFaturas");
   dgFaturas->SetParent(sdFaturas);
   Empilha(dgFaturas);
@@ -347,7 +368,7 @@ void TFormDANFE::MontaFaturas() {
 }
 
 void TFormDANFE::MontaProdutos() {
-  sdProdutos = new TRpSubDetail(this);
+  sdProdutos = Novo<TRpSubDetail>(this);
   sdProdutos->SetName(u"sdProdutos");
   sdProdutos->SetParent(rpDANFE);
   Empilha(sdProdutos);
@@ -541,7 +562,6 @@ void TFormDANFE::Dispoe() {
   meObs->SetBounds(x0 + 20, 1, w - 28, 9);
   lbVerProc->SetBounds(x0, 1, w, 8);
   pnDocEsq->SetVisible(paisagem_);
-  rpDANFE->Realign();
 }
 
 void TFormDANFE::DispoeProdutos(const std::vector<int>& larguras) {
@@ -570,15 +590,19 @@ void TFormDANFE::DispoeProdutos(const std::vector<int>& larguras) {
 }
 
 void TFormDANFE::ModoPaisagem() {
+  Carregando();
   paisagem_ = true;
-  rpDANFE->PageSetup()->SetOrientation(poLandscape);
   Dispoe();
+  Carregado();
+  rpDANFE->PageSetup()->SetOrientation(poLandscape);  // the report takes the page size only when not loading
 }
 
 void TFormDANFE::ModoRetrato() {
+  Carregando();
   paisagem_ = false;
-  rpDANFE->PageSetup()->SetOrientation(poPortrait);
   Dispoe();
+  Carregado();
+  rpDANFE->PageSetup()->SetOrientation(poPortrait);  // the report takes the page size only when not loading
 }
 
 // ---------------------------------------------------------------- data rows and watermark

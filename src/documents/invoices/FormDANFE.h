@@ -170,6 +170,9 @@ class TFormDANFE : public TForm {
   void MontaMarcaDagua();
   // Lays every part out for the orientation in force.
   void Dispoe();
+  // Every component marked as loading; then the marks cleared and the report realigned once.
+  void Carregando();
+  void Carregado();
   int DispoeBloco(TBlocoDanfe& bloco, int topo);
   void DispoeProdutos(const std::vector<int>& larguras);
   int Largura() const;  // of the bands' content
