@@ -5,6 +5,7 @@
 #include "commercial/CommercialModules.h"
 #include "daruz/IntfFinanceiro.h"
 #include "documents/invoices/DanfeTrace.h"
+#include "documents/invoices/InvoicePrintout.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/slips/SlipRequest.h"
 #include "facade/VtAccountingExport.h"
@@ -35,6 +36,7 @@ void DaruzLibraryLoad() {
   RegisterCommercialModules();
   RegistraDespachoContabilWeb();
   RegisterSlipDocuments();
+  RegisterInvoiceDocuments();
   InitializeRpUtils();
   SelectLocaleStrings();
   InitializeMunicipios();

@@ -30,6 +30,18 @@ if [ "$(grep -cx '  2024030001' <<<"$read_back")" -ne 3 ]; then
   echo "the stored layout's barcode was not read back from each slip"
   exit 1
 fi
+# The invoice printouts through IDanfe, and the demo NF-e's key read back from its DANFE.
+for expected in "bytes written to danfe-02-00000000001.pdf" "bytes written to danfs-01-00000000001.pdf"; do
+  if ! grep -qF -- "$expected" <<<"$output"; then
+    echo "missing in the demo's output: $expected"
+    exit 1
+  fi
+done
+key="$(sed -n '/^key read from the DANFE:$/,/^[^ ]/{/^  /p}' <<<"$output")"
+if [ "$key" != "  41240302123456000190550010000012341000012349" ]; then
+  echo "the DANFE's key barcode was not read back"
+  exit 1
+fi
 # The accounting export's part: mapped and registry accounts, and the expanded history.
 for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central Ltda) -> 1.1.2.01.0001" \
     "revenue class 3.01 (Venda de mercadorias) -> 3.1.1.01" "revenue class 3.02 (Prestação de serviços) -> 3.1.2.01" \

@@ -8,7 +8,8 @@
 // centre, saves a customer advance on that centre and prints their codes (the demo script lists
 // the advance's posting) and the municipalities of São Paulo as JSON; then posts a stock entry,
 // an issue and a transfer, deletes the issue, and prints the stock balances after each; last,
-// writes the bank slips of the March 2024 receivable to a PDF file, and saves an outgoing
+// writes the bank slips of the March 2024 receivable to a PDF file, the DANFE of the demo NF-e and
+// the DANFS of the demo NFS-e to PDF files through IDanfe, and saves an outgoing
 // invoice with two lines and prints its code, dates and CFOP; then saves a sales order with
 // an item, replicates it twice and prints the orders' codes, dates and the item's CFOP.
 //
@@ -364,6 +365,31 @@ void PrintSlips(daruz::IFinanceiro& financeiro, const String& company) {
   std::cout << "bank slips:     " << lines.size() << " slips, " << size << " bytes written to " << file << "\n";
 }
 
+// The printouts of the demo's two stored invoices through IDanfe, each written to a file in the
+// current folder: the DANFE of company 02's NF-e and the DANFS of company 01's NFS-e.
+void PrintInvoicePrintouts(daruz::IFinanceiro& financeiro) {
+  const struct {
+    const char* kind;
+    const char16_t* company;
+    const char* file;
+  } invoices[] = {{"DANFE", u"02", "danfe-02-00000000001.pdf"}, {"DANFS", u"01", "danfs-01-00000000001.pdf"}};
+  std::vector<std::uint8_t> buffer(8 * 1024 * 1024);
+  for (const auto& invoice : invoices) {
+    daruz::IPtr<daruz::IDanfe> danfe = financeiro.GetDanfe();
+    const std::int32_t size = danfe->GetDanfeStream(invoice.company, u"00000000001", buffer.data(),
+                                                    static_cast<std::int32_t>(buffer.size()));
+    if (size <= 4 || size > static_cast<std::int32_t>(buffer.size()) || buffer[0] != '%') {
+      String failure;  // "@ERRO:" and the message, UTF-16LE
+      for (std::int32_t i = 0; i < size && 2 * i + 1 < static_cast<std::int32_t>(buffer.size()); ++i)
+        failure += static_cast<char16_t>(buffer[2 * i] | (buffer[2 * i + 1] << 8));
+      std::cout << invoice.kind << ":          " << Text(failure) << "\n";
+      continue;
+    }
+    std::ofstream(invoice.file, std::ios::binary).write(reinterpret_cast<const char*>(buffer.data()), size);
+    std::cout << invoice.kind << ":          " << size << " bytes written to " << invoice.file << "\n";
+  }
+}
+
 // A product, a supplier and a result centre, each with the code the library draws, then a
 // customer advance of 500,00 on the new centre: the library writes its inflow posting (origin
 // "K") and keeps the advance pointing at it.
@@ -566,6 +592,7 @@ int Run(int argc, char** argv) {
 
   MoveStock(*financeiro);
   PrintSlips(*financeiro, company);
+  PrintInvoicePrintouts(*financeiro);
   AddInvoice(*financeiro);
   AddSalesOrder(*financeiro);
 

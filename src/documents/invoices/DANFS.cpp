@@ -34,15 +34,6 @@ TRpGraphicStorage* PreparaPaginasDANFS(TFormDANFS& form) {
 
 namespace {
 
-// The text up to its NUL, scanning no further than one character past the reader's cap (a
-// longer text is refused by the reader anyway).
-StringView TextoDoHost(const char16_t* xml) {
-  if (!xml) return StringView();
-  std::size_t n = 0;
-  while (n <= MaxFiscalXmlChars && xml[n] != 0) ++n;
-  return StringView(xml, n);
-}
-
 std::int32_t Falha(const String& mensagem, std::uint8_t* buffer, std::int32_t capacidade) noexcept {
   const std::int32_t resultado = EscreveBufferErro(mensagem, buffer, capacidade);
   GravaLogDacte(u"GeraPDF2 => " + mensagem);

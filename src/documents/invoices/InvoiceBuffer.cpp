@@ -3,6 +3,8 @@
 #include <cstring>
 #include <limits>
 
+#include "documents/invoices/FiscalXml.h"
+
 namespace {
 
 constexpr StringView kErro = u"@ERRO:";
@@ -34,4 +36,11 @@ std::int32_t EscreveBufferErro(StringView message, std::uint8_t* buffer, std::in
       }
   }
   return Clamp(chars);
+}
+
+StringView TextoDoHost(const char16_t* xml) noexcept {
+  if (!xml) return StringView();
+  std::size_t n = 0;
+  while (n <= MaxFiscalXmlChars && xml[n] != 0) ++n;
+  return StringView(xml, n);
 }

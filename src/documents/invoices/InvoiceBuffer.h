@@ -12,3 +12,7 @@ std::int32_t EscreveBufferPDF(std::string_view pdf, std::uint8_t* buffer, std::i
 // Writes "@ERRO:" + message as UTF-16LE when its 2 bytes a character fit in capacity bytes;
 // answers its length in characters either way.
 std::int32_t EscreveBufferErro(StringView message, std::uint8_t* buffer, std::int32_t capacity) noexcept;
+
+// The host's NUL-terminated XML text, scanning no further than one character past the fiscal
+// XML reader's cap (a longer text is refused by the reader anyway); empty for nullptr.
+StringView TextoDoHost(const char16_t* xml) noexcept;

@@ -15,13 +15,32 @@
 #include "platform/ui/Graphics.h"
 #include "reports/engine/RpGraphics.h"
 
-bool ExtraiLogomarca(StringView body, RawByteString& logo) {
+bool TextoLogomarca(StringView body, String& hex) {
   if (body.empty() || body[0] != u'|') return false;
   const std::size_t segunda = body.find(u'|', 1);
   if (segunda == StringView::npos) return false;
   if (!SameText(Trim(body.substr(1, segunda - 1)), u"logomarca")) return false;
-  logo = HexParaBinario(Trim(body.substr(segunda + 1)));
+  hex = Trim(body.substr(segunda + 1));
   return true;
+}
+
+bool ExtraiLogomarca(StringView body, RawByteString& logo) {
+  String hex;
+  if (!TextoLogomarca(body, hex)) return false;
+  logo = HexParaBinario(hex);
+  return true;
+}
+
+bool ProcuraLogomarca(StringView xml, String& hex) {
+  std::size_t pos = 0;
+  for (;;) {
+    const std::size_t abre = xml.find(u"<!--", pos);
+    if (abre == StringView::npos) return false;
+    const std::size_t fecha = xml.find(u"-->", abre + 4);
+    if (fecha == StringView::npos) return false;
+    if (TextoLogomarca(Trim(xml.substr(abre + 4, fecha - abre - 4)), hex)) return true;
+    pos = fecha + 3;
+  }
 }
 
 namespace {
@@ -147,7 +166,10 @@ std::unique_ptr<TPicture> DecodificaGif(std::string_view bytes) {
 }  // namespace
 
 std::unique_ptr<TPicture> DecodificaLogomarca(std::string_view bytes) {
-  bytes = bytes.substr(0, MaxLogoBytes);
+  return DecodificaImagem(bytes.substr(0, MaxLogoBytes));
+}
+
+std::unique_ptr<TPicture> DecodificaImagem(std::string_view bytes) {
   const String extensao = ExtensaoImagem(bytes);
   if (extensao == u".jpg") {
     TJPEGImage jpeg;
@@ -172,22 +194,13 @@ std::unique_ptr<TPicture> DecodificaLogomarca(std::string_view bytes) {
 }
 
 std::unique_ptr<TPicture> DetectaDacte(StringView xml) {
-  std::size_t pos = 0;
-  for (;;) {
-    const std::size_t abre = xml.find(u"<!--", pos);
-    if (abre == StringView::npos) return nullptr;
-    const std::size_t fecha = xml.find(u"-->", abre + 4);
-    if (fecha == StringView::npos) return nullptr;
-    RawByteString logo;
-    if (!ExtraiLogomarca(Trim(xml.substr(abre + 4, fecha - abre - 4)), logo)) {
-      pos = fecha + 3;
-      continue;
-    }
-    try {
-      return DecodificaLogomarca(logo);
-    } catch (const Exception& e) {
-      GravaLogDacte(u"DetectaDacte => " + e.Message());
-      return nullptr;
-    }
+  String hex;
+  if (!ProcuraLogomarca(xml, hex)) return nullptr;
+  const RawByteString logo = HexParaBinario(hex);
+  try {
+    return DecodificaLogomarca(logo);
+  } catch (const Exception& e) {
+    GravaLogDacte(u"DetectaDacte => " + e.Message());
+    return nullptr;
   }
 }

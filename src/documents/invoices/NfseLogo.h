@@ -19,6 +19,15 @@ inline constexpr std::size_t MaxLogoBytes = 512000;
 // A logo has at most this many pixels (a logo box is 144 x 83 pixels).
 inline constexpr std::uint64_t MaxLogoPixels = 4096u * 4096u;
 
+// True, with the hexadecimal text in hex, when body (a comment's text between "<!--" and "-->",
+// trimmed) is "|", a label that trimmed equals "logomarca" in any letter case, "|" and the
+// hexadecimal text (returned trimmed). False, with hex untouched, for any other comment.
+bool TextoLogomarca(StringView body, String& hex);
+// True, with the hexadecimal text of the first logo comment of xml in hex (comments are
+// scanned in order from the start; ordinary ones are skipped; the scan ends at a "<!--" without
+// a following "-->").
+bool ProcuraLogomarca(StringView xml, String& hex);
+
 // True, with the decoded bytes in logo, when body (a comment's text between "<!--" and "-->",
 // trimmed) is "|", a label that trimmed equals "logomarca" in any letter case, "|" and the
 // picture as hexadecimal text (trimmed, decoded by HexParaBinario; its EConvertError passes
@@ -29,6 +38,8 @@ bool ExtraiLogomarca(StringView body, RawByteString& logo);
 // ".jpg", a bitmap for ".bmp", ".gif" and ".png". nullptr for an unrecognised type; EInvalidGraphic
 // when the bytes do not decode or pass the cap.
 std::unique_ptr<TPicture> DecodificaLogomarca(std::string_view bytes);
+// The same for all of bytes, with no cut: only the decoders' pixel caps apply.
+std::unique_ptr<TPicture> DecodificaImagem(std::string_view bytes);
 
 // The logo of the first logo comment of xml (comments are scanned in order; ordinary ones are
 // skipped), or nullptr when there is none or its type is not recognised (later comments are then

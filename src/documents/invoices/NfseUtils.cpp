@@ -30,25 +30,35 @@ String InvoiceTraceFolder() {
   return folder + u"/";
 }
 
-void GravaLogDacte(StringView texto) noexcept {
+String LinhaTrace(TDateTime agora, StringView texto) {
+  return FormatDateTime(u"yyyy-mm-dd+hh:nn:ss.ccc", agora) + u" " +
+         IntToStr(static_cast<std::int64_t>(::syscall(SYS_gettid))) + u" " + String(texto) + u"\r\n";
+}
+
+void GravaArquivoTrace(StringView prefixo, TDateTime agora, StringView linhas) noexcept {
   try {
-    const TDateTime agora = Now();
-    const String nome = InvoiceTraceFolder() + u"DACTE-" + FormatDateTime(u"yyyymmdd", agora) + u".log";
-    const RawByteString linha =
-        StringToWin1252(FormatDateTime(u"yyyy-mm-dd+hh:nn:ss.ccc", agora) + u" " +
-                        IntToStr(static_cast<std::int64_t>(::syscall(SYS_gettid))) + u" " + String(texto) + u"\r\n");
+    const String nome = InvoiceTraceFolder() + String(prefixo) + FormatDateTime(u"yyyymmdd", agora) + u".log";
+    const RawByteString bytes = StringToWin1252(linhas);
     const int fd = ::open(SysPath(nome).c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
     if (fd < 0) return;
     struct stat info;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
       std::size_t feito = 0;
-      while (feito < linha.size()) {
-        const ssize_t n = ::write(fd, linha.data() + feito, linha.size() - feito);
+      while (feito < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + feito, bytes.size() - feito);
         if (n <= 0) break;
         feito += static_cast<std::size_t>(n);
       }
     }
     ::close(fd);
+  } catch (...) {  // the trace never stops the printout it describes
+  }
+}
+
+void GravaLogDacte(StringView texto) noexcept {
+  try {
+    const TDateTime agora = Now();
+    GravaArquivoTrace(u"DACTE-", agora, LinhaTrace(agora, texto));
   } catch (...) {  // the trace never stops the printout it describes
   }
 }

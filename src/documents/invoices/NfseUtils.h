@@ -14,6 +14,15 @@
 // made, or when the name is a link, no folder or not owned by the user.
 String InvoiceTraceFolder();
 
+// The stamped trace line of texto at agora: the date and time by "yyyy-mm-dd+hh:nn:ss.ccc" (the
+// last part the short date and long time of FormatSettings, the time left out at midnight), a
+// blank, the thread id in decimal, a blank, the text and CR LF.
+String LinhaTrace(TDateTime agora, StringView texto);
+// Appends linhas in Windows-1252 to the trace file prefixo + yyyymmdd of agora + ".log" in
+// InvoiceTraceFolder(), opened for appending without following a link and created with mode
+// 0600. Never fails: a trace that cannot be written is skipped.
+void GravaArquivoTrace(StringView prefixo, TDateTime agora, StringView linhas) noexcept;
+
 // Appends one line to the day's trace file "DACTE-" yyyymmdd ".log" in InvoiceTraceFolder():
 // the current date and time by "yyyy-mm-dd+hh:nn:ss.ccc" (the last part the short date and long
 // time of FormatSettings, the time left out at midnight), a blank, the thread id in decimal, a

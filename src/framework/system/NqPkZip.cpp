@@ -592,3 +592,21 @@ String UnzipFirstItem(StringView fileName, StringView folder) {
     RaiseExtractError(ExceptionMessage(e));
   }
 }
+
+RawByteString UnzipFirstItemToMemory(StringView fileName, std::int64_t maxSize) {
+  TNqPkZip zip(fileName, fmOpenRead | fmShareDenyWrite);
+  try {
+    if (zip.Items().Count() == 0) throw EListError(u"List index out of bounds (0)");
+    TNqPkZipItem* item = zip.Items().GetFiles(0);
+    if (item->FileSize() > maxSize)
+      RaiseExtractError(Format(u"Item \"%s\" is larger than %d bytes.", {Win1252ToString(item->FileName()), maxSize}));
+    TStringStream out;
+    zip.DecompressItem(item, &out);
+    return out.DataString();
+  } catch (const EExpected& e) {
+    if (StartsStr(kExtractError, e.Message())) throw;
+    RaiseExtractError(e.Message());
+  } catch (const std::exception& e) {
+    RaiseExtractError(ExceptionMessage(e));
+  }
+}

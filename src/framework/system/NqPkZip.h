@@ -180,3 +180,9 @@ class TNqPkZip {
 // items too) raise EExpected "Erro ao extrair arquivo.\r\rMensagem: |" with
 // the cause; failures while opening the archive pass unchanged.
 String UnzipFirstItem(StringView fileName, StringView folder);
+
+// The bytes of the first item of the archive, inflated in memory. An item of more than
+// maxSize bytes is refused before anything is inflated. Failures while extracting (an archive
+// without items too) raise EExpected "Erro ao extrair arquivo.\r\rMensagem: |" with the
+// cause; failures while opening the archive pass unchanged.
+RawByteString UnzipFirstItemToMemory(StringView fileName, std::int64_t maxSize);

@@ -9,6 +9,7 @@
 
 #include "FakeClock.h"
 #include "LogoImages.h"
+#include "PdfText.h"
 #include "NfseFixture.h"
 #include "TraceFolderTest.h"
 #include "documents/invoices/DANFS.h"
@@ -113,22 +114,7 @@ std::pair<std::string, bool> RunCommand(const std::string& command) {
   return {out, ::pclose(pipe) == 0};
 }
 
-// Runs of blanks as one blank.
-std::string Collapse(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    const bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-    if (blank && !out.empty() && out.back() == ' ') continue;
-    out += blank ? ' ' : c;
-  }
-  return out;
-}
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 // Printouts written to a file of the scratch folder and read back with the PDF tools.
 class DanfsPdfTest : public GeraPDF2Test {

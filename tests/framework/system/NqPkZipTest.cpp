@@ -592,3 +592,12 @@ TEST_F(NqPkZipTest, LargeEntryExtractsInBoundedMemory) {
 
 }  // namespace
 
+
+TEST_F(NqPkZipTest, UnzipFirstItemToMemoryReadsUpToItsCapAndWritesNothing) {
+  MakeArchive("m.zip", "../../fora.xml", Sample(5000));
+  const auto before = Listing("");
+  EXPECT_EQ(UnzipFirstItemToMemory(Path("m.zip"), 5000), Sample(5000));
+  EXPECT_EQ(Listing(""), before);
+  EXPECT_EQ(Raised([&] { UnzipFirstItemToMemory(Path("m.zip"), 4999); }),
+            "Erro ao extrair arquivo.\r\rMensagem: |Item \"../../fora.xml\" is larger than 4999 bytes.");
+}

@@ -1,0 +1,82 @@
+// DANFE printouts from NF-e XML text to PDF in the caller's buffer: 1,000 one-page DANFEs (ten
+// products, two duplicates, with protocol) in one run. Reports the time per DANFE with its aim
+// (20 ms) and the process's peak resident memory with its aim (50 MiB).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "PeakRss.h"
+#include "documents/invoices/DANFE.h"
+#include "platform/Strings.h"
+#include "reports/engine/RpConsts.h"
+#include "reports/engine/RpUtils.h"
+
+namespace {
+
+String NfeXml() {
+  std::string dets;
+  for (int i = 1; i <= 10; ++i)
+    dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(1000 + i) +
+            "</cProd><xProd>Papel A4 caixa " + std::to_string(i) +
+            "</xProd><NCM>48025610</NCM><CFOP>5102</CFOP><uCom>CX</uCom><qCom>2</qCom><vUnCom>12.50</vUnCom>"
+            "<vProd>25.00</vProd></prod><imposto><vTotTrib>4.00</vTotTrib><ICMS><ICMS00><orig>0</orig><CST>00</CST>"
+            "<vBC>25.00</vBC><pICMS>18.00</pICMS><vICMS>4.50</vICMS></ICMS00></ICMS></imposto></det>";
+  return Utf8ToString(
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"3.10\"><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
+      "<infNFe versao=\"3.10\" Id=\"NFe35150345723174000110550010000045121000045120\"><ide><natOp>Venda</natOp>"
+      "<serie>1</serie><nNF>4512</nNF><dhEmi>2015-03-02T14:05:33-03:00</dhEmi><tpNF>1</tpNF><tpImp>1</tpImp>"
+      "<tpEmis>1</tpEmis><tpAmb>1</tpAmb><verProc>DaRuz 1.0</verProc></ide><emit><CNPJ>45723174000110</CNPJ>"
+      "<xNome>Papelaria Central Ltda</xNome><enderEmit><xLgr>Rua das Flores</xLgr><nro>120</nro><xBairro>Centro</xBairro>"
+      "<xMun>Campinas</xMun><UF>SP</UF><CEP>13010050</CEP><fone>1932345678</fone></enderEmit><IE>244123456119</IE></emit>"
+      "<dest><CNPJ>12345678000195</CNPJ><xNome>Comercial Souza Ltda</xNome><enderDest><xLgr>Av. Brasil</xLgr><nro>5</nro>"
+      "<xBairro>Jardim</xBairro><xMun>Curitiba</xMun><UF>PR</UF><CEP>80010000</CEP></enderDest><IE>ISENTO</IE></dest>" +
+      dets +
+      "<total><ICMSTot><vBC>250.00</vBC><vICMS>45.00</vICMS><vBCST>0.00</vBCST><vST>0.00</vST><vProd>250.00</vProd>"
+      "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vIPI>0.00</vIPI><vOutro>0.00</vOutro><vNF>250.00</vNF>"
+      "<vTotTrib>40.00</vTotTrib></ICMSTot></total><transp><modFrete>0</modFrete></transp><cobr><dup><nDup>001</nDup>"
+      "<dVenc>2015-04-01</dVenc><vDup>125.00</vDup></dup><dup><nDup>002</nDup><dVenc>2015-05-01</dVenc>"
+      "<vDup>125.00</vDup></dup></cobr><infAdic><infCpl>Pedido 77</infCpl></infAdic></infNFe></NFe><protNFe><infProt>"
+      "<nProt>135150000123456</nProt><dhRecbto>2015-03-02T14:10:00-03:00</dhRecbto></infProt></protNFe></nfeProc>");
+}
+
+void BM_DanfesToPdf(benchmark::State& state) {
+  const String xml = NfeXml();
+  std::vector<std::uint8_t> buffer(4 * 1024 * 1024);
+  const int danfes = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    const bool reset = ResetPeakRss();
+    std::int64_t bytes = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < danfes; ++i) {
+      const std::int32_t n = danfe::GeraPDF2(xml.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
+      if (n <= 4 || buffer[0] != '%') {
+        state.SkipWithError("the DANFE failed");
+        return;
+      }
+      bytes += n;
+    }
+    const auto end = std::chrono::steady_clock::now();
+    state.counters["ms_per_danfe"] = std::chrono::duration<double, std::milli>(end - start).count() / danfes;
+    state.counters["ms_aim"] = 20;
+    state.counters["pdf_KiB"] = static_cast<double>(bytes) / danfes / 1024.0;
+    state.counters["peak_rss_MiB"] = PeakRssMiB();
+    state.counters["rss_aim_MiB"] = 50;
+    state.counters["peak_reset"] = reset ? 1 : 0;
+  }
+  state.counters["danfes"] = danfes;
+}
+BENCHMARK(BM_DanfesToPdf)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  InitializeRpUtils();
+  NonInteractiveReports = true;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  FinalizeRpUtils();
+  return 0;
+}

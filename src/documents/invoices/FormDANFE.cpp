@@ -1,0 +1,861 @@
+#include "documents/invoices/FormDANFE.h"
+
+#include <algorithm>
+
+#include "platform/StringList.h"
+#include "platform/Strings.h"
+#include "platform/TextEncoding.h"
+#include "platform/ui/Graphics.h"
+#include "reports/engine/RpBands.h"
+#include "reports/engine/RpDetailGrid.h"
+#include "reports/engine/RpGraphicStorage.h"
+#include "reports/engine/RpImages.h"
+#include "reports/engine/RpLabels.h"
+#include "reports/engine/RpMemos.h"
+#include "reports/engine/RpPagers.h"
+#include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpReport.h"
+#include "reports/engine/RpSites.h"
+#include "reports/engine/RpTextMetrics.h"
+#include "reports/output/RpBarcode.h"
+
+namespace {
+
+constexpr TRpTextAlignment kEsquerda = TRpTextAlignment::taLeftJustify;
+constexpr TRpTextAlignment kCentro = TRpTextAlignment::taCenter;
+constexpr TRpTextAlignment kDireita = TRpTextAlignment::taRightJustify;
+
+// Printable area of A4 with 10 mm margins: 794 x 1123 less 2 x 37.8 pixels.
+constexpr int kLarguraRetrato = 718;
+constexpr int kLarguraPaisagem = 1047;
+constexpr int kFaixaEsquerda = 64;   // the landscape receipt strip
+constexpr int kTituloEsquerdo = 21;  // the landscape block titles' column
+constexpr int kLinha = 22;           // a row of framed cells
+
+const String kRecebemos1 = u"RECEBEMOS DE ";
+const String kRecebemos2 = u" OS PRODUTOS/SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADA AO LADO";
+
+// While the form builds or lays itself out, every control is marked as loading, so that
+// placing one does not realign the whole report each time (the report realigns once after).
+template <class T>
+T* Novo(TComponent* dono) {
+  T* c = new T(dono);  // owned by the form
+  c->Loading();
+  return c;
+}
+
+void Fonte(TRpCustomControl* c, int altura, TFontStyles estilo) {
+  c->Font()->SetName(u"Arial");
+  c->Font()->SetHeight(-altura);
+  c->Font()->SetStyle(estilo);
+}
+
+TRpLabel* Rotulo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
+                 TRpTextAlignment alinhamento, const String& texto = String()) {
+  auto* label = Novo<TRpLabel>(dono);
+  label->SetParent(pai);
+  label->SetAutoSize(false);
+  Fonte(label, altura, estilo);
+  label->SetAlignment(alinhamento);
+  label->SetBounds(x, y, w, h);
+  label->SetCaption(texto);
+  return label;
+}
+
+TRpAngleLabel* Girado(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
+                      const String& texto = String()) {
+  auto* label = Novo<TRpAngleLabel>(dono);
+  label->SetParent(pai);
+  label->SetAutoSize(false);
+  Fonte(label, altura, estilo);
+  label->SetAngle(90);
+  label->SetAlignment(kCentro);
+  label->SetBounds(x, y, w, h);
+  label->SetCaption(texto);
+  return label;
+}
+
+// A memo that grows its band with its text (autoSize) or keeps its size.
+TRpMemo* Memo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
+              TRpTextAlignment alinhamento, bool autoSize = false) {
+  auto* memo = Novo<TRpMemo>(dono);
+  memo->SetParent(pai);
+  memo->SetAutoSize(autoSize);
+  Fonte(memo, altura, estilo);
+  memo->SetAlignment(alinhamento);
+  memo->SetWordWrap(true);
+  memo->SetBounds(x, y, w, h);
+  return memo;
+}
+
+// Frame sides of a panel.
+enum Lados { kTodos, kNenhum, kTopo, kEsquerdo };
+
+TRpPanel* Caixa(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, Lados lados = kTodos) {
+  auto* panel = Novo<TRpPanel>(dono);
+  panel->SetParent(pai);
+  panel->SetAlign(faNone);
+  panel->SetBounds(x, y, w, h);
+  panel->Borders()->SetSides(lados == kTodos ? sdAll : sdNone);
+  if (lados == kTopo) panel->Borders()->SetDrawTop(true);
+  if (lados == kEsquerdo) panel->Borders()->SetDrawLeft(true);
+  return panel;
+}
+
+// Bands and sub-details print in the order of their design position: each new one goes below
+// its siblings.
+void Empilha(TControl* c) { c->SetTop(c->Parent()->ControlCount() * 2000); }
+
+TRpBand* Banda(TComponent* dono, TWinControl* pai, const char16_t* nome, TRpBandType tipo, int altura) {
+  auto* band = Novo<TRpBand>(dono);
+  band->SetName(nome);
+  band->SetParent(pai);
+  band->SetBandType(tipo);
+  band->SetHeight(altura);
+  Empilha(band);
+  return band;
+}
+
+void Texto(TRpMemo* memo, const String& texto) {
+  TStringList linhas;
+  linhas.SetText(texto);
+  memo->SetLines(&linhas);
+}
+
+// A cell of a block: caption 5 high in italics, value 11 high.
+TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda, int largura) {
+  TCelulaDanfe c;
+  c.Largura = largura;
+  c.Caixa = Caixa(dono, banda, 0, 0, 10, kLinha);
+  c.Legenda = Rotulo(dono, c.Caixa, 2, 1, 6, 7, 5, fsItalic, kEsquerda, legenda);
+  c.Valor = Rotulo(dono, c.Caixa, 2, 8, 6, 13, 11, 0, kEsquerda);
+  return c;
+}
+
+bool Presente(const String& v) { return !v.empty() && v != u"0"; }
+
+// The minimum lengths in characters of the twelve measured product columns.
+constexpr int kMinimos[] = {9, 6, 2, 4, 3, 9, 9, 8, 8, 8, 7, 7};
+// Design widths of the columns after the description, and the code column's.
+constexpr int kLargurasProjeto[] = {73, 35, 14, 29, 25, 59, 52, 48, 52, 52, 52, 48, 30, 30};
+
+const String& TextoColuna(const TProduto& p, int coluna, String& cst) {
+  switch (coluna) {
+    case TFormDANFE::cCod: return p.Cod;
+    case TFormDANFE::cNCM: return p.NCM;
+    case TFormDANFE::cCST: return cst = p.ColunaCST();
+    case TFormDANFE::cCFOP: return p.CFOP;
+    case TFormDANFE::cUnid: return p.Unid;
+    case TFormDANFE::cQuant: return p.Quant;
+    case TFormDANFE::cValor: return p.Valor;
+    case TFormDANFE::cvDesc: return p.vDesc;
+    case TFormDANFE::cTotal: return p.Total;
+    case TFormDANFE::cBICMS: return p.BICMS;
+    case TFormDANFE::cVICMS: return p.VICMS;
+    case TFormDANFE::cIPI: return p.IPI;
+    case TFormDANFE::cAICMS: return p.AICMS;
+    default: return p.AIPI;
+  }
+}
+
+}  // namespace
+
+TFormDANFE::TFormDANFE(TComponent* AOwner) : TForm(AOwner) {
+  SetName(u"FormDANFE");
+  rpDANFE = Novo<TRpReport>(this);  // A4 portrait, 10 mm margins, Arial
+  rpDANFE->SetName(u"rpDANFE");
+  rpDANFE->SetShowProgress(false);
+  rpDANFE->Borders()->SetSides(sdAll);
+  rpDANFE->BeforePrint = [this](TObject* s, bool& p) { rpDANFEBeforePrint(s, p); };
+  rpDANFE->OnDataCount = [this](TObject* s, int& n) { rpDANFEDataCount(s, n); };
+  rpDANFE->OnNeedData = [this](TObject* s, bool& more) { rpDANFENeedData(s, more); };
+  MontaCabecalho();
+  MontaBlocos();
+  MontaFaturas();
+  MontaProdutos();
+  MontaSumario();
+  bdRodape = Banda(this, rpDANFE, u"bdRodape", btFooter, 10);
+  bdRodape->SetAlignToBottom(true);
+  lbVerProc = Rotulo(this, bdRodape, 0, 1, kLarguraRetrato, 8, 5, fsItalic, kDireita);
+  MontaFaixaEsquerda();
+  MontaMarcaDagua();
+  paisagem_ = false;
+  Dispoe();
+  Carregado();
+}
+
+void TFormDANFE::Carregando() {
+  for (int i = 0; i < ComponentCount(); ++i) Components(i)->Loading();
+}
+
+void TFormDANFE::Carregado() {
+  // Only the flag: the report then realigns its whole tree once.
+  for (int i = 0; i < ComponentCount(); ++i) Components(i)->TComponent::Loaded();
+  rpDANFE->RealignControls();
+}
+
+TFormDANFE::~TFormDANFE() = default;
+
+// ---------------------------------------------------------------- building
+
+void TFormDANFE::MontaCabecalho() {
+  bdEmit = Banda(this, rpDANFE, u"bdEmit", btHeader, 210);
+  bdEmit->BeforePrint = [this](TObject* s, bool& p) { bdEmitBeforePrint(s, p); };
+  // Receipt stub.
+  // The frames of the main row and the two rows below it, first, so that they print under
+  // the texts; placed by Dispoe.
+  for (int i = 0; i < 9; ++i) headerCaixas_.push_back(Caixa(this, bdEmit, 0, 0, 10, 10));
+  pnCanhoto = Caixa(this, bdEmit, 0, 0, kLarguraRetrato, 49, kNenhum);
+  TRpPanel* recebimento = Caixa(this, pnCanhoto, 0, 0, kLarguraRetrato - 188, 49);
+  lbRecebemos = Rotulo(this, recebimento, 2, 2, kLarguraRetrato - 192, 16, 7, 0, kEsquerda);
+  TRpPanel* data = Caixa(this, recebimento, 0, 20, 253, 29);
+  Rotulo(this, data, 2, 1, 249, 7, 5, fsItalic, kEsquerda, u"DATA DE RECEBIMENTO");
+  TRpPanel* assinatura = Caixa(this, recebimento, 253, 20, kLarguraRetrato - 188 - 253, 29);
+  Rotulo(this, assinatura, 2, 1, 260, 7, 5, fsItalic, kEsquerda, u"IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+  TRpPanel* nfe = Caixa(this, pnCanhoto, kLarguraRetrato - 188, 0, 188, 49);
+  Rotulo(this, nfe, 0, 2, 188, 15, 12, fsBold, kCentro, u"NF-e");
+  Rotulo(this, nfe, 10, 18, 40, 14, 11, fsBold, kEsquerda, u"Nº:");
+  lbNrDocCanhoto = Rotulo(this, nfe, 50, 18, 130, 14, 12, fsBold, kEsquerda);
+  Rotulo(this, nfe, 10, 33, 40, 14, 11, fsBold, kEsquerda, u"SÉRIE:");
+  lbNrSerieCanhoto = Rotulo(this, nfe, 50, 33, 130, 14, 12, fsBold, kEsquerda);
+  // Main row: the boxes are placed by Dispoe.
+  imLogo = Novo<TRpImage>(this);
+  imLogo->SetName(u"imLogo");
+  imLogo->SetParent(bdEmit);
+  imLogo->SetScaled(true);
+  imLogo->SetCenter(true);
+  imLogo->Borders()->SetSides(sdAll);
+  meEmitente = Memo(this, bdEmit, 0, 0, 10, 80, 9, 0, kCentro);
+  lbES = Rotulo(this, bdEmit, 0, 0, 16, 16, 11, fsBold, kCentro);
+  lbES->Borders()->SetSides(sdAll);
+  lbNrDoc = Rotulo(this, bdEmit, 0, 0, 70, 11, 8, fsBold, kEsquerda);
+  lbNrSerie = Rotulo(this, bdEmit, 0, 0, 70, 11, 8, fsBold, kEsquerda);
+  lbFolha = Rotulo(this, bdEmit, 0, 0, 70, 11, 8, fsBold, kEsquerda);
+  bcChave = Novo<TRpBarcode>(this);
+  bcChave->SetName(u"bcChave");
+  bcChave->SetParent(bdEmit);
+  bcChave->SetBarcodeType(bcEAN128C);
+  bcChave->SetAutoSize(false);
+  bcChave->Margins()->SetLeftMargin(1);
+  bcChave->Margins()->SetRightMargin(1);
+  lbChaveFmt = Rotulo(this, bdEmit, 0, 0, 305, 13, 9, fsBold, kCentro);
+  meAutenticidade = Memo(this, bdEmit, 0, 0, 305, 33, 9, 0, kCentro);
+  Texto(meAutenticidade, u"Consulta de autenticidade no portal nacional da\r\n"
+                         u"NF-e www.nfe.fazenda.gov.br/portal ou no site\r\n"
+                         u"da Sefaz Autorizadora");
+  lbProtocoloLegenda = Rotulo(this, bdEmit, 0, 0, 10, 7, 5, fsItalic, kEsquerda);
+  lbProtocolo = Rotulo(this, bdEmit, 0, 0, 10, 13, 11, 0, kCentro);
+  lbNatOp = Rotulo(this, bdEmit, 0, 0, 10, 13, 11, 0, kEsquerda);
+  lbEmitIE = Rotulo(this, bdEmit, 0, 0, 10, 13, 11, 0, kEsquerda);
+  lbEmitIEST = Rotulo(this, bdEmit, 0, 0, 10, 13, 11, 0, kEsquerda);
+  lbEmitCNPJ = Rotulo(this, bdEmit, 0, 0, 10, 13, 11, 0, kEsquerda);
+  for (int i = 0; i < 16; ++i) headerFixos_.push_back(Rotulo(this, bdEmit, 0, 0, 10, 10, 8, 0, kEsquerda));
+}
+
+void TFormDANFE::MontaBlocos() {
+  struct Def {
+    const char16_t* Legenda;
+    int Largura;
+  };
+  auto bloco = [this](TBlocoDanfe& b, TRpBand* banda, const String& titulo, const String& esq1, const String& esq2,
+                      std::initializer_list<std::initializer_list<Def>> linhas, int altura = kLinha) {
+    b.Banda = banda;
+    b.Titulo = Rotulo(this, banda, 0, 0, 10, 11, 8, fsItalic, kEsquerda, titulo);
+    b.TituloEsq[0] = Girado(this, banda, 0, 0, 10, 10, 8, fsItalic, esq1);
+    b.TituloEsq[1] = Girado(this, banda, 0, 0, 10, 10, 8, fsItalic, esq2);
+    for (const auto& linha : linhas) {
+      std::vector<TCelulaDanfe> cells;
+      for (const Def& d : linha) cells.push_back(Celula(this, banda, d.Legenda, d.Largura));
+      b.Linhas.push_back(std::move(cells));
+      b.Alturas.push_back(altura);
+    }
+  };
+  bdDest = Banda(this, rpDANFE, u"bdDest", btDetail, 80);
+  bdDest->BeforePrint = [this](TObject* s, bool& p) { bdDestBeforePrint(s, p); };
+  bloco(Destinatario, bdDest, u"DESTINATÁRIO / REMETENTE", u"DESTINATÁRIO /", u"REMETENTE",
+        {{{u"NOME/RAZÃO SOCIAL", 0}, {u"CNPJ/CPF", 129}, {u"DATA DA EMISSÃO", 104}},
+         {{u"ENDEREÇO", 0}, {u"BAIRRO / DISTRITO", 152}, {u"CEP", 72}, {u"DATA DA ENTRADA / SAÍDA", 104}},
+         {{u"MUNICÍPIO", 0}, {u"FONE/FAX", 95}, {u"UF", 30}, {u"INSCRIÇÃO ESTADUAL", 99}, {u"HORA DE SAÍDA", 104}}});
+  bdImposto = Banda(this, rpDANFE, u"bdImposto", btDetail, 60);
+  bdImposto->BeforePrint = [this](TObject* s, bool& p) { bdImpostoBeforePrint(s, p); };
+  bloco(Imposto, bdImposto, u"CÁLCULO DO IMPOSTO", u"CÁLCULO DO", u"IMPOSTO",
+        {{{u"BASE DE CÁLCULO DE ICMS", -1},
+          {u"VALOR DO ICMS", -1},
+          {u"BASE DE CÁLCULO DE ICMS SUBSTITUIÇÃO", -1},
+          {u"VALOR DO ICMS SUBSTITUIÇÃO", -1},
+          {u"VALOR TOTAL DOS PRODUTOS", -1}},
+         {{u"VALOR DO FRETE", -1},
+          {u"VALOR DO SEGURO", -1},
+          {u"DESCONTO", -1},
+          {u"OUTRAS DESPESAS ACESSÓRIAS", -1},
+          {u"VALOR DO IPI", -1},
+          {u"VALOR TOTAL DA NOTA", -1}}});
+  bdTransp = Banda(this, rpDANFE, u"bdTransp", btDetail, 80);
+  bdTransp->BeforePrint = [this](TObject* s, bool& p) { bdTranspBeforePrint(s, p); };
+  bloco(Transporte, bdTransp, u"TRANSPORTADOR/VOLUMES TRANSPORTADOS", u"TRANSPORTADOR/VOLS", u"TRANSPORTADOS",
+        {{{u"RAZÃO SOCIAL", 0},
+          {u"FRETE POR CONTA", 74},
+          {u"CÓDIGO ANTT", 130},
+          {u"PLACA DO VEÍCULO", 58},
+          {u"UF", 18},
+          {u"CNPJ/CPF", 121}},
+         {{u"ENDEREÇO", 0}, {u"MUNICÍPIO", 189}, {u"UF", 18}, {u"INSCRIÇÃO ESTADUAL", 121}},
+         {{u"QUANTIDADE", 83},
+          {u"ESPÉCIE", 133},
+          {u"MARCA", 91},
+          {u"NUMERAÇÃO", 0},
+          {u"PESO BRUTO", 140},
+          {u"PESO LÍQUIDO", 139}}});
+  // "FRETE POR CONTA": two lines and the CIF square in place of the value.
+  TCelulaDanfe& frete = Transporte.Linhas[0][1];
+  frete.Valor->SetVisible(false);
+  Rotulo(this, frete.Caixa, 2, 8, 52, 6, 5, 0, kEsquerda, u"0 - EMITENTE");
+  Rotulo(this, frete.Caixa, 2, 14, 52, 6, 5, 0, kEsquerda, u"1 - DESTINATÁRIO");
+  lbCIF = Rotulo(this, frete.Caixa, 57, 7, 13, 13, 9, fsBold, kCentro);
+  lbCIF->Borders()->SetSides(sdAll);
+
+}
+
+void TFormDANFE::MontaSumario() {
+  bdISS1 = Banda(this, rpDANFE, u"bdISS1", btSummary, 140);
+  bdISS1->BeforePrint = [this](TObject* s, bool& p) { bdISS1BeforePrint(s, p); };
+  bdISS1->AfterPrint = [this](TObject* s) { bdISS1AfterPrint(s); };
+  auto titulos = [this](TBlocoDanfe& b, const String& titulo, const String& esq1, const String& esq2) {
+    b.Banda = bdISS1;
+    b.Titulo = Rotulo(this, bdISS1, 0, 0, 10, 11, 8, fsItalic, kEsquerda, titulo);
+    b.TituloEsq[0] = Girado(this, bdISS1, 0, 0, 10, 10, 8, fsItalic, esq1);
+    b.TituloEsq[1] = Girado(this, bdISS1, 0, 0, 10, 10, 8, fsItalic, esq2);
+  };
+  titulos(ISSQN, u"CÁLCULO DO ISSQN", u"CÁLC.", u"ISSQN");
+  std::vector<TCelulaDanfe> iss;
+  for (const char16_t* legenda :
+       {u"INSCRIÇÃO MUNICIPAL", u"VALOR TOTAL DOS SERVIÇOS", u"BASE DE CÁLCULO DO ISSQN", u"VALOR DO ISSQN"})
+    iss.push_back(Celula(this, bdISS1, legenda, -1));
+  ISSQN.Linhas.push_back(std::move(iss));
+  ISSQN.Alturas.push_back(kLinha);
+  titulos(Adicionais, u"DADOS ADICIONAIS", u"DADOS", u"ADICIONAIS");
+  std::vector<TCelulaDanfe> dados;
+  for (const char16_t* legenda : {u"INFORMAÇÕES COMPLEMENTARES", u"RESERVADO AO FISCO"}) {
+    dados.push_back(Celula(this, bdISS1, legenda, -1));
+    dados.back().Valor->SetVisible(false);
+  }
+  meDados = Memo(this, dados[0].Caixa, 2, 9, 10, 80, 8, 0, kEsquerda);
+  Adicionais.Linhas.push_back(std::move(dados));
+  Adicionais.Alturas.push_back(90);
+}
+
+void TFormDANFE::MontaFaturas() {
+  sdFaturas = Novo<TRpSubDetail>(this);
+  sdFaturas->SetName(u"sdFaturas");
+  sdFaturas->SetParent(rpDANFE);
+  Empilha(sdFaturas);
+  sdFaturas->BeforePrint = [this](TObject* s, bool& p) { sdFaturasBeforePrint(s, p); };
+  sdFaturas->OnNeedData = [this](TObject* s, bool& more) { sdFaturasNeedData(s, more); };
+  bdFaturasTitulo = Banda(this, sdFaturas, u"bdFaturasTitulo", btTitle, 12);
+  lbTituloFaturas_ = Rotulo(this, bdFaturasTitulo, 0, 1, 300, 11, 8, fsItalic, kEsquerda, u"FATURA / DUPLICATA");
+  dgFaturas = Novo<TRpDetailGrid>(this);
+  dgFaturas->SetName(u"dgFaturas");
+  dgFaturas->SetParent(sdFaturas);
+  Empilha(dgFaturas);
+  dgFaturas->SetColCount(3);
+  dgFaturas->SetHeight(16);
+  dgFaturas->BeforePrint = [this](TObject* s, bool& p) { dgFaturasBeforePrint(s, p); };
+  const int celula = kLarguraRetrato / 3;
+  TRpPanel* caixa = Caixa(this, dgFaturas, 0, 0, celula, 16);
+  lbDupVenc = Rotulo(this, caixa, 3, 2, 60, 12, 9, 0, kEsquerda);
+  lbDupDoc = Rotulo(this, caixa, 66, 2, 80, 12, 9, 0, kEsquerda);
+  lbDupValor = Rotulo(this, caixa, celula - 84, 2, 80, 12, 9, 0, kDireita);
+}
+
+void TFormDANFE::MontaProdutos() {
+  sdProdutos = Novo<TRpSubDetail>(this);
+  sdProdutos->SetName(u"sdProdutos");
+  sdProdutos->SetParent(rpDANFE);
+  Empilha(sdProdutos);
+  sdProdutos->BeforePrint = [this](TObject* s, bool& p) { sdProdutosBeforePrint(s, p); };
+  sdProdutos->OnNeedData = [this](TObject* s, bool& more) { sdProdutosNeedData(s, more); };
+  bdProdutosTitulo = Banda(this, sdProdutos, u"bdProdutosTitulo", btTitle, 12);
+  lbTituloProdutos_ =
+      Rotulo(this, bdProdutosTitulo, 0, 1, 300, 11, 8, fsItalic, kEsquerda, u"DADOS DOS PRODUTOS / SERVIÇOS");
+  bdProdutosCab = Banda(this, sdProdutos, u"bdProdutosCab", btColumnHeader, 20);
+  bdProdutos = Banda(this, sdProdutos, u"bdProdutos", btDetail, 11);
+  bdProdutos->SetCompletion(ctFullPage);
+  bdProdutos->BeforePrint = [this](TObject* s, bool& p) { bdProdutosBeforePrint(s, p); };
+  bdDetalhes = Banda(this, sdProdutos, u"bdDetalhes", btDetail, 11);
+  bdDetalhes->BeforePrint = [this](TObject* s, bool& p) { bdDetalhesBeforePrint(s, p); };
+  bdProdutosFim = Banda(this, sdProdutos, u"bdProdutosFim", btSummary, 1);
+  fimProdutos_ = Caixa(this, bdProdutosFim, 0, 0, kLarguraRetrato, 1, kTopo);
+
+  static const char16_t* const kCabecas[] = {u"CÓD.",      u"NCM/SH",    u"CST",     u"CFOP",     u"UNID.",
+                                             u"QUANT.",    u"VLR. UNIT.", u"V.DESC.", u"VLR. TOTAL", u"B. ICMS",
+                                             u"VLR. ICMS", u"VLR. IPI",  u"ICMS",    u"IPI"};
+  for (int i = 0; i < NumColunas; ++i) {
+    const int w = kLargurasProjeto[i];
+    const bool aliquota = i == cAICMS || i == cAIPI;
+    CabColuna[i] = Caixa(this, bdProdutosCab, 0, aliquota ? 8 : 0, w, aliquota ? 12 : 20);
+    CabRotulo[i] = Rotulo(this, CabColuna[i], 1, aliquota ? 2 : 6, w - 2, 7, 5, fsBold, kCentro, kCabecas[i]);
+    CelColuna[i] = Caixa(this, bdProdutos, 0, 0, w, 11, i == cCod ? kNenhum : kEsquerdo);
+    lbColuna[i] = Rotulo(this, CelColuna[i], 1, 1, w - 3, 9, 8, 0, i >= cQuant ? kDireita : kEsquerda);
+  }
+  CabAliquotas = Caixa(this, bdProdutosCab, 0, 0, 60, 8);
+  Rotulo(this, CabAliquotas, 1, 1, 58, 7, 5, fsBold, kCentro, u"ALÍQUOTAS");
+  CabDescricao = Caixa(this, bdProdutosCab, 0, 0, 10, 20);
+  Rotulo(this, CabDescricao, 1, 6, 8, 7, 5, fsBold, kCentro, u"DESCRIÇÃO");
+  CelDescricao = Caixa(this, bdProdutos, 0, 0, 10, 11, kEsquerdo);
+  // On the band itself, so that a long description grows the row.
+  meDescricao = Memo(this, bdProdutos, 1, 1, 2, 9, 8, 0, kEsquerda, true);
+  for (int i : {cBICMS, cVICMS, cIPI, cAIPI, cAICMS, cvDesc})
+    lbColuna[i]->BeforePrint = [this](TObject* s, String& t, bool& p) { TratarValoresImpostosVazios(s, t, p); };
+  meObs = Memo(this, bdDetalhes, 20, 1, kLarguraRetrato - 28, 9, 8, fsItalic, kEsquerda, true);
+  largurasProdutos_.assign(kLargurasProjeto, kLargurasProjeto + NumColunas);
+}
+
+void TFormDANFE::MontaFaixaEsquerda() {
+  pnDocEsq = Caixa(this, rpDANFE, 0, 0, kFaixaEsquerda, kLarguraRetrato);
+  pnDocEsq->SetName(u"pnDocEsq");
+  pnDocEsq->BeforePrint = [this](TObject* s, bool& p) { pnDocEsqBeforePrint(s, p); };
+  lbNotaEsq = Rotulo(this, pnDocEsq, 0, 4, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"NOTA");
+  Rotulo(this, pnDocEsq, 0, 18, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"FISCAL");
+  Rotulo(this, pnDocEsq, 0, 34, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"Nº:");
+  lbNrDocEsq = Rotulo(this, pnDocEsq, 0, 48, kFaixaEsquerda, 14, 11, fsBold, kCentro);
+  Rotulo(this, pnDocEsq, 0, 64, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"SÉRIE:");
+  lbNrSerieEsq = Rotulo(this, pnDocEsq, 0, 78, kFaixaEsquerda, 14, 11, fsBold, kCentro);
+  const int resto = kLarguraRetrato - 96;
+  lbRecebemosEsq = Girado(this, pnDocEsq, 2, 96, 20, resto, 7, fsItalic);
+  TRpPanel* data = Caixa(this, pnDocEsq, 24, 96, 40, resto / 3);
+  Girado(this, data, 1, 1, 10, resto / 3 - 2, 7, fsItalic, u"DATA DE RECEBIMENTO");
+  TRpPanel* assinatura = Caixa(this, pnDocEsq, 24, 96 + resto / 3, 40, resto - resto / 3);
+  Girado(this, assinatura, 1, 1, 10, resto - resto / 3 - 2, 7, fsItalic, u"IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+}
+
+void TFormDANFE::MontaMarcaDagua() {
+  for (int i = 0; i < 3; ++i) {
+    lbMarca[i] = Girado(this, rpDANFE, 50 * i, 0, 46, 700, 37, fsBold);
+    lbMarca[i]->Font()->SetColor(clSilver);
+    lbMarca[i]->SetTransparent(true);
+    lbMarca[i]->SetVisible(false);
+  }
+}
+
+// ---------------------------------------------------------------- layout
+
+int TFormDANFE::Esquerda() const { return paisagem_ ? kFaixaEsquerda + 2 : 0; }
+
+int TFormDANFE::Largura() const { return (paisagem_ ? kLarguraPaisagem : kLarguraRetrato) - Esquerda(); }
+
+int TFormDANFE::DispoeBloco(TBlocoDanfe& b, int topo) {
+  int total = 0;
+  for (int h : b.Alturas) total += h;
+  int x0 = Esquerda(), largura = Largura(), y = topo;
+  b.Titulo->SetVisible(!paisagem_);
+  b.TituloEsq[0]->SetVisible(paisagem_);
+  b.TituloEsq[1]->SetVisible(paisagem_);
+  if (paisagem_) {
+    b.TituloEsq[0]->SetBounds(x0, topo, 10, total);
+    b.TituloEsq[1]->SetBounds(x0 + 10, topo, 11, total);
+    x0 += kTituloEsquerdo;
+    largura -= kTituloEsquerdo;
+  } else {
+    b.Titulo->SetBounds(x0, topo, largura, 11);
+    y += 12;
+  }
+  b.Topo = topo;
+  for (std::size_t l = 0; l < b.Linhas.size(); ++l) {
+    std::vector<TCelulaDanfe>& linha = b.Linhas[l];
+    const int altura = b.Alturas[l];
+    int fixo = 0, iguais = 0;
+    for (const TCelulaDanfe& c : linha) {
+      if (c.Largura > 0) fixo += c.Largura;
+      if (c.Largura < 0) ++iguais;
+    }
+    int x = x0;
+    for (std::size_t i = 0; i < linha.size(); ++i) {
+      TCelulaDanfe& c = linha[i];
+      int w = c.Largura > 0 ? c.Largura : largura - fixo;
+      if (c.Largura < 0) w = i + 1 == linha.size() ? x0 + largura - x : largura / iguais;
+      c.Caixa->SetBounds(x, y, w, altura);
+      c.Legenda->SetBounds(2, 1, w - 4, 7);
+      c.Valor->SetBounds(2, 8, w - 4, 13);
+      x += w;
+    }
+    y += altura;
+  }
+  return y;
+}
+
+void TFormDANFE::Dispoe() {
+  const int x0 = Esquerda(), w = Largura();
+  // Issuer header.
+  pnCanhoto->SetVisible(!paisagem_);
+  const int yp = paisagem_ ? 0 : 53;
+  imLogo->SetBounds(x0, yp + 4, 103, 103);
+  const int emitente = w - 103 - 413;
+  auto cabecalho = [this](TRpLabel* label, const String& texto, int x, int y, int largura, int altura,
+                          TFontStyles estilo, TRpTextAlignment al) {
+    label->SetBounds(x, y, largura, altura);
+    label->Font()->SetHeight(-(altura - 2));
+    label->Font()->SetStyle(estilo);
+    label->SetAlignment(al);
+    label->SetCaption(texto);
+  };
+  // Frames: issuer, DANFE box, key area, the two rows below.
+  headerCaixas_[0]->SetBounds(x0, yp, 103, 112);
+  headerCaixas_[1]->SetBounds(x0 + 103, yp, emitente, 112);
+  headerCaixas_[2]->SetBounds(x0 + w - 413, yp, 104, 112);
+  headerCaixas_[3]->SetBounds(x0 + w - 309, yp, 309, 112);
+  headerCaixas_[4]->SetBounds(x0, yp + 112, 399, kLinha);
+  headerCaixas_[5]->SetBounds(x0 + 399, yp + 112, w - 399, kLinha);
+  headerCaixas_[6]->SetBounds(x0, yp + 134, 301, kLinha);
+  headerCaixas_[7]->SetBounds(x0 + 301, yp + 134, 209, kLinha);
+  headerCaixas_[8]->SetBounds(x0 + 510, yp + 134, w - 510, kLinha);
+  std::size_t f = 0;
+  auto fixo = [&](const String& texto, int x, int y, int largura, int altura, TFontStyles estilo, TRpTextAlignment al) {
+    cabecalho(headerFixos_[f++], texto, x, y, largura, altura, estilo, al);
+  };
+  fixo(u"Identificação do Emitente", x0 + 105, yp + 3, emitente - 4, 13, fsBold, kCentro);
+  meEmitente->SetBounds(x0 + 107, yp + 20, emitente - 8, 88);
+  const int xd = x0 + w - 413;
+  fixo(u"DANFE", xd, yp + 2, 104, 13, fsBold, kCentro);
+  fixo(u"DOCUMENTO AUXILIAR", xd, yp + 16, 104, 10, fsBold, kCentro);
+  fixo(u"DA NOTA FISCAL", xd, yp + 26, 104, 10, fsBold, kCentro);
+  fixo(u"ELETRÔNICA", xd, yp + 36, 104, 10, fsBold, kCentro);
+  fixo(u"0 - ENTRADA", xd + 6, yp + 50, 70, 10, 0, kEsquerda);
+  fixo(u"1 - SAÍDA", xd + 6, yp + 60, 70, 10, 0, kEsquerda);
+  lbES->SetBounds(xd + 80, yp + 52, 16, 16);
+  fixo(u"Nº:", xd + 4, yp + 73, 26, 10, fsBold, kEsquerda);
+  lbNrDoc->SetBounds(xd + 30, yp + 73, 72, 10);
+  fixo(u"SÉRIE:", xd + 4, yp + 84, 26, 10, fsBold, kEsquerda);
+  lbNrSerie->SetBounds(xd + 30, yp + 84, 72, 10);
+  fixo(u"FL.:", xd + 4, yp + 95, 26, 10, fsBold, kEsquerda);
+  lbFolha->SetBounds(xd + 30, yp + 95, 72, 10);
+  const int xk = x0 + w - 309;
+  fixo(u"CONTROLE DO FISCO", xk + 2, yp + 1, 305, 7, fsItalic, kEsquerda);
+  bcChave->SetBounds(xk + 6, yp + 9, 297, 25);
+  fixo(u"CHAVE DE ACESSO", xk + 2, yp + 36, 305, 7, fsItalic, kEsquerda);
+  lbChaveFmt->SetBounds(xk + 2, yp + 44, 305, 13);
+  meAutenticidade->SetBounds(xk + 2, yp + 62, 305, 36);
+  fixo(u"NATUREZA DA OPERAÇÃO", x0 + 2, yp + 113, 395, 7, fsItalic, kEsquerda);
+  lbNatOp->SetBounds(x0 + 2, yp + 120, 395, 13);
+  lbProtocoloLegenda->SetBounds(x0 + 401, yp + 113, w - 403, 7);
+  lbProtocolo->SetBounds(x0 + 401, yp + 120, w - 403, 13);
+  fixo(u"INSCRIÇÃO ESTADUAL", x0 + 2, yp + 135, 297, 7, fsItalic, kEsquerda);
+  lbEmitIE->SetBounds(x0 + 2, yp + 142, 297, 13);
+  fixo(u"INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO", x0 + 303, yp + 135, 205, 7, fsItalic, kEsquerda);
+  lbEmitIEST->SetBounds(x0 + 303, yp + 142, 205, 13);
+  fixo(u"CNPJ", x0 + 512, yp + 135, w - 514, 7, fsItalic, kEsquerda);
+  lbEmitCNPJ->SetBounds(x0 + 512, yp + 142, w - 514, 13);
+  bdEmit->SetHeight(yp + 156 + 2);
+
+  bdDest->SetHeight(DispoeBloco(Destinatario, 0) + 2);
+  bdImposto->SetHeight(DispoeBloco(Imposto, 0) + 2);
+  bdTransp->SetHeight(DispoeBloco(Transporte, 0) + 2);
+  bdISS1->SetHeight(DispoeBloco(Adicionais, DispoeBloco(ISSQN, 0) + 2) + 2);
+  meDados->SetBounds(2, 9, Adicionais.Linhas[0][0].Caixa->Width() - 4, 80);
+
+  // Duplicates and products.
+  dgFaturas->SetLeft(x0);
+  dgFaturas->SetWidth(w);
+  lbTituloFaturas_->SetLeft(x0);
+  lbTituloProdutos_->SetLeft(x0);
+  fimProdutos_->SetBounds(x0, 0, w, 1);
+  DispoeProdutos(largurasProdutos_);
+  meObs->SetBounds(x0 + 20, 1, w - 28, 9);
+  lbVerProc->SetBounds(x0, 1, w, 8);
+  pnDocEsq->SetVisible(paisagem_);
+}
+
+void TFormDANFE::DispoeProdutos(const std::vector<int>& larguras) {
+  const int x0 = Esquerda(), w = Largura();
+  int fixo = 0;
+  for (int l : larguras) fixo += l;
+  const int descricao = std::max(20, w - fixo);
+  int x = x0;
+  auto coloca = [&](TRpPanel* cab, TRpPanel* cel, int largura, bool aliquota) {
+    cab->SetBounds(x, aliquota ? 8 : 0, largura, aliquota ? 12 : 20);
+    cel->SetBounds(x, 0, largura, bdProdutos->Height());
+    x += largura;
+  };
+  coloca(CabColuna[cCod], CelColuna[cCod], larguras[cCod], false);
+  lbColuna[cCod]->SetWidth(larguras[cCod] - 3);
+  CabRotulo[cCod]->SetWidth(larguras[cCod] - 2);
+  coloca(CabDescricao, CelDescricao, descricao, false);
+  CabDescricao->Controls(0)->SetWidth(descricao - 2);
+  meDescricao->SetBounds(CelDescricao->Left() + 1, 1, descricao - 8, meDescricao->Height());
+  for (int i = cNCM; i < NumColunas; ++i) {
+    if (i == cAICMS) CabAliquotas->SetBounds(x, 0, larguras[cAICMS] + larguras[cAIPI], 8);
+    coloca(CabColuna[i], CelColuna[i], larguras[static_cast<std::size_t>(i)], i >= cAICMS);
+    lbColuna[i]->SetWidth(larguras[static_cast<std::size_t>(i)] - 3);
+    CabRotulo[i]->SetWidth(larguras[static_cast<std::size_t>(i)] - 2);
+  }
+}
+
+void TFormDANFE::ModoPaisagem() {
+  Carregando();
+  paisagem_ = true;
+  Dispoe();
+  Carregado();
+  rpDANFE->PageSetup()->SetOrientation(poLandscape);  // the report takes the page size only when not loading
+}
+
+void TFormDANFE::ModoRetrato() {
+  Carregando();
+  paisagem_ = false;
+  Dispoe();
+  Carregado();
+  rpDANFE->PageSetup()->SetOrientation(poPortrait);  // the report takes the page size only when not loading
+}
+
+// ---------------------------------------------------------------- data rows and watermark
+
+void TFormDANFE::AjustaMarcaDagua(const TDANFE* r) {
+  const TAmbiente ambiente = r ? r->Ambiente : abHomologacao;
+  const TContingencia contingencia = r ? r->Contingencia : ctNormal;
+  const char16_t* textos[3] = {nullptr, nullptr, nullptr};
+  if (ambiente == abHomologacao) {
+    textos[0] = u"VERSÃO DE TESTE";
+    textos[1] = u"Este documento não tem validade";
+    textos[2] = u"jurídica";
+  } else if (contingencia == ctDPEC) {
+    textos[0] = u"DANFE IMPRESSO EM CONTINGÊNCIA";
+    textos[1] = u"DPEC REGULARMENTE RECEBIDA PELA RECEITA";
+    textos[2] = u"FEDERAL DO BRASIL";
+  } else if (contingencia == ctFS || contingencia == ctFSDA) {
+    textos[0] = u"DANFE EM CONTINGÊNCIA";
+    textos[1] = u"IMPRESSO EM DECORRÊNCIA DE PROBLEMAS";
+    textos[2] = u"TÉCNICOS";
+  }
+  for (int i = 0; i < 3; ++i) {
+    lbMarca[i]->SetVisible(textos[i] != nullptr);
+    if (textos[i]) lbMarca[i]->SetCaption(textos[i]);
+  }
+  if (!textos[0]) return;
+  // The group keeps its span and is centred on the report; the second label halfway.
+  const int largura = paisagem_ ? kLarguraPaisagem : kLarguraRetrato;
+  const int altura = paisagem_ ? kLarguraRetrato : kLarguraPaisagem;
+  const int vao = lbMarca[2]->Left() + lbMarca[2]->Width() - lbMarca[0]->Left();
+  const int esquerda = (largura - vao) / 2;
+  lbMarca[0]->SetLeft(esquerda);
+  lbMarca[2]->SetLeft(esquerda + vao - lbMarca[2]->Width());
+  lbMarca[1]->SetLeft((lbMarca[0]->Left() + lbMarca[2]->Left()) / 2);
+  for (TRpAngleLabel* l : lbMarca) l->SetTop((altura - l->Height()) / 2);
+}
+
+void TFormDANFE::rpDANFEDataCount(TObject*, int& DataCount) { DataCount = DANFEs.Count(); }
+
+void TFormDANFE::rpDANFENeedData(TObject*, bool& MoreData) {
+  if (DANFEsImpressos < DANFEs.Count()) {
+    DANFE = DANFEs.GetDANFEs(DANFEsImpressos);
+    ++DANFEsImpressos;
+    MoreData = true;
+  } else {
+    DANFE = nullptr;
+    MoreData = false;
+  }
+  AjustaMarcaDagua(DANFE ? DANFE : UltimoDANFE);
+}
+
+void TFormDANFE::rpDANFEBeforePrint(TObject*, bool&) {
+  if (!UltimoDANFE) UltimoDANFE = DANFE;
+  if (UltimoDANFE) lbVerProc->SetCaption(UltimoDANFE->VerProc);
+  DANFEsImpressos = 0;
+  DuplicatasImpressas = 0;
+  ProdutosImpressas = 0;
+}
+
+// ---------------------------------------------------------------- header and blocks
+
+void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
+  if (!UltimoDANFE) {
+    UltimoDANFE = DANFE;
+    Folha = 0;
+  }
+  TDANFE* d = UltimoDANFE;
+  if (!d) return;
+  lbVerProc->SetCaption(d->VerProc);
+  ++Folha;
+  const String recebemos = kRecebemos1 + UpperCase(d->EmitRazao) + kRecebemos2;
+  lbRecebemos->SetCaption(recebemos);
+  lbRecebemosEsq->SetCaption(recebemos);
+  const bool protocolo = !d->Protocolo.empty();
+  lbProtocoloLegenda->SetCaption(protocolo ? u"PROTOCOLO DE AUTORIZAÇÃO DE USO" : u"DADOS DA NF-E");
+  lbProtocolo->SetCaption(protocolo ? d->Protocolo : String());
+  meAutenticidade->SetVisible(protocolo);
+  lbNrDocCanhoto->SetCaption(d->NrDoc);
+  lbNrSerieCanhoto->SetCaption(d->NrSerie);
+  lbNrDoc->SetCaption(d->NrDoc);
+  lbNrSerie->SetCaption(d->NrSerie);
+  imLogo->Picture()->SetGraphic(d->Logo());
+  Texto(meEmitente, d->EmitRazao + u"\r\n\r\n" + d->EmitEnd + u"\r\n" + d->EmitCidUF + u"\r\nFone: " + d->EmitFoneFax);
+  lbES->SetCaption(d->ES);
+  bcChave->SetCaption(d->Chave);
+  lbChaveFmt->SetCaption(d->ChaveFmt);
+  lbNatOp->SetCaption(d->NatOp);
+  lbEmitIE->SetCaption(d->EmitIE);
+  lbEmitIEST->SetCaption(d->EmitIEST);
+  lbEmitCNPJ->SetCaption(d->EmitCNPJ);
+  // The record's last page number replaces the macro when the pages are rendered.
+  const String macro = u"FOL" + d->NrDoc + d->NrSerie;
+  lbFolha->SetCaption(IntToStr(Folha) + u"/{" + macro + u"}");
+  rpDANFE->Pages()->Macros()->SetValues(macro, IntToStr(Folha));
+}
+
+namespace {
+
+void Preenche(TBlocoDanfe& b, std::initializer_list<std::initializer_list<String>> valores) {
+  std::size_t l = 0;
+  for (const auto& linha : valores) {
+    std::size_t c = 0;
+    for (const String& v : linha) b.Linhas[l][c++].Valor->SetCaption(v);
+    ++l;
+  }
+}
+
+}  // namespace
+
+void TFormDANFE::bdDestBeforePrint(TObject*, bool&) {
+  if (!UltimoDANFE) UltimoDANFE = DANFE;
+  const TDANFE* d = UltimoDANFE;
+  if (!d) return;
+  lbVerProc->SetCaption(d->VerProc);
+  Preenche(Destinatario, {{d->DestRazao.substr(0, 73), d->DestCNPJ, d->Emissao},
+                          {d->DestEnd, d->DestBairro, d->DestCEP, d->DataSaida},
+                          {d->DestCid, d->DestFone, d->DestUF, d->DestIE, d->HoraSaida}});
+}
+
+void TFormDANFE::bdImpostoBeforePrint(TObject*, bool&) {
+  const TDANFE* d = UltimoDANFE;
+  if (!d) return;
+  Preenche(Imposto, {{d->BaseICMS, d->ValorICMS, d->BaseICMSST, d->ValorICMSST, d->TotalProdutos},
+                     {d->ValorFrete, d->ValorSeguro, d->Desconto, d->OutrasDesp, d->ValorIPI, d->TotalNF}});
+}
+
+void TFormDANFE::bdTranspBeforePrint(TObject*, bool&) {
+  const TDANFE* d = UltimoDANFE;
+  if (!d) return;
+  const String documento = !Trim(d->TraCNPJ).empty() ? d->TraCNPJ : d->TraCPF;
+  Preenche(Transporte, {{d->TraRazao, String(), d->TraANTT, d->VeicPlaca, d->VeicUF, documento},
+                        {d->TraEnd, d->TraCid, d->TraUF, d->TraIE},
+                        {d->VolQtd, d->VolEsp, d->VolMarca, d->VolNum, d->PesoBruto, d->PesoLiq}});
+  lbCIF->SetCaption(d->CIF);
+}
+
+// ---------------------------------------------------------------- duplicates
+
+void TFormDANFE::sdFaturasBeforePrint(TObject*, bool&) { DuplicatasImpressas = 0; }
+
+void TFormDANFE::sdFaturasNeedData(TObject*, bool& MoreData) {
+  ++DuplicatasImpressas;
+  MoreData = Corrente() && DuplicatasImpressas <= Corrente()->Duplicatas().Count();
+}
+
+void TFormDANFE::dgFaturasBeforePrint(TObject*, bool&) {
+  const TDANFE* d = Corrente();
+  if (!d || DuplicatasImpressas < 1 || DuplicatasImpressas > d->Duplicatas().Count()) return;
+  const TDuplicata* dup = d->Duplicatas().GetDuplicatas(DuplicatasImpressas - 1);
+  lbDupVenc->SetCaption(dup->Venc);
+  lbDupDoc->SetCaption(dup->Doc);
+  lbDupValor->SetCaption(dup->Valor);
+}
+
+// ---------------------------------------------------------------- products
+
+void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
+  ProdutosImpressas = 0;
+  const TDANFE* d = Corrente();
+  if (!d) return;
+  const TProdutoList& produtos = d->Produtos();
+  constexpr int kMedidas = cIPI + 1;
+  int comprimento[kMedidas];
+  std::copy(std::begin(kMinimos), std::end(kMinimos), comprimento);
+  bool observacao = false;
+  String cst;
+  for (int i = 0; i < produtos.Count(); ++i) {
+    const TProduto& p = *produtos.GetProdutos(i);
+    for (int c = 0; c < kMedidas; ++c)
+      comprimento[c] = std::max(comprimento[c], static_cast<int>(TextoColuna(p, c, cst).size()));
+    if (!Trim(p.Obs).empty()) observacao = true;
+  }
+  TRpTextMetrics& metricas = CurrentTextMetrics();
+  std::vector<int> larguras(kLargurasProjeto, kLargurasProjeto + NumColunas);
+  for (int c = 0; c < kMedidas; ++c) {
+    // The head label's right edge in its cell: its caption's extent from its left.
+    const int direita =
+        CabRotulo[c]->Left() + metricas.TextWidth(*CabRotulo[c]->Font(), StringToWin1252(CabRotulo[c]->Caption()));
+    const std::string zeros(static_cast<std::size_t>(comprimento[c] + 2), '0');
+    const int w = std::max(direita, metricas.TextWidth(*lbColuna[c]->Font(), zeros));
+    larguras[static_cast<std::size_t>(c)] = lbColuna[c]->Left() + w + 2;
+  }
+  largurasProdutos_ = larguras;
+  DispoeProdutos(larguras);
+  for (int c = 0; c < NumColunas; ++c) lbColuna[c]->SetWidth(larguras[static_cast<std::size_t>(c)] - lbColuna[c]->Left() - 2);
+  bdProdutos->SetHeight(metricas.TextHeight(*lbColuna[cCod]->Font()) + 2 * lbColuna[cCod]->Top());
+  for (int c = 0; c < NumColunas; ++c) {
+    CelColuna[c]->SetHeight(bdProdutos->Height());
+    if (c != cCod) CelColuna[c]->Borders()->SetDrawLeft(!observacao);
+  }
+  CelDescricao->SetHeight(bdProdutos->Height());
+  CelDescricao->Borders()->SetDrawLeft(!observacao);
+}
+
+void TFormDANFE::sdProdutosNeedData(TObject*, bool& MoreData) {
+  ++ProdutosImpressas;
+  MoreData = Corrente() && ProdutosImpressas <= Corrente()->Produtos().Count();
+}
+
+void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
+  const TDANFE* d = Corrente();
+  if (!d || ProdutosImpressas > d->Produtos().Count()) {
+    for (TRpLabel* l : lbColuna) l->SetCaption(String());
+    Texto(meDescricao, String());
+    // A filler row that would leave no room for the summary after the table is not printed,
+    // which ends the filling.
+    const int resto = sdProdutos->GetRelativeFooterRow(true) - sdProdutos->RelativePagerRow();
+    if (resto < bdProdutos->Height() + bdISS1->Height() + bdProdutosFim->Height()) PrintIt = false;
+    return;
+  }
+  const TProduto& p = *d->Produtos().GetProdutos(ProdutosImpressas - 1);
+  String cst;
+  for (int c = 0; c < NumColunas; ++c) lbColuna[c]->SetCaption(TextoColuna(p, c, cst));
+  String descricao = Trim(p.Desc);
+  if (Presente(p.XPed) && Presente(p.ItemPed))
+    descricao += u"\r\nNº Ped / Item: " + p.XPed + u" / " + p.ItemPed;
+  else if (Presente(p.XPed))
+    descricao += u"\r\nNº Ped: " + p.XPed;
+  else if (Presente(p.ItemPed))
+    descricao += u"\r\nNº Item: " + p.ItemPed;
+  Texto(meDescricao, descricao);
+}
+
+void TFormDANFE::TratarValoresImpostosVazios(TObject*, String& Text, bool&) {
+  if (Text.empty() && !Trim(meDescricao->Lines()->Text()).empty()) Text = u"0,00";
+}
+
+void TFormDANFE::bdDetalhesBeforePrint(TObject*, bool& PrintIt) {
+  const TDANFE* d = Corrente();
+  if (!d || ProdutosImpressas < 1 || ProdutosImpressas > d->Produtos().Count()) {
+    PrintIt = false;
+    return;
+  }
+  const String obs = Trim(d->Produtos().GetProdutos(ProdutosImpressas - 1)->Obs);
+  PrintIt = !obs.empty();
+  if (PrintIt) Texto(meObs, obs);
+}
+
+// ---------------------------------------------------------------- summary and strip
+
+void TFormDANFE::bdISS1BeforePrint(TObject*, bool&) {
+  const TDANFE* d = Corrente();
+  if (!d) return;
+  Preenche(ISSQN, {{d->InscMun, d->TotalServ, d->BaseISS, d->TotalISS}});
+  Texto(meDados, d->Dados);
+}
+
+void TFormDANFE::bdISS1AfterPrint(TObject*) { UltimoDANFE = nullptr; }
+
+void TFormDANFE::pnDocEsqBeforePrint(TObject*, bool&) {
+  const TDANFE* d = Corrente();
+  if (!d) return;
+  lbRecebemosEsq->SetCaption(kRecebemos1 + UpperCase(d->EmitRazao) + kRecebemos2);
+  lbNrDocEsq->SetCaption(d->NrDoc);
+  lbNrSerieEsq->SetCaption(d->NrSerie);
+}

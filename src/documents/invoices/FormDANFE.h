@@ -1,0 +1,189 @@
+#pragma once
+// The DANFE printout form: TDANFE records laid out as the report rpDANFE, created for one
+// printout and never shown. The form builds in code the report (A4, 10 mm margins, a border
+// around the printable area, Arial), its bands and framed cells, and binds the handlers that
+// copy the record's texts into the controls when their part prints: the issuer header with
+// the DANFE box, the key barcode and the receipt stub on every page; the recipient, tax,
+// transport, duplicate and product blocks of each record; the ISSQN and additional data after
+// the last record; the footer; the watermark of test and contingency printouts. The form
+// computes only the page counter, the product column widths and the watermark.
+//
+// Geometry is report pixels (96 per inch). The form belongs to the thread that made it.
+#include <vector>
+
+#include "documents/invoices/DanfeDados.h"
+#include "platform/ui/Forms.h"
+
+class TRpAngleLabel;
+class TRpBand;
+class TRpBarcode;
+class TRpDetailGrid;
+class TRpImage;
+class TRpLabel;
+class TRpMemo;
+class TRpPanel;
+class TRpReport;
+class TRpSubDetail;
+
+// A framed cell: its caption at the top left, its value below.
+struct TCelulaDanfe {
+  TRpPanel* Caixa = nullptr;
+  TRpLabel* Legenda = nullptr;
+  TRpLabel* Valor = nullptr;
+  int Largura = 0;  // pixels; 0: the rest of the row; -1: an equal share of the row
+};
+
+// One titled block of framed cells (recipient, tax, transport, ISSQN, additional data): a
+// title line above it in portrait, two rotated texts in a 21-pixel column at its left in
+// landscape.
+struct TBlocoDanfe {
+  TRpBand* Banda = nullptr;
+  TRpLabel* Titulo = nullptr;
+  TRpAngleLabel* TituloEsq[2] = {nullptr, nullptr};
+  int Topo = 0;  // the block's first row within its band
+  std::vector<std::vector<TCelulaDanfe>> Linhas;
+  std::vector<int> Alturas;  // of the rows
+};
+
+class TFormDANFE : public TForm {
+ public:
+  DARUZ_CLASS_NAME(TFormDANFE)
+  // FormCreate: the controls in portrait, DANFEs empty, no current record, Folha 0.
+  explicit TFormDANFE(TComponent* AOwner);
+  // FormDestroy: the records go with DANFEs.
+  ~TFormDANFE() override;
+
+  // The records to print; the form owns them.
+  TDANFEList DANFEs;
+  int DANFEsImpressos = 0;
+  int DuplicatasImpressas = 0;
+  int ProdutosImpressas = 0;
+  TDANFE* DANFE = nullptr;        // the record of the current data row
+  TDANFE* UltimoDANFE = nullptr;  // the record whose pages are being printed
+  int Folha = 0;
+
+  // Page orientation, receipt stub or strip, block titles; the controls realigned.
+  void ModoPaisagem();
+  void ModoRetrato();
+  bool Paisagem() const { return paisagem_; }
+
+  // ---- handlers
+  void rpDANFEBeforePrint(TObject* Sender, bool& PrintIt);
+  void rpDANFEDataCount(TObject* Sender, int& DataCount);
+  void rpDANFENeedData(TObject* Sender, bool& MoreData);
+  void bdEmitBeforePrint(TObject* Sender, bool& PrintIt);
+  void bdDestBeforePrint(TObject* Sender, bool& PrintIt);
+  void bdImpostoBeforePrint(TObject* Sender, bool& PrintIt);
+  void bdTranspBeforePrint(TObject* Sender, bool& PrintIt);
+  void bdProdutosBeforePrint(TObject* Sender, bool& PrintIt);
+  void bdDetalhesBeforePrint(TObject* Sender, bool& PrintIt);
+  void bdISS1BeforePrint(TObject* Sender, bool& PrintIt);
+  void bdISS1AfterPrint(TObject* Sender);
+  void sdFaturasBeforePrint(TObject* Sender, bool& PrintIt);
+  void sdFaturasNeedData(TObject* Sender, bool& MoreData);
+  void sdProdutosBeforePrint(TObject* Sender, bool& PrintIt);
+  void sdProdutosNeedData(TObject* Sender, bool& MoreData);
+  void dgFaturasBeforePrint(TObject* Sender, bool& PrintIt);
+  void pnDocEsqBeforePrint(TObject* Sender, bool& PrintIt);
+  // An empty tax or discount value of a real product row shows "0,00"; filler rows stay empty.
+  void TratarValoresImpostosVazios(TObject* Sender, String& Text, bool& PrintIt);
+
+  // The watermark from the record (nullptr: as for ctNormal with abHomologacao).
+  void AjustaMarcaDagua(const TDANFE* Registro);
+
+  // ---- the report and its parts, owned by the form
+  TRpReport* rpDANFE;
+  TRpBand* bdEmit;
+  TRpBand* bdDest;
+  TRpBand* bdImposto;
+  TRpBand* bdTransp;
+  TRpSubDetail* sdFaturas;
+  TRpBand* bdFaturasTitulo;
+  TRpDetailGrid* dgFaturas;
+  TRpSubDetail* sdProdutos;
+  TRpBand* bdProdutosTitulo;
+  TRpBand* bdProdutosCab;
+  TRpBand* bdProdutos;
+  TRpBand* bdDetalhes;
+  TRpBand* bdProdutosFim;
+  TRpBand* bdISS1;
+  TRpBand* bdRodape;
+  TRpPanel* pnDocEsq;
+
+  // Issuer header.
+  TRpPanel* pnCanhoto;
+  TRpLabel* lbRecebemos;
+  TRpLabel* lbNrDocCanhoto;
+  TRpLabel* lbNrSerieCanhoto;
+  TRpImage* imLogo;
+  TRpMemo* meEmitente;
+  TRpLabel* lbES;
+  TRpLabel* lbNrDoc;
+  TRpLabel* lbNrSerie;
+  TRpLabel* lbFolha;
+  TRpBarcode* bcChave;
+  TRpLabel* lbChaveFmt;
+  TRpMemo* meAutenticidade;
+  TRpLabel* lbProtocoloLegenda;
+  TRpLabel* lbProtocolo;
+  TRpLabel* lbNatOp;
+  TRpLabel* lbEmitIE;
+  TRpLabel* lbEmitIEST;
+  TRpLabel* lbEmitCNPJ;
+  // Field blocks.
+  TBlocoDanfe Destinatario, Imposto, Transporte, ISSQN, Adicionais;
+  TRpLabel* lbCIF;
+  TRpMemo* meDados;
+  // Duplicate cell.
+  TRpLabel* lbDupVenc;
+  TRpLabel* lbDupDoc;
+  TRpLabel* lbDupValor;
+  // Product table: head cells, row cells and row labels of the twelve measured columns and
+  // the two rates; then the description.
+  enum { cCod, cNCM, cCST, cCFOP, cUnid, cQuant, cValor, cvDesc, cTotal, cBICMS, cVICMS, cIPI, cAICMS, cAIPI,
+         NumColunas };
+  TRpPanel* CabColuna[NumColunas];
+  TRpPanel* CelColuna[NumColunas];
+  TRpLabel* lbColuna[NumColunas];
+  TRpLabel* CabRotulo[NumColunas];
+  TRpPanel* CabDescricao;
+  TRpPanel* CelDescricao;
+  TRpPanel* CabAliquotas;
+  TRpMemo* meDescricao;
+  TRpMemo* meObs;
+  // Footer and landscape strip.
+  TRpLabel* lbVerProc;
+  TRpLabel* lbNotaEsq;
+  TRpLabel* lbNrDocEsq;
+  TRpLabel* lbNrSerieEsq;
+  TRpAngleLabel* lbRecebemosEsq;
+  // Watermark, on the report itself.
+  TRpAngleLabel* lbMarca[3];
+
+ private:
+  void MontaCabecalho();
+  void MontaBlocos();
+  void MontaFaturas();
+  void MontaProdutos();
+  void MontaSumario();
+  void MontaFaixaEsquerda();
+  void MontaMarcaDagua();
+  // Lays every part out for the orientation in force.
+  void Dispoe();
+  // Every component marked as loading; then the marks cleared and the report realigned once.
+  void Carregando();
+  void Carregado();
+  int DispoeBloco(TBlocoDanfe& bloco, int topo);
+  void DispoeProdutos(const std::vector<int>& larguras);
+  int Largura() const;  // of the bands' content
+  int Esquerda() const;  // left of the bands' content
+  TDANFE* Corrente() const { return UltimoDANFE ? UltimoDANFE : DANFE; }
+
+  bool paisagem_ = false;
+  std::vector<int> largurasProdutos_;  // cell widths of the product columns
+  std::vector<TRpPanel*> headerCaixas_;
+  TRpLabel* lbTituloFaturas_ = nullptr;
+  TRpLabel* lbTituloProdutos_ = nullptr;
+  TRpPanel* fimProdutos_ = nullptr;
+  std::vector<TRpLabel*> headerFixos_;
+};

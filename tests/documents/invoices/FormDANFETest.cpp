@@ -1,0 +1,166 @@
+// The DANFE form's handlers on a record: the watermark rules and placement, the order
+// reference of the description, the empty tax values, the recipient name cut, the product
+// column widths and separators.
+#include <gtest/gtest.h>
+
+#include "BrazilianFormats.h"
+#include "documents/invoices/FormDANFE.h"
+#include "platform/StringList.h"
+#include "platform/Strings.h"
+#include "reports/engine/RpLabels.h"
+#include "reports/engine/RpMemos.h"
+#include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpSites.h"
+#include "reports/engine/RpTextMetrics.h"
+
+namespace {
+
+class FormDANFETest : public BrazilianFormatsTest {
+ protected:
+  // A record with the given products (codes), owned by the form, as the current data row.
+  TDANFE& Registro(std::initializer_list<const char16_t*> codigos = {u"1"}) {
+    auto registro = std::make_unique<TDANFE>();
+    for (const char16_t* c : codigos) {
+      auto p = std::make_unique<TProduto>();
+      p->Cod = c;
+      p->Desc = u"Produto";
+      registro->Produtos().Add(std::move(p));
+    }
+    TDANFE* d = form_.DANFEs.Add(std::move(registro));
+    bool more = false;
+    form_.rpDANFENeedData(nullptr, more);
+    return *d;
+  }
+  // The product row of the n-th product (1-based; beyond the count: a filler row).
+  void Linha(int n) {
+    form_.ProdutosImpressas = n;
+    bool printIt = true;
+    form_.bdProdutosBeforePrint(nullptr, printIt);
+  }
+  static String Texto(TRpMemo* memo) { return Trim(memo->Lines()->Text()); }
+
+  TFormDANFE form_{nullptr};
+};
+
+TEST_F(FormDANFETest, TheWatermarkFollowsTheEnvironmentThenTheContingency) {
+  struct Case {
+    TAmbiente ambiente;
+    TContingencia contingencia;
+    const char16_t* primeiro;  // nullptr: hidden
+    const char16_t* terceiro;
+  } cases[] = {
+      {abHomologacao, ctNormal, u"VERSÃO DE TESTE", u"jurídica"},
+      {abHomologacao, ctFSDA, u"VERSÃO DE TESTE", u"jurídica"},
+      {abProducao, ctDPEC, u"DANFE IMPRESSO EM CONTINGÊNCIA", u"FEDERAL DO BRASIL"},
+      {abProducao, ctFS, u"DANFE EM CONTINGÊNCIA", u"TÉCNICOS"},
+      {abProducao, ctFSDA, u"DANFE EM CONTINGÊNCIA", u"TÉCNICOS"},
+      {abProducao, ctSCAN, nullptr, nullptr},
+      {abProducao, ctNormal, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.ambiente) * 10 + static_cast<int>(c.contingencia));
+    TDANFE d;
+    d.Ambiente = c.ambiente;
+    d.Contingencia = c.contingencia;
+    form_.AjustaMarcaDagua(&d);
+    EXPECT_EQ(form_.lbMarca[0]->Visible(), c.primeiro != nullptr);
+    EXPECT_EQ(form_.lbMarca[2]->Visible(), c.primeiro != nullptr);
+    if (!c.primeiro) continue;
+    EXPECT_EQ(form_.lbMarca[0]->Caption(), c.primeiro);
+    EXPECT_EQ(form_.lbMarca[2]->Caption(), c.terceiro);
+  }
+  // No record at all: as a test printout.
+  form_.AjustaMarcaDagua(nullptr);
+  EXPECT_EQ(form_.lbMarca[0]->Caption(), u"VERSÃO DE TESTE");
+  // The group is centred on the page's width, the second label halfway between the others.
+  const int esquerda = form_.lbMarca[0]->Left();
+  const int direita = form_.lbMarca[2]->Left() + form_.lbMarca[2]->Width();
+  EXPECT_LE(std::abs(esquerda - (718 - direita)), 1);
+  EXPECT_EQ(form_.lbMarca[1]->Left(), (form_.lbMarca[0]->Left() + form_.lbMarca[2]->Left()) / 2);
+}
+
+TEST_F(FormDANFETest, TheOrderReferenceFollowsTheDescription) {
+  TDANFE& d = Registro({u"1", u"2", u"3", u"4", u"5"});
+  struct Case {
+    const char16_t* xped;
+    const char16_t* item;
+    String linha;
+  } cases[] = {
+      {u"P-9", u"3", u"\r\nNº Ped / Item: P-9 / 3"},
+      {u"P-9", u"0", u"\r\nNº Ped: P-9"},
+      {u"0", u"5", u"\r\nNº Item: 5"},
+      {u"", u"", u""},
+      {u"0", u"", u""},
+  };
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    d.Produtos().GetProdutos(i)->XPed = cases[i].xped;
+    d.Produtos().GetProdutos(i)->ItemPed = cases[i].item;
+    Linha(i + 1);
+    EXPECT_EQ(Texto(form_.meDescricao), u"Produto" + cases[i].linha);
+  }
+}
+
+TEST_F(FormDANFETest, EmptyTaxValuesShowZeroOnRealRowsOnly) {
+  TDANFE& d = Registro();
+  d.Produtos().GetProdutos(0)->VICMS = u"";
+  d.Produtos().GetProdutos(0)->IPI = u"7,00";
+  Linha(1);
+  String texto;
+  bool printIt = true;
+  form_.TratarValoresImpostosVazios(nullptr, texto, printIt);
+  EXPECT_EQ(texto, u"0,00");
+  texto = u"7,00";
+  form_.TratarValoresImpostosVazios(nullptr, texto, printIt);
+  EXPECT_EQ(texto, u"7,00");
+  Linha(2);  // filler
+  EXPECT_EQ(form_.lbColuna[TFormDANFE::cCod]->Caption(), u"");
+  texto.clear();
+  form_.TratarValoresImpostosVazios(nullptr, texto, printIt);
+  EXPECT_EQ(texto, u"");
+}
+
+TEST_F(FormDANFETest, ARecipientNameOfEightyCharactersPrintsItsFirstSeventyThree) {
+  TDANFE& d = Registro();
+  d.DestRazao = String(70, u'A') + u"BCDEFGHIJK";
+  bool printIt = true;
+  form_.bdDestBeforePrint(nullptr, printIt);
+  EXPECT_EQ(form_.Destinatario.Linhas[0][0].Valor->Caption(), String(70, u'A') + u"BCD");
+}
+
+TEST_F(FormDANFETest, ColumnsWidenForLongCodesAndSeparatorsGoWithAnObservation) {
+  TDANFE& d = Registro({u"123456", u"1"});
+  bool printIt = true;
+  form_.sdProdutosBeforePrint(nullptr, printIt);
+  const TFont& fonte = *form_.lbColuna[TFormDANFE::cCod]->Font();
+  // A code shorter than the minimum of nine characters: eleven zeros wide.
+  const int minimo = CurrentTextMetrics().TextWidth(fonte, std::string(11, '0'));
+  EXPECT_EQ(form_.CelColuna[TFormDANFE::cCod]->Width(), 1 + minimo + 2);
+  EXPECT_TRUE(form_.CelColuna[TFormDANFE::cNCM]->Borders()->DrawLeft());
+  const int descricao = form_.CelDescricao->Width();
+
+  d.Produtos().GetProdutos(0)->Cod = u"123456789012345";
+  d.Produtos().GetProdutos(1)->Obs = u"Lote 7";
+  form_.sdProdutosBeforePrint(nullptr, printIt);
+  const int largo = CurrentTextMetrics().TextWidth(fonte, std::string(17, '0'));
+  EXPECT_EQ(form_.CelColuna[TFormDANFE::cCod]->Width(), 1 + largo + 2);
+  EXPECT_EQ(form_.CelDescricao->Width(), descricao - (largo - minimo));  // the description gives way
+  for (int c = TFormDANFE::cNCM; c < TFormDANFE::NumColunas; ++c) {
+    SCOPED_TRACE(c);
+    EXPECT_FALSE(form_.CelColuna[c]->Borders()->DrawLeft());
+  }
+  EXPECT_FALSE(form_.CelDescricao->Borders()->DrawLeft());
+}
+
+TEST_F(FormDANFETest, ThePageCounterNamesTheRecordsMacro) {
+  TDANFE& d = Registro();
+  d.NrDoc = u"4512";
+  d.NrSerie = u"1";
+  bool printIt = true;
+  form_.bdEmitBeforePrint(nullptr, printIt);
+  form_.bdEmitBeforePrint(nullptr, printIt);
+  EXPECT_EQ(form_.Folha, 2);
+  EXPECT_EQ(form_.lbFolha->Caption(), u"2/{FOL45121}");
+}
+
+}  // namespace
