@@ -67,7 +67,9 @@ TEST(ThreadsTest, WaitingForAWorkerRunsItsSynchronizedCalls) {
   ScopedApplication app;
   int ran = 0;
   LambdaThread thread([&](LambdaThread& self) {
-    while (!self.Terminated()) Synchronize([&] { ++ran; });
+    // At least one call, also when the wait begins before the worker does (a loaded machine).
+    do Synchronize([&] { ++ran; });
+    while (!self.Terminated());
   });
   thread.Start();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
