@@ -68,7 +68,7 @@ TEST_F(LibraryHost, CatchesThePublicExceptionsByClass) {
   }
 
   // A refusal of this build's facade is an EExpected as well.
-  EXPECT_THROW(facade->GetBaixaVencimentoaPagar(), daruz::EExpected);
+  EXPECT_THROW(facade->GetDanfe(), daruz::EExpected);
 }
 
 TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
