@@ -282,4 +282,143 @@ TEST_F(BaixaPagarTest, EditAndDeleteAreNotImplemented) {
   EXPECT_EQ(Failure([&] { settlement_->Delete(); }), u"Method not implemented.");
 }
 
+String Erro(const String& Mensagem, const String& Metodo = u"AutorizaPagamento") {
+  return u"Erro: " + Mensagem + u" Unidade: VtVencimentosaPagar Metodo: " + Metodo;
+}
+
+// Users ANA and BIA (limit 1,000.00), MASTER (master, 5,000.00); ZE has no access row.
+class AutorizacaoTest : public BaixaPagarTest {
+ protected:
+  void SetUp() override {
+    BaixaPagarTest::SetUp();
+    Script(
+        "insert into ACE (EMP_CODIGO, USU_CODIGO, USU_MASTER, LIMITEAUTOPGTO) values ('01', 'ANA', 0, 1000);"
+        "insert into ACE (EMP_CODIGO, USU_CODIGO, USU_MASTER, LIMITEAUTOPGTO) values ('01', 'BIA', null, 1000);"
+        "insert into ACE (EMP_CODIGO, USU_CODIGO, USU_MASTER, LIMITEAUTOPGTO) values ('01', 'MASTER', 1, 5000);"
+        "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'AUTOPGTO', '1')");
+    Quantidade("2");
+    instalments_ = facade_->GetVencimentosaPagar();
+  }
+  void TearDown() override {
+    instalments_ = nullptr;
+    BaixaPagarTest::TearDown();
+  }
+  static void Quantidade(const char* Valor) {
+    Script(std::string("delete from CFE where CODIGO = 'QTDAUTPAG';") +
+           "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'QTDAUTPAG', '" + Valor + "')");
+  }
+  String Approve(const String& Codigo, const String& Usuario) {
+    return Failure([&] {
+      instalments_->AutorizaPagamento(Codigo, Usuario, EncodeDate(2015, 4, 15), EncodeDateTime(2015, 4, 10, 9, 30, 0, 0),
+                                      1);
+    });
+  }
+  String Withdraw(const String& Codigo, const String& Usuario) {
+    return Failure([&] { instalments_->DesautorizaPagamento(Codigo, Usuario, EncodeDate(2015, 4, 15), 1); });
+  }
+  // "authorised|approvals|user who authorised".
+  String State(const String& Codigo) {
+    return String(instalments_->VencimentoAutorizado(Codigo, EncodeDate(2015, 4, 15), 1) ? u"1" : u"0") + u"|" +
+           IntToStr(instalments_->GetQtdAutorizacoesEfetuadas(Codigo, EncodeDate(2015, 4, 15), 1)) + u"|" +
+           daruz::FromUtf8(Committed("select coalesce(USU_AUTORIZOU, '-') from VCP where CPG_CODIGO = '" +
+                                     daruz::ToUtf8(Codigo) + "'"));
+  }
+
+  IPtr<IVencimentosaPagar> instalments_;
+};
+
+TEST_F(AutorizacaoTest, ApprovalsReachTheRequiredCount) {
+  Payable("20150300001", 1000.00);
+  EXPECT_TRUE(instalments_->UtilizaAutorizacaoPagamento());
+  EXPECT_EQ(instalments_->GetQtdAutorizacoesNecessarias(), 2);
+  struct Step {
+    const char* Nome;
+    bool Aprova;
+    const char16_t* Usuario;
+    String Erro;
+    const char16_t* Estado;
+  };
+  const Step steps[] = {
+      {"a first approval leaves it pending", true, u"ANA", u"", u"0|1|-"},
+      {"the same user twice is refused", true, u"ANA", Erro(u"Esse vencimento já foi autorizado por este usuário."),
+       u"0|1|-"},
+      {"a second user's approval authorises", true, u"BIA", u"", u"1|2|BIA"},
+      {"an authorised instalment takes no approval", true, u"MASTER", Erro(u"Esse vencimento já está autorizado."),
+       u"1|2|BIA"},
+      {"a user without approval withdraws nothing", false, u"ZE", u"Não há autorização feita por este usuário.",
+       u"1|2|BIA"},
+      {"a withdrawal leaves it pending with the other approval", false, u"BIA", u"", u"0|1|-"},
+      {"a master's approval authorises at once", true, u"MASTER", u"", u"1|2|MASTER"},
+      {"only a master withdraws a master's approval", false, u"ANA",
+       u"Autorização feita por um usuário \"Master\" só pode ser desfeita por outro usuário \"Master\".",
+       u"1|2|MASTER"},
+      {"a master's withdrawal removes all", false, u"MASTER", u"", u"0|0|-"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.Nome);
+    EXPECT_EQ(step.Aprova ? Approve(u"20150300001", step.Usuario) : Withdraw(u"20150300001", step.Usuario),
+              step.Erro);
+    EXPECT_EQ(State(u"20150300001"), step.Estado);
+  }
+}
+
+TEST_F(AutorizacaoTest, LimitsAndSettingsDecideTheApproval) {
+  struct Case {
+    const char* Nome;
+    const char* Quantidade;
+    double Valor;
+    std::vector<const char16_t*> Usuarios;
+    String Erro;  // of the last approval
+    const char16_t* Estado;
+  };
+  const Case cases[] = {
+      {"an amount equal to the limit passes", "1", 1000.00, {u"ANA"}, u"", u"1|1|ANA"},
+      {"a cent above the limit is refused", "1", 1000.01, {u"ANA"},
+       Erro(u"Usuário não autorizado. Valor do vencimento superior ao limite (1.000,00)."), u"0|0|-"},
+      {"no access row: limit 0", "1", 0.01, {u"ZE"},
+       Erro(u"Usuário não autorizado. Valor do vencimento superior ao limite (0,00)."), u"0|0|-"},
+      {"no required count: an ordinary approval never authorises", "0", 10.00, {u"ANA", u"BIA"}, u"", u"0|2|-"},
+      {"no required count: a master's does", "0", 10.00, {u"ANA", u"MASTER"}, u"", u"1|2|MASTER"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Nome);
+    Quantidade(c.Quantidade);
+    const String codigo = u"2015030000" + IntToStr(++n);
+    Payable(daruz::ToUtf8(codigo), c.Valor);
+    String erro;
+    for (const char16_t* usuario : c.Usuarios) erro = Approve(codigo, usuario);
+    EXPECT_EQ(erro, c.Erro);
+    EXPECT_EQ(State(codigo), c.Estado);
+  }
+  // Approvals past a lowered count authorise.
+  Quantidade("3");
+  Payable("20150300009", 10.00);
+  ASSERT_EQ(Approve(u"20150300009", u"ANA"), u"");
+  ASSERT_EQ(Approve(u"20150300009", u"BIA"), u"");
+  Quantidade("1");
+  Script("insert into ACE (EMP_CODIGO, USU_CODIGO, LIMITEAUTOPGTO) values ('01', 'CAIO', 100)");
+  EXPECT_EQ(Approve(u"20150300009", u"CAIO"), u"");
+  EXPECT_EQ(State(u"20150300009"), u"1|3|CAIO");
+  const TLista autorizantes = instalments_->GetAutorizantes(u"20150300009", EncodeDate(2015, 4, 15), 1);
+  ASSERT_EQ(autorizantes.size(), 3u);
+  EXPECT_EQ(autorizantes[0], u"ANA|10/04/2015 09:30:00");
+}
+
+TEST_F(AutorizacaoTest, RetroactiveApprovalsNeedAMaster) {
+  Payable("20150300001", 10.00);
+  Payable("20150300002", 10.00);
+  Script("update CPG set DTENTRADA = '2015-03-01' where CODIGO = '20150300001';"
+         "update CPG set DTENTRADA = '2015-05-01' where CODIGO = '20150300002'");
+  EXPECT_EQ(Failure([&] { instalments_->AutorizaCPGRetroativos(u"ANA", EncodeDate(2015, 4, 1)); }),
+            Erro(u"Não autorizado, o usuário deve ser Master.", u"AutorizaCPGRetroativos"));
+  EXPECT_EQ(State(u"20150300001"), u"0|0|-");
+  EXPECT_EQ(Failure([&] { instalments_->AutorizaCPGRetroativos(u"MASTER", EncodeDate(2015, 4, 1)); }), u"");
+  EXPECT_EQ(State(u"20150300001"), u"1|1|MASTER");
+  EXPECT_EQ(State(u"20150300002"), u"0|0|-");
+  // Deleting the instalment takes its approvals.
+  Script("delete from VCP where CPG_CODIGO = '20150300001'");
+  EXPECT_EQ(Count("APG"), "0");
+}
+
 }  // namespace
