@@ -2,6 +2,7 @@
 
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
+#include "payables/VtBaixaVencimentoaPagar.h"
 #include "payables/VtContasaPagar.h"
 #include "payables/VtDespesasaPagar.h"
 #include "payables/VtDocContasaPagar.h"
@@ -20,6 +21,9 @@ void RegisterPayablesModules() {
   };
   factories.GetDocContasaPagar = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IDocContasaPagar>(new TdmdVtDocContasaPagar(&Financeiro));
+  };
+  factories.GetBaixaVencimentoaPagar = [](TdmdVtFinanceiro& Financeiro) {
+    return IPtr<IBaixaVencimentoaPagar>(new TdmdVtBaixaVencimentoaPagar(&Financeiro));
   };
   RegisterEntityFactories(factories);
 }

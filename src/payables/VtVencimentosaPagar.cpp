@@ -1,14 +1,20 @@
 #include "payables/VtVencimentosaPagar.h"
 
+#include <functional>
+
 #include "facade/VtAuditLight.h"
 #include "facade/VtConsultas.h"
 #include "facade/VtFactories.h"
 #include "facade/VtModulos.h"
+#include "facade/VtUnidadeTrabalho.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/data/VtQuery.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
+#include "payables/VtAPG.h"
 #include "payables/VtContasaPagar.h"
 #include "payables/VtTributosCPG.h"
 #include "platform/DateTime.h"
@@ -179,30 +185,96 @@ bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::in
                                      u" and Data=" + DateToSQL(Data) + u" and Sequencial=" + IntToSQL(Seq));
 }
 
-// ---- payment authorisation (not in this build)
+// ---- payment authorisation
 
-void TdmdVtVencimentosaPagar::AutorizaPagamento(const String&, const String&, TDateTime, TDateTime, std::int32_t) {
-  RaiseNotAvailable(u"AutorizaPagamento");
+namespace {
+
+// Runs Passo as one unit on the current connection (joining the host's transaction); any
+// failure comes back as Exception MensagemErroExcecao(failure, "VtVencimentosaPagar", Metodo).
+void AutorizacaoProtegida(const String& Metodo, const std::function<void()>& Passo) {
+  try {
+    TUnidadeTrabalho unidade(DefaultServerConnection(), u"Autorização de pagamento Server is Missing");
+    Passo();
+    unidade.Confirma();
+  } catch (const Exception& e) {
+    throw Exception(MensagemErroExcecao(e, u"VtVencimentosaPagar", Metodo));
+  }
 }
-void TdmdVtVencimentosaPagar::AutorizaCPGRetroativos(const String&, TDateTime) {
-  RaiseNotAvailable(u"AutorizaCPGRetroativos");
+
+}  // namespace
+
+void TdmdVtVencimentosaPagar::AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo,
+                                                TDateTime DataVencimento, TDateTime DataAutorizacao,
+                                                std::int32_t Sequencial) {
+  const String empresa = EmpresaGlobal();
+  AutorizacaoProtegida(u"AutorizaPagamento", [&] {
+    const double limite = BuscaLimiteAutorizacaoPagamento(empresa, USU_Codigo);
+    const IPtr<IAutoQuery> holder = NewAutoQuery();
+    TNqQuery* query = holder->NewQuery(
+        u"select Valor from VCP where EMP_Codigo = :EMP and CPG_Codigo = :CPG and Data = :Data and "
+        u"Sequencial = :Seq");
+    query->ParamByName(u"EMP")->SetAsString(empresa);
+    query->ParamByName(u"CPG")->SetAsString(CPG_Codigo);
+    query->ParamByName(u"Data")->SetAsDateTime(DataVencimento);
+    query->ParamByName(u"Seq")->SetAsInteger(Sequencial);
+    query->Open();
+    const double valor = query->Eof() ? 0 : query->Fields()->GetField(0)->AsFloat();
+    if (CompareRounded(2, valor, limite) > 0)
+      throw Exception(u"Usuário não autorizado. Valor do vencimento superior ao limite (" + FormatNumber(2, limite) +
+                      u").");
+    if (BuscaAutorizadoVencimento(empresa, CPG_Codigo, Sequencial, DataVencimento))
+      throw Exception(u"Esse vencimento já está autorizado.");
+    // One user's approvals count once.
+    if (UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
+      throw Exception(u"Esse vencimento já foi autorizado por este usuário.");
+    InsereAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, DataAutorizacao, USU_Codigo, DataVencimento);
+    AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, false,
+                                  QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
+                                  QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
+  });
 }
-void TdmdVtVencimentosaPagar::DesautorizaPagamento(const String&, const String&, TDateTime, std::int32_t) {
-  RaiseNotAvailable(u"DesautorizaPagamento");
+
+void TdmdVtVencimentosaPagar::AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) {
+  const String empresa = EmpresaGlobal();
+  AutorizacaoProtegida(u"AutorizaCPGRetroativos", [&] {
+    AutorizaVencimentosRetroativos(empresa, USU_Codigo, Data);
+    InsereAutorizacoesRetroativas(empresa, USU_Codigo, Data);
+  });
 }
+
+void TdmdVtVencimentosaPagar::DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo,
+                                                   TDateTime DataVencimento, std::int32_t Sequencial) {
+  const String empresa = EmpresaGlobal();
+  TUnidadeTrabalho unidade(DefaultServerConnection(), u"Autorização de pagamento Server is Missing");
+  const bool master = VerificaUsuarioAutorizacaoMaster(empresa, USU_Codigo);
+  if (!master && ExisteAutorizacaoOutrosUsuarios(empresa, CPG_Codigo, Sequencial, DataVencimento))
+    throw Exception(
+        u"Autorização feita por um usuário \"Master\" só pode ser desfeita por outro usuário \"Master\".");
+  if (!master && !UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
+    throw Exception(u"Não há autorização feita por este usuário.");
+  ExcluiAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, master ? String() : USU_Codigo, DataVencimento);
+  AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, true,
+                                QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
+                                QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
+  unidade.Confirma();
+}
+
 std::int32_t TdmdVtVencimentosaPagar::GetQtdAutorizacoesNecessarias() {
-  RaiseNotAvailable(u"GetQtdAutorizacoesNecessarias");
+  return QtdAutorizacoesNecessarias(EmpresaGlobal());
 }
-std::int32_t TdmdVtVencimentosaPagar::GetQtdAutorizacoesEfetuadas(const String&, TDateTime, std::int32_t) {
-  RaiseNotAvailable(u"GetQtdAutorizacoesEfetuadas");
+std::int32_t TdmdVtVencimentosaPagar::GetQtdAutorizacoesEfetuadas(const String& VCP_CPG_Codigo, TDateTime VCP_Data,
+                                                                  std::int32_t VCP_Sequencial) {
+  return QtdAutorizacoesEfetuadas(EmpresaGlobal(), VCP_CPG_Codigo, VCP_Sequencial, VCP_Data);
 }
-TLista TdmdVtVencimentosaPagar::GetAutorizantes(const String&, TDateTime, std::int32_t) {
-  RaiseNotAvailable(u"GetAutorizantes");
+TLista TdmdVtVencimentosaPagar::GetAutorizantes(const String& VCP_CPG_Codigo, TDateTime VCP_Data,
+                                                std::int32_t VCP_Sequencial) {
+  return AutorizantesVencimento(EmpresaGlobal(), VCP_CPG_Codigo, VCP_Sequencial, VCP_Data);
 }
-bool TdmdVtVencimentosaPagar::VencimentoAutorizado(const String&, TDateTime, std::int32_t) {
-  RaiseNotAvailable(u"VencimentoAutorizado");
+bool TdmdVtVencimentosaPagar::VencimentoAutorizado(const String& CPG_Codigo, TDateTime Data,
+                                                   std::int32_t Sequencial) {
+  return BuscaAutorizadoVencimento(EmpresaGlobal(), CPG_Codigo, Sequencial, Data);
 }
-bool TdmdVtVencimentosaPagar::UtilizaAutorizacaoPagamento() { RaiseNotAvailable(u"UtilizaAutorizacaoPagamento"); }
+bool TdmdVtVencimentosaPagar::UtilizaAutorizacaoPagamento() { return UtilizaAutorizacao(EmpresaGlobal()); }
 
 // ---- columns
 

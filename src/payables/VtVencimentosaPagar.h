@@ -53,11 +53,21 @@ class TdmdVtVencimentosaPagar : public TEntityDataModule, public IVencimentosaPa
   void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
   // Whether the current instalment's active settlements add up to a cent or more.
   bool ExisteBaixas() override;
-  // The payment authorisation: not in this build (EExpected "Operação não disponível nesta
-  // versão da biblioteca: <operation>.").
+  // The payment authorisation, on the instalment its arguments name in the process-wide
+  // company (VtAPG.h); each operation that writes is one unit joining the host's transaction.
+  // AutorizaPagamento refuses an amount above the user's limit (ACE, at cents; "Usuário não
+  // autorizado. Valor do vencimento superior ao limite (<limit>)."), an authorised instalment
+  // ("Esse vencimento já está autorizado.") and a user's second approval ("Esse vencimento já
+  // foi autorizado por este usuário."), each as "Erro: <message> Unidade: VtVencimentosaPagar
+  // Metodo: AutorizaPagamento", writing nothing; the approval authorises once the approvals
+  // reach "QTDAUTPAG" (when at least 1), or at once for a master user.
   void AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                          TDateTime DataAutorizacao, std::int32_t Sequencial) override;
+  // A master user authorises the pending instalments of the payables entered before Data (failures
+  // wrapped as above, method "AutorizaCPGRetroativos").
   void AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) override;
+  // Removes the user's approval (a master's removes all) and leaves the instalment pending;
+  // refusals unwrapped: a master's approval withdrawn by another user, no approval of the user.
   void DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                             std::int32_t Sequencial) override;
   std::int32_t GetQtdAutorizacoesNecessarias() override;

@@ -15,6 +15,12 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     "new payable:    20240300902 supplier 12345678000190 VALOR 950,00 VALORBRUTO 1000,00" \
     "instalment 05/04/2024/1: 475,00" "instalment 05/05/2024/1: 475,00" "expense 4.02: 600,00" "expense 4.03: 350,00" \
     "20240300903 S 50.00 due 10/04/2024 supplier 000901 linked from 20240300902 S 50.00" \
+    "payable settlement 1 of 20240300902 05/04/2024/1: 08/04/2024 475,00 discount 5,00 interest 2,40" \
+    "posting 20240400001 P CX 475,00" "row 4.02 S 300,00" "row 4.03 S 175,00" "posting 20240400002 G CX 5,00" \
+    "row 4.02 E 3,16" "row 4.03 E 1,84" "posting 20240400003 O CX 2,40" "row 4.11 S 1,52" "row 4.11 S 0,88" \
+    "instalment 05/04/2024/1 paid: yes" "payable settlement cancelled on 09/04/2024: Pago em duplicidade" \
+    "instalment 05/04/2024/1 settled: no, postings of April left: 0" \
+    "instalment 05/05/2024/1 authorised: yes (1 of 1 approvals)" \
     "stock entry 00000000001: 10 boxes of 10 reams into centre 1" "stock issue 20240300002 deleted" \
     "new product:    0000000003 Papel couché 115 g substitution type A" "new supplier:   000904 Tintas Curitiba Ltda" \
     "new centre:     002 Eventos" "new advance:    00000000001 customer 000001 value 500,00 centre 002" \

@@ -117,8 +117,8 @@ TEST_F(PayableChildrenTest, FacadeChildren_NeedAPayableForWhatUsesIt) {
   EXPECT_THROW(documentos->Open(), EInvalidCast);
   EXPECT_TRUE(vencimentos->Find(codigo, kVencimento, 1));
   EXPECT_EQ(vencimentos->GetValor(), 10);
-  EXPECT_EQ(Failure([&] { vencimentos->UtilizaAutorizacaoPagamento(); }),
-            u"Operação não disponível nesta versão da biblioteca: UtilizaAutorizacaoPagamento.");
+  // The authorisation names its instalment by its arguments: no payable needed.
+  EXPECT_FALSE(vencimentos->UtilizaAutorizacaoPagamento());
 }
 
 }  // namespace

@@ -206,7 +206,7 @@ daruz::IPtr<daruz::IContasaReceber> AddReceivable(daruz::IFinanceiro& financeiro
 // library draws the code, derives VALOR (the instalments) and VALORBRUTO (VALOR plus the taxes
 // withheld), saves the record with its rows as one unit, rebuilds the month's ISS tax payable
 // and writes the audit rows (module CPG, VCP).
-void AddPayable(daruz::IFinanceiro& financeiro) {
+daruz::IPtr<daruz::IContasaPagar> AddPayable(daruz::IFinanceiro& financeiro) {
   daruz::IPtr<daruz::IContasaPagar> payable = financeiro.GetContasaPagar();
   payable->Append();
   payable->SetFornecedor(u"12345678000190");
@@ -244,6 +244,86 @@ void AddPayable(daruz::IFinanceiro& financeiro) {
               << Money(instalments->GetValor()) << "\n";
   for (expenses->First(); !expenses->Eof(); expenses->Next())
     std::cout << "  expense " << Text(expenses->GetDespesa()) << ": " << Money(expenses->GetValor()) << "\n";
+  return payable;
+}
+
+// Settles the payable's first instalment (475,00, due 05/04/2024) on 08/04/2024 with a discount
+// of 5,00 and interest of 2,40 (class 4.11) through IBaixaVencimentoaPagar: the library writes a
+// posting per amount into account "CX", each split over the payable's two expense lines, and
+// marks the instalment paid. The postings of April are walked by code (the settlement's are
+// "P", "G" and "O"); then the settlement is cancelled (postings removed, instalment reopened)
+// and user FINANCEIRO authorises the second instalment.
+void SettlePayable(daruz::IFinanceiro& financeiro, daruz::IContasaPagar& payable) {
+  const String code = payable.GetCodigo();
+  daruz::IPtr<daruz::IBaixaVencimentoaPagar> settlement = financeiro.GetBaixaVencimentoaPagar();
+  settlement->SetLAN_ContaFinanceira(u"CX");
+  settlement->SetLAN_CRD_Juros(u"4.11");
+  settlement->SetHistorico(u"Pagamento NF-4512");
+  settlement->Append();
+  settlement->SetCPG_Codigo(code);
+  settlement->SetDataVencimento(DateOf(2024, 4, 5));
+  settlement->SetSequencialVencimento(1);
+  settlement->SetData(DateOf(2024, 4, 8));
+  settlement->SetValor(475);
+  settlement->SetDesconto(5);
+  settlement->SetJuros(2.4);
+  settlement->Post();
+  settlement->Find(code, 1, DateOf(2024, 4, 5), 1);
+  std::cout << "payable settlement " << settlement->GetSequencial() << " of " << Text(code) << " "
+            << DateText(settlement->GetDataVencimento()) << "/1: " << DateText(settlement->GetData()) << " "
+            << Money(settlement->GetValor()) << " discount " << Money(settlement->GetDesconto()) << " interest "
+            << Money(settlement->GetJuros()) << "\n";
+  daruz::IPtr<daruz::ILancamentos> posting = financeiro.GetLancamento();
+  for (int n = 1; n < 100; ++n) {
+    const std::string number = std::to_string(n);
+    if (!posting->Find(daruz::FromUtf8("202404" + std::string(5 - number.size(), '0') + number))) break;
+    const String origin = posting->GetOrigem();
+    if (origin != u"P" && origin != u"G" && origin != u"O") continue;
+    std::cout << "  posting " << Text(posting->GetCodigo()) << " " << Text(origin) << " " << Text(posting->GetConta())
+              << " " << Money(posting->GetValor()) << "\n";
+    daruz::IPtr<daruz::IRateioLancamentos> rows = posting->GetRateioLancamentos();
+    for (rows->First(); !rows->Eof(); rows->Next())
+      std::cout << "    row " << Text(rows->GetReceitaDespesa()) << " " << Text(rows->GetNatureza()) << " "
+                << Money(rows->GetValor()) << "\n";
+  }
+  // The paid mark as a host sees it: a paid instalment takes no further settlement.
+  const auto paid = [&] {
+    try {
+      settlement->Append();
+      settlement->SetCPG_Codigo(code);
+      settlement->SetDataVencimento(DateOf(2024, 4, 5));
+      settlement->SetSequencialVencimento(1);
+      settlement->SetData(DateOf(2024, 4, 8));
+      settlement->SetValor(0);
+      settlement->Post();
+      return "no";
+    } catch (const daruz::Exception& e) {
+      settlement->Cancel();
+      return e.Message() == u"Vencimento do Contas a Pagar não encontrado ou não encontra-se em aberto." ? "yes" : "?";
+    }
+  };
+  std::cout << "  instalment 05/04/2024/1 paid: " << paid() << "\n";
+  daruz::IPtr<daruz::IVencimentosaPagar> instalments = financeiro.GetVencimentosaPagar();
+
+  settlement->Find(code, 1, DateOf(2024, 4, 5), 1);
+  settlement->CancelarBaixa(DateOf(2024, 4, 9), u"Pago em duplicidade");
+  std::cout << "payable settlement cancelled on " << DateText(settlement->GetDtCancel()) << ": "
+            << Text(settlement->GetMotivoCancel()) << "\n";
+  instalments->Find(code, DateOf(2024, 4, 5), 1);
+  std::cout << "  instalment 05/04/2024/1 settled: " << (instalments->ExisteBaixas() ? "yes" : "no")
+            << ", postings of April left: ";
+  int left = 0;
+  for (int n = 1; n < 100; ++n) {
+    const std::string number = std::to_string(n);
+    if (posting->Find(daruz::FromUtf8("202404" + std::string(5 - number.size(), '0') + number))) ++left;
+  }
+  std::cout << left << "\n";
+
+  instalments->AutorizaPagamento(code, u"FINANCEIRO", DateOf(2024, 5, 5), DateOf(2024, 4, 10), 1);
+  std::cout << "instalment 05/05/2024/1 authorised: "
+            << (instalments->VencimentoAutorizado(code, DateOf(2024, 5, 5), 1) ? "yes" : "no") << " ("
+            << instalments->GetQtdAutorizacoesEfetuadas(code, DateOf(2024, 5, 5), 1) << " of "
+            << instalments->GetQtdAutorizacoesNecessarias() << " approvals)\n";
 }
 
 // Settles the receivable's first instalment in full on its due date, with interest, through
@@ -579,7 +659,8 @@ int Run(int argc, char** argv) {
   PrintText("open instalments", [&] { return Text(financeiro->GetVencimentosEmAbertoCRE(u"", 0, false, true)); });
   daruz::IPtr<daruz::IContasaReceber> receivable = AddReceivable(*financeiro);
   SettleFirstInstalment(*financeiro, *receivable);
-  AddPayable(*financeiro);
+  daruz::IPtr<daruz::IContasaPagar> payable = AddPayable(*financeiro);
+  SettlePayable(*financeiro, *payable);
   AddRegistries(*financeiro);
   PrintText("municipalities of SP (JSON)",
             [&] { return JsonBytes(financeiro->GetMunicipio()->GetListaMunicipiosJSON(u"SP")); });

@@ -68,7 +68,8 @@ TEST_F(LibraryHost, CatchesThePublicExceptionsByClass) {
   }
 
   // A refusal of this build's facade is an EExpected as well.
-  EXPECT_THROW(facade->GetBaixaVencimentoaPagar(), daruz::EExpected);
+  std::uint8_t buffer[16] = {};
+  EXPECT_THROW(facade->GetDanfe()->GetDanfeStream(u"01", u"1", buffer, sizeof buffer), daruz::EExpected);
 }
 
 TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
