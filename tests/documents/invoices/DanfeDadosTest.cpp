@@ -265,6 +265,9 @@ TEST(DanfeDados, TheCurrentStepBelongsToItsThread) {
 
 // The library's unload empties the step after the main thread's thread storage is gone.
 TEST(DanfeDadosDeathTest, TheUnloadAfterTheThreadsStorageEndsFreesNothingTwice) {
+  // The child runs the exit handlers: it must be a fresh process, not a fork sharing an
+  // embedded database engine that other tests of this binary started.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         std::atexit([] { LimpaPassoDanfe(); });

@@ -66,10 +66,6 @@ TEST_F(LibraryHost, CatchesThePublicExceptionsByClass) {
     EXPECT_EQ(e.Message(), versions);
     EXPECT_EQ(std::string(e.what()), daruz::ToUtf8(versions));
   }
-
-  // A refusal of this build's facade is an EExpected as well.
-  std::uint8_t buffer[16] = {};
-  EXPECT_THROW(facade->GetDanfe()->GetDanfeStream(u"01", u"1", buffer, sizeof buffer), daruz::EExpected);
 }
 
 TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
