@@ -139,10 +139,19 @@ class TDataModuleTributosCPG {
   //   CRD_Codigo, DtEmissao, FRN_Codigo, Valor);
   // dltDCP: its apportionment lines (ID, CPG_DtVencimento, EST_Codigo, CRD_Codigo, CRS_Codigo,
   //   CPG_Origem, Valor);
-  // dltVIC: the links origin payable -> tax payable (CPG_Origem, VCP_Sequencial,
-  //   CPG_DtVencimentoTributo, EST_Codigo, VCP_Data);
   // dltXWOnline: the tax payables created by the instance (EMP_CODIGO, CPG_CODIGO, EST_CODIGO).
-  std::unique_ptr<TNqTempTable> dltCPG, dltDCP, dltVIC, dltXWOnline;
+  std::unique_ptr<TNqTempTable> dltCPG, dltDCP, dltXWOnline;
+  // The links origin payable -> tax payable of the run, in the order the source gave them:
+  // one per origin payable (or instalment), emptied with the work tables. Origem and EST are
+  // cut to the work tables' widths (11 and 4), so they compare as dltCPG's columns do.
+  struct TLigacao {
+    String Origem;
+    int Sequencial = 0;  // 0 without instalments
+    TDateTime DtVencimentoTributo = 0;
+    String EST;
+    TDateTime Data = 0;  // the instalment's date; 0 without instalments
+  };
+  std::vector<TLigacao> fLigacoes;
   TDateTime fDtInicial = 0;
   TDateTime fDtFinal = 0;
   // Not empty: the runs read only this origin payable.
@@ -168,7 +177,7 @@ class TDataModuleTributosCPG {
   // due date and establishment (and origin) unless that one has an active settlement.
   void GeraContasPagarTributos(const String& TDC, const String& CON, const String& Tributo);
   // One tax payable: the CPG row, and, when Valor rounds above 0, its instalment and the links
-  // of dltVIC that belong to it.
+  // of the run that belong to it.
   void IncluiContaPagarTributo(const String& Empresa, const String& Codigo, const String& Tributo, int ExportaXW,
                                double Valor, TDateTime DtVencimento, TDateTime DtEmissao, const String& Origem,
                                const String& CON, const String& CRD, const String& CRS, const String& TDC,

@@ -27,7 +27,9 @@ namespace {
 constexpr StringView kIndiceCPG = u"DtVencimento;EST_Codigo;ORIGEM";
 constexpr StringView kIndiceDCP = u"CPG_DtVencimento;EST_Codigo;CRD_Codigo;CRS_Codigo";
 constexpr StringView kIndiceDCPOrigem = u"CPG_DtVencimento;EST_Codigo;CRD_Codigo;CRS_Codigo;CPG_Origem";
-constexpr StringView kIndiceVIC = u"CPG_Origem;VCP_Sequencial";
+// Widths of dltCPG's establishment and origin columns, which the links are cut to as well.
+constexpr int kLarguraEST = 4;
+constexpr int kLarguraOrigem = 11;
 
 const TNqIndexOptions kPrimario{TNqIndexOption::ixPrimary};
 const TNqIndexOptions kSemCaixa{TNqIndexOption::ixCaseInsensitive};
@@ -116,8 +118,8 @@ struct TDataModuleTributosCPG::TFonte {
 TDataModuleTributosCPG::TDataModuleTributosCPG() {
   dltCPG = NovaTabela(u"dltCPG");
   dltCPG->AddField(u"DtVencimento", TNqFieldType::ftDateTime, 0, false);
-  dltCPG->AddField(u"EST_Codigo", TNqFieldType::ftString, 4, false);
-  dltCPG->AddField(u"ORIGEM", TNqFieldType::ftString, 11, false);
+  dltCPG->AddField(u"EST_Codigo", TNqFieldType::ftString, kLarguraEST, false);
+  dltCPG->AddField(u"ORIGEM", TNqFieldType::ftString, kLarguraOrigem, false);
   dltCPG->AddField(u"CRS_Codigo", TNqFieldType::ftString, 10, false);
   dltCPG->AddField(u"CRD_Codigo", TNqFieldType::ftString, 10, false);
   dltCPG->AddField(u"DtEmissao", TNqFieldType::ftDateTime, 0, false);
@@ -138,16 +140,6 @@ TDataModuleTributosCPG::TDataModuleTributosCPG() {
   dltDCP->IndexDefs()->Add(u"dltDCPIndex3", u"CPG_DtVencimento;EST_Codigo;CPG_Origem", kSemCaixa);
   dltDCP->IndexDefs()->Add(u"dltDCPIndex4", String(kIndiceDCPOrigem), kSemCaixa);
 
-  dltVIC = NovaTabela(u"dltVIC");
-  dltVIC->AddField(u"CPG_Origem", TNqFieldType::ftString, 11, false);
-  dltVIC->AddField(u"VCP_Sequencial", TNqFieldType::ftInteger, 0, false);
-  dltVIC->AddField(u"CPG_DtVencimentoTributo", TNqFieldType::ftDateTime, 0, false);
-  dltVIC->AddField(u"EST_Codigo", TNqFieldType::ftString, 4, false);
-  dltVIC->AddField(u"VCP_Data", TNqFieldType::ftDateTime, 0, false);
-  dltVIC->IndexDefs()->Add(u"dltVICIndex1", String(kIndiceVIC), kPrimario);
-  dltVIC->IndexDefs()->Add(u"dltVICIndex2", u"CPG_DtVencimentoTributo;EST_Codigo", kSemCaixa);
-  dltVIC->IndexDefs()->Add(u"dltVICIndex3", u"CPG_ORIGEM;CPG_DtVencimentoTributo;EST_Codigo", kSemCaixa);
-
   dltXWOnline = NovaTabela(u"dltXWOnline");
   dltXWOnline->AddField(u"EMP_CODIGO", TNqFieldType::ftString, 4, false);
   dltXWOnline->AddField(u"CPG_CODIGO", TNqFieldType::ftString, 11, false);
@@ -156,7 +148,6 @@ TDataModuleTributosCPG::TDataModuleTributosCPG() {
   dltCPG->Open();
   dltDCP->SetIndexFieldNames(String(kIndiceDCP));
   dltDCP->Open();
-  dltVIC->Open();
   dltXWOnline->Open();
 }
 
@@ -245,10 +236,11 @@ void TDataModuleTributosCPG::CalculaICMS(TDateTime aDtInicial, TDateTime aDtFina
 }
 
 void TDataModuleTributosCPG::EsvaziaTabelas() {
-  for (TNqTempTable* tabela : {dltCPG.get(), dltDCP.get(), dltVIC.get()}) {
+  for (TNqTempTable* tabela : {dltCPG.get(), dltDCP.get()}) {
     tabela->Close();
     tabela->Open();
   }
+  fLigacoes.clear();
 }
 
 void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
@@ -285,7 +277,6 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
       std::map<TDateTime, TDateTime> vencimentos;
       dltCPG->SetIndexFieldNames(String(kIndiceCPG));
       dltDCP->SetIndexFieldNames(String(kIndiceDCP));
-      dltVIC->SetIndexFieldNames(String(kIndiceVIC));
 
       TNqField* tipo = fonte->FieldByName(u"Tipo");
       TNqField* codigoOrigem = fonte->FieldByName(u"Codigo");
@@ -302,16 +293,12 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
       TNqField* cpgEmissao = dltCPG->FieldByName(u"DtEmissao");
       TNqField* cpgValor = dltCPG->FieldByName(u"Valor");
       TNqField* dcpValor = dltDCP->FieldByName(u"Valor");
-      TNqField* vicOrigem = dltVIC->FieldByName(u"CPG_Origem");
-      TNqField* vicVencimento = dltVIC->FieldByName(u"CPG_DtVencimentoTributo");
-      TNqField* vicEST = dltVIC->FieldByName(u"EST_Codigo");
-      TNqField* vicData = dltVIC->FieldByName(u"VCP_Data");
-      TNqField* vicSequencial = dltVIC->FieldByName(u"VCP_Sequencial");
-      // The keys of dltVIC's rows (origin, instalment; 0 without instalments), so a row's
-      // lookup does not search the work table: the run is its only writer and origin codes are
-      // distinct payable codes.
+      // The keys of the links (origin, instalment; 0 without instalments): the run is their
+      // only writer and origin codes are distinct payable codes.
       std::unordered_set<std::pair<String, int>, TChaveLigacaoHash> ligados;
       ligados.reserve(static_cast<std::size_t>(fonte->RecordCount()));
+      fLigacoes.clear();
+      fLigacoes.reserve(static_cast<std::size_t>(fonte->RecordCount()));
 
       while (!fonte->Eof() && !feed->Cancelado()) {
         const String origem = codigoOrigem->AsString();
@@ -361,17 +348,10 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
 
         // The first row of an origin payable (or instalment) fixes where its link points.
         const int parcela = sequencial ? sequencial->AsInteger() : 0;
-        if (ligados.emplace(origem, parcela).second) {
-          dltVIC->Append();
-          vicOrigem->SetAsString(origem);
-          vicVencimento->SetAsDateTime(vencimento);
-          vicEST->SetAsString(destino.EST_CODIGO);
-          if (sequencial) {
-            vicData->SetAsDateTime(dataParcela->AsDateTime());
-            vicSequencial->SetAsInteger(parcela);
-          }
-          dltVIC->Post();
-        }
+        if (ligados.emplace(origem, parcela).second)
+          fLigacoes.push_back({origem.substr(0, static_cast<std::size_t>(kLarguraOrigem)), parcela, vencimento,
+                               destino.EST_CODIGO.substr(0, static_cast<std::size_t>(kLarguraEST)),
+                               sequencial ? dataParcela->AsDateTime() : TDateTime(0)});
 
         fonte->Next();
         feed->Tick(passo);

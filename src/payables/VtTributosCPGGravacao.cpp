@@ -173,24 +173,17 @@ void TDataModuleTributosCPG::IncluiContaPagarTributo(const String& Empresa, cons
 
   if (CompareRounded(2, Valor, 0) <= 0) return;  // no instalment and no links for a value that rounds to 0
   IncluirVCP(Empresa, Codigo, String(), DtVencimento, 1, Valor);
-  dltVIC->CancelRange();
-  if (ConfiguracaoEmpresaLigada(u"NAOAGRCONTPAGTRIB")) {
-    dltVIC->SetIndexFieldNames(u"CPG_Origem;CPG_DtVencimentoTributo;EST_Codigo");
-    dltVIC->SetRange({Variant(Origem), Variant::FromDate(DtVencimento), Variant(EST)},
-                     {Variant(Origem), Variant::FromDate(DtVencimento), Variant(EST)});
-  } else {
-    dltVIC->SetIndexFieldNames(u"CPG_DtVencimentoTributo;EST_Codigo");
-    dltVIC->SetRange({Variant::FromDate(DtVencimento), Variant(EST)}, {Variant::FromDate(DtVencimento), Variant(EST)});
-  }
+  // The links of this due date and establishment (and origin, when taxes are not grouped),
+  // compared exactly as the work tables' keys are, in the order the source gave them.
+  const bool porOrigem = ConfiguracaoEmpresaLigada(u"NAOAGRCONTPAGTRIB");
   // Each link carries the whole tax payable's value.
   if (!fInclusaoVIC) fInclusaoVIC = std::make_unique<TInclusaoVIC>();
-  TNqField* origem = dltVIC->FieldByName(u"CPG_Origem");
-  TNqField* data = dltVIC->FieldByName(u"VCP_Data");
-  TNqField* sequencial = dltVIC->FieldByName(u"VCP_Sequencial");
-  for (dltVIC->First(); !dltVIC->Eof(); dltVIC->Next())
-    fInclusaoVIC->Inclui(Empresa, Codigo, origem->AsString(), DtVencimento, Tributo, Valor, data->AsDateTime(),
-                         sequencial->AsInteger());
-  dltVIC->CancelRange();
+  for (const TLigacao& ligacao : fLigacoes) {
+    if (ligacao.DtVencimentoTributo != DtVencimento || ligacao.EST != EST) continue;
+    if (porOrigem && ligacao.Origem != Origem) continue;
+    fInclusaoVIC->Inclui(Empresa, Codigo, ligacao.Origem, DtVencimento, Tributo, Valor, ligacao.Data,
+                         ligacao.Sequencial);
+  }
 }
 
 void TDataModuleTributosCPG::RegistraExportacaoTributo(const String& Empresa, const String& Codigo,
