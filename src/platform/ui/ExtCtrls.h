@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/ui/Controls.h"
+#include "platform/ui/ScrollBars.h"
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 enum TPanelBorderStyle { pbsNone, pbsSingle };
@@ -92,6 +93,13 @@ class TScrollBox : public TWinControl {
  public:
   DARUZ_CLASS_NAME(TScrollBox)
   explicit TScrollBox(TComponent* owner);
+
+  TControlScrollBar* HorzScrollBar() { return &horzScrollBar_; }
+  TControlScrollBar* VertScrollBar() { return &vertScrollBar_; }
+
+ private:
+  TControlScrollBar horzScrollBar_{this, sbHorizontal};
+  TControlScrollBar vertScrollBar_{this, sbVertical};
 };
 
 class TNotebook;

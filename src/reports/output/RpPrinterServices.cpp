@@ -2,6 +2,7 @@
 
 #include "reports/output/RpFilters.h"
 #include "reports/output/RpPrinter.h"
+#include "reports/output/RpPreview.h"
 #include "reports/output/RpSpoolFilter.h"
 
 void TRpPrinterOutputServices::SetPaperSize(double width, double height, bool landscape, bool forceEmulation,
@@ -18,6 +19,10 @@ void TRpPrinterOutputServices::SetCopies(int value) { PrinterWrapper().SetCopies
 TRpPrintOddEvenPages TRpPrinterOutputServices::OddEven() const { return PrinterWrapper().OddEven(); }
 
 void TRpPrinterOutputServices::SetOddEven(TRpPrintOddEvenPages value) { PrinterWrapper().SetOddEven(value); }
+
+void TRpPrinterOutputServices::SetPreviewPages(TComponent* preview, TRpGraphicStorage* pages) {
+  if (auto* control = dynamic_cast<TRpPreview*>(preview)) control->SetPages(pages);
+}
 
 TComponent* TRpPrinterOutputServices::SelectedFilter() const { return ChosenFilter(); }
 

@@ -2,7 +2,8 @@
 // The report engine's printing and filter services on the printer wrapper and the output
 // filters: paper, metrics, copies and the odd/even choice go to PrinterWrapper; the chosen
 // filter, the save filters and the page runs to the filter framework, whose global FilterPages
-// falls back on the spool filter. Dialogs and windows keep the engine's headless answers.
+// falls back on the spool filter; pages for a preview control go to that control. Dialogs and
+// windows keep the engine's headless answers.
 #include "reports/engine/RpOutputServices.h"
 
 class TRpPrinterOutputServices : public TRpOutputServices {
@@ -13,6 +14,9 @@ class TRpPrinterOutputServices : public TRpOutputServices {
   void SetCopies(int value) override;
   TRpPrintOddEvenPages OddEven() const override;
   void SetOddEven(TRpPrintOddEvenPages value) override;
+
+  // A preview control of the output subsystem shows the pages; anything else is left alone.
+  void SetPreviewPages(TComponent* preview, TRpGraphicStorage* pages) override;
 
   TComponent* SelectedFilter() const override;
   // A filter of the output subsystem becomes ChosenFilter; anything else clears it.
