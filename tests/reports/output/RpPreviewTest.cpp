@@ -19,23 +19,23 @@
 
 namespace {
 
-struct TextSpec {
+struct PageText {
   std::string text;
   TRpMetaRect bounds;
   int group = 0;
 };
 
 // An A4 page holding text objects (and nothing else).
-std::shared_ptr<TRpGraphicSurface> TextPage(const std::vector<TextSpec>& texts) {
+std::shared_ptr<TRpGraphicSurface> TextPage(const std::vector<PageText>& texts) {
   auto page = std::make_shared<TRpGraphicSurface>();
   page->SetWidth(794);
   page->SetHeight(1123);
-  for (const TextSpec& spec : texts) {
+  for (const PageText& entry : texts) {
     auto* object = page->CreateObject<TRpTextObject>();
-    object->Text = spec.text;
+    object->Text = entry.text;
     object->Font.SetName(u"Arial");
-    object->BoundsRect = spec.bounds;
-    object->GroupId = spec.group;
+    object->BoundsRect = entry.bounds;
+    object->GroupId = entry.group;
   }
   return page;
 }
