@@ -5,6 +5,8 @@
 
 #include "accounting_export/VtConsultasPreparadas.h"
 #include "accounting_export/VtErrosIntegracaoXW.h"
+#include "accounting_export/VtGeradorECH.h"
+#include "accounting_export/VtGeradorSITDIC.h"
 #include "accounting_export/VtHistoricoPadrao.h"
 #include "facade/VtModulos.h"
 #include "framework/system/NqException.h"
@@ -20,6 +22,23 @@ class TEtapaInterna : public TEtapaOrigem {
 
  private:
   std::function<void()> fGera;
+};
+
+// A sub-generator's step: the master filter copied into its reader's filter, then the
+// sub-generator appends its postings. The step owns the sub-generator.
+template <class TGerador>
+class TEtapaSubGerador : public TEtapaOrigem {
+ public:
+  using TAcessoFiltro = TFiltroProvisoes& (*)(TGerador&);
+  explicit TEtapaSubGerador(TAcessoFiltro filtro) : fFiltro(filtro) {}
+  void Gera(const TFiltroProvisoes& Filtro, TListaLancamentos& Lancamentos) override {
+    TGeradorPadrao::CopiaFiltro(Filtro, fFiltro(fGerador));
+    fGerador.PopulaListaLancamentos(Lancamentos);
+  }
+
+ private:
+  TGerador fGerador;
+  TAcessoFiltro fFiltro;
 };
 
 // Whether a slot's origin is flagged.
@@ -61,6 +80,10 @@ TGeradorDeLancamentos::TGeradorDeLancamentos(TTipoEnvioContabil aTipoEnvioContab
   registra(etCRE, [this] { GeraCRE(); });
   registra(etACL, [this] { GeraAdiantDevol(true, false, FListaProvisoesACL); });
   registra(etDAC, [this] { GeraAdiantDevol(true, true, FListaProvisoesDAC); });
+  RegistraEtapa(etECH, std::make_unique<TEtapaSubGerador<TGeradorECH>>(
+                           [](TGeradorECH& g) -> TFiltroProvisoes& { return g.ConsultaDados().FiltroECH(); }));
+  RegistraEtapa(etSITDIC, std::make_unique<TEtapaSubGerador<TGeradorSITDIC>>(
+                              [](TGeradorSITDIC& g) -> TFiltroProvisoes& { return g.ConsultaDados().FiltroSITDIC(); }));
 }
 
 TGeradorDeLancamentos::~TGeradorDeLancamentos() = default;

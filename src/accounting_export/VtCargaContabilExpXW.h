@@ -4,9 +4,10 @@
 // origins: LAN, TCF, CPG, AFR, DAF, CRE, ACL, DAC, BVP, BVD, BVH, BVC, then ECH and SITDIC.
 //
 // The origin steps form a registry in that order. This unit registers the steps of receivables,
-// payables, financial postings, transfers and the four advance kinds; the settlement origins
-// register theirs (RegistraEtapa) from their own units, which build on TGeradorPadrao and never
-// on this one. An origin without a registered step adds nothing.
+// payables, financial postings, transfers and the four advance kinds, and those of the issued
+// cheques and stock-account postings, whose sub-generators (TGeradorECH, TGeradorSITDIC) the steps
+// own; the settlement origins register theirs (RegistraEtapa) from their own units, which build on
+// TGeradorPadrao and never on this one. An origin without a registered step adds nothing.
 //
 // One generator serves one generation on the calling thread, on its current connection. A
 // generation keeps its statements prepared and its account look-ups in memory while it runs (see

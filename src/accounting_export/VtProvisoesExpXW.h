@@ -254,15 +254,9 @@ class TProvisaoBaixasCRE : public TProvisao {
   String CLI_ContaContabilACL;  // kind tccCLIACL
 };
 
-// Issued cheque.
-class TProvisaoECH : public TProvisao {
- public:
-  DARUZ_CLASS_NAME(TProvisaoECH)
-  String CON_Codigo, CON_ContaContabil;
-  String CRS_Contabil;  // of the company's default cost centre
-};
-
-// What an issued cheque pays: a payable instalment, a charge, a transfer or a supplier advance.
+// What an issued cheque pays: a payable instalment (RCP), a charge to a revenue/expense class
+// (CHA), a transfer to another financial account (SDC), a supplier advance (AFC), or the
+// discounts obtained on one supplier's payables in one establishment.
 class TFilhoECH : public TProvisao {
  public:
   DARUZ_CLASS_NAME(TFilhoECH)
@@ -270,5 +264,39 @@ class TFilhoECH : public TProvisao {
   String FRN_Codigo, FRN_ContaContabil, FRN_ContaContabilAFR;
   String CRD_Codigo, CRD_ContaContabil;
   String CRS_Codigo, CRS_Contabil;
-  String Desc_ContaContabil;  // discounts obtained
+  String FRN_Nome;
+  String NumTit;     // the payable instalment's title
+  String Natureza;   // of a charge: "S" debits its class, anything else credits it
+  String TDC_Nome;
+  String CPG_Codigo;
+  String Juros_ContaContabil, Multa_ContaContabil;  // interest and fine of a payable instalment
+  String Desc_ContaContabil;                        // discounts obtained
+  double Juros = 0, Desconto = 0, Multa = 0;
+  TDateTime VCP_Data = 0;
+  std::int32_t VCP_Sequencial = 0;
+  std::int32_t Sequencial = 0;
+};
+
+class TListaFilhosECH : public TListaTipada<TFilhoECH> {
+ public:
+  DARUZ_CLASS_NAME(TListaFilhosECH)
+};
+
+// Issued cheque with what it pays.
+class TProvisaoECH : public TProvisao {
+ public:
+  DARUZ_CLASS_NAME(TProvisaoECH)
+  String CON_Codigo, CON_Nome, CON_ContaContabil;
+  String CRS_Contabil;  // of the company's default cost centre
+  String Agencia, CC, Numero;
+  TListaFilhosECH ListaFilhosRCP;
+  TListaFilhosECH ListaFilhosCHA;
+  TListaFilhosECH ListaFilhosSDC;
+  TListaFilhosECH ListaFilhosAFC;
+  TListaFilhosECH ListaFilhosDescontos;  // one per supplier and establishment
+};
+
+class TListaProvisoesECH : public TListaTipada<TProvisaoECH> {
+ public:
+  DARUZ_CLASS_NAME(TListaProvisoesECH)
 };

@@ -81,6 +81,25 @@ if [ "$dispatch" != "$expected_dispatch" ]; then
   echo "the demo's dispatch made other calls or link rows than expected"
   exit 1
 fi
+# The issued cheque paying the payable 20240300901 (with its discount posting) and the stock-account
+# posting, generated directly by their sub-generators and not sent.
+cheques="$(sed -n '/^postings of the issued cheques of April 2024 (unsent):$/,/^postings of the receivable /p' <<<"$output" |
+  sed '$d')"
+expected_cheques='postings of the issued cheques of April 2024 (unsent):
+  20240408 Cheque: 000245 - Banco Itaú; NF 7781
+    C 1.1.1.02 790,00
+    D 2.1.1.01 790,00
+  20240408 Desconto obtido - Distribuidora de Pap -  Cheque "000245"
+    C 3.2.1 10,00
+    D 2.1.1.01 10,00
+stock-account postings (unsent):
+  20240320 Entrada de papel A4 no estoque
+    D 4.1.5 300,00
+    C 1.1.4.01 300,00'
+if [ "$cheques" != "$expected_cheques" ]; then
+  echo "the demo generated other cheque or stock-account postings than expected"
+  exit 1
+fi
 # The postings generated for the marked receivable and payable, leg by leg (side, account, value).
 postings="$(sed -n '/^postings of the receivable 20240300001 (unsent):$/,$p' <<<"$output")"
 expected_postings="postings of the receivable 20240300001 (unsent):

@@ -6,6 +6,9 @@
 // value), which are not sent anywhere. Before those, the dispatch: with a loopback stand-in of the
 // accounting service and "ENVIARLANWSCONTABIL" on, the receivable 20240300001 is exported as its
 // save does, twice (a save and a re-save), printing the service's calls and the LCT_CRE rows.
+// After the dispatch, the postings of the issued cheques of April 2024 (a cheque paying the
+// payable 20240300901, with its discount posting) and the stock-account postings, generated
+// directly by their sub-generators and not sent.
 //
 //   daruz-export-demo DATABASE [COMPANY]
 //
@@ -25,6 +28,8 @@
 #include "accounting_export/VtDespachoContabil.h"
 #include "accounting_export/VtConversorDeDados.h"
 #include "accounting_export/VtErrosIntegracaoXW.h"
+#include "accounting_export/VtGeradorECH.h"
+#include "accounting_export/VtGeradorSITDIC.h"
 #include "accounting_export/VtHistoricoPadrao.h"
 #include "accounting_export/VtMapeamentoContabil.h"
 #include "accounting_export/VtProvisoesExpXW.h"
@@ -50,6 +55,20 @@ String EnvOr(const char* name, const char* fallback) {
 // "(none)" for an untranslated code.
 std::string Code(const String& s) { return s.empty() ? "(none)" : Text(s); }
 
+// Each posting's date and history, then its legs: side, account, value.
+void PrintList(const TListaLancamentos& postings) {
+  for (int i = 0; i < postings.Count(); ++i) {
+    const TLancamento& posting = *postings.Items(i);
+    std::cout << "  " << Text(posting.DtFatoContabil) << " " << Text(TConversorDeDados::MontaHistoricoLancamento(posting))
+              << "\n";
+    for (int j = 0; j < posting.ListaCompLan.Count(); ++j) {
+      const TCompLAN& leg = *posting.ListaCompLan.Items(j);
+      std::cout << "    " << Text(leg.CredDeb) << " " << Code(leg.NumeroConta) << " " << Text(leg.ValorAbsMovConta)
+                << "\n";
+    }
+  }
+}
+
 // Generates the postings of one record as the dispatch does, and prints them without sending.
 void PrintPostings(const String& company, const char16_t* kind, const String& code,
                    bool TLancamentosAGerar::*origin) {
@@ -64,17 +83,33 @@ void PrintPostings(const String& company, const char16_t* kind, const String& co
     failure = Text(e.Message());  // the postings stay; the dispatch would not send them
   }
   std::cout << "postings of the " << Text(kind) << " " << Text(code) << " (unsent):\n";
-  for (int i = 0; i < generator.Lancamentos().Count(); ++i) {
-    const TLancamento& posting = *generator.Lancamentos().Items(i);
-    std::cout << "  " << Text(posting.DtFatoContabil) << " " << Text(TConversorDeDados::MontaHistoricoLancamento(posting))
-              << "\n";
-    for (int j = 0; j < posting.ListaCompLan.Count(); ++j) {
-      const TCompLAN& leg = *posting.ListaCompLan.Items(j);
-      std::cout << "    " << Text(leg.CredDeb) << " " << Code(leg.NumeroConta) << " " << Text(leg.ValorAbsMovConta)
-                << "\n";
-    }
-  }
+  PrintList(generator.Lancamentos());
   if (!failure.empty()) std::cout << "  configuration errors:\n" << failure;
+}
+
+// The issued cheques of April 2024 and the stock-account postings, each generated directly by its
+// sub-generator (the dispatch never runs them) and printed, not sent.
+void PrintChequesAndStock(const String& company) {
+  ErrosIntegracaoXW().Limpar();
+  TGeradorECH cheques;
+  TFiltroECH& filter = cheques.ConsultaDados().FiltroECH();
+  filter.EMP_Codigo = company;
+  filter.DataInicial = EncodeDate(2024, 4, 1);
+  filter.DataFinal = EncodeDate(2024, 4, 30);
+  filter.JaExportados = u"N";
+  TListaLancamentos chequePostings;
+  cheques.PopulaListaLancamentos(chequePostings);
+  std::cout << "postings of the issued cheques of April 2024 (unsent):\n";
+  PrintList(chequePostings);
+
+  TGeradorSITDIC stock;
+  stock.ConsultaDados().FiltroSITDIC().EMP_Codigo = company;
+  TListaLancamentos stockPostings;
+  stock.PopulaListaLancamentos(stockPostings);
+  std::cout << "stock-account postings (unsent):\n";
+  PrintList(stockPostings);
+  const String errors = ErrosIntegracaoXW().GetErros();
+  if (!errors.empty()) std::cout << "  configuration errors:\n" << Text(errors);
 }
 
 // The session's company setting, as a stored value would load it (the demo keeps no setting).
@@ -185,6 +220,7 @@ int Run(int argc, char** argv) {
   if (!erros.empty()) std::cout << "not found:\n" << Text(erros);
 
   Dispatch(company, u"20240300001");
+  PrintChequesAndStock(company);
   PrintPostings(company, u"receivable", u"20240300001", &TLancamentosAGerar::GeraCRE);
   PrintPostings(company, u"payable", u"20240300901", &TLancamentosAGerar::GeraCPG);
   facade->Close();
