@@ -1,16 +1,32 @@
 #include "framework/ui/NqFeed.h"
 
+#include <mutex>
+
 #include "framework/ui/NqButtons.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ResLoader.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/StdCtrls.h"
 
 TfrmFeed::TfrmFeed(const String& aTitle) : TForm(nullptr) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterFormBuilder(u"TfrmFeed", [](TComponent* form) { dynamic_cast<TfrmFeed&>(*form).BuildForm(); });
+  });
+  if (!ReadModuleComponentRes(u"TfrmFeed", this)) throw EResNotFound(u"Resource %s not found", {ClassName()});
+  SetCaption(aTitle);
+  lblFeed->SetCaption(String());
+  fCancelado = false;
+  pbrFeed->SetPosition(0);
+}
+
+void TfrmFeed::BuildForm() {
   SetName(u"frmFeed");
+  SetCaption(u"Progresso");
   SetBorderStyle(bsDialog);
   SetClientWidth(380);
   SetClientHeight(107);
-  SetCaption(aTitle);
 
   lblFeed = new TLabel(this);
   lblFeed->SetName(u"lblFeed");
@@ -22,6 +38,7 @@ TfrmFeed::TfrmFeed(const String& aTitle) : TForm(nullptr) {
   pbrFeed->SetName(u"pbrFeed");
   pbrFeed->SetParent(this);
   pbrFeed->SetBounds(8, 26, 364, 17);
+  pbrFeed->SetAnchors(akLeft | akTop | akRight);
   pbrFeed->SetStep(1);
   pbrFeed->SetPosition(0);
 
@@ -38,8 +55,10 @@ TfrmFeed::TfrmFeed(const String& aTitle) : TForm(nullptr) {
   bbtCancel->SetCaption(u"&Cancelar");
   bbtCancel->SetCancel(true);
   bbtCancel->SetAutoDisableInProcess(false);
+  bbtCancel->SetAnchors(akBottom);
   bbtCancel->OnClick = [this](TObject* sender) { bbtCancelClick(sender); };
-  SetPosition(poScreenCenter);
+  OnDeactivate = [this](TObject* sender) { FormDeactivate(sender); };
+  TCustomForm::SetPosition(poScreenCenter);
 }
 
 void TfrmFeed::Max(int aValue) {
@@ -72,3 +91,7 @@ void TfrmFeed::Tick(const String& aCaptionProgress) noexcept {
 }
 
 void TfrmFeed::bbtCancelClick(TObject* /*Sender*/) { fCancelado = true; }
+
+void TfrmFeed::FormDeactivate(TObject* /*Sender*/) {
+  if (Visible()) BringToFront();
+}
