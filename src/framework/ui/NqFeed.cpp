@@ -15,10 +15,22 @@ TfrmFeed::TfrmFeed(const String& aTitle) : TForm(nullptr) {
     RegisterFormBuilder(u"TfrmFeed", [](TComponent* form) { dynamic_cast<TfrmFeed&>(*form).BuildForm(); });
   });
   if (!ReadModuleComponentRes(u"TfrmFeed", this)) throw EResNotFound(u"Resource %s not found", {ClassName()});
+  // The fields name the resource's components.
+  lblFeed = Field<TLabel>(u"lblFeed");
+  pbrFeed = Field<TProgressBar>(u"pbrFeed");
+  lblMensagem2 = Field<TLabel>(u"lblMensagem2");
+  bbtCancel = Field<TNqBitBtn>(u"bbtCancel");
   SetCaption(aTitle);
   lblFeed->SetCaption(String());
   fCancelado = false;
   pbrFeed->SetPosition(0);
+}
+
+template <class T>
+T* TfrmFeed::Field(StringView name) const {
+  auto* component = dynamic_cast<T*>(FindComponent(name));
+  if (component == nullptr) throw EReadError(u"Component %s not found", {String(name)});
+  return component;
 }
 
 void TfrmFeed::BuildForm() {

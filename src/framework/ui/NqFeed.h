@@ -46,6 +46,9 @@ class TfrmFeed : public TForm {
  private:
   // The resource level: the controls and the window's settings.
   void BuildForm();
+  // The component of the resource named name; EReadError when it has none of that class.
+  template <class T>
+  T* Field(StringView name) const;
 
   bool fCancelado = false;
 };

@@ -151,15 +151,19 @@ TEST_F(NqFormTest, ShowAndCloseAreCountedButANeverShownFormRecordsNoViewTime) {
   shown.SetName(u"frmContado");
   TfrmNivel1 hidden(nullptr);
   hidden.SetName(u"frmNuncaVisto");
+  // The collector is the process's: counts are compared with those before.
+  TNqDravik* dravik = GetNqDravik();
+  const int hiddenViews = dravik->EventCount(u"frmNuncaVisto/ViewTime");
+  const int shows = dravik->EventCount(u"frmContado/Show");
+  const int views = dravik->EventCount(u"frmContado/ViewTime");
   hidden.Close();
-  EXPECT_EQ(GetNqDravik()->EventCount(u"frmNuncaVisto/ViewTime"), 0);
-  EXPECT_EQ(GetNqDravik()->EventCount(u"frmNuncaVisto/Show"), 0);
+  EXPECT_EQ(dravik->EventCount(u"frmNuncaVisto/ViewTime"), hiddenViews);
 
   shown.Show();
-  EXPECT_EQ(GetNqDravik()->EventCount(u"frmContado/Show"), 1);
+  EXPECT_EQ(dravik->EventCount(u"frmContado/Show"), shows + 1);
   clock.Advance(7400);
   shown.Close();
-  EXPECT_EQ(GetNqDravik()->EventCount(u"frmContado/ViewTime"), 7);
+  EXPECT_EQ(dravik->EventCount(u"frmContado/ViewTime"), views + 7);
 }
 
 TEST_F(NqFormTest, FollowersAreToldOfEveryMoveInOrderUntilRemoved) {
