@@ -43,15 +43,18 @@ TNqForm::~TNqForm() {
 }
 
 void TNqForm::CreateForm() {
-  std::lock_guard lock(GlobalNameSpace());
-  SetControlState(ControlState() | csCreating);
-  try {
-    if (!InitInheritedComponent(this, u"TNqForm")) throw EResNotFound(u"Resource %s not found", {ClassName()});
-  } catch (...) {
+  {
+    std::lock_guard lock(GlobalNameSpace());
+    SetControlState(ControlState() | csCreating);
+    try {
+      if (!InitInheritedComponent(this, u"TNqForm")) throw EResNotFound(u"Resource %s not found", {ClassName()});
+    } catch (...) {
+      SetControlState(ControlState() & ~csCreating);
+      throw;
+    }
     SetControlState(ControlState() & ~csCreating);
-    throw;
   }
-  SetControlState(ControlState() & ~csCreating);
+  // After the lock, as a form's creation notice runs once it is constructed.
   DoCreate();
 }
 

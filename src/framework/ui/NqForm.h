@@ -61,7 +61,8 @@ class TNqForm : public TForm {
   TNqForm(TComponent* AOwner, TInherited);
   // Reads the resources of every class from the first descendant of TNqForm down to the
   // instance's class, ancestors first, under the global name-space lock; EResNotFound
-  // "Resource %s not found" (the class name) when no level was read. Then DoCreate.
+  // "Resource %s not found" (the class name) when no level was read. Then, with the lock
+  // released, DoCreate.
   void CreateForm();
   // The creation notice: OnCreate. Overrides call the inherited one.
   virtual void DoCreate();
