@@ -6,6 +6,8 @@
 
 #include "framework/ui/NqButtons.h"
 #include "framework/ui/NqDravik.h"
+#include "framework/ui/NqExtraCompo.h"
+#include "framework/ui/NqPageControl.h"
 #include "platform/PropertyRegistry.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -26,6 +28,8 @@ void RegisterNqFormClass() {
     RegisterComponentClass({u"TProgressBar", u"TWinControl", &CreateComponentOf<TProgressBar>, {}});
     RegisterComponentClass({u"TNqBitBtn", u"TBitBtn", &CreateComponentOf<TNqBitBtn>, {}});
     RegisterComponentClass({u"TNqSpeedButton", u"TSpeedButton", &CreateComponentOf<TNqSpeedButton>, {}});
+    RegisterComponentClass({u"TNqPageControl", u"TPageControl", &CreateComponentOf<TNqPageControl>, {}});
+    RegisterComponentClass({u"TNqTabSheet", u"TTabSheet", &CreateComponentOf<TNqTabSheet>, {}});
     TPublishedClass<TNqForm>(u"TNqForm", u"TForm")
         .Boolean(u"HasChildShortCut", &TNqForm::HasChildShortCut, &TNqForm::SetHasChildShortCut)
         .Method(u"OnCreate", u"TNotifyEvent")

@@ -1,4 +1,6 @@
 #include "framework/ui/NqForm.h"
+#include "framework/ui/NqExtraCompo.h"
+#include "framework/ui/NqPageControl.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,16 @@ class TfrmSoProprio : public TfrmSemRecurso {
   TfrmSoProprio(TComponent* owner, TInherited tag) : TfrmSemRecurso(owner, tag) {}
 };
 
+// A form whose resource holds a page control with two sheets.
+class TfrmComAbas : public TNqForm {
+ public:
+  DARUZ_CLASS_NAME(TfrmComAbas)
+  explicit TfrmComAbas(TComponent* owner) : TfrmComAbas(owner, Inherited) { CreateForm(); }
+
+ protected:
+  TfrmComAbas(TComponent* owner, TInherited tag) : TNqForm(owner, tag) {}
+};
+
 // A follower that records the leader of each notice.
 class TFollower : public TForm {
  public:
@@ -97,6 +109,15 @@ void RegisterTestForms() {
     TComponentStreamWriter own;
     own.Begin(u"TfrmSoProprio", u"frmSoProprio").Text(u"Caption", u"Só o próprio").End();
     RegisterResource(TResourceType::RCData, u"TFRMSOPROPRIO", own.Bytes());
+    RegisterComponentClass({u"TfrmComAbas", u"TNqForm", nullptr, {}});
+    TComponentStreamWriter tabs;
+    tabs.Begin(u"TfrmComAbas", u"frmComAbas");
+    tabs.Begin(u"TNqPageControl", u"pgcDados");
+    tabs.Begin(u"TNqTabSheet", u"tsGeral").Text(u"Caption", u"Geral");
+    tabs.Begin(u"TLabel", u"lblNome").Text(u"Caption", u"Nome").End().End();
+    tabs.Begin(u"TNqTabSheet", u"tsOutros").Text(u"Caption", u"Outros").End();
+    tabs.End().End();
+    RegisterResource(TResourceType::RCData, u"TFRMCOMABAS", tabs.Bytes());
   });
 }
 
@@ -105,6 +126,20 @@ class NqFormTest : public ::testing::Test {
   void SetUp() override { RegisterTestForms(); }
   ScopedApplication app_;
 };
+
+TEST_F(NqFormTest, APageControlAndItsSheetsStreamByName) {
+  TfrmComAbas form(nullptr);
+  auto* pages = dynamic_cast<TNqPageControl*>(form.FindComponent(u"pgcDados"));
+  ASSERT_NE(pages, nullptr);
+  ASSERT_EQ(pages->PageCount(), 2);
+  EXPECT_EQ(pages->Pages(0)->Name(), u"tsGeral");
+  EXPECT_EQ(pages->Pages(1)->Caption(), u"Outros");
+  EXPECT_TRUE(dynamic_cast<TNqTabSheet*>(pages->Pages(0)) != nullptr);
+  auto* label = dynamic_cast<TControl*>(form.FindComponent(u"lblNome"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->Parent(), pages->Pages(0));
+  EXPECT_EQ(pages->Pages(1)->PageControl(), pages);
+}
 
 TEST_F(NqFormTest, TheBaseFormItselfReadsNothing) {
   TNqForm form(nullptr);
