@@ -279,8 +279,13 @@ TEST_F(LookupTest, TheLookupSitsBesideItsEditAndFollowsIt) {
   }
   EXPECT_EQ(lookup->Button()->Left(), 70) << "the button sits right of the edit";
   EXPECT_EQ(lookup->Button()->Parent(), form);
+  lookup->SetVisible(false);
+  EXPECT_FALSE(lookup->Button()->Visible());
+  lookup->SetVisible(true);
+  EXPECT_TRUE(lookup->Button()->Visible());
   edit->SetReadOnly(true);
   EXPECT_FALSE(lookup->Enabled());
+  EXPECT_FALSE(lookup->Button()->Enabled());
 }
 
 TEST_F(LookupTest, DisabledColorIsDiscarded) {

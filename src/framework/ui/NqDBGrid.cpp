@@ -129,7 +129,14 @@ void TNqDBGrid::LinkActiveChanged(bool active) {
 void TNqDBGrid::Notification(TComponent* component, TOperation operation) {
   TCustomDBGrid::Notification(component, operation);
   // Its notifier subject goes with it.
-  if (operation == opRemove && component != nullptr && component == calcDataSet_) calcDataSet_ = nullptr;
+  if (operation != opRemove || component == nullptr) return;
+  if (component == calcDataSet_) calcDataSet_ = nullptr;
+  // The bar and the panel live in the grid's parent, which may free them first.
+  if (component == infoWindow_) infoWindow_ = nullptr;
+  if (component == yellowBar_) yellowBar_ = nullptr;
+  if (component == searchPanel_) searchPanel_ = nullptr;
+  if (component == searchEdit_) searchEdit_ = nullptr;
+  if (component == searchStatus_) searchStatus_ = nullptr;
 }
 
 // ---- column layout across close and open
@@ -511,7 +518,8 @@ void TNqDBGrid::HideIncrementalSearchText() {
 // ---- find panel
 
 void TNqDBGrid::ShowSearchPanel() {
-  if (searchPanel_ == nullptr) {
+  if (searchPanel_ == nullptr || searchEdit_ == nullptr) {
+    delete searchPanel_;
     searchPanel_ = new TPanel(this);
     searchPanel_->SetName(u"PanelSearchText");
     searchPanel_->SetCaption(u" ");
@@ -582,6 +590,7 @@ void TNqDBGrid::ShowSearchPanel() {
 }
 
 void TNqDBGrid::SearchPanelGo(bool backward) {
+  if (searchEdit_ == nullptr) return;
   searchEdit_->SelectAll();
   DoSearch(searchEdit_->Text(), true, backward, true, searchOptions_[0].Checked, searchOptions_[1].Checked);
 }
@@ -812,4 +821,133 @@ void TNqDBGrid::SelectField(TObject* field) {
     return;
   }
   throw Exception(u"TNqDBGrid.SelectField: Campo não é TField ou TNkField");
+}
+
+// ---- drawing
+
+namespace {
+
+std::unique_ptr<TBitmap> MakeArrow(bool up) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(8, 7);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 8; ++x) bitmap->SetPixel(x, y, clFuchsia);
+  // A triangle four rows high, its point up or down.
+  for (int row = 0; row < 4; ++row) {
+    const int y = up ? 1 + row : 5 - row;
+    for (int x = 3 - row; x <= 4 + row; ++x) bitmap->SetPixel(x, y, clGray);
+  }
+  bitmap->SetTransparentColor(clFuchsia);
+  bitmap->SetTransparent(true);
+  return bitmap;
+}
+
+std::unique_ptr<TBitmap> MakeCheck(bool checked) {
+  auto bitmap = std::make_unique<TBitmap>();
+  bitmap->SetSize(13, 13);
+  for (int i = 0; i < 13; ++i) {
+    bitmap->SetPixel(i, 0, clGray);
+    bitmap->SetPixel(i, 12, clGray);
+    bitmap->SetPixel(0, i, clGray);
+    bitmap->SetPixel(12, i, clGray);
+  }
+  if (checked) {
+    constexpr int kMark[][2] = {{3, 6}, {4, 7}, {5, 8}, {6, 7}, {7, 6}, {8, 5}, {9, 4}};
+    for (const auto& p : kMark) {
+      bitmap->SetPixel(p[0], p[1], clBlack);
+      bitmap->SetPixel(p[0], p[1] + 1, clBlack);
+    }
+  }
+  return bitmap;
+}
+
+}  // namespace
+
+const TBitmap* TNqDBGrid::ArrowPicture(bool up) {
+  static const TBitmap* const upArrow = MakeArrow(true).release();  // built once, kept for the process
+  static const TBitmap* const downArrow = MakeArrow(false).release();
+  return up ? upArrow : downArrow;
+}
+
+const TBitmap* TNqDBGrid::CheckPicture(bool checked) {
+  static const TBitmap* const on = MakeCheck(true).release();  // built once, kept for the process
+  static const TBitmap* const off = MakeCheck(false).release();
+  return checked ? on : off;
+}
+
+void TNqDBGrid::DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState state) {
+  TCanvas* canvas = Canvas();
+  const bool selected = (state & gdSelected) != 0;
+  canvas->Brush()->SetColor(selected ? clHighlight : Color());
+  canvas->Font()->SetColor(selected ? clHighlightText : Font()->Color());
+  canvas->TextRect(rect, rect.Left + 2 + 1, rect.Top + 2, field != nullptr ? field->DisplayText() : String());
+}
+
+void TNqDBGrid::DefaultDrawColumnCell(const TRect& rect, int, TColumn* column, TGridDrawState state) {
+  if (!IsCheckColumn(column)) return DefaultDrawDataCell(rect, column != nullptr ? column->Field() : nullptr, state);
+  TCanvas* canvas = Canvas();
+  canvas->Brush()->SetColor(Color());
+  canvas->FillRect(rect);
+  TField* field = column->Field();
+  const TBitmap* picture = CheckPicture(field != nullptr && field->AsBoolean());
+  canvas->Draw(rect.Left + (rect.Width() - picture->Width()) / 2, rect.Top + (rect.Height() - picture->Height()) / 2,
+               picture);
+}
+
+void TNqDBGrid::DrawDefaultBackground(const TRect& rect) {
+  TCanvas* canvas = Canvas();
+  try {
+    TBitmap title;
+    title.LoadFromResourceName(u"GRIDTITLE");
+    canvas->StretchDraw(rect, &title);
+  } catch (const std::exception&) {
+    // A module without the picture keeps the plain background.
+  }
+  canvas->Brush()->SetColor(RGB(170, 196, 216));
+  canvas->FrameRect(InflatedRect(rect, 1, 1));
+}
+
+void TNqDBGrid::DrawTitleCell(int index, const TRect& rect) {
+  TColumn* column = Columns()->Items(index);
+  TCanvas* canvas = Canvas();
+  if (OnDrawTitleCell) {
+    OnDrawTitleCell(this, rect, index, column, gdFixed);
+  } else if ((Options() & dgTitles) != 0) {
+    if (IsCheckColumn(column)) {
+      const TBitmap* picture = CheckPicture(false);
+      canvas->Draw(rect.Left + (rect.Width() - picture->Width()) / 2,
+                   rect.Top + (rect.Height() - picture->Height()) / 2, picture);
+    } else {
+      canvas->Brush()->SetStyle(bsClear);
+      canvas->Font()->SetColor(clBlack);
+      canvas->TextOut(rect.Left + 2, rect.Top + 2, column->Title());
+      canvas->Brush()->SetStyle(bsSolid);
+    }
+  }
+  if (OnSortColumn && !SortColumnInfo.SortedFieldName.empty() &&
+      AnsiSameText(column->FieldName(), SortColumnInfo.SortedFieldName))
+    canvas->Draw(rect.Right - 12, DefaultRowHeight() / 2 - 3,
+                 ArrowPicture(SortColumnInfo.SortOrder == TSortOrder::soAscending));
+}
+
+void TNqDBGrid::Paint() {
+  TCanvas* canvas = Canvas();
+  canvas->Brush()->SetColor(Color());
+  canvas->FillRect(ClientRect());
+  const bool active = DataLinkActive();
+  const TRect current = SelectedCellRect();
+  for (int i = 0; i < Columns()->Count(); ++i) {
+    TColumn* column = Columns()->Items(i);
+    if (!column->Visible()) continue;
+    const TRect title = TitleCellRect(i);
+    if ((Options() & dgTitles) != 0) DrawTitleCell(i, title);
+    if (!active) continue;
+    const TRect cell = Rect(title.Left, current.Top, title.Right, current.Bottom);
+    const TGridDrawState state = i == SelectedIndex() ? gdSelected | gdFocused : 0;
+    if (OnDrawColumnCell) {
+      OnDrawColumnCell(this, cell, i, column, state);
+    } else {
+      DefaultDrawColumnCell(cell, i, column, state);
+    }
+  }
 }

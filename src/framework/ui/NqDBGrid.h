@@ -94,6 +94,12 @@ struct TNqGridMenuItem {
   bool Checked = false;
 };
 
+// How a cell is drawn (a set of bits).
+enum TGridDrawStateFlag : unsigned { gdSelected = 1u << 0, gdFocused = 1u << 1, gdFixed = 1u << 2 };
+using TGridDrawState = unsigned;
+using TDrawColumnCellEvent =
+    std::function<void(TObject* sender, const TRect& rect, int dataCol, TColumn* column, TGridDrawState state)>;
+
 using TIncrementalSearchEvent = std::function<void(TObject* sender, bool& allowSearch)>;
 using TSearchCompareEvent = std::function<void(TObject* sender, TField* field, const String& text, bool& found)>;
 using TCanClickCheckEvent = std::function<bool(TNqDBGrid* grid, TColumn* column)>;
@@ -210,6 +216,19 @@ class TNqDBGrid : public TCustomDBGrid, public TNqDataSourceNotifyListener {
   // Ctrl+F: the find panel under the grid.
   void ShowSearchPanel();
 
+  // ---- drawing
+  // The platform's drawing of a data cell with the text 1 pixel further right.
+  void DefaultDrawDataCell(const TRect& rect, TField* field, TGridDrawState state);
+  // The check column: cleared, then the checked or unchecked picture centred by the field's
+  // value; any other column as DefaultDrawDataCell.
+  void DefaultDrawColumnCell(const TRect& rect, int dataCol, TColumn* column, TGridDrawState state);
+  // The bitmap resource "GRIDTITLE" stretched into rect (when the module has it), outlined one
+  // pixel outside in RGB(170, 196, 216).
+  void DrawDefaultBackground(const TRect& rect);
+  // The built-in pictures: sort arrows 8 x 7 on fuchsia, check boxes 13 x 13.
+  static const TBitmap* ArrowPicture(bool up);
+  static const TBitmap* CheckPicture(bool checked);
+
   // ---- input
   void KeyDown(std::uint16_t& key, TShiftState shift) override;
   void KeyUp(std::uint16_t& key, TShiftState shift) override;
@@ -225,6 +244,9 @@ class TNqDBGrid : public TCustomDBGrid, public TNqDataSourceNotifyListener {
   TSearchCompareEvent OnSearchCompare;
   TSortColumnEvent OnSortColumn;
   TCanSelectEvent CanSelect;
+  // Replace the drawing of the data cells / of the title cells.
+  TDrawColumnCellEvent OnDrawColumnCell;
+  TDrawColumnCellEvent OnDrawTitleCell;
 
  protected:
   void LinkActiveChanged(bool active) override;
@@ -233,8 +255,11 @@ class TNqDBGrid : public TCustomDBGrid, public TNqDataSourceNotifyListener {
   void Scrolled() override { CellChanged(); }
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
+  // The title row and the current record's row.
+  void Paint() override;
 
  private:
+  void DrawTitleCell(int index, const TRect& rect);
   bool FilterMode() const { return static_cast<bool>(CustomSearchMethod); }
   void StartIncrementalSearch();
   void CellChanged();

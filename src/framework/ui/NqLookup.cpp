@@ -492,6 +492,11 @@ void TNqLookup::EnabledChanged() {
   PlaceButton();
 }
 
+void TNqLookup::VisibleChanged() {
+  TCustomControl::VisibleChanged();
+  PlaceButton();
+}
+
 // ---- browser settings
 
 void TNqLookup::SetDropDownCount(int value) {

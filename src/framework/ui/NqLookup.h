@@ -218,6 +218,8 @@ class TNqLookup : public TCustomControl {
  protected:
   void Notification(TComponent* component, TOperation operation) override;
   void EnabledChanged() override;
+  // The button shows and hides with the lookup.
+  void VisibleChanged() override;
   void ParentColorChanged() override { UpdateColor(); }
   void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
   void Paint() override;

@@ -452,6 +452,19 @@ TEST_F(NqDBGridSearchTest, TheYellowBarButtonSwitchesTheFilterOff) {
   button->Click();
   EXPECT_EQ(asked.back(), u"");
   EXPECT_EQ(grid->TypedText(), u"");
+
+  delete grid->YellowBar();  // freed with the grid's parent's children
+  EXPECT_EQ(grid->YellowBar(), nullptr);
+  Type(u"b");
+  ASSERT_NE(grid->YellowBar(), nullptr);
+  EXPECT_EQ(grid->YellowBar()->Caption(), u"         b_");
+  driver_->PressKey(kCtrlF, ssCtrl);
+  ASSERT_NE(grid->SearchPanel(), nullptr);
+  delete grid->SearchPanel();
+  EXPECT_EQ(grid->FindComponent(u"EditTextToSearch"), nullptr);
+  grid->SetFocus();
+  driver_->PressKey(kCtrlF, ssCtrl);
+  ASSERT_NE(grid->FindComponent(u"EditTextToSearch"), nullptr);
 }
 
 // ---- info window placement
@@ -564,4 +577,47 @@ TEST_F(NqDBGridSearchTest, MouseQueriesNameTheFieldAndValueUnderIt) {
   EXPECT_EQ(grid->FieldUnderMouse(), u"NOME");
   EXPECT_EQ(grid->ValueFromRowUnderMouse(u"NOME").ToString(), u"Ana");
   EXPECT_TRUE(grid->ValueFromRowUnderMouse(u"OBS").IsNull());
+}
+
+// ---- drawing
+
+TEST_F(NqDBGridSearchTest, PaintsTitlesCheckPicturesAndTheSortArrow) {
+  OpenNames({u"Ana"});
+  EnableChecks();
+  grid->InvertCheck();
+  grid->OnSortColumn = [](TNqDBGrid*, TColumn*) {};
+  grid->SortColumnInfo.SortedFieldName = u"NOME";
+  grid->SortColumnInfo.SortOrder = TSortOrder::soDescending;
+  grid->PaintNow();
+  const TRect nome = grid->TitleCellRect(Index(u"NOME"));
+  const TRect marca = grid->TitleCellRect(Index(u"MARCA"));
+  std::vector<const TCanvasOp*> drawn;
+  bool title = false, text = false;
+  for (const TCanvasOp& op : grid->Canvas()->Operations()) {
+    if (op.Kind == TCanvasOpKind::Draw) drawn.push_back(&op);
+    if (op.Kind == TCanvasOpKind::TextOut && op.Text == u"NOME" && op.Points[0] == TPoint{nome.Left + 2, 2} &&
+        op.BrushStyle == bsClear && op.FontColor == clBlack)
+      title = true;
+    if (op.Kind == TCanvasOpKind::TextRect && op.Text == u"Ana" && op.Points[0].X == nome.Left + 3) text = true;
+  }
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(text) << "data text one pixel further right";
+  ASSERT_EQ(drawn.size(), 3u) << "sort arrow, check title, check cell";
+  EXPECT_EQ(drawn[0]->Points[0], (TPoint{nome.Right - 12, 18 / 2 - 3}));
+  EXPECT_EQ(drawn[0]->GraphicWidth, 8);
+  EXPECT_EQ(drawn[1]->Points[0], (TPoint{marca.Left + (marca.Width() - 13) / 2, (18 - 13) / 2}));
+  EXPECT_EQ(drawn[2]->GraphicWidth, 13);
+  EXPECT_EQ(TNqDBGrid::ArrowPicture(false)->Pixel(3, 5), clGray) << "the down arrow's point is at the bottom";
+  EXPECT_EQ(TNqDBGrid::ArrowPicture(true)->Pixel(3, 1), clGray);
+  EXPECT_NE(TNqDBGrid::CheckPicture(true)->Pixel(6, 7), TNqDBGrid::CheckPicture(false)->Pixel(6, 7));
+}
+
+TEST_F(NqDBGridSearchTest, TheDefaultBackgroundIsOutlinedOutsideItsRectangle) {
+  grid->Canvas()->ClearOperations();
+  grid->DrawDefaultBackground(Rect(10, 10, 50, 30));
+  const auto& ops = grid->Canvas()->Operations();
+  ASSERT_FALSE(ops.empty());
+  EXPECT_EQ(ops.back().Kind, TCanvasOpKind::FrameRect);
+  EXPECT_EQ(ops.back().Rect, Rect(9, 9, 51, 31));
+  EXPECT_EQ(ops.back().BrushColor, RGB(170, 196, 216));
 }
