@@ -19,6 +19,7 @@
 #include "framework/ui/NqExitValidation.h"
 #include "framework/ui/NqSelector.h"
 #include "platform/Exceptions.h"
+#include "platform/StringList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/InputDriver.h"
@@ -35,7 +36,13 @@ EmbeddedDatabase& LookupDatabase() {
         "insert into CLI values ('010', 'Bruno Costa', 'Natal');"
         "insert into CLI values ('011', 'Carla Dias', 'Salvador');"
         "insert into CLI values ('X20', 'Dora Box', 'Olinda');"
-        "insert into CLI values ('0''1', 'Eva Aspas', 'Crato')");
+        "insert into CLI values ('0''1', 'Eva Aspas', 'Crato');"
+        "create table UFS (UF varchar(2), NOME varchar(20));"
+        "insert into UFS values ('PE', 'Pernambuco'); insert into UFS values ('RN', 'Rio Grande do Norte');"
+        "create table CIDS (UF varchar(2), CODIGO varchar(5), NOME varchar(20));"
+        "insert into CIDS values ('RN', '2', 'Natal'); insert into CIDS values ('PE', '2', 'Recife');"
+        "create table SELUF (HANDLE integer, UF varchar(2));"
+        "insert into SELUF values (9, 'PE'); insert into SELUF values (8, 'RN')");
     instance.Detach();
     return &instance;
   }();
@@ -113,7 +120,77 @@ class LookupTest : public ::testing::Test {
   TNqLookup* lookup = nullptr;
 };
 
+// A persistent selection of states kept in SELUF under handle 9.
+class StateSelector : public TNqCustomSelector {
+ public:
+  explicit StateSelector(TComponent* owner) : TNqCustomSelector(owner) {
+    settings.SelectionTable = u"SELUF";
+    settings.KeyColumns = u"UF";
+    settings.HandleColumn = u"HANDLE";
+    SetSelectorHandle(9);
+    SetSelectionLoaded(true);
+  }
+  const TNqSelectorPersistence* Persistence() const override { return &settings; }
+  TNqSelectorPersistence settings;
+};
+
 }  // namespace
+
+TEST_F(LookupTest, APreviousKeyPartChosenThroughAMultiSelectionRestrictsAndReceivesKeys) {
+  // State lookup (multi-selection) on edtUF; city lookup on edtCidade whose KeyEdit is edtUF.
+  auto makeQuery = [this](const char16_t* table, std::initializer_list<const char16_t*> names) {
+    auto* q = new TNqQuery(form);
+    q->SetServer(connection);
+    q->SetTableName(table);
+    for (const char16_t* name : names) {
+      auto* field = new TNqStringField(form);
+      field->SetFieldName(name);
+      field->SetSize(20);
+      field->SetDataSet(q);
+    }
+    auto* source = new TNqDataSource(form);
+    source->SetDataSet(q);
+    return source;
+  };
+  TNqDataSource* states = makeQuery(u"UFS", {u"UF", u"NOME"});
+  TNqDataSource* cities = makeQuery(u"CIDS", {u"UF", u"CODIGO", u"NOME"});
+  auto* ufEdit = new TNqEdit(form);
+  ufEdit->SetParent(form);
+  auto* ufLookup = new TNqLookup(form);
+  ufLookup->SetParent(form);
+  ufLookup->SetLookupSource(states);
+  ufLookup->SetLookupField(u"UF");
+  ufLookup->SetLookupDisplay(u"NOME");
+  ufLookup->SetEdit(ufEdit);
+  auto* selector = new StateSelector(form);
+  ufLookup->SetMultiSelect(true);
+  ufLookup->SetSelector(selector);
+  TStringList chosen;
+  chosen.Add(u"PE");
+  selector->SetSelectionList(&chosen);
+
+  auto* cityEdit = new TNqEdit(form);
+  cityEdit->SetParent(form);
+  cityEdit->SetKeyEdit(ufEdit);
+  auto* cityLookup = new TNqLookup(form);
+  cityLookup->SetParent(form);
+  cityLookup->SetLookupSource(cities);
+  cityLookup->SetLookupField(u"CODIGO");
+  cityLookup->SetLookupKeyFields(u"UF");
+  cityLookup->SetLookupDisplay(u"NOME");
+  cityLookup->SetEdit(cityEdit);
+
+  cityEdit->SetText(u"2");
+  EXPECT_TRUE(cityEdit->FindKey());
+  EXPECT_EQ(cityLookup->Caption(), u"Recife") << "only cities of the selected states";
+  EXPECT_NE(cityLookup->LookupSQL(false).find(u"exists (select * from SELUF where HANDLE = 9 and UF = CIDS.UF)"),
+            String::npos);
+
+  cityLookup->StoreExtraFields(true);
+  EXPECT_EQ(ufEdit->Text(), u"PE") << "the chosen row's key goes back to the previous part";
+  EXPECT_EQ(ufLookup->Value(), u"PE");
+  EXPECT_EQ(ufLookup->Caption(), u"Pernambuco");
+}
 
 TEST_F(LookupTest, AnExistingCodeShowsItsDescription) {
   data->dataSet->Edit();
