@@ -93,7 +93,8 @@ void TGeradorDeLancamentos::RegistraEtapa(TEtapa Origem, std::unique_ptr<TEtapaO
 }
 
 void TGeradorDeLancamentos::GeraLancamentos() {
-  // The selects of one record kind come again for each record, the look-ups for each allocation.
+  // The selects of one record kind come again for each record (kept by the connection past this
+  // generation), the look-ups for each allocation (kept while it runs).
   const TEscopoConsultas consultas;
   const TEscopoBuscas buscas;
   ErrosIntegracaoXW().Limpar();

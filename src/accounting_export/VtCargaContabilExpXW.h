@@ -10,9 +10,9 @@
 // TGeradorPadrao and never on this one. An origin without a registered step adds nothing.
 //
 // One generator serves one generation on the calling thread, on its current connection. A
-// generation keeps its statements prepared and its account look-ups in memory while it runs (see
-// VtConsultasPreparadas.h); a caller that generates record after record keeps the statements
-// across records with a TEscopoConsultas around its loop.
+// generation runs its selects on the statements its connection keeps prepared, so the next
+// generation on that connection compiles none of them again, and keeps its account look-ups in
+// memory while it runs (see VtConsultasPreparadas.h).
 #include <array>
 #include <memory>
 
