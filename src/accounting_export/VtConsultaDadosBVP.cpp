@@ -186,34 +186,14 @@ void TConsultaDadosBVP::PopulaListaProvisoesBVP(TListaProvisoesBVP& Lista) {
 }
 
 void TConsultaDadosBVP::PopulaLANHist(TProvisaoBVP& Provisao) {
-  const String sql = fFiltroBVP.GetSQLLancamentosBaixa(
-      u"P", u" and ORL.CPG_CODIGO = :Codigo and ORL.BVP_VCP_SEQUENCIAL = :Vencimento and "
-            u"ORL.BVP_SEQUENCIAL = :Sequencial and ORL.BVP_VCP_DATA = :Data");
-  bool lido = false;
-  String codigo, conta, historicoCodigo, historico, crs, est, pai;
-  std::int32_t vencimento = 0, sequencial = 0;
-  PercorreRegistros(sql,
-                    {{u"Codigo", Provisao.VCP_CPG_Codigo},
-                     {u"Vencimento", IntToStr(Provisao.VCP_Sequencial)},
-                     {u"Sequencial", IntToStr(Provisao.Sequencial)},
-                     {u"Data", DataParametro(Provisao.VCP_Data)}},
-                    [&](TNqQuery& q) {
-                      if (lido) return;
-                      lido = true;
-                      codigo = Texto(q, u"Codigo");
-                      conta = Texto(q, u"CON_Codigo");
-                      historicoCodigo = Texto(q, u"HIS_Codigo");
-                      historico = Texto(q, u"Historico");
-                      crs = Texto(q, u"CRS_Codigo");
-                      est = Texto(q, u"EST_Codigo");
-                      pai = Texto(q, u"CPG_Codigo");
-                      vencimento = q.FieldByName(u"BVP_VCP_Sequencial")->AsInteger();
-                      sequencial = q.FieldByName(u"BVP_Sequencial")->AsInteger();
-                    });
-  Provisao.LANHist.PopulaDados(codigo, conta, historicoCodigo, historico, crs, est);
-  Provisao.LANHist.Codigo_Pai = pai;
-  Provisao.LANHist.SequencialVenc = vencimento;
-  Provisao.LANHist.Sequencial = sequencial;
+  LeLANHist(fFiltroBVP.GetSQLLancamentosBaixa(u"P", u" and ORL.CPG_CODIGO = :Codigo and ORL.BVP_VCP_SEQUENCIAL = "
+                                                    u":Vencimento and ORL.BVP_SEQUENCIAL = :Sequencial and "
+                                                    u"ORL.BVP_VCP_DATA = :Data"),
+            {{u"Codigo", Provisao.VCP_CPG_Codigo},
+             {u"Vencimento", IntToStr(Provisao.VCP_Sequencial)},
+             {u"Sequencial", IntToStr(Provisao.Sequencial)},
+             {u"Data", DataParametro(Provisao.VCP_Data)}},
+            Provisao.LANHist, u"CPG_Codigo", u"BVP_VCP_Sequencial", u"BVP_Sequencial");
 }
 
 void TConsultaDadosBVP::PopulaRateios(TProvisaoBVP& Provisao) {

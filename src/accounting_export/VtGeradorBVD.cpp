@@ -205,32 +205,12 @@ void TConsultaDadosBVD::VerificaAdiantamento(TProvisaoBVD& Provisao) {
 }
 
 void TConsultaDadosBVD::PopulaLANHist(TProvisaoBVD& Provisao) {
-  const String sql = fFiltroBVD.GetSQLLancamentosBaixa(
-      u"", u" and ORL.CRE_CODIGO = :Codigo and ORL.BVD_VDR_SEQUENCIAL = :Vencimento and ORL.BVD_SEQUENCIAL = :Sequencial");
-  bool lido = false;
-  String codigo, conta, historicoCodigo, historico, crs, est, pai;
-  std::int32_t vencimento = 0, sequencial = 0;
-  PercorreRegistros(sql,
-                    {{u"Codigo", Provisao.CRE_Codigo},
-                     {u"Vencimento", IntToStr(Provisao.Venc_Sequencial)},
-                     {u"Sequencial", IntToStr(Provisao.Sequencial)}},
-                    [&](TNqQuery& q) {
-                      if (lido) return;
-                      lido = true;
-                      codigo = Texto(q, u"Codigo");
-                      conta = Texto(q, u"CON_Codigo");
-                      historicoCodigo = Texto(q, u"HIS_Codigo");
-                      historico = Texto(q, u"Historico");
-                      crs = Texto(q, u"CRS_Codigo");
-                      est = Texto(q, u"EST_Codigo");
-                      pai = Texto(q, u"CRE_Codigo");
-                      vencimento = q.FieldByName(u"BVD_VDR_Sequencial")->AsInteger();
-                      sequencial = q.FieldByName(u"BVD_Sequencial")->AsInteger();
-                    });
-  Provisao.LANHist.PopulaDados(codigo, conta, historicoCodigo, historico, crs, est);
-  Provisao.LANHist.Codigo_Pai = pai;
-  Provisao.LANHist.SequencialVenc = vencimento;
-  Provisao.LANHist.Sequencial = sequencial;
+  LeLANHist(fFiltroBVD.GetSQLLancamentosBaixa(u"", u" and ORL.CRE_CODIGO = :Codigo and ORL.BVD_VDR_SEQUENCIAL = "
+                                                   u":Vencimento and ORL.BVD_SEQUENCIAL = :Sequencial"),
+            {{u"Codigo", Provisao.CRE_Codigo},
+             {u"Vencimento", IntToStr(Provisao.Venc_Sequencial)},
+             {u"Sequencial", IntToStr(Provisao.Sequencial)}},
+            Provisao.LANHist, u"CRE_Codigo", u"BVD_VDR_Sequencial", u"BVD_Sequencial");
 }
 
 void TConsultaDadosBVD::PopulaRateios(TProvisaoBVD& Provisao) {

@@ -358,6 +358,19 @@ TEST_F(MoneySettlementPostings, Legs) {
   }
 }
 
+// Interest of 5,00 carried in by a renegotiation: the customer is credited the principal less it,
+// the money received is debited whole and the interest credited on leg 2.
+TEST_F(MoneySettlementPostings, RenegotiatedReceivable) {
+  Settlement(u"100", u"105", u"0", u"105", u"0");
+  Sql(u"update CRE set RENEGOCIADO = 1 where CODIGO = 'R'");
+  Sql(u"insert into CRR (EMP_CODIGO, CRE_DESTINO, CRE_ORIGEM, SEQUENCIAL, VDR_DESTINO, JUROS, DESCONTO, MULTA) "
+      u"values ('01', 'R', 'X', 1, 1, 5, 0, 0)");
+  const TLancamento& lan = *GeraBVD().Items(0);
+  EXPECT_EQ(Pernas(lan),
+            "C 1.1.2.01 0001 CR01 100,00 #1; D 1.1.1.01 0001 CR01 105,00 #1; C 3.1.1 0001 CR01 5,00 #2");
+  EXPECT_EQ(Saldo(lan), 0);
+}
+
 TEST_F(MoneySettlementPostings, ZeroSettlementIsNotRead) {
   Settlement(u"100", u"100", u"0", u"0", u"0");
   EXPECT_EQ(GeraBVD().Count(), 0);
