@@ -328,6 +328,13 @@ class MoneySettlementPostings : public SettlementPostings {
   }
 
   TListaLancamentos& GeraBVD() { return Gera(&TLancamentosAGerar::GeraBVD, u"R", 1, 1); }
+  // Puts the key of settlement R/1/1 into a filter, as the generator copies its master filter.
+  static void ChaveR(TFiltroProvisoes& f) {
+    f.EMP_Codigo = u"01";
+    f.Codigo_Pai = u"R";
+    f.Sequencial_Vencimento = 1;
+    f.Sequencial = 1;
+  }
 };
 
 TEST_F(MoneySettlementPostings, Legs) {
@@ -369,6 +376,25 @@ TEST_F(MoneySettlementPostings, RenegotiatedReceivable) {
   EXPECT_EQ(Pernas(lan),
             "C 1.1.2.01 0001 CR01 100,00 #1; D 1.1.1.01 0001 CR01 105,00 #1; C 3.1.1 0001 CR01 5,00 #2");
   EXPECT_EQ(Saldo(lan), 0);
+}
+
+// With all three settings off and no single-posting mark the tax share is not computed: the
+// customer is credited the principal, ValorLiquidoCRE stays 0 and no tax leg follows. The
+// sub-generator keeps what it read and appends to the caller's list without clearing it.
+TEST_F(MoneySettlementPostings, NoTaxShareWithoutComposition) {
+  Settlement(u"100", u"100", u"0", u"90", u"0", {{u"CRS_CODIGO", u"'S1'"}, {u"PIS", u"10"}, {u"IRRF", u"5"}});
+  TGeradorBVD bvd;
+  ChaveR(bvd.Filtro());
+  TListaLancamentos lancamentos;
+  lancamentos.Add(new TLancamento);
+  bvd.PopulaListaLancamentos(lancamentos);
+  ASSERT_EQ(lancamentos.Count(), 2);
+  ASSERT_EQ(bvd.ListaProvisoes().Count(), 1);
+  const TProvisaoBVD& p = *bvd.ListaProvisoes().Items(0);
+  EXPECT_EQ(p.ValorLiquidoCRE, 0);
+  EXPECT_EQ(p.ValorPIS, 10);  // the receivable's total, not apportioned
+  EXPECT_EQ(p.LANHist.Codigo, u"L1");
+  EXPECT_EQ(Pernas(*lancamentos.Items(1)), "C 1.1.2.01 0001 CR01 90,00 #1; D 1.1.1.01 0001 CR01 90,00 #1");
 }
 
 TEST_F(MoneySettlementPostings, ZeroSettlementIsNotRead) {
