@@ -166,6 +166,25 @@ TEST_F(CalculoTributos, LinesInTwoEstablishmentsGiveTwoTaxPayablesAndTinyTaxesNo
       << StringToUtf8(minimo);
 }
 
+TEST_F(CalculoTributos, ApportionmentLinesAddUpPerClassWithCaseCounting) {
+  // One due date and establishment: the lines of class "4.0a" add up; "4.0A" is another class.
+  Origem("00000000001", "2024-03-05", 100, "ISSVALOR", 10, "01", "", "");
+  Linha("00000000001", "01", "4.0a", 100);
+  Origem("00000000002", "2024-03-07", 100, "ISSVALOR", 20, "01", "", "");
+  Linha("00000000002", "01", "4.0A", 50);
+  Linha("00000000002", "01", "4.0a", 30);
+  Linha("00000000002", "01", "4.0B", 20);
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.CalculaISS(kMarco, kFimMarco);
+  }
+  const String texto = TaxPayables("S");
+  EXPECT_NE(texto.find(u" 01 30.000 2024-03-07 -/- VCP:2024-04-10=30.00 VIC:00000000001=30.00,00000000002=30.00"
+                       u" DCP:01/4.0A=10.00,01/4.0B=4.00,01/4.0a=16.00"),
+            String::npos)
+      << StringToUtf8(texto);
+}
+
 TEST_F(CalculoTributos, AnInssDueDayTheMonthLacksEndsTheRunWithItsWarning) {
   // From 2025-03-01 INSS falls due on day 31: April has none.
   Origem("00000000001", "2025-03-05", 1000, "INSSCPF", 110);
