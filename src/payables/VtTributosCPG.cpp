@@ -140,7 +140,10 @@ TDestinoTributo TDataModuleTributosCPG::ResolveDestino(const String& Tributo, co
 
 TDateTime TDataModuleTributosCPG::EncontraVencimentoCPG(const String& Tributo, TDateTime Data) {
   TSituacaoLegislacao situacao;
-  CarregaSituacaoLegislacao(situacao, Data);
+  if (fLegislacao)
+    fLegislacao->Situacao(situacao, Data);
+  else
+    CarregaSituacaoLegislacao(situacao, Data);
   const TDateTime seguinte = IncMonth(DateOf(Data));
   int dia = 0;
   if (Tributo == u"N")

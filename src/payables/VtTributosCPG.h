@@ -12,6 +12,7 @@
 #include "facade/VtClasses.h"
 #include "platform/Types.h"
 
+class THistoricoLegislacao;
 class TInclusaoVIC;
 class TNqTempTable;
 class TNqQuery;
@@ -252,6 +253,9 @@ class TDataModuleTributosCPG {
     String Empresa, Codigo, EST;
   };
   std::vector<TRemocao> fRemocoes;
+  // The legislation rows of the run in progress (read at its first due date that needs them);
+  // null outside a run, where each due date reads its row.
+  std::unique_ptr<THistoricoLegislacao> fLegislacao;
   // The links' statement, prepared once per writing of a run.
   std::unique_ptr<TInclusaoVIC> fInclusaoVIC;
   // Removes the postings of the replaced tax payables; failures become one warning.

@@ -9,6 +9,7 @@
 
 #include "facade/VtInclusoes.h"
 #include "facade/VtModulos.h"
+#include "facade/VtSituacaoLegislacao.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
@@ -273,6 +274,11 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
   // What this run noted for the export goes again when the run is taken back.
   const int exportados = dltXWOnline->RecordCount();
   const std::size_t substituidos = fRemocoes.size();
+  struct TLegislacaoDaExecucao {
+    std::unique_ptr<THistoricoLegislacao>& Legislacao;
+    ~TLegislacaoDaExecucao() { Legislacao.reset(); }
+  } legislacao{fLegislacao};
+  fLegislacao = std::make_unique<THistoricoLegislacao>();
   try {
     TUnidadeTrabalho unidade(DefaultServerConnection(), u"Reprocessamento de Tributos Server is Missing");
     try {

@@ -185,6 +185,21 @@ TEST_F(CalculoTributos, ApportionmentLinesAddUpPerClassWithCaseCounting) {
       << StringToUtf8(texto);
 }
 
+TEST_F(CalculoTributos, EachOriginOfARunTakesTheLegislationRowInForceOnItsDate) {
+  // ISS falls due on day 5 from 2024-06-01 and on day 12 from 2024-06-15.
+  Script("insert into SLE (DATA, DIAVENCINSS, DIAPGTOISS) values ('2024-06-15', 0, 12)");
+  Origem("00000000001", "2024-06-14", 1000, "ISSVALOR", 30);
+  Origem("00000000002", "2024-06-15", 500, "ISSVALOR", 20);
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.RefazImpostos(true, false, false, false, EncodeDate(2024, 6, 1), {}, true);
+  }
+  const String texto = TaxPayables("S");
+  for (const char16_t* parte : {u" 01 30.000 2024-06-14 -/- VCP:2024-07-05=30.00 VIC:00000000001=30.00 ",
+                                u" 01 20.000 2024-06-15 -/- VCP:2024-07-12=20.00 VIC:00000000002=20.00 "})
+    EXPECT_NE(texto.find(parte), String::npos) << StringToUtf8(texto);
+}
+
 TEST_F(CalculoTributos, AnInssDueDayTheMonthLacksEndsTheRunWithItsWarning) {
   // From 2025-03-01 INSS falls due on day 31: April has none.
   Origem("00000000001", "2025-03-05", 1000, "INSSCPF", 110);
