@@ -154,7 +154,8 @@ TDateTime TDataModuleTributosCPG::EncontraVencimentoCPG(const String& Tributo, T
     throw EExpected(
         u"Tipo de tributo inválido na função EncontraVencimentoCPG. Utilizar somente INSS ou ISS.");
   if (dia == 0) dia = 1;
-  return AjustaVencimentoTributo(AntecipaFimDeSemana(EncodeDate(YearOf(seguinte), MonthOf(seguinte), dia)));
+  const TDateTime vencimento = AntecipaFimDeSemana(EncodeDate(YearOf(seguinte), MonthOf(seguinte), dia));
+  return fAjuste ? fAjuste->Ajusta(vencimento) : AjustaVencimentoTributo(vencimento);
 }
 
 void TDataModuleTributosCPG::NomeTributo(const String& Tributo, String& Nome) {

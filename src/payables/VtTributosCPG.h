@@ -12,6 +12,7 @@
 #include "facade/VtClasses.h"
 #include "platform/Types.h"
 
+class TAjusteVencimento;
 class THistoricoLegislacao;
 class TInclusaoVIC;
 class TNqTempTable;
@@ -256,6 +257,8 @@ class TDataModuleTributosCPG {
   // The legislation rows of the run in progress (read at its first due date that needs them);
   // null outside a run, where each due date reads its row.
   std::unique_ptr<THistoricoLegislacao> fLegislacao;
+  // The holiday step of the run in progress, each date looked up once; null outside a run.
+  std::unique_ptr<TAjusteVencimento> fAjuste;
   // The links' statement, prepared once per writing of a run.
   std::unique_ptr<TInclusaoVIC> fInclusaoVIC;
   // Removes the postings of the replaced tax payables; failures become one warning.

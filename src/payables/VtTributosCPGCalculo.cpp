@@ -274,11 +274,16 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
   // What this run noted for the export goes again when the run is taken back.
   const int exportados = dltXWOnline->RecordCount();
   const std::size_t substituidos = fRemocoes.size();
-  struct TLegislacaoDaExecucao {
-    std::unique_ptr<THistoricoLegislacao>& Legislacao;
-    ~TLegislacaoDaExecucao() { Legislacao.reset(); }
-  } legislacao{fLegislacao};
+  // The legislation rows and the holidays of the run, read once; gone with the run.
+  struct TDadosDaExecucao {
+    TDataModuleTributosCPG& Modulo;
+    ~TDadosDaExecucao() {
+      Modulo.fLegislacao.reset();
+      Modulo.fAjuste.reset();
+    }
+  } dados{*this};
   fLegislacao = std::make_unique<THistoricoLegislacao>();
+  fAjuste = std::make_unique<TAjusteVencimento>();
   try {
     TUnidadeTrabalho unidade(DefaultServerConnection(), u"Reprocessamento de Tributos Server is Missing");
     try {
@@ -568,7 +573,7 @@ void TDataModuleTributosCPG::ProcessaIRRFPorEmissao() {
   TFonte f;
   f.Tributo = u"R";
   f.SQL = tributos_cpg::SQLFonteIRRFPorEmissao(!fCPG_Codigo.empty());
-  f.Regra = VencimentoIRRF;
+  f.Regra = [this](TDateTime data) { return VencimentoIRRF(data, fAjuste.get()); };
   f.Colunas = {u"VlrIRRF", u"DCP_Valor", u"CPG_Valor"};
   f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
     const double irrf = Campo(c, 0);
@@ -583,7 +588,7 @@ void TDataModuleTributosCPG::ProcessaIRRFPorVencimento() {
   f.SQL = tributos_cpg::SQLFonteIRRFPorVencimento(!fCPG_Codigo.empty());
   f.PorParcela = true;
   f.CampoVencimento = u"VCP_Data";
-  f.Regra = VencimentoIRRF;
+  f.Regra = [this](TDateTime data) { return VencimentoIRRF(data, fAjuste.get()); };
   f.Colunas = {u"CPG_Valor", u"VlrIRRF", u"VCP_Valor", u"DCP_Valor"};
   f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
     const double valor = Campo(c, 0);
@@ -627,7 +632,7 @@ void TDataModuleTributosCPG::ProcessaPIS() {
   f.PorParcela = true;
   f.CampoEmissao = porBaixa ? u"BVP_Data" : u"DtEmissao";
   f.CampoVencimento = porBaixa ? u"BVP_Data" : u"VCP_Data";
-  f.Regra = VencimentoPISCOFINSCSLL;
+  f.Regra = [this](TDateTime data) { return VencimentoPISCOFINSCSLL(data, fAjuste.get()); };
   f.Colunas = {porBaixa ? u"BVPPISVALOR" : u"PISVALOR", u"DCP_Valor", u"SOMADESPESASRETEM"};
   f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
     const double s = Campo(c, 0);
@@ -640,7 +645,7 @@ void TDataModuleTributosCPG::ProcessaICMS() {
   TFonte f;
   f.Tributo = u"I";
   f.SQL = tributos_cpg::SQLFonteICMS(!fCPG_Codigo.empty());
-  f.Regra = VencimentoICMS;
+  f.Regra = [this](TDateTime data) { return VencimentoICMS(data, fAjuste.get()); };
   f.Colunas = {u"ICMSVALOR", u"DCP_Valor", u"CPG_Valor"};
   f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
     const double icms = Campo(c, 0);
