@@ -35,6 +35,13 @@ void TCustomComboBox::SimulateSelect(int index) {
   SelectByUser(index);
 }
 
+void TCustomComboBox::SimulateEditText(const String& text) {
+  if (style_ != csDropDown && style_ != csSimple) return;
+  itemIndex_ = -1;
+  TControl::SetText(text);
+  Change();
+}
+
 void TCustomComboBox::KeyDown(std::uint16_t& key, TShiftState shift) {
   TWinControl::KeyDown(key, shift);
   if (key == 0 || !WantsKey(key, shift)) return;

@@ -38,6 +38,9 @@ class TCustomComboBox : public TWinControl {
   // The user picks item index in the open list: it is selected, the list closes and OnChange
   // fires when the selection changed.
   void SimulateSelect(int index);
+  // The user edits the text field of an editable style (drop-down, simple) to text: no item is
+  // selected and OnChange fires. Nothing happens in the list styles.
+  void SimulateEditText(const String& text);
   // After OnKeyDown: Up and Down (in the list styles also Left and Right) move the selection by
   // one item, Page Up and Page Down by DropDownCount items, Home and End to the first and the
   // last; a moved selection fires OnChange.

@@ -68,6 +68,24 @@ TSplitter::TSplitter(TComponent* owner) : TGraphicControl(owner) {
   SetCursor(crSizeWE);
 }
 
+TBevel::TBevel(TComponent* owner) : TGraphicControl(owner) {
+  SetControlStyle(ControlStyle() & ~csClickEvents);
+  SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::Paint() {
+  TCanvas* canvas = Canvas();
+  const int right = Width() - 1;
+  const int bottom = Height() - 1;
+  canvas->Pen()->SetColor(clBtnShadow);
+  canvas->MoveTo(0, bottom);
+  canvas->LineTo(0, 0);
+  canvas->LineTo(right, 0);
+  canvas->Pen()->SetColor(clBtnHighlight);
+  canvas->LineTo(right, bottom);
+  canvas->LineTo(0, bottom);
+}
+
 TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner) {
   SetControlStyle(ControlStyle() | csAcceptsControls);
   SetBounds(0, 0, 185, 41);

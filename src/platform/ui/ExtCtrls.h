@@ -89,6 +89,17 @@ class TSplitter : public TGraphicControl {
   int minSize_ = 30;
 };
 
+// A lowered line or frame that separates groups of controls; it takes no input.
+class TBevel : public TGraphicControl {
+ public:
+  DARUZ_CLASS_NAME(TBevel)
+  explicit TBevel(TComponent* owner);
+
+ protected:
+  // A dark line along the left and top edges, a light one along the right and bottom.
+  void Paint() override;
+};
+
 class TScrollBox : public TWinControl {
  public:
   DARUZ_CLASS_NAME(TScrollBox)

@@ -209,6 +209,15 @@ void TCustomForm::SimulateKey(std::uint16_t key, TShiftState shift) {
   }
 }
 
+void TCustomForm::SimulateKeyUp(std::uint16_t key, TShiftState shift) {
+  TWinControl* target = focusedControl_ && focusedControl_ != this ? focusedControl_ : nullptr;
+  if (keyPreview_ || !target) {
+    KeyUp(key, shift);
+    if (key == 0) return;
+  }
+  if (target) target->KeyUp(key, shift);
+}
+
 void TCustomForm::SimulateChar(Char c, TShiftState shift) {
   NoteUserInput();
   TWinControl* target = focusedControl_ && focusedControl_ != this ? focusedControl_ : nullptr;

@@ -87,6 +87,13 @@ class TCustomForm : public TWinControl {
   TPosition Position() const { return position_; }
   // poScreenCenter centres the form on the screen at once and whenever it is shown.
   void SetPosition(TPosition value);
+  // Recorded for the host's window manager; the headless screen neither docks nor resizes.
+  TFormStyle FormStyle() const { return formStyle_; }
+  void SetFormStyle(TFormStyle value) { formStyle_ = value; }
+  TWindowState WindowState() const { return windowState_; }
+  void SetWindowState(TWindowState value) { windowState_ = value; }
+  const String& HelpFile() const { return helpFile_; }
+  void SetHelpFile(const String& value) { helpFile_ = value; }
 
   // ---- headless input
   // Shortcut dispatch for a key press: the action lists the form owns run the first enabled
@@ -97,6 +104,8 @@ class TCustomForm : public TWinControl {
   // (unless the control wants the key) dialog keys: Tab and the arrows move the focus, Escape
   // presses the cancel button, Enter the focused or default button.
   void SimulateKey(std::uint16_t key, TShiftState shift = 0);
+  // A key released: key preview by the form (KeyPreview), then the focused control's KeyUp.
+  void SimulateKeyUp(std::uint16_t key, TShiftState shift = 0);
   // A typed character: key preview, the focused control's KeyPress; with Alt, or when the
   // focused control takes no characters, the accelerators of the form's controls.
   void SimulateChar(Char c, TShiftState shift = 0);
@@ -135,6 +144,9 @@ class TCustomForm : public TWinControl {
   TModalResult modalResult_ = mrNone;
   TFormBorderStyle borderStyle_ = bsSizeable;
   TPosition position_ = poDesigned;
+  TFormStyle formStyle_ = fsNormal;
+  TWindowState windowState_ = wsNormal;
+  String helpFile_;
   TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
   bool cancelWhenUnattended_ = false;
   int focusCount_ = 0;

@@ -2,9 +2,7 @@
 
 void TInputDriver::PressKey(std::uint16_t key, TShiftState shift) {
   form_.SimulateKey(key, shift);
-  TWinControl* target = Focused();
-  std::uint16_t up = key;
-  if (target) target->KeyUp(up, shift);
+  form_.SimulateKeyUp(key, shift);
 }
 
 void TInputDriver::Type(StringView text) {

@@ -29,6 +29,12 @@ inline constexpr unsigned WM_CLOSE = 0x0010;
 inline constexpr unsigned WM_QUIT = 0x0012;
 inline constexpr unsigned WM_ENDSESSION = 0x0016;
 inline constexpr unsigned WM_TIMER = 0x0113;
+// WParam: the keys held (MK_*) in the low word, the signed wheel turn in the high word
+// (positive away from the user, WHEEL_DELTA per notch).
+inline constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+inline constexpr unsigned MK_SHIFT = 0x0004;
+inline constexpr unsigned MK_CONTROL = 0x0008;
+inline constexpr int WHEEL_DELTA = 120;
 inline constexpr unsigned WM_USER = 0x0400;
 
 // Virtual key codes; letters and digits are their upper-case ASCII codes.
@@ -51,10 +57,15 @@ enum : std::uint16_t {
   VK_DOWN = 0x28,
   VK_INSERT = 0x2D,
   VK_DELETE = 0x2E,
+  VK_ADD = 0x6B,
+  VK_SUBTRACT = 0x6D,
   VK_F1 = 0x70,
+  VK_F3 = 0x72,
   VK_F9 = 0x78,
   VK_F11 = 0x7A,
   VK_F12 = 0x7B,
+  VK_OEM_PLUS = 0xBB,
+  VK_OEM_MINUS = 0xBD,
 };
 
 // Modifier keys and mouse buttons held during an input event (a set of bits).
@@ -70,3 +81,10 @@ enum TShiftStateFlag : unsigned {
 using TShiftState = unsigned;
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// The WParam of a WM_MOUSEWHEEL: keys (MK_*) and the wheel turn.
+inline std::intptr_t MouseWheelWParam(int delta, unsigned keys) {
+  return static_cast<std::intptr_t>((static_cast<std::uint32_t>(static_cast<std::uint16_t>(delta)) << 16) | (keys & 0xFFFFu));
+}
+inline int MouseWheelDelta(std::intptr_t wParam) { return static_cast<std::int16_t>((wParam >> 16) & 0xFFFF); }
+inline unsigned MouseWheelKeys(std::intptr_t wParam) { return static_cast<unsigned>(wParam & 0xFFFF); }

@@ -4,6 +4,7 @@
 #include "reports/output/RpPrintDialog.h"
 #include "reports/output/RpPrinter.h"
 #include "reports/output/RpPreview.h"
+#include "reports/output/RpPreviewForm.h"
 #include "reports/output/RpSpoolFilter.h"
 
 void TRpPrinterOutputServices::SetPaperSize(double width, double height, bool landscape, bool forceEmulation,
@@ -37,6 +38,13 @@ bool TRpPrinterOutputServices::ExecutePrintDialog(TRpPrintDialogRequest& request
 void TRpPrinterOutputServices::SetPreviewPages(TComponent* preview, TRpGraphicStorage* pages) {
   if (auto* control = dynamic_cast<TRpPreview*>(preview)) control->SetPages(pages);
 }
+
+void TRpPrinterOutputServices::ShowPreviewForm(TRpGraphicStorage* pages, const TRpPreviewFormOptions& options) {
+  ::ShowPreviewForm(pages, options.ShowModal, options.FormStyle, options.Position, options.WindowState,
+                    options.BorderIcons, options.HelpFile, options.HelpContext, options.Caption);
+}
+
+TRpPreviewFormOptions TRpPrinterOutputServices::PreviewDefaults() const { return ::PreviewDefaults; }
 
 TComponent* TRpPrinterOutputServices::SelectedFilter() const { return ChosenFilter(); }
 

@@ -3,8 +3,8 @@
 // filters: paper, metrics, copies and the odd/even choice go to PrinterWrapper; the chosen
 // filter, the save filters and the page runs to the filter framework, whose global FilterPages
 // falls back on the spool filter; pages for a preview control go to that control; the print
-// dialog is the pack's own (RpPrintDialog.h). The other windows keep the engine's headless
-// answers.
+// dialog is the pack's own (RpPrintDialog.h) and the preview window RpPreviewForm.h. The other
+// windows keep the engine's headless answers.
 #include "reports/engine/RpOutputServices.h"
 
 class TRpPrinterOutputServices : public TRpOutputServices {
@@ -21,6 +21,9 @@ class TRpPrinterOutputServices : public TRpOutputServices {
   bool ExecutePrintDialog(TRpPrintDialogRequest& request) override;
   // A preview control of the output subsystem shows the pages; anything else is left alone.
   void SetPreviewPages(TComponent* preview, TRpGraphicStorage* pages) override;
+  // ShowPreviewForm with the options; PreviewDefaults are the process-wide ones.
+  void ShowPreviewForm(TRpGraphicStorage* pages, const TRpPreviewFormOptions& options) override;
+  TRpPreviewFormOptions PreviewDefaults() const override;
 
   TComponent* SelectedFilter() const override;
   // A filter of the output subsystem becomes ChosenFilter; anything else clears it.
