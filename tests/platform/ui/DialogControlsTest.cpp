@@ -40,6 +40,27 @@ TEST_F(DialogControlsTest, ComboBoxSelectionByProgramFiresNoChangeAndFollowsItem
   EXPECT_EQ(changes, 0);
 }
 
+TEST_F(DialogControlsTest, ComboBoxEditedTextSelectsNoItemAndFiresChangeInTheEditableStyles) {
+  struct Case {
+    TComboBoxStyle style;
+    bool edits;
+  } cases[] = {{csDropDown, true}, {csSimple, true}, {csDropDownList, false}, {csOwnerDrawFixed, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.style));
+    TComboBox box(nullptr);
+    box.SetStyle(c.style);
+    box.Items()->Add(u"Um");
+    box.Items()->Add(u"Dois");
+    box.SetItemIndex(1);
+    int changes = 0;
+    box.OnChange = [&](TObject*) { ++changes; };
+    box.SimulateEditText(u"um");  // the text of an item, another case
+    EXPECT_EQ(box.Text(), c.edits ? u"um" : u"Dois");
+    EXPECT_EQ(box.ItemIndex(), c.edits ? -1 : 1);
+    EXPECT_EQ(changes, c.edits ? 1 : 0);
+  }
+}
+
 TEST_F(DialogControlsTest, ComboBoxKeysAndPicksMoveTheSelection) {
   TForm form(nullptr);
   auto* box = new TComboBox(&form);

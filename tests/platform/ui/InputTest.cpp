@@ -85,6 +85,36 @@ TEST_F(InputTest, KeyRouting_ShortcutsThenPreviewThenControlThenNavigation) {
   EXPECT_EQ(list->ActionCount(), 0) << "a freed action leaves its list";
 }
 
+// A released key goes to the previewing form first; a key the form clears goes no further.
+TEST_F(InputTest, KeyRelease_PreviewThenControl) {
+  std::vector<String> got;
+  form->OnKeyUp = [&](TObject*, std::uint16_t& key, TShiftState) {
+    got.push_back(u"form");
+    if (key == VK_ESCAPE) key = 0;
+  };
+  first->OnKeyUp = [&](TObject*, std::uint16_t&, TShiftState) { got.push_back(u"control"); };
+  struct Case {
+    const char* name;
+    std::uint16_t key;
+    bool preview;
+    std::vector<String> expected;
+  };
+  const Case cases[] = {
+      {"no preview", VK_CONTROL, false, {u"control"}},
+      {"preview", VK_CONTROL, true, {u"form", u"control"}},
+      {"cleared by the form", VK_ESCAPE, true, {u"form"}},
+  };
+  form->Show();
+  first->SetFocus();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    got.clear();
+    form->SetKeyPreview(c.preview);
+    form->SimulateKeyUp(c.key);
+    EXPECT_EQ(got, c.expected);
+  }
+}
+
 // Typing replaces the selection at the caret; Backspace and Delete work on either side of it.
 TEST_F(InputTest, EditCaretAndSelection) {
   form->Show();
