@@ -51,6 +51,9 @@ class TSpeedButton : public TGraphicControl {
   void SetAllowAllUp(bool value) { allowAllUp_ = value; }
   bool Flat() const { return flat_; }
   void SetFlat(bool value) { flat_ = value; Invalidate(); }
+  // Pixels between the glyph and the caption; -1 centres them together.
+  int Spacing() const { return spacing_; }
+  void SetSpacing(int value) { spacing_ = value; Invalidate(); }
   // Pressing a grouped button pushes it down (or raises it with AllowAllUp), then OnClick.
   void Click() override;
   bool DialogChar(Char c) override;
@@ -65,4 +68,5 @@ class TSpeedButton : public TGraphicControl {
   bool down_ = false;
   bool allowAllUp_ = false;
   bool flat_ = false;
+  int spacing_ = 4;
 };

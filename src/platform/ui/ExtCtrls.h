@@ -84,9 +84,13 @@ class TSplitter : public TGraphicControl {
   explicit TSplitter(TComponent* owner);
   int MinSize() const { return minSize_; }
   void SetMinSize(int value) { minSize_ = value; }
+  // Whether dragging a neighbour below MinSize closes it.
+  bool AutoSnap() const { return autoSnap_; }
+  void SetAutoSnap(bool value) { autoSnap_ = value; }
 
  private:
   int minSize_ = 30;
+  bool autoSnap_ = true;
 };
 
 // A lowered line or frame that separates groups of controls; it takes no input.

@@ -42,6 +42,7 @@ TSpeedButton* NewSpeedButton(TComponent* owner, TWinControl* parent, TSpeedButto
                              int width, int height) {
   CreateDialogControl(owner, parent, button)->SetBounds(left, top, width, height);
   button->SetFlat(true);
+  button->SetSpacing(-1);
   return button;
 }
 
@@ -295,6 +296,7 @@ void TRpPreviewForm::AddPreview() {
   pane->SetParent(PanelContainer);
   TSplitter* splitter = nullptr;
   TRpComponentFactory::CreateComponent(this, splitter);
+  splitter->SetAutoSnap(false);
   splitter->SetWidth(0);
   splitter->SetParent(PanelContainer);
   pane->SetTag(reinterpret_cast<std::intptr_t>(splitter));

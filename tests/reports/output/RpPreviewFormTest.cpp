@@ -131,6 +131,34 @@ TEST_F(PreviewFormTest, UnattendedAndModalWindowsAreClosedAndFreedBeforeTheCallR
   EXPECT_EQ(storage->UserCount(), 1);
 }
 
+TEST_F(PreviewFormTest, TheDefaultZoomFactorChoosesTheOpeningZoom) {
+  TRpPreviewForm probe(nullptr);
+  probe.SetBounds(0, 0, 815, 375);
+  probe.Preview()->SetPages(storage.Get());
+  const double fullPage = probe.Preview()->GetZoomFactorFullPage();
+  const double fullWidth = probe.Preview()->GetZoomFactorFullWidth();
+  struct Case {
+    double defaultZoom;
+    double zoom;
+  } cases[] = {{100, 100}, {150, 150}, {5, 100}, {0, 100}, {-4, 100}, {-1, fullWidth}, {-2, fullPage}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.defaultZoom);
+    PreviewDefaults.ZoomFactor = c.defaultZoom;
+    ShowPreviewForm(storage.Get(), false, fsNormal, poScreenCenter, wsNormal, biSystemMenu, String(), 0, String());
+    auto* shown = dynamic_cast<TRpPreviewForm*>(Screen()->ActiveForm());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->Preview()->ZoomFactor(), c.zoom);
+    EXPECT_EQ(shown->ComboBoxZoom->Text(), FloatToStr(c.zoom) + u"%");
+    delete shown;
+  }
+  PreviewDefaults.ZoomFactor = -3;
+  ShowPreviewForm(storage.Get(), false, fsNormal, poScreenCenter, wsNormal, biSystemMenu, String(), 0, String());
+  auto* shown = dynamic_cast<TRpPreviewForm*>(Screen()->ActiveForm());
+  ASSERT_NE(shown, nullptr);
+  EXPECT_TRUE(shown->Preview()->MultipleMode());
+  delete shown;
+}
+
 TEST_F(PreviewFormTest, TheReportsPreviewsOpenTheWindow) {
   TRpOutputServices* previous = RegisterOutputServices(&PrinterOutputServices());
   auto owner = std::make_unique<TComponent>(nullptr);
