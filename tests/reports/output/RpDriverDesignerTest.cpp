@@ -16,7 +16,10 @@
 #include "platform/ui/Grids.h"
 #include "platform/ui/Menus.h"
 #include "reports/engine/RpBands.h"
+#include "reports/engine/RpDBResult.h"
 #include "reports/engine/RpLabels.h"
+#include "reports/engine/RpMemos.h"
+#include "reports/engine/RpPagers.h"
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/output/RpDriverForm.h"
@@ -323,6 +326,98 @@ TEST_F(DesignerTest, DialogsAnsweredWithOkChangeTheLayout) {
   d.bbtImportar->Click();
   EXPECT_EQ(form.labels[0]->Color(), clRed);
   EXPECT_EQ(presenter.PendingSteps(), 0);
+}
+
+TEST_F(DesignerTest, SubDetailItemsRowSetsItsMaxBands) {
+  auto* sub = new TRpSubDetail(&form);
+  sub->SetName(u"rsdItens");
+  sub->SetParent(form.rrpMain);
+  sub->SetMaxBands(2);
+  d.HookDesignEvents();
+  sub->SimulateMouseDown(mbLeft, 0, 1, 1);
+  EXPECT_EQ(Cell(u"Número de Itens"), u"2");
+  Enter(u"Número de Itens", u"6");
+  EXPECT_EQ(sub->MaxBands(), 6);
+  EXPECT_TRUE(form.messages.empty());
+}
+
+TEST_F(DesignerTest, BoxesAndTheMemoDialogChangeTheMemo) {
+  auto* memo = new TRpMemo(&form);
+  memo->SetName(u"rmoObs");
+  memo->SetParent(form.band);
+  memo->SetAutoSize(true);
+  memo->Lines()->SetText(u"um");
+  d.HookDesignEvents();
+  memo->SimulateMouseDown(mbLeft, 0, 1, 1);
+  EXPECT_EQ(Cell(u"Expandível"), u"Sim");
+  EXPECT_TRUE(d.bbtMemo->Visible());
+  EXPECT_TRUE(d.dcbAlinhamento->Visible());
+  EXPECT_FALSE(d.dcbBorderTop->Visible());
+
+  d.dcbExpandivel->SetItemIndex(1);
+  d.dcbExpandivelChange(d.dcbExpandivel);
+  EXPECT_FALSE(memo->AutoSize());
+  EXPECT_EQ(Cell(u"Expandível"), u"Não");
+  d.dcbAlinhamento->SetItemIndex(3);
+  d.dcbAlinhamentoChange(d.dcbAlinhamento);
+  EXPECT_EQ(memo->Alignment(), TRpTextAlignment::taRightJustify);
+  EXPECT_EQ(Cell(u"Alinhamento"), u"Direita");
+
+  d.bbtMemo->Click();  // no dialog assigned: nothing happens
+  EXPECT_EQ(memo->Lines()->Text(), u"um\r\n");
+  String shownName;
+  d.mdlProperty = [&](const String& name, TStrings* lines) {
+    shownName = name;
+    lines->Add(u"dois");
+    return true;
+  };
+  d.bbtMemo->Click();
+  EXPECT_EQ(shownName, u"rmoObs");
+  EXPECT_EQ(memo->Lines()->Text(), u"um\r\ndois\r\n");
+  // Typed text does not change a memo.
+  Enter(u"Texto", u"outro");
+  EXPECT_EQ(memo->Lines()->Text(), u"um\r\ndois\r\n");
+}
+
+TEST_F(DesignerTest, BorderBoxesSetTheSidesOfABand) {
+  form.band->SimulateMouseDown(mbLeft, 0, 150, 150);
+  d.dcbBorderLeft->SetItemIndex(0);
+  d.dcbBorderChange(d.dcbBorderLeft);
+  EXPECT_TRUE(form.band->Borders()->DrawLeft());
+  EXPECT_FALSE(form.band->Borders()->DrawTop());
+  EXPECT_EQ(Cell(u"Borda Esquerda"), u"Sim");
+}
+
+TEST_F(DesignerTest, CloneCopiesTheBindingOfDataControlsOnly) {
+  auto* result = new TRpDBResult(&form);
+  result->SetName(u"rdsTotal");
+  result->SetParent(form.band);
+  result->SetDataField(u"Valor");
+  result->SetInfo(riSum);
+  d.HookDesignEvents();
+  result->SimulateMouseDown(mbLeft, 0, 1, 1);
+  const int count = form.ComponentCount();
+  d.Clonar1->Click();
+  auto* clone = dynamic_cast<TRpDBResult*>(d.SelectedComponent());
+  ASSERT_NE(clone, nullptr);
+  EXPECT_EQ(clone->Name(), u"rdsValor" + IntToStr(count + 1));
+  EXPECT_EQ(clone->Parent(), form.band);
+  EXPECT_EQ(clone->DataField(), u"Valor");
+  EXPECT_EQ(clone->Info(), riSum);
+  EXPECT_EQ(clone->Tag(), 1);
+  ASSERT_NE(d.FindTreeNode(clone), nullptr);
+
+  form.labels[0]->SimulateMouseDown(mbLeft, 0, 1, 1);
+  const int before = form.ComponentCount();
+  d.Clonar1->Click();
+  EXPECT_EQ(form.ComponentCount(), before);
+}
+
+TEST_F(DesignerTest, F9WithAltDoesNothing) {
+  std::uint16_t key = VK_F9;
+  d.FormKeyDown(&form, key, ssAlt);
+  EXPECT_EQ(key, VK_F9);
+  EXPECT_EQ(form.ModalResult(), mrNone);
 }
 
 }  // namespace
