@@ -24,7 +24,11 @@ TCommonDialogForm::TCommonDialogForm(TCommonDialog* dialog) : TForm(nullptr), Di
 
 bool TCommonDialog::Execute() {
   TCommonDialogForm form(this);
-  if (form.ShowModal() != mrOk) return false;
+  KeepValues();
+  if (form.ShowModal() != mrOk) {
+    RestoreValues();
+    return false;
+  }
   TakeValues(form);
   return true;
 }
@@ -41,3 +45,12 @@ void TOpenDialog::TakeValues(TCommonDialogForm& form) { fileName_ = form.edtFile
 
 TFontDialog::TFontDialog(TComponent* owner) : TCommonDialog(owner), font_(std::make_unique<TFont>()) {}
 TFontDialog::~TFontDialog() = default;
+
+void TFontDialog::KeepValues() {
+  kept_ = std::make_unique<TFont>();
+  kept_->Assign(font_.get());
+}
+
+void TFontDialog::RestoreValues() {
+  if (kept_) font_->Assign(kept_.get());
+}

@@ -25,6 +25,9 @@ class TCommonDialog : public TComponent {
   // The dialog's own controls on form (before its buttons), and what OK takes from them.
   virtual void BuildControls(TCommonDialogForm&) {}
   virtual void TakeValues(TCommonDialogForm&) {}
+  // Values a presenter may change on the dialog itself: kept before showing, put back on Cancel.
+  virtual void KeepValues() {}
+  virtual void RestoreValues() {}
 
  private:
   String title_;
@@ -73,8 +76,13 @@ class TFontDialog : public TCommonDialog {
   // The font shown and chosen; a presenter changes it before pressing OK.
   TFont* Font() const { return font_.get(); }
 
+ protected:
+  void KeepValues() override;
+  void RestoreValues() override;
+
  private:
   std::unique_ptr<TFont> font_;
+  std::unique_ptr<TFont> kept_;
 };
 
 class TColorDialog : public TCommonDialog {
@@ -84,6 +92,11 @@ class TColorDialog : public TCommonDialog {
   TColor Color() const { return color_; }
   void SetColor(TColor value) { color_ = value; }
 
+ protected:
+  void KeepValues() override { kept_ = color_; }
+  void RestoreValues() override { color_ = kept_; }
+
  private:
   TColor color_ = clBlack;
+  TColor kept_ = clBlack;
 };

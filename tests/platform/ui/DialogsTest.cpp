@@ -50,6 +50,18 @@ TEST(CommonDialogs, OkTakesTheEditedValuesAndCancelDropsThem) {
       .Press(u"OK");
   EXPECT_TRUE(font.Execute());
   EXPECT_EQ(font.Font()->Size(), 14);
+
+  // What a presenter changed on a dialog that is then cancelled is put back.
+  TColorDialog color(nullptr);
+  color.SetColor(clBlue);
+  presenter.Do([](TCustomForm& f) { static_cast<TColorDialog*>(static_cast<TCommonDialogForm&>(f).Dialog)->SetColor(clRed); })
+      .Press(u"Cancelar");
+  presenter.Do([](TCustomForm& f) { static_cast<TFontDialog*>(static_cast<TCommonDialogForm&>(f).Dialog)->Font()->SetSize(20); })
+      .Press(u"Cancelar");
+  EXPECT_FALSE(color.Execute());
+  EXPECT_FALSE(font.Execute());
+  EXPECT_EQ(color.Color(), clBlue);
+  EXPECT_EQ(font.Font()->Size(), 14);
 }
 
 }  // namespace
