@@ -1,22 +1,20 @@
 // Posting generation for a month of records, one record at a time as the dispatch does (a new
-// generator per record, only its key in the master filter), against what its queries cost:
+// generator per record, only its key in the master filter, nothing held around the loop, so
+// what carries over from one record to the next is what the connection keeps), against what its
+// queries cost:
 //   Generate        - 2,000 receivables and 1,000 payables of two allocation lines each, one
 //                     record per iteration; counters: postings per second and queries per posting;
-//                     /1 with the statements kept across records (a TEscopoConsultas around the
-//                     loop, as the dispatch holds one), /0 without;
 //   BareFetch       - one select of the month's origin rows, all fetched (rows per second);
-//   SingleRowSelects - per iteration as many single-row selects on fresh auto-queries as one
-//                     record's generation opened, the floor of what the generation can cost.
-// Generate's time per record over SingleRowSelects' is the generation's own overhead.
+//   SingleRowSelects - per iteration as many single-row selects on fresh auto-queries (each one
+//                     prepared) as one record's generation opened.
+// The aim: Generate's time per record within 1.5 times SingleRowSelects'.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <optional>
 #include <string>
 
 #include "FacadeOnDatabase.h"
 #include "accounting_export/VtCargaContabilExpXW.h"
-#include "accounting_export/VtConsultasPreparadas.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqOneShotQueries.h"
@@ -100,8 +98,6 @@ void Generate(benchmark::State& state) {
   long postings = 0;
   gOpened = 0;
   QueryBeforeOpenHook = &CountOpen;
-  std::optional<TEscopoConsultas> consultas;
-  if (state.range(0) != 0) consultas.emplace();
   for (auto _ : state) {
     const bool receivable = record % 3 != 2;  // two receivables for each payable, as in the month
     const int n = receivable ? record / 3 * 2 + record % 3 + 1 : record / 3 + 1;
@@ -159,7 +155,7 @@ void SingleRowSelects(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Generate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
+BENCHMARK(Generate)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
 BENCHMARK(BareFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(SingleRowSelects)->Unit(benchmark::kMicrosecond)->MinTime(5.0);
 

@@ -22,7 +22,8 @@ CREATE TABLE ECH (
 CREATE INDEX IX_ECH_DTEMISSAO ON ECH (EMP_CODIGO, DTEMISSAO);
 
 -- Payable instalments settled by a cheque: the instalment (VCP_CPG_CODIGO, VCP_DATA,
--- VCP_SEQUENCIAL), its payable's establishment, the amount and the interest, discount and fine.
+-- VCP_SEQUENCIAL), its payable's establishment, the amount and the interest, discount and fine;
+-- BVP_SEQUENCIAL the settlement the payment wrote.
 CREATE TABLE RCP (
   EMP_CODIGO      VARCHAR(4) NOT NULL,
   ECH_CODIGO      VARCHAR(11) NOT NULL,
@@ -30,6 +31,7 @@ CREATE TABLE RCP (
   VCP_CPG_CODIGO  VARCHAR(11),
   VCP_DATA        TIMESTAMP,
   VCP_SEQUENCIAL  INTEGER,
+  BVP_SEQUENCIAL  INTEGER,
   CPG_EST_CODIGO  VARCHAR(20),
   VALOR           NUMERIC(15,2),
   JUROS           NUMERIC(15,2),
@@ -40,6 +42,7 @@ CREATE TABLE RCP (
   CONSTRAINT PK_RCP PRIMARY KEY (EMP_CODIGO, ECH_CODIGO, SEQUENCIAL),
   CONSTRAINT FK_RCP_ECH FOREIGN KEY (EMP_CODIGO, ECH_CODIGO) REFERENCES ECH (EMP_CODIGO, CODIGO) ON DELETE CASCADE
 );
+CREATE INDEX IX_RCP_BVP ON RCP (EMP_CODIGO, VCP_CPG_CODIGO, VCP_SEQUENCIAL, BVP_SEQUENCIAL);
 
 -- Amounts of a cheque charged to revenue/expense classes; NATUREZA "S" an expense.
 CREATE TABLE CHA (

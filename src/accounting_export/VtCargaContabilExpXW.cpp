@@ -7,7 +7,9 @@
 #include "accounting_export/VtErrosIntegracaoXW.h"
 #include "accounting_export/VtGeradorECH.h"
 #include "accounting_export/VtGeradorSITDIC.h"
+#include "accounting_export/VtGeradorBVD.h"
 #include "accounting_export/VtHistoricoPadrao.h"
+#include "accounting_export/VtMapeamentoContabil.h"
 #include "facade/VtModulos.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqUtils.h"
@@ -80,6 +82,9 @@ TGeradorDeLancamentos::TGeradorDeLancamentos(TTipoEnvioContabil aTipoEnvioContab
   registra(etCRE, [this] { GeraCRE(); });
   registra(etACL, [this] { GeraAdiantDevol(true, false, FListaProvisoesACL); });
   registra(etDAC, [this] { GeraAdiantDevol(true, true, FListaProvisoesDAC); });
+  registra(etBVP, [this] { GeraBVP(); });
+  RegistraEtapa(etBVD, std::make_unique<TEtapaSubGerador<TGeradorBVD>>(
+                           [](TGeradorBVD& g) -> TFiltroProvisoes& { return g.Filtro(); }));
   RegistraEtapa(etECH, std::make_unique<TEtapaSubGerador<TGeradorECH>>(
                            [](TGeradorECH& g) -> TFiltroProvisoes& { return g.ConsultaDados().FiltroECH(); }));
   RegistraEtapa(etSITDIC, std::make_unique<TEtapaSubGerador<TGeradorSITDIC>>(
@@ -93,7 +98,8 @@ void TGeradorDeLancamentos::RegistraEtapa(TEtapa Origem, std::unique_ptr<TEtapaO
 }
 
 void TGeradorDeLancamentos::GeraLancamentos() {
-  // The selects of one record kind come again for each record, the look-ups for each allocation.
+  // The selects of one record kind come again for each record (kept by the connection past this
+  // generation), the look-ups for each allocation (kept while it runs).
   const TEscopoConsultas consultas;
   const TEscopoBuscas buscas;
   ErrosIntegracaoXW().Limpar();
@@ -337,4 +343,87 @@ void TGeradorDeLancamentos::LancamentoAdiantDevol(TProvisaoAdiantDevol& p, bool 
                   1, p.Valor);
   AdicionaPartida(lan.ListaCompLan, partidaDebito ? u"C" : u"D", p.CON_ContaContabil, p.EST_Contabil, p.CRS_Contabil,
                   u"", u"", 1, p.Valor);
+}
+
+// ---- payable settlement
+
+void TGeradorDeLancamentos::GeraBVP() {
+  CopiaFiltro(FFiltro, FConsultaDadosBVP.FiltroBVP());
+  FConsultaDadosBVP.PopulaListaProvisoesBVP(FListaProvisoesBVP);
+  for (int i = 0; i < FListaProvisoesBVP.Count(); ++i) LancamentoBVP(*FListaProvisoesBVP.Items(i));
+}
+
+void TGeradorDeLancamentos::LancamentoBVP(TProvisaoBVP& p) {
+  TLancamento& lan = *FLancamentos.Add(new TLancamento);
+  PreparaCabecalho(lan, p);
+  lan.Origem = tolBVP;
+  lan.ValorTotMovimentado = p.ValorLancamento;
+  if (p.Origem == u"P") {
+    THistoricoProvisao historico;
+    historico.TipoHistorico = ConfiguracaoEmpresaTexto(u"HPBVP");
+    historico.Fornecedor = p.FRN_Nome;
+    historico.Documento = p.Documento;
+    historico.Titulo = p.Titulo;
+    historico.TipoDocumento = p.TDC_Nome;
+    historico.Observacao = p.OBS;
+    historico.PreparaHistorico(p.Historico);
+    CopiaHistorico(lan, p);
+  } else if (p.Origem == u"O") {
+    lan.CompHist = u"Juros de contas a pagar";
+  } else if (p.Origem == u"G") {
+    lan.CompHist = u"Desconto de contas a pagar";
+  } else if (p.Origem == u"B") {
+    lan.CompHist = u"Multa de contas a pagar";
+  }
+  TDadosMapeamentoWeb& m = lan.DadosMapeamento;
+  m.Codigo = p.Codigo;
+  m.Codigo_Pai = p.VCP_CPG_Codigo;
+  m.Sequencial_QP = p.Sequencial;
+  m.Sequencial_Venc = p.VCP_Sequencial;
+  m.Data_Venc = p.VCP_Data;
+
+  TListaCompLan& partidas = lan.ListaCompLan;
+  const String crs = p.GetCRS_Contabil();
+  // A charge leg: its class's account under the posting's establishment, its template's text.
+  const auto encargo = [&](StringView movimento, StringView classe, StringView modelo, double valor) {
+    THistoricoPadrao historico;
+    historico.TipoHistorico = ConfiguracaoEmpresaTexto(modelo);
+    historico.Fornecedor = p.FRN_Nome;
+    historico.Documento = p.Documento;
+    historico.Titulo = p.Titulo;
+    historico.TipoDocumento = p.TDC_Nome;
+    historico.Observacao = p.OBS;
+    const String conta = TMapeamentoContabil::GetMapeamentoContabil(ConfiguracaoEmpresaTexto(classe),
+                                                                    p.LANHist.EST_Codigo, tccCRD);
+    AdicionaPartida(partidas, String(movimento), conta, p.LANHist.EST_Contabil, crs, u"", historico.GetHistorico(), 2,
+                    valor);
+  };
+  const auto juros = [&](double valor) { encargo(u"D", u"JUROSPAGOS", u"HPJUROSPAGOS", valor); };
+  const auto desconto = [&](double valor) { encargo(u"C", u"DESCRECEBIDO", u"HPDESCRECEBIDOS", valor); };
+  const auto multa = [&](double valor) { encargo(u"D", u"MULTASPAGOS", u"HPMULTASPAGAS", valor); };
+
+  if (p.Origem == u"P") {
+    if (p.ExisteVBA)
+      AdicionaPartida(partidas, u"C", p.FRN_ContaContabilAFR, p.EST_Contabil, crs, p.HIS_Codigo, u"", 1, p.Valor);
+    else
+      AdicionaPartida(partidas, u"D", p.FRN_ContaContabil, p.EST_Contabil, crs, p.HIS_Codigo, u"", 1, p.Valor);
+  } else if (p.Origem == u"O") {
+    juros(p.Valor);
+  } else if (p.Origem == u"G") {
+    desconto(p.Valor);
+  } else if (p.Origem == u"B") {
+    multa(p.Valor);
+  }
+  if (p.Valor + p.Juros + p.Multa - p.Desconto > 0) {
+    if (p.ExisteVBA) {
+      AdicionaPartida(partidas, u"D", p.FRN_ContaContabil, p.EST_Contabil, crs, p.HIS_Codigo, u"", 1, p.Valor);
+    } else {
+      const bool debito = p.Origem == u"G" && ConfiguracaoEmpresaLigada(u"UTILIZARCENTROBAIXA");
+      AdicionaPartida(partidas, debito ? u"D" : u"C", p.LANHist.ContaContabil, p.LANHist.EST_Contabil, crs,
+                      p.HIS_Codigo, u"", 1, p.ValorLancamento - p.Desconto);
+    }
+  }
+  if (p.Juros > 0) juros(p.Juros);
+  if (p.Desconto > 0) desconto(p.Desconto);
+  if (p.Multa > 0) multa(p.Multa);
 }

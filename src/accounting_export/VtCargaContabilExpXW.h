@@ -3,21 +3,22 @@
 // accounting postings with their debit and credit legs, kept in one list in a fixed order of
 // origins: LAN, TCF, CPG, AFR, DAF, CRE, ACL, DAC, BVP, BVD, BVH, BVC, then ECH and SITDIC.
 //
-// The origin steps form a registry in that order. This unit registers the steps of receivables,
-// payables, financial postings, transfers and the four advance kinds, and those of the issued
-// cheques and stock-account postings, whose sub-generators (TGeradorECH, TGeradorSITDIC) the steps
-// own; the settlement origins register theirs (RegistraEtapa) from their own units, which build on
+// The origin steps form a registry in that order. The constructor registers the steps of
+// receivables, payables, financial postings, transfers, the four advance kinds and payable
+// settlements, and a step per sub-generator (TGeradorBVD, TGeradorECH, TGeradorSITDIC), whose
+// units build on
 // TGeradorPadrao and never on this one. An origin without a registered step adds nothing.
 //
 // One generator serves one generation on the calling thread, on its current connection. A
-// generation keeps its statements prepared and its account look-ups in memory while it runs (see
-// VtConsultasPreparadas.h); a caller that generates record after record keeps the statements
-// across records with a TEscopoConsultas around its loop.
+// generation runs its selects on the statements its connection keeps prepared, so the next
+// generation on that connection compiles none of them again, and keeps its account look-ups in
+// memory while it runs (see VtConsultasPreparadas.h).
 #include <array>
 #include <memory>
 
 #include "accounting_export/VtClassesExpXW.h"
 #include "accounting_export/VtConsultaDadosAdiantDevol.h"
+#include "accounting_export/VtConsultaDadosBVP.h"
 #include "accounting_export/VtConsultaDadosCPG.h"
 #include "accounting_export/VtConsultaDadosCRE.h"
 #include "accounting_export/VtConsultaDadosLAN.h"
@@ -62,6 +63,7 @@ class TGeradorDeLancamentos : public TGeradorPadrao {
   // The origins' provision lists as the last generation read them.
   TListaProvisoesCRE& ListaProvisoesCRE() { return FListaProvisoesCRE; }
   TListaProvisoesCPG& ListaProvisoesCPG() { return FListaProvisoesCPG; }
+  TListaProvisoesBVP& ListaProvisoesBVP() { return FListaProvisoesBVP; }
 
   // The posting of a receivable's IPI ("IPI") or ICMS substitution ("ICMS Substituição"),
   // appended to the list; any other kind raises EExpected.
@@ -74,23 +76,27 @@ class TGeradorDeLancamentos : public TGeradorPadrao {
   void GeraLAN();
   void GeraTCF();
   void GeraAdiantDevol(bool Cliente, bool Devolucao, TListaProvisoesAdiantDevol& Lista);
+  void GeraBVP();
 
   void LancamentoCRE(TProvisaoCRE& p);
   void LancamentoCPG(TProvisaoCPG& p);
   void LancamentoLAN(TProvisaoLAN& p);
   void LancamentoTCF(TProvisaoTCF& p);
   void LancamentoAdiantDevol(TProvisaoAdiantDevol& p, bool Cliente, bool Devolucao);
+  void LancamentoBVP(TProvisaoBVP& p);
 
   TListaProvisoesCRE FListaProvisoesCRE;
   TListaProvisoesCPG FListaProvisoesCPG;
   TListaProvisoesLAN FListaProvisoesLAN;
   TListaProvisoesTCF FListaProvisoesTCF;
   TListaProvisoesAdiantDevol FListaProvisoesAFR, FListaProvisoesDAF, FListaProvisoesACL, FListaProvisoesDAC;
+  TListaProvisoesBVP FListaProvisoesBVP;
   TConsultaDadosCRE FConsultaDadosCRE;
   TConsultaDadosCPG FConsultaDadosCPG;
   TConsultaDadosLAN FConsultaDadosLAN;
   TConsultaDadosTCF FConsultaDadosTCF;
   TConsultaDadosAdiantDevol FConsultaDadosAdiantDevol;
+  TConsultaDadosBVP FConsultaDadosBVP;
   std::array<std::unique_ptr<TEtapaOrigem>, kEtapas> FEtapas;
   TListaLancamentos FLancamentos;
   TFiltroProvisoes FFiltro;

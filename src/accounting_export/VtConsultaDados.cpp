@@ -1,6 +1,7 @@
 #include "accounting_export/VtConsultaDados.h"
 
 #include "accounting_export/VtClassesExpXW.h"
+#include "accounting_export/VtProvisoesExpXW.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
@@ -32,6 +33,31 @@ void TConsultaDados::LeCamposProvisao(TNqQuery& Registro, TProvisao& Provisao) {
   Provisao.ExpLanUnico = Registro.FieldByName(u"ExpLanUnico")->AsInteger();
   Provisao.OBS = Texto(Registro, u"OBS");
   Provisao.HIS_Codigo = Texto(Registro, u"HIS_Codigo");
+}
+
+void TConsultaDados::LeLANHist(const String& SQL, const TParametrosConsulta& Parametros, TLANHistBaixas& LANHist,
+                               const String& CampoPai, const String& CampoVencimento,
+                               const String& CampoSequencial) {
+  bool lido = false;
+  String codigo, conta, historicoCodigo, historico, crs, est, pai;
+  std::int32_t vencimento = 0, sequencial = 0;
+  PercorreConsulta(SQL, Parametros, [&](TNqQuery& q) {
+    if (lido) return;
+    lido = true;
+    codigo = Texto(q, u"Codigo");
+    conta = Texto(q, u"CON_Codigo");
+    historicoCodigo = Texto(q, u"HIS_Codigo");
+    historico = Texto(q, u"Historico");
+    crs = Texto(q, u"CRS_Codigo");
+    est = Texto(q, u"EST_Codigo");
+    pai = Texto(q, CampoPai);
+    vencimento = q.FieldByName(CampoVencimento)->AsInteger();
+    sequencial = q.FieldByName(CampoSequencial)->AsInteger();
+  });
+  LANHist.PopulaDados(codigo, conta, historicoCodigo, historico, crs, est);
+  LANHist.Codigo_Pai = pai;
+  LANHist.SequencialVenc = vencimento;
+  LANHist.Sequencial = sequencial;
 }
 
 namespace {

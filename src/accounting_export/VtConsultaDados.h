@@ -11,6 +11,7 @@
 #include "platform/Object.h"
 #include "platform/Types.h"
 
+class TLANHistBaixas;
 class TNqQuery;
 class TProvisao;
 
@@ -31,6 +32,11 @@ class TConsultaDados : public TObject {
   // The base fields of a receivable or payable row: EST_Codigo, Codigo, DtEmissao, Valor,
   // Documento, ExpLanUnico, OBS and HIS_Codigo.
   static void LeCamposProvisao(TNqQuery& Registro, TProvisao& Provisao);
+  // The first row of a settlement's financial postings (SQL with Parametros) into LANHist: the
+  // posting through PopulaDados, then the parent code, instalment and settlement columns named.
+  // With no row every field reads empty or 0.
+  static void LeLANHist(const String& SQL, const TParametrosConsulta& Parametros, TLANHistBaixas& LANHist,
+                        const String& CampoPai, const String& CampoVencimento, const String& CampoSequencial);
 };
 
 // Reads CamposResultado of the first row of Tabela whose CamposChave equal ValoresChave, as

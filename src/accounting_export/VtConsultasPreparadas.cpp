@@ -5,29 +5,55 @@
 #include <memory>
 #include <unordered_map>
 
+#include "framework/backend/DBXConnection.h"
+#include "framework/backend/NqDBXDataBase.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
+#include "framework/data/drivers/SqlConnection.h"
+#include "platform/Component.h"
 
 namespace {
 
 struct ConsultaGuardada {
   std::unique_ptr<TNqQuery> query;
-  TNqServerConnection* conexao = nullptr;  // the connection it was bound to
-  bool emUso = false;                      // open by a caller up the stack
-  std::uint64_t usoEm = 0;                 // tick of its last use
+  std::uint64_t versaoEsquema = 0;  // the connection's schema version it was prepared under
+  bool emUso = false;               // open by a caller up the stack
+  std::uint64_t usoEm = 0;          // tick of its last use
 };
 
 // Texts kept at most: a select whose text carries its record's key (origins whose clauses are
 // built with the values in them) takes the least recently used slot instead of growing the set.
 constexpr std::size_t kConsultasGuardadas = 32;
 
-// This thread's scopes and what they keep; empty whenever no scope lives.
-struct EstadoThread {
-  int escoposConsultas = 0;
+// The queries kept on one connection. Owned by the connection, so they go with it, after it
+// unbound them; used only by the thread that uses the connection.
+class TConsultasDaConexao : public TComponent {
+ public:
+  explicit TConsultasDaConexao(TNqServerConnection* conexao) : TComponent(conexao) {}
+
   std::unordered_map<String, ConsultaGuardada> consultas;
   std::uint64_t relogio = 0;
+};
+
+TConsultasDaConexao& ConsultasDe(TNqServerConnection& conexao) {
+  for (int i = conexao.ComponentCount() - 1; i >= 0; --i)
+    if (auto* kept = dynamic_cast<TConsultasDaConexao*>(conexao.Components(i))) return *kept;
+  return *new TConsultasDaConexao(&conexao);
+}
+
+// The schema version of the connection's driver (SqlConnection::SchemaVersion); 0 when it has no
+// driver connection to ask, and then nothing is kept.
+std::uint64_t VersaoEsquema(const TNqServerConnection& conexao) {
+  const auto* database = dynamic_cast<const TDBXDataBase*>(conexao.DataBase());
+  if (database == nullptr || !database->SQLConnection() || database->SQLConnection()->Driver() == nullptr) return 0;
+  return database->SQLConnection()->Driver()->SchemaVersion();
+}
+
+// This thread's scopes and look-ups; empty whenever no scope lives.
+struct EstadoThread {
+  int escoposConsultas = 0;
   int escoposBuscas = 0;
   std::map<String, String> buscas;  // text and values -> value read
 };
@@ -41,30 +67,41 @@ std::unique_ptr<TNqQuery> NovaConsulta(const String& sql, TNqServerConnection* c
   return query;
 }
 
+// Binds, opens and walks the query, closing it at the end; lido tells whether a row reached
+// registro (also when it raised).
 void Percorre(TNqQuery& query, const TParametrosConsulta& parametros,
-              const std::function<void(TNqQuery& Registro)>& registro) {
+              const std::function<void(TNqQuery& Registro)>& registro, bool& lido) {
   for (const auto& [nome, valor] : parametros) query.ParamByName(nome)->SetAsString(valor);
   query.Open();
-  for (query.First(); !query.Eof(); query.Next()) registro(query);
+  for (query.First(); !query.Eof(); query.Next()) {
+    lido = true;
+    registro(query);
+  }
   query.Close();
 }
 
+void PercorreNova(const String& sql, TNqServerConnection* conexao, const TParametrosConsulta& parametros,
+                  const std::function<void(TNqQuery& Registro)>& registro) {
+  const std::unique_ptr<TNqQuery> query = NovaConsulta(sql, conexao);
+  bool lido = false;
+  Percorre(*query, parametros, registro, lido);
+}
+
 // Frees the kept query used longest ago that is not in use (none when all are).
-void LiberaMaisAntiga() {
-  auto maisAntiga = estado.consultas.end();
-  for (auto i = estado.consultas.begin(); i != estado.consultas.end(); ++i)
-    if (!i->second.emUso && (maisAntiga == estado.consultas.end() || i->second.usoEm < maisAntiga->second.usoEm))
+void LiberaMaisAntiga(TConsultasDaConexao& guardadas) {
+  auto& consultas = guardadas.consultas;
+  auto maisAntiga = consultas.end();
+  for (auto i = consultas.begin(); i != consultas.end(); ++i)
+    if (!i->second.emUso && (maisAntiga == consultas.end() || i->second.usoEm < maisAntiga->second.usoEm))
       maisAntiga = i;
-  if (maisAntiga != estado.consultas.end()) estado.consultas.erase(maisAntiga);
+  if (maisAntiga != consultas.end()) consultas.erase(maisAntiga);
 }
 
 }  // namespace
 
 TEscopoConsultas::TEscopoConsultas() { ++estado.escoposConsultas; }
 
-TEscopoConsultas::~TEscopoConsultas() {
-  if (--estado.escoposConsultas == 0) estado.consultas.clear();
-}
+TEscopoConsultas::~TEscopoConsultas() { --estado.escoposConsultas; }
 
 TEscopoBuscas::TEscopoBuscas() { ++estado.escoposBuscas; }
 
@@ -75,34 +112,39 @@ TEscopoBuscas::~TEscopoBuscas() {
 void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
                       const std::function<void(TNqQuery& Registro)>& Registro) {
   TNqServerConnection* conexao = DefaultServerConnection();
-  if (estado.escoposConsultas == 0) {
-    const std::unique_ptr<TNqQuery> query = NovaConsulta(SQL, conexao);
-    Percorre(*query, Parametros, Registro);
+  const std::uint64_t versao = conexao != nullptr && estado.escoposConsultas > 0 ? VersaoEsquema(*conexao) : 0;
+  if (versao == 0) {
+    PercorreNova(SQL, conexao, Parametros, Registro);
     return;
   }
-  if (estado.consultas.size() >= kConsultasGuardadas && estado.consultas.find(SQL) == estado.consultas.end())
-    LiberaMaisAntiga();
-  auto [entrada, nova] = estado.consultas.try_emplace(SQL);
+  TConsultasDaConexao& guardadas = ConsultasDe(*conexao);
+  auto& consultas = guardadas.consultas;
+  if (consultas.size() >= kConsultasGuardadas && consultas.find(SQL) == consultas.end()) LiberaMaisAntiga(guardadas);
+  auto [entrada, nova] = consultas.try_emplace(SQL);
   ConsultaGuardada& guardada = entrada->second;
   if (guardada.emUso) {
-    const std::unique_ptr<TNqQuery> query = NovaConsulta(SQL, conexao);
-    Percorre(*query, Parametros, Registro);
+    PercorreNova(SQL, conexao, Parametros, Registro);
     return;
   }
-  // A freed connection unbinds its queries, so a live pointer equal to the current one is that
-  // connection still.
-  if (nova || !guardada.query || guardada.conexao != conexao || guardada.query->Server() != conexao) {
+  // A kept query whose connection reconnected or changed its schema since is described by the
+  // old one: its fields are made again from a fresh query.
+  const bool reusada = !nova && guardada.query && guardada.versaoEsquema == versao && guardada.query->Server() == conexao;
+  if (!reusada) {
     guardada.query = NovaConsulta(SQL, conexao);
-    guardada.conexao = conexao;
+    guardada.versaoEsquema = versao;
   }
   guardada.emUso = true;
-  guardada.usoEm = ++estado.relogio;
+  guardada.usoEm = ++guardadas.relogio;
+  bool lido = false;
   try {
-    Percorre(*guardada.query, Parametros, Registro);
+    Percorre(*guardada.query, Parametros, Registro, lido);
   } catch (...) {
     // Whatever state the failure left the query in, it is not used again.
-    estado.consultas.erase(SQL);
-    throw;
+    consultas.erase(SQL);
+    // A query prepared earlier may be described by a schema another connection changed since.
+    if (!reusada || lido) throw;
+    PercorreNova(SQL, conexao, Parametros, Registro);
+    return;
   }
   guardada.emUso = false;
 }

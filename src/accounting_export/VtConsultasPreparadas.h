@@ -1,17 +1,22 @@
 #pragma once
-// Reuse of statements and look-ups while postings are generated, per thread.
+// Reuse of statements (per connection) and look-ups (per thread) while postings are generated.
 //
 // - TEscopoConsultas: while one lives on the calling thread, the readers' selects run on queries
 //   kept prepared, one per SQL text, on the current connection, so a text that comes again (the
 //   same select for the next record, its key a bound parameter) is not compiled again. The
-//   outermost scope frees them. The generator opens one per generation; a caller that generates
-//   record after record opens one around its loop to keep them across records.
+//   queries stay with their connection when the scope ends, so the next generation on that
+//   connection finds them prepared: at most 32 texts a connection (the one used longest ago
+//   goes), freed with the connection, made again after it reconnected or ran a schema change
+//   (one made through another connection is seen once this one reconnects, or when it makes a
+//   kept select fail, see PercorreConsulta). They hold no rows between uses, so a caller's commit
+//   or rollback leaves nothing in them to go stale. The generator opens one per generation.
 // - TEscopoBuscas: while one lives on the calling thread, the account look-ups answer a key they
 //   already read from memory. The generator opens one per generation (it only reads, so nothing
 //   it reads changes meanwhile); nothing is remembered past the outermost scope, so a caller's
 //   later writes or rollback are always seen by the next generation.
 //
-// Both are scopes of one thread: create and destroy them on that thread, innermost first.
+// Both are scopes of one thread: create and destroy them on that thread, innermost first. A
+// connection's kept queries are used only by the thread that uses the connection.
 #include <functional>
 #include <utility>
 #include <vector>
@@ -41,9 +46,10 @@ using TParametrosConsulta = std::vector<std::pair<String, String>>;
 
 // Opens SQL with Parametros bound on the current connection and calls Registro with the query on
 // each row, first to last; the query is closed when this returns or raises. Inside a
-// TEscopoConsultas the query is the kept one of that text (a fresh one while it is already in
-// use, or after the connection changed); outside, a fresh auto-query freed at the end. Database
-// errors pass (a kept query that raised is dropped).
+// TEscopoConsultas the query is the connection's kept one of that text (a fresh one while it is
+// already in use); outside, a fresh auto-query freed at the end. A kept query that fails before
+// its first row is dropped and the select runs once more on a fresh one (a schema changed by
+// another connection); other database errors pass, and a kept query that raised is dropped.
 void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
                       const std::function<void(TNqQuery& Registro)>& Registro);
 

@@ -129,15 +129,22 @@ String TFiltroProvisoes::GetSQLLancamentosBaixa(const String& Origem, const Stri
 }
 
 String TFiltroProvisoes::GetSQLRateiosVencimento() const {
+  return MontaSQLRateiosVencimento(IntToSQL(Sequencial_Vencimento), StrToSQL(Codigo_Pai));
+}
+
+String TFiltroProvisoes::GetParametroRateiosVencimento() const {
+  return MontaSQLRateiosVencimento(u":Sequencial_Vencimento", u":Codigo_Pai");
+}
+
+String TFiltroProvisoes::MontaSQLRateiosVencimento(const String& Vencimento, const String& Receber) const {
   const String& v = TabelaVenc;
   return u"select RRR.EST_CODIGO, RRR.CRS_Codigo, Sum(RRR.valor) as RRR_Valor, " + v + u".valor as Valor_Venc,\r\n"
          u"       RRR.CRD_CODIGO\r\n"
          u"from RRR\r\n"
          u"  left join " + v + u" on " + v + u".EMP_Codigo = RRR.EMP_Codigo and " + v +
-         u".CRE_codigo = RRR.CRE_codigo and " + v + u".DtCancel is null and " + v + u".sequencial = " +
-         IntToSQL(Sequencial_Vencimento) +
+         u".CRE_codigo = RRR.CRE_codigo and " + v + u".DtCancel is null and " + v + u".sequencial = " + Vencimento +
          u"\r\n"
-         u"where RRR.EMP_Codigo = " + StrToSQL(EMP_Codigo) + u" and RRR.CRE_Codigo = " + StrToSQL(Codigo_Pai) +
+         u"where RRR.EMP_Codigo = " + StrToSQL(EMP_Codigo) + u" and RRR.CRE_Codigo = " + Receber +
          u"\r\n"
          u"group by RRR.EST_CODIGO, RRR.CRS_Codigo, " + v + u".valor, RRR.CRD_CODIGO";
 }

@@ -75,6 +75,8 @@ class TFiltroProvisoes : public TObject {
   // The receivable's (Codigo_Pai) revenue allocations grouped for instalment
   // Sequencial_Vencimento of TabelaVenc.
   String GetSQLRateiosVencimento() const;
+  // The same select with the markers :Sequencial_Vencimento and :Codigo_Pai for the two values.
+  String GetParametroRateiosVencimento() const;
 
   // ---- selection, as the generator copies it from its master filter
 
@@ -101,6 +103,8 @@ class TFiltroProvisoes : public TObject {
   bool EhCliente = false;    // advance origin: the customer side
 
  protected:
+  String MontaSQLRateiosVencimento(const String& Vencimento, const String& Receber) const;
+
   // Set by the origin filter.
   String NomeTabela;     // main table
   String TabelaRateios;  // allocation table

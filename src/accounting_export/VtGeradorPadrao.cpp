@@ -5,6 +5,7 @@
 #include "accounting_export/VtFiltroProvisoes.h"
 #include "accounting_export/VtHistoricoPadrao.h"
 #include "accounting_export/VtProvisoesExpXW.h"
+#include "facade/VtModulos.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
 
@@ -60,6 +61,23 @@ String TGeradorPadrao::MontaHistoricoBaixa(const TProvisaoBaixasCRE& aProvisao, 
   historico.TipoDocumento = aProvisao.TDC_Nome;
   historico.Observacao = aProvisao.OBS;
   return historico.GetHistorico();
+}
+
+void TGeradorPadrao::AdicionaImpostosBaixa(TLancamento& aLancamento, const TProvisaoBaixasCRE& aProvisao) {
+  int sequencia = 3;
+  const auto imposto = [&](StringView nome, StringView configuracao, double valor) {
+    if (valor == 0) return;
+    AdicionaPartida(aLancamento.ListaCompLan, u"D", ConfiguracaoEmpresaTexto(configuracao),
+                    aProvisao.LANHist.EST_Contabil, aProvisao.CRS_Contabil, u"", String(nome), sequencia++, valor);
+  };
+  const bool provisao = aProvisao.ModoProvisao();
+  if (ConfiguracaoEmpresaLigada(u"EXPPISCOFINSCSLLCOMP") || provisao) {
+    imposto(u"PIS", u"PISEXPORTACONT", aProvisao.ValorPIS);
+    imposto(u"COFINS", u"COFINSEXPORTACONT", aProvisao.ValorCOFINS);
+    imposto(u"CSL", u"CSLEXPORTACONT", aProvisao.ValorCSLL);
+  }
+  if (ConfiguracaoEmpresaLigada(u"EXPIMPCAIXACOMP") || provisao)
+    imposto(u"IRRF", u"IRRFEXPORTACONT", aProvisao.ValorIRRF);
 }
 
 void TGeradorPadrao::CopiaFiltro(const TFiltroProvisoes& Origem, TFiltroProvisoes& Destino) {

@@ -32,6 +32,12 @@ class TGeradorPadrao : public TObject {
   // The template (a company setting's text) filled with the settlement's customer, document,
   // title, document type and observation; "" for an empty template.
   static String MontaHistoricoBaixa(const TProvisaoBaixasCRE& aProvisao, const String& Modelo);
+  // The tax legs of a receivable settlement, numbered from 3: debits of the PIS, COFINS and CSL
+  // shares with "EXPPISCOFINSCSLLCOMP" on or in provision mode, of the IRRF share with
+  // "EXPIMPCAIXACOMP" on or in provision mode; a zero share adds no leg and takes no number.
+  // Accounts are the settings' texts as they stand; cost centre the provision's, establishment
+  // that of its financial posting.
+  static void AdicionaImpostosBaixa(TLancamento& aLancamento, const TProvisaoBaixasCRE& aProvisao);
   // Copies the selection of the master filter into an origin's filter: company, selectors,
   // period, options and the record keys. EhDevolucao, EhCliente and the held-only fields stay.
   static void CopiaFiltro(const TFiltroProvisoes& Origem, TFiltroProvisoes& Destino);

@@ -1,5 +1,6 @@
 #include "accounting_export/VtProvisoesExpXW.h"
 
+#include "accounting_export/VtConversorDeDados.h"
 #include "accounting_export/VtMapeamentoContabil.h"
 #include "facade/VtConversoes.h"
 #include "facade/VtModulos.h"
@@ -134,4 +135,63 @@ void TProvisaoLAN::AtualizaNaturezaEValorLancamento() {
   }
   NaturezaUnica = entradas == 0 || saidas == 0;
   ValorTotalNatureza = ValorLancamento;
+}
+
+// ---- settlements
+
+void TLANHistBaixas::PopulaDados(const String& aCodigo, const String& aCON_Codigo, const String& aHIS_Codigo,
+                                 const String& aHistorico, const String& aCRS_Codigo, const String& aEST_Codigo) {
+  Codigo = aCodigo;
+  CON_Codigo = aCON_Codigo;
+  HIS_Codigo = aHIS_Codigo;
+  Historico = aHistorico;
+  CRS_Codigo = aCRS_Codigo;
+  EST_Codigo = aEST_Codigo;
+  ContaContabil = TMapeamentoContabil::GetMapeamentoContabil(CON_Codigo, EST_Codigo, tccCON);
+  EST_Contabil = TMapeamentoContabil::GetMapeamentoContabil(EST_Codigo, EST_Codigo, tccEST);
+}
+
+String TProvisaoBVP::GetCRS_Contabil() const {
+  return TMapeamentoContabil::GetMapeamentoContabil(CRS_Codigo, EST_Codigo, tccCRS);
+}
+
+namespace {
+
+// Rounded to cents through the two-decimal text form, as the settlements' amounts are sent.
+double Centavos(double valor) { return TConversorDeDados::ConverteValorToFloat(TConversorDeDados::FormataFloat(valor)); }
+
+}  // namespace
+
+void TProvisaoBaixasCRE::AtualizaValoresImpostos() {
+  const double base = Centavos(CRE_Valor - ValorISS - ValorINSS + ValorICMSSUBST + ValorIPI);
+  const double liquido = Centavos(CRE_Valor - ValorPIS - ValorCOFINS - ValorCSLL - ValorIRRF - ValorISS - ValorINSS +
+                                  ValorICMSSUBST + ValorIPI);
+  double percentual = DivisaoSegura(Valor * 100, liquido);
+  if (Origem != tpbBVD) percentual = Centavos(percentual);
+  const double fator = DivisaoSegura(percentual, 100);
+  const double bruto = Centavos(fator * base);
+  ValorPIS = Centavos(fator * ValorPIS);
+  ValorCOFINS = Centavos(fator * ValorCOFINS);
+  ValorCSLL = Centavos(fator * ValorCSLL);
+  ValorIRRF = Centavos(fator * ValorIRRF);
+  ValorLiquidoCRE = bruto;
+  if (ModoProvisao()) return;
+  if (!ConfiguracaoEmpresaLigada(u"EXPPISCOFINSCSLLCOMP")) ValorLiquidoCRE -= ValorPIS + ValorCOFINS + ValorCSLL;
+  if (!ConfiguracaoEmpresaLigada(u"EXPIMPCAIXACOMP")) ValorLiquidoCRE -= ValorIRRF;
+}
+
+bool TProvisaoBaixasCRE::ModoProvisao() const {
+  return ExpLanUnico != 0 && ConfiguracaoEmpresaLigada(u"CFGEXPPROVISAO");
+}
+
+bool TProvisaoBaixasCRE::ComposicaoImpostos() const { return !ValorSimples() || ModoProvisao(); }
+
+bool TProvisaoBaixasCRE::ValorSimples() {
+  return !ConfiguracaoEmpresaLigada(u"EXPIMPCAIXACOMP") && !ConfiguracaoEmpresaLigada(u"EXPPISCOFINSCSLLCOMP");
+}
+
+double TProvisaoBaixasCRE::ValorCombinado(double X, double Y) {
+  if (X > 0 && Y > 0) return X + Y;
+  if (Y > 0) return Y;
+  return X;
 }

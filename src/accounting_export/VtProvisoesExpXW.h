@@ -225,26 +225,107 @@ class TListaProvisoesAdiantDevol : public TListaTipada<TProvisaoAdiantDevol> {
   DARUZ_CLASS_NAME(TListaProvisoesAdiantDevol)
 };
 
-// Payable settlement.
+// ---- settlements
+
+// The financial posting that a settlement wrote (found through its ORL link), owned by the
+// settlement's provision. Every field stays empty or 0 when there is none.
+class TLANHistBaixas {
+ public:
+  String Codigo;
+  String CON_Codigo;     // financial account
+  String EST_Codigo;
+  String CRS_Codigo;
+  String HIS_Codigo;
+  String Historico;
+  String Codigo_Pai;     // receivable or payable
+  String ContaContabil;  // the financial account's, kind tccCON
+  String EST_Contabil;   // kind tccEST
+  TDateTime DataVenc = 0;           // settlement date (card and cheque kinds)
+  std::int32_t SequencialVenc = 0;  // instalment
+  std::int32_t Sequencial = 0;      // settlement
+
+  // Stores the six values, then maps the financial account under EST_Codigo (tccCON) and the
+  // establishment (tccEST).
+  void PopulaDados(const String& aCodigo, const String& aCON_Codigo, const String& aHIS_Codigo,
+                   const String& aHistorico, const String& aCRS_Codigo, const String& aEST_Codigo);
+};
+
+// Expense allocation of a payable apportioned to a settlement.
+class TRateioBVP : public TRateio {
+ public:
+  DARUZ_CLASS_NAME(TRateioBVP)
+  double DCP_Valor = 0;        // the allocation's total
+  double VCP_Valor = 0;        // the instalment's value
+  double CPG_Valor = 0;        // the payable's value
+  double ValorRateadoCON = 0;  // share of the amount paid
+};
+
+class TListaRateiosBVP : public TListaTipada<TRateioBVP> {
+ public:
+  DARUZ_CLASS_NAME(TListaRateiosBVP)
+};
+
+// One principal posting of a payable settlement; it only counts.
+class TLancamentoBVP : public TObject {
+ public:
+  DARUZ_CLASS_NAME(TLancamentoBVP)
+};
+
+class TListaLancamentosBVP : public TListaTipada<TLancamentoBVP> {
+ public:
+  DARUZ_CLASS_NAME(TListaLancamentosBVP)
+};
+
+// Payable settlement, or one of its financial postings ("P" principal, "O" interest, "G"
+// discount, "B" fine) when the charges come from the settlement's postings.
 class TProvisaoBVP : public TProvisao {
  public:
   DARUZ_CLASS_NAME(TProvisaoBVP)
-  String FRN_Codigo;
+  String VCP_CPG_Codigo;  // payable
+  String CRS_Codigo;      // "CRS_PADRAO" when blank
+  String ECH_Codigo;      // issued cheque that paid it
+  String LAN_Codigo;
+  String FRN_Codigo, FRN_Nome;
+  String TDC_Nome;
+  String Titulo;
+  String ESTCPG;  // not filled (the payable's establishment goes to EST_Codigo)
+  String Origem;  // posting origin letter
   String FRN_ContaContabil, FRN_ContaContabilAFR;
+  TDateTime VCP_Data = 0;
+  TDateTime DataCPG = 0;
+  std::int32_t VCP_Sequencial = 0;
+  std::int32_t Sequencial = 0;
+  double Desconto = 0, Juros = 0, Multa = 0;
   bool ExisteVBA = false;  // paid with a supplier advance
+  TListaRateiosBVP ListaRateios;
+  TListaLancamentosBVP ListaLAN;
+  TLANHistBaixas LANHist;
+
+  // The cost centre in the accounting service (tccCRS of CRS_Codigo under EST_Codigo).
+  String GetCRS_Contabil() const;
 };
 
-// Base of the three receivable-settlement kinds. It keeps its mapped establishment in its own
-// EST_Contabil, which hides the base's (that one stays empty).
+class TListaProvisoesBVP : public TListaTipada<TProvisaoBVP> {
+ public:
+  DARUZ_CLASS_NAME(TListaProvisoesBVP)
+};
+
+enum TTipoBaixaCRE { tpbBVD, tpbBVC, tpbBVH };
+
+// Base of the three receivable-settlement kinds. It keeps its history code and mapped
+// establishment in its own HIS_Codigo and EST_Contabil, which hide the base's (those stay empty,
+// so the posting header carries no history code). ExpLanUnico non-zero: the receivable is
+// exported as one single posting.
 class TProvisaoBaixasCRE : public TProvisao {
  public:
   DARUZ_CLASS_NAME(TProvisaoBaixasCRE)
+  TTipoBaixaCRE Origem = tpbBVD;
   String CRE_Codigo;
-  String CLI_Codigo;
-  String CLI_Nome;
   String Titulo;
-  String TDC_Nome;  // document type name
-  String CRS_Codigo;
+  String CLI_Codigo;
+  String CRS_Codigo;  // "CRS_PADRAO" when blank
+  String CLI_Nome;
+  String HIS_Codigo;
   String CRD_Codigo;
   String EST_Contabil;          // kind tccEST
   String CRS_Contabil;          // kind tccCRS
@@ -252,6 +333,34 @@ class TProvisaoBaixasCRE : public TProvisao {
   String CRS_ContaContabil;     // kind tccCRScc
   String CLI_ContaContabil;     // the receivable's own (tccCLICRE), else the customer's (tccCLI)
   String CLI_ContaContabilACL;  // kind tccCLIACL
+  String TDC_Nome;              // none of the readers fills it
+  std::int32_t Venc_Sequencial = 0;
+  std::int32_t Sequencial = 0;
+  double CRE_Valor = 0;
+  double ValorLiquidoCRE = 0;  // 0 until AtualizaValoresImpostos
+  double Venc_Valor = 0;
+  // The receivable's totals; PIS, COFINS, CSLL and IRRF become the settlement's shares.
+  double ValorPIS = 0, ValorCOFINS = 0, ValorCSLL = 0, ValorIRRF = 0;
+  double ValorISS = 0, ValorINSS = 0, ValorICMSSUBST = 0, ValorIPI = 0;
+  double Desconto = 0, Juros = 0;
+  double CRR_Desconto = 0, CRR_Juros = 0, CRR_Multa = 0;  // carried in by a renegotiation
+  bool ExisteAdiantamento = false;  // paid with a customer advance
+  bool Renegociado = false;
+  TLANHistBaixas LANHist;
+
+  // The settlement's share of the withheld taxes: Percentage = Valor x 100 / the receivable's
+  // net (safe division; rounded to cents except for money settlements), Gross = that share of
+  // the base, each tax share rounded to cents. ValorLiquidoCRE = Gross less the taxes that are
+  // not posted as legs (none in provision mode).
+  void AtualizaValoresImpostos();
+  // ExpLanUnico and "CFGEXPPROVISAO".
+  bool ModoProvisao() const;
+  // "EXPIMPCAIXACOMP" or "EXPPISCOFINSCSLLCOMP" or provision mode.
+  bool ComposicaoImpostos() const;
+  // Neither "EXPIMPCAIXACOMP" nor "EXPPISCOFINSCSLLCOMP".
+  static bool ValorSimples();
+  // X + Y when both are above 0, Y when only Y is, else X.
+  static double ValorCombinado(double X, double Y);
 };
 
 // What an issued cheque pays: a payable instalment (RCP), a charge to a revenue/expense class

@@ -1,6 +1,8 @@
 #pragma once
 // Tax parameters by date: the legislation table SLE holds one row per date from which its
 // rates and limits hold; one history serves every company.
+#include <vector>
+
 #include "platform/Types.h"
 
 // One SLE row; each field is the column of the same name. Rates in percent.
@@ -30,3 +32,16 @@ struct TSituacaoLegislacao {
 // connection. Without such a row every field is 0; null columns read 0. Database errors reach
 // the caller unchanged.
 void CarregaSituacaoLegislacao(TSituacaoLegislacao& aSituacao, TDateTime aData);
+
+// The SLE rows read once, for a caller that needs the row in force on many dates (a tax run).
+// Not shared between threads.
+class THistoricoLegislacao {
+ public:
+  // Fills aSituacao as CarregaSituacaoLegislacao does, from the rows read on the current
+  // connection at the first call. Database errors reach the caller (and the next call reads again).
+  void Situacao(TSituacaoLegislacao& aSituacao, TDateTime aData);
+
+ private:
+  bool fLido = false;
+  std::vector<TSituacaoLegislacao> fLinhas;  // by Data, ascending
+};

@@ -13,18 +13,22 @@
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
 #include "framework/system/NqTypes.h"
+#include "framework/ui/NkCalculator.h"
 #include "framework/ui/NqFramework.h"
 #include "framework/ui/NqStencils.h"
 #include "payables/PayablesModules.h"
 #include "receivables/ReceivablesModules.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpUtils.h"
+#include "platform/ui/ResLoader.h"
+#include "reports/output/RpPreviewHook.h"
 #include "reports/output/RpPrinterServices.h"
 #include "ui/NqValidation.h"
 
 extern "C" DARUZ_PUBLIC daruz::IFinanceiro* GetFinanceiro() { return CreateFinanceiro(); }
 
 void DaruzLibraryLoad() {
+  InitializeResLoader();
   InitializeFramework();
   InstallValidationEngine();
   InitializeVtFinanceiro();
@@ -41,12 +45,14 @@ void DaruzLibraryLoad() {
   SelectLocaleStrings();
   InitializeMunicipios();
   InstallPrinterOutputServices();
+  PreviewFormCreateHook = AddPreviewCalculatorAction;
   // Last, the report engine's switch: a report that fails while it is prepared appends the
   // error to the engine's log file instead of showing it.
   NonInteractiveReports = true;
 }
 
 void DaruzLibraryUnload() {
+  PreviewFormCreateHook = nullptr;
   FinalizeMunicipios();
   LimpaPassoDanfe();
   FinalizePrinterOutputServices();
@@ -58,4 +64,5 @@ void DaruzLibraryUnload() {
   FinalizeVtFeriados();
   FinalizeVtFinanceiro();
   FinalizeFramework();
+  FinalizeResLoader();
 }

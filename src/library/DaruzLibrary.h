@@ -2,11 +2,12 @@
 // The shared library libdaruz.so: its one export, GetFinanceiro (daruz/IntfFinanceiro.h), and the
 // steps run when the library is loaded and unloaded.
 
-// Start-up, in the order of the units: the database factory; the message hook, system folders
+// Start-up, in the order of the units: the form-resource loader (the table appended to the
+// running program, if any); the database factory; the message hook, system folders
 // and "/log" switch; the message boxes; the facade's process-wide state and the version checks;
 // the holidays; the business libraries' creators of the facade's factory operations
 // (RegisterReceivablesModules, RegisterCommercialModules, ...); the report engine; the
-// municipality table of the invoice printouts.
+// municipality table of the invoice printouts; the preview window's calculator (F11).
 void DaruzLibraryLoad();
 // The unload steps, the other way round. Facades are never freed: they live until the process
 // ends.

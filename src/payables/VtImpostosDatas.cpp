@@ -19,7 +19,19 @@ TDateTime DiaDoMesSeguinte(TDateTime Data, int dia) {
   return EncodeDate(YearOf(seguinte), MonthOf(seguinte), dia);
 }
 
+TDateTime Ajusta(TDateTime Data, TAjusteVencimento* Ajuste) {
+  return Ajuste ? Ajuste->Ajusta(Data) : AjustaVencimentoTributo(Data);
+}
+
 }  // namespace
+
+TDateTime TAjusteVencimento::Ajusta(TDateTime Data) {
+  const auto achado = fAjustados.find(Data);
+  if (achado != fAjustados.end()) return achado->second;
+  const TDateTime ajustado = AjustaVencimentoTributo(Data);
+  fAjustados.emplace(Data, ajustado);
+  return ajustado;
+}
 
 TDateTime AntecipaFimDeSemana(TDateTime Data) {
   switch (DayOfWeek(Data)) {
@@ -48,7 +60,7 @@ TDateTime AjustaVencimentoTributo(TDateTime Data) {
   return Data;
 }
 
-TDateTime VencimentoIRRF(TDateTime Data) {
+TDateTime VencimentoIRRF(TDateTime Data, TAjusteVencimento* Ajuste) {
   if (Data <= 0) return 0;
   const String periodo = DateToYearMonth(Data);
   const int dia = DayOf(Data);
@@ -70,7 +82,7 @@ TDateTime VencimentoIRRF(TDateTime Data) {
   } else {
     vencimento = AntecipaFimDeSemana(DiaDoMesSeguinte(Data, 10));
   }
-  return AjustaVencimentoTributo(vencimento);
+  return Ajusta(vencimento, Ajuste);
 }
 
 bool ConsiderarVlrTrib(TDateTime Data) {
@@ -84,7 +96,7 @@ bool ConsiderarVlrTrib(TDateTime Data) {
   return query->FieldByName(u"CONSIDERARVLRTRIB")->AsInteger() != 0;
 }
 
-TDateTime VencimentoPISCOFINSCSLL(TDateTime Data) {
+TDateTime VencimentoPISCOFINSCSLL(TDateTime Data, TAjusteVencimento* Ajuste) {
   TDateTime vencimento = Data;
   if (Data > 0) {
     if (ConsiderarVlrTrib(Data))
@@ -94,12 +106,12 @@ TDateTime VencimentoPISCOFINSCSLL(TDateTime Data) {
     else
       vencimento = DiaDoMesSeguinte(Data, 15);
   }
-  return AjustaVencimentoTributo(AntecipaFimDeSemana(vencimento));
+  return Ajusta(AntecipaFimDeSemana(vencimento), Ajuste);
 }
 
-TDateTime VencimentoICMS(TDateTime Data) {
+TDateTime VencimentoICMS(TDateTime Data, TAjusteVencimento* Ajuste) {
   const int dia = StrToIntDef(ConfiguracaoEmpresaTexto(u"DIAVENCICMS"), 20);
   const int meses = StrToInt(ConfiguracaoEmpresaTexto(u"PERIODICVENCIMICMS"));
   const TDateTime vencimento = IncMonth(EncodeDate(YearOf(Data), MonthOf(Data), dia), meses);
-  return AjustaVencimentoTributo(AntecipaFimDeSemana(vencimento));
+  return Ajusta(AntecipaFimDeSemana(vencimento), Ajuste);
 }

@@ -140,7 +140,10 @@ TDestinoTributo TDataModuleTributosCPG::ResolveDestino(const String& Tributo, co
 
 TDateTime TDataModuleTributosCPG::EncontraVencimentoCPG(const String& Tributo, TDateTime Data) {
   TSituacaoLegislacao situacao;
-  CarregaSituacaoLegislacao(situacao, Data);
+  if (fLegislacao)
+    fLegislacao->Situacao(situacao, Data);
+  else
+    CarregaSituacaoLegislacao(situacao, Data);
   const TDateTime seguinte = IncMonth(DateOf(Data));
   int dia = 0;
   if (Tributo == u"N")
@@ -151,7 +154,8 @@ TDateTime TDataModuleTributosCPG::EncontraVencimentoCPG(const String& Tributo, T
     throw EExpected(
         u"Tipo de tributo inválido na função EncontraVencimentoCPG. Utilizar somente INSS ou ISS.");
   if (dia == 0) dia = 1;
-  return AjustaVencimentoTributo(AntecipaFimDeSemana(EncodeDate(YearOf(seguinte), MonthOf(seguinte), dia)));
+  const TDateTime vencimento = AntecipaFimDeSemana(EncodeDate(YearOf(seguinte), MonthOf(seguinte), dia));
+  return fAjuste ? fAjuste->Ajusta(vencimento) : AjustaVencimentoTributo(vencimento);
 }
 
 void TDataModuleTributosCPG::NomeTributo(const String& Tributo, String& Nome) {

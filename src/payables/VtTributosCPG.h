@@ -5,12 +5,15 @@
 //
 // Main thread only: the runs show a progress window and message boxes through the presenter.
 // All statements run on the current connection (DefaultServerConnection).
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "facade/VtClasses.h"
 #include "platform/Types.h"
 
+class TAjusteVencimento;
+class THistoricoLegislacao;
 class TInclusaoVIC;
 class TNqTempTable;
 class TNqQuery;
@@ -164,13 +167,55 @@ class TDataModuleTributosCPG {
   bool fSeparaPorOrigem = false;
 
   // ---- summing (one source row at a time)
-  // Positions dltCPG on the row of the due date and establishment (and origin payable, when
-  // taxes are not grouped); false when there is none.
+  // The run sums in memory and writes the sums to dltCPG and dltDCP once its source is read
+  // (EscreveAcumulados), in the order their rows were opened. A sum is found as the work
+  // table's key search on its index fields would find its row: keys compare, case counting, as
+  // the tables store texts (trailing blanks dropped, cut to the column's width), and a text the
+  // table would store otherwise finds nothing.
+  struct TAcumuladoTributo {  // a dltCPG row
+    TDateTime DtVencimento = 0;
+    String EST, ORIGEM, CRS, CRD;
+    TDateTime DtEmissao = 0;
+    double Valor = 0;
+  };
+  struct TAcumuladoRateio {  // a dltDCP line
+    TDateTime DtVencimento = 0;
+    String EST, CRD, CRS, Origem;
+    double Valor = 0;
+  };
+  // Search keys: stored texts; Origem stays empty where the search leaves it out.
+  struct TChaveTributo {
+    TDateTime DtVencimento;
+    String EST, Origem;
+    bool operator<(const TChaveTributo& o) const;
+  };
+  struct TChaveRateio {
+    TDateTime DtVencimento;
+    String EST, CRD, CRS, Origem;
+    bool operator<(const TChaveRateio& o) const;
+  };
+  std::vector<TAcumuladoTributo> fAcumulados;
+  std::vector<TAcumuladoRateio> fRateios;
+  // The sum each key finds (for grouped taxes the one of the lowest stored ORIGEM, as the
+  // primary index orders them; for lines the first opened).
+  std::map<TChaveTributo, std::size_t> fChavesAcumulados;
+  std::map<TChaveRateio, std::size_t> fChavesRateios;
+  // The sum the last search found.
+  std::size_t fAcumuladoAtual = 0;
+  std::size_t fRateioAtual = 0;
+  // Finds the sum of the due date and establishment (and origin payable, when taxes are not
+  // grouped) and makes it the current one; false when there is none.
   bool LocalizaAcumuladoTributo(const String& EST, const String& Origem, TDateTime DtVencimento);
-  // Positions dltDCP on the line of the due date, establishment, class and centre (and origin
-  // payable, when taxes are not grouped); false when there is none.
+  // Finds the line of the due date, establishment, class and centre (and origin payable, when
+  // taxes are not grouped) and makes it the current one; false when there is none.
   bool LocalizaAcumuladoRateio(const String& EST, const String& CRD, const String& Origem, const String& CRS,
                                TDateTime DtVencimento);
+  // Opens a sum or a line with its first row's values and makes it the current one.
+  void NovoAcumuladoTributo(TAcumuladoTributo Acumulado);
+  void NovoAcumuladoRateio(TAcumuladoRateio Rateio);
+  // Appends the sums and lines to dltCPG and dltDCP (FRN_Codigo: Fornecedor) in the order they
+  // were opened.
+  void EscreveAcumulados(const String& Fornecedor);
 
   // ---- writing
   // Writes every row of dltCPG as a tax payable of letter Tributo, replacing the open one of its
@@ -209,6 +254,11 @@ class TDataModuleTributosCPG {
     String Empresa, Codigo, EST;
   };
   std::vector<TRemocao> fRemocoes;
+  // The legislation rows of the run in progress (read at its first due date that needs them);
+  // null outside a run, where each due date reads its row.
+  std::unique_ptr<THistoricoLegislacao> fLegislacao;
+  // The holiday step of the run in progress, each date looked up once; null outside a run.
+  std::unique_ptr<TAjusteVencimento> fAjuste;
   // The links' statement, prepared once per writing of a run.
   std::unique_ptr<TInclusaoVIC> fInclusaoVIC;
   // Removes the postings of the replaced tax payables; failures become one warning.

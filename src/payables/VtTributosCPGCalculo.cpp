@@ -2,12 +2,14 @@
 // of one run and the summing of the six sources into the work tables.
 #include <functional>
 #include <map>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "facade/VtInclusoes.h"
 #include "facade/VtModulos.h"
+#include "facade/VtSituacaoLegislacao.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
@@ -20,6 +22,7 @@
 #include "payables/VtTributosCPGComum.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
+#include "platform/Strings.h"
 #include "platform/VariantOps.h"
 
 namespace {
@@ -30,6 +33,20 @@ constexpr StringView kIndiceDCPOrigem = u"CPG_DtVencimento;EST_Codigo;CRD_Codigo
 // Widths of dltCPG's establishment and origin columns, which the links are cut to as well.
 constexpr int kLarguraEST = 4;
 constexpr int kLarguraOrigem = 11;
+// Width of the class and centre columns of dltCPG and dltDCP.
+constexpr int kLarguraClasse = 10;
+
+// A text as a work table's string column stores it: trailing blanks dropped, then cut to the width.
+String Gravado(const String& Texto, int Largura) {
+  String gravado = TrimRight(Texto);
+  if (gravado.size() > static_cast<std::size_t>(Largura)) gravado.resize(static_cast<std::size_t>(Largura));
+  return gravado;
+}
+
+// A search text that can equal a stored one: the table stores it unchanged.
+bool Gravavel(const String& Texto, int Largura) {
+  return Texto.size() <= static_cast<std::size_t>(Largura) && (Texto.empty() || Texto.back() > u' ');
+}
 
 const TNqIndexOptions kPrimario{TNqIndexOption::ixPrimary};
 const TNqIndexOptions kSemCaixa{TNqIndexOption::ixCaseInsensitive};
@@ -241,6 +258,10 @@ void TDataModuleTributosCPG::EsvaziaTabelas() {
     tabela->Open();
   }
   fLigacoes.clear();
+  fAcumulados.clear();
+  fRateios.clear();
+  fChavesAcumulados.clear();
+  fChavesRateios.clear();
 }
 
 void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
@@ -253,6 +274,16 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
   // What this run noted for the export goes again when the run is taken back.
   const int exportados = dltXWOnline->RecordCount();
   const std::size_t substituidos = fRemocoes.size();
+  // The legislation rows and the holidays of the run, read once; gone with the run.
+  struct TDadosDaExecucao {
+    TDataModuleTributosCPG& Modulo;
+    ~TDadosDaExecucao() {
+      Modulo.fLegislacao.reset();
+      Modulo.fAjuste.reset();
+    }
+  } dados{*this};
+  fLegislacao = std::make_unique<THistoricoLegislacao>();
+  fAjuste = std::make_unique<TAjusteVencimento>();
   try {
     TUnidadeTrabalho unidade(DefaultServerConnection(), u"Reprocessamento de Tributos Server is Missing");
     try {
@@ -290,9 +321,6 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
       TNqField* dataParcela = Fonte.PorParcela ? fonte->FieldByName(u"VCP_Data") : nullptr;
       std::vector<TNqField*> colunas;
       for (const String& coluna : Fonte.Colunas) colunas.push_back(fonte->FieldByName(coluna));
-      TNqField* cpgEmissao = dltCPG->FieldByName(u"DtEmissao");
-      TNqField* cpgValor = dltCPG->FieldByName(u"Valor");
-      TNqField* dcpValor = dltDCP->FieldByName(u"Valor");
       // The keys of the links (origin, instalment; 0 without instalments): the run is their
       // only writer and origin codes are distinct payable codes.
       std::unordered_set<std::pair<String, int>, TChaveLigacaoHash> ligados;
@@ -313,37 +341,23 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
         const TDateTime dataEmissao = emissao->AsDateTime();
 
         if (LocalizaAcumuladoTributo(destino.EST_CODIGO, origem, vencimento)) {
-          dltCPG->Edit();
-          cpgEmissao->SetAsDateTime(dataEmissao);
-          cpgValor->SetAsFloat(cpgValor->AsFloat() + valor);
+          TAcumuladoTributo& acumulado = fAcumulados[fAcumuladoAtual];
+          acumulado.DtEmissao = dataEmissao;
+          acumulado.Valor = acumulado.Valor + valor;
         } else {
-          dltCPG->Append();
-          dltCPG->FieldByName(u"DtEmissao")->SetAsDateTime(dataEmissao);
-          dltCPG->FieldByName(u"Valor")->SetAsFloat(valor);
-          dltCPG->FieldByName(u"FRN_Codigo")->SetAsString(fornecedor);
-          dltCPG->FieldByName(u"DtVencimento")->SetAsDateTime(vencimento);
-          dltCPG->FieldByName(u"CRD_Codigo")->SetAsString(destino.CRD_CODIGO);
-          dltCPG->FieldByName(u"CRS_Codigo")->SetAsString(destino.CRS_CODIGO);
-          dltCPG->FieldByName(u"EST_Codigo")->SetAsString(destino.EST_CODIGO);
-          dltCPG->FieldByName(u"ORIGEM")->SetAsString(origem);
+          NovoAcumuladoTributo(
+              {vencimento, destino.EST_CODIGO, origem, destino.CRS_CODIGO, destino.CRD_CODIGO, dataEmissao, valor});
         }
-        dltCPG->Post();
 
         if (rateia) {
           if (LocalizaAcumuladoRateio(destino.EST_CODIGO, destino.CRD_CODIGO, origem, destino.CRS_CODIGO,
                                       vencimento)) {
-            dltDCP->Edit();
-            dcpValor->SetAsFloat(dcpValor->AsFloat() + valor);
+            TAcumuladoRateio& rateio = fRateios[fRateioAtual];
+            rateio.Valor = rateio.Valor + valor;
           } else {
-            dltDCP->Append();
-            dltDCP->FieldByName(u"CPG_DtVencimento")->SetAsDateTime(vencimento);
-            dltDCP->FieldByName(u"CRD_Codigo")->SetAsString(destino.CRD_CODIGO);
-            dltDCP->FieldByName(u"CRS_Codigo")->SetAsString(destino.CRS_CODIGO);
-            dltDCP->FieldByName(u"EST_Codigo")->SetAsString(destino.EST_CODIGO);
-            dltDCP->FieldByName(u"Valor")->SetAsFloat(valor);
-            dltDCP->FieldByName(u"CPG_Origem")->SetAsString(origem);
+            NovoAcumuladoRateio(
+                {vencimento, destino.EST_CODIGO, destino.CRD_CODIGO, destino.CRS_CODIGO, origem, valor});
           }
-          dltDCP->Post();
         }
 
         // The first row of an origin payable (or instalment) fixes where its link points.
@@ -358,6 +372,7 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
         if (feed->Cancelado()) throw ECancel(u"Processo cancelado pelo usuário.");
       }
       fonte->Close();
+      EscreveAcumulados(fornecedor);
       GeraContasPagarTributos(ConfiguracaoEmpresaTexto(u"TDC_" + sufixo), ConfiguracaoEmpresaTexto(u"CON_" + sufixo),
                               Fonte.Tributo);
       unidade.Confirma();
@@ -379,25 +394,92 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
   feed->Close();
 }
 
+bool TDataModuleTributosCPG::TChaveTributo::operator<(const TChaveTributo& o) const {
+  return std::tie(DtVencimento, EST, Origem) < std::tie(o.DtVencimento, o.EST, o.Origem);
+}
+
+bool TDataModuleTributosCPG::TChaveRateio::operator<(const TChaveRateio& o) const {
+  return std::tie(DtVencimento, EST, CRD, CRS, Origem) < std::tie(o.DtVencimento, o.EST, o.CRD, o.CRS, o.Origem);
+}
+
 bool TDataModuleTributosCPG::LocalizaAcumuladoTributo(const String& EST, const String& Origem,
                                                       TDateTime DtVencimento) {
-  TKeyValues chave{Variant::FromDate(DtVencimento), Variant(EST)};
-  if (fSeparaPorOrigem) chave.push_back(Variant(Origem));
-  return dltCPG->FindKey(chave);
+  if (!Gravavel(EST, kLarguraEST) || (fSeparaPorOrigem && !Gravavel(Origem, kLarguraOrigem))) return false;
+  const auto achado = fChavesAcumulados.find({DtVencimento, EST, fSeparaPorOrigem ? Origem : String()});
+  if (achado == fChavesAcumulados.end()) return false;
+  fAcumuladoAtual = achado->second;
+  return true;
 }
 
 bool TDataModuleTributosCPG::LocalizaAcumuladoRateio(const String& EST, const String& CRD, const String& Origem,
                                                      const String& CRS, TDateTime DtVencimento) {
-  TKeyValues chave{Variant::FromDate(DtVencimento), Variant(EST), Variant(CRD), Variant(CRS)};
-  if (!fSeparaPorOrigem) return dltDCP->FindKey(chave);
-  dltDCP->CancelRange();
-  const String indice = dltDCP->IndexFieldNames();
-  dltDCP->SetIndexFieldNames(String(kIndiceDCPOrigem));
-  chave.push_back(Variant(Origem));
-  const bool achou = dltDCP->FindKey(chave);
-  dltDCP->CancelRange();
-  dltDCP->SetIndexFieldNames(indice);
-  return achou;
+  if (!Gravavel(EST, kLarguraEST) || !Gravavel(CRD, kLarguraClasse) || !Gravavel(CRS, kLarguraClasse) ||
+      (fSeparaPorOrigem && !Gravavel(Origem, kLarguraOrigem)))
+    return false;
+  const auto achado = fChavesRateios.find({DtVencimento, EST, CRD, CRS, fSeparaPorOrigem ? Origem : String()});
+  if (achado == fChavesRateios.end()) return false;
+  fRateioAtual = achado->second;
+  return true;
+}
+
+void TDataModuleTributosCPG::NovoAcumuladoTributo(TAcumuladoTributo Acumulado) {
+  fAcumuladoAtual = fAcumulados.size();
+  const String origem = Gravado(Acumulado.ORIGEM, kLarguraOrigem);
+  TChaveTributo chave{Acumulado.DtVencimento, Gravado(Acumulado.EST, kLarguraEST),
+                      fSeparaPorOrigem ? origem : String()};
+  fAcumulados.push_back(std::move(Acumulado));
+  const auto [existente, novo] = fChavesAcumulados.emplace(std::move(chave), fAcumuladoAtual);
+  // Grouped: the search on due date and establishment lands on the lowest ORIGEM.
+  if (!novo && origem < Gravado(fAcumulados[existente->second].ORIGEM, kLarguraOrigem))
+    existente->second = fAcumuladoAtual;
+}
+
+void TDataModuleTributosCPG::NovoAcumuladoRateio(TAcumuladoRateio Rateio) {
+  fRateioAtual = fRateios.size();
+  TChaveRateio chave{Rateio.DtVencimento, Gravado(Rateio.EST, kLarguraEST), Gravado(Rateio.CRD, kLarguraClasse),
+                     Gravado(Rateio.CRS, kLarguraClasse),
+                     fSeparaPorOrigem ? Gravado(Rateio.Origem, kLarguraOrigem) : String()};
+  fRateios.push_back(std::move(Rateio));
+  fChavesRateios.emplace(std::move(chave), fRateioAtual);
+}
+
+void TDataModuleTributosCPG::EscreveAcumulados(const String& Fornecedor) {
+  TNqField* cpgEmissao = dltCPG->FieldByName(u"DtEmissao");
+  TNqField* cpgValor = dltCPG->FieldByName(u"Valor");
+  TNqField* cpgFornecedor = dltCPG->FieldByName(u"FRN_Codigo");
+  TNqField* cpgVencimento = dltCPG->FieldByName(u"DtVencimento");
+  TNqField* cpgCRD = dltCPG->FieldByName(u"CRD_Codigo");
+  TNqField* cpgCRS = dltCPG->FieldByName(u"CRS_Codigo");
+  TNqField* cpgEST = dltCPG->FieldByName(u"EST_Codigo");
+  TNqField* cpgOrigem = dltCPG->FieldByName(u"ORIGEM");
+  for (const TAcumuladoTributo& a : fAcumulados) {
+    dltCPG->Append();
+    cpgEmissao->SetAsDateTime(a.DtEmissao);
+    cpgValor->SetAsFloat(a.Valor);
+    cpgFornecedor->SetAsString(Fornecedor);
+    cpgVencimento->SetAsDateTime(a.DtVencimento);
+    cpgCRD->SetAsString(a.CRD);
+    cpgCRS->SetAsString(a.CRS);
+    cpgEST->SetAsString(a.EST);
+    cpgOrigem->SetAsString(a.ORIGEM);
+    dltCPG->Post();
+  }
+  TNqField* dcpVencimento = dltDCP->FieldByName(u"CPG_DtVencimento");
+  TNqField* dcpCRD = dltDCP->FieldByName(u"CRD_Codigo");
+  TNqField* dcpCRS = dltDCP->FieldByName(u"CRS_Codigo");
+  TNqField* dcpEST = dltDCP->FieldByName(u"EST_Codigo");
+  TNqField* dcpValor = dltDCP->FieldByName(u"Valor");
+  TNqField* dcpOrigem = dltDCP->FieldByName(u"CPG_Origem");
+  for (const TAcumuladoRateio& r : fRateios) {
+    dltDCP->Append();
+    dcpVencimento->SetAsDateTime(r.DtVencimento);
+    dcpCRD->SetAsString(r.CRD);
+    dcpCRS->SetAsString(r.CRS);
+    dcpEST->SetAsString(r.EST);
+    dcpValor->SetAsFloat(r.Valor);
+    dcpOrigem->SetAsString(r.Origem);
+    dltDCP->Post();
+  }
 }
 
 // ---- the six sources
@@ -491,7 +573,7 @@ void TDataModuleTributosCPG::ProcessaIRRFPorEmissao() {
   TFonte f;
   f.Tributo = u"R";
   f.SQL = tributos_cpg::SQLFonteIRRFPorEmissao(!fCPG_Codigo.empty());
-  f.Regra = VencimentoIRRF;
+  f.Regra = [this](TDateTime data) { return VencimentoIRRF(data, fAjuste.get()); };
   f.Colunas = {u"VlrIRRF", u"DCP_Valor", u"CPG_Valor"};
   f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
     const double irrf = Campo(c, 0);
@@ -506,7 +588,7 @@ void TDataModuleTributosCPG::ProcessaIRRFPorVencimento() {
   f.SQL = tributos_cpg::SQLFonteIRRFPorVencimento(!fCPG_Codigo.empty());
   f.PorParcela = true;
   f.CampoVencimento = u"VCP_Data";
-  f.Regra = VencimentoIRRF;
+  f.Regra = [this](TDateTime data) { return VencimentoIRRF(data, fAjuste.get()); };
   f.Colunas = {u"CPG_Valor", u"VlrIRRF", u"VCP_Valor", u"DCP_Valor"};
   f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
     const double valor = Campo(c, 0);
@@ -550,7 +632,7 @@ void TDataModuleTributosCPG::ProcessaPIS() {
   f.PorParcela = true;
   f.CampoEmissao = porBaixa ? u"BVP_Data" : u"DtEmissao";
   f.CampoVencimento = porBaixa ? u"BVP_Data" : u"VCP_Data";
-  f.Regra = VencimentoPISCOFINSCSLL;
+  f.Regra = [this](TDateTime data) { return VencimentoPISCOFINSCSLL(data, fAjuste.get()); };
   f.Colunas = {porBaixa ? u"BVPPISVALOR" : u"PISVALOR", u"DCP_Valor", u"SOMADESPESASRETEM"};
   f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
     const double s = Campo(c, 0);
@@ -563,7 +645,7 @@ void TDataModuleTributosCPG::ProcessaICMS() {
   TFonte f;
   f.Tributo = u"I";
   f.SQL = tributos_cpg::SQLFonteICMS(!fCPG_Codigo.empty());
-  f.Regra = VencimentoICMS;
+  f.Regra = [this](TDateTime data) { return VencimentoICMS(data, fAjuste.get()); };
   f.Colunas = {u"ICMSVALOR", u"DCP_Valor", u"CPG_Valor"};
   f.Valor = [](const std::vector<TNqField*>& c, bool rateada) {
     const double icms = Campo(c, 0);

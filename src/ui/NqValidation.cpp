@@ -261,8 +261,9 @@ CheckResult CheckLookup(TWinControl* control) {
   auto* edit = dynamic_cast<TNqEdit*>(control);
   if (!edit) return Fail(String());
   if (edit->FindKey()) return Pass();
-  // The edit has no lookup control of its own yet: a failed search reads "Incorreto.".
-  return Fail(u"Incorreto.");
+  const bool lookupControl =
+      edit->Lookup() != nullptr && dynamic_cast<TNqLookup*>(edit->Lookup()->EditNeedsControlRef()) != nullptr;
+  return Fail(lookupControl ? u"Não cadastrado." : u"Incorreto.");
 }
 
 CheckResult RunCheck(TWinControl* control, TValidateConstant constant) {

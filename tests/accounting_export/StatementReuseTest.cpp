@@ -1,12 +1,16 @@
 // Statements kept prepared and look-ups answered from memory while postings are generated: each
 // run of a kept statement sees its own values and rows, a query in use is never handed out or
 // freed, a failed one is not used again, and nothing read is remembered past its scope (a
-// caller's rollback between two generations is seen).
+// caller's rollback between two generations is seen). Statements stay with their connection from
+// one generation to the next, follow its schema changes and reconnects, and go with it.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <barrier>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "GenerationDatabase.h"
@@ -15,6 +19,8 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
+#include "framework/data/NqOneShotQueries.h"
+#include "platform/Component.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -33,6 +39,39 @@ std::string Linhas(const String& sql, const TParametrosConsulta& parametros) {
     if (q.FindField(u"VALOR") != nullptr) linhas += "=" + U8(q.FieldByName(u"VALOR")->AsString());
   });
   return linhas;
+}
+
+// Queries opened while the hook is on: those opened before (marked by their tag) and the others;
+// and how many were bound to another connection than the opening thread's current one.
+std::atomic<int> gAbertasDeNovo{0}, gAbertasNovas{0}, gOutraConexao{0};
+void ContaAbertura(TNqQuery* query) {
+  if (query->Server() != DefaultServerConnection()) ++gOutraConexao;
+  if (query->Tag() == 1) {
+    ++gAbertasDeNovo;
+    return;
+  }
+  query->SetTag(1);
+  ++gAbertasNovas;
+}
+
+struct Abertura {
+  Abertura() {
+    gAbertasDeNovo = gAbertasNovas = gOutraConexao = 0;
+    QueryBeforeOpenHook = &ContaAbertura;
+  }
+  ~Abertura() { QueryBeforeOpenHook = nullptr; }
+};
+
+// A connection of its own to the test database, current on the thread that makes it when that
+// thread has none; freed with its owner.
+TNqServerConnection* NovaConexao(TComponent& dono, const String& url, const String& nome) {
+  auto* conexao = new TNqServerConnection(&dono);
+  conexao->SetConnectionName(nome);
+  conexao->SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  conexao->SetDatabaseURL(url);
+  conexao->SetUserName(u"SYSDBA");
+  conexao->Open();
+  return conexao;
 }
 
 }  // namespace
@@ -137,4 +176,108 @@ TEST_F(StatementReuse, RecordAfterRecordAsAloneAndAfterACallersRollback) {
   EXPECT_EQ(gera(u"B1"), "D 1.1.2.99 0001 CR01 100,00; C 3.1.1 0001 CR01 100,00|");
   conexao->Rollback();
   EXPECT_EQ(gera(u"B1"), sozinhoB1);
+}
+
+class KeptStatements : public GenerationDatabaseTest {
+ protected:
+  void SetUp() override {
+    GenerationDatabaseTest::SetUp();
+    Receivable(u"B1", u"100", {{u"CRS_CODIGO", u"'S1'"}});
+    Instalment(u"VDR", u"B1", 1);
+    Payable(u"P1", u"60");
+    PayableInstalment(u"P1", 1);
+    ExpenseAllocation(u"P1", u"E1", u"S1", u"R2", u"60");
+  }
+  // The legs of each posting of one record's generation, as the dispatch runs it (nothing around).
+  static std::string Gera(const String& codigo, bool receivable = true) {
+    TGeradorDeLancamentos gerador(tpEnvioWebService);
+    gerador.Filtro().EMP_Codigo = u"01";
+    gerador.Filtro().Codigo = codigo;
+    (receivable ? gerador.LancamentosAGerar().GeraCRE : gerador.LancamentosAGerar().GeraCPG) = true;
+    gerador.GeraLancamentos();
+    std::string legs;
+    for (int i = 0; i < gerador.Lancamentos().Count(); ++i) legs += Legs(*gerador.Lancamentos().Items(i)) + "|";
+    return legs;
+  }
+  static constexpr const char* kB1 = "D 1.1.2.01 0001 CR01 100,00; C 3.1.1 0001 CR01 100,00|";
+};
+
+TEST_F(KeptStatements, NextGenerationOnTheConnectionPreparesNothingAgain) {
+  const Abertura abertura;
+  const std::string b1 = Gera(u"B1");
+  const std::string p1 = Gera(u"P1", false);
+  EXPECT_EQ(b1, kB1);
+  gAbertasDeNovo = gAbertasNovas = 0;
+  EXPECT_EQ(Gera(u"B1"), b1);
+  EXPECT_EQ(Gera(u"P1", false), p1);
+  EXPECT_GT(gAbertasDeNovo.load(), 4);
+  EXPECT_EQ(gAbertasNovas.load(), 0) << "every select of the second round was kept from the first";
+}
+
+// A table of the test's own, changed on the generating connection (nothing kept stops the change,
+// nothing reads by the old schema) and then through another connection.
+TEST_F(KeptStatements, SchemaChangesAreFollowed) {
+  Sql(u"create table KEPT_MUDA (ID integer, TEXTO varchar(5), VELHA varchar(5))");
+  Sql(u"insert into KEPT_MUDA values (1, 'abc', 'velha')");
+  const String todas = u"select * from KEPT_MUDA where ID = :ID";
+  const auto le = [&todas] {
+    const TEscopoConsultas escopo;
+    std::string linha;
+    PercorreConsulta(todas, {{u"ID", u"1"}}, [&](TNqQuery& q) {
+      for (int i = 0; i < q.FieldCount(); ++i) linha += U8(q.Fields()->FieldByNumber(i)->AsString()) + ";";
+    });
+    return linha;
+  };
+  EXPECT_EQ(le(), "1;abc;velha;");
+  Sql(u"alter table KEPT_MUDA drop VELHA");
+  Sql(u"alter table KEPT_MUDA alter TEXTO type varchar(40)");
+  Sql(u"update KEPT_MUDA set TEXTO = 'um texto bem mais longo' where ID = 1");
+  EXPECT_EQ(le(), "1;um texto bem mais longo;");
+
+  TComponent dono(nullptr);
+  TNqServerConnection* outra = NovaConexao(dono, Url(), u"OutraConexao");
+  ExecSQLText(outra, u"alter table KEPT_MUDA alter TEXTO type varchar(80)");
+  ExecSQLText(outra, u"update KEPT_MUDA set TEXTO = '" + String(60, u'x') + u"' where ID = 1");
+  EXPECT_EQ(le(), "1;" + std::string(60, 'x') + ";") << "a kept select failing by the other's change runs afresh";
+  Sql(u"drop table KEPT_MUDA");
+  EXPECT_THROW(le(), Exception);
+}
+
+// Two threads generate at once, each on a connection of its own that it reconnects halfway, while
+// the main thread's connection keeps its own statements; then the threads' connections go, and
+// with them what they kept.
+TEST_F(KeptStatements, EachConnectionKeepsItsOwnAndTheyGoWithIt) {
+  const Abertura abertura;
+  EXPECT_EQ(Gera(u"B1"), kB1);
+  constexpr int kRounds = 6;
+  std::barrier inicio(2);
+  std::atomic<int> falhas{0};
+  std::vector<std::string> erros(2);
+  const String url = Url();
+  auto trabalho = [&](int n) {
+    try {
+      TComponent dono(nullptr);
+      TNqServerConnection* conexao = NovaConexao(dono, url, String(u"Geracao") + Char(u'0' + n));
+      if (DefaultServerConnection() != conexao) ++falhas;
+      inicio.arrive_and_wait();
+      for (int i = 0; i < kRounds; ++i) {
+        if (i == kRounds / 2) {
+          conexao->Close();
+          conexao->Open();
+        }
+        if (Gera(u"B1") != kB1 || Gera(u"P1", false).empty()) ++falhas;
+      }
+    } catch (const std::exception& e) {
+      erros[static_cast<std::size_t>(n)] = e.what();
+      ++falhas;
+    }
+  };
+  std::thread a(trabalho, 0), b(trabalho, 1);
+  a.join();
+  b.join();
+  EXPECT_EQ(falhas.load(), 0) << erros[0] << erros[1];
+  EXPECT_EQ(gOutraConexao.load(), 0) << "a thread opened a query bound to another thread's connection";
+  gAbertasDeNovo = gAbertasNovas = 0;
+  EXPECT_EQ(Gera(u"B1"), kB1);
+  EXPECT_EQ(gAbertasNovas.load(), 0) << "the main connection kept its own";
 }

@@ -134,6 +134,7 @@ TEST_F(Legislation, TheRowInForceOnTheDateFillsTheRecord) {
       u" DIAVENCINSS, DIAPGTOISS, CONSIDERARVLRTRIB) values"
       u" ('2020-01-01', 11, 6101.06, 0.65, 3, 10, 7.6, 20, 10, 1)");
   Execute(u"insert into SLE (DATA, ALIQINSS, ALIQPIS, DIAVENCINSS) values ('2023-05-01', 11.5, 0.75, 15)");
+  Execute(u"insert into SLE (DATA, ALIQPIS, DIAVENCINSS) values ('2024-02-01 12:00:00', 0.85, 25)");
 
   struct Case {
     const char* what;
@@ -147,16 +148,27 @@ TEST_F(Legislation, TheRowInForceOnTheDateFillsTheRecord) {
       {"on the day a row starts", EncodeDate(2023, 5, 1), EncodeDate(2023, 5, 1), 0.75, 15},
       {"late on that day", EncodeDateTime(2023, 5, 1, 18, 0, 0, 0), EncodeDate(2023, 5, 1), 0.75, 15},
       {"before the first row: all zero", EncodeDate(2019, 12, 31), 0, 0, 0},
+      {"a row starting at noon: not yet in force that day", EncodeDateTime(2024, 2, 1, 18, 0, 0, 0),
+       EncodeDate(2023, 5, 1), 0.75, 15},
+      {"in force the day after", EncodeDate(2024, 2, 2), EncodeDateTime(2024, 2, 1, 12, 0, 0, 0), 0.85, 25},
   };
+  // The history read once answers every date as the query of the date does.
+  THistoricoLegislacao historico;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TSituacaoLegislacao situacao;
-    situacao.AliqCSL = 9;  // whatever the record held before goes
-    CarregaSituacaoLegislacao(situacao, c.date);
-    EXPECT_EQ(situacao.Data, c.from);
-    EXPECT_DOUBLE_EQ(situacao.AliqPIS, c.aliqPIS);
-    EXPECT_EQ(situacao.DiaVencINSS, c.diaVencINSS);
-    EXPECT_EQ(situacao.AliqCSL, 0);
+    for (const bool lido : {false, true}) {
+      SCOPED_TRACE(lido ? "history" : "query");
+      TSituacaoLegislacao situacao;
+      situacao.AliqCSL = 9;  // whatever the record held before goes
+      if (lido)
+        historico.Situacao(situacao, c.date);
+      else
+        CarregaSituacaoLegislacao(situacao, c.date);
+      EXPECT_EQ(situacao.Data, c.from);
+      EXPECT_DOUBLE_EQ(situacao.AliqPIS, c.aliqPIS);
+      EXPECT_EQ(situacao.DiaVencINSS, c.diaVencINSS);
+      EXPECT_EQ(situacao.AliqCSL, 0);
+    }
   }
 
   TSituacaoLegislacao situacao;

@@ -58,7 +58,8 @@ for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central L
   fi
 done
 # The dispatch to the loopback accounting service: the save sends the receivable's posting under
-# its own credential and links the returned number; the re-save deletes it first, then sends again.
+# its own credential and links the returned number; the re-save deletes it first, then sends again;
+# then the demo's money settlement of an instalment and its payable settlement, each one posting.
 dispatch="$(sed -n '/^accounting service after the save of the receivable 20240300001:$/,/^credentials still held: /p' <<<"$output")"
 expected_dispatch="accounting service after the save of the receivable 20240300001:
   Eco
@@ -76,6 +77,18 @@ accounting service after the re-save of the receivable 20240300001:
   IncluiLancamento 3 legs
   LiberaCredencial
   LCT_CRE 20240300001 05/03/2024 1002 0001
+accounting service after the settlement 20240200952/1/1 of a receivable's instalment:
+  Eco
+  ObtemCredencial
+  IncluiLancamento 5 legs
+  LiberaCredencial
+  LCT_BVD 20240200952 1 1 10/04/2024 1003 0001
+accounting service after the payable settlement 20240200953 08/04/2024/1/1:
+  Eco
+  ObtemCredencial
+  IncluiLancamento 3 legs
+  LiberaCredencial
+  LCT_BVP 20240200953 08/04/2024 1 1 08/04/2024 1004 0001
 credentials still held: 0"
 if [ "$dispatch" != "$expected_dispatch" ]; then
   echo "the demo's dispatch made other calls or link rows than expected"

@@ -166,6 +166,40 @@ TEST_F(CalculoTributos, LinesInTwoEstablishmentsGiveTwoTaxPayablesAndTinyTaxesNo
       << StringToUtf8(minimo);
 }
 
+TEST_F(CalculoTributos, ApportionmentLinesAddUpPerClassWithCaseCounting) {
+  // One due date and establishment: the lines of class "4.0a" add up; "4.0A" is another class.
+  Origem("00000000001", "2024-03-05", 100, "ISSVALOR", 10, "01", "", "");
+  Linha("00000000001", "01", "4.0a", 100);
+  Origem("00000000002", "2024-03-07", 100, "ISSVALOR", 20, "01", "", "");
+  Linha("00000000002", "01", "4.0A", 50);
+  Linha("00000000002", "01", "4.0a", 30);
+  Linha("00000000002", "01", "4.0B", 20);
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.CalculaISS(kMarco, kFimMarco);
+  }
+  const String texto = TaxPayables("S");
+  EXPECT_NE(texto.find(u" 01 30.000 2024-03-07 -/- VCP:2024-04-10=30.00 VIC:00000000001=30.00,00000000002=30.00"
+                       u" DCP:01/4.0A=10.00,01/4.0B=4.00,01/4.0a=16.00"),
+            String::npos)
+      << StringToUtf8(texto);
+}
+
+TEST_F(CalculoTributos, EachOriginOfARunTakesTheLegislationRowInForceOnItsDate) {
+  // ISS falls due on day 5 from 2024-06-01 and on day 12 from 2024-06-15.
+  Script("insert into SLE (DATA, DIAVENCINSS, DIAPGTOISS) values ('2024-06-15', 0, 12)");
+  Origem("00000000001", "2024-06-14", 1000, "ISSVALOR", 30);
+  Origem("00000000002", "2024-06-15", 500, "ISSVALOR", 20);
+  {
+    TDataModuleTributosCPG tributos;
+    tributos.RefazImpostos(true, false, false, false, EncodeDate(2024, 6, 1), {}, true);
+  }
+  const String texto = TaxPayables("S");
+  for (const char16_t* parte : {u" 01 30.000 2024-06-14 -/- VCP:2024-07-05=30.00 VIC:00000000001=30.00 ",
+                                u" 01 20.000 2024-06-15 -/- VCP:2024-07-12=20.00 VIC:00000000002=20.00 "})
+    EXPECT_NE(texto.find(parte), String::npos) << StringToUtf8(texto);
+}
+
 TEST_F(CalculoTributos, AnInssDueDayTheMonthLacksEndsTheRunWithItsWarning) {
   // From 2025-03-01 INSS falls due on day 31: April has none.
   Origem("00000000001", "2025-03-05", 1000, "INSSCPF", 110);

@@ -57,10 +57,14 @@ TEST_F(TaxDueDates, IrrfByThePeriodOfTheOrigin) {
       {"before Nov 2008: day 10, Sunday back to Friday", EncodeDate(2006, 11, 30), "2006-12-08"},
       {"before Nov 2008: day 10 on a Monday", EncodeDate(2008, 10, 15), "2008-11-10"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(Texto(VencimentoIRRF(c.origem)), c.vencimento);
-  }
+  // A run's holiday step remembers each date: the same answers, also for a date seen again.
+  TAjusteVencimento ajuste;
+  for (int vez = 0; vez < 2; ++vez)
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(Texto(VencimentoIRRF(c.origem)), c.vencimento);
+      EXPECT_EQ(Texto(VencimentoIRRF(c.origem, &ajuste)), c.vencimento);
+    }
   EXPECT_EQ(VencimentoIRRF(0), 0);
   EXPECT_EQ(VencimentoIRRF(-3), 0);
 }
@@ -72,6 +76,7 @@ TEST_F(TaxDueDates, PisCofinsCsllByTheDayAndTheParameterFlag) {
     bool considerar;
     const char* vencimento;
   };
+  TAjusteVencimento ajuste;
   const std::vector<Case> cases = {
       {"no flag, up to day 15: month's last day, Saturday to Friday", EncodeDate(2009, 2, 10), false, "2009-02-27"},
       {"no flag, after day 15: day 15 of the next month", EncodeDate(2009, 3, 20), false, "2009-04-15"},
@@ -83,6 +88,7 @@ TEST_F(TaxDueDates, PisCofinsCsllByTheDayAndTheParameterFlag) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ConsiderarVlrTrib(c.origem), c.considerar);
     EXPECT_EQ(Texto(VencimentoPISCOFINSCSLL(c.origem)), c.vencimento);
+    EXPECT_EQ(Texto(VencimentoPISCOFINSCSLL(c.origem, &ajuste)), c.vencimento);
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/Strings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/StdCtrls.h"
 
 namespace {
@@ -60,6 +61,52 @@ ScriptedPresenter& ScriptedPresenter::AnswerMessageBox(int id) {
   return *this;
 }
 
+ScriptedPresenter& ScriptedPresenter::AnswerSaveDialog(const String& fileName) {
+  steps_.push_back(Entry{nullptr, 0, true, fileName});
+  return *this;
+}
+
+ScriptedPresenter& ScriptedPresenter::CancelSaveDialog() {
+  steps_.push_back(Entry{nullptr, 0, true, std::nullopt});
+  return *this;
+}
+
+ScriptedPresenter& ScriptedPresenter::AnswerCommonDialog(std::function<void(TCommonDialog& dialog)> edit) {
+  Entry entry;
+  entry.commonDialog = true;
+  entry.commonEdit = std::move(edit);
+  steps_.push_back(std::move(entry));
+  return *this;
+}
+
+ScriptedPresenter& ScriptedPresenter::CancelCommonDialog() {
+  Entry entry;
+  entry.commonDialog = true;
+  steps_.push_back(std::move(entry));
+  return *this;
+}
+
+bool ScriptedPresenter::ExecuteCommonDialog(TCommonDialog& dialog) {
+  ShownDialog d;
+  d.ClassName = dialog.ClassName();
+  d.Caption = dialog.Title();
+  d.Result = IDCANCEL;
+  bool confirmed = false;
+  if (steps_.empty() || !steps_.front().commonDialog) {
+    ADD_FAILURE() << "no scripted answer for the dialog " << Utf8(dialog.ClassName());
+  } else {
+    Entry entry = std::move(steps_.front());
+    steps_.pop_front();
+    if (entry.commonEdit) {
+      entry.commonEdit(dialog);
+      confirmed = true;
+      d.Result = IDOK;
+    }
+  }
+  shown_.push_back(d);
+  return confirmed;
+}
+
 TModalResult ScriptedPresenter::ShowModal(TCustomForm& form) {
   Application()->ProcessMessages();  // as the modal loop would: posted focus changes arrive
   const std::size_t index = shown_.size();
@@ -74,7 +121,8 @@ TModalResult ScriptedPresenter::ShowModal(TCustomForm& form) {
     Entry entry = std::move(steps_.front());
     steps_.pop_front();
     if (!entry.action) {
-      ADD_FAILURE() << "a message-box answer was scripted, but dialog \"" << Utf8(form.Caption()) << "\" came";
+      ADD_FAILURE() << "a message-box or save-dialog answer was scripted, but dialog \"" << Utf8(form.Caption())
+                    << "\" came";
       continue;
     }
     entry.action(form);
@@ -91,7 +139,7 @@ int ScriptedPresenter::MessageBox(const String& text, const String& caption, uns
   d.Message = text;
   d.Flags = flags;
   d.Result = IDCANCEL;
-  if (steps_.empty() || steps_.front().action) {
+  if (steps_.empty() || steps_.front().action || steps_.front().saveDialog || steps_.front().commonDialog) {
     ADD_FAILURE() << "no scripted answer for message box \"" << Utf8(caption) << "\": " << Utf8(text);
   } else {
     d.Result = steps_.front().answer;
@@ -99,6 +147,28 @@ int ScriptedPresenter::MessageBox(const String& text, const String& caption, uns
   }
   shown_.push_back(d);
   return d.Result;
+}
+
+bool ScriptedPresenter::ExecuteSaveDialog(const TSaveDialog& dialog, String& fileName) {
+  ShownDialog d;
+  d.ClassName = dialog.ClassName();
+  d.Caption = dialog.Title();
+  d.Message = dialog.Filter();
+  d.Details = fileName;
+  d.Result = IDCANCEL;
+  bool confirmed = false;
+  if (steps_.empty() || !steps_.front().saveDialog) {
+    ADD_FAILURE() << "no scripted answer for the save dialog: " << Utf8(dialog.Filter());
+  } else {
+    if (steps_.front().savePath) {
+      fileName = *steps_.front().savePath;
+      confirmed = true;
+      d.Result = IDOK;
+    }
+    steps_.pop_front();
+  }
+  shown_.push_back(d);
+  return confirmed;
 }
 
 const ShownDialog& ScriptedPresenter::Last() const {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "platform/ui/Application.h"
@@ -18,6 +19,8 @@ struct ShownButton {
   bool Cancel = false;
 };
 
+// Save-file dialogs: ClassName "TSaveDialog", Caption its title, Message its filter, Details the
+// path it opened with.
 struct ShownDialog {
   bool IsMessageBox = false;
   String ClassName;
@@ -46,9 +49,18 @@ class ScriptedPresenter final : public TDialogPresenter {
   ScriptedPresenter& CloseBox();
   ScriptedPresenter& Do(Step step);
   ScriptedPresenter& AnswerMessageBox(int id);
+  // A save-file dialog takes one answer: the path the user confirms, or a cancel.
+  ScriptedPresenter& AnswerSaveDialog(const String& fileName);
+  ScriptedPresenter& CancelSaveDialog();
+  // An open-file, font or colour dialog takes one answer: edit changes the dialog's values and
+  // the user confirms, or a cancel. Shown as ClassName and Caption the dialog's title.
+  ScriptedPresenter& AnswerCommonDialog(std::function<void(TCommonDialog& dialog)> edit);
+  ScriptedPresenter& CancelCommonDialog();
 
   TModalResult ShowModal(TCustomForm& form) override;
   int MessageBox(const String& text, const String& caption, unsigned flags) override;
+  bool ExecuteSaveDialog(const TSaveDialog& dialog, String& fileName) override;
+  bool ExecuteCommonDialog(TCommonDialog& dialog) override;
 
   const std::vector<ShownDialog>& Shown() const { return shown_; }
   // The last dialog shown (fails the test and returns an empty record when none was).
@@ -57,8 +69,12 @@ class ScriptedPresenter final : public TDialogPresenter {
 
  private:
   struct Entry {
-    Step action;      // empty for a message-box answer
+    Step action;      // empty for a message-box or save-dialog answer
     int answer = 0;
+    bool saveDialog = false;
+    std::optional<String> savePath;  // none: the save dialog is cancelled
+    bool commonDialog = false;
+    std::function<void(TCommonDialog&)> commonEdit;  // empty: the dialog is cancelled
   };
   std::deque<Entry> steps_;
   std::vector<ShownDialog> shown_;

@@ -5,7 +5,9 @@
 // generated for the receivable 20240300001 and the payable 20240300901 (legs: side, account,
 // value), which are not sent anywhere. Before those, the dispatch: with a loopback stand-in of the
 // accounting service and "ENVIARLANWSCONTABIL" on, the receivable 20240300001 is exported as its
-// save does, twice (a save and a re-save), printing the service's calls and the LCT_CRE rows.
+// save does, twice (a save and a re-save), printing the service's calls and the LCT_CRE rows; then
+// the settlement of an instalment of the receivable 20240200952 and the payable settlement of
+// 20240200953, printing the calls and the LCT_BVD and LCT_BVP rows.
 // After the dispatch, the postings of the issued cheques of April 2024 (a cheque paying the
 // payable 20240300901, with its discount posting) and the stock-account postings, generated
 // directly by their sub-generators and not sent.
@@ -14,10 +16,12 @@
 //
 // The user is DARUZ_DB_USER (default SYSDBA), the password DARUZ_DB_PASSWORD (default none).
 // Errors print their message and exit with status 1.
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "facade/VtConsultas.h"
 #include "facade/VtConversoes.h"
@@ -117,7 +121,44 @@ void Setting(StringView key, const Variant& value) {
   if (TSetting* setting = GlobalNqSystem()->Enterprise()->Settings()->ItemByName(key)) setting->LoadValue(value);
 }
 
-// A save's export of the receivable, twice, against a loopback stand-in of the service.
+// Prints the service's calls since the last Limpa.
+void PrintCalls(const XWTestServer& server) {
+  for (const XWTestCall& call : server.Calls()) {
+    std::cout << "  " << call.Operation;
+    if (call.Operation == "IncluiLancamento") std::cout << " " << call.Legs.size() << " legs";
+    if (call.Operation == "ExcluiLancamento") std::cout << " " << call.Params.at("Seq");
+    std::cout << "\n";
+  }
+}
+
+// The rows of a link table of the company: its key columns (those named in Dates as dd/mm/yyyy),
+// then the posting's date, number and company in the service.
+void PrintLinks(const String& company, const String& table, const std::vector<String>& keys,
+                const std::vector<String>& dates = {}) {
+  String columns;
+  for (const String& key : keys) columns += key + u", ";
+  IPtr<IAutoQuery> rows = NewAutoQuery();
+  TNqQuery* lct = rows->NewQuery(u"select " + columns + u"DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL from " + table +
+                                 u" where EMP_CODIGO = :EMP order by SEQUENCIAL");
+  lct->ParamByName(u"EMP")->SetAsString(company);
+  lct->Open();
+  const auto date = [&](const String& column) {
+    return Text(FormatDateTime(u"dd/mm/yyyy", lct->FieldByName(column)->AsDateTime()));
+  };
+  for (lct->First(); !lct->Eof(); lct->Next()) {
+    std::cout << "  " << Text(table);
+    for (const String& key : keys) {
+      const bool isDate = std::find(dates.begin(), dates.end(), key) != dates.end();
+      std::cout << " " << (isDate ? date(key) : Text(lct->FieldByName(key)->AsString()));
+    }
+    std::cout << " " << date(u"DATALANCAMENTO") << " " << Text(lct->FieldByName(u"SEQUENCIAL")->AsString()) << " "
+              << Text(lct->FieldByName(u"EMPCONTABIL")->AsString()) << "\n";
+  }
+}
+
+// A save's export of the receivable, twice, then the export of the money settlement of a
+// receivable's instalment and of a payable settlement, against a loopback stand-in of the
+// service.
 void Dispatch(const String& company, const String& code) {
   XWTestServer server;
   Setting(u"ENVIARLANWSCONTABIL", true);
@@ -134,23 +175,24 @@ void Dispatch(const String& company, const String& code) {
     server.Limpa();
     SendPostingsToAccounting({Variant(company), Variant(code)}, establishment, tolCRE);
     std::cout << "accounting service after the " << pass << " of the receivable " << Text(code) << ":\n";
-    for (const XWTestCall& call : server.Calls()) {
-      std::cout << "  " << call.Operation;
-      if (call.Operation == "IncluiLancamento") std::cout << " " << call.Legs.size() << " legs";
-      if (call.Operation == "ExcluiLancamento") std::cout << " " << call.Params.at("Seq");
-      std::cout << "\n";
-    }
-    IPtr<IAutoQuery> rows = NewAutoQuery();
-    TNqQuery* lct = rows->NewQuery(u"select CODIGO, DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL from LCT_CRE "
-                                   u"where EMP_CODIGO = :EMP order by SEQUENCIAL");
-    lct->ParamByName(u"EMP")->SetAsString(company);
-    lct->Open();
-    for (lct->First(); !lct->Eof(); lct->Next())
-      std::cout << "  LCT_CRE " << Text(lct->FieldByName(u"CODIGO")->AsString()) << " "
-                << Text(FormatDateTime(u"dd/mm/yyyy", lct->FieldByName(u"DATALANCAMENTO")->AsDateTime())) << " "
-                << Text(lct->FieldByName(u"SEQUENCIAL")->AsString()) << " "
-                << Text(lct->FieldByName(u"EMPCONTABIL")->AsString()) << "\n";
+    PrintCalls(server);
+    PrintLinks(company, u"LCT_CRE", {u"CODIGO"});
   }
+
+  server.Limpa();
+  SendPostingsToAccounting({Variant(company), Variant(String(u"20240200952")), Variant(1), Variant(1)}, u"01", tolBVD);
+  std::cout << "accounting service after the settlement 20240200952/1/1 of a receivable's instalment:\n";
+  PrintCalls(server);
+  PrintLinks(company, u"LCT_BVD", {u"CODIGO_PAI", u"SEQ_VENC", u"SEQUENCIAL_QP"});
+
+  server.Limpa();
+  SendPostingsToAccounting({Variant(company), Variant(String(u"20240200953")), Variant::FromDate(EncodeDate(2024, 4, 8)),
+                            Variant(1), Variant(1)},
+                           u"01", tolBVP);
+  std::cout << "accounting service after the payable settlement 20240200953 08/04/2024/1/1:\n";
+  PrintCalls(server);
+  PrintLinks(company, u"LCT_BVP", {u"CODIGO_PAI", u"DATA_VENC", u"SEQ_VENC", u"SEQUENCIAL_QP"}, {u"DATA_VENC"});
+
   std::cout << "credentials still held: " << server.CredenciaisAbertas().size() << "\n";
   Setting(u"ENVIARLANWSCONTABIL", false);
   InstallAccountingExport({});

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 
 #include "documents/slips/SlipBarcode.h"
 #include "documents/slips/SlipBoxTexts.h"
@@ -21,6 +22,8 @@
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ResLoader.h"
 #include "reports/engine/RpBands.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
@@ -41,7 +44,16 @@ constexpr int kColunaDireita = 216;
 
 }  // namespace
 
-TfrmRpEmiBolCodBarra::TfrmRpEmiBolCodBarra(TComponent* owner) : TfrmRpDriver(owner) {
+TfrmRpEmiBolCodBarra::TfrmRpEmiBolCodBarra(TComponent* owner, TInherited tag) : TfrmRpDriver(owner, tag) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterComponentClass({u"TfrmRpEmiBolCodBarra", u"TfrmRpDriver", nullptr, {}});
+    RegisterFormBuilder(u"TfrmRpEmiBolCodBarra",
+                        [](TComponent* form) { dynamic_cast<TfrmRpEmiBolCodBarra&>(*form).BuildForm(); });
+  });
+}
+
+void TfrmRpEmiBolCodBarra::BuildForm() {
   Slips = new TSlipQuery(this);
   Slips->SetName(u"Slips");
   dsMain = new TNqDataSource(this);
@@ -78,6 +90,10 @@ TfrmRpEmiBolCodBarra::TfrmRpEmiBolCodBarra(TComponent* owner) : TfrmRpDriver(own
   BuildHiddenAreas();
   BuildFreeSpace();
   BuildSlip();
+}
+
+void TfrmRpEmiBolCodBarra::DoCreate() {
+  TfrmRpDriver::DoCreate();
   FormCreate();
 }
 

@@ -31,7 +31,8 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
  public:
   DARUZ_CLASS_NAME(TfrmRpEmiBolCodBarra)
   // Builds the report over the slip query; FormCreate reads the server's date.
-  explicit TfrmRpEmiBolCodBarra(TComponent* owner);
+  // The form's level "TFRMRPEMIBOLCODBARRA" is built in code over the driver form's.
+  explicit TfrmRpEmiBolCodBarra(TComponent* owner) : TfrmRpEmiBolCodBarra(owner, Inherited) { CreateForm(); }
   ~TfrmRpEmiBolCodBarra() override;
 
   // Layout warnings are dropped: applying a slip layout never opens a window.
@@ -100,10 +101,13 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   TRpDBText* RpDBText44;
 
  protected:
+  TfrmRpEmiBolCodBarra(TComponent* owner, TInherited tag);
+  void DoCreate() override;
   void FormCreate();
   void FormDestroy();
 
  private:
+  void BuildForm();
   void BuildHeader();
   void BuildInvoiceHeader();
   void BuildFreeSpace();

@@ -121,6 +121,10 @@ class TCustomDBGrid::TGridDataLink : public TDataLink {
  protected:
   void ActiveChanged() override { grid_->LinkActiveChanged(Active()); }
   void LayoutChanged() override { grid_->LayoutChanged(); }
+  void DataSetScrolled(int distance) override {
+    TDataLink::DataSetScrolled(distance);
+    if (distance != 0) grid_->Scrolled();
+  }
 
  private:
   TCustomDBGrid* grid_;
@@ -165,4 +169,101 @@ void TCustomDBGrid::LinkActiveChanged(bool) { LayoutChanged(); }
 void TCustomDBGrid::Notification(TComponent* component, TOperation operation) {
   TCustomControl::Notification(component, operation);
   if (operation == opRemove && component != nullptr && component == DataSource()) SetDataSource(nullptr);
+}
+
+void TCustomDBGrid::SetOptions(TDBGridOptions value) {
+  options_ = value;
+  Invalidate();
+}
+
+int TCustomDBGrid::SelectedIndex() const {
+  if (columns_->Count() == 0) return 0;
+  return std::clamp(selectedIndex_, 0, columns_->Count() - 1);
+}
+
+void TCustomDBGrid::SetSelectedIndex(int value) {
+  const int old = SelectedIndex();
+  selectedIndex_ = columns_->Count() == 0 ? 0 : std::clamp(value, 0, columns_->Count() - 1);
+  if (selectedIndex_ != old) {
+    Invalidate();
+    ColEnter();
+  }
+}
+
+TField* TCustomDBGrid::SelectedField() const {
+  if (columns_->Count() == 0) return nullptr;
+  return columns_->Items(SelectedIndex())->Field();
+}
+
+void TCustomDBGrid::SetSelectedField(TField* field) {
+  if (field == nullptr) return;
+  for (int i = 0; i < columns_->Count(); ++i)
+    if (columns_->Items(i)->Field() == field) return SetSelectedIndex(i);
+}
+
+int TCustomDBGrid::ColumnLeft(int index) const {
+  int x = (options_ & dgIndicator) != 0 ? 11 : 0;
+  for (int i = 0; i < index && i < columns_->Count(); ++i)
+    if (columns_->Items(i)->Visible()) x += columns_->Items(i)->Width() + 1;
+  return x;
+}
+
+TRect TCustomDBGrid::TitleCellRect(int index) const {
+  const int left = ColumnLeft(index);
+  const int width = index >= 0 && index < columns_->Count() ? columns_->Items(index)->Width() : 0;
+  return Rect(left, 0, left + width, DefaultRowHeight());
+}
+
+TRect TCustomDBGrid::SelectedCellRect() const {
+  const int titles = (options_ & dgTitles) != 0 ? DefaultRowHeight() + 1 : 0;
+  const int visibleRows = std::max(1, (Height() - titles) / (DefaultRowHeight() + 1));
+  int row = 0;
+  if (TDataSet* dataSet = DataSet(); dataSet != nullptr && dataSet->Active())
+    row = std::clamp(dataSet->RecNo() - 1, 0, visibleRows - 1);
+  const TRect title = TitleCellRect(SelectedIndex());
+  const int top = titles + row * (DefaultRowHeight() + 1);
+  return Rect(title.Left, top, title.Right, top + DefaultRowHeight());
+}
+
+int TCustomDBGrid::ColumnAtX(int x) const {
+  for (int i = 0; i < columns_->Count(); ++i) {
+    if (!columns_->Items(i)->Visible()) continue;
+    const TRect r = TitleCellRect(i);
+    if (x >= r.Left && x < r.Right) return i;
+  }
+  return -1;
+}
+
+void TCustomDBGrid::KeyDown(std::uint16_t& key, TShiftState shift) {
+  TCustomControl::KeyDown(key, shift);
+  if (key == 0 || shift != 0) return;
+  TDataSet* dataSet = DataLinkActive() ? DataSet() : nullptr;
+  switch (key) {
+    case VK_LEFT:
+    case VK_RIGHT: {
+      const int step = key == VK_LEFT ? -1 : 1;
+      for (int i = SelectedIndex() + step; i >= 0 && i < columns_->Count(); i += step)
+        if (columns_->Items(i)->Visible()) {
+          SetSelectedIndex(i);
+          break;
+        }
+      key = 0;
+      break;
+    }
+    case VK_UP:
+      if (dataSet != nullptr) dataSet->Prior();
+      key = 0;
+      break;
+    case VK_DOWN:
+      if (dataSet != nullptr) dataSet->Next();
+      key = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+bool TCustomDBGrid::WantsKey(std::uint16_t key, TShiftState shift) const {
+  if (key == VK_LEFT || key == VK_RIGHT || key == VK_UP || key == VK_DOWN) return true;
+  return TCustomControl::WantsKey(key, shift);
 }

@@ -16,6 +16,23 @@ class TField;
 
 enum TDBGridColumnsState { csDefault, csCustomized };
 
+// The grid's options (a set of bits).
+enum TDBGridOption : unsigned {
+  dgEditing = 1u << 0,
+  dgTitles = 1u << 1,
+  dgIndicator = 1u << 2,
+  dgColumnResize = 1u << 3,
+  dgColLines = 1u << 4,
+  dgRowLines = 1u << 5,
+  dgTabs = 1u << 6,
+  dgRowSelect = 1u << 7,
+  dgAlwaysShowSelection = 1u << 8,
+  dgConfirmDelete = 1u << 9,
+  dgCancelOnExit = 1u << 10,
+  dgMultiSelect = 1u << 11,
+};
+using TDBGridOptions = unsigned;
+
 class TColumn : public TPersistent {
  public:
   DARUZ_CLASS_NAME(TColumn)
@@ -104,13 +121,46 @@ class TCustomDBGrid : public TCustomControl {
   // active); customized columns are kept as they are.
   void LayoutChanged();
 
+  TDBGridOptions Options() const { return options_; }
+  void SetOptions(TDBGridOptions value);
+  // The selected column's index (0-based; 0 when there are no columns). Setting it clamps to
+  // the columns and tells ColEnter when it changed.
+  int SelectedIndex() const;
+  void SetSelectedIndex(int value);
+  // The selected column's field; nullptr without one.
+  TField* SelectedField() const;
+  // Selects the first column showing field (nothing when none does).
+  void SetSelectedField(TField* field);
+  // Pixel height of a data row and of the title row.
+  int DefaultRowHeight() const { return 18; }
+  // The rectangle of the selected cell in the current row, in client coordinates (the current
+  // row drawn at its record number, the last row when past the visible rows).
+  TRect SelectedCellRect() const;
+  // Client rectangle of column index in the title row.
+  TRect TitleCellRect(int index) const;
+  // The column index at client x (-1 outside the columns).
+  int ColumnAtX(int x) const;
+
+  // Left and Right select the neighbouring visible column, Up and Down move the record.
+  void KeyDown(std::uint16_t& key, TShiftState shift) override;
+  bool WantsKey(std::uint16_t key, TShiftState shift) const override;
+  bool WantsChars() const override { return true; }
+
  protected:
   // The data source started or stopped showing an active dataset.
   virtual void LinkActiveChanged(bool active);
+  // The selection moved to another column.
+  virtual void ColEnter() {}
+  // The dataset moved to another record.
+  virtual void Scrolled() {}
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
   class TGridDataLink;
+  int ColumnLeft(int index) const;
   std::unique_ptr<TGridDataLink> dataLink_;
   std::unique_ptr<TDBGridColumns> columns_;
+  TDBGridOptions options_ = dgEditing | dgTitles | dgIndicator | dgColumnResize | dgColLines | dgRowLines |
+                            dgTabs | dgConfirmDelete | dgCancelOnExit;
+  int selectedIndex_ = 0;
 };

@@ -5,14 +5,13 @@
 #include <memory>
 
 #include "platform/StringList.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Controls.h"
 #include "framework/ui/NqControlColors.h"
 #include "framework/ui/NqDataBinding.h"
 #include "framework/ui/NqTest.h"
 
 class TNqComboBox;
-
-enum TComboBoxStyle { csDropDown, csSimple, csDropDownList, csOwnerDrawFixed, csOwnerDrawVariable };
 
 // The state of an item being drawn (a set of bits).
 enum TOwnerDrawStateFlag : unsigned { odSelected = 1u << 0, odFocused = 1u << 1, odComboBoxEdit = 1u << 2 };

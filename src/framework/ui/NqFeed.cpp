@@ -1,16 +1,44 @@
 #include "framework/ui/NqFeed.h"
 
+#include <mutex>
+
 #include "framework/ui/NqButtons.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/ResLoader.h"
+#include "platform/ui/Resources.h"
 #include "platform/ui/StdCtrls.h"
 
 TfrmFeed::TfrmFeed(const String& aTitle) : TForm(nullptr) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterFormBuilder(u"TfrmFeed", [](TComponent* form) { dynamic_cast<TfrmFeed&>(*form).BuildForm(); });
+  });
+  if (!ReadModuleComponentRes(u"TfrmFeed", this)) throw EResNotFound(u"Resource %s not found", {ClassName()});
+  // The fields name the resource's components.
+  lblFeed = Field<TLabel>(u"lblFeed");
+  pbrFeed = Field<TProgressBar>(u"pbrFeed");
+  lblMensagem2 = Field<TLabel>(u"lblMensagem2");
+  bbtCancel = Field<TNqBitBtn>(u"bbtCancel");
+  SetCaption(aTitle);
+  lblFeed->SetCaption(String());
+  fCancelado = false;
+  pbrFeed->SetPosition(0);
+}
+
+template <class T>
+T* TfrmFeed::Field(StringView name) const {
+  auto* component = dynamic_cast<T*>(FindComponent(name));
+  if (component == nullptr) throw EReadError(u"Component %s not found", {String(name)});
+  return component;
+}
+
+void TfrmFeed::BuildForm() {
   SetName(u"frmFeed");
+  SetCaption(u"Progresso");
   SetBorderStyle(bsDialog);
   SetClientWidth(380);
   SetClientHeight(107);
-  SetCaption(aTitle);
 
   lblFeed = new TLabel(this);
   lblFeed->SetName(u"lblFeed");
@@ -22,6 +50,7 @@ TfrmFeed::TfrmFeed(const String& aTitle) : TForm(nullptr) {
   pbrFeed->SetName(u"pbrFeed");
   pbrFeed->SetParent(this);
   pbrFeed->SetBounds(8, 26, 364, 17);
+  pbrFeed->SetAnchors(akLeft | akTop | akRight);
   pbrFeed->SetStep(1);
   pbrFeed->SetPosition(0);
 
@@ -38,8 +67,10 @@ TfrmFeed::TfrmFeed(const String& aTitle) : TForm(nullptr) {
   bbtCancel->SetCaption(u"&Cancelar");
   bbtCancel->SetCancel(true);
   bbtCancel->SetAutoDisableInProcess(false);
+  bbtCancel->SetAnchors(akBottom);
   bbtCancel->OnClick = [this](TObject* sender) { bbtCancelClick(sender); };
-  SetPosition(poScreenCenter);
+  OnDeactivate = [this](TObject* sender) { FormDeactivate(sender); };
+  TCustomForm::SetPosition(poScreenCenter);
 }
 
 void TfrmFeed::Max(int aValue) {
@@ -72,3 +103,7 @@ void TfrmFeed::Tick(const String& aCaptionProgress) noexcept {
 }
 
 void TfrmFeed::bbtCancelClick(TObject* /*Sender*/) { fCancelado = true; }
+
+void TfrmFeed::FormDeactivate(TObject* /*Sender*/) {
+  if (Visible()) BringToFront();
+}

@@ -1,8 +1,9 @@
 #pragma once
 // TfrmFeed: the modeless progress window of long operations: a title, a caption of the current
 // step, a progress bar and a "Cancelar" button that only raises a flag the running operation
-// polls between steps. Built in code on the headless window system. Main thread only: Tick
-// runs the application's pending messages, where a click on the button takes effect.
+// polls between steps. A plain form read from its resource "TFRMFEED" in the library's store (a
+// builder). Main thread only: Tick runs the application's pending messages, where a click on
+// the button takes effect.
 #include "platform/ui/Forms.h"
 
 class TLabel;
@@ -16,6 +17,7 @@ class TfrmFeed : public TForm {
   // position at 0 and Cancelado cleared. The caller shows, closes and frees it.
   explicit TfrmFeed(const String& aTitle);
 
+  // Position: the bar's position. (The form's screen placement stays TCustomForm::Position.)
   // Position 0, then the bar's maximum aValue.
   void Max(int aValue);
   // The maximum grows by aValue; the position stays.
@@ -32,6 +34,8 @@ class TfrmFeed : public TForm {
   void SetCancelado(bool aValue) { fCancelado = aValue; }
   // The button's click: Cancelado := true.
   void bbtCancelClick(TObject* Sender);
+  // OnDeactivate: while shown, the window comes back to the front.
+  void FormDeactivate(TObject* Sender);
 
   // The controls, owned by the window.
   TLabel* lblFeed = nullptr;
@@ -40,5 +44,11 @@ class TfrmFeed : public TForm {
   TNqBitBtn* bbtCancel = nullptr;
 
  private:
+  // The resource level: the controls and the window's settings.
+  void BuildForm();
+  // The component of the resource named name; EReadError when it has none of that class.
+  template <class T>
+  T* Field(StringView name) const;
+
   bool fCancelado = false;
 };

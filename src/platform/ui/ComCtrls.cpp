@@ -109,6 +109,14 @@ void TTabSheet::SetPageControl(TPageControl* pageControl) {
   if (pageControl) pageControl->InsertPage(this);
 }
 
+void TTabSheet::SetParent(TWinControl* parent) {
+  if (auto* pageControl = dynamic_cast<TPageControl*>(parent); pageControl != nullptr && pageControl != pageControl_) {
+    SetPageControl(pageControl);
+    return;
+  }
+  TWinControl::SetParent(parent);
+}
+
 int TTabSheet::PageIndex() const {
   if (!pageControl_) return -1;
   const auto& pages = pageControl_->pages_;

@@ -65,6 +65,8 @@ class TTabSheet : public TWinControl {
   TPageControl* PageControl() const { return pageControl_; }
   // Moves the sheet to page control (at the end) or, with nullptr, out of any.
   void SetPageControl(TPageControl* pageControl);
+  // Put into a page control (as a component stream does), the sheet joins its pages.
+  void SetParent(TWinControl* parent) override;
   // Position among the page control's sheets, -1 outside one.
   int PageIndex() const;
   void SetPageIndex(int value);

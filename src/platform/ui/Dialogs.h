@@ -1,15 +1,44 @@
 #pragma once
-// The common dialogs (open, save, font, colour). Headless, Execute builds a small modal form
-// (TCommonDialogForm: for file dialogs an edit "edtFileName", then "btnCancel" and "btnOk") and
-// runs it through the installed presenter. Cancel has the focus, so a presenter that answers
-// with Enter cancels; OK takes the edited values. Main thread only.
+// The system's common dialogs as components. Executing one is a request to the installed
+// dialog presenter (Presenter.h), which answers for the user.
 #include <memory>
 
-#include "platform/ui/Forms.h"
+#include "platform/Component.h"
 
-class TEdit;
-class TCommonDialogForm;
+// The save-file dialog: the user picks or types the path of a file to write.
+class TSaveDialog : public TComponent {
+ public:
+  DARUZ_CLASS_NAME(TSaveDialog)
+  explicit TSaveDialog(TComponent* owner) : TComponent(owner) {}
 
+  // The path shown when the dialog opens; the chosen path after a confirmed Execute.
+  const String& FileName() const { return fileName_; }
+  void SetFileName(const String& value) { fileName_ = value; }
+  // File types as description "|" pattern pairs joined by "|" ("PDF (*.pdf)|*.pdf").
+  const String& Filter() const { return filter_; }
+  void SetFilter(const String& value) { filter_ = value; }
+  // Added to a chosen name that has no extension (with or without its dot).
+  const String& DefaultExt() const { return defaultExt_; }
+  void SetDefaultExt(const String& value) { defaultExt_ = value; }
+  const String& Title() const { return title_; }
+  void SetTitle(const String& value) { title_ = value; }
+
+  // Asks the presenter; true when the user confirmed a file (FileName holds its path, with
+  // DefaultExt added when it had no extension); false leaves FileName as it was.
+  bool Execute();
+
+ private:
+  String fileName_;
+  String filter_;
+  String defaultExt_;
+  String title_;
+};
+
+class TFont;
+
+// The open-file, font and colour dialogs: Execute asks the presenter (ExecuteCommonDialog),
+// which changes the dialog's values as the user would and confirms or cancels; a cancelled
+// dialog keeps the values it had.
 class TCommonDialog : public TComponent {
  public:
   DARUZ_CLASS_NAME(TCommonDialog)
@@ -17,15 +46,11 @@ class TCommonDialog : public TComponent {
 
   const String& Title() const { return title_; }
   void SetTitle(const String& value) { title_ = value; }
-  // Shows the dialog; true when it was closed with OK.
+  // True when the user confirmed.
   bool Execute();
 
  protected:
-  friend class TCommonDialogForm;
-  // The dialog's own controls on form (before its buttons), and what OK takes from them.
-  virtual void BuildControls(TCommonDialogForm&) {}
-  virtual void TakeValues(TCommonDialogForm&) {}
-  // Values a presenter may change on the dialog itself: kept before showing, put back on Cancel.
+  // The values a presenter may change: kept before asking, put back on Cancel.
   virtual void KeepValues() {}
   virtual void RestoreValues() {}
 
@@ -33,39 +58,25 @@ class TCommonDialog : public TComponent {
   String title_;
 };
 
-// The form a common dialog runs in; a presenter reaches the dialog through Dialog.
-class TCommonDialogForm : public TForm {
- public:
-  DARUZ_CLASS_NAME(TCommonDialogForm)
-  explicit TCommonDialogForm(TCommonDialog* dialog);
-  TCommonDialog* const Dialog;
-  TEdit* edtFileName = nullptr;
-};
-
 class TOpenDialog : public TCommonDialog {
  public:
   DARUZ_CLASS_NAME(TOpenDialog)
   explicit TOpenDialog(TComponent* owner) : TCommonDialog(owner) {}
-  // "caption|mask|caption|mask..."
+  // File types as description "|" pattern pairs joined by "|".
   const String& Filter() const { return filter_; }
   void SetFilter(const String& value) { filter_ = value; }
-  // Proposed before, chosen after Execute (the edit's text on OK).
+  // The path shown when the dialog opens; the chosen path after a confirmed Execute.
   const String& FileName() const { return fileName_; }
   void SetFileName(const String& value) { fileName_ = value; }
 
  protected:
-  void BuildControls(TCommonDialogForm& form) override;
-  void TakeValues(TCommonDialogForm& form) override;
+  void KeepValues() override { kept_ = fileName_; }
+  void RestoreValues() override { fileName_ = kept_; }
 
  private:
   String filter_;
   String fileName_;
-};
-
-class TSaveDialog : public TOpenDialog {
- public:
-  DARUZ_CLASS_NAME(TSaveDialog)
-  explicit TSaveDialog(TComponent* owner) : TOpenDialog(owner) {}
+  String kept_;
 };
 
 class TFontDialog : public TCommonDialog {
@@ -73,7 +84,7 @@ class TFontDialog : public TCommonDialog {
   DARUZ_CLASS_NAME(TFontDialog)
   explicit TFontDialog(TComponent* owner);
   ~TFontDialog() override;
-  // The font shown and chosen; a presenter changes it before pressing OK.
+  // The font shown and chosen.
   TFont* Font() const { return font_.get(); }
 
  protected:
@@ -89,14 +100,15 @@ class TColorDialog : public TCommonDialog {
  public:
   DARUZ_CLASS_NAME(TColorDialog)
   explicit TColorDialog(TComponent* owner) : TCommonDialog(owner) {}
-  TColor Color() const { return color_; }
-  void SetColor(TColor value) { color_ = value; }
+  // Platform colour value shown and chosen.
+  int Color() const { return color_; }
+  void SetColor(int value) { color_ = value; }
 
  protected:
   void KeepValues() override { kept_ = color_; }
   void RestoreValues() override { color_ = kept_; }
 
  private:
-  TColor color_ = clBlack;
-  TColor kept_ = clBlack;
+  int color_ = 0;
+  int kept_ = 0;
 };

@@ -77,6 +77,13 @@ class TCustomForm : public TWinControl {
   void BringToFront();
   TFormBorderStyle BorderStyle() const { return borderStyle_; }
   void SetBorderStyle(TFormBorderStyle value) { borderStyle_ = value; }
+  // The title bar's buttons; system menu, minimise and maximise by default.
+  TBorderIcons BorderIcons() const { return borderIcons_; }
+  void SetBorderIcons(TBorderIcons value) { borderIcons_ = value; }
+  // The default presenter (no user) answers the form with its cancel button rather than its
+  // default one: a form whose OK would print or write does nothing unattended.
+  bool CancelWhenUnattended() const { return cancelWhenUnattended_; }
+  void SetCancelWhenUnattended(bool value) { cancelWhenUnattended_ = value; }
   TPosition Position() const { return position_; }
   // poScreenCenter centres the form on the screen at once and whenever it is shown.
   void SetPosition(TPosition value);
@@ -128,6 +135,8 @@ class TCustomForm : public TWinControl {
   TModalResult modalResult_ = mrNone;
   TFormBorderStyle borderStyle_ = bsSizeable;
   TPosition position_ = poDesigned;
+  TBorderIcons borderIcons_ = biSystemMenu | biMinimize | biMaximize;
+  bool cancelWhenUnattended_ = false;
   int focusCount_ = 0;
   // Controls whose DoExit is running.
   std::vector<TWinControl*> exiting_;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -61,6 +62,9 @@ std::vector<TButton*> FormButtons(const TCustomForm& form) {
 
 TButton* DefaultAnswerButton(const TCustomForm& form) {
   const std::vector<TButton*> buttons = FormButtons(form);
+  if (form.CancelWhenUnattended())
+    for (TButton* b : buttons)
+      if (b->Cancel() && b->Visible() && b->Enabled()) return b;
   if (auto* focused = dynamic_cast<TButton*>(form.ActiveControl());
       focused && focused->ModalResult() != mrNone)
     return focused;
@@ -96,6 +100,17 @@ TModalResult TDefaultPresenter::ShowModal(TCustomForm& form) {
   WritePresenterLog(line);
   if (button) button->Click();
   return form.ModalResult() != mrNone ? form.ModalResult() : mrCancel;
+}
+
+bool TDialogPresenter::ExecuteSaveDialog(const TSaveDialog& dialog, String& fileName) {
+  const String title = dialog.Title().empty() ? String(u"Salvar como") : dialog.Title();
+  WritePresenterLog(title + u": " + OneLine(dialog.Filter()) + u" | " + OneLine(fileName) + u" => Cancel");
+  return false;
+}
+
+bool TDialogPresenter::ExecuteCommonDialog(TCommonDialog& dialog) {
+  WritePresenterLog((dialog.Title().empty() ? String(dialog.ClassName()) : dialog.Title()) + u" => Cancel");
+  return false;
 }
 
 int TDefaultPresenter::MessageBox(const String& text, const String& caption, unsigned flags) {

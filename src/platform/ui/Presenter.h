@@ -8,6 +8,8 @@
 
 class TCustomForm;
 class TButton;
+class TSaveDialog;
+class TCommonDialog;
 
 class TDialogPresenter {
  public:
@@ -17,6 +19,14 @@ class TDialogPresenter {
   virtual TModalResult ShowModal(TCustomForm& form) = 0;
   // A system message box (MB_* flags); returns the chosen button's IDOK, IDCANCEL, ...
   virtual int MessageBox(const String& text, const String& caption, unsigned flags) = 0;
+  // The system's save-file dialog for dialog (its title, filter, default extension and
+  // starting path in fileName): true when the user confirmed a file, whose path is then in
+  // fileName. The base answers Cancel at once and writes that to the presenter log.
+  virtual bool ExecuteSaveDialog(const TSaveDialog& dialog, String& fileName);
+  // The system's open-file, font or colour dialog: the presenter may change the dialog's
+  // values as the user would; true when the user confirmed. The base answers Cancel at once and
+  // writes that to the presenter log.
+  virtual bool ExecuteCommonDialog(TCommonDialog& dialog);
 };
 
 class TDefaultPresenter : public TDialogPresenter {
@@ -44,7 +54,8 @@ void WritePresenterLog(const String& line);
 // ---- helpers for presenters
 // The buttons on form (depth first, in child order).
 std::vector<TButton*> FormButtons(const TCustomForm& form);
-// The button Enter would press, else the cancel button; nullptr when none.
+// The button Enter would press, else the cancel button (the cancel button first for a form that
+// cancels when unattended); nullptr when none.
 TButton* DefaultAnswerButton(const TCustomForm& form);
 // One-line form of a text for log lines: line breaks become blanks.
 String OneLine(StringView text);

@@ -27,6 +27,11 @@ void RegisterUiProperties() {
         .Integer(u"Height", &TControl::Height, &TControl::SetHeight)
         .Text(u"Hint", &TControl::Hint, &TControl::SetHint)
         .Integer(u"HelpContext", &TControl::HelpContext, &TControl::SetHelpContext)
+        .Text(u"Caption", &TControl::Caption, &TControl::SetCaption)
+        .Boolean(u"Visible", &TControl::Visible, &TControl::SetVisible)
+        .Boolean(u"Enabled", &TControl::Enabled, &TControl::SetEnabled)
+        .Object(u"Font", u"TFont", &TControl::Font)
+        .Method(u"OnClick", u"TNotifyEvent")
         .Register();
   });
 }

@@ -106,27 +106,27 @@ TNqComboBox* MakeCombo(TComponent* owner, TWinControl* parent, const char16_t* n
 // ---------------------------------------------------------------- handles
 
 TBoundCompo::TBoundCompo(TRpDriverDesigner* ReportEditor) : fReportEditor(ReportEditor) {
-  struct Spec {
+  struct HandleKind {
     TPanel** panel;
     TCursor cursor;
   };
-  const Spec specs[] = {{&lt, crSizeNWSE}, {&lb, crSizeNESW}, {&rt, crSizeNESW}, {&rb, crSizeNWSE},
+  const HandleKind kinds[] = {{&lt, crSizeNWSE}, {&lb, crSizeNESW}, {&rt, crSizeNESW}, {&rb, crSizeNWSE},
                         {&lc, crSizeWE},   {&rc, crSizeWE},   {&tc, crSizeNS},   {&bc, crSizeNS}};
-  for (const Spec& spec : specs) {
+  for (const HandleKind& kind : kinds) {
     auto* panel = new TPanel(nullptr);
     panel->SetBounds(0, 0, fBSize, fBSize);
     panel->SetColor(clBlack);
     panel->SetBevelInner(bvNone);
     panel->SetBevelOuter(bvNone);
     panel->SetBorderStyle(pbsNone);
-    panel->SetCursor(spec.cursor);
+    panel->SetCursor(kind.cursor);
     panel->SetVisible(false);
     // A handle is freed with the parent it stands in; the designer then forgets it.
     panel->FreeNotification(ReportEditor);
     panel->OnMouseDown = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { HandleMouseDown(s, b, sh, x, y); };
     panel->OnMouseMove = [this](TObject* s, TShiftState sh, int x, int y) { HandleMouseMove(s, sh, x, y); };
     panel->OnMouseUp = [this](TObject* s, TMouseButton b, TShiftState sh, int x, int y) { HandleMouseUp(s, b, sh, x, y); };
-    *spec.panel = panel;
+    *kind.panel = panel;
   }
 }
 

@@ -1,6 +1,7 @@
 #include "reports/output/RpDriverForm.h"
 
 #include <memory>
+#include <mutex>
 
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
@@ -12,6 +13,8 @@
 #include "platform/StringList.h"
 #include "platform/db/DataSource.h"
 #include "platform/Strings.h"
+#include "platform/ui/ClassRegistry.h"
+#include "platform/ui/ResLoader.h"
 #include "reports/engine/RpBands.h"
 #include "reports/engine/RpDetailGrid.h"
 #include "reports/engine/RpImages.h"
@@ -97,13 +100,25 @@ String DataSourceName(TDataSource* source) { return source ? source->Name() : St
 
 }  // namespace
 
-TfrmRpDriver::TfrmRpDriver(TComponent* owner) : TNqForm(owner) {
+TfrmRpDriver::TfrmRpDriver(TComponent* owner, TInherited tag) : TNqForm(owner, tag) {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    RegisterComponentClass({u"TfrmRpDriver", u"TNqForm", nullptr, {}});
+    RegisterFormBuilder(u"TfrmRpDriver", [](TComponent* form) { dynamic_cast<TfrmRpDriver&>(*form).BuildForm(); });
+  });
+}
+
+void TfrmRpDriver::BuildForm() {
   scbDesign = new TScrollBox(this);
   scbDesign->SetName(u"scbDesign");
   scbDesign->SetParent(this);
   rrpMain = new TRpReport(this);
   rrpMain->SetName(u"rrpMain");
   rrpMain->SetParent(scbDesign);
+}
+
+void TfrmRpDriver::DoCreate() {
+  TNqForm::DoCreate();
   FormCreate();
 }
 

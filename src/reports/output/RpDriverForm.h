@@ -24,12 +24,13 @@ class TWinControl;
 class TfrmRpDriver : public TNqForm {
  public:
   DARUZ_CLASS_NAME(TfrmRpDriver)
-  // The scroll box and the empty report (A4 portrait); FormCreate has run.
-  explicit TfrmRpDriver(TComponent* owner);
+  // The scroll box and the empty report (A4 portrait), read as the form's resource level
+  // "TFRMRPDRIVER"; FormCreate has run.
+  explicit TfrmRpDriver(TComponent* owner) : TfrmRpDriver(owner, Inherited) { CreateForm(); }
   ~TfrmRpDriver() override;
 
-  TScrollBox* scbDesign;
-  TRpReport* rrpMain;
+  TScrollBox* scbDesign = nullptr;
+  TRpReport* rrpMain = nullptr;
   // Class code of the edited report: first line of a ".drv" file, compared on import.
   int Class_Codigo = 0;
   String DriverName;
@@ -70,6 +71,10 @@ class TfrmRpDriver : public TNqForm {
   void ImportDriverFile(const String& FileText);
 
  protected:
+  // For descendants (see TNqForm).
+  TfrmRpDriver(TComponent* owner, TInherited tag);
+  // FormCreate after the inherited notice.
+  void DoCreate() override;
   void FormCreate();
   void FormDestroy();
   // The file a driver's image path names: its base name (cut at "/", "\" and ":") inside
@@ -77,6 +82,8 @@ class TfrmRpDriver : public TNqForm {
   String ResolveImageFile(const String& Path) const;
 
  private:
+  // The form's level built in code: the scroll box and the report.
+  void BuildForm();
   void ApplyLeaf(TRpCustomControl* Control, TNqXMLNode* Node);
   void ApplyByClass(TControl* Control, const String& ClassName, TNqXMLNode* Node);
 

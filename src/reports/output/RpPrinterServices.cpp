@@ -1,6 +1,7 @@
 #include "reports/output/RpPrinterServices.h"
 
 #include "reports/output/RpFilters.h"
+#include "reports/output/RpPrintDialog.h"
 #include "reports/output/RpPrinter.h"
 #include "reports/output/RpPreview.h"
 #include "reports/output/RpSpoolFilter.h"
@@ -19,6 +20,19 @@ void TRpPrinterOutputServices::SetCopies(int value) { PrinterWrapper().SetCopies
 TRpPrintOddEvenPages TRpPrinterOutputServices::OddEven() const { return PrinterWrapper().OddEven(); }
 
 void TRpPrinterOutputServices::SetOddEven(TRpPrintOddEvenPages value) { PrinterWrapper().SetOddEven(value); }
+
+bool TRpPrinterOutputServices::ExecutePrintDialog(TRpPrintDialogRequest& request) {
+  TRpPrintDialog dialog;
+  dialog.SetHelpContext(request.HelpContext);
+  if (request.HelpContext != 0) dialog.SetOptions(dialog.Options() | rpoHelp);
+  if (request.MaxPage > 0) dialog.SetMaxPage(request.MaxPage);
+  dialog.SetOrientation(request.Orientation);
+  dialog.SetCopies(request.Copies);
+  if (!dialog.Execute()) return false;
+  request.FromPage = dialog.FromPage();
+  request.ToPage = dialog.ToPage();
+  return true;
+}
 
 void TRpPrinterOutputServices::SetPreviewPages(TComponent* preview, TRpGraphicStorage* pages) {
   if (auto* control = dynamic_cast<TRpPreview*>(preview)) control->SetPages(pages);

@@ -2,8 +2,9 @@
 // The report engine's printing and filter services on the printer wrapper and the output
 // filters: paper, metrics, copies and the odd/even choice go to PrinterWrapper; the chosen
 // filter, the save filters and the page runs to the filter framework, whose global FilterPages
-// falls back on the spool filter; pages for a preview control go to that control. Dialogs and
-// windows keep the engine's headless answers.
+// falls back on the spool filter; pages for a preview control go to that control; the print
+// dialog is the pack's own (RpPrintDialog.h). The other windows keep the engine's headless
+// answers.
 #include "reports/engine/RpOutputServices.h"
 
 class TRpPrinterOutputServices : public TRpOutputServices {
@@ -15,6 +16,9 @@ class TRpPrinterOutputServices : public TRpOutputServices {
   TRpPrintOddEvenPages OddEven() const override;
   void SetOddEven(TRpPrintOddEvenPages value) override;
 
+  // TRpPrintDialog with the request's help context (and its help button when not 0), page
+  // count (when prepared), orientation and copies; on OK the pages chosen go into the request.
+  bool ExecutePrintDialog(TRpPrintDialogRequest& request) override;
   // A preview control of the output subsystem shows the pages; anything else is left alone.
   void SetPreviewPages(TComponent* preview, TRpGraphicStorage* pages) override;
 

@@ -6,8 +6,11 @@
 
 #include <functional>
 
+#include "EmbeddedDatabase.h"
+#include "NamedConnection.h"
 #include "ScriptedPresenter.h"
 #include "UiDataSet.h"
+#include "framework/data/NqQuery.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/InputDriver.h"
 #include "platform/ui/StdCtrls.h"
@@ -42,6 +45,28 @@ struct ControlCase {
 };
 
 void PrintTo(const ControlCase& c, std::ostream* os) { *os << c.name; }
+
+// The lookup searches every key it is given: a one-column lookup table on an embedded
+// database, owned by the lookup's owner.
+void GiveLookupSource(TNqLookup* lookup) {
+  static EmbeddedDatabase* database = [] {
+    static EmbeddedDatabase instance("create table LKP (CODIGO varchar(10))");
+    instance.Detach();
+    return &instance;
+  }();
+  TComponent* owner = lookup->Owner();
+  auto* query = new TNqQuery(owner);
+  query->SetServer(OpenNamedConnection(owner, u"LkpControls", database->Path(), u"conLkp"));
+  query->SetTableName(u"LKP");
+  auto* code = new TNqStringField(owner);
+  code->SetFieldName(u"CODIGO");
+  code->SetSize(10);
+  code->SetDataSet(query);
+  auto* source = new TNqDataSource(owner);
+  source->SetDataSet(query);
+  lookup->SetLookupSource(source);
+  lookup->SetLookupField(u"CODIGO");
+}
 
 template <class T>
 ControlCase Case(const char* name, const String& fieldName, std::function<void(T*)> setUp = nullptr) {
@@ -105,7 +130,7 @@ std::vector<ControlCase> Cases() {
   check.changed = u"S";
   cases.push_back(check);
 
-  ControlCase lookup = Case<TNqLookup>("Lookup", u"VALOR");
+  ControlCase lookup = Case<TNqLookup>("Lookup", u"VALOR", std::function<void(TNqLookup*)>(GiveLookupSource));
   lookup.shown = [](TWinControl* c) { return static_cast<TNqLookup*>(c)->Value(); };
   lookup.setContent = lookup.userChange = [](TWinControl* c) { static_cast<TNqLookup*>(c)->SetValue(u"7"); };
   lookup.fieldValue = lookup.shownValue = u"12";
@@ -514,6 +539,7 @@ TEST_F(DataControlsTest, ComboBoxPaintsEmptyTextItsItemsAndAWideEnoughList) {
 
 TEST_F(DataControlsTest, AnEmptyLookupClearsItsField) {
   auto* lookup = Bound<TNqLookup>(u"CODIGO");
+  GiveLookupSource(lookup);
   data->dataSource->RetrieveEditors();
   EXPECT_EQ(lookup->Value(), u"1");
   data->dataSet->Edit();

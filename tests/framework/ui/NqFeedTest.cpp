@@ -47,3 +47,24 @@ TEST(ProgressWindow, TicksWrapPastTheMaximumAndCancelOnlyRaisesTheFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ProgressWindow, StartsCentredFromItsResourceWithTheBarAtRest) {
+  ScopedApplication application;
+  TfrmFeed feed(u"Título");
+  EXPECT_EQ(feed.Name(), u"frmFeed");
+  EXPECT_EQ(feed.TCustomForm::Position(), poScreenCenter);
+  EXPECT_EQ(feed.Position(), 0);
+  EXPECT_EQ(feed.ClientWidth(), 380);
+  EXPECT_EQ(feed.BorderStyle(), bsDialog);
+  EXPECT_TRUE(feed.bbtCancel->Cancel());
+  EXPECT_FALSE(feed.bbtCancel->AutoDisableInProcess());
+  // Escape presses the cancel button: the flag only.
+  feed.Show();
+  feed.SimulateKey(VK_ESCAPE);
+  EXPECT_TRUE(feed.Cancelado());
+  EXPECT_TRUE(feed.Visible());
+}
+
+}  // namespace

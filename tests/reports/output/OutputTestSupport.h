@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Component.h"
+#include "reports/engine/RpConsts.h"
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpGraphicSurface.h"
 
@@ -37,3 +38,15 @@ inline void AddNumberedPages(TRpGraphicStorage* storage, int count) {
   storage->SetPaperHeight(297);
   for (int i = 1; i <= count; ++i) storage->Add(NumberedPage(i));
 }
+
+// The Portuguese texts of the report pack while it lives; the previous texts come back after.
+class PortugueseTexts {
+ public:
+  PortugueseTexts() : saved_(LocaleStrings) { LocaleStrings = LocaleStringsOfLanguage(22); }
+  ~PortugueseTexts() { LocaleStrings = saved_; }
+  PortugueseTexts(const PortugueseTexts&) = delete;
+  PortugueseTexts& operator=(const PortugueseTexts&) = delete;
+
+ private:
+  TRpLocaleStrings saved_;
+};

@@ -299,32 +299,34 @@ TEST_F(DesignerTest, DialogsAnsweredWithOkChangeTheLayout) {
   ScratchDir dir;
   const String file = dir.File(u"layout.drv");
   form.labels[0]->SimulateMouseDown(mbLeft, 0, 1, 1);
-  presenter
-      .Do([](TCustomForm& f) { static_cast<TColorDialog*>(static_cast<TCommonDialogForm&>(f).Dialog)->SetColor(clRed); })
-      .Press(u"OK");
+  presenter.AnswerCommonDialog([](TCommonDialog& dialog) { static_cast<TColorDialog&>(dialog).SetColor(clRed); });
   d.bbtColor->Click();
   EXPECT_EQ(form.labels[0]->Color(), clRed);
+  presenter.AnswerCommonDialog([](TCommonDialog& dialog) { static_cast<TFontDialog&>(dialog).Font()->SetSize(14); });
+  d.bbtFont->Click();
+  EXPECT_EQ(form.labels[0]->Font()->Size(), 14);
 
-  presenter.Do([&](TCustomForm& f) {
-    auto& dialog = static_cast<TCommonDialogForm&>(f);
-    EXPECT_EQ(dialog.Caption(), u"Exportar Driver");
-    dialog.edtFileName->SetText(file);
-  }).Press(u"OK");
+  presenter.AnswerSaveDialog(file);
   d.bbtExportar->Click();
+  EXPECT_EQ(presenter.Last().Caption, u"Exportar Driver");
+  EXPECT_EQ(presenter.Last().Message, u"Driver de Relatório|*.drv");
   const String text = Win1252ToString(ReadFileBytes(file));
   EXPECT_EQ(text.substr(0, 3), u"0\r\n");
 
   // A save with an empty name writes nothing.
-  presenter.Do([&](TCustomForm& f) { static_cast<TCommonDialogForm&>(f).edtFileName->SetText(u""); }).Press(u"OK");
+  presenter.AnswerSaveDialog(u"");
   const auto filesBefore = std::distance(std::filesystem::directory_iterator(SysPath(dir.Path())), {});
   d.bbtExportar->Click();
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(SysPath(dir.Path())), {}), filesBefore);
 
-  // Importing the exported file restores the colour.
+  // Importing the exported file restores the colour and the font.
   form.labels[0]->SetColor(clBlue);
-  presenter.Do([&](TCustomForm& f) { static_cast<TCommonDialogForm&>(f).edtFileName->SetText(file); }).Press(u"OK");
+  form.labels[0]->Font()->SetSize(8);
+  presenter.AnswerCommonDialog([&](TCommonDialog& dialog) { static_cast<TOpenDialog&>(dialog).SetFileName(file); });
   d.bbtImportar->Click();
+  EXPECT_EQ(presenter.Last().Caption, u"Importar Driver");
   EXPECT_EQ(form.labels[0]->Color(), clRed);
+  EXPECT_EQ(form.labels[0]->Font()->Size(), 14);
   EXPECT_EQ(presenter.PendingSteps(), 0);
 }
 

@@ -274,6 +274,9 @@ void FirebirdStatement::Execute() {
   conn.CheckConnected();
   CloseCursor();
   if (!stmt_) Reprepare();
+  // Statements kept prepared would make the change fail ("object ... is in use") or read by
+  // the old schema afterwards.
+  if (stmtType_ == isc_info_sql_stmt_ddl) conn.SchemaChanging(this);
   rowsAffected_ = 0;
   const bool inTransaction = conn.tr_ != 0;
   const bool isCursor = stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;

@@ -1,6 +1,7 @@
 #include "framework/data/drivers/SqlConnection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include "framework/data/drivers/SqlStatement.h"
@@ -20,7 +21,17 @@ String SavepointSql(SqlSavepointAction action, StringView name, SqlSavepointDial
   return String();
 }
 
-SqlConnection::SqlConnection(String driverName) : driverName_(std::move(driverName)) {}
+namespace {
+
+std::uint64_t NextSchemaVersion() noexcept {
+  static std::atomic<std::uint64_t> sequence{0};
+  return sequence.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+}  // namespace
+
+SqlConnection::SqlConnection(String driverName)
+    : driverName_(std::move(driverName)), schemaVersion_(NextSchemaVersion()) {}
 
 SqlConnection::~SqlConnection() {
   // Statements may outlive us; they learn that the connection is gone.
@@ -39,7 +50,14 @@ void SqlConnection::BufferTransactionCursors() {
 }
 
 void SqlConnection::ReleaseStatementHandles() noexcept {
+  schemaVersion_ = NextSchemaVersion();
   for (SqlStatement* statement : statements_) statement->ReleaseHandles();
+}
+
+void SqlConnection::SchemaChanging(const SqlStatement* ddl) noexcept {
+  schemaVersion_ = NextSchemaVersion();
+  for (SqlStatement* statement : statements_)
+    if (statement != ddl && !statement->CursorOpen()) statement->ReleaseHandles();
 }
 
 void SqlConnection::Savepoint(SqlSavepointAction action, StringView name) {

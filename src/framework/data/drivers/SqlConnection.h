@@ -8,6 +8,7 @@
 // memory, so its remaining rows can still be fetched afterwards.
 //
 // Not safe for concurrent use: a connection and its statements belong to one thread.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -74,6 +75,11 @@ class SqlConnection {
   // once the connection is gone its operations raise EDatabaseError.
   virtual std::unique_ptr<SqlStatement> CreateStatement() = 0;
 
+  // Changes whenever a statement described before may describe the database wrongly: at each
+  // disconnect and before each schema change (DDL) run on this connection. Values come from one
+  // process-wide sequence, so no two connections ever give the same one.
+  std::uint64_t SchemaVersion() const noexcept { return schemaVersion_; }
+
  protected:
   explicit SqlConnection(String driverName);
 
@@ -85,8 +91,12 @@ class SqlConnection {
   const std::vector<SqlStatement*>& Statements() const { return statements_; }
   // Reads every cursor that runs in the explicit transaction to its end (see the header note).
   void BufferTransactionCursors();
-  // Drops every statement's server handles (before a disconnect).
+  // Drops every statement's server handles (before a disconnect); a new SchemaVersion.
   void ReleaseStatementHandles() noexcept;
+  // Statement ddl, a schema change, is about to run: a new SchemaVersion, and every other
+  // statement without an open cursor drops its server handles, so none of them holds the objects
+  // the change touches and each prepares again against the new schema at its next Execute.
+  void SchemaChanging(const SqlStatement* ddl) noexcept;
 
  private:
   friend class SqlStatement;
@@ -97,4 +107,5 @@ class SqlConnection {
   String driverName_;
   TStringList params_;
   std::vector<SqlStatement*> statements_;
+  std::uint64_t schemaVersion_;
 };

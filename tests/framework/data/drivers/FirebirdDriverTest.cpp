@@ -647,6 +647,60 @@ TEST_F(FirebirdDriverTest, Close_RollsBackAndStatementsPrepareAgainAfterReconnec
   EXPECT_THROW(insert->Execute(), EDatabaseError) << "the statement outlived its connection";
 }
 
+// A schema change on the connection: statements kept prepared do not stop it, prepare again by
+// the new schema (none reads by the old one), a statement with rows pending keeps them, and the
+// schema version moves (values of one sequence, never shared by two connections).
+TEST_F(FirebirdDriverTest, SchemaChange_KeptStatementsPrepareAgainByTheNewSchema) {
+  Run(u"create table MUDA (ID integer, TEXTO varchar(5), VELHA varchar(5))");
+  Run(u"insert into MUDA values (1, 'abc', 'velha')");
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  Run(u"insert into PAI (ID, NOME) values (2, 'dois')");
+  auto todas = connection_->CreateStatement();
+  todas->Prepare(u"select * from MUDA where ID = :ID");
+  auto texto = connection_->CreateStatement();
+  texto->Prepare(u"select TEXTO from MUDA where ID = :ID");
+  auto velha = connection_->CreateStatement();
+  velha->Prepare(u"select VELHA from MUDA");
+  for (SqlStatement* s : {todas.get(), texto.get()}) {
+    s->SetParam(u"ID", 1);
+    s->Execute();
+    ASSERT_TRUE(s->Fetch());
+    s->CloseCursor();
+  }
+  velha->Execute();
+  auto pendente = Run(u"select NOME from PAI order by ID");
+  ASSERT_TRUE(pendente->Fetch());
+  const std::uint64_t antes = connection_->SchemaVersion();
+  auto outra = Connect();
+  EXPECT_NE(outra->SchemaVersion(), antes);
+  velha->CloseCursor();
+
+  Run(u"alter table MUDA drop VELHA");
+  Run(u"alter table MUDA alter TEXTO type varchar(40)");
+  const std::uint64_t depois = connection_->SchemaVersion();
+  EXPECT_NE(depois, antes);
+  Run(u"update MUDA set TEXTO = 'um texto bem mais longo' where ID = 1");
+  todas->Execute();
+  ASSERT_TRUE(todas->Fetch());
+  EXPECT_EQ(todas->ColumnCount(), 2) << "the dropped column is gone";
+  EXPECT_EQ(StringToUtf8(todas->GetString(1)), "um texto bem mais longo");
+  texto->Execute();
+  ASSERT_TRUE(texto->Fetch());
+  EXPECT_EQ(StringToUtf8(texto->GetString(0)), "um texto bem mais longo");
+  texto->CloseCursor();
+  EXPECT_THROW(velha->Execute(), ESqlError) << "a dropped column is not read from the old record";
+  ASSERT_TRUE(pendente->Fetch()) << "an open cursor keeps its rows";
+  EXPECT_EQ(StringToUtf8(pendente->GetString(0)), "dois");
+
+  todas->CloseCursor();
+  Run(u"drop table MUDA");
+  EXPECT_THROW(todas->Execute(), ESqlError);
+  EXPECT_EQ(connection_->SchemaVersion() == depois, false);
+  const std::uint64_t aberta = connection_->SchemaVersion();
+  connection_->Close();
+  EXPECT_NE(connection_->SchemaVersion(), aberta) << "a reconnect may see another schema";
+}
+
 // Two threads, each with its own connection, while each also registers and removes a driver of
 // its own: the registry is shared, the connections are not.
 TEST_F(FirebirdDriverTest, Threads_OwnConnectionsWorkAtOnceWhileDriversComeAndGo) {

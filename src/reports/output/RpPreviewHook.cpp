@@ -1,0 +1,3 @@
+#include "reports/output/RpPreviewHook.h"
+
+TPreviewFormCreateHook PreviewFormCreateHook = nullptr;
