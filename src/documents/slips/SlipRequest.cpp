@@ -6,6 +6,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipQuery.h"
 #include "facade/VtArquivos.h"
@@ -23,6 +27,7 @@
 #include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "platform/db/MemDataSet.h"
 #include "reports/engine/RpReport.h"
 #include "reports/output/RpPDFFilter.h"
 
@@ -308,8 +313,12 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       }
       conexao->Commit();
       // The pages are stored: the slip rows are not read again, and their memory goes before
-      // the PDF's.
+      // the PDF's (a closed query keeps its rows until it opens again).
       slips->dqrMain->Close();
+      if (auto* linhasLidas = dynamic_cast<TMemDataSet*>(slips->dqrMain->GetVCLDataSet())) linhasLidas->EmptyDataSet();
+#if defined(__GLIBC__)
+      malloc_trim(0);  // the rows' freed pages go back to the system, not only to the heap
+#endif
       resultado = EmpacotarPDF(form->rrpMain, Retorno);
     } catch (const Exception& e) {
       resultado = RetornoErro(e.Message(), Retorno);
