@@ -110,6 +110,9 @@ std::int32_t EmpacotarPDF(TRpReport* report, String& Retorno) {
     filtro->FilterPages(report->Pages(), &pdf);
   }
   const std::int64_t tamanho = pdf.Size();
+#if defined(__GLIBC__)
+  malloc_trim(0);  // what the writing freed goes back to the system before the text takes its room
+#endif
   String texto = IntToStr(tamanho) + u":";
   texto.reserve(texto.size() + static_cast<std::size_t>(tamanho));
   pdf.EmpacotarEm(texto);
@@ -275,6 +278,7 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       linhas.push_back({EMP, cre, seq});
     }
     selecao = InserirSelecao(u"MVDR", u"Id", {u"EMP_CODIGO", u"CRE_CODIGO", u"VDR_SEQUENCIAL"}, linhas);
+    std::vector<std::vector<String>>().swap(linhas);  // inserted: not kept through printing
 
     TSlipQuery* slips = form->Slips;
     slips->DtIni = DtInicialEmi;
