@@ -10,16 +10,11 @@
 // The aim: Generate's time per record within 1.5 times SingleRowSelects'.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <string>
 
 #include "FacadeOnDatabase.h"
+#include "GenerationBench.h"
 #include "accounting_export/VtCargaContabilExpXW.h"
-#include "framework/data/NqField.h"
-#include "framework/data/NqQuery.h"
-#include "framework/data/NqOneShotQueries.h"
-#include "framework/data/VtQuery.h"
-#include "platform/Strings.h"
 
 namespace {
 
@@ -40,13 +35,7 @@ const std::string kRegistries =
     "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ISSEXPORTACONT', '2.1.5.05');";
 
 // The month: receivable i is "CR" + i and payable i "CP" + i, issued in March 2024, each with a
-// live instalment and two allocation lines. N numbers 1 to 2,000 (recursion stays below the
-// engine's depth limit of 1,024 by crossing 50 by 40).
-const String kNumbers =
-    u"with recursive a as (select 1 as x from rdb$database union all select x + 1 from a where x < 50),\n"
-    u"  b as (select 1 as y from rdb$database union all select y + 1 from b where y < 40),\n"
-    u"  n as (select (a.x - 1) * 40 + b.y as i from a cross join b)\n";
-
+// live instalment and two allocation lines; i from 1 to 2,000.
 const char16_t* const kMonth[] = {
     u"insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, CRD_CODIGO, DTEMISSAO, VALOR, ISS, EXPORTAXW,\n"
     u"  RENEGOCIADO, DOCUMENTO)\n"
@@ -68,26 +57,16 @@ const char16_t* const kMonth[] = {
     u"select '01', 'CP' || lpad(i, 9, '0'), 'E1', 'S2', 'R2', 200 from n where i <= 1000",
 };
 
-long gOpened = 0;
-void CountOpen(TNqQuery*) { ++gOpened; }
-
 void Prepare() {
   static FacadeOnDatabase* const environment = [] {
     auto* facade = new FacadeOnDatabase(kRegistries);
-    for (const char16_t* insert : kMonth) {
-      const String sql(insert);
-      const auto select = sql.find(u"\nselect ") != String::npos ? sql.find(u"\nselect ") : sql.find(u" select ");
-      ExecSQLText(sql.substr(0, select + 1) + kNumbers + sql.substr(select + 1));
-    }
+    generation_bench::SeedMonth(kMonth, generation_bench::Numbers(50, 40));
     return facade;
   }();
   benchmark::DoNotOptimize(environment);
 }
 
-String Code(const char16_t* prefix, int i) {
-  String digits = IntToStr(i);
-  return prefix + String(9 - digits.size(), u'0') + digits;
-}
+using generation_bench::Code;
 
 // Queries one record's generation opened, on average, in the last Generate run.
 double gQueriesPerRecord = 0;
@@ -96,8 +75,7 @@ void Generate(benchmark::State& state) {
   Prepare();
   int record = 0;
   long postings = 0;
-  gOpened = 0;
-  QueryBeforeOpenHook = &CountOpen;
+  generation_bench::QueryCounter counter;
   for (auto _ : state) {
     const bool receivable = record % 3 != 2;  // two receivables for each payable, as in the month
     const int n = receivable ? record / 3 * 2 + record % 3 + 1 : record / 3 + 1;
@@ -109,11 +87,10 @@ void Generate(benchmark::State& state) {
     postings += generator.Lancamentos().Count();
     record = (record + 1) % (kReceivables + kPayables);
   }
-  QueryBeforeOpenHook = nullptr;
-  gQueriesPerRecord = static_cast<double>(gOpened) / static_cast<double>(state.iterations());
+  gQueriesPerRecord = static_cast<double>(counter.Opened()) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(postings);
   state.counters["postings_per_s"] = benchmark::Counter(static_cast<double>(postings), benchmark::Counter::kIsRate);
-  state.counters["queries_per_posting"] = static_cast<double>(gOpened) / static_cast<double>(postings);
+  state.counters["queries_per_posting"] = static_cast<double>(counter.Opened()) / static_cast<double>(postings);
 }
 
 void BareFetch(benchmark::State& state) {
@@ -136,21 +113,7 @@ void BareFetch(benchmark::State& state) {
 
 void SingleRowSelects(benchmark::State& state) {
   Prepare();
-  const long perRecord = std::lround(gQueriesPerRecord > 0 ? gQueriesPerRecord : 1);
-  int record = 0;
-  for (auto _ : state) {
-    for (long q = 0; q < perRecord; ++q) {
-      IPtr<IAutoQuery> holder = NewAutoQuery();
-      TNqQuery* query = holder->NewQuery(u"select VALOR from CRE where EMP_CODIGO = :E and CODIGO = :C");
-      query->ParamByName(u"E")->SetAsString(u"01");
-      query->ParamByName(u"C")->SetAsString(Code(u"CR", record % kReceivables + 1));
-      query->Open();
-      benchmark::DoNotOptimize(query->FieldByName(u"VALOR")->AsFloat());
-    }
-    record = (record + 1) % kReceivables;
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["selects_per_record"] = static_cast<double>(perRecord);
+  generation_bench::SingleRowSelects(state, gQueriesPerRecord, kReceivables);
 }
 
 }  // namespace

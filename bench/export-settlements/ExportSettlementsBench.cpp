@@ -2,26 +2,19 @@
 // dispatch does (a new generator per settlement, only its key in the master filter), against what
 // its queries cost:
 //   Generate         - 1,000 settlements of receivables apportioned over three revenue lines, one
-//                      per iteration; counters: postings per second and queries per posting; /1
-//                      with the statements kept across settlements (a TEscopoConsultas around the
-//                      loop), /0 without;
+//                      per iteration, nothing held around the loop (what carries over from one
+//                      settlement to the next is what the connection keeps); counters: postings per
+//                      second and queries per posting;
 //   SingleRowSelects - per iteration as many single-row selects on fresh auto-queries as one
 //                      settlement's generation opened, the floor of what the generation can cost.
 // Generate's time per settlement over SingleRowSelects' is the generation's own overhead.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <optional>
 #include <string>
 
 #include "FacadeOnDatabase.h"
+#include "GenerationBench.h"
 #include "accounting_export/VtCargaContabilExpXW.h"
-#include "accounting_export/VtConsultasPreparadas.h"
-#include "framework/data/NqField.h"
-#include "framework/data/NqOneShotQueries.h"
-#include "framework/data/NqQuery.h"
-#include "framework/data/VtQuery.h"
-#include "platform/Strings.h"
 
 namespace {
 
@@ -38,13 +31,7 @@ const std::string kRegistries =
     "insert into CRS (EMP_CODIGO, CODIGO, NOME, CRS_CONTABIL) values ('01', 'S2', 'Eventos', 'CR02');";
 
 // Settlement i settles instalment 1 of receivable "CR" + i (300,00 over three lines of 100,00)
-// in full, with its cash posting "LB" + i linked to it. N numbers 1 to 1,000 (recursion stays below
-// the engine's depth limit by crossing 25 by 40).
-const String kNumbers =
-    u"with recursive a as (select 1 as x from rdb$database union all select x + 1 from a where x < 25),\n"
-    u"  b as (select 1 as y from rdb$database union all select y + 1 from b where y < 40),\n"
-    u"  n as (select (a.x - 1) * 40 + b.y as i from a cross join b)\n";
-
+// in full, with its cash posting "LB" + i linked to it; i from 1 to 1,000.
 const char16_t* const kMonth[] = {
     u"insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, CRD_CODIGO, CRS_CODIGO, DTEMISSAO, VALOR,\n"
     u"  EXPORTAXW, RENEGOCIADO, DOCUMENTO)\n"
@@ -67,25 +54,13 @@ const char16_t* const kMonth[] = {
     u"select '01', 'LB' || lpad(i, 9, '0'), 'D', 'CR' || lpad(i, 9, '0'), 1, 1 from n",
 };
 
-long gOpened = 0;
-void CountOpen(TNqQuery*) { ++gOpened; }
-
 void Prepare() {
   static FacadeOnDatabase* const environment = [] {
     auto* facade = new FacadeOnDatabase(kRegistries);
-    for (const char16_t* insert : kMonth) {
-      const String sql(insert);
-      const auto select = sql.find(u"\nselect ");
-      ExecSQLText(sql.substr(0, select + 1) + kNumbers + sql.substr(select + 1));
-    }
+    generation_bench::SeedMonth(kMonth, generation_bench::Numbers(25, 40));
     return facade;
   }();
   benchmark::DoNotOptimize(environment);
-}
-
-String Code(int i) {
-  String digits = IntToStr(i);
-  return u"CR" + String(9 - digits.size(), u'0') + digits;
 }
 
 // Queries one settlement's generation opened, on average, in the last Generate run.
@@ -95,14 +70,11 @@ void Generate(benchmark::State& state) {
   Prepare();
   int settlement = 0;
   long postings = 0;
-  gOpened = 0;
-  QueryBeforeOpenHook = &CountOpen;
-  std::optional<TEscopoConsultas> consultas;
-  if (state.range(0) != 0) consultas.emplace();
+  generation_bench::QueryCounter counter;
   for (auto _ : state) {
     TGeradorDeLancamentos generator(tpEnvioWebService);
     generator.Filtro().EMP_Codigo = u"01";
-    generator.Filtro().Codigo_Pai = Code(settlement + 1);
+    generator.Filtro().Codigo_Pai = generation_bench::Code(u"CR", settlement + 1);
     generator.Filtro().Sequencial_Vencimento = 1;
     generator.Filtro().Sequencial = 1;
     generator.LancamentosAGerar().GeraBVD = true;
@@ -110,35 +82,20 @@ void Generate(benchmark::State& state) {
     postings += generator.Lancamentos().Count();
     settlement = (settlement + 1) % kSettlements;
   }
-  QueryBeforeOpenHook = nullptr;
-  gQueriesPerSettlement = static_cast<double>(gOpened) / static_cast<double>(state.iterations());
+  gQueriesPerSettlement = static_cast<double>(counter.Opened()) / static_cast<double>(state.iterations());
   state.SetItemsProcessed(postings);
   state.counters["postings_per_s"] = benchmark::Counter(static_cast<double>(postings), benchmark::Counter::kIsRate);
-  state.counters["queries_per_posting"] = static_cast<double>(gOpened) / static_cast<double>(postings);
+  state.counters["queries_per_posting"] = static_cast<double>(counter.Opened()) / static_cast<double>(postings);
 }
 
 void SingleRowSelects(benchmark::State& state) {
   Prepare();
-  const long perSettlement = std::lround(gQueriesPerSettlement > 0 ? gQueriesPerSettlement : 1);
-  int settlement = 0;
-  for (auto _ : state) {
-    for (long q = 0; q < perSettlement; ++q) {
-      IPtr<IAutoQuery> holder = NewAutoQuery();
-      TNqQuery* query = holder->NewQuery(u"select VALOR from CRE where EMP_CODIGO = :E and CODIGO = :C");
-      query->ParamByName(u"E")->SetAsString(u"01");
-      query->ParamByName(u"C")->SetAsString(Code(settlement + 1));
-      query->Open();
-      benchmark::DoNotOptimize(query->FieldByName(u"VALOR")->AsFloat());
-    }
-    settlement = (settlement + 1) % kSettlements;
-  }
-  state.SetItemsProcessed(state.iterations());
-  state.counters["selects_per_settlement"] = static_cast<double>(perSettlement);
+  generation_bench::SingleRowSelects(state, gQueriesPerSettlement, kSettlements);
 }
 
 }  // namespace
 
-BENCHMARK(Generate)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond)->Iterations(kSettlements);
+BENCHMARK(Generate)->Unit(benchmark::kMicrosecond)->Iterations(kSettlements);
 BENCHMARK(SingleRowSelects)->Unit(benchmark::kMicrosecond)->Iterations(kSettlements);
 
 BENCHMARK_MAIN();

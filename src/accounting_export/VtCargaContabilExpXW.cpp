@@ -7,7 +7,9 @@
 #include "accounting_export/VtErrosIntegracaoXW.h"
 #include "accounting_export/VtGeradorECH.h"
 #include "accounting_export/VtGeradorSITDIC.h"
+#include "accounting_export/VtGeradorBVC.h"
 #include "accounting_export/VtGeradorBVD.h"
+#include "accounting_export/VtGeradorBVH.h"
 #include "accounting_export/VtHistoricoPadrao.h"
 #include "accounting_export/VtMapeamentoContabil.h"
 #include "facade/VtModulos.h"
@@ -85,6 +87,10 @@ TGeradorDeLancamentos::TGeradorDeLancamentos(TTipoEnvioContabil aTipoEnvioContab
   registra(etBVP, [this] { GeraBVP(); });
   RegistraEtapa(etBVD, std::make_unique<TEtapaSubGerador<TGeradorBVD>>(
                            [](TGeradorBVD& g) -> TFiltroProvisoes& { return g.Filtro(); }));
+  RegistraEtapa(etBVH, std::make_unique<TEtapaSubGerador<TGeradorBVH>>(
+                           [](TGeradorBVH& g) -> TFiltroProvisoes& { return g.Filtro(); }));
+  RegistraEtapa(etBVC, std::make_unique<TEtapaSubGerador<TGeradorBVC>>(
+                           [](TGeradorBVC& g) -> TFiltroProvisoes& { return g.Filtro(); }));
   RegistraEtapa(etECH, std::make_unique<TEtapaSubGerador<TGeradorECH>>(
                            [](TGeradorECH& g) -> TFiltroProvisoes& { return g.ConsultaDados().FiltroECH(); }));
   RegistraEtapa(etSITDIC, std::make_unique<TEtapaSubGerador<TGeradorSITDIC>>(

@@ -5,9 +5,8 @@
 //
 // The origin steps form a registry in that order. The constructor registers the steps of
 // receivables, payables, financial postings, transfers, the four advance kinds and payable
-// settlements, and a step per sub-generator (TGeradorBVD, TGeradorECH, TGeradorSITDIC), whose
-// units build on
-// TGeradorPadrao and never on this one. An origin without a registered step adds nothing.
+// settlements, and a step per sub-generator (TGeradorBVD, TGeradorBVH, TGeradorBVC, TGeradorECH,
+// TGeradorSITDIC), whose units build on TGeradorPadrao and never on this one. An origin without a registered step adds nothing.
 //
 // One generator serves one generation on the calling thread, on its current connection. A
 // generation runs its selects on the statements its connection keeps prepared, so the next

@@ -11,9 +11,11 @@
 #include "platform/Object.h"
 #include "platform/Types.h"
 
+class TFiltroProvisoes;
 class TLANHistBaixas;
 class TNqQuery;
 class TProvisao;
+class TProvisaoBaixasCRE;
 
 class TConsultaDados : public TObject {
  public:
@@ -34,9 +36,30 @@ class TConsultaDados : public TObject {
   static void LeCamposProvisao(TNqQuery& Registro, TProvisao& Provisao);
   // The first row of a settlement's financial postings (SQL with Parametros) into LANHist: the
   // posting through PopulaDados, then the parent code, instalment and settlement columns named.
-  // With no row every field reads empty or 0.
+  // With no row every field reads empty or 0. CampoData, when given, goes to DataVenc.
   static void LeLANHist(const String& SQL, const TParametrosConsulta& Parametros, TLANHistBaixas& LANHist,
-                        const String& CampoPai, const String& CampoVencimento, const String& CampoSequencial);
+                        const String& CampoPai, const String& CampoVencimento, const String& CampoSequencial,
+                        const String& CampoData = {});
+
+  // ---- receivable settlements: Baixa "BVD", "BVC" or "BVH", its instalments Venc "VDR", "VCR"
+  // or "VHR"
+
+  // The columns their selects share: the receivable (<Venc>_CRE_Codigo), instalment, date,
+  // number, value, title, customer, cost centre ("CRS_PADRAO" when blank), document, history
+  // code, class, the receivable's value, its eight taxes, observation and single-posting mark;
+  // ValorLancamento = Valor.
+  static void LeCamposBaixaCRE(TNqQuery& Registro, TProvisaoBaixasCRE& Provisao, const String& Venc);
+  // Discount and interest of the settlement, those a renegotiation carried in, and the
+  // renegotiated mark (non-zero is true): money and cheque settlements.
+  static void LeEncargosBaixaCRE(TNqQuery& Registro, TProvisaoBaixasCRE& Provisao);
+  // ---- card and cheque settlements
+  // Whether a customer advance (rows of table Adiantamentos) paid the settlement.
+  static void VerificaAdiantamentoBaixaData(TProvisaoBaixasCRE& Provisao, const String& Adiantamentos,
+                                            const String& Baixa, const String& Venc);
+  // The settlement's accounts (PopulaContasContabeisBaixasCRE), then its financial posting,
+  // found through ORL, into LANHist.
+  static void MapeiaBaixaData(const TFiltroProvisoes& Filtro, TProvisaoBaixasCRE& Provisao, const String& Baixa,
+                              const String& Venc);
 };
 
 // Reads CamposResultado of the first row of Tabela whose CamposChave equal ValoresChave, as

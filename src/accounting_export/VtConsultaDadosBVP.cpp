@@ -13,13 +13,6 @@
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
 
-namespace {
-
-// A date as the database reads a text parameter.
-String DataParametro(TDateTime data) { return FormatDateTime(u"yyyy-mm-dd", data); }
-
-}  // namespace
-
 TFiltroBVP::TFiltroBVP() {
   NomeTabela = u"BVP";
   NomeTabelaPai = u"CPG";

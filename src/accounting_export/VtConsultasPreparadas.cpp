@@ -13,6 +13,7 @@
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/SqlConnection.h"
 #include "platform/Component.h"
+#include "platform/DateTime.h"
 
 namespace {
 
@@ -148,6 +149,8 @@ void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
   }
   guardada.emUso = false;
 }
+
+String DataParametro(TDateTime Data) { return FormatDateTime(u"yyyy-mm-dd", Data); }
 
 String BuscaValor(const String& SQL, const TParametrosConsulta& Parametros, const String& Coluna) {
   String chave;

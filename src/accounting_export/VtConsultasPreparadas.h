@@ -44,6 +44,9 @@ class TEscopoBuscas {
 // Parameter values of a select: (name without the colon, text value).
 using TParametrosConsulta = std::vector<std::pair<String, String>>;
 
+// A date (days since 1899-12-30, time ignored) as the database reads a text parameter.
+String DataParametro(TDateTime Data);
+
 // Opens SQL with Parametros bound on the current connection and calls Registro with the query on
 // each row, first to last; the query is closed when this returns or raises. Inside a
 // TEscopoConsultas the query is the connection's kept one of that text (a fresh one while it is

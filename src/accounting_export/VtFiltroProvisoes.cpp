@@ -148,3 +148,18 @@ String TFiltroProvisoes::MontaSQLRateiosVencimento(const String& Vencimento, con
          u"\r\n"
          u"group by RRR.EST_CODIGO, RRR.CRS_Codigo, " + v + u".valor, RRR.CRD_CODIGO";
 }
+
+String TFiltroProvisoes::GetParametroChaveBaixaData() const {
+  if (ParametrosChaveBaixaData().empty()) return {};
+  const String& t = NomeTabela;
+  return u" " + t + u"." + TabelaVenc + u"_CRE_CODIGO = :Codigo_Pai and " + t + u"." + TabelaVenc +
+         u"_SEQUENCIAL = :Sequencial_Vencimento and " + t + u".DATA = :Data and " + t + u".SEQUENCIAL = :Sequencial";
+}
+
+TParametrosConsulta TFiltroProvisoes::ParametrosChaveBaixaData() const {
+  if (IsBlank(Codigo_Pai) || Data == 0 || Sequencial == 0) return {};
+  return {{u"Codigo_Pai", Codigo_Pai},
+          {u"Sequencial_Vencimento", IntToStr(Sequencial_Vencimento)},
+          {u"Data", DataParametro(Data)},
+          {u"Sequencial", IntToStr(Sequencial)}};
+}

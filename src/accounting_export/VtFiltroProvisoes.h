@@ -77,6 +77,12 @@ class TFiltroProvisoes : public TObject {
   String GetSQLRateiosVencimento() const;
   // The same select with the markers :Sequencial_Vencimento and :Codigo_Pai for the two values.
   String GetParametroRateiosVencimento() const;
+  // Key of a card or cheque settlement (instalments in TabelaVenc), with the markers
+  // :Codigo_Pai, :Sequencial_Vencimento, :Data and :Sequencial; "" unless Codigo_Pai is not
+  // blank and Data and Sequencial are not 0.
+  String GetParametroChaveBaixaData() const;
+  // The values of those markers; none when the key does not apply.
+  TParametrosConsulta ParametrosChaveBaixaData() const;
 
   // ---- selection, as the generator copies it from its master filter
 

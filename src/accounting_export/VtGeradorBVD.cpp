@@ -143,43 +143,14 @@ void TConsultaDadosBVD::PopulaListaProvisoesBVD(TListaProvisoesBVD& Lista) {
   PercorreRegistros(fFiltroBVD.GetSQLProvisaoBVD(), fFiltroBVD.ParametrosChave(), [&](TNqQuery& q) {
     auto provisao = std::make_unique<TProvisaoBVD>();
     TProvisaoBVD& p = *provisao;
-    p.CRE_Codigo = Texto(q, u"VDR_CRE_CODIGO");
-    p.Venc_Sequencial = q.FieldByName(u"VDR_Sequencial")->AsInteger();
+    LeCamposBaixaCRE(q, p, u"VDR");
+    LeEncargosBaixaCRE(q, p);
     p.Venc_Valor = Numero(q, u"VDR_Valor");
-    p.Sequencial = q.FieldByName(u"Sequencial")->AsInteger();
-    p.Titulo = Texto(q, u"Titulo");
     p.TDC_Nome = Texto(q, u"TDC_Nome");
-    p.CLI_Codigo = Texto(q, u"CLI_CODIGO");
-    p.EST_Codigo = Texto(q, u"EstCRE");
-    p.CRS_Codigo = Texto(q, u"CRS_Codigo");
-    if (IsBlank(p.CRS_Codigo)) p.CRS_Codigo = ConfiguracaoEmpresaTexto(u"CRS_PADRAO");
-    p.Documento = Texto(q, u"Documento");
-    p.CLI_Nome = Texto(q, u"CLI_Nome");
-    p.HIS_Codigo = Texto(q, u"HIS_Codigo");
-    p.OBS = Texto(q, u"CRE_OBS");
-    p.CRD_Codigo = Texto(q, u"CRD_Codigo");
-    p.Renegociado = q.FieldByName(u"Renegociado")->AsInteger() != 0;
-    p.DtEmissao = q.FieldByName(u"Data")->AsDateTime();
-    p.Valor = Numero(q, u"Valor");
-    p.Desconto = Numero(q, u"Desconto");
-    p.Juros = Numero(q, u"Juros");
     p.Multa = Numero(q, u"Multa");
-    p.CRE_Valor = Numero(q, u"CRE_VALOR");
-    p.ValorPIS = Numero(q, u"PIS");
-    p.ValorCOFINS = Numero(q, u"COFINS");
-    p.ValorCSLL = Numero(q, u"CSLL");
-    p.ValorIRRF = Numero(q, u"IRRF");
-    p.ValorISS = Numero(q, u"ISS");
-    p.ValorINSS = Numero(q, u"INSS");
-    p.ValorICMSSUBST = Numero(q, u"VALORICMSSUBST");
-    p.ValorIPI = Numero(q, u"VALORIPI");
     p.VDR_Desconto = Numero(q, u"VDR_Desconto");
     p.TotVDR_Desconto = Numero(q, u"TotVDR_Desconto");
     p.CRE_Desconto = Numero(q, u"CRE_Desconto");
-    p.CRR_Desconto = Numero(q, u"CRR_Desconto");
-    p.CRR_Juros = Numero(q, u"CRR_Juros");
-    p.CRR_Multa = Numero(q, u"CRR_Multa");
-    p.ExpLanUnico = q.FieldByName(u"EXPLANUNICO")->AsInteger() != 0 ? 1 : 0;
 
     VerificaAdiantamento(p);
     if (p.ComposicaoImpostos())
@@ -241,23 +212,7 @@ void TGeradorBVD::PopulaListaLancamentos(TListaLancamentos& aListaLancamentos) {
 }
 
 void TGeradorBVD::Lancamento(TProvisaoBVD& p, TLancamento& lan) {
-  PreparaCabecalho(lan, p);
-  lan.Origem = tolBVD;
-  lan.ValorTotMovimentado = p.ValorLancamento;
-  THistoricoProvisao historico;
-  historico.TipoHistorico = ConfiguracaoEmpresaTexto(u"HPBVD");
-  historico.Cliente = p.CLI_Nome;
-  historico.Documento = p.Documento;
-  historico.Titulo = p.Titulo;
-  historico.TipoDocumento = p.TDC_Nome;
-  historico.Observacao = p.OBS;
-  historico.PreparaHistorico(p.Historico);
-  CopiaHistorico(lan, p);
-  TDadosMapeamentoWeb& m = lan.DadosMapeamento;
-  m.Codigo = p.Codigo;
-  m.Codigo_Pai = p.CRE_Codigo;
-  m.Sequencial_QP = p.Sequencial;
-  m.Sequencial_Venc = p.Venc_Sequencial;
+  PreparaLancamentoBaixa(lan, p, tolBVD, u"HPBVD", p.TDC_Nome);
 
   TListaCompLan& partidas = lan.ListaCompLan;
   const bool provisao = p.ModoProvisao();
@@ -352,10 +307,7 @@ void TGeradorBVD::Lancamento(TProvisaoBVD& p, TLancamento& lan) {
 
   // Charges: leg 2 on the class in the setting, under the financial posting's establishment.
   const auto encargo = [&](const String& movimento, StringView classe, StringView modelo, double valor) {
-    const String conta = TMapeamentoContabil::GetMapeamentoContabil(ConfiguracaoEmpresaTexto(classe),
-                                                                    p.LANHist.EST_Codigo, tccCRD);
-    AdicionaPartida(partidas, movimento, conta, p.LANHist.EST_Contabil, crs, u"",
-                    MontaHistoricoBaixa(p, ConfiguracaoEmpresaTexto(modelo)), 2, valor);
+    AdicionaEncargoBaixa(lan, p, movimento, classe, modelo, p.LANHist.EST_Codigo, p.LANHist.EST_Contabil, valor);
   };
   if (p.Juros > 0 || p.CRR_Juros > 0)
     encargo(u"C", u"JUROSAPLICADOS", u"HPJUROSRECEBIDOS", TProvisaoBaixasCRE::ValorCombinado(p.Juros, p.CRR_Juros));

@@ -4,6 +4,7 @@
 #include "accounting_export/VtConversorDeDados.h"
 #include "accounting_export/VtFiltroProvisoes.h"
 #include "accounting_export/VtHistoricoPadrao.h"
+#include "accounting_export/VtMapeamentoContabil.h"
 #include "accounting_export/VtProvisoesExpXW.h"
 #include "facade/VtModulos.h"
 #include "framework/system/NqStrUtils.h"
@@ -78,6 +79,37 @@ void TGeradorPadrao::AdicionaImpostosBaixa(TLancamento& aLancamento, const TProv
   }
   if (ConfiguracaoEmpresaLigada(u"EXPIMPCAIXACOMP") || provisao)
     imposto(u"IRRF", u"IRRFEXPORTACONT", aProvisao.ValorIRRF);
+}
+
+void TGeradorPadrao::PreparaLancamentoBaixa(TLancamento& aLancamento, TProvisaoBaixasCRE& aProvisao,
+                                            TOrigemLancamentoWeb Origem, StringView Modelo,
+                                            const String& TipoDocumento) {
+  PreparaCabecalho(aLancamento, aProvisao);
+  aLancamento.Origem = Origem;
+  aLancamento.ValorTotMovimentado = aProvisao.ValorLancamento;
+  THistoricoProvisao historico;
+  historico.TipoHistorico = ConfiguracaoEmpresaTexto(Modelo);
+  historico.Cliente = aProvisao.CLI_Nome;
+  historico.Documento = aProvisao.Documento;
+  historico.Titulo = aProvisao.Titulo;
+  historico.TipoDocumento = TipoDocumento;
+  historico.Observacao = aProvisao.OBS;
+  historico.PreparaHistorico(aProvisao.Historico);
+  CopiaHistorico(aLancamento, aProvisao);
+  TDadosMapeamentoWeb& m = aLancamento.DadosMapeamento;
+  m.Codigo = aProvisao.Codigo;
+  m.Codigo_Pai = aProvisao.CRE_Codigo;
+  m.Sequencial_QP = aProvisao.Sequencial;
+  m.Sequencial_Venc = aProvisao.Venc_Sequencial;
+}
+
+void TGeradorPadrao::AdicionaEncargoBaixa(TLancamento& aLancamento, const TProvisaoBaixasCRE& aProvisao,
+                                          const String& Movimento, StringView Classe, StringView Modelo,
+                                          const String& EST_Codigo, const String& EST_Contabil, double Valor) {
+  const String conta =
+      TMapeamentoContabil::GetMapeamentoContabil(ConfiguracaoEmpresaTexto(Classe), EST_Codigo, tccCRD);
+  AdicionaPartida(aLancamento.ListaCompLan, Movimento, conta, EST_Contabil, aProvisao.CRS_Contabil, u"",
+                  MontaHistoricoBaixa(aProvisao, ConfiguracaoEmpresaTexto(Modelo)), 2, Valor);
 }
 
 void TGeradorPadrao::CopiaFiltro(const TFiltroProvisoes& Origem, TFiltroProvisoes& Destino) {

@@ -3,6 +3,7 @@
 // sub-generators: a posting's header from its provision, a leg, the provision's history copied
 // into the posting, and the history of a receivable settlement; and the copy of the master
 // filter into an origin's filter.
+#include "facade/VtConst.h"
 #include "platform/Object.h"
 #include "platform/Types.h"
 
@@ -38,6 +39,18 @@ class TGeradorPadrao : public TObject {
   // Accounts are the settings' texts as they stand; cost centre the provision's, establishment
   // that of its financial posting.
   static void AdicionaImpostosBaixa(TLancamento& aLancamento, const TProvisaoBaixasCRE& aProvisao);
+  // The header of a receivable settlement's posting: PreparaCabecalho, origin Origem, total the
+  // provision's ValorLancamento, the history of the template in setting Modelo (customer,
+  // document, title, TipoDocumento, observation) into the provision's Historico and copied, and
+  // the link keys: Codigo, Codigo_Pai the receivable, Sequencial_QP, Sequencial_Venc.
+  static void PreparaLancamentoBaixa(TLancamento& aLancamento, TProvisaoBaixasCRE& aProvisao,
+                                     TOrigemLancamentoWeb Origem, StringView Modelo, const String& TipoDocumento);
+  // A charge leg of a receivable settlement, number 2: the account of the class in setting Classe
+  // (tccCRD under EST_Codigo), establishment EST_Contabil, the provision's cost centre, no history
+  // code, the text of the template in setting Modelo (MontaHistoricoBaixa).
+  static void AdicionaEncargoBaixa(TLancamento& aLancamento, const TProvisaoBaixasCRE& aProvisao,
+                                   const String& Movimento, StringView Classe, StringView Modelo,
+                                   const String& EST_Codigo, const String& EST_Contabil, double Valor);
   // Copies the selection of the master filter into an origin's filter: company, selectors,
   // period, options and the record keys. EhDevolucao, EhCliente and the held-only fields stay.
   static void CopiaFiltro(const TFiltroProvisoes& Origem, TFiltroProvisoes& Destino);

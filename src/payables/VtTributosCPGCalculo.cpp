@@ -398,8 +398,13 @@ bool TDataModuleTributosCPG::TChaveTributo::operator<(const TChaveTributo& o) co
   return std::tie(DtVencimento, EST, Origem) < std::tie(o.DtVencimento, o.EST, o.Origem);
 }
 
+// The apportionment lines are found without regard to case, as their work table's indexes are.
 bool TDataModuleTributosCPG::TChaveRateio::operator<(const TChaveRateio& o) const {
-  return std::tie(DtVencimento, EST, CRD, CRS, Origem) < std::tie(o.DtVencimento, o.EST, o.CRD, o.CRS, o.Origem);
+  if (DtVencimento != o.DtVencimento) return DtVencimento < o.DtVencimento;
+  for (const auto& [a, b] : {std::pair<const String&, const String&>(EST, o.EST), {CRD, o.CRD}, {CRS, o.CRS},
+                             {Origem, o.Origem}})
+    if (const int c = AnsiCompareText(a, b); c != 0) return c < 0;
+  return false;
 }
 
 bool TDataModuleTributosCPG::LocalizaAcumuladoTributo(const String& EST, const String& Origem,

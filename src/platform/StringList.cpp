@@ -429,8 +429,9 @@ void TStringList::Move(int curIndex, int newIndex) {
 
 int TStringList::IndexOf(StringView s) const {
   if (!sorted_) {
+    // The same spelling matches without the (costlier) comparison.
     for (std::size_t i = 0; i < items_.size(); ++i)
-      if (CompareStrings(items_[i].text, s) == 0) return static_cast<int>(i);
+      if (items_[i].text == s || CompareStrings(items_[i].text, s) == 0) return static_cast<int>(i);
     return -1;
   }
   int index = 0;

@@ -14,7 +14,7 @@
 namespace {
 
 // Children before their parents.
-constexpr const char16_t* kTables[] = {u"BVD", u"CRR",    u"RRR",    u"SCR",     u"VDR",    u"VHR",  u"VCR",
+constexpr const char16_t* kTables[] = {u"BVD", u"BVC", u"BVH", u"ACC", u"ACH", u"ADC", u"CRR",    u"RRR",    u"SCR",     u"VDR",    u"VHR",  u"VCR",
                                        u"ORL",    u"RDL",    u"LAN",     u"ACD",    u"VBA",  u"RCP",    u"BVP",    u"VCP",  u"DCP",
                                        u"ACP",    u"ENT",    u"CPG",     u"ORT",    u"TCF",  u"DAC",
                                        u"DAF",    u"AFR",    u"ACL",     u"HIS",    u"TDC",  u"SER",

@@ -1,6 +1,7 @@
 // Settlement postings: the shared tax apportionment and tax legs of receivable settlements,
-// payable settlements (reading and legs) and receivable settlements by money (reading, discount
-// analysis, allocations and legs), through the posting generator as the dispatch runs it.
+// payable settlements (reading and legs), receivable settlements by money (reading, discount
+// analysis, allocations and legs), by card (fee) and by cheque (charges, renegotiation, returned
+// cheques), through the posting generator as the dispatch runs it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +17,9 @@
 #include "accounting_export/VtConsultaDadosBVP.h"
 #include "accounting_export/VtConversorDeDados.h"
 #include "accounting_export/VtDespachoContabil.h"
+#include "accounting_export/VtGeradorBVC.h"
 #include "accounting_export/VtGeradorBVD.h"
+#include "accounting_export/VtGeradorBVH.h"
 #include "accounting_export/VtGeradorPadrao.h"
 #include "facade/VtAccountingExport.h"
 #include "framework/data/NqField.h"
@@ -74,7 +77,7 @@ class SettlementPostings : public GenerationDatabaseTest {
 
   // Generates one origin for a key, as the dispatch fills the master filter.
   TListaLancamentos& Gera(bool TLancamentosAGerar::*flag, const String& pai, int vencimento, int sequencial,
-                          TDateTime dataVencimento = 0) {
+                          TDateTime dataVencimento = 0, TDateTime data = 0) {
     gerador = std::make_unique<TGeradorDeLancamentos>(tpEnvioWebService);
     TFiltroProvisoes& f = gerador->Filtro();
     f.EMP_Codigo = u"01";
@@ -82,6 +85,7 @@ class SettlementPostings : public GenerationDatabaseTest {
     f.Sequencial_Vencimento = vencimento;
     f.Sequencial = sequencial;
     f.DataVencimento = dataVencimento;
+    f.Data = data;
     gerador->LancamentosAGerar().*flag = true;
     gerador->GeraLancamentos();
     return gerador->Lancamentos();
@@ -474,6 +478,206 @@ TEST_F(MoneySettlementPostings, ExpectedDiscount) {
   }
 }
 
+// ---- receivable settlements by card and by cheque
+
+class CardChequeSettlementPostings : public SettlementPostings {
+ protected:
+  void SetUp() override {
+    SettlementPostings::SetUp();
+    Sql(u"insert into CRD (EMP_CODIGO, CODIGO, NOME, CONTACONTABIL) values ('01', 'R3', 'Taxas', '3.1.3')");
+    for (const auto& [key, value] : Settings{{u"TAXAADC", u"R3"},
+                                             {u"DESCCONCEDIDO", u"R3"},
+                                             {u"HPTAXASADC", u""},
+                                             {u"HPJUROSRECEBIDOS", u""},
+                                             {u"HPMULTAAPLICADA", u""},
+                                             {u"HPDESCCONCEDIDOS", u""}})
+      SetSetting(key, value);
+  }
+
+  // Receivable R (value CRE, Extra columns) with instalment 1 in Tabela (VCR by the card
+  // administrator "Visa", or VHR, cheque "000123").
+  static void Instalment1(const String& Tabela, const String& CRE,
+                          std::initializer_list<std::pair<String, String>> Extra) {
+    Receivable(u"R", CRE, Extra);
+    if (Tabela == u"VCR") {
+      Sql(u"insert into ADC (EMP_CODIGO, CODIGO, NOME) values ('01', 'A', 'Visa')");
+      Sql(u"insert into VCR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, ADC_CODIGO, VALOR) values ('01', 'R', 1, 'A', 100)");
+    } else {
+      Sql(u"insert into VHR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, NUMERO, VALOR) values ('01', 'R', 1, '000123', 100)");
+    }
+  }
+
+  // Card settlement Sequencial of R/1 on 12/04/2024 with its financial posting L<Sequencial>.
+  static void Card(int Sequencial, const String& Valor, const String& Taxa, const String& Extra = u"") {
+    const String seq = IntToStr(Sequencial);
+    Sql(u"insert into BVC (EMP_CODIGO, VCR_CRE_CODIGO, VCR_SEQUENCIAL, DATA, SEQUENCIAL, VALOR, TAXA, EXPORTAXW" +
+        String(Extra.empty() ? u"" : u", DTCANCEL") + u") values ('01', 'R', 1, '2024-04-12', " + seq + u", " + Valor +
+        u", " + Taxa + u", 1" + (Extra.empty() ? String() : u", " + Extra) + u")");
+    Posting(u"L" + seq, u"C", Valor, u"CRE_CODIGO, BVC_VCR_SEQUENCIAL, BVC_DATA, BVC_SEQUENCIAL",
+            u"'R', 1, '2024-04-12', " + seq);
+  }
+
+  // Cheque settlement 1 of R/1 on 12/04/2024 with its financial posting L1.
+  static void Cheque(const String& Valor, const String& Desconto, const String& Juros) {
+    Sql(u"insert into BVH (EMP_CODIGO, VHR_CRE_CODIGO, VHR_SEQUENCIAL, DATA, SEQUENCIAL, VALOR, DESCONTO, JUROS, "
+        u"EXPORTAXW) values ('01', 'R', 1, '2024-04-12', 1, " + Valor + u", " + Desconto + u", " + Juros + u", 1)");
+    Posting(u"L1", u"H", Valor, u"CRE_CODIGO, BVH_VHR_SEQUENCIAL, BVH_DATA, BVH_SEQUENCIAL", u"'R', 1, '2024-04-12', 1");
+  }
+
+  // A renegotiation row that carried charges into instalment 1 of R.
+  static void Renegotiation(int Sequencial, const String& Juros, const String& Multa, const String& Desconto) {
+    Sql(u"update CRE set RENEGOCIADO = 1 where CODIGO = 'R'");
+    Sql(u"insert into CRR (EMP_CODIGO, CRE_DESTINO, CRE_ORIGEM, SEQUENCIAL, VHR_DESTINO, JUROS, MULTA, DESCONTO) "
+        u"values ('01', 'R', 'X', " + IntToStr(Sequencial) + u", 1, " + Juros + u", " + Multa + u", " + Desconto + u")");
+  }
+
+  TListaLancamentos& GeraBVC() { return Gera(&TLancamentosAGerar::GeraBVC, u"R", 1, 1, 0, EncodeDate(2024, 4, 12)); }
+  TListaLancamentos& GeraBVH() { return Gera(&TLancamentosAGerar::GeraBVH, u"R", 1, 1, 0, EncodeDate(2024, 4, 12)); }
+};
+
+TEST_F(CardChequeSettlementPostings, CardLegs) {
+  struct Case {
+    const char* name;
+    const char16_t *cre, *pis, *valor, *taxa;
+    bool pisPosted, advance;
+    const char* legs;
+  } cases[] = {
+      {"fee", u"100", u"0", u"100", u"3.5", false, false,
+       "C 1.1.2.01 0001 CR01 100,00 #1; D 1.1.1.01 0001 CR01 96,50 #1; D 3.1.3 0001 CR01 3,50 #2"},
+      {"no fee: no fee leg, the whole value received", u"100", u"0", u"100", u"0", false, false,
+       "C 1.1.2.01 0001 CR01 100,00 #1; D 1.1.1.01 0001 CR01 100,00 #1"},
+      {"tax composition: the net credit, taxes from 3 after the fee", u"100", u"10", u"90", u"2", true, false,
+       "C 1.1.2.01 0001 CR01 100,00 #1; D 1.1.1.01 0001 CR01 88,00 #1; D 3.1.3 0001 CR01 2,00 #2; "
+       "D 2.1.5.01 0001 CR01 10,00 #3 PIS"},
+      {"customer advance", u"100", u"0", u"100", u"0", false, true,
+       "D 2.1.9.01 0001 CR01 100,00 #1; C 1.1.2.01 0001 CR01 100,00 #1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetSetting(u"EXPPISCOFINSCSLLCOMP", c.pisPosted);
+    Instalment1(u"VCR", c.cre, {{u"CRS_CODIGO", u"'S1'"}, {u"PIS", String(c.pis)}});
+    Card(1, c.valor, c.taxa);
+    if (c.advance)
+      Sql(u"insert into ACC (EMP_CODIGO, ACL_CODIGO, CRE_CODIGO, BVC_VCR_SEQUENCIAL, BVC_DATA, BVC_SEQUENCIAL) "
+          u"values ('01', 'A1', 'R', 1, '2024-04-12', 1)");
+    TListaLancamentos& lancamentos = GeraBVC();
+    ASSERT_EQ(lancamentos.Count(), 1);
+    const TLancamento& lan = *lancamentos.Items(0);
+    EXPECT_EQ(Pernas(lan), c.legs);
+    EXPECT_EQ(Saldo(lan), 0);
+    EXPECT_EQ(lan.Origem, tolBVC);
+    EXPECT_EQ(lan.DtFatoContabil, u"20240412");
+    EXPECT_EQ(lan.CompHist, u"Rec. cartão ref. título de nº: Visa");
+    EXPECT_EQ(lan.DadosMapeamento.Codigo_Pai, u"R");
+    EXPECT_EQ(lan.DadosMapeamento.Sequencial_Venc, 1);
+    EXPECT_EQ(lan.DadosMapeamento.Sequencial_QP, 1);
+  }
+}
+
+// The key needs the date: without it every live, marked card settlement is read.
+TEST_F(CardChequeSettlementPostings, CardSelection) {
+  Instalment1(u"VCR", u"100", {{u"CRS_CODIGO", u"'S1'"}});
+  Card(1, u"40", u"0");
+  Card(2, u"30", u"0");
+  Card(3, u"30", u"0", u"'2024-04-13'");
+  Sql(u"update BVC set EXPORTAXW = 0 where SEQUENCIAL = 2");
+  Card(4, u"20", u"1");
+  const auto lidas = [](TGeradorBVC& gerador) {
+    std::vector<int> sequenciais;
+    for (int i = 0; i < gerador.ListaProvisoes().Count(); ++i)
+      sequenciais.push_back(gerador.ListaProvisoes().Items(i)->Sequencial);
+    std::sort(sequenciais.begin(), sequenciais.end());
+    return sequenciais;
+  };
+  for (const TDateTime data : {TDateTime(0), EncodeDate(2024, 4, 12)}) {
+    SCOPED_TRACE(data == 0 ? "no date" : "with the date");
+    TGeradorBVC bvc;
+    TFiltroBVC& f = bvc.Filtro();
+    f.EMP_Codigo = u"01";
+    f.Codigo_Pai = u"R";
+    f.Sequencial_Vencimento = 1;
+    f.Sequencial = 4;
+    f.Data = data;
+    TListaLancamentos lancamentos;
+    bvc.PopulaListaLancamentos(lancamentos);
+    EXPECT_EQ(lidas(bvc), data == 0 ? (std::vector<int>{1, 4}) : (std::vector<int>{4}));
+    const TProvisaoBVC& p = *bvc.ListaProvisoes().Items(bvc.ListaProvisoes().Count() - 1);
+    EXPECT_EQ(p.Titulo, u"Visa");
+    EXPECT_EQ(p.LANHist.Codigo, u"L" + IntToStr(p.Sequencial));
+    EXPECT_EQ(p.LANHist.DataVenc, EncodeDate(2024, 4, 12));
+  }
+}
+
+TEST_F(CardChequeSettlementPostings, ChequeLegs) {
+  struct Case {
+    const char* name;
+    const char16_t *irrf, *valor, *desconto, *juros;
+    std::vector<std::vector<const char16_t*>> crr;  // juros, multa, desconto per row
+    bool irrfPosted, advance;
+    const char* legs;
+  } cases[] = {
+      {"interest and discount", u"0", u"100", u"1", u"2", {}, false, false,
+       "C 1.1.2.01 0001 CR01 100,00 #1; D 1.1.1.01 0001 CR01 101,00 #1; C 3.1.1 0001 CR01 2,00 #2; "
+       "D 3.1.3 0001 CR01 1,00 #2"},
+      {"renegotiated fine and interest", u"0", u"100", u"0", u"0", {{u"3", u"5", u"0"}}, false, false,
+       "C 1.1.2.01 0001 CR01 92,00 #1; D 1.1.1.01 0001 CR01 100,00 #1; C 3.1.1 0001 CR01 3,00 #2; "
+       "C 3.1.2 0001 CR01 5,00 #2"},
+      {"renegotiated interest besides the cheque's", u"0", u"100", u"0", u"2", {{u"3", u"5", u"0"}}, false, false,
+       "C 1.1.2.01 0001 CR01 92,00 #1; D 1.1.1.01 0001 CR01 102,00 #1; C 3.1.1 0001 CR01 5,00 #2; "
+       "C 3.1.2 0001 CR01 5,00 #2"},
+      {"two renegotiation rows: their sums", u"0", u"100", u"0", u"0", {{u"1", u"0", u"0"}, {u"2", u"0", u"1"}},
+       false, false,
+       "C 1.1.2.01 0001 CR01 98,00 #1; D 1.1.1.01 0001 CR01 100,00 #1; C 3.1.1 0001 CR01 3,00 #2; "
+       "D 3.1.3 0001 CR01 1,00 #2"},
+      {"IRRF posted: the net credit, the tax leg", u"10", u"90", u"0", u"0", {}, true, false,
+       "C 1.1.2.01 0001 CR01 100,00 #1; D 1.1.1.01 0001 CR01 90,00 #1; D 2.1.5.04 0001 CR01 10,00 #3 IRRF"},
+      {"customer advance", u"0", u"100", u"0", u"0", {}, false, true,
+       "D 2.1.9.01 0001 CR01 100,00 #1; C 1.1.2.01 0001 CR01 100,00 #1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    SetSetting(u"EXPIMPCAIXACOMP", c.irrfPosted);
+    Instalment1(u"VHR", u"100", {{u"CRS_CODIGO", u"'S1'"}, {u"IRRF", String(c.irrf)}});
+    Cheque(c.valor, c.desconto, c.juros);
+    int linha = 0;
+    for (const auto& r : c.crr) Renegotiation(++linha, r[0], r[1], r[2]);
+    if (c.advance)
+      Sql(u"insert into ACH (EMP_CODIGO, ACL_CODIGO, CRE_CODIGO, BVH_VHR_SEQUENCIAL, BVH_DATA, BVH_SEQUENCIAL) "
+          u"values ('01', 'A1', 'R', 1, '2024-04-12', 1)");
+    TListaLancamentos& lancamentos = GeraBVH();
+    ASSERT_EQ(lancamentos.Count(), 1);
+    const TLancamento& lan = *lancamentos.Items(0);
+    EXPECT_EQ(Pernas(lan), c.legs);
+    EXPECT_EQ(Saldo(lan), 0);
+    EXPECT_EQ(lan.Origem, tolBVH);
+    EXPECT_EQ(lan.CompHist, u"Rec. cheque ref. título de nº: 000123");
+    EXPECT_EQ(lan.DadosMapeamento.Codigo_Pai, u"R");
+  }
+}
+
+TEST_F(CardChequeSettlementPostings, ReturnedOrCancelledChequesAreNotRead) {
+  struct Case {
+    const char* name;
+    const char16_t* update;
+    int count;
+  } cases[] = {
+      {"live", u"", 1},
+      {"returned", u"update BVH set DTDEVOLUCAO = '2024-04-20'", 0},
+      {"cancelled", u"update BVH set DTCANCEL = '2024-04-13'", 0},
+      {"not marked for the export", u"update BVH set EXPORTAXW = 0", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    Instalment1(u"VHR", u"100", {{u"CRS_CODIGO", u"'S1'"}});
+    Cheque(u"100", u"0", u"0");
+    if (*c.update) Sql(c.update);
+    EXPECT_EQ(GeraBVH().Count(), c.count);
+  }
+}
+
 // ---- through the dispatch
 
 class SettlementDispatch : public SettlementPostings {
@@ -534,4 +738,36 @@ TEST_F(SettlementDispatch, SettlementsReachTheServiceAndTheirLinkTables) {
   int inclusoes = 0;
   for (const XWTestCall& call : server->Calls()) inclusoes += call.Operation == "IncluiLancamento" ? 1 : 0;
   EXPECT_EQ(inclusoes, 2);
+}
+
+TEST_F(SettlementDispatch, CardAndChequeSettlementsReachTheServiceAndTheirLinkTables) {
+  Receivable(u"R", u"200", {{u"CRS_CODIGO", u"'S1'"}});
+  Sql(u"insert into VCR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, VALOR) values ('01', 'R', 1, 100)");
+  Sql(u"insert into VHR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, NUMERO, VALOR) values ('01', 'R', 2, '000123', 100)");
+  Sql(u"insert into BVC (EMP_CODIGO, VCR_CRE_CODIGO, VCR_SEQUENCIAL, DATA, SEQUENCIAL, VALOR, TAXA, EXPORTAXW) "
+      u"values ('01', 'R', 1, '2024-04-12', 1, 100, 0, 1)");
+  Posting(u"L1", u"C", u"100", u"CRE_CODIGO, BVC_VCR_SEQUENCIAL, BVC_DATA, BVC_SEQUENCIAL", u"'R', 1, '2024-04-12', 1");
+  Sql(u"insert into BVH (EMP_CODIGO, VHR_CRE_CODIGO, VHR_SEQUENCIAL, DATA, SEQUENCIAL, VALOR, DESCONTO, JUROS, "
+      u"EXPORTAXW) values ('01', 'R', 2, '2024-04-15', 3, 100, 0, 0, 1)");
+  Posting(u"L2", u"H", u"100", u"CRE_CODIGO, BVH_VHR_SEQUENCIAL, BVH_DATA, BVH_SEQUENCIAL", u"'R', 2, '2024-04-15', 3");
+
+  for (int vez = 0; vez < 2; ++vez) {  // the second send replaces what the first one linked
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(
+        {Variant(u"01"), Variant(u"R"), Variant(1), Variant::FromDate(EncodeDate(2024, 4, 12)), Variant(1)}, tolBVC,
+        u"E1", true);
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(
+        {Variant(u"01"), Variant(u"R"), Variant(2), Variant::FromDate(EncodeDate(2024, 4, 15)), Variant(3)}, tolBVH,
+        u"E1", true);
+  }
+  const String colunas = u"select CODIGO_PAI || ' ' || SEQ_VENC || ' ' || extract(day from DATA_BAIXA) || ' ' || "
+                         u"SEQUENCIAL_QP as LINHA from ";
+  EXPECT_EQ(Vinculos(colunas + u"LCT_BVC"), std::vector<std::string>{"R 1 12 1"});
+  EXPECT_EQ(Vinculos(colunas + u"LCT_BVH"), std::vector<std::string>{"R 2 15 3"});
+  int inclusoes = 0, exclusoes = 0;
+  for (const XWTestCall& call : server->Calls()) {
+    inclusoes += call.Operation == "IncluiLancamento" ? 1 : 0;
+    exclusoes += call.Operation == "ExcluiLancamento" ? 1 : 0;
+  }
+  EXPECT_EQ(inclusoes, 4);
+  EXPECT_EQ(exclusoes, 2);
 }

@@ -166,8 +166,9 @@ TEST_F(CalculoTributos, LinesInTwoEstablishmentsGiveTwoTaxPayablesAndTinyTaxesNo
       << StringToUtf8(minimo);
 }
 
-TEST_F(CalculoTributos, ApportionmentLinesAddUpPerClassWithCaseCounting) {
-  // One due date and establishment: the lines of class "4.0a" add up; "4.0A" is another class.
+TEST_F(CalculoTributos, ApportionmentLinesAddUpPerClassWhateverItsCase) {
+  // One due date and establishment: the lines of class "4.0a" add up, "4.0A" among them (the
+  // first line's spelling stays); "4.0B" is another class.
   Origem("00000000001", "2024-03-05", 100, "ISSVALOR", 10, "01", "", "");
   Linha("00000000001", "01", "4.0a", 100);
   Origem("00000000002", "2024-03-07", 100, "ISSVALOR", 20, "01", "", "");
@@ -180,7 +181,7 @@ TEST_F(CalculoTributos, ApportionmentLinesAddUpPerClassWithCaseCounting) {
   }
   const String texto = TaxPayables("S");
   EXPECT_NE(texto.find(u" 01 30.000 2024-03-07 -/- VCP:2024-04-10=30.00 VIC:00000000001=30.00,00000000002=30.00"
-                       u" DCP:01/4.0A=10.00,01/4.0B=4.00,01/4.0a=16.00"),
+                       u" DCP:01/4.0B=4.00,01/4.0a=26.00"),
             String::npos)
       << StringToUtf8(texto);
 }

@@ -71,6 +71,42 @@ ScriptedPresenter& ScriptedPresenter::CancelSaveDialog() {
   return *this;
 }
 
+ScriptedPresenter& ScriptedPresenter::AnswerCommonDialog(std::function<void(TCommonDialog& dialog)> edit) {
+  Entry entry;
+  entry.commonDialog = true;
+  entry.commonEdit = std::move(edit);
+  steps_.push_back(std::move(entry));
+  return *this;
+}
+
+ScriptedPresenter& ScriptedPresenter::CancelCommonDialog() {
+  Entry entry;
+  entry.commonDialog = true;
+  steps_.push_back(std::move(entry));
+  return *this;
+}
+
+bool ScriptedPresenter::ExecuteCommonDialog(TCommonDialog& dialog) {
+  ShownDialog d;
+  d.ClassName = dialog.ClassName();
+  d.Caption = dialog.Title();
+  d.Result = IDCANCEL;
+  bool confirmed = false;
+  if (steps_.empty() || !steps_.front().commonDialog) {
+    ADD_FAILURE() << "no scripted answer for the dialog " << Utf8(dialog.ClassName());
+  } else {
+    Entry entry = std::move(steps_.front());
+    steps_.pop_front();
+    if (entry.commonEdit) {
+      entry.commonEdit(dialog);
+      confirmed = true;
+      d.Result = IDOK;
+    }
+  }
+  shown_.push_back(d);
+  return confirmed;
+}
+
 TModalResult ScriptedPresenter::ShowModal(TCustomForm& form) {
   Application()->ProcessMessages();  // as the modal loop would: posted focus changes arrive
   const std::size_t index = shown_.size();
@@ -103,7 +139,7 @@ int ScriptedPresenter::MessageBox(const String& text, const String& caption, uns
   d.Message = text;
   d.Flags = flags;
   d.Result = IDCANCEL;
-  if (steps_.empty() || steps_.front().action || steps_.front().saveDialog) {
+  if (steps_.empty() || steps_.front().action || steps_.front().saveDialog || steps_.front().commonDialog) {
     ADD_FAILURE() << "no scripted answer for message box \"" << Utf8(caption) << "\": " << Utf8(text);
   } else {
     d.Result = steps_.front().answer;

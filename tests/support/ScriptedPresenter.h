@@ -52,10 +52,15 @@ class ScriptedPresenter final : public TDialogPresenter {
   // A save-file dialog takes one answer: the path the user confirms, or a cancel.
   ScriptedPresenter& AnswerSaveDialog(const String& fileName);
   ScriptedPresenter& CancelSaveDialog();
+  // An open-file, font or colour dialog takes one answer: edit changes the dialog's values and
+  // the user confirms, or a cancel. Shown as ClassName and Caption the dialog's title.
+  ScriptedPresenter& AnswerCommonDialog(std::function<void(TCommonDialog& dialog)> edit);
+  ScriptedPresenter& CancelCommonDialog();
 
   TModalResult ShowModal(TCustomForm& form) override;
   int MessageBox(const String& text, const String& caption, unsigned flags) override;
   bool ExecuteSaveDialog(const TSaveDialog& dialog, String& fileName) override;
+  bool ExecuteCommonDialog(TCommonDialog& dialog) override;
 
   const std::vector<ShownDialog>& Shown() const { return shown_; }
   // The last dialog shown (fails the test and returns an empty record when none was).
@@ -68,6 +73,8 @@ class ScriptedPresenter final : public TDialogPresenter {
     int answer = 0;
     bool saveDialog = false;
     std::optional<String> savePath;  // none: the save dialog is cancelled
+    bool commonDialog = false;
+    std::function<void(TCommonDialog&)> commonEdit;  // empty: the dialog is cancelled
   };
   std::deque<Entry> steps_;
   std::vector<ShownDialog> shown_;

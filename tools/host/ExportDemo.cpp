@@ -6,8 +6,9 @@
 // value), which are not sent anywhere. Before those, the dispatch: with a loopback stand-in of the
 // accounting service and "ENVIARLANWSCONTABIL" on, the receivable 20240300001 is exported as its
 // save does, twice (a save and a re-save), printing the service's calls and the LCT_CRE rows; then
-// the settlement of an instalment of the receivable 20240200952 and the payable settlement of
-// 20240200953, printing the calls and the LCT_BVD and LCT_BVP rows.
+// the settlement of an instalment of the receivable 20240200952, the payable settlement of
+// 20240200953, the card settlement of 20240200954 and the cheque settlement of 20240200955,
+// printing the calls and the LCT_BVD, LCT_BVP, LCT_BVC and LCT_BVH rows.
 // After the dispatch, the postings of the issued cheques of April 2024 (a cheque paying the
 // payable 20240300901, with its discount posting) and the stock-account postings, generated
 // directly by their sub-generators and not sent.
@@ -156,9 +157,9 @@ void PrintLinks(const String& company, const String& table, const std::vector<St
   }
 }
 
-// A save's export of the receivable, twice, then the export of the money settlement of a
-// receivable's instalment and of a payable settlement, against a loopback stand-in of the
-// service.
+// A save's export of the receivable, twice, then the export of the money, card and cheque
+// settlements of receivables' instalments and of a payable settlement, against a loopback
+// stand-in of the service.
 void Dispatch(const String& company, const String& code) {
   XWTestServer server;
   Setting(u"ENVIARLANWSCONTABIL", true);
@@ -192,6 +193,20 @@ void Dispatch(const String& company, const String& code) {
   std::cout << "accounting service after the payable settlement 20240200953 08/04/2024/1/1:\n";
   PrintCalls(server);
   PrintLinks(company, u"LCT_BVP", {u"CODIGO_PAI", u"DATA_VENC", u"SEQ_VENC", u"SEQUENCIAL_QP"}, {u"DATA_VENC"});
+
+  const auto settlement = [&](const char16_t* receivable, TDateTime date, TOrigemLancamentoWeb origin,
+                              const char* kind, const char16_t* table) {
+    server.Limpa();
+    SendPostingsToAccounting({Variant(company), Variant(String(receivable)), Variant(1), Variant::FromDate(date),
+                              Variant(1)},
+                             u"01", origin);
+    std::cout << "accounting service after the " << kind << " settlement " << Text(receivable) << "/1 "
+              << Text(FormatDateTime(u"dd/mm/yyyy", date)) << "/1:\n";
+    PrintCalls(server);
+    PrintLinks(company, table, {u"CODIGO_PAI", u"SEQ_VENC", u"DATA_BAIXA", u"SEQUENCIAL_QP"}, {u"DATA_BAIXA"});
+  };
+  settlement(u"20240200954", EncodeDate(2024, 4, 12), tolBVC, "card", u"LCT_BVC");
+  settlement(u"20240200955", EncodeDate(2024, 4, 15), tolBVH, "cheque", u"LCT_BVH");
 
   std::cout << "credentials still held: " << server.CredenciaisAbertas().size() << "\n";
   Setting(u"ENVIARLANWSCONTABIL", false);

@@ -1,7 +1,14 @@
 #include "documents/slips/SlipRequest.h"
 
+#include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
+#include <vector>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipQuery.h"
@@ -20,6 +27,7 @@
 #include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "platform/db/MemDataSet.h"
 #include "reports/engine/RpReport.h"
 #include "reports/output/RpPDFFilter.h"
 
@@ -32,26 +40,25 @@ bool Identificador(StringView s) {
   return true;
 }
 
-// Bytes packed two to a character straight into a text, from character `inicio` on (with no
-// text, only counted). Written front to back only.
-class TEmpacotaStream : public TStream {
+// Bytes written front to back into blocks of a fixed size. Blocks this large are mapped and
+// unmapped one by one, so a block handed on and freed gives its memory back at once.
+class TBlocosStream : public TStream {
  public:
-  TEmpacotaStream(String* destino, std::size_t inicio) : destino_(destino), inicio_(inicio) {}
+  static constexpr std::size_t kBloco = 32u << 20;
+
   std::int64_t Read(void*, std::int64_t) override { return 0; }
   std::int64_t Write(const void* buffer, std::int64_t count) override {
-    if (destino_ != nullptr) {
-      const auto* bytes = static_cast<const unsigned char*>(buffer);
-      const std::size_t fim = inicio_ + (static_cast<std::size_t>(size_ + count) + 1) / 2;
-      if (destino_->size() < fim) destino_->resize(fim);
-      Char* alvo = destino_->data() + inicio_;
-      // Character k holds bytes 2k (low half) and 2k+1 (high half).
-      for (std::int64_t i = 0; i < count; ++i) {
-        const std::size_t n = static_cast<std::size_t>(size_ + i);
-        Char& c = alvo[n / 2];
-        c = n % 2 == 0 ? static_cast<Char>((c & 0xFF00u) | bytes[i]) : static_cast<Char>((c & 0x00FFu) | (bytes[i] << 8));
-      }
+    const auto* bytes = static_cast<const char*>(buffer);
+    for (std::int64_t resta = count; resta > 0;) {
+      const std::size_t usado = static_cast<std::size_t>(size_) % kBloco;
+      if (usado == 0 && static_cast<std::size_t>(size_) / kBloco == blocos_.size())
+        blocos_.push_back(std::unique_ptr<char[]>(new char[kBloco]));  // left unfilled: untouched pages cost nothing
+      const std::size_t parte = std::min(kBloco - usado, static_cast<std::size_t>(resta));
+      std::memcpy(blocos_.back().get() + usado, bytes, parte);
+      bytes += parte;
+      resta -= static_cast<std::int64_t>(parte);
+      size_ += static_cast<std::int64_t>(parte);
     }
-    size_ += count;
     return count;
   }
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
@@ -61,38 +68,54 @@ class TEmpacotaStream : public TStream {
   }
   std::int64_t Size() override { return size_; }
 
+  // Appends the bytes to the text packed two to a character (byte 2k in the low half of
+  // character k, byte 2k + 1 in the high half; an odd last byte alone), freeing each block
+  // once it is in the text.
+  void EmpacotarEm(String& texto) {
+    std::size_t resta = static_cast<std::size_t>(size_);
+    for (auto& bloco : blocos_) {
+      const std::size_t bytes = std::min(resta, kBloco);
+      const std::size_t inicio = texto.size();
+      texto.resize(inicio + (bytes + 1) / 2);
+      Char* alvo = texto.data() + inicio;
+      const auto* origem = reinterpret_cast<const unsigned char*>(bloco.get());
+      std::size_t n = 0;
+      if constexpr (std::endian::native == std::endian::little) {
+        n = bytes / 2 * 2;
+        std::memcpy(alvo, origem, n);
+      }
+      for (; n < bytes; ++n) {
+        Char& c = alvo[n / 2];
+        c = n % 2 == 0 ? static_cast<Char>((c & 0xFF00u) | origem[n]) : static_cast<Char>((c & 0x00FFu) | (origem[n] << 8));
+      }
+      resta -= bytes;
+      bloco.reset();
+    }
+    blocos_.clear();
+  }
+
  private:
-  String* destino_;
-  std::size_t inicio_;
+  std::vector<std::unique_ptr<char[]>> blocos_;
   std::int64_t size_ = 0;
 };
 
 // The PDF of the report's pages as the result text: N, ":", then N characters whose storage
-// holds the PDF's bytes. The PDF is measured first and then written once into the text, so the
-// text is the only copy.
+// holds the PDF's bytes. The PDF is written once; its blocks then go into the text one by one,
+// so at most one copy of the bytes is held.
 std::int32_t EmpacotarPDF(TRpReport* report, String& Retorno) {
-  std::int64_t tamanho = 0;
+  TBlocosStream pdf;
   {
-    TEmpacotaStream contagem(nullptr, 0);
     auto filtro = std::make_unique<TRpPDFFilter>(nullptr);
     filtro->SetShowProgress(false);
-    filtro->FilterPages(report->Pages(), &contagem);
-    tamanho = contagem.Size();
+    filtro->FilterPages(report->Pages(), &pdf);
   }
-  const String prefixo = IntToStr(tamanho) + u":";
-  String texto;
-  texto.reserve(prefixo.size() + static_cast<std::size_t>(tamanho));
-  texto = prefixo;
-  TEmpacotaStream destino(&texto, prefixo.size());
-  auto filtro = std::make_unique<TRpPDFFilter>(nullptr);
-  filtro->SetShowProgress(false);
-  filtro->FilterPages(report->Pages(), &destino);
-  if (destino.Size() != tamanho) {
-    // The document changed between the passes (its clock text): keep the second one.
-    tamanho = destino.Size();
-    const String novoPrefixo = IntToStr(tamanho) + u":";
-    texto.replace(0, prefixo.size(), novoPrefixo);
-  }
+  const std::int64_t tamanho = pdf.Size();
+#if defined(__GLIBC__)
+  malloc_trim(0);  // what the writing freed goes back to the system before the text takes its room
+#endif
+  String texto = IntToStr(tamanho) + u":";
+  texto.reserve(texto.size() + static_cast<std::size_t>(tamanho));
+  pdf.EmpacotarEm(texto);
   texto.resize(texto.find(u':') + 1 + static_cast<std::size_t>(tamanho), u'\0');
   Retorno = std::move(texto);
   return static_cast<std::int32_t>(tamanho);
@@ -255,6 +278,7 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       linhas.push_back({EMP, cre, seq});
     }
     selecao = InserirSelecao(u"MVDR", u"Id", {u"EMP_CODIGO", u"CRE_CODIGO", u"VDR_SEQUENCIAL"}, linhas);
+    std::vector<std::vector<String>>().swap(linhas);  // inserted: not kept through printing
 
     TSlipQuery* slips = form->Slips;
     slips->DtIni = DtInicialEmi;
@@ -292,6 +316,13 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
         throw;
       }
       conexao->Commit();
+      // The pages are stored: the slip rows are not read again, and their memory goes before
+      // the PDF's (a closed query keeps its rows until it opens again).
+      slips->dqrMain->Close();
+      if (auto* linhasLidas = dynamic_cast<TMemDataSet*>(slips->dqrMain->GetVCLDataSet())) linhasLidas->EmptyDataSet();
+#if defined(__GLIBC__)
+      malloc_trim(0);  // the rows' freed pages go back to the system, not only to the heap
+#endif
       resultado = EmpacotarPDF(form->rrpMain, Retorno);
     } catch (const Exception& e) {
       resultado = RetornoErro(e.Message(), Retorno);

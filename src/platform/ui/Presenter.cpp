@@ -108,6 +108,11 @@ bool TDialogPresenter::ExecuteSaveDialog(const TSaveDialog& dialog, String& file
   return false;
 }
 
+bool TDialogPresenter::ExecuteCommonDialog(TCommonDialog& dialog) {
+  WritePresenterLog((dialog.Title().empty() ? String(dialog.ClassName()) : dialog.Title()) + u" => Cancel");
+  return false;
+}
+
 int TDefaultPresenter::MessageBox(const String& text, const String& caption, unsigned flags) {
   static const std::vector<int> kSets[] = {
       {IDOK}, {IDOK, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO}, {IDRETRY, IDCANCEL}};

@@ -9,6 +9,7 @@
 class TCustomForm;
 class TButton;
 class TSaveDialog;
+class TCommonDialog;
 
 class TDialogPresenter {
  public:
@@ -22,6 +23,10 @@ class TDialogPresenter {
   // starting path in fileName): true when the user confirmed a file, whose path is then in
   // fileName. The base answers Cancel at once and writes that to the presenter log.
   virtual bool ExecuteSaveDialog(const TSaveDialog& dialog, String& fileName);
+  // The system's open-file, font or colour dialog: the presenter may change the dialog's
+  // values as the user would; true when the user confirmed. The base answers Cancel at once and
+  // writes that to the presenter log.
+  virtual bool ExecuteCommonDialog(TCommonDialog& dialog);
 };
 
 class TDefaultPresenter : public TDialogPresenter {

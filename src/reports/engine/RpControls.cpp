@@ -566,12 +566,23 @@ void TRpCustomControl::DoBeforeText(String& text, bool& printIt) { FireEvent(Bef
 void TRpCustomControl::DoOnMeasureHeight() { FireEvent(OnMeasureHeight, this); }
 
 std::vector<TControl*> TRpCustomControl::SortedChildren() const {
+  // Owner and creation index looked up once per child, not once per comparison.
+  struct TEntry {
+    TControl* control;
+    const TComponent* owner;
+    int index;
+  };
+  std::vector<TEntry> entries;
+  entries.reserve(static_cast<std::size_t>(ControlCount()));
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* child = Controls(i);
+    entries.push_back({child, child->Owner(), child->ComponentIndex()});
+  }
+  std::stable_sort(entries.begin(), entries.end(),
+                   [](const TEntry& a, const TEntry& b) { return a.owner == b.owner && a.index < b.index; });
   std::vector<TControl*> children;
-  for (int i = 0; i < ControlCount(); ++i) children.push_back(Controls(i));
-  std::stable_sort(children.begin(), children.end(), [](const TControl* a, const TControl* b) {
-    if (a->Owner() != b->Owner()) return false;
-    return a->ComponentIndex() < b->ComponentIndex();
-  });
+  children.reserve(entries.size());
+  for (const TEntry& e : entries) children.push_back(e.control);
   return children;
 }
 

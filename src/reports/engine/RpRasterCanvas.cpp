@@ -145,17 +145,22 @@ void TRpRasterCanvas::PenPixel(int x, int y, const TRect& clip) {
   d = Mix(Pen()->Mode(), ToPixel(Pen()->Color()), d);
 }
 
-void TRpRasterCanvas::PenDot(int x, int y, const TRect& clip) {
-  const int w = std::max(1, Pen()->Width());
-  if (w == 1) return PenPixel(x, y, clip);
-  // A disc of diameter w centred on the pixel (round caps and joins of wide pens).
+// The pixels of a pen-wide dot centred on (0, 0): a disc of diameter w (round caps and joins of
+// wide pens), row by row.
+std::vector<TPoint> TRpRasterCanvas::DotOffsets(int w) {
+  std::vector<TPoint> offsets;
+  if (w <= 1) {
+    offsets.push_back(Point(0, 0));
+    return offsets;
+  }
   const double radius = w / 2.0;
   const int lo = -(w / 2), hi = lo + w;
   for (int dy = lo; dy < hi; ++dy)
     for (int dx = lo; dx < hi; ++dx) {
       const double fx = dx + 0.5 - (w % 2 ? 0.5 : 0.0), fy = dy + 0.5 - (w % 2 ? 0.5 : 0.0);
-      if (fx * fx + fy * fy <= radius * radius) PenPixel(x + dx, y + dy, clip);
+      if (fx * fx + fy * fy <= radius * radius) offsets.push_back(Point(dx, dy));
     }
+  return offsets;
 }
 
 // Bresenham from `from` to `to`, the end point left out. Wide pens stamp dots (and may touch a
@@ -165,6 +170,10 @@ void TRpRasterCanvas::PenSegment(TPoint from, TPoint to, int& dashPos, const TRe
   const std::vector<int>& pattern = Pen()->Width() <= 1 ? DashPattern(Pen()->Style()) : DashPattern(psSolid);
   int period = 0;
   for (int n : pattern) period += n;
+  // The pen's dot and pixel value, the same for every step.
+  const std::vector<TPoint> dot = DotOffsets(std::max(1, Pen()->Width()));
+  const TPenMode mode = Pen()->Mode();
+  const std::uint32_t color = ToPixel(Pen()->Color());
   int x = from.X, y = from.Y;
   const int dx = std::abs(to.X - x), sx = x < to.X ? 1 : -1;
   const int dy = -std::abs(to.Y - y), sy = y < to.Y ? 1 : -1;
@@ -177,7 +186,12 @@ void TRpRasterCanvas::PenSegment(TPoint from, TPoint to, int& dashPos, const TRe
       on = i % 2 == 0;
       ++dashPos;
     }
-    if (on) PenDot(x, y, clip);
+    if (on)
+      for (const TPoint& o : dot) {
+        if (!clip.Contains(Point(x + o.X, y + o.Y))) continue;
+        std::uint32_t& d = bitmap_->ScanLine(y + o.Y)[x + o.X];
+        d = Mix(mode, color, d);
+      }
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;

@@ -8,6 +8,8 @@
 // drawn. Pen modes mix the pen with the pixels below; fills and text copy.
 //
 // A canvas serves one thread at a time; glyph rendering is serialised across canvases.
+#include <vector>
+
 #include "platform/ui/Canvas.h"
 
 class TRpRasterCanvas : public TCanvas {
@@ -43,7 +45,7 @@ class TRpRasterCanvas : public TCanvas {
  private:
   void FillSpan(int y, int x0, int x1, const TRect& clip);      // brush, right end excluded
   void PenPixel(int x, int y, const TRect& clip);
-  void PenDot(int x, int y, const TRect& clip);                // a pen-wide dot centred there
+  static std::vector<TPoint> DotOffsets(int w);                // a pen-wide dot centred on (0, 0)
   void PenSegment(TPoint from, TPoint to, int& dashPos, const TRect& clip);
   void PaintText(int x, int y, std::string_view bytes, const TRect& clip);
 

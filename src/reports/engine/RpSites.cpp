@@ -47,6 +47,11 @@ TAlignEntry EntryOf(TControl* control, TRpControlAlign& align) {
   return e;
 }
 
+TRpControlAlign AlignOf(const TControl* control) {
+  if (auto* rc = dynamic_cast<const TRpCustomControl*>(control)) return rc->Align();
+  return ControlAlignOf(control);
+}
+
 // Whether a goes before b in the list of alignment align.
 bool Precedes(const TAlignEntry& ea, const TAlignEntry& eb, TRpControlAlign align) {
   if (ea.rank != eb.rank) return ea.rank < eb.rank;
@@ -305,6 +310,17 @@ void TRpCustomSite::RealignControls() {
 }
 
 void TRpCustomSite::DoAlignControls(TRect rect) {
+  // At the size of the last layout, children without an alignment keep their places (their
+  // anchors move nothing): with no aligned child there is nothing to place.
+  if (laidOut_ && layoutSize_.X == Width() && layoutSize_.Y == Height()) {
+    const bool designing = IsDesigning();
+    bool aligned = false;
+    for (int i = 0; i < ControlCount() && !aligned; ++i) {
+      const TControl* child = Controls(i);
+      aligned = (child->Visible() || designing) && AlignOf(child) != faNone;
+    }
+    if (!aligned) return;
+  }
   // 1. The children by alignment, each list in its placing order.
   std::array<std::vector<TControl*>, RpControlAlignCount> lists;
   std::vector<TAlignEntry> unaligned;  // the faNone list with what its anchoring reads

@@ -494,6 +494,7 @@ TRpCustomControl* TfrmRpDriver::CreateControl(const String& ControlClass, TWinCo
     draw->Borders()->SetSides(sdAll);
     draw->Brush()->SetStyle(bsClear);
   }
+  if (OnControlCreated) OnControlCreated(control, Parent);
   return control;
 }
 

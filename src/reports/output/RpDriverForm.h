@@ -8,6 +8,7 @@
 // Positions and sizes are report pixels; paper sizes and margins millimetres; numbers travel
 // in the process's number format. Image files are opened only inside ImageFolder (see
 // ResolveImageFile).
+#include <functional>
 #include <vector>
 
 #include "platform/ui/ExtCtrls.h"
@@ -56,6 +57,9 @@ class TfrmRpDriver : public TNqForm {
   static String InfoToText(TRpResultInfo Info);
   // Any other text gives riSimple.
   static TRpResultInfo TextToInfo(const String& Text);
+
+  // Told by CreateControl about each control it adds (the designer hooks it and adds its node).
+  std::function<void(TRpCustomControl* Control, TWinControl* Parent)> OnControlCreated;
 
   // Warnings of the reader (a missing image file); shown through ShowWarning.
   virtual void ShowDriverMessage(const String& Text, int HelpContext);

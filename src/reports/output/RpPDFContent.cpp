@@ -1,5 +1,6 @@
 // The drawing side of the PDF filter: content operators of the page objects, text placement
 // and measuring, the font table and font objects, image objects.
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -374,10 +375,18 @@ void TRpPDFFilter::WritePDFFonts() {
 // ---------------------------------------------------------------- images
 
 int TRpPDFFilter::EmbedPDFImage(const TRpImageObject& image) {
-  const std::unique_ptr<TGraphic> graphic = GraphicFromTaggedText(image.Data);
-  if (!graphic || graphic->Empty()) return 0;
   // Stored pictures are bitmaps or icons, so the original format is always the bitmap one.
   const bool jpeg = FImageFormat == ifJPeg;
+  if (jpeg) {
+    const auto hit = std::find_if(FJpegs.begin(), FJpegs.end(),
+                                  [&image](const TRpPDFJpeg& entry) { return entry.Picture == image.Data; });
+    if (hit != FJpegs.end()) {
+      std::rotate(FJpegs.begin(), hit, hit + 1);
+      return WriteJPEGImage(FJpegs.front().Jpeg, FJpegs.front().Width, FJpegs.front().Height);
+    }
+  }
+  const std::unique_ptr<TGraphic> graphic = GraphicFromTaggedText(image.Data);
+  if (!graphic || graphic->Empty()) return 0;
   // A 32-bit bitmap of the picture. Bitmaps hold 32-bit pixels whatever their file format, so
   // an opaque one serves as it is; a transparent one or an icon is drawn onto white first.
   const TBitmap* bitmap = dynamic_cast<const TBitmap*>(graphic.get());
@@ -390,7 +399,11 @@ int TRpPDFFilter::EmbedPDFImage(const TRpImageObject& image) {
   if (!jpeg) return WriteHexImage(*bitmap);
   TJPEGImage compressed;
   compressed.Compress(*bitmap, TJPEGImage::DefaultQuality);
-  return WriteJPEGImage(compressed.Data(), compressed.Width(), compressed.Height());
+  constexpr std::size_t kRemembered = 8;
+  if (FJpegs.size() == kRemembered) FJpegs.pop_back();
+  FJpegs.insert(FJpegs.begin(), TRpPDFJpeg{image.Data, RawByteString(compressed.Data()), compressed.Width(),
+                                           compressed.Height()});
+  return WriteJPEGImage(FJpegs.front().Jpeg, FJpegs.front().Width, FJpegs.front().Height);
 }
 
 int TRpPDFFilter::WriteHexImage(const TBitmap& bitmap) {

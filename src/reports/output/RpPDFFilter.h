@@ -206,6 +206,15 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   int WriteHexImage(const TBitmap& bitmap);
   int WriteJPEGImage(std::string_view jpegFile, int width, int height);
 
+  // The JPEG data of the pictures compressed lately, most recent first: a picture that comes
+  // again (a logo on every page) is compressed once.
+  struct TRpPDFJpeg {
+    RawByteString Picture;  // the image object's tagged graphic text
+    RawByteString Jpeg;
+    int Width = 0, Height = 0;
+  };
+  std::vector<TRpPDFJpeg> FJpegs;
+
   std::unique_ptr<TRpPDFFilterDocumentInfo> FDocumentInfo;
   std::unique_ptr<TRpPDFFilterPageSetup> FPageSetup;
   std::unique_ptr<TRpPDFFilterTextControl> FTextControl;

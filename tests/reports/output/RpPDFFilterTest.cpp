@@ -742,6 +742,33 @@ TEST_F(PdfTest, JpegImagesHoldACompressedPictureOfTheirSize) {
   EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 40, 6);
 }
 
+TEST_F(PdfTest, APictureThatComesAgainIsItsOwnObjectWithItsOwnJpeg) {
+  TRpBitmap red, blue;
+  for (const auto& [picture, colour] : {std::pair{&red, 0xFFC81E28u}, std::pair{&blue, 0xFF2832C8u}}) {
+    picture->SetSize(30, 12);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 30; ++x) picture->ScanLine(y)[x] = colour;
+  }
+  for (TRpBitmap* picture : {&red, &blue, &red, &blue})
+    AddPage([picture](TRpGraphicSurface& page) { page.StretchDraw(Rect(0, 0, 30, 12), picture, false); });
+  const std::string pdf = Write();
+  const std::string resources = ObjectText(pdf, 4);
+  std::vector<std::string> data;
+  for (int i = 1; i <= 4; ++i) data.push_back(StreamOf(pdf, NumberAfter(resources, "/Image" + std::to_string(i) + " ")));
+  EXPECT_EQ(data[0], data[2]);
+  EXPECT_EQ(data[1], data[3]);
+  EXPECT_NE(data[0], data[1]);
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    TJPEGImage jpeg;
+    TStringStream file(data[static_cast<std::size_t>(i)].substr(0, data[static_cast<std::size_t>(i)].size() - 2));
+    jpeg.LoadFromStream(&file);
+    const std::uint32_t pixel = jpeg.Decode().Pixels[6 * 30 + 15];
+    EXPECT_NEAR(static_cast<int>(pixel >> 16 & 0xFF), i % 2 == 0 ? 200 : 40, 6);  // red, blue, red, blue
+    EXPECT_NEAR(static_cast<int>(pixel & 0xFF), i % 2 == 0 ? 40 : 200, 6);
+  }
+}
+
 TEST_F(PdfTest, EveryUseOfAnImageIsItsOwnObjectAndEmptyPicturesAreLeftOut) {
   TRpBitmap picture;
   picture.SetSize(3, 3);
