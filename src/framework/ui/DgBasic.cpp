@@ -296,13 +296,7 @@ String TfrmDgMemo::SelectedText() const {
 
 void TfrmDgMemo::ltbVariaveisClick(TObject*) {
   PosicaoCursor = mmoTexto->SelStart();
-  Linha = 0;
-  int start = 0;
-  for (int i = 0; i < mmoTexto->Lines()->Count(); ++i) {
-    start += static_cast<int>(mmoTexto->Lines()->Strings(i).size()) + 2;
-    if (PosicaoCursor < start) break;
-    Linha = i + 1;
-  }
+  Linha = MemoCaretLine(mmoTexto);
 }
 
 void TfrmDgMemo::ltbVariaveisDblClick(TObject*) {

@@ -48,33 +48,6 @@ TMenuItemWatch& MenuItemWatch() {
   return *watch;
 }
 
-bool IsMemo(TWinControl* c) { return dynamic_cast<TCustomMemo*>(c) != nullptr; }
-
-// The line of the caret (the selection start) in a memo.
-int CaretLine(const TCustomMemo* memo) {
-  const int pos = memo->SelStart();
-  int line = 0;
-  int start = 0;
-  for (int i = 0; i < memo->Lines()->Count(); ++i) {
-    const int next = start + static_cast<int>(memo->Lines()->Strings(i).size()) + 2;  // CR LF
-    if (pos < next) return i;
-    start = next;
-    line = i;
-  }
-  return line;
-}
-
-// The caret is at the start of its line.
-bool CaretAtLineStart(const TCustomMemo* memo) {
-  const int pos = memo->SelStart();
-  int start = 0;
-  for (int i = 0; i < memo->Lines()->Count(); ++i) {
-    if (pos == start) return true;
-    start += static_cast<int>(memo->Lines()->Strings(i).size()) + 2;
-  }
-  return pos == 0;
-}
-
 }  // namespace
 
 void RegisterFrBasicClasses() {
@@ -416,7 +389,7 @@ void TfrmFrIface::KeyDown(std::uint16_t& key, TShiftState shift) {
   }
   if ((key == VK_UP || key == VK_DOWN) && focused && focused != this && !ControlKeepsKeys(focused)) {
     if (auto* memo = dynamic_cast<TCustomMemo*>(focused)) {
-      const int line = CaretLine(memo);
+      const int line = MemoCaretLine(memo);
       if (key == VK_UP && line > 0) return;
       if (key == VK_DOWN && line < memo->Lines()->Count() - 1) return;
     }
@@ -434,7 +407,7 @@ void TfrmFrIface::KeyPress(Char& key) {
   }
   TWinControl* focused = FocusedControl();
   if (key == u'\r' && focused && focused != this && !ControlKeepsKeys(focused)) {
-    if (auto* memo = dynamic_cast<TCustomMemo*>(focused); memo && !CaretAtLineStart(memo)) return;
+    if (auto* memo = dynamic_cast<TCustomMemo*>(focused); memo && !MemoCaretAtLineStart(memo)) return;
     FocusNextControl(focused);
     key = 0;
   }

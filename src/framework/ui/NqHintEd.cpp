@@ -141,8 +141,8 @@ TControl* FindControlAtPoint(TWinControl* root, TPoint screenPoint) {
 }
 
 void ShowControlHint(TControl* control) {
-  if (!control) return;
   if (!editor) editor = new TfrmNqHintEd(nullptr);
+  if (!control) return;
   TfrmNqHintEd& ed = *editor;
   if (ed.Visible() && ed.fControl == control) return;
   try {
@@ -159,7 +159,8 @@ void ShowControlHint(TControl* control) {
     }
     const bool doc = !GetParamByPrefix(u"/doc").empty();
     String text;
-    if (topic.empty() || (!doc && (!ed.LoadHint(topic, text) || IsBlank(text)))) {
+    const bool found = !topic.empty() && ed.LoadHint(topic, text) && !IsBlank(text);
+    if (topic.empty() || (!doc && !found)) {
       ed.Hide();
       return;
     }
@@ -359,14 +360,7 @@ void TfrmNqHintEd::FormKeyPress(TObject*, Char& Key) {
     return;
   }
   // At the start of a line: save and close.
-  const int pos = redContents->SelStart();
-  int start = 0;
-  bool atLineStart = pos == 0;
-  for (int i = 0; i < redContents->Lines()->Count() && !atLineStart; ++i) {
-    start += static_cast<int>(redContents->Lines()->Strings(i).size()) + 2;
-    atLineStart = pos == start;
-  }
-  if (atLineStart) {
+  if (MemoCaretAtLineStart(redContents)) {
     actSaveTextExecute(this);
     Key = 0;
   }

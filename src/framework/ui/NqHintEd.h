@@ -32,7 +32,8 @@ class TStringList;
 // for that control); the windowed control when none is. nullptr when the point is outside root.
 TControl* FindControlAtPoint(TWinControl* root, TPoint screenPoint);
 
-// Shows the hint of control (nothing for nullptr or a control without a name).
+// Shows the hint of control (nothing for nullptr or a control without a name); the window is
+// created on first use.
 void ShowControlHint(TControl* control);
 // The process's editor window (nullptr before the first use); freed by FreeHintEditor.
 class TfrmNqHintEd;
