@@ -15,8 +15,8 @@ void CheckStencilsVersion(int major, int minor) {
   if (major != kMajor || minor != kMinor) {
     try {
       Application()->MessageBox(u"Este sistema não é compatível com a versão atual dos Stencils.\r\r" u"Versão atual " +
-                  IntToStr(kMajor) + u"." + IntToStr(kMinor) + u"\r" + u"Versão do sistema " + IntToStr(major) +
-                  u"." + IntToStr(minor),
+                                    IntToStr(kMajor) + u"." + IntToStr(kMinor) + u"\r" + u"Versão do sistema " +
+                                    IntToStr(major) + u"." + IntToStr(minor),
                                 String(), MB_OK);
     } catch (...) {
       // the check never raises

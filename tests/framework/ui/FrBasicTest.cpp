@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ScriptedPresenter.h"
+#include "framework/ui/NqPageControl.h"
 #include "framework/ui/NqStencils.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/Menus.h"
@@ -217,6 +218,33 @@ TEST_F(FrameworkFormTest, ArrowsMoveBetweenFieldsButStayInsideAMemo) {
   form.edtA->SetFocus();
   form.SimulateChar(u'\r');
   EXPECT_EQ(form.FocusedControl(), form.mmoB);
+}
+
+TEST_F(FrameworkFormTest, CtrlOAndCtrlPTurnThePagesSkippingHiddenTabs) {
+  TfrmTeste form(nullptr);
+  auto* pages = new TNqPageControl(&form);
+  pages->SetParent(&form);
+  std::vector<TTabSheet*> sheets;
+  for (int i = 0; i < 4; ++i) {
+    sheets.push_back(new TTabSheet(&form));
+    sheets.back()->SetPageControl(pages);
+  }
+  sheets[1]->SetTabVisible(false);
+  auto* edit = new TEdit(&form);
+  edit->SetParent(sheets[0]);
+  form.Show();
+  const std::pair<std::uint16_t, int> cases[] = {{'P', 2}, {'O', 3}};
+  for (const auto& [key, expected] : cases) {
+    pages->SetActivePage(sheets[0]);
+    edit->SetFocus();
+    form.SimulateKey(key, ssCtrl);
+    EXPECT_EQ(pages->ActivePage(), sheets[static_cast<std::size_t>(expected)]) << char(key);
+  }
+  // With another modifier the key is left alone.
+  pages->SetActivePage(sheets[0]);
+  edit->SetFocus();
+  form.SimulateKey('P', ssCtrl | ssShift);
+  EXPECT_EQ(pages->ActivePage(), sheets[0]);
 }
 
 TEST_F(FrameworkFormTest, StencilsVersionMismatchIsAPlainMessageBox) {
