@@ -218,6 +218,37 @@ void WriteFileBytes(StringView fileName, std::string_view bytes) {
   file.WriteBuffer(bytes);
 }
 
+void ReplaceFileBytes(StringView fileName, std::string_view bytes) {
+  const String folder = ExtractFilePath(fileName);
+  const String temp = CreateTempFile(folder.empty() ? String(u"./") : folder, u"~", u".tmp");
+  try {
+    WriteFileBytes(temp, bytes);
+    if (::rename(SysPath(temp).c_str(), SysPath(fileName).c_str()) != 0)
+      throw EInOutError(u"Cannot create file \"%s\". %s", {String(fileName), ErrnoText(errno)});
+  } catch (...) {
+    DeleteFile(temp);
+    throw;
+  }
+}
+
+void CreateNewFileBytes(StringView fileName, std::string_view bytes) {
+  const int fd = ::open(SysPath(fileName).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) throw EFCreateError(u"Cannot create file \"%s\". %s", {String(fileName), ErrnoText(errno)});
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int err = errno;
+      ::close(fd);
+      ::unlink(SysPath(fileName).c_str());
+      throw EFCreateError(u"Cannot create file \"%s\". %s", {String(fileName), ErrnoText(err)});
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+}
+
 // ---- temporary files and data-built paths
 
 String GetTempDir() {

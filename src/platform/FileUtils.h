@@ -51,6 +51,14 @@ std::int64_t FileSize(StringView fileName);
 // (or EWriteError on a failed write).
 RawByteString ReadFileBytes(StringView fileName);
 void WriteFileBytes(StringView fileName, std::string_view bytes);
+// Replaces the file's contents through a new file created exclusively beside it
+// (CreateTempFile) and renamed over it: a failure leaves the previous file untouched and
+// removes the new one. Raises as CreateTempFile and WriteFileBytes, EInOutError when the
+// rename fails.
+void ReplaceFileBytes(StringView fileName, std::string_view bytes);
+// Creates the file exclusively (never through a symbolic link, mode 0600) holding bytes;
+// EFCreateError "Cannot create file \"%s\". %s" when it exists or cannot be made.
+void CreateNewFileBytes(StringView fileName, std::string_view bytes);
 
 // ---- temporary files and data-built paths
 // TMPDIR when set and not empty, else "/tmp"; with a trailing separator.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/StringList.h"
 #include "platform/ui/Forms.h"
 #include "platform/ui/StdCtrls.h"
 
@@ -137,4 +138,25 @@ bool SafeSetFocus(TWinControl* control) {
   if (!control || !control->CanFocus()) return true;
   control->SetFocus();
   return control->Focused();
+}
+
+int MemoCaretLine(const TCustomMemo* memo) {
+  const int pos = memo->SelStart();
+  const int count = memo->Lines()->Count();
+  int start = 0;
+  for (int i = 0; i < count; ++i) {
+    start += static_cast<int>(memo->Lines()->Strings(i).size()) + 2;
+    if (pos < start) return i;
+  }
+  return count > 0 ? count - 1 : 0;
+}
+
+bool MemoCaretAtLineStart(const TCustomMemo* memo) {
+  const int pos = memo->SelStart();
+  int start = 0;
+  for (int i = 0; i < memo->Lines()->Count(); ++i) {
+    if (pos == start) return true;
+    start += static_cast<int>(memo->Lines()->Strings(i).size()) + 2;
+  }
+  return pos == start;
 }

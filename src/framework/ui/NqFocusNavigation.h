@@ -7,6 +7,7 @@
 #include "platform/ui/ExtCtrls.h"
 
 class TWinControl;
+class TCustomMemo;
 
 // Page controls whose tab sheets other than the active one may still be navigation stops.
 class TNqCustomPageControl : public TPageControl {
@@ -38,3 +39,7 @@ void ListControlsInTabOrder(TWinControl* container, std::vector<TWinControl*>& l
 bool RevealAndFocusControl(TWinControl* control);
 // True when control cannot take the focus; else sets the focus and answers whether it has it.
 bool SafeSetFocus(TWinControl* control);
+// The memo's caret (its selection start): the 0-based line it is on, and whether it stands at
+// the start of a line (lines are joined by CR LF).
+int MemoCaretLine(const TCustomMemo* memo);
+bool MemoCaretAtLineStart(const TCustomMemo* memo);

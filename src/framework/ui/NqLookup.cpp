@@ -1,5 +1,7 @@
 #include "framework/ui/NqLookup.h"
 
+#include "framework/ui/NqLookupBrowser.h"
+
 #include <algorithm>
 
 #include "framework/data/NqDataSet.h"
@@ -92,6 +94,7 @@ TNqLookup::TNqLookup(TComponent* owner)
   gridTitleFont_->SetName(u"MS Sans Serif");
   gridTitleFont_->SetHeight(-11);
   gridTitleFont_->SetColor(clBlack);
+  incrementalFilter_ = NqLookupIncrementalFilterByDefault;
   button_ = new TNqDropDownButton(this);
   button_->SetBounds(0, 0, 19, 17);
   button_->OnClick = [this](TObject*) { DropDown(); };
@@ -342,9 +345,27 @@ void TNqLookup::DropDown() {
 void TNqLookup::InternalDropDown() {
   TNqDataSet* lookupSet = lookupSource_->DataSet();
   if (dynamic_cast<TNqQuery*>(lookupSet) == nullptr) return;
+  if (DroppedDown()) {
+    browser_->Hide();
+    return;
+  }
   RefreshSearch();
-  if (lookupSet->Active()) droppedDown_ = !droppedDown_;
+  if (!lookupSet->Active()) return;
+  if (browser_ == nullptr) {
+    browser_ = new TNqLookupBrowser(this);
+    if (incrementalFilter_) browser_->EnableIncrementalFilter();
+  }
+  browser_->Show();
 }
+
+bool TNqLookup::DroppedDown() const { return browser_ != nullptr && browser_->Visible(); }
+
+void TNqLookup::EnableIncrementalFilter() {
+  incrementalFilter_ = true;
+  if (browser_ != nullptr) browser_->EnableIncrementalFilter();
+}
+
+String TNqLookup::TextToSearch() const { return DroppedDown() ? browser_->SearchText() : String(); }
 
 // ---- data binding
 

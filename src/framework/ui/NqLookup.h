@@ -14,6 +14,7 @@
 #include "platform/ui/Controls.h"
 
 class TNqCustomSelector;
+class TNqLookupBrowser;
 class TNqDropDownButton;
 class TNqLookup;
 class TNqQuery;
@@ -83,8 +84,12 @@ class TNqLookup : public TCustomControl {
   bool RefreshSearch();
   // Opens the browser (OnDropDown when assigned) when allowed: see the .cpp.
   void DropDown();
-  // Whether the browser is dropped down.
-  bool DroppedDown() const { return droppedDown_; }
+  // Whether the browser is dropped down (shows).
+  bool DroppedDown() const;
+  // The browser (nullptr before the first drop-down).
+  TNqLookupBrowser* Browser() const { return browser_; }
+  // The browser's incremental filter (NqLookupIncrementalFilterByDefault at creation).
+  void EnableIncrementalFilter();
 
   // ---- data binding
   TNqDataSource* DataSource() const { return binding_.DataSource(); }
@@ -187,7 +192,7 @@ class TNqLookup : public TCustomControl {
   // multi-selection; empty for an empty value; else LookupDisplay of the query's row.
   void DisplayCurrent(bool forceBlank);
   // The browser's search text while it shows; empty otherwise.
-  String TextToSearch() const { return String(); }
+  String TextToSearch() const;
   // The edit (or the lookup) takes the focus, which then moves to the next control.
   void GoAhead();
   // The edit (or the lookup) takes the focus when it can.
@@ -245,6 +250,8 @@ class TNqLookup : public TCustomControl {
   TNqDataBinding binding_{this, &editor_};
   TNqLookupEditableLookup adapter_{this};
   TNqDropDownButton* button_ = nullptr;
+  TNqLookupBrowser* browser_ = nullptr;
+  bool incrementalFilter_ = false;
   TNqEdit* edit_ = nullptr;
   TNqDataSource* lookupSource_ = nullptr;
   TNqCustomSelector* selector_ = nullptr;
@@ -266,6 +273,5 @@ class TNqLookup : public TCustomControl {
   std::unique_ptr<TFont> gridFont_;
   std::unique_ptr<TFont> gridTitleFont_;
   bool multiSelect_ = false;
-  bool droppedDown_ = false;
   bool findingKey_ = false;
 };

@@ -1,7 +1,7 @@
 #include "framework/ui/NqStencils.h"
 
 #include "platform/Strings.h"
-#include "framework/ui/NqMessageBox.h"
+#include "platform/ui/Application.h"
 
 int StencilsVersionMajor = 0;
 int StencilsVersionMinor = 0;
@@ -14,9 +14,10 @@ constexpr int kMinor = 45;
 void CheckStencilsVersion(int major, int minor) {
   if (major != kMajor || minor != kMinor) {
     try {
-      ShowWarning(u"Este sistema não é compatível com a versão atual dos Stencils.\r\r" u"Versão atual " +
-                  IntToStr(kMajor) + u"." + IntToStr(kMinor) + u"\r" + u"Versão do sistema " + IntToStr(major) +
-                  u"." + IntToStr(minor));
+      Application()->MessageBox(u"Este sistema não é compatível com a versão atual dos Stencils.\r\r" u"Versão atual " +
+                                    IntToStr(kMajor) + u"." + IntToStr(kMinor) + u"\r" + u"Versão do sistema " +
+                                    IntToStr(major) + u"." + IntToStr(minor),
+                                String(), MB_OK);
     } catch (...) {
       // the check never raises
     }

@@ -5,6 +5,6 @@
 extern int StencilsVersionMajor;
 extern int StencilsVersionMinor;
 
-// Shows a warning naming both versions when major.minor is not 6.45; stores the pair. Never
+// Shows the plain message box (through the presenter) naming both versions when major.minor is not 6.45; stores the pair. Never
 // raises.
 void CheckStencilsVersion(int major, int minor);

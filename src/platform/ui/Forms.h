@@ -175,6 +175,9 @@ class TScreen {
 
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor value) { cursor_ = value; }
+  // The mouse pointer's screen position (moved by whoever drives the input).
+  TPoint CursorPos() const { return cursorPos_; }
+  void SetCursorPos(TPoint value) { cursorPos_ = value; }
 
   TCustomForm* ActiveForm() const { return activeForm_; }
   // The active form's focused control.
@@ -200,6 +203,7 @@ class TScreen {
   int height_ = 768;
   TRect workArea_ = Rect(0, 0, 1024, 728);
   TCursor cursor_ = crDefault;
+  TPoint cursorPos_{};
   TCustomForm* activeForm_ = nullptr;
   std::vector<TCustomForm*> forms_;
   std::unique_ptr<TFont> messageFont_;

@@ -14,8 +14,16 @@ void TMenuItem::Add(TMenuItem* item) {
   items_.push_back(item);
 }
 
+namespace {
+TMenuItemClickHook clickHook = nullptr;
+}  // namespace
+
+void SetMenuItemClickHook(TMenuItemClickHook hook) { clickHook = hook; }
+
 void TMenuItem::Click() {
-  if (enabled_) FireEvent(OnClick, this);
+  if (!enabled_) return;
+  if (clickHook) clickHook(this);
+  FireEvent(OnClick, this);
 }
 
 TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), items_(new TMenuItem(nullptr)) {}

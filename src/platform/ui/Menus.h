@@ -17,6 +17,8 @@ class TMenuItem : public TComponent {
   void SetCaption(const String& value) { caption_ = value; }
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool value) { enabled_ = value; }
+  bool Visible() const { return visible_; }
+  void SetVisible(bool value) { visible_ = value; }
   // Sub-items in menu order; the item frees them.
   int Count() const { return static_cast<int>(items_.size()); }
   TMenuItem* Items(int index) const { return items_.at(static_cast<std::size_t>(index)); }
@@ -24,7 +26,7 @@ class TMenuItem : public TComponent {
   // frees it first.
   void Add(TMenuItem* item);
   TMenuItem* Parent() const { return parent_; }
-  // Fires OnClick when the item is enabled.
+  // Fires OnClick when the item is enabled, after the click hook.
   void Click();
 
   TNotifyEvent OnClick;
@@ -32,9 +34,14 @@ class TMenuItem : public TComponent {
  private:
   String caption_;
   bool enabled_ = true;
+  bool visible_ = true;
   TMenuItem* parent_ = nullptr;
   std::vector<TMenuItem*> items_;
 };
+
+// Called with every enabled item before its click runs (one hook per process; nullptr: none).
+using TMenuItemClickHook = void (*)(TMenuItem* item);
+void SetMenuItemClickHook(TMenuItemClickHook hook);
 
 class TPopupMenu : public TComponent {
  public:

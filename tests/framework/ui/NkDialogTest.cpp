@@ -255,11 +255,11 @@ TEST_F(DialogTest, DefaultPresenterAnswersOkAndLogsTheMessage) {
   EXPECT_NE(log.find("ms): Aten\xE7\xE3o!: Falha | detalhe linha 2 => Ok\r\n"), std::string::npos) << log;
 }
 
-TEST_F(DialogTest, LibraryAndFormFrameworkVersionChecksWarnThroughTheWarningBox) {
+TEST_F(DialogTest, LibraryAndFormFrameworkVersionChecksWarn) {
   ScriptedPresenter presenter;
   ScopedPresenter scope(presenter);
   InitializeMessageBoxes();
-  presenter.PressKey(VK_RETURN).PressKey(VK_RETURN);
+  presenter.PressKey(VK_RETURN).AnswerMessageBox(IDOK);
   CheckNqLibVersion(5, 209, u"V");
   CheckStencilsVersion(6, 45);
   CheckStencilsVersion(6, 44);
@@ -267,6 +267,8 @@ TEST_F(DialogTest, LibraryAndFormFrameworkVersionChecksWarnThroughTheWarningBox)
   CheckNqLibVersion(5, 210, u"V");
   ASSERT_EQ(presenter.Shown().size(), 2u);
   EXPECT_TRUE(StartsStr(u"Este sistema não é compatível com a versão atual da NqLib.", presenter.Shown()[0].Message));
+  // The form framework's check uses the plain message box.
+  EXPECT_TRUE(presenter.Shown()[1].IsMessageBox);
   EXPECT_EQ(presenter.Shown()[1].Message,
             u"Este sistema não é compatível com a versão atual dos Stencils.\r\rVersão atual 6.45\rVersão do sistema 6.44");
   EXPECT_EQ(StencilsVersionMajor, 6);
