@@ -22,6 +22,7 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
+#include "framework/data/NqTempTable.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
@@ -342,6 +343,10 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       // the PDF's (a closed query keeps its rows until it opens again).
       slips->dqrMain->Close();
       if (auto* linhasLidas = dynamic_cast<TMemDataSet*>(slips->dqrMain->GetVCLDataSet())) linhasLidas->EmptyDataSet();
+      // So are the per-slip tables the print handlers read; closing a temporary table drops its rows.
+      slips->dltNumeraBoletos->Close();
+      slips->dltVenc->Close();
+      slips->dttDadosExtras->Close();
 #if defined(__GLIBC__)
       malloc_trim(0);  // the rows' freed pages go back to the system, not only to the heap
 #endif
