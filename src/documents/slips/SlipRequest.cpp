@@ -9,6 +9,10 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
+#if defined(__linux__)
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipQuery.h"
@@ -18,6 +22,7 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
+#include "framework/data/NqTempTable.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
@@ -40,6 +45,21 @@ bool Identificador(StringView s) {
   return true;
 }
 
+// Asks for large pages behind a buffer that is about to be filled whole: one fault per 2 MiB
+// instead of one per 4 KiB. Only the whole pages inside the buffer are marked; a refusal only
+// leaves the small pages.
+void PaginasGrandes(void* inicio, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  const auto pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto de = (reinterpret_cast<std::uintptr_t>(inicio) + pagina - 1) / pagina * pagina;
+  const auto ate = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) / pagina * pagina;
+  if (ate > de) madvise(reinterpret_cast<void*>(de), ate - de, MADV_HUGEPAGE);
+#else
+  (void)inicio;
+  (void)bytes;
+#endif
+}
+
 // Bytes written front to back into blocks of a fixed size. Blocks this large are mapped and
 // unmapped one by one, so a block handed on and freed gives its memory back at once.
 class TBlocosStream : public TStream {
@@ -51,8 +71,10 @@ class TBlocosStream : public TStream {
     const auto* bytes = static_cast<const char*>(buffer);
     for (std::int64_t resta = count; resta > 0;) {
       const std::size_t usado = static_cast<std::size_t>(size_) % kBloco;
-      if (usado == 0 && static_cast<std::size_t>(size_) / kBloco == blocos_.size())
+      if (usado == 0 && static_cast<std::size_t>(size_) / kBloco == blocos_.size()) {
         blocos_.push_back(std::unique_ptr<char[]>(new char[kBloco]));  // left unfilled: untouched pages cost nothing
+        PaginasGrandes(blocos_.back().get(), kBloco);
+      }
       const std::size_t parte = std::min(kBloco - usado, static_cast<std::size_t>(resta));
       std::memcpy(blocos_.back().get() + usado, bytes, parte);
       bytes += parte;
@@ -115,6 +137,7 @@ std::int32_t EmpacotarPDF(TRpReport* report, String& Retorno) {
 #endif
   String texto = IntToStr(tamanho) + u":";
   texto.reserve(texto.size() + static_cast<std::size_t>(tamanho));
+  PaginasGrandes(texto.data(), texto.capacity() * sizeof(Char));
   pdf.EmpacotarEm(texto);
   texto.resize(texto.find(u':') + 1 + static_cast<std::size_t>(tamanho), u'\0');
   Retorno = std::move(texto);
@@ -320,6 +343,10 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       // the PDF's (a closed query keeps its rows until it opens again).
       slips->dqrMain->Close();
       if (auto* linhasLidas = dynamic_cast<TMemDataSet*>(slips->dqrMain->GetVCLDataSet())) linhasLidas->EmptyDataSet();
+      // So are the per-slip tables the print handlers read; closing a temporary table drops its rows.
+      slips->dltNumeraBoletos->Close();
+      slips->dltVenc->Close();
+      slips->dttDadosExtras->Close();
 #if defined(__GLIBC__)
       malloc_trim(0);  // the rows' freed pages go back to the system, not only to the heap
 #endif
