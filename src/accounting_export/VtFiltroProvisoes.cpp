@@ -121,7 +121,7 @@ String TFiltroProvisoes::GetSQLLancamentosBaixa(const String& Origem, const Stri
       u"       ORL.BVH_VHR_Sequencial, ORL.BVH_Data, ORL.BVH_Sequencial, ORL.BVC_VCR_Sequencial,\r\n"
       u"       ORL.BVC_Data, ORL.BVC_Sequencial, LAN.HIS_Codigo\r\n"
       u"from LAN\r\n"
-      u"  left join ORL on LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo\r\n"
+      u"  join ORL on LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo\r\n"
       u"where ";
   sql += GetFiltroLancamentosBaixa() + Extra;
   if (!IsBlank(Origem)) sql += u" and LAN.Origem = " + StrToSQL(Origem);

@@ -70,7 +70,7 @@ class TFiltroProvisoes : public TObject {
   static String GetCampoOBSCRE();
   // The financial postings of one settlement with their origin links (ORL); Extra (beginning
   // with " and ") goes after the settlement clauses unchanged, then the origin letter when not
-  // blank.
+  // blank. Extra holds the settlement's key on ORL, so ORL drives the join through its index.
   String GetSQLLancamentosBaixa(const String& Origem, const String& Extra) const;
   // The receivable's (Codigo_Pai) revenue allocations grouped for instalment
   // Sequencial_Vencimento of TabelaVenc.

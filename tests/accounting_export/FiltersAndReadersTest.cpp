@@ -143,7 +143,7 @@ TEST_F(Filters, ClauseBuilders) {
        "select LAN.EMP_Codigo, LAN.Codigo, LAN.CON_Codigo, LAN.EST_Codigo, LAN.CRS_Codigo, LAN.Historico, "
        "ORL.CPG_Codigo, ORL.BVP_VCP_Data, ORL.BVP_VCP_Sequencial, ORL.BVP_Sequencial, ORL.CRE_Codigo, "
        "ORL.BVD_VDR_Sequencial, ORL.BVD_Sequencial, ORL.BVH_VHR_Sequencial, ORL.BVH_Data, ORL.BVH_Sequencial, "
-       "ORL.BVC_VCR_Sequencial, ORL.BVC_Data, ORL.BVC_Sequencial, LAN.HIS_Codigo from LAN left join ORL on "
+       "ORL.BVC_VCR_Sequencial, ORL.BVC_Data, ORL.BVC_Sequencial, LAN.HIS_Codigo from LAN join ORL on "
        "LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo where LAN.EMP_Codigo = '01' and "
        "LAN.Data between '03/01/2024' and '03/31/2024' and ORL.CRE_Codigo = 'C1' and LAN.Origem = 'D'"},
       {"postings of a settlement, any origin", cre, kNothing,
