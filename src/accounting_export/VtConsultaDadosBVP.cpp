@@ -97,6 +97,8 @@ String TFiltroBVP::GetSQLProvisaoBVP() const {
          u"where ORL.LAN_Origem = 'P' and " + s + u" and BVP.DtCancel is Null" + cheques + u" order by 1,2,3,4 ";
 }
 
+// The settlement's key on ORL drives the statement: ORL is joined, not left-joined (the conditions
+// on its columns drop unlinked postings anyway), so the engine starts from the link's index.
 String TFiltroBVP::GetSQLLANBVP() const {
   String p = GetFiltroEmpresaLAN();
   AdicionaFiltro(p, GetFiltroPeriodoLAN());
@@ -107,7 +109,7 @@ String TFiltroBVP::GetSQLLANBVP() const {
          u"       LAN.CRS_Codigo, LAN.CRD_Codigo, LAN.VALOR, LAN.HIS_Codigo, LAN.CODIGO as LAN_CODIGO,\r\n"
          u"       Cast('' as varchar(15)) as ContaContabil\r\n"
          u"from LAN\r\n"
-         u"  left join ORL on LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo\r\n"
+         u"  join ORL on LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo\r\n"
          u"where " + p + u" and LAN.CRD_Codigo is not null\r\n"
          u"union all\r\n"
          u"select ORL.CPG_Codigo, ORL.BVP_VCP_Data, ORL.BVP_VCP_Sequencial, ORL.BVP_Sequencial, RDL.EST_Codigo,\r\n"
@@ -115,7 +117,7 @@ String TFiltroBVP::GetSQLLANBVP() const {
          u"       RDL.ContaContabil\r\n"
          u"from LAN\r\n"
          u"  left join RDL on LAN.EMP_Codigo = RDL.EMP_Codigo and LAN.CODIGO = RDL.LAN_CODIGO\r\n"
-         u"  left join ORL on LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo\r\n"
+         u"  join ORL on LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo\r\n"
          u"where " + p + u" and LAN.CRD_Codigo is null";
 }
 
