@@ -1,5 +1,8 @@
 #include "reports/output/RpDriverDesigner.h"
 
+#include "framework/ui/DgBasic.h"
+#include "framework/ui/NqMemo.h"
+
 #include <algorithm>
 
 #include "framework/ui/NqComboBox.h"
@@ -892,10 +895,10 @@ void TRpDriverDesigner::bbtColorClick(TObject*) {
 
 void TRpDriverDesigner::bbtMemoClick(TObject*) {
   auto* memo = dynamic_cast<TRpMemo*>(cmpTemp);
-  if (memo != nullptr && mdlProperty) {
-    TStringList lines;
-    lines.Assign(memo->Lines());
-    if (mdlProperty(memo->Name(), &lines)) memo->Lines()->Assign(&lines);
+  if (memo != nullptr && mdlProperty != nullptr) {
+    mdlProperty->SetMemoName(memo->Name());
+    mdlProperty->mmoTexto->Lines()->Assign(memo->Lines());
+    if (mdlProperty->ShowModal() == mrOk) memo->Lines()->Assign(mdlProperty->mmoTexto->Lines());
   }
   Refresh(*this);
 }

@@ -15,6 +15,7 @@
 #include "platform/Component.h"
 #include "platform/ui/Controls.h"
 
+class TfrmDgMemo;
 class TfrmRpDriver;
 class TRpCustomControl;
 class TRpDriverDesigner;
@@ -98,9 +99,9 @@ class TRpDriverDesigner : public TComponent {
   TColorDialog* cdlProperty;
   TOpenDialog* OpenDialog1;
   TSaveDialog* SaveDialog1;
-  // The host's text dialog for memo lines: gets the memo's name and its lines to edit in place;
-  // true when the user confirmed. Empty: the memo button does nothing.
-  std::function<bool(const String& MemoName, TStrings* Lines)> mdlProperty;
+  // The text dialog the host assigns for memo lines (not owned); none: the memo button does
+  // nothing.
+  TfrmDgMemo* mdlProperty = nullptr;
 
   TRpCustomControl* SelectedComponent() const { return cmpTemp; }
   // Handle sets of the selected controls, in selection order.

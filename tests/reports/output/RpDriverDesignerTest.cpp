@@ -7,6 +7,8 @@
 
 #include "../../support/ScratchDir.h"
 #include "../../support/ScriptedPresenter.h"
+#include "framework/ui/DgBasic.h"
+#include "framework/ui/NqMemo.h"
 #include "framework/ui/NqComboBox.h"
 #include "platform/FileUtils.h"
 #include "platform/Strings.h"
@@ -368,11 +370,21 @@ TEST_F(DesignerTest, BoxesAndTheMemoDialogChangeTheMemo) {
   d.bbtMemo->Click();  // no dialog assigned: nothing happens
   EXPECT_EQ(memo->Lines()->Text(), u"um\r\n");
   String shownName;
-  d.mdlProperty = [&](const String& name, TStrings* lines) {
-    shownName = name;
-    lines->Add(u"dois");
-    return true;
-  };
+  TfrmDgMemo dialog(nullptr);
+  d.mdlProperty = &dialog;
+  ScriptedPresenter presenter;
+  ScopedPresenter scope(presenter);
+  presenter
+      .Do([&](TCustomForm&) {
+        shownName = dialog.MemoName();
+        dialog.mmoTexto->Lines()->Add(u"dois");
+      })
+      .Press(u"Cancelar")
+      .Do([&](TCustomForm&) { dialog.mmoTexto->Lines()->Add(u"dois"); })
+      .Press(u"Ok (F9)");
+  d.bbtMemo->Click();  // cancelled: the lines stay
+  EXPECT_EQ(shownName, u"rmoObs");
+  EXPECT_EQ(memo->Lines()->Text(), u"um\r\n");
   d.bbtMemo->Click();
   EXPECT_EQ(shownName, u"rmoObs");
   EXPECT_EQ(memo->Lines()->Text(), u"um\r\ndois\r\n");
