@@ -195,12 +195,12 @@ TDecodedImage DecodeBitmapFile(std::string_view file) {
 
 namespace {
 // File header and 40-byte info header of an uncompressed bottom-up bitmap at 96 dpi.
-RawByteString BitmapFileHeaders(int width, int height, int bits, std::uint32_t imageSize) {
+RawByteString BitmapFileHeaders(int width, int height, int bits, std::uint32_t imageSize, std::uint32_t colours = 0) {
   RawByteString b = "BM";
-  b.reserve(54 + imageSize);
-  PutLe32(b, 14 + 40 + imageSize);
+  b.reserve(54 + 4 * colours + imageSize);
+  PutLe32(b, 14 + 40 + 4 * colours + imageSize);
   PutLe32(b, 0);
-  PutLe32(b, 14 + 40);
+  PutLe32(b, 14 + 40 + 4 * colours);
   PutLe32(b, 40);
   PutLe32(b, static_cast<std::uint32_t>(width));
   PutLe32(b, static_cast<std::uint32_t>(height));
@@ -210,11 +210,34 @@ RawByteString BitmapFileHeaders(int width, int height, int bits, std::uint32_t i
   PutLe32(b, imageSize);
   PutLe32(b, 3780);  // 96 dpi in pixels per metre
   PutLe32(b, 3780);
-  PutLe32(b, 0);
+  PutLe32(b, colours);
   PutLe32(b, 0);
   return b;
 }
 }  // namespace
+
+bool IsBlackAndWhite(const std::vector<std::uint32_t>& pixels) {
+  return std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p == 0 || p == 0x00FFFFFFu; });
+}
+
+RawByteString EncodeBitmap1File(int width, int height, const std::vector<std::uint32_t>& pixels) {
+  if (width < 0 || height < 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
+      !IsBlackAndWhite(pixels))
+    throw EInvalidGraphic(u"Bitmap image is not valid");
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  RawByteString b = BitmapFileHeaders(width, height, 1, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(height)), 2);
+  PutLe32(b, 0);  // palette: black, white
+  PutLe32(b, 0x00FFFFFFu);
+  const std::size_t start = b.size();
+  b.resize(start + rowBytes * static_cast<std::size_t>(height), '\0');
+  for (int y = 0; y < height; ++y) {
+    char* row = b.data() + start + rowBytes * static_cast<std::size_t>(height - 1 - y);  // bottom-up rows
+    const std::uint32_t* in = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x)
+      if (in[x] != 0) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));
+  }
+  return b;
+}
 
 RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::uint32_t>& pixels) {
   if (width < 0 || height < 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))

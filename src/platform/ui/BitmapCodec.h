@@ -27,6 +27,11 @@ struct TDecodedImage {
 TDecodedImage DecodeBitmapFile(std::string_view file);
 // A 32-bit bottom-up bitmap file (40-byte header, no compression, 96 dpi) of the pixels.
 RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::uint32_t>& pixels);
+// Whether every pixel is black or white (0x00000000 or 0x00FFFFFF), as a 1-bit file keeps them.
+bool IsBlackAndWhite(const std::vector<std::uint32_t>& pixels);
+// A 1-bit bottom-up bitmap file (palette black, white) of black-and-white pixels; decoding it
+// gives the same pixels back.
+RawByteString EncodeBitmap1File(int width, int height, const std::vector<std::uint32_t>& pixels);
 
 struct TIconDirectoryEntry {
   int Width = 0;   // 1 to 256

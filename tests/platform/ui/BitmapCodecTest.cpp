@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "platform/Streams.h"
 #include "platform/ui/BitmapCodec.h"
@@ -65,6 +66,38 @@ TEST(BitmapCodecTest, ThirtyTwoBitFilesRoundTripByteForByte) {
   TStringStream out("");
   bitmap.SaveToStream(&out);
   EXPECT_EQ(out.DataString(), file);
+}
+
+// A pf1bit bitmap is written at one bit a pixel only when that keeps every pixel; widths
+// around the byte and row-padding edges.
+TEST(BitmapCodecTest, OneBitBitmapsWriteOneBitFilesOnlyWhenBlackAndWhite) {
+  struct Case {
+    int width, height;
+    bool coloured;
+    int bits;  // of the file written
+  };
+  const Case cases[] = {{1, 1, false, 1},  {7, 2, false, 1},  {8, 3, false, 1}, {9, 2, false, 1},
+                        {32, 2, false, 1}, {33, 3, false, 1}, {9, 2, true, 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.coloured ? " coloured" : ""));
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(pf1bit);
+    bitmap.SetSize(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)
+        if ((x * 7 + y * 3) % 5 < 2) bitmap.SetPixel(x, y, clBlack);
+    if (c.coloured) bitmap.SetPixel(c.width - 1, c.height - 1, clRed);
+    TStringStream out("");
+    bitmap.SaveToStream(&out);
+    const RawByteString file = out.DataString();
+    ASSERT_GE(file.size(), 30u);
+    EXPECT_EQ(static_cast<unsigned char>(file[28]), c.bits);
+    const TDecodedImage image = DecodeBitmapFile(file);
+    ASSERT_EQ(image.Width, c.width);
+    ASSERT_EQ(image.Height, c.height);
+    EXPECT_EQ(image.Pixels, std::vector<std::uint32_t>(bitmap.ScanLine(0), bitmap.ScanLine(0) + c.width * c.height));
+  }
+  EXPECT_THROW(EncodeBitmap1File(1, 1, {0x00FF0000u}), EInvalidGraphic);
 }
 
 TEST(BitmapCodecTest, EveryBitDepthDecodesToThePixelsItHolds) {
