@@ -28,6 +28,16 @@ function(daruz_add_test_pch)
   target_precompile_headers(daruz_test_pch PRIVATE ${DARUZ_TEST_PCH_HEADERS})
 endfunction()
 
+# What a test gets under AddressSanitizer: the leak suppressions, and no tracking of the
+# thread-local blocks of modules loaded with dlopen. With glibc 2.25 and later this runtime
+# records such a block with size 0 unless it starts 16 bytes past a page boundary; then it reads
+# the allocator's chunk header in front of it as the block's bounds, and the leak check at exit
+# dies ("Tracer caught signal 11") scanning that range for a thread still running. So the
+# tracking only ever yields empty or bogus ranges.
+set(DARUZ_SANITIZE_TEST_ENVIRONMENT
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
+  "ASAN_OPTIONS=intercept_tls_get_addr=0")
+
 # One GoogleTest executable per test folder, registered with CTest as one test.
 function(daruz_add_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -39,8 +49,7 @@ function(daruz_add_test name)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(DARUZ_SANITIZE)
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-      "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DARUZ_SANITIZE_TEST_ENVIRONMENT}")
   endif()
   if(DARUZ_TSAN)
     # No lock-order checking: the embedded Firebird engine holds more locks at once than the
