@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstring>
 
 #include "platform/ui/Graphics.h"
 
@@ -142,6 +143,22 @@ TDecodedImage DecodeDib(std::string_view dib, std::size_t rowsOffset, bool icon)
     const std::int64_t y = topDown ? row : height - 1 - row;
     const std::uint8_t* src = bytes + rowsStart + static_cast<std::uint64_t>(row) * stride;
     std::uint32_t* dst = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (bits == 24) {  // the common true-colour rows without the per-pixel switch
+      std::int64_t x = 0;
+      if constexpr (std::endian::native == std::endian::little)
+        for (; x + 1 < width; ++x, src += 3) {  // four bytes at once, the next pixel's first dropped
+          std::uint32_t v;
+          std::memcpy(&v, src, 4);
+          dst[x] = v & 0xFFFFFF;
+        }
+      for (; x < width; ++x, src += 3) dst[x] = static_cast<std::uint32_t>(src[0] | src[1] << 8 | src[2] << 16);
+      continue;
+    }
+    if (bits == 32 && compression == 0) {
+      for (std::int64_t x = 0; x < width; ++x, src += 4)
+        dst[x] = static_cast<std::uint32_t>(src[0] | src[1] << 8 | src[2] << 16) | static_cast<std::uint32_t>(src[3]) << 24;
+      continue;
+    }
     for (std::int64_t x = 0; x < width; ++x) {
       std::uint32_t value = 0;
       switch (bits) {
@@ -220,29 +237,64 @@ RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::u
   if (width < 0 || height < 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw EInvalidGraphic(u"Bitmap image is not valid");
   RawByteString b = BitmapFileHeaders(width, height, 32, static_cast<std::uint32_t>(pixels.size() * 4));
-  b.reserve(b.size() + pixels.size() * 4);
-  for (int y = height - 1; y >= 0; --y)  // bottom-up rows
-    for (int x = 0; x < width; ++x) PutLe32(b, pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]);
+  const std::size_t header = b.size();
+  b.resize(header + pixels.size() * 4);
+  char* out = b.data() + header;
+  for (int y = height - 1; y >= 0; --y) {  // bottom-up rows
+    const std::uint32_t* in = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x, out += 4) {
+      const std::uint32_t p = in[x];
+      out[0] = static_cast<char>(p & 0xFF);
+      out[1] = static_cast<char>(p >> 8 & 0xFF);
+      out[2] = static_cast<char>(p >> 16 & 0xFF);
+      out[3] = static_cast<char>(p >> 24);
+    }
+  }
   return b;
 }
 
-RawByteString EncodeBitmapFile(int width, int height, const std::vector<TColor>& pixels) {
+namespace {
+// A 24-bit bottom-up file whose pixel (x, y) has the blue, green and red bytes of pick(x, y)'s
+// 0xRRGGBB; rows padded with zeros to four bytes.
+template <class Pick>
+RawByteString Encode24(int width, int height, Pick pick) {
   const int rowBytes = (width * 3 + 3) / 4 * 4;
   RawByteString b = BitmapFileHeaders(width, height, 24, static_cast<std::uint32_t>(rowBytes * height));
-  b.reserve(b.size() + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(std::max(height, 0)));
-  for (int y = height - 1; y >= 0; --y) {  // bottom-up rows
-    int written = 0;
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      const TColor c = i < pixels.size() ? ColorToRGB(pixels[i]) : clWhite;
-      b.push_back(static_cast<char>(GetBValue(c)));
-      b.push_back(static_cast<char>(GetGValue(c)));
-      b.push_back(static_cast<char>(GetRValue(c)));
-      written += 3;
+  if (width <= 0 || height <= 0) return b;
+  const std::size_t header = b.size();
+  b.resize(header + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), '\0');
+  for (int y = height - 1; y >= 0; --y) {
+    char* out = b.data() + header + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(rowBytes);
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little)
+      for (; x + 1 < width; ++x, out += 3) {  // four bytes at once, the fourth overwritten next
+        const std::uint32_t p = pick(x, y);
+        std::memcpy(out, &p, 4);
+      }
+    for (; x < width; ++x, out += 3) {
+      const std::uint32_t p = pick(x, y);
+      out[0] = static_cast<char>(p & 0xFF);
+      out[1] = static_cast<char>(p >> 8 & 0xFF);
+      out[2] = static_cast<char>(p >> 16 & 0xFF);
     }
-    for (; written < rowBytes; ++written) b.push_back('\0');
   }
   return b;
+}
+}  // namespace
+
+RawByteString EncodeBitmap24File(int width, int height, const std::uint32_t* pixels) {
+  return Encode24(width, height, [pixels, width](int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  });
+}
+
+RawByteString EncodeBitmapFile(int width, int height, const std::vector<TColor>& pixels) {
+  return Encode24(width, height, [&pixels, width](int x, int y) -> std::uint32_t {
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    const TColor c = i < pixels.size() ? ColorToRGB(pixels[i]) : clWhite;
+    return static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
+           static_cast<std::uint32_t>(GetBValue(c));
+  });
 }
 
 std::vector<TIconDirectoryEntry> ReadIconDirectory(std::string_view file) {

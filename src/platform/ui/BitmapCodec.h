@@ -27,6 +27,9 @@ struct TDecodedImage {
 TDecodedImage DecodeBitmapFile(std::string_view file);
 // A 32-bit bottom-up bitmap file (40-byte header, no compression, 96 dpi) of the pixels.
 RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::uint32_t>& pixels);
+// A 24-bit bottom-up bitmap file (the same headers) of width x height pixels 0xAARRGGBB, rows
+// from the top; alpha is left out.
+RawByteString EncodeBitmap24File(int width, int height, const std::uint32_t* pixels);
 
 struct TIconDirectoryEntry {
   int Width = 0;   // 1 to 256

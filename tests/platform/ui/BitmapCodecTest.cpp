@@ -67,6 +67,45 @@ TEST(BitmapCodecTest, ThirtyTwoBitFilesRoundTripByteForByte) {
   EXPECT_EQ(out.DataString(), file);
 }
 
+TEST(BitmapCodecTest, TwentyFourBitFilesHoldBlueGreenRedRowsBottomUpPaddedToFourBytes) {
+  // Widths 1 to 5 give every padding (3, 2, 1, 0, 3 bytes).
+  for (int width = 1; width <= 5; ++width) {
+    SCOPED_TRACE(width);
+    const int height = 3;
+    TBitmap bitmap;  // pf24bit: saved as a 24-bit file
+    bitmap.SetSize(width, height);
+    std::vector<TColor> colors;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const TColor c = RGB(10 * x + 1, 20 * y + 2, 7 * x + 11 * y + 3);
+        bitmap.ScanLine(y)[x] = 0xA5000000u | static_cast<std::uint32_t>(GetRValue(c)) << 16 |
+                                static_cast<std::uint32_t>(GetGValue(c)) << 8 | static_cast<std::uint32_t>(GetBValue(c));
+        colors.push_back(c);
+      }
+    RawByteString rows;
+    for (int y = height - 1; y >= 0; --y) {
+      for (int x = 0; x < width; ++x) {
+        const TColor c = colors[static_cast<std::size_t>(y * width + x)];
+        rows += static_cast<char>(GetBValue(c));
+        rows += static_cast<char>(GetGValue(c));
+        rows += static_cast<char>(GetRValue(c));
+      }
+      rows.append(static_cast<std::size_t>((4 - width * 3 % 4) % 4), '\0');
+    }
+    const RawByteString expected = BmpFile(Dib(width, height, 24, 0, "", 0, rows), 54);
+    TStringStream out("");
+    bitmap.SaveToStream(&out);
+    EXPECT_EQ(out.DataString(), expected) << "the alpha byte is left out";
+    EXPECT_EQ(EncodeBitmapFile(width, height, colors), expected);
+    const TDecodedImage back = DecodeBitmapFile(expected);
+    ASSERT_EQ(back.Pixels.size(), colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i) EXPECT_EQ(back.Pixels[i], bitmap.ScanLine(0)[i] & 0xFFFFFF) << i;
+  }
+  // Colours name system colours too, and missing pixels are white.
+  const RawByteString file = EncodeBitmapFile(2, 1, {clBtnFace});
+  EXPECT_EQ(file.substr(54), RawByteString("\xF0\xF0\xF0\xFF\xFF\xFF\0\0", 8));
+}
+
 TEST(BitmapCodecTest, EveryBitDepthDecodesToThePixelsItHolds) {
   struct Case {
     const char* name;
