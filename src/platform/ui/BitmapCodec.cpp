@@ -154,6 +154,11 @@ TDecodedImage DecodeDib(std::string_view dib, std::size_t rowsOffset, bool icon)
       for (; x < width; ++x, src += 3) dst[x] = static_cast<std::uint32_t>(src[0] | src[1] << 8 | src[2] << 16);
       continue;
     }
+    if (bits == 1) {
+      const std::uint32_t colours[2] = {palette.empty() ? 0 : palette[0], palette.size() < 2 ? 0 : palette[1]};
+      for (std::int64_t x = 0; x < width; ++x) dst[x] = colours[src[x / 8] >> (7 - x % 8) & 1];
+      continue;
+    }
     if (bits == 32 && compression == 0) {
       for (std::int64_t x = 0; x < width; ++x, src += 4)
         dst[x] = static_cast<std::uint32_t>(src[0] | src[1] << 8 | src[2] << 16) | static_cast<std::uint32_t>(src[3]) << 24;
@@ -212,12 +217,13 @@ TDecodedImage DecodeBitmapFile(std::string_view file) {
 
 namespace {
 // File header and 40-byte info header of an uncompressed bottom-up bitmap at 96 dpi.
-RawByteString BitmapFileHeaders(int width, int height, int bits, std::uint32_t imageSize) {
+// paletteSize: the bytes of the colour table that follows the headers.
+RawByteString BitmapFileHeaders(int width, int height, int bits, std::uint32_t imageSize, std::uint32_t paletteSize = 0) {
   RawByteString b = "BM";
-  b.reserve(54 + imageSize);
-  PutLe32(b, 14 + 40 + imageSize);
+  b.reserve(54 + paletteSize + imageSize);
+  PutLe32(b, 14 + 40 + paletteSize + imageSize);
   PutLe32(b, 0);
-  PutLe32(b, 14 + 40);
+  PutLe32(b, 14 + 40 + paletteSize);
   PutLe32(b, 40);
   PutLe32(b, static_cast<std::uint32_t>(width));
   PutLe32(b, static_cast<std::uint32_t>(height));
@@ -295,6 +301,33 @@ RawByteString EncodeBitmapFile(int width, int height, const std::vector<TColor>&
     return static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
            static_cast<std::uint32_t>(GetBValue(c));
   });
+}
+
+bool EncodeTwoColourBitmapFile(int width, int height, const std::uint32_t* pixels, RawByteString& file) {
+  if (width <= 0 || height <= 0) return false;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  std::uint32_t colours[2] = {pixels[0] & 0xFFFFFF, pixels[0] & 0xFFFFFF};
+  bool second = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t p = pixels[i] & 0xFFFFFF;
+    if (p == colours[0] || (second && p == colours[1])) continue;
+    if (second) return false;  // a third colour
+    colours[1] = p;
+    second = true;
+  }
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  RawByteString b = BitmapFileHeaders(width, height, 1, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(height)), 8);
+  for (std::uint32_t c : colours) PutLe32(b, c);  // B, G, R, 0
+  const std::size_t rows = b.size();
+  b.resize(rows + rowBytes * static_cast<std::size_t>(height), '\0');
+  for (int y = height - 1; y >= 0; --y) {  // bottom-up rows, the leftmost pixel in the top bit
+    const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    auto* out = reinterpret_cast<std::uint8_t*>(b.data() + rows + static_cast<std::size_t>(height - 1 - y) * rowBytes);
+    for (int x = 0; x < width; ++x)
+      if ((in[x] & 0xFFFFFF) != colours[0]) out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+  }
+  file = std::move(b);
+  return true;
 }
 
 std::vector<TIconDirectoryEntry> ReadIconDirectory(std::string_view file) {

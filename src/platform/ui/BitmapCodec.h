@@ -30,6 +30,11 @@ RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::u
 // A 24-bit bottom-up bitmap file (the same headers) of width x height pixels 0xAARRGGBB, rows
 // from the top; alpha is left out.
 RawByteString EncodeBitmap24File(int width, int height, const std::uint32_t* pixels);
+// A 1-bit bottom-up bitmap file (the same headers, then a palette of two entries) of width x
+// height pixels 0xAARRGGBB, rows from the top, when they hold no more than two colours (alpha
+// left out): it decodes to the pixels a 24-bit file of them decodes to. False, file untouched,
+// for more colours or no pixels.
+bool EncodeTwoColourBitmapFile(int width, int height, const std::uint32_t* pixels, RawByteString& file);
 
 struct TIconDirectoryEntry {
   int Width = 0;   // 1 to 256

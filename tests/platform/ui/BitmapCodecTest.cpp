@@ -106,6 +106,37 @@ TEST(BitmapCodecTest, TwentyFourBitFilesHoldBlueGreenRedRowsBottomUpPaddedToFour
   EXPECT_EQ(file.substr(54), RawByteString("\xF0\xF0\xF0\xFF\xFF\xFF\0\0", 8));
 }
 
+TEST(BitmapCodecTest, TwoColourFilesDecodeToThePixelsOfTheTwentyFourBitFile) {
+  // Widths around the byte and the four-byte row boundaries; the second colour on a pattern
+  // that differs from row to row, the alpha byte varying.
+  for (int width : {1, 7, 8, 9, 31, 32, 33, 70}) {
+    SCOPED_TRACE(width);
+    const int height = 4;
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels.push_back(static_cast<std::uint32_t>(x * 13 + y) << 24 | ((x * 7 + y * 3) % 5 < 2 ? 0xABCDEFu : 0x123456u));
+    RawByteString file;
+    ASSERT_TRUE(EncodeTwoColourBitmapFile(width, height, pixels.data(), file));
+    EXPECT_EQ(file.size(), 14u + 40u + 8u + static_cast<std::size_t>((width + 31) / 32 * 4 * height));
+    const TDecodedImage two = DecodeBitmapFile(file);
+    const TDecodedImage full = DecodeBitmapFile(EncodeBitmap24File(width, height, pixels.data()));
+    EXPECT_EQ(two.BitsPerPixel, 1);
+    EXPECT_EQ(two.Width, width);
+    EXPECT_EQ(two.Height, height);
+    EXPECT_EQ(two.Pixels, full.Pixels);
+  }
+  const std::vector<std::uint32_t> one(6, 0xFF00FF00u);
+  RawByteString file = "kept";
+  ASSERT_TRUE(EncodeTwoColourBitmapFile(3, 2, one.data(), file)) << "a single colour is two colours or fewer";
+  EXPECT_EQ(DecodeBitmapFile(file).Pixels, std::vector<std::uint32_t>(6, 0x00FF00u));
+  file = "kept";
+  const std::vector<std::uint32_t> three = {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFE};
+  EXPECT_FALSE(EncodeTwoColourBitmapFile(2, 2, three.data(), file));
+  EXPECT_FALSE(EncodeTwoColourBitmapFile(0, 2, three.data(), file));
+  EXPECT_EQ(file, "kept");
+}
+
 TEST(BitmapCodecTest, EveryBitDepthDecodesToThePixelsItHolds) {
   struct Case {
     const char* name;
