@@ -143,6 +143,11 @@ TDecodedImage DecodeDib(std::string_view dib, std::size_t rowsOffset, bool icon)
     const std::int64_t y = topDown ? row : height - 1 - row;
     const std::uint8_t* src = bytes + rowsStart + static_cast<std::uint64_t>(row) * stride;
     std::uint32_t* dst = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (row > 0 && std::memcmp(src, src - stride, static_cast<std::size_t>(stride)) == 0) {  // the row again
+      const std::uint32_t* previous = dst + (topDown ? -width : width);
+      std::memcpy(dst, previous, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+      continue;
+    }
     if (bits == 24) {  // the common true-colour rows without the per-pixel switch
       std::int64_t x = 0;
       if constexpr (std::endian::native == std::endian::little)
@@ -156,7 +161,10 @@ TDecodedImage DecodeDib(std::string_view dib, std::size_t rowsOffset, bool icon)
     }
     if (bits == 1) {
       const std::uint32_t colours[2] = {palette.empty() ? 0 : palette[0], palette.size() < 2 ? 0 : palette[1]};
-      for (std::int64_t x = 0; x < width; ++x) dst[x] = colours[src[x / 8] >> (7 - x % 8) & 1];
+      std::int64_t x = 0;
+      for (; x + 8 <= width; x += 8, ++src)
+        for (int k = 0; k < 8; ++k) dst[x + k] = colours[*src >> (7 - k) & 1];
+      for (int k = 0; x < width; ++x, ++k) dst[x] = colours[*src >> (7 - k) & 1];
       continue;
     }
     if (bits == 32 && compression == 0) {
@@ -306,26 +314,42 @@ RawByteString EncodeBitmapFile(int width, int height, const std::vector<TColor>&
 bool EncodeTwoColourBitmapFile(int width, int height, const std::uint32_t* pixels, RawByteString& file) {
   if (width <= 0 || height <= 0) return false;
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-  std::uint32_t colours[2] = {pixels[0] & 0xFFFFFF, pixels[0] & 0xFFFFFF};
-  bool second = false;
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint32_t p = pixels[i] & 0xFFFFFF;
-    if (p == colours[0] || (second && p == colours[1])) continue;
-    if (second) return false;  // a third colour
-    colours[1] = p;
-    second = true;
-  }
+  // The first pixel's colour is 0 in the palette, the first other one 1.
+  const std::uint32_t first = pixels[0] & 0xFFFFFF;
+  std::uint32_t other = first;
+  for (std::size_t i = 0; i < count; ++i)
+    if ((pixels[i] & 0xFFFFFF) != first) {
+      other = pixels[i] & 0xFFFFFF;
+      break;
+    }
   const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
   RawByteString b = BitmapFileHeaders(width, height, 1, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(height)), 8);
-  for (std::uint32_t c : colours) PutLe32(b, c);  // B, G, R, 0
+  PutLe32(b, first);  // B, G, R, 0
+  PutLe32(b, other);
   const std::size_t rows = b.size();
   b.resize(rows + rowBytes * static_cast<std::size_t>(height), '\0');
+  // Without branches on the pixels: bars and spaces alternate too irregularly to predict.
+  std::uint32_t third = 0;
   for (int y = height - 1; y >= 0; --y) {  // bottom-up rows, the leftmost pixel in the top bit
     const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
     auto* out = reinterpret_cast<std::uint8_t*>(b.data() + rows + static_cast<std::size_t>(height - 1 - y) * rowBytes);
-    for (int x = 0; x < width; ++x)
-      if ((in[x] & 0xFFFFFF) != colours[0]) out[x / 8] |= static_cast<std::uint8_t>(0x80u >> (x % 8));
+    if (y < height - 1 && std::memcmp(in, in + width, static_cast<std::size_t>(width) * sizeof(std::uint32_t)) == 0) {
+      std::memcpy(out, out - rowBytes, rowBytes);  // the row below again
+      continue;
+    }
+    for (int x0 = 0; x0 < width; x0 += 8) {
+      const int n = std::min(8, width - x0);
+      std::uint32_t bits = 0;
+      for (int k = 0; k < n; ++k) {
+        const std::uint32_t p = in[x0 + k] & 0xFFFFFF;
+        const std::uint32_t set = p != first;
+        third |= set & static_cast<std::uint32_t>(p != other);
+        bits |= set << (7 - k);
+      }
+      out[x0 / 8] = static_cast<std::uint8_t>(bits);
+    }
   }
+  if (third) return false;
   file = std::move(b);
   return true;
 }

@@ -241,25 +241,32 @@ bool TRpRasterCanvas::PenSpans(TPoint from, TPoint to, const TRect& clip) {
   const std::uint32_t color = ToPixel(Pen()->Color());
   const bool constant = mode == pmBlack || mode == pmWhite || mode == pmCopy || mode == pmNotCopy;
   const std::uint32_t value = Mix(mode, color, 0);
-  for (const TDotSpan& span : vertical ? spans.Columns : spans.Rows) {
-    const long long lo = static_cast<long long>(first) + span.Low, hi = static_cast<long long>(last) + span.High;
-    if (vertical) {
+  if (vertical) {
+    const std::size_t stride = static_cast<std::size_t>(bitmap_->Width());
+    for (const TDotSpan& span : spans.Columns) {
       const long long x = static_cast<long long>(from.X) + span.Across;
       if (x < clip.Left || x >= clip.Right) continue;
-      for (long long y = std::max<long long>(lo, clip.Top); y <= std::min<long long>(hi, clip.Bottom - 1); ++y) {
-        std::uint32_t& d = bitmap_->ScanLine(static_cast<int>(y))[x];
-        d = constant ? value : Mix(mode, color, d);
-      }
+      const long long top = std::max<long long>(static_cast<long long>(first) + span.Low, clip.Top);
+      const long long bottom = std::min<long long>(static_cast<long long>(last) + span.High, clip.Bottom - 1);
+      if (top > bottom) continue;
+      std::uint32_t* d = bitmap_->ScanLine(static_cast<int>(top)) + x;
+      if (constant)
+        for (long long y = top; y <= bottom; ++y, d += stride) *d = value;
+      else
+        for (long long y = top; y <= bottom; ++y, d += stride) *d = Mix(mode, color, *d);
+    }
+    return true;
+  }
+  for (const TDotSpan& span : spans.Rows) {
+    const long long y = static_cast<long long>(from.Y) + span.Across;
+    if (y < clip.Top || y >= clip.Bottom) continue;
+    std::uint32_t* row = bitmap_->ScanLine(static_cast<int>(y));
+    const long long left = std::max<long long>(static_cast<long long>(first) + span.Low, clip.Left);
+    const long long right = std::min<long long>(static_cast<long long>(last) + span.High, clip.Right - 1);
+    if (constant) {
+      if (left <= right) std::fill(row + left, row + right + 1, value);
     } else {
-      const long long y = static_cast<long long>(from.Y) + span.Across;
-      if (y < clip.Top || y >= clip.Bottom) continue;
-      std::uint32_t* row = bitmap_->ScanLine(static_cast<int>(y));
-      const long long left = std::max<long long>(lo, clip.Left), right = std::min<long long>(hi, clip.Right - 1);
-      if (constant) {
-        if (left <= right) std::fill(row + left, row + right + 1, value);
-      } else {
-        for (long long x = left; x <= right; ++x) row[x] = Mix(mode, color, row[x]);
-      }
+      for (long long x = left; x <= right; ++x) row[x] = Mix(mode, color, row[x]);
     }
   }
   return true;

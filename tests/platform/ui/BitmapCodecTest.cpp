@@ -177,6 +177,36 @@ TEST(BitmapCodecTest, EveryBitDepthDecodesToThePixelsItHolds) {
   }
 }
 
+TEST(BitmapCodecTest, ARowStoredAgainDecodesAsItsFirstCopy) {
+  struct Case {
+    const char* name;
+    RawByteString file;                   // 2 x 3, rows in file order A, A, B
+    std::vector<std::uint32_t> expected;  // top row first
+  };
+  const RawByteString a24("\x01\x02\x03\x04\x05\x06\0\0", 8), b24("\x07\x08\x09\x0A\x0B\x0C\0\0", 8);
+  const std::vector<std::uint32_t> a = {0x030201, 0x060504}, b = {0x090807, 0x0C0B0A};
+  auto rows = [](std::initializer_list<std::vector<std::uint32_t>> list) {
+    std::vector<std::uint32_t> all;
+    for (const auto& row : list) all.insert(all.end(), row.begin(), row.end());
+    return all;
+  };
+  const RawByteString pal = Palette({0x000000, 0xFFFFFF, 0x123456});
+  const Case cases[] = {
+      {"24 bit", BmpFile(Dib(2, 3, 24, 0, "", 0, a24 + a24 + b24), 54), rows({b, a, a})},
+      {"24 bit top-down", BmpFile(Dib(2, -3, 24, 0, "", 0, a24 + a24 + b24), 54), rows({a, a, b})},
+      {"1 bit", BmpFile(Dib(2, 3, 1, 0, Palette({0x000000, 0xFFFFFF}), 0, RawByteString("\x40\0\0\0\x40\0\0\0\x80\0\0\0", 12)), 62),
+       rows({{0xFFFFFF, 0}, {0, 0xFFFFFF}, {0, 0xFFFFFF}})},
+      {"8 bit top-down", BmpFile(Dib(2, -3, 8, 0, pal, 3, RawByteString("\x02\x01\0\0\x02\x01\0\0\x00\x02\0\0", 12)), 54 + 12),
+       rows({{0x123456, 0xFFFFFF}, {0x123456, 0xFFFFFF}, {0, 0x123456}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDecodedImage image = DecodeBitmapFile(c.file);
+    ASSERT_EQ(image.Height, 3);
+    EXPECT_EQ(image.Pixels, c.expected);
+  }
+}
+
 TEST(BitmapCodecTest, CorruptHeadersRaiseTheGraphicError) {
   const RawByteString good = BmpFile(Dib(2, 2, 24, 0, "", 0, RawByteString(16, '\x55')), 54);
   ASSERT_NO_THROW(DecodeBitmapFile(good));
