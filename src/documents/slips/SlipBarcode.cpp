@@ -1,5 +1,7 @@
 #include "documents/slips/SlipBarcode.h"
 
+#include "platform/Streams.h"
+#include "platform/ui/BitmapCodec.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "reports/output/RpBarcodeEncoders.h"
@@ -20,6 +22,14 @@ int PaintElement(TCanvas* canvas, int x, bool wide, bool bar) {
 }
 
 }  // namespace
+
+void TI2de5Bitmap::SaveToStream(TStream* stream) const {
+  RawByteString file;
+  if (!Empty() && PixelFormat() == pf24bit && EncodeTwoColourBitmapFile(Width(), Height(), ScanLine(0), file))
+    stream->WriteBuffer(file);
+  else
+    TRpBitmap::SaveToStream(stream);
+}
 
 String CodificarI2de5(StringView codigo) {
   String digits;

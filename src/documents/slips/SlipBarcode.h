@@ -2,8 +2,18 @@
 // The slip's barcode as Interleaved 2 of 5, painted pixel by pixel into a bitmap that the
 // slip form stretches onto its panel.
 #include "platform/Types.h"
+#include "reports/engine/RpGraphics.h"
 
 class TCanvas;
+
+// The bitmap the bars are painted into. A 24-bit one of no more than two colours is saved as a
+// two-colour file, which decodes to the very pixels of the 24-bit file in a twentieth of the
+// bytes each page keeps; any other is saved as a TRpBitmap is.
+class TI2de5Bitmap : public TRpBitmap {
+ public:
+  DARUZ_CLASS_NAME(TI2de5Bitmap)
+  void SaveToStream(TStream* stream) const override;
+};
 
 // Columns the bars of a 44-digit code end at (inclusive): start code from column 1, 22 pairs
 // of 18 columns, stop code; the bitmap must be at least one column wider.

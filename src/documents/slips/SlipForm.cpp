@@ -595,10 +595,7 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   RpPanel52->SetFriendlyName(u"Via_Cliente_Painel");
   RpPanel52->OnDraw = [this](TObject*, TRpGraphicSurface* surface, const TRect& rect) {
     // One bitmap for every slip, white again before each one's bars.
-    if (!barras_) {
-      barras_ = std::make_unique<TRpBitmap>();
-      barras_->SetPixelFormat(pf1bit);  // black bars on white: stored in the page at one bit a pixel
-    }
+    if (!barras_) barras_ = std::make_unique<TI2de5Bitmap>();
     barras_->SetSize(rect.Width(), rect.Height());
     if (barras_->Width() > 0 && barras_->Height() > 0)
       std::fill_n(barras_->ScanLine(0), static_cast<std::size_t>(barras_->Width()) * barras_->Height(), 0x00FFFFFFu);

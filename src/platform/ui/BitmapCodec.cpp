@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cstring>
 
 #include "platform/ui/Graphics.h"
 
@@ -142,6 +143,35 @@ TDecodedImage DecodeDib(std::string_view dib, std::size_t rowsOffset, bool icon)
     const std::int64_t y = topDown ? row : height - 1 - row;
     const std::uint8_t* src = bytes + rowsStart + static_cast<std::uint64_t>(row) * stride;
     std::uint32_t* dst = image.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    if (row > 0 && std::memcmp(src, src - stride, static_cast<std::size_t>(stride)) == 0) {  // the row again
+      const std::uint32_t* previous = dst + (topDown ? -width : width);
+      std::memcpy(dst, previous, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+      continue;
+    }
+    if (bits == 24) {  // the common true-colour rows without the per-pixel switch
+      std::int64_t x = 0;
+      if constexpr (std::endian::native == std::endian::little)
+        for (; x + 1 < width; ++x, src += 3) {  // four bytes at once, the next pixel's first dropped
+          std::uint32_t v;
+          std::memcpy(&v, src, 4);
+          dst[x] = v & 0xFFFFFF;
+        }
+      for (; x < width; ++x, src += 3) dst[x] = static_cast<std::uint32_t>(src[0] | src[1] << 8 | src[2] << 16);
+      continue;
+    }
+    if (bits == 1) {
+      const std::uint32_t colours[2] = {palette.empty() ? 0 : palette[0], palette.size() < 2 ? 0 : palette[1]};
+      std::int64_t x = 0;
+      for (; x + 8 <= width; x += 8, ++src)
+        for (int k = 0; k < 8; ++k) dst[x + k] = colours[*src >> (7 - k) & 1];
+      for (int k = 0; x < width; ++x, ++k) dst[x] = colours[*src >> (7 - k) & 1];
+      continue;
+    }
+    if (bits == 32 && compression == 0) {
+      for (std::int64_t x = 0; x < width; ++x, src += 4)
+        dst[x] = static_cast<std::uint32_t>(src[0] | src[1] << 8 | src[2] << 16) | static_cast<std::uint32_t>(src[3]) << 24;
+      continue;
+    }
     for (std::int64_t x = 0; x < width; ++x) {
       std::uint32_t value = 0;
       switch (bits) {
@@ -195,12 +225,13 @@ TDecodedImage DecodeBitmapFile(std::string_view file) {
 
 namespace {
 // File header and 40-byte info header of an uncompressed bottom-up bitmap at 96 dpi.
-RawByteString BitmapFileHeaders(int width, int height, int bits, std::uint32_t imageSize, std::uint32_t colours = 0) {
+// paletteSize: the bytes of the colour table that follows the headers.
+RawByteString BitmapFileHeaders(int width, int height, int bits, std::uint32_t imageSize, std::uint32_t paletteSize = 0) {
   RawByteString b = "BM";
-  b.reserve(54 + 4 * colours + imageSize);
-  PutLe32(b, 14 + 40 + 4 * colours + imageSize);
+  b.reserve(54 + paletteSize + imageSize);
+  PutLe32(b, 14 + 40 + paletteSize + imageSize);
   PutLe32(b, 0);
-  PutLe32(b, 14 + 40 + 4 * colours);
+  PutLe32(b, 14 + 40 + paletteSize);
   PutLe32(b, 40);
   PutLe32(b, static_cast<std::uint32_t>(width));
   PutLe32(b, static_cast<std::uint32_t>(height));
@@ -210,62 +241,117 @@ RawByteString BitmapFileHeaders(int width, int height, int bits, std::uint32_t i
   PutLe32(b, imageSize);
   PutLe32(b, 3780);  // 96 dpi in pixels per metre
   PutLe32(b, 3780);
-  PutLe32(b, colours);
+  PutLe32(b, 0);
   PutLe32(b, 0);
   return b;
 }
 }  // namespace
 
-bool IsBlackAndWhite(const std::vector<std::uint32_t>& pixels) {
-  return std::all_of(pixels.begin(), pixels.end(), [](std::uint32_t p) { return p == 0 || p == 0x00FFFFFFu; });
-}
-
-RawByteString EncodeBitmap1File(int width, int height, const std::vector<std::uint32_t>& pixels) {
-  if (width < 0 || height < 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) ||
-      !IsBlackAndWhite(pixels))
-    throw EInvalidGraphic(u"Bitmap image is not valid");
-  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
-  RawByteString b = BitmapFileHeaders(width, height, 1, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(height)), 2);
-  PutLe32(b, 0);  // palette: black, white
-  PutLe32(b, 0x00FFFFFFu);
-  const std::size_t start = b.size();
-  b.resize(start + rowBytes * static_cast<std::size_t>(height), '\0');
-  for (int y = 0; y < height; ++y) {
-    char* row = b.data() + start + rowBytes * static_cast<std::size_t>(height - 1 - y);  // bottom-up rows
-    const std::uint32_t* in = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    for (int x = 0; x < width; ++x)
-      if (in[x] != 0) row[x >> 3] = static_cast<char>(row[x >> 3] | (0x80 >> (x & 7)));
-  }
-  return b;
-}
-
 RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::uint32_t>& pixels) {
   if (width < 0 || height < 0 || pixels.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height))
     throw EInvalidGraphic(u"Bitmap image is not valid");
   RawByteString b = BitmapFileHeaders(width, height, 32, static_cast<std::uint32_t>(pixels.size() * 4));
-  b.reserve(b.size() + pixels.size() * 4);
-  for (int y = height - 1; y >= 0; --y)  // bottom-up rows
-    for (int x = 0; x < width; ++x) PutLe32(b, pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)]);
+  const std::size_t header = b.size();
+  b.resize(header + pixels.size() * 4);
+  char* out = b.data() + header;
+  for (int y = height - 1; y >= 0; --y) {  // bottom-up rows
+    const std::uint32_t* in = pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    for (int x = 0; x < width; ++x, out += 4) {
+      const std::uint32_t p = in[x];
+      out[0] = static_cast<char>(p & 0xFF);
+      out[1] = static_cast<char>(p >> 8 & 0xFF);
+      out[2] = static_cast<char>(p >> 16 & 0xFF);
+      out[3] = static_cast<char>(p >> 24);
+    }
+  }
   return b;
 }
 
-RawByteString EncodeBitmapFile(int width, int height, const std::vector<TColor>& pixels) {
+namespace {
+// A 24-bit bottom-up file whose pixel (x, y) has the blue, green and red bytes of pick(x, y)'s
+// 0xRRGGBB; rows padded with zeros to four bytes.
+template <class Pick>
+RawByteString Encode24(int width, int height, Pick pick) {
   const int rowBytes = (width * 3 + 3) / 4 * 4;
   RawByteString b = BitmapFileHeaders(width, height, 24, static_cast<std::uint32_t>(rowBytes * height));
-  b.reserve(b.size() + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(std::max(height, 0)));
-  for (int y = height - 1; y >= 0; --y) {  // bottom-up rows
-    int written = 0;
-    for (int x = 0; x < width; ++x) {
-      const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
-      const TColor c = i < pixels.size() ? ColorToRGB(pixels[i]) : clWhite;
-      b.push_back(static_cast<char>(GetBValue(c)));
-      b.push_back(static_cast<char>(GetGValue(c)));
-      b.push_back(static_cast<char>(GetRValue(c)));
-      written += 3;
+  if (width <= 0 || height <= 0) return b;
+  const std::size_t header = b.size();
+  b.resize(header + static_cast<std::size_t>(rowBytes) * static_cast<std::size_t>(height), '\0');
+  for (int y = height - 1; y >= 0; --y) {
+    char* out = b.data() + header + static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(rowBytes);
+    int x = 0;
+    if constexpr (std::endian::native == std::endian::little)
+      for (; x + 1 < width; ++x, out += 3) {  // four bytes at once, the fourth overwritten next
+        const std::uint32_t p = pick(x, y);
+        std::memcpy(out, &p, 4);
+      }
+    for (; x < width; ++x, out += 3) {
+      const std::uint32_t p = pick(x, y);
+      out[0] = static_cast<char>(p & 0xFF);
+      out[1] = static_cast<char>(p >> 8 & 0xFF);
+      out[2] = static_cast<char>(p >> 16 & 0xFF);
     }
-    for (; written < rowBytes; ++written) b.push_back('\0');
   }
   return b;
+}
+}  // namespace
+
+RawByteString EncodeBitmap24File(int width, int height, const std::uint32_t* pixels) {
+  return Encode24(width, height, [pixels, width](int x, int y) {
+    return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+  });
+}
+
+RawByteString EncodeBitmapFile(int width, int height, const std::vector<TColor>& pixels) {
+  return Encode24(width, height, [&pixels, width](int x, int y) -> std::uint32_t {
+    const std::size_t i = static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x);
+    const TColor c = i < pixels.size() ? ColorToRGB(pixels[i]) : clWhite;
+    return static_cast<std::uint32_t>(GetRValue(c)) << 16 | static_cast<std::uint32_t>(GetGValue(c)) << 8 |
+           static_cast<std::uint32_t>(GetBValue(c));
+  });
+}
+
+bool EncodeTwoColourBitmapFile(int width, int height, const std::uint32_t* pixels, RawByteString& file) {
+  if (width <= 0 || height <= 0) return false;
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  // The first pixel's colour is 0 in the palette, the first other one 1.
+  const std::uint32_t first = pixels[0] & 0xFFFFFF;
+  std::uint32_t other = first;
+  for (std::size_t i = 0; i < count; ++i)
+    if ((pixels[i] & 0xFFFFFF) != first) {
+      other = pixels[i] & 0xFFFFFF;
+      break;
+    }
+  const std::size_t rowBytes = (static_cast<std::size_t>(width) + 31) / 32 * 4;
+  RawByteString b = BitmapFileHeaders(width, height, 1, static_cast<std::uint32_t>(rowBytes * static_cast<std::size_t>(height)), 8);
+  PutLe32(b, first);  // B, G, R, 0
+  PutLe32(b, other);
+  const std::size_t rows = b.size();
+  b.resize(rows + rowBytes * static_cast<std::size_t>(height), '\0');
+  // Without branches on the pixels: bars and spaces alternate too irregularly to predict.
+  std::uint32_t third = 0;
+  for (int y = height - 1; y >= 0; --y) {  // bottom-up rows, the leftmost pixel in the top bit
+    const std::uint32_t* in = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    auto* out = reinterpret_cast<std::uint8_t*>(b.data() + rows + static_cast<std::size_t>(height - 1 - y) * rowBytes);
+    if (y < height - 1 && std::memcmp(in, in + width, static_cast<std::size_t>(width) * sizeof(std::uint32_t)) == 0) {
+      std::memcpy(out, out - rowBytes, rowBytes);  // the row below again
+      continue;
+    }
+    for (int x0 = 0; x0 < width; x0 += 8) {
+      const int n = std::min(8, width - x0);
+      std::uint32_t bits = 0;
+      for (int k = 0; k < n; ++k) {
+        const std::uint32_t p = in[x0 + k] & 0xFFFFFF;
+        const std::uint32_t set = p != first;
+        third |= set & static_cast<std::uint32_t>(p != other);
+        bits |= set << (7 - k);
+      }
+      out[x0 / 8] = static_cast<std::uint8_t>(bits);
+    }
+  }
+  if (third) return false;
+  file = std::move(b);
+  return true;
 }
 
 std::vector<TIconDirectoryEntry> ReadIconDirectory(std::string_view file) {

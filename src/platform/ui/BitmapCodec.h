@@ -27,11 +27,14 @@ struct TDecodedImage {
 TDecodedImage DecodeBitmapFile(std::string_view file);
 // A 32-bit bottom-up bitmap file (40-byte header, no compression, 96 dpi) of the pixels.
 RawByteString EncodeBitmap32File(int width, int height, const std::vector<std::uint32_t>& pixels);
-// Whether every pixel is black or white (0x00000000 or 0x00FFFFFF), as a 1-bit file keeps them.
-bool IsBlackAndWhite(const std::vector<std::uint32_t>& pixels);
-// A 1-bit bottom-up bitmap file (palette black, white) of black-and-white pixels; decoding it
-// gives the same pixels back.
-RawByteString EncodeBitmap1File(int width, int height, const std::vector<std::uint32_t>& pixels);
+// A 24-bit bottom-up bitmap file (the same headers) of width x height pixels 0xAARRGGBB, rows
+// from the top; alpha is left out.
+RawByteString EncodeBitmap24File(int width, int height, const std::uint32_t* pixels);
+// A 1-bit bottom-up bitmap file (the same headers, then a palette of two entries) of width x
+// height pixels 0xAARRGGBB, rows from the top, when they hold no more than two colours (alpha
+// left out): it decodes to the pixels a 24-bit file of them decodes to. False, file untouched,
+// for more colours or no pixels.
+bool EncodeTwoColourBitmapFile(int width, int height, const std::uint32_t* pixels, RawByteString& file);
 
 struct TIconDirectoryEntry {
   int Width = 0;   // 1 to 256

@@ -282,12 +282,8 @@ void TBitmap::LoadFromStream(TStream* stream) {
 
 void TBitmap::SaveToStream(TStream* stream) const {
   if (Empty()) return;
-  if (pixelFormat_ == pf1bit && IsBlackAndWhite(pixels_))
-    return stream->WriteBuffer(EncodeBitmap1File(width_, height_, pixels_));
   if (pixelFormat_ != pf24bit) return stream->WriteBuffer(EncodeBitmap32File(width_, height_, pixels_));
-  std::vector<TColor> colors(pixels_.size());
-  for (std::size_t i = 0; i < pixels_.size(); ++i) colors[i] = PixelToColor(pixels_[i]);
-  stream->WriteBuffer(EncodeBitmapFile(width_, height_, colors));
+  stream->WriteBuffer(EncodeBitmap24File(width_, height_, pixels_.data()));
 }
 
 void TBitmap::LoadFromResourceName(StringView name) {

@@ -209,8 +209,8 @@ enum TTransparentMode { tmAuto, tmFixed };
 
 // A device-independent bitmap held as 32-bit pixels, rows from the top, each 0xAARRGGBB (the
 // memory order B, G, R, A of a 32-bit bitmap). Reading takes bitmap files of 1 to 32 bits per
-// pixel (BitmapCodec.h); writing gives a 24-bit file when the pixel format is pf24bit, a
-// 1-bit file when it is pf1bit and every pixel is black or white, and a 32-bit file otherwise. Drawing on the base class's Canvas() is recorded, not rasterised;
+// pixel (BitmapCodec.h); writing gives a 24-bit file when the pixel format is pf24bit and a
+// 32-bit file otherwise. Drawing on the base class's Canvas() is recorded, not rasterised;
 // descendants may supply a canvas that draws into the pixels (CreateCanvas).
 class TBitmap : public TGraphic {
  public:

@@ -3,6 +3,7 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <bit>
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -115,6 +116,15 @@ void SinkTerm(j_compress_ptr info) {
   sink->out->append(reinterpret_cast<const char*>(sink->block), sizeof sink->block - sink->manager.free_in_buffer);
 }
 
+// Whether libjpeg reads the pixels 0xAARRGGBB as they lie in memory (B, G, R, X on a
+// little-endian machine), which saves copying every row into RGB samples first; the colour
+// conversion is the same either way.
+#ifdef JCS_EXTENSIONS
+constexpr bool kPixelsAsSamples = std::endian::native == std::endian::little;
+#else
+constexpr bool kPixelsAsSamples = false;
+#endif
+
 // Compresses width x height pixels 0xAARRGGBB, rows from the top, into out; row is scratch
 // room for one row of RGB samples. As with RunJpeg, only plain data lives in this frame.
 bool CompressJpeg(const std::uint32_t* pixels, int width, int height, int quality, unsigned char* row,
@@ -135,17 +145,31 @@ bool CompressJpeg(const std::uint32_t* pixels, int width, int height, int qualit
   info.image_height = static_cast<JDIMENSION>(height);
   info.input_components = 3;
   info.in_color_space = JCS_RGB;
+#ifdef JCS_EXTENSIONS
+  if (kPixelsAsSamples) {  // stored as YCbCr all the same
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRX;
+  }
+#endif
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, quality, TRUE);
   jpeg_start_compress(&info, TRUE);
-  JSAMPROW rows[1] = {row};
   while (info.next_scanline < info.image_height) {
     const std::uint32_t* in = pixels + static_cast<std::size_t>(info.next_scanline) * static_cast<std::size_t>(width);
+    if (kPixelsAsSamples) {
+      JSAMPROW rows[16];
+      const JDIMENSION count = std::min<JDIMENSION>(16, info.image_height - info.next_scanline);
+      for (JDIMENSION i = 0; i < count; ++i)
+        rows[i] = const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(in + static_cast<std::size_t>(i) * static_cast<std::size_t>(width)));
+      jpeg_write_scanlines(&info, rows, count);
+      continue;
+    }
     for (int x = 0; x < width; ++x) {
       row[3 * x] = static_cast<unsigned char>(in[x] >> 16);
       row[3 * x + 1] = static_cast<unsigned char>(in[x] >> 8);
       row[3 * x + 2] = static_cast<unsigned char>(in[x]);
     }
+    JSAMPROW rows[1] = {row};
     jpeg_write_scanlines(&info, rows, 1);
   }
   jpeg_finish_compress(&info);
@@ -193,15 +217,24 @@ TDecodedImage TJPEGImage::Decode() const {
 
 void TJPEGImage::Compress(const TBitmap& bitmap, int quality) {
   if (bitmap.Empty()) InvalidJpeg();
+  CompressPixels(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), quality);
+}
+
+void TJPEGImage::Compress(const TDecodedImage& image, int quality) {
+  if (image.Width <= 0 || image.Height <= 0 ||
+      image.Pixels.size() != static_cast<std::size_t>(image.Width) * static_cast<std::size_t>(image.Height))
+    InvalidJpeg();
+  CompressPixels(image.Pixels.data(), image.Width, image.Height, quality);
+}
+
+void TJPEGImage::CompressPixels(const std::uint32_t* pixels, int width, int height, int quality) {
   RawByteString file;
-  std::vector<unsigned char> row(static_cast<std::size_t>(bitmap.Width()) * 3);
+  std::vector<unsigned char> row(kPixelsAsSamples ? 0 : static_cast<std::size_t>(width) * 3);
   auto sink = std::make_unique<JpegSink>();
   sink->out = &file;
-  if (!CompressJpeg(bitmap.ScanLine(0), bitmap.Width(), bitmap.Height(), std::clamp(quality, 1, 100), row.data(),
-                    sink.get()))
-    InvalidJpeg();
-  width_ = bitmap.Width();
-  height_ = bitmap.Height();
+  if (!CompressJpeg(pixels, width, height, std::clamp(quality, 1, 100), row.data(), sink.get())) InvalidJpeg();
+  width_ = width;
+  height_ = height;
   file_ = std::move(file);
   Changed();
 }

@@ -39,8 +39,11 @@ class TJPEGImage : public TGraphic {
   // colour JPEG file of that quality (1 to 100). EInvalidGraphic for an empty bitmap or when
   // libjpeg fails.
   void Compress(const TBitmap& bitmap, int quality = DefaultQuality);
+  // The same from decoded pixels (alpha ignored).
+  void Compress(const TDecodedImage& image, int quality = DefaultQuality);
 
  private:
+  void CompressPixels(const std::uint32_t* pixels, int width, int height, int quality);
   int width_ = 0;
   int height_ = 0;
   RawByteString file_;

@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -49,6 +50,23 @@ std::uint32_t Mix(TPenMode mode, std::uint32_t p, std::uint32_t d) {
     case pmNotXor: r = ~(p ^ d); break;
   }
   return r & 0xFFFFFF;
+}
+
+// Whether mixing twice gives what mixing once gives, so that a pixel a wide pen's dots touch
+// more than once may be mixed just once.
+bool MixIsIdempotent(TPenMode mode) {
+  switch (mode) {
+    case pmBlack:
+    case pmWhite:
+    case pmNop:
+    case pmCopy:
+    case pmNotCopy:
+    case pmMergeNotPen:
+    case pmMaskNotPen:
+    case pmMerge:
+    case pmMask: return true;
+    default: return false;
+  }
 }
 
 // Whether a hatch brush covers pixel (x, y); 8-pixel patterns as the platform's hatches.
@@ -163,9 +181,100 @@ std::vector<TPoint> TRpRasterCanvas::DotOffsets(int w) {
   return offsets;
 }
 
+// The dot of a pen width as spans: per column (for vertical segments) and per row (for
+// horizontal ones) the dot's extent along the segment. Kept for the last few widths asked.
+const TRpRasterCanvas::TDotSpans& TRpRasterCanvas::DotSpansOf(int w) {
+  for (const TDotSpans& kept : spans_)
+    if (kept.Width == w) return kept;
+  TDotSpans& spans = spans_[nextSpans_];
+  nextSpans_ = (nextSpans_ + 1) % spans_.size();
+  spans = TDotSpans{};
+  spans.Width = w;
+  const int base = -(w / 2);
+  std::vector<int> counts[2];
+  std::vector<TDotSpan>* lists[2] = {&spans.Columns, &spans.Rows};
+  for (int k = 0; k < 2; ++k) {
+    counts[k].assign(static_cast<std::size_t>(w), 0);
+    lists[k]->resize(static_cast<std::size_t>(w), TDotSpan{0, INT_MAX, INT_MIN});
+    for (int i = 0; i < w; ++i) (*lists[k])[static_cast<std::size_t>(i)].Across = base + i;
+  }
+  for (const TPoint& o : DotOffsets(w))
+    for (int k = 0; k < 2; ++k) {
+      const int across = k == 0 ? o.X : o.Y, along = k == 0 ? o.Y : o.X;
+      TDotSpan& span = (*lists[k])[static_cast<std::size_t>(across - base)];
+      span.Low = std::min(span.Low, along);
+      span.High = std::max(span.High, along);
+      ++counts[k][static_cast<std::size_t>(across - base)];
+    }
+  for (int k = 0; k < 2; ++k) {
+    std::vector<TDotSpan> kept;
+    for (std::size_t i = 0; i < lists[k]->size(); ++i) {
+      const TDotSpan& span = (*lists[k])[i];
+      if (counts[k][i] == 0) continue;
+      if (counts[k][i] != span.High - span.Low + 1) spans.Contiguous = false;  // a dot with a gap
+      kept.push_back(span);
+    }
+    *lists[k] = std::move(kept);
+  }
+  return spans;
+}
+
+void TRpRasterCanvas::PenSegment(TPoint from, TPoint to, int& dashPos, const TRect& clip) {
+  if (Pen()->Style() == psClear) return;
+  if (!PenSpans(from, to, clip)) PenDots(from, to, dashPos, clip);
+}
+
+// A solid horizontal or vertical segment as the union of the dots PenDots would stamp: per
+// row (or column) of the dot one span, each pixel mixed once. False, drawing nothing, for
+// other segments, dash patterns and modes where mixing a pixel twice differs from once.
+bool TRpRasterCanvas::PenSpans(TPoint from, TPoint to, const TRect& clip) {
+  const bool vertical = from.X == to.X;
+  if (from == to || (!vertical && from.Y != to.Y)) return false;
+  if (Pen()->Width() <= 1 && !DashPattern(Pen()->Style()).empty()) return false;
+  const TPenMode mode = Pen()->Mode();
+  if (!MixIsIdempotent(mode)) return false;
+  // The stamped centres run along the axis from `from` to just before `to`.
+  const int a = vertical ? from.Y : from.X, b = vertical ? to.Y : to.X;
+  const int first = a < b ? a : b + 1, last = a < b ? b - 1 : a;
+  const TDotSpans& spans = DotSpansOf(std::max(1, Pen()->Width()));
+  if (!spans.Contiguous) return false;
+  const std::uint32_t color = ToPixel(Pen()->Color());
+  const bool constant = mode == pmBlack || mode == pmWhite || mode == pmCopy || mode == pmNotCopy;
+  const std::uint32_t value = Mix(mode, color, 0);
+  if (vertical) {
+    const std::size_t stride = static_cast<std::size_t>(bitmap_->Width());
+    for (const TDotSpan& span : spans.Columns) {
+      const long long x = static_cast<long long>(from.X) + span.Across;
+      if (x < clip.Left || x >= clip.Right) continue;
+      const long long top = std::max<long long>(static_cast<long long>(first) + span.Low, clip.Top);
+      const long long bottom = std::min<long long>(static_cast<long long>(last) + span.High, clip.Bottom - 1);
+      if (top > bottom) continue;
+      std::uint32_t* d = bitmap_->ScanLine(static_cast<int>(top)) + x;
+      if (constant)
+        for (long long y = top; y <= bottom; ++y, d += stride) *d = value;
+      else
+        for (long long y = top; y <= bottom; ++y, d += stride) *d = Mix(mode, color, *d);
+    }
+    return true;
+  }
+  for (const TDotSpan& span : spans.Rows) {
+    const long long y = static_cast<long long>(from.Y) + span.Across;
+    if (y < clip.Top || y >= clip.Bottom) continue;
+    std::uint32_t* row = bitmap_->ScanLine(static_cast<int>(y));
+    const long long left = std::max<long long>(static_cast<long long>(first) + span.Low, clip.Left);
+    const long long right = std::min<long long>(static_cast<long long>(last) + span.High, clip.Right - 1);
+    if (constant) {
+      if (left <= right) std::fill(row + left, row + right + 1, value);
+    } else {
+      for (long long x = left; x <= right; ++x) row[x] = Mix(mode, color, row[x]);
+    }
+  }
+  return true;
+}
+
 // Bresenham from `from` to `to`, the end point left out. Wide pens stamp dots (and may touch a
 // pixel twice, which only matters for mixing pen modes).
-void TRpRasterCanvas::PenSegment(TPoint from, TPoint to, int& dashPos, const TRect& clip) {
+void TRpRasterCanvas::PenDots(TPoint from, TPoint to, int& dashPos, const TRect& clip) {
   if (Pen()->Style() == psClear) return;
   const std::vector<int>& pattern = Pen()->Width() <= 1 ? DashPattern(Pen()->Style()) : DashPattern(psSolid);
   int period = 0;

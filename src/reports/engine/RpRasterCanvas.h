@@ -8,6 +8,7 @@
 // drawn. Pen modes mix the pen with the pixels below; fills and text copy.
 //
 // A canvas serves one thread at a time; glyph rendering is serialised across canvases.
+#include <array>
 #include <vector>
 
 #include "platform/ui/Canvas.h"
@@ -42,14 +43,31 @@ class TRpRasterCanvas : public TCanvas {
   // The rectangle drawing may touch: the clip rectangle within the bitmap.
   TRect ClipBounds() const;
 
+ protected:
+  // A pen segment, the end point left out: solid horizontal and vertical ones by spans
+  // (PenSpans), any other by stepping the pen's dot along it (PenDots); the pixels are the same.
+  void PenSegment(TPoint from, TPoint to, int& dashPos, const TRect& clip);
+  void PenDots(TPoint from, TPoint to, int& dashPos, const TRect& clip);
+
  private:
+  struct TDotSpan {
+    int Across, Low, High;
+  };
+  struct TDotSpans {
+    int Width = 0;
+    bool Contiguous = true;
+    std::vector<TDotSpan> Columns, Rows;
+  };
+  const TDotSpans& DotSpansOf(int w);
   void FillSpan(int y, int x0, int x1, const TRect& clip);      // brush, right end excluded
   void PenPixel(int x, int y, const TRect& clip);
   static std::vector<TPoint> DotOffsets(int w);                // a pen-wide dot centred on (0, 0)
-  void PenSegment(TPoint from, TPoint to, int& dashPos, const TRect& clip);
+  bool PenSpans(TPoint from, TPoint to, const TRect& clip);
   void PaintText(int x, int y, std::string_view bytes, const TRect& clip);
 
   TBitmap* bitmap_;
   bool clipped_ = false;
   TRect clip_;
+  std::array<TDotSpans, 4> spans_;  // by width, Width 0 unused
+  std::size_t nextSpans_ = 0;
 };

@@ -385,6 +385,21 @@ int TRpPDFFilter::EmbedPDFImage(const TRpImageObject& image) {
       return WriteJPEGImage(FJpegs.front().Jpeg, FJpegs.front().Width, FJpegs.front().Height);
     }
   }
+  // Keeps the last few pictures compressed, the newest first, and writes this one.
+  TJPEGImage compressed;
+  auto remember = [this, &image, &compressed] {
+    constexpr std::size_t kRemembered = 8;
+    if (FJpegs.size() == kRemembered) FJpegs.pop_back();
+    FJpegs.insert(FJpegs.begin(), TRpPDFJpeg{image.Data, RawByteString(compressed.Data()), compressed.Width(),
+                                             compressed.Height()});
+    return WriteJPEGImage(FJpegs.front().Jpeg, FJpegs.front().Width, FJpegs.front().Height);
+  };
+  const std::string_view data = image.Data;
+  if (jpeg && data.substr(0, 3) == "BMP") {
+    // A bitmap file gives an opaque bitmap: its pixels go to the compressor as they decode.
+    compressed.Compress(DecodeBitmapFile(data.substr(3)), TJPEGImage::DefaultQuality);
+    return remember();
+  }
   const std::unique_ptr<TGraphic> graphic = GraphicFromTaggedText(image.Data);
   if (!graphic || graphic->Empty()) return 0;
   // A 32-bit bitmap of the picture. Bitmaps hold 32-bit pixels whatever their file format, so
@@ -397,13 +412,8 @@ int TRpPDFFilter::EmbedPDFImage(const TRpImageObject& image) {
     bitmap = drawn.get();
   }
   if (!jpeg) return WriteHexImage(*bitmap);
-  TJPEGImage compressed;
   compressed.Compress(*bitmap, TJPEGImage::DefaultQuality);
-  constexpr std::size_t kRemembered = 8;
-  if (FJpegs.size() == kRemembered) FJpegs.pop_back();
-  FJpegs.insert(FJpegs.begin(), TRpPDFJpeg{image.Data, RawByteString(compressed.Data()), compressed.Width(),
-                                           compressed.Height()});
-  return WriteJPEGImage(FJpegs.front().Jpeg, FJpegs.front().Width, FJpegs.front().Height);
+  return remember();
 }
 
 int TRpPDFFilter::WriteHexImage(const TBitmap& bitmap) {

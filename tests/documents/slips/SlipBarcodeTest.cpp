@@ -11,6 +11,8 @@
 #include "RunCommand.h"
 #include "ScratchDir.h"
 #include "documents/slips/SlipBarcode.h"
+#include "platform/Streams.h"
+#include "platform/ui/BitmapCodec.h"
 #include "platform/ui/Canvas.h"
 #include "reports/engine/RpGraphics.h"
 
@@ -92,6 +94,34 @@ TEST(SlipBarcode, PaintsColumnsOneTo405WithNarrowAndWideElements) {
   EXPECT_EQ(bitmap->Pixel(2, 30), clWhite);
   EXPECT_EQ(bitmap->Pixel(0, 30), clGray);
   EXPECT_EQ(bitmap->Pixel(406, 30), clGray);
+}
+
+TEST(SlipBarcode, TheBarsBitmapIsSavedInTwoColoursWhileItHasNoMore) {
+  struct Case {
+    const char* name;
+    TPixelFormat format;
+    bool grey;  // a third colour painted in
+    int bits;   // of the saved file
+  } cases[] = {{"bars", pf24bit, false, 1}, {"bars and grey", pf24bit, true, 24}, {"32-bit bars", pf32bit, false, 32}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TI2de5Bitmap bitmap;
+    bitmap.SetPixelFormat(c.format);
+    bitmap.SetSize(I2de5UltimaColuna44 + 1, I2de5Altura);
+    DesenharI2de5(CodificarI2de5(kCodes[1]), bitmap.Canvas());
+    if (c.grey) bitmap.SetPixel(0, 0, clGray);
+    TStringStream out("");
+    bitmap.SaveToStream(&out);
+    const TDecodedImage saved = DecodeBitmapFile(out.DataString());
+    EXPECT_EQ(saved.BitsPerPixel, c.bits);
+    ASSERT_EQ(saved.Pixels.size(), static_cast<std::size_t>(bitmap.Width() * bitmap.Height()));
+    int differing = 0;
+    for (int y = 0; y < bitmap.Height(); ++y)
+      for (int x = 0; x < bitmap.Width(); ++x)
+        differing += (saved.Pixels[static_cast<std::size_t>(y * bitmap.Width() + x)] & 0xFFFFFF) !=
+                     (bitmap.ScanLine(y)[x] & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST(SlipBarcode, ScaledCodeReadsBackWithZbarimg) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <string>
 
 #include "platform/Streams.h"
 #include "platform/ui/BitmapCodec.h"
@@ -68,36 +67,74 @@ TEST(BitmapCodecTest, ThirtyTwoBitFilesRoundTripByteForByte) {
   EXPECT_EQ(out.DataString(), file);
 }
 
-// A pf1bit bitmap is written at one bit a pixel only when that keeps every pixel; widths
-// around the byte and row-padding edges.
-TEST(BitmapCodecTest, OneBitBitmapsWriteOneBitFilesOnlyWhenBlackAndWhite) {
-  struct Case {
-    int width, height;
-    bool coloured;
-    int bits;  // of the file written
-  };
-  const Case cases[] = {{1, 1, false, 1},  {7, 2, false, 1},  {8, 3, false, 1}, {9, 2, false, 1},
-                        {32, 2, false, 1}, {33, 3, false, 1}, {9, 2, true, 32}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + (c.coloured ? " coloured" : ""));
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf1bit);
-    bitmap.SetSize(c.width, c.height);
-    for (int y = 0; y < c.height; ++y)
-      for (int x = 0; x < c.width; ++x)
-        if ((x * 7 + y * 3) % 5 < 2) bitmap.SetPixel(x, y, clBlack);
-    if (c.coloured) bitmap.SetPixel(c.width - 1, c.height - 1, clRed);
+TEST(BitmapCodecTest, TwentyFourBitFilesHoldBlueGreenRedRowsBottomUpPaddedToFourBytes) {
+  // Widths 1 to 5 give every padding (3, 2, 1, 0, 3 bytes).
+  for (int width = 1; width <= 5; ++width) {
+    SCOPED_TRACE(width);
+    const int height = 3;
+    TBitmap bitmap;  // pf24bit: saved as a 24-bit file
+    bitmap.SetSize(width, height);
+    std::vector<TColor> colors;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        const TColor c = RGB(10 * x + 1, 20 * y + 2, 7 * x + 11 * y + 3);
+        bitmap.ScanLine(y)[x] = 0xA5000000u | static_cast<std::uint32_t>(GetRValue(c)) << 16 |
+                                static_cast<std::uint32_t>(GetGValue(c)) << 8 | static_cast<std::uint32_t>(GetBValue(c));
+        colors.push_back(c);
+      }
+    RawByteString rows;
+    for (int y = height - 1; y >= 0; --y) {
+      for (int x = 0; x < width; ++x) {
+        const TColor c = colors[static_cast<std::size_t>(y * width + x)];
+        rows += static_cast<char>(GetBValue(c));
+        rows += static_cast<char>(GetGValue(c));
+        rows += static_cast<char>(GetRValue(c));
+      }
+      rows.append(static_cast<std::size_t>((4 - width * 3 % 4) % 4), '\0');
+    }
+    const RawByteString expected = BmpFile(Dib(width, height, 24, 0, "", 0, rows), 54);
     TStringStream out("");
     bitmap.SaveToStream(&out);
-    const RawByteString file = out.DataString();
-    ASSERT_GE(file.size(), 30u);
-    EXPECT_EQ(static_cast<unsigned char>(file[28]), c.bits);
-    const TDecodedImage image = DecodeBitmapFile(file);
-    ASSERT_EQ(image.Width, c.width);
-    ASSERT_EQ(image.Height, c.height);
-    EXPECT_EQ(image.Pixels, std::vector<std::uint32_t>(bitmap.ScanLine(0), bitmap.ScanLine(0) + c.width * c.height));
+    EXPECT_EQ(out.DataString(), expected) << "the alpha byte is left out";
+    EXPECT_EQ(EncodeBitmapFile(width, height, colors), expected);
+    const TDecodedImage back = DecodeBitmapFile(expected);
+    ASSERT_EQ(back.Pixels.size(), colors.size());
+    for (std::size_t i = 0; i < colors.size(); ++i) EXPECT_EQ(back.Pixels[i], bitmap.ScanLine(0)[i] & 0xFFFFFF) << i;
   }
-  EXPECT_THROW(EncodeBitmap1File(1, 1, {0x00FF0000u}), EInvalidGraphic);
+  // Colours name system colours too, and missing pixels are white.
+  const RawByteString file = EncodeBitmapFile(2, 1, {clBtnFace});
+  EXPECT_EQ(file.substr(54), RawByteString("\xF0\xF0\xF0\xFF\xFF\xFF\0\0", 8));
+}
+
+TEST(BitmapCodecTest, TwoColourFilesDecodeToThePixelsOfTheTwentyFourBitFile) {
+  // Widths around the byte and the four-byte row boundaries; the second colour on a pattern
+  // that differs from row to row, the alpha byte varying.
+  for (int width : {1, 7, 8, 9, 31, 32, 33, 70}) {
+    SCOPED_TRACE(width);
+    const int height = 4;
+    std::vector<std::uint32_t> pixels;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x)
+        pixels.push_back(static_cast<std::uint32_t>(x * 13 + y) << 24 | ((x * 7 + y * 3) % 5 < 2 ? 0xABCDEFu : 0x123456u));
+    RawByteString file;
+    ASSERT_TRUE(EncodeTwoColourBitmapFile(width, height, pixels.data(), file));
+    EXPECT_EQ(file.size(), 14u + 40u + 8u + static_cast<std::size_t>((width + 31) / 32 * 4 * height));
+    const TDecodedImage two = DecodeBitmapFile(file);
+    const TDecodedImage full = DecodeBitmapFile(EncodeBitmap24File(width, height, pixels.data()));
+    EXPECT_EQ(two.BitsPerPixel, 1);
+    EXPECT_EQ(two.Width, width);
+    EXPECT_EQ(two.Height, height);
+    EXPECT_EQ(two.Pixels, full.Pixels);
+  }
+  const std::vector<std::uint32_t> one(6, 0xFF00FF00u);
+  RawByteString file = "kept";
+  ASSERT_TRUE(EncodeTwoColourBitmapFile(3, 2, one.data(), file)) << "a single colour is two colours or fewer";
+  EXPECT_EQ(DecodeBitmapFile(file).Pixels, std::vector<std::uint32_t>(6, 0x00FF00u));
+  file = "kept";
+  const std::vector<std::uint32_t> three = {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFE};
+  EXPECT_FALSE(EncodeTwoColourBitmapFile(2, 2, three.data(), file));
+  EXPECT_FALSE(EncodeTwoColourBitmapFile(0, 2, three.data(), file));
+  EXPECT_EQ(file, "kept");
 }
 
 TEST(BitmapCodecTest, EveryBitDepthDecodesToThePixelsItHolds) {
@@ -136,6 +173,36 @@ TEST(BitmapCodecTest, EveryBitDepthDecodesToThePixelsItHolds) {
     const TDecodedImage image = DecodeBitmapFile(c.file);
     ASSERT_EQ(image.Width, 2);
     ASSERT_EQ(image.Height, 2);
+    EXPECT_EQ(image.Pixels, c.expected);
+  }
+}
+
+TEST(BitmapCodecTest, ARowStoredAgainDecodesAsItsFirstCopy) {
+  struct Case {
+    const char* name;
+    RawByteString file;                   // 2 x 3, rows in file order A, A, B
+    std::vector<std::uint32_t> expected;  // top row first
+  };
+  const RawByteString a24("\x01\x02\x03\x04\x05\x06\0\0", 8), b24("\x07\x08\x09\x0A\x0B\x0C\0\0", 8);
+  const std::vector<std::uint32_t> a = {0x030201, 0x060504}, b = {0x090807, 0x0C0B0A};
+  auto rows = [](std::initializer_list<std::vector<std::uint32_t>> list) {
+    std::vector<std::uint32_t> all;
+    for (const auto& row : list) all.insert(all.end(), row.begin(), row.end());
+    return all;
+  };
+  const RawByteString pal = Palette({0x000000, 0xFFFFFF, 0x123456});
+  const Case cases[] = {
+      {"24 bit", BmpFile(Dib(2, 3, 24, 0, "", 0, a24 + a24 + b24), 54), rows({b, a, a})},
+      {"24 bit top-down", BmpFile(Dib(2, -3, 24, 0, "", 0, a24 + a24 + b24), 54), rows({a, a, b})},
+      {"1 bit", BmpFile(Dib(2, 3, 1, 0, Palette({0x000000, 0xFFFFFF}), 0, RawByteString("\x40\0\0\0\x40\0\0\0\x80\0\0\0", 12)), 62),
+       rows({{0xFFFFFF, 0}, {0, 0xFFFFFF}, {0, 0xFFFFFF}})},
+      {"8 bit top-down", BmpFile(Dib(2, -3, 8, 0, pal, 3, RawByteString("\x02\x01\0\0\x02\x01\0\0\x00\x02\0\0", 12)), 54 + 12),
+       rows({{0x123456, 0xFFFFFF}, {0x123456, 0xFFFFFF}, {0, 0x123456}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TDecodedImage image = DecodeBitmapFile(c.file);
+    ASSERT_EQ(image.Height, 3);
     EXPECT_EQ(image.Pixels, c.expected);
   }
 }

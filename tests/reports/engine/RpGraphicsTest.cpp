@@ -81,6 +81,29 @@ TEST(JpegImageTest, CompressedBitmapDecodesToItsColours) {
   EXPECT_EQ(jpeg.Width(), 24);  // the failed compression kept the picture
 }
 
+TEST(JpegImageTest, RowsKeepTheirOrderAndTheAlphaByteIsIgnored) {
+  // Bands of 8 rows in five colours, 40 rows in all; the alpha byte differs row by row.
+  const std::uint32_t bands[] = {0xC81E28, 0x1E9628, 0x143CDC, 0xF0F0F0, 0x202020};
+  auto opaque = CreateBitmap32(24, 40), varied = CreateBitmap32(24, 40);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 24; ++x) {
+      opaque->ScanLine(y)[x] = 0xFF000000u | bands[y / 8];
+      varied->ScanLine(y)[x] = static_cast<std::uint32_t>(y * 6) << 24 | bands[y / 8];
+    }
+  TJPEGImage jpeg, other;
+  jpeg.Compress(*opaque);
+  other.Compress(*varied);
+  EXPECT_EQ(jpeg.Data(), other.Data());
+  const TDecodedImage image = jpeg.Decode();
+  ASSERT_EQ(image.Pixels.size(), 960u);
+  for (int band = 0; band < 5; ++band) {
+    SCOPED_TRACE(band);
+    const std::uint32_t c = bands[band];
+    EXPECT_TRUE(Near(image.Pixels[static_cast<std::size_t>((band * 8 + 4) * 24 + 12)], static_cast<int>(c >> 16),
+                     static_cast<int>(c >> 8 & 0xFF), static_cast<int>(c & 0xFF), 8));
+  }
+}
+
 class RasterTest : public ::testing::Test {
  protected:
   RasterTest() : bitmap_(CreateBitmap32(20, 20)), canvas_(bitmap_->Canvas()) {}
@@ -139,6 +162,64 @@ TEST_F(RasterTest, LinesLeaveOutTheirEndAndWidePensAreThicker) {
   canvas_->MoveTo(1, 1);
   canvas_->LineTo(3, 1);
   EXPECT_EQ(At(1, 1), 0xFFFFFFu) << "xor of white over black";
+}
+
+// A raster canvas that can also draw a segment only by stepping the pen's dot along it, the
+// general way every segment could be drawn.
+class DotStepCanvas : public TRpRasterCanvas {
+ public:
+  using TRpRasterCanvas::TRpRasterCanvas;
+  void Segment(TPoint from, TPoint to, bool stepped) {
+    int dashPos = 0;
+    if (stepped) PenDots(from, to, dashPos, ClipBounds());
+    else PenSegment(from, to, dashPos, ClipBounds());
+  }
+};
+
+TEST(RasterLines, HorizontalAndVerticalSegmentsMatchTheSteppedDotPixelForPixel) {
+  const int widths[] = {0, 1, 2, 3, 4, 5, 8};
+  const TPenStyle styles[] = {psSolid, psDash, psDot, psDashDotDot, psInsideFrame};
+  struct Direction {
+    TPoint from, to;
+  };
+  const Direction directions[] = {
+      {{10, 3}, {10, 17}},  {{10, 17}, {10, 3}},  // down, up
+      {{2, 9}, {19, 9}},    {{19, 9}, {2, 9}},    // right, left
+      {{1, 0}, {1, 1}},     {{5, 5}, {4, 5}},     // one pixel
+      {{0, -4}, {0, 30}},   {{-6, 19}, {25, 19}}, // on the bitmap's edges and past them
+      {{7, 7}, {7, 7}},     {{3, 4}, {12, 9}},    // nothing; a slope
+  };
+  const TRect clips[] = {Rect(0, 0, 0, 0), Rect(4, 6, 13, 15)};  // none; part of the bitmap
+  // One pair of canvases for every case, the width changing from case to case: what a canvas
+  // keeps of one pen width must not leak into the next.
+  std::unique_ptr<TRpBitmap> images[2] = {CreateBitmap32(20, 20), CreateBitmap32(20, 20)};
+  DotStepCanvas canvases[2] = {DotStepCanvas(images[0].get()), DotStepCanvas(images[1].get())};
+  for (TPenStyle style : styles)
+    for (int mode = pmBlack; mode <= pmNotXor; ++mode)
+      for (const Direction& d : directions)
+        for (const TRect& clip : clips)
+          for (int width : widths) {
+            SCOPED_TRACE(::testing::Message() << "width " << width << " style " << style << " mode " << mode << " from "
+                                              << d.from.X << "," << d.from.Y << " to " << d.to.X << "," << d.to.Y
+                                              << " clip " << clip.Right);
+            for (int stepped = 0; stepped < 2; ++stepped) {
+              for (int y = 0; y < 20; ++y)  // a background with every channel and alpha varying
+                for (int x = 0; x < 20; ++x)
+                  images[stepped]->ScanLine(y)[x] = static_cast<std::uint32_t>(x * 0x0D1F29 + y * 0x3A0711) | 0xC0000000u;
+              DotStepCanvas& canvas = canvases[stepped];
+              canvas.RemoveClip();
+              if (!clip.IsEmpty()) canvas.IntersectClipRect(clip);
+              canvas.Pen()->SetWidth(width);
+              canvas.Pen()->SetStyle(style);
+              canvas.Pen()->SetMode(static_cast<TPenMode>(mode));
+              canvas.Pen()->SetColor(RGB(0x35, 0xA6, 0x5C));
+              canvas.Segment(d.from, d.to, stepped == 1);
+            }
+            int differing = 0;
+            for (int y = 0; y < 20; ++y)
+              for (int x = 0; x < 20; ++x) differing += images[0]->ScanLine(y)[x] != images[1]->ScanLine(y)[x];
+            EXPECT_EQ(differing, 0);
+          }
 }
 
 TEST_F(RasterTest, RectanglesEllipsesAndEvenOddPolygons) {

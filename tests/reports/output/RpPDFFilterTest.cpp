@@ -742,6 +742,44 @@ TEST_F(PdfTest, JpegImagesHoldACompressedPictureOfTheirSize) {
   EXPECT_NEAR(static_cast<int>(pixel & 0xFF), 40, 6);
 }
 
+TEST_F(PdfTest, JpegImagesCompressThePixelsOfEveryStoredBitmapKind) {
+  struct Case {
+    const char* name;
+    TPixelFormat format;  // the file the page stores: 24 or 32 bits
+    int width, height;
+  } cases[] = {{"24 bit, rows padded", pf24bit, 7, 5}, {"24 bit", pf24bit, 32, 24}, {"32 bit", pf32bit, 9, 20}};
+  std::vector<std::string> expected;
+  std::vector<std::unique_ptr<TRpBitmap>> pictures;
+  for (const Case& c : cases) {
+    auto picture = std::make_unique<TRpBitmap>();
+    picture->SetPixelFormat(c.format);
+    picture->SetSize(c.width, c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x)  // colours and an alpha byte varying over the picture
+        picture->ScanLine(y)[x] = static_cast<std::uint32_t>((x * 37 + y * 11) << 16 | (y * 23) << 8 | (x * 5 + 90)) |
+                                  static_cast<std::uint32_t>(x * 29 + y) << 24;
+    TJPEGImage jpeg;
+    jpeg.Compress(*picture);
+    expected.push_back(jpeg.Data() + "\r\n");
+    TRpBitmap* drawn = picture.get();
+    AddPage([drawn](TRpGraphicSurface& page) { page.StretchDraw(Rect(0, 0, 40, 40), drawn, false); });
+    pictures.push_back(std::move(picture));
+  }
+  const std::string pdf = Write();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    EXPECT_EQ(StreamOf(pdf, NumberAfter(ObjectText(pdf, 4), "/Image" + std::to_string(i + 1) + " ")), expected[i]);
+  }
+}
+
+TEST_F(PdfTest, AStoredBitmapThatIsNoBitmapFileRaisesTheGraphicError) {
+  AddPage([](TRpGraphicSurface& page) { page.CreateObject<TRpImageObject>()->Data = "BMPBM\x10\0\0\0garbage"; });
+  for (const TRpPDFFilterImageFormat format : {ifJPeg, ifBitmap}) {
+    SCOPED_TRACE(format);
+    EXPECT_THROW(Write([format](TRpPDFFilter& filter) { filter.SetImageFormat(format); }), EInvalidGraphic);
+  }
+}
+
 TEST_F(PdfTest, APictureThatComesAgainIsItsOwnObjectWithItsOwnJpeg) {
   TRpBitmap red, blue;
   for (const auto& [picture, colour] : {std::pair{&red, 0xFFC81E28u}, std::pair{&blue, 0xFF2832C8u}}) {
