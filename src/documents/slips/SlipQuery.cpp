@@ -78,6 +78,16 @@ constexpr StringView kWhere =
     u"where cre.emp_codigo = :EMP_Codigo and cre.dtemissao between :DtIni and :DtFim   and vdr.dtcancel is null "
     u"and vdr.quitado = 0";
 
+// The same conditions again as filters of VDR alone, so the engine drops an instalment before
+// it joins the other tables to it (the joins and the filter above stay as they are: same rows,
+// same order, VDR read first).
+constexpr StringView kFiltroPeriodo =
+    u" and exists (select 1 from CRE SEL_CRE where SEL_CRE.EMP_CODIGO = VDR.EMP_CODIGO and SEL_CRE.CODIGO = "
+    u"VDR.CRE_CODIGO and SEL_CRE.EMP_CODIGO = :EMP_Codigo and SEL_CRE.DTEMISSAO between :DtIni and :DtFim)";
+constexpr StringView kFiltroSelecao =
+    u" and exists (select 1 from MVDR SEL_MVDR where SEL_MVDR.ID = :MVDR_Selector and SEL_MVDR.EMP_CODIGO = "
+    u"VDR.EMP_CODIGO and SEL_MVDR.CRE_CODIGO = VDR.CRE_CODIGO and SEL_MVDR.VDR_SEQUENCIAL = VDR.SEQUENCIAL)";
+
 constexpr StringView kJoinSelecao =
     u"inner join MVDR on MVDR.EMP_CODIGO = VDR.EMP_CODIGO AND MVDR.CRE_CODIGO = VDR.CRE_CODIGO AND "
     u"MVDR.VDR_SEQUENCIAL = VDR.SEQUENCIAL AND MVDR.ID = :MVDR_Selector";
@@ -179,7 +189,8 @@ TNqTempTable* NovaTabela(TComponent* owner, const String& nome) {
 String MontaSql(StringView texto, bool comSelecao) {
   String sql = StringReplace(texto, u"@INNERJOINMVDR@", comSelecao ? kJoinSelecao : StringView(),
                              rfReplaceAll | rfIgnoreCase);
-  sql = StringReplace(sql, u"@WHERE@", kWhere, rfReplaceAll | rfIgnoreCase);
+  sql = StringReplace(sql, u"@WHERE@", String(kWhere) + String(comSelecao ? kFiltroSelecao : kFiltroPeriodo),
+                      rfReplaceAll | rfIgnoreCase);
   return TranslateSQL(sql);
 }
 
