@@ -266,7 +266,7 @@ TSlipQuery::TSlipQuery(TComponent* owner) : TComponent(owner) {
     text = FormataAnoMes(sender->AsString());
   };
   dqrMain->OnCalcFields = [this](TNqDataSet* dataSet) { dqrMainCalcFields(dataSet); };
-  F = std::make_unique<TCampos>(dqrMain);
+  FCampos = std::make_unique<TCampos>(dqrMain);
 
   dltNumeraBoletos = NovaTabela(this, u"dltNumeraBoletos");
   dltNumeraBoletos->AddField(u"CRE_CODIGO", TNqFieldType::ftString, 11, false);
@@ -322,16 +322,16 @@ void TSlipQuery::OpenQuery() {
   dltNumeraBoletos->Open();
   const String empresa = EmpresaSessao();
   for (dqrMain->First(); !dqrMain->Eof(); dqrMain->Next()) {
-    const String receber = F->CRE_CODIGO->AsString();
-    const int sequencial = F->SEQUENCIAL->AsInteger();
+    const String receber = FCampos->CRE_CODIGO->AsString();
+    const int sequencial = FCampos->SEQUENCIAL->AsInteger();
     String numero;
     int idBloquete = 0;
-    if (DeveNumerarBoleto(FBloqRenumBoleto, NaoEhSegundaVia, F->NRBOLETO->AsString())) {
-      AgenteCobrador = F->COB_CODIGO->AsString();
+    if (DeveNumerarBoleto(FBloqRenumBoleto, NaoEhSegundaVia, FCampos->NRBOLETO->AsString())) {
+      AgenteCobrador = FCampos->COB_CODIGO->AsString();
       ProximoNumeroBoleto(empresa, AgenteCobrador, receber, sequencial, numero, idBloquete);
     } else {
-      numero = F->Bloquete->AsString();
-      idBloquete = F->IDBLOQUETE->AsInteger();
+      numero = FCampos->Bloquete->AsString();
+      idBloquete = FCampos->IDBLOQUETE->AsInteger();
     }
     dltNumeraBoletos->Append();
     dltNumeraBoletos->FieldByName(u"CRE_CODIGO")->SetAsString(receber);
@@ -361,8 +361,8 @@ void TSlipQuery::CarregarVencimentos() {
 }
 
 void TSlipQuery::MontarReajustes(TStrings* linhas) {
-  if (F->TIPOGERACAO->AsString() != u"A") return;
-  const TKeyValues chave = {Variant(DateToYearMonth(F->DTEMISSAO->AsDateTime())), Variant(F->CLI_CODIGO->AsString())};
+  if (FCampos->TIPOGERACAO->AsString() != u"A") return;
+  const TKeyValues chave = {Variant(DateToYearMonth(FCampos->DTEMISSAO->AsDateTime())), Variant(FCampos->CLI_CODIGO->AsString())};
   dltSCL->CancelRange();
   dltSCL->SetRange(chave, chave);
   for (dltSCL->First(); !dltSCL->Eof(); dltSCL->Next())
@@ -380,31 +380,31 @@ void TSlipQuery::CalcularJurosMulta(double& JurosDiario, double& JurosMensal, do
 
 void TSlipQuery::MontarInstrucoes(const String& Text, String& Result) {
   double jurosDiario = 0, jurosMensal = 0, multaReais = 0;
-  CalcularJurosMulta(jurosDiario, jurosMensal, Juros, Multa, F->ValorCalc->AsFloat(), multaReais);
-  TDateTime prazoDesconto = F->DTCONCESSAODESC->AsDateTime();
-  if (prazoDesconto == 0) prazoDesconto = F->DTVENC->AsDateTime();
+  CalcularJurosMulta(jurosDiario, jurosMensal, Juros, Multa, FCampos->ValorCalc->AsFloat(), multaReais);
+  TDateTime prazoDesconto = FCampos->DTCONCESSAODESC->AsDateTime();
+  if (prazoDesconto == 0) prazoDesconto = FCampos->DTVENC->AsDateTime();
 
-  if (F->DEBAUTOMATICO->AsInteger() != 0) {
+  if (FCampos->DEBAUTOMATICO->AsInteger() != 0) {
     Result = String(kDebitoAutomatico);
     return;
   }
 
-  const TDateTime vencimento = F->DtVencCalc->AsDateTime();
+  const TDateTime vencimento = FCampos->DtVencCalc->AsDateTime();
   const std::array<std::pair<StringView, String>, 14> trocas = {{
-      {u"[Telefone]", FormataDDDTelefone(F->DDD->AsString(), F->FONE->AsString())},
+      {u"[Telefone]", FormataDDDTelefone(FCampos->DDD->AsString(), FCampos->FONE->AsString())},
       {u"[JurosDiario]", FormatNumber(2, jurosDiario)},
       {u"[JurosMensal]", FormatNumber(2, jurosMensal)},
       {u"[MultaReais]", FormatNumber(2, multaReais)},
       {u"[Multa]", FormatNumber(2, Multa)},
-      {u"[DescontoPrevisto]", FormatNumber(2, F->DESCPREV->AsFloat())},
-      {u"[Obs_CRE]", F->OBS->AsString()},
+      {u"[DescontoPrevisto]", FormatNumber(2, FCampos->DESCPREV->AsFloat())},
+      {u"[Obs_CRE]", FCampos->OBS->AsString()},
       {u"[Vencimento]", DateToStr(vencimento)},
       {u"[VencimentoMais1Dia]", DateToStr(vencimento + 1)},
       {u"[VencimentoMais10Dias]", DateToStr(vencimento + 10)},
-      {u"[NFe_Numero]", F->NFSe_Codigo->AsString()},
-      {u"[NFe_CodigoVerificador]", F->NFe_CodVeri->AsString()},
+      {u"[NFe_Numero]", FCampos->NFSe_Codigo->AsString()},
+      {u"[NFe_CodigoVerificador]", FCampos->NFe_CodVeri->AsString()},
       {u"[DataLimiteConcessaoDesconto]", DataOuTexto(String(), prazoDesconto)},
-      {u"[Numero_Documento_CRE]", F->DOCUMENTO->AsString()},
+      {u"[Numero_Documento_CRE]", FCampos->DOCUMENTO->AsString()},
   }};
   // One pass from left to right: a row's value that contains a placeholder stays as it is.
   const String maiusculas = UpperCase(Text);
@@ -429,28 +429,28 @@ void TSlipQuery::MontarInstrucoes(const String& Text, String& Result) {
 
 TLinhaBoleto TSlipQuery::LinhaAtual() const {
   TLinhaBoleto linha;
-  linha.Valor = F->VALOR->AsFloat();
-  linha.DtVenc = F->DTVENC->AsDateTime();
-  linha.NrBoleto = F->NRBOLETO->AsString();
-  linha.Convenio = F->CONVENIO->AsString();
-  linha.Carteira = F->CARTEIRA->AsString();
-  linha.Modalidade = F->MODALIDADE->AsString();
-  linha.PrefixoAgencia = F->PREFAG->AsString();
-  linha.DVPrefixoAgencia = F->DVPREFAG->AsString();
-  linha.Conta = F->CONTA->AsString();
-  linha.DVConta = F->DVCONTA->AsString();
-  linha.NumeroBanco = F->BAN_NUMERO->AsString();
-  linha.DVBanco = F->BAN_DV->AsString();
-  linha.AgenteCobrador = F->COB_CODIGO->AsString();
-  linha.CodigoOperacao = F->CodigoOperacao->AsString();
-  linha.NaoUtilizarCodConvenio = F->COB_NaoUtilizarCodConvenio->AsInteger();
+  linha.Valor = FCampos->VALOR->AsFloat();
+  linha.DtVenc = FCampos->DTVENC->AsDateTime();
+  linha.NrBoleto = FCampos->NRBOLETO->AsString();
+  linha.Convenio = FCampos->CONVENIO->AsString();
+  linha.Carteira = FCampos->CARTEIRA->AsString();
+  linha.Modalidade = FCampos->MODALIDADE->AsString();
+  linha.PrefixoAgencia = FCampos->PREFAG->AsString();
+  linha.DVPrefixoAgencia = FCampos->DVPREFAG->AsString();
+  linha.Conta = FCampos->CONTA->AsString();
+  linha.DVConta = FCampos->DVCONTA->AsString();
+  linha.NumeroBanco = FCampos->BAN_NUMERO->AsString();
+  linha.DVBanco = FCampos->BAN_DV->AsString();
+  linha.AgenteCobrador = FCampos->COB_CODIGO->AsString();
+  linha.CodigoOperacao = FCampos->CodigoOperacao->AsString();
+  linha.NaoUtilizarCodConvenio = FCampos->COB_NaoUtilizarCodConvenio->AsInteger();
   return linha;
 }
 
 void TSlipQuery::dqrMainCalcFields(TNqDataSet* DataSet) {
   // The fields found once serve dqrMain; another dataset is searched by name.
   auto campo = [&](TNqField* TCampos::*membro, const Char* nome) {
-    return DataSet == dqrMain ? F.get()->*membro : DataSet->FieldByName(nome);
+    return DataSet == dqrMain ? FCampos.get()->*membro : DataSet->FieldByName(nome);
   };
   const TLinhaBoleto linha = LinhaAtual();
   const String receber = campo(&TCampos::CRE_CODIGO, u"CRE_CODIGO")->AsString();

@@ -100,5 +100,5 @@ class TSlipQuery : public TComponent {
 
   TLinhaBoleto LinhaAtual() const;
   bool FBloqRenumBoleto = false;
-  std::unique_ptr<TCampos> F;
+  std::unique_ptr<TCampos> FCampos;
 };
