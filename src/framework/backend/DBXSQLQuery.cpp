@@ -197,14 +197,18 @@ void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const V
   const SqlStatement& s = *cursor_.statement;
   const int count = static_cast<int>(columns_.size());
   values.resize(static_cast<std::size_t>(count));
-  // The text of column i, cut in place when asked (no second copy).
+  // The text of column i, cut when asked: copied only when there is something to cut, and then
+  // to its own length (a padded CHAR value must not keep the room of its padding).
   auto text = [&](int i) {
     String value = s.GetString(i);
     if (trimRight != nullptr && static_cast<std::size_t>(i) < trimRight->size() &&
         (*trimRight)[static_cast<std::size_t>(i)]) {
       std::size_t end = value.size();
       while (end > 0 && value[end - 1] <= u' ') --end;
-      value.resize(end);
+      if (end < value.size()) {
+        value.resize(end);
+        value.shrink_to_fit();
+      }
     }
     return Variant(std::move(value));
   };
