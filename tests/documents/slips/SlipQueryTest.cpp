@@ -326,10 +326,17 @@ TEST_F(SlipQueryTest, TheInstalmentListIsInDueDateOrderPerReceivable) {
 }
 
 TEST_F(SlipQueryTest, TheCompanySettingChoosesTheTradeName) {
+  slips_->OpenQuery();
+  EXPECT_EQ(Rows().at("R2/1").cliente, "Papelaria Central Ltda");
   Script("insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'CLI_Identificacao', 'N')");
   SelectCompany(u"01");
+  // Another statement on the same query: the stored and calculated fields follow it.
   slips_->OpenQuery();
-  EXPECT_EQ(Rows().at("R1/1").cliente, "Papelaria");
+  const std::map<std::string, Row> rows = Rows();
+  EXPECT_EQ(rows.at("R1/1").cliente, "Papelaria");
+  EXPECT_EQ(rows.at("R2/1").cbarra, "00191633900001234500000001234567000000012317");
+  EXPECT_EQ(rows.at("R2/1").bloquete, "12345670000000123");
+  EXPECT_DOUBLE_EQ(rows.at("R2/1").valorCalc, 1234.5);
 }
 
 TEST_F(SlipQueryTest, ReadjustmentLinesOnlyForAnAutomaticallyGeneratedReceivable) {
