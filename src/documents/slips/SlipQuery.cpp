@@ -78,6 +78,16 @@ constexpr StringView kWhere =
     u"where cre.emp_codigo = :EMP_Codigo and cre.dtemissao between :DtIni and :DtFim   and vdr.dtcancel is null "
     u"and vdr.quitado = 0";
 
+// The same conditions again as filters of VDR alone, so the engine drops an instalment before
+// it joins the other tables to it (the joins and the filter above stay as they are: same rows,
+// same order, VDR read first).
+constexpr StringView kFiltroPeriodo =
+    u" and exists (select 1 from CRE SEL_CRE where SEL_CRE.EMP_CODIGO = VDR.EMP_CODIGO and SEL_CRE.CODIGO = "
+    u"VDR.CRE_CODIGO and SEL_CRE.EMP_CODIGO = :EMP_Codigo and SEL_CRE.DTEMISSAO between :DtIni and :DtFim)";
+constexpr StringView kFiltroSelecao =
+    u" and exists (select 1 from MVDR SEL_MVDR where SEL_MVDR.ID = :MVDR_Selector and SEL_MVDR.EMP_CODIGO = "
+    u"VDR.EMP_CODIGO and SEL_MVDR.CRE_CODIGO = VDR.CRE_CODIGO and SEL_MVDR.VDR_SEQUENCIAL = VDR.SEQUENCIAL)";
+
 constexpr StringView kJoinSelecao =
     u"inner join MVDR on MVDR.EMP_CODIGO = VDR.EMP_CODIGO AND MVDR.CRE_CODIGO = VDR.CRE_CODIGO AND "
     u"MVDR.VDR_SEQUENCIAL = VDR.SEQUENCIAL AND MVDR.ID = :MVDR_Selector";
@@ -179,7 +189,8 @@ TNqTempTable* NovaTabela(TComponent* owner, const String& nome) {
 String MontaSql(StringView texto, bool comSelecao) {
   String sql = StringReplace(texto, u"@INNERJOINMVDR@", comSelecao ? kJoinSelecao : StringView(),
                              rfReplaceAll | rfIgnoreCase);
-  sql = StringReplace(sql, u"@WHERE@", kWhere, rfReplaceAll | rfIgnoreCase);
+  sql = StringReplace(sql, u"@WHERE@", String(kWhere) + String(comSelecao ? kFiltroSelecao : kFiltroPeriodo),
+                      rfReplaceAll | rfIgnoreCase);
   return TranslateSQL(sql);
 }
 
@@ -195,6 +206,56 @@ String Texto(const TNqDataSet* dataSet, const Char* campo) { return dataSet->Fie
 
 }  // namespace
 
+struct TSlipQuery::TCampos {
+  explicit TCampos(const TNqQuery* query) : query_(query) {}
+  TNqField* operator()(const Char* nome) const { return query_->FieldByName(nome); }
+
+  const TNqQuery* query_;
+  // Stored.
+  TNqField* CRE_CODIGO = (*this)(u"CRE_CODIGO");
+  TNqField* SEQUENCIAL = (*this)(u"SEQUENCIAL");
+  TNqField* DTEMISSAO = (*this)(u"DTEMISSAO");
+  TNqField* DTVENC = (*this)(u"DTVENC");
+  TNqField* VALOR = (*this)(u"VALOR");
+  TNqField* COB_CODIGO = (*this)(u"COB_CODIGO");
+  TNqField* NRBOLETO = (*this)(u"NRBOLETO");
+  TNqField* CLI_CODIGO = (*this)(u"CLI_CODIGO");
+  TNqField* DDD = (*this)(u"DDD");
+  TNqField* FONE = (*this)(u"FONE");
+  TNqField* CONTA = (*this)(u"CONTA");
+  TNqField* DVCONTA = (*this)(u"DVCONTA");
+  TNqField* CARTEIRA = (*this)(u"CARTEIRA");
+  TNqField* BAN_NUMERO = (*this)(u"BAN_NUMERO");
+  TNqField* BAN_DV = (*this)(u"BAN_DV");
+  TNqField* PREFAG = (*this)(u"PREFAG");
+  TNqField* DVPREFAG = (*this)(u"DVPREFAG");
+  TNqField* CONVENIO = (*this)(u"CONVENIO");
+  TNqField* IDBLOQUETE = (*this)(u"IDBLOQUETE");
+  TNqField* DOCUMENTO = (*this)(u"DOCUMENTO");
+  TNqField* DEBAUTOMATICO = (*this)(u"DEBAUTOMATICO");
+  TNqField* NFSe_Codigo = (*this)(u"NFSe_Codigo");
+  TNqField* NFe_CodVeri = (*this)(u"NFe_CodVeri");
+  TNqField* DESCPREV = (*this)(u"DESCPREV");
+  TNqField* TIPOGERACAO = (*this)(u"TIPOGERACAO");
+  TNqField* OBS = (*this)(u"OBS");
+  TNqField* CodigoOperacao = (*this)(u"CodigoOperacao");
+  TNqField* COB_NaoUtilizarCodConvenio = (*this)(u"COB_NaoUtilizarCodConvenio");
+  TNqField* MODALIDADE = (*this)(u"MODALIDADE");
+  TNqField* DTCONCESSAODESC = (*this)(u"DTCONCESSAODESC");
+  // Calculated.
+  TNqField* DtVencCalc = (*this)(u"DtVencCalc");
+  TNqField* ValorCalc = (*this)(u"ValorCalc");
+  TNqField* NovoValorJuros = (*this)(u"NovoValorJuros");
+  TNqField* NovoValorMulta = (*this)(u"NovoValorMulta");
+  TNqField* numbanco = (*this)(u"numbanco");
+  TNqField* agencedente = (*this)(u"agencedente");
+  TNqField* nossnumero = (*this)(u"nossnumero");
+  TNqField* linhadigitavel = (*this)(u"linhadigitavel");
+  TNqField* cbarra = (*this)(u"cbarra");
+  TNqField* campolivre = (*this)(u"campolivre");
+  TNqField* Bloquete = (*this)(u"Bloquete");
+};
+
 TSlipQuery::TSlipQuery(TComponent* owner) : TComponent(owner) {
   dqrMain = new TNqQuery(this);
   dqrMain->SetName(u"dqrMain");
@@ -205,6 +266,7 @@ TSlipQuery::TSlipQuery(TComponent* owner) : TComponent(owner) {
     text = FormataAnoMes(sender->AsString());
   };
   dqrMain->OnCalcFields = [this](TNqDataSet* dataSet) { dqrMainCalcFields(dataSet); };
+  FCampos = std::make_unique<TCampos>(dqrMain);
 
   dltNumeraBoletos = NovaTabela(this, u"dltNumeraBoletos");
   dltNumeraBoletos->AddField(u"CRE_CODIGO", TNqFieldType::ftString, 11, false);
@@ -240,6 +302,8 @@ TSlipQuery::TSlipQuery(TComponent* owner) : TComponent(owner) {
   dttDadosExtras->AddIndex(u"PK", u"CRE_CODIGO;SEQUENCIAL", TNqIndexOptions{TNqIndexOption::ixPrimary});
 }
 
+TSlipQuery::~TSlipQuery() = default;
+
 void TSlipQuery::OpenQuery() {
   dqrMain->Close();
   dqrMain->SetServer(DefaultServerConnection());
@@ -258,16 +322,16 @@ void TSlipQuery::OpenQuery() {
   dltNumeraBoletos->Open();
   const String empresa = EmpresaSessao();
   for (dqrMain->First(); !dqrMain->Eof(); dqrMain->Next()) {
-    const String receber = Texto(dqrMain, u"CRE_CODIGO");
-    const int sequencial = dqrMain->FieldByName(u"SEQUENCIAL")->AsInteger();
+    const String receber = FCampos->CRE_CODIGO->AsString();
+    const int sequencial = FCampos->SEQUENCIAL->AsInteger();
     String numero;
     int idBloquete = 0;
-    if (DeveNumerarBoleto(FBloqRenumBoleto, NaoEhSegundaVia, Texto(dqrMain, u"NRBOLETO"))) {
-      AgenteCobrador = Texto(dqrMain, u"COB_CODIGO");
+    if (DeveNumerarBoleto(FBloqRenumBoleto, NaoEhSegundaVia, FCampos->NRBOLETO->AsString())) {
+      AgenteCobrador = FCampos->COB_CODIGO->AsString();
       ProximoNumeroBoleto(empresa, AgenteCobrador, receber, sequencial, numero, idBloquete);
     } else {
-      numero = Texto(dqrMain, u"Bloquete");
-      idBloquete = dqrMain->FieldByName(u"IDBLOQUETE")->AsInteger();
+      numero = FCampos->Bloquete->AsString();
+      idBloquete = FCampos->IDBLOQUETE->AsInteger();
     }
     dltNumeraBoletos->Append();
     dltNumeraBoletos->FieldByName(u"CRE_CODIGO")->SetAsString(receber);
@@ -297,9 +361,8 @@ void TSlipQuery::CarregarVencimentos() {
 }
 
 void TSlipQuery::MontarReajustes(TStrings* linhas) {
-  if (Texto(dqrMain, u"TIPOGERACAO") != u"A") return;
-  const TKeyValues chave = {Variant(DateToYearMonth(dqrMain->FieldByName(u"DTEMISSAO")->AsDateTime())),
-                            Variant(Texto(dqrMain, u"CLI_CODIGO"))};
+  if (FCampos->TIPOGERACAO->AsString() != u"A") return;
+  const TKeyValues chave = {Variant(DateToYearMonth(FCampos->DTEMISSAO->AsDateTime())), Variant(FCampos->CLI_CODIGO->AsString())};
   dltSCL->CancelRange();
   dltSCL->SetRange(chave, chave);
   for (dltSCL->First(); !dltSCL->Eof(); dltSCL->Next())
@@ -317,32 +380,31 @@ void TSlipQuery::CalcularJurosMulta(double& JurosDiario, double& JurosMensal, do
 
 void TSlipQuery::MontarInstrucoes(const String& Text, String& Result) {
   double jurosDiario = 0, jurosMensal = 0, multaReais = 0;
-  CalcularJurosMulta(jurosDiario, jurosMensal, Juros, Multa, dqrMain->FieldByName(u"ValorCalc")->AsFloat(),
-                     multaReais);
-  TDateTime prazoDesconto = dqrMain->FieldByName(u"DTCONCESSAODESC")->AsDateTime();
-  if (prazoDesconto == 0) prazoDesconto = dqrMain->FieldByName(u"DTVENC")->AsDateTime();
+  CalcularJurosMulta(jurosDiario, jurosMensal, Juros, Multa, FCampos->ValorCalc->AsFloat(), multaReais);
+  TDateTime prazoDesconto = FCampos->DTCONCESSAODESC->AsDateTime();
+  if (prazoDesconto == 0) prazoDesconto = FCampos->DTVENC->AsDateTime();
 
-  if (dqrMain->FieldByName(u"DEBAUTOMATICO")->AsInteger() != 0) {
+  if (FCampos->DEBAUTOMATICO->AsInteger() != 0) {
     Result = String(kDebitoAutomatico);
     return;
   }
 
-  const TDateTime vencimento = dqrMain->FieldByName(u"DtVencCalc")->AsDateTime();
+  const TDateTime vencimento = FCampos->DtVencCalc->AsDateTime();
   const std::array<std::pair<StringView, String>, 14> trocas = {{
-      {u"[Telefone]", FormataDDDTelefone(Texto(dqrMain, u"DDD"), Texto(dqrMain, u"FONE"))},
+      {u"[Telefone]", FormataDDDTelefone(FCampos->DDD->AsString(), FCampos->FONE->AsString())},
       {u"[JurosDiario]", FormatNumber(2, jurosDiario)},
       {u"[JurosMensal]", FormatNumber(2, jurosMensal)},
       {u"[MultaReais]", FormatNumber(2, multaReais)},
       {u"[Multa]", FormatNumber(2, Multa)},
-      {u"[DescontoPrevisto]", FormatNumber(2, dqrMain->FieldByName(u"DESCPREV")->AsFloat())},
-      {u"[Obs_CRE]", Texto(dqrMain, u"OBS")},
+      {u"[DescontoPrevisto]", FormatNumber(2, FCampos->DESCPREV->AsFloat())},
+      {u"[Obs_CRE]", FCampos->OBS->AsString()},
       {u"[Vencimento]", DateToStr(vencimento)},
       {u"[VencimentoMais1Dia]", DateToStr(vencimento + 1)},
       {u"[VencimentoMais10Dias]", DateToStr(vencimento + 10)},
-      {u"[NFe_Numero]", Texto(dqrMain, u"NFSe_Codigo")},
-      {u"[NFe_CodigoVerificador]", Texto(dqrMain, u"NFe_CodVeri")},
+      {u"[NFe_Numero]", FCampos->NFSe_Codigo->AsString()},
+      {u"[NFe_CodigoVerificador]", FCampos->NFe_CodVeri->AsString()},
       {u"[DataLimiteConcessaoDesconto]", DataOuTexto(String(), prazoDesconto)},
-      {u"[Numero_Documento_CRE]", Texto(dqrMain, u"DOCUMENTO")},
+      {u"[Numero_Documento_CRE]", FCampos->DOCUMENTO->AsString()},
   }};
   // One pass from left to right: a row's value that contains a placeholder stays as it is.
   const String maiusculas = UpperCase(Text);
@@ -367,28 +429,32 @@ void TSlipQuery::MontarInstrucoes(const String& Text, String& Result) {
 
 TLinhaBoleto TSlipQuery::LinhaAtual() const {
   TLinhaBoleto linha;
-  linha.Valor = dqrMain->FieldByName(u"VALOR")->AsFloat();
-  linha.DtVenc = dqrMain->FieldByName(u"DTVENC")->AsDateTime();
-  linha.NrBoleto = Texto(dqrMain, u"NRBOLETO");
-  linha.Convenio = Texto(dqrMain, u"CONVENIO");
-  linha.Carteira = Texto(dqrMain, u"CARTEIRA");
-  linha.Modalidade = Texto(dqrMain, u"MODALIDADE");
-  linha.PrefixoAgencia = Texto(dqrMain, u"PREFAG");
-  linha.DVPrefixoAgencia = Texto(dqrMain, u"DVPREFAG");
-  linha.Conta = Texto(dqrMain, u"CONTA");
-  linha.DVConta = Texto(dqrMain, u"DVCONTA");
-  linha.NumeroBanco = Texto(dqrMain, u"BAN_NUMERO");
-  linha.DVBanco = Texto(dqrMain, u"BAN_DV");
-  linha.AgenteCobrador = Texto(dqrMain, u"COB_CODIGO");
-  linha.CodigoOperacao = Texto(dqrMain, u"CodigoOperacao");
-  linha.NaoUtilizarCodConvenio = dqrMain->FieldByName(u"COB_NaoUtilizarCodConvenio")->AsInteger();
+  linha.Valor = FCampos->VALOR->AsFloat();
+  linha.DtVenc = FCampos->DTVENC->AsDateTime();
+  linha.NrBoleto = FCampos->NRBOLETO->AsString();
+  linha.Convenio = FCampos->CONVENIO->AsString();
+  linha.Carteira = FCampos->CARTEIRA->AsString();
+  linha.Modalidade = FCampos->MODALIDADE->AsString();
+  linha.PrefixoAgencia = FCampos->PREFAG->AsString();
+  linha.DVPrefixoAgencia = FCampos->DVPREFAG->AsString();
+  linha.Conta = FCampos->CONTA->AsString();
+  linha.DVConta = FCampos->DVCONTA->AsString();
+  linha.NumeroBanco = FCampos->BAN_NUMERO->AsString();
+  linha.DVBanco = FCampos->BAN_DV->AsString();
+  linha.AgenteCobrador = FCampos->COB_CODIGO->AsString();
+  linha.CodigoOperacao = FCampos->CodigoOperacao->AsString();
+  linha.NaoUtilizarCodConvenio = FCampos->COB_NaoUtilizarCodConvenio->AsInteger();
   return linha;
 }
 
 void TSlipQuery::dqrMainCalcFields(TNqDataSet* DataSet) {
+  // The fields found once serve dqrMain; another dataset is searched by name.
+  auto campo = [&](TNqField* TCampos::*membro, const Char* nome) {
+    return DataSet == dqrMain ? FCampos.get()->*membro : DataSet->FieldByName(nome);
+  };
   const TLinhaBoleto linha = LinhaAtual();
-  const String receber = Texto(DataSet, u"CRE_CODIGO");
-  const Variant sequencial(DataSet->FieldByName(u"SEQUENCIAL")->AsInteger());
+  const String receber = campo(&TCampos::CRE_CODIGO, u"CRE_CODIGO")->AsString();
+  const Variant sequencial(campo(&TCampos::SEQUENCIAL, u"SEQUENCIAL")->AsInteger());
 
   TDadosExtras extras;
   const bool temExtras = dttDadosExtras->Active() && !dttDadosExtras->IsEmpty() &&
@@ -399,10 +465,10 @@ void TSlipQuery::dqrMainCalcFields(TNqDataSet* DataSet) {
     extras.NovoPercentualMulta = dttDadosExtras->FieldByName(u"NOVOPERCENTUALMULTA")->AsFloat();
   }
   const TValoresBoleto valores = CalculaValores(linha.Valor, linha.DtVenc, Taxa_Boleto, temExtras ? &extras : nullptr);
-  DataSet->FieldByName(u"ValorCalc")->SetAsFloat(valores.ValorCalc);
-  DataSet->FieldByName(u"DtVencCalc")->SetAsDateTime(valores.DtVencCalc);
-  DataSet->FieldByName(u"NovoValorJuros")->SetAsFloat(valores.NovoValorJuros);
-  DataSet->FieldByName(u"NovoValorMulta")->SetAsFloat(valores.NovoValorMulta);
+  campo(&TCampos::ValorCalc, u"ValorCalc")->SetAsFloat(valores.ValorCalc);
+  campo(&TCampos::DtVencCalc, u"DtVencCalc")->SetAsDateTime(valores.DtVencCalc);
+  campo(&TCampos::NovoValorJuros, u"NovoValorJuros")->SetAsFloat(valores.NovoValorJuros);
+  campo(&TCampos::NovoValorMulta, u"NovoValorMulta")->SetAsFloat(valores.NovoValorMulta);
 
   if (!dltNumeraBoletos->Active() || dltNumeraBoletos->IsEmpty()) return;
   const TKeyValues chave = {Variant(receber), sequencial};
@@ -417,17 +483,17 @@ void TSlipQuery::dqrMainCalcFields(TNqDataSet* DataSet) {
     FormataBloqueteNumerado(Dados, numero, linha.NaoUtilizarCodConvenio);
   else
     FormataBloqueteReimpresso(Dados, linha.NrBoleto);
-  DataSet->FieldByName(u"Bloquete")->SetAsString(Dados.Bloquete);
+  campo(&TCampos::Bloquete, u"Bloquete")->SetAsString(Dados.Bloquete);
 
   TOpcoesBoleto opcoes;
   opcoes.NaoEhSegundaVia = NaoEhSegundaVia;
   opcoes.NaoInformarValor = NaoInformarValor;
   opcoes.VencContraApres = VencContraApres;
   const TCamposCalculados campos = CalculaCodigosBoleto(Dados, linha, valores, opcoes);
-  DataSet->FieldByName(u"numbanco")->SetAsString(campos.NumBanco);
-  DataSet->FieldByName(u"campolivre")->SetAsString(campos.CampoLivre);
-  DataSet->FieldByName(u"nossnumero")->SetAsString(campos.NossoNumero);
-  DataSet->FieldByName(u"agencedente")->SetAsString(campos.AgenciaCedente);
-  DataSet->FieldByName(u"cbarra")->SetAsString(campos.CodigoBarras);
-  DataSet->FieldByName(u"linhadigitavel")->SetAsString(campos.LinhaDigitavel);
+  campo(&TCampos::numbanco, u"numbanco")->SetAsString(campos.NumBanco);
+  campo(&TCampos::campolivre, u"campolivre")->SetAsString(campos.CampoLivre);
+  campo(&TCampos::nossnumero, u"nossnumero")->SetAsString(campos.NossoNumero);
+  campo(&TCampos::agencedente, u"agencedente")->SetAsString(campos.AgenciaCedente);
+  campo(&TCampos::cbarra, u"cbarra")->SetAsString(campos.CodigoBarras);
+  campo(&TCampos::linhadigitavel, u"linhadigitavel")->SetAsString(campos.LinhaDigitavel);
 }

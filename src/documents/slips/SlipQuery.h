@@ -8,6 +8,8 @@
 // Queries run on the current connection (DefaultServerConnection) of the calling thread, for
 // the session's current company; every value (company, period, selection) is a bound
 // parameter. One object serves one request on one thread.
+#include <memory>
+
 #include "documents/slips/SlipData.h"
 #include "platform/Component.h"
 #include "platform/Types.h"
@@ -23,6 +25,7 @@ class TSlipQuery : public TComponent {
   // Builds the query with its stored and calculated fields, and the in-memory tables; nothing
   // is opened.
   explicit TSlipQuery(TComponent* owner);
+  ~TSlipQuery() override;
 
   // ---- set by the request
   TDateTime DtIni = 0;  // issue period of the receivables, whole days (time of day ignored)
@@ -91,6 +94,11 @@ class TSlipQuery : public TComponent {
   void dqrMainCalcFields(TNqDataSet* DataSet);
 
  private:
+  // dqrMain's fields that the passes read and write, found by name once: they are the
+  // query's persistent fields, kept from one opening to the next.
+  struct TCampos;
+
   TLinhaBoleto LinhaAtual() const;
   bool FBloqRenumBoleto = false;
+  std::unique_ptr<TCampos> FCampos;
 };

@@ -131,20 +131,18 @@ bool TClientDataSet::FetchMoreRows() {
   // Also called while opening, before the dataset counts as active.
   if (!moreRows_) return false;
   TDataSetProvider* provider = Provider();
-  std::vector<bool> trim;
+  // Rows arrive with room for the store's own columns, their texts already cut.
+  TProviderRowShape shape;
+  shape.capacity = static_cast<std::size_t>(Store().ColumnCount());
   if (!disableStringTrim_) {
     const TFieldDefs& defs = FieldDefs();
-    trim.resize(static_cast<std::size_t>(defs.Count()));
-    for (int i = 0; i < defs.Count(); ++i) trim[static_cast<std::size_t>(i)] = defs[i]->DataType() == TFieldType::ftString;
+    shape.trimRight.resize(static_cast<std::size_t>(defs.Count()));
+    for (int i = 0; i < defs.Count(); ++i)
+      shape.trimRight[static_cast<std::size_t>(i)] = defs[i]->DataType() == TFieldType::ftString;
   }
   const int handed = provider->GetRecords(
-      packetRecords_ > 0 ? packetRecords_ : -1,
-      [&](std::vector<Variant>&& values) {
-        for (std::size_t i = 0; i < trim.size() && i < values.size(); ++i)
-          if (trim[i] && values[i].Kind() == VarKind::String) values[i] = Variant(TrimRight(values[i].ToString()));
-        LoadRow(std::move(values));
-      },
-      moreRows_);
+      packetRecords_ > 0 ? packetRecords_ : -1, [&](std::vector<Variant>&& values) { LoadRow(std::move(values)); },
+      moreRows_, shape);
   return handed > 0;
 }
 

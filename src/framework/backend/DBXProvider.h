@@ -106,6 +106,14 @@ class TSQLResolver : public TCustomResolver {
   std::unordered_map<String, std::unique_ptr<SqlStatement>> statements_;
 };
 
+// How a provider hands its rows: each row's vector has room for `capacity` values (so the
+// receiver can add columns of its own without moving the row), and the texts of the columns
+// flagged in `trimRight` come without their trailing blanks (code units up to U+0020).
+struct TProviderRowShape {
+  std::size_t capacity = 0;
+  std::vector<bool> trimRight;
+};
+
 class TDataSetProvider : public TComponent {
  public:
   DARUZ_CLASS_NAME(TDataSetProvider)
@@ -139,7 +147,8 @@ class TDataSetProvider : public TComponent {
   // Hands up to `count` rows (all when count <= 0) to `sink`, one value per source column;
   // the source closes after its last row. Returns the rows handed; `more` tells whether rows
   // may follow.
-  int GetRecords(int count, const std::function<void(std::vector<Variant>&&)>& sink, bool& more);
+  int GetRecords(int count, const std::function<void(std::vector<Variant>&&)>& sink, bool& more,
+                 const TProviderRowShape& shape = TProviderRowShape());
   // Reads what `requestType` asks for about one row (foBlobs: its blobs) into `row`.
   void RowRequest(TDeltaDataSet& row, TFetchOptions requestType);
 

@@ -192,10 +192,26 @@ void TSQLQuery::InternalLast() {
   current_.clear();
 }
 
-void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder) const {
+void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+                           const std::vector<bool>* trimRight) const {
   const SqlStatement& s = *cursor_.statement;
   const int count = static_cast<int>(columns_.size());
   values.resize(static_cast<std::size_t>(count));
+  // The text of column i, cut when asked: copied only when there is something to cut, and then
+  // to its own length (a padded CHAR value must not keep the room of its padding).
+  auto text = [&](int i) {
+    String value = s.GetString(i);
+    if (trimRight != nullptr && static_cast<std::size_t>(i) < trimRight->size() &&
+        (*trimRight)[static_cast<std::size_t>(i)]) {
+      std::size_t end = value.size();
+      while (end > 0 && value[end - 1] <= u' ') --end;
+      if (end < value.size()) {
+        value.resize(end);
+        value.shrink_to_fit();
+      }
+    }
+    return Variant(std::move(value));
+  };
   for (int i = 0; i < count; ++i) {
     Variant& v = values[static_cast<std::size_t>(i)];
     if (s.IsNull(i)) {
@@ -222,7 +238,7 @@ void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const V
         if (lazyBlobs)
           v = blobPlaceholder;
         else
-          v = Variant(s.GetString(i));
+          v = text(i);
         break;
       case SqlDataType::Blob:
         if (lazyBlobs)
@@ -230,22 +246,23 @@ void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const V
         else
           v = Variant(s.GetBytes(i));
         break;
-      default: v = Variant(s.GetString(i)); break;
+      default: v = text(i); break;
     }
   }
 }
 
-bool TSQLQuery::ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder) {
+bool TSQLQuery::ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+                        const std::vector<bool>* trimRight) {
   if (!cursor_.statement) return false;
   // Opening read the first row into the current record; the reader gets it too.
   if (fetched_ > handed_ && !current_.empty()) {
     handed_ = fetched_;
-    ReadValues(values, lazyBlobs, blobPlaceholder);
+    ReadValues(values, lazyBlobs, blobPlaceholder, trimRight);
     return true;
   }
   if (!cursor_.statement->CursorOpen() || !cursor_.statement->Fetch()) return false;
   handed_ = ++fetched_;
-  ReadValues(values, lazyBlobs, blobPlaceholder);
+  ReadValues(values, lazyBlobs, blobPlaceholder, trimRight);
   return true;
 }
 

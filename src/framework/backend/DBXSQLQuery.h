@@ -61,8 +61,10 @@ class TSQLQuery : public TDataSet {
   // Reads the next row straight from the cursor (the dataset's current record does not
   // move; a row the dataset read as its current record and not yet handed out comes first):
   // one value per column, as the field types store them. With lazyBlobs a non-null
-  // blob column gives `blobPlaceholder` instead of its content. False at the end.
-  bool ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder);
+  // blob column gives `blobPlaceholder` instead of its content. A text of a column flagged in
+  // trimRight comes without its trailing blanks (code units up to U+0020). False at the end.
+  bool ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+               const std::vector<bool>* trimRight = nullptr);
   // Runs sql on the same connection with a copy of params' values, and returns the opened
   // query (owned by the caller).
   std::unique_ptr<TSQLQuery> PSExecuteStatement(const String& sql, const TParams* params);
@@ -96,7 +98,8 @@ class TSQLQuery : public TDataSet {
   SqlStatement& PreparedStatement(PreparedSql& prepared);
   void BindParams(SqlStatement& statement) const;
   void Execute();
-  void ReadValues(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder) const;
+  void ReadValues(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+                  const std::vector<bool>* trimRight = nullptr) const;
   // Moves the cursor one row and reads it as the current record; false at the end.
   bool FetchCurrent();
 

@@ -488,8 +488,9 @@ void TNqFields::Clear() {
 }
 
 TNqField* TNqFields::FindField(const String& name) const {
+  // Names of another length never match: only those of the same length are compared.
   for (TNqField* field : FList)
-    if (AnsiSameText(field->FieldName(), name)) return field;
+    if (field->FieldName().size() == name.size() && AnsiSameText(field->FieldName(), name)) return field;
   return nullptr;
 }
 

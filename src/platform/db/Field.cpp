@@ -287,8 +287,9 @@ TField* TFields::Field(int index) const {
 }
 
 TField* TFields::FindField(StringView name) const {
+  // Names of another length never match: only those of the same length are compared.
   for (TField* f : list_)
-    if (AnsiSameText(f->FieldName(), name)) return f;
+    if (f->FieldName().size() == name.size() && AnsiSameText(f->FieldName(), name)) return f;
   return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The slip query on a real database: which instalments it reads, with and without a selection,
 // the numbering pass, the calculated codes of each bank, the instalment list, the readjustment
 // lines and the instruction text.
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 #include "facade/VtConsultas.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/NqTempTable.h"
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
@@ -262,6 +264,56 @@ TEST_F(SlipQueryTest, ASelectionLimitsTheRowsToItsOwnQualifyingInstalments) {
   EXPECT_EQ(listed, (std::vector<std::string>{"R1/2", "R2/1"}));
 }
 
+TEST_F(SlipQueryTest, RowsComeInTheStoredOrderOfTheInstalmentsWithAndWithoutASelection) {
+  // Stored out of key order, and selected in yet another order: the rows follow VDR as it is
+  // stored, whichever way the engine narrows them down.
+  Script(
+      "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, DTEMISSAO, VALOR) values ('01', 'R5', 'E1', 'C1', "
+      "'2015-01-20', 30);"
+      "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, DTEMISSAO, VALOR) values ('01', 'R4', 'E1', 'C1', "
+      "'2015-01-21', 10);"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, COB_CODIGO, DTVENC, VALOR) values ('01', 'R5', 2, 'A2', "
+      "'2015-03-14', 15);"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, COB_CODIGO, DTVENC, VALOR) values ('01', 'R4', 1, 'A2', "
+      "'2015-02-14', 10);"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, COB_CODIGO, DTVENC, VALOR) values ('01', 'R5', 1, 'A2', "
+      "'2015-02-14', 15);");
+  auto stored = [](const std::vector<std::string>& keys) {
+    auto query = std::make_unique<TNqQuery>(nullptr);
+    query->SetServer(DefaultServerConnection());
+    query->SQL()->SetText(u"select CRE_CODIGO, SEQUENCIAL from VDR where EMP_CODIGO = '01' plan (VDR natural)");
+    query->Open();
+    std::vector<std::string> order;
+    for (; !query->Eof(); query->Next()) {
+      const std::string key =
+          U8(query->FieldByName(u"CRE_CODIGO")->AsString()) + "/" + U8(query->FieldByName(u"SEQUENCIAL")->AsString());
+      if (std::find(keys.begin(), keys.end(), key) != keys.end()) order.push_back(key);
+    }
+    return order;
+  };
+  auto read = [&] {
+    std::vector<std::string> order;
+    for (slips_->dqrMain->First(); !slips_->dqrMain->Eof(); slips_->dqrMain->Next())
+      order.push_back(Field(u"CRE_CODIGO") + "/" + Field(u"SEQUENCIAL"));
+    return order;
+  };
+
+  slips_->OpenQuery();
+  std::vector<std::string> order = read();
+  EXPECT_EQ(order.size(), 7u);
+  EXPECT_EQ(order, stored(order));
+
+  for (const auto& [receivable, seq] : std::vector<std::pair<std::string, int>>{{"R1", 1}, {"R4", 1}, {"R5", 1}, {"R5", 2}})
+    Select(9, "01", receivable, seq);
+  slips_->FMVDR_Selector = 9;
+  slips_->OpenQuery();
+  order = read();
+  std::vector<std::string> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(sorted, (std::vector<std::string>{"R1/1", "R4/1", "R5/1", "R5/2"}));
+  EXPECT_EQ(order, stored(order));
+}
+
 TEST_F(SlipQueryTest, TheInstalmentListIsInDueDateOrderPerReceivable) {
   slips_->CarregarVencimentos();
   std::vector<std::string> listed;
@@ -274,10 +326,17 @@ TEST_F(SlipQueryTest, TheInstalmentListIsInDueDateOrderPerReceivable) {
 }
 
 TEST_F(SlipQueryTest, TheCompanySettingChoosesTheTradeName) {
+  slips_->OpenQuery();
+  EXPECT_EQ(Rows().at("R2/1").cliente, "Papelaria Central Ltda");
   Script("insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'CLI_Identificacao', 'N')");
   SelectCompany(u"01");
+  // Another statement on the same query: the stored and calculated fields follow it.
   slips_->OpenQuery();
-  EXPECT_EQ(Rows().at("R1/1").cliente, "Papelaria");
+  const std::map<std::string, Row> rows = Rows();
+  EXPECT_EQ(rows.at("R1/1").cliente, "Papelaria");
+  EXPECT_EQ(rows.at("R2/1").cbarra, "00191633900001234500000001234567000000012317");
+  EXPECT_EQ(rows.at("R2/1").bloquete, "12345670000000123");
+  EXPECT_DOUBLE_EQ(rows.at("R2/1").valorCalc, 1234.5);
 }
 
 TEST_F(SlipQueryTest, ReadjustmentLinesOnlyForAnAutomaticallyGeneratedReceivable) {

@@ -281,6 +281,41 @@ TEST_F(QueryOnDatabase, CachedQueryFetchesSixtyRowsAPacketUntilLast) {
   EXPECT_EQ(TheDriverLog().Count(u"Execute"), 1);
 }
 
+TEST_F(QueryOnDatabase, CachedTextsLoseTrailingBlanksUnlessTrimmingIsOff) {
+  // Fixed and variable texts lose trailing blanks (controls too), never leading ones; memos
+  // and nulls stay as they are; every row of every packet alike.
+  const String sql =
+      u"SELECT CAST('ab  ' AS CHAR(6)) AS C, CAST('  x ' || ASCII_CHAR(9) AS VARCHAR(10)) AS V, "
+      u"CAST('m  ' AS BLOB SUB_TYPE 1) AS M, CAST(NULL AS VARCHAR(5)) AS N, CAST('' AS VARCHAR(5)) AS E, "
+      u"CAST('   ' AS VARCHAR(5)) AS B FROM BIG WHERE ID <= 61 ORDER BY ID";
+  struct Case {
+    bool disableTrim;
+    String c, v, m, e, b;
+  };
+  const std::vector<Case> cases = {
+      {false, u"ab", u"  x", u"m  ", u"", u""},
+      {true, u"ab    ", u"  x \t", u"m  ", u"", u"   "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disableTrim);
+    IPtr<IQuery> query = NewQuery(true);
+    query->SetSql(sql);
+    Client(query).SetDisableStringTrim(c.disableTrim);
+    query->Open();
+    int rows = 0;
+    for (; !query->Eof(); query->Next(), ++rows) {
+      EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"C")), c.c);
+      EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"V")), c.v);
+      EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"M")), c.m);
+      EXPECT_TRUE(query->GetFieldValue(query->GetFieldByName(u"N")).IsNull());
+      EXPECT_EQ(query->GetFieldValue(query->GetFieldByName(u"E")).Kind(), VarKind::String);
+      EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"E")), c.e);
+      EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"B")), c.b);
+    }
+    EXPECT_EQ(rows, 61);
+  }
+}
+
 TEST_F(QueryOnDatabase, FetchAllAtTheBeginningStaysOnTheFirstRow) {
   IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
   query->FetchAll();
