@@ -111,12 +111,15 @@ void TRpGraphicStorage::TempStreamNeeded() {
     throw;
   }
   tempFileName_ = name;
+  tempSize_ = 0;
 }
 
 std::int64_t TRpGraphicStorage::AppendPage(std::string_view page) {
   TempStreamNeeded();
-  const std::int64_t at = tempStream_->Seek(0, soEnd);
+  const std::int64_t at = tempSize_;
+  tempStream_->SetPosition(at);
   tempStream_->WriteBuffer(page);
+  tempSize_ = at + static_cast<std::int64_t>(page.size());
   return at;
 }
 
@@ -135,22 +138,21 @@ void TRpGraphicStorage::StorePage(TRpGraphicSurface& surface) {
   pageBuffer_ = std::move(w.Data());
 }
 
-RawByteString TRpGraphicStorage::PageBytes(int index) {
+void TRpGraphicStorage::ReadPageBytes(int index, RawByteString& bytes) {
   TempStreamNeeded();
   const std::int64_t at = allocation_.Items(index);
-  const std::int64_t size = tempStream_->Size();
+  const std::int64_t size = tempSize_;
   if (at < 0 || at > size - 4) RaiseCorrupted();
   tempStream_->SetPosition(at);
   const std::int32_t length = ReadLengthField(tempStream_.get());
   if (length < 0 || length > size - at - 4) RaiseCorrupted();
-  RawByteString bytes(static_cast<std::size_t>(length), '\0');
+  bytes.resize(static_cast<std::size_t>(length));
   tempStream_->ReadBuffer(bytes.data(), length);
-  return bytes;
 }
 
 void TRpGraphicStorage::RetrievePage(TRpGraphicSurface& surface) {
-  const RawByteString bytes = PageBytes(surface.PageIndex());
-  TRpMetaReader r(bytes);
+  ReadPageBytes(surface.PageIndex(), readBuffer_);
+  TRpMetaReader r(readBuffer_);
   surface.ReadFrom(r);
 }
 
@@ -208,6 +210,7 @@ void TRpGraphicStorage::FlushCache() {
 void TRpGraphicStorage::Clear() {
   DetachAll();
   if (tempStream_) tempStream_->SetSize(0);
+  tempSize_ = 0;
   allocation_.Clear();
   macros_->Clear();
 }
@@ -239,9 +242,10 @@ void TRpGraphicStorage::SaveToStream(TStream* stream) {
   stream->WriteBuffer(RawByteString(static_cast<std::size_t>(count) * width, '\0'));
   const std::int64_t pagesAt = stream->Position();
   TRpMetaWriter table;
+  RawByteString page;
   for (int i = 0; i < count; ++i) {
     const std::int64_t at = stream->Position();
-    const RawByteString page = PageBytes(i);
+    ReadPageBytes(i, page);
     TRpMetaWriter w;
     if (version >= 3) {
       w.Int32(static_cast<std::int32_t>(page.size()));
@@ -302,11 +306,13 @@ void TRpGraphicStorage::LoadFromStream(TStream* stream) {
       if (length < 0 || 4 + static_cast<std::int64_t>(length) > std::min(budget, end - at)) RaiseCorrupted();
       budget -= 4 + static_cast<std::int64_t>(length);
       TempStreamNeeded();
-      const std::int64_t pageAt = tempStream_->Seek(0, soEnd);
+      const std::int64_t pageAt = tempSize_;
+      tempStream_->SetPosition(pageAt);
       TRpMetaWriter lengthField;
       lengthField.Int32(length);
       tempStream_->WriteBuffer(lengthField.Data());
       if (length > 0) tempStream_->CopyFrom(stream, length);
+      tempSize_ = pageAt + 4 + length;
       allocation_.Add(pageAt);
     } else {
       TRpMetaReader old(stream);

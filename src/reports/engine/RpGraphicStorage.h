@@ -128,8 +128,9 @@ class TRpGraphicStorage : public TComponent {
   void TempStreamNeeded();
   // Appends one page (length and surface stream) to the temporary file and returns where.
   std::int64_t AppendPage(std::string_view surfaceStream);
-  // The surface stream of page index, read from the temporary file.
-  RawByteString PageBytes(int index);
+  // The surface stream of page index, read from the temporary file into bytes (its storage
+  // reused).
+  void ReadPageBytes(int index, RawByteString& bytes);
   void DetachAll();
 
   std::vector<std::shared_ptr<TRpGraphicSurface>> cache_;
@@ -137,7 +138,9 @@ class TRpGraphicStorage : public TComponent {
   TRpPageAllocation allocation_;
   std::unique_ptr<TFileStream> tempStream_;
   String tempFileName_;
+  std::int64_t tempSize_ = 0;  // the bytes of the temporary file that belong to pages
   RawByteString pageBuffer_;  // the storage of the last page written, reused for the next
+  RawByteString readBuffer_;  // the storage of the last page read, reused for the next
   int fileVersion_ = 3;
   std::unique_ptr<TStringList> macros_;
   std::vector<TComponent*> users_;

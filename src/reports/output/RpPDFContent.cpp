@@ -18,13 +18,17 @@ namespace {
 
 constexpr std::uint8_t kPenClear = 6;  // meta pen style of psClear
 
-RawByteString IntStr(std::int64_t value) {
+void AppendInt(RawByteString& out, std::int64_t value) {
   char digits[24];
   const auto result = std::to_chars(digits, digits + sizeof digits, value);
-  return RawByteString(digits, result.ptr);
+  out.append(digits, result.ptr);
 }
 
-RawByteString Pt(double pixels) { return TRpPDFFilter::PDF_FloatToStr(TRpPDFFilter::PDF_PixelsToPoints(pixels)); }
+RawByteString IntStr(std::int64_t value) {
+  RawByteString s;
+  AppendInt(s, value);
+  return s;
+}
 
 bool ClearBrush(const TRpMetaBrush& brush) { return MetaToBrushStyle(brush.Style) == bsClear; }
 
@@ -83,29 +87,52 @@ RawByteString WithoutBlanks(std::string_view name) {
 
 // ---------------------------------------------------------------- coordinates
 
-RawByteString TRpPDFFilter::PointStr(double x, double y) const { return Pt(x) + " " + Pt(FPagePrintSize.cy - y); }
+void TRpPDFFilter::AppendPt(RawByteString& out, double pixels) { AppendFloat(out, PDF_PixelsToPoints(pixels)); }
 
-RawByteString TRpPDFFilter::RectStr(std::int64_t left, std::int64_t top, std::int64_t right,
-                                    std::int64_t bottom) const {
-  return Pt(static_cast<double>(left)) + " " + Pt(static_cast<double>(FPagePrintSize.cy - bottom)) + " " +
-         Pt(static_cast<double>(right - left)) + " " + Pt(static_cast<double>(bottom - top));
+void TRpPDFFilter::AppendPoint(RawByteString& out, double x, double y) const {
+  AppendPt(out, x);
+  out += ' ';
+  AppendPt(out, FPagePrintSize.cy - y);
 }
 
-RawByteString TRpPDFFilter::RectStr(const TRpMetaRect& r) const { return RectStr(r.Left, r.Top, r.Right, r.Bottom); }
+void TRpPDFFilter::AppendRect(RawByteString& out, std::int64_t left, std::int64_t top, std::int64_t right,
+                              std::int64_t bottom) const {
+  AppendPt(out, static_cast<double>(left));
+  out += ' ';
+  AppendPt(out, static_cast<double>(FPagePrintSize.cy - bottom));
+  out += ' ';
+  AppendPt(out, static_cast<double>(right - left));
+  out += ' ';
+  AppendPt(out, static_cast<double>(bottom - top));
+}
 
-RawByteString TRpPDFFilter::ColorStr(const TRpMetaColor& color) {
+void TRpPDFFilter::AppendRect(RawByteString& out, const TRpMetaRect& r) const {
+  AppendRect(out, r.Left, r.Top, r.Right, r.Bottom);
+}
+
+void TRpPDFFilter::AppendColor(RawByteString& out, const TRpMetaColor& color) {
   static const std::vector<RawByteString> channel = [] {
     std::vector<RawByteString> texts(256);
     for (int c = 0; c < 256; ++c) texts[static_cast<std::size_t>(c)] = PDF_FloatToStr(c / 255.0);
     return texts;
   }();
-  return channel[color.Red] + " " + channel[color.Green] + " " + channel[color.Blue];
+  out += channel[color.Red];
+  out += ' ';
+  out += channel[color.Green];
+  out += ' ';
+  out += channel[color.Blue];
 }
 
 // ---------------------------------------------------------------- operators
 
 void TRpPDFFilter::WritePenSetup(const TRpMetaPen& pen) {
-  WriteLine(ClearPen(pen) ? RawByteString("0 w") : Pt(pen.Width) + " w");
+  if (ClearPen(pen)) {
+    WriteLine("0 w");
+  } else {
+    AppendPt(BeginLine(), pen.Width);
+    FBuffer += " w";
+    EndLine();
+  }
   WriteLine("0 J");
   switch (pen.Style) {
     case 1:
@@ -116,18 +143,35 @@ void TRpPDFFilter::WritePenSetup(const TRpMetaPen& pen) {
     case 5: WriteLine("[3 5] 6 d"); break;
     default: break;  // clear and unknown styles keep the page's dash setting
   }
-  WriteLine(ColorStr(pen.Color) + " RG");
+  AppendColor(BeginLine(), pen.Color);
+  FBuffer += " RG";
+  EndLine();
 }
 
 void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imageNumber) {
   const TRpMetaRect& bounds = object.BoundsRect;
+  auto colorLine = [this](const TRpMetaColor& color, std::string_view op) {
+    AppendColor(BeginLine(), color);
+    FBuffer += op;
+    EndLine();
+  };
+  auto rectLine = [this](const TRpMetaRect& r, std::string_view op) {
+    AppendRect(BeginLine(), r);
+    FBuffer += op;
+    EndLine();
+  };
+  auto pointLine = [this](const TRpMetaPoint& p, std::string_view op) {
+    AppendPoint(BeginLine(), p.X, p.Y);
+    FBuffer += op;
+    EndLine();
+  };
   switch (object.TypeId()) {
     case TRpObjectType::Pixel: {
       const auto& pixel = static_cast<const TRpPixelObject&>(object);
       WriteLine("0 w");
       WriteLine("0 J");
-      WriteLine(ColorStr(pixel.Color) + " rg");
-      WriteLine(RectStr(bounds) + " re");
+      colorLine(pixel.Color, " rg");
+      rectLine(bounds, " re");
       WriteLine("f");
       break;
     }
@@ -135,8 +179,8 @@ void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imag
       const auto& line = static_cast<const TRpLineObject&>(object);
       if (ClearPen(line.Pen)) break;  // a clear pen draws nothing on paper either
       WritePenSetup(line.Pen);
-      WriteLine(PointStr(line.FromPoint.X, line.FromPoint.Y) + " m");
-      WriteLine(PointStr(line.ToPoint.X, line.ToPoint.Y) + " l");
+      pointLine(line.FromPoint, " m");
+      pointLine(line.ToPoint, " l");
       WriteLine("S");
       break;
     }
@@ -147,8 +191,8 @@ void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imag
       const bool fill = !ClearBrush(rectangle.Brush);
       if (!fill && ClearPen(rectangle.Pen)) break;
       WritePenSetup(rectangle.Pen);
-      if (fill) WriteLine(ColorStr(rectangle.Brush.Color) + " rg");
-      WriteLine(RectStr(bounds) + " re");
+      if (fill) colorLine(rectangle.Brush.Color, " rg");
+      rectLine(bounds, " re");
       WriteLine(fill ? "f" : "S");
       break;
     }
@@ -159,8 +203,8 @@ void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imag
       const auto& fill = static_cast<const TRpFillRectObject&>(object);
       if (ClearBrush(fill.Brush)) break;
       WriteLine("0 w");
-      WriteLine(ColorStr(fill.Brush.Color) + " rg");
-      WriteLine(RectStr(bounds) + " re");
+      colorLine(fill.Brush.Color, " rg");
+      rectLine(bounds, " re");
       WriteLine("f");
       break;
     }
@@ -169,14 +213,14 @@ void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imag
       const char* paint = ClosedPathPaint(ellipse.Pen, ellipse.Brush);
       if (!*paint) break;
       WritePenSetup(ellipse.Pen);
-      if (!ClearBrush(ellipse.Brush)) WriteLine(ColorStr(ellipse.Brush.Color) + " rg");
+      if (!ClearBrush(ellipse.Brush)) colorLine(ellipse.Brush.Color, " rg");
       const double left = bounds.Left, top = bounds.Top, right = bounds.Right, bottom = bounds.Bottom;
       RawByteString path;
       for (int i = 0; i < 36; ++i) {
         const double a = i * 2 * std::numbers::pi / 36;
         const double x = std::cos(a) * (right - left) / 2 + (left + right) / 2;
         const double y = std::sin(a) * (bottom - top) / 2 + (top + bottom) / 2;
-        path += PointStr(x, y);
+        AppendPoint(path, x, y);
         path += i == 0 ? " m " : " l ";
       }
       WriteRaw(path);
@@ -188,11 +232,8 @@ void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imag
       const char* paint = ClosedPathPaint(polygon.Pen, polygon.Brush);
       if (!*paint || polygon.Points.empty()) break;
       WritePenSetup(polygon.Pen);
-      if (!ClearBrush(polygon.Brush)) WriteLine(ColorStr(polygon.Brush.Color) + " rg");
-      for (std::size_t i = 0; i < polygon.Points.size(); ++i) {
-        WriteRaw(PointStr(polygon.Points[i].X, polygon.Points[i].Y));
-        WriteLine(i == 0 ? " m " : " l ");
-      }
+      if (!ClearBrush(polygon.Brush)) colorLine(polygon.Brush.Color, " rg");
+      for (std::size_t i = 0; i < polygon.Points.size(); ++i) pointLine(polygon.Points[i], i == 0 ? " m " : " l ");
       WriteLine(paint);
       break;
     }
@@ -200,26 +241,35 @@ void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imag
       const auto& polyline = static_cast<const TRpPolylineObject&>(object);
       if (ClearPen(polyline.Pen) || polyline.Points.empty()) break;
       WritePenSetup(polyline.Pen);
-      for (std::size_t i = 0; i < polyline.Points.size(); ++i) {
-        WriteRaw(PointStr(polyline.Points[i].X, polyline.Points[i].Y));
-        WriteLine(i == 0 ? " m " : " l ");
-      }
+      for (std::size_t i = 0; i < polyline.Points.size(); ++i) pointLine(polyline.Points[i], i == 0 ? " m " : " l ");
       WriteLine("S");
       break;
     }
     case TRpObjectType::Image: {
       if (imageNumber == 0) break;  // no picture in the object
       WriteLine("q");
-      WriteLine("1 0 0 1 " + PointStr(bounds.Left, bounds.Bottom) + " cm");
-      WriteLine(Pt(static_cast<double>(bounds.Right) - bounds.Left) + " 0 0 " +
-                Pt(static_cast<double>(bounds.Bottom) - bounds.Top) + " 0 0 cm");
-      WriteLine("/Image" + IntStr(imageNumber) + " Do");
+      RawByteString& place = BeginLine();
+      place += "1 0 0 1 ";
+      AppendPoint(place, bounds.Left, bounds.Bottom);
+      place += " cm";
+      EndLine();
+      RawByteString& scale = BeginLine();
+      AppendPt(scale, static_cast<double>(bounds.Right) - bounds.Left);
+      scale += " 0 0 ";
+      AppendPt(scale, static_cast<double>(bounds.Bottom) - bounds.Top);
+      scale += " 0 0 cm";
+      EndLine();
+      RawByteString& draw = BeginLine();
+      draw += "/Image";
+      AppendInt(draw, imageNumber);
+      draw += " Do";
+      EndLine();
       WriteLine("Q");
       break;
     }
     case TRpObjectType::SetClipRect:
       WriteLine("q");
-      WriteLine(RectStr(bounds) + " re");
+      rectLine(bounds, " re");
       WriteLine("W n");
       ++FClipDepth;
       break;
@@ -233,24 +283,28 @@ void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imag
 
 // ---------------------------------------------------------------- text
 
-TSize TRpPDFFilter::MeasurePDFText(std::string_view text, const String& fontName, const TRpMetaFont& font) const {
+TFont* TRpPDFFilter::MeasuringFont(const String& fontName, const TRpMetaFont& font) {
   // Bold and italic enter the measure too, so a placement never depends on the font the
   // shared bitmap's last user left there.
   TFont* measuring = SharedMeasureBitmap()->Canvas()->Font();
   measuring->SetName(fontName);
   measuring->SetSize(font.Size);
   measuring->SetStyle(MetaToFontStyles(font.Style));
-  TRpTextMetrics& metrics = CurrentTextMetrics();
-  return TSize{metrics.TextWidth(*measuring, text), metrics.TextHeight(*measuring)};
+  return measuring;
 }
 
 void TRpPDFFilter::DrawPDFText(const TRpTextObject& text) {
   const TRpMetaFont& font = text.Font;
   const String fontName = font.Name();
   const RawByteString display = text.DisplayText();
-  const std::int64_t w1 = MeasurePDFText("1", fontName, font).cx;
+  // Measured in one setting of the shared font: the width of "1", then the text's extent.
+  const TFont* measuring = MeasuringFont(fontName, font);
+  TRpTextMetrics& metrics = CurrentTextMetrics();
+  const std::int64_t w1 = metrics.TextWidth(*measuring, "1");
   WriteLine("q");
-  WriteLine(ColorStr(font.Color) + " rg");
+  AppendColor(BeginLine(), font.Color);
+  FBuffer += " rg";
+  EndLine();
   const TRpMetaRect& b = text.BoundsRect;
   if (!(text.TextFlags & MetaTextFlagAutoSize)) {
     std::int64_t left = b.Left, right = b.Right;
@@ -264,11 +318,13 @@ void TRpPDFFilter::DrawPDFText(const TRpTextObject& text) {
         break;
       default: break;
     }
-    WriteLine(RectStr(left, b.Top, right, b.Bottom) + " re");
+    AppendRect(BeginLine(), left, b.Top, right, b.Bottom);
+    FBuffer += " re";
+    EndLine();
     WriteLine("W n");
   }
-  const TSize extent = MeasurePDFText(display, fontName, font);
-  const std::int64_t tw = extent.cx, th = extent.cy, h = FPagePrintSize.cy;
+  const std::int64_t tw = metrics.TextWidth(*measuring, display), th = metrics.TextHeight(*measuring);
+  const std::int64_t h = FPagePrintSize.cy;
   std::int64_t x;
   switch (text.Alignment) {
     case MetaAlignRight: x = b.Right - tw - w1; break;
@@ -282,11 +338,31 @@ void TRpPDFFilter::DrawPDFText(const TRpTextObject& text) {
     default: y = h - b.Bottom; break;
   }
   y += th / 4;  // the baseline a quarter of the text height above the box's bottom
-  const int n = RegisterPDFFont(StringToWin1252(fontName), font.Style);
+  // The font number of the last text's font while the name and style stay (reset per document).
+  if (FLastFontNumber == 0 || FLastFontStyle != font.Style || FLastFontName != fontName) {
+    FLastFontNumber = RegisterPDFFont(StringToWin1252(fontName), font.Style);
+    FLastFontName = fontName;
+    FLastFontStyle = font.Style;
+  }
   WriteLine("BT");
-  WriteLine("/F" + IntStr(n) + " " + IntStr(font.Size) + " Tf");
-  WriteLine(Pt(static_cast<double>(x)) + " " + Pt(static_cast<double>(y)) + " Td");
-  WriteLine("(" + PDF_EncodeText(display) + ") Tj");
+  RawByteString& select = BeginLine();
+  select += "/F";
+  AppendInt(select, FLastFontNumber);
+  select += ' ';
+  AppendInt(select, font.Size);
+  select += " Tf";
+  EndLine();
+  RawByteString& move = BeginLine();
+  AppendPt(move, static_cast<double>(x));
+  move += ' ';
+  AppendPt(move, static_cast<double>(y));
+  move += " Td";
+  EndLine();
+  RawByteString& show = BeginLine();
+  show += '(';
+  AppendEncodedText(show, display);
+  show += ") Tj";
+  EndLine();
   WriteLine("ET");
   WriteLine("Q");
 }

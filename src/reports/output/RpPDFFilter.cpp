@@ -132,29 +132,39 @@ void TRpPDFFilter::FilterPages(TRpGraphicStorage* APages, TStream* AOutputBuffer
 double TRpPDFFilter::PDF_PixelsToPoints(double APixels) { return APixels / 96 * 72; }
 
 RawByteString TRpPDFFilter::PDF_FloatToStr(double AFloat) {
+  RawByteString s;
+  AppendFloat(s, AFloat);
+  return s;
+}
+
+void TRpPDFFilter::AppendFloat(RawByteString& out, double value) {
   // Whole quarters (every pixel position turned into points) exactly, without the general
   // conversion.
-  const double quarters = AFloat * 4;
+  const double quarters = value * 4;
   if (quarters == std::trunc(quarters) && std::fabs(quarters) < 4e15) {
     const auto q = static_cast<std::int64_t>(quarters);
     const std::int64_t whole = q / 4, fraction = q % 4;
-    RawByteString s;
-    if (q < 0 && whole == 0) s += '-';
-    AppendInt(s, whole);
-    static const char* const kFractions[] = {"", ".25", ".5", ".75"};
-    s += kFractions[fraction < 0 ? -fraction : fraction];
-    return s;
+    if (q < 0 && whole == 0) out += '-';
+    AppendInt(out, whole);
+    static constexpr std::string_view kFractions[] = {"", ".25", ".5", ".75"};
+    out += kFractions[fraction < 0 ? -fraction : fraction];
+    return;
+  }
+  if (!std::isfinite(value)) {
+    out += '0';
+    return;
   }
   char text[400];
-  if (!std::isfinite(AFloat)) return "0";
-  const auto result = std::to_chars(text, text + sizeof text, AFloat, std::chars_format::fixed, 4);
-  if (result.ec != std::errc()) return "0";
+  const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 4);
+  if (result.ec != std::errc()) {
+    out += '0';
+    return;
+  }
   std::size_t length = static_cast<std::size_t>(result.ptr - text);
   while (length > 0 && text[length - 1] == '0') --length;
   if (length > 0 && text[length - 1] == '.') --length;
-  RawByteString s(text, length);
-  if (s == "-0") s = "0";
-  return s;
+  const std::string_view digits(text, length);
+  out += digits == "-0" ? std::string_view("0") : digits;
 }
 
 RawByteString TRpPDFFilter::PDF_Zeros(std::int64_t AValue, int AWidth) {
@@ -175,21 +185,29 @@ RawByteString TRpPDFFilter::PDF_CurrentDateTimeStr() {
 RawByteString TRpPDFFilter::PDF_EncodeText(std::string_view AText) {
   RawByteString out;
   out.reserve(AText.size() + 8);
-  for (char c : AText) {
+  AppendEncodedText(out, AText);
+  return out;
+}
+
+void TRpPDFFilter::AppendEncodedText(RawByteString& out, std::string_view AText) {
+  std::size_t plain = 0;  // start of the run of bytes that pass unchanged
+  for (std::size_t i = 0; i < AText.size(); ++i) {
+    const char c = AText[i];
     const auto byte = static_cast<std::uint8_t>(c);
-    if (c == '(' || c == ')' || c == '\\') {
-      out += '\\';
+    const bool escaped = c == '(' || c == ')' || c == '\\';
+    if (!escaped && byte >= 32 && byte != 127) continue;
+    out.append(AText.data() + plain, i - plain);
+    plain = i + 1;
+    out += '\\';
+    if (escaped) {
       out += c;
-    } else if (byte < 32 || byte == 127) {
-      out += '\\';
+    } else {
       out += static_cast<char>('0' + (byte >> 6));
       out += static_cast<char>('0' + ((byte >> 3) & 7));
       out += static_cast<char>('0' + (byte & 7));
-    } else {
-      out += c;
     }
   }
-  return out;
+  out.append(AText.data() + plain, AText.size() - plain);
 }
 
 // ---------------------------------------------------------------- output primitives
@@ -204,6 +222,12 @@ void TRpPDFFilter::WriteLine(std::string_view text) {
   FBuffer.append(text);
   FBuffer.append("\r\n", 2);
   FWritePos += static_cast<std::int64_t>(text.size()) + 2;
+  if (FBuffer.size() >= kFlushAt) Flush();
+}
+
+void TRpPDFFilter::EndLine() {
+  FBuffer.append("\r\n", 2);
+  FWritePos += static_cast<std::int64_t>(FBuffer.size() - FLineStart);
   if (FBuffer.size() >= kFlushAt) Flush();
 }
 
@@ -293,6 +317,9 @@ void TRpPDFFilter::DoBeginDoc() {
   FPageOffset = 0;
   FXRefOfs = 0;
   FClipDepth = 0;
+  FLastFontName.clear();
+  FLastFontStyle = 0;
+  FLastFontNumber = 0;
 
   WriteLine("%PDF-1.2");
   WriteInfo();

@@ -28,6 +28,7 @@
 
 class TBitmap;
 class TFileStream;
+class TFont;
 class TStream;
 class TRpMetaFont;
 class TRpGraphicObject;
@@ -152,6 +153,8 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   // Windows-1252 text escaped for a PDF literal string: "(", ")" and "\" get a "\" in front;
   // bytes below 32 and 127 become "\" and three octal digits; the rest passes unchanged.
   static RawByteString PDF_EncodeText(std::string_view AText);
+  // PDF_EncodeText appended to out.
+  static void AppendEncodedText(RawByteString& out, std::string_view AText);
 
  protected:
   // Opens the output (the file FileName unless a caller's stream is in use), resets the
@@ -175,6 +178,13 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   // ---- output primitives (RpPDFFilter.cpp)
   void WriteRaw(std::string_view text);
   void WriteLine(std::string_view text);
+  // A line built in place: BeginLine gives the buffer to append to, EndLine ends the line
+  // with CR LF and counts it as written.
+  RawByteString& BeginLine() {
+    FLineStart = FBuffer.size();
+    return FBuffer;
+  }
+  void EndLine();
   void Flush();
   int ReserveObjectNumber();
   int NewObjectNumber();
@@ -191,14 +201,20 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   void WriteInfo();
 
   // ---- page content (RpPDFContent.cpp)
-  RawByteString PointStr(double x, double y) const;
-  RawByteString RectStr(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const;
-  RawByteString RectStr(const TRpMetaRect& r) const;
-  static RawByteString ColorStr(const TRpMetaColor& color);
+  // Each appends its text to out: a number as PDF_FloatToStr writes it, pixels as points, a
+  // point as "x y" and a rectangle as "x y width height" on the page (y upwards), a colour as
+  // three channel values.
+  static void AppendFloat(RawByteString& out, double value);
+  static void AppendPt(RawByteString& out, double pixels);
+  void AppendPoint(RawByteString& out, double x, double y) const;
+  void AppendRect(RawByteString& out, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const;
+  void AppendRect(RawByteString& out, const TRpMetaRect& r) const;
+  static void AppendColor(RawByteString& out, const TRpMetaColor& color);
   void WritePenSetup(const TRpMetaPen& pen);
   void WriteObjectOperators(const TRpGraphicObject& object, int imageNumber);
   void DrawPDFText(const TRpTextObject& text);
-  TSize MeasurePDFText(std::string_view text, const String& fontName, const TRpMetaFont& font) const;
+  // The shared measuring font set to the name, size and style.
+  static TFont* MeasuringFont(const String& fontName, const TRpMetaFont& font);
   int RegisterPDFFont(std::string_view name, std::uint8_t style);
   void WritePDFFonts();
   // The image number of the image object's picture; 0 when the object holds no picture.
@@ -225,6 +241,7 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   std::unique_ptr<TFileStream> FOwnedFile;
   bool FUsingExternalOutputBuffer = false;
   RawByteString FBuffer;  // written, not yet handed to the stream
+  std::size_t FLineStart = 0;  // where the line being built starts in FBuffer
   std::int64_t FWritePos = 0;
   std::vector<std::int64_t> FObjects;  // offset of object n at n - 1
   int FObjectCount = 0;
@@ -239,4 +256,8 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   std::int64_t FPageOffset = 0;
   std::int64_t FXRefOfs = 0;
   int FClipDepth = 0;  // clip rectangles set and not yet reset on the current page
+  // The font of the last text drawn and its number in FFonts (0: none yet in this document).
+  String FLastFontName;
+  std::uint8_t FLastFontStyle = 0;
+  int FLastFontNumber = 0;
 };

@@ -94,6 +94,50 @@ TEST_F(StorageTest, SevenPagesLeaveTheLastFiveInTheCache) {
   EXPECT_EQ(storage_->GetPages(7), nullptr);
 }
 
+TEST_F(StorageTest, PagesOfEverySizeComeBackWholeInAnyOrder) {
+  // Long and short pages side by side, more of them than the cache holds: each read reuses the
+  // storage of the one before, larger or smaller.
+  const std::size_t lengths[] = {5000, 1, 300, 0, 20000, 7, 7, 12000, 2};
+  std::vector<RawByteString> texts;
+  for (std::size_t i = 0; i < std::size(lengths); ++i) {
+    RawByteString text(lengths[i], static_cast<char>('a' + i));
+    if (!text.empty()) text.back() = '#';
+    auto page = std::make_shared<TRpGraphicSurface>();
+    page->TextOut(0, 0, text);
+    page->TextOut(0, 20, std::to_string(i));
+    storage_->Add(page);
+    texts.push_back(text);
+  }
+  auto check = [&](TRpGraphicStorage& storage, int index) {
+    SCOPED_TRACE(index);
+    const std::shared_ptr<TRpGraphicSurface> page = storage.GetPages(index);
+    ASSERT_EQ(page->ObjectCount(), 2);
+    EXPECT_EQ(TextOf(*page), texts[static_cast<std::size_t>(index)]);
+    EXPECT_EQ(dynamic_cast<TRpTextObject*>(page->Objects(1))->Text, std::to_string(index));
+  };
+  const int count = static_cast<int>(texts.size());
+  for (int i = 0; i < count; ++i) check(*storage_, i);
+  for (int i = count - 1; i >= 0; --i) check(*storage_, i);
+  for (int i : {4, 3, 0, 7, 1, 8, 6}) check(*storage_, i);
+
+  // Saved and loaded again: the same pages in the same order.
+  TMemoryStream saved;
+  storage_->SaveToStream(&saved);
+  auto* loaded = new TRpGraphicStorage(nullptr);
+  saved.SetPosition(0);
+  loaded->LoadFromStream(&saved);
+  ASSERT_EQ(loaded->PageCount(), count);
+  for (int i : {8, 0, 4, 3, 5, 1, 2, 6, 7}) check(*loaded, i);
+  // A page added to the loaded set goes after its pages, not over them.
+  loaded->Add(NumberedPage(99));
+  texts.push_back("99");
+  for (int i = count; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(TextOf(*loaded->GetPages(i)), texts[static_cast<std::size_t>(i)]);
+  }
+  delete loaded;
+}
+
 TEST_F(StorageTest, SavingWritesTheModifiedCopyAndTheFirstStaysUnreferenced) {
   storage_->Add(NumberedPage(0));
   temp_ = NewTempFile(registered_);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,59 @@ TEST(PdfFormatTest, NumbersAndReferencesAreWrittenByTheDocumentsRules) {
   EXPECT_EQ(TRpPDFFilter::PDF_CurrentDateTimeStr(), "D:20241105090807");
 }
 
+TEST(PdfFormatTest, NumbersKeepTheirTextAtTheEdgesOfTheRules) {
+  // Whole quarters take a short way; everything else rounds at the fourth decimal as the
+  // decimal value of the double, not as value x 10000 would.
+  struct Case {
+    double value;
+    const char* text;
+  } cases[] = {
+      {-0.0, "0"},
+      {0.25, "0.25"},
+      {-0.25, "-0.25"},
+      {-0.5, "-0.5"},
+      {-0.75, "-0.75"},
+      {-1, "-1"},
+      {-1.25, "-1.25"},
+      {999999999999999.75, "999999999999999.75"},
+      {-1e15, "-1000000000000000"},
+      {1.5e15, "1500000000000000"},
+      {1e20, "100000000000000000000"},
+      {-1e20, "-100000000000000000000"},
+      {0.00004, "0"},
+      {-0.00004, "0"},
+      {-0.00005, "-0.0001"},
+      {-0.00006, "-0.0001"},
+      {0.00015, "0.0001"},  // just below the half in binary
+      {0.00025, "0.0003"},  // just above it
+      {0.12345, "0.1235"},
+      {0.12355, "0.1235"},
+      {1.00005, "1.0001"},
+      {2.99995, "3"},
+      {9.99995, "10"},
+      {-9.99995, "-10"},
+      {1.0 / 3, "0.3333"},
+      {-2.0 / 3, "-0.6667"},
+      {0.7500001, "0.75"},
+      {0.74999999, "0.75"},
+      {123456.78905, "123456.7891"},
+      {128 / 255.0, "0.502"},
+      {3 / 255.0 * 0.75, "0.0088"},
+      {1e-300, "0"},
+      {-1e-300, "0"},
+      {std::numeric_limits<double>::infinity(), "0"},
+      {-std::numeric_limits<double>::infinity(), "0"},
+      {std::numeric_limits<double>::quiet_NaN(), "0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(TRpPDFFilter::PDF_FloatToStr(c.value), c.text);
+  }
+  const std::string huge = TRpPDFFilter::PDF_FloatToStr(1e300);
+  EXPECT_EQ(huge.size(), 301u);
+  EXPECT_EQ(huge.substr(0, 20), "10000000000000000525");
+}
+
 TEST(PdfFormatTest, TextsAreEscapedAsWindows1252Bytes) {
   struct Case {
     std::string text, encoded;
@@ -155,6 +209,11 @@ TEST(PdfFormatTest, TextsAreEscapedAsWindows1252Bytes) {
       {std::string("nul\0x", 5), "nul\\000x"},
       {"\x7F\x1F", "\\177\\037"},
       {"\xE7\xE3\x80\xFF", "\xE7\xE3\x80\xFF"},  // ç, ã, euro sign, ÿ
+      {"", ""},
+      {"((", "\\(\\("},
+      {"\\", "\\\\"},
+      {"ab\x01", "ab\\001"},
+      {")x(", "\\)x\\("},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.encoded);
@@ -607,6 +666,50 @@ TEST_F(PdfTest, TextsUseTheirColourMacrosAndSize) {
 // The font object of font resource i (1-based) of the document.
 std::string FontObject(const std::string& pdf, int i) {
   return ObjectText(pdf, NumberAfter(ObjectText(pdf, 4), "/F" + std::to_string(i) + " "));
+}
+
+// The font selections ("/Fn size Tf") of a content stream, in order.
+std::vector<std::string> FontSelections(const std::string& content) {
+  std::vector<std::string> selections;
+  for (const std::string& line : Lines(content))
+    if (line.size() > 3 && line.compare(line.size() - 3, 3, " Tf") == 0) selections.push_back(line);
+  return selections;
+}
+
+TEST_F(PdfTest, EachTextSelectsItsOwnFontAlsoWhenTheFilterWritesAgain) {
+  auto texts = [](const std::vector<std::pair<const char16_t*, TFontStyles>>& fonts) {
+    return [fonts](TRpGraphicSurface& page) {
+      int y = 10;
+      for (const auto& [name, style] : fonts) {
+        page.Font()->SetName(name);
+        page.Font()->SetStyle(style);
+        page.TextOut(10, y, "t");
+        y += 30;
+      }
+    };
+  };
+  auto* filter = new TRpPDFFilter(nullptr);
+  filter->SetShowProgress(false);
+  auto write = [&] {
+    TMemoryStream out;
+    filter->FilterPages(storage_.Get(), &out);
+    return out.DataString();
+  };
+  AddPage(texts({{u"Arial", {}}, {u"Arial", fsBold}, {u"arial", {}}, {u"Arial", fsBold}, {u"Times New Roman", {}}}));
+  const std::string first = write();
+  EXPECT_EQ(FontSelections(PageContent(first, 0)),
+            (std::vector<std::string>{"/F1 8 Tf", "/F2 8 Tf", "/F1 8 Tf", "/F2 8 Tf", "/F3 8 Tf"}));
+  // A second document numbers its fonts from 1 again, in the order they come, also the font
+  // the first one ended with.
+  storage_->Clear();
+  storage_->SetPaperWidth(210);
+  storage_->SetPaperHeight(297);
+  AddPage(texts({{u"Times New Roman", {}}, {u"Arial", {}}}));
+  const std::string second = write();
+  delete filter;
+  EXPECT_EQ(FontSelections(PageContent(second, 0)), (std::vector<std::string>{"/F1 8 Tf", "/F2 8 Tf"}));
+  EXPECT_NE(FontObject(second, 1).find("/BaseFont/TimesNewRoman"), std::string::npos);
+  EXPECT_NE(FontObject(second, 2).find("/BaseFont/Arial"), std::string::npos);
 }
 
 TEST_F(PdfTest, TrueTypeFontsCarryTheMetricTablesWidthsAndDescriptor) {
