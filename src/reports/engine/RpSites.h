@@ -131,12 +131,23 @@ class TRpCustomSite : public TRpCustomControl {
   TPoint layoutSize_;
 };
 
+// control as a site, else nullptr (by the marks, without the type walk).
+inline TRpCustomSite* AsRpSite(TControl* control) {
+  TRpCustomControl* rc = AsRpControl(control);
+  return rc && rc->IsSiteKind() ? static_cast<TRpCustomSite*>(rc) : nullptr;
+}
+inline const TRpCustomSite* AsRpSite(const TControl* control) {
+  const TRpCustomControl* rc = AsRpControl(control);
+  return rc && rc->IsSiteKind() ? static_cast<const TRpCustomSite*>(rc) : nullptr;
+}
+
 // A container for grouping controls inside a band: 64 x 32 pixels when new, growing in both
 // directions with AutoSize.
 class TRpCustomPanel : public TRpCustomSite {
  public:
   DARUZ_CLASS_NAME(TRpCustomPanel)
   explicit TRpCustomPanel(TComponent* owner);
+  ~TRpCustomPanel() override;
   int AlignRank() const override { return 0; }
 
  protected:
