@@ -124,6 +124,7 @@ void TRpCustomControl::SetLayout(TRpTextLayout value) {
 }
 
 void TRpCustomControl::SetAnchors(TRpControlAnchors value) {
+  InvalidateParentLayout();
   anchors_ = value;
   if (value != 0) align_ = faNone;
 }
@@ -166,6 +167,11 @@ void TRpCustomControl::ColorChanged() {
   Invalidate();
   for (int i = 0; i < ControlCount(); ++i)
     if (auto* child = AsRpControl(Controls(i)); child && child->parentColor_) child->TakeParentColor();
+}
+
+void TRpCustomControl::VisibleChanged() {
+  InvalidateParentLayout();
+  TCustomControl::VisibleChanged();
 }
 
 void TRpCustomControl::FontChanged() {
@@ -221,6 +227,7 @@ void TRpCustomControl::SetName(const String& newName) {
 
 void TRpCustomControl::SetHolder(TRpCustomControl* value) {
   if (value == this || value == holder_) return;
+  InvalidateParentLayout();
   TRpCustomControl* old = holder_;
   holder_ = value;
   if (old) old->RemoveHolded(this);
@@ -232,6 +239,7 @@ void TRpCustomControl::SetHolder(TRpCustomControl* value) {
 
 void TRpCustomControl::SetSecondHolder(TRpCustomControl* value) {
   if (value == this || value == secondHolder_) return;
+  InvalidateParentLayout();
   TRpCustomControl* old = secondHolder_;
   secondHolder_ = value;
   if (old) old->RemoveHolded(this);
@@ -243,12 +251,14 @@ void TRpCustomControl::SetSecondHolder(TRpCustomControl* value) {
 
 void TRpCustomControl::SetHoldStyle(TRpHoldStyle value) {
   if (value == holdStyle_) return;
+  InvalidateParentLayout();
   holdStyle_ = value;
   if (holder_) holder_->AddHolded(this);
 }
 
 void TRpCustomControl::SetSecondHoldStyle(TRpHoldStyle value) {
   if (value == secondHoldStyle_) return;
+  InvalidateParentLayout();
   secondHoldStyle_ = value;
   if (secondHolder_) secondHolder_->AddHolded(this);
 }
@@ -339,6 +349,16 @@ void TRpCustomControl::ApplyHolder(TRpCustomControl* holder, int& left, int& top
 
 // ---------------------------------------------------------------- bounds
 
+void TRpCustomControl::SetFixedSize(TPoint value) {
+  InvalidateParentLayout();
+  fixedSize_ = value;
+}
+
+void TRpCustomControl::SetSizeFixed(bool value) {
+  InvalidateParentLayout();
+  sizeFixed_ = value;
+}
+
 void TRpCustomControl::ApplyFixedSize(int& width, int& height) const {
   if (!sizeFixed_) return;
   width = fixedSize_.X;
@@ -360,6 +380,8 @@ void TRpCustomControl::SetBounds(int left, int top, int width, int height) {
   // The platform's own anchoring of children is left out: the site lays out its children.
   TControl::SetBounds(left, top, width, height);
   oldBoundsRect_ = old;
+  // Held controls inside follow their holders' new absolute places.
+  if (TRpCustomSite* site = AsRpSite(this)) site->InvalidateLayoutWithin();
   ExpandParentSite();
   Realign();
   RealignControls();
@@ -452,7 +474,12 @@ void TRpCustomControl::PopBoundsRect() {
   SetBoundsRect(peekBoundsRect_);
 }
 
+void TRpCustomControl::InvalidateParentLayout() {
+  if (TRpCustomSite* site = FindParentSite()) site->InvalidateLayout();
+}
+
 void TRpCustomControl::Realign() {
+  InvalidateParentLayout();
   if (IsLoading()) return;
   if (TRpCustomSite* site = FindParentSite()) site->RealignControls();
 }

@@ -148,9 +148,9 @@ class TRpCustomControl : public TCustomControl {
   const std::vector<TRpCustomControl*>& Holdeds() const { return holdeds_; }
   // A fixed size replaces every width and height given to SetBounds (the report's page size).
   TPoint FixedSize() const { return fixedSize_; }
-  void SetFixedSize(TPoint value) { fixedSize_ = value; }
+  void SetFixedSize(TPoint value);
   bool SizeFixed() const { return sizeFixed_; }
-  void SetSizeFixed(bool value) { sizeFixed_ = value; }
+  void SetSizeFixed(bool value);
   TRpControlState ControlState() const { return controlState_; }
   const TRect& OldBoundsRect() const { return oldBoundsRect_; }
   const TRect& PeekBoundsRect() const { return peekBoundsRect_; }
@@ -344,6 +344,7 @@ class TRpCustomControl : public TCustomControl {
   void Paint() override;
   void ColorChanged() override;
   void FontChanged() override;
+  void VisibleChanged() override;
   void Notification(TComponent* component, TOperation operation) override;
 
   // Empty text for a blank record, else BuildCaption.
@@ -397,6 +398,8 @@ class TRpCustomControl : public TCustomControl {
   void AddHolded(TRpCustomControl* control);
   void RemoveHolded(TRpCustomControl* control);
   void TakeParentColor();
+  // What the parent site's layout reads of this control changed.
+  void InvalidateParentLayout();
   // Nearest ancestor (or the control itself) for which role answers non-null.
   template <class R>
   TRpCustomControl* FindRoleControl(R* (TRpCustomControl::*role)(), bool includeSelf) const;

@@ -298,16 +298,35 @@ void TRpCustomSite::InvalidateTree() {
 
 void TRpCustomSite::RealignControls() {
   if (IsLoading() || (ControlState() & stAligningControls)) return;
+  const TRect rect = ClientRect();
+  const bool designing = IsDesigning();
+  const std::uint64_t tree = ControlTreeGeneration();
+  const bool inPlace = layoutValid_ && rect == layoutRect_ && designing == layoutDesigning_ && tree == layoutTree_;
+  // Valid unless a change during the pass clears it; platform children tell no changes.
+  layoutValid_ = true;
+  layoutRect_ = rect;
+  layoutDesigning_ = designing;
+  layoutTree_ = tree;
   SetStateFlag(stAligningControls, true);
   try {
-    DoAlignControls(ClientRect());
-    for (int i = 0; i < ControlCount(); ++i)
-      if (auto* site = AsRpSite(Controls(i))) site->RealignControls();
+    if (!inPlace) DoAlignControls(rect);
+    for (int i = 0; i < ControlCount(); ++i) {
+      TControl* child = Controls(i);
+      if (auto* site = AsRpSite(child)) site->RealignControls();
+      else if (!AsRpControl(child)) layoutValid_ = false;
+    }
   } catch (...) {
+    layoutValid_ = false;
     SetStateFlag(stAligningControls, false);
     throw;
   }
   SetStateFlag(stAligningControls, false);
+}
+
+void TRpCustomSite::InvalidateLayoutWithin() {
+  layoutValid_ = false;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (auto* site = AsRpSite(Controls(i))) site->InvalidateLayoutWithin();
 }
 
 void TRpCustomSite::DoAlignControls(TRect rect) {
