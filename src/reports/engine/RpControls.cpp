@@ -596,6 +596,18 @@ void TRpCustomControl::DoBeforeText(String& text, bool& printIt) { FireEvent(Bef
 void TRpCustomControl::DoOnMeasureHeight() { FireEvent(OnMeasureHeight, this); }
 
 std::vector<TControl*> TRpCustomControl::SortedChildren() const {
+  std::vector<TControl*> children;
+  children.reserve(static_cast<std::size_t>(ControlCount()));
+  // Usually the children share one owner and were put in in creation order: already sorted.
+  bool inOrder = true;
+  for (int i = 0; i < ControlCount() && inOrder; ++i) {
+    TControl* child = Controls(i);
+    inOrder = i == 0 || (child->Owner() == children.back()->Owner() &&
+                         child->ComponentIndex() > children.back()->ComponentIndex());
+    children.push_back(child);
+  }
+  if (inOrder) return children;
+  children.clear();
   // Owner and creation index looked up once per child, not once per comparison.
   struct TEntry {
     TControl* control;
@@ -610,8 +622,6 @@ std::vector<TControl*> TRpCustomControl::SortedChildren() const {
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TEntry& a, const TEntry& b) { return a.owner == b.owner && a.index < b.index; });
-  std::vector<TControl*> children;
-  children.reserve(entries.size());
   for (const TEntry& e : entries) children.push_back(e.control);
   return children;
 }

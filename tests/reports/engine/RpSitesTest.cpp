@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "RpControlsTestSupport.h"
 #include "platform/ui/ExtCtrls.h"
@@ -180,6 +181,40 @@ TEST_F(RpSitesTest, SurfaceProtocol_PrintsChildrenAndCopiesOntoTheParent) {
   EXPECT_EQ(s->Objects(2)->BoundsRect, (TRpMetaRect{65, 64, 95, 65}));
   // The site's own background and the label are separate object groups.
   EXPECT_NE(s->Objects(0)->GroupId, s->Objects(1)->GroupId);
+}
+
+// Children print in the order they were created, whatever the order they were put in.
+TEST_F(RpSitesTest, ChildrenPrintInCreationOrder) {
+  struct Case {
+    const char* name;
+    std::vector<int> parented;  // indexes into the created controls
+  };
+  const Case cases[] = {
+      {"put in as created", {0, 1, 2}},
+      {"put in backwards", {2, 1, 0}},
+      {"last created put in first", {2, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* page = new TRpPanel(owner.get());
+    page->SetBounds(0, 0, 300, 200);
+    auto* s = new TRpPanel(owner.get());
+    s->SetParent(page);
+    s->SetBounds(0, 0, 100, 50);
+    std::vector<int> printed;
+    std::vector<TProbeControl*> made;
+    for (int i = 0; i < 3; ++i) {
+      made.push_back(new TProbeControl(owner.get()));
+      made.back()->AfterPrint = [&printed, i](TObject*) { printed.push_back(i); };
+    }
+    for (int i : c.parented) {
+      made[static_cast<std::size_t>(i)]->SetParent(s);
+      ASSERT_TRUE(made[static_cast<std::size_t>(i)]->CheckPrintable());
+    }
+    page->Surface()->Open();
+    s->Print();
+    EXPECT_EQ(printed, (std::vector<int>{0, 1, 2}));
+  }
 }
 
 // A platform control inside a site prints as a picture of itself at its place.
