@@ -76,12 +76,7 @@ TComponent* TComponent::Components(int index) const {
   return components_[static_cast<std::size_t>(index)];
 }
 
-int TComponent::ComponentIndex() const {
-  if (!owner_) return -1;
-  auto& list = owner_->components_;
-  auto it = std::find(list.begin(), list.end(), this);
-  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
-}
+int TComponent::ComponentIndex() const { return owner_ ? static_cast<int>(ownerIndex_) : -1; }
 
 TComponent* TComponent::FindComponent(StringView name) const {
   if (name.empty()) return nullptr;
@@ -106,12 +101,19 @@ void TComponent::RemoveComponent(TComponent* component) {
 }
 
 void TComponent::InsertInto(TComponent* component) {
+  component->ownerIndex_ = components_.size();
   components_.push_back(component);
   component->owner_ = this;
 }
 
 void TComponent::RemoveFrom(TComponent* component) {
-  EraseOne(components_, component);
+  std::size_t at = component->ownerIndex_;
+  if (at >= components_.size() || components_[at] != component)
+    at = static_cast<std::size_t>(std::find(components_.begin(), components_.end(), component) - components_.begin());
+  if (at < components_.size()) {
+    components_.erase(components_.begin() + static_cast<std::ptrdiff_t>(at));
+    for (std::size_t i = at; i < components_.size(); ++i) components_[i]->ownerIndex_ = i;
+  }
   component->owner_ = nullptr;
 }
 

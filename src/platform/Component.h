@@ -106,6 +106,8 @@ class TComponent : public TPersistent, public virtual IInterface {
   void RemoveFrom(TComponent* component);
 
   TComponent* owner_ = nullptr;
+  // Position in the owner's components_, kept by InsertInto and RemoveFrom.
+  std::size_t ownerIndex_ = 0;
   String name_;
   std::intptr_t tag_ = 0;
   TComponentState state_ = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "platform/Component.h"
@@ -116,6 +117,33 @@ TEST(ComponentOwnership, InsertAndRemoveMoveWithoutFreeing) {
   EXPECT_TRUE(Contains(log, u"c -c"));  // told while still owned
   EXPECT_EQ(std::count(log.begin(), log.end(), u"free c"), 0);
   delete c;
+}
+
+// Each component's index is its place in the owner's list after every kind of change to it.
+TEST(ComponentOwnership, IndexFollowsRemovalsAndMoves) {
+  Log log;
+  Probe owner(nullptr, u"owner", log);
+  Probe other(nullptr, u"other", log);
+  std::vector<Probe*> made;
+  for (int i = 0; i < 6; ++i) made.push_back(new Probe(&owner, u"p", log));
+  auto expectIndexes = [](const TComponent& o) {
+    for (int i = 0; i < o.ComponentCount(); ++i) EXPECT_EQ(o.Components(i)->ComponentIndex(), i);
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+      {"middle deleted", [&] { delete made[2]; }},
+      {"first moved away", [&] { other.InsertComponent(made[0]); }},
+      {"moved back to the end", [&] { owner.InsertComponent(made[0]); }},
+      {"last removed", [&] { owner.RemoveComponent(made[5]); }},
+  };
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    step();
+    expectIndexes(owner);
+    expectIndexes(other);
+  }
+  EXPECT_EQ(made[0]->ComponentIndex(), owner.ComponentCount() - 1);
+  EXPECT_EQ(made[5]->ComponentIndex(), -1);
+  delete made[5];
 }
 
 TEST(ComponentNames, AreIdentifiersUniqueWithinTheOwnerIgnoringCase) {

@@ -168,6 +168,9 @@ class TControl : public TComponent {
   void SetControlStyle(TControlStyle value) { controlStyle_ = value; }
   TControlState ControlState() const { return controlState_; }
   void SetControlState(TControlState value) { controlState_ = value; }
+  // The mark a family of classes built on this one puts on its members (the address of an
+  // object of its own) to recognise them without a cast; nullptr when none.
+  const void* ControlFamily() const { return family_; }
 
   // ---- text and looks. Caption and Text are the same window text.
   const String& Caption() const { return text_; }
@@ -252,6 +255,8 @@ class TControl : public TComponent {
   virtual void ParentChanged();
   // The parent's font changed (and ParentFont is on).
   void TakeParentFont();
+  // Set by the family's base class in its constructor and cleared in its destructor.
+  void SetControlFamily(const void* family) { family_ = family; }
 
  private:
   friend class TWinControl;
@@ -267,6 +272,7 @@ class TControl : public TComponent {
   bool enabled_ = true;
   TControlStyle controlStyle_ = csClickEvents | csCaptureMouse;
   TControlState controlState_ = 0;
+  const void* family_ = nullptr;
   String text_;
   String hint_;
   bool showHint_ = false;

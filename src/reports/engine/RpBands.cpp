@@ -17,8 +17,10 @@ String BandTypeNameOf(TRpBandType type) {
 TRpCustomBandSet::TRpCustomBandSet(TComponent* owner) : TRpCustomSite(owner) {}
 
 TRpCustomBandSet* TRpCustomBandSet::ParentBandSet() const {
+  // Band sets are sites other than panels: only those need the cast.
   for (TControl* c = Parent(); c; c = c->Parent())
-    if (auto* set = dynamic_cast<TRpCustomBandSet*>(c)) return set;
+    if (TRpCustomSite* site = AsRpSite(c); site && !site->IsPanelKind())
+      if (auto* set = dynamic_cast<TRpCustomBandSet*>(site)) return set;
   return nullptr;
 }
 

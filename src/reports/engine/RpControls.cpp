@@ -35,6 +35,8 @@ bool IsFriendlyIdentifier(StringView s) { return IsIdentifierText(s) && !(s[0] >
 
 }  // namespace
 
+const char RpControlFamily = 0;
+
 #define RP_STATE_FLAG(flag) StateFlag stateFlag(this, flag, &TRpCustomControl::SetStateFlag)
 
 TRpCustomControl::TRpCustomControl(TComponent* owner)
@@ -42,6 +44,7 @@ TRpCustomControl::TRpCustomControl(TComponent* owner)
       borders_(std::make_unique<TRpBorders>(this)),
       realBounds_(std::make_unique<TRpRealBounds>(this)),
       generatorId_(++generatorCounter) {
+  SetControlFamily(&RpControlFamily);
   TControl::SetColor(clWindow);
   transparent_ = true;
   SetControlStyle(ControlStyle() | csOpaque);
@@ -49,7 +52,7 @@ TRpCustomControl::TRpCustomControl(TComponent* owner)
   preparingCaption_ = caption_;
 }
 
-TRpCustomControl::~TRpCustomControl() = default;
+TRpCustomControl::~TRpCustomControl() { SetControlFamily(nullptr); }
 
 void TRpCustomControl::SetStateFlag(TRpControlStateType flag, bool on) {
   if (on) controlState_ |= flag;
@@ -121,6 +124,7 @@ void TRpCustomControl::SetLayout(TRpTextLayout value) {
 }
 
 void TRpCustomControl::SetAnchors(TRpControlAnchors value) {
+  InvalidateParentLayout();
   anchors_ = value;
   if (value != 0) align_ = faNone;
 }
@@ -162,7 +166,12 @@ void TRpCustomControl::ColorChanged() {
   if (!IsLoading() && Color() != clWhite) transparent_ = false;
   Invalidate();
   for (int i = 0; i < ControlCount(); ++i)
-    if (auto* child = dynamic_cast<TRpCustomControl*>(Controls(i)); child && child->parentColor_) child->TakeParentColor();
+    if (auto* child = AsRpControl(Controls(i)); child && child->parentColor_) child->TakeParentColor();
+}
+
+void TRpCustomControl::VisibleChanged() {
+  InvalidateParentLayout();
+  TCustomControl::VisibleChanged();
 }
 
 void TRpCustomControl::FontChanged() {
@@ -218,6 +227,7 @@ void TRpCustomControl::SetName(const String& newName) {
 
 void TRpCustomControl::SetHolder(TRpCustomControl* value) {
   if (value == this || value == holder_) return;
+  InvalidateParentLayout();
   TRpCustomControl* old = holder_;
   holder_ = value;
   if (old) old->RemoveHolded(this);
@@ -229,6 +239,7 @@ void TRpCustomControl::SetHolder(TRpCustomControl* value) {
 
 void TRpCustomControl::SetSecondHolder(TRpCustomControl* value) {
   if (value == this || value == secondHolder_) return;
+  InvalidateParentLayout();
   TRpCustomControl* old = secondHolder_;
   secondHolder_ = value;
   if (old) old->RemoveHolded(this);
@@ -240,12 +251,14 @@ void TRpCustomControl::SetSecondHolder(TRpCustomControl* value) {
 
 void TRpCustomControl::SetHoldStyle(TRpHoldStyle value) {
   if (value == holdStyle_) return;
+  InvalidateParentLayout();
   holdStyle_ = value;
   if (holder_) holder_->AddHolded(this);
 }
 
 void TRpCustomControl::SetSecondHoldStyle(TRpHoldStyle value) {
   if (value == secondHoldStyle_) return;
+  InvalidateParentLayout();
   secondHoldStyle_ = value;
   if (secondHolder_) secondHolder_->AddHolded(this);
 }
@@ -336,6 +349,16 @@ void TRpCustomControl::ApplyHolder(TRpCustomControl* holder, int& left, int& top
 
 // ---------------------------------------------------------------- bounds
 
+void TRpCustomControl::SetFixedSize(TPoint value) {
+  InvalidateParentLayout();
+  fixedSize_ = value;
+}
+
+void TRpCustomControl::SetSizeFixed(bool value) {
+  InvalidateParentLayout();
+  sizeFixed_ = value;
+}
+
 void TRpCustomControl::ApplyFixedSize(int& width, int& height) const {
   if (!sizeFixed_) return;
   width = fixedSize_.X;
@@ -357,6 +380,8 @@ void TRpCustomControl::SetBounds(int left, int top, int width, int height) {
   // The platform's own anchoring of children is left out: the site lays out its children.
   TControl::SetBounds(left, top, width, height);
   oldBoundsRect_ = old;
+  // Held controls inside follow their holders' new absolute places.
+  if (TRpCustomSite* site = AsRpSite(this)) site->InvalidateLayoutWithin();
   ExpandParentSite();
   Realign();
   RealignControls();
@@ -449,7 +474,12 @@ void TRpCustomControl::PopBoundsRect() {
   SetBoundsRect(peekBoundsRect_);
 }
 
+void TRpCustomControl::InvalidateParentLayout() {
+  if (TRpCustomSite* site = FindParentSite()) site->InvalidateLayout();
+}
+
 void TRpCustomControl::Realign() {
+  InvalidateParentLayout();
   if (IsLoading()) return;
   if (TRpCustomSite* site = FindParentSite()) site->RealignControls();
 }
@@ -457,10 +487,10 @@ void TRpCustomControl::Realign() {
 void TRpCustomControl::SetParent(TWinControl* parent) {
   TWinControl* target = parent;
   if (AsBandControl()) {
-    if (auto* band = dynamic_cast<TRpCustomControl*>(target); band && band->AsBandControl()) target = band->Parent();
+    if (auto* band = AsRpControl(target); band && band->AsBandControl()) target = band->Parent();
   }
   if (AsBandControl() || AsPagerControl()) {
-    while (dynamic_cast<TRpCustomPanel*>(target)) target = target->Parent();
+    for (auto* rc = AsRpControl(target); rc && rc->IsPanelKind(); rc = AsRpControl(target)) target = target->Parent();
   }
   TCustomControl::SetParent(target);
   if (target) {
@@ -510,7 +540,7 @@ void TRpCustomControl::SetClientSize(TPoint size) {
 
 TRect TRpCustomControl::PrintOuterRect() const {
   TRect r = BoundsRect();
-  for (const TControl* p = Parent(); p && !dynamic_cast<const TRpCustomSite*>(p); p = p->Parent()) {
+  for (const TControl* p = Parent(); p && !AsRpSite(p); p = p->Parent()) {
     r.Left += p->Left();
     r.Right += p->Left();
     r.Top += p->Top();
@@ -566,6 +596,18 @@ void TRpCustomControl::DoBeforeText(String& text, bool& printIt) { FireEvent(Bef
 void TRpCustomControl::DoOnMeasureHeight() { FireEvent(OnMeasureHeight, this); }
 
 std::vector<TControl*> TRpCustomControl::SortedChildren() const {
+  std::vector<TControl*> children;
+  children.reserve(static_cast<std::size_t>(ControlCount()));
+  // Usually the children share one owner and were put in in creation order: already sorted.
+  bool inOrder = true;
+  for (int i = 0; i < ControlCount() && inOrder; ++i) {
+    TControl* child = Controls(i);
+    inOrder = i == 0 || (child->Owner() == children.back()->Owner() &&
+                         child->ComponentIndex() > children.back()->ComponentIndex());
+    children.push_back(child);
+  }
+  if (inOrder) return children;
+  children.clear();
   // Owner and creation index looked up once per child, not once per comparison.
   struct TEntry {
     TControl* control;
@@ -580,8 +622,6 @@ std::vector<TControl*> TRpCustomControl::SortedChildren() const {
   }
   std::stable_sort(entries.begin(), entries.end(),
                    [](const TEntry& a, const TEntry& b) { return a.owner == b.owner && a.index < b.index; });
-  std::vector<TControl*> children;
-  children.reserve(entries.size());
   for (const TEntry& e : entries) children.push_back(e.control);
   return children;
 }
@@ -607,7 +647,7 @@ void TRpCustomControl::CheckChildrenRecursive() {
 
 void TRpCustomControl::PrintChildrenRecursive() {
   for (TControl* child : SortedChildren()) {
-    if (auto* control = dynamic_cast<TRpCustomControl*>(child)) {
+    if (auto* control = AsRpControl(child)) {
       if (IsStaticCustomControl(control) && control->couldPrint_) {
         control->Print();
         control->DoAfterPrint();
@@ -688,7 +728,7 @@ template <class R>
 TRpCustomControl* TRpCustomControl::FindRoleControl(R* (TRpCustomControl::*role)(), bool includeSelf) const {
   const TControl* start = includeSelf ? static_cast<const TControl*>(this) : Parent();
   for (const TControl* c = start; c; c = c->Parent())
-    if (auto* rc = dynamic_cast<TRpCustomControl*>(const_cast<TControl*>(c)); rc && (rc->*role)()) return rc;
+    if (auto* rc = AsRpControl(const_cast<TControl*>(c)); rc && (rc->*role)()) return rc;
   return nullptr;
 }
 
@@ -702,7 +742,7 @@ TRpCustomSite* TRpCustomControl::FindParentSite() const {
   const std::uint64_t generation = ControlTreeGeneration();
   if (parentSiteSeen_ == generation) return parentSite_;
   TRpCustomSite* found = nullptr;
-  for (TControl* c = Parent(); c && !found; c = c->Parent()) found = dynamic_cast<TRpCustomSite*>(c);
+  for (TControl* c = Parent(); c && !found; c = c->Parent()) found = AsRpSite(c);
   parentSite_ = found;
   parentSiteSeen_ = generation;
   return found;
@@ -716,7 +756,7 @@ TRpCustomPager* TRpCustomControl::FindParentPager() const {
 
 TRpCustomGroup* TRpCustomControl::FindParentGroup() const {
   for (TControl* c = Parent(); c; c = c->Parent()) {
-    auto* rc = dynamic_cast<TRpCustomControl*>(c);
+    auto* rc = AsRpControl(c);
     if (!rc) continue;
     if (TRpCustomGroup* group = rc->AsGroupControl()) return group;
     if (rc->AsPagerControl()) return nullptr;
@@ -821,7 +861,7 @@ TRpGraphicSurface* TRpCustomControl::RequestParentSurface() {
 
 TRpControlAlign ControlAlignOf(const TControl* control) {
   if (!control) return faNone;
-  if (auto* rc = dynamic_cast<const TRpCustomControl*>(control)) return rc->Align();
+  if (auto* rc = AsRpControl(control)) return rc->Align();
   switch (control->Align()) {
     case alTop: return faTop;
     case alBottom: return faBottom;
@@ -834,7 +874,7 @@ TRpControlAlign ControlAlignOf(const TControl* control) {
 
 TRpControlAnchors ControlAnchorsOf(const TControl* control) {
   if (!control) return 0;
-  if (auto* rc = dynamic_cast<const TRpCustomControl*>(control)) return rc->Anchors();
+  if (auto* rc = AsRpControl(control)) return rc->Anchors();
   const TAnchors a = control->Anchors();
   TRpControlAnchors r = 0;
   if (a & akLeft) r |= fkLeft;
@@ -865,28 +905,38 @@ int ToLocalY(const TControl* control, int y) { return y - AbsoluteTop(control ? 
 TPoint ToLocalPoint(const TControl* control, TPoint p) { return Point(ToLocalX(control, p.X), ToLocalY(control, p.Y)); }
 
 bool IsStaticCustomControl(const TControl* control) {
-  if (!dynamic_cast<const TRpCustomControl*>(control)) return false;
-  return !dynamic_cast<const TRpCustomSite*>(control) || dynamic_cast<const TRpCustomPanel*>(control);
+  const TRpCustomControl* rc = AsRpControl(control);
+  return rc && (!rc->IsSiteKind() || rc->IsPanelKind());
 }
 
+namespace {
+
+// A report control is a windowed control: only other controls need the cast.
+const TWinControl* AsWinControl(const TControl* control) {
+  if (const TRpCustomControl* rc = AsRpControl(control)) return rc;
+  return dynamic_cast<const TWinControl*>(control);
+}
+
+}  // namespace
+
 void PushChildrenBounds(const TControl* control) {
-  auto* win = dynamic_cast<const TWinControl*>(control);
+  const TWinControl* win = AsWinControl(control);
   if (!win) return;
   for (int i = 0; i < win->ControlCount(); ++i) {
-    if (auto* rc = dynamic_cast<TRpCustomControl*>(win->Controls(i))) {
+    if (auto* rc = AsRpControl(win->Controls(i))) {
       rc->PushBoundsRect();
-      if (dynamic_cast<TRpCustomSite*>(rc)) PushChildrenBounds(rc);
+      if (rc->IsSiteKind()) PushChildrenBounds(rc);
     }
   }
 }
 
 void PopChildrenBounds(const TControl* control) {
-  auto* win = dynamic_cast<const TWinControl*>(control);
+  const TWinControl* win = AsWinControl(control);
   if (!win) return;
   for (int i = 0; i < win->ControlCount(); ++i) {
-    if (auto* rc = dynamic_cast<TRpCustomControl*>(win->Controls(i))) {
+    if (auto* rc = AsRpControl(win->Controls(i))) {
       rc->PopBoundsRect();
-      if (dynamic_cast<TRpCustomSite*>(rc)) PopChildrenBounds(rc);
+      if (rc->IsSiteKind()) PopChildrenBounds(rc);
     }
   }
 }

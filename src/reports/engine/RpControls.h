@@ -148,9 +148,9 @@ class TRpCustomControl : public TCustomControl {
   const std::vector<TRpCustomControl*>& Holdeds() const { return holdeds_; }
   // A fixed size replaces every width and height given to SetBounds (the report's page size).
   TPoint FixedSize() const { return fixedSize_; }
-  void SetFixedSize(TPoint value) { fixedSize_ = value; }
+  void SetFixedSize(TPoint value);
   bool SizeFixed() const { return sizeFixed_; }
-  void SetSizeFixed(bool value) { sizeFixed_ = value; }
+  void SetSizeFixed(bool value);
   TRpControlState ControlState() const { return controlState_; }
   const TRect& OldBoundsRect() const { return oldBoundsRect_; }
   const TRect& PeekBoundsRect() const { return peekBoundsRect_; }
@@ -249,6 +249,10 @@ class TRpCustomControl : public TCustomControl {
   // As FindParentBand, else an exception: LS_NotFoundStr, ": ", Name and ".ParentBand".
   TRpCustomBand* RequestParentBand() const;
 
+  // ---- kinds, marked by the constructors of the classes built on this one (no cast needed)
+  bool IsSiteKind() const { return (kinds_ & kSiteKind) != 0; }
+  bool IsPanelKind() const { return (kinds_ & kPanelKind) != 0; }
+
   // ---- roles: answered by the classes built on this one
   virtual TRpCustomBand* AsBandControl() { return nullptr; }
   virtual TRpCustomPager* AsPagerControl() { return nullptr; }
@@ -340,6 +344,7 @@ class TRpCustomControl : public TCustomControl {
   void Paint() override;
   void ColorChanged() override;
   void FontChanged() override;
+  void VisibleChanged() override;
   void Notification(TComponent* component, TOperation operation) override;
 
   // Empty text for a blank record, else BuildCaption.
@@ -370,6 +375,9 @@ class TRpCustomControl : public TCustomControl {
   // Sets or clears a state flag.
   void SetStateFlag(TRpControlStateType flag, bool on);
   void SetCouldPrint(bool value) { couldPrint_ = value; }
+  // Set first in a kind's constructor, cleared in its destructor (as a cast would answer).
+  enum : unsigned { kSiteKind = 1u << 0, kPanelKind = 1u << 1 };
+  void SetKind(unsigned kind, bool on) { kinds_ = on ? kinds_ | kind : kinds_ & ~kind; }
   // A visible platform control, rendered and drawn on the nearest site's surface.
   void PrintForeignControl(TControl* control);
   // The colour with ParentColor and Transparent, to be put back after a colour used for one
@@ -390,6 +398,8 @@ class TRpCustomControl : public TCustomControl {
   void AddHolded(TRpCustomControl* control);
   void RemoveHolded(TRpCustomControl* control);
   void TakeParentColor();
+  // What the parent site's layout reads of this control changed.
+  void InvalidateParentLayout();
   // Nearest ancestor (or the control itself) for which role answers non-null.
   template <class R>
   TRpCustomControl* FindRoleControl(R* (TRpCustomControl::*role)(), bool includeSelf) const;
@@ -433,7 +443,19 @@ class TRpCustomControl : public TCustomControl {
   String friendlyName_;
   bool couldPrint_ = false;
   int generatorId_;
+  unsigned kinds_ = 0;
 };
+
+// The family mark of the report controls (TControl::ControlFamily).
+extern const char RpControlFamily;
+// control as a report control, else nullptr: a cast by the family mark, without the type walk.
+inline TRpCustomControl* AsRpControl(TControl* control) {
+  return control && control->ControlFamily() == &RpControlFamily ? static_cast<TRpCustomControl*>(control) : nullptr;
+}
+inline const TRpCustomControl* AsRpControl(const TControl* control) {
+  return control && control->ControlFamily() == &RpControlFamily ? static_cast<const TRpCustomControl*>(control)
+                                                                 : nullptr;
+}
 
 // ---- helpers shared with the sites; they accept any control, report or not
 // A report control's Align; a platform control's alignment mapped (alTop faTop, alBottom

@@ -183,8 +183,10 @@ class TRpCustomPager : public TRpCustomBandSet {
 
 template <class P>
 void TRpCustomPager::PrintPagers() {
+  // P is a kind of pager: only pagers need the cast.
   for (TControl* child : SortedChildren())
-    if (auto* pager = dynamic_cast<P*>(child)) PrintSite(pager);
+    if (TRpCustomControl* rc = AsRpControl(child); rc && rc->AsPagerControl())
+      if (auto* pager = dynamic_cast<P*>(rc)) PrintSite(pager);
 }
 
 class TRpCustomGroup : public TRpCustomPager {

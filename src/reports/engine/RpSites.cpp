@@ -35,7 +35,7 @@ struct TAlignEntry {
 
 TAlignEntry EntryOf(TControl* control, TRpControlAlign& align) {
   TAlignEntry e{control, 100, false, 0, 0};
-  if (auto* rc = dynamic_cast<const TRpCustomControl*>(control)) {
+  if (auto* rc = AsRpControl(control)) {
     align = rc->Align();
     e.rank = rc->AlignRank();
     e.grouped = rc->BandGroupIndex(e.group);
@@ -48,7 +48,7 @@ TAlignEntry EntryOf(TControl* control, TRpControlAlign& align) {
 }
 
 TRpControlAlign AlignOf(const TControl* control) {
-  if (auto* rc = dynamic_cast<const TRpCustomControl*>(control)) return rc->Align();
+  if (auto* rc = AsRpControl(control)) return rc->Align();
   return ControlAlignOf(control);
 }
 
@@ -95,10 +95,11 @@ TRpCustomSite::TRpCustomSite(TComponent* owner)
       margins_(std::make_unique<TRpMargins>(this)),
       insideMargins_(std::make_unique<TRpMargins>(this)),
       surface_(std::make_unique<TRpGraphicSurface>()) {
+  SetKind(kSiteKind, true);
   SetControlStyle(ControlStyle() | csAcceptsControls);
 }
 
-TRpCustomSite::~TRpCustomSite() = default;
+TRpCustomSite::~TRpCustomSite() { SetKind(kSiteKind, false); }
 
 void TRpCustomSite::SetBackground(std::unique_ptr<TRpBackground> value) {
   if (!value) return;
@@ -210,7 +211,7 @@ void TRpCustomSite::CloseSurface() {
 
 void TRpCustomSite::FixPrintPosition() {
   TPoint p = Point(Left(), Top());
-  for (const TControl* c = Parent(); c && !dynamic_cast<const TRpCustomSite*>(c); c = c->Parent()) {
+  for (const TControl* c = Parent(); c && !AsRpSite(c); c = c->Parent()) {
     p.X += c->Left();
     p.Y += c->Top();
   }
@@ -262,12 +263,12 @@ bool TRpCustomSite::CheckPrintable() {
 
 void TRpCustomSite::Initialize() {
   for (int i = 0; i < ControlCount(); ++i)
-    if (auto* child = dynamic_cast<TRpCustomControl*>(Controls(i))) child->Initialize();
+    if (auto* child = AsRpControl(Controls(i))) child->Initialize();
 }
 
 void TRpCustomSite::ComputeDetail(TRpCustomControl* caller) {
   for (int i = 0; i < ControlCount(); ++i) {
-    auto* child = dynamic_cast<TRpCustomControl*>(Controls(i));
+    auto* child = AsRpControl(Controls(i));
     if (!child || child == caller) continue;
     if (IsStaticCustomControl(child) || child->AsBandControl()) child->ComputeDetail(caller);
   }
@@ -275,7 +276,7 @@ void TRpCustomSite::ComputeDetail(TRpCustomControl* caller) {
 
 void TRpCustomSite::DoMeasureHeight() {
   for (int i = 0; i < ControlCount(); ++i)
-    if (auto* child = dynamic_cast<TRpCustomControl*>(Controls(i))) child->MeasureHeight();
+    if (auto* child = AsRpControl(Controls(i))) child->MeasureHeight();
   TRpCustomControl::DoMeasureHeight();
 }
 
@@ -288,8 +289,8 @@ void TRpCustomSite::Loaded() {
 void TRpCustomSite::InvalidateTree() {
   Invalidate();
   for (int i = 0; i < ControlCount(); ++i) {
-    if (auto* site = dynamic_cast<TRpCustomSite*>(Controls(i))) site->InvalidateTree();
-    else if (auto* child = dynamic_cast<TRpCustomControl*>(Controls(i))) child->Invalidate();
+    if (auto* site = AsRpSite(Controls(i))) site->InvalidateTree();
+    else if (auto* child = AsRpControl(Controls(i))) child->Invalidate();
   }
 }
 
@@ -297,16 +298,35 @@ void TRpCustomSite::InvalidateTree() {
 
 void TRpCustomSite::RealignControls() {
   if (IsLoading() || (ControlState() & stAligningControls)) return;
+  const TRect rect = ClientRect();
+  const bool designing = IsDesigning();
+  const std::uint64_t tree = ControlTreeGeneration();
+  const bool inPlace = layoutValid_ && rect == layoutRect_ && designing == layoutDesigning_ && tree == layoutTree_;
+  // Valid unless a change during the pass clears it; platform children tell no changes.
+  layoutValid_ = true;
+  layoutRect_ = rect;
+  layoutDesigning_ = designing;
+  layoutTree_ = tree;
   SetStateFlag(stAligningControls, true);
   try {
-    DoAlignControls(ClientRect());
-    for (int i = 0; i < ControlCount(); ++i)
-      if (auto* site = dynamic_cast<TRpCustomSite*>(Controls(i))) site->RealignControls();
+    if (!inPlace) DoAlignControls(rect);
+    for (int i = 0; i < ControlCount(); ++i) {
+      TControl* child = Controls(i);
+      if (auto* site = AsRpSite(child)) site->RealignControls();
+      else if (!AsRpControl(child)) layoutValid_ = false;
+    }
   } catch (...) {
+    layoutValid_ = false;
     SetStateFlag(stAligningControls, false);
     throw;
   }
   SetStateFlag(stAligningControls, false);
+}
+
+void TRpCustomSite::InvalidateLayoutWithin() {
+  layoutValid_ = false;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (auto* site = AsRpSite(Controls(i))) site->InvalidateLayoutWithin();
 }
 
 void TRpCustomSite::DoAlignControls(TRect rect) {
@@ -669,8 +689,11 @@ void TRpCustomSite::PaintDesignLabel(const String& text, bool large) {
 // ---------------------------------------------------------------- panels
 
 TRpCustomPanel::TRpCustomPanel(TComponent* owner) : TRpCustomSite(owner) {
+  SetKind(kPanelKind, true);
   SetAutoSizeDir(asWidthDir | asHeightDir);
   SetBounds(Left(), Top(), 64, 32);
 }
+
+TRpCustomPanel::~TRpCustomPanel() { SetKind(kPanelKind, false); }
 
 void TRpCustomPanel::PaintCornerMarks() { TRpCustomControl::PaintCornerMarks(); }

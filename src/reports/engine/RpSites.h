@@ -75,9 +75,18 @@ class TRpCustomSite : public TRpCustomControl {
   TPoint ComputeSize() override;
   void Initialize() override;
   void ComputeDetail(TRpCustomControl* caller) override;
+  // Lays out the children (DoAlignControls), then the sites among them. A site whose layout
+  // is in place skips its own pass: the last one moved nothing, and since then the client
+  // rectangle, the tree and the design state are the same and no child changed its bounds,
+  // visibility, alignment, anchors, holders or fixed size (InvalidateLayout).
   void RealignControls() override;
   // Lays out the children in rect.
   virtual void DoAlignControls(TRect rect);
+  // The next RealignControls lays the children out again.
+  void InvalidateLayout() { layoutValid_ = false; }
+  // The same for every site inside (their absolute places changed, which held controls follow).
+  void InvalidateLayoutWithin();
+  bool LayoutValid() const { return layoutValid_; }
   // Also resets the print size to the new width and height.
   void SetBounds(int left, int top, int width, int height) override;
   void Loaded() override;
@@ -129,7 +138,22 @@ class TRpCustomSite : public TRpCustomControl {
   // The size the children were last laid out in (the anchors' previous size); none before.
   bool laidOut_ = false;
   TPoint layoutSize_;
+  // What the last pass read of the site itself (see RealignControls).
+  bool layoutValid_ = false;
+  bool layoutDesigning_ = false;
+  TRect layoutRect_;
+  std::uint64_t layoutTree_ = 0;
 };
+
+// control as a site, else nullptr (by the marks, without the type walk).
+inline TRpCustomSite* AsRpSite(TControl* control) {
+  TRpCustomControl* rc = AsRpControl(control);
+  return rc && rc->IsSiteKind() ? static_cast<TRpCustomSite*>(rc) : nullptr;
+}
+inline const TRpCustomSite* AsRpSite(const TControl* control) {
+  const TRpCustomControl* rc = AsRpControl(control);
+  return rc && rc->IsSiteKind() ? static_cast<const TRpCustomSite*>(rc) : nullptr;
+}
 
 // A container for grouping controls inside a band: 64 x 32 pixels when new, growing in both
 // directions with AutoSize.
@@ -137,6 +161,7 @@ class TRpCustomPanel : public TRpCustomSite {
  public:
   DARUZ_CLASS_NAME(TRpCustomPanel)
   explicit TRpCustomPanel(TComponent* owner);
+  ~TRpCustomPanel() override;
   int AlignRank() const override { return 0; }
 
  protected:

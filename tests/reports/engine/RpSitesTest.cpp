@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "RpControlsTestSupport.h"
 #include "platform/ui/ExtCtrls.h"
@@ -181,6 +183,40 @@ TEST_F(RpSitesTest, SurfaceProtocol_PrintsChildrenAndCopiesOntoTheParent) {
   EXPECT_NE(s->Objects(0)->GroupId, s->Objects(1)->GroupId);
 }
 
+// Children print in the order they were created, whatever the order they were put in.
+TEST_F(RpSitesTest, ChildrenPrintInCreationOrder) {
+  struct Case {
+    const char* name;
+    std::vector<int> parented;  // indexes into the created controls
+  };
+  const Case cases[] = {
+      {"put in as created", {0, 1, 2}},
+      {"put in backwards", {2, 1, 0}},
+      {"last created put in first", {2, 0, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* page = new TRpPanel(owner.get());
+    page->SetBounds(0, 0, 300, 200);
+    auto* s = new TRpPanel(owner.get());
+    s->SetParent(page);
+    s->SetBounds(0, 0, 100, 50);
+    std::vector<int> printed;
+    std::vector<TProbeControl*> made;
+    for (int i = 0; i < 3; ++i) {
+      made.push_back(new TProbeControl(owner.get()));
+      made.back()->AfterPrint = [&printed, i](TObject*) { printed.push_back(i); };
+    }
+    for (int i : c.parented) {
+      made[static_cast<std::size_t>(i)]->SetParent(s);
+      ASSERT_TRUE(made[static_cast<std::size_t>(i)]->CheckPrintable());
+    }
+    page->Surface()->Open();
+    s->Print();
+    EXPECT_EQ(printed, (std::vector<int>{0, 1, 2}));
+  }
+}
+
 // A platform control inside a site prints as a picture of itself at its place.
 TEST_F(RpSitesTest, ForeignControlsPrintAsPictures) {
   auto* page = new TRpPanel(owner.get());
@@ -239,6 +275,108 @@ TEST_F(RpSitesTest, CheckPrintableAndTheTree) {
   auto* band = new TStubBand(owner.get(), btDetail);
   band->SetParent(site);
   EXPECT_EQ(band->Parent(), report);
+}
+
+// The marks the constructors set answer as the casts do.
+TEST_F(RpSitesTest, KindMarksAnswerAsTheCasts) {
+  auto* report = new TStubReport(owner.get());
+  auto* band = new TStubBand(owner.get(), btDetail);
+  auto* probe = new TProbeControl(owner.get());
+  auto* platform = new TPanel(owner.get());
+  for (TControl* c : std::initializer_list<TControl*>{site, report, band, probe, platform}) {
+    SCOPED_TRACE(StringToUtf8(c->ClassName()));
+    EXPECT_EQ(AsRpControl(c), dynamic_cast<TRpCustomControl*>(c));
+    EXPECT_EQ(AsRpSite(c), dynamic_cast<TRpCustomSite*>(c));
+    const TRpCustomControl* rc = AsRpControl(c);
+    EXPECT_EQ(rc && rc->IsPanelKind(), dynamic_cast<TRpCustomPanel*>(c) != nullptr);
+  }
+  EXPECT_EQ(AsRpControl(static_cast<TControl*>(nullptr)), nullptr);
+}
+
+// A laid-out site skips its pass until something the pass reads changes: after each change
+// below the next layout must still place the second of two top-aligned children.
+TEST_F(RpSitesTest, LayoutIsRedoneAfterEachChangeItReads) {
+  struct Case {
+    const char* name;
+    std::function<void(TRpPanel* s, TControl* first, TProbeControl* second)> change;
+    TRect second;  // where the second child lands
+  };
+  const Case cases[] = {
+      {"first hidden", [](TRpPanel*, TControl* f, TProbeControl*) { f->SetVisible(false); },
+       Bounds(0, 0, 100, 20)},
+      {"first anchored (its alignment dropped)",
+       [](TRpPanel*, TControl* f, TProbeControl*) { AsRpControl(f)->SetAnchors(fkLeft | fkTop); },
+       Bounds(0, 0, 100, 20)},
+      {"first aligned to the bottom",
+       [](TRpPanel*, TControl* f, TProbeControl*) { AsRpControl(f)->SetAlign(faBottom); }, Bounds(0, 0, 100, 20)},
+      {"first moved into another site",
+       [this](TRpPanel*, TControl* f, TProbeControl*) { f->SetParent(new TRpPanel(owner.get())); },
+       Bounds(0, 0, 100, 20)},
+      {"first deleted", [](TRpPanel*, TControl* f, TProbeControl*) { delete f; }, Bounds(0, 0, 100, 20)},
+      {"second's size fixed", [](TRpPanel*, TControl*, TProbeControl* s) { s->SetSizeFixed(true); },
+       Bounds(0, 10, 0, 0)},
+      {"second's fixed size changed",
+       [](TRpPanel* site, TControl*, TProbeControl* s) {
+         s->SetSizeFixed(true);
+         site->RealignControls();  // moves the child: laid out again next time
+         site->RealignControls();
+         s->SetFixedSize(Point(40, 5));
+       },
+       Bounds(0, 10, 40, 5)},
+      {"margins set without telling the site",
+       [](TRpPanel* s, TControl*, TProbeControl*) { s->Margins()->SetDefaults(0, 2, 0, 0); },
+       Bounds(0, 18, 100, 20)},  // 2 mm = 8 pixels
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* s = new TRpPanel(owner.get());
+    s->SetBounds(0, 0, 100, 50);
+    TControl* first = Child(Bounds(0, 0, 100, 10), faTop, s);
+    TProbeControl* second = Child(Bounds(0, 30, 100, 20), faTop, s);
+    s->RealignControls();
+    ASSERT_EQ(second->BoundsRect(), Bounds(0, 10, 100, 20));
+    c.change(s, first, second);
+    s->RealignControls();
+    EXPECT_EQ(second->BoundsRect(), c.second);
+  }
+}
+
+// Platform children tell the site no changes: a site holding one always lays out again.
+TEST_F(RpSitesTest, SiteWithAPlatformChildLaysOutAfterItsChanges) {
+  auto* foreign = new TPanel(owner.get());
+  foreign->SetParent(site);
+  foreign->SetBounds(0, 0, 100, 10);
+  foreign->SetAlign(alTop);
+  TProbeControl* client = Child(Bounds(0, 0, 10, 10), faClient);
+  site->RealignControls();
+  ASSERT_EQ(client->BoundsRect(), Bounds(0, 10, 100, 40));
+  foreign->SetVisible(false);
+  site->RealignControls();
+  EXPECT_EQ(client->BoundsRect(), Bounds(0, 0, 100, 50));
+}
+
+// A control held by one inside nested panels follows it when a panel around its holder moves,
+// though nothing around the held control itself changed.
+TEST_F(RpSitesTest, HeldControlFollowsWhenAPanelAroundItsHolderMoves) {
+  site->SetBounds(0, 0, 200, 200);
+  auto panel = [&](TWinControl* parent, TRect bounds, TRpControlAlign align) {
+    auto* p = new TRpPanel(owner.get());
+    p->SetParent(parent);
+    p->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
+    p->SetAlign(align);
+    return p;
+  };
+  TRpPanel* outer = panel(site, Bounds(10, 10, 100, 100), faNone);
+  TRpPanel* inner = panel(outer, Bounds(0, 0, 50, 50), faLeft);
+  TProbeControl* holder = Child(Bounds(0, 0, 10, 10), faTop, inner);
+  TRpPanel* other = panel(site, Bounds(0, 120, 200, 50), faNone);
+  TProbeControl* held = Child(Bounds(0, 0, 20, 10), faNone, other);
+  held->SetHolder(holder);
+  ASSERT_EQ(holder->BoundsRect(), Bounds(0, 0, 50, 10));
+  ASSERT_EQ(held->BoundsRect(), Bounds(10, 0, 50, 10));
+  site->RealignControls();
+  outer->SetBounds(40, 10, 100, 100);
+  EXPECT_EQ(held->BoundsRect(), Bounds(40, 0, 50, 10));
 }
 
 }  // namespace
