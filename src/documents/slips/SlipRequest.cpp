@@ -60,8 +60,41 @@ void PaginasGrandes(void* inicio, std::size_t bytes) noexcept {
 #endif
 }
 
-// Bytes written front to back into blocks of a fixed size. Blocks this large are mapped and
-// unmapped one by one, so a block handed on and freed gives its memory back at once.
+// A block of the PDF's bytes. On Linux it is mapped on its own, so freeing it gives its memory
+// back at once: from the heap it could reuse room freed earlier (the slip rows') and stay
+// resident after being freed, while the result text grows.
+class TBloco {
+ public:
+  explicit TBloco(std::size_t bytes) : bytes_(bytes) {
+#if defined(__linux__)
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    dados_ = static_cast<char*>(p);
+#else
+    dados_ = new char[bytes];
+#endif
+  }
+  ~TBloco() { Liberar(); }
+  TBloco(const TBloco&) = delete;
+  TBloco& operator=(const TBloco&) = delete;
+
+  char* get() const { return dados_; }
+  void Liberar() noexcept {
+    if (!dados_) return;
+#if defined(__linux__)
+    munmap(dados_, bytes_);
+#else
+    delete[] dados_;
+#endif
+    dados_ = nullptr;
+  }
+
+ private:
+  char* dados_ = nullptr;
+  std::size_t bytes_;
+};
+
+// Bytes written front to back into blocks of a fixed size, each freed as soon as it is packed.
 class TBlocosStream : public TStream {
  public:
   static constexpr std::size_t kBloco = 32u << 20;
@@ -72,11 +105,11 @@ class TBlocosStream : public TStream {
     for (std::int64_t resta = count; resta > 0;) {
       const std::size_t usado = static_cast<std::size_t>(size_) % kBloco;
       if (usado == 0 && static_cast<std::size_t>(size_) / kBloco == blocos_.size()) {
-        blocos_.push_back(std::unique_ptr<char[]>(new char[kBloco]));  // left unfilled: untouched pages cost nothing
-        PaginasGrandes(blocos_.back().get(), kBloco);
+        blocos_.push_back(std::make_unique<TBloco>(kBloco));  // left unfilled: untouched pages cost nothing
+        PaginasGrandes(blocos_.back()->get(), kBloco);
       }
       const std::size_t parte = std::min(kBloco - usado, static_cast<std::size_t>(resta));
-      std::memcpy(blocos_.back().get() + usado, bytes, parte);
+      std::memcpy(blocos_.back()->get() + usado, bytes, parte);
       bytes += parte;
       resta -= static_cast<std::int64_t>(parte);
       size_ += static_cast<std::int64_t>(parte);
@@ -100,7 +133,7 @@ class TBlocosStream : public TStream {
       const std::size_t inicio = texto.size();
       texto.resize(inicio + (bytes + 1) / 2);
       Char* alvo = texto.data() + inicio;
-      const auto* origem = reinterpret_cast<const unsigned char*>(bloco.get());
+      const auto* origem = reinterpret_cast<const unsigned char*>(bloco->get());
       std::size_t n = 0;
       if constexpr (std::endian::native == std::endian::little) {
         n = bytes / 2 * 2;
@@ -117,7 +150,7 @@ class TBlocosStream : public TStream {
   }
 
  private:
-  std::vector<std::unique_ptr<char[]>> blocos_;
+  std::vector<std::unique_ptr<TBloco>> blocos_;
   std::int64_t size_ = 0;
 };
 
