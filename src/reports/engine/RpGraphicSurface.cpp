@@ -57,6 +57,11 @@ void TRpMetaFont::SetName(const String& name) {
 }
 
 void TRpMetaFont::Assign(const TRpMetaFont& source) {
+  AssignValues(source);
+  SetName(source.Name());
+}
+
+void TRpMetaFont::AssignValues(const TRpMetaFont& source) {
   PixelsPerInch = source.PixelsPerInch;
   Charset = source.Charset;
   Color = source.Color;
@@ -64,7 +69,6 @@ void TRpMetaFont::Assign(const TRpMetaFont& source) {
   Pitch = source.Pitch;
   Size = source.Size;
   Style = source.Style;
-  SetName(source.Name());
 }
 
 // ---------------------------------------------------------------- objects
@@ -142,12 +146,19 @@ void TRpTextObject::Assign(const TRpGraphicObject& source) {
   if (auto* from = dynamic_cast<const TRpTextObject*>(&source)) {
     Brush = from->Brush;
     Font.Assign(from->Font);
-    Text = from->Text;
-    Origin = from->Origin;
-    Alignment = from->Alignment;
-    Layout = from->Layout;
-    TextFlags = from->TextFlags;
+    AssignWithNameId(*from, Font.NameId);
   }
+}
+void TRpTextObject::AssignWithNameId(const TRpTextObject& source, std::int32_t nameId) {
+  TRpGraphicObject::Assign(source);
+  Brush = source.Brush;
+  Font.AssignValues(source.Font);
+  Font.NameId = nameId;
+  Text = source.Text;
+  Origin = source.Origin;
+  Alignment = source.Alignment;
+  Layout = source.Layout;
+  TextFlags = source.TextFlags;
 }
 void TRpTextObject::Offset(int dx, int dy) {
   TRpGraphicObject::Offset(dx, dy);
@@ -535,11 +546,32 @@ void TRpGraphicSurface::ResetClipRect() {
   clipStack_.pop_back();
 }
 
+TRpGraphicObject* TRpGraphicSurface::CopyObject(const TRpGraphicObject& object, const TRpGraphicSurface& source,
+                                                std::vector<int>& fontIds) {
+  if (object.TypeId() != TRpObjectType::Text) return object.Clone(this);
+  const auto& text = static_cast<const TRpTextObject&>(object);
+  const TStringList* names = source.Fonts();
+  const std::int32_t nameId = text.Font.NameId;
+  if (nameId < 0 || nameId >= names->Count()) return object.Clone(this);  // Clone raises the index error
+  if (fontIds.size() <= static_cast<std::size_t>(nameId)) fontIds.resize(static_cast<std::size_t>(names->Count()), -1);
+  int& id = fontIds[static_cast<std::size_t>(nameId)];
+  if (id < 0) {
+    // Fonts only grows while objects are copied, so a found index stays right.
+    id = fonts_->IndexOf(names->At(nameId));
+    if (id < 0) id = fonts_->Add(names->At(nameId));
+  }
+  auto* copy = CreateObject<TRpTextObject>();
+  copy->AssignWithNameId(text, id);
+  return copy;
+}
+
 void TRpGraphicSurface::Draw(int x, int y, const TRpGraphicSurface& surface) {
   Record();
   // Counted first: drawing a surface onto itself copies what was there.
   const int count = surface.ObjectCount();
-  for (int i = 0; i < count; ++i) surface.Objects(i)->Clone(this)->Offset(x, y);
+  objects_.reserve(objects_.size() + static_cast<std::size_t>(count));
+  std::vector<int> fontIds;
+  for (int i = 0; i < count; ++i) CopyObject(*surface.Objects(i), surface, fontIds)->Offset(x, y);
   const int macros = surface.macros_->Count();
   for (int i = 0; i < macros; ++i) macros_->Add(surface.macros_->At(i));
 }
@@ -553,13 +585,14 @@ void TRpGraphicSurface::CopyRect(const TRect& dest, const TRpGraphicSurface& sur
   SetClipRect(dest);
   try {
     const int count = surface.ObjectCount();
+    std::vector<int> fontIds;
     for (int i = 0; i < count; ++i) {
       const TRpGraphicObject* object = surface.Objects(i);
       const TRpMetaRect& b = object->BoundsRect;
       const bool meets = std::max(b.Left, source.Left) < std::min(b.Right, source.Right) &&
                          std::max(b.Top, source.Top) < std::min(b.Bottom, source.Bottom);
       if (!meets) continue;
-      TRpGraphicObject* copy = object->Clone(this);
+      TRpGraphicObject* copy = CopyObject(*object, surface, fontIds);
       copy->Inflate(xFactor, yFactor);
       copy->Offset(dx, dy);
     }

@@ -74,6 +74,8 @@ class TRpMetaFont {
   void SetName(const String& name);
   // Every value; the name through SetName, so it registers in this surface's Fonts.
   void Assign(const TRpMetaFont& source);
+  // Every value but NameId.
+  void AssignValues(const TRpMetaFont& source);
 
  private:
   const TRpGraphicObject* user_;
@@ -171,6 +173,8 @@ class TRpTextObject final : public TRpGraphicObject {
   void LoadFromStream(TRpMetaReader& reader) override;
   void PaintTo(TCanvas* canvas, double xFactor, double yFactor, int xOffset, int yOffset) override;
   void Assign(const TRpGraphicObject& source) override;
+  // Assign, but with the font name already found at nameId of this surface's Fonts.
+  void AssignWithNameId(const TRpTextObject& source, std::int32_t nameId);
   void Offset(int dx, int dy) override;
   // Scales the origin; the font size becomes round(Size x yFactor).
   void Inflate(double xFactor, double yFactor) override;
@@ -430,6 +434,10 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   void Record();  // Open, Modified
   template <class T>
   T* CreateWithPenAndBrush();
+  // A copy of object (of surface source) appended, as Clone; fontIds caches, per font index of
+  // source, the index of the same name in Fonts (-1: not looked up yet).
+  TRpGraphicObject* CopyObject(const TRpGraphicObject& object, const TRpGraphicSurface& source,
+                               std::vector<int>& fontIds);
 
   TRpGraphicStorage* storage_ = nullptr;
   int pageIndex_ = -1;

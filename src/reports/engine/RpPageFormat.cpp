@@ -39,21 +39,6 @@ int StorageVersionOfMagic(std::string_view magic) {
 
 // ---------------------------------------------------------------- writer
 
-void TRpMetaWriter::UInt16(std::uint16_t value) {
-  Byte(static_cast<std::uint8_t>(value));
-  Byte(static_cast<std::uint8_t>(value >> 8));
-}
-
-void TRpMetaWriter::Int32(std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  for (int i = 0; i < 4; ++i) Byte(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
-void TRpMetaWriter::Int64(std::int64_t value) {
-  const auto v = static_cast<std::uint64_t>(value);
-  for (int i = 0; i < 8; ++i) Byte(static_cast<std::uint8_t>(v >> (8 * i)));
-}
-
 void TRpMetaWriter::CountedString(std::string_view bytes) {
   if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
     throw EWriteError(u"Stream write error");
@@ -62,9 +47,8 @@ void TRpMetaWriter::CountedString(std::string_view bytes) {
 }
 
 void TRpMetaWriter::Color(TRpMetaColor color) {
-  Byte(color.Red);
-  Byte(color.Green);
-  Byte(color.Blue);
+  const char bytes[3] = {static_cast<char>(color.Red), static_cast<char>(color.Green), static_cast<char>(color.Blue)};
+  data_.append(bytes, 3);
 }
 
 void TRpMetaWriter::Point(TRpMetaPoint point) {
@@ -110,7 +94,7 @@ void TRpMetaReader::Refill() {
   window_ = buffer_;
 }
 
-void TRpMetaReader::Bytes(void* target, std::int64_t count) {
+void TRpMetaReader::SlowBytes(void* target, std::int64_t count) {
   if (count < 0 || count > Left()) RaiseCorrupted();
   auto* out = static_cast<char*>(target);
   std::size_t n = static_cast<std::size_t>(count);

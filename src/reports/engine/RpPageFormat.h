@@ -8,6 +8,7 @@
 // anything is allocated; a short read, an impossible count or an index outside its table
 // raises EReadError "File is corrupted!".
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "platform/Types.h"
@@ -37,9 +38,9 @@ class TRpMetaWriter {
   explicit TRpMetaWriter(RawByteString buffer) : data_(std::move(buffer)) { data_.clear(); }
 
   void Byte(std::uint8_t value) { data_.push_back(static_cast<char>(value)); }
-  void UInt16(std::uint16_t value);
-  void Int32(std::int32_t value);
-  void Int64(std::int64_t value);
+  void UInt16(std::uint16_t value) { Little(value, 2); }
+  void Int32(std::int32_t value) { Little(static_cast<std::uint32_t>(value), 4); }
+  void Int64(std::int64_t value) { Little(static_cast<std::uint64_t>(value), 8); }
   void Bytes(std::string_view bytes) { data_.append(bytes); }
   // int32 count, then the bytes. EWriteError when the text passes the int32 range.
   void CountedString(std::string_view bytes);
@@ -55,6 +56,13 @@ class TRpMetaWriter {
   RawByteString& Data() { return data_; }
 
  private:
+  // The low count bytes of value, least significant first, in one append.
+  void Little(std::uint64_t value, int count) {
+    char bytes[8];
+    for (int i = 0; i < count; ++i) bytes[i] = static_cast<char>(value >> (8 * i));
+    data_.append(bytes, static_cast<std::size_t>(count));
+  }
+
   RawByteString data_;
 };
 
@@ -71,7 +79,15 @@ class TRpMetaReader {
   std::int32_t Int32();
   std::int64_t Int64();
   bool Boolean() { return Byte() != 0; }
-  void Bytes(void* target, std::int64_t count);
+  void Bytes(void* target, std::int64_t count) {
+    // Most reads lie inside the window and the limit.
+    if (count >= 0 && static_cast<std::uint64_t>(count) <= window_.size() - pos_ && count <= Left()) {
+      if (count) std::memcpy(target, window_.data() + pos_, static_cast<std::size_t>(count));
+      pos_ += static_cast<std::size_t>(count);
+      return;
+    }
+    SlowBytes(target, count);
+  }
   RawByteString CountedString();
   // An int32 count of items at least minBytes long each; "File is corrupted!" when it is
   // negative or more than the bytes left can hold.
@@ -96,6 +112,7 @@ class TRpMetaReader {
 
  private:
   void Refill();
+  void SlowBytes(void* target, std::int64_t count);
 
   TStream* stream_ = nullptr;
   std::int64_t streamStart_ = 0;  // stream position of offset 0

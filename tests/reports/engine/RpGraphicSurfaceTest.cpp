@@ -2,10 +2,14 @@
 // bookkeeping and copying between surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "PageTestSupport.h"
 #include "platform/Exceptions.h"
+#include "platform/Strings.h"
 #include "reports/engine/RpCanvasReplay.h"
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpGraphicSurface.h"
@@ -323,6 +327,86 @@ TEST_F(SurfaceTest, DrawingAnotherSurfaceCopiesItsObjectsAndMacros) {
 
   EXPECT_THROW(scaled.CopyRect(Rect(0, 0, 10, 10), band, Rect(5, 5, 5, 20)), EZeroDivide);
   EXPECT_EQ(scaled.ObjectCount(), 4);
+}
+
+TEST_F(SurfaceTest, CopiedTextsKeepTheirFontNamesWhateverTheTargetFontsAre) {
+  struct Case {
+    const char* name;
+    std::vector<String> targetFonts;  // before the copy
+    std::vector<String> expectedFonts;
+  };
+  const Case cases[] = {
+      {"empty target", {}, {u"Arial", u"Courier New"}},
+      {"names in another order", {u"Courier New", u"Arial"}, {u"Courier New", u"Arial"}},
+      {"one name there, ignoring case", {u"Tahoma", u"COURIER NEW"}, {u"Tahoma", u"COURIER NEW", u"Arial"}},
+  };
+  TRpGraphicSurface band;
+  band.SetWidth(100);
+  band.SetHeight(100);
+  for (const char* font : {"Arial", "Courier New", "Arial", "Courier New"}) {
+    band.Font()->SetName(Win1252ToString(font));
+    band.TextOut(1, 1, font);
+  }
+  band.Font()->SetName(u"Tahoma");  // a name no text uses: not copied
+  band.TextOut(200, 200, "outside");
+  band.Fonts()->Add(u"Unused");
+  ASSERT_EQ(band.Fonts()->Count(), 4);
+  for (const Case& c : cases) {
+    for (int way = 0; way < 2; ++way) {
+      SCOPED_TRACE(std::string(c.name) + (way ? " (CopyRect)" : " (Draw)"));
+      TRpGraphicSurface target;
+      for (const String& name : c.targetFonts) target.Fonts()->Add(name);
+      if (way == 0) target.Draw(0, 0, band);
+      else target.CopyRect(Rect(0, 0, 100, 100), band, Rect(0, 0, 100, 100));
+      std::vector<String> names;
+      for (int i = 0; i < target.ObjectCount(); ++i)
+        if (auto* text = dynamic_cast<TRpTextObject*>(target.Objects(i))) {
+          const String expected = Win1252ToString(text->Text == "outside" ? "Tahoma" : text->Text);
+          EXPECT_EQ(text->Font.Name().size(), expected.size());
+          EXPECT_TRUE(SameText(text->Font.Name(), expected)) << text->Text;
+        }
+      for (int i = 0; i < target.Fonts()->Count(); ++i) names.push_back(target.Fonts()->At(i));
+      std::vector<String> expected = c.expectedFonts;
+      if (way == 0 && std::find(expected.begin(), expected.end(), u"Tahoma") == expected.end())
+        expected.push_back(u"Tahoma");  // Draw copies the outside text too
+      EXPECT_EQ(names, expected);
+    }
+  }
+}
+
+TEST_F(SurfaceTest, DrawingASurfaceTwiceOrOntoItselfGivesTheSameCopies) {
+  page_.Font()->SetName(u"Arial");
+  page_.TextOut(1, 2, "a");
+  page_.Font()->SetName(u"Courier New");
+  page_.TextOut(3, 4, "c");
+  page_.Rectangle(0, 0, 5, 5);
+  TRpGraphicSurface target;
+  target.Draw(0, 0, page_);
+  target.Draw(10, 0, page_);
+  page_.Draw(10, 0, page_);
+  for (const TRpGraphicSurface* surface : {static_cast<const TRpGraphicSurface*>(&target), static_cast<const TRpGraphicSurface*>(&page_)}) {
+    ASSERT_EQ(surface->ObjectCount(), 6);
+    EXPECT_EQ(surface->Fonts()->Text(), u"Arial\r\nCourier New\r\n");
+    for (int i = 0; i < 3; ++i) {
+      const TRpGraphicObject* first = surface->Objects(i);
+      const TRpGraphicObject* second = surface->Objects(i + 3);
+      EXPECT_EQ(first->TypeId(), second->TypeId());
+      EXPECT_EQ(second->BoundsRect.Left, first->BoundsRect.Left + 10);
+      if (auto* text = dynamic_cast<const TRpTextObject*>(first)) {
+        auto* again = dynamic_cast<const TRpTextObject*>(second);
+        EXPECT_EQ(again->Text, text->Text);
+        EXPECT_EQ(again->Font.Name(), text->Font.Name());
+        EXPECT_EQ(again->Font.Size, text->Font.Size);
+      }
+    }
+  }
+  // The source keeps its objects.
+  EXPECT_EQ(dynamic_cast<TRpTextObject*>(target.Objects(1))->Font.Name(), u"Courier New");
+
+  // A text whose font index is outside its surface's list cannot be copied.
+  TRpGraphicSurface broken;
+  broken.CreateObject<TRpTextObject>()->Font.NameId = 3;
+  EXPECT_THROW(target.Draw(0, 0, broken), EListError);
 }
 
 TEST_F(SurfaceTest, ClipDrawKeepsThePartOfThePictureInsideTheRectangle) {

@@ -200,6 +200,53 @@ void ExpectSamePage(const TRpGraphicSurface& a, const TRpGraphicSurface& b, bool
 
 class PageFormatTest : public FixedMetricsTest {};
 
+TEST(MetaWriterTest, NumbersAreLittleEndianAndReadBack) {
+  struct Case {
+    std::int64_t value;
+    int width;  // 2, 4 or 8 bytes
+    RawByteString bytes;
+  };
+  const Case cases[] = {
+      {0x1234, 2, RawByteString("\x34\x12", 2)},
+      {0xFFFE, 2, RawByteString("\xFE\xFF", 2)},
+      {0x01020304, 4, RawByteString("\x04\x03\x02\x01", 4)},
+      {-2, 4, RawByteString("\xFE\xFF\xFF\xFF", 4)},
+      {std::numeric_limits<std::int32_t>::min(), 4, RawByteString("\x00\x00\x00\x80", 4)},
+      {0x0102030405060708, 8, RawByteString("\x08\x07\x06\x05\x04\x03\x02\x01", 8)},
+      {-1, 8, RawByteString(8, '\xFF')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    TRpMetaWriter w(RawByteString("old bytes dropped"));
+    w.Byte(0xAB);
+    if (c.width == 2) w.UInt16(static_cast<std::uint16_t>(c.value));
+    else if (c.width == 4) w.Int32(static_cast<std::int32_t>(c.value));
+    else w.Int64(c.value);
+    w.Color(TRpMetaColor{1, 2, 3});
+    EXPECT_EQ(w.Data(), "\xAB" + c.bytes + "\x01\x02\x03");
+    TRpMetaReader r(w.Data());
+    EXPECT_EQ(r.Byte(), 0xAB);
+    if (c.width == 2) EXPECT_EQ(r.UInt16(), static_cast<std::uint16_t>(c.value));
+    else if (c.width == 4) EXPECT_EQ(r.Int32(), static_cast<std::int32_t>(c.value));
+    else EXPECT_EQ(r.Int64(), c.value);
+    EXPECT_EQ(r.Color(), (TRpMetaColor{1, 2, 3}));
+    EXPECT_THROW(r.Byte(), EReadError);  // nothing left
+  }
+}
+
+TEST(MetaReaderTest, ALimitStopsReadsThatTheBytesWouldAllow) {
+  const RawByteString bytes = RawByteString("\x01\x00\x00\x00\x02\x00\x00\x00", 8);
+  TRpMetaReader r(bytes);
+  const std::int64_t outer = r.BeginLimit(3);
+  EXPECT_THROW(r.Int32(), EReadError);
+  EXPECT_EQ(r.Byte(), 1);
+  r.EndLimit(outer);
+  EXPECT_EQ(r.Offset(), 3);
+  EXPECT_EQ(r.Int32(), 0x200);
+  EXPECT_THROW(r.Int32(), EReadError);  // one byte left
+  EXPECT_EQ(r.Offset(), 7);
+}
+
 TEST_F(PageFormatTest, AnEmptySurfaceIs38Bytes) {
   const RawByteString bytes = BytesOf(*EmptyPage());
   EXPECT_EQ(bytes, RawByteString("RpGraphicSurface3\x1A", 18) + Int32Bytes(794) + Int32Bytes(1123) + Int32Bytes(0) +
