@@ -242,6 +242,29 @@ TRpMetaRect PointsBounds(const TRpMetaPointArray& points) {
   return TRpMetaRect{AddClamped(b.Left, -1), AddClamped(b.Top, -1), AddClamped(b.Right, 1), AddClamped(b.Bottom, 1)};
 }
 
+// ---------------------------------------------------------------- object arena
+
+void TRpObjectArena::NewBlock(std::size_t size) {
+  // Doubling from 4 KiB up to 256 KiB a block; a larger object gets a block of its own size.
+  const std::size_t grown = lastSize_ ? std::min<std::size_t>(lastSize_ * 2, 256 * 1024) : 4096;
+  const std::size_t bytes = std::max(grown, size);
+  blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[bytes]));  // not zeroed
+  lastSize_ = bytes;
+  next_ = blocks_.back().get();
+  free_ = bytes;
+}
+
+void TRpObjectArena::Reset() {
+  if (blocks_.empty()) return;
+  if (blocks_.size() > 1) {
+    std::unique_ptr<std::byte[]> last = std::move(blocks_.back());
+    blocks_.clear();
+    blocks_.push_back(std::move(last));
+  }
+  next_ = blocks_.back().get();
+  free_ = lastSize_;
+}
+
 // ---------------------------------------------------------------- surface
 
 TRpGraphicSurface::TRpGraphicSurface()
@@ -314,6 +337,7 @@ void TRpGraphicSurface::Open() {
 
 void TRpGraphicSurface::Clear() {
   objects_.clear();
+  arena_.Reset();
   fonts_->Clear();
   macros_->Clear();
   penPos_ = TPoint{};

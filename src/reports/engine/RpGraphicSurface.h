@@ -11,8 +11,10 @@
 //
 // Surfaces and objects serve one thread at a time; measuring uses the engine's shared bitmap.
 // The group counter is process-wide (atomic).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -261,6 +263,40 @@ class TRpResetClipRectObject final : public TRpGraphicObject {
   void PaintTo(TCanvas* canvas, double xFactor, double yFactor, int xOffset, int yOffset) override;
 };
 
+// Memory for a surface's objects: blocks carved in order, so an object costs no heap call of its
+// own. Reset keeps the largest block for the next objects.
+class TRpObjectArena {
+ public:
+  TRpObjectArena() = default;
+  TRpObjectArena(const TRpObjectArena&) = delete;
+  TRpObjectArena& operator=(const TRpObjectArena&) = delete;
+
+  void* Allocate(std::size_t size) {
+    size = (size + kAlign - 1) & ~(kAlign - 1);
+    if (size > free_) NewBlock(size);
+    void* at = next_;
+    next_ += size;
+    free_ -= size;
+    return at;
+  }
+  // Only once no object lives in the blocks.
+  void Reset();
+
+ private:
+  static constexpr std::size_t kAlign = alignof(std::max_align_t);
+  void NewBlock(std::size_t size);
+
+  std::vector<std::unique_ptr<std::byte[]>> blocks_;
+  std::size_t lastSize_ = 0;  // bytes of blocks_.back()
+  std::byte* next_ = nullptr;
+  std::size_t free_ = 0;
+};
+
+// Ends an object made in a surface's arena; the memory goes back with the arena.
+struct TRpObjectDeleter {
+  void operator()(TRpGraphicObject* object) const { object->~TRpGraphicObject(); }
+};
+
 // One page. A surface handed to a page storage is shared: the storage's cache and any caller
 // holding the page keep it alive (std::shared_ptr); other surfaces (a band's own surface, a
 // scratch page) may live anywhere.
@@ -289,14 +325,15 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   // A new object appended to the list.
   template <class T>
   T* CreateObject() {
-    auto object = std::make_unique<T>(this);
-    T* raw = object.get();
+    T* raw = new (arena_.Allocate(sizeof(T))) T(this);
+    std::unique_ptr<TRpGraphicObject, TRpObjectDeleter> object(raw);
     objects_.push_back(std::move(object));
     return raw;
   }
   // A new object of the class with that type id; nullptr for an unknown id.
   TRpGraphicObject* CreateObject(std::uint8_t typeId);
-  // Frees an object and takes it out of the list (index checked as Objects).
+  // Ends an object and takes it out of the list (index checked as Objects); its memory is
+  // reused after the next Clear.
   void DeleteObject(int index);
 
   // ---- page size and drawing state
@@ -441,7 +478,8 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
 
   TRpGraphicStorage* storage_ = nullptr;
   int pageIndex_ = -1;
-  std::vector<std::unique_ptr<TRpGraphicObject>> objects_;
+  TRpObjectArena arena_;  // before objects_: outlives them
+  std::vector<std::unique_ptr<TRpGraphicObject, TRpObjectDeleter>> objects_;
   int width_ = 0;
   int height_ = 0;
   std::unique_ptr<TBrush> brush_;

@@ -409,6 +409,53 @@ TEST_F(SurfaceTest, DrawingASurfaceTwiceOrOntoItselfGivesTheSameCopies) {
   EXPECT_THROW(target.Draw(0, 0, broken), EListError);
 }
 
+TEST_F(SurfaceTest, ManyObjectsKeepTheirOwnValuesThroughClearAndDelete) {
+  // Enough objects of every size to need several blocks, then again after Clear.
+  const auto fill = [](TRpGraphicSurface& surface, int count) {
+    for (int i = 0; i < count; ++i) {
+      switch (i % 3) {
+        case 0: {
+          auto* text = surface.CreateObject<TRpTextObject>();
+          text->Text = RawByteString(20 + i % 50, static_cast<char>('a' + i % 26));
+          text->Font.SetName(u"Arial");
+          break;
+        }
+        case 1: surface.CreateObject<TRpPolygonObject>()->Points.assign(static_cast<std::size_t>(1 + i % 7), TRpMetaPoint{i, -i}); break;
+        default: surface.CreateObject<TRpPixelObject>()->Color = TRpMetaColor{static_cast<std::uint8_t>(i), 1, 2}; break;
+      }
+      surface.Objects(i)->BoundsRect = TRpMetaRect{i, i + 1, i + 2, i + 3};
+    }
+  };
+  const auto check = [](const TRpGraphicSurface& surface, int count, int skipped) {
+    ASSERT_EQ(surface.ObjectCount(), count - (skipped >= 0 ? 1 : 0));
+    for (int i = 0, at = 0; i < count; ++i) {
+      if (i == skipped) continue;
+      SCOPED_TRACE(i);
+      const TRpGraphicObject* object = surface.Objects(at++);
+      EXPECT_EQ(object->BoundsRect, (TRpMetaRect{i, i + 1, i + 2, i + 3}));
+      if (auto* text = dynamic_cast<const TRpTextObject*>(object))
+        EXPECT_EQ(text->Text, RawByteString(20 + i % 50, static_cast<char>('a' + i % 26)));
+      else if (auto* polygon = dynamic_cast<const TRpPolygonObject*>(object))
+        EXPECT_EQ(polygon->Points, TRpMetaPointArray(static_cast<std::size_t>(1 + i % 7), TRpMetaPoint{i, -i}));
+      else
+        EXPECT_EQ(dynamic_cast<const TRpPixelObject*>(object)->Color, (TRpMetaColor{static_cast<std::uint8_t>(i), 1, 2}));
+    }
+  };
+  fill(page_, 3000);
+  check(page_, 3000, -1);
+  page_.Clear();
+  EXPECT_EQ(page_.ObjectCount(), 0);
+  fill(page_, 500);
+  page_.DeleteObject(7);
+  page_.CreateObject<TRpPixelObject>();  // after the deleted one's place
+  page_.DeleteObject(page_.ObjectCount() - 1);
+  check(page_, 500, 7);
+  TRpGraphicSurface copy;
+  copy.Draw(0, 0, page_);
+  page_.Clear();
+  check(copy, 500, 7);
+}
+
 TEST_F(SurfaceTest, ClipDrawKeepsThePartOfThePictureInsideTheRectangle) {
   auto picture = CreateBitmap32(10, 10);
   picture->SetPixel(3, 3, clRed);
