@@ -63,8 +63,9 @@ TEST(TextMetricsTest, WholeTextIsTheSumOfItsBytes) {
   EXPECT_EQ(metrics.TextHeight(arial), 12 + 3);  // ascent 11.77, descent 2.75
 }
 
-// Whole texts are measured from per-face tables; each must give the byte-by-byte sum for its
-// own face and size, also while fonts alternate and more of them are in use than are kept.
+// Whole texts and line heights are measured from per-face tables; each must give the
+// byte-by-byte sum and the outline's ascent + descent for its own face and size, also while
+// fonts alternate and more of them are in use than are kept.
 TEST(TextMetricsTest, WholeTextsMatchTheByteSumsAcrossFacesAndSizes) {
   TRpBuiltInTextMetrics metrics;
   std::string allBytes;
@@ -88,6 +89,8 @@ TEST(TextMetricsTest, WholeTextsMatchTheByteSumsAcrossFacesAndSizes) {
       ASSERT_EQ(metrics.TextWidth(font, text), sum)
           << StringToUtf8(face.name) << " " << int(face.style) << " " << size << " length " << text.size();
     }
+    const TRpOutlineMetrics outline = metrics.OutlineMetrics(font);
+    ASSERT_EQ(metrics.TextHeight(font), outline.Ascent + outline.Descent) << StringToUtf8(face.name) << " " << size;
   };
   // Every face at one size in turn, then every size of one face in turn.
   for (int size : sizes)
