@@ -507,15 +507,11 @@ TRect TRpCustomControl::ExtentRect() const { return Rect(0, 0, Width(), Height()
 TRect TRpCustomControl::PrintExtentRect() const { return Rect(0, 0, Width(), Height()); }
 
 TRect TRpCustomControl::BorderWidthsRect() const {
-  const int w = borders_->Width();
-  return Rect(borders_->CanDrawLeft() ? w : 0, borders_->CanDrawTop() ? w : 0, borders_->CanDrawRight() ? w : 0,
-              borders_->CanDrawBottom() ? w : 0);
+  return borders_->DrawnWidths(borders_->Width());
 }
 
 TRect TRpCustomControl::BorderAllowanceRect() const {
-  const int w = borders_->Width() + 1;
-  return Rect(borders_->CanDrawLeft() ? w : 0, borders_->CanDrawTop() ? w : 0, borders_->CanDrawRight() ? w : 0,
-              borders_->CanDrawBottom() ? w : 0);
+  return borders_->DrawnWidths(borders_->Width() + 1);
 }
 
 TRect TRpCustomControl::ClientRect() const {

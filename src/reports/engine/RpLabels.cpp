@@ -67,9 +67,9 @@ void TRpCustomLabel::DoPrint() {
   TRpGraphicSurface* surface = BeginObjectGroup();
   surface->SetFont(*Font());
   const RawByteString text = StringToWin1252(Caption());
-  const int w = surface->TextWidth(text + " ");
-  const int h = surface->TextHeight(text);
-  TPoint at = PlaceBox(rect, w, h, Alignment(), Layout());
+  // One measure gives both: a line's height does not depend on its text.
+  const TSize extent = MeasureTextExtent(text + " ", *surface->Font());
+  TPoint at = PlaceBox(rect, extent.cx, extent.cy, Alignment(), Layout());
   at.X += surface->TextWidth(" ") / 2;
   surface->Brush()->SetStyle(bsClear);
   const std::uint16_t flags = MetaTextFlagKeepWhole | (AutoSize() ? MetaTextFlagAutoSize : 0);

@@ -86,6 +86,21 @@ bool TRpBorders::CanDraw(int side) const {
   return master && master->ReportFullFeature();
 }
 
+TRect TRpBorders::DrawnWidths(int width) const {
+  std::array<int, 4> w{};
+  bool masterAsked = false, masterFull = false;  // the master looked up once, and only if needed
+  for (int side = 0; side < 4; ++side) {
+    if (!draw_[side]) continue;
+    if (!fixed_[side] && !masterAsked) {
+      const TRpCustomControl* master = owner_ ? owner_->MasterReportControl() : nullptr;
+      masterFull = master && master->ReportFullFeature();
+      masterAsked = true;
+    }
+    if (fixed_[side] || masterFull) w[static_cast<std::size_t>(side)] = width;
+  }
+  return Rect(w[0], w[1], w[2], w[3]);
+}
+
 template <class Target>
 void TRpBorders::Paint(Target& target, const TRect& rect) const {
   if (width_ < 1) return;

@@ -65,6 +65,8 @@ class TRpBorders : public TPersistent {
   bool CanDrawTop() const { return CanDraw(1); }
   bool CanDrawRight() const { return CanDraw(2); }
   bool CanDrawBottom() const { return CanDraw(3); }
+  // (left, top, right, bottom): width for each side that can draw, 0 for the others.
+  TRect DrawnWidths(int width) const;
 
   // Each drawable side as a filled band of Width pixels inside rect; nothing for a width below 1.
   void PaintTo(TCanvas& canvas, const TRect& rect) const;

@@ -13,8 +13,9 @@
 namespace {
 
 TRect MarginsToPixels(const TRpMargins& m) {
-  return Rect(MillimetresToPixels(m.LeftMargin()), MillimetresToPixels(m.TopMargin()),
-              MillimetresToPixels(m.RightMargin()), MillimetresToPixels(m.BottomMargin()));
+  // Most margins are 0, which needs no rounding.
+  auto pixels = [](double millimetres) { return millimetres == 0 ? 0 : MillimetresToPixels(millimetres); };
+  return Rect(pixels(m.LeftMargin()), pixels(m.TopMargin()), pixels(m.RightMargin()), pixels(m.BottomMargin()));
 }
 
 TRect AddRects(const TRect& a, const TRect& b) {
@@ -134,9 +135,7 @@ TRect TRpCustomSite::InsideMarginsInPixels() const { return MarginsToPixels(*ins
 TRect TRpCustomSite::PaintRect() const { return ExtentRect(); }
 
 TRect TRpCustomSite::BorderWidthsRect() const {
-  const TRpBorders* b = Borders();
-  const int w = std::max(b->Width(), 0);
-  return Rect(b->CanDrawLeft() ? w : 0, b->CanDrawTop() ? w : 0, b->CanDrawRight() ? w : 0, b->CanDrawBottom() ? w : 0);
+  return Borders()->DrawnWidths(std::max(Borders()->Width(), 0));
 }
 
 TRect TRpCustomSite::NonClientRect() const {

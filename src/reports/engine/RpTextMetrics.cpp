@@ -24,10 +24,39 @@ int ByteAdvance(const TRpFaceMetrics& face, std::uint8_t byte, int em) {
   return Scale(face.Advances[byte - 0x20], em, face.UnitsPerEm);
 }
 
+// The line height and the advances of every byte of one face at one em. Tables are kept per
+// thread (no lock needed) and the oldest is replaced when a ninth face/em pair comes.
+struct TFaceTable {
+  const TRpFaceMetrics* face = nullptr;
+  int em = 0;
+  int height = 0;
+  std::array<int, 256> advances{};
+};
+
+int LineHeight(const TRpFaceMetrics& face, int em);
+
+const TFaceTable& FaceTableOf(const TRpFaceMetrics& face, int em) {
+  thread_local std::array<TFaceTable, 8> tables;
+  thread_local std::size_t next = 0;
+  for (const TFaceTable& t : tables)
+    if (t.face == &face && t.em == em) return t;
+  TFaceTable& t = tables[next];
+  next = (next + 1) % tables.size();
+  t.face = &face;
+  t.em = em;
+  t.height = LineHeight(face, em);
+  for (int b = 0; b < 256; ++b) t.advances[static_cast<std::size_t>(b)] = ByteAdvance(face, static_cast<std::uint8_t>(b), em);
+  return t;
+}
+
 // A sum of advances or heights taken in 64 bits, held within int: a page file may ask for
 // absurd font sizes.
 int ClampWidth(long long width) {
   return static_cast<int>(std::clamp<long long>(width, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+int LineHeight(const TRpFaceMetrics& face, int em) {
+  return ClampWidth(static_cast<long long>(Scale(face.Ascent, em, face.UnitsPerEm)) + Scale(face.Descent, em, face.UnitsPerEm));
 }
 
 TRpBuiltInTextMetrics& BuiltIn() {
@@ -67,17 +96,15 @@ int TRpBuiltInTextMetrics::CharWidth(const TFont& font, std::uint8_t byte) {
 }
 
 int TRpBuiltInTextMetrics::TextWidth(const TFont& font, std::string_view text) {
-  const TRpFaceMetrics& face = FaceMetricsOf(font.Name(), font.Style());
-  const int em = FontEmPixels(font.Size());
+  if (text.empty()) return 0;
+  const auto& advances = FaceTableOf(FaceMetricsOf(font.Name(), font.Style()), FontEmPixels(font.Size())).advances;
   long long width = 0;
-  for (char c : text) width += ByteAdvance(face, static_cast<std::uint8_t>(c), em);
+  for (char c : text) width += advances[static_cast<std::uint8_t>(c)];
   return ClampWidth(width);
 }
 
 int TRpBuiltInTextMetrics::TextHeight(const TFont& font) {
-  const TRpFaceMetrics& face = FaceMetricsOf(font.Name(), font.Style());
-  const int em = FontEmPixels(font.Size());
-  return ClampWidth(static_cast<long long>(Scale(face.Ascent, em, face.UnitsPerEm)) + Scale(face.Descent, em, face.UnitsPerEm));
+  return FaceTableOf(FaceMetricsOf(font.Name(), font.Style()), FontEmPixels(font.Size())).height;
 }
 
 TRpOutlineMetrics TRpBuiltInTextMetrics::OutlineMetrics(const TFont& font) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "RpControlsTestSupport.h"
 #include "platform/Strings.h"
@@ -278,6 +279,39 @@ TEST_F(RpControlsTest, BordersNarrowTheClientArea) {
   EXPECT_EQ(c->ClientRect(), Rect(0, 0, 40, 20));
   c->SetClientRect(Rect(10, 10, 20, 20));
   EXPECT_EQ(c->BoundsRect(), Rect(10, 10, 20, 20));
+}
+
+// Every mix of drawn and fixed sides, under a master report that prints every side or not:
+// the widths a control and a site leave for their borders follow each side's own answer.
+TEST_F(RpControlsTest, BorderWidthsFollowEachSidesDrawAnswer) {
+  auto* master = new TStubReport(owner.get());
+  auto* report = new TStubReport(owner.get());
+  report->prior = master;
+  TProbeControl* c = NewControl(u"c", report, Bounds(0, 0, 40, 20));
+  auto* site = new TRpPanel(owner.get());
+  site->SetParent(report);
+  site->SetBounds(0, 0, 60, 40);
+  for (TRpBorders* b : {c->Borders(), site->Borders()}) b->SetWidth(3);
+  for (bool full : {true, false}) {
+    master->fullFeature = full;
+    report->fullFeature = !full;  // only the master's answer counts
+    for (int mask = 0; mask < 256; ++mask) {
+      SCOPED_TRACE("full " + std::to_string(full) + " mask " + std::to_string(mask));
+      for (TRpBorders* b : {c->Borders(), site->Borders()}) {
+        // Fixed first: turning a fixed flag on also draws the side.
+        b->SetFixedLeft(mask & 16), b->SetFixedTop(mask & 32), b->SetFixedRight(mask & 64), b->SetFixedBottom(mask & 128);
+        b->SetDrawLeft(mask & 1), b->SetDrawTop(mask & 2), b->SetDrawRight(mask & 4), b->SetDrawBottom(mask & 8);
+      }
+      auto expected = [](const TRpBorders* b, int w) {
+        return Rect(b->CanDrawLeft() ? w : 0, b->CanDrawTop() ? w : 0, b->CanDrawRight() ? w : 0, b->CanDrawBottom() ? w : 0);
+      };
+      const TRect want = expected(c->Borders(), 3);
+      EXPECT_EQ(c->BorderWidthsRect(), want);
+      EXPECT_EQ(c->BorderAllowanceRect(), expected(c->Borders(), 4));
+      EXPECT_EQ(site->BorderWidthsRect(), expected(site->Borders(), 3));
+      EXPECT_EQ(site->NonClientRect(), expected(site->Borders(), 3));
+    }
+  }
 }
 
 TEST_F(RpControlsTest, MasterReportFollowsThePriorReports) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 #include "platform/ui/Canvas.h"
 #include "reports/engine/RpFontTables.h"
@@ -60,6 +61,42 @@ TEST(TextMetricsTest, WholeTextIsTheSumOfItsBytes) {
   EXPECT_EQ(metrics.TextWidth(arial, text), sum);
   EXPECT_EQ(metrics.TextWidth(arial, text), metrics.TextWidth(arial, text.substr(0, 9)) + metrics.TextWidth(arial, text.substr(9)));
   EXPECT_EQ(metrics.TextHeight(arial), 12 + 3);  // ascent 11.77, descent 2.75
+}
+
+// Whole texts and line heights are measured from per-face tables; each must give the
+// byte-by-byte sum and the outline's ascent + descent for its own face and size, also while
+// fonts alternate and more of them are in use than are kept.
+TEST(TextMetricsTest, WholeTextsMatchTheByteSumsAcrossFacesAndSizes) {
+  TRpBuiltInTextMetrics metrics;
+  std::string allBytes;
+  for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
+  const std::string texts[] = {"", "W", "Relat\xF3rio de cobran\xE7" "a", "iiii MMMM\t\x01", allBytes};
+  const char16_t* names[] = {u"Arial", u"Times New Roman", u"Courier New", u"Tahoma"};
+  const TFontStyles styles[] = {0, fsBold, fsItalic, fsBold | fsItalic};
+  const int sizes[] = {6, 7, 8, 9, 10, 11, 12, 14, 18, 750, -10, 0};
+  struct Face {
+    const char16_t* name;
+    TFontStyles style;
+  };
+  std::vector<Face> faces;
+  for (const char16_t* name : names)
+    for (TFontStyles style : styles) faces.push_back({name, style});
+  auto check = [&](const Face& face, int size) {
+    const FontOf font(face.name, size, face.style);
+    for (const std::string& text : texts) {
+      long long sum = 0;
+      for (char c : text) sum += metrics.CharWidth(font, static_cast<std::uint8_t>(c));
+      ASSERT_EQ(metrics.TextWidth(font, text), sum)
+          << StringToUtf8(face.name) << " " << int(face.style) << " " << size << " length " << text.size();
+    }
+    const TRpOutlineMetrics outline = metrics.OutlineMetrics(font);
+    ASSERT_EQ(metrics.TextHeight(font), outline.Ascent + outline.Descent) << StringToUtf8(face.name) << " " << size;
+  };
+  // Every face at one size in turn, then every size of one face in turn.
+  for (int size : sizes)
+    for (const Face& face : faces) check(face, size);
+  for (const Face& face : faces)
+    for (int size : sizes) check(face, size);
 }
 
 TEST(TextMetricsTest, WidthsOfAbsurdSizesStayWithinInt) {
