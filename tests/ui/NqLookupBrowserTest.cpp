@@ -7,6 +7,7 @@
 
 #include "../framework/ui/UiDataSet.h"
 #include "EmbeddedDatabase.h"
+#include "LookupSource.h"
 #include "FakeClock.h"
 #include "NamedConnection.h"
 #include "ScriptedPresenter.h"
@@ -51,19 +52,10 @@ class LookupBrowserTest : public ::testing::Test {
     form = new TForm(app.Get());
     form->SetBounds(0, 0, 600, 400);
     connection = OpenNamedConnection(form, u"LkbBD", BrowserDatabase().Path());
-    query = new TNqQuery(form);
-    query->SetName(u"qryPrd");
-    query->SetServer(connection);
-    query->SetTableName(u"PRD");
-    for (const char16_t* name : {u"CODIGO", u"NOME", u"GRUPO"}) {
-      auto* field = new TNqStringField(form);
-      field->SetFieldName(name);
-      field->SetSize(40);
-      field->SetDataSet(query);
-    }
-    lookupSource = new TNqDataSource(form);
-    lookupSource->SetName(u"dsPrd");
-    lookupSource->SetDataSet(query);
+    const LookupSource made =
+        MakeLookupSource(form, connection, u"qryPrd", u"PRD", {u"CODIGO", u"NOME", u"GRUPO"}, u"dsPrd");
+    query = made.query;
+    lookupSource = made.source;
     data = std::make_unique<UiData>(form);
     data->OpenWith({1});
     lookup = new TNqLookup(form);

@@ -9,6 +9,7 @@
 
 #include "../framework/ui/UiDataSet.h"
 #include "EmbeddedDatabase.h"
+#include "LookupSource.h"
 #include "NamedConnection.h"
 #include "ScriptedPresenter.h"
 #include "framework/data/NqFieldTypes.h"
@@ -56,19 +57,10 @@ class LookupTest : public ::testing::Test {
     form = new TForm(app.Get());
     form->SetBounds(0, 0, 500, 300);
     connection = OpenNamedConnection(form, u"LkpBD", LookupDatabase().Path());
-    query = new TNqQuery(form);
-    query->SetName(u"qryCli");
-    query->SetServer(connection);
-    query->SetTableName(u"CLI");
-    for (const char16_t* name : {u"CODIGO", u"NOME", u"CIDADE"}) {
-      auto* field = new TNqStringField(form);
-      field->SetFieldName(name);
-      field->SetSize(40);
-      field->SetDataSet(query);
-    }
-    lookupSource = new TNqDataSource(form);
-    lookupSource->SetName(u"dsCli");
-    lookupSource->SetDataSet(query);
+    const LookupSource made =
+        MakeLookupSource(form, connection, u"qryCli", u"CLI", {u"CODIGO", u"NOME", u"CIDADE"}, u"dsCli");
+    query = made.query;
+    lookupSource = made.source;
 
     data = std::make_unique<UiData>(form);
     data->OpenWith({1});
