@@ -9,12 +9,9 @@
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
 
 #include "documents/slips/SlipForm.h"
+#include "documents/slips/SlipPdfWriter.h"
 #include "documents/slips/SlipQuery.h"
 #include "facade/VtArquivos.h"
 #include "facade/VtDocumentosPDF.h"
@@ -43,138 +40,6 @@ bool Identificador(StringView s) {
   for (Char c : s)
     if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_')) return false;
   return true;
-}
-
-// Asks for large pages behind a buffer that is about to be filled whole: one fault per 2 MiB
-// instead of one per 4 KiB. Only the whole pages inside the buffer are marked; a refusal only
-// leaves the small pages.
-void PaginasGrandes(void* inicio, std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const auto pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto de = (reinterpret_cast<std::uintptr_t>(inicio) + pagina - 1) / pagina * pagina;
-  const auto ate = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) / pagina * pagina;
-  if (ate > de) madvise(reinterpret_cast<void*>(de), ate - de, MADV_HUGEPAGE);
-#else
-  (void)inicio;
-  (void)bytes;
-#endif
-}
-
-// A block of the PDF's bytes. On Linux it is mapped on its own, so freeing it gives its memory
-// back at once: from the heap it could reuse room freed earlier (the slip rows') and stay
-// resident after being freed, while the result text grows.
-class TBloco {
- public:
-  explicit TBloco(std::size_t bytes) : bytes_(bytes) {
-#if defined(__linux__)
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    dados_ = static_cast<char*>(p);
-#else
-    dados_ = new char[bytes];
-#endif
-  }
-  ~TBloco() { Liberar(); }
-  TBloco(const TBloco&) = delete;
-  TBloco& operator=(const TBloco&) = delete;
-
-  char* get() const { return dados_; }
-  void Liberar() noexcept {
-    if (!dados_) return;
-#if defined(__linux__)
-    munmap(dados_, bytes_);
-#else
-    delete[] dados_;
-#endif
-    dados_ = nullptr;
-  }
-
- private:
-  char* dados_ = nullptr;
-  std::size_t bytes_;
-};
-
-// Bytes written front to back into blocks of a fixed size, each freed as soon as it is packed.
-class TBlocosStream : public TStream {
- public:
-  static constexpr std::size_t kBloco = 32u << 20;
-
-  std::int64_t Read(void*, std::int64_t) override { return 0; }
-  std::int64_t Write(const void* buffer, std::int64_t count) override {
-    const auto* bytes = static_cast<const char*>(buffer);
-    for (std::int64_t resta = count; resta > 0;) {
-      const std::size_t usado = static_cast<std::size_t>(size_) % kBloco;
-      if (usado == 0 && static_cast<std::size_t>(size_) / kBloco == blocos_.size()) {
-        blocos_.push_back(std::make_unique<TBloco>(kBloco));  // left unfilled: untouched pages cost nothing
-        PaginasGrandes(blocos_.back()->get(), kBloco);
-      }
-      const std::size_t parte = std::min(kBloco - usado, static_cast<std::size_t>(resta));
-      std::memcpy(blocos_.back()->get() + usado, bytes, parte);
-      bytes += parte;
-      resta -= static_cast<std::int64_t>(parte);
-      size_ += static_cast<std::int64_t>(parte);
-    }
-    return count;
-  }
-  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
-    if (!(offset == 0 && origin != soBeginning) && !(origin == soBeginning && offset == size_))
-      throw EWriteError(u"Stream write error");
-    return size_;
-  }
-  std::int64_t Size() override { return size_; }
-
-  // Appends the bytes to the text packed two to a character (byte 2k in the low half of
-  // character k, byte 2k + 1 in the high half; an odd last byte alone), freeing each block
-  // once it is in the text.
-  void EmpacotarEm(String& texto) {
-    std::size_t resta = static_cast<std::size_t>(size_);
-    for (auto& bloco : blocos_) {
-      const std::size_t bytes = std::min(resta, kBloco);
-      const std::size_t inicio = texto.size();
-      texto.resize(inicio + (bytes + 1) / 2);
-      Char* alvo = texto.data() + inicio;
-      const auto* origem = reinterpret_cast<const unsigned char*>(bloco->get());
-      std::size_t n = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        n = bytes / 2 * 2;
-        std::memcpy(alvo, origem, n);
-      }
-      for (; n < bytes; ++n) {
-        Char& c = alvo[n / 2];
-        c = n % 2 == 0 ? static_cast<Char>((c & 0xFF00u) | origem[n]) : static_cast<Char>((c & 0x00FFu) | (origem[n] << 8));
-      }
-      resta -= bytes;
-      bloco.reset();
-    }
-    blocos_.clear();
-  }
-
- private:
-  std::vector<std::unique_ptr<TBloco>> blocos_;
-  std::int64_t size_ = 0;
-};
-
-// The PDF of the report's pages as the result text: N, ":", then N characters whose storage
-// holds the PDF's bytes. The PDF is written once; its blocks then go into the text one by one,
-// so at most one copy of the bytes is held.
-std::int32_t EmpacotarPDF(TRpReport* report, String& Retorno) {
-  TBlocosStream pdf;
-  {
-    auto filtro = std::make_unique<TRpPDFFilter>(nullptr);
-    filtro->SetShowProgress(false);
-    filtro->FilterPages(report->Pages(), &pdf);
-  }
-  const std::int64_t tamanho = pdf.Size();
-#if defined(__GLIBC__)
-  malloc_trim(0);  // what the writing freed goes back to the system before the text takes its room
-#endif
-  String texto = IntToStr(tamanho) + u":";
-  texto.reserve(texto.size() + static_cast<std::size_t>(tamanho));
-  PaginasGrandes(texto.data(), texto.capacity() * sizeof(Char));
-  pdf.EmpacotarEm(texto);
-  texto.resize(texto.find(u':') + 1 + static_cast<std::size_t>(tamanho), u'\0');
-  Retorno = std::move(texto);
-  return static_cast<std::int32_t>(tamanho);
 }
 
 // Extra items of a list line from field 3 on, up to the first blank field.
@@ -360,6 +225,8 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       // kept with the PDF, dropped with a failed preparation.
       TNqServerConnection* conexao = DefaultServerConnection();
       conexao->StartTransaction();
+      // The PDF is written on a second thread while the pages are prepared.
+      TEscritorPDF escritor(form->rrpMain->Pages());
       const bool preparado = form->rrpMain->Prepare();
       if (!preparado && !form->rrpMain->PrepareErrorMessage().empty()) {
         if (conexao->InTransaction()) conexao->Rollback();
@@ -383,7 +250,7 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
 #if defined(__GLIBC__)
       malloc_trim(0);  // the rows' freed pages go back to the system, not only to the heap
 #endif
-      resultado = EmpacotarPDF(form->rrpMain, Retorno);
+      resultado = escritor.Concluir(Retorno);
     } catch (const Exception& e) {
       resultado = RetornoErro(e.Message(), Retorno);
     }

@@ -136,6 +136,7 @@ void TRpGraphicStorage::StorePage(TRpGraphicSurface& surface) {
   if (index >= 0 && index < allocation_.Count()) allocation_.SetItems(index, at);
   else surface.SetPageIndex(allocation_.Add(at));
   pageBuffer_ = std::move(w.Data());
+  if (pageStored_) pageStored_(surface.PageIndex(), std::string_view(pageBuffer_).substr(4));
 }
 
 void TRpGraphicStorage::ReadPageBytes(int index, RawByteString& bytes) {

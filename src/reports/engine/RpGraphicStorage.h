@@ -12,7 +12,9 @@
 // Pages are handed out as shared handles: a page that leaves the cache stays valid for whoever
 // holds it. One thread at a time; the cache and the temporary file are not locked.
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -61,6 +63,12 @@ class TRpGraphicStorage : public TComponent {
   void Add(const std::shared_ptr<TRpGraphicSurface>& surface);
   // Writes the surface again (a new copy at the end of the temporary file) and clears Modified.
   void Update(TRpGraphicSurface& surface);
+  // Called on the storing thread each time a page is written to the temporary file (added or
+  // written again), with its index and the bytes written (as ReadFrom reads them); an
+  // exception it raises fails the store. An empty handler removes it.
+  void SetPageStoredHandler(std::function<void(int index, std::string_view page)> handler) {
+    pageStored_ = std::move(handler);
+  }
   // The page at index from the cache, else read from the temporary file and put in the cache;
   // nullptr for an index outside 0 .. PageCount() - 1. A page that exists but cannot be read
   // raises (EReadError "File is corrupted!" or the file's error).
@@ -144,4 +152,5 @@ class TRpGraphicStorage : public TComponent {
   int fileVersion_ = 3;
   std::unique_ptr<TStringList> macros_;
   std::vector<TComponent*> users_;
+  std::function<void(int, std::string_view)> pageStored_;
 };

@@ -366,6 +366,12 @@ bool TRpGraphicSurface::FindFreeRow(int nearRow, int& row) const {
 }
 
 RawByteString TRpGraphicSurface::ExpandMacros(std::string_view text) const {
+  bool consulted = false;
+  return ExpandMacrosWith(text, storage_ ? storage_->Macros() : nullptr, consulted);
+}
+
+RawByteString TRpGraphicSurface::ExpandMacrosWith(std::string_view text, const TStringList* storageMacros,
+                                                  bool& consulted) const {
   RawByteString result(text);
   std::size_t at = 0;
   while (result.size() <= kMaxDisplayText) {
@@ -376,9 +382,12 @@ RawByteString TRpGraphicSurface::ExpandMacros(std::string_view text) const {
     const String name = Win1252ToString(std::string_view(result).substr(open + 1, close - open - 1));
     const TStringList* macros = macros_.get();
     int index = macros->IndexOfName(name);
-    if (index < 0 && storage_) {
-      macros = storage_->Macros();
-      index = macros->IndexOfName(name);
+    if (index < 0) {
+      consulted = true;
+      if (storageMacros) {
+        macros = storageMacros;
+        index = macros->IndexOfName(name);
+      }
     }
     if (index < 0) {
       at = close + 1;
@@ -389,6 +398,18 @@ RawByteString TRpGraphicSurface::ExpandMacros(std::string_view text) const {
     at = open + value.size();
   }
   return result;
+}
+
+bool TRpGraphicSurface::UsesStorageMacros() const {
+  for (const auto& object : objects_) {
+    if (object->TypeId() != TRpObjectType::Text) continue;
+    const auto& text = static_cast<const TRpTextObject&>(*object);
+    if (text.Text.find('{') == RawByteString::npos) continue;
+    bool consulted = false;
+    ExpandMacrosWith(text.Text, nullptr, consulted);
+    if (consulted) return true;
+  }
+  return false;
 }
 
 // ---------------------------------------------------------------- recording

@@ -400,6 +400,9 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   // Each {name} whose name is a macro of this page, else of its storage, replaced by the value
   // (values are not expanded again); other braces stay as they are.
   RawByteString ExpandMacros(std::string_view text) const;
+  // Whether expanding the macros of some text object looks a name up in the storage's
+  // macros (a name the page's own macros lack), so its text can change with the storage.
+  bool UsesStorageMacros() const;
 
   // ---- recording: each call opens the surface, sets Modified and records objects with the
   // current pen, brush and font.
@@ -469,6 +472,9 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
 
  private:
   void Record();  // Open, Modified
+  // ExpandMacros looking up in storageMacros (may be null) the names this page's macros lack;
+  // consulted tells whether any name was missing here.
+  RawByteString ExpandMacrosWith(std::string_view text, const TStringList* storageMacros, bool& consulted) const;
   template <class T>
   T* CreateWithPenAndBrush();
   // A copy of object (of surface source) appended, as Clone; fontIds caches, per font index of

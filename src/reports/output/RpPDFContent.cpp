@@ -284,9 +284,8 @@ void TRpPDFFilter::WriteObjectOperators(const TRpGraphicObject& object, int imag
 // ---------------------------------------------------------------- text
 
 TFont* TRpPDFFilter::MeasuringFont(const String& fontName, const TRpMetaFont& font) {
-  // Bold and italic enter the measure too, so a placement never depends on the font the
-  // shared bitmap's last user left there.
-  TFont* measuring = SharedMeasureBitmap()->Canvas()->Font();
+  if (!FMeasureFont) FMeasureFont = std::make_unique<TFont>();
+  TFont* measuring = FMeasureFont.get();
   measuring->SetName(fontName);
   measuring->SetSize(font.Size);
   measuring->SetStyle(MetaToFontStyles(font.Style));

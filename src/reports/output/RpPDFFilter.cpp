@@ -9,6 +9,7 @@
 #include "platform/DateTime.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "platform/ui/Graphics.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpGraphicSurface.h"

@@ -14,8 +14,9 @@
 // Units: page objects come in report pixels (96 per inch, y downwards) and leave as points
 // (72 per inch, y upwards from the bottom edge).
 //
-// Runs on the caller's thread; text measuring and font metrics use the engine's shared
-// measuring bitmap, so two filters must not write at the same time.
+// Runs on the caller's thread. Pages are measured with a font of the filter's own, so a filter
+// may draw pages on one thread while the engine prepares others on another; writing the fonts
+// at the end asks the engine's shared font metrics.
 #include <algorithm>
 #include <cstdint>
 #include <memory>
@@ -128,6 +129,13 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   // written. A page that fails still gets the document end written before its exception
   // reaches the caller (see TRpCustomFilter::FilterPages); the stream is forgotten either way.
   void FilterPages(TRpGraphicStorage* APages, TStream* AOutputBuffer);
+  // For a run driven page by page (BeginDoc, DrawPage, EndDoc): the document goes into the
+  // caller's stream as FilterPages(APages, AOutputBuffer) writes it; nullptr goes back to
+  // FileName.
+  void SetOutputStream(TStream* AOutputBuffer) {
+    FOutputStream = AOutputBuffer;
+    FUsingExternalOutputBuffer = AOutputBuffer != nullptr;
+  }
 
   TRpPDFFilterDocumentInfo* DocumentInfo() const { return FDocumentInfo.get(); }
   void SetDocumentInfo(TRpPDFFilterDocumentInfo* value) { FDocumentInfo->Assign(value); }
@@ -213,8 +221,8 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   void WritePenSetup(const TRpMetaPen& pen);
   void WriteObjectOperators(const TRpGraphicObject& object, int imageNumber);
   void DrawPDFText(const TRpTextObject& text);
-  // The shared measuring font set to the name, size and style.
-  static TFont* MeasuringFont(const String& fontName, const TRpMetaFont& font);
+  // The filter's measuring font set to the name, size and style.
+  TFont* MeasuringFont(const String& fontName, const TRpMetaFont& font);
   int RegisterPDFFont(std::string_view name, std::uint8_t style);
   void WritePDFFonts();
   // The image number of the image object's picture; 0 when the object holds no picture.
@@ -235,6 +243,7 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   std::unique_ptr<TRpPDFFilterPageSetup> FPageSetup;
   std::unique_ptr<TRpPDFFilterTextControl> FTextControl;
   TRpPDFFilterImageFormat FImageFormat = ifJPeg;
+  std::unique_ptr<TFont> FMeasureFont;
 
   // ---- one document
   TStream* FOutputStream = nullptr;

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "PageTestSupport.h"
 #include "platform/Exceptions.h"
@@ -152,6 +155,31 @@ TEST_F(StorageTest, SavingWritesTheModifiedCopyAndTheFirstStaysUnreferenced) {
   loaded->LoadFromStream(&saved);
   EXPECT_EQ(loaded->GetPages(0)->ObjectCount(), 2);
   delete loaded;
+}
+
+TEST_F(StorageTest, EveryPageWrittenIsToldWithItsIndexAndBytes) {
+  std::vector<std::pair<int, RawByteString>> told;
+  storage_->SetPageStoredHandler([&told](int index, std::string_view page) { told.emplace_back(index, RawByteString(page)); });
+  std::vector<std::shared_ptr<TRpGraphicSurface>> pages;
+  for (int i = 0; i < 3; ++i) {
+    pages.push_back(NumberedPage(i));
+    storage_->Add(pages.back());
+  }
+  pages[1]->TextOut(0, 50, "again");
+  storage_->Update(*pages[1]);
+  storage_->SetPageStoredHandler(nullptr);
+  storage_->Add(NumberedPage(3));
+  ASSERT_EQ(told.size(), 4u);
+  const int indexes[] = {0, 1, 2, 1};
+  for (std::size_t i = 0; i < told.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(told[i].first, indexes[i]);
+    TRpGraphicSurface read;
+    TRpMetaReader reader(told[i].second);
+    read.ReadFrom(reader);
+    EXPECT_EQ(read.ObjectCount(), i == 3 ? 2 : 1);
+    EXPECT_EQ(TextOf(read), std::to_string(indexes[i]));
+  }
 }
 
 TEST_F(StorageTest, APageThatCannotBeReadRaises) {

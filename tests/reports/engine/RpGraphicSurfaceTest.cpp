@@ -155,20 +155,23 @@ TEST_F(SurfaceTest, MacrosExpandFromThePageThenItsStorage) {
   const struct {
     const char* text;
     const char* shown;
+    bool asksStorage;  // some name is missing from the page's macros
   } cases[] = {
-      {"{PageNo} of {LastPageNumber}", "3 of 9"},
-      {"{pageno}", "3"},
-      {"{Missing} {PageNo}", "{Missing} 3"},
-      {"{PageNo", "{PageNo"},
-      {"{Loop}", "{PageNo}"},  // a value is not expanded again
-      {"{ PageNo}", "{ PageNo}"},
-      {"{{PageNo}}", "{{PageNo}}"},  // the name is "{PageNo"
+      {"{PageNo} of {LastPageNumber}", "3 of 9", true},
+      {"{pageno}", "3", false},
+      {"{Missing} {PageNo}", "{Missing} 3", true},
+      {"{PageNo", "{PageNo", false},
+      {"{Loop}", "{PageNo}", false},  // a value is not expanded again
+      {"{ PageNo}", "{ PageNo}", true},
+      {"{{PageNo}}", "{{PageNo}}", true},  // the name is "{PageNo"
+      {"no macro", "no macro", false},
   };
   auto* text = page->CreateObject<TRpTextObject>();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
     text->Text = c.text;
     EXPECT_EQ(text->DisplayText(), c.shown);
+    EXPECT_EQ(page->UsesStorageMacros(), c.asksStorage);
   }
   // A page file cannot make a text grow without end: expansion stops past 1 MiB.
   page->Macros()->Add(u"X=" + String(1000, u'x'));
