@@ -45,6 +45,39 @@ void PaginasGrandes(void* inicio, std::size_t bytes) noexcept {
 #endif
 }
 
+// Faults in the pages of a buffer about to be written whole, on several threads at once: fresh
+// memory costs most in the clearing of its pages, which the kernel does on the faulting thread.
+// The contents stay as they are; where the kernel cannot do it, the pages come with the writes.
+void PrepararPaginas(void* inicio, std::size_t bytes) noexcept {
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  constexpr std::size_t kParte = 64u << 20;
+  const auto pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto de = (reinterpret_cast<std::uintptr_t>(inicio) + pagina - 1) / pagina * pagina;
+  const auto ate = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) / pagina * pagina;
+  if (ate <= de) return;
+  auto preparar = [](std::uintptr_t a, std::uintptr_t b) {
+    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
+  };
+  const std::size_t partes = std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
+                                                    std::max<std::size_t>(1, (ate - de) / kParte)});
+  const std::uintptr_t passo = ((ate - de) / partes + pagina - 1) / pagina * pagina;
+  std::vector<std::thread> ajudantes;
+  std::uintptr_t a = de;
+  for (std::size_t i = 1; i < partes; ++i, a += passo) {
+    try {
+      ajudantes.emplace_back(preparar, a, std::min(a + passo, ate));
+    } catch (...) {  // no thread: this one does it
+      preparar(a, std::min(a + passo, ate));
+    }
+  }
+  preparar(a, ate);
+  for (std::thread& t : ajudantes) t.join();
+#else
+  (void)inicio;
+  (void)bytes;
+#endif
+}
+
 // A block of the PDF's bytes. On Linux it is mapped on its own, so freeing it gives its memory
 // back at once: from the heap it could reuse room freed earlier (the slip rows') and stay
 // resident after being freed, while the result text grows.
@@ -151,10 +184,14 @@ std::int32_t Empacotar(TBlocosStream& pdf, String& Retorno) {
   malloc_trim(0);  // what the writing freed goes back to the system before the text takes its room
 #endif
   String texto = IntToStr(tamanho) + u":";
-  texto.reserve(texto.size() + static_cast<std::size_t>(tamanho));
+  const std::size_t prefixo = texto.size(), bytes = static_cast<std::size_t>(tamanho), dados = (bytes + 1) / 2;
+  texto.reserve(prefixo + bytes);
   PaginasGrandes(texto.data(), texto.capacity() * sizeof(Char));
+  // The half that takes the bytes while the blocks are still held, the zeros once they are freed.
+  PrepararPaginas(texto.data() + prefixo, dados * sizeof(Char));
   pdf.EmpacotarEm(texto);
-  texto.resize(texto.find(u':') + 1 + static_cast<std::size_t>(tamanho), u'\0');
+  PrepararPaginas(texto.data() + prefixo + dados, (bytes - dados) * sizeof(Char));
+  texto.resize(prefixo + bytes, u'\0');
   Retorno = std::move(texto);
   return static_cast<std::int32_t>(tamanho);
 }
