@@ -24,6 +24,7 @@
 #include "platform/Strings.h"
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ResLoader.h"
+#include "platform/ui/Resources.h"
 #include "reports/engine/RpBands.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
@@ -672,12 +673,16 @@ void TfrmRpEmiBolCodBarra::ImprimirBloquete() {
   rlbNomeBanco->SetCaption(nome);
   rlbNomeBanco2->SetCaption(nome);
   rlbNomeBanco2->Font()->SetStyle(banco == u"004" ? TFontStyles(fsBold | fsItalic) : TFontStyles(fsBold));
-  try {
-    bmp->LoadFromResourceName(u"BCO" + banco);
-    if (rimBanco2->Visible()) rimBanco2->Picture()->Assign(bmp);
-    rimBanco->Picture()->Assign(bmp);
-  } catch (const Exception&) {
-    // No logo for this bank: the images keep what they had.
+  // No logo for this bank: the images keep what they had (asked first: a missing resource
+  // raises, and most banks have none).
+  const String logo = u"BCO" + banco;
+  if (ResourceExists(TResourceType::Bitmap, logo)) {
+    try {
+      bmp->LoadFromResourceName(logo);
+      if (rimBanco2->Visible()) rimBanco2->Picture()->Assign(bmp);
+      rimBanco->Picture()->Assign(bmp);
+    } catch (const Exception&) {
+    }
   }
   try {
     auditoria_.Audita(Campo(u"CRE_CODIGO"), Slips->dqrMain->FieldByName(u"SEQUENCIAL")->AsInteger(),

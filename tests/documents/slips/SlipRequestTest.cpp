@@ -21,7 +21,10 @@
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtils.h"
+#include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Resources.h"
 
 namespace {
 
@@ -156,6 +159,33 @@ TEST_F(SlipRequestTest, ThreeSlipsOfThreeBanksBecomeAValidPdfWithTheirTypedLines
   EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 1"), "00000012345");
   EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 2"), "12345678");
   EXPECT_EQ(Committed("select count(*) from NBL"), "3");
+}
+
+TEST_F(SlipRequestTest, ABankWithALogoAmongTheResourcesShowsIt) {
+  // The images of the PDF of one slip: R1/1 is of bank 237, R1/2 of bank 341.
+  auto images = [this](const String& line) {
+    String result;
+    const std::int32_t size = Request({line}, result);
+    EXPECT_GT(size, 0) << U8(result);
+    int status = 0;
+    const std::string list = RunCommand("pdfimages -list '" + Unpack(result, size) + "' 2>&1", status);
+    int count = 0;
+    for (std::size_t at = list.find(" image ", list.find("----")); at != std::string::npos; at = list.find(" image ", at + 1))
+      ++count;
+    return count;
+  };
+  const int without237 = images(u"R1;1"), without341 = images(u"R1;2");
+  EXPECT_GT(without237, 0);  // the barcode
+
+  TBitmap logo;
+  logo.SetSize(30, 12);
+  TMemoryStream bytes;
+  logo.SaveToStream(&bytes);
+  RegisterResource(TResourceType::Bitmap, u"BCO237", bytes.DataString());
+  const int with237 = images(u"R1;1"), with341 = images(u"R1;2");
+  UnregisterResource(TResourceType::Bitmap, u"BCO237");
+  EXPECT_GT(with237, without237);
+  EXPECT_EQ(with341, without341);
 }
 
 TEST_F(SlipRequestTest, AStoredLayoutChangesTheSlipForm) {
