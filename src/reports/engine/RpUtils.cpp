@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <numbers>
 #include <random>
 
@@ -22,8 +23,9 @@
 
 namespace {
 
+// Shared by every thread that runs a report: each field is read and written under the lock.
 struct UnitState {
-  std::unique_ptr<TRpBitmap> measureBitmap;
+  std::mutex lock;
   String tempFolder;
   String privateFolder;  // made by the first NewTempFileName
   std::vector<String> tempFiles;
@@ -35,18 +37,28 @@ UnitState& State() {
   return state;
 }
 
+// Each thread measures on a bitmap of its own: measuring sets the bitmap's font first.
+std::unique_ptr<TRpBitmap>& MeasureBitmapOfThread() {
+  thread_local std::unique_ptr<TRpBitmap> bitmap;
+  return bitmap;
+}
+
 }  // namespace
 
 int RoundHE(double value) { return static_cast<int>(std::nearbyint(value)); }  // default mode: ties to even
 
 void InitializeRpUtils() {
-  State().tempFolder = GetTempFolder();
+  {
+    const std::lock_guard<std::mutex> guard(State().lock);
+    State().tempFolder = GetTempFolder();
+  }
   DeleteReportLog();
 }
 
 void FinalizeRpUtils() {
   DeleteTempFiles();
-  State().measureBitmap.reset();
+  MeasureBitmapOfThread().reset();
+  const std::lock_guard<std::mutex> guard(State().lock);
   State().tempFolder.clear();
 }
 
@@ -60,7 +72,7 @@ std::unique_ptr<TRpBitmap> CreateBitmap32(int width, int height) {
 }
 
 TRpBitmap* SharedMeasureBitmap() {
-  std::unique_ptr<TRpBitmap>& bitmap = State().measureBitmap;
+  std::unique_ptr<TRpBitmap>& bitmap = MeasureBitmapOfThread();
   if (!bitmap) bitmap = CreateBitmap32(1, 1);
   return bitmap.get();
 }
@@ -77,10 +89,17 @@ TRpBitmap* LoadBitmapFromHex(StringView hex) {
 
 // ---------------------------------------------------------------- report log
 
-void SetReportLogFolder(StringView folder) { State().logFolder = String(folder); }
+void SetReportLogFolder(StringView folder) {
+  const std::lock_guard<std::mutex> guard(State().lock);
+  State().logFolder = String(folder);
+}
 
 String ReportLogFileName() {
-  const String& folder = State().logFolder;
+  String folder;
+  {
+    const std::lock_guard<std::mutex> guard(State().lock);
+    folder = State().logFolder;
+  }
   return folder.empty() ? String(u"rplib.log") : IncludeTrailingPathDelimiter(folder) + u"rplib.log";
 }
 
@@ -116,6 +135,7 @@ String GetTempFolder() { return GetTempDir(); }
 
 String NewTempFileName() {
   UnitState& state = State();
+  const std::lock_guard<std::mutex> guard(state.lock);
   if (state.tempFolder.empty()) state.tempFolder = GetTempFolder();
   if (state.privateFolder.empty() || !DirectoryExists(state.privateFolder)) {
     std::string pattern = SysPath(state.tempFolder + u"daruz-reports-XXXXXX");
@@ -139,9 +159,13 @@ String NewTempFileName() {
   throw EInOutError(u"Cannot create file \"%s\". %s", {state.privateFolder + u"~bq", Utf8ToString(std::strerror(err))});
 }
 
-void RegisterTempFile(StringView fileName) { State().tempFiles.emplace_back(fileName); }
+void RegisterTempFile(StringView fileName) {
+  const std::lock_guard<std::mutex> guard(State().lock);
+  State().tempFiles.emplace_back(fileName);
+}
 
 void UnregisterTempFile(StringView fileName) {
+  const std::lock_guard<std::mutex> guard(State().lock);
   std::vector<String>& files = State().tempFiles;
   for (auto it = files.begin(); it != files.end(); ++it)
     if (AnsiSameText(*it, fileName)) {
@@ -152,6 +176,7 @@ void UnregisterTempFile(StringView fileName) {
 
 void DeleteTempFiles() noexcept {
   UnitState& state = State();
+  const std::lock_guard<std::mutex> guard(state.lock);
   for (const String& name : state.tempFiles) {
     try {
       DeleteFile(name);
@@ -168,7 +193,10 @@ void DeleteTempFiles() noexcept {
   }
 }
 
-std::vector<String> RegisteredTempFiles() { return State().tempFiles; }
+std::vector<String> RegisteredTempFiles() {
+  const std::lock_guard<std::mutex> guard(State().lock);
+  return State().tempFiles;
+}
 
 // ---------------------------------------------------------------- hexadecimal
 

@@ -36,8 +36,8 @@ void FinalizeRpUtils();
 // ---- bitmaps and memory
 // A new white bitmap of that size with 32-bit pixels; the caller owns it.
 std::unique_ptr<TRpBitmap> CreateBitmap32(int width, int height);
-// The bitmap every text is measured on, 1 x 1 when first made. Callers set its canvas font,
-// may resize it and draw on it; they never free it.
+// The bitmap texts are measured on, one per thread, 1 x 1 when first made. Callers set its
+// canvas font, may resize it and draw on it; they never free it.
 TRpBitmap* SharedMeasureBitmap();
 // Decodes hexadecimal digit pairs (either case; a last single digit is ignored) into the stored
 // bitmap form (a 4-byte little-endian count, then a bitmap file) and loads the shared bitmap

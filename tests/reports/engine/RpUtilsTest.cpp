@@ -6,11 +6,15 @@
 #include <unistd.h>
 
 #include <regex>
+#include <set>
+#include <thread>
+#include <vector>
 
 #include "ScratchDir.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "platform/ui/Graphics.h"
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 
@@ -221,6 +225,49 @@ TEST(TempFilesTest, NamesAreCreatedPrivatelyAndTheRegisterDeletesThem) {
   EXPECT_FALSE(FileExists(a));
   EXPECT_FALSE(DirectoryExists(ExtractFilePath(a))) << "the empty private folder goes too";
   EXPECT_TRUE(RegisteredTempFiles().empty());
+}
+
+// Two threads running reports at once: each measures in its own font, and the register of
+// temporary files keeps every name both add.
+TEST(RpUtilsThreadsTest, TwoThreadsMeasureAndRegisterWithoutMixingUp) {
+  struct Measurer {
+    const char16_t* face;
+    int size;
+    TSize alone{};
+    int wrong = 0;
+    std::vector<String> names;
+  } measurers[] = {{u"Arial", 8}, {u"Courier New", 30}};
+  for (Measurer& m : measurers) {
+    TFont font;
+    font.SetName(m.face);
+    font.SetSize(m.size);
+    m.alone = MeasureTextExtent("WWWW iiii", font);
+  }
+  ASSERT_NE(measurers[0].alone, measurers[1].alone);
+  const std::size_t before = RegisteredTempFiles().size();
+  std::vector<std::thread> threads;
+  for (Measurer& m : measurers)
+    threads.emplace_back([&m] {
+      TFont font;
+      font.SetName(m.face);
+      font.SetSize(m.size);
+      for (int i = 0; i < 3000; ++i)
+        if (MeasureTextExtent("WWWW iiii", font) != m.alone) ++m.wrong;
+      for (int i = 0; i < 200; ++i) {
+        m.names.push_back(NewTempFileName());
+        RegisterTempFile(m.names.back());
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(measurers[0].wrong, 0);
+  EXPECT_EQ(measurers[1].wrong, 0);
+  const std::vector<String> registered = RegisteredTempFiles();
+  EXPECT_EQ(registered.size(), before + 400);
+  std::set<String> distinct(registered.begin(), registered.end());
+  EXPECT_EQ(distinct.size(), registered.size());
+  for (const Measurer& m : measurers)
+    for (const String& name : m.names) EXPECT_TRUE(distinct.count(name)) << StringToUtf8(name);
+  DeleteTempFiles();
 }
 
 }  // namespace
