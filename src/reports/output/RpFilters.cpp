@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "platform/Exceptions.h"
 #include "platform/FileUtils.h"
@@ -14,29 +16,53 @@
 
 namespace {
 
-std::vector<TRpCustomFilter*>& Registry() {
-  static std::vector<TRpCustomFilter*> filters;
-  return filters;
-}
+// The live filters and the chosen one, under one lock: a report may run on any thread.
+struct TRegistry {
+  std::mutex lock;
+  std::vector<TRpCustomFilter*> filters;
+  TRpCustomFilter* chosen = nullptr;
+};
 
-TRpCustomFilter* chosenFilter = nullptr;
+TRegistry& Registry() {
+  static TRegistry registry;
+  return registry;
+}
 
 }  // namespace
 
-const std::vector<TRpCustomFilter*>& FilterRegistry() { return Registry(); }
+std::vector<TRpCustomFilter*> FilterRegistry() {
+  TRegistry& r = Registry();
+  const std::lock_guard<std::mutex> guard(r.lock);
+  return r.filters;
+}
 
-TRpCustomFilter* ChosenFilter() { return chosenFilter; }
+TRpCustomFilter* ChosenFilter() {
+  TRegistry& r = Registry();
+  const std::lock_guard<std::mutex> guard(r.lock);
+  return r.chosen;
+}
 
-void SetChosenFilter(TRpCustomFilter* filter) { chosenFilter = filter; }
+void SetChosenFilter(TRpCustomFilter* filter) {
+  TRegistry& r = Registry();
+  const std::lock_guard<std::mutex> guard(r.lock);
+  r.chosen = filter;
+}
 
 // ---------------------------------------------------------------- TRpCustomFilter
 
-TRpCustomFilter::TRpCustomFilter(TComponent* AOwner) : TComponent(AOwner) { Registry().push_back(this); }
+TRpCustomFilter::TRpCustomFilter(TComponent* AOwner) : TComponent(AOwner) {
+  TRegistry& r = Registry();
+  const std::lock_guard<std::mutex> guard(r.lock);
+  r.filters.push_back(this);
+}
 
 TRpCustomFilter::~TRpCustomFilter() {
-  auto& filters = Registry();
-  filters.erase(std::remove(filters.begin(), filters.end(), this), filters.end());
-  if (chosenFilter == this) chosenFilter = nullptr;
+  {
+    TRegistry& r = Registry();
+    const std::lock_guard<std::mutex> guard(r.lock);
+    r.filters.erase(std::remove(r.filters.begin(), r.filters.end(), this), r.filters.end());
+    if (r.chosen == this) r.chosen = nullptr;
+  }
   SetPages(nullptr);
   CloseProgress();
 }
@@ -126,14 +152,14 @@ void TRpCustomFilter::FilterPages(TRpGraphicStorage* APages, int AFirstPage, int
 
 void FilterPages(TRpGraphicStorage* APages, TRpCustomFilter* AFilter, int AFirstPage, int ALastPage,
                  StringView APageSelection, int AOddPages) {
-  TRpCustomFilter* filter = AFilter ? AFilter : chosenFilter;
+  TRpCustomFilter* filter = AFilter ? AFilter : ChosenFilter();
   if (!filter) filter = SpoolFilter();
   filter->FilterPages(APages, AFirstPage, ALastPage, APageSelection, AOddPages);
 }
 
 TRpCustomSaveFilter* FindSaveFilterByExt(StringView AFileName) {
   const String extension = ExtractFileExt(AFileName);
-  for (TRpCustomFilter* filter : Registry())
+  for (TRpCustomFilter* filter : FilterRegistry())
     if (auto* save = dynamic_cast<TRpCustomSaveFilter*>(filter))
       if (AnsiSameText(DottedExtension(save->DefaultExt()), extension)) return save;
   return nullptr;

@@ -133,8 +133,8 @@ class TRpCustomSaveFilter : public TRpCustomFilter {
   String FDefaultExt;
 };
 
-// Every live filter instance, in creation order.
-const std::vector<TRpCustomFilter*>& FilterRegistry();
+// Every live filter instance, in creation order (a copy: filters come and go on any thread).
+std::vector<TRpCustomFilter*> FilterRegistry();
 // The filter chosen for printing, or none; cleared when that filter is destroyed.
 TRpCustomFilter* ChosenFilter();
 void SetChosenFilter(TRpCustomFilter* filter);

@@ -2,6 +2,9 @@
 // parity, cancel and failures, the registry, the chosen filter and the lookup by extension.
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -192,6 +195,22 @@ TEST(FilterRegistryTest, FiltersAreListedFromConstructionToDestruction) {
   EXPECT_EQ(FilterRegistry()[before], b);
   owner.DestroyComponents();
   EXPECT_EQ(FilterRegistry().size(), before);
+}
+
+TEST(FilterRegistryTest, FiltersMadeOnTwoThreadsAtOnceComeAndGoWhole) {
+  const std::vector<TRpCustomFilter*> before = FilterRegistry();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 3000; ++i) {
+        auto* filter = new RecordingFilter(nullptr);
+        if (i % 100 == 0) SetChosenFilter(filter);
+        delete filter;  // a chosen filter is cleared as it goes
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(FilterRegistry(), before);
+  EXPECT_EQ(ChosenFilter(), nullptr);
 }
 
 TEST(FilterRegistryTest, SaveFiltersAreFoundByExtensionFirstCreatedFirst) {
