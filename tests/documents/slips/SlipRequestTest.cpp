@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <exception>
 #include <set>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "EntityHelpersFixture.h"
+#include "FacadeTestSupport.h"
 #include "RunCommand.h"
 #include "ScratchDir.h"
 #include "documents/slips/SlipForm.h"
@@ -17,6 +20,7 @@
 #include "facade/VtArquivos.h"
 #include "facade/VtDocumentosPDF.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
@@ -186,6 +190,46 @@ TEST_F(SlipRequestTest, ABankWithALogoAmongTheResourcesShowsIt) {
   UnregisterResource(TResourceType::Bitmap, u"BCO237");
   EXPECT_GT(with237, without237);
   EXPECT_EQ(with341, without341);
+}
+
+TEST_F(SlipRequestTest, TwoThreadsWithTheirOwnConnectionsPrintSlipsAtOnce) {
+  constexpr int kRounds = 3;
+  std::string pdfs[2];
+  std::exception_ptr failures[2];
+  const String lines[2] = {u"R1;1", u"R1;2"};
+  const auto printer = [&](int index) {
+    try {
+      TNqServerConnection connection(nullptr);
+      connection.SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+      connection.SetDatabaseURL(UrlOf(*database_));
+      connection.SetUserName(u"SYSDBA");
+      connection.Open();
+      for (int round = 0; round < kRounds; ++round) {
+        String result;
+        const std::int32_t size = Request({lines[index]}, result);
+        if (size <= 0) throw Exception(result);
+        std::string bytes;
+        for (std::int32_t i = 0; i < size; ++i) {
+          const Char c = result[result.find(u':') + 1 + static_cast<std::size_t>(i / 2)];
+          bytes += static_cast<char>(i % 2 == 0 ? (c & 0xFF) : (c >> 8));
+        }
+        pdfs[index] = bytes;
+      }
+    } catch (...) {
+      failures[index] = std::current_exception();
+    }
+  };
+  std::thread first(printer, 0), second(printer, 1);
+  first.join();
+  second.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
+  for (const std::string& pdf : pdfs) {
+    EXPECT_EQ(pdf.rfind("%PDF-1.2", 0), 0u);
+    EXPECT_EQ(pdf.substr(pdf.size() - 7), "%%EOF\r\n");
+  }
+  EXPECT_EQ(Committed("select count(*) from NBL"), std::to_string(2 * kRounds));
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
 }
 
 TEST_F(SlipRequestTest, AStoredLayoutChangesTheSlipForm) {
