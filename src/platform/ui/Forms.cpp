@@ -278,21 +278,29 @@ void TScreen::SetMessageFont(const TFont* font) {
   messageFont_->Assign(const_cast<TFont*>(font));
 }
 
-void TScreen::AddForm(TCustomForm* form) { forms_.push_back(form); }
+void TScreen::AddForm(TCustomForm* form) {
+  const std::lock_guard<std::mutex> guard(formsLock_);
+  forms_.push_back(form);
+}
 
 void TScreen::RemoveForm(TCustomForm* form) {
-  std::erase(forms_, form);
-  if (activeForm_ == form) {
-    activeForm_ = nullptr;
-    for (TCustomForm* f : forms_)
-      if (f->Visible()) {
-        SetActiveForm(f);
-        break;
-      }
+  std::vector<TCustomForm*> others;
+  {
+    const std::lock_guard<std::mutex> guard(formsLock_);
+    std::erase(forms_, form);
+    if (activeForm_ != form) return;
+    others = forms_;
   }
+  activeForm_ = nullptr;
+  for (TCustomForm* f : others)
+    if (f->Visible()) {
+      SetActiveForm(f);
+      break;
+    }
 }
 
 void TScreen::BringToFront(TCustomForm* form) {
+  const std::lock_guard<std::mutex> guard(formsLock_);
   auto it = std::find(forms_.begin(), forms_.end(), form);
   if (it == forms_.end()) return;
   forms_.erase(it);

@@ -2,6 +2,7 @@
 // Forms and the screen of the headless window system. A form is a top-level windowed control;
 // modal forms are run by the installed dialog presenter (Presenter.h).
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "platform/ui/Controls.h"
@@ -182,9 +183,17 @@ class TScreen {
   TCustomForm* ActiveForm() const { return activeForm_; }
   // The active form's focused control.
   TWinControl* ActiveControl() const;
-  int FormCount() const { return static_cast<int>(forms_.size()); }
+  // Forms are made and freed on any thread (a report's form on the thread that runs it), so
+  // the list is read and changed under a lock.
+  int FormCount() const {
+    const std::lock_guard<std::mutex> guard(formsLock_);
+    return static_cast<int>(forms_.size());
+  }
   // Front to back.
-  TCustomForm* Forms(int index) const { return forms_.at(static_cast<std::size_t>(index)); }
+  TCustomForm* Forms(int index) const {
+    const std::lock_guard<std::mutex> guard(formsLock_);
+    return forms_.at(static_cast<std::size_t>(index));
+  }
 
   // The system's message font, when the system reports its non-client metrics (the headless
   // system does not unless a host sets one); nullptr otherwise.
@@ -205,6 +214,7 @@ class TScreen {
   TCursor cursor_ = crDefault;
   TPoint cursorPos_{};
   TCustomForm* activeForm_ = nullptr;
+  mutable std::mutex formsLock_;
   std::vector<TCustomForm*> forms_;
   std::unique_ptr<TFont> messageFont_;
 };

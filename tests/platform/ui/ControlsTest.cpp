@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "ScriptedPresenter.h"
@@ -340,6 +341,21 @@ TEST_F(ControlsTest, SizeConstraintsHoldTheBoundsWithin) {
   panel->SetBounds(0, 0, 10, 10);
   EXPECT_EQ(panel->Width(), 10);
   EXPECT_EQ(panel->Height(), 10);
+}
+
+// A report's form is made and freed on the thread that runs the report.
+TEST(ScreenFormsTest, FormsMadeOnTwoThreadsAtOnceJoinAndLeaveTheList) {
+  const int before = Screen()->FormCount();
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 2; ++t)
+    threads.emplace_back([] {
+      for (int i = 0; i < 1000; ++i) {
+        auto form = std::make_unique<TForm>(nullptr);
+        if (Screen()->FormCount() < 1) ADD_FAILURE() << "a live form is missing from the list";
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(Screen()->FormCount(), before);
 }
 
 }  // namespace
