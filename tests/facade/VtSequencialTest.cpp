@@ -186,24 +186,9 @@ TEST_F(Sequencial, ArgumentErrorsAndUnknownNames) {
 TEST_F(Sequencial, TwoAttachmentsNeverDrawTheSameCode) {
   constexpr int kDraws = 200;
   std::vector<String> codes[2];
-  std::exception_ptr failures[2];
-  const auto drawer = [&](int index) {
-    try {
-      TNqServerConnection connection(nullptr);
-      connection.SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-      connection.SetDatabaseURL(UrlOf(*database_));
-      connection.SetUserName(u"SYSDBA");
-      connection.Open();
-      for (int i = 0; i < kDraws; ++i) codes[index].push_back(Receivables{&connection}.Draw());
-    } catch (...) {
-      failures[index] = std::current_exception();
-    }
-  };
-  std::thread first(drawer, 0), second(drawer, 1);
-  first.join();
-  second.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  RunOnTwoAttachments(*database_, [&](int index, TNqServerConnection& connection) {
+    for (int i = 0; i < kDraws; ++i) codes[index].push_back(Receivables{&connection}.Draw());
+  });
 
   std::set<String> distinct(codes[0].begin(), codes[0].end());
   distinct.insert(codes[1].begin(), codes[1].end());

@@ -106,8 +106,8 @@ class SlipRequestTest : public EntityHelpersFixture {
   std::int32_t Request(const std::vector<String>& lines, String& result) {
     return BoletoPDFStream(u"01", EncodeDate(2015, 1, 1), EncodeDate(2015, 1, 31), 2, 10, lines, result);
   }
-  // The PDF bytes of a successful result, written to a file of the scratch folder.
-  std::string Unpack(const String& result, std::int32_t size) {
+  // The PDF bytes of a successful result.
+  static std::string Bytes(const String& result, std::int32_t size) {
     const std::size_t colon = result.find(u':');
     EXPECT_EQ(U8(result.substr(0, colon)), std::to_string(size));
     EXPECT_EQ(result.size(), colon + 1 + static_cast<std::size_t>(size));
@@ -116,6 +116,11 @@ class SlipRequestTest : public EntityHelpersFixture {
       const Char c = result[colon + 1 + static_cast<std::size_t>(i / 2)];
       bytes += static_cast<char>(i % 2 == 0 ? (c & 0xFF) : (c >> 8));
     }
+    return bytes;
+  }
+  // The same, written to a file of the scratch folder.
+  std::string Unpack(const String& result, std::int32_t size) {
+    const std::string bytes = Bytes(result, size);
     const std::string path = U8(scratch_.File(u"slips.pdf"));
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -195,35 +200,15 @@ TEST_F(SlipRequestTest, ABankWithALogoAmongTheResourcesShowsIt) {
 TEST_F(SlipRequestTest, TwoThreadsWithTheirOwnConnectionsPrintSlipsAtOnce) {
   constexpr int kRounds = 3;
   std::string pdfs[2];
-  std::exception_ptr failures[2];
   const String lines[2] = {u"R1;1", u"R1;2"};
-  const auto printer = [&](int index) {
-    try {
-      TNqServerConnection connection(nullptr);
-      connection.SetDatabaseKind(TNqDatabaseKind::dkInterbase);
-      connection.SetDatabaseURL(UrlOf(*database_));
-      connection.SetUserName(u"SYSDBA");
-      connection.Open();
-      for (int round = 0; round < kRounds; ++round) {
-        String result;
-        const std::int32_t size = Request({lines[index]}, result);
-        if (size <= 0) throw Exception(result);
-        std::string bytes;
-        for (std::int32_t i = 0; i < size; ++i) {
-          const Char c = result[result.find(u':') + 1 + static_cast<std::size_t>(i / 2)];
-          bytes += static_cast<char>(i % 2 == 0 ? (c & 0xFF) : (c >> 8));
-        }
-        pdfs[index] = bytes;
-      }
-    } catch (...) {
-      failures[index] = std::current_exception();
+  RunOnTwoAttachments(*database_, [&](int index, TNqServerConnection&) {
+    for (int round = 0; round < kRounds; ++round) {
+      String result;
+      const std::int32_t size = Request({lines[index]}, result);
+      if (size <= 0) throw Exception(result);
+      pdfs[index] = Bytes(result, size);
     }
-  };
-  std::thread first(printer, 0), second(printer, 1);
-  first.join();
-  second.join();
-  for (const std::exception_ptr& failure : failures)
-    if (failure) std::rethrow_exception(failure);
+  });
   for (const std::string& pdf : pdfs) {
     EXPECT_EQ(pdf.rfind("%PDF-1.2", 0), 0u);
     EXPECT_EQ(pdf.substr(pdf.size() - 7), "%%EOF\r\n");
