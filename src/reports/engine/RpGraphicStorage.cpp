@@ -13,6 +13,8 @@
 namespace {
 
 constexpr std::size_t kCachedPages = 5;
+// Pages wait in memory up to this many bytes and go to the temporary file in one write.
+constexpr std::size_t kWriteBehindBytes = 64 * 1024;
 
 double MillimetresAsPixels(double millimetres) { return millimetres * 96 / 25.4; }
 
@@ -117,10 +119,24 @@ void TRpGraphicStorage::TempStreamNeeded() {
 std::int64_t TRpGraphicStorage::AppendPage(std::string_view page) {
   TempStreamNeeded();
   const std::int64_t at = tempSize_;
-  tempStream_->SetPosition(at);
-  tempStream_->WriteBuffer(page);
+  if (!pending_.empty() && pending_.size() + page.size() > kWriteBehindBytes) FlushPending();
+  if (page.size() > kWriteBehindBytes) {
+    tempStream_->SetPosition(at);
+    tempStream_->WriteBuffer(page);
+  } else {
+    pending_.append(page);
+  }
   tempSize_ = at + static_cast<std::int64_t>(page.size());
   return at;
+}
+
+void TRpGraphicStorage::FlushPending() {
+  if (pending_.empty()) return;
+  // The bytes stay until they are written: after a failure they are written again from the
+  // same place, so no page already in the table is lost.
+  tempStream_->SetPosition(tempSize_ - static_cast<std::int64_t>(pending_.size()));
+  tempStream_->WriteBuffer(pending_);
+  pending_.clear();
 }
 
 void TRpGraphicStorage::StorePage(TRpGraphicSurface& surface) {
@@ -141,6 +157,9 @@ void TRpGraphicStorage::StorePage(TRpGraphicSurface& surface) {
 
 void TRpGraphicStorage::ReadPageBytes(int index, RawByteString& bytes) {
   TempStreamNeeded();
+  // Readers read the file: the waiting pages go first, and their memory with them.
+  FlushPending();
+  RawByteString().swap(pending_);
   const std::int64_t at = allocation_.Items(index);
   const std::int64_t size = tempSize_;
   if (at < 0 || at > size - 4) RaiseCorrupted();
@@ -210,6 +229,7 @@ void TRpGraphicStorage::FlushCache() {
 
 void TRpGraphicStorage::Clear() {
   DetachAll();
+  RawByteString().swap(pending_);
   if (tempStream_) tempStream_->SetSize(0);
   tempSize_ = 0;
   allocation_.Clear();
@@ -307,6 +327,7 @@ void TRpGraphicStorage::LoadFromStream(TStream* stream) {
       if (length < 0 || 4 + static_cast<std::int64_t>(length) > std::min(budget, end - at)) RaiseCorrupted();
       budget -= 4 + static_cast<std::int64_t>(length);
       TempStreamNeeded();
+      FlushPending();
       const std::int64_t pageAt = tempSize_;
       tempStream_->SetPosition(pageAt);
       TRpMetaWriter lengthField;

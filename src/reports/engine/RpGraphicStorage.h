@@ -4,6 +4,10 @@
 // stays flat in the page count. The storage also keeps the set's macros (title, paper size,
 // orientation, page totals) and writes and reads the page-set format in its four versions.
 //
+// Small pages are written in batches: a page waits in memory (at most 64 KiB of pages) until
+// the next page does not fit beside it or the file is read, so a write failure may surface at a
+// later Add or at a read.
+//
 // The storage has no owner: it lives while it has users. A component links itself while it
 // shows, prints or filters the pages and unlinks itself after; the last Unlink (or the
 // destruction of the last user) frees the storage, which closes and deletes its temporary file.
@@ -134,8 +138,12 @@ class TRpGraphicStorage : public TComponent {
   std::shared_ptr<TRpGraphicSurface> LoadPage(int index);
   void FlushCache();
   void TempStreamNeeded();
-  // Appends one page (length and surface stream) to the temporary file and returns where.
+  // Appends one page (length and surface stream) to the temporary file and returns where. A
+  // small page waits in pending_ with the ones before it; a write failure (of this page or of
+  // those waiting) raises before the page is placed.
   std::int64_t AppendPage(std::string_view surfaceStream);
+  // Writes the waiting pages at their place in the temporary file; on failure they keep waiting.
+  void FlushPending();
   // The surface stream of page index, read from the temporary file into bytes (its storage
   // reused).
   void ReadPageBytes(int index, RawByteString& bytes);
@@ -147,6 +155,7 @@ class TRpGraphicStorage : public TComponent {
   std::unique_ptr<TFileStream> tempStream_;
   String tempFileName_;
   std::int64_t tempSize_ = 0;  // the bytes of the temporary file that belong to pages
+  RawByteString pending_;  // the last bytes up to tempSize_, not yet written to the file
   RawByteString pageBuffer_;  // the storage of the last page written, reused for the next
   RawByteString readBuffer_;  // the storage of the last page read, reused for the next
   int fileVersion_ = 3;

@@ -2,7 +2,10 @@
 // users and the life of the temporary file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <functional>
@@ -69,11 +72,14 @@ class StorageTest : public FixedMetricsTest {
 };
 
 TEST_F(StorageTest, SevenPagesLeaveTheLastFiveInTheCache) {
+  // Once read, the file holds each page once: its length field and its bytes.
+  std::int64_t size = 0;
+  storage_->SetPageStoredHandler([&size](int, std::string_view page) { size += 4 + static_cast<std::int64_t>(page.size()); });
   for (int i = 0; i < 7; ++i) storage_->Add(NumberedPage(i));
+  storage_->SetPageStoredHandler(nullptr);
   EXPECT_EQ(storage_->PageCount(), 7);
   EXPECT_EQ(storage_->CachedPages(), (std::vector<int>{2, 3, 4, 5, 6}));
   temp_ = NewTempFile(registered_);
-  const std::int64_t size = TempSize();
 
   std::shared_ptr<TRpGraphicSurface> held = storage_->GetPages(2);
   std::shared_ptr<TRpGraphicSurface> first = storage_->GetPages(0);  // from the file; page 2 leaves
@@ -89,8 +95,8 @@ TEST_F(StorageTest, SevenPagesLeaveTheLastFiveInTheCache) {
   // A modified page is written back when it leaves the cache.
   storage_->GetPages(3)->TextOut(0, 50, "changed");
   storage_->GetPages(1);
-  EXPECT_GT(TempSize(), size);
   std::shared_ptr<TRpGraphicSurface> again = storage_->GetPages(3);
+  EXPECT_GT(TempSize(), size);
   EXPECT_EQ(again->ObjectCount(), 2);
 
   EXPECT_EQ(storage_->GetPages(-1), nullptr);
@@ -180,6 +186,86 @@ TEST_F(StorageTest, EveryPageWrittenIsToldWithItsIndexAndBytes) {
     EXPECT_EQ(read.ObjectCount(), i == 3 ? 2 : 1);
     EXPECT_EQ(TextOf(read), std::to_string(indexes[i]));
   }
+}
+
+// A page of about length bytes whose first text is its number.
+std::shared_ptr<TRpGraphicSurface> PageOfSize(int number, std::size_t length) {
+  auto page = NumberedPage(number);
+  page->TextOut(0, 20, RawByteString(length, 'x'));
+  return page;
+}
+
+TEST_F(StorageTest, TheFileHoldsEveryPageAsToldInTheOrderWritten) {
+  // Small pages that wait together and pages larger than the batch, mixed.
+  const std::size_t lengths[] = {10, 20000, 30000, 5, 70000, 40000, 40000, 3, 100000, 1, 2, 60000};
+  RawByteString expected;
+  storage_->SetPageStoredHandler([&expected](int, std::string_view page) {
+    TRpMetaWriter w;
+    w.Int32(static_cast<std::int32_t>(page.size()));
+    expected += w.Data();
+    expected += page;
+  });
+  for (std::size_t i = 0; i < std::size(lengths); ++i) storage_->Add(PageOfSize(static_cast<int>(i), lengths[i]));
+  storage_->SetPageStoredHandler(nullptr);
+  temp_ = NewTempFile(registered_);
+  EXPECT_EQ(TextOf(*storage_->GetPages(0)), "0");  // a read: the file is complete
+  EXPECT_TRUE(ReadFileBytes(temp_) == expected);
+  for (int i = static_cast<int>(std::size(lengths)) - 1; i >= 0; --i) {
+    SCOPED_TRACE(i);
+    const auto page = storage_->GetPages(i);
+    EXPECT_EQ(TextOf(*page), std::to_string(i));
+    EXPECT_EQ(dynamic_cast<TRpTextObject*>(page->Objects(1))->Text.size(), lengths[i]);
+  }
+}
+
+// Files of the process cannot grow while it lives (writes fail with EFBIG).
+class NoFileGrowth {
+ public:
+  NoFileGrowth() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoFileGrowth() {
+    ::setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+};
+
+TEST_F(StorageTest, AWriteThatFailsRaisesAndKeepsThePagesBeforeIt) {
+  std::vector<int> told;
+  storage_->SetPageStoredHandler([&told](int index, std::string_view) { told.push_back(index); });
+  for (int i = 0; i < 3; ++i) storage_->Add(PageOfSize(i, 100));
+  {
+    NoFileGrowth full;
+    // The waiting pages go out with the large one, and fail: it is not placed.
+    EXPECT_THROW(storage_->Add(PageOfSize(3, 100000)), EWriteError);
+    EXPECT_EQ(storage_->PageCount(), 3);
+    EXPECT_THROW(storage_->Add(PageOfSize(3, 100000)), EWriteError);
+    EXPECT_EQ(storage_->PageCount(), 3);
+  }
+  EXPECT_EQ(told, (std::vector<int>{0, 1, 2}));
+  storage_->Add(PageOfSize(3, 100000));
+  for (int i = 4; i < 9; ++i) storage_->Add(PageOfSize(i, 100));
+  ASSERT_EQ(storage_->PageCount(), 9);
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(TextOf(*storage_->GetPages(i)), std::to_string(i));
+  }
+  TMemoryStream saved;
+  storage_->SaveToStream(&saved);
+  auto* loaded = new TRpGraphicStorage(nullptr);
+  saved.SetPosition(0);
+  loaded->LoadFromStream(&saved);
+  ASSERT_EQ(loaded->PageCount(), 9);
+  for (int i = 8; i >= 0; --i) EXPECT_EQ(TextOf(*loaded->GetPages(i)), std::to_string(i));
+  delete loaded;
 }
 
 TEST_F(StorageTest, APageThatCannotBeReadRaises) {

@@ -369,6 +369,7 @@ TEST_F(PdfTest, ASaveThroughTheFileNameWritesTheFile) {
 
 TEST_F(PdfTest, APageTheStorageCannotLoadFailsTheRunAfterAWholeDocument) {
   for (int i = 1; i <= 7; ++i) AddPage([](TRpGraphicSurface& page) { page.TextOut(10, 10, "pagina"); });
+  storage_->GetPages(0);  // a read: the pages waiting to be written are in the file
   // Page 2 has left the five-page cache: damage its body in the storage's temporary file.
   const String temp = RegisteredTempFiles().back();
   RawByteString file = ReadFileBytes(temp);
