@@ -216,13 +216,17 @@ std::int32_t EmpacotarPDF(TRpGraphicStorage* paginas, String& Retorno) {
 
 struct TEscritorPDF::TEstado {
   static constexpr std::size_t kFila = 64;  // pages waiting for the thread at most
+  static constexpr std::size_t kLote = 8;  // pages that wake a waiting thread (each wake is a system call)
 
   TRpGraphicStorage* paginas = nullptr;
   std::unique_ptr<TRpPDFFilter> filtro = NovoFiltro();
   TBlocosStream pdf;
 
   std::mutex trava;
-  std::condition_variable mudou;
+  std::condition_variable paginaChegou;  // the thread waits for pages
+  std::condition_variable espacoLivre;  // the storing thread waits for room in the queue
+  bool desenhistaEspera = false;
+  bool armazenadorEspera = false;
   std::deque<RawByteString> fila;  // the bytes of the pages handed over, not yet drawn
   std::vector<RawByteString> livres;  // storage of drawn pages, reused for the next
   int entregues = 0;  // pages handed over: the index the next one must have
@@ -242,7 +246,11 @@ struct TEscritorPDF::TEstado {
       refazer = true;
       return;
     }
-    mudou.wait(lock, [this] { return fila.size() < kFila || parou; });
+    if (fila.size() >= kFila) {
+      armazenadorEspera = true;
+      espacoLivre.wait(lock, [this] { return fila.size() < kFila || parou; });
+      armazenadorEspera = false;
+    }
     if (parou) return;
     RawByteString copia;
     if (!livres.empty()) {
@@ -252,7 +260,22 @@ struct TEscritorPDF::TEstado {
     copia.assign(bytes);
     fila.push_back(std::move(copia));
     ++entregues;
-    mudou.notify_all();
+    if (desenhistaEspera && fila.size() >= kLote) paginaChegou.notify_one();
+  }
+
+  // Ends the thread's waiting: no more pages come.
+  void Fim(bool descartar) {
+    const std::lock_guard<std::mutex> lock(trava);
+    fim = true;
+    if (descartar) fila.clear();
+    paginaChegou.notify_one();
+  }
+
+  // The thread takes no more pages (under the lock); a storing thread waiting for room goes on.
+  void Parou() {
+    parou = true;
+    fila.clear();
+    espacoLivre.notify_one();
   }
 
   // The drawing thread: pages in order until the last or one it must leave to the caller.
@@ -261,11 +284,15 @@ struct TEscritorPDF::TEstado {
       RawByteString bytes;
       {
         std::unique_lock<std::mutex> lock(trava);
-        mudou.wait(lock, [this] { return !fila.empty() || fim; });
+        if (fila.empty() && !fim) {
+          desenhistaEspera = true;
+          paginaChegou.wait(lock, [this] { return !fila.empty() || fim; });
+          desenhistaEspera = false;
+        }
         if (fila.empty()) return;
         bytes = std::move(fila.front());
         fila.pop_front();
-        mudou.notify_all();
+        if (armazenadorEspera) espacoLivre.notify_one();
       }
       bool tomada = false;
       try {
@@ -280,16 +307,13 @@ struct TEscritorPDF::TEstado {
         }
       } catch (...) {
         std::lock_guard<std::mutex> lock(trava);
-        falhou = parou = true;
-        fila.clear();
-        mudou.notify_all();
+        falhou = true;
+        Parou();
         return;
       }
       std::lock_guard<std::mutex> lock(trava);
       if (!tomada) {
-        parou = true;
-        fila.clear();
-        mudou.notify_all();
+        Parou();
         return;
       }
       ++desenhadas;
@@ -311,12 +335,7 @@ TEscritorPDF::~TEscritorPDF() { Parar(true); }
 void TEscritorPDF::Parar(bool descartar) noexcept {
   if (!estado_ || !estado_->thread.joinable()) return;
   estado_->paginas->SetPageStoredHandler(nullptr);
-  {
-    std::lock_guard<std::mutex> lock(estado_->trava);
-    estado_->fim = true;
-    if (descartar) estado_->fila.clear();
-    estado_->mudou.notify_all();
-  }
+  estado_->Fim(descartar);
   estado_->thread.join();
 }
 
