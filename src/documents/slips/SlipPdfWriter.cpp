@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -326,7 +327,12 @@ TEscritorPDF::TEscritorPDF(TRpGraphicStorage* paginas) : estado_(std::make_uniqu
   estado_->paginas = paginas;
   estado_->filtro->SetOutputStream(&estado_->pdf);
   TEstado* estado = estado_.get();
-  estado->thread = std::thread([estado] { estado->Desenhar(); });
+  try {
+    estado->thread = std::thread([estado] { estado->Desenhar(); });
+  } catch (const std::system_error&) {  // no thread to be had: Concluir writes the whole PDF
+    estado->refazer = true;
+    return;
+  }
   paginas->SetPageStoredHandler([estado](int indice, std::string_view bytes) { estado->Armazenada(indice, bytes); });
 }
 
