@@ -126,12 +126,22 @@ void TRpBorders::PaintTo(TRpGraphicSurface& surface, const TRect& rect) const { 
 void TRpMargins::SetMargin(int side, double value) {
   if (margins_[side] == value) return;
   margins_[side] = value;
+  pixelsValid_ = false;
   Remeasure(owner_);
 }
 
 void TRpMargins::SetDefaults(double left, double top, double right, double bottom) {
   defaults_ = {left, top, right, bottom};
   margins_ = defaults_;
+  pixelsValid_ = false;
+}
+
+TRect TRpMargins::ComputePixels() const {
+  // Most margins are 0, which needs no rounding.
+  auto pixels = [](double millimetres) { return millimetres == 0 ? 0 : MillimetresToPixels(millimetres); };
+  pixels_ = Rect(pixels(margins_[0]), pixels(margins_[1]), pixels(margins_[2]), pixels(margins_[3]));
+  pixelsValid_ = true;
+  return pixels_;
 }
 
 void TRpMargins::Assign(TPersistent* source) {

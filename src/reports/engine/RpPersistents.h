@@ -115,13 +115,20 @@ class TRpMargins : public TPersistent {
   // assign error.
   void Assign(TPersistent* source) override;
   TRpCustomControl* ParentControl() const { return owner_; }
+  // (left, top, right, bottom) in report pixels, each margin rounded on its own; computed once
+  // after each change of a margin (a site's rectangles ask for it on every layout check).
+  TRect Pixels() const { return pixelsValid_ ? pixels_ : ComputePixels(); }
 
  private:
   void SetMargin(int side, double value);
+  TRect ComputePixels() const;
 
   TRpCustomControl* owner_;
   std::array<double, 4> margins_{};
   std::array<double, 4> defaults_{};
+  // Pixels of margins_; every write of margins_ clears pixelsValid_.
+  mutable TRect pixels_;
+  mutable bool pixelsValid_ = false;
 };
 
 // The paper of a report.

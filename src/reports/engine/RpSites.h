@@ -143,6 +143,8 @@ class TRpCustomSite : public TRpCustomControl {
   bool layoutDesigning_ = false;
   TRect layoutRect_;
   std::uint64_t layoutTree_ = 0;
+  // The last walk over the children met only report controls that are not sites.
+  bool layoutLeavesOnly_ = false;
 };
 
 // control as a site, else nullptr (by the marks, without the type walk).

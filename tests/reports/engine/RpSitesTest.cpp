@@ -326,6 +326,15 @@ TEST_F(RpSitesTest, LayoutIsRedoneAfterEachChangeItReads) {
       {"margins set without telling the site",
        [](TRpPanel* s, TControl*, TProbeControl*) { s->Margins()->SetDefaults(0, 2, 0, 0); },
        Bounds(0, 18, 100, 20)},  // 2 mm = 8 pixels
+      {"top margin written", [](TRpPanel* s, TControl*, TProbeControl*) { s->Margins()->SetTopMargin(2); },
+       Bounds(0, 18, 100, 20)},
+      {"inside margins taken from others",
+       [](TRpPanel* s, TControl*, TProbeControl*) {
+         TRpMargins inside(nullptr);
+         inside.SetTopMargin(2);
+         s->SetInsideMargins(&inside);
+       },
+       Bounds(0, 18, 100, 20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,6 +348,23 @@ TEST_F(RpSitesTest, LayoutIsRedoneAfterEachChangeItReads) {
     s->RealignControls();
     EXPECT_EQ(second->BoundsRect(), c.second);
   }
+}
+
+// A site whose children were all plain controls skips its walk over them while in place; a
+// site put in later is walked into again, and there sees its own silent change.
+TEST_F(RpSitesTest, SitePutAmongPlainChildrenIsLaidOutFromTheOuterSite) {
+  Child(Bounds(0, 0, 100, 10), faTop);
+  site->RealignControls();
+  site->RealignControls();
+  auto* inner = new TRpPanel(owner.get());
+  inner->SetParent(site);
+  inner->SetBounds(0, 20, 100, 30);
+  TProbeControl* innerChild = Child(Bounds(0, 20, 100, 10), faTop, inner);
+  ASSERT_EQ(innerChild->BoundsRect(), Bounds(0, 0, 100, 10));
+  site->RealignControls();
+  inner->Margins()->SetDefaults(0, 2, 0, 0);
+  site->RealignControls();
+  EXPECT_EQ(innerChild->BoundsRect(), Bounds(0, 8, 100, 10));
 }
 
 // Platform children tell the site no changes: a site holding one always lays out again.
