@@ -67,6 +67,8 @@ class TRpBorders : public TPersistent {
   bool CanDrawBottom() const { return CanDraw(3); }
   // (left, top, right, bottom): width for each side that can draw, 0 for the others.
   TRect DrawnWidths(int width) const;
+  // Whether DrawnWidths asks the master report (a side drawn but not fixed).
+  bool AsksMaster() const;
 
   // Each drawable side as a filled band of Width pixels inside rect; nothing for a width below 1.
   void PaintTo(TCanvas& canvas, const TRect& rect) const;

@@ -136,7 +136,24 @@ TRect TRpCustomSite::NonClientRect() const {
   return AddRects(AddRects(MarginsInPixels(), BorderWidthsRect()), InsideMarginsInPixels());
 }
 
-TRect TRpCustomSite::ClientRect() const { return ShrinkRect(ExtentRect(), NonClientRect()); }
+TRect TRpCustomSite::ClientRect() const {
+  auto masterFull = [this] {
+    const TRpCustomControl* master = MasterReportControl();
+    return master && master->ReportFullFeature();
+  };
+  const TPoint size = Point(Width(), Height());
+  if (clientValid_ && clientSize_.X == size.X && clientSize_.Y == size.Y &&
+      (!clientAsksMaster_ || masterFull() == clientMasterFull_))
+    return client_;
+  const TRect client = ShrinkRect(ExtentRect(), NonClientRect());
+  if (const_cast<TRpCustomSite*>(this)->AsReportControl()) return client;
+  clientAsksMaster_ = Borders()->AsksMaster();
+  clientMasterFull_ = clientAsksMaster_ && masterFull();
+  clientSize_ = size;
+  client_ = client;
+  clientValid_ = true;
+  return client;
+}
 
 void TRpCustomSite::SetClientRect(const TRect& rect) {
   const TRect r = ExpandRect(rect, NonClientRect());

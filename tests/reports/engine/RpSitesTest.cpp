@@ -10,6 +10,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpReport.h"
+#include "reports/engine/RpUtils.h"
 
 namespace {
 
@@ -291,6 +293,64 @@ TEST_F(RpSitesTest, KindMarksAnswerAsTheCasts) {
     EXPECT_EQ(rc && rc->IsPanelKind(), dynamic_cast<TRpCustomPanel*>(c) != nullptr);
   }
   EXPECT_EQ(AsRpControl(static_cast<TControl*>(nullptr)), nullptr);
+}
+
+// The client rectangle is read before and after each change: the second read must show it.
+TEST_F(RpSitesTest, ClientRectFollowsEachChangeItReads) {
+  auto* master = new TStubReport(owner.get());
+  auto* other = new TStubReport(owner.get());
+  other->fullFeature = false;
+  auto* report = new TStubReport(owner.get());
+  report->prior = master;
+  site->SetParent(report);
+  site->SetBounds(0, 0, 100, 50);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    TRect client;
+  };
+  const Step steps[] = {
+      {"resized", [&] { site->SetBounds(0, 0, 120, 60); }, Rect(0, 0, 120, 60)},
+      {"left margin written", [&] { site->Margins()->SetLeftMargin(1); }, Rect(4, 0, 120, 60)},
+      {"margins set silently", [&] { site->Margins()->SetDefaults(0, 1, 0, 0); }, Rect(0, 4, 120, 60)},
+      {"inside margin written", [&] { site->InsideMargins()->SetRightMargin(1); }, Rect(0, 4, 116, 60)},
+      {"inside margins set silently", [&] { site->InsideMargins()->SetDefaults(0, 0, 0, 1); }, Rect(0, 4, 120, 56)},
+      {"all sides drawn", [&] { site->Borders()->SetSides(sdAll); }, Rect(1, 5, 119, 55)},
+      {"borders widened", [&] { site->Borders()->SetWidth(3); }, Rect(3, 7, 117, 53)},
+      {"master stops printing loose sides", [&] { master->fullFeature = false; }, Rect(0, 4, 120, 56)},
+      {"left side fixed", [&] { site->Borders()->SetFixedLeft(true); }, Rect(3, 4, 120, 56)},
+      {"master prints every side again", [&] { master->fullFeature = true; }, Rect(3, 7, 117, 53)},
+      {"another master in the chain", [&] { report->prior = other; }, Rect(3, 4, 120, 56)},
+      {"left side loose again", [&] { site->Borders()->SetFixedLeft(false); }, Rect(0, 4, 120, 56)},
+      {"top side not drawn", [&] { report->prior = master; site->Borders()->SetDrawTop(false); }, Rect(3, 4, 117, 53)},
+      {"no sides", [&] { site->Borders()->SetSides(sdNone); }, Rect(0, 4, 120, 56)},
+  };
+  EXPECT_EQ(site->ClientRect(), Rect(0, 0, 100, 50));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(site->ClientRect(), step.client);
+    EXPECT_EQ(site->ClientRect(), ShrinkRect(site->ExtentRect(), site->NonClientRect()));
+  }
+}
+
+// A report's margins follow the printer too: its client rectangle is never kept.
+TEST_F(RpSitesTest, ReportClientRectFollowsThePrinterMargins) {
+  class TMarginedServices : public TRpOutputServices {
+    void LoadMetrics(TRpPrinterMetrics& m) override {
+      TRpOutputServices::LoadMetrics(m);
+      m.PPIX = m.PPIY = 96;
+      m.MarginLeft = m.MarginTop = m.MarginRight = m.MarginBottom = 20;
+    }
+  } services;
+  TRpOutputServices* previous = RegisterOutputServices(&services);
+  auto* report = new TRpReport(owner.get());
+  RegisterOutputServices(previous);
+  report->Margins()->SetDefaults(0, 0, 0, 0);
+  report->SetAdjustableMargins(false);
+  const TRect plain = report->ClientRect();
+  report->SetAdjustableMargins(true);
+  EXPECT_EQ(report->ClientRect(), ShrinkRect(plain, Rect(20, 20, 20, 20)));
 }
 
 // A laid-out site skips its pass until something the pass reads changes: after each change
