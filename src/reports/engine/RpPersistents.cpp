@@ -17,6 +17,11 @@ void FillSolid(Target& target, const TRect& rect, TColor color) {
   target.FillRect(rect);
 }
 
+// A site caches its client rectangle from its margins and borders.
+void ForgetClientRect(TRpCustomControl* control) {
+  if (TRpCustomSite* site = AsRpSite(control)) site->ForgetClientRect();
+}
+
 void Remeasure(TRpCustomControl* control) {
   if (!control) return;
   control->AdjustBounds();
@@ -39,6 +44,7 @@ void TRpBorders::SetSides(TRpBorderSides value) {
   } else {
     return;
   }
+  ForgetClientRect(owner_);
   Remeasure();
 }
 
@@ -46,6 +52,7 @@ void TRpBorders::SetDraw(int side, bool value) {
   if (draw_[side] == value) return;
   draw_[side] = value;
   if (!value) fixed_[side] = false;
+  ForgetClientRect(owner_);
   CheckSides();
   Remeasure();
 }
@@ -53,6 +60,7 @@ void TRpBorders::SetDraw(int side, bool value) {
 void TRpBorders::SetFixed(int side, bool value) {
   if (fixed_[side] == value) return;
   fixed_[side] = value;
+  ForgetClientRect(owner_);
   if (value) SetDraw(side, true);
 }
 
@@ -66,6 +74,7 @@ void TRpBorders::CheckSides() {
 void TRpBorders::SetWidth(int value) {
   if (value == width_ || value < 0) return;
   width_ = value;
+  ForgetClientRect(owner_);
   Remeasure();
 }
 
@@ -84,6 +93,12 @@ bool TRpBorders::CanDraw(int side) const {
   if (fixed_[side]) return true;
   const TRpCustomControl* master = owner_ ? owner_->MasterReportControl() : nullptr;
   return master && master->ReportFullFeature();
+}
+
+bool TRpBorders::AsksMaster() const {
+  for (int side = 0; side < 4; ++side)
+    if (draw_[side] && !fixed_[side]) return true;
+  return false;
 }
 
 TRect TRpBorders::DrawnWidths(int width) const {
@@ -126,12 +141,24 @@ void TRpBorders::PaintTo(TRpGraphicSurface& surface, const TRect& rect) const { 
 void TRpMargins::SetMargin(int side, double value) {
   if (margins_[side] == value) return;
   margins_[side] = value;
+  pixelsValid_ = false;
+  ForgetClientRect(owner_);
   Remeasure(owner_);
 }
 
 void TRpMargins::SetDefaults(double left, double top, double right, double bottom) {
   defaults_ = {left, top, right, bottom};
   margins_ = defaults_;
+  pixelsValid_ = false;
+  ForgetClientRect(owner_);
+}
+
+TRect TRpMargins::ComputePixels() const {
+  // Most margins are 0, which needs no rounding.
+  auto pixels = [](double millimetres) { return millimetres == 0 ? 0 : MillimetresToPixels(millimetres); };
+  pixels_ = Rect(pixels(margins_[0]), pixels(margins_[1]), pixels(margins_[2]), pixels(margins_[3]));
+  pixelsValid_ = true;
+  return pixels_;
 }
 
 void TRpMargins::Assign(TPersistent* source) {

@@ -67,6 +67,8 @@ class TRpBorders : public TPersistent {
   bool CanDrawBottom() const { return CanDraw(3); }
   // (left, top, right, bottom): width for each side that can draw, 0 for the others.
   TRect DrawnWidths(int width) const;
+  // Whether DrawnWidths asks the master report (a side drawn but not fixed).
+  bool AsksMaster() const;
 
   // Each drawable side as a filled band of Width pixels inside rect; nothing for a width below 1.
   void PaintTo(TCanvas& canvas, const TRect& rect) const;
@@ -115,13 +117,20 @@ class TRpMargins : public TPersistent {
   // assign error.
   void Assign(TPersistent* source) override;
   TRpCustomControl* ParentControl() const { return owner_; }
+  // (left, top, right, bottom) in report pixels, each margin rounded on its own; computed once
+  // after each change of a margin (a site's rectangles ask for it on every layout check).
+  TRect Pixels() const { return pixelsValid_ ? pixels_ : ComputePixels(); }
 
  private:
   void SetMargin(int side, double value);
+  TRect ComputePixels() const;
 
   TRpCustomControl* owner_;
   std::array<double, 4> margins_{};
   std::array<double, 4> defaults_{};
+  // Pixels of margins_; every write of margins_ clears pixelsValid_.
+  mutable TRect pixels_;
+  mutable bool pixelsValid_ = false;
 };
 
 // The paper of a report.

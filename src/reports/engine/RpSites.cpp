@@ -12,12 +12,6 @@
 
 namespace {
 
-TRect MarginsToPixels(const TRpMargins& m) {
-  // Most margins are 0, which needs no rounding.
-  auto pixels = [](double millimetres) { return millimetres == 0 ? 0 : MillimetresToPixels(millimetres); };
-  return Rect(pixels(m.LeftMargin()), pixels(m.TopMargin()), pixels(m.RightMargin()), pixels(m.BottomMargin()));
-}
-
 TRect AddRects(const TRect& a, const TRect& b) {
   return Rect(a.Left + b.Left, a.Top + b.Top, a.Right + b.Right, a.Bottom + b.Bottom);
 }
@@ -128,9 +122,9 @@ void TRpCustomSite::SetInsideMargins(TRpMargins* value) {
 
 // ---------------------------------------------------------------- rectangles
 
-TRect TRpCustomSite::MarginsInPixels() const { return MarginsToPixels(*margins_); }
+TRect TRpCustomSite::MarginsInPixels() const { return margins_->Pixels(); }
 
-TRect TRpCustomSite::InsideMarginsInPixels() const { return MarginsToPixels(*insideMargins_); }
+TRect TRpCustomSite::InsideMarginsInPixels() const { return insideMargins_->Pixels(); }
 
 TRect TRpCustomSite::PaintRect() const { return ExtentRect(); }
 
@@ -142,7 +136,24 @@ TRect TRpCustomSite::NonClientRect() const {
   return AddRects(AddRects(MarginsInPixels(), BorderWidthsRect()), InsideMarginsInPixels());
 }
 
-TRect TRpCustomSite::ClientRect() const { return ShrinkRect(ExtentRect(), NonClientRect()); }
+TRect TRpCustomSite::ClientRect() const {
+  auto masterFull = [this] {
+    const TRpCustomControl* master = MasterReportControl();
+    return master && master->ReportFullFeature();
+  };
+  const TPoint size = Point(Width(), Height());
+  if (clientValid_ && clientSize_.X == size.X && clientSize_.Y == size.Y &&
+      (!clientAsksMaster_ || masterFull() == clientMasterFull_))
+    return client_;
+  const TRect client = ShrinkRect(ExtentRect(), NonClientRect());
+  if (const_cast<TRpCustomSite*>(this)->AsReportControl()) return client;
+  clientAsksMaster_ = Borders()->AsksMaster();
+  clientMasterFull_ = clientAsksMaster_ && masterFull();
+  clientSize_ = size;
+  client_ = client;
+  clientValid_ = true;
+  return client;
+}
 
 void TRpCustomSite::SetClientRect(const TRect& rect) {
   const TRect r = ExpandRect(rect, NonClientRect());
@@ -309,10 +320,21 @@ void TRpCustomSite::RealignControls() {
   SetStateFlag(stAligningControls, true);
   try {
     if (!inPlace) DoAlignControls(rect);
-    for (int i = 0; i < ControlCount(); ++i) {
-      TControl* child = Controls(i);
-      if (auto* site = AsRpSite(child)) site->RealignControls();
-      else if (!AsRpControl(child)) layoutValid_ = false;
+    // In place the children are the same as last time: when none was a site or a platform
+    // control, the walk below would do nothing.
+    if (!inPlace || !layoutLeavesOnly_) {
+      bool leavesOnly = true;
+      for (int i = 0; i < ControlCount(); ++i) {
+        TControl* child = Controls(i);
+        if (auto* site = AsRpSite(child)) {
+          leavesOnly = false;
+          site->RealignControls();
+        } else if (!AsRpControl(child)) {
+          leavesOnly = false;
+          layoutValid_ = false;
+        }
+      }
+      layoutLeavesOnly_ = leavesOnly;
     }
   } catch (...) {
     layoutValid_ = false;

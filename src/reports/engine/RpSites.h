@@ -48,8 +48,13 @@ class TRpCustomSite : public TRpCustomControl {
   TRect InsideMarginsInPixels() const;
   // The extent; the detail grid narrows it.
   virtual TRect PaintRect() const;
-  // Extent less margins, border widths and inside margins.
+  // Extent less margins, border widths and inside margins. Kept until the size, a margin or a
+  // border setting changes (ForgetClientRect); while the borders' widths depend on the master
+  // report's print quality, that is asked again each time. Reports (whose margins also follow
+  // the printer) compute it every time.
   TRect ClientRect() const override;
+  // The next ClientRect is computed again (the margins and borders tell their site).
+  void ForgetClientRect() { clientValid_ = false; }
   // Sets the bounds to rect grown by the non-client widths.
   void SetClientRect(const TRect& rect) override;
   // The four distances between the extent and the client rectangle.
@@ -135,6 +140,12 @@ class TRpCustomSite : public TRpCustomControl {
   std::unique_ptr<TRpGraphicSurface> surface_;
   TPoint printPosition_;
   TPoint printSize_;
+  // The last ClientRect and what it read besides the margins and the borders' settings.
+  mutable bool clientValid_ = false;
+  mutable bool clientAsksMaster_ = false;
+  mutable bool clientMasterFull_ = false;
+  mutable TPoint clientSize_;
+  mutable TRect client_;
   // The size the children were last laid out in (the anchors' previous size); none before.
   bool laidOut_ = false;
   TPoint layoutSize_;
@@ -143,6 +154,8 @@ class TRpCustomSite : public TRpCustomControl {
   bool layoutDesigning_ = false;
   TRect layoutRect_;
   std::uint64_t layoutTree_ = 0;
+  // The last walk over the children met only report controls that are not sites.
+  bool layoutLeavesOnly_ = false;
 };
 
 // control as a site, else nullptr (by the marks, without the type walk).

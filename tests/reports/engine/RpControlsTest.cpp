@@ -10,6 +10,7 @@
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpUtils.h"
 #include "reports/engine/RpSites.h"
 
 namespace {
@@ -310,6 +311,7 @@ TEST_F(RpControlsTest, BorderWidthsFollowEachSidesDrawAnswer) {
       EXPECT_EQ(c->BorderAllowanceRect(), expected(c->Borders(), 4));
       EXPECT_EQ(site->BorderWidthsRect(), expected(site->Borders(), 3));
       EXPECT_EQ(site->NonClientRect(), expected(site->Borders(), 3));
+      EXPECT_EQ(site->ClientRect(), ShrinkRect(site->ExtentRect(), expected(site->Borders(), 3)));
     }
   }
 }

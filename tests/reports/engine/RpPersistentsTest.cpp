@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "RpControlsTestSupport.h"
 #include "platform/ui/Canvas.h"
 #include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpUtils.h"
 
 namespace {
 
@@ -115,6 +117,33 @@ TEST_F(RpPersistentsTest, Margins_AssignOnlyFromMargins) {
   EXPECT_DOUBLE_EQ(b.DefaultBottomMargin(), 0);
   TRpBorders borders(control);
   EXPECT_THROW(b.Assign(&borders), EConvertError);
+}
+
+// The pixels are read after every write: each write must show in the next read.
+TEST_F(RpPersistentsTest, Margins_PixelsFollowEveryWrite) {
+  TRpMargins m(control), source(nullptr);
+  source.SetDefaults(25.4, 0, -0.0, 0.1);
+  struct Step {
+    const char* name;
+    std::function<void()> write;
+    TRect pixels;
+  };
+  const Step steps[] = {
+      {"left", [&] { m.SetLeftMargin(10); }, Rect(38, 0, 0, 0)},  // 37.795... rounded
+      {"top", [&] { m.SetTopMargin(2); }, Rect(38, 8, 0, 0)},
+      {"right", [&] { m.SetRightMargin(1); }, Rect(38, 8, 4, 0)},
+      {"bottom", [&] { m.SetBottomMargin(5); }, Rect(38, 8, 4, 19)},
+      {"defaults", [&] { m.SetDefaults(0, 0, 0, 3); }, Rect(0, 0, 0, 11)},
+      {"assigned", [&] { m.Assign(&source); }, Rect(96, 0, 0, 0)},
+  };
+  EXPECT_EQ(m.Pixels(), Rect(0, 0, 0, 0));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.write();
+    EXPECT_EQ(m.Pixels(), step.pixels);
+    EXPECT_EQ(m.Pixels(), Rect(MillimetresToPixels(m.LeftMargin()), MillimetresToPixels(m.TopMargin()),
+                               MillimetresToPixels(m.RightMargin()), MillimetresToPixels(m.BottomMargin())));
+  }
 }
 
 TEST_F(RpPersistentsTest, Degrade_BandsOfGranularityPixels) {

@@ -10,6 +10,8 @@
 #include "platform/ui/ExtCtrls.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpReport.h"
+#include "reports/engine/RpUtils.h"
 
 namespace {
 
@@ -293,6 +295,64 @@ TEST_F(RpSitesTest, KindMarksAnswerAsTheCasts) {
   EXPECT_EQ(AsRpControl(static_cast<TControl*>(nullptr)), nullptr);
 }
 
+// The client rectangle is read before and after each change: the second read must show it.
+TEST_F(RpSitesTest, ClientRectFollowsEachChangeItReads) {
+  auto* master = new TStubReport(owner.get());
+  auto* other = new TStubReport(owner.get());
+  other->fullFeature = false;
+  auto* report = new TStubReport(owner.get());
+  report->prior = master;
+  site->SetParent(report);
+  site->SetBounds(0, 0, 100, 50);
+  struct Step {
+    const char* name;
+    std::function<void()> change;
+    TRect client;
+  };
+  const Step steps[] = {
+      {"resized", [&] { site->SetBounds(0, 0, 120, 60); }, Rect(0, 0, 120, 60)},
+      {"left margin written", [&] { site->Margins()->SetLeftMargin(1); }, Rect(4, 0, 120, 60)},
+      {"margins set silently", [&] { site->Margins()->SetDefaults(0, 1, 0, 0); }, Rect(0, 4, 120, 60)},
+      {"inside margin written", [&] { site->InsideMargins()->SetRightMargin(1); }, Rect(0, 4, 116, 60)},
+      {"inside margins set silently", [&] { site->InsideMargins()->SetDefaults(0, 0, 0, 1); }, Rect(0, 4, 120, 56)},
+      {"all sides drawn", [&] { site->Borders()->SetSides(sdAll); }, Rect(1, 5, 119, 55)},
+      {"borders widened", [&] { site->Borders()->SetWidth(3); }, Rect(3, 7, 117, 53)},
+      {"master stops printing loose sides", [&] { master->fullFeature = false; }, Rect(0, 4, 120, 56)},
+      {"left side fixed", [&] { site->Borders()->SetFixedLeft(true); }, Rect(3, 4, 120, 56)},
+      {"master prints every side again", [&] { master->fullFeature = true; }, Rect(3, 7, 117, 53)},
+      {"another master in the chain", [&] { report->prior = other; }, Rect(3, 4, 120, 56)},
+      {"left side loose again", [&] { site->Borders()->SetFixedLeft(false); }, Rect(0, 4, 120, 56)},
+      {"top side not drawn", [&] { report->prior = master; site->Borders()->SetDrawTop(false); }, Rect(3, 4, 117, 53)},
+      {"no sides", [&] { site->Borders()->SetSides(sdNone); }, Rect(0, 4, 120, 56)},
+  };
+  EXPECT_EQ(site->ClientRect(), Rect(0, 0, 100, 50));
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.change();
+    EXPECT_EQ(site->ClientRect(), step.client);
+    EXPECT_EQ(site->ClientRect(), ShrinkRect(site->ExtentRect(), site->NonClientRect()));
+  }
+}
+
+// A report's margins follow the printer too: its client rectangle is never kept.
+TEST_F(RpSitesTest, ReportClientRectFollowsThePrinterMargins) {
+  class TMarginedServices : public TRpOutputServices {
+    void LoadMetrics(TRpPrinterMetrics& m) override {
+      TRpOutputServices::LoadMetrics(m);
+      m.PPIX = m.PPIY = 96;
+      m.MarginLeft = m.MarginTop = m.MarginRight = m.MarginBottom = 20;
+    }
+  } services;
+  TRpOutputServices* previous = RegisterOutputServices(&services);
+  auto* report = new TRpReport(owner.get());
+  RegisterOutputServices(previous);
+  report->Margins()->SetDefaults(0, 0, 0, 0);
+  report->SetAdjustableMargins(false);
+  const TRect plain = report->ClientRect();
+  report->SetAdjustableMargins(true);
+  EXPECT_EQ(report->ClientRect(), ShrinkRect(plain, Rect(20, 20, 20, 20)));
+}
+
 // A laid-out site skips its pass until something the pass reads changes: after each change
 // below the next layout must still place the second of two top-aligned children.
 TEST_F(RpSitesTest, LayoutIsRedoneAfterEachChangeItReads) {
@@ -326,6 +386,15 @@ TEST_F(RpSitesTest, LayoutIsRedoneAfterEachChangeItReads) {
       {"margins set without telling the site",
        [](TRpPanel* s, TControl*, TProbeControl*) { s->Margins()->SetDefaults(0, 2, 0, 0); },
        Bounds(0, 18, 100, 20)},  // 2 mm = 8 pixels
+      {"top margin written", [](TRpPanel* s, TControl*, TProbeControl*) { s->Margins()->SetTopMargin(2); },
+       Bounds(0, 18, 100, 20)},
+      {"inside margins taken from others",
+       [](TRpPanel* s, TControl*, TProbeControl*) {
+         TRpMargins inside(nullptr);
+         inside.SetTopMargin(2);
+         s->SetInsideMargins(&inside);
+       },
+       Bounds(0, 18, 100, 20)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -339,6 +408,23 @@ TEST_F(RpSitesTest, LayoutIsRedoneAfterEachChangeItReads) {
     s->RealignControls();
     EXPECT_EQ(second->BoundsRect(), c.second);
   }
+}
+
+// A site whose children were all plain controls skips its walk over them while in place; a
+// site put in later is walked into again, and there sees its own silent change.
+TEST_F(RpSitesTest, SitePutAmongPlainChildrenIsLaidOutFromTheOuterSite) {
+  Child(Bounds(0, 0, 100, 10), faTop);
+  site->RealignControls();
+  site->RealignControls();
+  auto* inner = new TRpPanel(owner.get());
+  inner->SetParent(site);
+  inner->SetBounds(0, 20, 100, 30);
+  TProbeControl* innerChild = Child(Bounds(0, 20, 100, 10), faTop, inner);
+  ASSERT_EQ(innerChild->BoundsRect(), Bounds(0, 0, 100, 10));
+  site->RealignControls();
+  inner->Margins()->SetDefaults(0, 2, 0, 0);
+  site->RealignControls();
+  EXPECT_EQ(innerChild->BoundsRect(), Bounds(0, 8, 100, 10));
 }
 
 // Platform children tell the site no changes: a site holding one always lays out again.
