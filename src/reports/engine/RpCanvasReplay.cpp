@@ -343,12 +343,12 @@ void TRpGraphicSurface::ReplayResetClip(TCanvas* canvas) {
 // ---------------------------------------------------------------- font metrics
 
 void QueryFontMetrics(StringView name, TFontStyles styles, TRpMetaFontMetrics& metrics) {
-  TRpBitmap* bitmap = SharedMeasureBitmap();
-  bitmap->SetSize(1, 1);
-  TFont* font = bitmap->Canvas()->Font();
-  font->SetName(String(name));
-  font->SetStyle(styles);
-  font->SetSize(750);
+  // A font of its own at the measuring resolution: the page writer asks from its own thread.
+  TFont measured;
+  measured.SetName(String(name));
+  measured.SetStyle(styles);
+  measured.SetSize(750);
+  const TFont* font = &measured;
   TRpTextMetrics& measure = CurrentTextMetrics();
   TRpOutlineMetrics outline;
   try {

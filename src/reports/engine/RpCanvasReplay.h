@@ -4,7 +4,7 @@
 // canvas of the headless window system, the engine's raster canvas, a printer's or the PDF
 // writer's). Pens, brushes, colours and codes convert in RpMetaTypes.h.
 //
-// Runs on the caller's thread; QueryFontMetrics uses the shared measuring bitmap.
+// Runs on the caller's thread; QueryFontMetrics touches no shared state.
 #include <array>
 #include <memory>
 #include <string_view>
@@ -95,7 +95,7 @@ struct TRpMetaFontMetrics {
   TRpMetaFontDescriptor FontDescriptor;
 };
 
-// The font (name and styles) at 750 points on the shared measuring bitmap. Exception "Invalid
+// The font (name and styles) at 750 points at the measuring resolution. Exception "Invalid
 // font for GetOutlineTextMetrics" for a font without outline metrics, "GetOutlineTextMetrics
 // failed" when they cannot be read.
 void QueryFontMetrics(StringView name, TFontStyles styles, TRpMetaFontMetrics& metrics);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -34,6 +35,25 @@ void OffsetPoint(TRpMetaPoint& p, int dx, int dy) {
 void InflatePoint(TRpMetaPoint& p, double xFactor, double yFactor) {
   p.X = RoundToInt32(p.X * xFactor);
   p.Y = RoundToInt32(p.Y * yFactor);
+}
+
+// source as a T when it is one. Every object class is final and has its own type id, so the id
+// tells the class without a cast search.
+template <class T>
+const T* SameClass(const TRpGraphicObject& source) {
+  static_assert(std::is_final_v<T>);
+  return source.TypeId() == T::kTypeId ? static_cast<const T*>(&source) : nullptr;
+}
+
+bool HasPen(TRpObjectType type) {
+  switch (type) {
+    case TRpObjectType::Line:
+    case TRpObjectType::Rectangle:
+    case TRpObjectType::Ellipse:
+    case TRpObjectType::Polygon:
+    case TRpObjectType::Polyline: return true;
+    default: return false;
+  }
 }
 
 }  // namespace
@@ -103,12 +123,12 @@ TRpGraphicObject* TRpGraphicObject::Clone(TRpGraphicSurface* surface) const {
 
 void TRpPixelObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpPixelObject*>(&source)) Color = from->Color;
+  if (auto* from = SameClass<TRpPixelObject>(source)) Color = from->Color;
 }
 
 void TRpLineObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpLineObject*>(&source)) {
+  if (auto* from = SameClass<TRpLineObject>(source)) {
     FromPoint = from->FromPoint;
     ToPoint = from->ToPoint;
     Pen = from->Pen;
@@ -129,7 +149,7 @@ void TRpLineObject::Inflate(double xFactor, double yFactor) {
 
 void TRpRectangleObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpRectangleObject*>(&source)) {
+  if (auto* from = SameClass<TRpRectangleObject>(source)) {
     Pen = from->Pen;
     Brush = from->Brush;
   }
@@ -143,7 +163,7 @@ RawByteString TRpTextObject::DisplayText() const { return Surface()->ExpandMacro
 
 void TRpTextObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpTextObject*>(&source)) {
+  if (auto* from = SameClass<TRpTextObject>(source)) {
     Brush = from->Brush;
     Font.Assign(from->Font);
     AssignWithNameId(*from, Font.NameId);
@@ -172,12 +192,12 @@ void TRpTextObject::Inflate(double xFactor, double yFactor) {
 
 void TRpFillRectObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpFillRectObject*>(&source)) Brush = from->Brush;
+  if (auto* from = SameClass<TRpFillRectObject>(source)) Brush = from->Brush;
 }
 
 void TRpEllipseObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpEllipseObject*>(&source)) {
+  if (auto* from = SameClass<TRpEllipseObject>(source)) {
     Pen = from->Pen;
     Brush = from->Brush;
   }
@@ -189,7 +209,7 @@ void TRpEllipseObject::Inflate(double xFactor, double yFactor) {
 
 void TRpPolygonObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpPolygonObject*>(&source)) {
+  if (auto* from = SameClass<TRpPolygonObject>(source)) {
     Pen = from->Pen;
     Brush = from->Brush;
     Points = from->Points;
@@ -207,7 +227,7 @@ void TRpPolygonObject::Inflate(double xFactor, double yFactor) {
 
 void TRpPolylineObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpPolylineObject*>(&source)) {
+  if (auto* from = SameClass<TRpPolylineObject>(source)) {
     Pen = from->Pen;
     Points = from->Points;
   }
@@ -224,7 +244,7 @@ void TRpPolylineObject::Inflate(double xFactor, double yFactor) {
 
 void TRpImageObject::Assign(const TRpGraphicObject& source) {
   TRpGraphicObject::Assign(source);
-  if (auto* from = dynamic_cast<const TRpImageObject*>(&source)) {
+  if (auto* from = SameClass<TRpImageObject>(source)) {
     Data = from->Data;
     Parity = from->Parity;
   }
@@ -246,12 +266,30 @@ TRpMetaRect PointsBounds(const TRpMetaPointArray& points) {
 
 void TRpObjectArena::NewBlock(std::size_t size) {
   // Doubling from 4 KiB up to 256 KiB a block; a larger object gets a block of its own size.
-  const std::size_t grown = lastSize_ ? std::min<std::size_t>(lastSize_ * 2, 256 * 1024) : 4096;
+  // After Adopt the size of the block given away, which was enough then.
+  std::size_t grown = 4096;
+  if (lastSize_) grown = blocks_.empty() ? lastSize_ : std::min<std::size_t>(lastSize_ * 2, 256 * 1024);
   const std::size_t bytes = std::max(grown, size);
   blocks_.push_back(std::unique_ptr<std::byte[]>(new std::byte[bytes]));  // not zeroed
   lastSize_ = bytes;
   next_ = blocks_.back().get();
   free_ = bytes;
+}
+
+void TRpObjectArena::Adopt(TRpObjectArena& other) {
+  if (&other == this || other.blocks_.empty()) return;
+  if (blocks_.empty()) {  // nothing of its own: carry on in other's last block
+    blocks_ = std::move(other.blocks_);
+    lastSize_ = other.lastSize_;
+    next_ = other.next_;
+    free_ = other.free_;
+  } else {  // in front: blocks_.back() stays the block being carved
+    blocks_.insert(blocks_.begin(), std::make_move_iterator(other.blocks_.begin()),
+                   std::make_move_iterator(other.blocks_.end()));
+  }
+  other.blocks_.clear();
+  other.next_ = nullptr;
+  other.free_ = 0;
 }
 
 void TRpObjectArena::Reset() {
@@ -591,13 +629,9 @@ void TRpGraphicSurface::ResetClipRect() {
   clipStack_.pop_back();
 }
 
-TRpGraphicObject* TRpGraphicSurface::CopyObject(const TRpGraphicObject& object, const TRpGraphicSurface& source,
-                                                std::vector<int>& fontIds) {
-  if (object.TypeId() != TRpObjectType::Text) return object.Clone(this);
-  const auto& text = static_cast<const TRpTextObject&>(object);
+int TRpGraphicSurface::FontIdOf(std::int32_t nameId, const TRpGraphicSurface& source, std::vector<int>& fontIds) {
   const TStringList* names = source.Fonts();
-  const std::int32_t nameId = text.Font.NameId;
-  if (nameId < 0 || nameId >= names->Count()) return object.Clone(this);  // Clone raises the index error
+  if (nameId < 0 || nameId >= names->Count()) ListIndexError(nameId);
   if (fontIds.size() <= static_cast<std::size_t>(nameId)) fontIds.resize(static_cast<std::size_t>(names->Count()), -1);
   int& id = fontIds[static_cast<std::size_t>(nameId)];
   if (id < 0) {
@@ -605,6 +639,16 @@ TRpGraphicObject* TRpGraphicSurface::CopyObject(const TRpGraphicObject& object, 
     id = fonts_->IndexOf(names->At(nameId));
     if (id < 0) id = fonts_->Add(names->At(nameId));
   }
+  return id;
+}
+
+TRpGraphicObject* TRpGraphicSurface::CopyObject(const TRpGraphicObject& object, const TRpGraphicSurface& source,
+                                                std::vector<int>& fontIds) {
+  if (object.TypeId() != TRpObjectType::Text) return object.Clone(this);
+  const auto& text = static_cast<const TRpTextObject&>(object);
+  const std::int32_t nameId = text.Font.NameId;
+  if (nameId < 0 || nameId >= source.Fonts()->Count()) return object.Clone(this);  // Clone raises the index error
+  const int id = FontIdOf(nameId, source, fontIds);
   auto* copy = CreateObject<TRpTextObject>();
   copy->AssignWithNameId(text, id);
   return copy;
@@ -621,12 +665,38 @@ void TRpGraphicSurface::Draw(int x, int y, const TRpGraphicSurface& surface) {
   for (int i = 0; i < macros; ++i) macros_->Add(surface.macros_->At(i));
 }
 
+void TRpGraphicSurface::DrawTaking(int x, int y, TRpGraphicSurface& surface) {
+  if (&surface == this) return Draw(x, y, surface);
+  Record();
+  // Every font looked up before anything moves: a bad index leaves both surfaces as they were.
+  std::vector<int> fontIds;
+  std::vector<int> textFontIds;
+  for (const auto& object : surface.objects_)
+    if (object->TypeId() == TRpObjectType::Text)
+      textFontIds.push_back(FontIdOf(static_cast<const TRpTextObject&>(*object).Font.NameId, surface, fontIds));
+  objects_.reserve(objects_.size() + surface.objects_.size());
+  std::size_t text = 0;
+  for (auto& object : surface.objects_) {
+    object->surface_ = this;
+    object->Tag = 0;  // as a copy
+    if (object->TypeId() == TRpObjectType::Text) static_cast<TRpTextObject&>(*object).Font.NameId = textFontIds[text++];
+    object->Offset(x, y);
+    objects_.push_back(std::move(object));
+  }
+  surface.objects_.clear();
+  arena_.Adopt(surface.arena_);
+  const int macros = surface.macros_->Count();
+  for (int i = 0; i < macros; ++i) macros_->Add(surface.macros_->At(i));
+}
+
 void TRpGraphicSurface::CopyRect(const TRect& dest, const TRpGraphicSurface& surface, const TRect& source) {
   if (source.Width() == 0 || source.Height() == 0) throw EZeroDivide(u"Floating point division by zero");
   const double xFactor = static_cast<double>(dest.Width()) / source.Width();
   const double yFactor = static_cast<double>(dest.Height()) / source.Height();
   const int dx = AddClamped(dest.Left, -static_cast<std::int64_t>(RoundToInt32(source.Left * xFactor)));
   const int dy = AddClamped(dest.Top, -static_cast<std::int64_t>(RoundToInt32(source.Top * yFactor)));
+  // At scale 1 only a pen changes (a negative width becomes 1); the other kinds stay as they are.
+  const bool unscaled = xFactor == 1 && yFactor == 1;
   SetClipRect(dest);
   try {
     const int count = surface.ObjectCount();
@@ -638,7 +708,7 @@ void TRpGraphicSurface::CopyRect(const TRect& dest, const TRpGraphicSurface& sur
                          std::max(b.Top, source.Top) < std::min(b.Bottom, source.Bottom);
       if (!meets) continue;
       TRpGraphicObject* copy = CopyObject(*object, surface, fontIds);
-      copy->Inflate(xFactor, yFactor);
+      if (!unscaled || HasPen(copy->TypeId())) copy->Inflate(xFactor, yFactor);
       copy->Offset(dx, dy);
     }
   } catch (...) {

@@ -115,13 +115,15 @@ class TRpGraphicObject {
   TRpGraphicObject* Clone(TRpGraphicSurface* surface) const;
 
  private:
+  friend class TRpGraphicSurface;  // moves objects between surfaces
   TRpGraphicSurface* surface_;
 };
 
 class TRpPixelObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::Pixel; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::Pixel;
+  TRpObjectType TypeId() const override { return kTypeId; }
   TRpMetaColor Color;
   void SaveToStream(TRpMetaWriter& writer) const override;
   void LoadFromStream(TRpMetaReader& reader) override;
@@ -132,7 +134,8 @@ class TRpPixelObject final : public TRpGraphicObject {
 class TRpLineObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::Line; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::Line;
+  TRpObjectType TypeId() const override { return kTypeId; }
   TRpMetaPoint FromPoint;
   TRpMetaPoint ToPoint;
   TRpMetaPen Pen;
@@ -148,7 +151,8 @@ class TRpLineObject final : public TRpGraphicObject {
 class TRpRectangleObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::Rectangle; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::Rectangle;
+  TRpObjectType TypeId() const override { return kTypeId; }
   TRpMetaPen Pen;
   TRpMetaBrush Brush;
   void SaveToStream(TRpMetaWriter& writer) const override;
@@ -161,7 +165,8 @@ class TRpRectangleObject final : public TRpGraphicObject {
 class TRpTextObject final : public TRpGraphicObject {
  public:
   explicit TRpTextObject(TRpGraphicSurface* surface) : TRpGraphicObject(surface), Font(this) {}
-  TRpObjectType TypeId() const override { return TRpObjectType::Text; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::Text;
+  TRpObjectType TypeId() const override { return kTypeId; }
   TRpMetaBrush Brush;
   TRpMetaFont Font;
   RawByteString Text;  // may hold macro references {name}
@@ -185,7 +190,8 @@ class TRpTextObject final : public TRpGraphicObject {
 class TRpFillRectObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::FillRect; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::FillRect;
+  TRpObjectType TypeId() const override { return kTypeId; }
   TRpMetaBrush Brush;
   void SaveToStream(TRpMetaWriter& writer) const override;
   void LoadFromStream(TRpMetaReader& reader) override;
@@ -196,7 +202,8 @@ class TRpFillRectObject final : public TRpGraphicObject {
 class TRpEllipseObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::Ellipse; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::Ellipse;
+  TRpObjectType TypeId() const override { return kTypeId; }
   TRpMetaPen Pen;
   TRpMetaBrush Brush;
   void SaveToStream(TRpMetaWriter& writer) const override;
@@ -209,7 +216,8 @@ class TRpEllipseObject final : public TRpGraphicObject {
 class TRpPolygonObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::Polygon; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::Polygon;
+  TRpObjectType TypeId() const override { return kTypeId; }
   TRpMetaPen Pen;
   TRpMetaBrush Brush;
   TRpMetaPointArray Points;
@@ -224,7 +232,8 @@ class TRpPolygonObject final : public TRpGraphicObject {
 class TRpPolylineObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::Polyline; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::Polyline;
+  TRpObjectType TypeId() const override { return kTypeId; }
   TRpMetaPen Pen;
   TRpMetaPointArray Points;
   void SaveToStream(TRpMetaWriter& writer) const override;
@@ -238,7 +247,8 @@ class TRpPolylineObject final : public TRpGraphicObject {
 class TRpImageObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::Image; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::Image;
+  TRpObjectType TypeId() const override { return kTypeId; }
   RawByteString Data;   // tagged graphic text ("NIL", "BMP" or "ICO" and the picture's bytes)
   bool Parity = false;  // keep the drawn width a whole multiple of the image width (barcodes)
   void SaveToStream(TRpMetaWriter& writer) const override;
@@ -251,7 +261,8 @@ class TRpImageObject final : public TRpGraphicObject {
 class TRpSetClipRectObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::SetClipRect; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::SetClipRect;
+  TRpObjectType TypeId() const override { return kTypeId; }
   void PaintTo(TCanvas* canvas, double xFactor, double yFactor, int xOffset, int yOffset) override;
 };
 
@@ -259,7 +270,8 @@ class TRpSetClipRectObject final : public TRpGraphicObject {
 class TRpResetClipRectObject final : public TRpGraphicObject {
  public:
   using TRpGraphicObject::TRpGraphicObject;
-  TRpObjectType TypeId() const override { return TRpObjectType::ResetClipRect; }
+  static constexpr TRpObjectType kTypeId = TRpObjectType::ResetClipRect;
+  TRpObjectType TypeId() const override { return kTypeId; }
   void PaintTo(TCanvas* canvas, double xFactor, double yFactor, int xOffset, int yOffset) override;
 };
 
@@ -281,13 +293,16 @@ class TRpObjectArena {
   }
   // Only once no object lives in the blocks.
   void Reset();
+  // Takes over every block of other, with the objects living there; other starts again empty
+  // and makes its next block as large as its last one.
+  void Adopt(TRpObjectArena& other);
 
  private:
   static constexpr std::size_t kAlign = alignof(std::max_align_t);
   void NewBlock(std::size_t size);
 
   std::vector<std::unique_ptr<std::byte[]>> blocks_;
-  std::size_t lastSize_ = 0;  // bytes of blocks_.back()
+  std::size_t lastSize_ = 0;  // bytes of blocks_.back(), or of the last block before Adopt gave them away
   std::byte* next_ = nullptr;
   std::size_t free_ = 0;
 };
@@ -444,6 +459,10 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   void ResetClipRect();
   // A copy of every object of the other surface moved by (x, y); its macro lines are appended.
   void Draw(int x, int y, const TRpGraphicSurface& surface);
+  // As Draw, for a surface that is cleared before its next use: its objects themselves move
+  // here and it is left with none (its fonts and macros stay). The same result as Draw; a
+  // surface drawn onto itself is copied. Raises as Draw before anything moves.
+  void DrawTaking(int x, int y, TRpGraphicSurface& surface);
   // The objects of surface that meet source, scaled and moved into dest, between a set and a
   // reset of the clip rectangle dest. EZeroDivide for a source of zero width or height.
   void CopyRect(const TRect& dest, const TRpGraphicSurface& surface, const TRect& source);
@@ -481,6 +500,9 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   // source, the index of the same name in Fonts (-1: not looked up yet).
   TRpGraphicObject* CopyObject(const TRpGraphicObject& object, const TRpGraphicSurface& source,
                                std::vector<int>& fontIds);
+  // The index in Fonts of font nameId of source, appended when absent, through the fontIds
+  // cache as CopyObject; EListError when nameId is no index of source's Fonts.
+  int FontIdOf(std::int32_t nameId, const TRpGraphicSurface& source, std::vector<int>& fontIds);
 
   TRpGraphicStorage* storage_ = nullptr;
   int pageIndex_ = -1;

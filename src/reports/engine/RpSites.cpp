@@ -235,7 +235,8 @@ void TRpCustomSite::FlushSurface() {
   TRpGraphicSurface* parent = RequestParentSurface();
   const TRect rect = PrintOuterRect();
   if (Enabled()) DrawSurfaceBackground(*parent, rect);
-  parent->Draw(printPosition_.X, printPosition_.Y, *surface_);
+  // Cleared before it is drawn on again: its objects move instead of being copied.
+  parent->DrawTaking(printPosition_.X, printPosition_.Y, *surface_);
 }
 
 bool TRpCustomSite::DegradeApplies() const {

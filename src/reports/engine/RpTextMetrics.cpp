@@ -70,9 +70,12 @@ std::atomic<TRpTextMetrics*> installed{nullptr};
 int FontEmPixels(int points) { return MulDiv(points, ScreenPixelsPerInch, 72); }
 
 const TRpFaceMetrics& FaceMetricsOf(StringView name, TFontStyles styles) {
+  // Lengths known here: this runs for every measure.
+  static constexpr StringView kTimes = u"Times New Roman";
+  static constexpr StringView kCourier = u"Courier New";
   int family = 0;  // Arial
-  if (SameText(name, u"Times New Roman")) family = 1;
-  else if (SameText(name, u"Courier New")) family = 2;
+  if (SameText(name, kTimes)) family = 1;
+  else if (SameText(name, kCourier)) family = 2;
   const int style = ((styles & fsBold) ? 1 : 0) + ((styles & fsItalic) ? 2 : 0);
   return RpFaceTable[family * 4 + style];
 }

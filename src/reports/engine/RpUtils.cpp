@@ -369,11 +369,16 @@ void RotatePoints(TPointArray& points, double angle) {
 // ---------------------------------------------------------------- text
 
 TSize MeasureTextExtent(std::string_view text, const TFont& font, double angle) {
-  TCanvas* canvas = SharedMeasureBitmap()->Canvas();
-  canvas->Font()->Assign(const_cast<TFont*>(&font));
+  TFont* measuring = SharedMeasureBitmap()->Canvas()->Font();
+  // Assigning keeps the bitmap's resolution; a font already at it measures the same as is.
+  const TFont* measured = &font;
+  if (font.PixelsPerInch() != measuring->PixelsPerInch()) {
+    measuring->Assign(const_cast<TFont*>(&font));
+    measured = measuring;
+  }
   TRpTextMetrics& metrics = CurrentTextMetrics();
-  const int w = metrics.TextWidth(*canvas->Font(), text);
-  const int h = metrics.TextHeight(*canvas->Font());
+  const int w = metrics.TextWidth(*measured, text);
+  const int h = metrics.TextHeight(*measured);
   if (angle == 0) return TSize{w, h};
   TPointArray corners = {Point(0, 0), Point(w, 0), Point(w, h), Point(0, h)};
   RotatePoints(corners, angle);

@@ -313,6 +313,11 @@ TEST_F(ReplayTest, ReplayOntoTheRasterCanvasPaintsScaledAndClipped) {
 }
 
 TEST(FontMetricsTest, ArialAt750PointsGivesThousandthsOfAnEm) {
+  // The page writer asks from its own thread: the shared measuring bitmap is left alone.
+  TRpBitmap* shared = SharedMeasureBitmap();
+  shared->SetSize(3, 2);
+  shared->Canvas()->Font()->SetName(u"Courier New");
+  shared->Canvas()->Font()->SetSize(9);
   TRpMetaFontMetrics metrics;
   QueryFontMetrics(u"Arial", fsBold | fsItalic, metrics);
   EXPECT_TRUE(metrics.TrueType);
@@ -329,7 +334,11 @@ TEST(FontMetricsTest, ArialAt750PointsGivesThousandthsOfAnEm) {
   QueryFontMetrics(u"Arial", 0, metrics);
   EXPECT_EQ(metrics.Widths['A'], 667);
   EXPECT_EQ(metrics.FontDescriptor.Styles, "");
-  EXPECT_EQ(SharedMeasureBitmap()->Width(), 1);
+  EXPECT_EQ(shared->Width(), 3);
+  EXPECT_EQ(shared->Height(), 2);
+  EXPECT_EQ(shared->Canvas()->Font()->Name(), u"Courier New");
+  EXPECT_EQ(shared->Canvas()->Font()->Size(), 9);
+  EXPECT_EQ(shared->Canvas()->Font()->Style(), 0);
 }
 
 }  // namespace

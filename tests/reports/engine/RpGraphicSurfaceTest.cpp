@@ -9,6 +9,7 @@
 
 #include "PageTestSupport.h"
 #include "platform/Exceptions.h"
+#include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "reports/engine/RpCanvasReplay.h"
 #include "reports/engine/RpGraphicStorage.h"
@@ -332,6 +333,64 @@ TEST_F(SurfaceTest, DrawingAnotherSurfaceCopiesItsObjectsAndMacros) {
   EXPECT_EQ(scaled.ObjectCount(), 4);
 }
 
+TEST_F(SurfaceTest, CopyRectScalesEveryKindAndAtScaleOneOnlyMendsPens) {
+  TRpGraphicSurface band;
+  auto* text = band.CreateObject<TRpTextObject>();
+  text->BoundsRect = TRpMetaRect{2, 3, 12, 13};
+  text->Origin = TRpMetaPoint{2, 3};
+  text->Font.Size = 7;
+  text->Font.SetName(u"Arial");
+  band.CreateObject<TRpFillRectObject>()->BoundsRect = TRpMetaRect{1, 1, 5, 5};
+  band.CreateObject<TRpImageObject>()->BoundsRect = TRpMetaRect{0, 0, 3, 3};
+  auto* line = band.CreateObject<TRpLineObject>();
+  line->FromPoint = TRpMetaPoint{1, 2};
+  line->ToPoint = TRpMetaPoint{3, 4};
+  line->BoundsRect = TRpMetaRect{0, 1, 4, 5};
+  line->Pen.Width = -3;  // as a page file may hold it
+  auto* polygon = band.CreateObject<TRpPolygonObject>();
+  polygon->Points = {{1, 1}, {4, 6}};
+  polygon->BoundsRect = PointsBounds(polygon->Points);
+  polygon->Pen.Width = 2;
+  for (const int scale : {1, 3}) {
+    SCOPED_TRACE(scale);
+    TRpGraphicSurface target;
+    target.CopyRect(Rect(10, 20, 10 + 20 * scale, 20 + 20 * scale), band, Rect(0, 0, 20, 20));
+    ASSERT_EQ(target.ObjectCount(), 7);
+    const auto at = [&](int v, int offset) { return offset + v * scale; };
+    auto* t = dynamic_cast<TRpTextObject*>(target.Objects(1));
+    EXPECT_EQ(t->BoundsRect, (TRpMetaRect{at(2, 10), at(3, 20), at(12, 10), at(13, 20)}));
+    EXPECT_EQ(t->Origin, (TRpMetaPoint{at(2, 10), at(3, 20)}));
+    EXPECT_EQ(t->Font.Size, 7 * scale);
+    EXPECT_EQ(target.Objects(2)->BoundsRect, (TRpMetaRect{at(1, 10), at(1, 20), at(5, 10), at(5, 20)}));
+    EXPECT_EQ(target.Objects(3)->BoundsRect, (TRpMetaRect{10, 20, at(3, 10), at(3, 20)}));
+    auto* l = dynamic_cast<TRpLineObject*>(target.Objects(4));
+    EXPECT_EQ(l->ToPoint, (TRpMetaPoint{at(3, 10), at(4, 20)}));
+    EXPECT_EQ(l->Pen.Width, 1);  // a negative width becomes 1 at any scale
+    auto* p = dynamic_cast<TRpPolygonObject*>(target.Objects(5));
+    EXPECT_EQ(p->Points[1], (TRpMetaPoint{at(4, 10), at(6, 20)}));
+    EXPECT_EQ(p->Pen.Width, 2 * scale);
+  }
+}
+
+TEST_F(SurfaceTest, AssignCopiesTheOwnFieldsOnlyFromTheSameKind) {
+  TRpGraphicSurface page;
+  auto* fill = page.CreateObject<TRpFillRectObject>();
+  fill->BoundsRect = TRpMetaRect{1, 2, 3, 4};
+  fill->Brush.Color = TRpMetaColor{9, 8, 7};
+  auto* other = page.CreateObject<TRpFillRectObject>();
+  other->Assign(*fill);
+  EXPECT_EQ(other->Brush.Color, (TRpMetaColor{9, 8, 7}));
+  auto* rectangle = page.CreateObject<TRpRectangleObject>();
+  const TRpMetaBrush before = rectangle->Brush;
+  rectangle->Assign(*fill);  // another kind: the base values only
+  EXPECT_EQ(rectangle->BoundsRect, (TRpMetaRect{1, 2, 3, 4}));
+  EXPECT_EQ(rectangle->Brush, before);
+  auto* pixel = page.CreateObject<TRpPixelObject>();
+  pixel->Color = TRpMetaColor{1, 1, 1};
+  pixel->Assign(*rectangle);
+  EXPECT_EQ(pixel->Color, (TRpMetaColor{1, 1, 1}));
+}
+
 TEST_F(SurfaceTest, CopiedTextsKeepTheirFontNamesWhateverTheTargetFontsAre) {
   struct Case {
     const char* name;
@@ -410,6 +469,102 @@ TEST_F(SurfaceTest, DrawingASurfaceTwiceOrOntoItselfGivesTheSameCopies) {
   TRpGraphicSurface broken;
   broken.CreateObject<TRpTextObject>()->Font.NameId = 3;
   EXPECT_THROW(target.Draw(0, 0, broken), EListError);
+}
+
+// Every kind of object, texts in two fonts, and a macro.
+void FillWithEveryKind(TRpGraphicSurface& surface) {
+  surface.SetWidth(300);
+  surface.SetHeight(200);
+  surface.Font()->SetName(u"Courier New");
+  surface.TextOut(1, 2, "first {PageNo} text, long enough to live on the heap");
+  surface.Font()->SetName(u"Arial");
+  surface.TextRectEx(Rect(0, 0, 90, 20), 3, 4, "second", MetaAlignCenter, MetaLayoutBottom, MetaTextFlagKeepWhole);
+  surface.Pen()->SetWidth(2);
+  surface.MoveTo(5, 5);
+  surface.LineTo(50, 60);
+  surface.Rectangle(1, 1, 9, 9);
+  surface.Ellipse(2, 2, 8, 8);
+  surface.FillRect(Rect(3, 3, 7, 7));
+  surface.Polygon({Point(10, 10), Point(30, 5), Point(20, 40)});
+  surface.Polyline({Point(0, 0), Point(8, 2)});
+  surface.SetPixels(50, 60, clBlue);
+  surface.SetClipRect(Rect(0, 0, 40, 40));
+  auto picture = CreateBitmap32(4, 3);
+  surface.StretchDraw(Rect(0, 0, 8, 6), picture.get(), true);
+  surface.ResetClipRect();
+  surface.Macros()->Add(u"Band=1");
+}
+
+RawByteString PageBytes(const TRpGraphicSurface& page) {
+  TMemoryStream stream;
+  page.SaveToStream(&stream);
+  return stream.DataString();
+}
+
+TEST_F(SurfaceTest, DrawTakingGivesWhatDrawGivesAndEmptiesTheSource) {
+  const struct {
+    const char* name;
+    std::vector<String> targetFonts;
+    int targetObjects;  // drawn on the target before
+  } cases[] = {{"empty target", {}, 0}, {"fonts in another order", {u"Arial", u"Tahoma", u"COURIER NEW"}, 0},
+               {"target with objects of its own", {u"Times New Roman"}, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRpGraphicSurface copied, taken, source, twin;
+    for (TRpGraphicSurface* target : {&copied, &taken}) {
+      for (const String& name : c.targetFonts) target->Fonts()->Add(name);
+      for (int i = 0; i < c.targetObjects; ++i) target->TextOut(i, i, "own text of the target, on the heap too");
+    }
+    FillWithEveryKind(source);
+    FillWithEveryKind(twin);
+    source.CreateObject<TRpPixelObject>()->Tag = 7;
+    twin.CreateObject<TRpPixelObject>();
+    copied.Draw(5, 7, twin);
+    taken.DrawTaking(5, 7, source);
+    EXPECT_EQ(PageBytes(taken), PageBytes(copied));
+    EXPECT_EQ(taken.Fonts()->Text(), copied.Fonts()->Text());
+    EXPECT_EQ(taken.Objects(taken.ObjectCount() - 1)->Tag, 0);
+    for (int i = 0; i < taken.ObjectCount(); ++i) EXPECT_EQ(taken.Objects(i)->Surface(), &taken);
+    EXPECT_EQ(source.ObjectCount(), 0);
+    EXPECT_EQ(source.Fonts()->Count(), 2);
+    EXPECT_EQ(source.Macros()->Text(), u"Band=1\r\n");
+
+    // The source is used again: its new objects take none of the memory of those it gave.
+    const RawByteString before = PageBytes(taken);
+    for (int round = 0; round < 3; ++round) {
+      source.Clear();
+      for (int i = 0; i < 200; ++i) FillWithEveryKind(source);
+      taken.DrawTaking(0, 0, source);
+      EXPECT_EQ(source.ObjectCount(), 0);
+    }
+    taken.Clear();
+    copied.Clear();
+    twin.Clear();
+    FillWithEveryKind(twin);
+    copied.Draw(0, 0, twin);
+    source.Clear();
+    FillWithEveryKind(source);
+    taken.DrawTaking(0, 0, source);
+    EXPECT_EQ(PageBytes(taken), PageBytes(copied));
+  }
+}
+
+TEST_F(SurfaceTest, DrawTakingAFaultySurfaceOrItselfMovesNothing) {
+  TRpGraphicSurface target, broken;
+  target.Rectangle(0, 0, 4, 4);
+  broken.Rectangle(1, 1, 2, 2);
+  broken.CreateObject<TRpTextObject>()->Font.NameId = 3;  // no such font
+  EXPECT_THROW(target.DrawTaking(0, 0, broken), EListError);
+  EXPECT_EQ(target.ObjectCount(), 1);
+  EXPECT_EQ(broken.ObjectCount(), 2);
+  EXPECT_EQ(broken.Objects(0)->Surface(), &broken);
+
+  // Onto itself: a copy, as Draw.
+  FillWithEveryKind(target);
+  const int count = target.ObjectCount();
+  target.DrawTaking(10, 0, target);
+  ASSERT_EQ(target.ObjectCount(), 2 * count);
+  EXPECT_EQ(target.Objects(count)->BoundsRect.Left, target.Objects(0)->BoundsRect.Left + 10);
 }
 
 TEST_F(SurfaceTest, ManyObjectsKeepTheirOwnValuesThroughClearAndDelete) {

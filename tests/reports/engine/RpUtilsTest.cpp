@@ -14,6 +14,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
@@ -134,6 +135,36 @@ TEST_F(MeasuredTest, TextExtentTurnsWithTheAngle) {
   FinalizeRpUtils();  // the next use makes the shared bitmap afresh
   EXPECT_EQ(SharedMeasureBitmap()->Width(), 1);
   EXPECT_EQ(SharedMeasureBitmap()->BitsPerPixel(), 32);
+}
+
+// Measures at the font's own resolution: the height is the font's pixel height.
+class ResolutionMetrics final : public TRpTextMetrics {
+ public:
+  int CharWidth(const TFont& font, std::uint8_t) override { return font.PixelsPerInch() / 8; }
+  int TextHeight(const TFont& font) override { return -font.Height(); }
+  TRpOutlineMetrics OutlineMetrics(const TFont&) override { return {}; }
+};
+
+TEST(RpUtilsTest, TextExtentIsTakenAtTheMeasuringResolution) {
+  ResolutionMetrics metrics;
+  TRpTextMetrics* previous = SetTextMetrics(&metrics);
+  const int measuring = SharedMeasureBitmap()->Canvas()->Font()->PixelsPerInch();
+  const struct {
+    int pixelsPerInch;
+    int size;
+  } cases[] = {{measuring, 12}, {300, 12}, {72, 30}, {measuring, 30}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pixelsPerInch);
+    TFont font;
+    font.SetPixelsPerInch(c.pixelsPerInch);
+    font.SetSize(c.size);
+    TFont atMeasuring;
+    atMeasuring.SetPixelsPerInch(measuring);
+    atMeasuring.SetSize(c.size);
+    EXPECT_EQ(MeasureTextExtent("ab", font), (TSize{2 * (measuring / 8), -atMeasuring.Height()}));
+    EXPECT_EQ(font.PixelsPerInch(), c.pixelsPerInch);  // the font measured keeps its own
+  }
+  SetTextMetrics(previous);
 }
 
 TEST(RpUtilsTest, HexTextLoadsTheSharedBitmap) {
