@@ -37,11 +37,17 @@ UnitState& State() {
   return state;
 }
 
-// Each thread measures on a bitmap of its own: measuring sets the bitmap's font first.
-std::unique_ptr<TRpBitmap>& MeasureBitmapOfThread() {
-  thread_local std::unique_ptr<TRpBitmap> bitmap;
-  return bitmap;
-}
+// Each thread measures on a bitmap of its own: measuring sets the bitmap's font first. A plain
+// pointer, so that it can still be read after the thread's own cleanup (the library's unload
+// at exit runs after the main thread's); the owner below frees the bitmap with the thread.
+thread_local TRpBitmap* measureBitmap = nullptr;
+
+struct TMeasureBitmapOwner {
+  ~TMeasureBitmapOwner() {
+    delete measureBitmap;
+    measureBitmap = nullptr;
+  }
+};
 
 }  // namespace
 
@@ -57,7 +63,8 @@ void InitializeRpUtils() {
 
 void FinalizeRpUtils() {
   DeleteTempFiles();
-  MeasureBitmapOfThread().reset();
+  delete measureBitmap;
+  measureBitmap = nullptr;
   const std::lock_guard<std::mutex> guard(State().lock);
   State().tempFolder.clear();
 }
@@ -72,9 +79,11 @@ std::unique_ptr<TRpBitmap> CreateBitmap32(int width, int height) {
 }
 
 TRpBitmap* SharedMeasureBitmap() {
-  std::unique_ptr<TRpBitmap>& bitmap = MeasureBitmapOfThread();
-  if (!bitmap) bitmap = CreateBitmap32(1, 1);
-  return bitmap.get();
+  if (!measureBitmap) {
+    thread_local TMeasureBitmapOwner owner;
+    measureBitmap = CreateBitmap32(1, 1).release();
+  }
+  return measureBitmap;
 }
 
 TRpBitmap* LoadBitmapFromHex(StringView hex) {

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <regex>
 #include <set>
 #include <thread>
@@ -256,6 +257,18 @@ TEST(TempFilesTest, NamesAreCreatedPrivatelyAndTheRegisterDeletesThem) {
   EXPECT_FALSE(FileExists(a));
   EXPECT_FALSE(DirectoryExists(ExtractFilePath(a))) << "the empty private folder goes too";
   EXPECT_TRUE(RegisteredTempFiles().empty());
+}
+
+// The library's unload at exit runs after the main thread's own cleanup.
+TEST(RpUtilsExitTest, FinalizingAtExitAfterTheThreadsCleanupEndsCleanly) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        SharedMeasureBitmap();
+        std::atexit([] { FinalizeRpUtils(); });
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 // Two threads running reports at once: each measures in its own font, and the register of
