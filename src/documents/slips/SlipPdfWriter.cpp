@@ -218,6 +218,8 @@ std::int32_t EmpacotarPDF(TRpGraphicStorage* paginas, String& Retorno) {
 struct TEscritorPDF::TEstado {
   static constexpr std::size_t kFila = 64;  // pages waiting for the thread at most
   static constexpr std::size_t kLote = 8;  // pages that wake a waiting thread (each wake is a system call)
+  static constexpr std::size_t kBytesNaFila = 16u << 20;  // and bytes at most (a lone page may exceed it)
+  static constexpr std::size_t kReutilizavel = 1u << 20;  // larger page buffers are not kept for reuse
 
   TRpGraphicStorage* paginas = nullptr;
   std::unique_ptr<TRpPDFFilter> filtro = NovoFiltro();
@@ -229,6 +231,7 @@ struct TEscritorPDF::TEstado {
   bool desenhistaEspera = false;
   bool armazenadorEspera = false;
   std::deque<RawByteString> fila;  // the bytes of the pages handed over, not yet drawn
+  std::size_t bytesNaFila = 0;
   std::vector<RawByteString> livres;  // storage of drawn pages, reused for the next
   int entregues = 0;  // pages handed over: the index the next one must have
   int desenhadas = 0;
@@ -247,9 +250,10 @@ struct TEscritorPDF::TEstado {
       refazer = true;
       return;
     }
-    if (fila.size() >= kFila) {
+    if (!Cabe()) {
+      if (desenhistaEspera) paginaChegou.notify_one();
       armazenadorEspera = true;
-      espacoLivre.wait(lock, [this] { return fila.size() < kFila || parou; });
+      espacoLivre.wait(lock, [this] { return Cabe() || parou; });
       armazenadorEspera = false;
     }
     if (parou) return;
@@ -259,16 +263,23 @@ struct TEscritorPDF::TEstado {
       livres.pop_back();
     }
     copia.assign(bytes);
+    bytesNaFila += copia.size();
     fila.push_back(std::move(copia));
     ++entregues;
-    if (desenhistaEspera && fila.size() >= kLote) paginaChegou.notify_one();
+    if (desenhistaEspera && (fila.size() >= kLote || !Cabe())) paginaChegou.notify_one();
   }
+
+  // Room for one more page: under both limits, or an empty queue.
+  bool Cabe() const { return fila.empty() || (fila.size() < kFila && bytesNaFila < kBytesNaFila); }
 
   // Ends the thread's waiting: no more pages come.
   void Fim(bool descartar) {
     const std::lock_guard<std::mutex> lock(trava);
     fim = true;
-    if (descartar) fila.clear();
+    if (descartar) {
+      fila.clear();
+      bytesNaFila = 0;
+    }
     paginaChegou.notify_one();
   }
 
@@ -276,6 +287,7 @@ struct TEscritorPDF::TEstado {
   void Parou() {
     parou = true;
     fila.clear();
+    bytesNaFila = 0;
     espacoLivre.notify_one();
   }
 
@@ -293,6 +305,7 @@ struct TEscritorPDF::TEstado {
         if (fila.empty()) return;
         bytes = std::move(fila.front());
         fila.pop_front();
+        bytesNaFila -= bytes.size();
         if (armazenadorEspera) espacoLivre.notify_one();
       }
       bool tomada = false;
@@ -318,7 +331,7 @@ struct TEscritorPDF::TEstado {
         return;
       }
       ++desenhadas;
-      livres.push_back(std::move(bytes));
+      if (bytes.capacity() <= kReutilizavel) livres.push_back(std::move(bytes));
     }
   }
 };

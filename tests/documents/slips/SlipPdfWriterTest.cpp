@@ -64,10 +64,16 @@ TEST_F(SlipPdfWriterTest, GivesTheResultOfThePdfWrittenAfterThePages) {
   picture.SetSize(12, 5);
   for (int y = 0; y < 5; ++y)
     for (int x = 0; x < 12; ++x) picture.ScanLine(y)[x] = 0xFF000000u | static_cast<std::uint32_t>(x * 20 + y);
+  TRpBitmap large;  // ~4 MB a page: a few fill the queue's bytes before its page count
+  large.SetSize(1200, 900);
+  for (int y = 0; y < 900; ++y)
+    for (int x = 0; x < 1200; ++x) large.ScanLine(y)[x] = 0xFF000000u | static_cast<std::uint32_t>((x ^ y) & 0xFF);
   const WriterCase cases[] = {
       {"texts, shapes and a picture on every page", 12,
        [&](TRpGraphicSurface& page, int) { page.StretchDraw(Rect(20, 300, 60, 320), &picture, false); }, {}, 12},
       {"more pages than the thread waits for", 150, {}, {}, 150},
+      {"pages larger than the queue holds in bytes", 12,
+       [&](TRpGraphicSurface& page, int) { page.StretchDraw(Rect(20, 300, 620, 750), &large, false); }, {}, 12},
       {"a macro of the page itself", 6, [](TRpGraphicSurface& page, int) { page.TextOut(10, 400, "page {PageNo}"); },
        {}, 6},
       {"a macro only the storage has, known at the end", 9,
