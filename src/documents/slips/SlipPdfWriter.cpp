@@ -31,14 +31,25 @@
 
 namespace {
 
+#if defined(__linux__)
+// The whole memory pages inside a buffer: [de, ate), empty when there is none.
+struct TPaginasInteiras {
+  std::uintptr_t pagina, de, ate;
+};
+TPaginasInteiras PaginasInteiras(void* inicio, std::size_t bytes) noexcept {
+  const auto pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto de = (reinterpret_cast<std::uintptr_t>(inicio) + pagina - 1) / pagina * pagina;
+  const auto ate = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) / pagina * pagina;
+  return {pagina, de, std::max(de, ate)};
+}
+#endif
+
 // Asks for large pages behind a buffer that is about to be filled whole: one fault per 2 MiB
 // instead of one per 4 KiB. Only the whole pages inside the buffer are marked; a refusal only
 // leaves the small pages.
 void PaginasGrandes(void* inicio, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const auto pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto de = (reinterpret_cast<std::uintptr_t>(inicio) + pagina - 1) / pagina * pagina;
-  const auto ate = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) / pagina * pagina;
+  const auto [pagina, de, ate] = PaginasInteiras(inicio, bytes);
   if (ate > de) madvise(reinterpret_cast<void*>(de), ate - de, MADV_HUGEPAGE);
 #else
   (void)inicio;
@@ -52,10 +63,8 @@ void PaginasGrandes(void* inicio, std::size_t bytes) noexcept {
 void PrepararPaginas(void* inicio, std::size_t bytes) noexcept {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
   constexpr std::size_t kParte = 64u << 20;
-  const auto pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto de = (reinterpret_cast<std::uintptr_t>(inicio) + pagina - 1) / pagina * pagina;
-  const auto ate = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) / pagina * pagina;
-  if (ate <= de) return;
+  const auto [pagina, de, ate] = PaginasInteiras(inicio, bytes);
+  if (ate == de) return;
   auto preparar = [](std::uintptr_t a, std::uintptr_t b) {
     if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
   };

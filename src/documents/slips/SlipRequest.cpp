@@ -1,14 +1,8 @@
 #include "documents/slips/SlipRequest.h"
 
-#include <algorithm>
-#include <bit>
-#include <cstring>
 #include <memory>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipPdfWriter.h"
@@ -240,16 +234,14 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       }
       conexao->Commit();
       // The pages are stored: the slip rows are not read again, and their memory goes before
-      // the PDF's (a closed query keeps its rows until it opens again).
+      // the result text's, which is packed after the heap is trimmed (a closed query keeps its
+      // rows until it opens again).
       slips->dqrMain->Close();
       if (auto* linhasLidas = dynamic_cast<TMemDataSet*>(slips->dqrMain->GetVCLDataSet())) linhasLidas->EmptyDataSet();
       // So are the per-slip tables the print handlers read; closing a temporary table drops its rows.
       slips->dltNumeraBoletos->Close();
       slips->dltVenc->Close();
       slips->dttDadosExtras->Close();
-#if defined(__GLIBC__)
-      malloc_trim(0);  // the rows' freed pages go back to the system, not only to the heap
-#endif
       resultado = escritor.Concluir(Retorno);
     } catch (const Exception& e) {
       resultado = RetornoErro(e.Message(), Retorno);

@@ -675,6 +675,8 @@ void TRpGraphicSurface::DrawTaking(int x, int y, TRpGraphicSurface& surface) {
     if (object->TypeId() == TRpObjectType::Text)
       textFontIds.push_back(FontIdOf(static_cast<const TRpTextObject&>(*object).Font.NameId, surface, fontIds));
   objects_.reserve(objects_.size() + surface.objects_.size());
+  // The memory goes first: once it is here, moving the objects cannot fail half-way.
+  arena_.Adopt(surface.arena_);
   std::size_t text = 0;
   for (auto& object : surface.objects_) {
     object->surface_ = this;
@@ -684,7 +686,6 @@ void TRpGraphicSurface::DrawTaking(int x, int y, TRpGraphicSurface& surface) {
     objects_.push_back(std::move(object));
   }
   surface.objects_.clear();
-  arena_.Adopt(surface.arena_);
   const int macros = surface.macros_->Count();
   for (int i = 0; i < macros; ++i) macros_->Add(surface.macros_->At(i));
 }
