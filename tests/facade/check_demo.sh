@@ -44,7 +44,7 @@ for expected in "bytes written to danfe-02-00000000001.pdf" "bytes written to da
   fi
 done
 key="$(sed -n '/^key read from the DANFE:$/,/^[^ ]/{/^  /p}' <<<"$output")"
-if [ "$key" != "  41240302123456000190550010000012341000012349" ]; then
+if [ "$key" != "  41240302123456000190550010000012341000012340" ]; then
   echo "the DANFE's key barcode was not read back"
   exit 1
 fi
