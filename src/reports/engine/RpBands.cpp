@@ -196,14 +196,20 @@ void TRpCustomBand::FlushSurface() {
   while (printed < height) {
     slice = height - printed;
     int room = 0;
-    // Without room: to the next page, or cut at a free row; a page holding no data yet keeps
-    // the rest of the band.
-    if (mayCut && !HeightFits(slice, room) && PageMayBreak()) {
+    // Without room: to the next page, or cut at a free row. A page holding no data yet keeps
+    // the rest of the band, unless the band was cut before: then it is cut again at a free row
+    // (its earlier slices hold the pages before, so no page is left empty), page after page.
+    if (mayCut && !HeightFits(slice, room)) {
+      const bool mayBreak = PageMayBreak();
       int row = 0;
-      if (IntegralHeight() || room < Constraints()->MinHeight()) MoveToNextPage();
-      else if (Surface()->FindFreeRow(printed + room, row) && row >= Constraints()->MinHeight() && row > printed)
+      if (IntegralHeight() || room < Constraints()->MinHeight()) {
+        if (mayBreak) MoveToNextPage();
+      } else if ((mayBreak || printed > 0) && Surface()->FindFreeRow(printed + room, row) &&
+                 row >= Constraints()->MinHeight() && row > printed) {
         slice = row - printed;
-      else MoveToNextPage();
+      } else if (mayBreak) {
+        MoveToNextPage();
+      }
     }
     const TPoint at = PrintPosition();
     const TRect source = Rect(0, printed, width, printed + slice);

@@ -4,6 +4,7 @@
 #include "platform/Strings.h"
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpLabels.h"
 
 namespace {
 
@@ -214,6 +215,47 @@ TEST_F(RpPaginationTest, BandIsCutAcrossPagesUnlessItIsIntegralOrTheRoomIsBelowI
           const TRpMetaRect r = surface->Objects(i)->BoundsRect;
           const TRect clip = Rect(r.Left, r.Top + page * 1000, r.Right, r.Bottom + page * 1000);
           if (clips.empty() || !(clips.back() == clip)) clips.push_back(clip);
+        }
+    }
+    EXPECT_EQ(clips, c.clips);
+  }
+}
+
+TEST_F(RpPaginationTest, ABandTallerThanAPageGoesOnBeingCutOnThePagesAfter) {
+  NewBand(u"A", btDetail, 358);
+  TRpBand* b = NewBand(u"B", btDetail, 900);
+  b->SetIntegralHeight(false);
+  b->SetColor(clYellow);
+  // A text kept whole from row 20 down to row 470: no free row on a page of 378 after it.
+  auto* label = new TRpLabel(owner.get());
+  label->SetParent(b);
+  label->SetAutoSize(false);
+  label->SetBounds(0, 20, 100, 450);
+  label->SetCaption(u"X");
+  struct Case {
+    bool text;
+    std::vector<TRect> clips;  // of B's slices, pages 1000 apart
+  } cases[] = {
+      // Cut page after page: 20 rows under A, then whole pages, then the rest.
+      {false,
+       {Rect(0, 358, 756, 378), Rect(0, 1000, 756, 1378), Rect(0, 2000, 756, 2378), Rect(0, 3000, 756, 3124)}},
+      // The text leaves no cut on the second page: the rest stays there whole.
+      {true, {Rect(0, 358, 756, 378), Rect(0, 1000, 756, 1880)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    label->SetVisible(c.text);
+    Records(report, 1);
+    ASSERT_TRUE(report->Prepare());
+    ASSERT_EQ(report->Pages()->PageCount(), static_cast<int>(c.clips.size()));
+    std::vector<TRect> clips;
+    for (int page = 0; page < report->Pages()->PageCount(); ++page) {
+      std::shared_ptr<TRpGraphicSurface> surface = report->Pages()->GetPages(page);
+      for (int i = 0; i < surface->ObjectCount(); ++i)
+        if (surface->Objects(i)->TypeId() == TRpObjectType::SetClipRect) {
+          const TRpMetaRect r = surface->Objects(i)->BoundsRect;
+          const TRect clip = Rect(r.Left, r.Top + page * 1000, r.Right, r.Bottom + page * 1000);
+          if (r.Bottom - r.Top != 358 && (clips.empty() || !(clips.back() == clip))) clips.push_back(clip);
         }
     }
     EXPECT_EQ(clips, c.clips);
