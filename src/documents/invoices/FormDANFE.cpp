@@ -17,6 +17,7 @@
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
 #include "reports/engine/RpTextMetrics.h"
+#include "reports/engine/RpUtils.h"
 #include "reports/output/RpBarcode.h"
 
 namespace {
@@ -30,10 +31,15 @@ constexpr int kLarguraRetrato = 718;
 constexpr int kLarguraPaisagem = 1047;
 constexpr int kFaixaEsquerda = 64;   // the landscape receipt strip
 constexpr int kTituloEsquerdo = 21;  // the landscape block titles' column
+constexpr int kTopoRecibo = 96;      // the receipt cells of the strip, below its captions
 constexpr int kLinha = 22;           // a row of framed cells
+constexpr int kAlturaMarca = 37;     // the watermark's font
 
-const String kRecebemos1 = u"RECEBEMOS DE ";
-const String kRecebemos2 = u" OS PRODUTOS/SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADA AO LADO";
+// The receipt text of both stubs; the issuer's name in capitals, accented letters included.
+String Recebemos(const TDANFE& d) {
+  return u"RECEBEMOS DE " + AnsiUpperCase(d.EmitRazao) +
+         u" OS PRODUTOS/SERVIÇOS CONSTANTES DA NOTA FISCAL INDICADA AO LADO";
+}
 
 // While the form builds or lays itself out, every control is marked as loading, so that
 // placing one does not realign the whole report each time (the report realigns once after).
@@ -73,6 +79,15 @@ TRpAngleLabel* Girado(TComponent* dono, TWinControl* pai, int x, int y, int w, i
   label->SetBounds(x, y, w, h);
   label->SetCaption(texto);
   return label;
+}
+
+// A rotated text in its design font height, or smaller when the text would run past the
+// label's height along the turn: the label does not clip its picture.
+void AjustaGirado(TRpAngleLabel* label, int altura) {
+  const RawByteString texto = StringToWin1252(label->Caption() + u" ");
+  const int comprimento = label->Height() - 2;
+  label->Font()->SetHeight(-altura);
+  while (altura > 4 && MeasureTextExtent(texto, *label->Font()).cx > comprimento) label->Font()->SetHeight(-(--altura));
 }
 
 // A memo that grows its band with its text (autoSize) or keeps its size.
@@ -339,7 +354,8 @@ void TFormDANFE::MontaSumario() {
     dados.push_back(Celula(this, bdISS1, legenda, -1));
     dados.back().Valor->SetVisible(false);
   }
-  meDados = Memo(this, dados[0].Caixa, 2, 9, 10, 80, 8, 0, kEsquerda);
+  // On the band itself, so that the whole text grows the band; its cells follow (AjustaAdicionais).
+  meDados = Memo(this, bdISS1, 0, 0, 10, 10, 8, 0, kEsquerda, true);
   Adicionais.Linhas.push_back(std::move(dados));
   Adicionais.Alturas.push_back(90);
 }
@@ -360,11 +376,14 @@ void TFormDANFE::MontaFaturas() {
   dgFaturas->SetColCount(3);
   dgFaturas->SetHeight(16);
   dgFaturas->BeforePrint = [this](TObject* s, bool& p) { dgFaturasBeforePrint(s, p); };
+  // Placed by Dispoe, as the other blocks, between the frame's left and right: the grid's
+  // cells share its width from its own left.
+  dgFaturas->SetAlign(faNone);
   const int celula = kLarguraRetrato / 3;
-  TRpPanel* caixa = Caixa(this, dgFaturas, 0, 0, celula, 16);
-  lbDupVenc = Rotulo(this, caixa, 3, 2, 60, 12, 9, 0, kEsquerda);
-  lbDupDoc = Rotulo(this, caixa, 66, 2, 80, 12, 9, 0, kEsquerda);
-  lbDupValor = Rotulo(this, caixa, celula - 84, 2, 80, 12, 9, 0, kDireita);
+  celulaFatura_ = Caixa(this, dgFaturas, 0, 0, celula, 16);
+  lbDupVenc = Rotulo(this, celulaFatura_, 3, 2, 60, 12, 9, 0, kEsquerda);
+  lbDupDoc = Rotulo(this, celulaFatura_, 66, 2, 80, 12, 9, 0, kEsquerda);
+  lbDupValor = Rotulo(this, celulaFatura_, celula - 84, 2, 80, 12, 9, 0, kDireita);
 }
 
 void TFormDANFE::MontaProdutos() {
@@ -420,17 +439,31 @@ void TFormDANFE::MontaFaixaEsquerda() {
   lbNrDocEsq = Rotulo(this, pnDocEsq, 0, 48, kFaixaEsquerda, 14, 11, fsBold, kCentro);
   Rotulo(this, pnDocEsq, 0, 64, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"SÉRIE:");
   lbNrSerieEsq = Rotulo(this, pnDocEsq, 0, 78, kFaixaEsquerda, 14, 11, fsBold, kCentro);
-  const int resto = kLarguraRetrato - 96;
-  lbRecebemosEsq = Girado(this, pnDocEsq, 2, 96, 20, resto, 7, fsItalic);
-  TRpPanel* data = Caixa(this, pnDocEsq, 24, 96, 40, resto / 3);
-  Girado(this, data, 1, 1, 10, resto / 3 - 2, 7, fsItalic, u"DATA DE RECEBIMENTO");
-  TRpPanel* assinatura = Caixa(this, pnDocEsq, 24, 96 + resto / 3, 40, resto - resto / 3);
-  Girado(this, assinatura, 1, 1, 10, resto - resto / 3 - 2, 7, fsItalic, u"IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+  // Below the captions, placed by DispoeFaixa along the strip's height.
+  lbRecebemosEsq = Girado(this, pnDocEsq, 2, kTopoRecibo, 20, 10, 7, fsItalic);
+  recebimentoEsq_[0] = Caixa(this, pnDocEsq, 24, kTopoRecibo, 40, 10);
+  recebidoEsq_[0] = Girado(this, recebimentoEsq_[0], 1, 1, 10, 8, 7, fsItalic, u"DATA DE RECEBIMENTO");
+  recebimentoEsq_[1] = Caixa(this, pnDocEsq, 24, kTopoRecibo, 40, 10);
+  recebidoEsq_[1] = Girado(this, recebimentoEsq_[1], 1, 1, 10, 8, 7, fsItalic, u"IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+}
+
+void TFormDANFE::DispoeFaixa() {
+  // Inside the page's margins and the report's frame, where the bands start.
+  const TRect area = rpDANFE->ClientRect();
+  pnDocEsq->SetBounds(area.Left, area.Top, kFaixaEsquerda, area.Height());
+  const int resto = area.Height() - kTopoRecibo;
+  lbRecebemosEsq->SetHeight(resto);
+  recebimentoEsq_[0]->SetBounds(24, kTopoRecibo, 40, resto / 3);
+  recebimentoEsq_[1]->SetBounds(24, kTopoRecibo + resto / 3, 40, resto - resto / 3);
+  for (int i = 0; i < 2; ++i) {
+    recebidoEsq_[i]->SetHeight(recebimentoEsq_[i]->Height() - 2);
+    AjustaGirado(recebidoEsq_[i], 7);
+  }
 }
 
 void TFormDANFE::MontaMarcaDagua() {
   for (int i = 0; i < 3; ++i) {
-    lbMarca[i] = Girado(this, rpDANFE, 50 * i, 0, 46, 700, 37, fsBold);
+    lbMarca[i] = Girado(this, rpDANFE, 50 * i, 0, 46, 700, kAlturaMarca, fsBold);
     lbMarca[i]->Font()->SetColor(clSilver);
     lbMarca[i]->SetTransparent(true);
     lbMarca[i]->SetVisible(false);
@@ -453,6 +486,7 @@ int TFormDANFE::DispoeBloco(TBlocoDanfe& b, int topo) {
   if (paisagem_) {
     b.TituloEsq[0]->SetBounds(x0, topo, 10, total);
     b.TituloEsq[1]->SetBounds(x0 + 10, topo, 11, total);
+    for (TRpAngleLabel* t : b.TituloEsq) AjustaGirado(t, 8);
     x0 += kTituloEsquerdo;
     largura -= kTituloEsquerdo;
   } else {
@@ -522,12 +556,13 @@ void TFormDANFE::Dispoe() {
   fixo(u"0 - ENTRADA", xd + 6, yp + 50, 70, 10, 0, kEsquerda);
   fixo(u"1 - SAÍDA", xd + 6, yp + 60, 70, 10, 0, kEsquerda);
   lbES->SetBounds(xd + 80, yp + 52, 16, 16);
-  fixo(u"Nº:", xd + 4, yp + 73, 26, 10, fsBold, kEsquerda);
-  lbNrDoc->SetBounds(xd + 30, yp + 73, 72, 10);
-  fixo(u"SÉRIE:", xd + 4, yp + 84, 26, 10, fsBold, kEsquerda);
-  lbNrSerie->SetBounds(xd + 30, yp + 84, 72, 10);
-  fixo(u"FL.:", xd + 4, yp + 95, 26, 10, fsBold, kEsquerda);
-  lbFolha->SetBounds(xd + 30, yp + 95, 72, 10);
+  // The values start past the widest caption, "SÉRIE:".
+  fixo(u"Nº:", xd + 4, yp + 73, 30, 10, fsBold, kEsquerda);
+  lbNrDoc->SetBounds(xd + 35, yp + 73, 67, 10);
+  fixo(u"SÉRIE:", xd + 4, yp + 84, 30, 10, fsBold, kEsquerda);
+  lbNrSerie->SetBounds(xd + 35, yp + 84, 67, 10);
+  fixo(u"FL.:", xd + 4, yp + 95, 30, 10, fsBold, kEsquerda);
+  lbFolha->SetBounds(xd + 35, yp + 95, 67, 10);
   const int xk = x0 + w - 309;
   fixo(u"CONTROLE DO FISCO", xk + 2, yp + 1, 305, 7, fsItalic, kEsquerda);
   bcChave->SetBounds(xk + 6, yp + 9, 297, 25);
@@ -550,11 +585,14 @@ void TFormDANFE::Dispoe() {
   bdImposto->SetHeight(DispoeBloco(Imposto, 0) + 2);
   bdTransp->SetHeight(DispoeBloco(Transporte, 0) + 2);
   bdISS1->SetHeight(DispoeBloco(Adicionais, DispoeBloco(ISSQN, 0) + 2) + 2);
-  meDados->SetBounds(2, 9, Adicionais.Linhas[0][0].Caixa->Width() - 4, 80);
+  const TRpPanel* informacoes = Adicionais.Linhas[0][0].Caixa;
+  meDados->SetBounds(informacoes->Left() + 2, informacoes->Top() + 9, informacoes->Width() - 4, meDados->Height());
+  AjustaAdicionais();
 
   // Duplicates and products.
-  dgFaturas->SetLeft(x0);
-  dgFaturas->SetWidth(w);
+  dgFaturas->SetBounds(x0, dgFaturas->Top(), w, dgFaturas->Height());
+  celulaFatura_->SetWidth(w / 3);
+  lbDupValor->SetLeft(w / 3 - 84);
   lbTituloFaturas_->SetLeft(x0);
   lbTituloProdutos_->SetLeft(x0);
   fimProdutos_->SetBounds(x0, 0, w, 1);
@@ -562,6 +600,15 @@ void TFormDANFE::Dispoe() {
   meObs->SetBounds(x0 + 20, 1, w - 28, 9);
   lbVerProc->SetBounds(x0, 1, w, 8);
   pnDocEsq->SetVisible(paisagem_);
+}
+
+void TFormDANFE::AjustaAdicionais() {
+  std::vector<TCelulaDanfe>& linha = Adicionais.Linhas[0];
+  const int topo = linha[0].Caixa->Top();
+  const int altura = std::max(Adicionais.Alturas[0], meDados->Top() + meDados->Height() + 2 - topo);
+  for (TCelulaDanfe& c : linha) c.Caixa->SetHeight(altura);
+  for (TRpAngleLabel* t : Adicionais.TituloEsq) t->SetHeight(altura);
+  bdISS1->SetHeight(topo + altura + 2);
 }
 
 void TFormDANFE::DispoeProdutos(const std::vector<int>& larguras) {
@@ -595,6 +642,7 @@ void TFormDANFE::ModoPaisagem() {
   Dispoe();
   Carregado();
   rpDANFE->PageSetup()->SetOrientation(poLandscape);  // the report takes the page size only when not loading
+  DispoeFaixa();
 }
 
 void TFormDANFE::ModoRetrato() {
@@ -629,15 +677,19 @@ void TFormDANFE::AjustaMarcaDagua(const TDANFE* r) {
     if (textos[i]) lbMarca[i]->SetCaption(textos[i]);
   }
   if (!textos[0]) return;
-  // The group keeps its span and is centred on the report; the second label halfway.
-  const int largura = paisagem_ ? kLarguraPaisagem : kLarguraRetrato;
-  const int altura = paisagem_ ? kLarguraRetrato : kLarguraPaisagem;
+  // The group keeps its span and is centred on the page; the second label halfway. Each label
+  // runs along the page's height between its margins, its text no longer than that.
   const int vao = lbMarca[2]->Left() + lbMarca[2]->Width() - lbMarca[0]->Left();
-  const int esquerda = (largura - vao) / 2;
+  const int esquerda = (rpDANFE->Width() - vao) / 2;
   lbMarca[0]->SetLeft(esquerda);
   lbMarca[2]->SetLeft(esquerda + vao - lbMarca[2]->Width());
   lbMarca[1]->SetLeft((lbMarca[0]->Left() + lbMarca[2]->Left()) / 2);
-  for (TRpAngleLabel* l : lbMarca) l->SetTop((altura - l->Height()) / 2);
+  const int altura = rpDANFE->ClientRect().Height();
+  for (TRpAngleLabel* l : lbMarca) {
+    l->SetHeight(altura);
+    l->SetTop((rpDANFE->Height() - altura) / 2);
+    AjustaGirado(l, kAlturaMarca);
+  }
 }
 
 void TFormDANFE::rpDANFEDataCount(TObject*, int& DataCount) { DataCount = DANFEs.Count(); }
@@ -673,7 +725,7 @@ void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
   if (!d) return;
   lbVerProc->SetCaption(d->VerProc);
   ++Folha;
-  const String recebemos = kRecebemos1 + UpperCase(d->EmitRazao) + kRecebemos2;
+  const String recebemos = Recebemos(*d);
   lbRecebemos->SetCaption(recebemos);
   lbRecebemosEsq->SetCaption(recebemos);
   const bool protocolo = !d->Protocolo.empty();
@@ -763,6 +815,10 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
   ProdutosImpressas = 0;
   const TDANFE* d = Corrente();
   if (!d) return;
+  // The summary's height with the record's additional data, so that the filler rows after the
+  // products leave room for all of it.
+  Texto(meDados, d->Dados);
+  AjustaAdicionais();
   const TProdutoList& produtos = d->Produtos();
   constexpr int kMedidas = cIPI + 1;
   int comprimento[kMedidas];
@@ -848,6 +904,11 @@ void TFormDANFE::bdISS1BeforePrint(TObject*, bool&) {
   if (!d) return;
   Preenche(ISSQN, {{d->InscMun, d->TotalServ, d->BaseISS, d->TotalISS}});
   Texto(meDados, d->Dados);
+  AjustaAdicionais();
+  // Whole on the next page when it fits on one below the page header; otherwise cut between
+  // two lines of its text, page after page.
+  const int pagina = rpDANFE->ClientRect().Height() - bdEmit->Height() - bdRodape->Height();
+  bdISS1->SetIntegralHeight(bdISS1->Height() <= pagina);
 }
 
 void TFormDANFE::bdISS1AfterPrint(TObject*) { UltimoDANFE = nullptr; }
@@ -855,7 +916,8 @@ void TFormDANFE::bdISS1AfterPrint(TObject*) { UltimoDANFE = nullptr; }
 void TFormDANFE::pnDocEsqBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d) return;
-  lbRecebemosEsq->SetCaption(kRecebemos1 + UpperCase(d->EmitRazao) + kRecebemos2);
+  lbRecebemosEsq->SetCaption(Recebemos(*d));
+  AjustaGirado(lbRecebemosEsq, 7);
   lbNrDocEsq->SetCaption(d->NrDoc);
   lbNrSerieEsq->SetCaption(d->NrSerie);
 }

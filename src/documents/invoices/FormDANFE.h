@@ -168,12 +168,17 @@ class TFormDANFE : public TForm {
   void MontaSumario();
   void MontaFaixaEsquerda();
   void MontaMarcaDagua();
+  // The landscape strip along the left of the printable area.
+  void DispoeFaixa();
   // Lays every part out for the orientation in force.
   void Dispoe();
   // Every component marked as loading; then the marks cleared and the report realigned once.
   void Carregando();
   void Carregado();
   int DispoeBloco(TBlocoDanfe& bloco, int topo);
+  // The additional-data row as high as its memo's whole text (at least its designed height),
+  // its titles and the summary band with it.
+  void AjustaAdicionais();
   void DispoeProdutos(const std::vector<int>& larguras);
   int Largura() const;  // of the bands' content
   int Esquerda() const;  // left of the bands' content
@@ -186,4 +191,7 @@ class TFormDANFE : public TForm {
   TRpLabel* lbTituloProdutos_ = nullptr;
   TRpPanel* fimProdutos_ = nullptr;
   std::vector<TRpLabel*> headerFixos_;
+  TRpPanel* celulaFatura_ = nullptr;
+  TRpPanel* recebimentoEsq_[2] = {nullptr, nullptr};  // the strip's two receipt cells
+  TRpAngleLabel* recebidoEsq_[2] = {nullptr, nullptr};
 };

@@ -1,17 +1,21 @@
-// The DANFE form's handlers on a record: the watermark rules and placement, the order
-// reference of the description, the empty tax values, the recipient name cut, the product
-// column widths and separators.
+// The DANFE form's handlers on a record: the watermark rules and placement, the receipt text in
+// capitals, the order reference of the description, the empty tax values, the recipient name
+// cut, the product column widths and separators.
 #include <gtest/gtest.h>
 
 #include "BrazilianFormats.h"
 #include "documents/invoices/FormDANFE.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
+#include "platform/TextEncoding.h"
 #include "reports/engine/RpLabels.h"
 #include "reports/engine/RpMemos.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
+#include "reports/engine/RpBands.h"
 #include "reports/engine/RpTextMetrics.h"
+#include "reports/engine/RpUtils.h"
 
 namespace {
 
@@ -72,11 +76,47 @@ TEST_F(FormDANFETest, TheWatermarkFollowsTheEnvironmentThenTheContingency) {
   // No record at all: as a test printout.
   form_.AjustaMarcaDagua(nullptr);
   EXPECT_EQ(form_.lbMarca[0]->Caption(), u"VERSÃO DE TESTE");
-  // The group is centred on the page's width, the second label halfway between the others.
-  const int esquerda = form_.lbMarca[0]->Left();
-  const int direita = form_.lbMarca[2]->Left() + form_.lbMarca[2]->Width();
-  EXPECT_LE(std::abs(esquerda - (718 - direita)), 1);
-  EXPECT_EQ(form_.lbMarca[1]->Left(), (form_.lbMarca[0]->Left() + form_.lbMarca[2]->Left()) / 2);
+}
+
+TEST_F(FormDANFETest, TheWatermarkIsCentredOnThePageWithinItsMargins) {
+  TDANFE dpec;  // the longest texts
+  dpec.Ambiente = abProducao;
+  dpec.Contingencia = ctDPEC;
+  for (bool paisagem : {false, true}) {
+    SCOPED_TRACE(paisagem ? "landscape" : "portrait");
+    if (paisagem) form_.ModoPaisagem();
+    form_.AjustaMarcaDagua(&dpec);
+    EXPECT_EQ(form_.rpDANFE->Width(), paisagem ? 1123 : 794);
+    // The group centred on the page's width, the second label halfway between the others.
+    const int esquerda = form_.lbMarca[0]->Left();
+    const int direita = form_.lbMarca[2]->Left() + form_.lbMarca[2]->Width();
+    EXPECT_LE(std::abs(esquerda - (form_.rpDANFE->Width() - direita)), 1);
+    EXPECT_EQ(form_.lbMarca[1]->Left(), (form_.lbMarca[0]->Left() + form_.lbMarca[2]->Left()) / 2);
+    // Each label between the top and bottom margins, its turned text no longer than the label.
+    const TRect area = form_.rpDANFE->ClientRect();
+    for (TRpAngleLabel* l : form_.lbMarca) {
+      SCOPED_TRACE(StringToUtf8(l->Caption()));
+      EXPECT_GE(l->Top(), area.Top);
+      EXPECT_LE(l->Top() + l->Height(), area.Bottom);
+      EXPECT_LE(MeasureTextExtent(StringToWin1252(l->Caption() + u" "), *l->Font()).cx, l->Height());
+    }
+  }
+  // The page's height leaves the portrait texts their designed size.
+  form_.ModoRetrato();
+  form_.AjustaMarcaDagua(&dpec);
+  EXPECT_EQ(form_.lbMarca[1]->Font()->Height(), -37);
+}
+
+TEST_F(FormDANFETest, TheReceiptStubsSpellTheIssuerInCapitalsAccentsIncluded) {
+  TDANFE& d = Registro();
+  d.EmitRazao = u"Indústria de Papéis Araucária e Comércio São João Ltda";
+  const String esperado = u"RECEBEMOS DE INDÚSTRIA DE PAPÉIS ARAUCÁRIA E COMÉRCIO SÃO JOÃO LTDA OS PRODUTOS/SERVIÇOS "
+                          u"CONSTANTES DA NOTA FISCAL INDICADA AO LADO";
+  bool printIt = true;
+  form_.bdEmitBeforePrint(nullptr, printIt);
+  EXPECT_EQ(form_.lbRecebemos->Caption(), esperado);
+  form_.pnDocEsqBeforePrint(nullptr, printIt);
+  EXPECT_EQ(form_.lbRecebemosEsq->Caption(), esperado);
 }
 
 TEST_F(FormDANFETest, TheOrderReferenceFollowsTheDescription) {
@@ -150,6 +190,32 @@ TEST_F(FormDANFETest, ColumnsWidenForLongCodesAndSeparatorsGoWithAnObservation) 
     EXPECT_FALSE(form_.CelColuna[c]->Borders()->DrawLeft());
   }
   EXPECT_FALSE(form_.CelDescricao->Borders()->DrawLeft());
+}
+
+TEST_F(FormDANFETest, TheAdditionalDataRowGrowsWithItsTextAndIsCutOnlyWhenTallerThanAPage) {
+  TDANFE& d = Registro();
+  const int linha = CurrentTextMetrics().TextHeight(*form_.meDados->Font());
+  struct Case {
+    int linhas;
+    bool inteira;  // kept whole on one page
+  } cases[] = {{1, true}, {40, true}, {200, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.linhas);
+    d.Dados.clear();
+    for (int i = 1; i <= c.linhas; ++i) d.Dados += u"Linha " + IntToStr(i) + u"\r\n";
+    bool printIt = true;
+    form_.bdISS1BeforePrint(nullptr, printIt);
+    EXPECT_GE(form_.meDados->Height(), c.linhas * linha);
+    // Both cells of the row hold the whole memo, never below their designed 90 pixels; the band
+    // holds the row.
+    const TRpPanel* informacoes = form_.Adicionais.Linhas[0][0].Caixa;
+    const TRpPanel* fisco = form_.Adicionais.Linhas[0][1].Caixa;
+    EXPECT_GE(informacoes->Top() + informacoes->Height(), form_.meDados->Top() + form_.meDados->Height());
+    if (c.linhas == 1) EXPECT_EQ(informacoes->Height(), 90);
+    EXPECT_EQ(fisco->Height(), informacoes->Height());
+    EXPECT_GE(form_.bdISS1->Height(), informacoes->Top() + informacoes->Height());
+    EXPECT_EQ(form_.bdISS1->IntegralHeight(), c.inteira);
+  }
 }
 
 TEST_F(FormDANFETest, ThePageCounterNamesTheRecordsMacro) {
