@@ -222,7 +222,8 @@ void TFormDANFE::MontaCabecalho() {
   for (int i = 0; i < 9; ++i) headerCaixas_.push_back(Caixa(this, bdEmit, 0, 0, 10, 10));
   pnCanhoto = Caixa(this, bdEmit, 0, 0, kLarguraRetrato, 49, kNenhum);
   TRpPanel* recebimento = Caixa(this, pnCanhoto, 0, 0, kLarguraRetrato - 188, 49);
-  lbRecebemos = Rotulo(this, recebimento, 2, 2, kLarguraRetrato - 192, 16, 7, 0, kEsquerda);
+  // Two lines above the cells: room for the longest issuer name.
+  meRecebemos = Memo(this, recebimento, 2, 2, kLarguraRetrato - 192, 17, 7, 0, kEsquerda);
   TRpPanel* data = Caixa(this, recebimento, 0, 20, 253, 29);
   Rotulo(this, data, 2, 1, 249, 7, 5, fsItalic, kEsquerda, u"DATA DE RECEBIMENTO");
   TRpPanel* assinatura = Caixa(this, recebimento, 253, 20, kLarguraRetrato - 188 - 253, 29);
@@ -726,7 +727,7 @@ void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
   lbVerProc->SetCaption(d->VerProc);
   ++Folha;
   const String recebemos = Recebemos(*d);
-  lbRecebemos->SetCaption(recebemos);
+  Texto(meRecebemos, recebemos);
   lbRecebemosEsq->SetCaption(recebemos);
   const bool protocolo = !d->Protocolo.empty();
   lbProtocoloLegenda->SetCaption(protocolo ? u"PROTOCOLO DE AUTORIZAÇÃO DE USO" : u"DADOS DA NF-E");

@@ -112,7 +112,7 @@ class TFormDANFE : public TForm {
 
   // Issuer header.
   TRpPanel* pnCanhoto;
-  TRpLabel* lbRecebemos;
+  TRpMemo* meRecebemos;
   TRpLabel* lbNrDocCanhoto;
   TRpLabel* lbNrSerieCanhoto;
   TRpImage* imLogo;

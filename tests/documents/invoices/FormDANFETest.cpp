@@ -114,7 +114,7 @@ TEST_F(FormDANFETest, TheReceiptStubsSpellTheIssuerInCapitalsAccentsIncluded) {
                           u"CONSTANTES DA NOTA FISCAL INDICADA AO LADO";
   bool printIt = true;
   form_.bdEmitBeforePrint(nullptr, printIt);
-  EXPECT_EQ(form_.lbRecebemos->Caption(), esperado);
+  EXPECT_EQ(Texto(form_.meRecebemos), esperado);
   form_.pnDocEsqBeforePrint(nullptr, printIt);
   EXPECT_EQ(form_.lbRecebemosEsq->Caption(), esperado);
 }
