@@ -23,21 +23,6 @@ int ClampToInt(std::int64_t value) {
   return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
 }
 
-// Widths of single bytes on a target, each measured once.
-class ByteWidths {
- public:
-  explicit ByteWidths(const TRpTextTarget& target) : target_(target) { widths_.fill(-1); }
-  int operator()(char c) {
-    int& w = widths_[static_cast<unsigned char>(c)];
-    if (w < 0) w = TextWidthOn(target_, std::string_view(&c, 1));
-    return w;
-  }
-
- private:
-  const TRpTextTarget& target_;
-  std::array<int, 256> widths_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- line layout
@@ -56,16 +41,20 @@ int TextHeightOn(const TRpTextTarget& target, std::string_view text) {
 
 void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
                   const TRpTextTarget& target, int& lineWidth) {
-  ByteWidths widths(target);
-  const std::int64_t blank = widths(' ');
+  const std::int64_t blank = TextWidthOn(target, " ");
   const std::size_t n = text.size();
   const std::size_t start = std::min<std::size_t>(pos > 1 ? static_cast<std::size_t>(pos) - 1 : 0, n);
+  // The line is measured as it prints: the text between tabs as a whole (a sum of the bytes'
+  // widths could be a pixel off per byte), each tab as eight blanks.
+  std::int64_t closed = 0;  // width of the line up to the last tab, that tab included
+  std::size_t segment = start;  // where the text after that tab starts
+  auto widthTo = [&](std::size_t end) { return closed + TextWidthOn(target, text.substr(segment, end - segment)); };
   std::int64_t width = 0;
   bool hasWord = false;
   wrapped = false;
   auto finish = [&](std::size_t end, std::size_t next) {
     line.assign(text.substr(start, end - start));
-    lineWidth = ClampToInt(width);
+    lineWidth = ClampToInt(widthTo(end));
     pos = ClampToInt(static_cast<std::int64_t>(next) + 1);
   };
   std::size_t i = start;
@@ -79,8 +68,12 @@ void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString&
         wrapped = true;
         return finish(i, next);
       }
-      width += c == ' ' ? blank : 8 * blank;
+      if (c == '\t') {
+        closed = widthTo(i) + 8 * blank;
+        segment = i + 1;
+      }
       ++i;
+      width = widthTo(i);
       continue;
     }
     if (c == '\r') {
@@ -88,13 +81,13 @@ void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString&
       return finish(i, next);
     }
     std::size_t end = i;
-    std::int64_t word = 0;
-    while (end < n && !IsBlank(text[end]) && text[end] != '\r') word += widths(text[end++]);
-    if (width + word > maxWidth && hasWord) {
+    while (end < n && !IsBlank(text[end]) && text[end] != '\r') ++end;
+    const std::int64_t withWord = widthTo(end);
+    if (withWord > maxWidth && hasWord) {
       wrapped = true;
       return finish(i, i);  // the word starts the next line
     }
-    width += word;
+    width = withWord;
     hasWord = true;
     i = end;
   }

@@ -37,8 +37,8 @@ struct TRpTextTarget {
 // Extent of the text on the target in its current font (0 for a target with neither).
 int TextWidthOn(const TRpTextTarget& target, std::string_view text);
 int TextHeightOn(const TRpTextTarget& target, std::string_view text);
-// One output line read from the 1-based position pos, which moves past it. A blank counts the
-// width of a space, a tab eight. The line ends at a CR (consumed, with an LF right after it; a
+// One output line read from the 1-based position pos, which moves past it. The line's text is
+// measured as a whole (as it prints), a tab as eight spaces. The line ends at a CR (consumed, with an LF right after it; a
 // lone LF belongs to a word); before a word that would take the line past maxWidth (wrapped);
 // at a blank once the line is past maxWidth (wrapped; the blanks are skipped); or at the end of
 // the text. A first word wider than the line stays whole on it. lineWidth: the width taken.

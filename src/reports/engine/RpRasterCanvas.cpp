@@ -11,6 +11,7 @@
 
 #include "reports/engine/RpFontTables.h"
 #include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpMetaTypes.h"
 #include "reports/engine/RpTextMetrics.h"
 
 namespace {
@@ -413,19 +414,25 @@ void TRpRasterCanvas::PaintText(int x, int y, std::string_view bytes, const TRec
   const int em = FontEmPixels(Font()->Size());
   const int baseline = y + outline.Ascent;
   const std::uint32_t color = ToPixel(Font()->Color());
-  int penX = x;
+  // Each glyph where the measured width of the bytes before it ends, at the font's exact em.
+  const std::vector<int> offsets = CurrentTextMetrics().Offsets(*Font(), bytes);
+  const int penX = AddClamped(x, offsets.back());
   {
     GlyphRenderer& renderer = GlyphRenderer::Instance();
     std::lock_guard<std::mutex> guard(renderer.Lock());
     FT_Face face = em > 0 ? renderer.Face(metrics) : nullptr;
-    if (face && FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(em)) != 0) face = nullptr;
-    for (char c : bytes) {
+    if (face && FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>(Font()->Size()) * 64, ScreenPixelsPerInch,
+                                 ScreenPixelsPerInch) != 0)
+      face = nullptr;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const char c = bytes[i];
       const auto byte = static_cast<std::uint8_t>(c);
+      const int glyphX = AddClamped(x, offsets[i]);
       if (face && byte >= 0x20) {
         const String decoded = Win1252ToString(std::string_view(&c, 1));
         if (FT_Load_Char(face, decoded[0], FT_LOAD_RENDER) == 0) {
           const FT_Bitmap& glyph = face->glyph->bitmap;
-          const int left = penX + face->glyph->bitmap_left, top = baseline - face->glyph->bitmap_top;
+          const int left = glyphX + face->glyph->bitmap_left, top = baseline - face->glyph->bitmap_top;
           for (unsigned row = 0; row < glyph.rows; ++row) {
             const int py = top + static_cast<int>(row);
             if (py < clip.Top || py >= clip.Bottom) continue;
@@ -446,7 +453,6 @@ void TRpRasterCanvas::PaintText(int x, int y, std::string_view bytes, const TRec
           }
         }
       }
-      penX += CurrentTextMetrics().CharWidth(*Font(), byte);
     }
   }
   // Underline and strike-out: rules of about a fourteenth of the em in the font colour.

@@ -19,45 +19,32 @@ int Scale(int units, int em, int unitsPerEm) {
   return static_cast<int>(product >= 0 ? (product + half) / unitsPerEm : -((-product + half) / unitsPerEm));
 }
 
-int ByteAdvance(const TRpFaceMetrics& face, std::uint8_t byte, int em) {
-  if (byte < 0x20) return 0;
-  return Scale(face.Advances[byte - 0x20], em, face.UnitsPerEm);
-}
-
-// The line height and the advances of every byte of one face at one em. Tables are kept per
-// thread (no lock needed) and the oldest is replaced when a ninth face/em pair comes.
-struct TFaceTable {
-  const TRpFaceMetrics* face = nullptr;
-  int em = 0;
-  int height = 0;
-  std::array<int, 256> advances{};
-};
-
-int LineHeight(const TRpFaceMetrics& face, int em);
-
-const TFaceTable& FaceTableOf(const TRpFaceMetrics& face, int em) {
-  thread_local std::array<TFaceTable, 8> tables;
-  thread_local std::size_t next = 0;
-  for (const TFaceTable& t : tables)
-    if (t.face == &face && t.em == em) return t;
-  TFaceTable& t = tables[next];
-  next = (next + 1) % tables.size();
-  t.face = &face;
-  t.em = em;
-  t.height = LineHeight(face, em);
-  for (int b = 0; b < 256; ++b) t.advances[static_cast<std::size_t>(b)] = ByteAdvance(face, static_cast<std::uint8_t>(b), em);
-  return t;
-}
-
 // A sum of advances or heights taken in 64 bits, held within int: a page file may ask for
 // absurd font sizes.
 int ClampWidth(long long width) {
   return static_cast<int>(std::clamp<long long>(width, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
+// The advance of a byte in design units; bytes below 0x20 advance nothing.
+int ByteUnits(const TRpFaceMetrics& face, std::uint8_t byte) { return byte < 0x20 ? 0 : face.Advances[byte - 0x20]; }
+
+// Design units at a size of so many points, in pixels at 96 per inch: the em is exactly
+// points * 96 / 72 pixels, so the width is units * points * 4 / (3 * unitsPerEm), rounded once
+// (halves away from zero) and held within int.
+int UnitsToPixels(long long units, int points, int unitsPerEm) {
+  __extension__ using Wide = __int128;
+  const Wide product = static_cast<Wide>(units) * points * 4;
+  const Wide divisor = static_cast<Wide>(3) * unitsPerEm;
+  const Wide rounded = product >= 0 ? (product + divisor / 2) / divisor : -((-product + divisor / 2) / divisor);
+  const Wide low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+  return static_cast<int>(rounded < low ? low : rounded > high ? high : rounded);
+}
+
 int LineHeight(const TRpFaceMetrics& face, int em) {
   return ClampWidth(static_cast<long long>(Scale(face.Ascent, em, face.UnitsPerEm)) + Scale(face.Descent, em, face.UnitsPerEm));
 }
+
+const TRpFaceMetrics& FaceOf(const TFont& font) { return FaceMetricsOf(font.Name(), font.Style()); }
 
 TRpBuiltInTextMetrics& BuiltIn() {
   static TRpBuiltInTextMetrics metrics;
@@ -94,28 +81,51 @@ int TRpTextMetrics::TextWidth(const TFont& font, std::string_view text) {
   return ClampWidth(width);
 }
 
+std::vector<int> TRpTextMetrics::Offsets(const TFont& font, std::string_view text) {
+  std::vector<int> offsets(text.size() + 1);
+  long long width = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    width += CharWidth(font, static_cast<std::uint8_t>(text[i]));
+    offsets[i + 1] = ClampWidth(width);
+  }
+  return offsets;
+}
+
 int TRpBuiltInTextMetrics::CharWidth(const TFont& font, std::uint8_t byte) {
-  return ByteAdvance(FaceMetricsOf(font.Name(), font.Style()), byte, FontEmPixels(font.Size()));
+  const TRpFaceMetrics& face = FaceOf(font);
+  return UnitsToPixels(ByteUnits(face, byte), font.Size(), face.UnitsPerEm);
 }
 
 int TRpBuiltInTextMetrics::TextWidth(const TFont& font, std::string_view text) {
   if (text.empty()) return 0;
-  const auto& advances = FaceTableOf(FaceMetricsOf(font.Name(), font.Style()), FontEmPixels(font.Size())).advances;
-  long long width = 0;
-  for (char c : text) width += advances[static_cast<std::uint8_t>(c)];
-  return ClampWidth(width);
+  const TRpFaceMetrics& face = FaceOf(font);
+  long long units = 0;
+  for (char c : text) units += ByteUnits(face, static_cast<std::uint8_t>(c));
+  return UnitsToPixels(units, font.Size(), face.UnitsPerEm);
 }
 
-int TRpBuiltInTextMetrics::TextHeight(const TFont& font) {
-  return FaceTableOf(FaceMetricsOf(font.Name(), font.Style()), FontEmPixels(font.Size())).height;
+std::vector<int> TRpBuiltInTextMetrics::Offsets(const TFont& font, std::string_view text) {
+  const TRpFaceMetrics& face = FaceOf(font);
+  std::vector<int> offsets(text.size() + 1);
+  long long units = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    units += ByteUnits(face, static_cast<std::uint8_t>(text[i]));
+    offsets[i + 1] = UnitsToPixels(units, font.Size(), face.UnitsPerEm);
+  }
+  return offsets;
 }
+
+int TRpBuiltInTextMetrics::TextHeight(const TFont& font) { return LineHeight(FaceOf(font), FontEmPixels(font.Size())); }
 
 TRpOutlineMetrics TRpBuiltInTextMetrics::OutlineMetrics(const TFont& font) {
-  const TRpFaceMetrics& face = FaceMetricsOf(font.Name(), font.Style());
+  const TRpFaceMetrics& face = FaceOf(font);
+  // Widths at the exact em, as texts measure; heights at the whole-pixel em of the line height.
   const int em = FontEmPixels(font.Size());
   auto scale = [&](int units) { return Scale(units, em, face.UnitsPerEm); };
+  auto width = [&](int units) { return UnitsToPixels(units, font.Size(), face.UnitsPerEm); };
   TRpOutlineMetrics m;
-  for (int c = m.FirstChar; c <= m.LastChar; ++c) m.Widths[c] = ByteAdvance(face, static_cast<std::uint8_t>(c), em);
+  for (int c = m.FirstChar; c <= m.LastChar; ++c)
+    m.Widths[c] = width(ByteUnits(face, static_cast<std::uint8_t>(c)));
   m.BBoxLeft = scale(face.BBoxLeft);
   m.BBoxTop = scale(face.BBoxTop);
   m.BBoxRight = scale(face.BBoxRight);
@@ -126,9 +136,9 @@ TRpOutlineMetrics TRpBuiltInTextMetrics::OutlineMetrics(const TFont& font) {
   m.Ascent = scale(face.Ascent);
   m.Descent = scale(face.Descent);
   m.Leading = ClampWidth(static_cast<long long>(m.Ascent) + m.Descent - em);
-  m.MaxWidth = scale(face.MaxWidth);
-  m.AvgWidth = scale(face.AvgWidth);
-  m.DefaultWidth = scale(face.DefaultWidth);
+  m.MaxWidth = width(face.MaxWidth);
+  m.AvgWidth = width(face.AvgWidth);
+  m.DefaultWidth = width(face.DefaultWidth);
   return m;
 }
 

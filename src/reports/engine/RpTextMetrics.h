@@ -1,25 +1,29 @@
 #pragma once
 // Text metrics of the report engine. Text is 8-bit Windows-1252 (RawByteString); sizes are
-// report pixels at 96 per inch. A font of S points has an em of MulDiv(S, 96, 72) pixels
-// (halves away from zero: 10 pt -> 13 px, 750 pt -> 1000 px), its height being -em.
+// report pixels at 96 per inch.
 //
-// The width of a text is the plain sum of the advances of its bytes: no kerning, no shaping,
-// so the width of a whole text equals the sum of the widths of its parts (the multi-line
-// controls break lines on that). Bytes below 0x20 advance 0.
+// A text is measured as the PDF prints it: the width is the sum of its bytes' advances at the
+// font's exact em (S points are S * 96 / 72 pixels: 10 pt is 13.33 px), rounded once for the
+// whole text. No kerning, no shaping; bytes below 0x20 advance 0. So the width of a text may
+// differ by a pixel from the sum of the widths of its parts: whoever lays out a line measures
+// the line itself. Line heights use the em rounded to whole pixels (MulDiv(S, 96, 72), halves
+// away from zero: 10 pt -> 13 px, 750 pt -> 1000 px), the height being -em.
 //
 // The metrics in force are process-wide: the built-in tables unless another set is installed
-// (tests install TRpFixedTextMetrics). The built-in tables hold no state and serve any thread.
+// (tests install TRpFixedTextMetrics).
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "platform/ui/Graphics.h"
 #include "platform/ui/TextMeasurer.h"
 
 struct TRpFaceMetrics;
 
-// A font's outline metrics at its size, in pixels; at 750 points (em 1000) they are the
-// thousandths of an em that a PDF font descriptor takes.
+// A font's outline metrics at its size, in pixels (widths at the exact em, heights at the
+// whole-pixel em); at 750 points (em 1000) they are the thousandths of an em that a PDF font
+// descriptor takes.
 struct TRpOutlineMetrics {
   bool TrueType = true;
   int FirstChar = 0x20;  // first and last byte with a width
@@ -44,8 +48,12 @@ class TRpTextMetrics {
   virtual ~TRpTextMetrics() = default;
   // Advance in pixels of one byte in the font (name, size and bold/italic styles count).
   virtual int CharWidth(const TFont& font, std::uint8_t byte) = 0;
-  // Sum of the advances of the bytes, held within the range of int.
+  // Width of the bytes on one line, held within the range of int. The base class adds the
+  // bytes' CharWidth (exact for metrics whose advances are whole pixels).
   virtual int TextWidth(const TFont& font, std::string_view text);
+  // Where each byte of a line starts when the line starts at 0: entry i is the width of the
+  // first i bytes (size + 1 entries, the last one TextWidth of the whole line).
+  virtual std::vector<int> Offsets(const TFont& font, std::string_view text);
   // Height of a line: ascent + descent.
   virtual int TextHeight(const TFont& font) = 0;
   // Outline metrics of the font at its size.
@@ -53,12 +61,14 @@ class TRpTextMetrics {
 };
 
 // The built-in tables: Arial, Times New Roman and Courier New (names ignoring case), each
-// regular, bold, italic and bold italic; any other name measures as Arial. Advances are the
-// font's design units scaled to the em and rounded to the nearest pixel one byte at a time.
+// regular, bold, italic and bold italic; any other name measures as Arial. A text's width is
+// the sum of its bytes' design units scaled to the exact em and rounded once; CharWidth is
+// that of a one-byte text. They hold no state and serve any thread.
 class TRpBuiltInTextMetrics final : public TRpTextMetrics {
  public:
   int CharWidth(const TFont& font, std::uint8_t byte) override;
   int TextWidth(const TFont& font, std::string_view text) override;
+  std::vector<int> Offsets(const TFont& font, std::string_view text) override;
   int TextHeight(const TFont& font) override;
   TRpOutlineMetrics OutlineMetrics(const TFont& font) override;
 };

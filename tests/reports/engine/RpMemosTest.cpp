@@ -7,6 +7,7 @@
 #include "RpTextTestSupport.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -67,6 +68,38 @@ TEST_F(RpMemosTest, NextTextLine_EndsAtCrAtWrapsAndAtTheEnd) {
     EXPECT_EQ(width, c.width);
     EXPECT_EQ(pos, c.next);
   }
+}
+
+// With the fonts' own metrics a line is as wide as it prints, not the sum of its bytes' widths
+// (an Arial 6 pt digit is 4.45 px but 4 px alone): twenty digits and a blank take 91 px.
+TEST_F(RpMemosTest, NextTextLine_WrapsAtTheWidthTheLinePrints) {
+  TRpBuiltInTextMetrics fonts;
+  TRpTextMetrics* previous = SetTextMetrics(&fonts);
+  TCanvas* canvas = SharedMeasureBitmap()->Canvas();
+  canvas->Font()->SetName(u"Arial");
+  canvas->Font()->SetSize(6);
+  const TRpTextTarget target = TRpTextTarget::Measuring(canvas);
+  struct Case {
+    int maxWidth;
+    const char* line;
+    bool wrapped;
+    int width;
+  };
+  const Case cases[] = {
+      {85, "0000000000 ", true, 47},  // 91 > 85: the second word goes to the next line
+      {91, "0000000000 0000000000", false, 91},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.maxWidth);
+    int pos = 1, width = -1;
+    bool wrapped = !c.wrapped;
+    RawByteString line;
+    NextTextLine("0000000000 0000000000", pos, wrapped, line, c.maxWidth, target, width);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(wrapped, c.wrapped);
+    EXPECT_EQ(width, c.width);
+  }
+  SetTextMetrics(previous);
 }
 
 TEST_F(RpMemosTest, MeasureWrappedText_LinesOfTheHeightOfA) {

@@ -1,8 +1,10 @@
-// Text metrics: the built-in tables at the sizes the PDF writer and the layout use, the
-// whole-equals-sum rule, the face choice and the fixed metrics for layout tests.
+// Text metrics: the built-in tables at the sizes the PDF writer and the layout use, widths as
+// the PDF prints them, the face choice and the fixed metrics for layout tests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "platform/ui/Canvas.h"
@@ -50,53 +52,78 @@ TEST(TextMetricsTest, ArialAt750PointsGivesThePdfWidths) {
   EXPECT_EQ(metrics.OutlineMetrics(FontOf(u"Arial", 750, fsItalic)).ItalicAngle, -12);
 }
 
-TEST(TextMetricsTest, WholeTextIsTheSumOfItsBytes) {
+// A text is as wide as it prints: its bytes' design units at the exact em (10 pt = 13.33 px),
+// rounded once for the whole text. Rounding per byte, or a whole-pixel em, loses about a
+// pixel every few bytes (a 10 pt digit is 7.42 px).
+TEST(TextMetricsTest, WidthIsRoundedOnceAtTheExactEm) {
   TRpBuiltInTextMetrics metrics;
-  const FontOf arial(u"Arial", 10);
-  EXPECT_EQ(metrics.CharWidth(arial, 'A'), 9);  // 1366 * 13 / 2048 = 8.67
-  EXPECT_EQ(metrics.TextWidth(arial, "AA"), 2 * metrics.CharWidth(arial, 'A'));
-  const std::string text = "Relat\xF3rio de cobran\xE7" "a, p\xE1gina 1";
-  int sum = 0;
-  for (char c : text) sum += metrics.CharWidth(arial, static_cast<std::uint8_t>(c));
-  EXPECT_EQ(metrics.TextWidth(arial, text), sum);
-  EXPECT_EQ(metrics.TextWidth(arial, text), metrics.TextWidth(arial, text.substr(0, 9)) + metrics.TextWidth(arial, text.substr(9)));
-  EXPECT_EQ(metrics.TextHeight(arial), 12 + 3);  // ascent 11.77, descent 2.75
+  struct Case {
+    const char16_t* name;
+    TFontStyles styles;
+    int size;
+    const char* text;
+    int width;
+  };
+  const Case cases[] = {
+      {u"Arial", 0, 10, "1", 7},             // 7.42
+      {u"Arial", 0, 10, "0123456789", 74},   // 74.15 (70 byte by byte)
+      {u"Arial", fsBold, 10, "00190.00009 01234.567897 01234.567897 9       60000000010000", 397},  // 396.68
+      {u"Arial", 0, 6, "00000", 22},         // 22.25 (20 byte by byte)
+      {u"Arial", 0, 8, "AA", 14},            // 14.23
+      {u"Arial", 0, 8, "Relat\xF3rio de cobran\xE7" "a, p\xE1gina 1", 151},  // 151.21 (154 byte by byte)
+      {u"Times New Roman", 0, 11, "Valor Total", 68},   // 68.01 (71 byte by byte)
+      {u"Courier New", 0, 9, "iiii MMMM", 65},          // 64.81
+      {u"Times New Roman", fsBold, 7, "WWW", 28},       // exactly 28
+      {u"Arial", 0, 10, "\t\r\n", 0},                // control bytes advance nothing
+      {u"Arial", 0, 10, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const FontOf font(c.name, c.size, c.styles);
+    EXPECT_EQ(metrics.TextWidth(font, c.text), c.width);
+    const std::vector<int> offsets = metrics.Offsets(font, c.text);
+    ASSERT_EQ(offsets.size(), std::string_view(c.text).size() + 1);
+    EXPECT_EQ(offsets.front(), 0);
+    EXPECT_EQ(offsets.back(), c.width) << "the last offset is the whole width";
+  }
+  EXPECT_EQ(metrics.CharWidth(FontOf(u"Arial", 10), '1'), 7) << "a byte alone is a one-byte text";
+  EXPECT_EQ(metrics.TextHeight(FontOf(u"Arial", 10)), 12 + 3);  // ascent 11.77, descent 2.75 at the 13 px em
 }
 
-// Whole texts and line heights are measured from per-face tables; each must give the
-// byte-by-byte sum and the outline's ascent + descent for its own face and size, also while
-// fonts alternate and more of them are in use than are kept.
-TEST(TextMetricsTest, WholeTextsMatchTheByteSumsAcrossFacesAndSizes) {
+// The PDF prints a text with its font's /Widths (thousandths of an em, the widths at 750 pt)
+// at its size: the measured width must be that printed width, rounded, for every face and
+// size, also while fonts alternate.
+TEST(TextMetricsTest, MeasuredWidthIsThePrintedWidthAcrossFacesAndSizes) {
   TRpBuiltInTextMetrics metrics;
   std::string allBytes;
   for (int b = 0; b < 256; ++b) allBytes.push_back(static_cast<char>(b));
-  const std::string texts[] = {"", "W", "Relat\xF3rio de cobran\xE7" "a", "iiii MMMM\t\x01", allBytes};
+  const std::string texts[] = {"", "W", "Relat\xF3rio de cobran\xE7" "a", "iiii MMMM\t\x01",
+                               "23790.50400 41991.234567 89012.345678 1       95810000123450", allBytes};
   const char16_t* names[] = {u"Arial", u"Times New Roman", u"Courier New", u"Tahoma"};
   const TFontStyles styles[] = {0, fsBold, fsItalic, fsBold | fsItalic};
-  const int sizes[] = {6, 7, 8, 9, 10, 11, 12, 14, 18, 750, -10, 0};
-  struct Face {
-    const char16_t* name;
-    TFontStyles style;
-  };
-  std::vector<Face> faces;
+  const int sizes[] = {5, 6, 7, 8, 9, 10, 11, 12, 14, 18, 750};
   for (const char16_t* name : names)
-    for (TFontStyles style : styles) faces.push_back({name, style});
-  auto check = [&](const Face& face, int size) {
-    const FontOf font(face.name, size, face.style);
-    for (const std::string& text : texts) {
-      long long sum = 0;
-      for (char c : text) sum += metrics.CharWidth(font, static_cast<std::uint8_t>(c));
-      ASSERT_EQ(metrics.TextWidth(font, text), sum)
-          << StringToUtf8(face.name) << " " << int(face.style) << " " << size << " length " << text.size();
+    for (TFontStyles style : styles) {
+      const TRpOutlineMetrics pdf = metrics.OutlineMetrics(FontOf(name, 750, style));
+      for (int size : sizes) {
+        const FontOf font(name, size, style);
+        for (const std::string& text : texts) {
+          long long thousandths = 0;
+          for (char c : text) thousandths += pdf.Widths[static_cast<std::uint8_t>(c)];
+          const double em = size * 96.0 / 72;
+          const double printed = static_cast<double>(thousandths) * em / 1000;
+          // Rounding once gives half a pixel; each /Widths entry is itself rounded to a thousandth.
+          const double slack = 0.5 + static_cast<double>(text.size()) * em / 2000;
+          const std::vector<int> offsets = metrics.Offsets(font, text);
+          ASSERT_NEAR(metrics.TextWidth(font, text), printed, slack)
+              << StringToUtf8(name) << " " << int(style) << " " << size << " length " << text.size();
+          ASSERT_EQ(offsets.back(), metrics.TextWidth(font, text));
+          ASSERT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
+        }
+        const TRpOutlineMetrics outline = metrics.OutlineMetrics(font);
+        ASSERT_EQ(metrics.TextHeight(font), outline.Ascent + outline.Descent) << StringToUtf8(name) << " " << size;
+      }
     }
-    const TRpOutlineMetrics outline = metrics.OutlineMetrics(font);
-    ASSERT_EQ(metrics.TextHeight(font), outline.Ascent + outline.Descent) << StringToUtf8(face.name) << " " << size;
-  };
-  // Every face at one size in turn, then every size of one face in turn.
-  for (int size : sizes)
-    for (const Face& face : faces) check(face, size);
-  for (const Face& face : faces)
-    for (int size : sizes) check(face, size);
 }
 
 TEST(TextMetricsTest, WidthsOfAbsurdSizesStayWithinInt) {
