@@ -1,8 +1,9 @@
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: setup configure build test demo asan tsan bench clean
+.PHONY: setup configure build test install demo asan tsan bench clean
 
 setup:
 	./scripts/setup
@@ -15,6 +16,11 @@ build: configure
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+# Installs the library, its headers, daruz.pc and the CMake package under PREFIX.
+install: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target daruz
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
 # Builds the library and the demo host, creates an embedded demo database from db/firebird and
 # runs the host on it.

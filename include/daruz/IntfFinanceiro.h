@@ -1,19 +1,53 @@
 #pragma once
 // The host's whole interface to the library: IFinanceiro, handed out by GetFinanceiro, and the
 // interfaces of the objects it creates. Self-contained: a host includes this header and
-// nothing else of the project.
+// nothing else of the project. DARUZ_VERSION (daruz/Version.h) is the version of the library
+// these headers belong to, the text GetVersion answers.
 //
 // Calling order: GetFinanceiro; SetDriverNameBanco, SetUsuarioBanco, SetSenhaBanco; Open;
-// SetEmpresa; then anything else. Every call runs on the caller's thread; a facade and what it
-// hands out are used by one thread at a time.
+// SetEmpresa; then anything else.
+//
+// One session per process: the selected company, the company and local settings, the session
+// object that business code reads them from, the date and number formats and the application's
+// exception handler are process-wide. Each GetFinanceiro makes its new facade the session: a
+// second facade replaces the session of the first, so the first then works with the company
+// and settings last selected through either of them (SetEmpresa on any facade selects for all).
+// Keep one facade per process.
+//
+// Threads: the library starts no thread of its own and locks none of that process-wide state;
+// every call runs on the caller's thread. Calls from several threads must be serialised by the
+// host, process-wide (not only per facade): one call into the library at a time.
 //
 // Ownership: the facade and the entity modules it creates are components of the library; their
-// AddRef and Release count nothing and releasing the last reference frees nothing (they live
-// until the process ends). IAlmoxarifado, IDanfe and the collection data count references and
-// free themselves with the last one, so hold every interface in an IPtr.
+// AddRef and Release count nothing and releasing the last reference frees nothing. Facades are
+// never freed: each lives, with its connection and what it created, until the process ends.
+// IAlmoxarifado, IDanfe and the collection data count references and free themselves with the
+// last one, so hold every interface in an IPtr.
 //
-// Failures are raised as the exceptions of daruz/Exceptions.h (or descendants of
-// daruz::Exception); results that carry binary data report failure as text beginning "@ERRO:".
+// Errors: failures are raised as C++ exceptions, daruz::Exception or a descendant of it
+// (daruz/Exceptions.h: EExpected for refusals the business rules expect, ENqViolationOfForeignKey,
+// ...; the library's own descendants are caught as daruz::Exception). A message's text before
+// the first "|" is for the user; the rest is technical detail: a database error that a saving
+// operation translates reads "<Portuguese message>|<the database's own message>". Results that
+// carry binary data (PDF streams, GetDanfe) report failure instead as text beginning "@ERRO:"
+// followed by the message.
+//
+// C++ ABI: the interface passes std::u16string, std::vector and exceptions by value, so the host
+// must be built with the same standard library and string ABI as the library (libstdc++ with
+// the _GLIBCXX_USE_CXX11_ABI value of DARUZ_GLIBCXX_USE_CXX11_ABI) and C++20. A host built
+// otherwise fails to compile here, with a message naming the cause.
+#include "daruz/Version.h"
+
+#include <string>
+
+#if !defined(__GLIBCXX__)
+#error "daruz: libdaruz is built with libstdc++; this host uses another C++ standard library, whose std::u16string and std::vector cannot cross the library's interface"
+#elif DARUZ_GLIBCXX_USE_CXX11_ABI && !_GLIBCXX_USE_CXX11_ABI
+#error "daruz: libdaruz is built with the C++11 string ABI (_GLIBCXX_USE_CXX11_ABI=1); this host is compiled with _GLIBCXX_USE_CXX11_ABI=0, whose std::u16string cannot cross the library's interface"
+#elif !DARUZ_GLIBCXX_USE_CXX11_ABI && _GLIBCXX_USE_CXX11_ABI
+#error "daruz: libdaruz is built with the old string ABI (_GLIBCXX_USE_CXX11_ABI=0); this host is compiled with _GLIBCXX_USE_CXX11_ABI=1, whose std::u16string cannot cross the library's interface"
+#endif
+
 #include <cstdint>
 #include <vector>
 
@@ -2422,7 +2456,7 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
                                           double Multa, const std::vector<String>& ListaBOL, String& Retorno) = 0;
 
   // ---- versions
-  // The library's version, "1.1.131".
+  // The library's version, DARUZ_VERSION ("1.1.131").
   virtual String GetVersion() = 0;
   // The schema version of the database of system "QP" (0 when none is stored).
   virtual std::int32_t GetVersionDB() = 0;

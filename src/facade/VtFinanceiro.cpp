@@ -224,7 +224,7 @@ bool TdmdVtFinanceiro::EncontraUsuario(const String& Usuario, String& Senha) {
   return !Senha.empty();
 }
 
-String TdmdVtFinanceiro::GetVersion() { return u"1.1.131"; }
+String TdmdVtFinanceiro::GetVersion() { return u"" DARUZ_VERSION; }
 
 std::int32_t TdmdVtFinanceiro::GetVersionDB() {
   return QueryValueAsInteger(dtbMain, u"SELECT VERSAOBD\rFROM INFO\rWHERE SISTEMA = " + QuotedStr(u"QP"));

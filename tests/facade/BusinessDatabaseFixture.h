@@ -1,9 +1,8 @@
 #pragma once
 // A connection named "FinanceiroBD" on an embedded Firebird database (one per test process)
-// built from db/firebird/020_business_core.sql plus the stand-ins of the tables that other
-// scripts own: CFG, CFE and EMP (settings and companies), CRS and LAF (hierarchical
-// registries). Every table is emptied before each test; the connection is the current one
-// while the test runs.
+// built from the schema scripts of db/firebird. The tables the tests write (settings, companies,
+// the hierarchical registries CRS and LAF) are emptied before each test, which then finds the
+// companies "01" and "02" (BRUMEL null); the connection is the current one while the test runs.
 #include <gtest/gtest.h>
 
 #include <memory>

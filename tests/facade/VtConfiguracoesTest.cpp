@@ -218,7 +218,7 @@ TEST_F(SettingsCatalogue, ConversionErrorInCfgWarnsOnceAndFailsTheSelection) {
   Execute(u"insert into CFG (CODIGO, VALOR) values ('SMTPPORT', '')");
   Execute(u"insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'CRS_PADRAO', '101')");
   Execute(u"insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'MASKGRPCES', '9.9')");
-  Execute(u"insert into EMP (CODIGO, BRUMEL) values ('01', 3)");
+  Execute(u"update EMP set BRUMEL = 3 where CODIGO = '01'");
 
   system_->Enterprise()->Code = u"01";
   DefineSettingsCatalogue(*system_);
@@ -296,14 +296,25 @@ TEST_F(SettingsCatalogue, LocalSettingsComeFromTheUsersSectionAndTheReceiptFile)
   DeleteFile(u"LayoutReciboQPBematech.bmt");
 }
 
+TEST_F(SettingsCatalogue, WithoutAUsersFolderTheLocalSettingsKeepTheirDefaults) {
+  // A file where the users' folder belongs: no folder can be made there, even by root.
+  std::filesystem::remove_all(SysPath(HostProgramFolder() + u"Usuarios"));
+  WriteFileBytes(HostProgramFolder() + u"Usuarios", "[LocalSettings]\r\nLEFTMARGIN=15\r\n");
+  Execute(u"insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'DIAFATURAMENTO', '25')");
+  SelectCompany(u"01");
+  EXPECT_FALSE(DirectoryExists(HostProgramFolder() + u"Usuarios"));
+  EXPECT_TRUE(Local().Values(u"LEFTMARGIN") == Variant(10));
+  EXPECT_FALSE(Local().ItemByName(u"LEFTMARGIN")->Loaded());
+  EXPECT_TRUE(Company().Values(u"DIAFATURAMENTO") == Variant(25)) << "the company's settings still load";
+}
+
 TEST_F(SettingsCatalogue, SelectingAnotherCompanyLeavesNothingOfTheFirst) {
   for (const char16_t* row : {u"'01', 'UTILIZARMESANO', '0'", u"'01', 'CRS_PADRAO', '101'",
                               u"'01', 'DIAFATURAMENTO', '25'", u"'01', 'MASKGRPCES', '99.99'",
                               u"'01', 'MASKEDTCES', '99-99'", u"'01', 'DEFGRPCRS', '9.9'",
                               u"'01', 'ALIQICMS', '18'", u"'02', 'ACESSOEST', '1'"})
     Execute(String(u"insert into CFE (EMP_CODIGO, CODIGO, VALOR) values (") + row + u")");
-  Execute(u"insert into EMP (CODIGO, BRUMEL) values ('01', 7)");
-  Execute(u"insert into EMP (CODIGO, BRUMEL) values ('02', null)");
+  Execute(u"update EMP set BRUMEL = 7 where CODIGO = '01'");
 
   SelectCompany(u"01");
   EXPECT_TRUE(Company().Values(u"UTILIZARMESANO") == Variant(false));

@@ -21,7 +21,7 @@ class BaixaVencimentoaReceber : public ContasaReceberFixture {
   static void SetUpTestSuite() {
     ContasaReceberFixture::SetUpTestSuite();
     // A record that points at a posting and keeps it from being deleted.
-    database_->ExecuteStandIns(
+    database_->ExecuteScript(
         "create table LANTRAVA (EMP_CODIGO varchar(4) not null, LAN_CODIGO varchar(11) not null, "
         "constraint FK_LANTRAVA_LAN foreign key (EMP_CODIGO, LAN_CODIGO) references LAN (EMP_CODIGO, CODIGO))");
   }

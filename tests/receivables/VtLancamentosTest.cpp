@@ -10,12 +10,6 @@ namespace {
 
 class Lancamentos : public ContasaReceberFixture {
  protected:
-  static void SetUpTestSuite() {
-    ContasaReceberFixture::SetUpTestSuite();
-    // Customer advances point at their posting; their module comes with the commercial records.
-    database_->ExecuteStandIns(
-        "create table ACL (EMP_CODIGO varchar(4) not null, CODIGO varchar(11) not null, LAN_CODIGO varchar(11))");
-  }
   void SetUp() override {
     ContasaReceberFixture::SetUp();
     Script("delete from ACL");

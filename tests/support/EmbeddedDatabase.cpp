@@ -8,7 +8,6 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <vector>
@@ -201,74 +200,6 @@ std::string EmbeddedDatabase::QueryText(const std::string& sql) {
     throw;
   }
   return result;
-}
-
-namespace {
-
-std::string UpperAscii(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::string Trimmed(const std::string& text) {
-  const auto begin = text.find_first_not_of(" \t\r\n");
-  if (begin == std::string::npos) return "";
-  const auto end = text.find_last_not_of(" \t\r\n");
-  return text.substr(begin, end - begin + 1);
-}
-
-// Statements of a script split at ";" outside quotes and parentheses.
-std::vector<std::string> SplitStatements(const std::string& script, char separator) {
-  std::vector<std::string> parts;
-  std::string current;
-  int depth = 0;
-  char quote = 0;
-  for (char c : script) {
-    if (quote != 0) {
-      if (c == quote) quote = 0;
-    } else if (c == '\'' || c == '"') {
-      quote = c;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      --depth;
-    } else if (c == separator && depth == 0) {
-      parts.push_back(Trimmed(current));
-      current.clear();
-      continue;
-    }
-    current += c;
-  }
-  parts.push_back(Trimmed(current));
-  return parts;
-}
-
-}  // namespace
-
-void EmbeddedDatabase::ExecuteStandIns(const std::string& sql) {
-  static const std::regex createTable(R"(^create\s+table\s+(\w+)\s*\(([\s\S]*)\)$)", std::regex::icase);
-  for (const std::string& statement : SplitStatements(sql, ';')) {
-    if (statement.empty()) continue;
-    std::smatch match;
-    if (!std::regex_match(statement, match, createTable)) {
-      ExecuteScript(statement);
-      continue;
-    }
-    const std::string table = UpperAscii(match[1]);
-    if (QueryText("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = '" + table + "'") == "0") {
-      ExecuteScript(statement);
-      continue;
-    }
-    for (const std::string& item : SplitStatements(match[2], ',')) {
-      const std::string column = UpperAscii(item.substr(0, item.find_first_of(" \t\r\n")));
-      if (column.empty() || column == "CONSTRAINT" || column == "PRIMARY" || column == "UNIQUE" ||
-          column == "FOREIGN")
-        continue;
-      if (QueryText("select count(*) from RDB$RELATION_FIELDS where RDB$RELATION_NAME = '" + table +
-                    "' and RDB$FIELD_NAME = '" + column + "'") == "0")
-        ExecuteScript("alter table " + table + " add " + item);
-    }
-  }
 }
 
 std::string SchemaScripts() {

@@ -21,11 +21,6 @@ class EmbeddedDatabase {
   // Runs a query and returns the first column of the first row as UTF-8 text ("" when no row,
   // "<null>" for a null value).
   std::string QueryText(const std::string& sql);
-  // Runs a script of stand-ins for tables that the schema scripts may not have yet: a
-  // "create table" of a table that already exists only adds the columns it lacks (its
-  // constraints are then left out); every other statement runs as ExecuteScript runs it. So a
-  // fixture keeps working when a later schema script creates the real table.
-  void ExecuteStandIns(const std::string& sql);
   // Switches forced writes off in the database's header (pages are no longer flushed at each
   // commit): for tests that commit many short transactions. Visible to every later attachment.
   void DisableForcedWrites();

@@ -245,11 +245,11 @@ TEST_F(SlipRequestTest, AStoredLayoutChangesTheSlipForm) {
 }
 
 TEST_F(SlipRequestTest, AFailedPreparationComesBackAsAnErrorResult) {
-  // The numbering audit fails on every slip: the audit table is gone for this test.
-  Script("alter table NBL add CHECKFAIL integer not null");
+  // The numbering audit fails on every slip: the audit table refuses every row for this test.
+  Script("alter table NBL add constraint CK_NBL_FALHA check (1 = 0)");
   String result;
   const std::int32_t size = Request({u"R1;1"}, result);
-  Script("alter table NBL drop CHECKFAIL");
+  Script("alter table NBL drop constraint CK_NBL_FALHA");
   EXPECT_EQ(U8(result), "@ERRO:Nâo foi possivel auditar a numeração de boletos");
   EXPECT_EQ(size, static_cast<std::int32_t>(result.size()));
   EXPECT_EQ(Committed("select count(*) from MVDR"), "0");

@@ -86,4 +86,54 @@ TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
   EXPECT_FALSE(facade->IsOpen());
 }
 
+// On a database of the schema scripts alone, with the rows a host's company would have: a
+// service without ISS rate of its own takes the establishment's rate for its modality, and the
+// customers list with their contracted services.
+TEST_F(LibraryHost, ASchemaOnlyDatabaseSavesAServiceReceivableAndListsCustomersWithServices) {
+  EmbeddedDatabase database(
+      SchemaScripts() +
+      "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+      "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
+      "insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Banco');"
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, COB_CODIGO, EXTERIOR, GERANFAUTO, ISS) "
+      "  values ('01', '000001', 'Papelaria Central', '45723174000110', '0001', 0, 0, 1);"
+      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
+      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
+      "insert into SER (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '0001', 'Impressao', 1);"
+      "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '01', 'Normal', 1);"
+      "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values ('01', '01', '01', 3);"
+      "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL, MDS_CODIGO, AQUISICAO) "
+      "  values ('01', '000001', '0001', 1, '01', '2024-01-10');");
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  facade->SetEmpresa(u"01");
+
+  daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
+  receivable->Append();
+  receivable->SetCliente(u"45723174000110");
+  receivable->SetEstabelecimento(u"01");
+  receivable->SetReceita(u"3.02");
+  receivable->SetCentroResultados(u"01");
+  receivable->SetDocumento(u"NF-1");
+  receivable->SetEmissao(45352);  // 01/03/2024
+  daruz::IPtr<daruz::IServicosaReceber> services = receivable->GetServicosaReceber();
+  services->Append();
+  services->SetServico(u"0001");
+  services->SetModalidade(u"01");
+  services->SetValor(1000);
+  services->Post();
+  daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable->GetVencimentosaReceber();
+  instalments->Append();
+  instalments->SetVencimento(45383);  // 01/04/2024
+  instalments->SetValor(970);
+  instalments->Post();
+  receivable->Post();
+  EXPECT_DOUBLE_EQ(receivable->GetISS(), 30);  // 3% of the establishment's modality
+  EXPECT_DOUBLE_EQ(receivable->GetValor(), 1000);
+
+  const std::u16string customers = facade->GetListaClientes(true, u"", true);
+  for (const char16_t* member : {u"\"CODIGO\":\"000001\"", u"\"Servicos\":[{\"CODSERVICO\":\"0001\"",
+                                 u"\"CODMODALIDADE\":\"01\"", u"\"DTSUSPENDFIM\":\"\""})
+    EXPECT_NE(customers.find(member), std::u16string::npos) << daruz::ToUtf8(member) << " in " << daruz::ToUtf8(customers);
+}
+
 }  // namespace

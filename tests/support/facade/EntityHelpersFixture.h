@@ -1,10 +1,8 @@
 #pragma once
-// A facade on a database of the library's schema plus stand-ins of the registries that the
-// entity modules, their helpers and the facade's lists read, where the schema scripts lack them or
-// their columns (run as stand-ins: a table the schema has only gains the columns it lacks).
-// Companies "01" and "02" exist; the facade has selected "01", so its connection is the
-// current one and its session object holds the company and the user "DARUZ". Every table the
-// tests write is emptied before each test.
+// A facade on a database built from the library's schema scripts alone, with the rows of
+// companies "01" and "02". The facade has selected "01", so its connection is the current one
+// and its session object holds the company and the user "DARUZ". Every table the tests write is
+// emptied before each test.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -5,10 +5,8 @@
 
 #include "framework/data/NqServerConnection.h"
 
-std::unique_ptr<EmbeddedDatabase> NewFacadeDatabase(const std::string& extra) {
-  auto database = std::make_unique<EmbeddedDatabase>(SchemaScripts());
-  database->ExecuteStandIns(extra);
-  return database;
+std::unique_ptr<EmbeddedDatabase> NewFacadeDatabase(const std::string& rows) {
+  return std::make_unique<EmbeddedDatabase>(SchemaScripts() + rows);
 }
 
 void FacadeDeleter::operator()(TdmdVtFinanceiro* facade) const { delete facade; }

@@ -10,9 +10,8 @@
 
 class TNqServerConnection;
 
-// The schema of db/firebird, then `extra` (statements separated by ";") run as stand-ins:
-// a table the schema already has only gains the columns it lacks.
-std::unique_ptr<EmbeddedDatabase> NewFacadeDatabase(const std::string& extra = "");
+// The schema of db/firebird, then `rows` (statements separated by ";"): the fixture's rows.
+std::unique_ptr<EmbeddedDatabase> NewFacadeDatabase(const std::string& rows = "");
 
 // A facade without owner, freed with the pointer.
 struct FacadeDeleter {
