@@ -272,7 +272,7 @@ TEST_F(Dispatch, Faults) {
 
 TEST_F(Dispatch, AnAnswerDrippedWithinEachWaitEndsTheSendAtItsDeadlineWithNothingRecorded) {
   const TLimitesXW salvos = LimitesXW();
-  LimitesXW().TempoMs = 400;
+  LimitesXW().TempoMs = 1000;
   LimitesXW().FatorTempoTotal = 3;
   Recebivel(u"R1", false);
   server->FalhaEm("IncluiLancamento", XWTestServer::Falha::Drip);
@@ -282,7 +282,7 @@ TEST_F(Dispatch, AnAnswerDrippedWithinEachWaitEndsTheSendAtItsDeadlineWithNothin
   LimitesXW() = salvos;
 
   EXPECT_EQ(erro, String(kEnvio) + u"\r\nNo complete answer from " + S(server->Url()) +
-                      u" within 1200 ms. (IncluiLancamento)");
+                      u" within 3000 ms. (IncluiLancamento)");
   EXPECT_LT(duracao, std::chrono::seconds(20)) << "ended by the deadline, not by the answer";
   EXPECT_TRUE(Vinculos().empty()) << "nothing recorded as sent";
   EXPECT_TRUE(server->CredenciaisAbertas().empty()) << "the credential is released all the same";

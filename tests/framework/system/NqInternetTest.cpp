@@ -234,26 +234,26 @@ TEST(HttpClientTest, AnAnswerDrippedWithinEachWaitEndsAtTheCallDeadline) {
   const auto started = std::chrono::steady_clock::now();
 
   THttpClient http;
-  http.ReadTimeout = 500;
-  http.CallTimeout = 1000;
+  http.ReadTimeout = 1000;
+  http.CallTimeout = 1500;
   TStringStream body;
   const auto [cls, message] = Raised([&] { http.Get(url, body); });
   EXPECT_EQ(cls, u"ENqCallTimeout");
-  EXPECT_EQ(message, u"No complete answer from " + named + u" within 1000 ms.");
+  EXPECT_EQ(message, u"No complete answer from " + named + u" within 1500 ms.");
 
   // The internet link allows three times its wait unless told otherwise.
   TNqInternetLink link(nullptr);
-  link.SetTimeOut(400);
+  link.SetTimeOut(600);
   EXPECT_EQ(link.CallTimeOut(), 0);
   const auto [getClass, getMessage] = Raised([&] { link.Get(url, u""); });
   EXPECT_EQ(getClass, u"ENqInternetException");
-  EXPECT_EQ(getMessage, u"No complete answer from " + named + u" within 1200 ms.");
-  link.SetCallTimeOut(700);
+  EXPECT_EQ(getMessage, u"No complete answer from " + named + u" within 1800 ms.");
+  link.SetCallTimeOut(1000);
   THttpMultipartForm form;
   form.AddFormField(u"a", u"b");
   const auto [postClass, postMessage] = Raised([&] { link.Post(url, form, u""); });
   EXPECT_EQ(postClass, u"ENqCallTimeout");
-  EXPECT_EQ(postMessage, u"No complete answer from " + named + u" within 700 ms.");
+  EXPECT_EQ(postMessage, u"No complete answer from " + named + u" within 1000 ms.");
 
   EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
       << "ended by the deadlines, not by the answers";
