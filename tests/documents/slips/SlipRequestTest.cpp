@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "EntityHelpersFixture.h"
 #include "FacadeTestSupport.h"
 #include "RunCommand.h"
 #include "ScratchDir.h"
+#include "SlipRequestFixture.h"
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipRequest.h"
 #include "facade/VtArquivos.h"
@@ -38,7 +38,6 @@ std::string U8(StringView s) { return StringToUtf8(s); }
 // January 2015 and due 14/02/2015 for 1.234,50: R1/1 (237) and R1/2 (341) without a number,
 // R2/1 (001) keeping its number.
 constexpr const char* kSeed = R"(
-insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'BloqRenumBoleto', '1');
 insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B237', '237', '2');
 insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B341', '341', '7');
 insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B001', '001', '9');
@@ -87,37 +86,15 @@ std::string Collapse(const std::string& text) {
   return out;
 }
 
-class SlipRequestTest : public EntityHelpersFixture {
+class SlipRequestTest : public SlipRequestFixture {
  protected:
-  void SetUp() override {
-    EntityHelpersFixture::SetUp();
-    Script("delete from MVDR; delete from KNUMERABOLETOS; delete from DRV;");
-    Script(kSeed);
-    SelectCompany(u"01");
-    RegisterSlipDocuments();
-  }
+  SlipRequestTest() : SlipRequestFixture(kSeed) {}
   void TearDown() override {
     std::remove(U8(ListFile()).c_str());
-    Script("delete from MVDR; delete from KNUMERABOLETOS; delete from DRV;");
-    EntityHelpersFixture::TearDown();
+    SlipRequestFixture::TearDown();
   }
   static String ListFile() { return IncludeTrailingPathDelimiter(DiretorioModulo()) + u"DriversRelatoriosDaRuz.txt"; }
 
-  std::int32_t Request(const std::vector<String>& lines, String& result) {
-    return BoletoPDFStream(u"01", EncodeDate(2015, 1, 1), EncodeDate(2015, 1, 31), 2, 10, lines, result);
-  }
-  // The PDF bytes of a successful result.
-  static std::string Bytes(const String& result, std::int32_t size) {
-    const std::size_t colon = result.find(u':');
-    EXPECT_EQ(U8(result.substr(0, colon)), std::to_string(size));
-    EXPECT_EQ(result.size(), colon + 1 + static_cast<std::size_t>(size));
-    std::string bytes;
-    for (std::int32_t i = 0; i < size; ++i) {
-      const Char c = result[colon + 1 + static_cast<std::size_t>(i / 2)];
-      bytes += static_cast<char>(i % 2 == 0 ? (c & 0xFF) : (c >> 8));
-    }
-    return bytes;
-  }
   // The same, written to a file of the scratch folder.
   std::string Unpack(const String& result, std::int32_t size) {
     const std::string bytes = Bytes(result, size);
