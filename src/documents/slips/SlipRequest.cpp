@@ -1,8 +1,8 @@
 #include "documents/slips/SlipRequest.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
-
 
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipPdfWriter.h"
@@ -59,6 +59,15 @@ TExtras LerExtras(const String& linha) {
     else if (comeca(u"PercentualMulta")) extras.Multa = SafeStrToFloat(valor);
   }
   return extras;
+}
+
+// Interest and fine percentages are amounts a slip prints and charges: never below zero.
+bool PercentualValido(double percentual) { return std::isfinite(percentual) && percentual >= 0; }
+
+void ValidaJurosMulta(double juros, double multa, const String& onde) {
+  if (PercentualValido(juros) && PercentualValido(multa)) return;
+  throw EExpected(u"Os percentuais de juros e multa devem ser números não negativos. Juros: " + FloatToStr(juros) +
+                  u"; Multa: " + FloatToStr(multa) + u"." + onde);
 }
 
 }  // namespace
@@ -173,6 +182,7 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
         u"A quantidade permitida para impressão de boletos\ré de 60.000 unidades. No entanto a solicitação foi\rde " +
         FormatFloat(u"#,0", static_cast<double>(ListaBOL.size())) +
         u" unidades. Escolha um período menor ou\rmodifique as demais opções de filtragem e tente\rnovamente.");
+  ValidaJurosMulta(Juros, Multa, String());
   std::int32_t resultado = 0;
   auto form = std::make_unique<TfrmRpEmiBolCodBarra>(nullptr);
   form->ImageFolder = IncludeTrailingPathDelimiter(DiretorioModulo()) + u"Arquivos";
@@ -189,6 +199,7 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       const String cre = GetToken(linha, 1, u';');
       const String seq = GetToken(linha, 2, u';');
       const TExtras extras = LerExtras(linha);
+      ValidaJurosMulta(extras.Juros, extras.Multa, u" Contas a Receber: " + cre + u" Parcela: " + seq);
       if (extras.Algum) form->AddDadosExtras(cre, SafeStrToInt(seq), extras.Data, extras.Juros, extras.Multa);
       linhas.push_back({EMP, cre, seq});
     }

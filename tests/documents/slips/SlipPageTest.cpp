@@ -2,7 +2,7 @@
 // supports, for a payer whose name and address take all their columns, checked on the PDF's
 // own geometry (every text inside its clip, no two texts over each other), the typed line
 // whole on the page and valid, and the barcode read from the rendered page the one the typed
-// line gives.
+// line gives. Misconfigured agents end the request with an error result and no audit row.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -205,6 +205,70 @@ TEST_F(SlipPageTest, EveryBankPrintsItsSlipWholeReadableAndPayable) {
     const std::string read = RunCommand("zbarimg --quiet --raw '" + U8(scratch_.File(Utf8ToString(name))) + "' 2>/dev/null", status);
     EXPECT_EQ(read.substr(0, read.find('\n')), code);
   }
+}
+
+// An agent whose data give a free field of another length than 25 or with a character that is
+// no digit gets an error result naming the instalment: no PDF, no audit row, and the number
+// the request drew for it stays drawn.
+TEST_F(SlipPageTest, MisconfiguredAgentsEndTheRequestWithAnErrorAndNoPdf) {
+  const std::vector<Agent> agents = {
+      {"104/14 with a code of 6", "104", "0", "1234", "", "", "", "123456", 14, "", "870", 0, "12345677"},
+      {"453 with an agency of 4", "453", "3", "1234", "", "12345678", "0", "1234567890", 7, "1234567", "", 0},
+      {"033 with a letter in its covenant", "033", "7", "3456", "", "", "", "12A4567", 101, "000000000123", "", 0},
+      {"341 with a letter in its agency", "341", "7", "12A4", "", "12345", "6", "", 109, "12345678", "", 0},
+  };
+  const char* messages[] = {
+      "Erro na geração do código de barras.|Campo livre de tamanho inválido: 82123456781234870000123456 "
+      "Contas a Receber: R1 Parcela: 1",
+      "Erro na geração do código de barras.|Campo livre de tamanho inválido: 01234012345678012345672000 "
+      "Contas a Receber: R1 Parcela: 2",
+      "Erro na geração do código de barras.|Campo livre com caracteres que não são dígitos: "
+      "912A456700000000012360101. Convênio, agência, conta, carteira e seus dígitos do agente cobrador devem ter só "
+      "algarismos. Contas a Receber: R1 Parcela: 3",
+      "Erro na geração do código de barras.|Convênio, agência, conta, carteira e seus dígitos do agente cobrador "
+      "devem ter só algarismos. Contas a Receber: R1 Parcela: 4",
+  };
+  const std::vector<String> lines = Seed(agents);
+  for (std::size_t i = 0; i < agents.size(); ++i) {
+    SCOPED_TRACE(agents[i].name);
+    String result;
+    std::int32_t size = 0;
+    EXPECT_EQ(RequestPdf({lines[i]}, result, &size), "");
+    EXPECT_EQ(U8(result), std::string("@ERRO:") + messages[i]);
+    EXPECT_EQ(size, static_cast<std::int32_t>(result.size()));
+  }
+  EXPECT_EQ(Committed("select count(*) from NBL"), "0");
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+  EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 1"), "12345678");
+}
+
+// Interest and fine are charged and printed: below zero or not finite, the request is refused
+// before anything is stored, as an oversized selection is.
+TEST_F(SlipPageTest, InterestOrFineBelowZeroOrNotFiniteIsRefused) {
+  const std::vector<String> lines = Seed({kAgents[9]});  // 237
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    double juros, multa;
+    String line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {-1, 10, lines[0], "Juros: -1; Multa: 10."},
+      {2, nan, lines[0], "Juros: 2; Multa: NAN."},
+      {inf, 10, lines[0], "Juros: INF; Multa: 10."},
+      {2, 10, lines[0] + u";PercentualMulta=-2,5", "Juros: 0; Multa: -2,5. Contas a Receber: R1 Parcela: 1"},
+      {2, 10, lines[0] + u";PercentualJurosMensal=-1", "Juros: -1; Multa: 0. Contas a Receber: R1 Parcela: 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    String result = u"antes";
+    EXPECT_EQ(U8(Failure([&] { Request({c.line}, result, c.juros, c.multa); })),
+              std::string("Os percentuais de juros e multa devem ser números não negativos. ") + c.message);
+    EXPECT_EQ(U8(result), "antes");
+  }
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+  EXPECT_EQ(Committed("select count(*) from NBL"), "0");
+  EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 1"), "00000012345");
 }
 
 }  // namespace
