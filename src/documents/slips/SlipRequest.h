@@ -19,7 +19,8 @@ class TStrings;
 // for an interest or fine percentage (Juros, Multa, or of a line) below zero or not finite;
 // "Não há boletos a serem impressos a partir desses filtros." for no slip; a stored layout that
 // cannot be applied and database errors while the selection is stored or the slips are
-// numbered are raised too. The selection rows in MVDR are removed in every case.
+// numbered are raised too. The selection rows in MVDR are removed in every case, and the
+// audit rows' transaction ends whatever leaves the call.
 std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& ListaBOL, String& Retorno,
                              TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros, double Multa);
 

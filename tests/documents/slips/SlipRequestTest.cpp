@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <new>
+#include <string_view>
 #include <exception>
 #include <set>
 #include <thread>
@@ -29,6 +31,7 @@
 #include "platform/Strings.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Resources.h"
+#include "reports/engine/RpTextMetrics.h"
 
 namespace {
 
@@ -230,6 +233,46 @@ TEST_F(SlipRequestTest, AFailedPreparationComesBackAsAnErrorResult) {
   EXPECT_EQ(U8(result), "@ERRO:Nâo foi possivel auditar a numeração de boletos");
   EXPECT_EQ(size, static_cast<std::int32_t>(result.size()));
   EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+}
+
+// The fonts' metrics, failing as memory does when the typed line is measured.
+class TFailingMetrics final : public TRpTextMetrics {
+ public:
+  int CharWidth(const TFont& font, std::uint8_t byte) override { return fonts_.CharWidth(font, byte); }
+  int TextWidth(const TFont& font, std::string_view text) override {
+    if (text.find("63390000123450") != std::string_view::npos) throw std::bad_alloc();
+    return fonts_.TextWidth(font, text);
+  }
+  int TextHeight(const TFont& font) override { return fonts_.TextHeight(font); }
+  TRpOutlineMetrics OutlineMetrics(const TFont& font) override { return fonts_.OutlineMetrics(font); }
+
+ private:
+  TRpBuiltInTextMetrics fonts_;
+};
+
+TEST_F(SlipRequestTest, AnErrorOfAnyKindWhilePreparingTakesBackTheAuditRows) {
+  // The slip's audit row is written before its typed line is measured, which fails with an
+  // error that is no Exception: it reaches the host, and the audit's transaction is not left open.
+  TFailingMetrics failing;
+  TRpTextMetrics* previous = SetTextMetrics(&failing);
+  String result = u"antes";
+  bool raised = false;
+  try {
+    Request({u"R1;1"}, result);
+  } catch (const std::bad_alloc&) {
+    raised = true;
+  }
+  SetTextMetrics(previous);
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(U8(result), "antes");
+  const bool aberta = Connection()->InTransaction();
+  EXPECT_FALSE(aberta);
+  if (aberta) Connection()->Rollback();  // else the rows it holds would stop the next statements
+  EXPECT_EQ(U8(Current(u"select count(*) from NBL")), "0");
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+  // The next request runs as usual.
+  EXPECT_GT(Request({u"R1;1"}, result), 0) << U8(result);
+  EXPECT_EQ(Committed("select count(*) from NBL"), "1");
 }
 
 TEST_F(SlipRequestTest, RefusalsLeaveTheResultAndTheSelectionAlone) {
