@@ -174,6 +174,9 @@ class TContent {
   std::vector<std::string> operands_;
 };
 
+// Glyphs that reach below the baseline (Windows-1252): a text without them marks nothing there.
+const std::string kDescenders = "gjpqy,;()[]{}|@$/\\Q\xB5\xE7\xC7\xFD\xFF";
+
 TPdfBox Intersect(const TPdfBox& a, const TPdfBox& b) {
   return {std::max(a.Left, b.Left), std::max(a.Bottom, b.Bottom), std::min(a.Right, b.Right), std::min(a.Top, b.Top)};
 }
@@ -248,7 +251,8 @@ void PageLayout(const std::string& content, const std::map<std::string, TFontWid
         advance += glyph;
       }
       t.Width = advance;
-      t.Ink = {x + inkLeft, y - w.Descent * size / 1000, x + inkRight, y + w.CapHeight * size / 1000};
+      const bool descends = t.Text.find_first_of(kDescenders) != std::string::npos;
+      t.Ink = {x + inkLeft, y - (descends ? w.Descent * size / 1000 : 0), x + inkRight, y + w.CapHeight * size / 1000};
       t.Clipped = state.Clipped;
       t.Clip = state.Clip;
       texts.push_back(std::move(t));

@@ -21,8 +21,9 @@ struct TPdfText {
   double Size = 0;        // points
   double X = 0, Y = 0;    // start of the baseline
   double Width = 0;       // advance of the whole text
-  // The marked part: from the first to the last character that is not a blank, between the
-  // font's descent below the baseline and its cap height above it.
+  // The marked part: from the first to the last character that is not a blank, from the
+  // font's descent below the baseline (the baseline itself for a text without a descending
+  // glyph) up to its cap height.
   TPdfBox Ink;
   bool HasInk = false;    // false for a text of blanks only
   bool Clipped = false;   // a clip rectangle is in force
