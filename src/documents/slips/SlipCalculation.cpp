@@ -6,6 +6,7 @@
 #include "documents/slips/SlipNumbering.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqUtils.h"
+#include "platform/Exceptions.h"
 #include "platform/DateTime.h"
 
 namespace {
@@ -15,6 +16,15 @@ namespace {
 double WholeDaysBetween(TDateTime a, TDateTime b) {
   const double ms = std::round(std::fabs(a - b) * MSecsPerDay);
   return std::floor(ms / MSecsPerDay);
+}
+
+constexpr const char16_t* kSoDigitos =
+    u"Convênio, agência, conta, carteira e seus dígitos do agente cobrador devem ter só algarismos.";
+
+bool SoDigitos(StringView text) {
+  for (Char c : text)
+    if (c < u'0' || c > u'9') return false;
+  return true;
 }
 
 }  // namespace
@@ -41,12 +51,25 @@ TCamposCalculados CalculaCodigosBoleto(const TDadosCobranca& dados, const TLinha
                                        const TValoresBoleto& valores, const TOpcoesBoleto& opcoes) {
   TCamposCalculados out;
   out.NumBanco = dados.NumeroBanco + u"-" + dados.DVBanco;
-  TCamposBanco campos = RegraBanco(dados, linha, valores.DtVencCalc, opcoes.NaoEhSegundaVia);
+  TCamposBanco campos;
+  try {
+    campos = RegraBanco(dados, linha, valores.DtVencCalc, opcoes.NaoEhSegundaVia);
+  } catch (const EConvertError&) {  // bank 341 reads agency, account, wallet and number as integers
+    throw EExpected(String(u"Erro na geração do código de barras.|") + kSoDigitos);
+  }
 
   String reason;
   if (!ValidaTamanhoBloquete(dados.NumeroBanco, dados.Convenio, dados.Bloquete, dados.Carteira, reason, true) ||
       !ValidaTamanhoConvenio(dados.NumeroBanco, dados.Convenio, dados.Carteira, reason, true))
     throw EExpected(u"Não foi possível gerar o código de barras.|" + reason + u" Bloquete:" + dados.Bloquete);
+  // A field of another length or with other characters gives a barcode no bank reads.
+  if (opcoes.NaoEhSegundaVia) {
+    if (campos.CampoLivre.size() != 25)
+      throw EExpected(u"Erro na geração do código de barras.|Campo livre de tamanho inválido: " + campos.CampoLivre);
+    if (!SoDigitos(campos.CampoLivre))
+      throw EExpected(u"Erro na geração do código de barras.|Campo livre com caracteres que não são dígitos: " +
+                      campos.CampoLivre + u". " + kSoDigitos);
+  }
 
   TEntradaCodigos entrada;
   entrada.NumeroBanco = dados.NumeroBanco;

@@ -46,8 +46,14 @@ struct TCamposCalculados {
 
 // The fields of a row that has a slip number (`dados` loaded and its Bloquete set): the bank's
 // rule, then the slip-number and the agreement-code length checks in their strict form (a
-// bank they do not list fails), then the codes. A failed check raises EExpected "Não foi
-// possível gerar o código de barras.|" + the reason + " Bloquete:" + the number; the rule and
-// the assembly raise as they say. Nothing is returned half-filled.
+// bank they do not list fails), then the codes. A failed length check raises EExpected "Não
+// foi possível gerar o código de barras.|" + the reason + " Bloquete:" + the number. Unless the
+// slip is a reprint, a free field of another length than 25 raises EExpected "Erro na geração
+// do código de barras.|Campo livre de tamanho inválido: " + the field, and one with anything
+// but digits (a letter in the agreement code, agency, account or wallet the rule copies)
+// EExpected "Erro na geração do código de barras.|Campo livre com caracteres que não são
+// dígitos: " + the field and what to check; bank 341's rule, which reads them as integers,
+// raises "Erro na geração do código de barras.|" and what to check. Nothing is returned
+// half-filled.
 TCamposCalculados CalculaCodigosBoleto(const TDadosCobranca& dados, const TLinhaBoleto& linha,
                                        const TValoresBoleto& valores, const TOpcoesBoleto& opcoes);

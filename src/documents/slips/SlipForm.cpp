@@ -35,6 +35,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
+#include "reports/engine/RpUtils.h"
 
 namespace {
 
@@ -91,6 +92,7 @@ void TfrmRpEmiBolCodBarra::BuildForm() {
   BuildHiddenAreas();
   BuildFreeSpace();
   BuildSlip();
+  EncaixarTextos();
 }
 
 void TfrmRpEmiBolCodBarra::DoCreate() {
@@ -226,45 +228,47 @@ void TfrmRpEmiBolCodBarra::BuildInvoiceHeader() {
   RpBand2->BeforePrint = [this](TObject*, bool&) { UsaEnderecoMain = false; };
   RpPanel3 = NewPanel(u"RpPanel3", RpBand2, 0, 0, kLargura, 16, false);
   RpPanel3->SetFriendlyName(u"Informacoes_Empresa_Fatura");
-  qlbDadosEmp = NewLabel(u"qlbDadosEmp", RpPanel3, 2, 1, 500, u"EMPRESA CGC CGF", 8, true);
+  qlbDadosEmp = NewLabel(u"qlbDadosEmp", RpPanel3, 2, 1, 596, u"EMPRESA CGC CGF", 8, true);
   qlbDadosEmp->BeforePrint = [this](TObject*, String& text, bool&) {
     text = Campo(u"EMP_NOME") + u"  CNPJ: " + MascaraCNPJCPF(Campo(u"EST_CNPJCPF"));
   };
-  TRpDBText* fatura = NewText(u"RpDBText50", RpPanel3, 540, 1, 200, u"CRE_CODIGO", 8, true);
+  TRpDBText* fatura = NewText(u"RpDBText50", RpPanel3, 600, 1, 140, u"CRE_CODIGO", 8, true);
   fatura->SetAlignment(TRpTextAlignment::taRightJustify);
   auto receberParcela = [this](TObject*, String& text, bool&) {
     text = Campo(u"CRE_CODIGO") + u"/" + Campo(u"SEQUENCIAL");
   };
   fatura->BeforePrint = receberParcela;
 
+  // The payer's data: the name and the street take most of the width; each caption ends
+  // before its value starts.
   RpPanel2 = NewPanel(u"RpPanel2", RpBand2, 0, 17, kLargura, 76);
   RpPanel2->SetFriendlyName(u"Informacoes_Cliente");
   struct Linha {
     const char16_t *label, *caption, *text, *field;
-    int left, top;
+    int left, top, labelWidth, textWidth;
   };
   const Linha linhas[] = {
-      {u"RpLabel10", u"Cliente:", u"RpDBText11", u"CLI_NOME", 4, 3},
-      {u"RpLabel11", u"CNPJ / CPF:", u"RpDBText12", u"CNPJCPF", 470, 3},
-      {u"RpLabel12", u"Endereco:", u"rdtEndereco", u"ENDLOGRADOURO", 4, 17},
-      {u"RpLabel17", u"Cidade:", u"rdtCidade", u"CIDADE", 4, 31},
-      {u"RpLabel21", u"UF:", u"rdtUF", u"MUN_UFD_SIGLA", 300, 31},
-      {u"RpLabel15", u"Bairro:", u"rdtBairro", u"ENDBAIRRO", 470, 17},
-      {u"RpLabel13", u"CEP:", u"rdtCEP", u"ENDCEP", 470, 31},
-      {u"RpLabel19", u"Data Faturamento:", u"RpDBText18", u"DTEMISSAO", 4, 45},
-      {u"RpLabel28", u"Data Vencimento:", u"RpDBText23", u"DTVENCCalc", 250, 45},
-      {u"RpLabel22", u"Agente:", u"RpDBText21", u"COB_NOME", 470, 45},
+      {u"RpLabel10", u"Cliente:", u"RpDBText11", u"CLI_NOME", 4, 3, 90, 454},
+      {u"RpLabel11", u"CNPJ / CPF:", u"RpDBText12", u"CNPJCPF", 554, 3, 62, 120},
+      {u"RpLabel12", u"Endereco:", u"rdtEndereco", u"ENDLOGRADOURO", 4, 17, 90, 640},
+      {u"RpLabel17", u"Cidade:", u"rdtCidade", u"CIDADE", 4, 31, 90, 202},
+      {u"RpLabel21", u"UF:", u"rdtUF", u"MUN_UFD_SIGLA", 300, 31, 24, 28},
+      {u"RpLabel15", u"Bairro:", u"rdtBairro", u"ENDBAIRRO", 360, 31, 44, 204},
+      {u"RpLabel13", u"CEP:", u"rdtCEP", u"ENDCEP", 614, 31, 32, 90},
+      {u"RpLabel19", u"Data Faturamento:", u"RpDBText18", u"DTEMISSAO", 4, 45, 90, 150},
+      {u"RpLabel28", u"Data Vencimento:", u"RpDBText23", u"DTVENCCalc", 250, 45, 90, 120},
+      {u"RpLabel22", u"Agente:", u"RpDBText21", u"COB_NOME", 470, 45, 44, 222},
   };
   for (const Linha& l : linhas) {
-    NewLabel(l.label, RpPanel2, l.left, l.top, 80, l.caption, 7, true);
-    NewText(l.text, RpPanel2, l.left + 82, l.top - 1, l.left < 400 ? 200 : 180, l.field, 8);
+    NewLabel(l.label, RpPanel2, l.left, l.top, l.labelWidth, l.caption, 7, true);
+    NewText(l.text, RpPanel2, l.left + l.labelWidth + 2, l.top - 1, l.textWidth, l.field, 8);
   }
-  NewLabel(u"RpLabel3", RpPanel2, 4, 59, 80, u"Data Impressão:", 7, true);
+  NewLabel(u"RpLabel3", RpPanel2, 4, 59, 90, u"Data Impressão:", 7, true);
   auto* impressao = new TRpSystemInfo(this);
   impressao->SetName(u"RpSystemInfo3");
   impressao->SetParent(RpPanel2);
   impressao->SetAutoSize(false);
-  impressao->SetBounds(86, 58, 120, 15);
+  impressao->SetBounds(96, 58, 120, 15);
   impressao->Font()->SetSize(8);
 
   auto* cnpj = static_cast<TRpDBText*>(FindComponent(u"RpDBText12"));
@@ -398,12 +402,12 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   rimBanco2->SetParent(rplAut);
   rimBanco2->SetBounds(4, 2, 95, 29);
   rimBanco2->SetVisible(false);
-  qlbEmpresa = NewLabel(u"qlbEmpresa", rplAut, metade + 4, 4, 250, u"", 8, true);
+  qlbEmpresa = NewLabel(u"qlbEmpresa", rplAut, metade + 4, 4, 302, u"", 8, true);
   qlbEmpresa->BeforePrint = [this](TObject*, String& text, bool&) { text = Campo(u"EMP_NOME"); };
   NewLabel(u"RpLabel35", rplAut, 210, 4, 60, u"NumBanco", 9, true)->BeforePrint = [this](TObject*, String& text, bool&) {
     text = Campo(u"NumBanco");
   };
-  NewText(u"RpDBText48", rplAut, metade + 280, 4, 60, u"NumBanco", 9, true);
+  NewText(u"RpDBText48", rplAut, metade + 310, 4, 60, u"NumBanco", 9, true);
   NewLabel(u"RpLabel32", rplAut, 4, 20, 150, u"Ficha de Caixa", 7, true);
   NewLabel(u"RpLabel33", rplAut, metade + 4, 20, 150, u"Recibo do Pagador", 7, true);
   int caixa = 8;
@@ -450,9 +454,9 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   rimBanco->SetName(u"rimBanco");
   rimBanco->SetParent(RpPanel6);
   rimBanco->SetBounds(kEsquerda, 8, 95, 29);
-  rlbNomeBanco2 = NewLabel(u"rlbNomeBanco2", RpPanel6, kEsquerda, 14, 150, u"Banco", 10, true);
-  NewText(u"RpDBText49", RpPanel6, 170, 12, 70, u"NumBanco", 12, true);
-  TRpDBText* linha = NewText(u"RpDBText39", RpPanel6, 245, 14, 484, u"linhadigitavel", 10, true);
+  rlbNomeBanco2 = NewLabel(u"rlbNomeBanco2", RpPanel6, kEsquerda, 14, 190, u"Banco", 10, true);
+  NewText(u"RpDBText49", RpPanel6, 210, 12, 60, u"NumBanco", 12, true);
+  TRpDBText* linha = NewText(u"RpDBText39", RpPanel6, 275, 14, 454, u"linhadigitavel", 10, true);
   linha->SetAlignment(TRpTextAlignment::taRightJustify);
 
   const int direita = kEsquerda + kParteEsquerda;
@@ -526,8 +530,10 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
       ->SetAlignment(TRpTextAlignment::taRightJustify);
   top += h;
 
-  // Instructions on the left, the five amount boxes on the right.
-  NewPanel((u"RpPanel" + IntToStr(nextBox_++)).c_str(), RpPanel6, kEsquerda, top, kParteEsquerda, 5 * h);
+  // Instructions on the left, the five amount boxes on the right; these rows are lower, so
+  // that the barcode keeps its full height inside the band.
+  const int hv = 24;
+  NewPanel((u"RpPanel" + IntToStr(nextBox_++)).c_str(), RpPanel6, kEsquerda, top, kParteEsquerda, 5 * hv);
   NewLabel(u"RpLabel38", RpPanel6, kEsquerda + 2, top + 1, 60, u"Instruções", 6);
   rlbTextobaBcUnbc = NewLabel(u"rlbTextobaBcUnbc", RpPanel6, kEsquerda + 64, top + 1, 430,
                               u"Instruções de responsabilidade do Beneficiário. Qualquer dúvida sobre este boleto, "
@@ -537,7 +543,7 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   rmoInstrucoes = new TRpMemo(this);
   rmoInstrucoes->SetName(u"rmoInstrucoes");
   rmoInstrucoes->SetParent(RpPanel6);
-  rmoInstrucoes->SetBounds(kEsquerda + 2, top + 12, kParteEsquerda - 4, 5 * h - 14);
+  rmoInstrucoes->SetBounds(kEsquerda + 2, top + 12, kParteEsquerda - 4, 5 * hv - 14);
   rmoInstrucoes->Font()->SetSize(8);
   rmoInstrucoes->SetTransparent(true);
   rmoInstrucoes->Lines()->SetText(
@@ -547,33 +553,35 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
     Slips->MontarInstrucoes(rmoInstrucoes->Lines()->Text(), result);
     text = result;
   };
-  NewBox(RpPanel6, direita, top, kColunaDireita, h, u"RpLabel97", u"2.(-) Desconto/Abatimento", nullptr, nullptr);
-  RpDBText44 = NewBox(RpPanel6, direita, top + h, kColunaDireita, h, u"RpLabel99", u"3.(-) Outras Deduções/Abatimentos",
-                      u"RpDBText44", u"");
+  NewBox(RpPanel6, direita, top, kColunaDireita, hv, u"RpLabel97", u"2.(-) Desconto/Abatimento", nullptr, nullptr);
+  RpDBText44 = NewBox(RpPanel6, direita, top + hv, kColunaDireita, hv, u"RpLabel99",
+                      u"3.(-) Outras Deduções/Abatimentos", u"RpDBText44", u"");
   RpDBText44->BeforePrint = [this](TObject*, String& text, bool&) {
     if (Banco() == u"104") text.clear();
   };
-  NewBox(RpPanel6, direita, top + 2 * h, kColunaDireita, h, u"RpLabel54", u"4.(+) Multa/Mora", nullptr, nullptr);
-  NewBox(RpPanel6, direita, top + 3 * h, kColunaDireita, h, u"RpLabel63", u"5.(+) Outros Acréscimos", nullptr, nullptr);
-  NewBox(RpPanel6, direita, top + 4 * h, kColunaDireita, h, u"RpLabel58", u"6.(=) Valor Cobrado", nullptr, nullptr);
-  top += 5 * h;
+  NewBox(RpPanel6, direita, top + 2 * hv, kColunaDireita, hv, u"RpLabel54", u"4.(+) Multa/Mora", nullptr, nullptr);
+  NewBox(RpPanel6, direita, top + 3 * hv, kColunaDireita, hv, u"RpLabel63", u"5.(+) Outros Acréscimos", nullptr,
+         nullptr);
+  NewBox(RpPanel6, direita, top + 4 * hv, kColunaDireita, hv, u"RpLabel58", u"6.(=) Valor Cobrado", nullptr, nullptr);
+  top += 5 * hv;
 
-  TRpPanel* unidade = NewPanel(u"RpPanel49", RpPanel6, kEsquerda, top, 716, 14);
+  TRpPanel* unidade = NewPanel(u"RpPanel49", RpPanel6, kEsquerda, top, 716, 13);
   NewLabel(u"RpLabel59", unidade, 2, 1, 200, u"Unidade Beneficiária", 6);
-  top += 14;
+  top += 13;
   TRpPanel* pagador = NewPanel((u"RpPanel" + IntToStr(nextBox_++)).c_str(), RpPanel6, kEsquerda, top, 716, 40);
   NewLabel(u"RpLabel46", pagador, 2, 1, 60, u"Pagador", 6);
-  NewText(u"rdtCliente", pagador, 50, 2, 400, u"CLI_NOME", 8);
-  TRpDBText* cnpj = NewText(u"RpDBText33", pagador, 500, 2, 210, u"CNPJCPF", 8);
+  // The payer's name and street take the width; district and city share the third line.
+  NewText(u"rdtCliente", pagador, 50, 2, 550, u"CLI_NOME", 8);
+  TRpDBText* cnpj = NewText(u"RpDBText33", pagador, 604, 2, 106, u"CNPJCPF", 8);
   cnpj->SetAlignment(TRpTextAlignment::taRightJustify);
   cnpj->BeforePrint = [](TObject*, String& text, bool&) { text = MascaraCNPJCPF(text); };
-  TRpDBText* endereco = NewText(u"rdtEndereco2", pagador, 50, 14, 400, u"ENDLOGRADOURO", 8);
+  TRpDBText* endereco = NewText(u"rdtEndereco2", pagador, 50, 14, 660, u"ENDLOGRADOURO", 8);
   endereco->BeforePrint = [this](TObject*, String& text, bool&) {
     text = text + u", " + Campo(u"ENDNUMERO") + u" " + Campo(u"ENDCOMPLEMENTO");
   };
-  NewText(u"rdtBairro2", pagador, 460, 14, 250, u"ENDBAIRRO", 8);
-  NewText(u"rdtCEP2", pagador, 50, 26, 80, u"ENDCEP", 8);
-  NewText(u"rdtCidade2", pagador, 140, 26, 300, u"CIDADE", 8)->BeforePrint = [this](TObject*, String& text, bool&) {
+  NewText(u"rdtCEP2", pagador, 50, 26, 60, u"ENDCEP", 8);
+  NewText(u"rdtBairro2", pagador, 114, 26, 250, u"ENDBAIRRO", 8);
+  NewText(u"rdtCidade2", pagador, 368, 26, 342, u"CIDADE", 8)->BeforePrint = [this](TObject*, String& text, bool&) {
     text = text + u"-" + Campo(u"MUN_UFD_SIGLA");
   };
   struct Oculto {
@@ -590,8 +598,9 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   static_cast<TRpDBText*>(FindComponent(u"rdtEnderecoPagador2"))->BeforePrint = [this](TObject*, String& text, bool&) {
     text = text + u", " + Campo(u"PAG_ENDNUMERO") + u" " + Campo(u"PAG_ENDCOMPLEMENTO");
   };
-  top += 42;
+  top += 40;
 
+  // The bars are 60 high (15.9 mm); the panel ends with the band.
   RpPanel52 = NewPanel(u"RpPanel52", RpPanel6, kEsquerda, top, 423, 60, false);
   RpPanel52->SetFriendlyName(u"Via_Cliente_Painel");
   RpPanel52->OnDraw = [this](TObject*, TRpGraphicSurface* surface, const TRect& rect) {
@@ -610,6 +619,57 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
 }
 
 // ---------------------------------------------------------------- printing
+
+namespace {
+
+constexpr int kMenorFonte = 5;  // points
+
+// The text keeps inside its box whatever its alignment: its width and a digit's (the printed
+// clip and the right-aligned placement reach a digit's width past the box) within the box.
+bool Cabe(const TRpCustomLabel& label, const RawByteString& text) {
+  const TRect bordas = label.BorderWidthsRect();
+  const std::int64_t largura = static_cast<std::int64_t>(label.Width()) - bordas.Left - bordas.Right;
+  return static_cast<std::int64_t>(MeasureTextExtent(text, *label.Font()).cx) + MeasureTextExtent("1", *label.Font()).cx <=
+         largura;
+}
+
+// Wraps the text event of a label, a data text or a system-information text.
+template <class T, class F>
+void EnvolveTexto(TComponent* component, F encaixa) {
+  auto* control = dynamic_cast<T*>(component);
+  if (!control || control->AutoSize()) return;  // an auto-sized text grows with its text
+  control->BeforePrint = [control, encaixa, anterior = control->BeforePrint](TObject* sender, String& text,
+                                                                               bool& printIt) {
+    if (anterior) anterior(sender, text, printIt);
+    if (printIt) encaixa(*control, text);
+  };
+}
+
+}  // namespace
+
+void TfrmRpEmiBolCodBarra::EncaixarTextos() {
+  auto encaixa = [this](TRpCustomLabel& label, const String& text) { EncaixarFonte(label, text); };
+  for (int i = 0; i < ComponentCount(); ++i) {
+    TComponent* component = Components(i);
+    EnvolveTexto<TRpLabel>(component, encaixa);
+    EnvolveTexto<TRpDBText>(component, encaixa);
+    EnvolveTexto<TRpSystemInfo>(component, encaixa);
+  }
+}
+
+void TfrmRpEmiBolCodBarra::EncaixarFonte(TRpCustomLabel& label, const String& text) {
+  TFont* fonte = label.Font();
+  int tamanho = fonte->Size();
+  // Shrunk for an earlier slip (and not set since): this slip starts from the size it had.
+  const auto anterior = encaixadas_.find(&label);
+  if (anterior != encaixadas_.end() && anterior->second.Encaixada == tamanho) tamanho = anterior->second.Original;
+  const int original = tamanho;
+  if (fonte->Size() != tamanho) fonte->SetSize(tamanho);
+  const RawByteString bytes = StringToWin1252(text);
+  while (tamanho > kMenorFonte && !Cabe(label, bytes)) fonte->SetSize(--tamanho);
+  if (tamanho == original) encaixadas_.erase(&label);
+  else encaixadas_[&label] = {original, tamanho};
+}
 
 void TfrmRpEmiBolCodBarra::GuardarDesenhoBanco() {
   desenho_.NomeBanco2 = rlbNomeBanco2->BoundsRect();

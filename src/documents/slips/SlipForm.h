@@ -8,6 +8,7 @@
 // The form reads the current connection and the session's company (through TSlipQuery) and
 // writes one slip-numbering audit row per printed slip. One form serves one request on one
 // thread.
+#include <map>
 #include <memory>
 
 #include "facade/VtAuditLight.h"
@@ -18,6 +19,7 @@ class TRpBitmap;
 class TNqDataSource;
 class TRpAngleLabel;
 class TRpBand;
+class TRpCustomLabel;
 class TRpDBText;
 class TRpImage;
 class TRpLabel;
@@ -137,6 +139,11 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   };
   void GuardarDesenhoBanco();
   void AjustarImagensBanco(const String& numeroBanco);
+  // Every text of the form prints in the size it has unless it does not fit its box: then a
+  // point smaller at a time, down to 5 points, so that none is cut by its clip or runs into
+  // its neighbour. The size it had comes back for the next slip.
+  void EncaixarTextos();
+  void EncaixarFonte(TRpCustomLabel& label, const String& text);
   void ImprimirBloquete();
   String Vencidos(bool valores) const;
 
@@ -144,5 +151,9 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   std::unique_ptr<TRpBitmap> barras_;  // the barcode's bitmap, drawn again for each slip
   TAuditoriaBoletos auditoria_;  // the audit rows of the current preparation
   TDesenhoBanco desenho_;
+  struct TFonteEncaixada {
+    int Original, Encaixada;  // points
+  };
+  std::map<const TRpCustomLabel*, TFonteEncaixada> encaixadas_;  // texts printed smaller than they are
   int nextBox_ = 100;
 };

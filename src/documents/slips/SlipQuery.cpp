@@ -15,6 +15,7 @@
 #include "framework/data/NqSQLDialect.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/NqTempTable.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
@@ -489,7 +490,13 @@ void TSlipQuery::dqrMainCalcFields(TNqDataSet* DataSet) {
   opcoes.NaoEhSegundaVia = NaoEhSegundaVia;
   opcoes.NaoInformarValor = NaoInformarValor;
   opcoes.VencContraApres = VencContraApres;
-  const TCamposCalculados campos = CalculaCodigosBoleto(Dados, linha, valores, opcoes);
+  TCamposCalculados campos;
+  try {
+    campos = CalculaCodigosBoleto(Dados, linha, valores, opcoes);
+  } catch (EExpected& e) {
+    e.SetMessage(e.Message() + u" Contas a Receber: " + receber + u" Parcela: " + VarToStr(sequencial));
+    throw;
+  }
   campo(&TCampos::numbanco, u"numbanco")->SetAsString(campos.NumBanco);
   campo(&TCampos::campolivre, u"campolivre")->SetAsString(campos.CampoLivre);
   campo(&TCampos::nossnumero, u"nossnumero")->SetAsString(campos.NossoNumero);

@@ -89,8 +89,10 @@ class TSlipQuery : public TComponent {
                                  double& MultaReais);
 
   // dqrMain's calculated-field event: amount and due date charged, then, when the row has a
-  // numbering row, the account data, the printed number and the slip codes. A wrong slip or
-  // agreement-code length raises EExpected "Não foi possível gerar o código de barras.|...".
+  // numbering row, the account data, the printed number and the slip codes. A code that cannot
+  // be built (CalculaCodigosBoleto: a wrong slip-number or agreement-code length, a free field
+  // that is not 25 digits) raises its EExpected with " Contas a Receber: " + the receivable +
+  // " Parcela: " + the instalment appended.
   void dqrMainCalcFields(TNqDataSet* DataSet);
 
  private:

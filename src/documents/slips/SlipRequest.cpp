@@ -1,8 +1,8 @@
 #include "documents/slips/SlipRequest.h"
 
+#include <cmath>
 #include <memory>
 #include <vector>
-
 
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipPdfWriter.h"
@@ -10,6 +10,7 @@
 #include "facade/VtArquivos.h"
 #include "facade/VtDocumentosPDF.h"
 #include "facade/VtModulos.h"
+#include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
@@ -61,6 +62,15 @@ TExtras LerExtras(const String& linha) {
   return extras;
 }
 
+// Interest and fine percentages are amounts a slip prints and charges: never below zero.
+bool PercentualValido(double percentual) { return std::isfinite(percentual) && percentual >= 0; }
+
+void ValidaJurosMulta(double juros, double multa, const String& onde) {
+  if (PercentualValido(juros) && PercentualValido(multa)) return;
+  throw EExpected(u"Os percentuais de juros e multa devem ser números não negativos. Juros: " + FloatToStr(juros) +
+                  u"; Multa: " + FloatToStr(multa) + u"." + onde);
+}
+
 }  // namespace
 
 int InserirSelecao(const String& Table, const String& IdColumn, const std::vector<String>& Fields,
@@ -85,22 +95,16 @@ int InserirSelecao(const String& Table, const String& IdColumn, const std::vecto
 
   const IPtr<IAutoQuery> holder = NewAutoQuery();
   TNqQuery* insert = holder->NewQuery(u"INSERT INTO " + Table + u" (" + colunas + u") VALUES (" + parametros + u")");
-  // One transaction for the whole selection (inside the caller's, when one is open).
+  // One unit for the whole selection (inside the caller's transaction, when one is open).
   insert->CheckServer();
-  TNqServerConnection* conexao = insert->Server();
-  conexao->StartTransaction();
-  try {
-    for (const std::vector<String>& row : Rows) {
-      insert->ParamByName(IdColumn)->SetAsInteger(id);
-      for (std::size_t i = 0; i < Fields.size(); ++i)
-        insert->ParamByName(Fields[i])->SetAsString(i < row.size() ? row[i] : String());
-      insert->ExecSQL();
-    }
-    conexao->Commit();
-  } catch (...) {
-    if (conexao->InTransaction()) conexao->Rollback();
-    throw;
+  TUnidadeTrabalho unidade(insert->Server(), u"Seleção de boletos Server is Missing");
+  for (const std::vector<String>& row : Rows) {
+    insert->ParamByName(IdColumn)->SetAsInteger(id);
+    for (std::size_t i = 0; i < Fields.size(); ++i)
+      insert->ParamByName(Fields[i])->SetAsString(i < row.size() ? row[i] : String());
+    insert->ExecSQL();
   }
+  unidade.Confirma();
   return id;
 }
 
@@ -173,6 +177,7 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
         u"A quantidade permitida para impressão de boletos\ré de 60.000 unidades. No entanto a solicitação foi\rde " +
         FormatFloat(u"#,0", static_cast<double>(ListaBOL.size())) +
         u" unidades. Escolha um período menor ou\rmodifique as demais opções de filtragem e tente\rnovamente.");
+  ValidaJurosMulta(Juros, Multa, String());
   std::int32_t resultado = 0;
   auto form = std::make_unique<TfrmRpEmiBolCodBarra>(nullptr);
   form->ImageFolder = IncludeTrailingPathDelimiter(DiretorioModulo()) + u"Arquivos";
@@ -189,6 +194,7 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       const String cre = GetToken(linha, 1, u';');
       const String seq = GetToken(linha, 2, u';');
       const TExtras extras = LerExtras(linha);
+      ValidaJurosMulta(extras.Juros, extras.Multa, u" Contas a Receber: " + cre + u" Parcela: " + seq);
       if (extras.Algum) form->AddDadosExtras(cre, SafeStrToInt(seq), extras.Data, extras.Juros, extras.Multa);
       linhas.push_back({EMP, cre, seq});
     }
@@ -215,24 +221,16 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
 
     try {
       form->rrpMain->SetShowProgress(false);
-      // The slips' audit rows go in as one transaction (inside the caller's, when one is open):
-      // kept with the PDF, dropped with a failed preparation.
-      TNqServerConnection* conexao = DefaultServerConnection();
-      conexao->StartTransaction();
+      // The slips' audit rows go in as one unit (inside the caller's transaction, when one is
+      // open): kept with the PDF, taken back on any other way out (an error result, or an
+      // error of any kind that reaches the host).
+      TUnidadeTrabalho auditoria(DefaultServerConnection(), u"Impressão de boletos Server is Missing");
       // The PDF is written on a second thread while the pages are prepared.
       TEscritorPDF escritor(form->rrpMain->Pages());
       const bool preparado = form->rrpMain->Prepare();
-      if (!preparado && !form->rrpMain->PrepareErrorMessage().empty()) {
-        if (conexao->InTransaction()) conexao->Rollback();
+      if (!preparado && !form->rrpMain->PrepareErrorMessage().empty())
         throw Exception(form->rrpMain->PrepareErrorMessage());
-      }
-      try {
-        form->ConcluirAuditoria();
-      } catch (...) {
-        if (conexao->InTransaction()) conexao->Rollback();
-        throw;
-      }
-      conexao->Commit();
+      form->ConcluirAuditoria();
       // The pages are stored: the slip rows are not read again, and their memory goes before
       // the result text's, which is packed after the heap is trimmed (a closed query keeps its
       // rows until it opens again).
@@ -242,7 +240,11 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       slips->dltNumeraBoletos->Close();
       slips->dltVenc->Close();
       slips->dttDadosExtras->Close();
-      resultado = escritor.Concluir(Retorno);
+      String pdf;
+      const std::int32_t tamanho = escritor.Concluir(pdf);
+      auditoria.Confirma();
+      Retorno = std::move(pdf);
+      resultado = tamanho;
     } catch (const Exception& e) {
       resultado = RetornoErro(e.Message(), Retorno);
     }

@@ -215,6 +215,41 @@ TEST_F(SlipBankRulesTest, Bank001FreeFieldOfAnotherLengthStopsAFirstPrintOnly) {
   EXPECT_EQ(U8(RegraBanco(s.dados, s.linha, kVenc, false).CampoLivre), "000000123456700000001217");
 }
 
+// The codes are built only from a free field of 25 digits, whatever the bank; a reprint goes
+// on with the field as built, as bank 001's own check does.
+TEST_F(SlipBankRulesTest, CodesNeedAFreeFieldOf25DigitsOnAFirstPrint) {
+  struct Case {
+    const char* name;
+    Slip slip;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"104/14 code of 6", MakeSlip(u"104", u"1234", u"", u"", u"", u"123456", u"14", u"12345678", u"870"),
+       "Erro na geração do código de barras.|Campo livre de tamanho inválido: 82123456781234870000123456"},
+      {"422 agency of 5", MakeSlip(u"422", u"12345", u"5", u"12345678", u"9", u"", u"1", u"12345678"),
+       "Erro na geração do código de barras.|Campo livre de tamanho inválido: 71234551234567891234567892"},
+      {"347 letter in the account", MakeSlip(u"347", u"1234", u"5", u"1234567X", u"9", u"", u"1", u"1234567"),
+       "Erro na geração do código de barras.|Campo livre com caracteres que não são dígitos: "
+       "12341234567X1234567900000. Convênio, agência, conta, carteira e seus dígitos do agente cobrador devem ter "
+       "só algarismos."},
+      {"341 letter in the agency", MakeSlip(u"341", u"12A4", u"", u"12345", u"6", u"", u"109", u"12345678"),
+       "Erro na geração do código de barras.|Convênio, agência, conta, carteira e seus dígitos do agente cobrador "
+       "devem ter só algarismos."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(U8(RefusalOf(c.slip)), c.message);
+  }
+  TOpcoesBoleto reimpressao;
+  reimpressao.NaoEhSegundaVia = false;
+  const Slip& caixa = cases[0].slip;
+  TValoresBoleto valores;
+  valores.ValorCalc = caixa.linha.Valor;
+  valores.DtVencCalc = caixa.linha.DtVenc;
+  EXPECT_EQ(U8(CalculaCodigosBoleto(caixa.dados, caixa.linha, valores, reimpressao).CampoLivre),
+            "82123456781234870000123456");
+}
+
 TEST_F(SlipBankRulesTest, WalletAndNumberDetailsOfSingleBanks) {
   // 004: the number is padded to the length the numbering gave it; wallet 6 has no code.
   Slip bnb = MakeSlip(u"004", u"12", u"3", u"123456", u"7", u"", u"6", u"123");

@@ -230,7 +230,7 @@ TEST_F(SlipQueryTest, AmountsChargedAndCodesFollowTheRowsExtraDataAndLengthCheck
   EXPECT_EQ(Field(u"Bloquete"), "");
   EXPECT_DOUBLE_EQ(slips_->dqrMain->FieldByName(u"ValorCalc")->AsFloat(), 1237);
 
-  // A kept number of the wrong length for its bank stops the reading of its row.
+  // A kept number of the wrong length for its bank stops the reading of its row, naming it.
   Script("update VDR set NRBOLETO = '123' where EMP_CODIGO = '01' and CRE_CODIGO = 'R1' and SEQUENCIAL = 3");
   slips_->OpenQuery();
   try {
@@ -238,7 +238,8 @@ TEST_F(SlipQueryTest, AmountsChargedAndCodesFollowTheRowsExtraDataAndLengthCheck
     ADD_FAILURE() << "no exception";
   } catch (const EExpected& e) {
     EXPECT_EQ(U8(e.Message()),
-              "Não foi possível gerar o código de barras.|Tamanho do Bloquete deve ser de 8 dígitos. Bloquete:123");
+              "Não foi possível gerar o código de barras.|Tamanho do Bloquete deve ser de 8 dígitos. Bloquete:123 "
+              "Contas a Receber: R1 Parcela: 3");
   }
 }
 

@@ -5,16 +5,18 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <new>
+#include <string_view>
 #include <exception>
 #include <set>
 #include <thread>
 #include <string>
 #include <vector>
 
-#include "EntityHelpersFixture.h"
 #include "FacadeTestSupport.h"
 #include "RunCommand.h"
 #include "ScratchDir.h"
+#include "SlipRequestFixture.h"
 #include "documents/slips/SlipForm.h"
 #include "documents/slips/SlipRequest.h"
 #include "facade/VtArquivos.h"
@@ -29,6 +31,7 @@
 #include "platform/Strings.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Resources.h"
+#include "reports/engine/RpTextMetrics.h"
 
 namespace {
 
@@ -38,7 +41,6 @@ std::string U8(StringView s) { return StringToUtf8(s); }
 // January 2015 and due 14/02/2015 for 1.234,50: R1/1 (237) and R1/2 (341) without a number,
 // R2/1 (001) keeping its number.
 constexpr const char* kSeed = R"(
-insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'BloqRenumBoleto', '1');
 insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B237', '237', '2');
 insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B341', '341', '7');
 insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B001', '001', '9');
@@ -87,37 +89,15 @@ std::string Collapse(const std::string& text) {
   return out;
 }
 
-class SlipRequestTest : public EntityHelpersFixture {
+class SlipRequestTest : public SlipRequestFixture {
  protected:
-  void SetUp() override {
-    EntityHelpersFixture::SetUp();
-    Script("delete from MVDR; delete from KNUMERABOLETOS; delete from DRV;");
-    Script(kSeed);
-    SelectCompany(u"01");
-    RegisterSlipDocuments();
-  }
+  SlipRequestTest() : SlipRequestFixture(kSeed) {}
   void TearDown() override {
     std::remove(U8(ListFile()).c_str());
-    Script("delete from MVDR; delete from KNUMERABOLETOS; delete from DRV;");
-    EntityHelpersFixture::TearDown();
+    SlipRequestFixture::TearDown();
   }
   static String ListFile() { return IncludeTrailingPathDelimiter(DiretorioModulo()) + u"DriversRelatoriosDaRuz.txt"; }
 
-  std::int32_t Request(const std::vector<String>& lines, String& result) {
-    return BoletoPDFStream(u"01", EncodeDate(2015, 1, 1), EncodeDate(2015, 1, 31), 2, 10, lines, result);
-  }
-  // The PDF bytes of a successful result.
-  static std::string Bytes(const String& result, std::int32_t size) {
-    const std::size_t colon = result.find(u':');
-    EXPECT_EQ(U8(result.substr(0, colon)), std::to_string(size));
-    EXPECT_EQ(result.size(), colon + 1 + static_cast<std::size_t>(size));
-    std::string bytes;
-    for (std::int32_t i = 0; i < size; ++i) {
-      const Char c = result[colon + 1 + static_cast<std::size_t>(i / 2)];
-      bytes += static_cast<char>(i % 2 == 0 ? (c & 0xFF) : (c >> 8));
-    }
-    return bytes;
-  }
   // The same, written to a file of the scratch folder.
   std::string Unpack(const String& result, std::int32_t size) {
     const std::string bytes = Bytes(result, size);
@@ -253,6 +233,46 @@ TEST_F(SlipRequestTest, AFailedPreparationComesBackAsAnErrorResult) {
   EXPECT_EQ(U8(result), "@ERRO:Nâo foi possivel auditar a numeração de boletos");
   EXPECT_EQ(size, static_cast<std::int32_t>(result.size()));
   EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+}
+
+// The fonts' metrics, failing as memory does when the typed line is measured.
+class TFailingMetrics final : public TRpTextMetrics {
+ public:
+  int CharWidth(const TFont& font, std::uint8_t byte) override { return fonts_.CharWidth(font, byte); }
+  int TextWidth(const TFont& font, std::string_view text) override {
+    if (text.find("63390000123450") != std::string_view::npos) throw std::bad_alloc();
+    return fonts_.TextWidth(font, text);
+  }
+  int TextHeight(const TFont& font) override { return fonts_.TextHeight(font); }
+  TRpOutlineMetrics OutlineMetrics(const TFont& font) override { return fonts_.OutlineMetrics(font); }
+
+ private:
+  TRpBuiltInTextMetrics fonts_;
+};
+
+TEST_F(SlipRequestTest, AnErrorOfAnyKindWhilePreparingTakesBackTheAuditRows) {
+  // The slip's audit row is written before its typed line is measured, which fails with an
+  // error that is no Exception: it reaches the host, and the audit's transaction is not left open.
+  TFailingMetrics failing;
+  TRpTextMetrics* previous = SetTextMetrics(&failing);
+  String result = u"antes";
+  bool raised = false;
+  try {
+    Request({u"R1;1"}, result);
+  } catch (const std::bad_alloc&) {
+    raised = true;
+  }
+  SetTextMetrics(previous);
+  EXPECT_TRUE(raised);
+  EXPECT_EQ(U8(result), "antes");
+  const bool aberta = Connection()->InTransaction();
+  EXPECT_FALSE(aberta);
+  if (aberta) Connection()->Rollback();  // else the rows it holds would stop the next statements
+  EXPECT_EQ(U8(Current(u"select count(*) from NBL")), "0");
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+  // The next request runs as usual.
+  EXPECT_GT(Request({u"R1;1"}, result), 0) << U8(result);
+  EXPECT_EQ(Committed("select count(*) from NBL"), "1");
 }
 
 TEST_F(SlipRequestTest, RefusalsLeaveTheResultAndTheSelectionAlone) {

@@ -1,0 +1,274 @@
+// The slip pages as a reader and a bank see them: one slip per bank and wallet the library
+// supports, for a payer whose name and address take all their columns, checked on the PDF's
+// own geometry (every text inside its clip, no two texts over each other), the typed line
+// whole on the page and valid, and the barcode read from the rendered page the one the typed
+// line gives. Misconfigured agents end the request with an error result and no audit row.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "PdfTextGeometry.h"
+#include "RunCommand.h"
+#include "ScratchDir.h"
+#include "SlipRequestFixture.h"
+
+namespace {
+
+std::string U8(StringView s) { return StringToUtf8(s); }
+
+// One collecting agent and its open instalment with a kept slip number (printed as kept), or,
+// without one, an instalment that draws the number after drawFrom.
+struct Agent {
+  const char* name;
+  const char *bank, *bankDigit, *agency, *agencyDigit, *account, *accountDigit, *covenant;
+  int wallet;
+  const char *number, *operation;
+  int modality;
+  const char* drawFrom = "";
+};
+
+// Every bank and wallet with a layout of its own, configured as the banks issue them.
+const std::vector<Agent> kAgents = {
+    {"001 K6", "001", "9", "1234", "5", "12345", "6", "123456", 18, "12345600001", "", 0},
+    {"001 K7", "001", "9", "1234", "5", "12345", "6", "1234567", 17, "12345670000000123", "", 0},
+    {"004", "004", "3", "12", "3", "123456", "7", "", 1, "0000123", "", 0},
+    {"033", "033", "7", "3456", "", "", "", "1234567", 101, "000000000123", "", 0},
+    {"047", "047", "7", "12", "", "12345678", "9", "", 1, "00001234", "", 0},
+    {"104/1", "104", "0", "1234", "", "", "", "123456", 1, "00000000000000123", "", 0},
+    {"104/14", "104", "0", "1234", "", "", "", "12345", 14, "12345678", "870", 0},
+    {"104/24", "104", "0", "1234", "", "", "", "1234567", 24, "123456789012345", "", 0},
+    {"104/12", "104", "0", "1234", "", "12345678", "5", "", 12, "9123456789", "001", 0},
+    {"237", "237", "2", "1234", "5", "0012345", "6", "", 9, "00000012345", "", 0},
+    {"320", "320", "4", "12", "3", "1234567", "8", "", 1, "1234567", "", 0},
+    {"341", "341", "7", "1234", "", "12345", "6", "", 109, "12345678", "", 0},
+    {"347", "347", "6", "1234", "5", "12345678", "9", "", 1, "1234567", "", 0},
+    {"356", "356", "5", "123", "", "1234567", "", "", 20, "1234567", "", 0},
+    {"389", "389", "1", "1234", "5", "12345", "6", "123456789", 1, "1234567890", "", 0},
+    {"399/0", "399", "1", "1234", "", "", "", "1234567", 0, "1234567890123", "", 0},
+    {"399/1", "399", "1", "1234", "", "12345", "6", "", 1, "1234567890", "", 0},
+    {"409/20", "409", "0", "1234", "5", "12345", "6", "1234567", 20, "12345678901234", "", 0},
+    {"409/1", "409", "0", "1234", "5", "12345", "6", "1234567", 1, "1234567890", "", 0},
+    {"422", "422", "7", "1234", "5", "12345678", "9", "", 1, "12345678", "", 0},
+    {"453/0", "453", "3", "123", "", "12345678", "0", "1234567890", 0, "1234567", "", 0},
+    {"453/1", "453", "3", "123", "", "12345678", "0", "1234567890", 1, "1234567", "", 0},
+    {"479", "479", "8", "1234", "", "12345", "6", "", 109, "12345678", "", 0},
+    {"756", "756", "0", "4321", "", "", "", "12345678", 1, "0000123", "", 1},
+};
+
+std::string Quoted(const std::string& s) { return s.empty() ? "null" : "'" + s + "'"; }
+
+// The payer takes its columns to their widths: a name of 78 characters, a street of 60 with a
+// number of 9 and a complement of 20, a district of 30. The company name takes its 60.
+constexpr const char* kSeed = R"(
+update EMP set NOME = 'COMPANHIA PAULISTA DE PAPÉIS EMBALAGENS E ARTEFATOS GRÁFICOS' where CODIGO = '01';
+insert into MUN (UFD_SIGLA, CODIGO, NOME) values ('MT', '00403', 'Vila Bela da Santíssima Trindade');
+insert into EST (EMP_CODIGO, CODIGO, NOME, CNPJCPF, DDD, FONE) values ('01', 'E1', 'Matriz', '12345678000195', '11', '32345678');
+insert into CLI (EMP_CODIGO, CODIGO, NOME, NOMEFANTASIA, CNPJCPF, ENDLOGRADOURO, ENDNUMERO, ENDCOMPLEMENTO, ENDBAIRRO,
+  ENDCEP, MUN_UFD_SIGLA, MUN_CODIGO)
+  values ('01', 'C1', 'DISTRIBUIDORA DE MATERIAIS DE CONSTRUÇÃO E FERRAGENS SÃO JOÃO BATISTA SUL LTDA',
+  'São João', '12345678000195', 'AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA QUADRA 4', 'KM 1234-B',
+  'BLOCO C, SALA 1204-A', 'JARDIM DAS PALMEIRAS IMPERIAIS', '78245-000', 'MT', '00403');
+insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, DTEMISSAO, VALOR, TIPOGERACAO)
+  values ('01', 'R1', 'E1', 'C1', '2015-01-10', 1234.5, 'M');
+)";
+
+class SlipPageTest : public SlipRequestFixture {
+ protected:
+  SlipPageTest() : SlipRequestFixture(kSeed) {}
+  void TearDown() override {
+    Script("update EMP set NOME = 'Um' where CODIGO = '01';");
+    SlipRequestFixture::TearDown();
+  }
+
+  // Agents A1, A2, ... and instalments R1/1, R1/2, ... in the order given; the list lines.
+  std::vector<String> Seed(const std::vector<Agent>& agents) {
+    std::string sql;
+    std::set<std::string> banks;
+    std::vector<String> lines;
+    for (std::size_t i = 0; i < agents.size(); ++i) {
+      const Agent& a = agents[i];
+      const std::string code = "A" + std::to_string(i + 1), seq = std::to_string(i + 1);
+      if (banks.insert(a.bank).second)
+        sql += "insert into BAN (EMP_CODIGO, CODIGO, NUMERO, DV) values ('01', 'B" + std::string(a.bank) + "', '" +
+               a.bank + "', '" + a.bankDigit + "');";
+      const std::string drawFrom = a.drawFrom;
+      sql += "insert into COB (EMP_CODIGO, CODIGO, NOME, BAN_CODIGO, CARTEIRA, PREFAG, DVPREFAG, CONTA, DVCONTA, "
+             "CONVENIO, CODIGOOPERACAO, MODALIDADE, NAOUTILIZARCODCONVENIO, IDBLOQUETE, BLOQINI, BLOQFIM) values ('01', '" +
+             code + "', 'Agente " + a.name + "', 'B" + a.bank + "', " + std::to_string(a.wallet) + ", " +
+             Quoted(a.agency) + ", " + Quoted(a.agencyDigit) + ", " + Quoted(a.account) + ", " +
+             Quoted(a.accountDigit) + ", " + Quoted(a.covenant) + ", " + Quoted(a.operation) + ", " +
+             std::to_string(a.modality) + ", 0, 0, " + Quoted(drawFrom) + ", " +
+             Quoted(std::string(drawFrom.size(), '9')) + ");";
+      sql += "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, COB_CODIGO, DTVENC, VALOR, NRBOLETO, IDBLOQUETE) "
+             "values ('01', 'R1', " + seq + ", '" + code + "', '2015-02-14', 1234.5, " + Quoted(a.number) + ", 0);";
+      lines.push_back(u"R1;" + Utf8ToString(seq));
+    }
+    Script(sql);
+    return lines;
+  }
+
+  // The PDF of the request ("" for an error result, left in result with its size).
+  std::string RequestPdf(const std::vector<String>& lines, String& result, std::int32_t* resultSize = nullptr) {
+    const std::int32_t size = Request(lines, result);
+    if (resultSize) *resultSize = size;
+    if (size <= 0 || result.rfind(u"@ERRO:", 0) == 0) return {};
+    return Bytes(result, size);
+  }
+
+  ScratchDir scratch_;
+};
+
+// Check digits as a bank validates them, written apart from the library's.
+int Modulo10(const std::string& digits) {
+  int sum = 0, weight = 2;
+  for (auto c = digits.rbegin(); c != digits.rend(); ++c, weight = 3 - weight) {
+    const int p = (*c - '0') * weight;
+    sum += p > 9 ? p - 9 : p;
+  }
+  return (10 - sum % 10) % 10;
+}
+int Modulo11(const std::string& digits) {
+  int sum = 0, weight = 2;
+  for (auto c = digits.rbegin(); c != digits.rend(); ++c, weight = weight == 9 ? 2 : weight + 1)
+    sum += (*c - '0') * weight;
+  const int r = 11 - sum % 11;
+  return r == 0 || r == 10 || r == 11 ? 1 : r;
+}
+
+// The barcode a typed line stands for, after checking the typed line's own digits: "" when
+// they do not check.
+std::string BarcodeOfTypedLine(const std::string& line) {
+  std::string d;
+  for (char c : line)
+    if (c >= '0' && c <= '9') d += c;
+  if (d.size() != 47) return {};
+  const std::string f1 = d.substr(0, 9), f2 = d.substr(10, 10), f3 = d.substr(21, 10);
+  if (Modulo10(f1) != d[9] - '0' || Modulo10(f2) != d[20] - '0' || Modulo10(f3) != d[31] - '0') return {};
+  const std::string code = d.substr(0, 4) + d.substr(32, 1) + d.substr(33, 14) + f1.substr(4) + f2 + f3;
+  if (Modulo11(code.substr(0, 4) + code.substr(5)) != code[4] - '0') return {};
+  return code;
+}
+
+TEST_F(SlipPageTest, EveryBankPrintsItsSlipWholeReadableAndPayable) {
+  const std::vector<String> lines = Seed(kAgents);
+  String result;
+  const std::string pdf = RequestPdf(lines, result);
+  ASSERT_FALSE(pdf.empty()) << U8(result);
+  const std::string file = U8(scratch_.File(u"slips.pdf"));
+  std::ofstream(file, std::ios::binary) << pdf;
+
+  const TPdfLayout layout = ReadPdfLayout(pdf);
+  const std::vector<TPdfText>& texts = layout.Texts;
+  for (const std::string& s : TextsOutsideTheirClips(texts)) ADD_FAILURE() << "cut: " << s;
+  for (const std::string& s : OverlappingTexts(texts)) ADD_FAILURE() << "over each other: " << s;
+
+  // The bars take their whole panel, 423 x 60 pixels (15.9 mm high), none of it clipped.
+  std::map<int, int> barcodes;
+  for (const TPdfImage& image : layout.Images) {
+    const TPdfBox& b = image.Box;
+    if (std::abs(b.Right - b.Left - 317.25) > 0.01) continue;
+    ++barcodes[image.Page];
+    EXPECT_NEAR(b.Top - b.Bottom, 45, 0.01) << "page " << image.Page;
+    EXPECT_TRUE(image.Clipped && image.Clip.Left <= b.Left && image.Clip.Right >= b.Right &&
+                image.Clip.Bottom <= b.Bottom && image.Clip.Top >= b.Top)
+        << "page " << image.Page << " bars [" << b.Bottom << ", " << b.Top << "] clip [" << image.Clip.Bottom << ", "
+        << image.Clip.Top << "]";
+  }
+  EXPECT_EQ(barcodes.size(), kAgents.size());
+
+  // Each page shows one typed line of 47 digits (inside its clip, as checked above) whose
+  // check digits hold; the barcode read from the rendered page is the one it stands for.
+  const std::regex typed(R"(\d{5}\.\d{5} \d{5}\.\d{6} \d{5}\.\d{6} \d {7}\d{14})");
+  std::map<int, std::string> codes;
+  for (const TPdfText& t : texts)
+    if (std::regex_match(t.Text, typed)) {
+      EXPECT_EQ(codes.count(t.Page), 0u) << "page " << t.Page;
+      codes[t.Page] = BarcodeOfTypedLine(t.Text);
+      EXPECT_EQ(codes[t.Page].size(), 44u) << "page " << t.Page << ": " << t.Text;
+    }
+  ASSERT_EQ(codes.size(), kAgents.size());
+  int status = 0;
+  RunCommand("pdftoppm -r 300 -gray '" + file + "' '" + U8(scratch_.File(u"page")) + "'", status);
+  ASSERT_EQ(status, 0);
+  const int digits = static_cast<int>(std::to_string(codes.size()).size());  // pdftoppm pads the page numbers
+  for (const auto& [page, code] : codes) {
+    SCOPED_TRACE("page " + std::to_string(page) + ", bank " + code.substr(0, 3));
+    char name[32];
+    std::snprintf(name, sizeof name, "page-%0*d.pgm", digits, page);
+    const std::string read = RunCommand("zbarimg --quiet --raw '" + U8(scratch_.File(Utf8ToString(name))) + "' 2>/dev/null", status);
+    EXPECT_EQ(read.substr(0, read.find('\n')), code);
+  }
+}
+
+// An agent whose data give a free field of another length than 25 or with a character that is
+// no digit gets an error result naming the instalment: no PDF, no audit row, and the number
+// the request drew for it stays drawn.
+TEST_F(SlipPageTest, MisconfiguredAgentsEndTheRequestWithAnErrorAndNoPdf) {
+  const std::vector<Agent> agents = {
+      {"104/14 with a code of 6", "104", "0", "1234", "", "", "", "123456", 14, "", "870", 0, "12345677"},
+      {"453 with an agency of 4", "453", "3", "1234", "", "12345678", "0", "1234567890", 7, "1234567", "", 0},
+      {"033 with a letter in its covenant", "033", "7", "3456", "", "", "", "12A4567", 101, "000000000123", "", 0},
+      {"341 with a letter in its agency", "341", "7", "12A4", "", "12345", "6", "", 109, "12345678", "", 0},
+  };
+  const char* messages[] = {
+      "Erro na geração do código de barras.|Campo livre de tamanho inválido: 82123456781234870000123456 "
+      "Contas a Receber: R1 Parcela: 1",
+      "Erro na geração do código de barras.|Campo livre de tamanho inválido: 01234012345678012345672000 "
+      "Contas a Receber: R1 Parcela: 2",
+      "Erro na geração do código de barras.|Campo livre com caracteres que não são dígitos: "
+      "912A456700000000012360101. Convênio, agência, conta, carteira e seus dígitos do agente cobrador devem ter só "
+      "algarismos. Contas a Receber: R1 Parcela: 3",
+      "Erro na geração do código de barras.|Convênio, agência, conta, carteira e seus dígitos do agente cobrador "
+      "devem ter só algarismos. Contas a Receber: R1 Parcela: 4",
+  };
+  const std::vector<String> lines = Seed(agents);
+  for (std::size_t i = 0; i < agents.size(); ++i) {
+    SCOPED_TRACE(agents[i].name);
+    String result;
+    std::int32_t size = 0;
+    EXPECT_EQ(RequestPdf({lines[i]}, result, &size), "");
+    EXPECT_EQ(U8(result), std::string("@ERRO:") + messages[i]);
+    EXPECT_EQ(size, static_cast<std::int32_t>(result.size()));
+  }
+  EXPECT_EQ(Committed("select count(*) from NBL"), "0");
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+  EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 1"), "12345678");
+}
+
+// Interest and fine are charged and printed: below zero or not finite, the request is refused
+// before anything is stored, as an oversized selection is.
+TEST_F(SlipPageTest, InterestOrFineBelowZeroOrNotFiniteIsRefused) {
+  const std::vector<String> lines = Seed({kAgents[9]});  // 237
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  struct Case {
+    double juros, multa;
+    String line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {-1, 10, lines[0], "Juros: -1; Multa: 10."},
+      {2, nan, lines[0], "Juros: 2; Multa: NAN."},
+      {inf, 10, lines[0], "Juros: INF; Multa: 10."},
+      {2, 10, lines[0] + u";PercentualMulta=-2,5", "Juros: 0; Multa: -2,5. Contas a Receber: R1 Parcela: 1"},
+      {2, 10, lines[0] + u";PercentualJurosMensal=-1", "Juros: -1; Multa: 0. Contas a Receber: R1 Parcela: 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    String result = u"antes";
+    EXPECT_EQ(U8(Failure([&] { Request({c.line}, result, c.juros, c.multa); })),
+              std::string("Os percentuais de juros e multa devem ser números não negativos. ") + c.message);
+    EXPECT_EQ(U8(result), "antes");
+  }
+  EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
+  EXPECT_EQ(Committed("select count(*) from NBL"), "0");
+  EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 1"), "00000012345");
+}
+
+}  // namespace
