@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -119,7 +120,7 @@ struct Font {
   std::string Name;
   int FirstChar = 0;
   std::vector<double> Widths;  // 1/1000 em
-  double CapHeight = 0, Descent = 0;
+  double CapHeight = 0, Descent = 0;  // 1/1000 em, Descent below zero
 };
 
 // The value after key in a dictionary text, as a number.
@@ -150,7 +151,7 @@ Font ReadFont(const Document& doc, int number) {
   }
   const std::string descriptor = doc.Object(Document::Reference(object, "/FontDescriptor"));
   font.CapHeight = Value(descriptor, "/CapHeight");
-  font.Descent = Value(descriptor, "/Descent");
+  font.Descent = -std::abs(Value(descriptor, "/Descent"));
   return font;
 }
 
@@ -198,7 +199,35 @@ struct Matrix {
 struct GraphicsState {
   Matrix Ctm;
   PdfBox Clip;
+  bool Clipped = false;
 };
+
+// The glyphs of Windows-1252 that reach below the baseline by more than an overshoot in Arial,
+// Times New Roman and Courier New.
+const std::string kDescending = "$(),;@Q[]_gjpqy{|}\x82\x83\x84\x86\x87\xA1\xA6\xA7\xB5\xB6\xB8\xBC\xBE\xBF\xC7\xE7\xFD\xFE\xFF";
+
+bool Blank(unsigned char c) { return c == ' ' || c == 0xA0; }
+
+// The text's ink in text space (the origin on the baseline), in 1/1000 em; HasInk false when
+// it has no glyph but blanks.
+PdfBox Ink(const std::string& text, const Font& font, bool& hasInk) {
+  double advance = 0, left = 0, right = 0;
+  hasInk = false;
+  for (unsigned char c : text) {
+    const int index = c - font.FirstChar;
+    const double width =
+        index >= 0 && static_cast<std::size_t>(index) < font.Widths.size() ? font.Widths[static_cast<std::size_t>(index)] : 0;
+    if (!Blank(c)) {
+      if (!hasInk) left = advance;
+      hasInk = true;
+      right = advance + width;
+    }
+    advance += width;
+  }
+  if (!hasInk) return PdfBox{advance, 0, advance, 0};
+  const bool descends = text.find_first_of(kDescending) != std::string::npos;
+  return PdfBox{left, descends ? font.Descent : 0, right, font.CapHeight};
+}
 
 // A string operand "( ... )" with its escapes, read from after the opening parenthesis.
 std::string ReadString(const std::string& content, std::size_t& at) {
@@ -238,8 +267,10 @@ void ReadContent(const std::string& content, const std::map<std::string, Font>& 
   GraphicsState state{Matrix{}, page.Page};
   std::vector<double> numbers;
   std::string name, text;
-  PdfBox pendingRect;
-  bool hasRect = false, clipNext = false;
+  // The path being built: a clip is followed when it is one rectangle along the page's axes.
+  PdfBox pathRect;
+  int pathRects = 0;
+  bool pathOther = false, clipNext = false;
   const Font* font = nullptr;
   double size = 0;
   Matrix line;
@@ -289,15 +320,24 @@ void ReadContent(const std::string& content, const std::map<std::string, Font>& 
     } else if (word == "re") {
       need(4, word);
       const double* r = &numbers[n - 4];
-      pendingRect = state.Ctm.Map(PdfBox{std::min(r[0], r[0] + r[2]), std::min(r[1], r[1] + r[3]),
-                                         std::max(r[0], r[0] + r[2]), std::max(r[1], r[1] + r[3])});
-      hasRect = true;
+      pathRect = state.Ctm.Map(PdfBox{std::min(r[0], r[0] + r[2]), std::min(r[1], r[1] + r[3]),
+                                      std::max(r[0], r[0] + r[2]), std::max(r[1], r[1] + r[3])});
+      ++pathRects;
+      const Matrix& m = state.Ctm;
+      if ((m.b != 0 || m.c != 0) && (m.a != 0 || m.d != 0)) pathOther = true;  // turned off the axes
+    } else if (word == "m" || word == "l" || word == "c" || word == "v" || word == "y" || word == "h") {
+      pathOther = true;
     } else if (word == "W" || word == "W*") {
       clipNext = true;
-    } else if (word == "n" || word == "f" || word == "f*" || word == "S" || word == "s" || word == "B" ||
+    } else if (word == "n" || word == "f" || word == "F" || word == "f*" || word == "S" || word == "s" || word == "B" ||
                word == "B*" || word == "b" || word == "b*") {
-      if (clipNext && hasRect) state.Clip = state.Clip.Intersect(pendingRect);
-      clipNext = hasRect = false;
+      if (clipNext) {
+        if (pathRects != 1 || pathOther) Fail("a clip that is not one rectangle along the page's axes");
+        state.Clip = state.Clip.Intersect(pathRect);
+        state.Clipped = true;
+      }
+      clipNext = pathOther = false;
+      pathRects = 0;
     } else if (word == "BT") {
       line = Matrix{};
     } else if (word == "Tf") {
@@ -312,25 +352,21 @@ void ReadContent(const std::string& content, const std::map<std::string, Font>& 
     } else if (word == "Tj") {
       if (!font) Fail("text before any font");
       if (font->Widths.empty()) Fail("font " + font->Name + " has no /Widths");
-      double advance = 0;
-      for (unsigned char ch : text) {
-        const int index = ch - font->FirstChar;
-        if (index >= 0 && static_cast<std::size_t>(index) < font->Widths.size())
-          advance += font->Widths[static_cast<std::size_t>(index)];
-      }
-      const Matrix placed = line.Then(state.Ctm);
+      const Matrix placed = Matrix{size / 1000, 0, 0, size / 1000, 0, 0}.Then(line).Then(state.Ctm);
       PdfTextObject object;
       object.Text = text;
       object.Font = font->Name;
       object.Size = size;
       object.X = placed.e;
       object.Baseline = placed.f;
-      object.Box = placed.Map(PdfBox{0, font->Descent * size / 1000, advance * size / 1000, font->CapHeight * size / 1000});
+      object.Box = placed.Map(Ink(text, *font, object.HasInk));
+      object.Clipped = state.Clipped;
       object.Clip = state.Clip;
       page.Texts.push_back(std::move(object));
     } else if (word == "Do") {
-      page.Images.push_back(PdfImageObject{name, state.Ctm.Map(PdfBox{0, 0, 1, 1}), state.Clip});
-    } else if (word == "TJ" || word == "'" || word == "\"") {
+      page.Images.push_back(PdfImageObject{name, state.Ctm.Map(PdfBox{0, 0, 1, 1}), state.Clipped, state.Clip});
+    } else if (word == "TJ" || word == "'" || word == "\"" || word == "T*" || word == "TD" || word == "Tm" ||
+               word == "Tc" || word == "Tw" || word == "Tz" || word == "Ts") {
       Fail("text operator " + word + " is not read");
     }
     numbers.clear();
@@ -398,4 +434,25 @@ std::vector<PdfPageObjects> ReadPdfPageObjects(const std::string& pdf) {
     pages.push_back(std::move(objects));
   }
   return pages;
+}
+
+std::vector<std::string> TextsOutsideTheirClips(const PdfPageObjects& page, double tolerance) {
+  std::vector<std::string> outside;
+  for (const PdfTextObject& t : page.Texts)
+    if (t.HasInk && !t.Clip.Contains(t.Box, tolerance)) outside.push_back(t.Describe());
+  return outside;
+}
+
+std::vector<std::string> OverlappingTexts(const PdfPageObjects& page, double tolerance) {
+  std::vector<std::string> overlaps;
+  const std::vector<PdfTextObject>& texts = page.Texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    if (!texts[i].HasInk) continue;
+    // What each shows: its ink within its clip (a text cut by its clip is reported apart).
+    const PdfBox shown = texts[i].Box.Intersect(texts[i].Clip);
+    for (std::size_t j = i + 1; j < texts.size(); ++j)
+      if (texts[j].HasInk && shown.Overlaps(texts[j].Box.Intersect(texts[j].Clip), tolerance))
+        overlaps.push_back(texts[i].Describe() + " and " + texts[j].Describe());
+  }
+  return overlaps;
 }

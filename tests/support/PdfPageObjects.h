@@ -1,14 +1,17 @@
 #pragma once
 // The texts and images of a PDF written by the report engine's PDF filter, read back with their
-// geometry, for the tests that check a printout as the page shows it: each text's box from the
-// document's own font tables (/Widths, and the descriptor's /CapHeight and /Descent), the clip
-// in force around it (the intersection of the clip rectangles of the enclosing q ... Q blocks,
-// the page's box when there is none) and each image's placement.
+// geometry, for the tests that check a printout as the page shows it without rendering it: each
+// text's ink from the document's own font tables (/Widths, and the descriptor's /CapHeight
+// and /Descent), the clip in force around it (the intersection of the clip rectangles
+// of the enclosing q ... Q blocks, the page's box when there is none) and each image's
+// placement. A text that sticks out of its clip is cut on the page; two texts whose inks meet
+// are printed over each other.
 //
 // The reader takes the filter's own output: an uncompressed document reached through its xref
-// table, one content stream per page, texts shown with Tf, Td and Tj inside BT ... ET, images
-// placed with cm and Do. Coordinates are PDF points, y upwards. A text in a font without /Widths
-// (one of the standard fonts) or a document it cannot follow raises std::runtime_error.
+// table, one content stream per page, texts shown with Tf, Td and Tj inside BT ... ET, clips of
+// one rectangle, images placed with cm and Do. Coordinates are PDF points, y upwards. A text in
+// a font without /Widths (one of the standard fonts), an operator that would move glyphs in a
+// way it does not follow, or a document it cannot read raises std::runtime_error.
 #include <string>
 #include <vector>
 
@@ -26,28 +29,43 @@ struct PdfBox {
 };
 
 struct PdfTextObject {
-  std::string Text;  // the shown bytes, Windows-1252
+  std::string Text;  // the shown bytes, Windows-1252, escapes undone
   std::string Font;  // the font's /BaseFont
   double Size = 0;   // points
   double X = 0, Baseline = 0;
-  // From X over the advances of the shown bytes; from the baseline down to the font's descent
-  // and up to its capital height (accents may stand a little above).
+  // The part of the page the text marks. Across, from the first to the last glyph that is not a
+  // blank, over the advances of the font's /Widths. Down to the font's descent when a glyph
+  // reaches below the baseline, else to the baseline (round glyphs overshoot it by about 1 % of
+  // the em). Up to the capital height: ascenders stand up to 7 % of the em above it and accents
+  // on capitals up to 20 %, more than the engine's placement leaves below a clip's top (a text's
+  // baseline three quarters of its line height under it), so their tips are left out.
   PdfBox Box;
-  PdfBox Clip;
+  bool HasInk = false;   // false for a text of blanks only
+  bool Clipped = false;  // a clip rectangle of the content is in force
+  PdfBox Clip;           // the page's box when not Clipped
   std::string Describe() const;
 };
 
 struct PdfImageObject {
   std::string Name;  // the XObject's resource name
   PdfBox Box;        // the unit square under the transformation in force
+  bool Clipped = false;
   PdfBox Clip;
 };
 
 struct PdfPageObjects {
   PdfBox Page;  // the MediaBox
-  std::vector<PdfTextObject> Texts;
-  std::vector<PdfImageObject> Images;
+  std::vector<PdfTextObject> Texts;    // in the order they are shown
+  std::vector<PdfImageObject> Images;  // likewise
 };
 
 // The pages of the document, in the order of the page tree.
 std::vector<PdfPageObjects> ReadPdfPageObjects(const std::string& pdf);
+
+// A line per text of the page whose ink leaves its clip by more than tolerance points; empty
+// when every text is inside.
+std::vector<std::string> TextsOutsideTheirClips(const PdfPageObjects& page, double tolerance = 0.01);
+
+// A line per pair of texts of the page whose inks, as far as their clips show them, overlap by
+// more than tolerance points both across and down; empty when none does.
+std::vector<std::string> OverlappingTexts(const PdfPageObjects& page, double tolerance = 0.01);

@@ -82,25 +82,18 @@ void ConfereLayout(const std::vector<PdfPageObjects>& paginas, bool marcaDagua) 
     SCOPED_TRACE("page " + std::to_string(n + 1));
     const PdfPageObjects& p = paginas[n];
     const PdfBox area{p.Page.Left + kMargem, p.Page.Bottom + kMargem, p.Page.Right - kMargem, p.Page.Top - kMargem};
-    for (std::size_t i = 0; i < p.Texts.size(); ++i) {
-      const PdfTextObject& t = p.Texts[i];
-      if (t.Text.find_first_not_of(' ') == std::string::npos) continue;
-      EXPECT_TRUE(t.Clip.Contains(t.Box)) << "sticks out of its clip: " << t.Describe();
-      EXPECT_TRUE(area.Contains(t.Box)) << "outside the printable area: " << t.Describe();
-      for (std::size_t j = i + 1; j < p.Texts.size(); ++j) {
-        const PdfTextObject& u = p.Texts[j];
-        if (u.Text.find_first_not_of(' ') == std::string::npos) continue;
-        EXPECT_FALSE(t.Box.Intersect(t.Clip).Overlaps(u.Box.Intersect(u.Clip)))
-            << "texts overlap: " << t.Describe() << " and " << u.Describe();
-      }
-    }
+    for (const std::string& s : TextsOutsideTheirClips(p)) ADD_FAILURE() << "sticks out of its clip: " << s;
+    for (const std::string& s : OverlappingTexts(p)) ADD_FAILURE() << "texts overlap: " << s;
+    for (const PdfTextObject& t : p.Texts)
+      EXPECT_TRUE(!t.HasInk || area.Contains(t.Box)) << "outside the printable area: " << t.Describe();
     for (std::size_t i = 0; i < p.Images.size(); ++i) {
       const PdfImageObject& im = p.Images[i];
       EXPECT_TRUE(area.Contains(im.Box)) << im.Name << " outside the printable area: " << im.Box.Describe();
       EXPECT_TRUE(im.Clip.Contains(im.Box)) << im.Name << " sticks out of its clip: " << im.Box.Describe();
       if (marcaDagua) continue;
       for (const PdfTextObject& t : p.Texts)
-        EXPECT_FALSE(im.Box.Overlaps(t.Box.Intersect(t.Clip))) << im.Name << " " << im.Box.Describe() << " over " << t.Describe();
+        EXPECT_FALSE(t.HasInk && im.Box.Overlaps(t.Box.Intersect(t.Clip)))
+            << im.Name << " " << im.Box.Describe() << " over " << t.Describe();
       for (std::size_t j = i + 1; j < p.Images.size(); ++j)
         EXPECT_FALSE(im.Box.Overlaps(p.Images[j].Box)) << im.Name << " over " << p.Images[j].Name;
     }

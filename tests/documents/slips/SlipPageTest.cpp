@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "PdfTextGeometry.h"
+#include "PdfPageObjects.h"
 #include "RunCommand.h"
 #include "ScratchDir.h"
 #include "SlipRequestFixture.h"
@@ -164,35 +164,37 @@ TEST_F(SlipPageTest, EveryBankPrintsItsSlipWholeReadableAndPayable) {
   const std::string file = U8(scratch_.File(u"slips.pdf"));
   std::ofstream(file, std::ios::binary) << pdf;
 
-  const TPdfLayout layout = ReadPdfLayout(pdf);
-  const std::vector<TPdfText>& texts = layout.Texts;
-  for (const std::string& s : TextsOutsideTheirClips(texts)) ADD_FAILURE() << "cut: " << s;
-  for (const std::string& s : OverlappingTexts(texts)) ADD_FAILURE() << "over each other: " << s;
-
-  // The bars take their whole panel, 423 x 60 pixels (15.9 mm high), none of it clipped.
-  std::map<int, int> barcodes;
-  for (const TPdfImage& image : layout.Images) {
-    const TPdfBox& b = image.Box;
-    if (std::abs(b.Right - b.Left - 317.25) > 0.01) continue;
-    ++barcodes[image.Page];
-    EXPECT_NEAR(b.Top - b.Bottom, 45, 0.01) << "page " << image.Page;
-    EXPECT_TRUE(image.Clipped && image.Clip.Left <= b.Left && image.Clip.Right >= b.Right &&
-                image.Clip.Bottom <= b.Bottom && image.Clip.Top >= b.Top)
-        << "page " << image.Page << " bars [" << b.Bottom << ", " << b.Top << "] clip [" << image.Clip.Bottom << ", "
-        << image.Clip.Top << "]";
-  }
-  EXPECT_EQ(barcodes.size(), kAgents.size());
-
-  // Each page shows one typed line of 47 digits (inside its clip, as checked above) whose
-  // check digits hold; the barcode read from the rendered page is the one it stands for.
-  const std::regex typed(R"(\d{5}\.\d{5} \d{5}\.\d{6} \d{5}\.\d{6} \d {7}\d{14})");
+  const std::vector<PdfPageObjects> pages = ReadPdfPageObjects(pdf);
+  ASSERT_EQ(pages.size(), kAgents.size());
   std::map<int, std::string> codes;
-  for (const TPdfText& t : texts)
-    if (std::regex_match(t.Text, typed)) {
-      EXPECT_EQ(codes.count(t.Page), 0u) << "page " << t.Page;
-      codes[t.Page] = BarcodeOfTypedLine(t.Text);
-      EXPECT_EQ(codes[t.Page].size(), 44u) << "page " << t.Page << ": " << t.Text;
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    const int page = static_cast<int>(n) + 1;
+    SCOPED_TRACE("page " + std::to_string(page));
+    const PdfPageObjects& p = pages[n];
+    for (const std::string& s : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut: " << s;
+    for (const std::string& s : OverlappingTexts(p)) ADD_FAILURE() << "over each other: " << s;
+
+    // The bars take their whole panel, 423 x 60 pixels (15.9 mm high), none of it clipped.
+    int barcodes = 0;
+    for (const PdfImageObject& image : p.Images) {
+      if (std::abs(image.Box.Width() - 317.25) > 0.01) continue;
+      ++barcodes;
+      EXPECT_NEAR(image.Box.Height(), 45, 0.01);
+      EXPECT_TRUE(image.Clipped && image.Clip.Contains(image.Box, 0))
+          << "bars " << image.Box.Describe() << " clip " << image.Clip.Describe();
     }
+    EXPECT_EQ(barcodes, 1);
+
+    // One typed line of 47 digits (inside its clip, as checked above) whose check digits hold;
+    // the barcode read from the rendered page is the one it stands for.
+    const std::regex typed(R"(\d{5}\.\d{5} \d{5}\.\d{6} \d{5}\.\d{6} \d {7}\d{14})");
+    for (const PdfTextObject& t : p.Texts)
+      if (std::regex_match(t.Text, typed)) {
+        EXPECT_EQ(codes.count(page), 0u);
+        codes[page] = BarcodeOfTypedLine(t.Text);
+        EXPECT_EQ(codes[page].size(), 44u) << t.Text;
+      }
+  }
   ASSERT_EQ(codes.size(), kAgents.size());
   int status = 0;
   RunCommand("pdftoppm -r 300 -gray '" + file + "' '" + U8(scratch_.File(u"page")) + "'", status);
