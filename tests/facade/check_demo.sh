@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the demo as `make demo` does, on a fresh database in WORK_DIR, and checks that it ends
-# well and shows the facade's answers, and the audit rows of the receivable it saved.
-#   check_demo.sh SOURCE_DIR BUILD_DIR WORK_DIR
+# well and shows the facade's answers, and the audit rows of the receivable it saved; its printouts
+# are read back with PDF_LAYOUT_CHECK (tests/facade/layout).
+#   check_demo.sh SOURCE_DIR BUILD_DIR WORK_DIR PDF_LAYOUT_CHECK
 set -euo pipefail
 output="$("$1/scripts/demo" "$2" "$3")"
 echo "$output"
@@ -36,6 +37,27 @@ if [ "$(grep -cx '  2024030001' <<<"$read_back")" -ne 3 ]; then
   echo "the stored layout's barcode was not read back from each slip"
   exit 1
 fi
+# The printouts as their pages show them: no text cut by its clip or printed over another. Each
+# slip shows its typed line whole, 47 digits, standing for the code read from its bars.
+if ! layout="$("$4" --texts "$3/boletos-20240300001.pdf" "$3/danfe-02-00000000001.pdf" "$3/danfs-01-00000000001.pdf")"; then
+  grep -E ' page [0-9]+: (cut by its clip|over each other): ' <<<"$layout" || echo "$layout"
+  echo "a text of the demo's printouts is cut by its clip or printed over another"
+  exit 1
+fi
+typed="$(sed -nE 's/^.*boletos-20240300001\.pdf page [0-9]+: ([0-9]{5}\.[0-9]{5} [0-9]{5}\.[0-9]{6} [0-9]{5}\.[0-9]{6} [0-9] +[0-9]{14})$/\1/p' <<<"$layout")"
+if [ "$(grep -c . <<<"$typed")" -ne 3 ]; then
+  echo "the slips do not show one typed line each:"
+  echo "$typed"
+  exit 1
+fi
+while read -r line; do
+  d="$(tr -dc 0-9 <<<"$line")"
+  code="${d:0:4}${d:32:1}${d:33:14}${d:4:5}${d:10:10}${d:21:10}"
+  if [ "${#d}" -ne 47 ] || ! grep -qx "  $code" <<<"$read_back"; then
+    echo "the typed line $line is not the code of the slip's bars"
+    exit 1
+  fi
+done <<<"$typed"
 # The invoice printouts through IDanfe, and the demo NF-e's key read back from its DANFE.
 for expected in "bytes written to danfe-02-00000000001.pdf" "bytes written to danfs-01-00000000001.pdf"; do
   if ! grep -qF -- "$expected" <<<"$output"; then
