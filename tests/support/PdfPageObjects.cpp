@@ -204,7 +204,8 @@ struct GraphicsState {
 
 // The glyphs of Windows-1252 that reach below the baseline by more than an overshoot in Arial,
 // Times New Roman and Courier New.
-const std::string kDescending = "$(),;@Q[]_gjpqy{|}\x82\x83\x84\x86\x87\xA1\xA6\xA7\xB5\xB6\xB8\xBC\xBE\xBF\xC7\xE7\xFD\xFE\xFF";
+const std::string kDescending =
+    "$(),;@Q[]_gjpqy{|}\x82\x83\x84\x86\x87\xA1\xA6\xA7\xB5\xB6\xB8\xBC\xBE\xBF\xC7\xE7\xFD\xFE\xFF";
 
 bool Blank(unsigned char c) { return c == ' ' || c == 0xA0; }
 
@@ -214,9 +215,8 @@ PdfBox Ink(const std::string& text, const Font& font, bool& hasInk) {
   double advance = 0, left = 0, right = 0;
   hasInk = false;
   for (unsigned char c : text) {
-    const int index = c - font.FirstChar;
-    const double width =
-        index >= 0 && static_cast<std::size_t>(index) < font.Widths.size() ? font.Widths[static_cast<std::size_t>(index)] : 0;
+    const std::size_t index = static_cast<std::size_t>(c - font.FirstChar);  // huge below FirstChar
+    const double width = index < font.Widths.size() ? font.Widths[index] : 0;
     if (!Blank(c)) {
       if (!hasInk) left = advance;
       hasInk = true;

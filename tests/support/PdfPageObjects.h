@@ -1,11 +1,11 @@
 #pragma once
 // The texts and images of a PDF written by the report engine's PDF filter, read back with their
 // geometry, for the tests that check a printout as the page shows it without rendering it: each
-// text's ink from the document's own font tables (/Widths, and the descriptor's /CapHeight
-// and /Descent), the clip in force around it (the intersection of the clip rectangles
-// of the enclosing q ... Q blocks, the page's box when there is none) and each image's
-// placement. A text that sticks out of its clip is cut on the page; two texts whose inks meet
-// are printed over each other.
+// text's ink from the document's own font tables (/Widths, and the descriptor's /CapHeight and
+// /Descent), the clip in force around it (the intersection of the clip rectangles of the
+// enclosing q ... Q blocks, the page's box when there is none) and each image's placement. A
+// text that sticks out of its clip is cut on the page; two texts whose inks meet are printed
+// over each other.
 //
 // The reader takes the filter's own output: an uncompressed document reached through its xref
 // table, one content stream per page, texts shown with Tf, Td and Tj inside BT ... ET, clips of
@@ -36,9 +36,10 @@ struct PdfTextObject {
   // The part of the page the text marks. Across, from the first to the last glyph that is not a
   // blank, over the advances of the font's /Widths. Down to the font's descent when a glyph
   // reaches below the baseline, else to the baseline (round glyphs overshoot it by about 1 % of
-  // the em). Up to the capital height: ascenders stand up to 7 % of the em above it and accents
-  // on capitals up to 20 %, more than the engine's placement leaves below a clip's top (a text's
-  // baseline three quarters of its line height under it), so their tips are left out.
+  // the em). Up to the capital height: ascenders stand up to 7 % of the em above it, inside any
+  // box the engine places a text in (its baseline three quarters of the line height, about 0.84 em,
+  // under the box's top); accents on capitals stand up to 21 % above it, past that top in every
+  // box, so their tips are left out.
   PdfBox Box;
   bool HasInk = false;   // false for a text of blanks only
   bool Clipped = false;  // a clip rectangle of the content is in force

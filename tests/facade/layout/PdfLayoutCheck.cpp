@@ -33,7 +33,8 @@ int main(int argc, char** argv) {
     for (std::size_t n = 0; n < pages.size(); ++n) {
       const std::string page = file + " page " + std::to_string(n + 1) + ": ";
       auto problems = [&](const char* what, const std::vector<std::string>& found) {
-        for (const std::string& s : found) std::printf("%s%s %s\n", page.c_str(), what, StringToUtf8(Win1252ToString(s)).c_str());
+        for (const std::string& s : found)
+          std::printf("%s%s %s\n", page.c_str(), what, StringToUtf8(Win1252ToString(s)).c_str());
         if (!found.empty()) status = 1;
       };
       problems("cut by its clip:", TextsOutsideTheirClips(pages[n]));

@@ -70,9 +70,10 @@ void Caixa(const PdfBox& box, double left, double bottom, double right, double t
 
 TEST(PdfPageObjects, TextsAndImagesTakeTheTransformationAndTheClipsAroundThem) {
   const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Documento({
-      "q\r\n10 10 300 300 re\r\nW n\r\nq\r\n0 0 100 500 re\r\nW n\r\nBT\r\n/F1 10 Tf\r\n20 50 Td\r\n(AB\\(\\311) Tj\r\nET\r\n"
-      "Q\r\nBT\r\n/F1 20 Tf\r\n5 6 Td\r\n2 3 Td\r\n(A) Tj\r\nET\r\nQ\r\nq\r\n1 0 0 1 100 200 cm\r\n30 0 0 -40 0 0 cm\r\n"
-      "/Image1 Do\r\nQ\r\n",
+      "q\r\n10 10 300 300 re\r\nW n\r\nq\r\n0 0 100 500 re\r\nW n\r\n"
+      "BT\r\n/F1 10 Tf\r\n20 50 Td\r\n(AB\\(\\311) Tj\r\nET\r\nQ\r\n"
+      "BT\r\n/F1 20 Tf\r\n5 6 Td\r\n2 3 Td\r\n(A) Tj\r\nET\r\nQ\r\n"
+      "q\r\n1 0 0 1 100 200 cm\r\n30 0 0 -40 0 0 cm\r\n/Image1 Do\r\nQ\r\n",
       "q\r\n2 0 0 2 10 20 cm\r\n0 0 50 50 re\r\nW n\r\nBT\r\n/F1 10 Tf\r\n1 2 Td\r\n(A) Tj\r\nET\r\nQ\r\n"}));
   ASSERT_EQ(paginas.size(), 2u);
   Caixa(paginas[0].Page, 0, 0, 600, 800);
