@@ -73,6 +73,7 @@ void FirebirdConnection::Open() {
   dpb.AddText(isc_dpb_lc_ctype, charset.ServerName(), "ServerCharSet");
   dpb.AddInt(isc_dpb_sql_dialect, dialect);
   dpb.AddFlag(isc_dpb_utf8_filename);
+  dpb.AddText(isc_dpb_config, ProvidersConfig(url), "Providers");
 
   RawByteString path = StringToUtf8(url);
   ISC_STATUS_ARRAY status;

@@ -2,8 +2,9 @@
 // Firebird driver over libfbclient (registered as "Firebird").
 //
 // Parameter lines read by Open (names without regard to case):
-// - Database: the URL. A bare path opens the file with the embedded engine, in-process;
-//   "server:path" or "server/port:path" goes to a server.
+// - Database: the URL. A bare path opens the file with the embedded engine, in-process, and
+//   nothing else (never a server on this machine); "server:path" or "server/port:path" goes to
+//   that server over the network ("localhost:path" for a server on this machine).
 // - User_Name, Password, RoleName (the placeholder value "RoleName" means no role).
 // - ServerCharSet: WIN1252 (default) or UTF8; texts are converted to and from String in it.
 // - SQLDialect: 3 (default) or 1.

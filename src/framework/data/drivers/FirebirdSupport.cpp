@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "framework/data/drivers/FirebirdDatabaseUrl.h"
 #include "framework/data/drivers/SqlError.h"
 #include "platform/Strings.h"
 
@@ -64,6 +65,10 @@ void DateTimeToIsc(TDateTime value, ISC_DATE& date, ISC_TIME& time) {
   }
   date = static_cast<ISC_DATE>(days + kIscDateOf18991230);
   time = static_cast<ISC_TIME>(ticks);
+}
+
+const char* ProvidersConfig(StringView url) {
+  return NamesDatabaseServer(url) ? "Providers=Remote" : "Providers=Engine12,Engine13";
 }
 
 const char* TransactionBlock(bool readOnly, unsigned short& length) {

@@ -37,6 +37,13 @@ TDateTime IscToDateTime(ISC_DATE date, ISC_TIME time);
 // Rounded to the nearest 1/10,000 second.
 void DateTimeToIsc(TDateTime value, ISC_DATE& date, ISC_TIME& time);
 
+// The connection's provider list ("Providers=..." of isc_dpb_config) for a URL. A local path
+// goes to the embedded engine alone (Firebird 3 calls it Engine12, 4 and 5 Engine13): a file it
+// cannot open fails with its own message instead of being tried at a server on this machine,
+// where any local user could listen for the credentials. A URL naming a server goes to the
+// network provider alone.
+const char* ProvidersConfig(StringView url);
+
 // Transaction parameter blocks: read committed, record version, wait; read-write or read-only.
 const char* TransactionBlock(bool readOnly, unsigned short& length);
 

@@ -11,6 +11,7 @@
 
 #include "EmbeddedDatabase.h"
 #include "framework/data/drivers/FirebirdConnection.h"
+#include "framework/data/drivers/FirebirdSupport.h"
 #include "framework/data/drivers/SqlDrivers.h"
 #include "framework/data/drivers/SqlError.h"
 #include "framework/data/drivers/SqlParamLines.h"
@@ -123,6 +124,28 @@ TEST_F(FirebirdDriverTest, ParamLinesForLog_HidesPasswords) {
   EXPECT_EQ(listed.find(u"masterkey"), String::npos);
   EXPECT_NE(listed.find(u"Password=***"), String::npos);
   EXPECT_NE(listed.find(u"LibraryName=dbxfb.dll"), String::npos) << "loader lines are kept and listed";
+}
+
+// A local path is opened by the embedded engine alone, never tried at a server on this machine;
+// a URL naming a server is reached over the network alone.
+TEST(FirebirdProviders, LocalPathsGoToTheEngineAloneAndServersToTheNetworkAlone) {
+  struct Case {
+    const char16_t* url;
+    const char* providers;
+  };
+  const Case cases[] = {
+      {u"/var/db/erp.fdb", "Providers=Engine12,Engine13"},
+      {u"erp.fdb", "Providers=Engine12,Engine13"},
+      {u"C:\\db\\erp.fdb", "Providers=Engine12,Engine13"},
+      {u"/var/db/a:b.fdb", "Providers=Engine12,Engine13"},
+      {u"localhost:/var/db/erp.fdb", "Providers=Remote"},
+      {u"10.0.0.5/3051:/var/db/erp.fdb", "Providers=Remote"},
+      {u"server:C:\\db\\erp.fdb", "Providers=Remote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.url));
+    EXPECT_STREQ(ProvidersConfig(c.url), c.providers);
+  }
 }
 
 TEST_F(FirebirdDriverTest, Registry_CreatesDriversByName) {
