@@ -166,6 +166,52 @@ TEST_F(Facade, UnmatchedCommitOrRollbackDoesNothing) {
   }
 }
 
+// Close, or Open again, inside the host's transaction rolls its work back; the host's Commit of
+// it then raises (never a success for work that is gone) and its Rollback does nothing. The
+// facade goes on: the next transaction starts afresh and stores its work.
+TEST_F(Facade, ClosingOrReopeningInsideATransactionLosesItsWorkAndItsCommitRaises) {
+  struct Case {
+    const char* name;
+    std::function<void(TdmdVtFinanceiro&)> closes;
+    bool commit;  // the host ends the lost transaction with Commit, else with Rollback
+  };
+  const Case cases[] = {
+      {"Close, Commit", [](TdmdVtFinanceiro& f) { f.Close(); }, true},
+      {"Open, Commit", [](TdmdVtFinanceiro& f) { OpenFacade(f, *database_); }, true},
+      {"Close, Rollback", [](TdmdVtFinanceiro& f) { f.Close(); }, false},
+      {"Open, Rollback", [](TdmdVtFinanceiro& f) { OpenFacade(f, *database_); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    database_->ExecuteScript("delete from T");
+    FacadePtr facade = NewFacade();
+    OpenFacade(*facade, *database_);
+    facade->StartTransaction();
+    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (1)");
+    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (2)");
+    c.closes(*facade);
+    EXPECT_EQ(facade->Transactions(), 0);
+    EXPECT_EQ(Count(), "0");
+    if (c.commit) {
+      const std::optional<String> message = RaisedAs<Exception>([&] { facade->Commit(); });
+      ASSERT_TRUE(message.has_value()) << "the Commit of lost work reported success";
+      EXPECT_EQ(message->rfind(u"A transação foi desfeita", 0), 0u) << StringToUtf8(*message);
+    } else {
+      facade->Rollback();
+    }
+    EXPECT_EQ(Count(), "0");
+    // Settled: unmatched calls do nothing again.
+    facade->Commit();
+    facade->Rollback();
+
+    facade->StartTransaction();
+    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (3)");
+    facade->Commit();
+    EXPECT_EQ(Count(), "1");
+    EXPECT_TRUE(facade->IsOpen());
+  }
+}
+
 // Starting on a closed facade connects and checks the schema; a start that fails leaves no
 // level pending, so the next start begins a transaction.
 TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsNothing) {

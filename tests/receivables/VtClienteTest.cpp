@@ -69,6 +69,38 @@ TEST_F(Cliente, CodesAreFilledOrCutToSixCharacters) {
   EXPECT_EQ(customer_->GetNome(), u"");
 }
 
+// The server drops the facade's attachment in the middle of a save: nothing is stored, the host
+// reads the server's reason, the facade counts as closed, and after Open the save goes through.
+// Inside the host's transaction, its Commit then raises: the work it held is gone.
+TEST_F(Cliente, AnAttachmentKilledMidSaveStoresNothingAndTheFacadeOpensAgain) {
+  for (const bool hostTransaction : {false, true}) {
+    SCOPED_TRACE(hostTransaction ? "inside the host's transaction" : "without one");
+    const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+    if (hostTransaction) facade_->StartTransaction();
+    customer_->Append();
+    customer_->SetNome(u"Papelaria Central");
+    customer_->SetCNPJCPF(u"12345678000199");
+    // Posted into the cache, not yet applied.
+    Module().qryCLI->AfterPost = [&](TNqDataSet*) {
+      Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+    };
+    const String failure = Failure([&] { customer_->Post(); });
+    Module().qryCLI->AfterPost = nullptr;
+    EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+    EXPECT_FALSE(facade_->IsOpen());
+    EXPECT_EQ(Committed("select count(*) from CLI"), "0");
+    EXPECT_EQ(Committed("select count(*) from AUD"), "0");
+    if (hostTransaction)
+      EXPECT_EQ(Failure([&] { facade_->Commit(); }).rfind(u"A transação foi desfeita", 0), 0u);
+
+    OpenFacade(*facade_, *database_);
+    EXPECT_EQ(Add(u"Papelaria Central", u"12345678000199"), u"000001");
+    EXPECT_EQ(Committed("select NOME from CLI"), "Papelaria Central");
+    EXPECT_EQ(Committed("select count(*) from AUD"), "1");
+    Script("delete from AUD; delete from CLI");
+  }
+}
+
 TEST_F(Cliente, ANewCustomerGetsItsCodeDefaultsAndAnAuditRow) {
   Script("insert into CRD (EMP_CODIGO, CODIGO, CONTACONTABIL) values ('01', '3.01', '1.1.2.01')");
   customer_->Append();

@@ -107,7 +107,8 @@ FirebirdConnection& FirebirdStatement::Conn() const {
 
 void FirebirdStatement::Raise(const ISC_STATUS* status) const {
   FirebirdConnection* connection = static_cast<FirebirdConnection*>(Connection());
-  RaiseFirebirdError(status, connection ? *connection->charset_ : FirebirdCharset());
+  if (connection) connection->Fail(status);
+  RaiseFirebirdError(status, FirebirdCharset());
 }
 
 // ---- prepare
@@ -447,7 +448,12 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
       }
       ISC_QUAD id;
       isc_db_handle db = Conn().db_;
-      WriteBlob(&db, tr, id, bytes, charset);
+      try {
+        WriteBlob(&db, tr, id, bytes, charset);
+      } catch (const ESqlError& error) {
+        Conn().NoteFailure(error);
+        throw;
+      }
       StoreNative(store, id);
       var.sqldata = store.data();
       break;
@@ -602,7 +608,12 @@ const RawByteString& FirebirdStatement::BlobOf(int, const Slot& slot) const {
     FirebirdConnection& conn = Conn();
     isc_db_handle db = conn.db_;
     isc_tr_handle tr = cursorTr_;
-    blobCache_[index] = ReadBlob(&db, &tr, Load<ISC_QUAD>(DataOf(slot)), *conn.charset_);
+    try {
+      blobCache_[index] = ReadBlob(&db, &tr, Load<ISC_QUAD>(DataOf(slot)), *conn.charset_);
+    } catch (const ESqlError& error) {
+      conn.NoteFailure(error);
+      throw;
+    }
     blobCached_[index] = 1;
   }
   return blobCache_[index];

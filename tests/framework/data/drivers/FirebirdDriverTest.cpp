@@ -670,6 +670,46 @@ TEST_F(FirebirdDriverTest, Close_RollsBackAndStatementsPrepareAgainAfterReconnec
   EXPECT_THROW(insert->Execute(), EDatabaseError) << "the statement outlived its connection";
 }
 
+// The server drops the attachment (killed from another one) inside a transaction: the failure
+// says so, the connection counts as closed, the transaction's Commit raises instead of reporting
+// success, nothing is stored, and Open attaches afresh.
+TEST_F(FirebirdDriverTest, Dropped_AKilledAttachmentIsClosedAndItsTransactionLost) {
+  auto self = Run(u"select current_connection from rdb$database");
+  ASSERT_TRUE(self->Fetch());
+  const std::int64_t attachment = self->GetInt64(0);
+  self->CloseCursor();
+  auto insert = connection_->CreateStatement();
+  insert->Prepare(u"insert into PAI (ID, NOME) values (:ID, 'x')");
+  connection_->StartTransaction();
+  insert->SetParam(0, 1);
+  insert->Execute();
+
+  database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + std::to_string(attachment));
+  insert->SetParam(0, 2);
+  try {
+    insert->Execute();
+    FAIL() << "the insert ran on a killed attachment";
+  } catch (const ESqlError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+  }
+  EXPECT_FALSE(connection_->Connected());
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_THROW(connection_->StartTransaction(), EDatabaseError);
+  try {
+    connection_->Commit();
+    FAIL() << "the commit of lost work reported success";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message().rfind(u"A transação foi desfeita", 0), 0u) << e.what();
+  }
+  connection_->Commit();  // reported once: no transaction is left
+  EXPECT_EQ(Other("select count(*) from PAI"), "0");
+
+  connection_->Open();
+  insert->SetParam(0, 3);
+  insert->Execute();
+  EXPECT_EQ(Other("select list(ID) from PAI"), "3");
+}
+
 // A schema change on the connection: statements kept prepared do not stop it, prepare again by
 // the new schema (none reads by the old one), a statement with rows pending keeps them, and the
 // schema version moves (values of one sequence, never shared by two connections).
