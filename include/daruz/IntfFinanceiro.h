@@ -7,6 +7,11 @@
 // SetEmpresa; then anything else. Every call runs on the caller's thread; a facade and what it
 // hands out are used by one thread at a time.
 //
+// Threads: the library keeps one session per process (the company selected last, the session
+// object of the facade created last), so calls into it, GetFinanceiro included, must be
+// serialised process-wide. A host that works on several threads takes one lock around each call,
+// or around each group of calls that belong together (SetEmpresa and the saves that follow it).
+//
 // Ownership: the facade and the entity modules it creates are components of the library; their
 // AddRef and Release count nothing and releasing the last reference frees nothing (they live
 // until the process ends). IAlmoxarifado, IDanfe and the collection data count references and

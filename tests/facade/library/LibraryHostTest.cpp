@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "EmbeddedDatabase.h"
 #include "daruz/IntfFinanceiro.h"
@@ -18,6 +20,13 @@ class LibraryHost : public ::testing::Test {
     ASSERT_NE(handle_, nullptr) << dlerror();
     getFinanceiro_ = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(handle_, "GetFinanceiro"));
     ASSERT_NE(getFinanceiro_, nullptr);
+  }
+  // The host unloads the library before it ends: the unload steps run then, and nothing of the
+  // library is called at exit.
+  static void TearDownTestSuite() {
+    if (handle_ == nullptr) return;
+    EXPECT_EQ(dlclose(handle_), 0) << dlerror();
+    handle_ = nullptr;
   }
 
   daruz::IPtr<daruz::IFinanceiro> NewFacade(const EmbeddedDatabase& database, bool open = true) {
@@ -84,6 +93,43 @@ TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
   EXPECT_EQ(facade->AddRef(), -1);  // not counted: the library owns the facade
   facade->Close();
   EXPECT_FALSE(facade->IsOpen());
+}
+
+// The one session per process, as a host may use it: two facades on two threads, whose calls the
+// host serialises (one lock around each step). Each saves into its own company, with the audit
+// rows of that company; the process-wide session pointer that each facade replaces is read by
+// the other's saves without a data race (checked under ThreadSanitizer).
+TEST_F(LibraryHost, TwoFacadesOnTwoThreadsWhoseCallsTheHostSerialises) {
+  EmbeddedDatabase database(SchemaScripts() +
+                            "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+                            "insert into EMP (CODIGO, NOME) values ('02', 'Dois');");
+  database.Detach();
+  std::mutex host;
+  auto work = [&](const std::u16string& company, const std::u16string& document) {
+    daruz::IPtr<daruz::IFinanceiro> facade;
+    {
+      std::lock_guard step(host);
+      facade = NewFacade(database);
+    }
+    for (int i = 0; i < 3; ++i) {
+      std::lock_guard step(host);
+      facade->SetEmpresa(company);
+      daruz::IPtr<daruz::ICliente> customer = facade->GetCliente();
+      customer->Append();
+      customer->SetNome(u"Cliente " + company);
+      customer->SetCNPJCPF(document + static_cast<char16_t>(u'0' + i));
+      customer->Post();
+    }
+  };
+  std::thread first(work, u"01", u"1122233300018");
+  std::thread second(work, u"02", u"4455566600019");
+  first.join();
+  second.join();
+
+  EXPECT_EQ(database.QueryText("select count(*) from CLI where EMP_CODIGO = '01' and NOME = 'Cliente 01'"), "3");
+  EXPECT_EQ(database.QueryText("select count(*) from CLI where EMP_CODIGO = '02' and NOME = 'Cliente 02'"), "3");
+  EXPECT_EQ(database.QueryText("select count(*) from AUD where MODULO = 'CLI' and EMP_CODIGO = '01'"), "3");
+  EXPECT_EQ(database.QueryText("select count(*) from AUD where MODULO = 'CLI' and EMP_CODIGO = '02'"), "3");
 }
 
 }  // namespace
