@@ -90,14 +90,50 @@ TEST_F(Cliente, AnAttachmentKilledMidSaveStoresNothingAndTheFacadeOpensAgain) {
     EXPECT_FALSE(facade_->IsOpen());
     EXPECT_EQ(Committed("select count(*) from CLI"), "0");
     EXPECT_EQ(Committed("select count(*) from AUD"), "0");
-    if (hostTransaction)
+    if (hostTransaction) {
       EXPECT_EQ(Failure([&] { facade_->Commit(); }).rfind(u"A transação foi desfeita", 0), 0u);
+    }
 
     OpenFacade(*facade_, *database_);
     EXPECT_EQ(Add(u"Papelaria Central", u"12345678000199"), u"000001");
     EXPECT_EQ(Committed("select NOME from CLI"), "Papelaria Central");
     EXPECT_EQ(Committed("select count(*) from AUD"), "1");
     Script("delete from AUD; delete from CLI");
+  }
+}
+
+// A name the database cannot store as given goes through the cached updates to a clear refusal
+// that names the field, and nothing is stored: characters outside the connection's WIN1252, and
+// more characters than the column's 80 (blanks past the end excepted, which the database drops).
+TEST_F(Cliente, ANameTheDatabaseCannotStoreAsGivenIsRefusedAndNothingIsStored) {
+  struct Case {
+    const char* name;
+    String nome;
+    const char16_t* message;  // nullptr: stored
+  };
+  const Case cases[] = {
+      {"emoji", u"Padaria \U0001F600",
+       u"Field NOME: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
+       u"cannot hold"},
+      {"Polish letter", u"Câmbio Złoty",
+       u"Field NOME: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot hold"},
+      {"81 characters", String(81, u'A'), u"Field NOME: the text has 81 characters, more than the 80 of its column"},
+      {"80 characters and blanks", String(80, u'B') + u"   ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    customer_->Append();
+    customer_->SetNome(c.nome);
+    customer_->SetCNPJCPF(u"12345678000199");
+    const String failure = Failure([&] { customer_->Post(); });
+    if (c.message == nullptr) {
+      EXPECT_EQ(failure, u"");
+      EXPECT_EQ(Committed("select NOME from CLI"), std::string(80, 'B'));
+      continue;
+    }
+    EXPECT_NE(failure.find(c.message), String::npos) << StringToUtf8(failure);
+    EXPECT_EQ(Committed("select count(*) from CLI"), "0");
+    EXPECT_EQ(Committed("select count(*) from AUD"), "0");
   }
 }
 

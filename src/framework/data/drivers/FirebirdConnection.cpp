@@ -203,6 +203,10 @@ String FirebirdConnection::ServerVersion() {
   return Win1252ToString(RawByteString(answer + 5, bytes[4]));
 }
 
+void FirebirdConnection::CheckText(StringView text, StringView kind, StringView name) const {
+  charset_->Check(text, kind, name);
+}
+
 std::unique_ptr<SqlStatement> FirebirdConnection::CreateStatement() {
   return std::make_unique<FirebirdStatement>(this);
 }

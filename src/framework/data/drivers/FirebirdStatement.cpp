@@ -122,7 +122,7 @@ void FirebirdStatement::DoPrepare() {
     isc_dsql_allocate_statement(status, &db, &stmt_);
     if (StatusFailed(status)) Raise(status);
   }
-  RawByteString text = conn.charset_->Encode(NativeSql());
+  RawByteString text = conn.charset_->EncodeChecked(NativeSql(), u"Statement", u"text");
   if (conn.tr_) {
     isc_tr_handle tr = conn.tr_;
     Describe(&tr, text);
@@ -347,6 +347,12 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
   }
   indicator = 0;
   const FirebirdCharset& charset = *Conn().charset_;
+  // Text the connection's character set cannot hold is refused, never stored changed.
+  auto encode = [&](StringView text) {
+    const std::size_t at = charset.FindUnencodable(text);
+    if (at != StringView::npos) charset.RaiseUnencodable(text, at, u"Parameter", ParamLabel(MarkerParams()[marker]));
+    return charset.Encode(text);
+  };
   auto asText = [&](RawByteString bytes) {
     if (bytes.size() > 32767) throw EDatabaseError(u"Text parameter too long");
     var.sqltype = SQL_TEXT | 1;
@@ -360,7 +366,7 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
       TBytes bytes = value.ToBytes();
       return RawByteString(bytes.begin(), bytes.end());
     }
-    return charset.Encode(value.ToString());
+    return encode(value.ToString());
   };
   // Text that does not convert to the parameter's kind goes to the server as text.
   auto convert = [&](auto&& conversion) -> bool {
@@ -444,7 +450,7 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
         TBytes raw = value.ToBytes();
         bytes.assign(raw.begin(), raw.end());
       } else {
-        bytes = charset.Encode(value.ToString());
+        bytes = encode(value.ToString());
       }
       ISC_QUAD id;
       isc_db_handle db = Conn().db_;

@@ -433,6 +433,55 @@ TEST_F(FirebirdDriverTest, Values_Utf8ConnectionConvertsTextsAndKeepsCharLength)
   EXPECT_EQ(read->GetString(2), u"Memo ação");
 }
 
+// Text the connection's character set cannot hold is refused, naming the parameter, instead of
+// being stored changed ("?"); over a UTF-8 connection, text the column's WIN1252 cannot hold is
+// refused by the server itself. Nothing is stored either way.
+TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged) {
+  struct Case {
+    const char* name;
+    const char16_t* charset;
+    const char16_t* sql;
+    String text;
+    const char16_t* message;  // nullptr: the server refuses it
+  };
+  const Case cases[] = {
+      {"emoji", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Padaria \U0001F600",
+       u"Parameter VC: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
+       u"cannot hold"},
+      {"Polish letter", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty",
+       u"Parameter VC: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot hold"},
+      {"text blob", u"", u"insert into TIPOS (ID, MEMO) values (1, :MEMO)", u"Nota \U0001F600",
+       u"Parameter MEMO: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
+       u"cannot hold"},
+      {"unnamed marker", u"", u"insert into TIPOS (ID, VC) values (1, ?)", u"Złoty",
+       u"Parameter 1: the text holds \"ł\" (U+0142)"},
+      {"lone surrogate over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)",
+       String{u'a', Char(0xD83D)}, u"Parameter VC: the text holds (U+D83D), which the connection's character set UTF8"},
+      {"Polish letter over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = Connect(c.charset);
+    auto insert = connection->CreateStatement();
+    insert->Prepare(c.sql, String(c.sql).find(u'?') == String::npos);
+    insert->SetParam(0, Variant(c.text));
+    try {
+      insert->Execute();
+      ADD_FAILURE() << "stored";
+    } catch (const ESqlError& e) {
+      EXPECT_EQ(c.message, nullptr) << e.what();
+    } catch (const EDatabaseError& e) {
+      ASSERT_NE(c.message, nullptr) << e.what();
+      EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Other("select count(*) from TIPOS"), "0");
+  }
+  // The statement's own text is held to the same rule.
+  auto statement = connection_->CreateStatement();
+  EXPECT_THROW(statement->Prepare(u"select ID from TIPOS where VC = 'Złoty'"), EDatabaseError);
+  statement->Prepare(u"select ID from TIPOS where VC = 'Ação €'");
+}
+
 // ---- execution and transactions
 
 TEST_F(FirebirdDriverTest, Execute_ReportsRowsAffected) {
