@@ -21,13 +21,6 @@ class LibraryHost : public ::testing::Test {
     getFinanceiro_ = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(handle_, "GetFinanceiro"));
     ASSERT_NE(getFinanceiro_, nullptr);
   }
-  // The host unloads the library before it ends: the unload steps run then, and nothing of the
-  // library is called at exit.
-  static void TearDownTestSuite() {
-    if (handle_ == nullptr) return;
-    EXPECT_EQ(dlclose(handle_), 0) << dlerror();
-    handle_ = nullptr;
-  }
 
   daruz::IPtr<daruz::IFinanceiro> NewFacade(const EmbeddedDatabase& database, bool open = true) {
     daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());
@@ -130,6 +123,30 @@ TEST_F(LibraryHost, TwoFacadesOnTwoThreadsWhoseCallsTheHostSerialises) {
   EXPECT_EQ(database.QueryText("select count(*) from CLI where EMP_CODIGO = '02' and NOME = 'Cliente 02'"), "3");
   EXPECT_EQ(database.QueryText("select count(*) from AUD where MODULO = 'CLI' and EMP_CODIGO = '01'"), "3");
   EXPECT_EQ(database.QueryText("select count(*) from AUD where MODULO = 'CLI' and EMP_CODIGO = '02'"), "3");
+}
+
+// A host that unloads the library before it ends (run alone: another suite's handle would keep
+// the library loaded). The unload steps run at the unload, while the library is still there, and
+// nothing of it is left to be called at exit. The library works on a thread of the host that has
+// ended by then (the per-thread objects of a thread still running would keep it loaded).
+TEST(LibraryUnload, TheUnloadStepsRunWhenTheHostUnloadsTheLibrary) {
+  EmbeddedDatabase database(SchemaScripts() + "insert into EMP (CODIGO, NOME) values ('01', 'Um');");
+  void* handle = dlopen(DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto getFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(handle, "GetFinanceiro"));
+  ASSERT_NE(getFinanceiro, nullptr);
+  std::thread([&] {
+    daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro());
+    facade->SetUsuarioBanco(u"SYSDBA");
+    facade->Open(daruz::FromUtf8(database.Path()));
+    facade->SetEmpresa(u"01");
+    EXPECT_EQ(facade->GetEmpresa(), u"01");
+    facade->Close();
+  }).join();
+  EXPECT_EQ(dlclose(handle), 0) << dlerror();
+  void* still = dlopen(DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr) << "the library stayed loaded";
+  if (still != nullptr) dlclose(still);
 }
 
 }  // namespace
