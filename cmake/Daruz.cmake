@@ -34,6 +34,12 @@ endfunction()
 # the allocator's chunk header in front of it as the block's bounds, and the leak check at exit
 # dies ("Tracer caught signal 11") scanning that range for a thread still running. So the
 # tracking only ever yields empty or bogus ranges.
+# What a test gets under ThreadSanitizer: the suppressions (the embedded engine only), and no
+# lock-order checking: the embedded Firebird engine holds more locks at once than the checker can
+# track, which stops the process.
+set(DARUZ_TSAN_TEST_ENVIRONMENT
+  "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp:print_suppressions=0:detect_deadlocks=0")
+
 set(DARUZ_SANITIZE_TEST_ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "ASAN_OPTIONS=intercept_tls_get_addr=0")
@@ -52,9 +58,6 @@ function(daruz_add_test name)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DARUZ_SANITIZE_TEST_ENVIRONMENT}")
   endif()
   if(DARUZ_TSAN)
-    # No lock-order checking: the embedded Firebird engine holds more locks at once than the
-    # checker can track, which stops the process.
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT
-      "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp:print_suppressions=0:detect_deadlocks=0")
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DARUZ_TSAN_TEST_ENVIRONMENT}")
   endif()
 endfunction()

@@ -15,8 +15,10 @@
 // Keep one facade per process.
 //
 // Threads: the library starts no thread of its own and locks none of that process-wide state;
-// every call runs on the caller's thread. Calls from several threads must be serialised by the
-// host, process-wide (not only per facade): one call into the library at a time.
+// every call runs on the caller's thread. Calls from several threads, GetFinanceiro included,
+// must be serialised by the host, process-wide (not only per facade): one call into the library
+// at a time. A host that works on several threads takes one lock around each call, or around
+// each group of calls that belong together (SetEmpresa and the saves that follow it).
 //
 // Ownership: the facade and the entity modules it creates are components of the library; their
 // AddRef and Release count nothing and releasing the last reference frees nothing. Facades are
@@ -2380,17 +2382,24 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   static constexpr TGUID IID = MakeGUID("{A3035B5B-0647-47CB-B82F-EE441BC1C662}");
 
   // ---- connection
-  // Connects to URL (a Firebird database path or host:path; for SQL Server "server:database")
-  // and checks that the database's schema is recent enough. Any failure raises Exception
-  // "Houve uma falha na tentativa de conectar com o banco de dados: <cause>" and leaves the
-  // facade closed. Resets the transaction counter on success.
+  // Connects to URL (for Firebird a local database path, which the embedded engine opens in
+  // this process and nothing else, or host:path for a server, "localhost:path" for one on this
+  // machine; for SQL Server "server:database") and checks that the database's schema is recent
+  // enough. Any failure raises Exception "Houve uma falha na tentativa de conectar com o banco
+  // de dados: <cause>" and leaves the facade closed. Closes first, as Close does.
   virtual void Open(const String& URL) = 0;
+  // False after Close and once the server or the network dropped the connection; the next
+  // StartTransaction or query connects again (Open does too).
   virtual bool IsOpen() = 0;
+  // Never raises. A transaction still open is rolled back and the transaction counter reset:
+  // that transaction's work is not stored, and its Commit, if sent, raises.
   virtual void Close() = 0;
   // Nested transactions: only the outermost StartTransaction starts one on the database and
   // only the matching outermost Commit or Rollback ends it; a Commit or Rollback without a
   // pending StartTransaction does nothing. Starting on a closed facade connects it first (and
-  // checks the schema, raising EExpected when it is too old).
+  // checks the schema, raising EExpected when it is too old). The Commit of a transaction that
+  // a Close, an Open or a dropped connection rolled back raises Exception (its work is not
+  // stored), never reporting success; a Rollback of it does nothing.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

@@ -176,8 +176,15 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
         // A change already posted into the cache would otherwise go with the next save.
         if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
         if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
-          Query->Close();
-          Query->Open();
+          if (Query->ServerConnected()) {
+            Query->Close();
+            Query->Open();
+          } else {
+            // A connection that the server or the network dropped stays closed, for the host to
+            // see (IsOpen) before anything connects again (closing the query would connect it):
+            // only the cached changes go, as with a reopening.
+            Query->CancelUpdates();
+          }
         }
       } catch (const Exception&) {
         // The save's own error is the one the caller must see; the query stays as the failed

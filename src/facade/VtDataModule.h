@@ -50,7 +50,8 @@ struct TChavePai {
 enum class TRecuperacaoSalvar {
   rsNada,      // R1: leaves it in its insert or edit state
   rsCancela,   // R2: cancels the pending insert or edit and drops the cached changes
-  rsReabre,    // R3: cancels, closes and opens it again with its last WHERE text
+  rsReabre,    // R3: cancels, closes and opens it again with its last WHERE text (on a dropped
+               // connection drops the cached changes instead, leaving the connection closed)
 };
 
 // The text of an audit row, one line at a time, each ended by CR LF.

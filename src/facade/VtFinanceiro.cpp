@@ -133,13 +133,15 @@ TdmdVtFinanceiro::~TdmdVtFinanceiro() {
 
 void TdmdVtFinanceiro::Open(const String& URL) {
   try {
+    // Closing ends the host's transaction; its work is rolled back and its Commit, if the host
+    // still sends it, raises (the connection keeps the level owed).
     dtbMain->Close();
+    fTransactions = 0;
     dtbMain->SetDatabaseURL(URL);
     if (fDriverName == u"MSSQL") dtbMain->Params()->SetValues(u"DATABASE NAME", GetToken(URL, 2, u':'));
     dtbMain->Open();
     // The facade's own connection, whichever connection is current.
     if (fDriverName == u"MSSQL") ExecSQLText(dtbMain, u"set dateformat mdy ");
-    fTransactions = 0;
   } catch (const std::exception& e) {
     throw Exception(u"Houve uma falha na tentativa de conectar com o banco de dados: " + ExceptionMessage(e));
   }
@@ -155,11 +157,17 @@ void TdmdVtFinanceiro::dtbMainAfterConnect() {
 
 bool TdmdVtFinanceiro::IsOpen() { return dtbMain->Connected(); }
 
-void TdmdVtFinanceiro::Close() { dtbMain->Close(); }
+// As Open: the host's transaction ends with the connection.
+void TdmdVtFinanceiro::Close() {
+  dtbMain->Close();
+  fTransactions = 0;
+}
 
 // Only the outermost level reaches the connection. The counter follows the database: a start
-// that fails leaves it where it was, and so does a failed outermost commit (the transaction is
-// still open, so the host's Rollback must still reach it).
+// that fails leaves it where it was, and so does a failed outermost commit while its transaction
+// is still open (the host's Rollback must still reach it). An unmatched Commit or Rollback
+// reaches the connection too: it does nothing there, unless a close or a dropped connection
+// rolled the host's transaction back, whose Commit then raises instead of reporting success.
 void TdmdVtFinanceiro::StartTransaction() {
   if (++fTransactions != 1) return;
   try {
@@ -171,15 +179,27 @@ void TdmdVtFinanceiro::StartTransaction() {
 }
 
 void TdmdVtFinanceiro::Commit() {
-  if (fTransactions == 0) return;
-  if (fTransactions == 1) dtbMain->Commit();
-  --fTransactions;
+  if (fTransactions > 1) {
+    --fTransactions;
+    return;
+  }
+  try {
+    dtbMain->Commit();
+  } catch (...) {
+    if (!dtbMain->InTransaction()) fTransactions = 0;
+    throw;
+  }
+  fTransactions = 0;
 }
 
 void TdmdVtFinanceiro::Rollback() {
-  if (fTransactions == 0) return;
+  if (fTransactions > 1) {
+    --fTransactions;
+    return;
+  }
   // A rollback ends the database transaction even when the server reports a failure.
-  if (--fTransactions == 0) dtbMain->Rollback();
+  fTransactions = 0;
+  dtbMain->Rollback();
 }
 
 // ---- company and login data

@@ -27,27 +27,70 @@ String Win1252ToString(std::string_view s) {
   return out;
 }
 
+namespace {
+
+// The Windows-1252 byte of c; false when it has none.
+bool Win1252Byte(Char c, char& byte) {
+  if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+    byte = static_cast<char>(c);
+    return true;
+  }
+  for (int k = 0; k < 32; ++k) {
+    if (kWin1252High[k] == c) {
+      byte = static_cast<char>(0x80 + k);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool HighSurrogate(Char c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool LowSurrogate(Char c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+}  // namespace
+
 RawByteString StringToWin1252(StringView s) {
   RawByteString out;
   out.reserve(s.size());
   for (std::size_t i = 0; i < s.size(); ++i) {
-    const Char c = s[i];
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
-      out.push_back(static_cast<char>(c));
+    char byte;
+    if (Win1252Byte(s[i], byte)) {
+      out.push_back(byte);
       continue;
     }
-    char mapped = '?';
-    for (int k = 0; k < 32; ++k) {
-      if (kWin1252High[k] == c) {
-        mapped = static_cast<char>(0x80 + k);
-        break;
-      }
-    }
-    out.push_back(mapped);
+    out.push_back('?');
     // A surrogate pair is one character: one "?" for both halves.
-    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) ++i;
+    if (HighSurrogate(s[i]) && i + 1 < s.size() && LowSurrogate(s[i + 1])) ++i;
   }
   return out;
+}
+
+std::size_t FindNonWin1252(StringView s) {
+  char byte;
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (!Win1252Byte(s[i], byte)) return i;
+  return StringView::npos;
+}
+
+std::size_t FindLoneSurrogate(StringView s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (HighSurrogate(s[i]) && i + 1 < s.size() && LowSurrogate(s[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (HighSurrogate(s[i]) || LowSurrogate(s[i])) return i;
+  }
+  return StringView::npos;
+}
+
+std::size_t CharacterCount(StringView s) {
+  std::size_t count = s.size();
+  for (std::size_t i = 0; i + 1 < s.size(); ++i)
+    if (HighSurrogate(s[i]) && LowSurrogate(s[i + 1])) {
+      --count;
+      ++i;
+    }
+  return count;
 }
 
 String BytesToString(std::string_view s) {

@@ -22,6 +22,13 @@ std::string StringToUtf8(StringView s);
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081... and back; anything else unmappable becomes "?".
 String Win1252ToString(std::string_view s);
 RawByteString StringToWin1252(StringView s);
+// The position of the first character that Windows-1252 has no byte for (StringToWin1252 writes
+// "?" for it), or npos when it holds them all.
+std::size_t FindNonWin1252(StringView s);
+// The position of the first surrogate that is not half of a pair (no UTF-8 encodes it), or npos.
+std::size_t FindLoneSurrogate(StringView s);
+// Characters as Unicode counts them: a surrogate pair is one.
+std::size_t CharacterCount(StringView s);
 // Latin-1 style widening/narrowing: each byte is one character (code 0-255) and back
 // (characters above 255 keep their low byte).
 String BytesToString(std::string_view s);

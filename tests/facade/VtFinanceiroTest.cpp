@@ -2,11 +2,15 @@
 #include "facade/VtFinanceiro.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <unistd.h>
 
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 #include "FacadeTestSupport.h"
+#include "LoopbackListener.h"
 #include "framework/data/NqQueryUtils.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
@@ -76,14 +80,35 @@ TEST_F(Facade, OpenChecksTheSchemaVersion) {
   EXPECT_FALSE(facade->IsOpen());
 }
 
-TEST_F(Facade, OpenFailureNamesTheCause) {
+// A local path that the engine cannot open fails with the engine's own message, and the user's
+// credentials never go to the Firebird port of this machine, where any local user may listen.
+TEST_F(Facade, OpenFailureOfALocalPathNamesTheEngineCauseAndTouchesNoSocket) {
+  int port = 0;
+  int listener = -1;
+  try {
+    listener = ListenOnLoopback(4, port, "Firebird port", 3050);
+  } catch (const std::runtime_error&) {
+    // Checked below without the listener.
+  }
+  struct CloseListener {
+    int fd;
+    ~CloseListener() {
+      if (fd >= 0) close(fd);
+    }
+  } closeListener{listener};
   FacadePtr facade = NewFacade();
-  const std::optional<String> message =
-      RaisedAs<Exception>([&] { facade->Open(UrlOf(*database_) + u".nao-existe"); });
+  facade->SetUsuarioBanco(u"SYSDBA");
+  facade->SetSenhaBanco(u"segredo-local");
+  const String path = UrlOf(*database_) + u".nao-existe";
+  const std::optional<String> message = RaisedAs<Exception>([&] { facade->Open(path); });
   ASSERT_TRUE(message.has_value());
   EXPECT_EQ(message->substr(0, kConnectFailure.size()), kConnectFailure);
-  EXPECT_GT(message->size(), kConnectFailure.size());
+  EXPECT_NE(message->find(u"I/O error during \"open\" operation for file \"" + path + u"\""), String::npos)
+      << StringToUtf8(*message);
   EXPECT_FALSE(facade->IsOpen());
+  if (listener < 0) GTEST_SKIP() << "127.0.0.1:3050 is in use: the listener part of this test did not run";
+  pollfd pending{listener, POLLIN, 0};
+  EXPECT_EQ(poll(&pending, 1, 0), 0) << "a connection reached 127.0.0.1:3050";
 }
 
 // The schema check, the version and the user lookup read the facade's own database, even when
@@ -138,6 +163,52 @@ TEST_F(Facade, UnmatchedCommitOrRollbackDoesNothing) {
     facade->Rollback();
     EXPECT_FALSE(facade->dtbMain->InTransaction());
     EXPECT_EQ(facade->Transactions(), 0);
+  }
+}
+
+// Close, or Open again, inside the host's transaction rolls its work back; the host's Commit of
+// it then raises (never a success for work that is gone) and its Rollback does nothing. The
+// facade goes on: the next transaction starts afresh and stores its work.
+TEST_F(Facade, ClosingOrReopeningInsideATransactionLosesItsWorkAndItsCommitRaises) {
+  struct Case {
+    const char* name;
+    std::function<void(TdmdVtFinanceiro&)> closes;
+    bool commit;  // the host ends the lost transaction with Commit, else with Rollback
+  };
+  const Case cases[] = {
+      {"Close, Commit", [](TdmdVtFinanceiro& f) { f.Close(); }, true},
+      {"Open, Commit", [](TdmdVtFinanceiro& f) { OpenFacade(f, *database_); }, true},
+      {"Close, Rollback", [](TdmdVtFinanceiro& f) { f.Close(); }, false},
+      {"Open, Rollback", [](TdmdVtFinanceiro& f) { OpenFacade(f, *database_); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    database_->ExecuteScript("delete from T");
+    FacadePtr facade = NewFacade();
+    OpenFacade(*facade, *database_);
+    facade->StartTransaction();
+    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (1)");
+    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (2)");
+    c.closes(*facade);
+    EXPECT_EQ(facade->Transactions(), 0);
+    EXPECT_EQ(Count(), "0");
+    if (c.commit) {
+      const std::optional<String> message = RaisedAs<Exception>([&] { facade->Commit(); });
+      ASSERT_TRUE(message.has_value()) << "the Commit of lost work reported success";
+      EXPECT_EQ(message->rfind(u"A transação foi desfeita", 0), 0u) << StringToUtf8(*message);
+    } else {
+      facade->Rollback();
+    }
+    EXPECT_EQ(Count(), "0");
+    // Settled: unmatched calls do nothing again.
+    facade->Commit();
+    facade->Rollback();
+
+    facade->StartTransaction();
+    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (3)");
+    facade->Commit();
+    EXPECT_EQ(Count(), "1");
+    EXPECT_TRUE(facade->IsOpen());
   }
 }
 

@@ -77,6 +77,33 @@ TEST(Utf8, LoneSurrogatesAreWrittenAsReplacement) {
   EXPECT_EQ(StringToUtf8(String{Char(0xD83D), u'x'}), "\xEF\xBF\xBDx");
 }
 
+// Where a text stops fitting a character set: the first character Windows-1252 has no byte for,
+// the first surrogate UTF-8 cannot encode; and how many characters a text has.
+TEST(Codecs, FirstCharacterASetCannotHoldAndCharacterCount) {
+  constexpr std::size_t none = StringView::npos;
+  struct Case {
+    String text;
+    std::size_t nonWin1252;
+    std::size_t loneSurrogate;
+    std::size_t characters;
+  };
+  const Case cases[] = {
+      {Win1252ToString(AllBytes()), none, none, 256},
+      {u"Câmbio Złoty", 8, none, 12},
+      {u"ab\U0001F600", 2, none, 3},
+      {String{u'a', Char(0xD83D)}, 1, 1, 2},               // a high half at the end
+      {String{Char(0xDE00), u'a', Char(0xD83D)}, 0, 0, 3},  // a low half first
+      {u"\u0085", 0, none, 1},
+      {u"", none, none, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.text));
+    EXPECT_EQ(FindNonWin1252(c.text), c.nonWin1252);
+    EXPECT_EQ(FindLoneSurrogate(c.text), c.loneSurrogate);
+    EXPECT_EQ(CharacterCount(c.text), c.characters);
+  }
+}
+
 TEST(Bytes, WidenAndNarrowEachByte) {
   const std::string bytes = AllBytes();
   const String wide = BytesToString(bytes);

@@ -69,6 +69,74 @@ TEST_F(Cliente, CodesAreFilledOrCutToSixCharacters) {
   EXPECT_EQ(customer_->GetNome(), u"");
 }
 
+// The server drops the facade's attachment in the middle of a save: nothing is stored, the host
+// reads the server's reason, the facade counts as closed, and after Open the save goes through.
+// Inside the host's transaction, its Commit then raises: the work it held is gone.
+TEST_F(Cliente, AnAttachmentKilledMidSaveStoresNothingAndTheFacadeOpensAgain) {
+  for (const bool hostTransaction : {false, true}) {
+    SCOPED_TRACE(hostTransaction ? "inside the host's transaction" : "without one");
+    const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+    if (hostTransaction) facade_->StartTransaction();
+    customer_->Append();
+    customer_->SetNome(u"Papelaria Central");
+    customer_->SetCNPJCPF(u"12345678000199");
+    // Posted into the cache, not yet applied.
+    Module().qryCLI->AfterPost = [&](TNqDataSet*) {
+      Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+    };
+    const String failure = Failure([&] { customer_->Post(); });
+    Module().qryCLI->AfterPost = nullptr;
+    EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+    EXPECT_FALSE(facade_->IsOpen());
+    EXPECT_EQ(Committed("select count(*) from CLI"), "0");
+    EXPECT_EQ(Committed("select count(*) from AUD"), "0");
+    if (hostTransaction) {
+      EXPECT_EQ(Failure([&] { facade_->Commit(); }).rfind(u"A transação foi desfeita", 0), 0u);
+    }
+
+    OpenFacade(*facade_, *database_);
+    EXPECT_EQ(Add(u"Papelaria Central", u"12345678000199"), u"000001");
+    EXPECT_EQ(Committed("select NOME from CLI"), "Papelaria Central");
+    EXPECT_EQ(Committed("select count(*) from AUD"), "1");
+    Script("delete from AUD; delete from CLI");
+  }
+}
+
+// A name the database cannot store as given goes through the cached updates to a clear refusal
+// that names the field, and nothing is stored: characters outside the connection's WIN1252, and
+// more characters than the column's 80 (blanks past the end excepted, which the database drops).
+TEST_F(Cliente, ANameTheDatabaseCannotStoreAsGivenIsRefusedAndNothingIsStored) {
+  struct Case {
+    const char* name;
+    String nome;
+    const char16_t* message;  // nullptr: stored
+  };
+  const Case cases[] = {
+      {"emoji", u"Padaria \U0001F600",
+       u"Field NOME: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
+       u"cannot hold"},
+      {"Polish letter", u"Câmbio Złoty",
+       u"Field NOME: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot hold"},
+      {"81 characters", String(81, u'A'), u"Field NOME: the text has 81 characters, more than the 80 of its column"},
+      {"80 characters and blanks", String(80, u'B') + u"   ", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    customer_->Append();
+    customer_->SetNome(c.nome);
+    customer_->SetCNPJCPF(u"12345678000199");
+    const String failure = Failure([&] { customer_->Post(); });
+    if (c.message == nullptr) {
+      EXPECT_EQ(failure, u"");
+      EXPECT_EQ(Committed("select NOME from CLI"), std::string(80, 'B'));
+      continue;
+    }
+    EXPECT_NE(failure.find(c.message), String::npos) << StringToUtf8(failure);
+    EXPECT_EQ(Committed("select count(*) from CLI"), "0");
+    EXPECT_EQ(Committed("select count(*) from AUD"), "0");
+  }
+}
+
 TEST_F(Cliente, ANewCustomerGetsItsCodeDefaultsAndAnAuditRow) {
   Script("insert into CRD (EMP_CODIGO, CODIGO, CONTACONTABIL) values ('01', '3.01', '1.1.2.01')");
   customer_->Append();

@@ -56,7 +56,13 @@ TField* TClientDataSet::NewField(TFieldDef& def, const String& fieldName) {
     case TFieldType::ftMemo: field = new OnDemandBlobField<TMemoField>(dataSet); break;
     case TFieldType::ftWideMemo: field = new OnDemandBlobField<TWideMemoField>(dataSet); break;
     case TFieldType::ftGraphic: field = new OnDemandBlobField<TGraphicField>(dataSet); break;
-    default: return def.CreateField(dataSet, fieldName);
+    default: {
+      TField* created = def.CreateField(dataSet, fieldName);
+      // A text too long for its column reaches the database, which refuses it (as the
+      // resolver does first), instead of being stored cut.
+      if (auto* text = dynamic_cast<TStringField*>(created)) text->SetKeepsLongText(true);
+      return created;
+    }
   }
   try {
     field->SetFieldName(fieldName.empty() ? def.Name() : fieldName);
@@ -244,6 +250,9 @@ std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
       TDeltaField field;
       field.FieldName = defs[i]->Name();
       field.DataType = defs[i]->DataType();
+      if (field.DataType == TFieldType::ftString || field.DataType == TFieldType::ftFixedChar ||
+          field.DataType == TFieldType::ftWideString)
+        field.Size = defs[i]->Size();
       field.FieldKind = defs[i]->InternalCalcField() ? TFieldKind::fkInternalCalc : TFieldKind::fkData;
       switch (record.UpdateKind) {
         case TUpdateKind::ukInsert:

@@ -46,7 +46,8 @@ class TClientDataSet : public TMemDataSet {
   bool Reconcile(const std::optional<TApplyResults>& results, RowStore::MergeJournal* journal = nullptr);
 
   // A field of the class its definition asks for, owned by and attached to the definition's
-  // dataset; blob fields read their content on demand.
+  // dataset; blob fields read their content on demand, text fields keep a text longer than
+  // their column whole (for the database to refuse, not cut).
   static TField* NewField(TFieldDef& def, const String& fieldName);
   // Reads the blobs of the record that `field` is being read from, when they were left at
   // the provider.

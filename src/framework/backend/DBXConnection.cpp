@@ -85,8 +85,16 @@ std::unique_ptr<TDBXTransaction> TSQLConnection::BeginTransaction() {
 }
 
 void TSQLConnection::CommitFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction) {
-  // A failed commit raises here and leaves the transaction open.
-  if (driver_) driver_->Commit();
+  try {
+    if (driver_) driver_->Commit();
+  } catch (...) {
+    // A failed commit leaves the transaction open, unless it went with a dropped connection.
+    if (!InTransaction()) {
+      transaction.reset();
+      EndTransaction(false);
+    }
+    throw;
+  }
   transaction.reset();
   EndTransaction(true);
 }

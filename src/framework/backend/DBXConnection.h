@@ -83,7 +83,8 @@ class TSQLConnection : public TObject {
   // EDatabaseError "Not connected" when closed.
   String ServerVersion();
   // Begins the read-committed transaction; the caller owns the result and ends it with one
-  // of the two calls below, which also free it.
+  // of the two calls below, which also free it (a commit that fails leaves it open, unless the
+  // connection was dropped and the transaction with it).
   std::unique_ptr<TDBXTransaction> BeginTransaction();
   void CommitFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction);
   void RollbackFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction);

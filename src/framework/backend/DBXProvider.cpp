@@ -3,8 +3,10 @@
 #include "framework/backend/DBXConnection.h"
 #include "framework/backend/DBXSQLQuery.h"
 #include "framework/backend/VtSQLParser.h"
+#include "framework/data/drivers/SqlConnection.h"
 #include "framework/data/drivers/SqlStatement.h"
 #include "platform/Exceptions.h"
+#include "platform/NumberFormat.h"
 #include "platform/Strings.h"
 #include "platform/db/Field.h"
 
@@ -38,6 +40,22 @@ String CheckedTableName(const String& name) {
 
 bool WritableColumn(const TDeltaField& field) {
   return field.FieldKind == TFieldKind::fkData && field.ProviderFlags.Contains(TProviderFlag::pfInUpdate);
+}
+
+// A text the database would store changed or refuse, refused here with its field's name:
+// characters the connection's character set cannot hold, and more characters than its text
+// column takes (blanks past the end excepted: the database drops them).
+void CheckFieldText(const SqlConnection& connection, const TDeltaField& field, const Variant& value) {
+  if (value.Kind() != VarKind::String) return;
+  const String text = value.ToString();
+  connection.CheckText(text, u"Field", field.FieldName);
+  if (field.Size <= 0) return;
+  StringView kept = text;
+  while (!kept.empty() && kept.back() == u' ') kept.remove_suffix(1);
+  const auto length = static_cast<int>(CharacterCount(kept));
+  if (length > field.Size)
+    throw EDatabaseError(Format(u"Field %s: the text has %d characters, more than the %d of its column",
+                                {field.FieldName, length, field.Size}));
 }
 
 struct BoundSql {
@@ -149,6 +167,7 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
   for (std::size_t i = 0; i < sql.fields.size(); ++i) {
     const TDeltaField& field = *sql.fields[i];
     const Variant& value = sql.useOld[i] ? field.OldValue : field.Value();
+    if (!sql.useOld[i]) CheckFieldText(*connection->Driver(), field, value);
     statement->SetParam(static_cast<int>(i), value, SqlTypeHintOf(field.DataType));
   }
   statement->Execute();

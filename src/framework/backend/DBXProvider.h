@@ -45,6 +45,8 @@ struct TDeltaField {
   Variant OldValue;
   // After the change; Empty (unassigned) when the column did not change.
   Variant NewValue;
+  // Characters of a text column (ftString, ftFixedChar, ftWideString); 0 for other kinds.
+  int Size = 0;
 
   // The new value when assigned, else the old one.
   const Variant& Value() const { return NewValue.IsEmpty() ? OldValue : NewValue; }

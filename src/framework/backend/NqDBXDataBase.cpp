@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/backend/DBXConnection.h"
+#include "framework/data/drivers/SqlError.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
@@ -122,6 +123,7 @@ TDBXDataBase::~TDBXDataBase() {
 }
 
 void TDBXDataBase::ForgetTransaction() {
+  FLostLevels += FDBXTransactionID;
   FDBXTransaction.reset();
   FDBXTransactionID = 0;
 }
@@ -139,11 +141,44 @@ void TDBXDataBase::StartTransaction() {
 }
 
 void TDBXDataBase::Commit() {
-  if (FDBXTransactionID == 1) FSQLConnection->CommitFreeAndNil(FDBXTransaction);
-  if (FDBXTransactionID > 0) --FDBXTransactionID;
+  if (FDBXTransactionID == 0) {
+    if (FLostLevels == 0) return;
+    --FLostLevels;
+    RaiseTransactionLost();
+  }
+  if (FDBXTransactionID == 1) {
+    if (!FSQLConnection->InTransaction()) {
+      // The server or the network dropped the connection, and the transaction with it.
+      EndLostTransaction();
+      RaiseTransactionLost();
+    }
+    try {
+      FSQLConnection->CommitFreeAndNil(FDBXTransaction);
+    } catch (...) {
+      // A transaction still active waits for the caller's rollback; one gone with the
+      // connection ends here.
+      if (!FSQLConnection->InTransaction()) EndLostTransaction();
+      throw;
+    }
+  }
+  --FDBXTransactionID;
+}
+
+void TDBXDataBase::EndLostTransaction() noexcept {
+  FDBXTransactionID = 0;
+  try {
+    // Tells the transaction's listeners that its work did not reach the database.
+    FSQLConnection->RollbackFreeAndNil(FDBXTransaction);
+  } catch (...) {
+    // Nothing is left to roll back on a dropped connection.
+  }
 }
 
 void TDBXDataBase::RollBack() {
+  if (FDBXTransactionID == 0) {
+    if (FLostLevels > 0) --FLostLevels;
+    return;
+  }
   if (FDBXTransactionID == 1) {
     try {
       FSQLConnection->RollbackFreeAndNil(FDBXTransaction);

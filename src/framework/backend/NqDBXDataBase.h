@@ -39,11 +39,17 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   ~TDBXDataBase() override;
 
   // Nesting count: raised by every start; the database transaction begins at 0 -> 1.
+  //
+  // Levels that a close, a reconnect or a dropped connection rolled back stay owed: their work
+  // is gone, so the Commit of each raises RaiseTransactionLost's error (never a success), and a
+  // RollBack settles one quietly. Levels started later nest above them.
   void StartTransaction() override;
-  // At count 1 commits (a failed commit raises and changes nothing); then lowers a
-  // positive count. At count 0 does nothing.
+  // At count 1 commits (a failed commit raises and changes nothing, unless the transaction
+  // went with a dropped connection: then the count is 0); then lowers a positive count. At
+  // count 1 without the connection's transaction (dropped), and at count 0 with an owed level,
+  // raises RaiseTransactionLost's error; at count 0 otherwise does nothing.
   void Commit() override;
-  // At count 1 rolls back; then lowers a positive count.
+  // At count 1 rolls back; then lowers a positive count. At count 0 settles an owed level.
   void RollBack() override;
   // The connection's own in-transaction flag (not the count).
   bool InTransaction() override;
@@ -55,7 +61,8 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   // Each name=value line becomes a driver parameter (an empty value removes it), except the
   // lines named "SERVER NAME", "USER NAME" and "PASSWORD".
   void SetParams(TStrings* aValue) override;
-  // Closing rolls back an open transaction and resets the count to 0. Never raises.
+  // Closing rolls back an open transaction (its levels become owed) and resets the count to 0.
+  // Never raises.
   void Close() override;
   void Open() override;
   bool Connected() override;
@@ -83,12 +90,15 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   // Writes the URL into the driver parameters; other kinds than Firebird and SQL Server raise
   // "TDBXDataBase.ApplyDatabaseUrl DatabaseKind não suportado".
   void ApplyDatabaseUrl();
-  // The transaction ends with the connection.
+  // The transaction ends with the connection; its levels become owed.
   void ForgetTransaction();
+  // The connection dropped the transaction: count 0, listeners told of the rollback.
+  void EndLostTransaction() noexcept;
 
   std::shared_ptr<TSQLConnection> FSQLConnection;
   TNqDatabaseKind FDatabaseKind = TNqDatabaseKind::dkUnknown;
   String FDatabaseURL;
   std::int32_t FDBXTransactionID = 0;
+  std::int32_t FLostLevels = 0;  // owed levels (see StartTransaction)
   std::unique_ptr<TDBXTransaction> FDBXTransaction;
 };

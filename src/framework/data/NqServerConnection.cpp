@@ -401,9 +401,7 @@ String TNqServerConnection::ReadSQLServerVersion() {
 }
 
 String TNqServerConnection::ReadFirebirdVersion() {
-  String host, port, path;
-  SplitDatabaseURL(FDatabaseURL, host, port, path);
-  if (host.empty()) {
+  if (!NamesDatabaseServer(FDatabaseURL)) {
     // The embedded engine answers on this process's own attachment. Nothing goes to the local
     // port, where any local user could be listening for the credentials.
     try {

@@ -54,7 +54,7 @@ String TStringField::AsString() const {
 }
 
 void TStringField::SetAsString(const String& value) {
-  if (Size() > 0 && value.size() > static_cast<std::size_t>(Size()))
+  if (!keepsLongText_ && Size() > 0 && value.size() > static_cast<std::size_t>(Size()))
     SetData(Variant(value.substr(0, static_cast<std::size_t>(Size()))));
   else
     SetData(Variant(value));

@@ -12,6 +12,10 @@ class TStringField : public TField {
   // A fixed-width column (ftFixedChar); its texts keep their trailing blanks.
   bool FixedChar() const { return DataType() == TFieldType::ftFixedChar; }
   void SetFixedChar(bool fixed);
+  // Off (the default): a text longer than Size is cut to Size. On: it is kept whole, for a
+  // field whose texts go to a database column that refuses what it cannot hold.
+  bool KeepsLongText() const { return keepsLongText_; }
+  void SetKeepsLongText(bool value) { keepsLongText_ = value; }
 
   Variant AsVariant() const override;
   void SetAsVariant(const Variant& value) override;
@@ -33,6 +37,9 @@ class TStringField : public TField {
  protected:
   TStringField(TComponent* owner, TFieldType type);
   int DefaultWidth() const override { return Size(); }
+
+ private:
+  bool keepsLongText_ = false;
 };
 
 class TWideStringField : public TStringField {

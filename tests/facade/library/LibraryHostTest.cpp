@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "EmbeddedDatabase.h"
 #include "daruz/IntfFinanceiro.h"
@@ -134,6 +136,67 @@ TEST_F(LibraryHost, ASchemaOnlyDatabaseSavesAServiceReceivableAndListsCustomersW
   for (const char16_t* member : {u"\"CODIGO\":\"000001\"", u"\"Servicos\":[{\"CODSERVICO\":\"0001\"",
                                  u"\"CODMODALIDADE\":\"01\"", u"\"DTSUSPENDFIM\":\"\""})
     EXPECT_NE(customers.find(member), std::u16string::npos) << daruz::ToUtf8(member) << " in " << daruz::ToUtf8(customers);
+}
+
+// The one session per process, as a host may use it: two facades on two threads, whose calls the
+// host serialises (one lock around each step). Each saves into its own company, with the audit
+// rows of that company; the process-wide session pointer that each facade replaces is read by
+// the other's saves without a data race (checked under ThreadSanitizer).
+TEST_F(LibraryHost, TwoFacadesOnTwoThreadsWhoseCallsTheHostSerialises) {
+  EmbeddedDatabase database(SchemaScripts() +
+                            "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+                            "insert into EMP (CODIGO, NOME) values ('02', 'Dois');");
+  database.Detach();
+  std::mutex host;
+  auto work = [&](const std::u16string& company, const std::u16string& document) {
+    daruz::IPtr<daruz::IFinanceiro> facade;
+    {
+      std::lock_guard step(host);
+      facade = NewFacade(database);
+    }
+    for (int i = 0; i < 3; ++i) {
+      std::lock_guard step(host);
+      facade->SetEmpresa(company);
+      daruz::IPtr<daruz::ICliente> customer = facade->GetCliente();
+      customer->Append();
+      customer->SetNome(u"Cliente " + company);
+      customer->SetCNPJCPF(document + static_cast<char16_t>(u'0' + i));
+      customer->Post();
+    }
+  };
+  std::thread first(work, u"01", u"1122233300018");
+  std::thread second(work, u"02", u"4455566600019");
+  first.join();
+  second.join();
+
+  EXPECT_EQ(database.QueryText("select count(*) from CLI where EMP_CODIGO = '01' and NOME = 'Cliente 01'"), "3");
+  EXPECT_EQ(database.QueryText("select count(*) from CLI where EMP_CODIGO = '02' and NOME = 'Cliente 02'"), "3");
+  EXPECT_EQ(database.QueryText("select count(*) from AUD where MODULO = 'CLI' and EMP_CODIGO = '01'"), "3");
+  EXPECT_EQ(database.QueryText("select count(*) from AUD where MODULO = 'CLI' and EMP_CODIGO = '02'"), "3");
+}
+
+// A host that unloads the library before it ends (run alone: another suite's handle would keep
+// the library loaded). The unload steps run at the unload, while the library is still there, and
+// nothing of it is left to be called at exit. The library works on a thread of the host that has
+// ended by then (the per-thread objects of a thread still running would keep it loaded).
+TEST(LibraryUnload, TheUnloadStepsRunWhenTheHostUnloadsTheLibrary) {
+  EmbeddedDatabase database(SchemaScripts() + "insert into EMP (CODIGO, NOME) values ('01', 'Um');");
+  void* handle = dlopen(DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(handle, nullptr) << dlerror();
+  auto getFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(handle, "GetFinanceiro"));
+  ASSERT_NE(getFinanceiro, nullptr);
+  std::thread([&] {
+    daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro());
+    facade->SetUsuarioBanco(u"SYSDBA");
+    facade->Open(daruz::FromUtf8(database.Path()));
+    facade->SetEmpresa(u"01");
+    EXPECT_EQ(facade->GetEmpresa(), u"01");
+    facade->Close();
+  }).join();
+  EXPECT_EQ(dlclose(handle), 0) << dlerror();
+  void* still = dlopen(DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+  EXPECT_EQ(still, nullptr) << "the library stayed loaded";
+  if (still != nullptr) dlclose(still);
 }
 
 }  // namespace

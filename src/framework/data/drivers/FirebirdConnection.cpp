@@ -5,10 +5,12 @@
 
 #include "framework/data/drivers/FirebirdStatement.h"
 #include "framework/data/drivers/FirebirdSupport.h"
+#include "framework/data/drivers/SqlError.h"
 #include "framework/data/drivers/SqlParamLines.h"
 #include "platform/Strings.h"
 
 static_assert(std::is_same_v<FB_API_HANDLE, unsigned int>, "FirebirdConnection::Handle must match FB_API_HANDLE");
+static_assert(std::is_same_v<ISC_STATUS, std::intptr_t>, "FirebirdConnection::Status must match ISC_STATUS");
 
 namespace {
 
@@ -45,7 +47,20 @@ FirebirdConnection::FirebirdConnection()
 FirebirdConnection::~FirebirdConnection() { Close(); }
 
 void FirebirdConnection::CheckConnected() const {
-  if (!db_) throw EDatabaseError(u"Not connected");
+  if (!Connected()) throw EDatabaseError(u"Not connected");
+}
+
+void FirebirdConnection::Fail(const Status* status) {
+  try {
+    RaiseFirebirdError(status, *charset_);
+  } catch (const ESqlError& error) {
+    NoteFailure(error);
+    throw;
+  }
+}
+
+void FirebirdConnection::NoteFailure(const ESqlError& error) noexcept {
+  if (db_ && error.IsConnectionLost()) lost_ = true;
 }
 
 void FirebirdConnection::Open() {
@@ -73,6 +88,7 @@ void FirebirdConnection::Open() {
   dpb.AddText(isc_dpb_lc_ctype, charset.ServerName(), "ServerCharSet");
   dpb.AddInt(isc_dpb_sql_dialect, dialect);
   dpb.AddFlag(isc_dpb_utf8_filename);
+  dpb.AddText(isc_dpb_config, ProvidersConfig(url), "Providers");
 
   RawByteString path = StringToUtf8(url);
   ISC_STATUS_ARRAY status;
@@ -86,12 +102,14 @@ void FirebirdConnection::Open() {
 
 void FirebirdConnection::Close() noexcept {
   if (!db_) return;
+  // On a dropped attachment these calls fail; each still frees the client's side of its handle.
   ReleaseStatementHandles();
   if (tr_) EndTransaction(tr_, false);
   ISC_STATUS_ARRAY status;
   isc_db_handle db = db_;
   isc_detach_database(status, &db);
   db_ = 0;
+  lost_ = false;
 }
 
 FirebirdConnection::Handle FirebirdConnection::BeginTransaction(bool readOnly) {
@@ -102,7 +120,7 @@ FirebirdConnection::Handle FirebirdConnection::BeginTransaction(bool readOnly) {
   isc_tr_handle tr = 0;
   isc_db_handle db = db_;
   isc_start_transaction(status, &tr, 1, &db, length, tpb);
-  CheckStatus(status, *charset_);
+  if (StatusFailed(status)) Fail(status);
   return tr;
 }
 
@@ -111,8 +129,8 @@ void FirebirdConnection::EndTransaction(Handle& tr, bool commit) {
   isc_tr_handle handle = tr;
   if (commit) {
     isc_commit_transaction(status, &handle);
-    // A failed commit leaves the transaction active.
-    CheckStatus(status, *charset_);
+    // A failed commit leaves the transaction active (unless the attachment is gone with it).
+    if (StatusFailed(status)) Fail(status);
     tr = 0;
     return;
   }
@@ -128,12 +146,20 @@ void FirebirdConnection::StartTransaction() {
 
 void FirebirdConnection::Commit() {
   if (!tr_) return;
+  if (lost_) {
+    tr_ = 0;
+    RaiseTransactionLost();
+  }
   BufferTransactionCursors();
   EndTransaction(tr_, true);
 }
 
 void FirebirdConnection::Rollback() {
   if (!tr_) return;
+  if (lost_) {
+    tr_ = 0;
+    return;
+  }
   std::exception_ptr bufferError;
   try {
     BufferTransactionCursors();
@@ -144,7 +170,7 @@ void FirebirdConnection::Rollback() {
   isc_tr_handle handle = tr_;
   isc_rollback_transaction(status, &handle);
   tr_ = 0;
-  if (StatusFailed(status)) RaiseFirebirdError(status, *charset_);
+  if (StatusFailed(status)) Fail(status);
   if (bufferError) std::rethrow_exception(bufferError);
 }
 
@@ -155,7 +181,7 @@ void FirebirdConnection::ExecuteSavepoint(SqlSavepointAction action, const Strin
   isc_tr_handle tr = tr_;
   isc_dsql_execute_immediate(status, &db, &tr, static_cast<unsigned short>(sql.size()), sql.c_str(),
                              static_cast<unsigned short>(dialect_), nullptr);
-  CheckStatus(status, *charset_);
+  if (StatusFailed(status)) Fail(status);
 }
 
 String FirebirdConnection::ServerVersion() {
@@ -165,7 +191,7 @@ String FirebirdConnection::ServerVersion() {
   ISC_STATUS_ARRAY status;
   isc_db_handle db = db_;
   isc_database_info(status, &db, sizeof items, items, sizeof answer, answer);
-  CheckStatus(status, *charset_);
+  if (StatusFailed(status)) Fail(status);
   // Item, 2-byte length, count of texts, then each text as a length byte and its bytes; the
   // first text is the engine's own.
   const auto* bytes = reinterpret_cast<const unsigned char*>(answer);
@@ -175,6 +201,10 @@ String FirebirdConnection::ServerVersion() {
     throw EDatabaseError(u"No version in the database information");
   // The engine names itself in ASCII.
   return Win1252ToString(RawByteString(answer + 5, bytes[4]));
+}
+
+void FirebirdConnection::CheckText(StringView text, StringView kind, StringView name) const {
+  charset_->Check(text, kind, name);
 }
 
 std::unique_ptr<SqlStatement> FirebirdConnection::CreateStatement() {

@@ -2,16 +2,19 @@
 // Firebird driver over libfbclient (registered as "Firebird").
 //
 // Parameter lines read by Open (names without regard to case):
-// - Database: the URL. A bare path opens the file with the embedded engine, in-process;
-//   "server:path" or "server/port:path" goes to a server.
+// - Database: the URL. A bare path opens the file with the embedded engine, in-process, and
+//   nothing else (never a server on this machine); "server:path" or "server/port:path" goes to
+//   that server over the network ("localhost:path" for a server on this machine).
 // - User_Name, Password, RoleName (the placeholder value "RoleName" means no role).
 // - ServerCharSet: WIN1252 (default) or UTF8; texts are converted to and from String in it.
 // - SQLDialect: 3 (default) or 1.
 // Transactions are read committed, record version, wait. Every other line is kept and ignored.
+#include <cstdint>
 #include <memory>
 
 #include "framework/data/drivers/SqlConnection.h"
 
+class ESqlError;
 class FirebirdCharset;
 class FirebirdStatement;
 
@@ -22,11 +25,17 @@ class FirebirdConnection : public SqlConnection {
 
   void Open() override;
   void Close() noexcept override;
-  bool Connected() const override { return db_ != 0; }
+  // False also once the server or the network dropped the attachment (a failure reporting it:
+  // ESqlError::IsConnectionLost); Close or Open then releases what is left of it.
+  bool Connected() const override { return db_ != 0 && !lost_; }
   void StartTransaction() override;
+  // After the attachment was dropped, the transaction it held is gone: Commit raises
+  // RaiseTransactionLost's error once, Rollback forgets it.
   void Commit() override;
   void Rollback() override;
-  bool InTransaction() const override { return tr_ != 0; }
+  bool InTransaction() const override { return tr_ != 0 && !lost_; }
+  // By the connection's character set (ServerCharSet), WIN1252 before the first Open.
+  void CheckText(StringView text, StringView kind, StringView name) const override;
   // The first version line of the attachment's engine ("LI-V3.0.11.33703 Firebird 3.0").
   String ServerVersion() override;
   std::unique_ptr<SqlStatement> CreateStatement() override;
@@ -36,17 +45,24 @@ class FirebirdConnection : public SqlConnection {
 
  private:
   friend class FirebirdStatement;
-  // Native handles (FB_API_HANDLE).
+  // Native handles (FB_API_HANDLE) and status vector entries (ISC_STATUS).
   using Handle = unsigned int;
+  using Status = std::intptr_t;
 
   // Raises EDatabaseError "Not connected" unless attached.
   void CheckConnected() const;
+  // Raises ESqlError from a failed status vector; a failure that tells the attachment is gone
+  // marks the connection closed first.
+  [[noreturn]] void Fail(const Status* status);
+  // For failures raised elsewhere: marks the connection closed when `error` tells it is gone.
+  void NoteFailure(const ESqlError& error) noexcept;
   // A new transaction (see the header note); raises on failure.
   Handle BeginTransaction(bool readOnly);
   void EndTransaction(Handle& tr, bool commit);
 
   Handle db_ = 0;
-  Handle tr_ = 0;  // the explicit transaction
+  Handle tr_ = 0;      // the explicit transaction
+  bool lost_ = false;  // the server or the network dropped the attachment
   int dialect_ = 3;
   std::unique_ptr<FirebirdCharset> charset_;
 };

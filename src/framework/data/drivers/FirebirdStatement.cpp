@@ -107,7 +107,8 @@ FirebirdConnection& FirebirdStatement::Conn() const {
 
 void FirebirdStatement::Raise(const ISC_STATUS* status) const {
   FirebirdConnection* connection = static_cast<FirebirdConnection*>(Connection());
-  RaiseFirebirdError(status, connection ? *connection->charset_ : FirebirdCharset());
+  if (connection) connection->Fail(status);
+  RaiseFirebirdError(status, FirebirdCharset());
 }
 
 // ---- prepare
@@ -121,7 +122,7 @@ void FirebirdStatement::DoPrepare() {
     isc_dsql_allocate_statement(status, &db, &stmt_);
     if (StatusFailed(status)) Raise(status);
   }
-  RawByteString text = conn.charset_->Encode(NativeSql());
+  RawByteString text = conn.charset_->EncodeChecked(NativeSql(), u"Statement", u"text");
   if (conn.tr_) {
     isc_tr_handle tr = conn.tr_;
     Describe(&tr, text);
@@ -346,6 +347,12 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
   }
   indicator = 0;
   const FirebirdCharset& charset = *Conn().charset_;
+  // Text the connection's character set cannot hold is refused, never stored changed.
+  auto encode = [&](StringView text) {
+    const std::size_t at = charset.FindUnencodable(text);
+    if (at != StringView::npos) charset.RaiseUnencodable(text, at, u"Parameter", ParamLabel(MarkerParams()[marker]));
+    return charset.Encode(text);
+  };
   auto asText = [&](RawByteString bytes) {
     if (bytes.size() > 32767) throw EDatabaseError(u"Text parameter too long");
     var.sqltype = SQL_TEXT | 1;
@@ -359,7 +366,7 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
       TBytes bytes = value.ToBytes();
       return RawByteString(bytes.begin(), bytes.end());
     }
-    return charset.Encode(value.ToString());
+    return encode(value.ToString());
   };
   // Text that does not convert to the parameter's kind goes to the server as text.
   auto convert = [&](auto&& conversion) -> bool {
@@ -443,11 +450,16 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
         TBytes raw = value.ToBytes();
         bytes.assign(raw.begin(), raw.end());
       } else {
-        bytes = charset.Encode(value.ToString());
+        bytes = encode(value.ToString());
       }
       ISC_QUAD id;
       isc_db_handle db = Conn().db_;
-      WriteBlob(&db, tr, id, bytes, charset);
+      try {
+        WriteBlob(&db, tr, id, bytes, charset);
+      } catch (const ESqlError& error) {
+        Conn().NoteFailure(error);
+        throw;
+      }
       StoreNative(store, id);
       var.sqldata = store.data();
       break;
@@ -602,7 +614,12 @@ const RawByteString& FirebirdStatement::BlobOf(int, const Slot& slot) const {
     FirebirdConnection& conn = Conn();
     isc_db_handle db = conn.db_;
     isc_tr_handle tr = cursorTr_;
-    blobCache_[index] = ReadBlob(&db, &tr, Load<ISC_QUAD>(DataOf(slot)), *conn.charset_);
+    try {
+      blobCache_[index] = ReadBlob(&db, &tr, Load<ISC_QUAD>(DataOf(slot)), *conn.charset_);
+    } catch (const ESqlError& error) {
+      conn.NoteFailure(error);
+      throw;
+    }
     blobCached_[index] = 1;
   }
   return blobCache_[index];

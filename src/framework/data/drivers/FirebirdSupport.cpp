@@ -1,8 +1,10 @@
 #include "framework/data/drivers/FirebirdSupport.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
+#include "framework/data/drivers/FirebirdDatabaseUrl.h"
 #include "framework/data/drivers/SqlError.h"
 #include "platform/Strings.h"
 
@@ -24,6 +26,35 @@ String FirebirdCharset::Decode(const char* data, std::size_t size) const {
 
 RawByteString FirebirdCharset::Encode(StringView text) const {
   return kind_ == Kind::Utf8 ? StringToUtf8(text) : StringToWin1252(text);
+}
+
+std::size_t FirebirdCharset::FindUnencodable(StringView text) const {
+  return kind_ == Kind::Utf8 ? FindLoneSurrogate(text) : FindNonWin1252(text);
+}
+
+void FirebirdCharset::RaiseUnencodable(StringView text, std::size_t at, StringView kind, StringView name) const {
+  std::uint32_t code = text[at];
+  String shown;
+  const bool pair = at + 1 < text.size() && code >= 0xD800 && code <= 0xDBFF && text[at + 1] >= 0xDC00 &&
+                    text[at + 1] <= 0xDFFF;
+  if (pair) code = 0x10000 + ((code - 0xD800) << 10) + (text[at + 1] - 0xDC00u);
+  // A lone surrogate shows as its code alone.
+  if (pair || code < 0xD800 || code > 0xDFFF) shown = u"\"" + String(text.substr(at, pair ? 2 : 1)) + u"\" ";
+  String hex = IntToHex(static_cast<std::int64_t>(code), 4);
+  const char* set = ServerName();
+  throw EDatabaseError(String(kind) + u" " + String(name) + u": the text holds " + shown + u"(U+" + hex +
+                       u"), which the connection's character set " + String(set, set + std::strlen(set)) +
+                       u" cannot hold");
+}
+
+void FirebirdCharset::Check(StringView text, StringView kind, StringView name) const {
+  const std::size_t at = FindUnencodable(text);
+  if (at != StringView::npos) RaiseUnencodable(text, at, kind, name);
+}
+
+RawByteString FirebirdCharset::EncodeChecked(StringView text, StringView kind, StringView name) const {
+  Check(text, kind, name);
+  return Encode(text);
 }
 
 void RaiseFirebirdError(const ISC_STATUS* status, const FirebirdCharset& charset) {
@@ -64,6 +95,10 @@ void DateTimeToIsc(TDateTime value, ISC_DATE& date, ISC_TIME& time) {
   }
   date = static_cast<ISC_DATE>(days + kIscDateOf18991230);
   time = static_cast<ISC_TIME>(ticks);
+}
+
+const char* ProvidersConfig(StringView url) {
+  return NamesDatabaseServer(url) ? "Providers=Remote" : "Providers=Engine12,Engine13";
 }
 
 const char* TransactionBlock(bool readOnly, unsigned short& length) {

@@ -18,7 +18,18 @@ class FirebirdCharset {
   // Longest character in bytes.
   int MaxBytes() const { return kind_ == Kind::Utf8 ? 4 : 1; }
   String Decode(const char* data, std::size_t size) const;
+  // Characters the set has no code for become "?": for names and texts the library made; texts
+  // to be stored go through EncodeChecked.
   RawByteString Encode(StringView text) const;
+  // The position of the first character the set has no code for, or npos.
+  std::size_t FindUnencodable(StringView text) const;
+  // Raises EDatabaseError "<kind> <name>: the text holds "<c>" (U+XXXX), which the connection's
+  // character set <set> cannot hold" for the character at `at`.
+  [[noreturn]] void RaiseUnencodable(StringView text, std::size_t at, StringView kind, StringView name) const;
+  // Raises as RaiseUnencodable when the text has a character the set cannot hold.
+  void Check(StringView text, StringView kind, StringView name) const;
+  // Check, then Encode.
+  RawByteString EncodeChecked(StringView text, StringView kind, StringView name) const;
 
  private:
   Kind kind_ = Kind::Win1252;
@@ -36,6 +47,13 @@ inline void CheckStatus(const ISC_STATUS* status, const FirebirdCharset& charset
 TDateTime IscToDateTime(ISC_DATE date, ISC_TIME time);
 // Rounded to the nearest 1/10,000 second.
 void DateTimeToIsc(TDateTime value, ISC_DATE& date, ISC_TIME& time);
+
+// The connection's provider list ("Providers=..." of isc_dpb_config) for a URL. A local path
+// goes to the embedded engine alone (Firebird 3 calls it Engine12, 4 and 5 Engine13): a file it
+// cannot open fails with its own message instead of being tried at a server on this machine,
+// where any local user could listen for the credentials. A URL naming a server goes to the
+// network provider alone.
+const char* ProvidersConfig(StringView url);
 
 // Transaction parameter blocks: read committed, record version, wait; read-write or read-only.
 const char* TransactionBlock(bool readOnly, unsigned short& length);

@@ -65,3 +65,5 @@ void SqlConnection::Savepoint(SqlSavepointAction action, StringView name) {
   if (!InTransaction()) throw EDatabaseError(u"No transaction active");
   ExecuteSavepoint(action, String(name));
 }
+
+void SqlConnection::CheckText(StringView, StringView, StringView) const {}

@@ -71,6 +71,12 @@ class SqlConnection {
   // when closed, ESqlError when the server refuses the request.
   virtual String ServerVersion() = 0;
 
+  // Raises EDatabaseError "<kind> <name>: the text holds ..." when `text` has a character that
+  // the character set texts travel in has no code for (stored, it would become another one).
+  // Statements refuse such parameters themselves; this checks a text before it is bound. Drivers
+  // that send texts as UTF-16 hold every text.
+  virtual void CheckText(StringView text, StringView kind, StringView name) const;
+
   // A new statement on this connection, owned by the caller. It may outlive the connection;
   // once the connection is gone its operations raise EDatabaseError.
   virtual std::unique_ptr<SqlStatement> CreateStatement() = 0;

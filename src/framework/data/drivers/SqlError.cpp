@@ -23,3 +23,23 @@ bool ESqlError::IsLockConflict() const {
   return sqlState_ == u"40001" ||
          std::find(std::begin(kConflicts), std::end(kConflicts), nativeCode_) != std::end(kConflicts);
 }
+
+bool ESqlError::IsConnectionLost() const {
+  static constexpr std::int64_t kLost[] = {
+      335544324,  // isc_bad_db_handle
+      335544528,  // isc_shutdown
+      335544648,  // isc_conn_lost
+      335544721,  // isc_network_error
+      335544726,  // isc_net_read_err
+      335544727,  // isc_net_write_err
+      335544741,  // isc_lost_db_connection
+      335544856,  // isc_att_shutdown
+  };
+  return std::find(std::begin(kLost), std::end(kLost), nativeCode_) != std::end(kLost);
+}
+
+void RaiseTransactionLost() {
+  throw EDatabaseError(
+      u"A transação foi desfeita: a conexão com o banco de dados foi fechada ou perdida antes do Commit, e nada do "
+      u"que ela continha foi gravado.");
+}

@@ -22,9 +22,16 @@ class ESqlError : public EDatabaseError {
   // update conflict, lock conflict and lock time-out; SQL Server's deadlock victim (1205) and
   // lock request time-out (1222).
   bool IsLockConflict() const;
+  // The server or the network dropped the connection (Firebird: connection or database shut
+  // down, network errors, lost connection). The connection then counts as closed.
+  bool IsConnectionLost() const;
 
  private:
   std::int32_t sqlCode_;
   std::int64_t nativeCode_;
   String sqlState_;
 };
+
+// A commit whose transaction is gone: the connection was closed, opened again or dropped by the
+// server or the network after the transaction began, and its work was rolled back.
+[[noreturn]] void RaiseTransactionLost();

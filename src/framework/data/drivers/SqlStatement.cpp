@@ -68,6 +68,11 @@ void SqlStatement::CheckPrepared() const {
   if (!prepared_) throw EDatabaseError(u"Not prepared");
 }
 
+String SqlStatement::ParamLabel(int index) const {
+  const String& name = Param(index).name;
+  return name.empty() ? IntToStr(index + 1) : name;
+}
+
 const SqlParamInfo& SqlStatement::Param(int index) const {
   if (static_cast<unsigned>(index) >= params_.size())
     throw EDatabaseError(Format(u"Parameter index out of range (%d)", {index}));

@@ -115,6 +115,8 @@ class SqlStatement {
   }
   // Raises EDatabaseError "Not prepared" unless Prepare succeeded.
   void CheckPrepared() const;
+  // How messages name logical parameter `index`: its name, or its position from 1 when unnamed.
+  String ParamLabel(int index) const;
 
  private:
   friend class SqlConnection;

@@ -11,6 +11,7 @@
 
 #include "EmbeddedDatabase.h"
 #include "framework/data/drivers/FirebirdConnection.h"
+#include "framework/data/drivers/FirebirdSupport.h"
 #include "framework/data/drivers/SqlDrivers.h"
 #include "framework/data/drivers/SqlError.h"
 #include "framework/data/drivers/SqlParamLines.h"
@@ -123,6 +124,28 @@ TEST_F(FirebirdDriverTest, ParamLinesForLog_HidesPasswords) {
   EXPECT_EQ(listed.find(u"masterkey"), String::npos);
   EXPECT_NE(listed.find(u"Password=***"), String::npos);
   EXPECT_NE(listed.find(u"LibraryName=dbxfb.dll"), String::npos) << "loader lines are kept and listed";
+}
+
+// A local path is opened by the embedded engine alone, never tried at a server on this machine;
+// a URL naming a server is reached over the network alone.
+TEST(FirebirdProviders, LocalPathsGoToTheEngineAloneAndServersToTheNetworkAlone) {
+  struct Case {
+    const char16_t* url;
+    const char* providers;
+  };
+  const Case cases[] = {
+      {u"/var/db/erp.fdb", "Providers=Engine12,Engine13"},
+      {u"erp.fdb", "Providers=Engine12,Engine13"},
+      {u"C:\\db\\erp.fdb", "Providers=Engine12,Engine13"},
+      {u"/var/db/a:b.fdb", "Providers=Engine12,Engine13"},
+      {u"localhost:/var/db/erp.fdb", "Providers=Remote"},
+      {u"10.0.0.5/3051:/var/db/erp.fdb", "Providers=Remote"},
+      {u"server:C:\\db\\erp.fdb", "Providers=Remote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.url));
+    EXPECT_STREQ(ProvidersConfig(c.url), c.providers);
+  }
 }
 
 TEST_F(FirebirdDriverTest, Registry_CreatesDriversByName) {
@@ -410,6 +433,55 @@ TEST_F(FirebirdDriverTest, Values_Utf8ConnectionConvertsTextsAndKeepsCharLength)
   EXPECT_EQ(read->GetString(2), u"Memo ação");
 }
 
+// Text the connection's character set cannot hold is refused, naming the parameter, instead of
+// being stored changed ("?"); over a UTF-8 connection, text the column's WIN1252 cannot hold is
+// refused by the server itself. Nothing is stored either way.
+TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged) {
+  struct Case {
+    const char* name;
+    const char16_t* charset;
+    const char16_t* sql;
+    String text;
+    const char16_t* message;  // nullptr: the server refuses it
+  };
+  const Case cases[] = {
+      {"emoji", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Padaria \U0001F600",
+       u"Parameter VC: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
+       u"cannot hold"},
+      {"Polish letter", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty",
+       u"Parameter VC: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot hold"},
+      {"text blob", u"", u"insert into TIPOS (ID, MEMO) values (1, :MEMO)", u"Nota \U0001F600",
+       u"Parameter MEMO: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
+       u"cannot hold"},
+      {"unnamed marker", u"", u"insert into TIPOS (ID, VC) values (1, ?)", u"Złoty",
+       u"Parameter 1: the text holds \"ł\" (U+0142)"},
+      {"lone surrogate over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)",
+       String{u'a', Char(0xD83D)}, u"Parameter VC: the text holds (U+D83D), which the connection's character set UTF8"},
+      {"Polish letter over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = Connect(c.charset);
+    auto insert = connection->CreateStatement();
+    insert->Prepare(c.sql, String(c.sql).find(u'?') == String::npos);
+    insert->SetParam(0, Variant(c.text));
+    try {
+      insert->Execute();
+      ADD_FAILURE() << "stored";
+    } catch (const ESqlError& e) {
+      EXPECT_EQ(c.message, nullptr) << e.what();
+    } catch (const EDatabaseError& e) {
+      ASSERT_NE(c.message, nullptr) << e.what();
+      EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Other("select count(*) from TIPOS"), "0");
+  }
+  // The statement's own text is held to the same rule.
+  auto statement = connection_->CreateStatement();
+  EXPECT_THROW(statement->Prepare(u"select ID from TIPOS where VC = 'Złoty'"), EDatabaseError);
+  statement->Prepare(u"select ID from TIPOS where VC = 'Ação €'");
+}
+
 // ---- execution and transactions
 
 TEST_F(FirebirdDriverTest, Execute_ReportsRowsAffected) {
@@ -645,6 +717,46 @@ TEST_F(FirebirdDriverTest, Close_RollsBackAndStatementsPrepareAgainAfterReconnec
 
   connection_.reset();
   EXPECT_THROW(insert->Execute(), EDatabaseError) << "the statement outlived its connection";
+}
+
+// The server drops the attachment (killed from another one) inside a transaction: the failure
+// says so, the connection counts as closed, the transaction's Commit raises instead of reporting
+// success, nothing is stored, and Open attaches afresh.
+TEST_F(FirebirdDriverTest, Dropped_AKilledAttachmentIsClosedAndItsTransactionLost) {
+  auto self = Run(u"select current_connection from rdb$database");
+  ASSERT_TRUE(self->Fetch());
+  const std::int64_t attachment = self->GetInt64(0);
+  self->CloseCursor();
+  auto insert = connection_->CreateStatement();
+  insert->Prepare(u"insert into PAI (ID, NOME) values (:ID, 'x')");
+  connection_->StartTransaction();
+  insert->SetParam(0, 1);
+  insert->Execute();
+
+  database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + std::to_string(attachment));
+  insert->SetParam(0, 2);
+  try {
+    insert->Execute();
+    FAIL() << "the insert ran on a killed attachment";
+  } catch (const ESqlError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+  }
+  EXPECT_FALSE(connection_->Connected());
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_THROW(connection_->StartTransaction(), EDatabaseError);
+  try {
+    connection_->Commit();
+    FAIL() << "the commit of lost work reported success";
+  } catch (const EDatabaseError& e) {
+    EXPECT_EQ(e.Message().rfind(u"A transação foi desfeita", 0), 0u) << e.what();
+  }
+  connection_->Commit();  // reported once: no transaction is left
+  EXPECT_EQ(Other("select count(*) from PAI"), "0");
+
+  connection_->Open();
+  insert->SetParam(0, 3);
+  insert->Execute();
+  EXPECT_EQ(Other("select list(ID) from PAI"), "3");
 }
 
 // A schema change on the connection: statements kept prepared do not stop it, prepare again by
