@@ -50,6 +50,7 @@ void TSQLConnection::Close() noexcept {
   if (!driver_) return;
   // Closing rolls back what the transaction held.
   const bool ending = driver_->InTransaction();
+  driver_->DropKeptStatements();
   driver_->Close();
   if (ending || !listeners_.empty()) EndTransaction(false);
 }
@@ -137,4 +138,9 @@ void TSQLConnection::RemoveTransactionListener(TTransactionEndListener* listener
 std::unique_ptr<SqlStatement> TSQLConnection::CreateStatement() {
   if (!Connected()) throw EDatabaseError(u"Not connected");
   return driver_->CreateStatement();
+}
+
+std::unique_ptr<SqlStatement> TSQLConnection::TakeStatement(StringView sql, bool parseParams) {
+  if (!Connected()) throw EDatabaseError(u"Not connected");
+  return driver_->TakeStatement(sql, parseParams);
 }

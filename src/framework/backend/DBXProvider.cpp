@@ -3,6 +3,7 @@
 #include "framework/backend/DBXConnection.h"
 #include "framework/backend/DBXSQLQuery.h"
 #include "framework/backend/VtSQLParser.h"
+#include "framework/data/drivers/SqlConnection.h"
 #include "framework/data/drivers/SqlStatement.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -141,11 +142,7 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
   }
 
   std::unique_ptr<SqlStatement>& statement = statements_[sql.text];
-  if (!statement) {
-    std::unique_ptr<SqlStatement> created = connection->CreateStatement();
-    created->Prepare(sql.text, false);
-    statement = std::move(created);
-  }
+  if (!statement) statement = connection->TakeStatement(sql.text, false);
   for (std::size_t i = 0; i < sql.fields.size(); ++i) {
     const TDeltaField& field = *sql.fields[i];
     const Variant& value = sql.useOld[i] ? field.OldValue : field.Value();
@@ -158,9 +155,13 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
     throw EDatabaseError(u"Update affected more than 1 record.");
 }
 
-TSQLResolver::~TSQLResolver() = default;
+TSQLResolver::~TSQLResolver() { EndApply(); }
 
-void TSQLResolver::EndApply() { statements_.clear(); }
+void TSQLResolver::EndApply() {
+  // Back to their connection, for the next apply of records of the same shape.
+  for (auto& [text, statement] : statements_) SqlConnection::KeepStatement(std::move(statement));
+  statements_.clear();
+}
 
 // ---- provider
 

@@ -102,7 +102,7 @@ class TSQLResolver : public TCustomResolver {
 
  private:
   // One prepared statement per statement text for the apply in progress (records of one
-  // shape share it); emptied by EndApply, so no statement outlives its connection's use.
+  // shape share it); EndApply hands them back to their connection.
   std::unordered_map<String, std::unique_ptr<SqlStatement>> statements_;
 };
 

@@ -55,6 +55,15 @@ TSQLQuery::TSQLQuery(TComponent* owner) : TDataSet(owner), params_(this) { SetUn
 TSQLQuery::~TSQLQuery() {
   Destroying();
   if (Active()) TDataSet::SetActive(false);
+  ForgetStatements();
+}
+
+void TSQLQuery::ForgetStatements() noexcept {
+  for (PreparedSql* prepared : {&cursor_, &exec_}) {
+    SqlConnection::KeepStatement(std::move(prepared->statement));
+    prepared->statement.reset();
+    prepared->driver = nullptr;
+  }
 }
 
 void TSQLQuery::SetActive(bool value) { TDataSet::SetActive(value); }
@@ -69,15 +78,13 @@ TSQLConnection& TSQLQuery::RequireConnection() const {
 void TSQLQuery::SetSQLConnection(const std::shared_ptr<TSQLConnection>& connection) {
   if (connection == connection_.lock() && !connection_.expired()) return;
   TDataSet::SetActive(false);
-  cursor_ = {};
-  exec_ = {};
+  ForgetStatements();
   connection_ = connection;
 }
 
 void TSQLQuery::SetSQL(const String& sql) {
   TDataSet::SetActive(false);
-  cursor_ = {};
-  exec_ = {};
+  ForgetStatements();
   sql_ = sql;
   FieldDefs().SetUpdated(false);
   if (paramCheck_) {
@@ -95,19 +102,19 @@ void TSQLQuery::SetPrepared(bool value) {
     PreparedStatement(cursor_);
   } else {
     TDataSet::SetActive(false);
-    cursor_ = {};
-    exec_ = {};
+    ForgetStatements();
   }
 }
 
 SqlStatement& TSQLQuery::PreparedStatement(PreparedSql& prepared) {
   TSQLConnection& connection = RequireConnection();
   if (!connection.Connected()) DatabaseError(u"Not connected", this);
-  if (!prepared.statement || prepared.driver != connection.Driver()) {
-    prepared.statement = connection.CreateStatement();
+  if (!prepared.statement || prepared.driver != connection.Driver() || !prepared.statement->Prepared()) {
+    SqlConnection::KeepStatement(std::move(prepared.statement));
+    prepared.statement.reset();
+    prepared.statement = connection.TakeStatement(sql_, true);
     prepared.driver = connection.Driver();
   }
-  if (!prepared.statement->Prepared()) prepared.statement->Prepare(sql_, true);
   return *prepared.statement;
 }
 

@@ -93,6 +93,8 @@ class TSQLQuery : public TDataSet {
     // The driver connection it was made on (a new driver connection needs a new statement).
     const SqlConnection* driver = nullptr;
   };
+  // Hands both statements back to their connection for reuse by the same text.
+  void ForgetStatements() noexcept;
   TSQLConnection& RequireConnection() const;
   // The statement prepared for the current text on the current driver connection.
   SqlStatement& PreparedStatement(PreparedSql& prepared);

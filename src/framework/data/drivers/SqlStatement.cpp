@@ -45,11 +45,13 @@ void SqlStatement::Prepare(StringView sql, bool parseParams) {
     throw;
   }
   prepared_ = true;
+  preparedSchema_ = connection_->SchemaVersion();
 }
 
 void SqlStatement::Reprepare() {
   ResetDescription();
   DoPrepare();
+  preparedSchema_ = RequireConnection().SchemaVersion();
 }
 
 void SqlStatement::ResetDescription() {

@@ -29,6 +29,8 @@ class SqlStatement {
   bool Prepared() const { return prepared_; }
   // The text as given, and as sent to the server.
   const String& Sql() const { return sql_; }
+  // Whether Prepare turned ":NAME" markers into native ones.
+  bool ParsesParams() const { return parseParams_; }
   const String& NativeSql() const { return nativeSql_; }
 
   int ParamCount() const { return static_cast<int>(params_.size()); }
@@ -132,4 +134,6 @@ class SqlStatement {
   std::vector<SqlDataType> hints_;
   std::vector<int> markers_;
   std::vector<bool> described_;
+  // The connection's SchemaVersion when the server last prepared the text.
+  std::uint64_t preparedSchema_ = 0;
 };

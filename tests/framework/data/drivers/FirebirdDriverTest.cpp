@@ -701,6 +701,63 @@ TEST_F(FirebirdDriverTest, SchemaChange_KeptStatementsPrepareAgainByTheNewSchema
   EXPECT_NE(connection_->SchemaVersion(), aberta) << "a reconnect may see another schema";
 }
 
+// Statements handed back to their connection: taken again by the same text and parsing, with
+// the cursor closed (its own transaction ended) and the values forgotten; a statement prepared
+// before a schema change, or one whose connection is gone, is not kept.
+TEST_F(FirebirdDriverTest, KeptStatements_TakenAgainByTextAndParsingOnly) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  Run(u"insert into PAI (ID, NOME) values (2, 'dois')");
+  const String byId = u"select NOME from PAI where ID = :ID";
+  std::unique_ptr<SqlStatement> statement = connection_->TakeStatement(byId);
+  SqlStatement* const first = statement.get();
+  statement->SetParam(u"ID", 1);
+  statement->Execute();
+  ASSERT_TRUE(statement->Fetch());
+  SqlConnection::KeepStatement(std::move(statement));
+  EXPECT_EQ(connection_->KeptStatementCount(), 1u);
+  Run(u"update PAI set NOME = 'UM' where ID = 1");
+  EXPECT_EQ(Other("select NOME from PAI where ID = 1"), "UM") << "the kept cursor's transaction ended";
+
+  struct Take {
+    String sql;
+    bool parse;
+    bool same;
+  };
+  const std::vector<Take> takes = {
+      {u"select NOME from PAI where ID = :id", true, false},  // another text
+      {byId, false, false},                                     // the same text, not parsed
+      {byId, true, true},
+  };
+  for (const Take& take : takes) {
+    SCOPED_TRACE(StringToUtf8(take.sql) + (take.parse ? " parsed" : " unparsed"));
+    std::unique_ptr<SqlStatement> taken;
+    try {
+      taken = connection_->TakeStatement(take.sql, take.parse);
+    } catch (const ESqlError&) {
+      ASSERT_FALSE(take.parse) << "only the unparsed colon is refused by the server";
+      continue;
+    }
+    EXPECT_EQ(taken.get() == first, take.same);
+    if (!take.same) continue;
+    EXPECT_FALSE(taken->CursorOpen());
+    EXPECT_TRUE(taken->ParamValue(0).IsNull()) << "values are forgotten";
+    taken->SetParam(u"ID", 2);
+    taken->Execute();
+    ASSERT_TRUE(taken->Fetch());
+    EXPECT_EQ(taken->GetString(0), u"dois");
+    statement = std::move(taken);
+  }
+
+  // Prepared before a schema change: freed, not kept.
+  Run(u"create table KEPT_SCHEMA (ID integer)");
+  SqlConnection::KeepStatement(std::move(statement));
+  EXPECT_EQ(connection_->KeptStatementCount(), 0u);
+
+  statement = connection_->TakeStatement(byId);
+  connection_.reset();
+  SqlConnection::KeepStatement(std::move(statement));  // its connection is gone: simply freed
+}
+
 // Two threads, each with its own connection, while each also registers and removes a driver of
 // its own: the registry is shared, the connections are not.
 TEST_F(FirebirdDriverTest, Threads_OwnConnectionsWorkAtOnceWhileDriversComeAndGo) {
