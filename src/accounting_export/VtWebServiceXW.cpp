@@ -9,7 +9,6 @@
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqLog.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
@@ -43,8 +42,10 @@ void TDadosWSXWContabil::CarregaConfiguracoes() {
 String TDadosWSXWContabil::GetEmpresaContabil() const {
   String empresa = ConfiguracaoEmpresaTexto(u"EMPCONTABIL");
   IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = " +
-                                     StrToSQL(EmpresaSessao()) + u" and est.codigo = " + StrToSQL(FEST_Codigo));
+  TNqQuery* query =
+      holder->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST");
+  query->ParamByName(u"EMP")->SetAsString(EmpresaSessao());
+  query->ParamByName(u"EST")->SetAsString(FEST_Codigo);
   query->Open();
   if (!query->IsEmpty()) empresa = query->FieldByName(u"EMPContabil")->AsString();
   return empresa;
@@ -187,12 +188,13 @@ void ExcluiLancamentoWebService(std::int32_t Seq, const String& EST_Codigo, cons
 void GravaLancamentoExportado(const TLancamento& Lancamento, const String& EMP_Contabil) {
   const auto colunas = TDespachoContabilWeb::ColunasVinculo(Lancamento, EMP_Contabil);
   String nomes, valores;
-  for (const auto& [coluna, valor] : colunas) {
-    nomes += (nomes.empty() ? u"" : u", ") + coluna;
-    valores += (valores.empty() ? u"" : u", ") + valor;
+  for (const auto& coluna : colunas) {
+    nomes += (nomes.empty() ? u"" : u", ") + coluna.first;
+    valores += (valores.empty() ? u":" : u", :") + coluna.first;
   }
   IPtr<IAutoQuery> holder = NewAutoQuery();
-  holder->NewQuery(u" insert into " + TDespachoContabilWeb::GetNomeTabela(Lancamento.Origem) + u" (" + nomes + u") " +
-                   u" values " + u" (" + valores + u") ")
-      ->ExecSQL();
+  TNqQuery* query = holder->NewQuery(u" insert into " + TDespachoContabilWeb::GetNomeTabela(Lancamento.Origem) + u" (" +
+                                     nomes + u") " + u" values " + u" (" + valores + u") ");
+  AtribuiColunas(query, colunas);
+  query->ExecSQL();
 }
