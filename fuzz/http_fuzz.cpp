@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     ReadHttpAnswer(receive, head, 4096, answer);
     if (answer.Body.size() > 4096 || answer.Code < 200 || answer.Code > 999) __builtin_trap();
+    // An answer read up to the connection's end leaves nothing after it.
+    if (answer.ExtraBytes > size || (answer.BodyToClose && answer.ExtraBytes != 0)) __builtin_trap();
   } catch (const Exception&) {
     // Malformed or oversized answers are refused.
   }

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/invoices/NfseLogo.h"
 #include "documents/invoices/NfseUtils.h"

@@ -1,5 +1,9 @@
 #include "accounting_export/IWSXW.h"
 
+#include <algorithm>
+#include <climits>
+
+#include "framework/system/NqHttpClient.h"
 #include "platform/FormatSettings.h"
 #include "platform/Strings.h"
 
@@ -13,13 +17,34 @@ TLimitesXW& LimitesXW() {
   return limites;
 }
 
+namespace {
+
+// The connections of the calling thread's outermost TConexoesXW, or none.
+thread_local THttpConnections* conexoesAtuais = nullptr;
+
+}  // namespace
+
+TConexoesXW::TConexoesXW() {
+  if (conexoesAtuais != nullptr) return;
+  fConexoes = std::make_unique<THttpConnections>();
+  conexoesAtuais = fConexoes.get();
+}
+
+TConexoesXW::~TConexoesXW() {
+  if (fConexoes) conexoesAtuais = nullptr;
+}
+
 THTTPRIO::THTTPRIO() = default;
 
 TSoapResponse THTTPRIO::Executa(const TSoapRpcRequest& Request) {
   if (URL.empty()) throw ESoapError(u"No SOAP address (URL) for " + Request.Operation());
+  const TLimitesXW& limites = LimitesXW();
   TSoapClient client;
-  client.TimeoutMs = LimitesXW().TempoMs;
-  client.MaxResponseBytes = LimitesXW().MaxRespostaBytes;
+  client.TimeoutMs = limites.TempoMs;
+  client.CallTimeoutMs = static_cast<int>(
+      std::min<std::int64_t>(INT_MAX, std::int64_t{limites.TempoMs} * std::max(1, limites.FatorTempoTotal)));
+  client.MaxResponseBytes = limites.MaxRespostaBytes;
+  client.Connections = conexoesAtuais;
   client.OnBeforeExecute = OnBeforeExecute;
   return client.Call(URL, IXWSoapAction(Request.Operation()), Request);
 }

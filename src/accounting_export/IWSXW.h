@@ -128,14 +128,30 @@ extern const StringView kXWTypesNamespace;
 // The SOAP action of an operation: kIXWNamespace + "#" + its name.
 String IXWSoapAction(StringView Operation);
 
-// Limits of every proxy made from now on: each wait (connect, send, each read) in milliseconds,
-// and the size of an answer's body in bytes. Defaults 30,000 ms and 1 MiB. Set from the calling
-// thread only.
+// Limits of every proxy call from now on: each wait (connect, send, each read) in milliseconds,
+// the whole call as a multiple of that, and the size of an answer's body in bytes. Defaults
+// 30,000 ms, 3 (so 90 s a call) and 1 MiB. Set from the calling thread only.
 struct TLimitesXW {
   int TempoMs = 30000;
+  int FatorTempoTotal = 3;  // below 1 counts as 1
   std::int64_t MaxRespostaBytes = 1024 * 1024;
 };
 TLimitesXW& LimitesXW();
+
+// While one lives, the proxies' calls on the calling thread share their connections to the
+// service (HTTP keep-alive, where the service leaves them open) instead of one connection per
+// call; the outermost one closes them when it goes, and nested ones share it. Each call keeps
+// its own time limits.
+class TConexoesXW {
+ public:
+  TConexoesXW();
+  ~TConexoesXW();
+  TConexoesXW(const TConexoesXW&) = delete;
+  TConexoesXW& operator=(const TConexoesXW&) = delete;
+
+ private:
+  std::unique_ptr<THttpConnections> fConexoes;  // none when nested
+};
 
 // The proxy: a counted object implementing IXW, freed with its last reference.
 class THTTPRIO : public TInterfacedObject, public IXW {

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "accounting_export/IWSXW.h"
 #include "accounting_export/VtCargaContabilExpXW.h"
 #include "accounting_export/VtWebServiceXW.h"
 #include "facade/VtAccountingExport.h"
@@ -232,6 +233,7 @@ void TDespachoContabilWeb::EnviarLancamentoParaContabilidade(const std::vector<V
   try {
     if (!ExportacaoLigada()) return;
     TTransacaoDoDespacho transacao;
+    const TConexoesXW conexoes;  // the calls of this send share their connections to the service
     auto gerador = std::make_unique<TGeradorDeLancamentos>(tpEnvioWebService);
     PreparaOrigem(*gerador, aTipoLancamento, nomeOrigem);
     ExcluirLancamentoDaContabilidade(aValoresChave, aTipoLancamento, EST_Codigo);
@@ -257,6 +259,7 @@ void TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(const std::vector<Va
                                                             TOrigemLancamentoWeb aTipoLancamento,
                                                             const String& EST_Codigo) {
   if (!ExportacaoLigada()) return;
+  const TConexoesXW conexoes;
   const String tabela = GetNomeTabela(aTipoLancamento);
   const std::vector<std::pair<String, Variant>> chaves = ValoresFiltro(aTipoLancamento, aValoresChave);
   String filtro;

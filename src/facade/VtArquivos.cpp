@@ -33,10 +33,7 @@ void CarregaImagemCampo(TNqField* Campo, TPicture* Imagem) {
 }
 
 bool SalvaCampoArquivo(TNqField* Campo, const String& Arquivo) {
-  {
-    TFileStream arquivo(Arquivo, fmCreate);
-    arquivo.WriteBuffer(Campo->AsBinary());
-  }
+  SaveStreamToFile(Arquivo, [Campo](TStream& arquivo) { arquivo.WriteBuffer(Campo->AsBinary()); });
   return FileExists(Arquivo);
 }
 

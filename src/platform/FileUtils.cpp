@@ -214,8 +214,7 @@ RawByteString ReadFileBytes(StringView fileName) {
 }
 
 void WriteFileBytes(StringView fileName, std::string_view bytes) {
-  TFileStream file(fileName, fmCreate);
-  file.WriteBuffer(bytes);
+  SaveStreamToFile(fileName, [bytes](TStream& file) { file.WriteBuffer(bytes); });
 }
 
 void ReplaceFileBytes(StringView fileName, std::string_view bytes) {

@@ -48,7 +48,8 @@ std::int64_t FileSize(StringView fileName);
 
 // Whole-file contents. ReadFileBytes raises EFOpenError "Cannot open file \"%s\". %s";
 // WriteFileBytes creates or truncates and raises EFCreateError "Cannot create file \"%s\". %s"
-// (or EWriteError on a failed write).
+// (or EWriteError "Cannot write file \"%s\". %s" on a failed write, after removing the partial
+// file).
 RawByteString ReadFileBytes(StringView fileName);
 void WriteFileBytes(StringView fileName, std::string_view bytes);
 // Replaces the file's contents through a new file created exclusively beside it

@@ -33,8 +33,11 @@ void TStream::ReadBuffer(void* buffer, std::int64_t count) {
 }
 
 void TStream::WriteBuffer(const void* buffer, std::int64_t count) {
-  if (count < 0 || (count != 0 && Write(buffer, count) != count)) throw EWriteError(u"Stream write error");
+  if (count < 0) throw EWriteError(u"Stream write error");
+  if (count != 0 && Write(buffer, count) != count) RaiseWriteError();
 }
+
+void TStream::RaiseWriteError() { throw EWriteError(u"Stream write error"); }
 
 std::int64_t TStream::CopyFrom(TStream* source, std::int64_t count) {
   if (count < 0) throw EReadError(u"Stream read error");
@@ -122,8 +125,7 @@ void TMemoryStream::SaveToStream(TStream* stream) const {
 }
 
 void TMemoryStream::SaveToFile(StringView fileName) const {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(&file);
+  SaveStreamToFile(fileName, [this](TStream& file) { SaveToStream(&file); });
 }
 
 TBytesStream::TBytesStream(TBytes bytes) { data_ = std::move(bytes); }
@@ -161,7 +163,12 @@ TFileStream::TFileStream(StringView fileName, unsigned mode) : fileName_(fileNam
     err = errno;
   } else {
     struct stat st {};
-    if (::fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (::fstat(fd_, &st) == 0) {
+      regular_ = S_ISREG(st.st_mode);
+      device_ = static_cast<std::uint64_t>(st.st_dev);
+      inode_ = static_cast<std::uint64_t>(st.st_ino);
+    }
+    if (!regular_ && S_ISDIR(st.st_mode)) {
       err = EISDIR;
       ::close(fd_);
       fd_ = -1;
@@ -176,6 +183,33 @@ TFileStream::TFileStream(StringView fileName, unsigned mode) : fileName_(fileNam
 
 TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
+}
+
+void TFileStream::Close() {
+  if (fd_ < 0) return;
+  const int fd = fd_;
+  fd_ = -1;
+  // Some file systems report a write that could not be stored only here.
+  if (::close(fd) != 0 && errno != EINTR) {
+    lastError_ = errno;
+    RaiseWriteError();
+  }
+}
+
+void TFileStream::Discard() noexcept {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!regular_) return;
+  const std::string path = SysPath(fileName_);
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uint64_t>(st.st_dev) == device_ &&
+      static_cast<std::uint64_t>(st.st_ino) == inode_)
+    ::unlink(path.c_str());
+}
+
+void TFileStream::RaiseWriteError() {
+  throw EWriteError(u"Cannot write file \"%s\". %s",
+                    {ExpandFileName(fileName_), lastError_ != 0 ? ErrnoText(lastError_) : String(u"Stream write error")});
 }
 
 std::int64_t TFileStream::Read(void* buffer, std::int64_t count) {
@@ -196,7 +230,10 @@ std::int64_t TFileStream::Write(const void* buffer, std::int64_t count) {
   while (total < count) {
     ssize_t n = ::write(fd_, p + total, static_cast<std::size_t>(count - total));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) {
+      lastError_ = n < 0 ? errno : ENOSPC;  // nothing written without an error: no room
+      break;
+    }
     total += n;
   }
   return total;
@@ -219,7 +256,20 @@ std::int64_t TFileStream::Size() {
 
 void TFileStream::SetSize(std::int64_t newSize) {
   std::int64_t pos = Position();
-  if (::ftruncate(fd_, static_cast<off_t>(std::max<std::int64_t>(0, newSize))) != 0)
-    throw EWriteError(u"Stream write error");
+  if (::ftruncate(fd_, static_cast<off_t>(std::max<std::int64_t>(0, newSize))) != 0) {
+    lastError_ = errno;
+    RaiseWriteError();
+  }
   if (pos > newSize) Seek(newSize, soBeginning);
+}
+
+void SaveStreamToFile(StringView fileName, const std::function<void(TStream& Stream)>& Write) {
+  TFileStream file(fileName, fmCreate);
+  try {
+    Write(file);
+    file.Close();
+  } catch (...) {
+    file.Discard();
+    throw;
+  }
 }

@@ -2,6 +2,7 @@
 // Byte streams: the abstract TStream, memory, bytes, string and file streams.
 // Positions and sizes are in bytes.
 #include <cstdint>
+#include <functional>
 
 #include "platform/Object.h"
 #include "platform/TextEncoding.h"
@@ -30,7 +31,7 @@ class TStream : public TObject {
   virtual void SetSize(std::int64_t newSize);
 
   // Read/Write exactly count bytes, else EReadError "Stream read error" /
-  // EWriteError "Stream write error".
+  // EWriteError "Stream write error" (a file stream names its file and the cause).
   void ReadBuffer(void* buffer, std::int64_t count);
   void WriteBuffer(const void* buffer, std::int64_t count);
   void WriteBuffer(std::string_view bytes) { WriteBuffer(bytes.data(), static_cast<std::int64_t>(bytes.size())); }
@@ -39,6 +40,10 @@ class TStream : public TObject {
   std::int64_t CopyFrom(TStream* source, std::int64_t count);
   // Bytes from the position to the end.
   RawByteString ReadToEnd();
+
+ protected:
+  // Raises the error of a Write that fell short.
+  [[noreturn]] virtual void RaiseWriteError();
 };
 
 // Memory stream over a growable buffer.
@@ -63,7 +68,8 @@ class TMemoryStream : public TStream {
   // Replaces the contents with the whole of stream (from its start) / the file; position 0.
   void LoadFromStream(TStream* stream);
   void LoadFromFile(StringView fileName);
-  // Writes the whole contents (regardless of the position).
+  // Writes the whole contents (regardless of the position). SaveToFile creates or truncates the
+  // file and removes it again when it cannot be written whole (SaveStreamToFile).
   void SaveToStream(TStream* stream) const;
   void SaveToFile(StringView fileName) const;
 
@@ -115,7 +121,16 @@ class TFileStream : public TStream {
   // EFOpenError "Cannot open file \"%s\". %s" (the expanded file name and the system's reason).
   // New files get mode 0666 less the process umask.
   TFileStream(StringView fileName, unsigned mode);
+  // Closes the file when still open (a failure then goes unnoticed: see Close).
   ~TFileStream() override;
+
+  // Closes the file now. A close that reports the written data lost raises EWriteError
+  // "Cannot write file \"%s\". %s". The stream is unusable afterwards.
+  void Close();
+  // Closes the file (ignoring errors) and removes it, when it is still the regular file this
+  // stream opened: for a result left incomplete. Devices, pipes and a name that now leads
+  // elsewhere stay.
+  void Discard() noexcept;
 
   std::int64_t Read(void* buffer, std::int64_t count) override;
   std::int64_t Write(const void* buffer, std::int64_t count) override;
@@ -126,7 +141,19 @@ class TFileStream : public TStream {
   const String& FileName() const { return fileName_; }
   int Handle() const { return fd_; }
 
+ protected:
+  // EWriteError "Cannot write file \"%s\". %s" with the system's reason for the last failure.
+  [[noreturn]] void RaiseWriteError() override;
+
  private:
   String fileName_;
   int fd_ = -1;
+  int lastError_ = 0;      // errno of the last failed write
+  std::uint64_t device_ = 0, inode_ = 0;
+  bool regular_ = false;  // a regular file when opened
 };
+
+// Creates (or truncates) fileName, lets Write fill the stream, and closes it. When Write
+// raises or the file cannot be completed (disk full, a file-size limit, a failed close), the
+// partial file is removed (TFileStream::Discard) and the error passes on.
+void SaveStreamToFile(StringView fileName, const std::function<void(TStream& Stream)>& Write);

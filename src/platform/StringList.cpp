@@ -298,8 +298,7 @@ void TStrings::LoadFromStream(TStream* stream, TTextEncoding encoding) {
 }
 
 void TStrings::SaveToFile(StringView fileName, TTextEncoding encoding) const {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(&file, encoding);
+  SaveStreamToFile(fileName, [this, encoding](TStream& file) { SaveToStream(&file, encoding); });
 }
 
 void TStrings::SaveToStream(TStream* stream, TTextEncoding encoding) const {

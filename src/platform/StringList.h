@@ -98,6 +98,7 @@ class TStrings : public TPersistent {
   void LoadFromFile(StringView fileName, TTextEncoding encoding = TTextEncoding::Default);
   // Reads from the stream's position to its end.
   void LoadFromStream(TStream* stream, TTextEncoding encoding = TTextEncoding::Default);
+  // A file that cannot be written whole is removed again (SaveStreamToFile).
   void SaveToFile(StringView fileName, TTextEncoding encoding = TTextEncoding::Default) const;
   void SaveToStream(TStream* stream, TTextEncoding encoding = TTextEncoding::Default) const;
   TTextEncoding Encoding() const { return encoding_; }

@@ -3,6 +3,7 @@
 // secrets and what travels on the wire.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -306,6 +307,49 @@ TEST_F(Dispatch, LinkRowsOfWhatTheServiceKeptAreCommittedUnlessTheCallerHoldsThe
   Exclui(u"R1");
   EXPECT_FALSE(connection->InTransaction());
   EXPECT_EQ(Committed("select count(*) from LCT_CRE"), "0");
+}
+
+TEST_F(Dispatch, AnAnswerDrippedWithinEachWaitEndsTheSendAtItsDeadlineWithNothingRecorded) {
+  const TLimitesXW salvos = LimitesXW();
+  LimitesXW().TempoMs = 1000;
+  LimitesXW().FatorTempoTotal = 3;
+  Recebivel(u"R1", false);
+  server->FalhaEm("IncluiLancamento", XWTestServer::Falha::Drip);
+  const auto inicio = std::chrono::steady_clock::now();
+  const String erro = Failure([] { Envia(u"R1"); });
+  const auto duracao = std::chrono::steady_clock::now() - inicio;
+  LimitesXW() = salvos;
+
+  EXPECT_EQ(erro, String(kEnvio) + u"\r\nNo complete answer from " + S(server->Url()) +
+                      u" within 3000 ms. (IncluiLancamento)");
+  EXPECT_LT(duracao, std::chrono::seconds(20)) << "ended by the deadline, not by the answer";
+  EXPECT_TRUE(Vinculos().empty()) << "nothing recorded as sent";
+  EXPECT_TRUE(server->CredenciaisAbertas().empty()) << "the credential is released all the same";
+}
+
+TEST_F(Dispatch, OneSendKeepsOneConnectionWhereTheServiceAllowsIt) {
+  Recebivel(u"R1", true);  // three postings
+  const struct {
+    const char* name;
+    bool keepAlive;
+    int requests;
+    int connections;
+  } cases[] = {
+      {"first send, service closes after each answer", false, 12, 12},
+      {"re-send, service keeps connections", true, 24, 1},
+      {"re-send, service closes after each answer", false, 24, 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    server->SetKeepAlive(c.keepAlive);
+    const int requests = server->RequestCount(), connections = server->ConnectionCount();
+    Envia(u"R1");
+    EXPECT_EQ(server->RequestCount() - requests, c.requests);
+    EXPECT_EQ(server->ConnectionCount() - connections, c.connections);
+    EXPECT_EQ(Vinculos().size(), 3u);
+    EXPECT_EQ(server->Lancamentos().size(), 3u) << "the earlier postings replaced";
+    EXPECT_TRUE(server->CredenciaisAbertas().empty());
+  }
 }
 
 TEST_F(Dispatch, SecretsNeverShow) {

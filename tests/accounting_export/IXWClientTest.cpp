@@ -173,14 +173,26 @@ TEST(IXWClient, ResponseReader) {
       {"fault", "<S:Envelope><S:Body><S:Fault><faultcode>S:Server</faultcode><faultstring>Sem acesso</faultstring>"
                 "</S:Fault></S:Body></S:Envelope>",
        "fault:S:Server|Sem acesso"},
+      {"character references, decimal and hexadecimal",
+       "<Envelope><Body><R><return>&#65;&#x42;&#xe7;&#231;&#x1F600; &#38;amp;</return></R></Body></Envelope>",
+       "return:ABçç\U0001F600 &amp;"},
+      {"CDATA and text joined", "\xEF\xBB\xBF<Envelope><Body><R><return>a<![CDATA[<b>]]>c</return></R></Body></Envelope>",
+       "return:a<b>c"},
+      {"a reference to NUL", "<Envelope><Body><R><return>a&#0;b</return></R></Body></Envelope>",
+       "Invalid SOAP response: XML error at character 29: an invalid character reference"},
+      {"a reference to a control character", "<Envelope><Body><R><return>a&#x1;b</return></R></Body></Envelope>",
+       "Invalid SOAP response: XML error at character 29: an invalid character reference"},
+      {"NUL", std::string("<Envelope><Body><R><return>a\0b</return></R></Body></Envelope>", 61),
+       "Invalid SOAP response: XML error at character 29: a character not allowed in XML"},
+      {"not UTF-8", "<Envelope><Body><R><return>a\xE7\xE3o</return></R></Body></Envelope>", "Invalid SOAP response: not UTF-8"},
       {"a DTD is refused",
        "<!DOCTYPE x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><Envelope><Body><R><return>&e;</return></R></Body>"
        "</Envelope>",
-       "Invalid SOAP response: Unclosed comment tag"},
+       "Invalid SOAP response: XML error at character 1: DTD is prohibited"},
       {"not an envelope", "<html><body>erro</body></html>", "Invalid SOAP response: no Envelope"},
       {"no body", "<Envelope><Header/></Envelope>", "Invalid SOAP response: no Body"},
-      {"unclosed", "<Envelope><Body><R>", "Invalid SOAP response: Unclosed tag R"},
-      {"nested too deep", deep, "Invalid SOAP response: Tag a nested deeper than 512 levels"},
+      {"unclosed", "<Envelope><Body><R>", "Invalid SOAP response: XML error at character 20: the document ends inside an element"},
+      {"nested too deep", deep, "Invalid SOAP response: XML error at character 196: the elements are nested too deeply"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

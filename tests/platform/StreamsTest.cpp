@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+
+#include "FileSizeLimit.h"
 #include "ScratchDir.h"
 #include "platform/Exceptions.h"
 #include "platform/FileUtils.h"
+#include "platform/StringList.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -150,7 +154,7 @@ TEST(FileStream, OpenModesKeepOrTruncateContents) {
       r.WriteBuffer("x");
       FAIL() << "no exception";
     } catch (const EWriteError& e) {
-      EXPECT_EQ(e.Message(), u"Stream write error");
+      EXPECT_EQ(e.Message(), u"Cannot write file \"" + name + u"\". Bad file descriptor");
     }
   }
   { TFileStream c(name, fmCreate); }
@@ -174,6 +178,65 @@ TEST(FileStream, FailuresNameTheExpandedFileAndTheReason) {
   // A folder is not a file.
   EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead), EFOpenError);
   EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead), EFileStreamError);
+  // A full device.
+  TFileStream full(u"/dev/full", fmOpenWrite);
+  try {
+    full.WriteBuffer("abc");
+    FAIL() << "no exception";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), u"Cannot write file \"/dev/full\". No space left on device");
+  }
+}
+
+TEST(FileStream, AFileThatCannotBeWrittenWholeIsRemovedAndNamedWithTheCause) {
+  ScratchDir dir;
+  const RawByteString data(100 * 1024, 'x');
+  struct Case {
+    const char* name;
+    std::function<void(const String& file)> save;
+  };
+  const Case cases[] = {
+      {"memory stream", [&](const String& file) {
+         TMemoryStream stream;
+         stream.WriteBuffer(data);
+         stream.SaveToFile(file);
+       }},
+      {"string list", [&](const String& file) {
+         TStringList list;
+         for (int i = 0; i < 2000; ++i) list.Add(String(60, u'y'));
+         list.SaveToFile(file);
+       }},
+      {"whole file", [&](const String& file) { WriteFileBytes(file, data); }},
+      {"writer that fills a file", [&](const String& file) {
+         SaveStreamToFile(file, [&](TStream& stream) {
+           for (int i = 0; i < 100; ++i) stream.WriteBuffer(data.substr(0, 1024));
+         });
+       }},
+  };
+  const FileSizeLimit limit(64 * 1024);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const String file = dir.File(Utf8ToString(c.name) + u".out");
+    WriteFileBytes(file, "the previous contents");
+    try {
+      c.save(file);
+      FAIL() << "no exception";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message(), u"Cannot write file \"" + file + u"\". File too large");
+    }
+    EXPECT_FALSE(FileExists(file)) << "no partial file left";
+  }
+  // What fits is written as before.
+  WriteFileBytes(dir.File(u"small"), "abc");
+  EXPECT_EQ(ReadFileBytes(dir.File(u"small")), "abc");
+  // A writer's own failure removes the file too.
+  EXPECT_THROW(SaveStreamToFile(dir.File(u"half"),
+                                [](TStream& stream) {
+                                  stream.WriteBuffer("half");
+                                  throw EConvertError(u"bad value");
+                                }),
+               EConvertError);
+  EXPECT_FALSE(FileExists(dir.File(u"half")));
 }
 
 }  // namespace

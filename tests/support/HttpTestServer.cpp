@@ -144,6 +144,16 @@ std::string HttpTestServer::Problems() const {
   return problems_;
 }
 
+int HttpTestServer::ConnectionCount() const {
+  std::lock_guard lock(mutex_);
+  return connections_;
+}
+
+bool HttpTestServer::WaitClosed(int count) const {
+  std::unique_lock lock(mutex_);
+  return closedChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return closed_ >= count; });
+}
+
 void HttpTestServer::Run() {
   for (int served = 0; !stop_ && served < maxConnections_;) {
     pollfd p{listener_, POLLIN, 0};
@@ -151,28 +161,36 @@ void HttpTestServer::Run() {
     const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
     if (fd < 0) continue;
     ++served;
+    {
+      std::lock_guard lock(mutex_);
+      ++connections_;
+    }
     Serve(fd);
     ::close(fd);
+    {
+      std::lock_guard lock(mutex_);
+      ++closed_;
+    }
+    closedChanged_.notify_all();
   }
 }
 
-void HttpTestServer::Serve(int fd) {
+bool HttpTestServer::ReadRequest(int fd, std::string& data, HttpTestRequest& request, bool first) {
   const auto problem = [this](const std::string& text) {
     std::lock_guard lock(mutex_);
     problems_ += text + "\n";
+    return false;
   };
-  // Peeks at the handler's wish before reading: a connection may be closed at once.
-  std::string data;
   std::size_t headEnd;
   char chunk[8192];
   while ((headEnd = data.find("\r\n\r\n")) == std::string::npos) {
     if (data.size() > kMaxHead) return problem("request head too long");
     if (!WaitReadable(fd, stop_, kReadWaitMs)) return problem("request head cut short");
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-    if (n <= 0) return problem("request head cut short");
+    // A kept connection the client closes between requests is no problem.
+    if (n <= 0) return data.empty() && !first ? false : problem("request head cut short");
     data.append(chunk, static_cast<std::size_t>(n));
   }
-  HttpTestRequest request;
   const std::string head = data.substr(0, headEnd);
   std::size_t lineEnd = head.find("\r\n");
   const std::string requestLine = head.substr(0, lineEnd);
@@ -194,50 +212,87 @@ void HttpTestServer::Serve(int fd) {
   std::size_t length = 0;
   if (const std::string text = request.Header("Content-Length"); !text.empty()) length = std::stoul(text);
   if (length > kMaxBody) return problem("request body too long");
-  request.Body = data.substr(headEnd + 4);
-  while (request.Body.size() < length) {
+  data.erase(0, headEnd + 4);
+  while (data.size() < length) {
     if (!WaitReadable(fd, stop_, kReadWaitMs)) return problem("request body cut short");
     const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
     if (n <= 0) return problem("request body cut short");
-    request.Body.append(chunk, static_cast<std::size_t>(n));
+    data.append(chunk, static_cast<std::size_t>(n));
   }
-  {
-    std::lock_guard lock(mutex_);
-    requests_.push_back(request);
+  request.Body = data.substr(0, length);
+  data.erase(0, length);
+  return true;
+}
+
+bool HttpTestServer::WaitNextRequest(int fd) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kReadWaitMs);
+  while (!stop_ && std::chrono::steady_clock::now() < until) {
+    pollfd p[2] = {{fd, POLLIN, 0}, {listener_, POLLIN, 0}};
+    if (::poll(p, 2, 50) <= 0) continue;
+    if (p[0].revents != 0) return true;  // the next request, or the client's close
+    if (p[1].revents != 0) return false;  // another client waits: this one's idle connection goes
   }
-  const HttpTestResponse response = handler_(request);
-  if (response.CloseAtOnce) return;
-  if (response.Stall) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallMs);
-    while (!stop_ && std::chrono::steady_clock::now() < until) {
-      pollfd p{fd, POLLIN, 0};
-      if (::poll(&p, 1, 50) > 0) {
-        const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
-        if (n <= 0) return;  // the client gave up
+  return false;
+}
+
+void HttpTestServer::Serve(int fd) {
+  std::string data;
+  for (bool first = true;; first = false) {
+    if (!first && !WaitNextRequest(fd)) return;
+    HttpTestRequest request;
+    if (!ReadRequest(fd, data, request, first)) return;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(request);
+    }
+    const HttpTestResponse response = handler_(request);
+    if (response.CloseAtOnce) return;
+    if (response.Stall) {
+      char chunk[8192];
+      const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kStallMs);
+      while (!stop_ && std::chrono::steady_clock::now() < until) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 50) > 0) {
+          const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
+          if (n <= 0) return;  // the client gave up
+        }
+      }
+      return;
+    }
+    const bool keep = keepAlive_ && !response.CloseAfter && response.Raw.empty();
+    std::string out;
+    if (!response.Raw.empty()) {
+      out = response.Raw;
+    } else {
+      out = "HTTP/1.1 " + std::to_string(response.Code) + " " + response.Reason + "\r\n";
+      for (const auto& [key, value] : response.Headers) out += key + ": " + value + "\r\n";
+      if (!keepAlive_) out += "Connection: close\r\n";
+      if (response.Chunked) {
+        const std::size_t half = response.Body.size() / 2;
+        const auto hex = [](std::size_t n) {
+          char buffer[32];
+          std::snprintf(buffer, sizeof buffer, "%zx", n);
+          return std::string(buffer);
+        };
+        out += "Transfer-Encoding: chunked\r\n\r\n";
+        if (half > 0) out += hex(half) + "\r\n" + response.Body.substr(0, half) + "\r\n";
+        if (response.Body.size() > half)
+          out += hex(response.Body.size() - half) + ";ext=1\r\n" + response.Body.substr(half) + "\r\n";
+        out += "0\r\n\r\n";
+      } else {
+        out += "Content-Length: " + std::to_string(response.Body.size()) + "\r\n\r\n" + response.Body;
       }
     }
-    return;
+    if (response.DripMs > 0) {
+      for (char c : out) {
+        if (WaitReadable(fd, stop_, response.DripMs)) return;  // the client closed (or stop)
+        if (stop_ || ::send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;
+      }
+    } else {
+      SendAll(fd, out);
+    }
+    if (!keep) return;
   }
-  if (!response.Raw.empty()) return SendAll(fd, response.Raw);
-  std::string out = "HTTP/1.1 " + std::to_string(response.Code) + " " + response.Reason + "\r\n";
-  for (const auto& [key, value] : response.Headers) out += key + ": " + value + "\r\n";
-  out += "Connection: close\r\n";
-  if (response.Chunked) {
-    const std::size_t half = response.Body.size() / 2;
-    const auto hex = [](std::size_t n) {
-      char buffer[32];
-      std::snprintf(buffer, sizeof buffer, "%zx", n);
-      return std::string(buffer);
-    };
-    out += "Transfer-Encoding: chunked\r\n\r\n";
-    if (half > 0) out += hex(half) + "\r\n" + response.Body.substr(0, half) + "\r\n";
-    if (response.Body.size() > half)
-      out += hex(response.Body.size() - half) + ";ext=1\r\n" + response.Body.substr(half) + "\r\n";
-    out += "0\r\n\r\n";
-  } else {
-    out += "Content-Length: " + std::to_string(response.Body.size()) + "\r\n\r\n" + response.Body;
-  }
-  SendAll(fd, out);
 }
 
 int UnusedLoopbackPort() {

@@ -4,7 +4,12 @@
 // body by Content-Length of at most 4 MiB, each wait at most 5 s), records it and answers with
 // what the handler returns. It serves at most MaxConnections connections and stops with the
 // object; a stalled answer waits at most 10 s.
+//
+// By default each answer says "Connection: close" and ends its connection. With keep-alive on,
+// answers (but raw ones) leave the connection open for the next request until the client
+// closes it, 5 s pass or another client connects.
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -34,6 +39,8 @@ struct HttpTestResponse {
   bool Chunked = false;      // the body in two chunks instead of a Content-Length
   bool Stall = false;        // read the request, then send nothing
   bool CloseAtOnce = false;  // close the connection without reading or answering
+  bool CloseAfter = false;   // close the connection after the answer without saying so
+  int DripMs = 0;            // send the answer one byte at a time, one each DripMs, while the client stays
   std::string Raw;           // when not empty: sent as it stands instead of the above
 
   static HttpTestResponse Text(int code, const std::string& body);
@@ -55,19 +62,32 @@ class HttpTestServer {
   std::string BaseURL() const;
   std::vector<HttpTestRequest> Requests() const;
   int RequestCount() const;
+  void SetKeepAlive(bool on) { keepAlive_ = on; }
+  // Connections accepted so far.
+  int ConnectionCount() const;
+  // Waits (at most 10 s) until the server has closed `count` connections; false if it has not.
+  bool WaitClosed(int count) const;
   // Requests that could not be read (cut short, over a limit), one per line.
   std::string Problems() const;
 
  private:
   void Run();
   void Serve(int fd);
+  // Reads one request from fd (bytes already received in data); false when there was none.
+  bool ReadRequest(int fd, std::string& data, HttpTestRequest& request, bool first);
+  // Waits for the next request on a kept connection; false when the connection should end.
+  bool WaitNextRequest(int fd) const;
 
   Handler handler_;
   const int maxConnections_;
   int listener_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> keepAlive_{false};
   mutable std::mutex mutex_;
+  mutable std::condition_variable closedChanged_;
+  int connections_ = 0;
+  int closed_ = 0;
   std::vector<HttpTestRequest> requests_;
   std::string problems_;
   std::thread thread_;

@@ -135,6 +135,13 @@ void XWTestServer::Limpa() {
 }
 
 HttpTestResponse XWTestServer::Atende(const HttpTestRequest& request) {
+  bool gotejar = false;
+  HttpTestResponse r = Responde(request, gotejar);
+  if (gotejar) r.DripMs = 100;
+  return r;
+}
+
+HttpTestResponse XWTestServer::Responde(const HttpTestRequest& request, bool& gotejar) {
   XWTestCall call;
   call.Body = request.Body;
   call.SoapAction = request.Header("SOAPAction");
@@ -186,6 +193,7 @@ HttpTestResponse XWTestServer::Atende(const HttpTestRequest& request) {
         r.Stall = true;
         return r;
       }
+      case Falha::Drip: gotejar = true; break;
       case Falha::Nenhuma: break;
     }
   }

@@ -3,7 +3,8 @@
 // on requests and waits): it answers the five IXW operations the export calls, records each
 // call, hands out credentials and tracks which are still held, numbers the postings it accepts
 // and deletes them again. Failures can be scripted per operation: a fault with a given text, a
-// dropped connection, a stalled answer, a wrong echo, a fault deleting one number.
+// dropped connection, a stalled answer, an answer dripped one byte at a time, a wrong echo, a
+// fault deleting one number. Connections end after each answer unless keep-alive is on.
 //
 // The request reader here is deliberately minimal: it reads the envelopes our client writes.
 #include <map>
@@ -42,9 +43,12 @@ class XWTestServer {
   // "http://127.0.0.1:<port>/cgi-bin/XWSvc.exe/soap/IXW"
   std::string Url() const;
   int RequestCount() const { return http_.RequestCount(); }
+  int ConnectionCount() const { return http_.ConnectionCount(); }
+  void SetKeepAlive(bool on) { http_.SetKeepAlive(on); }
 
   // ---- scripted failures (kept until cleared)
-  enum class Falha { Nenhuma, Fault, Drop, Stall };
+  // Drip: the call is carried out, and its answer sent one byte each 100 ms.
+  enum class Falha { Nenhuma, Fault, Drop, Stall, Drip };
   // The next calls of Operation fail that way (a fault with the text FaultText, where "{cred}"
   // stands for the call's credential).
   void FalhaEm(const std::string& operation, Falha falha, const std::string& faultText = "");
@@ -69,6 +73,8 @@ class XWTestServer {
 
  private:
   HttpTestResponse Atende(const HttpTestRequest& request);
+  // The answer to the call; gotejar tells whether it is to be dripped.
+  HttpTestResponse Responde(const HttpTestRequest& request, bool& gotejar);
 
   mutable std::mutex mutex_;
   std::string senha_;

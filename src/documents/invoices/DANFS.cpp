@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 #include "documents/invoices/FormDANFS.h"
 #include "documents/invoices/InvoiceBuffer.h"
 #include "documents/invoices/NfseLogo.h"

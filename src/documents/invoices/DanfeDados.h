@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 #include "platform/Types.h"

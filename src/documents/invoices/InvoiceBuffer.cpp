@@ -3,7 +3,7 @@
 #include <cstring>
 #include <limits>
 
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "documents/invoices/DANFE.h"
 #include "documents/invoices/DANFS.h"
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 #include "facade/VtFactories.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"

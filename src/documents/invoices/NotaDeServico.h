@@ -12,7 +12,7 @@
 // document.
 #include <memory>
 
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 #include "platform/Types.h"
 
 class TPicture;

@@ -363,8 +363,7 @@ void TNqField::SaveBinaryToStream(TStream* stream) const { BackEnd().CopyBlobFie
 void TNqField::LoadBinaryFromStream(TStream* stream) { BackEnd().CopyStreamBinaryDataToBlobField(FFieldLink, stream); }
 
 void TNqField::SaveBinaryToFile(const String& fileName) const {
-  TFileStream stream(fileName, fmCreate);
-  SaveBinaryToStream(&stream);
+  SaveStreamToFile(fileName, [this](TStream& stream) { SaveBinaryToStream(&stream); });
 }
 
 void TNqField::LoadBinaryFromFile(const String& fileName) {

@@ -91,6 +91,9 @@ class AnswerReader {
     }
   }
 
+  // Bytes received and not read yet.
+  std::size_t Unread() const { return buffer_.size() - pos_; }
+
   // Appends up to `count` bytes to out; false when the connection closed first.
   bool Read(std::size_t count, std::string& out, const std::function<void()>& progress) {
     while (count > 0) {
@@ -124,6 +127,28 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool IsRedirect(int code) { return code == 301 || code == 302 || code == 303 || code == 307 || code == 308; }
+
+// Whether the comma-separated header value holds the token (any case).
+bool HasToken(const std::string& value, const std::string& token) {
+  std::size_t start = 0;
+  while (start <= value.size()) {
+    const std::size_t comma = std::min(value.find(',', start), value.size());
+    if (LowerAscii(TrimAscii(std::string_view(value).substr(start, comma - start))) == token) return true;
+    start = comma + 1;
+  }
+  return false;
+}
+
+// Whether the server leaves the connection open after this answer, and its end was found
+// without reading to the end of the connection.
+bool LeavesConnectionOpen(const THttpAnswer& answer) {
+  if (answer.BodyToClose || answer.ExtraBytes > 0) return false;
+  const std::string connection = answer.Header("connection");
+  if (HasToken(connection, "close")) return false;
+  return answer.StatusLine.compare(0, 8, "HTTP/1.0") != 0 || HasToken(connection, "keep-alive");
+}
+
+constexpr std::size_t kMaxIdleConnections = 4;
 
 }  // namespace
 
@@ -253,6 +278,35 @@ String GetMIMETypeFromFile(StringView fileName) {
   return u"application/octet-stream";
 }
 
+// ---------------------------------------------------------------- kept connections
+
+THttpConnections::THttpConnections() = default;
+THttpConnections::~THttpConnections() = default;
+
+void THttpConnections::Clear() { idle_.clear(); }
+
+std::unique_ptr<TNqSocket> THttpConnections::Take(const std::string& key) {
+  for (auto it = idle_.begin(); it != idle_.end(); ++it) {
+    if (it->first != key) continue;
+    std::unique_ptr<TNqSocket> socket = std::move(it->second);
+    idle_.erase(it);
+    if (socket->Reusable()) return socket;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+void THttpConnections::Keep(const std::string& key, std::unique_ptr<TNqSocket> socket) {
+  socket->SetDeadline(TNqSocket::Clock::time_point::max());
+  for (auto it = idle_.begin(); it != idle_.end(); ++it)
+    if (it->first == key) {
+      idle_.erase(it);
+      break;
+    }
+  if (idle_.size() >= kMaxIdleConnections) idle_.erase(idle_.begin());
+  idle_.emplace_back(key, std::move(socket));
+}
+
 // ---------------------------------------------------------------- client
 
 std::string THttpAnswer::Header(const std::string& lowerName) const {
@@ -297,6 +351,18 @@ void THttpClient::Request(const std::string& firstMethod, StringView urlText, co
     if (name.empty() || name.find(':') != RawByteString::npos) throw EHttpError(u"Invalid header name");
   }
   THttpURL url = THttpURL::Parse(urlText);
+  deadline_ = CallTimeout > 0 ? TNqSocket::Clock::now() + std::chrono::milliseconds(CallTimeout)
+                              : TNqSocket::Clock::time_point::max();
+  try {
+    Follow(firstMethod, url, body, dest);
+  } catch (const ENqCallTimeout&) {
+    const std::string path = url.PathAndQuery.substr(0, url.PathAndQuery.find('?'));
+    throw ENqCallTimeout(u"No complete answer from http://" + Utf8ToString(url.HostHeader() + path) + u" within " +
+                         IntToStr(CallTimeout) + u" ms.");
+  }
+}
+
+void THttpClient::Follow(const std::string& firstMethod, THttpURL url, const RawByteString* body, TStream& dest) {
   std::string method = firstMethod;
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
   String proxyUser = ProxyParams.ProxyUsername;
@@ -353,13 +419,14 @@ void THttpClient::Request(const std::string& firstMethod, StringView urlText, co
 void THttpClient::Exchange(const std::string& method, const THttpURL& target, const RawByteString* body,
                            const RawByteString& proxyAuthorization, THttpAnswer& answer) {
   const bool viaProxy = !ProxyParams.ProxyServer.empty();
-  TNqSocket socket;
-  if (viaProxy) socket.Connect(StringToUtf8(ProxyParams.ProxyServer), ProxyParams.ProxyPort, ReadTimeout);
-  else socket.Connect(target.Host, target.Port, ReadTimeout);
+  const std::string host = viaProxy ? StringToUtf8(ProxyParams.ProxyServer) : target.Host;
+  const int port = viaProxy ? ProxyParams.ProxyPort : target.Port;
+  const std::string key = (viaProxy ? "proxy " : "") + host + " " + std::to_string(port);
 
   std::string request = method + " " + (viaProxy ? target.AbsoluteForm() : target.PathAndQuery) + " HTTP/1.1\r\n";
   request += "Host: " + target.HostHeader() + "\r\n";
-  request += "User-Agent: DARuz\r\nAccept: */*\r\nConnection: close\r\n";
+  request += "User-Agent: DARuz\r\nAccept: */*\r\n";
+  request += Connections ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
   if (body) {
     if (!ContentType.empty()) request += "Content-Type: " + ContentType + "\r\n";
     if (!ContentEncoding.empty()) request += "Content-Encoding: " + ContentEncoding + "\r\n";
@@ -369,9 +436,42 @@ void THttpClient::Exchange(const std::string& method, const THttpURL& target, co
   if (viaProxy && !proxyAuthorization.empty()) request += "Proxy-Authorization: " + proxyAuthorization + "\r\n";
   request += "\r\n";
   if (body) request += *body;
-  socket.SendAll(request, ReadTimeout);
 
-  const auto receive = [&socket, this](char* buffer, std::size_t max) { return socket.Receive(buffer, max, ReadTimeout); };
+  // A kept connection the server closed just before is replaced: the request did not reach the
+  // server when sending failed or nothing was sent; once it was sent, only a request that may be
+  // repeated goes again.
+  const bool repeatable = method == "GET" || method == "HEAD";
+  for (bool first = true;; first = false) {
+    std::unique_ptr<TNqSocket> socket = first && Connections ? Connections->Take(key) : nullptr;
+    const bool reused = socket != nullptr;
+    if (!reused) socket = std::make_unique<TNqSocket>();
+    socket->SetDeadline(deadline_);
+    if (!reused) socket->Connect(host, port, ReadTimeout);
+    std::size_t received = 0;
+    bool sent = false;
+    try {
+      socket->SendAll(request, ReadTimeout);
+      sent = true;
+      ReadAnswer(*socket, method, answer, received);
+    } catch (const ENqSocketTimeout&) {
+      throw;
+    } catch (const Exception&) {
+      if (!reused || received > 0 || (sent && !repeatable)) throw;
+      continue;
+    }
+    if (Connections && LeavesConnectionOpen(answer)) Connections->Keep(key, std::move(socket));
+    return;
+  }
+}
+
+void THttpClient::ReadAnswer(TNqSocket& socket, const std::string& method, THttpAnswer& answer,
+                             std::size_t& received) {
+  const bool viaProxy = !ProxyParams.ProxyServer.empty();
+  const auto receive = [&socket, &received, this](char* buffer, std::size_t max) {
+    const std::size_t n = socket.Receive(buffer, max, ReadTimeout);
+    received += n;
+    return n;
+  };
   // Progress is reported only for the answer that reaches the caller.
   const auto progressFor = [this, viaProxy](const THttpAnswer& head) {
     const bool passedOn = !(HandleRedirects && IsRedirect(head.Code) && !head.Header("location").empty()) &&
@@ -404,7 +504,12 @@ void ReadHttpAnswer(const THttpReceiveProc& receive, bool headRequest, std::int6
   }
   if (answer.Code < 200) BadAnswer(u"no final status");
   answer.Body.clear();
-  if (headRequest || answer.Code == 204 || answer.Code == 304) return;
+  answer.BodyToClose = false;
+  answer.ExtraBytes = 0;
+  if (headRequest || answer.Code == 204 || answer.Code == 304) {
+    answer.ExtraBytes = reader.Unread();
+    return;
+  }
 
   const THttpBodyProgress progress = progressFor ? progressFor(answer) : THttpBodyProgress{};
   const auto worked = [&] {
@@ -440,9 +545,11 @@ void ReadHttpAnswer(const THttpReceiveProc& receive, bool headRequest, std::int6
     if (progress.Begin) progress.Begin(static_cast<std::int64_t>(length));
     if (!reader.Read(static_cast<std::size_t>(length), answer.Body, worked)) BadAnswer(u"body cut short");
   } else {
+    answer.BodyToClose = true;
     if (progress.Begin) progress.Begin(0);
     while (reader.Read(kMaxLineBytes, answer.Body, worked)) tooLarge(answer.Body.size());
     tooLarge(answer.Body.size());
   }
+  answer.ExtraBytes = reader.Unread();
   if (progress.End) progress.End();
 }

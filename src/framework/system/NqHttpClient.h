@@ -1,12 +1,17 @@
 #pragma once
-// A small HTTP/1.1 client over TNqSocket (plain "http" only; one connection per request,
-// closed after the answer), with an optional proxy, redirects and multipart form bodies.
+// A small HTTP/1.1 client over TNqSocket (plain "http" only), with an optional proxy, redirects
+// and multipart form bodies. Each request has a connection of its own, closed after the answer,
+// unless the client is given a THttpConnections to keep connections open between requests.
 //
 // Limits on what the server sends: a status or header line of at most 8,192 bytes, at most
 // 100 header lines, a body of at most MaxResponseBytes. Every wait for the server is limited
-// by ReadTimeout. A client object is used by one thread at a time.
+// by ReadTimeout, and the whole request by CallTimeout. A client object is used by one thread
+// at a time.
+#include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Exceptions.h"
@@ -81,6 +86,10 @@ struct THttpAnswer {
   std::string StatusLine;
   std::vector<std::pair<std::string, std::string>> Headers;
   RawByteString Body;
+  // The body ran up to the end of the connection (no length, not chunked).
+  bool BodyToClose = false;
+  // Bytes received after the answer's end.
+  std::size_t ExtraBytes = 0;
   // The first header of that name (given in lower case), "" when absent.
   std::string Header(const std::string& lowerName) const;
 };
@@ -111,10 +120,44 @@ struct THttpProxyParams {
   bool BasicAuthentication = false;
 };
 
+class TNqSocket;
+
+// Connections kept open between requests (HTTP/1.1 keep-alive), at most one idle connection per
+// server (or proxy) and four in all. A client given this set takes an idle connection to its
+// server instead of opening a new one and puts it back after an answer that leaves it open; a
+// connection the server closed in the meantime is replaced by a new one. Closes what it holds
+// when it goes. Used by one thread at a time.
+class THttpConnections {
+ public:
+  THttpConnections();
+  ~THttpConnections();
+  THttpConnections(const THttpConnections&) = delete;
+  THttpConnections& operator=(const THttpConnections&) = delete;
+
+  int IdleCount() const { return static_cast<int>(idle_.size()); }
+  // Closes every idle connection.
+  void Clear();
+
+ private:
+  friend class THttpClient;
+  // The idle connection kept under key, when one is kept and still usable (else none).
+  std::unique_ptr<TNqSocket> Take(const std::string& key);
+  void Keep(const std::string& key, std::unique_ptr<TNqSocket> socket);
+
+  std::vector<std::pair<std::string, std::unique_ptr<TNqSocket>>> idle_;  // oldest first
+};
+
 class THttpClient {
  public:
   // ---- settings
   int ReadTimeout = 5000;     // milliseconds for each wait (connect, send, receive)
+  // Milliseconds the whole request may take, redirects and proxy logins included; past it the
+  // request raises ENqCallTimeout naming the address. 0: only each wait is limited.
+  int CallTimeout = 0;
+  // Where connections stay open between requests (not owned); none: one connection per request.
+  // A request that reused a connection the server had closed is sent again on a new one when
+  // no byte of it can have reached the server, and also after that for GET and HEAD.
+  THttpConnections* Connections = nullptr;
   bool HandleRedirects = true;
   int RedirectMaximum = 5;
   std::int64_t MaxResponseBytes = 16 * 1024 * 1024;
@@ -138,7 +181,8 @@ class THttpClient {
   // 307, 308) are followed up to RedirectMaximum times: a 303, or a 301/302 of a POST, goes on
   // as a GET without body; a body is re-sent (307, 308) only to the same host and port, a
   // redirect that would send it elsewhere raises EHttpError. Proxy credentials go only to the
-  // configured proxy. A final status of 400 or more raises EHttpProtocolError.
+  // configured proxy. A final status of 400 or more raises EHttpProtocolError; CallTimeout
+  // passed, ENqCallTimeout.
   void Get(StringView url, TStream& dest);
   void Post(StringView url, const RawByteString& body, TStream& dest);
   void Post(StringView url, const THttpMultipartForm& form, TStream& dest);
@@ -152,10 +196,15 @@ class THttpClient {
 
  private:
   void Request(const std::string& method, StringView url, const RawByteString* body, TStream& dest);
+  // The request and the redirects and proxy logins it leads to.
+  void Follow(const std::string& firstMethod, THttpURL url, const RawByteString* body, TStream& dest);
   void Exchange(const std::string& method, const THttpURL& target, const RawByteString* body,
                 const RawByteString& proxyAuthorization, THttpAnswer& answer);
+  // Reads the answer to the request sent on socket; received counts the bytes that came.
+  void ReadAnswer(TNqSocket& socket, const std::string& method, THttpAnswer& answer, std::size_t& received);
 
   int responseCode_ = 0;
   String responseText_;
   std::vector<std::pair<std::string, std::string>> responseHeaders_;
+  std::chrono::steady_clock::time_point deadline_ = std::chrono::steady_clock::time_point::max();
 };

@@ -51,6 +51,10 @@ class TNqInternetLink : public TComponent {
   // Milliseconds each wait for the server may take (connecting, sending, each read).
   int TimeOut() const { return fTimeOut; }
   void SetTimeOut(int Value) { fTimeOut = Value; }
+  // Milliseconds a whole transfer may take; 0 (the default): three times TimeOut. Past it the
+  // transfer fails with ENqCallTimeout naming the address.
+  int CallTimeOut() const { return fCallTimeOut; }
+  void SetCallTimeOut(int Value) { fCallTimeOut = Value; }
   // Stored only: no transfer reads them.
   int SMTPPort() const { return fSMTPPort; }
   void SetSMTPPort(int Value) { fSMTPPort = Value; }
@@ -92,6 +96,7 @@ class TNqInternetLink : public TComponent {
   String fPassword;
   int fDefaultPort = 80;
   int fTimeOut = 5000;
+  int fCallTimeOut = 0;
   int fSMTPPort = 25;
   String fSMTPServer;
   String fUserNameSMTP;

@@ -560,7 +560,8 @@ void TNqPkZip::RewriteArchive() {
     struct stat st {};
     if (FArchiveFileStream && ::fstat(FArchiveFileStream->Handle(), &st) == 0)
       ::fchmod(out.Handle(), st.st_mode & 07777);
-    if (::fsync(out.Handle()) != 0) throw EWriteError(u"Stream write error");
+    if (::fsync(out.Handle()) != 0)
+      throw EWriteError(u"Cannot write file \"%s\". %s", {work, Utf8ToString(std::strerror(errno))});
   } catch (...) {
     DeleteFile(work);
     throw;

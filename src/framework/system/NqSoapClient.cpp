@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "framework/system/FiscalXml.h"
 #include "framework/system/NqHttpClient.h"
-#include "framework/system/NqXMLDocument.h"
+#include "framework/system/NqSocket.h"
 #include "platform/DateTime.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
@@ -29,16 +30,26 @@ StringView LocalName(StringView tag) {
   return colon == StringView::npos ? tag : tag.substr(colon + 1);
 }
 
-TNqXMLNode* ChildByLocalName(TNqXMLNode* node, StringView name) {
-  for (int i = 0; i < node->Children().Count(); ++i) {
-    TNqXMLNode* child = node->Children()[i];
-    if (SameText(LocalName(child->TagName()), name)) return child;
-  }
+const TFiscalXmlNode* ChildByLocalName(const TFiscalXmlNode* node, StringView name) {
+  for (const auto& child : node->ChildNodes())
+    if (child->NodeType() == TFiscalXmlNodeType::Element && SameText(LocalName(child->NodeName()), name))
+      return child.get();
   return nullptr;
 }
 
-// The reader keeps each byte as one Windows-1252 character; the answer's bytes are UTF-8.
-String NodeText(const TNqXMLNode& node) { return Utf8ToString(StringToWin1252(node.Text())); }
+const TFiscalXmlNode* FirstElement(const TFiscalXmlNode* node) {
+  for (const auto& child : node->ChildNodes())
+    if (child->NodeType() == TFiscalXmlNodeType::Element) return child.get();
+  return nullptr;
+}
+
+// The element's own texts joined (CDATA sections are texts of their own).
+String NodeText(const TFiscalXmlNode& node) {
+  String text;
+  for (const auto& child : node.ChildNodes())
+    if (child->NodeType() == TFiscalXmlNodeType::Text) text += child->NodeValue();
+  return text;
+}
 
 }  // namespace
 
@@ -134,32 +145,32 @@ RawByteString TSoapRpcRequest::Envelope() const {
 // ---------------------------------------------------------------- response
 
 TSoapResponse ReadSoapResponse(const RawByteString& Body) {
-  // Without a declaration the reader would decode no entity at all.
-  const bool declared = Body.find("<?xml") != RawByteString::npos;
-  TStringStream in(declared ? Body : "<?xml version=\"1.0\" encoding=\"utf-8\"?>" + Body);
-  TNqXMLDocument doc;
+  const String text = Utf8ToString(Body);
+  // Only well-formed UTF-8 comes back unchanged.
+  if (StringToUtf8(text) != Body) Invalid(u"not UTF-8");
+  TFiscalXmlDocument doc;
   try {
-    doc.LoadFromStream(&in);
+    doc.LoadFromText(text, true);
   } catch (const Exception& e) {
     Invalid(e.Message());
   }
-  TNqXMLNode* envelope = ChildByLocalName(doc.Nodes(), u"Envelope");
-  if (envelope == nullptr) Invalid(u"no Envelope");
-  TNqXMLNode* body = ChildByLocalName(envelope, u"Body");
+  const TFiscalXmlNode* envelope = doc.DocumentElement();
+  if (envelope == nullptr || !SameText(LocalName(envelope->NodeName()), u"Envelope")) Invalid(u"no Envelope");
+  const TFiscalXmlNode* body = ChildByLocalName(envelope, u"Body");
   if (body == nullptr) Invalid(u"no Body");
-  if (body->Children().Count() == 0) Invalid(u"empty Body");
+  const TFiscalXmlNode* first = FirstElement(body);
+  if (first == nullptr) Invalid(u"empty Body");
 
   TSoapResponse response;
-  TNqXMLNode* first = body->Children()[0];
-  if (SameText(LocalName(first->TagName()), u"Fault")) {
+  if (SameText(LocalName(first->NodeName()), u"Fault")) {
     response.Fault = true;
-    if (TNqXMLNode* code = ChildByLocalName(first, u"faultcode")) response.FaultCode = NodeText(*code);
-    if (TNqXMLNode* text = ChildByLocalName(first, u"faultstring")) response.FaultString = NodeText(*text);
+    if (const TFiscalXmlNode* code = ChildByLocalName(first, u"faultcode")) response.FaultCode = NodeText(*code);
+    if (const TFiscalXmlNode* fault = ChildByLocalName(first, u"faultstring")) response.FaultString = NodeText(*fault);
     return response;
   }
-  if (first->Children().Count() > 0) {
+  if (const TFiscalXmlNode* result = FirstElement(first)) {
     response.HasReturn = true;
-    response.Return = NodeText(*first->Children()[0]);
+    response.Return = NodeText(*result);
   }
   return response;
 }
@@ -178,6 +189,8 @@ TSoapResponse TSoapClient::Call(StringView Url, StringView Action, const TSoapRp
 
   THttpClient http;
   http.ReadTimeout = TimeoutMs;
+  http.CallTimeout = CallTimeoutMs;
+  http.Connections = Connections;
   http.MaxResponseBytes = MaxResponseBytes;
   http.HandleRedirects = false;  // an envelope goes only to the address given
   http.ContentType = "text/xml; charset=utf-8";
@@ -187,6 +200,9 @@ TSoapResponse TSoapClient::Call(StringView Url, StringView Action, const TSoapRp
   try {
     http.Post(Url, request.DataString(), answer);
     body = answer.DataString();
+  } catch (ENqCallTimeout& e) {
+    e.SetMessage(e.Message() + u" (" + Request.Operation() + u")");
+    throw;
   } catch (const EHttpProtocolError& e) {
     // A fault travels in an error answer (500); anything else stays the HTTP failure.
     TSoapResponse fault;

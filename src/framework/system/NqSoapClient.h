@@ -3,9 +3,11 @@
 // "http" only). Requests and answers are UTF-8.
 //
 // TSoapRpcRequest writes one call's envelope; ReadSoapResponse reads an answer; TSoapClient posts
-// an envelope with its SOAPAction and turns a fault into ESoapFault. Answers are read by the
-// framework's XML reader (no DTD, nothing external loaded, nesting capped) within the client's
-// size cap. One object is used by one thread at a time.
+// an envelope with its SOAPAction and turns a fault into ESoapFault. Answers are read as XML 1.0
+// within the client's size cap: UTF-8, the five predefined entities and decimal and hexadecimal
+// character references decoded; a DTD, NUL and every other character (or reference to one)
+// outside XML's range refused; nothing external loaded; nesting capped. One object is used by
+// one thread at a time.
 #include <cstdint>
 #include <functional>
 
@@ -13,6 +15,7 @@
 #include "platform/Types.h"
 
 class TStream;
+class THttpConnections;
 
 // A malformed answer or an address the client does not speak to.
 DARUZ_DECLARE_EXCEPTION(ESoapError, Exception);
@@ -74,8 +77,8 @@ struct TSoapResponse {
 };
 
 // Reads an answer (UTF-8; an envelope in any namespace prefixes). Raises ESoapError
-// "Invalid SOAP response: ..." when it is not an envelope with a body, and for the XML
-// reader's own failures.
+// "Invalid SOAP response: ..." when it is not UTF-8, not well-formed XML or not an envelope
+// with a body.
 TSoapResponse ReadSoapResponse(const RawByteString& Body);
 
 // Escapes & < > " ' and refuses what XML cannot carry (see TSoapRpcRequest); UTF-8 result.
@@ -84,13 +87,18 @@ RawByteString SoapXmlText(StringView Text);
 class TSoapClient {
  public:
   int TimeoutMs = 30000;                         // each wait: connect, send, every read
+  int CallTimeoutMs = 0;                         // the whole call; 0: only each wait is limited
   std::int64_t MaxResponseBytes = 1024 * 1024;  // body of the answer
+  // Connections kept open between calls (not owned); none: one connection per call.
+  THttpConnections* Connections = nullptr;
   // Runs before each request is sent, with the operation's name and the envelope.
   std::function<void(const String& MethodName, TStream& SOAPRequest)> OnBeforeExecute;
 
   // Posts the envelope to Url with SOAPAction Action (quoted) and reads the answer. Raises
   // ESoapError "Unsupported scheme in the service address: <scheme> (only http)" for an address
   // whose scheme is not "http" before anything is connected; ESoapFault for a fault (also in an
-  // HTTP error answer); EHttpError, ENqSocketError or ESoapError for transport failures.
+  // HTTP error answer); ENqCallTimeout "No complete answer from <address> within <n> ms.
+  // (<operation>)" past CallTimeoutMs; EHttpError, ENqSocketError or ESoapError for other
+  // transport failures.
   TSoapResponse Call(StringView Url, StringView Action, const TSoapRpcRequest& Request);
 };

@@ -30,16 +30,28 @@ void TNqSocket::Close() {
 }
 
 bool TNqSocket::Wait(short events, int timeoutMs) const {
-  using Clock = std::chrono::steady_clock;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 1 ? 1 : timeoutMs);
+  const auto waitEnd = Clock::now() + std::chrono::milliseconds(timeoutMs < 1 ? 1 : timeoutMs);
+  const bool deadlineFirst = deadline_ < waitEnd;
+  const auto end = deadlineFirst ? deadline_ : waitEnd;
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (left <= 0) return false;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) {
+      if (deadlineFirst) throw ENqCallTimeout(u"Call timed out.");
+      return false;
+    }
     pollfd p{fd_, events, 0};
     const int r = ::poll(&p, 1, static_cast<int>(left > INT_MAX ? INT_MAX : left));
     if (r > 0) return true;  // ready, or an error the next call reports
     if (r < 0 && errno != EINTR) return true;
   }
+}
+
+bool TNqSocket::Reusable() const {
+  if (fd_ < 0) return false;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) == 0) return true;
+  // Readable while idle: the peer closed or reset it, or sent bytes nobody asked for.
+  return false;
 }
 
 void TNqSocket::Connect(const std::string& host, int port, int timeoutMs) {
@@ -85,6 +97,7 @@ void TNqSocket::Connect(const std::string& host, int port, int timeoutMs) {
 
 void TNqSocket::SendAll(std::string_view bytes, int timeoutMs) {
   if (fd_ < 0) throw ENqSocketError(u"Not connected.");
+  if (Clock::now() >= deadline_) throw ENqCallTimeout(u"Call timed out.");
   std::size_t sent = 0;
   while (sent < bytes.size()) {
     const ssize_t n = ::send(fd_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
@@ -102,6 +115,8 @@ void TNqSocket::SendAll(std::string_view bytes, int timeoutMs) {
 
 std::size_t TNqSocket::Receive(char* buffer, std::size_t max, int timeoutMs) {
   if (fd_ < 0) throw ENqSocketError(u"Not connected.");
+  // A peer that always has a byte ready never makes a wait run out.
+  if (Clock::now() >= deadline_) throw ENqCallTimeout(u"Call timed out.");
   for (;;) {
     const ssize_t n = ::recv(fd_, buffer, max, 0);
     if (n >= 0) return static_cast<std::size_t>(n);

@@ -1,6 +1,8 @@
 #pragma once
 // A TCP client socket with a time limit on every step: connecting, sending and each wait for
-// incoming bytes. Non-blocking underneath; one object is used by one thread at a time.
+// incoming bytes, and optionally a deadline that every step together must keep. Non-blocking
+// underneath; one object is used by one thread at a time.
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -12,14 +14,22 @@
 DARUZ_DECLARE_EXCEPTION(ENqSocketError, Exception);
 // A wait that ran out of time ("Read timed out.", "Connect timed out.", "Write timed out.").
 DARUZ_DECLARE_EXCEPTION(ENqSocketTimeout, ENqSocketError);
+// The deadline of a whole call passed ("Call timed out."); the layers above name the call.
+DARUZ_DECLARE_EXCEPTION(ENqCallTimeout, ENqSocketTimeout);
 
 class TNqSocket {
  public:
+  using Clock = std::chrono::steady_clock;
+
   TNqSocket() = default;
   // Closes the connection.
   ~TNqSocket();
   TNqSocket(const TNqSocket&) = delete;
   TNqSocket& operator=(const TNqSocket&) = delete;
+
+  // From now on every wait also ends at Deadline (Clock::time_point::max(): none), raising
+  // ENqCallTimeout once it passed. Name resolution is not limited by it.
+  void SetDeadline(Clock::time_point Deadline) { deadline_ = Deadline; }
 
   // Resolves host (a name or a numeric address) and connects to the first of its addresses
   // that accepts within timeoutMs each. Raises ENqSocketError "Host not found: <host>" or
@@ -35,10 +45,15 @@ class TNqSocket {
   // 0 when the peer closed the connection. Raises ENqSocketTimeout "Read timed out." and
   // ENqSocketError on a failed read.
   std::size_t Receive(char* buffer, std::size_t max, int timeoutMs);
+  // Whether an idle connection can carry another request: still connected, nothing unread and
+  // not closed or reset by the peer. Does not wait.
+  bool Reusable() const;
 
  private:
-  // Waits for the events until timeoutMs passed; false on time-out.
+  // Waits for the events until timeoutMs passed; false on time-out. Raises ENqCallTimeout when
+  // the deadline ended the wait.
   bool Wait(short events, int timeoutMs) const;
 
   int fd_ = -1;
+  Clock::time_point deadline_ = Clock::time_point::max();
 };

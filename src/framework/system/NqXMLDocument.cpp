@@ -617,8 +617,7 @@ void TNqXMLDocument::SaveToStream(TStream* Stream) {
 }
 
 void TNqXMLDocument::SaveToFile(StringView FileName) {
-  TFileStream stream(FileName, fmCreate);
-  SaveToStream(&stream);
+  SaveStreamToFile(FileName, [this](TStream& stream) { SaveToStream(&stream); });
 }
 
 void TNqXMLDocument::LoadFromFile(StringView FileName) {

@@ -157,7 +157,7 @@ class TNqXMLDocument : public TComponent {
   void SetText(StringView Value);
 
   void SaveToStream(TStream* Stream);
-  // Creates or overwrites the file.
+  // Creates or overwrites the file; one that cannot be written whole is removed again.
   void SaveToFile(StringView FileName);
   // Adds the document read from the stream to the tree (the tree is not cleared first).
   void LoadFromStream(TStream* Stream);

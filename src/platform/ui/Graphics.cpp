@@ -179,8 +179,7 @@ void TGraphic::LoadFromFile(StringView fileName) {
 }
 
 void TGraphic::SaveToFile(StringView fileName) const {
-  TFileStream stream(fileName, fmCreate);
-  SaveToStream(&stream);
+  SaveStreamToFile(fileName, [this](TStream& stream) { SaveToStream(&stream); });
 }
 
 namespace {

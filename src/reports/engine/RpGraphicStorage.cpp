@@ -353,8 +353,7 @@ void TRpGraphicStorage::LoadFromStream(TStream* stream) {
 }
 
 void TRpGraphicStorage::SaveToFile(StringView fileName) {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(&file);
+  SaveStreamToFile(fileName, [this](TStream& file) { SaveToStream(&file); });
 }
 
 void TRpGraphicStorage::LoadFromFile(StringView fileName) {

@@ -457,8 +457,7 @@ void TRpGraphicSurface::LoadFromStream(TStream* stream) {
 }
 
 void TRpGraphicSurface::SaveToFile(StringView fileName) const {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(&file);
+  SaveStreamToFile(fileName, [this](TStream& file) { SaveToStream(&file); });
 }
 
 void TRpGraphicSurface::LoadFromFile(StringView fileName) {

@@ -234,7 +234,12 @@ void TRpPDFFilter::EndLine() {
 
 void TRpPDFFilter::Flush() {
   if (FBuffer.empty() || !FOutputStream) return;
-  FOutputStream->WriteBuffer(FBuffer);
+  try {
+    FOutputStream->WriteBuffer(FBuffer);
+  } catch (...) {
+    FOutputFailed = true;
+    throw;
+  }
   FBuffer.clear();
 }
 
@@ -305,6 +310,7 @@ void TRpPDFFilter::DoBeginDoc() {
     FOutputStream = FOwnedFile.get();
   }
   FBuffer.clear();
+  FOutputFailed = false;
   FWritePos = 0;
   FObjects.clear();
   FObjectCount = 0;
@@ -382,6 +388,8 @@ void TRpPDFFilter::DoDrawPage(TRpGraphicSurface* APage) {
 
 void TRpPDFFilter::DoEndDoc() {
   try {
+    // The failed write was raised already; the document cannot be finished.
+    if (FOutputFailed) throw EWriteError(u"Stream write error");
     WritePDFFonts();
 
     BeginObject(FResourcesObjAt);
@@ -433,12 +441,24 @@ void TRpPDFFilter::DoEndDoc() {
     WriteLine(IntStr(FXRefOfs));
     WriteLine("%%EOF");
     Flush();
+    if (FOwnedFile) {
+      try {
+        FOwnedFile->Close();
+      } catch (...) {
+        FOutputFailed = true;
+        throw;
+      }
+    }
   } catch (...) {
-    try {
-      Flush();  // the output as far as it got
-    } catch (...) {  // the writing failure is the one to report
+    if (!FOutputFailed) {
+      try {
+        Flush();  // the output as far as it got
+      } catch (...) {  // the writing failure is the one to report
+      }
     }
     FBuffer.clear();
+    // A file that could not be written whole is removed.
+    if (FOwnedFile && FOutputFailed) FOwnedFile->Discard();
     FOwnedFile.reset();
     if (!FUsingExternalOutputBuffer) FOutputStream = nullptr;
     throw;

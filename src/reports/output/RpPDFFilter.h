@@ -249,6 +249,7 @@ class TRpPDFFilter : public TRpCustomSaveFilter {
   TStream* FOutputStream = nullptr;
   std::unique_ptr<TFileStream> FOwnedFile;
   bool FUsingExternalOutputBuffer = false;
+  bool FOutputFailed = false;  // a write to the output failed: what it holds is not a document
   RawByteString FBuffer;  // written, not yet handed to the stream
   std::size_t FLineStart = 0;  // where the line being built starts in FBuffer
   std::int64_t FWritePos = 0;

@@ -13,7 +13,7 @@
 #include "NfseFixture.h"
 #include "TraceFolderTest.h"
 #include "documents/invoices/DANFS.h"
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 #include "documents/invoices/FormDANFS.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/invoices/NotaDeServico.h"

@@ -5,6 +5,7 @@
 
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "HttpTestServer.h"
@@ -219,6 +220,135 @@ TEST(HttpClientTest, MultipartFieldsCannotBreakOutOfTheirHeaders) {
   EXPECT_NE(body.find("name=\"x%22%0D%0AInjected: 1\""), RawByteString::npos);
   EXPECT_EQ(body.find("\r\nInjected"), RawByteString::npos);
   EXPECT_NE(body.find("value\r\nwith lines"), RawByteString::npos) << "values are data, kept whole";
+}
+
+TEST(HttpClientTest, AnAnswerDrippedWithinEachWaitEndsAtTheCallDeadline) {
+  // 400 bytes at one each 50 ms: every wait is short, the whole answer would take 20 s.
+  HttpTestServer server([](const HttpTestRequest&) {
+    HttpTestResponse r = Ok(std::string(400, 'x'));
+    r.DripMs = 50;
+    return r;
+  });
+  const String url = U(server.BaseURL() + "/slow?ticket=9");
+  const String named = U(server.BaseURL() + "/slow");
+  const auto started = std::chrono::steady_clock::now();
+
+  THttpClient http;
+  http.ReadTimeout = 1000;
+  http.CallTimeout = 1500;
+  TStringStream body;
+  const auto [cls, message] = Raised([&] { http.Get(url, body); });
+  EXPECT_EQ(cls, u"ENqCallTimeout");
+  EXPECT_EQ(message, u"No complete answer from " + named + u" within 1500 ms.");
+
+  // The internet link allows three times its wait unless told otherwise.
+  TNqInternetLink link(nullptr);
+  link.SetTimeOut(600);
+  EXPECT_EQ(link.CallTimeOut(), 0);
+  const auto [getClass, getMessage] = Raised([&] { link.Get(url, u""); });
+  EXPECT_EQ(getClass, u"ENqInternetException");
+  EXPECT_EQ(getMessage, u"No complete answer from " + named + u" within 1800 ms.");
+  link.SetCallTimeOut(1000);
+  THttpMultipartForm form;
+  form.AddFormField(u"a", u"b");
+  const auto [postClass, postMessage] = Raised([&] { link.Post(url, form, u""); });
+  EXPECT_EQ(postClass, u"ENqCallTimeout");
+  EXPECT_EQ(postMessage, u"No complete answer from " + named + u" within 1000 ms.");
+
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
+      << "ended by the deadlines, not by the answers";
+}
+
+TEST(HttpClientTest, KeptConnectionsCarryTheRequestsTheServerLeavesOpen) {
+  struct Case {
+    const char* name;
+    bool serverKeeps;
+    bool chunked;
+    std::string raw;  // the answer as sent, when not empty
+    bool clientKeeps;
+    int connections;
+  };
+  const Case cases[] = {
+      {"server keeps, body by length", true, false, "", true, 1},
+      {"server keeps, body in chunks", true, true, "", true, 1},
+      {"server says close", false, false, "", true, 3},
+      {"HTTP/1.0 answer", true, false, "HTTP/1.0 200 OK\r\nContent-Length: 2\r\n\r\nok", true, 3},
+      {"body up to the end", true, false, "HTTP/1.1 200 OK\r\n\r\nok", true, 3},
+      {"client keeps nothing", true, false, "", false, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpTestServer server([&](const HttpTestRequest& request) {
+      HttpTestResponse r = Ok(c.raw.empty() ? request.Method + " " + request.Target : "");
+      r.Chunked = c.chunked;
+      r.Raw = c.raw;
+      return r;
+    });
+    server.SetKeepAlive(c.serverKeeps);
+    THttpConnections connections;
+    THttpClient http;
+    if (c.clientKeeps) http.Connections = &connections;
+    TStringStream first, second, third;
+    http.Get(U(server.BaseURL() + "/a"), first);
+    http.Post(U(server.BaseURL() + "/b"), RawByteString("payload"), second);
+    http.Get(U(server.BaseURL() + "/c"), third);
+    if (c.raw.empty()) {
+      EXPECT_EQ(first.DataString(), "GET /a");
+      EXPECT_EQ(second.DataString(), "POST /b");
+      EXPECT_EQ(third.DataString(), "GET /c");
+    }
+    EXPECT_EQ(server.RequestCount(), 3);
+    EXPECT_EQ(server.ConnectionCount(), c.connections);
+    EXPECT_EQ(connections.IdleCount(), c.connections == 1 ? 1 : 0);
+    EXPECT_EQ(server.Requests()[1].Body, "payload");
+    EXPECT_EQ(server.Requests()[0].Header("Connection"), c.clientKeeps ? "keep-alive" : "close");
+  }
+}
+
+TEST(HttpClientTest, AKeptConnectionTheServerClosedIsReplacedWithoutRepeatingAPost) {
+  // A server that closed the kept connection while idle gets the next request on a new one. One
+  // that closes it once the request arrived may have acted on it: only a GET goes again.
+  struct Case {
+    const char* name;
+    bool closedWhileIdle;  // else closed on the second request, without an answer
+    const char* method;
+    int requests;
+    int connections;
+    const char16_t* error;
+  };
+  const Case cases[] = {
+      {"closed while idle", true, "POST", 2, 2, u""},
+      {"closed on a GET", false, "GET", 3, 2, u""},
+      {"closed on a POST", false, "POST", 2, 1, u"Connection closed gracefully."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int received = 0;
+    HttpTestServer server([&](const HttpTestRequest& request) {
+      HttpTestResponse r = Ok("answer " + request.Target);
+      ++received;
+      r.CloseAfter = c.closedWhileIdle && received == 1;
+      r.CloseAtOnce = !c.closedWhileIdle && received == 2;
+      return r;
+    });
+    server.SetKeepAlive(true);
+    THttpConnections connections;
+    THttpClient http;
+    http.Connections = &connections;
+    TStringStream first, second;
+    http.Get(U(server.BaseURL() + "/1"), first);
+    if (c.closedWhileIdle) {
+      ASSERT_TRUE(server.WaitClosed(1));
+    }
+    const auto [cls, message] = Raised([&] {
+      if (std::string(c.method) == "GET") http.Get(U(server.BaseURL() + "/2"), second);
+      else http.Post(U(server.BaseURL() + "/2"), RawByteString("p"), second);
+    });
+    EXPECT_EQ(message, c.error);
+    EXPECT_EQ(second.DataString(), *c.error ? "" : "answer /2");
+    EXPECT_EQ(server.RequestCount(), c.requests);
+    EXPECT_EQ(server.ConnectionCount(), c.connections);
+  }
 }
 
 // ---------------------------------------------------------------- internet link

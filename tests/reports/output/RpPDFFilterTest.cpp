@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "FakeClock.h"
+#include "FileSizeLimit.h"
 #include "OutputTestSupport.h"
 #include "ScratchDir.h"
 #include "platform/DateTime.h"
@@ -364,6 +365,31 @@ TEST_F(PdfTest, ASaveThroughTheFileNameWritesTheFile) {
   filter->SetFileName(dir.File(u"missing/saida.pdf"));
   EXPECT_THROW(filter->FilterPages(storage_.Get()), EFCreateError);
   EXPECT_FALSE(FileExists(dir.File(u"missing/saida.pdf")));
+  delete filter;
+}
+
+TEST_F(PdfTest, AFileTheDiskCannotHoldIsRemovedAndNamedWithTheCause) {
+  for (int i = 0; i < 40; ++i) AddPage([i](TRpGraphicSurface& page) { page.TextOut(10, 10, "pagina " + std::to_string(i)); });
+  const std::string expected = Write();
+  ASSERT_GT(expected.size(), 8192u);
+  ScratchDir dir;
+  const String file = dir.File(u"saida.pdf");
+  auto* filter = new TRpPDFFilter(nullptr);
+  filter->SetShowProgress(false);
+  filter->SetFileName(file);
+  {
+    const FileSizeLimit limit(4096);
+    try {
+      filter->FilterPages(storage_.Get());
+      ADD_FAILURE() << "no exception";
+    } catch (const EWriteError& e) {
+      EXPECT_EQ(e.Message(), u"Cannot write file \"" + file + u"\". File too large");
+    }
+  }
+  EXPECT_FALSE(FileExists(file)) << "no partial document left";
+  // With room again the same filter writes the whole document.
+  filter->FilterPages(storage_.Get());
+  EXPECT_EQ(ReadFileBytes(file), expected);
   delete filter;
 }
 

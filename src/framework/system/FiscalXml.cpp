@@ -1,4 +1,4 @@
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 
 #include "platform/Strings.h"
 
@@ -49,10 +49,11 @@ bool IsNameChar(Char c) {
 
 class FiscalXmlParser {
  public:
-  explicit FiscalXmlParser(StringView text) : s_(text) {}
+  FiscalXmlParser(StringView text, bool onlyXmlChars) : s_(text), onlyXmlChars_(onlyXmlChars) {}
 
   void Run(std::vector<std::unique_ptr<TFiscalXmlNode>>& top, const TFiscalXmlNode*& root) {
     if (s_.size() > MaxFiscalXmlChars) Fail(u"the document is too large");
+    if (onlyXmlChars_) CheckChars();
     if (!s_.empty() && s_[0] == u'\uFEFF') ++i_;
     std::vector<TFiscalXmlNode*> open;
     String text;
@@ -112,6 +113,24 @@ class FiscalXmlParser {
  private:
   [[noreturn]] void Fail(StringView why) const {
     throw EDOMParseError(u"XML error at character %d: %s", {static_cast<std::int64_t>(i_ + 1), String(why)});
+  }
+
+  static bool IsXmlChar(std::uint32_t c) {
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+  }
+
+  // Every character of the text in XML's range; a surrogate only as half of a pair.
+  void CheckChars() {
+    for (i_ = 0; i_ < s_.size(); ++i_) {
+      const Char c = s_[i_];
+      if (c >= 0xD800 && c <= 0xDBFF && i_ + 1 < s_.size() && s_[i_ + 1] >= 0xDC00 && s_[i_ + 1] <= 0xDFFF) {
+        ++i_;
+        continue;
+      }
+      if (!IsXmlChar(c)) Fail(u"a character not allowed in XML");
+    }
+    i_ = 0;
   }
 
   void Count() {
@@ -247,7 +266,8 @@ class FiscalXmlParser {
       code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(d);
       if (code > 0x10FFFF) Fail(u"an invalid character reference");
     }
-    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF)) Fail(u"an invalid character reference");
+    if (code == 0 || (code >= 0xD800 && code <= 0xDFFF) || (onlyXmlChars_ && !IsXmlChar(code)))
+      Fail(u"an invalid character reference");
     if (code > 0xFFFF) {
       code -= 0x10000;
       out += static_cast<Char>(0xD800 + (code >> 10));
@@ -259,6 +279,7 @@ class FiscalXmlParser {
   }
 
   StringView s_;
+  bool onlyXmlChars_;
   std::size_t i_ = 0;
   std::size_t nodes_ = 0;
 };
@@ -266,12 +287,12 @@ class FiscalXmlParser {
 TFiscalXmlDocument::TFiscalXmlDocument() = default;
 TFiscalXmlDocument::~TFiscalXmlDocument() = default;
 
-void TFiscalXmlDocument::LoadFromText(StringView xml) {
+void TFiscalXmlDocument::LoadFromText(StringView xml, bool OnlyXmlChars) {
   nodes_.clear();
   root_ = nullptr;
   std::vector<std::unique_ptr<TFiscalXmlNode>> nodes;
   const TFiscalXmlNode* root = nullptr;
-  FiscalXmlParser(xml).Run(nodes, root);
+  FiscalXmlParser(xml, OnlyXmlChars).Run(nodes, root);
   nodes_ = std::move(nodes);
   root_ = root;
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The XML document of an issued fiscal document (NF-e, NFS-e): elements, attributes, texts and
-// comments as a tree in document order, read from UTF-16 text.
+// An XML document from outside as a tree of elements, attributes, texts and comments in
+// document order, read from UTF-16 text: an issued fiscal document (NF-e, NFS-e) or the answer
+// of a service.
 //
 // The text is outside data. Reading accepts no DTD (no entities beyond the five predefined ones
 // and character references), skips the XML declaration (its encoding is ignored: the text is
@@ -82,7 +83,10 @@ class TFiscalXmlDocument {
 
   // Replaces the document with the one in xml; EDOMParseError when it is not well-formed or
   // passes a cap (the document is then empty). A byte-order mark at the start is skipped.
-  void LoadFromText(StringView xml);
+  // OnlyXmlChars refuses, as XML 1.0 does, characters and character references outside XML's
+  // character range: NUL and the other controls but tab, LF and CR, U+FFFE, U+FFFF and lone
+  // surrogates (fiscal documents are read without it).
+  void LoadFromText(StringView xml, bool OnlyXmlChars = false);
   // The root element, or nullptr for an empty document.
   const TFiscalXmlNode* DocumentElement() const { return root_; }
   // The top-level nodes (comments and the root element) in document order.

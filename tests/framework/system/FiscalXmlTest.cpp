@@ -1,4 +1,4 @@
-#include "documents/invoices/FiscalXml.h"
+#include "framework/system/FiscalXml.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +110,30 @@ TEST(FiscalXml, RefusesMalformedTextsDtdsAndTextsPastTheCaps) {
     EXPECT_THROW(doc.LoadFromText(text), EDOMParseError);
     EXPECT_EQ(doc.DocumentElement(), nullptr);
   }
+}
+
+TEST(FiscalXml, CharactersOutsideXmlAreRefusedOnlyWhenAsked) {
+  const struct {
+    const char* name;
+    String text;
+  } refused[] = {
+      {"NUL", String(u"<a>x") + u'\0' + u"y</a>"},
+      {"a control character", u"<a>\u0001</a>"},
+      {"U+FFFE", u"<a>\uFFFE</a>"},
+      {"a lone surrogate", String(u"<a>") + static_cast<Char>(0xD800) + u"</a>"},
+      {"a reference to a control character", u"<a>&#1;</a>"},
+      {"a reference to U+FFFF", u"<a>&#xFFFF;</a>"},
+      {"in an attribute", u"<a x='&#x1B;'/>"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.name);
+    TFiscalXmlDocument doc;
+    EXPECT_THROW(doc.LoadFromText(c.text, true), EDOMParseError);
+    EXPECT_NO_THROW(doc.LoadFromText(c.text)) << "fiscal documents are read as before";
+  }
+  TFiscalXmlDocument doc;
+  doc.LoadFromText(u"<a>\t\r\n&#9;&#xA;&#x1F600;\U0001F600\uFFFD&#xFFFD;\u0085</a>", true);
+  EXPECT_EQ(doc.DocumentElement()->Text(), u"\t\r\n\t\n\U0001F600\U0001F600\uFFFD\uFFFD\u0085");
 }
 
 TEST(FiscalXml, AdmitsDocumentsUpToTheCaps) {
