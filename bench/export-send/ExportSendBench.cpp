@@ -7,9 +7,10 @@
 //   Generation - the record's generation alone (a new generator, its key in the master filter);
 //   BarePosts  - as many plain HTTP POSTs to a loopback server as one re-save makes, with the
 //                same request and answer sizes.
-//   DispatchSql - the statements the dispatch itself runs per re-save, on auto-committed
-//                transactions as outside a caller's transaction: the link rows read, deleted and
-//                written again (three inserts) and the six establishment look-ups.
+//   DispatchSql - the statements the dispatch itself runs per re-save, in the one transaction it
+//                holds outside a caller's: the link rows read, deleted and written again (three
+//                inserts) and the establishment look-up, values bound.
+// The stand-in of the service keeps connections alive between requests, as a web server does.
 // The aim: ReSave's time within 1.5 times Generation's plus BarePosts'; DispatchSql shows how
 // much of the rest is the database's.
 #include <benchmark/benchmark.h>
@@ -25,11 +26,15 @@
 #include "accounting_export/VtDespachoContabil.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqOneShotQueries.h"
+#include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqClasse.h"
 #include "framework/system/NqHttpClient.h"
 #include "framework/system/NqSystem.h"
+#include "platform/DateTime.h"
+#include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 
@@ -61,6 +66,8 @@ struct Environment {
 Environment& Prepare() {
   static Environment* const environment = [] {
     auto* e = new Environment;
+    // The service keeps a connection open between requests, as a web server does by default.
+    e->service.SetKeepAlive(true);
     for (const auto& [key, value] : std::vector<std::pair<const char16_t*, Variant>>{
              {u"ENVIARLANWSCONTABIL", true},
              {u"ENDERECOWSXW", Utf8ToString(e->service.Url())},
@@ -128,23 +135,43 @@ void BarePosts(benchmark::State& state) {
 void DispatchSql(benchmark::State& state) {
   Prepare();
   ExecSQLText(u"delete from LCT_CRE");
+  TNqServerConnection* connection = DefaultServerConnection();
   int numero = 1;
   for (auto _ : state) {
+    connection->StartTransaction();
     IPtr<IAutoQuery> holder = NewAutoQuery();
     TNqQuery* links = holder->NewQuery(u"select DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL from LCT_CRE "
-                                       u"where EMP_CODIGO='01' and CODIGO='CR1'");
+                                       u"where EMP_CODIGO=:EMP_CODIGO and CODIGO=:CODIGO");
+    links->ParamByName(u"EMP_CODIGO")->SetAsString(u"01");
+    links->ParamByName(u"CODIGO")->SetAsString(u"CR1");
     links->Open();
     for (links->First(); !links->Eof(); links->Next()) benchmark::DoNotOptimize(links->FieldByName(u"SEQUENCIAL")->AsInteger());
-    ExecSQLText(u"delete from LCT_CRE where EMP_CODIGO='01' and CODIGO='CR1'");
-    for (int i = 0; i < 6; ++i) {
+    links->Close();
+    links->SQL()->SetText(u"delete from LCT_CRE where EMP_CODIGO=:EMP_CODIGO and CODIGO=:CODIGO");
+    links->ParamByName(u"EMP_CODIGO")->SetAsString(u"01");
+    links->ParamByName(u"CODIGO")->SetAsString(u"CR1");
+    links->ExecSQL();
+    {
       IPtr<IAutoQuery> est = NewAutoQuery();
-      TNqQuery* q = est->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = '01' and est.codigo = 'E1'");
+      TNqQuery* q = est->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST");
+      q->ParamByName(u"EMP")->SetAsString(u"01");
+      q->ParamByName(u"EST")->SetAsString(u"E1");
       q->Open();
       benchmark::DoNotOptimize(q->FieldByName(u"EMPContabil")->AsString());
     }
-    for (int i = 0; i < 3; ++i)
-      ExecSQLText(u" insert into LCT_CRE (EMP_CODIGO, CODIGO, DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL) values ('01', "
-                  u"'CR1', '03/10/2024', " + IntToStr(numero++) + u", '77') ");
+    for (int i = 0; i < 3; ++i) {
+      IPtr<IAutoQuery> insert = NewAutoQuery();
+      TNqQuery* q =
+          insert->NewQuery(u" insert into LCT_CRE (EMP_CODIGO, CODIGO, DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL) "
+                           u" values  (:EMP_CODIGO, :CODIGO, :DATALANCAMENTO, :SEQUENCIAL, :EMPCONTABIL) ");
+      q->ParamByName(u"EMP_CODIGO")->SetAsString(u"01");
+      q->ParamByName(u"CODIGO")->SetAsString(u"CR1");
+      q->ParamByName(u"DATALANCAMENTO")->SetAsDateTime(EncodeDate(2024, 3, 10));
+      q->ParamByName(u"SEQUENCIAL")->SetAsInteger(numero++);
+      q->ParamByName(u"EMPCONTABIL")->SetAsString(u"77");
+      q->ExecSQL();
+    }
+    connection->Commit();
   }
 }
 

@@ -233,6 +233,7 @@ void TDespachoContabilWeb::EnviarLancamentoParaContabilidade(const std::vector<V
   try {
     if (!ExportacaoLigada()) return;
     TTransacaoDoDespacho transacao;
+    const TEscopoEmpresasContabeis empresas;
     const TConexoesXW conexoes;  // the calls of this send share their connections to the service
     auto gerador = std::make_unique<TGeradorDeLancamentos>(tpEnvioWebService);
     PreparaOrigem(*gerador, aTipoLancamento, nomeOrigem);
@@ -265,6 +266,7 @@ void TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(const std::vector<Va
   String filtro;
   for (const auto& chave : chaves) filtro += (filtro.empty() ? u"" : u" and ") + chave.first + u"=:" + chave.first;
   TTransacaoDoDespacho transacao;
+  const TEscopoEmpresasContabeis empresas;
   IPtr<IAutoQuery> holder = NewAutoQuery();
   TNqQuery* query = holder->NewQuery(u" select DATALANCAMENTO, \r\n        SEQUENCIAL,     \r\n        EMPCONTABIL     \r\n"
                                      u"   from " +

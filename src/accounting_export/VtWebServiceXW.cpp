@@ -1,5 +1,8 @@
 #include "accounting_export/VtWebServiceXW.h"
 
+#include <map>
+#include <optional>
+
 #include "accounting_export/IWSXW.h"
 #include "accounting_export/VtClassesExpXW.h"
 #include "accounting_export/VtDespachoContabil.h"
@@ -14,6 +17,24 @@
 #include "platform/DateTime.h"
 #include "platform/SecretText.h"
 #include "platform/Strings.h"
+
+namespace {
+
+// The establishments' rows read inside the outermost TEscopoEmpresasContabeis of the thread: the
+// row's EMPContabil, or nothing when there is no row. Null outside a scope.
+thread_local std::map<String, std::optional<String>>* tEmpresasContabeis = nullptr;
+
+}  // namespace
+
+TEscopoEmpresasContabeis::TEscopoEmpresasContabeis() : fExterno(tEmpresasContabeis == nullptr) {
+  if (fExterno) tEmpresasContabeis = new std::map<String, std::optional<String>>();
+}
+
+TEscopoEmpresasContabeis::~TEscopoEmpresasContabeis() {
+  if (!fExterno) return;
+  delete tEmpresasContabeis;
+  tEmpresasContabeis = nullptr;
+}
 
 TDadosWSXWContabil::TDadosWSXWContabil(const String& EST_Codigo, const String& EMP_Contabil)
     : FEST_Codigo(EST_Codigo), FEMP_Contabil(EMP_Contabil) {
@@ -40,15 +61,21 @@ void TDadosWSXWContabil::CarregaConfiguracoes() {
 }
 
 String TDadosWSXWContabil::GetEmpresaContabil() const {
-  String empresa = ConfiguracaoEmpresaTexto(u"EMPCONTABIL");
+  const String empresa = ConfiguracaoEmpresaTexto(u"EMPCONTABIL");
+  if (tEmpresasContabeis != nullptr) {
+    const auto lida = tEmpresasContabeis->find(FEST_Codigo);
+    if (lida != tEmpresasContabeis->end()) return lida->second.value_or(empresa);
+  }
   IPtr<IAutoQuery> holder = NewAutoQuery();
   TNqQuery* query =
       holder->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST");
   query->ParamByName(u"EMP")->SetAsString(EmpresaSessao());
   query->ParamByName(u"EST")->SetAsString(FEST_Codigo);
   query->Open();
-  if (!query->IsEmpty()) empresa = query->FieldByName(u"EMPContabil")->AsString();
-  return empresa;
+  std::optional<String> linha;
+  if (!query->IsEmpty()) linha = query->FieldByName(u"EMPContabil")->AsString();
+  if (tEmpresasContabeis != nullptr) tEmpresasContabeis->emplace(FEST_Codigo, linha);
+  return linha.value_or(empresa);
 }
 
 void TDadosWSXWContabil::ValidaConfiguracoes() const {

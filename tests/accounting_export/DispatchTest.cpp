@@ -22,6 +22,7 @@
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
+#include "platform/StringList.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -350,6 +351,26 @@ TEST_F(Dispatch, OneSendKeepsOneConnectionWhereTheServiceAllowsIt) {
     EXPECT_EQ(server->Lancamentos().size(), 3u) << "the earlier postings replaced";
     EXPECT_TRUE(server->CredenciaisAbertas().empty());
   }
+}
+
+// Reads of the establishment's accounting company in the opened queries.
+int gLeiturasEmpresaContabil = 0;
+void ContaLeituraEmpresaContabil(TNqQuery* query) {
+  if (query->SQL()->Text().find(u"est.EMPContabil") != String::npos) ++gLeiturasEmpresaContabil;
+}
+
+TEST_F(Dispatch, OneSendReadsTheEstablishmentsAccountingCompanyOnce) {
+  Recebivel(u"R1", true);
+  Envia(u"R1");
+  gLeiturasEmpresaContabil = 0;
+  QueryBeforeOpenHook = &ContaLeituraEmpresaContabil;
+  Envia(u"R1");  // three sends, each with its own credential (the deletions use the link rows' company)
+  QueryBeforeOpenHook = nullptr;
+  EXPECT_EQ(gLeiturasEmpresaContabil, 1);
+  // Between two sends the row is read again: a change shows.
+  Sql(u"update EST set EMPCONTABIL = '55' where CODIGO = 'E1'");
+  Envia(u"R1");
+  for (const std::string& vinculo : Vinculos()) EXPECT_EQ(vinculo.substr(vinculo.size() - 3), " 55");
 }
 
 TEST_F(Dispatch, SecretsNeverShow) {
