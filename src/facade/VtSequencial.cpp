@@ -181,6 +181,15 @@ struct TGeracao {
     return i < valores.size() ? valores[i] : String();
   }
 
+  // The code the counter's number stands for in the period ("" when it does not stand for one of
+  // full length: no period, no counter, a number too long).
+  String CodigoDoContador(std::int64_t contador) const {
+    if (prefixo.empty() || tamanhoResultado <= 0 || contador <= 0) return String();
+    const int espaco = tamanhoResultado - static_cast<int>(prefixo.size());
+    if (espaco < 1 || Digitos(contador) > espaco) return String();
+    return prefixo + ZeroPadInt(contador, espaco);
+  }
+
   // The counter rows of the key (a key named ANOMES matches the prefix).
   TCondicao CondicaoContador() const {
     TCondicao d;
@@ -288,14 +297,32 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
       // Every row of the counter table: concurrent drawers wait here for each other.
       Executa(conexao, trava);
 
-      g.query->Close();
-      g.query->SQL()->SetText(maximoDados);
-      AtribuiParametros(g.query, w.parametros);
-      g.query->Open();
+      const std::int64_t maximoContado = PrimeiroNumero(conexao, maximoContador, d.parametros);
+      // The greatest code of the data. When the counter's own code is there with nothing above
+      // it, that is the greatest: looked up on the code's index from it, instead of over every
+      // code of the key.
+      std::optional<String> maiorDado;
+      if (const String doContador = g.CodigoDoContador(maximoContado); !doContador.empty()) {
+        TCondicao aPartir = w;
+        aPartir.Acrescenta(g.campoCodigo + u" >= " + aPartir.Parametro(doContador));
+        g.query->Close();
+        g.query->SQL()->SetText(u"select Max(" + g.campoCodigo + u") from " + g.tabelaDados + aPartir.texto);
+        AtribuiParametros(g.query, aPartir.parametros);
+        g.query->Open();
+        TNqField* campo = g.query->Fields()->GetField(0);
+        if (!campo->IsNull() && campo->AsString() == doContador) maiorDado = doContador;
+      }
+      if (!maiorDado) {
+        g.query->Close();
+        g.query->SQL()->SetText(maximoDados);
+        AtribuiParametros(g.query, w.parametros);
+        g.query->Open();
+        TNqField* campo = g.query->Fields()->GetField(0);
+        if (!campo->IsNull()) maiorDado = campo->AsString();
+      }
       std::int64_t maximoDado = 0;
-      TNqField* campo = g.query->Fields()->GetField(0);
-      if (!campo->IsNull()) {
-        const String maior = campo->AsString();
+      if (maiorDado) {
+        const String& maior = *maiorDado;
         if (static_cast<int>(maior.size()) < g.tamanhoResultado) {
           // An old code of another size: draw again without it. The nested draw's counter is
           // kept (committed with this call), or the next draw would hand out the same code.
@@ -309,7 +336,6 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
       }
       g.query->Close();
 
-      const std::int64_t maximoContado = PrimeiroNumero(conexao, maximoContador, d.parametros);
       n = (maximoDado > maximoContado || maximoContado <= 0) ? maximoDado + 1 : maximoContado + 1;
 
       if (g.tamanhoResultado > 0) {

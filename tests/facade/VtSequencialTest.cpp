@@ -232,6 +232,21 @@ TEST_F(Sequencial, SeveralCodesAtOnceAreThoseOfDrawsInARow) {
        "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 5);"
        "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100060')",
        11, 5, true, 3, 3, {u"20240100061", u"20240100062", u"20240100063"}},
+      {"the counter's own code is the greatest",
+       "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 7);"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100003');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100007')",
+       11, 5, true, 2, 2, {u"20240100008", u"20240100009"}},
+      {"a code above the counter's own",
+       "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 7);"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100007');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100012')",
+       11, 5, true, 2, 2, {u"20240100013", u"20240100014"}},
+      {"an old short code above the counter's own",
+       "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 4);"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100004');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '2024019')",
+       11, 5, true, 2, 2, {u"20240100005", u"20240100006"}},
       {"an old short code above the others",
        "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100004');"
        "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '2024019')",
