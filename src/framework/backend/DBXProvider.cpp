@@ -148,7 +148,13 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
     const Variant& value = sql.useOld[i] ? field.OldValue : field.Value();
     statement->SetParam(static_cast<int>(i), value, SqlTypeHintOf(field.DataType));
   }
-  statement->Execute();
+  try {
+    statement->Execute();
+  } catch (...) {
+    // A statement that failed is not kept: it may be prepared against a schema changed since.
+    statements_.erase(sql.text);
+    throw;
+  }
   const std::int64_t rows = statement->RowsAffected();
   if (rows == 0) throw EDatabaseError(u"Record not found or changed by another user");
   if (rows > 1 && !provider->Options().Contains(TProviderOption::poAllowMultiRecordUpdates))

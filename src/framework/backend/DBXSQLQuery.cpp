@@ -58,11 +58,25 @@ TSQLQuery::~TSQLQuery() {
   ForgetStatements();
 }
 
+void TSQLQuery::Forget(PreparedSql& prepared) noexcept {
+  if (!prepared.failed) SqlConnection::KeepStatement(std::move(prepared.statement));
+  prepared.statement.reset();
+  prepared.driver = nullptr;
+  prepared.failed = false;
+}
+
 void TSQLQuery::ForgetStatements() noexcept {
-  for (PreparedSql* prepared : {&cursor_, &exec_}) {
-    SqlConnection::KeepStatement(std::move(prepared->statement));
-    prepared->statement.reset();
-    prepared->driver = nullptr;
+  Forget(cursor_);
+  Forget(exec_);
+}
+
+template <class Operation>
+auto TSQLQuery::Guarded(PreparedSql& prepared, Operation operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (...) {
+    prepared.failed = true;
+    throw;
   }
 }
 
@@ -110,8 +124,7 @@ SqlStatement& TSQLQuery::PreparedStatement(PreparedSql& prepared) {
   TSQLConnection& connection = RequireConnection();
   if (!connection.Connected()) DatabaseError(u"Not connected", this);
   if (!prepared.statement || prepared.driver != connection.Driver() || !prepared.statement->Prepared()) {
-    SqlConnection::KeepStatement(std::move(prepared.statement));
-    prepared.statement.reset();
+    Forget(prepared);
     prepared.statement = connection.TakeStatement(sql_, true);
     prepared.driver = connection.Driver();
   }
@@ -133,9 +146,10 @@ void TSQLQuery::BindParams(SqlStatement& statement) const {
 
 int TSQLQuery::ExecSQL() {
   // An open cursor keeps its own statement; executions use another one.
-  SqlStatement& statement = PreparedStatement(Active() ? exec_ : cursor_);
+  PreparedSql& prepared = Active() ? exec_ : cursor_;
+  SqlStatement& statement = PreparedStatement(prepared);
   BindParams(statement);
-  statement.Execute();
+  Guarded(prepared, [&] { statement.Execute(); });
   rowsAffected_ = static_cast<int>(statement.RowsAffected());
   statement.CloseCursor();
   return rowsAffected_;
@@ -144,7 +158,7 @@ int TSQLQuery::ExecSQL() {
 void TSQLQuery::Execute() {
   SqlStatement& statement = PreparedStatement(cursor_);
   BindParams(statement);
-  statement.Execute();
+  Guarded(cursor_, [&] { statement.Execute(); });
   fetched_ = 0;
   handed_ = 0;
 }
@@ -267,14 +281,15 @@ bool TSQLQuery::ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Vari
     ReadValues(values, lazyBlobs, blobPlaceholder, trimRight);
     return true;
   }
-  if (!cursor_.statement->CursorOpen() || !cursor_.statement->Fetch()) return false;
+  if (!cursor_.statement->CursorOpen() || !Guarded(cursor_, [&] { return cursor_.statement->Fetch(); })) return false;
   handed_ = ++fetched_;
   ReadValues(values, lazyBlobs, blobPlaceholder, trimRight);
   return true;
 }
 
 bool TSQLQuery::FetchCurrent() {
-  if (!cursor_.statement || !cursor_.statement->CursorOpen() || !cursor_.statement->Fetch()) return false;
+  if (!cursor_.statement || !cursor_.statement->CursorOpen() || !Guarded(cursor_, [&] { return cursor_.statement->Fetch(); }))
+    return false;
   ++fetched_;
   ReadValues(current_, false, Variant());
   return true;

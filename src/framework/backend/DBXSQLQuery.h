@@ -92,9 +92,16 @@ class TSQLQuery : public TDataSet {
     std::unique_ptr<SqlStatement> statement;
     // The driver connection it was made on (a new driver connection needs a new statement).
     const SqlConnection* driver = nullptr;
+    // An execution or fetch failed: the statement may be prepared against a schema another
+    // connection changed since, so it is not kept for reuse.
+    bool failed = false;
   };
-  // Hands both statements back to their connection for reuse by the same text.
+  // Hands a statement back to its connection for reuse by the same text (frees a failed one).
+  static void Forget(PreparedSql& prepared) noexcept;
   void ForgetStatements() noexcept;
+  // Runs an operation of the statement, noting a failure.
+  template <class Operation>
+  static auto Guarded(PreparedSql& prepared, Operation operation) -> decltype(operation());
   TSQLConnection& RequireConnection() const;
   // The statement prepared for the current text on the current driver connection.
   SqlStatement& PreparedStatement(PreparedSql& prepared);
