@@ -411,4 +411,55 @@ TEST_F(VariantTest, CopyAndMove_KeepValuesApartAndLeaveTheSourceEmpty) {
   EXPECT_EQ(n.ToString(), u"x");
 }
 
+// Texts made by an arena (in place, in a shared block, in a block of their own) behave as
+// texts that own their string, also once the arena and the values they were copied from are gone.
+TEST_F(VariantTest, ArenaTexts_BehaveAsOwnedTextsAndOutliveTheirArena) {
+  const String block(2100, u'b');  // more than half the arena's blocks: a block of its own
+  struct Case {
+    String text;
+    std::size_t reserved;  // characters reserved before the text is written
+  };
+  const std::vector<Case> cases = {
+      {u"", 0},
+      {u"curto", 5},
+      {u"quinze letras!!", 15},             // the longest text held in place
+      {u"dezesseis letras", 16},            // the shortest in a shared block
+      {u"Ação € Š ÿ em um bloco", 40},      // fewer characters written than reserved
+      {u"12,5", 8},
+      {block, block.size()},
+  };
+  std::vector<Variant> kept;
+  {
+    TextArena arena;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(StringToUtf8(c.text.substr(0, 30)));
+      Char* room = arena.Reserve(c.reserved);
+      std::copy(c.text.begin(), c.text.end(), room);
+      const Variant value = arena.Commit(c.text.size());
+      const Variant owned(c.text);
+      EXPECT_EQ(value.Kind(), VarKind::String);
+      EXPECT_EQ(value.ToString(), c.text);
+      EXPECT_EQ(value.TextView(), StringView(c.text));
+      EXPECT_TRUE(value == owned);
+      EXPECT_TRUE(owned == value);
+      EXPECT_EQ(VarToStr(value), c.text);
+      Variant copy = value;
+      Variant moved = std::move(copy);
+      EXPECT_TRUE(copy.IsEmpty());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+      kept.push_back(moved);
+      kept.push_back(arena.Text(c.text));
+    }
+    EXPECT_EQ(arena.Text(u"12,5").ToDouble(), 12.5);
+    EXPECT_TRUE(arena.Text(u"Ação") == Variant(u"Ação"));
+    EXPECT_FALSE(arena.Text(u"Ação") == Variant(u"ação"));
+    // A reservation given up is taken back by the next one.
+    arena.Reserve(block.size());
+    EXPECT_EQ(arena.Text(u"depois de desistir").ToString(), u"depois de desistir");
+  }
+  ASSERT_EQ(kept.size(), cases.size() * 2);
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].ToString(), cases[i / 2].text) << i;
+  // Values of one block go one by one; the block with the last of them.
+  for (auto it = kept.begin(); it != kept.end();) it = kept.erase(it);
+}
+
 }  // namespace

@@ -205,7 +205,7 @@ void TDataSetProvider::CloseSource() {
   if (dataSet_ != nullptr) dataSet_->Close();
 }
 
-int TDataSetProvider::GetRecords(int count, const std::function<void(std::vector<Variant>&&)>& sink, bool& more,
+int TDataSetProvider::GetRecords(int count, const std::function<void(std::vector<Variant>&)>& sink, bool& more,
                                  const TProviderRowShape& shape) {
   if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
   if (!dataSet_->Active()) OpenSource();
@@ -214,14 +214,12 @@ int TDataSetProvider::GetRecords(int count, const std::function<void(std::vector
   int handed = 0;
   std::vector<Variant> values;
   while (count <= 0 || handed < count) {
-    values.reserve(shape.capacity);
     if (!dataSet_->ReadRow(values, lazyBlobs, BlobPlaceholder(), trimRight)) {
       more = false;
       CloseSource();
       return handed;
     }
-    sink(std::move(values));
-    values = {};
+    sink(values);
     ++handed;
   }
   more = true;

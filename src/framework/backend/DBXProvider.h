@@ -106,11 +106,9 @@ class TSQLResolver : public TCustomResolver {
   std::unordered_map<String, std::unique_ptr<SqlStatement>> statements_;
 };
 
-// How a provider hands its rows: each row's vector has room for `capacity` values (so the
-// receiver can add columns of its own without moving the row), and the texts of the columns
-// flagged in `trimRight` come without their trailing blanks (code units up to U+0020).
+// How a provider hands its rows: the texts of the columns flagged in `trimRight` come without
+// their trailing blanks (code units up to U+0020).
 struct TProviderRowShape {
-  std::size_t capacity = 0;
   std::vector<bool> trimRight;
 };
 
@@ -144,10 +142,11 @@ class TDataSetProvider : public TComponent {
   void OpenSource();
   // Closes the source; the next packet starts with a new execution.
   void CloseSource();
-  // Hands up to `count` rows (all when count <= 0) to `sink`, one value per source column;
-  // the source closes after its last row. Returns the rows handed; `more` tells whether rows
-  // may follow.
-  int GetRecords(int count, const std::function<void(std::vector<Variant>&&)>& sink, bool& more,
+  // Hands up to `count` rows (all when count <= 0) to `sink`, one value per source column, in
+  // one vector that the sink may empty (values moved out) and that is filled again for the
+  // next row; the source closes after its last row. Returns the rows handed; `more` tells
+  // whether rows may follow.
+  int GetRecords(int count, const std::function<void(std::vector<Variant>&)>& sink, bool& more,
                  const TProviderRowShape& shape = TProviderRowShape());
   // Reads what `requestType` asks for about one row (foBlobs: its blobs) into `row`.
   void RowRequest(TDeltaDataSet& row, TFetchOptions requestType);

@@ -218,12 +218,26 @@ void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const V
   const SqlStatement& s = *cursor_.statement;
   const int count = static_cast<int>(columns_.size());
   values.resize(static_cast<std::size_t>(count));
-  // The text of column i, cut when asked: copied only when there is something to cut, and then
-  // to its own length (a padded CHAR value must not keep the room of its padding).
+  auto trims = [&](int i) {
+    return trimRight != nullptr && static_cast<std::size_t>(i) < trimRight->size() &&
+           (*trimRight)[static_cast<std::size_t>(i)];
+  };
+  // The text of a CHAR or VARCHAR column, cut when asked; its characters go to the arena.
   auto text = [&](int i) {
+    Variant value = s.GetText(i, texts_);
+    if (trims(i)) {
+      const StringView view = value.TextView();
+      std::size_t end = view.size();
+      while (end > 0 && view[end - 1] <= u' ') --end;
+      if (end < view.size()) value = texts_.Text(view.substr(0, end));
+    }
+    return value;
+  };
+  // A memo, cut when asked: copied only when there is something to cut, and then to its own
+  // length.
+  auto memo = [&](int i) {
     String value = s.GetString(i);
-    if (trimRight != nullptr && static_cast<std::size_t>(i) < trimRight->size() &&
-        (*trimRight)[static_cast<std::size_t>(i)]) {
+    if (trims(i)) {
       std::size_t end = value.size();
       while (end > 0 && value[end - 1] <= u' ') --end;
       if (end < value.size()) {
@@ -259,7 +273,7 @@ void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const V
         if (lazyBlobs)
           v = blobPlaceholder;
         else
-          v = text(i);
+          v = memo(i);
         break;
       case SqlDataType::Blob:
         if (lazyBlobs)

@@ -119,6 +119,8 @@ class TSQLQuery : public TDataSet {
   PreparedSql cursor_;
   PreparedSql exec_;
   std::vector<SqlColumn> columns_;
+  // The characters of CHAR and VARCHAR values, shared by the values of many rows.
+  mutable TextArena texts_;
   std::vector<Variant> current_;
   // Rows fetched since the last execution, and how many of them ReadRow handed out.
   std::int64_t fetched_ = 0;
