@@ -111,29 +111,12 @@ Variant::Variant(Char v) : kind_(VarKind::String), string_(1, v) {}
 Variant::Variant(const TBytes& v) : kind_(VarKind::Bytes), bytes_(v) {}
 Variant::Variant(TBytes&& v) noexcept : kind_(VarKind::Bytes), bytes_(std::move(v)) {}
 
-Variant::Variant(const Variant& other) : kind_(VarKind::Empty), int64_(0) { CopyFrom(other); }
+void Variant::AddRef(VariantTextBlock* block) noexcept { ::AddRef(block); }
 
-Variant::Variant(Variant&& other) noexcept : kind_(VarKind::Empty), int64_(0) {
-  MoveFrom(std::move(other));
+void Variant::AssignSlow(const Variant& other) {
+  Variant copy(other);  // copy first: a failed copy leaves *this unchanged
+  *this = std::move(copy);
 }
-
-Variant& Variant::operator=(const Variant& other) {
-  if (this != &other) {
-    Variant copy(other);  // copy first: a failed copy leaves *this unchanged
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    Destroy();
-    MoveFrom(std::move(other));
-  }
-  return *this;
-}
-
-Variant::~Variant() { Destroy(); }
 
 Variant Variant::FromDate(TDateTime v) noexcept {
   Variant result(v);
@@ -162,8 +145,9 @@ void Variant::Destroy() noexcept {
   int64_ = 0;
 }
 
-// *this must be Empty.
+// *this must hold nothing outside itself (Plain).
 void Variant::CopyFrom(const Variant& other) {
+  text_ = TextForm::Owned;
   switch (other.kind_) {
     case VarKind::String:
       switch (other.text_) {
@@ -186,7 +170,7 @@ void Variant::CopyFrom(const Variant& other) {
   kind_ = other.kind_;
 }
 
-// *this must be Empty; `other` is left Empty.
+// *this must hold nothing outside itself (Plain); `other` is left Empty.
 void Variant::MoveFrom(Variant&& other) noexcept {
   if (other.kind_ == VarKind::String && other.text_ == TextForm::Shared) {
     // The reference moves with the value.
@@ -201,9 +185,11 @@ void Variant::MoveFrom(Variant&& other) noexcept {
   if (other.kind_ == VarKind::String && other.text_ == TextForm::Owned) {
     new (&string_) String(std::move(other.string_));
     kind_ = VarKind::String;
+    text_ = TextForm::Owned;
   } else if (other.kind_ == VarKind::Bytes) {
     new (&bytes_) TBytes(std::move(other.bytes_));
     kind_ = VarKind::Bytes;
+    text_ = TextForm::Owned;
   } else {
     CopyFrom(other);
   }

@@ -22,6 +22,7 @@
 // characters. Which form a text takes is invisible to every operation.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/Currency.h"
 #include "platform/Exceptions.h"
@@ -61,11 +62,43 @@ class Variant {
   template <class T>
   Variant(T*) = delete;
 
-  Variant(const Variant& other);
-  Variant(Variant&& other) noexcept;
-  Variant& operator=(const Variant& other);
-  Variant& operator=(Variant&& other) noexcept;
-  ~Variant();
+  // Numbers and texts in place copy as plain bytes, shared texts with one more reference to
+  // their block; owned texts and byte arrays below.
+  Variant(const Variant& other) : kind_(VarKind::Empty), int64_(0) {
+    if (other.Cheap())
+      CopyCheap(other);
+    else
+      CopyFrom(other);
+  }
+  Variant(Variant&& other) noexcept : kind_(VarKind::Empty), int64_(0) {
+    if (other.Cheap()) {
+      TakeCheap(other);
+    } else {
+      MoveFrom(std::move(other));
+    }
+  }
+  Variant& operator=(const Variant& other) {
+    if (this == &other) return *this;
+    if (other.Cheap()) {
+      if (!Plain()) Destroy();
+      CopyCheap(other);
+    } else {
+      AssignSlow(other);
+    }
+    return *this;
+  }
+  Variant& operator=(Variant&& other) noexcept {
+    if (this == &other) return *this;
+    if (!Plain()) Destroy();
+    if (other.Cheap())
+      TakeCheap(other);
+    else
+      MoveFrom(std::move(other));
+    return *this;
+  }
+  ~Variant() {
+    if (!Plain()) Destroy();
+  }
 
   // TDateTime is a double, so dates need a named constructor.
   static Variant FromDate(TDateTime v) noexcept;
@@ -116,6 +149,36 @@ class Variant {
   void Destroy() noexcept;
   void CopyFrom(const Variant& other);
   void MoveFrom(Variant&& other) noexcept;
+  void AssignSlow(const Variant& other);
+  static void AddRef(VariantTextBlock* block) noexcept;
+  // Holds nothing outside itself: a number, Empty, Null or a text in place.
+  bool Plain() const noexcept {
+    return kind_ != VarKind::Bytes && (kind_ != VarKind::String || text_ == TextForm::Inline);
+  }
+  // Plain, or a shared text: copied without allocating.
+  bool Cheap() const noexcept { return kind_ != VarKind::Bytes && (kind_ != VarKind::String || text_ != TextForm::Owned); }
+  // *this holds nothing outside itself; `other` is cheap.
+  void CopyBits(const Variant& other) noexcept {
+    kind_ = other.kind_;
+    text_ = other.text_;
+    if (kind_ != VarKind::String)
+      std::memcpy(&int64_, &other.int64_, sizeof int64_);  // whichever 8-byte member is active
+    else if (text_ == TextForm::Inline)
+      inline_ = other.inline_;
+    else
+      shared_ = other.shared_;
+  }
+  void CopyCheap(const Variant& other) noexcept {
+    CopyBits(other);
+    if (kind_ == VarKind::String && text_ == TextForm::Shared) AddRef(shared_.block);
+  }
+  // The block reference, if any, moves with the value; `other` is left Empty.
+  void TakeCheap(Variant& other) noexcept {
+    CopyBits(other);
+    other.kind_ = VarKind::Empty;
+    other.text_ = TextForm::Owned;
+    other.int64_ = 0;
+  }
 
   VarKind kind_;
   TextForm text_ = TextForm::Owned;

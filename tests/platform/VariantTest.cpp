@@ -5,6 +5,7 @@
 #include "BrazilianFormats.h"
 
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -460,6 +461,41 @@ TEST_F(VariantTest, ArenaTexts_BehaveAsOwnedTextsAndOutliveTheirArena) {
   for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].ToString(), cases[i / 2].text) << i;
   // Values of one block go one by one; the block with the last of them.
   for (auto it = kept.begin(); it != kept.end();) it = kept.erase(it);
+}
+
+// Every form of value assigned over every other, copied and moved: the target holds the
+// source's value and nothing of what it held before.
+TEST_F(VariantTest, Assignment_BetweenEveryFormOfValue) {
+  TextArena arena;
+  const String shared = u"um texto longo o bastante para um bloco";
+  const std::vector<std::pair<const char*, std::function<Variant()>>> forms = {
+      {"empty", [] { return Variant(); }},
+      {"null", [] { return Null(); }},
+      {"integer", [] { return Variant(7); }},
+      {"date", [] { return Variant::FromDate(kDayAndTime); }},
+      {"text in place", [&] { return arena.Text(u"curto"); }},
+      {"shared text", [&] { return arena.Text(shared); }},
+      {"owned text", [] { return Variant(String(u"texto com dono, longo o bastante")); }},
+      {"bytes", [] { return Variant(TBytes{1, 2, 3}); }},
+  };
+  for (const auto& [sourceName, source] : forms) {
+    for (const auto& [targetName, target] : forms) {
+      SCOPED_TRACE(std::string(targetName) + " = " + sourceName);
+      const Variant expected = source();
+      Variant copied = target();
+      copied = expected;
+      EXPECT_EQ(copied.Kind(), expected.Kind());
+      EXPECT_TRUE(copied == expected || expected.IsEmpty());
+      EXPECT_EQ(copied.TextView(), expected.TextView());
+      Variant moved = target();
+      Variant from = source();
+      moved = std::move(from);
+      EXPECT_EQ(moved.Kind(), expected.Kind());
+      EXPECT_EQ(moved.TextView(), expected.TextView());
+      if (expected.Kind() == VarKind::Bytes) EXPECT_EQ(moved.ToBytes(), expected.ToBytes());
+      EXPECT_TRUE(from.IsEmpty());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+    }
+  }
 }
 
 }  // namespace

@@ -142,9 +142,14 @@ bool TClientDataSet::FetchMoreRows() {
     for (int i = 0; i < defs.Count(); ++i)
       shape.trimRight[static_cast<std::size_t>(i)] = defs[i]->DataType() == TFieldType::ftString;
   }
-  const int handed = provider->GetRecords(
-      packetRecords_ > 0 ? packetRecords_ : -1, [&](std::vector<Variant>& values) { LoadRowFrom(values); }, moreRows_,
-      shape);
+  // Rows are read straight into the cells of the store.
+  struct StoreSink : TProviderRowSink {
+    RowStore& store;
+    explicit StoreSink(RowStore& s) : store(s) {}
+    std::span<Variant> NewRow() override { return store.PendingCells(); }
+    void RowDone() override { store.LoadPending(); }
+  } sink(Store());
+  const int handed = provider->GetRecords(packetRecords_ > 0 ? packetRecords_ : -1, sink, moreRows_, shape);
   return handed > 0;
 }
 

@@ -205,21 +205,19 @@ void TDataSetProvider::CloseSource() {
   if (dataSet_ != nullptr) dataSet_->Close();
 }
 
-int TDataSetProvider::GetRecords(int count, const std::function<void(std::vector<Variant>&)>& sink, bool& more,
-                                 const TProviderRowShape& shape) {
+int TDataSetProvider::GetRecords(int count, TProviderRowSink& sink, bool& more, const TProviderRowShape& shape) {
   if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
   if (!dataSet_->Active()) OpenSource();
   const bool lazyBlobs = options_.Contains(TProviderOption::poFetchBlobsOnDemand);
   const std::vector<bool>* trimRight = shape.trimRight.empty() ? nullptr : &shape.trimRight;
   int handed = 0;
-  std::vector<Variant> values;
   while (count <= 0 || handed < count) {
-    if (!dataSet_->ReadRow(values, lazyBlobs, BlobPlaceholder(), trimRight)) {
+    if (!dataSet_->ReadRow(sink.NewRow(), lazyBlobs, BlobPlaceholder(), trimRight)) {
       more = false;
       CloseSource();
       return handed;
     }
-    sink(values);
+    sink.RowDone();
     ++handed;
   }
   more = true;

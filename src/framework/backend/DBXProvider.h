@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +113,18 @@ struct TProviderRowShape {
   std::vector<bool> trimRight;
 };
 
+// Where a provider puts the rows it hands out, written in place.
+class TProviderRowSink {
+ public:
+  // The cells of the next row, at least one per source column, to be written.
+  virtual std::span<Variant> NewRow() = 0;
+  // The cells NewRow gave hold the row.
+  virtual void RowDone() = 0;
+
+ protected:
+  ~TProviderRowSink() = default;
+};
+
 class TDataSetProvider : public TComponent {
  public:
   DARUZ_CLASS_NAME(TDataSetProvider)
@@ -142,12 +155,10 @@ class TDataSetProvider : public TComponent {
   void OpenSource();
   // Closes the source; the next packet starts with a new execution.
   void CloseSource();
-  // Hands up to `count` rows (all when count <= 0) to `sink`, one value per source column, in
-  // one vector that the sink may empty (values moved out) and that is filled again for the
-  // next row; the source closes after its last row. Returns the rows handed; `more` tells
-  // whether rows may follow.
-  int GetRecords(int count, const std::function<void(std::vector<Variant>&)>& sink, bool& more,
-                 const TProviderRowShape& shape = TProviderRowShape());
+  // Hands up to `count` rows (all when count <= 0) to `sink`, one value per source column; the
+  // source closes after its last row. Returns the rows handed; `more` tells whether rows may
+  // follow.
+  int GetRecords(int count, TProviderRowSink& sink, bool& more, const TProviderRowShape& shape = TProviderRowShape());
   // Reads what `requestType` asks for about one row (foBlobs: its blobs) into `row`.
   void RowRequest(TDeltaDataSet& row, TFetchOptions requestType);
 

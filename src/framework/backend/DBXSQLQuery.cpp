@@ -213,11 +213,10 @@ void TSQLQuery::InternalLast() {
   current_.clear();
 }
 
-void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+void TSQLQuery::ReadValues(Variant* values, bool lazyBlobs, const Variant& blobPlaceholder,
                            const std::vector<bool>* trimRight) const {
   const SqlStatement& s = *cursor_.statement;
   const int count = static_cast<int>(columns_.size());
-  values.resize(static_cast<std::size_t>(count));
   auto trims = [&](int i) {
     return trimRight != nullptr && static_cast<std::size_t>(i) < trimRight->size() &&
            (*trimRight)[static_cast<std::size_t>(i)];
@@ -286,18 +285,19 @@ void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const V
   }
 }
 
-bool TSQLQuery::ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+bool TSQLQuery::ReadRow(std::span<Variant> values, bool lazyBlobs, const Variant& blobPlaceholder,
                         const std::vector<bool>* trimRight) {
   if (!cursor_.statement) return false;
+  if (values.size() < columns_.size()) DatabaseError(u"Too few cells for the row's columns", this);
   // Opening read the first row into the current record; the reader gets it too.
   if (fetched_ > handed_ && !current_.empty()) {
     handed_ = fetched_;
-    ReadValues(values, lazyBlobs, blobPlaceholder, trimRight);
+    ReadValues(values.data(), lazyBlobs, blobPlaceholder, trimRight);
     return true;
   }
   if (!cursor_.statement->CursorOpen() || !Guarded(cursor_, [&] { return cursor_.statement->Fetch(); })) return false;
   handed_ = ++fetched_;
-  ReadValues(values, lazyBlobs, blobPlaceholder, trimRight);
+  ReadValues(values.data(), lazyBlobs, blobPlaceholder, trimRight);
   return true;
 }
 
@@ -305,7 +305,8 @@ bool TSQLQuery::FetchCurrent() {
   if (!cursor_.statement || !cursor_.statement->CursorOpen() || !Guarded(cursor_, [&] { return cursor_.statement->Fetch(); }))
     return false;
   ++fetched_;
-  ReadValues(current_, false, Variant());
+  current_.resize(columns_.size());
+  ReadValues(current_.data(), false, Variant());
   return true;
 }
 

@@ -7,6 +7,7 @@
 // raises "Query has no connection" instead of using it.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "framework/data/drivers/SqlTypes.h"
@@ -63,7 +64,8 @@ class TSQLQuery : public TDataSet {
   // one value per column, as the field types store them. With lazyBlobs a non-null
   // blob column gives `blobPlaceholder` instead of its content. A text of a column flagged in
   // trimRight comes without its trailing blanks (code units up to U+0020). False at the end.
-  bool ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+  // `values` has room for a value per column (EDatabaseError otherwise).
+  bool ReadRow(std::span<Variant> values, bool lazyBlobs, const Variant& blobPlaceholder,
                const std::vector<bool>* trimRight = nullptr);
   // Runs sql on the same connection with a copy of params' values, and returns the opened
   // query (owned by the caller).
@@ -107,7 +109,8 @@ class TSQLQuery : public TDataSet {
   SqlStatement& PreparedStatement(PreparedSql& prepared);
   void BindParams(SqlStatement& statement) const;
   void Execute();
-  void ReadValues(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+  // A value per column into `values`.
+  void ReadValues(Variant* values, bool lazyBlobs, const Variant& blobPlaceholder,
                   const std::vector<bool>* trimRight = nullptr) const;
   // Moves the cursor one row and reads it as the current record; false at the end.
   bool FetchCurrent();

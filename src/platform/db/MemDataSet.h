@@ -98,8 +98,6 @@ class TMemDataSet : public TDataSet {
   void FetchAllRows();
   // Adds a row read from a source (unmodified, not logged), in field-definition order.
   RowId LoadRow(std::vector<Variant> values) { return store_->Load(std::move(values)); }
-  // As LoadRow, moving the values out of `values`.
-  RowId LoadRowFrom(std::span<Variant> values) { return store_->LoadFrom(values); }
   // Forgets the rows (used before loading a new result).
   void ClearRows() { store_->Clear(true); }
 

@@ -219,6 +219,7 @@ std::span<const Variant> RowStore::OriginalValues(RowId row) const {
 }
 
 void RowStore::checkUnique(const Variant* values, RowId self) const {
+  if (uniqueIndexes_ == 0) return;
   std::vector<Variant> keys;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     const Index* index = orders_[i].get();
@@ -334,38 +335,51 @@ void RowStore::setStatus(RowId id, TUpdateStatus status) {
     changed_.insert(id);
 }
 
-RowId RowStore::newSlot() {
+void RowStore::ensureChunk(std::size_t index) {
+  if (index / kChunkRows >= chunks_.size())
+    chunks_.push_back(std::make_unique<Variant[]>(kChunkRows * static_cast<std::size_t>(columnCount_)));
+}
+
+std::span<Variant> RowStore::PendingCells() {
   const std::size_t index = rows_.size();
-  if (index / kChunkRows >= chunks_.size()) {
-    auto chunk = std::make_unique<Variant[]>(kChunkRows * static_cast<std::size_t>(columnCount_));
-    chunks_.push_back(std::move(chunk));
-  }
-  rows_.emplace_back();
-  return base_ + static_cast<RowId>(index);
+  ensureChunk(index);
+  Variant* target = cells(index);
+  const auto columns = static_cast<std::size_t>(columnCount_);
+  for (std::size_t c = 0; c < columns; ++c)
+    if (!target[c].IsEmpty()) target[c].Clear();
+  return {target, columns};
 }
 
 RowId RowStore::addRow(std::span<Variant> values, std::int64_t seq, TUpdateStatus status) {
+  const std::span<Variant> target = PendingCells();
+  const std::size_t n = std::min(values.size(), target.size());
+  for (std::size_t c = 0; c < n; ++c) target[c] = std::move(values[c]);
+  return commitPending(seq, status);
+}
+
+RowId RowStore::commitPending(std::int64_t seq, TUpdateStatus status) {
   // The row is built in its slot: a failed unique check leaves the slot unused.
-  const RowId id = newSlot();
-  Variant* target = cellsOf(id);
+  const std::size_t index = rows_.size();
+  Variant* target = cells(index);
+  const auto columns = static_cast<std::size_t>(columnCount_);
+  for (std::size_t c = 0; c < columns; ++c)
+    if (target[c].IsEmpty()) target[c] = Variant::MakeNull();
   try {
-    const std::size_t n = std::min(values.size(), static_cast<std::size_t>(columnCount_));
-    for (std::size_t c = 0; c < n; ++c) target[c] = std::move(values[c]);
-    for (std::size_t c = 0; c < static_cast<std::size_t>(columnCount_); ++c)
-      if (target[c].IsEmpty()) target[c] = Variant::MakeNull();
     applyAutoInc(target);
     checkUnique(target, kNoRow);
   } catch (...) {
-    for (int c = 0; c < columnCount_; ++c) target[c] = Null();
-    rows_.pop_back();
+    for (std::size_t c = 0; c < columns; ++c) target[c].Clear();
     throw;
   }
   noteAutoInc(target);
+  rows_.emplace_back();
+  const RowId id = base_ + static_cast<RowId>(index);
   Row& row = slot(id);
   row.seq = seq;
   row.present = true;
   linkRow(id);
-  setStatus(id, status);
+  // A new row is in no change log yet.
+  if (status != TUpdateStatus::usUnmodified) setStatus(id, status);
   return id;
 }
 
@@ -376,11 +390,16 @@ RowId RowStore::Append(std::vector<Variant> values) {
   return id;
 }
 
-RowId RowStore::Load(std::vector<Variant> values) { return LoadFrom(values); }
-
-RowId RowStore::LoadFrom(std::span<Variant> values) {
+RowId RowStore::Load(std::vector<Variant> values) {
   const std::int64_t seq = lastSeq_ + kSeqStep;
   RowId id = addRow(values, seq, TUpdateStatus::usUnmodified);
+  lastSeq_ = seq;
+  return id;
+}
+
+RowId RowStore::LoadPending() {
+  const std::int64_t seq = lastSeq_ + kSeqStep;
+  RowId id = commitPending(seq, TUpdateStatus::usUnmodified);
   lastSeq_ = seq;
   return id;
 }
@@ -457,10 +476,16 @@ void RowStore::Delete(RowId id) {
 }
 
 void RowStore::Clear(bool resetAutoInc) {
+  // The values go; the chunks stay for the rows of the next fill.
+  const auto cellsUsed = rows_.size() * static_cast<std::size_t>(columnCount_);
+  const std::size_t chunkCells = kChunkRows * static_cast<std::size_t>(columnCount_);
+  for (std::size_t c = 0; c * chunkCells < cellsUsed; ++c) {
+    Variant* cells = chunks_[c].get();
+    const std::size_t n = std::min(chunkCells, cellsUsed - c * chunkCells);
+    for (std::size_t k = 0; k < n; ++k) cells[k].Clear();
+  }
   base_ += static_cast<RowId>(rows_.size());
-  // The cells go chunk by chunk.
   rows_.clear();
-  chunks_.clear();
   natural_.clear();
   ++orders_[kNaturalOrder]->version;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
@@ -597,6 +622,7 @@ int RowStore::AddIndex(std::vector<RowIndexField> fields, bool unique) {
     for (auto it = index->rows.begin(), next = std::next(it); next != index->rows.end(); ++it, ++next)
       if (compareRows(index->fields, *it, *next) == 0) KeyViolation();
   }
+  if (unique) ++uniqueIndexes_;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     if (!orders_[i]) {
       orders_[i] = std::move(index);
@@ -609,6 +635,7 @@ int RowStore::AddIndex(std::vector<RowIndexField> fields, bool unique) {
 
 void RowStore::DropIndex(int index) {
   if (index == kNaturalOrder || !HasIndex(index)) throw EDatabaseError(u"Cannot drop this index");
+  if (orders_[index]->unique) --uniqueIndexes_;
   orders_[index].reset();
 }
 

@@ -4,7 +4,7 @@
 // values, multi-field indexes, key ranges and key searches.
 //
 // Cells live in chunks of many rows each, so adding a row allocates nothing of its own and
-// Clear frees the rows in bulk. An order is a vector of row ids: the natural order is kept as
+// Clear frees the values of the rows in bulk. An order is a vector of row ids: the natural order is kept as
 // rows come; an index keeps the rows added or moved since it was last read apart and sorts
 // them in when it is read (Order, searches, a unique check).
 #include <cstdint>
@@ -92,8 +92,11 @@ class RowStore {
   RowId InsertBefore(RowId before, std::vector<Variant> values);
   // Adds a row read from a source: unmodified, never logged.
   RowId Load(std::vector<Variant> values);
-  // As Load, moving the values out of `values` (which the caller may fill again).
-  RowId LoadFrom(std::span<Variant> values);
+  // Loading in place: the cells of the next row (Empty, ColumnCount of them), which the caller
+  // writes; LoadPending then adds the row as Load does. Until then there is no such row, and
+  // PendingCells gives the same cells again, emptied.
+  std::span<Variant> PendingCells();
+  RowId LoadPending();
   // Replaces the values of a live row (logged as modified; the first change keeps the originals).
   void Update(RowId row, std::vector<Variant> values);
   // Removes a live row from every order (logged as deleted, or forgotten when the log is off
@@ -113,7 +116,8 @@ class RowStore {
   TUpdateStatus Status(RowId row) const { return slot(row).status; }
   // Live rows.
   int Count() const { return static_cast<int>(natural_.size()); }
-  // Forgets every row and the change log; indexes stay. The counter restarts when asked.
+  // Forgets every row and the change log; indexes stay (and the memory of the cells, for the
+  // rows of the next fill). The counter restarts when asked.
   void Clear(bool resetAutoInc);
 
   // ---- change log
@@ -214,9 +218,11 @@ class RowStore {
   Variant* cellsOf(RowId id) { return cells(id - base_); }
   const Row& checkedSlot(RowId id) const;
   Row& checkedSlot(RowId id);
-  // A new slot at the end with Null cells.
-  RowId newSlot();
+  // The chunk that holds the cells of slot `index` exists.
+  void ensureChunk(std::size_t index);
   RowId addRow(std::span<Variant> values, std::int64_t seq, TUpdateStatus status);
+  // Adds the row written into PendingCells.
+  RowId commitPending(std::int64_t seq, TUpdateStatus status);
   // The values a row would hold: padded or cut to the column count, Empty as Null, the
   // auto-increment column filled.
   void normalize(std::vector<Variant>& values) const;
@@ -248,6 +254,7 @@ class RowStore {
   std::vector<std::unique_ptr<Variant[]>> chunks_;
   RowOrder natural_;                             // by seq
   std::vector<std::unique_ptr<Index>> orders_;  // [0] stands for the natural order; dropped ones are null
+  int uniqueIndexes_ = 0;
   std::set<RowId> changed_;
   std::int64_t lastSeq_ = 0;
 };
