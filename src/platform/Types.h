@@ -22,6 +22,10 @@ std::string StringToUtf8(StringView s);
 // (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to U+0081... and back; anything else unmappable becomes "?".
 String Win1252ToString(std::string_view s);
 RawByteString StringToWin1252(StringView s);
+// The same decodings into caller memory with room for bytes.size() characters: Windows-1252
+// writes exactly that many; UTF-8 returns how many it wrote.
+void Win1252ToChars(std::string_view bytes, Char* out) noexcept;
+std::size_t Utf8ToChars(std::string_view bytes, Char* out) noexcept;
 // Latin-1 style widening/narrowing: each byte is one character (code 0-255) and back
 // (characters above 255 keep their low byte).
 String BytesToString(std::string_view s);

@@ -57,6 +57,8 @@ void TSQLConnection::Close() noexcept {
 
 void TSQLConnection::EndTransaction(bool committed) noexcept {
   savepoints_ = 0;
+  // Statements are kept for the transaction only (drivers free them too; this covers any).
+  if (driver_) driver_->DropKeptStatements();
   // A listener may add or remove listeners while it is told.
   const std::vector<TTransactionEndListener*> told = std::move(listeners_);
   listeners_.clear();

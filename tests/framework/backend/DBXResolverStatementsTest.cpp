@@ -1,5 +1,5 @@
-// The resolver's statements: records of one shape share one prepared statement, which the
-// connection keeps for the next apply until it disconnects.
+// The resolver's statements within one apply: records of one shape share one prepared
+// statement, and no statement is kept from one apply to the next.
 #include <gtest/gtest.h>
 
 #include "DBXTestSupport.h"
@@ -71,7 +71,7 @@ TEST_F(ResolverStatements, AnApplyInsideTheCallersTransactionRunsUnderASavepoint
   EXPECT_EQ(Scalar("SELECT LIST(ID) FROM (SELECT ID FROM MASTER WHERE ID >= 20 ORDER BY ID)"), "20,21");
 }
 
-TEST_F(ResolverStatements, EachShapeIsPreparedOnceWhileConnected) {
+TEST_F(ResolverStatements, EachShapeIsPreparedOncePerApply) {
   IPtr<IDatabase> database = Connect();
   IPtr<IQuery> query = OpenMaster();
   Append(*query, 10, Variant(String(u"ten")));
@@ -88,19 +88,9 @@ TEST_F(ResolverStatements, EachShapeIsPreparedOnceWhileConnected) {
   EXPECT_EQ(Scalar("SELECT LIST(COALESCE(NAME, '-'), ',') FROM (SELECT NAME FROM MASTER WHERE ID >= 10 ORDER BY ID)"),
             "ten,-,twelve,thirteen");
 
-  // The next apply finds the statement its connection kept.
+  // The next apply prepares its statements again.
   Append(*query, 14, Variant(String(u"fourteen")));
   Save(*database, *query);
-  EXPECT_EQ(TheDriverLog().Count(u"Prepare: insert into MASTER (ID, NAME) values (?, ?)"), 1);
-  EXPECT_EQ(TheDriverLog().Count(u"Execute: insert into MASTER"), 5);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MASTER"), "8");
-
-  // A reconnected connection keeps nothing from before.
-  database->SetConnected(false);
-  database->SetConnected(true);
-  query->Open();
-  Append(*query, 15, Variant(String(u"fifteen")));
-  Save(*database, *query);
   EXPECT_EQ(TheDriverLog().Count(u"Prepare: insert into MASTER (ID, NAME) values (?, ?)"), 2);
-  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MASTER"), "9");
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MASTER"), "8");
 }

@@ -130,6 +130,7 @@ void FirebirdConnection::Commit() {
   if (!tr_) return;
   BufferTransactionCursors();
   EndTransaction(tr_, true);
+  DropKeptStatements();
 }
 
 void FirebirdConnection::Rollback() {
@@ -144,6 +145,7 @@ void FirebirdConnection::Rollback() {
   isc_tr_handle handle = tr_;
   isc_rollback_transaction(status, &handle);
   tr_ = 0;
+  DropKeptStatements();
   if (StatusFailed(status)) RaiseFirebirdError(status, *charset_);
   if (bufferError) std::rethrow_exception(bufferError);
 }

@@ -133,11 +133,6 @@ void OdbcConnection::Open() {
     SQLUSMALLINT activities = 0;
     SQLGetInfoW(dbc, SQL_MAX_CONCURRENT_ACTIVITIES, &activities, sizeof activities, nullptr);
     wholeResults_ = forceWholeResults_ || activities == 1;
-    // Servers that delete prepared statements when a transaction ends make kept ones useless.
-    SQLUSMALLINT commitBehavior = SQL_CB_PRESERVE, rollbackBehavior = SQL_CB_PRESERVE;
-    SQLGetInfoW(dbc, SQL_CURSOR_COMMIT_BEHAVIOR, &commitBehavior, sizeof commitBehavior, nullptr);
-    SQLGetInfoW(dbc, SQL_CURSOR_ROLLBACK_BEHAVIOR, &rollbackBehavior, sizeof rollbackBehavior, nullptr);
-    transactionEndDeletesStatements_ = commitBehavior == SQL_CB_DELETE || rollbackBehavior == SQL_CB_DELETE;
     SQLWCHAR dbms[64] = {};
     SQLSMALLINT dbmsBytes = 0;
     savepointDialect_ = SqlSavepointDialect::Standard;
@@ -179,18 +174,19 @@ void OdbcConnection::StartTransaction() {
 
 void OdbcConnection::EndTransaction(bool commit) {
   SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, dbc_, commit ? SQL_COMMIT : SQL_ROLLBACK);
-  if (transactionEndDeletesStatements_) DropKeptStatements();
   if (!OdbcOk(rc)) {
     if (commit) RaiseOdbcError(SQL_HANDLE_DBC, dbc_, u"Commit failed");
     try {
       RaiseOdbcError(SQL_HANDLE_DBC, dbc_, u"Rollback failed");
     } catch (...) {
       inTransaction_ = false;
+      DropKeptStatements();
       SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
       throw;
     }
   }
   inTransaction_ = false;
+  DropKeptStatements();
   rc = SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   CheckOdbc(rc, SQL_HANDLE_DBC, dbc_, u"Could not return to auto-commit");
 }

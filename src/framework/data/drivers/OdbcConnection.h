@@ -56,8 +56,6 @@ class OdbcConnection : public SqlConnection {
   bool forceWholeResults_ = false;
   bool wholeResults_ = false;
   bool inTransaction_ = false;
-  // The server deletes prepared statements when a transaction ends (SQL_CB_DELETE).
-  bool transactionEndDeletesStatements_ = false;
   SqlSavepointDialect savepointDialect_ = SqlSavepointDialect::Standard;
   void* env_ = nullptr;  // SQLHENV
   void* dbc_ = nullptr;  // SQLHDBC

@@ -65,7 +65,8 @@ std::unique_ptr<SqlStatement> SqlConnection::TakeStatement(StringView sql, bool 
 void SqlConnection::KeepStatement(std::unique_ptr<SqlStatement> statement) noexcept {
   if (!statement) return;
   SqlConnection* connection = statement->connection_;
-  if (connection == nullptr || !statement->Prepared() || statement->preparedSchema_ != connection->schemaVersion_)
+  if (connection == nullptr || !connection->InTransaction() || !statement->Prepared() ||
+      statement->preparedSchema_ != connection->schemaVersion_)
     return;
   statement->CloseCursor();
   // Values may be large (blobs); the next user binds its own.

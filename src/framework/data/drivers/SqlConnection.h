@@ -75,7 +75,10 @@ class SqlConnection {
   // once the connection is gone its operations raise EDatabaseError.
   virtual std::unique_ptr<SqlStatement> CreateStatement() = 0;
 
-  // ---- prepared statements kept for reuse, keyed by their text
+  // ---- prepared statements kept for reuse within the explicit transaction, keyed by text
+  // A prepared statement holds its tables in use on the server (another attachment's change of
+  // them waits for it), so statements are kept only while the explicit transaction lasts: its
+  // end, a disconnect and a schema change free them.
   // A statement prepared for `sql` as Prepare(sql, parseParams) prepares it, owned by the
   // caller: one that KeepStatement kept for the same text and the same parsing, when the schema
   // has not changed since it was prepared; else a new one prepared now. Its parameters are
@@ -83,12 +86,13 @@ class SqlConnection {
   std::unique_ptr<SqlStatement> TakeStatement(StringView sql, bool parseParams = true);
   // Hands a statement back for a later TakeStatement: its cursor is closed and its parameter
   // values forgotten, and it is kept by its connection, at most kKeptStatements of them (the
-  // one kept longest ago goes first). A statement that is not prepared, was prepared before
-  // the last schema change, or whose connection is gone is freed instead.
+  // one kept longest ago goes first). A statement is freed instead when its connection is gone
+  // or has no explicit transaction, or when it is not prepared or was prepared before the last
+  // schema change.
   static void KeepStatement(std::unique_ptr<SqlStatement> statement) noexcept;
   static constexpr std::size_t kKeptStatements = 64;
   std::size_t KeptStatementCount() const noexcept { return kept_.size(); }
-  // Frees every kept statement (a disconnect and a schema change do it too).
+  // Frees every kept statement (drivers call it when the explicit transaction ends).
   void DropKeptStatements() noexcept;
 
   // Changes whenever a statement described before may describe the database wrongly: at each

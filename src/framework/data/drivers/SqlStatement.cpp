@@ -141,6 +141,11 @@ void SqlStatement::ColumnIndexError(int column) const {
   throw EDatabaseError(Format(u"Column index out of range (%d)", {column}));
 }
 
+Variant SqlStatement::GetText(int column, TextArena& arena) const {
+  if (IsNull(column)) return Null();
+  return arena.Text(GetString(column));
+}
+
 Variant SqlStatement::GetValue(int column) const {
   CheckColumn(column);
   if (IsNull(column)) return Null();

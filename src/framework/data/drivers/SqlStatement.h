@@ -75,6 +75,9 @@ class SqlStatement {
   // Texts as stored (CHAR keeps its blanks); decimals as their exact text with "." and the
   // column's decimals ("123456789012345.67", SqlDecimal::ToString); other kinds as Variant text.
   virtual String GetString(int column) const = 0;
+  // GetString's text as a text value whose characters go into `arena` (a driver may decode
+  // straight from its row buffer); Null for a Null value.
+  virtual Variant GetText(int column, TextArena& arena) const;
   // Blobs whole; texts as the connection's bytes.
   virtual TBytes GetBytes(int column) const = 0;
   // Null for a Null value; else by column type: Int32 (SmallInt, Integer), Int64, Decimal as

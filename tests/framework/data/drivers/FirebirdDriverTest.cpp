@@ -701,13 +701,17 @@ TEST_F(FirebirdDriverTest, SchemaChange_KeptStatementsPrepareAgainByTheNewSchema
   EXPECT_NE(connection_->SchemaVersion(), aberta) << "a reconnect may see another schema";
 }
 
-// Statements handed back to their connection: taken again by the same text and parsing, with
-// the cursor closed (its own transaction ended) and the values forgotten; a statement prepared
-// before a schema change, or one whose connection is gone, is not kept.
-TEST_F(FirebirdDriverTest, KeptStatements_TakenAgainByTextAndParsingOnly) {
+// Statements handed back to their connection within the explicit transaction: taken again by
+// the same text and parsing, with the cursor closed and the values forgotten; none is kept
+// outside a transaction, past its end, past a schema change, or when its connection is gone.
+TEST_F(FirebirdDriverTest, KeptStatements_TakenAgainByTextAndParsingWithinTheTransaction) {
   Run(u"insert into PAI (ID, NOME) values (1, 'um')");
   Run(u"insert into PAI (ID, NOME) values (2, 'dois')");
   const String byId = u"select NOME from PAI where ID = :ID";
+  SqlConnection::KeepStatement(connection_->TakeStatement(byId));
+  EXPECT_EQ(connection_->KeptStatementCount(), 0u) << "outside a transaction";
+
+  connection_->StartTransaction();
   std::unique_ptr<SqlStatement> statement = connection_->TakeStatement(byId);
   SqlStatement* const first = statement.get();
   statement->SetParam(u"ID", 1);
@@ -715,8 +719,6 @@ TEST_F(FirebirdDriverTest, KeptStatements_TakenAgainByTextAndParsingOnly) {
   ASSERT_TRUE(statement->Fetch());
   SqlConnection::KeepStatement(std::move(statement));
   EXPECT_EQ(connection_->KeptStatementCount(), 1u);
-  Run(u"update PAI set NOME = 'UM' where ID = 1");
-  EXPECT_EQ(Other("select NOME from PAI where ID = 1"), "UM") << "the kept cursor's transaction ended";
 
   struct Take {
     String sql;
@@ -748,7 +750,14 @@ TEST_F(FirebirdDriverTest, KeptStatements_TakenAgainByTextAndParsingOnly) {
     statement = std::move(taken);
   }
 
+  SqlConnection::KeepStatement(std::move(statement));
+  EXPECT_EQ(connection_->KeptStatementCount(), 1u);
+  connection_->Commit();
+  EXPECT_EQ(connection_->KeptStatementCount(), 0u) << "the transaction's end frees them";
+
   // Prepared before a schema change: freed, not kept.
+  connection_->StartTransaction();
+  statement = connection_->TakeStatement(byId);
   Run(u"create table KEPT_SCHEMA (ID integer)");
   SqlConnection::KeepStatement(std::move(statement));
   EXPECT_EQ(connection_->KeptStatementCount(), 0u);
