@@ -8,8 +8,8 @@
 //   BarePosts  - as many plain HTTP POSTs to a loopback server as one re-save makes, with the
 //                same request and answer sizes.
 //   DispatchSql - the statements the dispatch itself runs per re-save, in the one transaction it
-//                holds outside a caller's: the link rows read, deleted and written again (three
-//                inserts) and the establishment look-up, values bound.
+//                holds outside a caller's, on the connection's kept queries: the link rows read,
+//                deleted and written again (three inserts) and the establishment look-up.
 // The stand-in of the service keeps connections alive between requests, as a web server does.
 // The aim: ReSave's time within 1.5 times Generation's plus BarePosts'; DispatchSql shows how
 // much of the rest is the database's.
@@ -23,18 +23,16 @@
 #include "XWTestServer.h"
 #include "accounting_export/IWSXW.h"
 #include "accounting_export/VtCargaContabilExpXW.h"
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "accounting_export/VtDespachoContabil.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqOneShotQueries.h"
-#include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqClasse.h"
 #include "framework/system/NqHttpClient.h"
 #include "framework/system/NqSystem.h"
-#include "platform/DateTime.h"
-#include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 
@@ -136,41 +134,23 @@ void DispatchSql(benchmark::State& state) {
   Prepare();
   ExecSQLText(u"delete from LCT_CRE");
   TNqServerConnection* connection = DefaultServerConnection();
+  const TParametrosConsulta chave{{u"EMP_CODIGO", u"01"}, {u"CODIGO", u"CR1"}};
   int numero = 1;
   for (auto _ : state) {
     connection->StartTransaction();
-    IPtr<IAutoQuery> holder = NewAutoQuery();
-    TNqQuery* links = holder->NewQuery(u"select DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL from LCT_CRE "
-                                       u"where EMP_CODIGO=:EMP_CODIGO and CODIGO=:CODIGO");
-    links->ParamByName(u"EMP_CODIGO")->SetAsString(u"01");
-    links->ParamByName(u"CODIGO")->SetAsString(u"CR1");
-    links->Open();
-    for (links->First(); !links->Eof(); links->Next()) benchmark::DoNotOptimize(links->FieldByName(u"SEQUENCIAL")->AsInteger());
-    links->Close();
-    links->SQL()->SetText(u"delete from LCT_CRE where EMP_CODIGO=:EMP_CODIGO and CODIGO=:CODIGO");
-    links->ParamByName(u"EMP_CODIGO")->SetAsString(u"01");
-    links->ParamByName(u"CODIGO")->SetAsString(u"CR1");
-    links->ExecSQL();
-    {
-      IPtr<IAutoQuery> est = NewAutoQuery();
-      TNqQuery* q = est->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST");
-      q->ParamByName(u"EMP")->SetAsString(u"01");
-      q->ParamByName(u"EST")->SetAsString(u"E1");
-      q->Open();
-      benchmark::DoNotOptimize(q->FieldByName(u"EMPContabil")->AsString());
-    }
-    for (int i = 0; i < 3; ++i) {
-      IPtr<IAutoQuery> insert = NewAutoQuery();
-      TNqQuery* q =
-          insert->NewQuery(u" insert into LCT_CRE (EMP_CODIGO, CODIGO, DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL) "
-                           u" values  (:EMP_CODIGO, :CODIGO, :DATALANCAMENTO, :SEQUENCIAL, :EMPCONTABIL) ");
-      q->ParamByName(u"EMP_CODIGO")->SetAsString(u"01");
-      q->ParamByName(u"CODIGO")->SetAsString(u"CR1");
-      q->ParamByName(u"DATALANCAMENTO")->SetAsDateTime(EncodeDate(2024, 3, 10));
-      q->ParamByName(u"SEQUENCIAL")->SetAsInteger(numero++);
-      q->ParamByName(u"EMPCONTABIL")->SetAsString(u"77");
-      q->ExecSQL();
-    }
+    const TEscopoConsultas kept;
+    PercorreConsulta(u"select DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL from LCT_CRE "
+                     u"where EMP_CODIGO=:EMP_CODIGO and CODIGO=:CODIGO",
+                     chave, [](TNqQuery& q) { benchmark::DoNotOptimize(q.FieldByName(u"SEQUENCIAL")->AsInteger()); });
+    ExecutaComando(u"delete from LCT_CRE where EMP_CODIGO=:EMP_CODIGO and CODIGO=:CODIGO", chave);
+    PercorreConsulta(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST",
+                     {{u"EMP", u"01"}, {u"EST", u"E1"}},
+                     [](TNqQuery& q) { benchmark::DoNotOptimize(q.FieldByName(u"EMPContabil")->AsString()); });
+    for (int i = 0; i < 3; ++i)
+      ExecutaComando(u" insert into LCT_CRE (EMP_CODIGO, CODIGO, DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL) "
+                     u" values  (:EMP_CODIGO, :CODIGO, :DATALANCAMENTO, :SEQUENCIAL, :EMPCONTABIL) ",
+                     {{u"EMP_CODIGO", u"01"}, {u"CODIGO", u"CR1"}, {u"DATALANCAMENTO", u"2024-03-10"},
+                      {u"SEQUENCIAL", IntToStr(numero++)}, {u"EMPCONTABIL", u"77"}});
     connection->Commit();
   }
 }

@@ -8,10 +8,8 @@
 #include "facade/VtAccountingExport.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqField.h"
-#include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
-#include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/ui/NqMessageBox.h"
@@ -171,15 +169,16 @@ std::vector<std::pair<String, Variant>> TDespachoContabilWeb::ColunasVinculo(con
   return colunas;
 }
 
-void AtribuiColunas(TNqQuery* Query, const std::vector<std::pair<String, Variant>>& Colunas) {
+TParametrosConsulta ParametrosDasColunas(const std::vector<std::pair<String, Variant>>& Colunas) {
+  TParametrosConsulta parametros;
   for (const auto& [coluna, valor] : Colunas) {
-    TNqParam* parametro = Query->ParamByName(coluna);
     switch (VarType(valor)) {
-      case VarKind::Int32: parametro->SetAsInteger(valor.ToInt32()); break;
-      case VarKind::Date: parametro->SetAsDateTime(valor.ToDate()); break;
-      default: parametro->SetAsString(valor.ToString()); break;
+      case VarKind::Int32: parametros.emplace_back(coluna, IntToStr(valor.ToInt32())); break;
+      case VarKind::Date: parametros.emplace_back(coluna, DataParametro(valor.ToDate())); break;
+      default: parametros.emplace_back(coluna, valor.ToString()); break;
     }
   }
+  return parametros;
 }
 
 void TDespachoContabilWeb::PreparaOrigem(TGeradorDeLancamentos& Gerador, TOrigemLancamentoWeb Tipo,
@@ -233,6 +232,7 @@ void TDespachoContabilWeb::EnviarLancamentoParaContabilidade(const std::vector<V
   try {
     if (!ExportacaoLigada()) return;
     TTransacaoDoDespacho transacao;
+    const TEscopoConsultas consultas;
     const TEscopoEmpresasContabeis empresas;
     const TConexoesXW conexoes;  // the calls of this send share their connections to the service
     auto gerador = std::make_unique<TGeradorDeLancamentos>(tpEnvioWebService);
@@ -265,22 +265,18 @@ void TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(const std::vector<Va
   const std::vector<std::pair<String, Variant>> chaves = ValoresFiltro(aTipoLancamento, aValoresChave);
   String filtro;
   for (const auto& chave : chaves) filtro += (filtro.empty() ? u"" : u" and ") + chave.first + u"=:" + chave.first;
+  const TParametrosConsulta parametros = ParametrosDasColunas(chaves);
   TTransacaoDoDespacho transacao;
+  const TEscopoConsultas consultas;
   const TEscopoEmpresasContabeis empresas;
-  IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u" select DATALANCAMENTO, \r\n        SEQUENCIAL,     \r\n        EMPCONTABIL     \r\n"
-                                     u"   from " +
-                                     tabela + u"\r\n" + u"  where " + filtro);
-  AtribuiColunas(query, chaves);
-  query->Open();
-  for (query->First(); !query->Eof(); query->Next())
-    ExcluiLancamentoWebService(query->FieldByName(u"SEQUENCIAL")->AsInteger(), EST_Codigo,
-                               query->FieldByName(u"EMPCONTABIL")->AsString(),
-                               query->FieldByName(u"DATALANCAMENTO")->AsDateTime());
-  query->Close();
-  query->SQL()->SetText(u"delete from " + tabela + u" where " + filtro);
-  AtribuiColunas(query, chaves);
-  query->ExecSQL();
+  PercorreConsulta(u" select DATALANCAMENTO, \r\n        SEQUENCIAL,     \r\n        EMPCONTABIL     \r\n   from " +
+                       tabela + u"\r\n" + u"  where " + filtro,
+                   parametros, [&](TNqQuery& vinculo) {
+                     ExcluiLancamentoWebService(vinculo.FieldByName(u"SEQUENCIAL")->AsInteger(), EST_Codigo,
+                                                vinculo.FieldByName(u"EMPCONTABIL")->AsString(),
+                                                vinculo.FieldByName(u"DATALANCAMENTO")->AsDateTime());
+                   });
+  ExecutaComando(u"delete from " + tabela + u" where " + filtro, parametros);
   transacao.Encerra();
 }
 

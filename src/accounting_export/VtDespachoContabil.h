@@ -11,16 +11,18 @@
 // what it was sent even when the caller rolls back). Outside one, the statements of a send or a
 // removal share one transaction, committed at its end whether it succeeded or not, so the link
 // rows of what the service was sent or lost before a failure stay written or deleted. Values
-// reach the statements as bound parameters, so each statement text stays prepared.
+// reach the statements as bound parameters, and the link tables' statements run on the
+// connection's kept queries (TEscopoConsultas), so each text stays prepared from one send to the
+// next.
 #include <vector>
 
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "facade/VtConst.h"
 #include "platform/Types.h"
 #include "platform/Variant.h"
 
 class TGeradorDeLancamentos;
 class TLancamento;
-class TNqQuery;
 
 using TArrayDeCamposChave = std::vector<String>;
 
@@ -60,9 +62,9 @@ class TDespachoContabilWeb {
                              const std::vector<Variant>& aValoresChave);
 };
 
-// Binds each value to the query's parameter named after its column: texts, 32-bit integers and
-// dates (the kinds ValoresFiltro and ColunasVinculo give).
-void AtribuiColunas(TNqQuery* Query, const std::vector<std::pair<String, Variant>>& Colunas);
+// Each value as a parameter named after its column, as the kept statements bind them
+// (PercorreConsulta): texts as they are, 32-bit integers in decimal, dates as DataParametro.
+TParametrosConsulta ParametrosDasColunas(const std::vector<std::pair<String, Variant>>& Colunas);
 
 // Installs the dispatch as the export the entity modules trigger after saving and before
 // deleting (the facade's accounting-export slot). The library's load step and tests call it.

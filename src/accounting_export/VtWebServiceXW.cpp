@@ -5,11 +5,11 @@
 
 #include "accounting_export/IWSXW.h"
 #include "accounting_export/VtClassesExpXW.h"
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "accounting_export/VtDespachoContabil.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
-#include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqLog.h"
 #include "framework/system/NqStrUtils.h"
@@ -66,14 +66,11 @@ String TDadosWSXWContabil::GetEmpresaContabil() const {
     const auto lida = tEmpresasContabeis->find(FEST_Codigo);
     if (lida != tEmpresasContabeis->end()) return lida->second.value_or(empresa);
   }
-  IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query =
-      holder->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST");
-  query->ParamByName(u"EMP")->SetAsString(EmpresaSessao());
-  query->ParamByName(u"EST")->SetAsString(FEST_Codigo);
-  query->Open();
   std::optional<String> linha;
-  if (!query->IsEmpty()) linha = query->FieldByName(u"EMPContabil")->AsString();
+  PercorreConsulta(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST",
+                   {{u"EMP", EmpresaSessao()}, {u"EST", FEST_Codigo}}, [&](TNqQuery& estabelecimento) {
+                     if (!linha) linha = estabelecimento.FieldByName(u"EMPContabil")->AsString();
+                   });
   if (tEmpresasContabeis != nullptr) tEmpresasContabeis->emplace(FEST_Codigo, linha);
   return linha.value_or(empresa);
 }
@@ -219,9 +216,7 @@ void GravaLancamentoExportado(const TLancamento& Lancamento, const String& EMP_C
     nomes += (nomes.empty() ? u"" : u", ") + coluna.first;
     valores += (valores.empty() ? u":" : u", :") + coluna.first;
   }
-  IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u" insert into " + TDespachoContabilWeb::GetNomeTabela(Lancamento.Origem) + u" (" +
-                                     nomes + u") " + u" values " + u" (" + valores + u") ");
-  AtribuiColunas(query, colunas);
-  query->ExecSQL();
+  ExecutaComando(u" insert into " + TDespachoContabilWeb::GetNomeTabela(Lancamento.Origem) + u" (" + nomes + u") " +
+                     u" values " + u" (" + valores + u") ",
+                 ParametrosDasColunas(colunas));
 }
