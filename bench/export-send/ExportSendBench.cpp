@@ -7,9 +7,10 @@
 //   Generation - the record's generation alone (a new generator, its key in the master filter);
 //   BarePosts  - as many plain HTTP POSTs to a loopback server as one re-save makes, with the
 //                same request and answer sizes.
-//   DispatchSql - the statements the dispatch itself runs per re-save, on auto-committed
-//                transactions as outside a caller's transaction: the link rows read, deleted and
-//                written again (three inserts) and the six establishment look-ups.
+//   DispatchSql - the statements the dispatch itself runs per re-save, in the one transaction it
+//                holds outside a caller's, on the connection's kept queries: the link rows read,
+//                deleted and written again (three inserts) and the establishment look-up.
+// The stand-in of the service keeps connections alive between requests, as a web server does.
 // The aim: ReSave's time within 1.5 times Generation's plus BarePosts'; DispatchSql shows how
 // much of the rest is the database's.
 #include <benchmark/benchmark.h>
@@ -22,10 +23,12 @@
 #include "XWTestServer.h"
 #include "accounting_export/IWSXW.h"
 #include "accounting_export/VtCargaContabilExpXW.h"
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "accounting_export/VtDespachoContabil.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqOneShotQueries.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqClasse.h"
 #include "framework/system/NqHttpClient.h"
@@ -61,6 +64,8 @@ struct Environment {
 Environment& Prepare() {
   static Environment* const environment = [] {
     auto* e = new Environment;
+    // The service keeps a connection open between requests, as a web server does by default.
+    e->service.SetKeepAlive(true);
     for (const auto& [key, value] : std::vector<std::pair<const char16_t*, Variant>>{
              {u"ENVIARLANWSCONTABIL", true},
              {u"ENDERECOWSXW", Utf8ToString(e->service.Url())},
@@ -128,23 +133,25 @@ void BarePosts(benchmark::State& state) {
 void DispatchSql(benchmark::State& state) {
   Prepare();
   ExecSQLText(u"delete from LCT_CRE");
+  TNqServerConnection* connection = DefaultServerConnection();
+  const TParametrosConsulta chave{{u"EMP_CODIGO", u"01"}, {u"CODIGO", u"CR1"}};
   int numero = 1;
   for (auto _ : state) {
-    IPtr<IAutoQuery> holder = NewAutoQuery();
-    TNqQuery* links = holder->NewQuery(u"select DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL from LCT_CRE "
-                                       u"where EMP_CODIGO='01' and CODIGO='CR1'");
-    links->Open();
-    for (links->First(); !links->Eof(); links->Next()) benchmark::DoNotOptimize(links->FieldByName(u"SEQUENCIAL")->AsInteger());
-    ExecSQLText(u"delete from LCT_CRE where EMP_CODIGO='01' and CODIGO='CR1'");
-    for (int i = 0; i < 6; ++i) {
-      IPtr<IAutoQuery> est = NewAutoQuery();
-      TNqQuery* q = est->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = '01' and est.codigo = 'E1'");
-      q->Open();
-      benchmark::DoNotOptimize(q->FieldByName(u"EMPContabil")->AsString());
-    }
+    connection->StartTransaction();
+    const TEscopoConsultas kept;
+    PercorreConsulta(u"select DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL from LCT_CRE "
+                     u"where EMP_CODIGO=:EMP_CODIGO and CODIGO=:CODIGO",
+                     chave, [](TNqQuery& q) { benchmark::DoNotOptimize(q.FieldByName(u"SEQUENCIAL")->AsInteger()); });
+    ExecutaComando(u"delete from LCT_CRE where EMP_CODIGO=:EMP_CODIGO and CODIGO=:CODIGO", chave);
+    PercorreConsulta(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST",
+                     {{u"EMP", u"01"}, {u"EST", u"E1"}},
+                     [](TNqQuery& q) { benchmark::DoNotOptimize(q.FieldByName(u"EMPContabil")->AsString()); });
     for (int i = 0; i < 3; ++i)
-      ExecSQLText(u" insert into LCT_CRE (EMP_CODIGO, CODIGO, DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL) values ('01', "
-                  u"'CR1', '03/10/2024', " + IntToStr(numero++) + u", '77') ");
+      ExecutaComando(u" insert into LCT_CRE (EMP_CODIGO, CODIGO, DATALANCAMENTO, SEQUENCIAL, EMPCONTABIL) "
+                     u" values  (:EMP_CODIGO, :CODIGO, :DATALANCAMENTO, :SEQUENCIAL, :EMPCONTABIL) ",
+                     {{u"EMP_CODIGO", u"01"}, {u"CODIGO", u"CR1"}, {u"DATALANCAMENTO", u"2024-03-10"},
+                      {u"SEQUENCIAL", IntToStr(numero++)}, {u"EMPCONTABIL", u"77"}});
+    connection->Commit();
   }
 }
 

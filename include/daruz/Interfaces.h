@@ -176,16 +176,16 @@ inline std::string ToUtf8(std::u16string_view s) {
   return out;
 }
 
-// The text of UTF-8 bytes; a malformed or cut-short sequence becomes one U+FFFD.
-inline String FromUtf8(std::string_view s) {
-  String out;
-  out.reserve(s.size());
+// UTF-8 bytes decoded into `out`, which has room for s.size() units (never more are
+// written); returns the units written. A malformed or cut-short sequence becomes one U+FFFD.
+inline std::size_t DecodeUtf8(std::string_view s, char16_t* out) noexcept {
+  std::size_t written = 0;
   const std::size_t n = s.size();
   std::size_t i = 0;
   while (i < n) {
     const auto b0 = static_cast<unsigned char>(s[i]);
     if (b0 < 0x80) {
-      out.push_back(b0);
+      out[written++] = b0;
       ++i;
       continue;
     }
@@ -217,17 +217,24 @@ inline String FromUtf8(std::string_view s) {
     if (ok && (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
     if (ok) {
       if (cp < 0x10000) {
-        out.push_back(static_cast<char16_t>(cp));
+        out[written++] = static_cast<char16_t>(cp);
       } else {
-        out.push_back(static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10)));
-        out.push_back(static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        out[written++] = static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+        out[written++] = static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
       }
       i += len;
     } else {
-      out.push_back(0xFFFD);
+      out[written++] = 0xFFFD;
       i += k;
     }
   }
+  return written;
+}
+
+// The text of UTF-8 bytes; a malformed or cut-short sequence becomes one U+FFFD.
+inline String FromUtf8(std::string_view s) {
+  String out(s.size(), u'\0');
+  out.resize(DecodeUtf8(s, out.data()));
   return out;
 }
 

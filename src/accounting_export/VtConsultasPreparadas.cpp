@@ -68,26 +68,6 @@ std::unique_ptr<TNqQuery> NovaConsulta(const String& sql, TNqServerConnection* c
   return query;
 }
 
-// Binds, opens and walks the query, closing it at the end; lido tells whether a row reached
-// registro (also when it raised).
-void Percorre(TNqQuery& query, const TParametrosConsulta& parametros,
-              const std::function<void(TNqQuery& Registro)>& registro, bool& lido) {
-  for (const auto& [nome, valor] : parametros) query.ParamByName(nome)->SetAsString(valor);
-  query.Open();
-  for (query.First(); !query.Eof(); query.Next()) {
-    lido = true;
-    registro(query);
-  }
-  query.Close();
-}
-
-void PercorreNova(const String& sql, TNqServerConnection* conexao, const TParametrosConsulta& parametros,
-                  const std::function<void(TNqQuery& Registro)>& registro) {
-  const std::unique_ptr<TNqQuery> query = NovaConsulta(sql, conexao);
-  bool lido = false;
-  Percorre(*query, parametros, registro, lido);
-}
-
 // Frees the kept query used longest ago that is not in use (none when all are).
 void LiberaMaisAntiga(TConsultasDaConexao& guardadas) {
   auto& consultas = guardadas.consultas;
@@ -110,12 +90,22 @@ TEscopoBuscas::~TEscopoBuscas() {
   if (--estado.escoposBuscas == 0) estado.buscas.clear();
 }
 
-void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
-                      const std::function<void(TNqQuery& Registro)>& Registro) {
+namespace {
+
+void Atribui(TNqQuery& query, const TParametrosConsulta& parametros) {
+  for (const auto& [nome, valor] : parametros) query.ParamByName(nome)->SetAsString(valor);
+}
+
+// Runs Uso on the connection's kept query of SQL inside a TEscopoConsultas (a fresh one while it
+// is in use, or outside a scope). A kept query that was used before and fails is dropped and,
+// when DeNovo answers true, Uso runs once more on a fresh query; other failures pass (and the
+// kept query is dropped).
+void ComConsulta(const String& SQL, const std::function<void(TNqQuery& Query)>& Uso,
+                 const std::function<bool()>& DeNovo) {
   TNqServerConnection* conexao = DefaultServerConnection();
   const std::uint64_t versao = conexao != nullptr && estado.escoposConsultas > 0 ? VersaoEsquema(*conexao) : 0;
   if (versao == 0) {
-    PercorreNova(SQL, conexao, Parametros, Registro);
+    Uso(*NovaConsulta(SQL, conexao));
     return;
   }
   TConsultasDaConexao& guardadas = ConsultasDe(*conexao);
@@ -124,7 +114,7 @@ void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
   auto [entrada, nova] = consultas.try_emplace(SQL);
   ConsultaGuardada& guardada = entrada->second;
   if (guardada.emUso) {
-    PercorreNova(SQL, conexao, Parametros, Registro);
+    Uso(*NovaConsulta(SQL, conexao));
     return;
   }
   // A kept query whose connection reconnected or changed its schema since is described by the
@@ -136,18 +126,46 @@ void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
   }
   guardada.emUso = true;
   guardada.usoEm = ++guardadas.relogio;
-  bool lido = false;
   try {
-    Percorre(*guardada.query, Parametros, Registro, lido);
+    Uso(*guardada.query);
   } catch (...) {
     // Whatever state the failure left the query in, it is not used again.
     consultas.erase(SQL);
     // A query prepared earlier may be described by a schema another connection changed since.
-    if (!reusada || lido) throw;
-    PercorreNova(SQL, conexao, Parametros, Registro);
+    if (!reusada || !DeNovo()) throw;
+    Uso(*NovaConsulta(SQL, conexao));
     return;
   }
   guardada.emUso = false;
+}
+
+}  // namespace
+
+void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
+                      const std::function<void(TNqQuery& Registro)>& Registro) {
+  bool lido = false;
+  ComConsulta(
+      SQL,
+      [&](TNqQuery& query) {
+        Atribui(query, Parametros);
+        query.Open();
+        for (query.First(); !query.Eof(); query.Next()) {
+          lido = true;
+          Registro(query);
+        }
+        query.Close();
+      },
+      [&] { return !lido; });
+}
+
+void ExecutaComando(const String& SQL, const TParametrosConsulta& Parametros) {
+  ComConsulta(
+      SQL,
+      [&](TNqQuery& query) {
+        Atribui(query, Parametros);
+        query.ExecSQL();
+      },
+      [] { return true; });
 }
 
 String DataParametro(TDateTime Data) { return FormatDateTime(u"yyyy-mm-dd", Data); }

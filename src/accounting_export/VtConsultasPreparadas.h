@@ -1,11 +1,12 @@
 #pragma once
-// Reuse of statements (per connection) and look-ups (per thread) while postings are generated.
+// Reuse of statements (per connection) and look-ups (per thread) while postings are generated and
+// sent.
 //
-// - TEscopoConsultas: while one lives on the calling thread, the readers' selects run on queries
-//   kept prepared, one per SQL text, on the current connection, so a text that comes again (the
-//   same select for the next record, its key a bound parameter) is not compiled again. The
-//   queries stay with their connection when the scope ends, so the next generation on that
-//   connection finds them prepared: at most 32 texts a connection (the one used longest ago
+// - TEscopoConsultas: while one lives on the calling thread, the readers' selects (and the
+//   dispatch's statements on the link tables) run on queries kept prepared, one per SQL text, on
+//   the current connection, so a text that comes again (the same select for the next record, its
+//   key a bound parameter) is not compiled again. The queries stay with their connection when the
+//   scope ends, so the next generation on that connection finds them prepared: at most 32 texts a connection (the one used longest ago
 //   goes), freed with the connection, made again after it reconnected or ran a schema change
 //   (one made through another connection is seen once this one reconnects, or when it makes a
 //   kept select fail, see PercorreConsulta). They hold no rows between uses, so a caller's commit
@@ -55,6 +56,12 @@ String DataParametro(TDateTime Data);
 // another connection); other database errors pass, and a kept query that raised is dropped.
 void PercorreConsulta(const String& SQL, const TParametrosConsulta& Parametros,
                       const std::function<void(TNqQuery& Registro)>& Registro);
+
+// Executes SQL (an insert, update or delete) with Parametros bound, on a query kept as
+// PercorreConsulta keeps a select's. A kept query that fails is dropped and the statement runs
+// once more on a fresh one (a schema changed by another connection: a statement that fails
+// changes nothing); a fresh one's failure passes.
+void ExecutaComando(const String& SQL, const TParametrosConsulta& Parametros);
 
 // The text of column Coluna of the first row of SQL (Parametros bound), "" when there is no row
 // or the value is null; inside a TEscopoBuscas a text and values read before answer from memory.

@@ -9,10 +9,11 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
-#include "framework/data/VtQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/ui/NqMessageBox.h"
+#include "platform/DateTime.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 
@@ -54,6 +55,46 @@ const TOrigem& Origem(TOrigemLancamentoWeb tipo) {
 
 bool ExportacaoLigada() { return ConfiguracaoEmpresaLigada(u"ENVIARLANWSCONTABIL"); }
 
+// Outside a caller's transaction, the statements of one send or removal share one transaction
+// on the current connection, committed when it ends whatever happened: the service keeps what it
+// was sent or what it deleted before a failure, and so do the link rows, as when each statement
+// committed by itself. Inside the caller's transaction it does nothing.
+class TTransacaoDoDespacho {
+ public:
+  TTransacaoDoDespacho() : fConexao(DefaultServerConnection()) {
+    if (fConexao == nullptr || !fConexao->Connected() || fConexao->InTransaction()) return;
+    fConexao->StartTransaction();
+    fAberta = true;
+  }
+  TTransacaoDoDespacho(const TTransacaoDoDespacho&) = delete;
+  TTransacaoDoDespacho& operator=(const TTransacaoDoDespacho&) = delete;
+  // After a failure: what was done is kept all the same.
+  ~TTransacaoDoDespacho() {
+    if (!fAberta) return;
+    try {
+      fConexao->Commit();
+    } catch (...) {
+      // The failure that ended the dispatch is the one reported; the connection ends the
+      // transaction it could not commit.
+      try {
+        fConexao->Rollback();
+      } catch (...) {
+        // Nothing more can be done for a connection that refuses both.
+      }
+    }
+  }
+  // Commits; a failing commit raises as the connection's.
+  void Encerra() {
+    if (!fAberta) return;
+    fAberta = false;
+    fConexao->Commit();
+  }
+
+ private:
+  TNqServerConnection* fConexao;
+  bool fAberta = false;
+};
+
 String Texto(const Variant& v) { return v.ToString(); }
 
 }  // namespace
@@ -71,49 +112,73 @@ TArrayDeCamposChave TDespachoContabilWeb::GetCamposChave(TOrigemLancamentoWeb Ti
   return TArrayDeCamposChave(chaves.begin(), chaves.end());
 }
 
-String TDespachoContabilWeb::MontaFiltro(TOrigemLancamentoWeb TipoLancamento,
-                                         const std::vector<Variant>& aValoresChave) {
+std::vector<std::pair<String, Variant>> TDespachoContabilWeb::ValoresFiltro(TOrigemLancamentoWeb TipoLancamento,
+                                                                           const std::vector<Variant>& aValoresChave) {
   const TArrayDeCamposChave campos = GetCamposChave(TipoLancamento);
-  String filtro;
+  std::vector<std::pair<String, Variant>> valores;
   // Walks the columns; a missing value reads as Empty and so is refused like any other type.
   for (std::size_t i = 0; i < campos.size(); ++i) {
     const Variant valor = i < aValoresChave.size() ? aValoresChave[i] : Variant();
-    String literal;
     switch (VarType(valor)) {
-      case VarKind::String: literal = StrToSQL(valor.ToString()); break;
-      case VarKind::Int32: literal = IntToStr(valor.ToInt32()); break;
-      case VarKind::Date: literal = DateToSQL(valor.ToDate()); break;
+      case VarKind::String: valores.emplace_back(campos[i], Variant(valor.ToString())); break;
+      case VarKind::Int32: valores.emplace_back(campos[i], Variant(valor.ToInt32())); break;
+      // A date literal names the day.
+      case VarKind::Date: valores.emplace_back(campos[i], Variant::FromDate(DateOf(valor.ToDate()))); break;
       default: throw EExpected(u"Tipo inválido na função TDespachoContabilWeb.MontaFiltro");
     }
-    filtro += campos[i] + u"=" + literal + u" and ";
   }
-  return filtro.substr(0, filtro.size() >= 5 ? filtro.size() - 5 : 0);
+  return valores;
 }
 
-std::vector<std::pair<String, String>> TDespachoContabilWeb::ColunasVinculo(const TLancamento& Lancamento,
-                                                                            const String& EMP_Contabil) {
+String TDespachoContabilWeb::MontaFiltro(TOrigemLancamentoWeb TipoLancamento,
+                                         const std::vector<Variant>& aValoresChave) {
+  String filtro;
+  for (const auto& [campo, valor] : ValoresFiltro(TipoLancamento, aValoresChave)) {
+    const String literal = VarType(valor) == VarKind::String ? StrToSQL(valor.ToString())
+                           : VarType(valor) == VarKind::Int32 ? IntToStr(valor.ToInt32())
+                                                              : DateToSQL(valor.ToDate());
+    filtro += (filtro.empty() ? u"" : u" and ") + campo + u"=" + literal;
+  }
+  return filtro;
+}
+
+std::vector<std::pair<String, Variant>> TDespachoContabilWeb::ColunasVinculo(const TLancamento& Lancamento,
+                                                                             const String& EMP_Contabil) {
   const TDadosMapeamentoWeb& m = Lancamento.DadosMapeamento;
-  const String data = DateToSQL(TConversorDeDados::ConverteDataToDateTime(Lancamento.DtFatoContabil));
-  const std::pair<String, String> empresa{u"EMP_CODIGO", StrToSQL(EmpresaSessao())};
-  const std::pair<String, String> codigo{u"CODIGO", StrToSQL(m.Codigo)};
-  const std::pair<String, String> pai{u"CODIGO_PAI", StrToSQL(m.Codigo_Pai)};
-  const std::pair<String, String> seqQP{u"SEQUENCIAL_QP", IntToStr(m.Sequencial_QP)};
-  const std::pair<String, String> seqVenc{u"SEQ_VENC", IntToStr(m.Sequencial_Venc)};
-  std::vector<std::pair<String, String>> colunas;
+  const Variant data =
+      Variant::FromDate(DateOf(TConversorDeDados::ConverteDataToDateTime(Lancamento.DtFatoContabil)));
+  const std::pair<String, Variant> empresa{u"EMP_CODIGO", Variant(EmpresaSessao())};
+  const std::pair<String, Variant> codigo{u"CODIGO", Variant(m.Codigo)};
+  const std::pair<String, Variant> pai{u"CODIGO_PAI", Variant(m.Codigo_Pai)};
+  const std::pair<String, Variant> seqQP{u"SEQUENCIAL_QP", Variant(m.Sequencial_QP)};
+  const std::pair<String, Variant> seqVenc{u"SEQ_VENC", Variant(m.Sequencial_Venc)};
+  std::vector<std::pair<String, Variant>> colunas;
   switch (Lancamento.Origem) {
     case tolTCF: colunas = {empresa, seqQP, {u"DATA_QP", data}}; break;
     case tolDAF:
     case tolDAC: colunas = {empresa, codigo, pai}; break;
-    case tolBVP: colunas = {empresa, pai, {u"DATA_VENC", DateToSQL(m.Data_Venc)}, seqVenc, seqQP}; break;
+    case tolBVP: colunas = {empresa, pai, {u"DATA_VENC", Variant::FromDate(DateOf(m.Data_Venc))}, seqVenc, seqQP}; break;
     case tolBVD: colunas = {empresa, pai, seqVenc, seqQP}; break;
     case tolBVC:
     case tolBVH: colunas = {empresa, pai, seqVenc, {u"DATA_BAIXA", data}, seqQP}; break;
     default: colunas = {empresa, codigo}; break;
   }
   colunas.push_back({u"DATALANCAMENTO", data});
-  colunas.push_back({u"SEQUENCIAL", IntToStr(m.Sequencial_XW)});
-  colunas.push_back({u"EMPCONTABIL", StrToSQL(EMP_Contabil)});
+  colunas.push_back({u"SEQUENCIAL", Variant(m.Sequencial_XW)});
+  colunas.push_back({u"EMPCONTABIL", Variant(EMP_Contabil)});
   return colunas;
+}
+
+TParametrosConsulta ParametrosDasColunas(const std::vector<std::pair<String, Variant>>& Colunas) {
+  TParametrosConsulta parametros;
+  for (const auto& [coluna, valor] : Colunas) {
+    switch (VarType(valor)) {
+      case VarKind::Int32: parametros.emplace_back(coluna, IntToStr(valor.ToInt32())); break;
+      case VarKind::Date: parametros.emplace_back(coluna, DataParametro(valor.ToDate())); break;
+      default: parametros.emplace_back(coluna, valor.ToString()); break;
+    }
+  }
+  return parametros;
 }
 
 void TDespachoContabilWeb::PreparaOrigem(TGeradorDeLancamentos& Gerador, TOrigemLancamentoWeb Tipo,
@@ -166,6 +231,9 @@ void TDespachoContabilWeb::EnviarLancamentoParaContabilidade(const std::vector<V
   String nomeOrigem = GetNomeOrigem(aTipoLancamento);
   try {
     if (!ExportacaoLigada()) return;
+    TTransacaoDoDespacho transacao;
+    const TEscopoConsultas consultas;
+    const TEscopoEmpresasContabeis empresas;
     const TConexoesXW conexoes;  // the calls of this send share their connections to the service
     auto gerador = std::make_unique<TGeradorDeLancamentos>(tpEnvioWebService);
     PreparaOrigem(*gerador, aTipoLancamento, nomeOrigem);
@@ -178,6 +246,7 @@ void TDespachoContabilWeb::EnviarLancamentoParaContabilidade(const std::vector<V
       lancamento.SeqLanData = u"0";
       EnviaLancamentoWebService(lancamento, EST_Codigo);
     }
+    transacao.Encerra();
   } catch (const Exception& e) {
     const String mensagem = u"Ocorreu um erro ao enviar o lançamento para o WebService do Brumel Contábil, \r\n"
                             u"Tente editar o(a) " +
@@ -193,19 +262,22 @@ void TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(const std::vector<Va
   if (!ExportacaoLigada()) return;
   const TConexoesXW conexoes;
   const String tabela = GetNomeTabela(aTipoLancamento);
-  const String filtro = MontaFiltro(aTipoLancamento, aValoresChave);
-  IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u" select DATALANCAMENTO, \r\n        SEQUENCIAL,     \r\n        EMPCONTABIL     \r\n"
-                                     u"   from " +
-                                     tabela + u"\r\n" + u"  where " + filtro);
-  query->Open();
-  for (query->First(); !query->Eof(); query->Next())
-    ExcluiLancamentoWebService(query->FieldByName(u"SEQUENCIAL")->AsInteger(), EST_Codigo,
-                               query->FieldByName(u"EMPCONTABIL")->AsString(),
-                               query->FieldByName(u"DATALANCAMENTO")->AsDateTime());
-  query->Close();
-  query->SQL()->SetText(u"delete from " + tabela + u" where " + filtro);
-  query->ExecSQL();
+  const std::vector<std::pair<String, Variant>> chaves = ValoresFiltro(aTipoLancamento, aValoresChave);
+  String filtro;
+  for (const auto& chave : chaves) filtro += (filtro.empty() ? u"" : u" and ") + chave.first + u"=:" + chave.first;
+  const TParametrosConsulta parametros = ParametrosDasColunas(chaves);
+  TTransacaoDoDespacho transacao;
+  const TEscopoConsultas consultas;
+  const TEscopoEmpresasContabeis empresas;
+  PercorreConsulta(u" select DATALANCAMENTO, \r\n        SEQUENCIAL,     \r\n        EMPCONTABIL     \r\n   from " +
+                       tabela + u"\r\n" + u"  where " + filtro,
+                   parametros, [&](TNqQuery& vinculo) {
+                     ExcluiLancamentoWebService(vinculo.FieldByName(u"SEQUENCIAL")->AsInteger(), EST_Codigo,
+                                                vinculo.FieldByName(u"EMPCONTABIL")->AsString(),
+                                                vinculo.FieldByName(u"DATALANCAMENTO")->AsDateTime());
+                   });
+  ExecutaComando(u"delete from " + tabela + u" where " + filtro, parametros);
+  transacao.Encerra();
 }
 
 void RegistraDespachoContabilWeb() {

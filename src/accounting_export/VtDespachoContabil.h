@@ -8,9 +8,15 @@
 // Key values are texts, 32-bit integers or dates (a Variant of another type raises EExpected
 // "Tipo inválido na função TDespachoContabilWeb.MontaFiltro"). Caller's thread; database work on
 // the current connection, inside the caller's transaction when one is open (the service keeps
-// what it was sent even when the caller rolls back).
+// what it was sent even when the caller rolls back). Outside one, the statements of a send or a
+// removal share one transaction, committed at its end whether it succeeded or not, so the link
+// rows of what the service was sent or lost before a failure stay written or deleted. Values
+// reach the statements as bound parameters, and the link tables' statements run on the
+// connection's kept queries (TEscopoConsultas), so each text stays prepared from one send to the
+// next.
 #include <vector>
 
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "facade/VtConst.h"
 #include "platform/Types.h"
 #include "platform/Variant.h"
@@ -41,15 +47,24 @@ class TDespachoContabilWeb {
   static String GetNomeOrigem(TOrigemLancamentoWeb TipoLancamento);
   // column=literal for each key column with its value, joined by " and ".
   static String MontaFiltro(TOrigemLancamentoWeb TipoLancamento, const std::vector<Variant>& aValoresChave);
-  // The link row's columns and values for a sent posting, in insert order.
-  static std::vector<std::pair<String, String>> ColunasVinculo(const TLancamento& Lancamento,
-                                                               const String& EMP_Contabil);
+  // The key columns with their values as the filter compares them (dates at midnight); raises
+  // as MontaFiltro.
+  static std::vector<std::pair<String, Variant>> ValoresFiltro(TOrigemLancamentoWeb TipoLancamento,
+                                                              const std::vector<Variant>& aValoresChave);
+  // The link row's columns and values for a sent posting, in insert order: texts, integers and
+  // dates at midnight.
+  static std::vector<std::pair<String, Variant>> ColunasVinculo(const TLancamento& Lancamento,
+                                                                const String& EMP_Contabil);
 
  private:
   static void PreparaOrigem(TGeradorDeLancamentos& Gerador, TOrigemLancamentoWeb Tipo, String& NomeOrigem);
   static void PreencheFiltro(TGeradorDeLancamentos& Gerador, TOrigemLancamentoWeb Tipo,
                              const std::vector<Variant>& aValoresChave);
 };
+
+// Each value as a parameter named after its column, as the kept statements bind them
+// (PercorreConsulta): texts as they are, 32-bit integers in decimal, dates as DataParametro.
+TParametrosConsulta ParametrosDasColunas(const std::vector<std::pair<String, Variant>>& Colunas);
 
 // Installs the dispatch as the export the entity modules trigger after saving and before
 // deleting (the facade's accounting-export slot). The library's load step and tests call it.

@@ -1,20 +1,40 @@
 #include "accounting_export/VtWebServiceXW.h"
 
+#include <map>
+#include <optional>
+
 #include "accounting_export/IWSXW.h"
 #include "accounting_export/VtClassesExpXW.h"
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "accounting_export/VtDespachoContabil.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
-#include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqLog.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
 #include "platform/SecretText.h"
 #include "platform/Strings.h"
+
+namespace {
+
+// The establishments' rows read inside the outermost TEscopoEmpresasContabeis of the thread: the
+// row's EMPContabil, or nothing when there is no row. Null outside a scope.
+thread_local std::map<String, std::optional<String>>* tEmpresasContabeis = nullptr;
+
+}  // namespace
+
+TEscopoEmpresasContabeis::TEscopoEmpresasContabeis() : fExterno(tEmpresasContabeis == nullptr) {
+  if (fExterno) tEmpresasContabeis = new std::map<String, std::optional<String>>();
+}
+
+TEscopoEmpresasContabeis::~TEscopoEmpresasContabeis() {
+  if (!fExterno) return;
+  delete tEmpresasContabeis;
+  tEmpresasContabeis = nullptr;
+}
 
 TDadosWSXWContabil::TDadosWSXWContabil(const String& EST_Codigo, const String& EMP_Contabil)
     : FEST_Codigo(EST_Codigo), FEMP_Contabil(EMP_Contabil) {
@@ -41,13 +61,18 @@ void TDadosWSXWContabil::CarregaConfiguracoes() {
 }
 
 String TDadosWSXWContabil::GetEmpresaContabil() const {
-  String empresa = ConfiguracaoEmpresaTexto(u"EMPCONTABIL");
-  IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u"Select est.EMPContabil from est where est.emp_codigo = " +
-                                     StrToSQL(EmpresaSessao()) + u" and est.codigo = " + StrToSQL(FEST_Codigo));
-  query->Open();
-  if (!query->IsEmpty()) empresa = query->FieldByName(u"EMPContabil")->AsString();
-  return empresa;
+  const String empresa = ConfiguracaoEmpresaTexto(u"EMPCONTABIL");
+  if (tEmpresasContabeis != nullptr) {
+    const auto lida = tEmpresasContabeis->find(FEST_Codigo);
+    if (lida != tEmpresasContabeis->end()) return lida->second.value_or(empresa);
+  }
+  std::optional<String> linha;
+  PercorreConsulta(u"Select est.EMPContabil from est where est.emp_codigo = :EMP and est.codigo = :EST",
+                   {{u"EMP", EmpresaSessao()}, {u"EST", FEST_Codigo}}, [&](TNqQuery& estabelecimento) {
+                     if (!linha) linha = estabelecimento.FieldByName(u"EMPContabil")->AsString();
+                   });
+  if (tEmpresasContabeis != nullptr) tEmpresasContabeis->emplace(FEST_Codigo, linha);
+  return linha.value_or(empresa);
 }
 
 void TDadosWSXWContabil::ValidaConfiguracoes() const {
@@ -187,12 +212,11 @@ void ExcluiLancamentoWebService(std::int32_t Seq, const String& EST_Codigo, cons
 void GravaLancamentoExportado(const TLancamento& Lancamento, const String& EMP_Contabil) {
   const auto colunas = TDespachoContabilWeb::ColunasVinculo(Lancamento, EMP_Contabil);
   String nomes, valores;
-  for (const auto& [coluna, valor] : colunas) {
-    nomes += (nomes.empty() ? u"" : u", ") + coluna;
-    valores += (valores.empty() ? u"" : u", ") + valor;
+  for (const auto& coluna : colunas) {
+    nomes += (nomes.empty() ? u"" : u", ") + coluna.first;
+    valores += (valores.empty() ? u":" : u", :") + coluna.first;
   }
-  IPtr<IAutoQuery> holder = NewAutoQuery();
-  holder->NewQuery(u" insert into " + TDespachoContabilWeb::GetNomeTabela(Lancamento.Origem) + u" (" + nomes + u") " +
-                   u" values " + u" (" + valores + u") ")
-      ->ExecSQL();
+  ExecutaComando(u" insert into " + TDespachoContabilWeb::GetNomeTabela(Lancamento.Origem) + u" (" + nomes + u") " +
+                     u" values " + u" (" + valores + u") ",
+                 ParametrosDasColunas(colunas));
 }

@@ -14,6 +14,20 @@
 
 class TLancamento;
 
+// While one lives on the calling thread, GetEmpresaContabil reads each establishment's row once
+// and answers the later calls from memory: for one send or removal of the dispatch, which writes
+// no establishment. Nested scopes share the outermost one's answers; nothing is kept after it.
+class TEscopoEmpresasContabeis {
+ public:
+  TEscopoEmpresasContabeis();
+  ~TEscopoEmpresasContabeis();
+  TEscopoEmpresasContabeis(const TEscopoEmpresasContabeis&) = delete;
+  TEscopoEmpresasContabeis& operator=(const TEscopoEmpresasContabeis&) = delete;
+
+ private:
+  bool fExterno;
+};
+
 // The system code sent as CdSistema.
 inline constexpr StringView kCdSistemaXW = u"1";
 // The word the service must echo for a connection test to pass.
@@ -31,7 +45,8 @@ class TDadosWSXWContabil : public TObject {
   // "PASSWORDWSXW"); an empty accounting company from GetEmpresaContabil.
   void CarregaConfiguracoes();
   // The setting "EMPCONTABIL", replaced by the establishment row's "EMPContabil" (even an empty
-  // one) when the row exists.
+  // one) when the row exists. Inside a TEscopoEmpresasContabeis the row of an establishment is
+  // read once.
   String GetEmpresaContabil() const;
   // Raises EExpected "A integração com o sistema Brumel Contábil não está configurada
   // corretamente:\r\n" + one line per missing company, address or user.

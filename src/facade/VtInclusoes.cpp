@@ -504,25 +504,33 @@ TInclusaoVIC::TInclusaoVIC()
       query_(holder_->NewQuery(
           u"insert into VIC (EMP_Codigo, CPG_Origem, CPG_Imposto, Data, Valor, OrigemCPG, VCP_Data, VCP_Sequencial) "
           u"values (:EMP_Codigo, :CPG_Origem, :CPG_Imposto, :Data, :Valor, :OrigemCPG, :VCP_Data, :VCP_Sequencial)")),
-      irrfPorEmissao_(ConfiguracaoEmpresaLigada(u"IRRFBASEDTEMISSAO")) {}
+      irrfPorEmissao_(ConfiguracaoEmpresaLigada(u"IRRFBASEDTEMISSAO")),
+      empresa_(query_->ParamByName(u"EMP_Codigo")),
+      origem_(query_->ParamByName(u"CPG_Origem")),
+      imposto_(query_->ParamByName(u"CPG_Imposto")),
+      data_(query_->ParamByName(u"Data")),
+      valor_(query_->ParamByName(u"Valor")),
+      origemCPG_(query_->ParamByName(u"OrigemCPG")),
+      dataVencimento_(query_->ParamByName(u"VCP_Data")),
+      sequencialVencimento_(query_->ParamByName(u"VCP_Sequencial")) {}
 
 TInclusaoVIC::~TInclusaoVIC() = default;
 
 void TInclusaoVIC::Inclui(const String& Empresa, const String& PagarImposto, const String& PagarOrigem,
                           TDateTime Data, const String& Origem, double Valor, TDateTime DataVencimento,
                           int SequencialVencimento) {
-  query_->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
-  query_->ParamByName(u"CPG_Origem")->SetAsString(PagarOrigem);
-  query_->ParamByName(u"CPG_Imposto")->SetAsString(PagarImposto);
-  query_->ParamByName(u"Data")->SetAsDateTime(Data);
-  query_->ParamByName(u"Valor")->SetAsFloat(Valor);
-  query_->ParamByName(u"OrigemCPG")->SetAsString(Origem);
-  query_->ParamByName(u"VCP_Data")->SetAsDateTime(DataVencimento);
-  query_->ParamByName(u"VCP_Sequencial")->SetAsInteger(SequencialVencimento);
+  empresa_->SetAsString(Empresa);
+  origem_->SetAsString(PagarOrigem);
+  imposto_->SetAsString(PagarImposto);
+  data_->SetAsDateTime(Data);
+  valor_->SetAsFloat(Valor);
+  origemCPG_->SetAsString(Origem);
+  dataVencimento_->SetAsDateTime(DataVencimento);
+  sequencialVencimento_->SetAsInteger(SequencialVencimento);
   const bool comVencimento = Origem == u"P" || (Origem == u"R" && !irrfPorEmissao_);
   if (!comVencimento) {
-    query_->ParamByName(u"VCP_Data")->Clear();
-    query_->ParamByName(u"VCP_Sequencial")->Clear();
+    dataVencimento_->Clear();
+    sequencialVencimento_->Clear();
   }
   query_->ExecSQL();
 }

@@ -13,9 +13,9 @@
 #include "framework/data/VtQuery.h"
 #include "platform/Types.h"
 
-class TNqQuery;
-
 class TNqDataSet;
+class TNqParam;
+class TNqQuery;
 
 // Inserts a receivable (CRE), writes its audit row when Observacao (the audit remark) is not
 // blank, and its revenue apportionment (IncluirRRR per row of Rateios, unless Rateios holds
@@ -102,7 +102,8 @@ void IncluirVIC(const String& Empresa, const String& PagarImposto, const String&
                 const String& Origem, double Valor, TDateTime DataVencimento, int SequencialVencimento);
 
 // The links of IncluirVIC, many on one statement prepared once on the current connection of the
-// moment it is created; "IRRFBASEDTEMISSAO" is read then. Errors pass to the caller.
+// moment it is created, its parameters looked up once; "IRRFBASEDTEMISSAO" is read then. Errors
+// pass to the caller.
 class TInclusaoVIC {
  public:
   TInclusaoVIC();
@@ -116,6 +117,14 @@ class TInclusaoVIC {
   IPtr<IAutoQuery> holder_;
   TNqQuery* query_;
   bool irrfPorEmissao_;
+  TNqParam* empresa_;
+  TNqParam* origem_;
+  TNqParam* imposto_;
+  TNqParam* data_;
+  TNqParam* valor_;
+  TNqParam* origemCPG_;
+  TNqParam* dataVencimento_;
+  TNqParam* sequencialVencimento_;
 };
 
 // Cancels an instalment of the session company's receivable; Tipo "C" card, "D" various, "H"

@@ -174,9 +174,20 @@ struct TGeracao {
   int tamanhoResultado, tamanhoSequencia, passoMeses;
   std::vector<String> excluidos;
   bool preencheLacunas;
+  // Consecutive codes drawn in one pass (counter mode only).
+  int quantidade = 1;
 
   String Valor(const std::vector<String>& valores, std::size_t i) const {
     return i < valores.size() ? valores[i] : String();
+  }
+
+  // The code the counter's number stands for in the period ("" when it does not stand for one of
+  // full length: no period, no counter, a number too long).
+  String CodigoDoContador(std::int64_t contador) const {
+    if (prefixo.empty() || tamanhoResultado <= 0 || contador <= 0) return String();
+    const int espaco = tamanhoResultado - static_cast<int>(prefixo.size());
+    if (espaco < 1 || Digitos(contador) > espaco) return String();
+    return prefixo + ZeroPadInt(contador, espaco);
   }
 
   // The counter rows of the key (a key named ANOMES matches the prefix).
@@ -209,8 +220,8 @@ struct TGeracao {
   }
 };
 
-// Plain mode: the greatest code plus one; no transaction of its own.
-String GeraSimples(const TGeracao& g) {
+// Plain mode: the greatest code plus one (and the ones after it); no transaction of its own.
+std::vector<String> GeraSimples(const TGeracao& g) {
   try {
     const TCondicao w = g.CondicaoDados(false);
     g.query->Close();
@@ -221,15 +232,21 @@ String GeraSimples(const TGeracao& g) {
     const String maior = campo->IsNull() ? String() : Trim(campo->AsString());
     g.query->Close();
     const std::int64_t n = maior.empty() ? 1 : StrToInt64(maior) + 1;
-    if (g.tamanhoResultado < 1) return IntToStr(n);
-    if (Digitos(n) > g.tamanhoResultado) throw EGeracaoSequenciais(kMaximoAtingido);
-    return ZeroPadInt(n, g.tamanhoResultado);
+    if (g.tamanhoResultado >= 1 && Digitos(n) > g.tamanhoResultado) throw EGeracaoSequenciais(kMaximoAtingido);
+    // As the counter mode: all of them when they fit, else the first alone.
+    const int quantidade = g.tamanhoResultado >= 1 && Digitos(n + g.quantidade - 1) > g.tamanhoResultado
+                               ? 1
+                               : g.quantidade;
+    std::vector<String> codigos;
+    for (std::int64_t i = n; i < n + quantidade; ++i)
+      codigos.push_back(g.tamanhoResultado < 1 ? IntToStr(i) : ZeroPadInt(i, g.tamanhoResultado));
+    return codigos;
   } catch (const Exception& e) {
     throw EGeracaoSequenciais(u"Erro na geração do novo sequencial.|" + e.Message());
   }
 }
 
-String Gera(const TGeracao& g, int aninhamento);
+std::vector<String> Gera(const TGeracao& g, int aninhamento);
 
 // The first missing sequence number among the codes of the prefix, in order from 1.
 bool ProcuraLacuna(const TGeracao& g, const TCondicao& w, std::int64_t& lacuna) {
@@ -253,10 +270,10 @@ bool ProcuraLacuna(const TGeracao& g, const TCondicao& w, std::int64_t& lacuna) 
   return false;
 }
 
-// How the passes of one call ended: the code, and the error to raise once this call's
+// How the passes of one call ended: the codes, and the error to raise once this call's
 // transaction is committed.
 struct TFimGeracao {
-  String codigo;
+  std::vector<String> codigos;
   std::optional<String> erro;
 };
 
@@ -270,7 +287,9 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
   const int tamanhoPrefixoDados = g.tamanhoResultado - g.tamanhoSequencia;
 
   String prefixoDados;
-  String sequencia;
+  std::int64_t n = 0;
+  int espaco = 0;
+  int quantidade = g.quantidade;
   int falhas = 0;
   bool concluida = false;
   while (!concluida && falhas < kMaximoPassagens) {
@@ -278,14 +297,32 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
       // Every row of the counter table: concurrent drawers wait here for each other.
       Executa(conexao, trava);
 
-      g.query->Close();
-      g.query->SQL()->SetText(maximoDados);
-      AtribuiParametros(g.query, w.parametros);
-      g.query->Open();
+      const std::int64_t maximoContado = PrimeiroNumero(conexao, maximoContador, d.parametros);
+      // The greatest code of the data. When the counter's own code is there with nothing above
+      // it, that is the greatest: looked up on the code's index from it, instead of over every
+      // code of the key.
+      std::optional<String> maiorDado;
+      if (const String doContador = g.CodigoDoContador(maximoContado); !doContador.empty()) {
+        TCondicao aPartir = w;
+        aPartir.Acrescenta(g.campoCodigo + u" >= " + aPartir.Parametro(doContador));
+        g.query->Close();
+        g.query->SQL()->SetText(u"select Max(" + g.campoCodigo + u") from " + g.tabelaDados + aPartir.texto);
+        AtribuiParametros(g.query, aPartir.parametros);
+        g.query->Open();
+        TNqField* campo = g.query->Fields()->GetField(0);
+        if (!campo->IsNull() && campo->AsString() == doContador) maiorDado = doContador;
+      }
+      if (!maiorDado) {
+        g.query->Close();
+        g.query->SQL()->SetText(maximoDados);
+        AtribuiParametros(g.query, w.parametros);
+        g.query->Open();
+        TNqField* campo = g.query->Fields()->GetField(0);
+        if (!campo->IsNull()) maiorDado = campo->AsString();
+      }
       std::int64_t maximoDado = 0;
-      TNqField* campo = g.query->Fields()->GetField(0);
-      if (!campo->IsNull()) {
-        const String maior = campo->AsString();
+      if (maiorDado) {
+        const String& maior = *maiorDado;
         if (static_cast<int>(maior.size()) < g.tamanhoResultado) {
           // An old code of another size: draw again without it. The nested draw's counter is
           // kept (committed with this call), or the next draw would hand out the same code.
@@ -299,13 +336,15 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
       }
       g.query->Close();
 
-      const std::int64_t maximoContado = PrimeiroNumero(conexao, maximoContador, d.parametros);
-      std::int64_t n = (maximoDado > maximoContado || maximoContado <= 0) ? maximoDado + 1 : maximoContado + 1;
+      n = (maximoDado > maximoContado || maximoContado <= 0) ? maximoDado + 1 : maximoContado + 1;
 
       if (g.tamanhoResultado > 0) {
-        const int espaco = g.tamanhoResultado - static_cast<int>(g.prefixo.size()) -
-                           (g.prefixo.empty() ? static_cast<int>(prefixoDados.size()) : 0);
+        espaco = g.tamanhoResultado - static_cast<int>(g.prefixo.size()) -
+                 (g.prefixo.empty() ? static_cast<int>(prefixoDados.size()) : 0);
         if (espaco < 1) throw EGeracaoSequenciais(kMaximoAtingido);
+        // Not all of them fit after the greatest: this one code, drawn as alone; the caller
+        // draws the next ones after writing it (a gap found now may be the next one's too).
+        quantidade = Digitos(n + g.quantidade - 1) > espaco ? 1 : g.quantidade;
         if (Digitos(n) > espaco) {
           std::int64_t lacuna = 0;
           if (ProcuraLacuna(g, w, lacuna)) {
@@ -316,14 +355,13 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
             return {Gera(proximo, aninhamento + 1), std::nullopt};
           }
         }
-        sequencia = ZeroPadInt(n, espaco);
-      } else {
-        sequencia = IntToStr(n);
       }
+      // The counter keeps the last number handed out.
+      const std::int64_t ultimo = n + quantidade - 1;
 
       if (maximoContado != 0) {
         TCondicao atualiza = d;
-        const String valor = atualiza.Parametro(static_cast<double>(n));
+        const String valor = atualiza.Parametro(static_cast<double>(ultimo));
         Executa(conexao, u"Update " + g.tabelaContador + u" set " + g.campoContador + u" = " + valor + d.texto,
                 atualiza.parametros);
       } else {
@@ -335,7 +373,7 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
           valores += insere.Parametro(UpperCase(chave) == u"ANOMES" ? g.prefixo : g.Valor(g.valoresContador, i)) +
                      u", ";
         }
-        valores += insere.Parametro(static_cast<double>(n));
+        valores += insere.Parametro(static_cast<double>(ultimo));
         Executa(conexao,
                 u"insert into " + g.tabelaContador + u"(" + colunas + g.campoContador + u") values ( " + valores + u")",
                 insere.parametros);
@@ -344,7 +382,7 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
       bool achou = false;
       const std::int64_t guardado = PrimeiroNumero(
           conexao, u"select " + g.campoContador + u" from " + g.tabelaContador + u" " + d.texto, d.parametros, &achou);
-      if (!achou || guardado != n) return {Gera(g, aninhamento + 1), std::nullopt};
+      if (!achou || guardado != ultimo) return {Gera(g, aninhamento + 1), std::nullopt};
       concluida = true;
     } catch (const EGeracaoSequenciais&) {
       throw;
@@ -371,14 +409,18 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
     }
   }
 
-  if (!concluida) return {String(), MensagemSemSequencial(falhas)};
-  const String codigo = g.prefixo + sequencia;
-  if (static_cast<int>(codigo.size()) < g.tamanhoResultado)
-    return {String(), u"Código sequencial gerado não é válido (" + codigo + u")." + kConselhos + IntToStr(falhas)};
-  return {codigo, std::nullopt};
+  if (!concluida) return {{}, MensagemSemSequencial(falhas)};
+  std::vector<String> codigos;
+  for (int i = 0; i < quantidade; ++i) {
+    const String codigo = g.prefixo + (g.tamanhoResultado > 0 ? ZeroPadInt(n + i, espaco) : IntToStr(n + i));
+    if (static_cast<int>(codigo.size()) < g.tamanhoResultado)
+      return {{}, u"Código sequencial gerado não é válido (" + codigo + u")." + kConselhos + IntToStr(falhas)};
+    codigos.push_back(codigo);
+  }
+  return {std::move(codigos), std::nullopt};
 }
 
-String Gera(const TGeracao& g, int aninhamento) {
+std::vector<String> Gera(const TGeracao& g, int aninhamento) {
   if (g.tabelaContador.empty()) return GeraSimples(g);
   if (aninhamento > kMaximoAninhamento) throw EGeracaoSequenciais(MensagemSemSequencial(0));
   // Nests in the caller's transaction: only the outermost commit or rollback reaches the
@@ -393,7 +435,7 @@ String Gera(const TGeracao& g, int aninhamento) {
   }
   g.conexao->Commit();
   if (fim.erro) throw EGeracaoSequenciais(*fim.erro);
-  return fim.codigo;
+  return std::move(fim.codigos);
 }
 
 bool NomeValido(const String& nome) { return IsIdentifierText(nome); }
@@ -406,6 +448,21 @@ void GeraSequencial(TNqQuery* Query, bool CodigoComposto, const String& PrefixoA
                     const String& ValoresDados, int TamanhoResultado, int TamanhoSequencia, int PassoMeses,
                     const String& ValoresExcluidos, bool PreencheLacunas, String& Resultado) {
   Resultado.clear();
+  std::vector<String> codigos;
+  GeraSequenciais(Query, CodigoComposto, PrefixoAnoMes, TabelaContador, TabelaDados, CampoContador, CampoCodigo,
+                  ChavesContador, ValoresContador, ChavesDados, ValoresDados, TamanhoResultado, TamanhoSequencia,
+                  PassoMeses, ValoresExcluidos, PreencheLacunas, 1, codigos);
+  Resultado = codigos.front();
+}
+
+void GeraSequenciais(TNqQuery* Query, bool CodigoComposto, const String& PrefixoAnoMes, const String& TabelaContador,
+                     const String& TabelaDados, const String& CampoContador, const String& CampoCodigo,
+                     const String& ChavesContador, const String& ValoresContador, const String& ChavesDados,
+                     const String& ValoresDados, int TamanhoResultado, int TamanhoSequencia, int PassoMeses,
+                     const String& ValoresExcluidos, bool PreencheLacunas, int Quantidade,
+                     std::vector<String>& Resultados) {
+  Resultados.clear();
+  if (Quantidade < 1) return;
   const String tabelaContador = CodigoComposto ? TabelaContador : String();
   if (TamanhoResultado < TamanhoSequencia) throw EGeracaoSequenciais(kTamanhoInvalido);
   if (CodigoComposto && tabelaContador.empty()) throw EGeracaoSequenciais(kSemTabelaAuxiliar);
@@ -423,6 +480,7 @@ void GeraSequencial(TNqQuery* Query, bool CodigoComposto, const String& PrefixoA
   g.tamanhoSequencia = TamanhoSequencia;
   g.passoMeses = PassoMeses;
   g.preencheLacunas = PreencheLacunas;
+  g.quantidade = Quantidade;
 
   const auto preparaNomes = [&] {
     // Names are pasted into the statements: only plain identifiers pass.
@@ -445,13 +503,13 @@ void GeraSequencial(TNqQuery* Query, bool CodigoComposto, const String& PrefixoA
     } catch (const Exception& e) {
       throw EGeracaoSequenciais(u"Erro na geração do novo sequencial.|" + e.Message());
     }
-    Resultado = GeraSimples(g);
+    Resultados = GeraSimples(g);
     return;
   }
   preparaNomes();
   Query->CheckServer();
   g.conexao = Query->Server();
-  Resultado = Gera(g, 0);
+  Resultados = Gera(g, 0);
 }
 
 void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String& Empresa, String& Codigo,

@@ -7,6 +7,8 @@
 // transaction of its own on the query's connection, or plainly as the greatest existing code
 // plus one. Values reach the statements as bound parameters; table and column names must be
 // plain identifiers.
+#include <vector>
+
 #include "platform/Types.h"
 
 class TNqQuery;
@@ -32,6 +34,20 @@ void GeraSequencial(TNqQuery* Query, bool CodigoComposto, const String& PrefixoA
                     const String& ChavesContador, const String& ValoresContador, const String& ChavesDados,
                     const String& ValoresDados, int TamanhoResultado, int TamanhoSequencia, int PassoMeses,
                     const String& ValoresExcluidos, bool PreencheLacunas, String& Resultado);
+
+// The next codes, at most Quantidade (none below 1), in order: the codes as many calls of
+// GeraSequencial in a row would give when each code is written to TabelaDados before the next
+// call. All of them when they fit in the sequence part after the greatest number, else only the
+// first (as GeraSequencial draws it, finding a gap or the next period): the caller writes what it
+// got and draws the rest. In counter mode one pass under the counter's lock reads the counter and
+// the data's maximum once and leaves the counter at the last code handed out. Raises as
+// GeraSequencial.
+void GeraSequenciais(TNqQuery* Query, bool CodigoComposto, const String& PrefixoAnoMes, const String& TabelaContador,
+                     const String& TabelaDados, const String& CampoContador, const String& CampoCodigo,
+                     const String& ChavesContador, const String& ValoresContador, const String& ChavesDados,
+                     const String& ValoresDados, int TamanhoResultado, int TamanhoSequencia, int PassoMeses,
+                     const String& ValoresExcluidos, bool PreencheLacunas, int Quantidade,
+                     std::vector<String>& Resultados);
 
 // The next code of Campo in Tabela for the company, without a counter table and without a lock
 // (two connections can draw the same code; the later insert then fails on the key). With

@@ -1,5 +1,7 @@
 #include "payables/VtBaixasPagar.h"
 
+#include <vector>
+
 #include "facade/VtAuditLight.h"
 #include "facade/VtConst.h"
 #include "facade/VtDataModule.h"
@@ -136,32 +138,69 @@ void IncluirLAN_CP(const String& CodigoDado, const String& Empresa, const String
   IncluirORL(Empresa, codigo, Origem, ContaPagar, SequencialVencimento, Sequencial, 0, DataVencimento);
 }
 
-void GeraLancamentoRateadoDCP(const String& CodigoLancamento, const String& Empresa, const String& ContaPagar,
-                              std::uint8_t Origem, const String& CentroResultado, const String& Natureza,
-                              const String& ReceitaDespesa, bool HistoricoDoChamador, bool UtilizaAnoMes,
-                              bool LancamentoPorParte, bool InverteNaturezaDaParte, std::int32_t ExportaXW,
-                              std::int32_t Sequencial, std::int32_t SequencialVencimento, double Valor,
-                              TDateTime DataVencimento, TDateTime DataBaixa, const String& Historico,
-                              const String& ContaFinanceira, const String& EstabelecimentoLancamento,
-                              const String& EstabelecimentoRateio) {
+namespace {
+
+// The payable's apportionment lines and, when it has none, its own class, centre and nature:
+// read once for all postings of a settlement (its statements change neither).
+class TRateioPagar {
+ public:
+  TRateioPagar(const String& Empresa, const String& ContaPagar) : fEmpresa(Empresa), fContaPagar(ContaPagar) {}
+
+  const std::vector<TLinhaDCP>& Linhas() {
+    if (!fLinhasLidas) {
+      fLinhas = LinhasDCP(fEmpresa, fContaPagar);
+      fLinhasLidas = true;
+    }
+    return fLinhas;
+  }
+
+  // CRS_Codigo, CRD_Codigo and the class's Natureza of the payable.
+  struct TClassificacao {
+    String CentroResultado, ReceitaDespesa, Natureza;
+  };
+  const TClassificacao& Classificacao() {
+    if (!fClassificacaoLida) {
+      const IPtr<IAutoQuery> holder = NewAutoQuery();
+      TNqQuery* query = holder->NewQuery(
+          u"select CPG.CRS_Codigo, CPG.CRD_Codigo, CRD.Natureza\r\nfrom CPG\r\n"
+          u"left join CRD on CRD.EMP_Codigo = CPG.EMP_Codigo and CRD.Codigo = CPG.CRD_Codigo\r\n"
+          u"where CPG.EMP_Codigo = :EMP_Codigo and CPG.Codigo = :CPG_Codigo");
+      query->ParamByName(u"EMP_Codigo")->SetAsString(fEmpresa);
+      query->ParamByName(u"CPG_Codigo")->SetAsString(fContaPagar);
+      query->Open();
+      fClassificacao = {query->FieldByName(u"CRS_Codigo")->AsString(), query->FieldByName(u"CRD_Codigo")->AsString(),
+                        query->FieldByName(u"Natureza")->AsString()};
+      fClassificacaoLida = true;
+    }
+    return fClassificacao;
+  }
+
+ private:
+  String fEmpresa, fContaPagar;
+  std::vector<TLinhaDCP> fLinhas;
+  bool fLinhasLidas = false;
+  TClassificacao fClassificacao;
+  bool fClassificacaoLida = false;
+};
+
+void LancamentoRateadoDCP(TRateioPagar& Rateio, const String& CodigoLancamento, const String& Empresa,
+                          const String& ContaPagar, std::uint8_t Origem, const String& CentroResultado,
+                          const String& Natureza, const String& ReceitaDespesa, bool HistoricoDoChamador,
+                          bool UtilizaAnoMes, bool LancamentoPorParte, bool InverteNaturezaDaParte,
+                          std::int32_t ExportaXW, std::int32_t Sequencial, std::int32_t SequencialVencimento,
+                          double Valor, TDateTime DataVencimento, TDateTime DataBaixa, const String& Historico,
+                          const String& ContaFinanceira, const String& EstabelecimentoLancamento,
+                          const String& EstabelecimentoRateio) {
   if (LancamentoPorParte) ModoNaoDisponivel(u"um lançamento por parte do rateio");
   if (Origem == olPagar && InverteNaturezaDaParte) Origem = olPagarDesconto;
-  const std::vector<TLinhaDCP> linhas = LinhasDCP(Empresa, ContaPagar);
+  const std::vector<TLinhaDCP>& linhas = Rateio.Linhas();
   String codigo;
 
   if (linhas.empty()) {
-    const IPtr<IAutoQuery> holder = NewAutoQuery();
-    TNqQuery* query = holder->NewQuery(
-        u"select CPG.CRS_Codigo, CPG.CRD_Codigo, CRD.Natureza\r\nfrom CPG\r\n"
-        u"left join CRD on CRD.EMP_Codigo = CPG.EMP_Codigo and CRD.Codigo = CPG.CRD_Codigo\r\n"
-        u"where CPG.EMP_Codigo = :EMP_Codigo and CPG.Codigo = :CPG_Codigo");
-    query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
-    query->ParamByName(u"CPG_Codigo")->SetAsString(ContaPagar);
-    query->Open();
-    const String classe = ReceitaDespesa.empty() ? query->FieldByName(u"CRD_Codigo")->AsString() : ReceitaDespesa;
-    const String centro =
-        CentroResultado.empty() ? query->FieldByName(u"CRS_Codigo")->AsString() : CentroResultado;
-    String natureza = Natureza.empty() ? query->FieldByName(u"Natureza")->AsString() : Natureza;
+    const TRateioPagar::TClassificacao& pagar = Rateio.Classificacao();
+    const String classe = ReceitaDespesa.empty() ? pagar.ReceitaDespesa : ReceitaDespesa;
+    const String centro = CentroResultado.empty() ? pagar.CentroResultado : CentroResultado;
+    String natureza = Natureza.empty() ? pagar.Natureza : Natureza;
     if (InverteNaturezaDaParte) natureza = InverteNatureza(natureza);
     if (EstabelecimentoRateio != EstabelecimentoLancamento) {
       const double valor = RoundFloat(2, Valor);
@@ -189,6 +228,7 @@ void GeraLancamentoRateadoDCP(const String& CodigoLancamento, const String& Empr
   IncluirLAN_CP(CodigoLancamento, Empresa, String(), codigo, true, UtilizaAnoMes, String(), Origem, ExportaXW,
                 Sequencial, SequencialVencimento, RoundFloat(2, Valor), DataVencimento, DataBaixa, Historico,
                 ContaPagar, ContaFinanceira, EstabelecimentoLancamento, String());
+  TInclusaoRDL linhasDoLancamento(Empresa, codigo);
   for (std::size_t i = 0; i < linhas.size(); ++i) {
     const TLinhaDCP& linha = linhas[i];
     const String classe = ReceitaDespesa.empty() ? linha.ReceitaDespesa : ReceitaDespesa;
@@ -196,9 +236,26 @@ void GeraLancamentoRateadoDCP(const String& CodigoLancamento, const String& Empr
     if (InverteNaturezaDaParte) natureza = InverteNatureza(natureza);
     const String historico =
         HistoricoDoChamador || linha.Obs.empty() ? Historico : linha.Obs;
-    IncluirRDL(Empresa, codigo, linha.Estabelecimento, linha.CentroResultado, classe, historico, partes[i], natureza,
-               linha.ContaContabil);
+    linhasDoLancamento.Inclui(linha.Estabelecimento, linha.CentroResultado, classe, historico, partes[i], natureza,
+                              linha.ContaContabil);
   }
+}
+
+}  // namespace
+
+void GeraLancamentoRateadoDCP(const String& CodigoLancamento, const String& Empresa, const String& ContaPagar,
+                              std::uint8_t Origem, const String& CentroResultado, const String& Natureza,
+                              const String& ReceitaDespesa, bool HistoricoDoChamador, bool UtilizaAnoMes,
+                              bool LancamentoPorParte, bool InverteNaturezaDaParte, std::int32_t ExportaXW,
+                              std::int32_t Sequencial, std::int32_t SequencialVencimento, double Valor,
+                              TDateTime DataVencimento, TDateTime DataBaixa, const String& Historico,
+                              const String& ContaFinanceira, const String& EstabelecimentoLancamento,
+                              const String& EstabelecimentoRateio) {
+  TRateioPagar rateio(Empresa, ContaPagar);
+  LancamentoRateadoDCP(rateio, CodigoLancamento, Empresa, ContaPagar, Origem, CentroResultado, Natureza,
+                       ReceitaDespesa, HistoricoDoChamador, UtilizaAnoMes, LancamentoPorParte, InverteNaturezaDaParte,
+                       ExportaXW, Sequencial, SequencialVencimento, Valor, DataVencimento, DataBaixa, Historico,
+                       ContaFinanceira, EstabelecimentoLancamento, EstabelecimentoRateio);
 }
 
 void GravaBaixaVencimentoPagar(String& CodigoLancamento, const TDadosBaixaPagar& Dados) {
@@ -241,26 +298,42 @@ void GravaBaixaVencimentoPagar(String& CodigoLancamento, const TDadosBaixaPagar&
                   Dados.ContaPagar, AliasProduto(), 1);
 
   String codigo = CodigoLancamento;
+  const bool comDesconto = Dados.Desconto > 0;
+  const bool comJuros = !(Dados.Juros <= 0);
+  const bool comMulta = !(Dados.Multa <= 0);
+  // Without a working code every posting draws a code of its own: with year-month codes they
+  // are drawn together, one per amount, in posting order.
+  std::vector<String> codigosReservados;
+  if (codigo.empty() && Dados.UtilizaAnoMes)
+    codigosReservados =
+        ProximoCodigosLAN(Dados.Empresa, true, 1 + comDesconto + comJuros + comMulta, Dados.DataBaixa);
+  std::size_t reservadosUsados = 0;
+  // The code of the next posting: the working code, else the next drawn one (empty: it draws).
+  const auto codigoDoLancamento = [&]() -> String {
+    if (!codigo.empty() || reservadosUsados >= codigosReservados.size()) return codigo;
+    return codigosReservados[reservadosUsados++];
+  };
+  TRateioPagar rateioPagar(Dados.Empresa, Dados.ContaPagar);
   // One posting (or posting with its RDL rows) per amount.
   const auto rateado = [&](std::uint8_t Origem, const String& Centro, const String& Natureza, const String& Classe,
                            bool Inverte, double Valor, const String& Historico) {
-    GeraLancamentoRateadoDCP(codigo, Dados.Empresa, Dados.ContaPagar, Origem, Centro, Natureza, Classe,
-                             Dados.HistoricoDoChamador, Dados.UtilizaAnoMes, false, Inverte, Dados.ExportaXW,
-                             Dados.Sequencial, Dados.SequencialVencimento, Valor, Dados.DataVencimento,
-                             Dados.DataBaixa, Historico, Dados.ContaFinanceira, Dados.EstabelecimentoLancamento,
-                             Dados.EstabelecimentoRateio);
+    LancamentoRateadoDCP(rateioPagar, codigoDoLancamento(), Dados.Empresa, Dados.ContaPagar, Origem, Centro, Natureza,
+                         Classe, Dados.HistoricoDoChamador, Dados.UtilizaAnoMes, false, Inverte, Dados.ExportaXW,
+                         Dados.Sequencial, Dados.SequencialVencimento, Valor, Dados.DataVencimento, Dados.DataBaixa,
+                         Historico, Dados.ContaFinanceira, Dados.EstabelecimentoLancamento,
+                         Dados.EstabelecimentoRateio);
   };
   const auto inteiro = [&](std::uint8_t Origem, const String& Natureza, const String& Classe, double Valor,
                            const String& Historico) {
     String gerado;
-    IncluirLAN_CP(codigo, Dados.Empresa, Dados.CentroResultado2, gerado, false, Dados.UtilizaAnoMes, Natureza, Origem,
-                  Dados.ExportaXW, Dados.Sequencial, Dados.SequencialVencimento, Valor, Dados.DataVencimento,
-                  Dados.DataBaixa, Historico, Dados.ContaPagar, Dados.ContaFinanceira,
+    IncluirLAN_CP(codigoDoLancamento(), Dados.Empresa, Dados.CentroResultado2, gerado, false, Dados.UtilizaAnoMes,
+                  Natureza, Origem, Dados.ExportaXW, Dados.Sequencial, Dados.SequencialVencimento, Valor,
+                  Dados.DataVencimento, Dados.DataBaixa, Historico, Dados.ContaPagar, Dados.ContaFinanceira,
                   Dados.EstabelecimentoLancamento, Classe);
   };
 
   rateado(olPagar, Dados.CentroResultado, String(), String(), false, ArredondaPeloTexto(Dados.Valor), Dados.Historico);
-  if (Dados.Desconto > 0) {
+  if (comDesconto) {
     AvancaCodigo(codigo);
     if (Dados.ReceitaDespesaDesconto.empty())
       rateado(olPagarDesconto, Dados.CentroResultado, String(), String(), true, ArredondaPeloTexto(Dados.Desconto),
@@ -271,16 +344,17 @@ void GravaBaixaVencimentoPagar(String& CodigoLancamento, const TDadosBaixaPagar&
     else
       inteiro(olPagarDesconto, u"E", Dados.ReceitaDespesaDesconto, Dados.Desconto, Dados.HistoricoDesconto);
   }
-  const auto adicional = [&](std::uint8_t Origem, double Valor, const String& Classe, const String& Historico) {
-    if (Valor <= 0) return;
+  const auto adicional = [&](bool Com, std::uint8_t Origem, double Valor, const String& Classe,
+                             const String& Historico) {
+    if (!Com) return;
     AvancaCodigo(codigo);
     if (Dados.AdicionaisRateados)
       rateado(Origem, String(), u"S", Classe, false, ArredondaPeloTexto(Valor), Historico);
     else
       inteiro(Origem, u"S", Classe, Valor, Historico);
   };
-  adicional(olPagarJuros, Dados.Juros, Dados.ReceitaDespesaJuros, Dados.HistoricoJuros);
-  adicional(olPagarMulta, Dados.Multa, Dados.ReceitaDespesaMulta, Dados.HistoricoMulta);
+  adicional(comJuros, olPagarJuros, Dados.Juros, Dados.ReceitaDespesaJuros, Dados.HistoricoJuros);
+  adicional(comMulta, olPagarMulta, Dados.Multa, Dados.ReceitaDespesaMulta, Dados.HistoricoMulta);
 
   if (!codigo.empty()) CodigoLancamento = codigo;
 }

@@ -62,7 +62,10 @@ struct TDadosBaixaPagar {
 // automation codes null when 0), its audit row (module "CPGAUTO" when automatic, else
 // "CPGMANUAL"; system 1, the session's product alias) and one posting per amount above 0:
 // principal "P", discount "G", interest "O", fine "B". CodigoLancamento, when not empty, is the
-// code of the first posting and the later ones follow it; it is left as it was when empty.
+// code of the first posting and the later ones follow it; it is left as it was when empty, and
+// the postings then take the next posting codes in their order (with year-month codes drawn in
+// one pass of the counter, ProximoCodigosLAN; a failure afterwards leaves the counter past them
+// unless the caller's transaction is taken back). The payable's apportionment is read once.
 // Refusals of the postings: EExpected "Será necessário reiniciar o procedimento, pois ele será
 // encerrado." (no result centre), the missing class, an unknown nature, a failed RDL row.
 void GravaBaixaVencimentoPagar(String& CodigoLancamento, const TDadosBaixaPagar& Dados);

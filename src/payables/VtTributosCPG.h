@@ -5,8 +5,8 @@
 //
 // Main thread only: the runs show a progress window and message boxes through the presenter.
 // All statements run on the current connection (DefaultServerConnection).
-#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "facade/VtClasses.h"
@@ -183,23 +183,30 @@ class TDataModuleTributosCPG {
     String EST, CRD, CRS, Origem;
     double Valor = 0;
   };
-  // Search keys: stored texts; Origem stays empty where the search leaves it out.
+  // Search keys: stored texts; Origem stays empty where the search leaves it out. A line's
+  // texts are kept in upper case (AnsiUpperCase): its work table's indexes ignore case, and two
+  // codes compare equal there exactly when their upper-case forms are equal. The keys are only
+  // looked up, never walked: the sums are written in the order they were opened.
   struct TChaveTributo {
     TDateTime DtVencimento;
     String EST, Origem;
-    bool operator<(const TChaveTributo& o) const;
+    bool operator==(const TChaveTributo& o) const = default;
   };
   struct TChaveRateio {
     TDateTime DtVencimento;
     String EST, CRD, CRS, Origem;
-    bool operator<(const TChaveRateio& o) const;
+    bool operator==(const TChaveRateio& o) const = default;
+  };
+  struct THashChave {
+    std::size_t operator()(const TChaveTributo& Chave) const noexcept;
+    std::size_t operator()(const TChaveRateio& Chave) const noexcept;
   };
   std::vector<TAcumuladoTributo> fAcumulados;
   std::vector<TAcumuladoRateio> fRateios;
   // The sum each key finds (for grouped taxes the one of the lowest stored ORIGEM, as the
   // primary index orders them; for lines the first opened).
-  std::map<TChaveTributo, std::size_t> fChavesAcumulados;
-  std::map<TChaveRateio, std::size_t> fChavesRateios;
+  std::unordered_map<TChaveTributo, std::size_t, THashChave> fChavesAcumulados;
+  std::unordered_map<TChaveRateio, std::size_t, THashChave> fChavesRateios;
   // The sum the last search found.
   std::size_t fAcumuladoAtual = 0;
   std::size_t fRateioAtual = 0;

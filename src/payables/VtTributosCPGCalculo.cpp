@@ -2,7 +2,6 @@
 // of one run and the summing of the six sources into the work tables.
 #include <functional>
 #include <map>
-#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -394,17 +393,22 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
   feed->Close();
 }
 
-bool TDataModuleTributosCPG::TChaveTributo::operator<(const TChaveTributo& o) const {
-  return std::tie(DtVencimento, EST, Origem) < std::tie(o.DtVencimento, o.EST, o.Origem);
+namespace {
+
+std::size_t Combina(std::size_t Hash, std::size_t Parte) { return Hash * 1000003u ^ Parte; }
+
+}  // namespace
+
+std::size_t TDataModuleTributosCPG::THashChave::operator()(const TChaveTributo& Chave) const noexcept {
+  const std::hash<String> texto;
+  return Combina(Combina(std::hash<TDateTime>()(Chave.DtVencimento), texto(Chave.EST)), texto(Chave.Origem));
 }
 
-// The apportionment lines are found without regard to case, as their work table's indexes are.
-bool TDataModuleTributosCPG::TChaveRateio::operator<(const TChaveRateio& o) const {
-  if (DtVencimento != o.DtVencimento) return DtVencimento < o.DtVencimento;
-  for (const auto& [a, b] : {std::pair<const String&, const String&>(EST, o.EST), {CRD, o.CRD}, {CRS, o.CRS},
-                             {Origem, o.Origem}})
-    if (const int c = AnsiCompareText(a, b); c != 0) return c < 0;
-  return false;
+std::size_t TDataModuleTributosCPG::THashChave::operator()(const TChaveRateio& Chave) const noexcept {
+  const std::hash<String> texto;
+  std::size_t hash = std::hash<TDateTime>()(Chave.DtVencimento);
+  for (const String* parte : {&Chave.EST, &Chave.CRD, &Chave.CRS, &Chave.Origem}) hash = Combina(hash, texto(*parte));
+  return hash;
 }
 
 bool TDataModuleTributosCPG::LocalizaAcumuladoTributo(const String& EST, const String& Origem,
@@ -421,7 +425,8 @@ bool TDataModuleTributosCPG::LocalizaAcumuladoRateio(const String& EST, const St
   if (!Gravavel(EST, kLarguraEST) || !Gravavel(CRD, kLarguraClasse) || !Gravavel(CRS, kLarguraClasse) ||
       (fSeparaPorOrigem && !Gravavel(Origem, kLarguraOrigem)))
     return false;
-  const auto achado = fChavesRateios.find({DtVencimento, EST, CRD, CRS, fSeparaPorOrigem ? Origem : String()});
+  const auto achado = fChavesRateios.find({DtVencimento, AnsiUpperCase(EST), AnsiUpperCase(CRD), AnsiUpperCase(CRS),
+                                           fSeparaPorOrigem ? AnsiUpperCase(Origem) : String()});
   if (achado == fChavesRateios.end()) return false;
   fRateioAtual = achado->second;
   return true;
@@ -441,9 +446,10 @@ void TDataModuleTributosCPG::NovoAcumuladoTributo(TAcumuladoTributo Acumulado) {
 
 void TDataModuleTributosCPG::NovoAcumuladoRateio(TAcumuladoRateio Rateio) {
   fRateioAtual = fRateios.size();
-  TChaveRateio chave{Rateio.DtVencimento, Gravado(Rateio.EST, kLarguraEST), Gravado(Rateio.CRD, kLarguraClasse),
-                     Gravado(Rateio.CRS, kLarguraClasse),
-                     fSeparaPorOrigem ? Gravado(Rateio.Origem, kLarguraOrigem) : String()};
+  TChaveRateio chave{Rateio.DtVencimento, AnsiUpperCase(Gravado(Rateio.EST, kLarguraEST)),
+                     AnsiUpperCase(Gravado(Rateio.CRD, kLarguraClasse)),
+                     AnsiUpperCase(Gravado(Rateio.CRS, kLarguraClasse)),
+                     fSeparaPorOrigem ? AnsiUpperCase(Gravado(Rateio.Origem, kLarguraOrigem)) : String()};
   fRateios.push_back(std::move(Rateio));
   fChavesRateios.emplace(std::move(chave), fRateioAtual);
 }

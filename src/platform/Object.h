@@ -2,6 +2,8 @@
 // Root of the runtime's class hierarchy. Objects have identity: they are never copied.
 #include "platform/Types.h"
 
+class TField;
+
 class TObject {
  public:
   TObject() = default;
@@ -11,6 +13,9 @@ class TObject {
 
   // The system's class name ("TStringList", "TNqQuery", ...).
   virtual String ClassName() const { return u"TObject"; }
+  // The object as a dataset field (platform/db/Field.h), nullptr for any other object: where a
+  // handle may name any object, the check costs no search through the class hierarchy.
+  virtual TField* AsDataField() noexcept { return nullptr; }
 };
 
 // Declares ClassName() inside a class body: DARUZ_CLASS_NAME(TFoo)

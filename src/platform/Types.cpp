@@ -11,19 +11,30 @@ constexpr Char kWin1252High[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// Every Windows-1252 byte's character.
+struct Win1252Table {
+  Char chars[256];
+  constexpr Win1252Table() : chars() {
+    for (int b = 0; b < 256; ++b) chars[b] = b >= 0x80 && b < 0xA0 ? kWin1252High[b - 0x80] : static_cast<Char>(b);
+  }
+};
+constexpr Win1252Table kWin1252;
+
 }  // namespace
 
 String Utf8ToString(std::string_view s) { return daruz::FromUtf8(s); }
 
+std::size_t Utf8ToChars(std::string_view bytes, Char* out) noexcept { return daruz::DecodeUtf8(bytes, out); }
+
+void Win1252ToChars(std::string_view bytes, Char* out) noexcept {
+  for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = kWin1252.chars[static_cast<unsigned char>(bytes[i])];
+}
+
 std::string StringToUtf8(StringView s) { return daruz::ToUtf8(s); }
 
 String Win1252ToString(std::string_view s) {
-  String out;
-  out.reserve(s.size());
-  for (char ch : s) {
-    const auto b = static_cast<unsigned char>(ch);
-    out.push_back(b >= 0x80 && b < 0xA0 ? kWin1252High[b - 0x80] : static_cast<Char>(b));
-  }
+  String out(s.size(), u'\0');
+  Win1252ToChars(s, out.data());
   return out;
 }
 

@@ -29,6 +29,10 @@ std::size_t FindNonWin1252(StringView s);
 std::size_t FindLoneSurrogate(StringView s);
 // Characters as Unicode counts them: a surrogate pair is one.
 std::size_t CharacterCount(StringView s);
+// The same decodings into caller memory with room for bytes.size() characters: Windows-1252
+// writes exactly that many; UTF-8 returns how many it wrote.
+void Win1252ToChars(std::string_view bytes, Char* out) noexcept;
+std::size_t Utf8ToChars(std::string_view bytes, Char* out) noexcept;
 // Latin-1 style widening/narrowing: each byte is one character (code 0-255) and back
 // (characters above 255 keep their low byte).
 String BytesToString(std::string_view s);

@@ -1,6 +1,8 @@
 #include "platform/Variant.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
@@ -75,6 +77,30 @@ bool NumbersEqual(const Variant& a, const Variant& b) {
 
 }  // namespace
 
+// Characters follow the header.
+struct VariantTextBlock {
+  std::atomic<std::uint32_t> refs;
+  Char* Data() noexcept { return reinterpret_cast<Char*>(this + 1); }
+};
+
+namespace {
+
+VariantTextBlock* NewTextBlock(std::size_t chars) {
+  void* memory = ::operator new(sizeof(VariantTextBlock) + chars * sizeof(Char));
+  return new (memory) VariantTextBlock{{1}};
+}
+
+void AddRef(VariantTextBlock* block) noexcept { block->refs.fetch_add(1, std::memory_order_relaxed); }
+
+void Release(VariantTextBlock* block) noexcept {
+  if (block->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    block->~VariantTextBlock();
+    ::operator delete(block);
+  }
+}
+
+}  // namespace
+
 // ---- construction and lifetime
 
 Variant::Variant(const String& v) : kind_(VarKind::String), string_(v) {}
@@ -85,29 +111,12 @@ Variant::Variant(Char v) : kind_(VarKind::String), string_(1, v) {}
 Variant::Variant(const TBytes& v) : kind_(VarKind::Bytes), bytes_(v) {}
 Variant::Variant(TBytes&& v) noexcept : kind_(VarKind::Bytes), bytes_(std::move(v)) {}
 
-Variant::Variant(const Variant& other) : kind_(VarKind::Empty), int64_(0) { CopyFrom(other); }
+void Variant::AddRef(VariantTextBlock* block) noexcept { ::AddRef(block); }
 
-Variant::Variant(Variant&& other) noexcept : kind_(VarKind::Empty), int64_(0) {
-  MoveFrom(std::move(other));
+void Variant::AssignSlow(const Variant& other) {
+  Variant copy(other);  // copy first: a failed copy leaves *this unchanged
+  *this = std::move(copy);
 }
-
-Variant& Variant::operator=(const Variant& other) {
-  if (this != &other) {
-    Variant copy(other);  // copy first: a failed copy leaves *this unchanged
-    *this = std::move(copy);
-  }
-  return *this;
-}
-
-Variant& Variant::operator=(Variant&& other) noexcept {
-  if (this != &other) {
-    Destroy();
-    MoveFrom(std::move(other));
-  }
-  return *this;
-}
-
-Variant::~Variant() { Destroy(); }
 
 Variant Variant::FromDate(TDateTime v) noexcept {
   Variant result(v);
@@ -125,16 +134,32 @@ void Variant::Clear() noexcept { Destroy(); }
 
 // Leaves *this Empty.
 void Variant::Destroy() noexcept {
-  if (kind_ == VarKind::String) string_.~String();
-  else if (kind_ == VarKind::Bytes) bytes_.~TBytes();
+  if (kind_ == VarKind::String) {
+    if (text_ == TextForm::Owned) string_.~String();
+    else if (text_ == TextForm::Shared) Release(shared_.block);
+  } else if (kind_ == VarKind::Bytes) {
+    bytes_.~TBytes();
+  }
   kind_ = VarKind::Empty;
+  text_ = TextForm::Owned;
   int64_ = 0;
 }
 
-// *this must be Empty.
+// *this must hold nothing outside itself (Plain).
 void Variant::CopyFrom(const Variant& other) {
+  text_ = TextForm::Owned;
   switch (other.kind_) {
-    case VarKind::String: new (&string_) String(other.string_); break;
+    case VarKind::String:
+      switch (other.text_) {
+        case TextForm::Owned: new (&string_) String(other.string_); break;
+        case TextForm::Inline: inline_ = other.inline_; break;
+        case TextForm::Shared:
+          AddRef(other.shared_.block);
+          shared_ = other.shared_;
+          break;
+      }
+      text_ = other.text_;
+      break;
     case VarKind::Bytes: new (&bytes_) TBytes(other.bytes_); break;
     case VarKind::Boolean: bool_ = other.bool_; break;
     case VarKind::Int32: int32_ = other.int32_; break;
@@ -145,18 +170,114 @@ void Variant::CopyFrom(const Variant& other) {
   kind_ = other.kind_;
 }
 
-// *this must be Empty; `other` is left Empty.
+// *this must hold nothing outside itself (Plain); `other` is left Empty.
 void Variant::MoveFrom(Variant&& other) noexcept {
-  if (other.kind_ == VarKind::String) {
+  if (other.kind_ == VarKind::String && other.text_ == TextForm::Shared) {
+    // The reference moves with the value.
+    shared_ = other.shared_;
+    text_ = TextForm::Shared;
+    kind_ = VarKind::String;
+    other.text_ = TextForm::Owned;
+    other.kind_ = VarKind::Empty;
+    other.int64_ = 0;
+    return;
+  }
+  if (other.kind_ == VarKind::String && other.text_ == TextForm::Owned) {
     new (&string_) String(std::move(other.string_));
     kind_ = VarKind::String;
+    text_ = TextForm::Owned;
   } else if (other.kind_ == VarKind::Bytes) {
     new (&bytes_) TBytes(std::move(other.bytes_));
     kind_ = VarKind::Bytes;
+    text_ = TextForm::Owned;
   } else {
     CopyFrom(other);
   }
   other.Destroy();
+}
+
+StringView Variant::TextView() const noexcept {
+  if (kind_ != VarKind::String) return StringView();
+  switch (text_) {
+    case TextForm::Owned: return string_;
+    case TextForm::Inline: return StringView(inline_.chars, inline_.length);
+    case TextForm::Shared: return StringView(shared_.data, shared_.length);
+  }
+  return StringView();
+}
+
+// ---- text arena
+
+TextArena::~TextArena() {
+  if (own_ != nullptr) Release(own_);
+  if (block_ != nullptr) Release(block_);
+}
+
+Char* TextArena::Reserve(std::size_t count) {
+  if (own_ != nullptr) {
+    // Reserved before and never committed.
+    Release(own_);
+    own_ = nullptr;
+  }
+  if (count <= Variant::kInlineChars) {
+    reserved_ = Reserved::Small;
+    return small_;
+  }
+  if (count > blockChars_ / 2) {
+    own_ = NewTextBlock(count);
+    ownData_ = own_->Data();
+    reserved_ = Reserved::Own;
+    return ownData_;
+  }
+  if (block_ == nullptr || capacity_ - used_ < count) {
+    VariantTextBlock* fresh = NewTextBlock(blockChars_);
+    if (block_ != nullptr) Release(block_);
+    block_ = fresh;
+    blockData_ = fresh->Data();
+    capacity_ = blockChars_;
+    used_ = 0;
+  }
+  reserved_ = Reserved::Block;
+  return blockData_ + used_;
+}
+
+Variant TextArena::Commit(std::size_t length) {
+  const Reserved reserved = std::exchange(reserved_, Reserved::None);
+  const Char* data = reserved == Reserved::Small   ? small_
+                     : reserved == Reserved::Own   ? ownData_
+                     : reserved == Reserved::Block ? blockData_ + used_
+                                                   : nullptr;
+  Variant value;
+  if (data == nullptr) return Variant(String());
+  if (length <= Variant::kInlineChars) {
+    std::memcpy(value.inline_.chars, data, length * sizeof(Char));
+    value.inline_.length = static_cast<std::uint8_t>(length);
+    value.text_ = Variant::TextForm::Inline;
+    value.kind_ = VarKind::String;
+    if (own_ != nullptr) {
+      Release(own_);
+      own_ = nullptr;
+    }
+    return value;
+  }
+  if (reserved == Reserved::Own) {
+    // The value takes the block's only reference.
+    value.shared_ = Variant::SharedText{own_, ownData_, length};
+    own_ = nullptr;
+  } else {
+    AddRef(block_);
+    value.shared_ = Variant::SharedText{block_, data, length};
+    used_ += length;
+  }
+  value.text_ = Variant::TextForm::Shared;
+  value.kind_ = VarKind::String;
+  return value;
+}
+
+Variant TextArena::Text(StringView text) {
+  Char* room = Reserve(text.size());
+  if (!text.empty()) std::memcpy(room, text.data(), text.size() * sizeof(Char));
+  return Commit(text.size());
 }
 
 // ---- conversions
@@ -170,7 +291,7 @@ String Variant::ToString() const {
     case VarKind::Double: return FloatToStr(double_);
     case VarKind::Currency: return Currency::FromRaw(int64_).ToString();
     case VarKind::Date: return DateTimeToStr(double_);
-    case VarKind::String: return string_;
+    case VarKind::String: return text_ == TextForm::Owned ? string_ : String(TextView());
     default: RaiseCastError(kind_, VarKind::String);
   }
 }
@@ -188,9 +309,9 @@ std::int64_t Variant::IntegerValue(VarKind target) const {
       if (!RoundToInt64(double_, result)) RaiseOverflow(kind_, target);
       return result;
     case VarKind::String: {
-      if (TryStrToInt64(string_, result)) return result;
+      if (TryStrToInt64(TextView(), result)) return result;
       double value;
-      if (!TryStrToFloat(string_, value) || !std::isfinite(value)) RaiseCastError(kind_, target);
+      if (!TryStrToFloat(TextView(), value) || !std::isfinite(value)) RaiseCastError(kind_, target);
       if (!RoundToInt64(value, result)) RaiseOverflow(kind_, target);
       return result;
     }
@@ -219,7 +340,7 @@ double Variant::ToDouble() const {
     case VarKind::Currency: return Currency::FromRaw(int64_).ToDouble();
     case VarKind::String: {
       double value;
-      if (!TryStrToFloat(string_, value)) RaiseCastError(kind_, VarKind::Double);
+      if (!TryStrToFloat(TextView(), value)) RaiseCastError(kind_, VarKind::Double);
       return value;
     }
     default: RaiseCastError(kind_, VarKind::Double);
@@ -237,7 +358,7 @@ bool Variant::ToBool() const {
     case VarKind::Date: return double_ != 0;
     case VarKind::String: {
       bool value;
-      if (!TryStrToBool(string_, value)) RaiseCastError(kind_, VarKind::Boolean);
+      if (!TryStrToBool(TextView(), value)) RaiseCastError(kind_, VarKind::Boolean);
       return value;
     }
     default: RaiseCastError(kind_, VarKind::Boolean);
@@ -248,7 +369,7 @@ TDateTime Variant::ToDate() const {
   switch (kind_) {
     case VarKind::String: {
       TDateTime value;
-      if (!TryStrToDateTime(string_, value)) RaiseCastError(kind_, VarKind::Date);
+      if (!TryStrToDateTime(TextView(), value)) RaiseCastError(kind_, VarKind::Date);
       return value;
     }
     case VarKind::Null:
@@ -275,7 +396,7 @@ Currency Variant::ToCurrency() const {
       return result;
     case VarKind::String: {
       double value;
-      if (!TryStrToFloat(string_, value) || !std::isfinite(value))
+      if (!TryStrToFloat(TextView(), value) || !std::isfinite(value))
         RaiseCastError(kind_, VarKind::Currency);
       if (!Currency::TryFromDouble(value, result)) RaiseOverflow(kind_, VarKind::Currency);
       return result;
@@ -289,7 +410,7 @@ TBytes Variant::ToBytes() const {
     case VarKind::Empty: return TBytes();
     case VarKind::Bytes: return bytes_;
     case VarKind::String: {
-      const RawByteString raw = StringToWin1252(string_);
+      const RawByteString raw = StringToWin1252(TextView());
       return TBytes(raw.begin(), raw.end());
     }
     default: RaiseCastError(kind_, VarKind::Bytes);
@@ -309,7 +430,7 @@ bool Variant::operator==(const Variant& other) const {
       case VarKind::Currency: return int64_ == other.int64_;
       case VarKind::Double:
       case VarKind::Date: return double_ == other.double_;
-      case VarKind::String: return string_ == other.string_;
+      case VarKind::String: return TextView() == other.TextView();
       case VarKind::Bytes: return bytes_ == other.bytes_;
     }
   }

@@ -9,7 +9,6 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
@@ -127,19 +126,34 @@ void DesvinculaLAN(const String& Empresa, const String& Codigo, const String& Ta
 
 std::int32_t ProximoSequencialRDL(const String& Empresa, const String& Lancamento) {
   const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u"select (max(Sequencial)+1) from RDL where EMP_Codigo = " + StrToSQL(Empresa) +
-                                     u" and LAN_Codigo = " + StrToSQL(Lancamento));
+  // Bound, not pasted: the one text stays prepared on the connection for every posting.
+  TNqQuery* query =
+      holder->NewQuery(u"select (max(Sequencial)+1) from RDL where EMP_Codigo = :EMP and LAN_Codigo = :LAN");
+  query->ParamByName(u"EMP")->SetAsString(Empresa);
+  query->ParamByName(u"LAN")->SetAsString(Lancamento);
   query->Open();
   // A posting without rows gives null: its first row is numbered 0.
   return query->Fields()->GetField(0)->AsInteger();
 }
 
-void ProximoCodigoLAN(TNqQuery* Query, const String& Empresa, bool UtilizaAnoMes, String& Codigo, TDateTime Data) {
+namespace {
+
+void CodigosLAN(TNqQuery* Query, const String& Empresa, bool UtilizaAnoMes, int Quantidade, TDateTime Data,
+                std::vector<String>& Codigos) {
   const String anoMes = UtilizaAnoMes ? DateToYearMonth(Data) : String();
-  GeraSequencial(Query, UtilizaAnoMes, anoMes, u"KLAN_Codigo", u"LAN", u"Codigo", u"Codigo",
-                 UtilizaAnoMes ? String(u"EMP_Codigo;AnoMes") : String(u"EMP_Codigo"),
-                 UtilizaAnoMes ? Empresa + u";" + anoMes : Empresa, u"EMP_Codigo", Empresa, 11, 5, 12, String(), true,
-                 Codigo);
+  GeraSequenciais(Query, UtilizaAnoMes, anoMes, u"KLAN_Codigo", u"LAN", u"Codigo", u"Codigo",
+                  UtilizaAnoMes ? String(u"EMP_Codigo;AnoMes") : String(u"EMP_Codigo"),
+                  UtilizaAnoMes ? Empresa + u";" + anoMes : Empresa, u"EMP_Codigo", Empresa, 11, 5, 12, String(), true,
+                  Quantidade, Codigos);
+}
+
+}  // namespace
+
+void ProximoCodigoLAN(TNqQuery* Query, const String& Empresa, bool UtilizaAnoMes, String& Codigo, TDateTime Data) {
+  Codigo.clear();
+  std::vector<String> codigos;
+  CodigosLAN(Query, Empresa, UtilizaAnoMes, 1, Data, codigos);
+  Codigo = codigos.front();
 }
 
 void ProximoCodigoLAN(const String& Empresa, bool UtilizaAnoMes, String& Codigo, TDateTime Data) {
@@ -147,10 +161,19 @@ void ProximoCodigoLAN(const String& Empresa, bool UtilizaAnoMes, String& Codigo,
   ProximoCodigoLAN(&query, Empresa, UtilizaAnoMes, Codigo, Data);
 }
 
+std::vector<String> ProximoCodigosLAN(const String& Empresa, bool UtilizaAnoMes, int Quantidade, TDateTime Data) {
+  TAutoQuery query(nullptr, String(), false);
+  std::vector<String> codigos;
+  CodigosLAN(&query, Empresa, UtilizaAnoMes, Quantidade, Data, codigos);
+  return codigos;
+}
+
 std::int32_t ProximoSequencialLAN(const String& Empresa, const String& Estabelecimento, TDateTime Data) {
   const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u"select max(sequencial) from LAN where EMP_Codigo = " + StrToSQL(Empresa) +
-                                     u"  and EST_Codigo = " + StrToSQL(Estabelecimento) + u"  and Data = :Dt");
+  TNqQuery* query = holder->NewQuery(
+      u"select max(sequencial) from LAN where EMP_Codigo = :EMP  and EST_Codigo = :EST  and Data = :Dt");
+  query->ParamByName(u"EMP")->SetAsString(Empresa);
+  query->ParamByName(u"EST")->SetAsString(Estabelecimento);
   query->ParamByName(u"Dt")->SetAsDateTime(Data);
   query->Open();
   return query->Fields()->GetField(0)->AsInteger() + 1;
@@ -188,24 +211,41 @@ void ValidaRateioLancamento(const String& ReceitaDespesa, const String& CentroRe
 void IncluirRDL(const String& Empresa, const String& Lancamento, const String& Estabelecimento,
                 const String& CentroResultado, const String& ReceitaDespesa, const String& Historico, double Valor,
                 const String& Natureza, const String& ContaContabil) {
+  TInclusaoRDL(Empresa, Lancamento)
+      .Inclui(Estabelecimento, CentroResultado, ReceitaDespesa, Historico, Valor, Natureza, ContaContabil);
+}
+
+TInclusaoRDL::TInclusaoRDL(const String& Empresa, const String& Lancamento)
+    : fEmpresa(Empresa), fLancamento(Lancamento) {}
+
+TInclusaoRDL::~TInclusaoRDL() = default;
+
+void TInclusaoRDL::Inclui(const String& Estabelecimento, const String& CentroResultado, const String& ReceitaDespesa,
+                          const String& Historico, double Valor, const String& Natureza,
+                          const String& ContaContabil) {
   try {
     ValidaRateioLancamento(ReceitaDespesa, CentroResultado, u"VtLancamentos", u"IncluirRDL");
-    const std::int32_t sequencial = ProximoSequencialRDL(Empresa, Lancamento);
-    const IPtr<IAutoQuery> holder = NewAutoQuery();
-    TNqQuery* query = holder->NewQuery(
-        u"insert into RDL (EMP_Codigo, LAN_Codigo, Sequencial, EST_Codigo, CRS_Codigo, CRD_Codigo, Valor, Historico, "
-        u"Natureza, ContaContabil) values (:EMP, :LAN, :Seq, :EST, :CRS, :CRD, :Valor, :Hist, :Natureza, :Conta)");
-    query->ParamByName(u"EMP")->SetAsString(Empresa);
-    query->ParamByName(u"LAN")->SetAsString(Lancamento);
-    query->ParamByName(u"Seq")->SetAsInteger(sequencial);
-    query->ParamByName(u"EST")->SetAsString(Estabelecimento);
-    query->ParamByName(u"CRS")->SetAsString(CentroResultado);
-    query->ParamByName(u"CRD")->SetAsString(ReceitaDespesa);
-    SetParamFromVariant(query->ParamByName(u"Natureza"), Variant(Natureza), TNqFieldType::ftString);
-    query->ParamByName(u"Valor")->SetAsFloat(RoundFloat(2, Valor));
-    query->ParamByName(u"Hist")->SetAsMemo(Historico);
-    query->ParamByName(u"Conta")->SetAsString(ContaContabil);
-    query->ExecSQL();
+    if (!fQuery) {
+      const std::int32_t primeiro = ProximoSequencialRDL(fEmpresa, fLancamento);
+      fHolder = NewAutoQuery();
+      fQuery = fHolder->NewQuery(
+          u"insert into RDL (EMP_Codigo, LAN_Codigo, Sequencial, EST_Codigo, CRS_Codigo, CRD_Codigo, Valor, "
+          u"Historico, Natureza, ContaContabil) values (:EMP, :LAN, :Seq, :EST, :CRS, :CRD, :Valor, :Hist, :Natureza, "
+          u":Conta)");
+      fProximo = primeiro;
+    }
+    fQuery->ParamByName(u"EMP")->SetAsString(fEmpresa);
+    fQuery->ParamByName(u"LAN")->SetAsString(fLancamento);
+    fQuery->ParamByName(u"Seq")->SetAsInteger(fProximo);
+    fQuery->ParamByName(u"EST")->SetAsString(Estabelecimento);
+    fQuery->ParamByName(u"CRS")->SetAsString(CentroResultado);
+    fQuery->ParamByName(u"CRD")->SetAsString(ReceitaDespesa);
+    SetParamFromVariant(fQuery->ParamByName(u"Natureza"), Variant(Natureza), TNqFieldType::ftString);
+    fQuery->ParamByName(u"Valor")->SetAsFloat(RoundFloat(2, Valor));
+    fQuery->ParamByName(u"Hist")->SetAsMemo(Historico);
+    fQuery->ParamByName(u"Conta")->SetAsString(ContaContabil);
+    fQuery->ExecSQL();
+    ++fProximo;
   } catch (const Exception& e) {
     throw EExpected(u"Erro na inclusão no rateio do lançamento.|\r" + e.Message());
   }
@@ -251,12 +291,13 @@ void GeraRateiosBaixaCartao(const String& Empresa, const String& Lancamento, con
   // Each share rounded to cents; the last takes what the written ones left, so the rows add up
   // to Valor.
   double escrito = 0;
+  TInclusaoRDL rateio(Empresa, Lancamento);
   RateiaPeloReceber(Empresa, Receber, Valor, [&](const TParteRateio& parte) {
     const double valor = parte.Ultima ? RoundFloat(2, Valor - escrito) : RoundFloat(2, parte.Valor);
     escrito += valor;
-    IncluirRDL(Empresa, Lancamento, ou(EstabelecimentoAlternativo, parte.Estabelecimento),
-               ou(CentroResultadoAlternativo, parte.CentroResultado),
-               ou(ReceitaDespesaAlternativa, parte.ReceitaDespesa), Historico, valor,
-               ou(NaturezaAlternativa, u"E"), ContaContabil);
+    rateio.Inclui(ou(EstabelecimentoAlternativo, parte.Estabelecimento),
+                  ou(CentroResultadoAlternativo, parte.CentroResultado),
+                  ou(ReceitaDespesaAlternativa, parte.ReceitaDespesa), Historico, valor, ou(NaturezaAlternativa, u"E"),
+                  ContaContabil);
   });
 }

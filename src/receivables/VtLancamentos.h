@@ -14,7 +14,9 @@
 // a lock: two connections writing for the same day or posting at once can get the same number.
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "framework/data/VtQuery.h"
 #include "platform/Types.h"
 
 class TNqQuery;
@@ -68,6 +70,13 @@ void ProximoCodigoLAN(const String& Empresa, bool UtilizaAnoMes, String& Codigo,
 // facade's connection.
 void ProximoCodigoLAN(TNqQuery* Query, const String& Empresa, bool UtilizaAnoMes, String& Codigo, TDateTime Data);
 
+// The next posting codes, at most Quantidade, in order (GeraSequenciais on the current
+// connection): the codes as many calls of ProximoCodigoLAN in a row give when each posting is
+// written before the next call; fewer (one) when they do not all fit in the period, and the
+// caller draws the rest. With UtilizaAnoMes they are drawn in one pass under the counter's lock,
+// which then holds the last of them.
+std::vector<String> ProximoCodigosLAN(const String& Empresa, bool UtilizaAnoMes, int Quantidade, TDateTime Data);
+
 // The next posting number of the company, establishment and day (the greatest plus one; 1 for
 // a day without postings).
 std::int32_t ProximoSequencialLAN(const String& Empresa, const String& Estabelecimento, TDateTime Data);
@@ -97,6 +106,27 @@ void ValidaRateioLancamento(const String& ReceitaDespesa, const String& CentroRe
 void IncluirRDL(const String& Empresa, const String& Lancamento, const String& Estabelecimento,
                 const String& CentroResultado, const String& ReceitaDespesa, const String& Historico, double Valor,
                 const String& Natureza, const String& ContaContabil);
+
+// The apportionment rows of one posting, each as IncluirRDL writes it, on one statement prepared
+// once on the current connection of the moment the first row is written: the row number is read
+// with ProximoSequencialRDL at that row and counted up in memory for the next ones (without a
+// lock, like the read itself; rows of the posting written meanwhile by another writer are not
+// seen). A row that fails is not counted.
+class TInclusaoRDL {
+ public:
+  TInclusaoRDL(const String& Empresa, const String& Lancamento);
+  ~TInclusaoRDL();
+  TInclusaoRDL(const TInclusaoRDL&) = delete;
+  TInclusaoRDL& operator=(const TInclusaoRDL&) = delete;
+  void Inclui(const String& Estabelecimento, const String& CentroResultado, const String& ReceitaDespesa,
+              const String& Historico, double Valor, const String& Natureza, const String& ContaContabil);
+
+ private:
+  String fEmpresa, fLancamento;
+  IPtr<IAutoQuery> fHolder;
+  TNqQuery* fQuery = nullptr;
+  std::int32_t fProximo = 0;
+};
 
 // One share of an amount split over a receivable's revenue apportionment.
 struct TParteRateio {

@@ -18,9 +18,11 @@
 #include "facade/VtAccountingExport.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
+#include "platform/StringList.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -270,6 +272,44 @@ TEST_F(Dispatch, Faults) {
   EXPECT_TRUE(server->CredenciaisAbertas().empty());
 }
 
+// Outside a caller's transaction a send commits what it wrote, also when it fails half-way: the
+// service keeps the postings sent before the failure, so their link rows stay. Inside the caller's
+// transaction they are the caller's to keep or take back.
+TEST_F(Dispatch, LinkRowsOfWhatTheServiceKeptAreCommittedUnlessTheCallerHoldsTheTransaction) {
+  Recebivel(u"R1", true);
+  TNqServerConnection* connection = DefaultServerConnection();
+  const struct {
+    const char* name;
+    bool releaseFails;  // the first posting is in the service, with its link row, when the send stops
+    bool callersTransaction;
+    std::size_t rows;
+    const char* committed;
+  } cases[] = {
+      {"whole send", false, false, 3, "3"},
+      {"failed after the first posting", true, false, 1, "1"},
+      {"failed inside the caller's transaction, which takes it back", true, true, 1, "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Sql(u"delete from LCT_CRE");
+    server->LimpaFalhas();
+    if (c.releaseFails) server->FalhaEm("LiberaCredencial", XWTestServer::Falha::Fault, "Credencial presa");
+    if (c.callersTransaction) connection->StartTransaction();
+    const String failure = Failure([] { Envia(u"R1"); });
+    EXPECT_EQ(failure.find(u"Credencial presa") != String::npos, c.releaseFails) << U8(failure);
+    EXPECT_EQ(Vinculos().size(), c.rows);
+    EXPECT_EQ(connection->InTransaction(), c.callersTransaction);
+    if (c.callersTransaction) connection->Rollback();
+    EXPECT_EQ(Committed("select count(*) from LCT_CRE"), c.committed);
+  }
+  // A removal on its own commits too.
+  server->LimpaFalhas();
+  Envia(u"R1");
+  Exclui(u"R1");
+  EXPECT_FALSE(connection->InTransaction());
+  EXPECT_EQ(Committed("select count(*) from LCT_CRE"), "0");
+}
+
 TEST_F(Dispatch, AnAnswerDrippedWithinEachWaitEndsTheSendAtItsDeadlineWithNothingRecorded) {
   const TLimitesXW salvos = LimitesXW();
   LimitesXW().TempoMs = 1000;
@@ -311,6 +351,26 @@ TEST_F(Dispatch, OneSendKeepsOneConnectionWhereTheServiceAllowsIt) {
     EXPECT_EQ(server->Lancamentos().size(), 3u) << "the earlier postings replaced";
     EXPECT_TRUE(server->CredenciaisAbertas().empty());
   }
+}
+
+// Reads of the establishment's accounting company in the opened queries.
+int gLeiturasEmpresaContabil = 0;
+void ContaLeituraEmpresaContabil(TNqQuery* query) {
+  if (query->SQL()->Text().find(u"est.EMPContabil") != String::npos) ++gLeiturasEmpresaContabil;
+}
+
+TEST_F(Dispatch, OneSendReadsTheEstablishmentsAccountingCompanyOnce) {
+  Recebivel(u"R1", true);
+  Envia(u"R1");
+  gLeiturasEmpresaContabil = 0;
+  QueryBeforeOpenHook = &ContaLeituraEmpresaContabil;
+  Envia(u"R1");  // three sends, each with its own credential (the deletions use the link rows' company)
+  QueryBeforeOpenHook = nullptr;
+  EXPECT_EQ(gLeiturasEmpresaContabil, 1);
+  // Between two sends the row is read again: a change shows.
+  Sql(u"update EST set EMPCONTABIL = '55' where CODIGO = 'E1'");
+  Envia(u"R1");
+  for (const std::string& vinculo : Vinculos()) EXPECT_EQ(vinculo.substr(vinculo.size() - 3), " 55");
 }
 
 TEST_F(Dispatch, SecretsNeverShow) {

@@ -60,6 +60,8 @@ void ExportDatabaseTest::SetUp() {
 
 void ExportDatabaseTest::Sql(const String& statement) { ExecSQLText(statement); }
 
+std::string ExportDatabaseTest::Committed(const std::string& sql) { return environment->database->QueryText(sql); }
+
 void ExportDatabaseTest::ResetSettings() { GlobalNqSystem()->Enterprise()->Settings()->ResetValues(); }
 
 void ExportDatabaseTest::SetSetting(StringView key, const Variant& value) {

@@ -21,6 +21,8 @@ class ExportDatabaseTest : public ::testing::Test {
 
   // Runs a statement on the current connection.
   static void Sql(const String& statement);
+  // The first column of the first row of sql as another attachment reads it (committed data).
+  static std::string Committed(const std::string& sql);
   // Every company setting back to its catalogue default.
   static void ResetSettings();
   // The database as a connection URL (embedded engine).

@@ -243,6 +243,29 @@ TEST_F(KeptStatements, SchemaChangesAreFollowed) {
   EXPECT_THROW(le(), Exception);
 }
 
+// A kept insert writes each run's values; after another connection widened a column, the kept
+// statement (described with the old width) fails on a longer text and the insert runs afresh.
+TEST_F(KeptStatements, KeptCommandsWriteEachRunsValuesAndFollowSchemaChanges) {
+  Sql(u"create table KEPT_CMD (ID integer, TEXTO varchar(5))");
+  const String insere = u"insert into KEPT_CMD (ID, TEXTO) values (:ID, :TEXTO)";
+  const auto escreve = [&insere](const char16_t* id, const String& texto) {
+    const TEscopoConsultas escopo;
+    ExecutaComando(insere, {{u"ID", id}, {u"TEXTO", texto}});
+  };
+  escreve(u"1", u"abc");
+  escreve(u"2", u"de");
+  TComponent dono(nullptr);
+  TNqServerConnection* outra = NovaConexao(dono, Url(), u"OutraConexao");
+  ExecSQLText(outra, u"alter table KEPT_CMD alter TEXTO type varchar(40)");
+  escreve(u"3", String(30, u'x'));
+  // A failure of a statement prepared now passes.
+  EXPECT_THROW(escreve(u"4", String(41, u'y')), Exception);
+  EXPECT_EQ(U8(QueryValueAsString(u"select list(ID || '=' || TEXTO, ' ') from (select ID, TEXTO from KEPT_CMD "
+                                  u"order by ID)")),
+            "1=abc 2=de 3=" + std::string(30, 'x'));
+  Sql(u"drop table KEPT_CMD");
+}
+
 // Two threads generate at once, each on a connection of its own that it reconnects halfway, while
 // the main thread's connection keeps its own statements; then the threads' connections go, and
 // with them what they kept.

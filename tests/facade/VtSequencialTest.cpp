@@ -10,6 +10,7 @@
 
 #include "EntityHelpersFixture.h"
 #include "facade/VtClasses.h"
+#include "framework/data/NqOneShotQueries.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "platform/DateTime.h"
@@ -42,6 +43,16 @@ struct Receivables {
     GeraSequencial(&query, true, prefix, u"KCRE_Codigo", u"CRE", u"Codigo", u"Codigo", u"EMP_Codigo;AnoMes",
                    u"01;" + prefix, u"EMP_Codigo", u"01", resultLength, sequenceLength, 12, excluded, fillGaps, code);
     return code;
+  }
+  // Quantidade codes from one call.
+  std::vector<String> DrawMany(int quantidade) const {
+    TNqQuery query(nullptr);
+    query.SetServer(connection);
+    std::vector<String> codes;
+    GeraSequenciais(&query, true, prefix, u"KCRE_Codigo", u"CRE", u"Codigo", u"Codigo", u"EMP_Codigo;AnoMes",
+                    u"01;" + prefix, u"EMP_Codigo", u"01", resultLength, sequenceLength, 12, excluded, fillGaps,
+                    quantidade, codes);
+    return codes;
   }
 };
 
@@ -196,6 +207,119 @@ TEST_F(Sequencial, TwoAttachmentsNeverDrawTheSameCode) {
   EXPECT_EQ(*distinct.begin(), u"20240100001");
   EXPECT_EQ(*distinct.rbegin(), u"20240100400");
   EXPECT_EQ(Counter("202401"), "400");
+}
+
+// Several codes from one call are the codes as many draws in a row give when each code is
+// written before the next draw, and the counter ends where theirs does: a caller writes the codes
+// it got and draws the rest one by one. Both ways run in the facade's transaction on the same
+// data, the first rolled back.
+TEST_F(Sequencial, SeveralCodesAtOnceAreThoseOfDrawsInARow) {
+  struct Case {
+    const char* name;
+    const char* script;  // data and counter before the draws
+    int resultLength, sequenceLength;
+    bool fillGaps;
+    int quantity;
+    std::size_t atOnce;  // codes the one call gives
+    std::vector<String> codes;
+  } cases[] = {
+      {"no counter row yet", "", 11, 5, true, 3, 3, {u"20240100001", u"20240100002", u"20240100003"}},
+      {"counter above the data",
+       "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 57);"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100030')",
+       11, 5, true, 2, 2, {u"20240100058", u"20240100059"}},
+      {"data above the counter",
+       "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 5);"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100060')",
+       11, 5, true, 3, 3, {u"20240100061", u"20240100062", u"20240100063"}},
+      {"the counter's own code is the greatest",
+       "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 7);"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100003');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100007')",
+       11, 5, true, 2, 2, {u"20240100008", u"20240100009"}},
+      {"a code above the counter's own",
+       "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 7);"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100007');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100012')",
+       11, 5, true, 2, 2, {u"20240100013", u"20240100014"}},
+      {"an old short code above the counter's own",
+       "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 4);"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100004');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '2024019')",
+       11, 5, true, 2, 2, {u"20240100005", u"20240100006"}},
+      {"an old short code above the others",
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100004');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '2024019')",
+       11, 5, true, 2, 2, {u"20240100005", u"20240100006"}},
+      {"the last codes of the period, then its gaps",
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240101');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240103');"
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240197')",
+       8, 2, true, 4, 1, {u"20240198", u"20240199", u"20240102", u"20240104"}},
+      {"the period is full: the next one",
+       "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240199')", 8, 2, false, 3, 3,
+       {u"20241301", u"20241302", u"20241303"}},
+      {"one code", "", 11, 5, true, 1, 1, {u"20240100001"}},
+  };
+  const String counter =
+      u"select list(ANOMES || '=' || CODIGO) from (select ANOMES, CODIGO from KCRE_CODIGO order by 1)";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script("delete from CRE; delete from KCRE_CODIGO");
+    if (*c.script) Script(c.script);
+    Receivables cre = Cre();
+    cre.resultLength = c.resultLength;
+    cre.sequenceLength = c.sequenceLength;
+    cre.fillGaps = c.fillGaps;
+    const auto write = [&](const String& code) {
+      ExecSQLText(Connection(), u"insert into CRE (EMP_CODIGO, CODIGO) values ('01', '" + code + u"')");
+    };
+
+    facade_->StartTransaction();
+    std::vector<String> inARow;
+    for (int i = 0; i < c.quantity; ++i) {
+      inARow.push_back(cre.Draw());
+      write(inARow.back());
+    }
+    const String counterInARow = QueryValueAsString(Connection(), counter);
+    facade_->Rollback();
+    EXPECT_EQ(inARow, c.codes);
+
+    facade_->StartTransaction();
+    std::vector<String> atOnce = cre.DrawMany(c.quantity);
+    EXPECT_EQ(atOnce.size(), c.atOnce);
+    for (const String& code : atOnce) write(code);
+    while (atOnce.size() < static_cast<std::size_t>(c.quantity)) {
+      atOnce.push_back(cre.Draw());
+      write(atOnce.back());
+    }
+    EXPECT_EQ(atOnce, inARow);
+    EXPECT_EQ(QueryValueAsString(Connection(), counter), counterInARow);
+    facade_->Rollback();
+  }
+  EXPECT_FALSE(Connection()->InTransaction());
+}
+
+TEST_F(Sequencial, PlainModeGivesTheCodesAfterTheGreatestThatFit) {
+  Script("insert into COB (EMP_CODIGO, CODIGO) values ('01', '0041')");
+  TNqQuery query(nullptr);
+  query.SetServer(Connection());
+  std::vector<String> codes;
+  const auto draw = [&](int quantidade) {
+    GeraSequenciais(&query, false, u"", u"", u"COB", u"Codigo", u"Codigo", u"", u"", u"EMP_Codigo", u"01", 4, 4, 12,
+                    u"", true, quantidade, codes);
+  };
+  draw(3);
+  EXPECT_EQ(codes, (std::vector<String>{u"0042", u"0043", u"0044"}));
+  draw(0);
+  EXPECT_TRUE(codes.empty());
+  Script("update COB set CODIGO = '9997'");
+  draw(3);  // 9998 and 9999 fit, 10000 does not: the first alone
+  EXPECT_EQ(codes, (std::vector<String>{u"9998"}));
+  Script("update COB set CODIGO = '9999'");
+  EXPECT_EQ(Falha([&] { draw(3); }),
+            u"Erro na geração do novo sequencial.|Erro na geração de código (máximo atingido).");
+  EXPECT_TRUE(codes.empty());
 }
 
 TEST_F(Sequencial, ProximoCodigoAnoMesWithAndWithoutThePeriod) {

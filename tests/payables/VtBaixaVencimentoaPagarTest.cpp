@@ -222,6 +222,50 @@ TEST_F(BaixaPagarTest, Post_SplitsEachAmountOverTheApportionment) {
   }
 }
 
+// The postings of a settlement take the codes that follow the greater of the month's counter and
+// its greatest posting, in posting order, and the counter keeps the last; a settlement that fails
+// leaves the counter as it was.
+TEST_F(BaixaPagarTest, Post_PostingsTakeTheMonthsNextCodesInOrder) {
+  Script("insert into KLAN_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '201504', 40);"
+         "insert into LAN (EMP_CODIGO, CODIGO, EST_CODIGO, VALOR, ORIGEM) values ('01', '20150400045', '01', 1, 'M')");
+  const auto codes = [] {
+    return Rows("select CODIGO || ' ' || ORIGEM from LAN where ORIGEM <> 'M' order by CODIGO");
+  };
+  const auto counter = [] { return Committed("select CODIGO from KLAN_CODIGO where ANOMES = '201504'"); };
+  const struct {
+    const char* name;
+    const char* payable;
+    std::vector<double> lines;
+    const char* centre;
+    double discount, interest;
+    const char16_t* codes;  // all postings so far
+    const char* counter;
+  } cases[] = {
+      {"principal, discount and interest", "20150300001", {60, 30}, "02", 9, 3,
+       u"20150400046 P\n20150400047 G\n20150400048 O", "48"},
+      {"principal and interest", "20150300002", {}, "02", 0, 3,
+       u"20150400046 P\n20150400047 G\n20150400048 O\n20150400049 P\n20150400050 O", "50"},
+      {"refused: no result centre", "20150300003", {}, "", 0, 3,
+       u"20150400046 P\n20150400047 G\n20150400048 O\n20150400049 P\n20150400050 O", "50"},
+      {"principal alone", "20150300004", {90}, "02", 0, 0,
+       u"20150400046 P\n20150400047 G\n20150400048 O\n20150400049 P\n20150400050 O\n20150400051 P", "51"},
+  };
+  settlement_->SetLAN_CRD_Juros(u"4.09");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Payable(c.payable, 90.00, c.lines, c.centre);
+    const String failure = Settle(daruz::FromUtf8(c.payable), 90.00, EncodeDate(2015, 4, 20), c.discount, c.interest);
+    if (*c.centre == '\0') {
+      EXPECT_NE(failure, u"");
+      settlement_->Cancel();
+    } else {
+      EXPECT_EQ(failure, u"");
+    }
+    EXPECT_EQ(codes(), c.codes);
+    EXPECT_EQ(counter(), c.counter);
+  }
+}
+
 TEST_F(BaixaPagarTest, Post_WithoutApportionmentOrResultCentreLeavesNothing) {
   Payable("20150300001", 90.00, {}, "");
   EXPECT_EQ(Settle(u"20150300001", 90.00), u"Será necessário reiniciar o procedimento, pois ele será encerrado.");

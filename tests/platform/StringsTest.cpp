@@ -159,6 +159,24 @@ TEST(Compare, AnsiOrderIsAlphabetic) {
   EXPECT_EQ(words, expected);
 }
 
+// Callers hash texts that AnsiCompareText must find equal by their AnsiUpperCase form: the two
+// must agree on every pair of characters (Latin-1, Latin Extended-A, Greek, Cyrillic and their
+// neighbours), accents and the odd cases (ß, ÿ/Ÿ, ×, ÷) included.
+TEST(Compare, AnsiCompareTextEqualsExactlyWhenUpperCaseFormsDo) {
+  int diferencas = 0;
+  for (char16_t a = 1; a < 0x500; ++a) {
+    for (char16_t b = 1; b < 0x500; ++b) {
+      const String x(1, a), y(1, b);
+      if ((AnsiCompareText(x, y) == 0) != (AnsiUpperCase(x) == AnsiUpperCase(y)) && ++diferencas <= 5)
+        ADD_FAILURE() << "U+" << std::hex << static_cast<int>(a) << " vs U+" << static_cast<int>(b);
+    }
+  }
+  EXPECT_EQ(diferencas, 0);
+  EXPECT_EQ(AnsiCompareText(u"4.0a", u"4.0A"), 0);
+  EXPECT_NE(AnsiCompareText(u"4.0a", u"4.0á"), 0);
+  EXPECT_NE(AnsiCompareText(u"4.0a", u"4.0a "), 0);
+}
+
 // ---- trimming
 
 TEST(Trim, RemovesBlanksAndControlCharacters) {

@@ -5,6 +5,7 @@
 #include "BrazilianFormats.h"
 
 #include <cmath>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -409,6 +410,92 @@ TEST_F(VariantTest, CopyAndMove_KeepValuesApartAndLeaveTheSourceEmpty) {
   Variant n = Null();
   n = Variant(u"x");
   EXPECT_EQ(n.ToString(), u"x");
+}
+
+// Texts made by an arena (in place, in a shared block, in a block of their own) behave as
+// texts that own their string, also once the arena and the values they were copied from are gone.
+TEST_F(VariantTest, ArenaTexts_BehaveAsOwnedTextsAndOutliveTheirArena) {
+  const String block(2100, u'b');  // more than half the arena's blocks: a block of its own
+  struct Case {
+    String text;
+    std::size_t reserved;  // characters reserved before the text is written
+  };
+  const std::vector<Case> cases = {
+      {u"", 0},
+      {u"curto", 5},
+      {u"quinze letras!!", 15},             // the longest text held in place
+      {u"dezesseis letras", 16},            // the shortest in a shared block
+      {u"Ação € Š ÿ em um bloco", 40},      // fewer characters written than reserved
+      {u"12,5", 8},
+      {block, block.size()},
+  };
+  std::vector<Variant> kept;
+  {
+    TextArena arena;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(StringToUtf8(c.text.substr(0, 30)));
+      Char* room = arena.Reserve(c.reserved);
+      std::copy(c.text.begin(), c.text.end(), room);
+      const Variant value = arena.Commit(c.text.size());
+      const Variant owned(c.text);
+      EXPECT_EQ(value.Kind(), VarKind::String);
+      EXPECT_EQ(value.ToString(), c.text);
+      EXPECT_EQ(value.TextView(), StringView(c.text));
+      EXPECT_TRUE(value == owned);
+      EXPECT_TRUE(owned == value);
+      EXPECT_EQ(VarToStr(value), c.text);
+      Variant copy = value;
+      Variant moved = std::move(copy);
+      EXPECT_TRUE(copy.IsEmpty());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+      kept.push_back(moved);
+      kept.push_back(arena.Text(c.text));
+    }
+    EXPECT_EQ(arena.Text(u"12,5").ToDouble(), 12.5);
+    EXPECT_TRUE(arena.Text(u"Ação") == Variant(u"Ação"));
+    EXPECT_FALSE(arena.Text(u"Ação") == Variant(u"ação"));
+    // A reservation given up is taken back by the next one.
+    arena.Reserve(block.size());
+    EXPECT_EQ(arena.Text(u"depois de desistir").ToString(), u"depois de desistir");
+  }
+  ASSERT_EQ(kept.size(), cases.size() * 2);
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i].ToString(), cases[i / 2].text) << i;
+  // Values of one block go one by one; the block with the last of them.
+  for (auto it = kept.begin(); it != kept.end();) it = kept.erase(it);
+}
+
+// Every form of value assigned over every other, copied and moved: the target holds the
+// source's value and nothing of what it held before.
+TEST_F(VariantTest, Assignment_BetweenEveryFormOfValue) {
+  TextArena arena;
+  const String shared = u"um texto longo o bastante para um bloco";
+  const std::vector<std::pair<const char*, std::function<Variant()>>> forms = {
+      {"empty", [] { return Variant(); }},
+      {"null", [] { return Null(); }},
+      {"integer", [] { return Variant(7); }},
+      {"date", [] { return Variant::FromDate(kDayAndTime); }},
+      {"text in place", [&] { return arena.Text(u"curto"); }},
+      {"shared text", [&] { return arena.Text(shared); }},
+      {"owned text", [] { return Variant(String(u"texto com dono, longo o bastante")); }},
+      {"bytes", [] { return Variant(TBytes{1, 2, 3}); }},
+  };
+  for (const auto& [sourceName, source] : forms) {
+    for (const auto& [targetName, target] : forms) {
+      SCOPED_TRACE(std::string(targetName) + " = " + sourceName);
+      const Variant expected = source();
+      Variant copied = target();
+      copied = expected;
+      EXPECT_EQ(copied.Kind(), expected.Kind());
+      EXPECT_TRUE(copied == expected || expected.IsEmpty());
+      EXPECT_EQ(copied.TextView(), expected.TextView());
+      Variant moved = target();
+      Variant from = source();
+      moved = std::move(from);
+      EXPECT_EQ(moved.Kind(), expected.Kind());
+      EXPECT_EQ(moved.TextView(), expected.TextView());
+      if (expected.Kind() == VarKind::Bytes) EXPECT_EQ(moved.ToBytes(), expected.ToBytes());
+      EXPECT_TRUE(from.IsEmpty());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
+    }
+  }
 }
 
 }  // namespace

@@ -106,6 +106,22 @@ TEST_F(Lancamentos, ApportionmentRowsAreNumberedFromZeroAndRounded) {
             u"0|01|02|3.02|33,34|Parte A|null|1.1.01\n1|01|01.01|3.02|66,67||S|");
 }
 
+TEST_F(Lancamentos, RowsWrittenTogetherGoOnFromThePostingsGreatestAndARefusedRowTakesNoNumber) {
+  const String codigo = Posting();
+  IncluirRDL(u"01", codigo, u"01", u"02", u"3.02", u"antes", 10, u"E", u"");
+  IncluirRDL(u"01", codigo, u"01", u"02", u"3.03", u"antes", 10, u"E", u"");
+  TInclusaoRDL linhas(u"01", codigo);
+  linhas.Inclui(u"01", u"02", u"3.04", u"A", 1, u"E", u"");
+  EXPECT_TRUE(Failure([&] { linhas.Inclui(u"01", u"", u"3.05", u"B", 2, u"E", u""); })
+                  .starts_with(u"Erro na inclusão no rateio do lançamento.|\r"));
+  // An establishment too long for its column: refused by the database.
+  EXPECT_TRUE(Failure([&] { linhas.Inclui(String(30, u'9'), u"02", u"3.04", u"C", 3, u"E", u""); })
+                  .starts_with(u"Erro na inclusão no rateio do lançamento.|\r"));
+  linhas.Inclui(u"01", u"02", u"3.06", u"D", 4.5, u"S", u"1.1");
+  EXPECT_EQ(Rows(u"RDL", u"Sequencial, CRD_Codigo, Historico, Valor"),
+            u"0|3.02|antes|10\n1|3.03|antes|10\n2|3.04|A|1\n3|3.06|D|4,5");
+}
+
 TEST_F(Lancamentos, AnApportionmentRowWithoutCentreOrClassIsRefusedWrapped) {
   const String codigo = Posting();
   const struct {

@@ -30,6 +30,9 @@ class OnDemandBlobField : public Base {
 
  private:
   void Fetch() const {
+    // Only a value still at the provider (the placeholder's bytes) asks for anything.
+    const Variant* value = this->Data();
+    if (value == nullptr || value->Kind() != VarKind::Bytes) return;
     if (auto* client = dynamic_cast<TClientDataSet*>(this->DataSet())) client->FetchFieldBlobs(*this);
   }
 };
@@ -137,18 +140,22 @@ bool TClientDataSet::FetchMoreRows() {
   // Also called while opening, before the dataset counts as active.
   if (!moreRows_) return false;
   TDataSetProvider* provider = Provider();
-  // Rows arrive with room for the store's own columns, their texts already cut.
+  // Rows arrive with their texts already cut.
   TProviderRowShape shape;
-  shape.capacity = static_cast<std::size_t>(Store().ColumnCount());
   if (!disableStringTrim_) {
     const TFieldDefs& defs = FieldDefs();
     shape.trimRight.resize(static_cast<std::size_t>(defs.Count()));
     for (int i = 0; i < defs.Count(); ++i)
       shape.trimRight[static_cast<std::size_t>(i)] = defs[i]->DataType() == TFieldType::ftString;
   }
-  const int handed = provider->GetRecords(
-      packetRecords_ > 0 ? packetRecords_ : -1, [&](std::vector<Variant>&& values) { LoadRow(std::move(values)); },
-      moreRows_, shape);
+  // Rows are read straight into the cells of the store.
+  struct StoreSink : TProviderRowSink {
+    RowStore& store;
+    explicit StoreSink(RowStore& s) : store(s) {}
+    std::span<Variant> NewRow() override { return store.PendingCells(); }
+    void RowDone() override { store.LoadPending(); }
+  } sink(Store());
+  const int handed = provider->GetRecords(packetRecords_ > 0 ? packetRecords_ : -1, sink, moreRows_, shape);
   return handed > 0;
 }
 
@@ -185,8 +192,8 @@ void TClientDataSet::FetchFieldBlobs(const TField& field) {
 
 void TClientDataSet::FetchRowBlobs(RowId row) {
   const TFieldDefs& defs = FieldDefs();
-  const std::vector<Variant>& values = Store().Values(row);
-  const std::vector<Variant>& original = Store().OriginalValues(row);
+  const std::span<const Variant> values = Store().Values(row);
+  const std::span<const Variant> original = Store().OriginalValues(row);
   TDeltaDataSet delta;
   delta.UpdateKind = TUpdateKind::ukModify;
   delta.Row = row;
@@ -211,7 +218,7 @@ void TClientDataSet::FetchRowBlobs(RowId row) {
   ++blobRequests_;
   provider->RowRequest(delta, TFetchOptions{TFetchOption::foBlobs});
 
-  std::vector<Variant> updated = values;
+  std::vector<Variant> updated(values.begin(), values.end());
   for (std::size_t i = 0; i < updated.size() && i < delta.Fields.size(); ++i) {
     if (!IsBlobPlaceholder(updated[i])) continue;
     const Variant& fetched = delta.Fields[i].NewValue;
@@ -243,8 +250,8 @@ std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
     record.UpdateKind = status == TUpdateStatus::usInserted  ? TUpdateKind::ukInsert
                         : status == TUpdateStatus::usDeleted ? TUpdateKind::ukDelete
                                                              : TUpdateKind::ukModify;
-    const std::vector<Variant>& values = Store().Values(row);
-    const std::vector<Variant>& original = Store().OriginalValues(row);
+    const std::span<const Variant> values = Store().Values(row);
+    const std::span<const Variant> original = Store().OriginalValues(row);
     for (int i = 0; i < defs.Count() && i < static_cast<int>(values.size()); ++i) {
       const auto at = static_cast<std::size_t>(i);
       TDeltaField field;

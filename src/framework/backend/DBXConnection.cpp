@@ -50,12 +50,15 @@ void TSQLConnection::Close() noexcept {
   if (!driver_) return;
   // Closing rolls back what the transaction held.
   const bool ending = driver_->InTransaction();
+  driver_->DropKeptStatements();
   driver_->Close();
   if (ending || !listeners_.empty()) EndTransaction(false);
 }
 
 void TSQLConnection::EndTransaction(bool committed) noexcept {
   savepoints_ = 0;
+  // Statements are kept for the transaction only (drivers free them too; this covers any).
+  if (driver_) driver_->DropKeptStatements();
   // A listener may add or remove listeners while it is told.
   const std::vector<TTransactionEndListener*> told = std::move(listeners_);
   listeners_.clear();
@@ -145,4 +148,9 @@ void TSQLConnection::RemoveTransactionListener(TTransactionEndListener* listener
 std::unique_ptr<SqlStatement> TSQLConnection::CreateStatement() {
   if (!Connected()) throw EDatabaseError(u"Not connected");
   return driver_->CreateStatement();
+}
+
+std::unique_ptr<SqlStatement> TSQLConnection::TakeStatement(StringView sql, bool parseParams) {
+  if (!Connected()) throw EDatabaseError(u"Not connected");
+  return driver_->TakeStatement(sql, parseParams);
 }

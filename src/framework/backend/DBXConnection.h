@@ -106,6 +106,10 @@ class TSQLConnection : public TObject {
 
   // A new statement, owned by the caller. EDatabaseError "Not connected" when closed.
   std::unique_ptr<SqlStatement> CreateStatement();
+  // A statement prepared for sql, kept from an earlier use of the same text when the driver
+  // connection kept one (SqlConnection::TakeStatement); owned by the caller, who hands it back
+  // with SqlConnection::KeepStatement. EDatabaseError "Not connected" when closed.
+  std::unique_ptr<SqlStatement> TakeStatement(StringView sql, bool parseParams);
   // The driver connection (nullptr before the first Open).
   SqlConnection* Driver() const { return driver_.get(); }
 

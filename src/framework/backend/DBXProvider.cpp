@@ -159,27 +159,33 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
   }
 
   std::unique_ptr<SqlStatement>& statement = statements_[sql.text];
-  if (!statement) {
-    std::unique_ptr<SqlStatement> created = connection->CreateStatement();
-    created->Prepare(sql.text, false);
-    statement = std::move(created);
-  }
+  if (!statement) statement = connection->TakeStatement(sql.text, false);
   for (std::size_t i = 0; i < sql.fields.size(); ++i) {
     const TDeltaField& field = *sql.fields[i];
     const Variant& value = sql.useOld[i] ? field.OldValue : field.Value();
     if (!sql.useOld[i]) CheckFieldText(*connection->Driver(), field, value);
     statement->SetParam(static_cast<int>(i), value, SqlTypeHintOf(field.DataType));
   }
-  statement->Execute();
+  try {
+    statement->Execute();
+  } catch (...) {
+    // A statement that failed is not kept: it may be prepared against a schema changed since.
+    statements_.erase(sql.text);
+    throw;
+  }
   const std::int64_t rows = statement->RowsAffected();
   if (rows == 0) throw EDatabaseError(u"Record not found or changed by another user");
   if (rows > 1 && !provider->Options().Contains(TProviderOption::poAllowMultiRecordUpdates))
     throw EDatabaseError(u"Update affected more than 1 record.");
 }
 
-TSQLResolver::~TSQLResolver() = default;
+TSQLResolver::~TSQLResolver() { EndApply(); }
 
-void TSQLResolver::EndApply() { statements_.clear(); }
+void TSQLResolver::EndApply() {
+  // Back to their connection, for the next apply of records of the same shape.
+  for (auto& [text, statement] : statements_) SqlConnection::KeepStatement(std::move(statement));
+  statements_.clear();
+}
 
 // ---- provider
 
@@ -217,23 +223,19 @@ void TDataSetProvider::CloseSource() {
   if (dataSet_ != nullptr) dataSet_->Close();
 }
 
-int TDataSetProvider::GetRecords(int count, const std::function<void(std::vector<Variant>&&)>& sink, bool& more,
-                                 const TProviderRowShape& shape) {
+int TDataSetProvider::GetRecords(int count, TProviderRowSink& sink, bool& more, const TProviderRowShape& shape) {
   if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
   if (!dataSet_->Active()) OpenSource();
   const bool lazyBlobs = options_.Contains(TProviderOption::poFetchBlobsOnDemand);
   const std::vector<bool>* trimRight = shape.trimRight.empty() ? nullptr : &shape.trimRight;
   int handed = 0;
-  std::vector<Variant> values;
   while (count <= 0 || handed < count) {
-    values.reserve(shape.capacity);
-    if (!dataSet_->ReadRow(values, lazyBlobs, BlobPlaceholder(), trimRight)) {
+    if (!dataSet_->ReadRow(sink.NewRow(), lazyBlobs, BlobPlaceholder(), trimRight)) {
       more = false;
       CloseSource();
       return handed;
     }
-    sink(std::move(values));
-    values = {};
+    sink.RowDone();
     ++handed;
   }
   more = true;

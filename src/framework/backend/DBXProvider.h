@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -104,16 +105,26 @@ class TSQLResolver : public TCustomResolver {
 
  private:
   // One prepared statement per statement text for the apply in progress (records of one
-  // shape share it); emptied by EndApply, so no statement outlives its connection's use.
+  // shape share it); EndApply hands them back to their connection.
   std::unordered_map<String, std::unique_ptr<SqlStatement>> statements_;
 };
 
-// How a provider hands its rows: each row's vector has room for `capacity` values (so the
-// receiver can add columns of its own without moving the row), and the texts of the columns
-// flagged in `trimRight` come without their trailing blanks (code units up to U+0020).
+// How a provider hands its rows: the texts of the columns flagged in `trimRight` come without
+// their trailing blanks (code units up to U+0020).
 struct TProviderRowShape {
-  std::size_t capacity = 0;
   std::vector<bool> trimRight;
+};
+
+// Where a provider puts the rows it hands out, written in place.
+class TProviderRowSink {
+ public:
+  // The cells of the next row, at least one per source column, to be written.
+  virtual std::span<Variant> NewRow() = 0;
+  // The cells NewRow gave hold the row.
+  virtual void RowDone() = 0;
+
+ protected:
+  ~TProviderRowSink() = default;
 };
 
 class TDataSetProvider : public TComponent {
@@ -146,11 +157,10 @@ class TDataSetProvider : public TComponent {
   void OpenSource();
   // Closes the source; the next packet starts with a new execution.
   void CloseSource();
-  // Hands up to `count` rows (all when count <= 0) to `sink`, one value per source column;
-  // the source closes after its last row. Returns the rows handed; `more` tells whether rows
-  // may follow.
-  int GetRecords(int count, const std::function<void(std::vector<Variant>&&)>& sink, bool& more,
-                 const TProviderRowShape& shape = TProviderRowShape());
+  // Hands up to `count` rows (all when count <= 0) to `sink`, one value per source column; the
+  // source closes after its last row. Returns the rows handed; `more` tells whether rows may
+  // follow.
+  int GetRecords(int count, TProviderRowSink& sink, bool& more, const TProviderRowShape& shape = TProviderRowShape());
   // Reads what `requestType` asks for about one row (foBlobs: its blobs) into `row`.
   void RowRequest(TDeltaDataSet& row, TFetchOptions requestType);
 

@@ -55,6 +55,29 @@ TSQLQuery::TSQLQuery(TComponent* owner) : TDataSet(owner), params_(this) { SetUn
 TSQLQuery::~TSQLQuery() {
   Destroying();
   if (Active()) TDataSet::SetActive(false);
+  ForgetStatements();
+}
+
+void TSQLQuery::Forget(PreparedSql& prepared) noexcept {
+  if (!prepared.failed) SqlConnection::KeepStatement(std::move(prepared.statement));
+  prepared.statement.reset();
+  prepared.driver = nullptr;
+  prepared.failed = false;
+}
+
+void TSQLQuery::ForgetStatements() noexcept {
+  Forget(cursor_);
+  Forget(exec_);
+}
+
+template <class Operation>
+auto TSQLQuery::Guarded(PreparedSql& prepared, Operation operation) -> decltype(operation()) {
+  try {
+    return operation();
+  } catch (...) {
+    prepared.failed = true;
+    throw;
+  }
 }
 
 void TSQLQuery::SetActive(bool value) { TDataSet::SetActive(value); }
@@ -69,15 +92,13 @@ TSQLConnection& TSQLQuery::RequireConnection() const {
 void TSQLQuery::SetSQLConnection(const std::shared_ptr<TSQLConnection>& connection) {
   if (connection == connection_.lock() && !connection_.expired()) return;
   TDataSet::SetActive(false);
-  cursor_ = {};
-  exec_ = {};
+  ForgetStatements();
   connection_ = connection;
 }
 
 void TSQLQuery::SetSQL(const String& sql) {
   TDataSet::SetActive(false);
-  cursor_ = {};
-  exec_ = {};
+  ForgetStatements();
   sql_ = sql;
   FieldDefs().SetUpdated(false);
   if (paramCheck_) {
@@ -95,19 +116,18 @@ void TSQLQuery::SetPrepared(bool value) {
     PreparedStatement(cursor_);
   } else {
     TDataSet::SetActive(false);
-    cursor_ = {};
-    exec_ = {};
+    ForgetStatements();
   }
 }
 
 SqlStatement& TSQLQuery::PreparedStatement(PreparedSql& prepared) {
   TSQLConnection& connection = RequireConnection();
   if (!connection.Connected()) DatabaseError(u"Not connected", this);
-  if (!prepared.statement || prepared.driver != connection.Driver()) {
-    prepared.statement = connection.CreateStatement();
+  if (!prepared.statement || prepared.driver != connection.Driver() || !prepared.statement->Prepared()) {
+    Forget(prepared);
+    prepared.statement = connection.TakeStatement(sql_, true);
     prepared.driver = connection.Driver();
   }
-  if (!prepared.statement->Prepared()) prepared.statement->Prepare(sql_, true);
   return *prepared.statement;
 }
 
@@ -126,9 +146,10 @@ void TSQLQuery::BindParams(SqlStatement& statement) const {
 
 int TSQLQuery::ExecSQL() {
   // An open cursor keeps its own statement; executions use another one.
-  SqlStatement& statement = PreparedStatement(Active() ? exec_ : cursor_);
+  PreparedSql& prepared = Active() ? exec_ : cursor_;
+  SqlStatement& statement = PreparedStatement(prepared);
   BindParams(statement);
-  statement.Execute();
+  Guarded(prepared, [&] { statement.Execute(); });
   rowsAffected_ = static_cast<int>(statement.RowsAffected());
   statement.CloseCursor();
   return rowsAffected_;
@@ -137,7 +158,7 @@ int TSQLQuery::ExecSQL() {
 void TSQLQuery::Execute() {
   SqlStatement& statement = PreparedStatement(cursor_);
   BindParams(statement);
-  statement.Execute();
+  Guarded(cursor_, [&] { statement.Execute(); });
   fetched_ = 0;
   handed_ = 0;
 }
@@ -192,17 +213,30 @@ void TSQLQuery::InternalLast() {
   current_.clear();
 }
 
-void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+void TSQLQuery::ReadValues(Variant* values, bool lazyBlobs, const Variant& blobPlaceholder,
                            const std::vector<bool>* trimRight) const {
   const SqlStatement& s = *cursor_.statement;
   const int count = static_cast<int>(columns_.size());
-  values.resize(static_cast<std::size_t>(count));
-  // The text of column i, cut when asked: copied only when there is something to cut, and then
-  // to its own length (a padded CHAR value must not keep the room of its padding).
+  auto trims = [&](int i) {
+    return trimRight != nullptr && static_cast<std::size_t>(i) < trimRight->size() &&
+           (*trimRight)[static_cast<std::size_t>(i)];
+  };
+  // The text of a CHAR or VARCHAR column, cut when asked; its characters go to the arena.
   auto text = [&](int i) {
+    Variant value = s.GetText(i, texts_);
+    if (trims(i)) {
+      const StringView view = value.TextView();
+      std::size_t end = view.size();
+      while (end > 0 && view[end - 1] <= u' ') --end;
+      if (end < view.size()) value = texts_.Text(view.substr(0, end));
+    }
+    return value;
+  };
+  // A memo, cut when asked: copied only when there is something to cut, and then to its own
+  // length.
+  auto memo = [&](int i) {
     String value = s.GetString(i);
-    if (trimRight != nullptr && static_cast<std::size_t>(i) < trimRight->size() &&
-        (*trimRight)[static_cast<std::size_t>(i)]) {
+    if (trims(i)) {
       std::size_t end = value.size();
       while (end > 0 && value[end - 1] <= u' ') --end;
       if (end < value.size()) {
@@ -238,7 +272,7 @@ void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const V
         if (lazyBlobs)
           v = blobPlaceholder;
         else
-          v = text(i);
+          v = memo(i);
         break;
       case SqlDataType::Blob:
         if (lazyBlobs)
@@ -251,25 +285,28 @@ void TSQLQuery::ReadValues(std::vector<Variant>& values, bool lazyBlobs, const V
   }
 }
 
-bool TSQLQuery::ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+bool TSQLQuery::ReadRow(std::span<Variant> values, bool lazyBlobs, const Variant& blobPlaceholder,
                         const std::vector<bool>* trimRight) {
   if (!cursor_.statement) return false;
+  if (values.size() < columns_.size()) DatabaseError(u"Too few cells for the row's columns", this);
   // Opening read the first row into the current record; the reader gets it too.
   if (fetched_ > handed_ && !current_.empty()) {
     handed_ = fetched_;
-    ReadValues(values, lazyBlobs, blobPlaceholder, trimRight);
+    ReadValues(values.data(), lazyBlobs, blobPlaceholder, trimRight);
     return true;
   }
-  if (!cursor_.statement->CursorOpen() || !cursor_.statement->Fetch()) return false;
+  if (!cursor_.statement->CursorOpen() || !Guarded(cursor_, [&] { return cursor_.statement->Fetch(); })) return false;
   handed_ = ++fetched_;
-  ReadValues(values, lazyBlobs, blobPlaceholder, trimRight);
+  ReadValues(values.data(), lazyBlobs, blobPlaceholder, trimRight);
   return true;
 }
 
 bool TSQLQuery::FetchCurrent() {
-  if (!cursor_.statement || !cursor_.statement->CursorOpen() || !cursor_.statement->Fetch()) return false;
+  if (!cursor_.statement || !cursor_.statement->CursorOpen() || !Guarded(cursor_, [&] { return cursor_.statement->Fetch(); }))
+    return false;
   ++fetched_;
-  ReadValues(current_, false, Variant());
+  current_.resize(columns_.size());
+  ReadValues(current_.data(), false, Variant());
   return true;
 }
 

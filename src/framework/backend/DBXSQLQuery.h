@@ -7,6 +7,7 @@
 // raises "Query has no connection" instead of using it.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "framework/data/drivers/SqlTypes.h"
@@ -63,7 +64,8 @@ class TSQLQuery : public TDataSet {
   // one value per column, as the field types store them. With lazyBlobs a non-null
   // blob column gives `blobPlaceholder` instead of its content. A text of a column flagged in
   // trimRight comes without its trailing blanks (code units up to U+0020). False at the end.
-  bool ReadRow(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+  // `values` has room for a value per column (EDatabaseError otherwise).
+  bool ReadRow(std::span<Variant> values, bool lazyBlobs, const Variant& blobPlaceholder,
                const std::vector<bool>* trimRight = nullptr);
   // Runs sql on the same connection with a copy of params' values, and returns the opened
   // query (owned by the caller).
@@ -92,13 +94,23 @@ class TSQLQuery : public TDataSet {
     std::unique_ptr<SqlStatement> statement;
     // The driver connection it was made on (a new driver connection needs a new statement).
     const SqlConnection* driver = nullptr;
+    // An execution or fetch failed: the statement may be prepared against a schema another
+    // connection changed since, so it is not kept for reuse.
+    bool failed = false;
   };
+  // Hands a statement back to its connection for reuse by the same text (frees a failed one).
+  static void Forget(PreparedSql& prepared) noexcept;
+  void ForgetStatements() noexcept;
+  // Runs an operation of the statement, noting a failure.
+  template <class Operation>
+  static auto Guarded(PreparedSql& prepared, Operation operation) -> decltype(operation());
   TSQLConnection& RequireConnection() const;
   // The statement prepared for the current text on the current driver connection.
   SqlStatement& PreparedStatement(PreparedSql& prepared);
   void BindParams(SqlStatement& statement) const;
   void Execute();
-  void ReadValues(std::vector<Variant>& values, bool lazyBlobs, const Variant& blobPlaceholder,
+  // A value per column into `values`.
+  void ReadValues(Variant* values, bool lazyBlobs, const Variant& blobPlaceholder,
                   const std::vector<bool>* trimRight = nullptr) const;
   // Moves the cursor one row and reads it as the current record; false at the end.
   bool FetchCurrent();
@@ -110,6 +122,8 @@ class TSQLQuery : public TDataSet {
   PreparedSql cursor_;
   PreparedSql exec_;
   std::vector<SqlColumn> columns_;
+  // The characters of CHAR and VARCHAR values, shared by the values of many rows.
+  mutable TextArena texts_;
   std::vector<Variant> current_;
   // Rows fetched since the last execution, and how many of them ReadRow handed out.
   std::int64_t fetched_ = 0;

@@ -83,7 +83,7 @@ TNqAbstractDataSet::~TNqAbstractDataSet() = default;
 // ---- handles
 
 TField* TNqAbstractDataSet::FieldOf(TFieldLink aField) {
-  auto* field = dynamic_cast<TField*>(aField);
+  TField* field = aField != nullptr ? aField->AsDataField() : nullptr;
   if (field == nullptr) InvalidCast();
   return field;
 }
@@ -343,10 +343,11 @@ std::int32_t TNqAbstractDataSet::GetFieldValueAsInteger(TFieldLink aField) {
 std::int64_t TNqAbstractDataSet::GetFieldValueAsLargeInt(TFieldLink aField) {
   TField* field = BoundField(aField);
   if (field == nullptr) return 0;
-  auto* large = CastField<TLargeintField>(field);
+  // Only a 64-bit integer field has this type (checked without a type search on every read).
+  if (field->DataType() != TFieldType::ftLargeint) InvalidCast();
   std::int64_t value = 0;
   if (TryGetFieldValueAsLargeInt(aField, value)) return value;
-  return large->AsLargeInt();
+  return static_cast<TLargeintField*>(field)->AsLargeInt();
 }
 
 double TNqAbstractDataSet::GetFieldValueAsFloat(TFieldLink aField) {

@@ -348,6 +348,7 @@ bool TNqCachedDBXQuery::DeltaValue(TFieldLink aField, Variant& aValue) {
 }
 
 bool TNqCachedDBXQuery::TryGetFieldValue(TFieldLink aField, Variant& aValue) {
+  if (FDelta == nullptr) return false;
   Variant value;
   if (!DeltaValue(aField, value)) return false;
   aValue = value.IsEmpty() ? Null() : value;
@@ -355,6 +356,7 @@ bool TNqCachedDBXQuery::TryGetFieldValue(TFieldLink aField, Variant& aValue) {
 }
 
 bool TNqCachedDBXQuery::TryGetFieldValueAsString(TFieldLink aField, String& aValue) {
+  if (FDelta == nullptr) return false;
   Variant value;
   if (!DeltaValue(aField, value)) return false;
   aValue = value.IsNull() || value.IsEmpty() ? String() : value.ToString();
@@ -362,6 +364,7 @@ bool TNqCachedDBXQuery::TryGetFieldValueAsString(TFieldLink aField, String& aVal
 }
 
 bool TNqCachedDBXQuery::TryGetFieldValueAsInteger(TFieldLink aField, std::int32_t& aValue) {
+  if (FDelta == nullptr) return false;
   Variant value;
   if (!DeltaValue(aField, value)) return false;
   aValue = value.IsNull() || value.IsEmpty() ? 0 : value.ToInt32();
@@ -369,6 +372,7 @@ bool TNqCachedDBXQuery::TryGetFieldValueAsInteger(TFieldLink aField, std::int32_
 }
 
 bool TNqCachedDBXQuery::TryGetFieldValueAsLargeInt(TFieldLink aField, std::int64_t& aValue) {
+  if (FDelta == nullptr) return false;
   Variant value;
   if (!DeltaValue(aField, value)) return false;
   aValue = value.IsNull() || value.IsEmpty() ? 0 : value.ToInt64();
@@ -376,6 +380,7 @@ bool TNqCachedDBXQuery::TryGetFieldValueAsLargeInt(TFieldLink aField, std::int64
 }
 
 bool TNqCachedDBXQuery::TryGetFieldValueAsFloat(TFieldLink aField, double& aValue) {
+  if (FDelta == nullptr) return false;
   Variant value;
   if (!DeltaValue(aField, value)) return false;
   aValue = value.IsNull() || value.IsEmpty() ? 0.0 : value.ToDouble();
@@ -383,6 +388,7 @@ bool TNqCachedDBXQuery::TryGetFieldValueAsFloat(TFieldLink aField, double& aValu
 }
 
 bool TNqCachedDBXQuery::TryGetFieldValueAsDateTime(TFieldLink aField, TDateTime& aValue) {
+  if (FDelta == nullptr) return false;
   Variant value;
   if (!DeltaValue(aField, value)) return false;
   aValue = value.IsNull() || value.IsEmpty() ? 0.0 : value.ToDate();
@@ -390,6 +396,7 @@ bool TNqCachedDBXQuery::TryGetFieldValueAsDateTime(TFieldLink aField, TDateTime&
 }
 
 bool TNqCachedDBXQuery::TryGetFieldValueAsBoolean(TFieldLink aField, bool& aValue) {
+  if (FDelta == nullptr) return false;
   Variant value;
   if (!DeltaValue(aField, value)) return false;
   aValue = value.IsNull() || value.IsEmpty() ? false : value.ToBool();

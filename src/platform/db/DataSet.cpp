@@ -720,11 +720,11 @@ bool TDataSet::RecordMatches(const TRecordBuffer& buffer, const std::vector<TFie
       continue;
     }
     if (value.Kind() == VarKind::String) {
-      String a = value.ToString();
+      StringView a = value.TextView();
       const String b = VarToStr(key);
       if (partial) {
         if (b.size() > a.size()) return false;
-        a.resize(b.size());
+        a = a.substr(0, b.size());
       }
       if (CompareText16(a, b, ci) != 0) return false;
       continue;

@@ -34,6 +34,7 @@ class TField : public TComponent {
   explicit TField(TComponent* owner);
   // Leaves its dataset's field list.
   ~TField() override;
+  TField* AsDataField() noexcept override { return this; }
 
   // ---- identity
   TDataSet* DataSet() const { return dataSet_; }

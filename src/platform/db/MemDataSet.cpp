@@ -249,7 +249,7 @@ std::vector<Variant> TMemDataSet::KeyVector(const std::vector<Variant>& values) 
 // ---- cursor protocol
 
 void TMemDataSet::FillBuffer(RowId row, TRecordBuffer& buffer) const {
-  const std::vector<Variant>& values = store_->Values(row);
+  const std::span<const Variant> values = store_->Values(row);
   const std::size_t size = std::max<std::size_t>(static_cast<std::size_t>(RecordSize()), values.size());
   buffer.values.resize(size);
   std::copy(values.begin(), values.end(), buffer.values.begin());
@@ -331,8 +331,7 @@ int TMemDataSet::CompareBookmarks(const TBookmark& a, const TBookmark& b) const 
   const RowId ra = BookmarkRow(a), rb = BookmarkRow(b);
   if (ra == rb) return 0;
   if (ra == kNoRow || rb == kNoRow || !store_->IsLive(ra) || !store_->IsLive(rb)) return ra < rb ? -1 : 1;
-  const auto& less = store_->Order(currentIndex_).key_comp();
-  return less(ra, rb) ? -1 : 1;
+  return store_->OrderLess(currentIndex_, ra, rb) ? -1 : 1;
 }
 
 void TMemDataSet::InternalAddRecord(const TRecordBuffer& buffer, bool append, std::uint64_t beforeTag) {
@@ -560,8 +559,8 @@ Variant TMemDataSet::GetFieldOldValue(const TField& field) const {
   const int column = field.FieldNo() - 1;
   const RowId row = CurrentRow();
   if (column < 0 || row == kNoRow || store_->Status(row) == TUpdateStatus::usInserted) return Null();
-  const std::vector<Variant>& original = store_->OriginalValues(row);
-  return column < static_cast<int>(original.size()) ? original[column] : Null();
+  const std::span<const Variant> original = store_->OriginalValues(row);
+  return column < static_cast<int>(original.size()) ? original[static_cast<std::size_t>(column)] : Null();
 }
 
 Variant TMemDataSet::GetFieldNewValue(const TField& field) const {
@@ -570,8 +569,9 @@ Variant TMemDataSet::GetFieldNewValue(const TField& field) const {
   Variant value = field.AsVariant();
   const RowId row = CurrentRow();
   if (row == kNoRow || store_->Status(row) == TUpdateStatus::usInserted) return value;
-  const std::vector<Variant>& original = store_->OriginalValues(row);
-  if (column < static_cast<int>(original.size()) && original[column] == value) return Unassigned();
+  const std::span<const Variant> original = store_->OriginalValues(row);
+  if (column < static_cast<int>(original.size()) && original[static_cast<std::size_t>(column)] == value)
+    return Unassigned();
   return value;
 }
 

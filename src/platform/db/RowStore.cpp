@@ -77,10 +77,8 @@ int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive) {
       double y = kb == VarKind::Boolean ? (b.ToBool() ? 1.0 : 0.0) : b.ToDouble();
       return Sign(x, y);
     }
-    case 2: {
-      const String x = a.ToString(), y = b.ToString();
-      return CompareText16(x, y, caseInsensitive);
-    }
+    case 2:
+      return CompareText16(a.TextView(), b.TextView(), caseInsensitive);
     default: {
       const TBytes x = a.ToBytes(), y = b.ToBytes();
       return x < y ? -1 : (y < x ? 1 : 0);
@@ -90,85 +88,51 @@ int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive) {
 
 // ---- comparisons
 
-int RowStore::compareRows(const std::vector<RowIndexField>& fields, const Row& a, const Row& b) const {
+int RowStore::compareRows(const std::vector<RowIndexField>& fields, RowId a, RowId b) const {
+  const Variant* x = cells(a - base_);
+  const Variant* y = cells(b - base_);
   for (const RowIndexField& f : fields) {
-    const Variant& x = a.values[f.column];
-    const Variant& y = b.values[f.column];
-    const int text = textSlot_[f.column];
-    int c;
-    if (text >= 0 && x.Kind() == VarKind::String && y.Kind() == VarKind::String)
-      c = CompareText16(a.text[text], b.text[text], f.caseInsensitive);
-    else
-      c = CompareVariants(x, y, f.caseInsensitive);
+    const int c = CompareVariants(x[f.column], y[f.column], f.caseInsensitive);
     if (c != 0) return f.descending ? -c : c;
   }
   return 0;
 }
 
-int RowStore::compareKey(const std::vector<RowIndexField>& fields, const Row& row, const Variant* keys, int count,
-                         const String* keyTexts) const {
+int RowStore::compareKey(const std::vector<RowIndexField>& fields, RowId row, const Variant* keys, int count) const {
   const int n = std::min<int>(count, static_cast<int>(fields.size()));
+  const Variant* values = cells(row - base_);
   for (int i = 0; i < n; ++i) {
     const RowIndexField& f = fields[i];
-    const Variant& x = row.values[f.column];
-    const int text = textSlot_[f.column];
-    int c;
-    if (text >= 0 && x.Kind() == VarKind::String && keys[i].Kind() == VarKind::String)
-      c = keyTexts ? CompareText16(row.text[text], keyTexts[i], f.caseInsensitive)
-                   : CompareText16(row.text[text], keys[i].ToString(), f.caseInsensitive);
-    else
-      c = CompareVariants(x, keys[i], f.caseInsensitive);
+    const int c = CompareVariants(values[f.column], keys[i], f.caseInsensitive);
     if (c != 0) return f.descending ? -c : c;
   }
   return 0;
-}
-
-void RowStore::fillText(Row& row) const {
-  row.text.resize(static_cast<std::size_t>(textSlots_));
-  for (int column = 0; column < static_cast<int>(textSlot_.size()); ++column) {
-    const int text = textSlot_[column];
-    if (text < 0) continue;
-    const Variant& v = row.values[column];
-    row.text[text] = v.Kind() == VarKind::String ? v.ToString() : String();
-  }
-}
-
-void RowStore::addTextSlot(int column) {
-  if (textSlot_[column] >= 0) return;
-  textSlot_[column] = textSlots_++;
-  for (Row& row : rows_)
-    if (row.present) fillText(row);
 }
 
 // ---- RowOrderLess
 
 bool RowOrderLess::operator()(RowId a, RowId b) const {
-  const auto& ra = store_->slot(a);
-  const auto& rb = store_->slot(b);
-  int c = store_->compareRows(*fields_, ra, rb);
+  const int c = store_->compareRows(*fields_, a, b);
   if (c != 0) return c < 0;
-  return ra.seq < rb.seq;
+  return store_->slot(a).seq < store_->slot(b).seq;
 }
 
 bool RowOrderLess::operator()(RowId a, const RowKeyProbe& b) const {
-  int c = store_->compareKey(*fields_, store_->slot(a), b.values, b.count, b.texts);
+  const int c = store_->compareKey(*fields_, a, b.values, b.count);
   if (c != 0) return c < 0;
   return b.after;
 }
 
 bool RowOrderLess::operator()(const RowKeyProbe& a, RowId b) const {
-  int c = store_->compareKey(*fields_, store_->slot(b), a.values, a.count, a.texts);
+  const int c = store_->compareKey(*fields_, b, a.values, a.count);
   if (c != 0) return c > 0;
   return !a.after;
 }
 
 // ---- RowStore
 
-RowStore::Index::Index(const RowStore* store, std::vector<RowIndexField> f, bool u)
-    : fields(std::move(f)), unique(u), rows(RowOrderLess(store, &fields)) {}
-
-RowStore::RowStore(int columnCount) : columnCount_(columnCount), textSlot_(static_cast<std::size_t>(columnCount), -1) {
-  orders_.push_back(std::make_unique<Index>(this, std::vector<RowIndexField>{}, false));
+RowStore::RowStore(int columnCount) : columnCount_(columnCount) {
+  orders_.push_back(std::make_unique<Index>(std::vector<RowIndexField>{}, false));
 }
 
 RowStore::~RowStore() = default;
@@ -185,10 +149,29 @@ void RowStore::SetColumnCount(int count) {
     }
     if (autoIncColumn_ >= count) autoIncColumn_ = -1;
   }
+  if (count != columnCount_) relayout(count);
+}
+
+void RowStore::relayout(int count) {
+  const auto oldColumns = static_cast<std::size_t>(columnCount_);
+  const auto newColumns = static_cast<std::size_t>(count);
+  std::vector<std::unique_ptr<Variant[]>> chunks;
+  for (std::size_t c = 0; c < chunks_.size(); ++c) {
+    // Cells are Null (not Empty) in every column a row has.
+    auto chunk = std::make_unique<Variant[]>(kChunkRows * newColumns);
+    for (std::size_t r = 0; r < kChunkRows; ++r) {
+      for (std::size_t k = 0; k < newColumns; ++k) {
+        Variant& cell = chunk[r * newColumns + k];
+        if (k < oldColumns)
+          cell = std::move(chunks_[c][r * oldColumns + k]);
+        else
+          cell = Null();
+      }
+    }
+    chunks.push_back(std::move(chunk));
+  }
+  chunks_ = std::move(chunks);
   columnCount_ = count;
-  textSlot_.resize(static_cast<std::size_t>(count), -1);
-  for (Row& row : rows_)
-    if (row.present) normalize(row.values);
 }
 
 void RowStore::SetAutoIncColumn(int column) {
@@ -196,16 +179,21 @@ void RowStore::SetAutoIncColumn(int column) {
   autoIncColumn_ = column < 0 ? -1 : column;
 }
 
-void RowStore::normalize(std::vector<Variant>& values) {
+void RowStore::normalize(std::vector<Variant>& values) const {
   values.resize(static_cast<std::size_t>(columnCount_));
   for (Variant& v : values)
     if (v.IsEmpty()) v = Variant::MakeNull();
 }
 
-void RowStore::applyAutoInc(std::vector<Variant>& values) {
+void RowStore::applyAutoInc(Variant* values) const {
   if (autoIncColumn_ < 0) return;
   Variant& v = values[autoIncColumn_];
-  if (v.IsNull()) v = Variant(static_cast<int>(autoInc_));
+  if (v.IsNull() || v.IsEmpty()) v = Variant(static_cast<int>(autoInc_));
+}
+
+void RowStore::noteAutoInc(const Variant* values) {
+  if (autoIncColumn_ >= 0 && VarIsNumeric(values[autoIncColumn_]))
+    autoInc_ = std::max(autoInc_, values[autoIncColumn_].ToInt64() + 1);
 }
 
 const RowStore::Row& RowStore::checkedSlot(RowId id) const {
@@ -224,27 +212,31 @@ bool RowStore::Exists(RowId row) const {
 
 bool RowStore::IsLive(RowId row) const { return Exists(row) && rows_[row - base_].live; }
 
-const std::vector<Variant>& RowStore::OriginalValues(RowId row) const {
+std::span<const Variant> RowStore::OriginalValues(RowId row) const {
   const Row& r = checkedSlot(row);
-  return r.original ? *r.original : r.values;
+  if (r.original) return {r.original->data(), r.original->size()};
+  return Values(row);
 }
 
-void RowStore::checkUnique(const std::vector<Variant>& values, RowId self) const {
+void RowStore::checkUnique(const Variant* values, RowId self) const {
+  if (uniqueIndexes_ == 0) return;
   std::vector<Variant> keys;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     const Index* index = orders_[i].get();
     if (!index || !index->unique) continue;
+    settle(*index);
     keys.clear();
     for (const RowIndexField& f : index->fields) keys.push_back(values[f.column]);
     const int n = static_cast<int>(keys.size());
-    for (auto it = index->rows.lower_bound(RowKeyProbe{keys.data(), n, false});
-         it != index->rows.end() && compareKey(index->fields, slot(*it), keys.data(), n) == 0; ++it) {
+    const RowOrder& rows = index->rows;
+    for (auto it = std::lower_bound(rows.begin(), rows.end(), RowKeyProbe{keys.data(), n, false}, lessOf(*index));
+         it != rows.end() && compareKey(index->fields, *it, keys.data(), n) == 0; ++it) {
       if (*it != self) KeyViolation();
     }
   }
 }
 
-bool RowStore::keyChanged(const Index& index, const std::vector<Variant>& a, const std::vector<Variant>& b) const {
+bool RowStore::keyChanged(const Index& index, const Variant* a, const Variant* b) const {
   for (const RowIndexField& f : index.fields) {
     // Exact comparison: a change of case repositions nothing in a case-insensitive index but
     // costs little to treat as a change.
@@ -253,34 +245,82 @@ bool RowStore::keyChanged(const Index& index, const std::vector<Variant>& a, con
   return false;
 }
 
-void RowStore::linkRow(RowId id) {
-  for (std::size_t i = 0; i < orders_.size(); ++i) {
-    Index* index = orders_[i].get();
-    if (!index) continue;
-    if (i == kNaturalOrder)
-      index->rows.insert(index->rows.end(), id);
-    else
-      index->rows.insert(id);
+std::size_t RowStore::naturalPosition(RowId id) const {
+  const std::int64_t seq = slot(id).seq;
+  auto it = std::lower_bound(natural_.begin(), natural_.end(), seq,
+                             [this](RowId row, std::int64_t s) { return slot(row).seq < s; });
+  return it != natural_.end() && *it == id ? static_cast<std::size_t>(it - natural_.begin()) : npos;
+}
+
+void RowStore::linkIndex(Index& index, RowId id) {
+  // Sorted in when the order is next read.
+  index.pending.push_back(id);
+}
+
+void RowStore::unlinkIndex(Index& index, RowId id) {
+  auto waiting = std::find(index.pending.begin(), index.pending.end(), id);
+  if (waiting != index.pending.end()) {
+    index.pending.erase(waiting);
+    return;
   }
-  slot(id).live = true;
+  auto [first, last] = std::equal_range(index.rows.begin(), index.rows.end(), id, lessOf(index));
+  for (auto it = first; it != last; ++it) {
+    if (*it == id) {
+      index.rows.erase(it);
+      ++index.version;
+      return;
+    }
+  }
+}
+
+void RowStore::settle(const Index& index) const {
+  if (index.pending.empty()) return;
+  const RowOrderLess less = lessOf(index);
+  RowOrder& rows = index.rows;
+  if (index.pending.size() == 1) {
+    const RowId id = index.pending.front();
+    rows.insert(std::upper_bound(rows.begin(), rows.end(), id, less), id);
+  } else {
+    std::sort(index.pending.begin(), index.pending.end(), less);
+    const auto middle = static_cast<std::ptrdiff_t>(rows.size());
+    rows.insert(rows.end(), index.pending.begin(), index.pending.end());
+    std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), less);
+  }
+  index.pending.clear();
+  ++index.version;
+}
+
+void RowStore::linkRow(RowId id) {
+  Row& row = slot(id);
+  if (natural_.empty() || slot(natural_.back()).seq < row.seq) {
+    natural_.push_back(id);
+  } else {
+    auto it = std::lower_bound(natural_.begin(), natural_.end(), row.seq,
+                               [this](RowId other, std::int64_t s) { return slot(other).seq < s; });
+    natural_.insert(it, id);
+    ++orders_[kNaturalOrder]->version;
+  }
+  for (std::size_t i = 1; i < orders_.size(); ++i)
+    if (orders_[i]) linkIndex(*orders_[i], id);
+  row.live = true;
 }
 
 void RowStore::unlinkRow(RowId id) {
-  for (const auto& index : orders_) {
-    if (!index) continue;
-    index->rows.erase(id);
-    ++index->version;
+  const std::size_t position = naturalPosition(id);
+  if (position != npos) {
+    natural_.erase(natural_.begin() + static_cast<std::ptrdiff_t>(position));
+    ++orders_[kNaturalOrder]->version;
   }
+  for (std::size_t i = 1; i < orders_.size(); ++i)
+    if (orders_[i]) unlinkIndex(*orders_[i], id);
   slot(id).live = false;
 }
 
 void RowStore::dropRow(RowId id) {
   Row& row = slot(id);
   if (row.live) unlinkRow(id);
-  row.values.clear();
-  row.values.shrink_to_fit();
-  row.text.clear();
-  row.text.shrink_to_fit();
+  Variant* values = cellsOf(id);
+  for (int c = 0; c < columnCount_; ++c) values[c] = Null();
   row.original.reset();
   row.present = false;
   row.status = TUpdateStatus::usUnmodified;
@@ -295,55 +335,94 @@ void RowStore::setStatus(RowId id, TUpdateStatus status) {
     changed_.insert(id);
 }
 
-RowId RowStore::addRow(std::vector<Variant> values, std::int64_t seq, TUpdateStatus status) {
-  normalize(values);
-  applyAutoInc(values);
-  checkUnique(values, kNoRow);
-  if (autoIncColumn_ >= 0 && VarIsNumeric(values[autoIncColumn_]))
-    autoInc_ = std::max(autoInc_, values[autoIncColumn_].ToInt64() + 1);
-  const RowId id = base_ + static_cast<RowId>(rows_.size());
-  Row& row = rows_.emplace_back();
-  row.values = std::move(values);
-  fillText(row);
+void RowStore::ensureChunk(std::size_t index) {
+  if (index / kChunkRows >= chunks_.size())
+    chunks_.push_back(std::make_unique<Variant[]>(kChunkRows * static_cast<std::size_t>(columnCount_)));
+}
+
+std::span<Variant> RowStore::PendingCells() {
+  const std::size_t index = rows_.size();
+  ensureChunk(index);
+  Variant* target = cells(index);
+  const auto columns = static_cast<std::size_t>(columnCount_);
+  for (std::size_t c = 0; c < columns; ++c)
+    if (!target[c].IsEmpty()) target[c].Clear();
+  return {target, columns};
+}
+
+RowId RowStore::addRow(std::span<Variant> values, std::int64_t seq, TUpdateStatus status) {
+  const std::span<Variant> target = PendingCells();
+  const std::size_t n = std::min(values.size(), target.size());
+  for (std::size_t c = 0; c < n; ++c) target[c] = std::move(values[c]);
+  return commitPending(seq, status);
+}
+
+RowId RowStore::commitPending(std::int64_t seq, TUpdateStatus status) {
+  // The row is built in its slot: a failed unique check leaves the slot unused.
+  const std::size_t index = rows_.size();
+  Variant* target = cells(index);
+  const auto columns = static_cast<std::size_t>(columnCount_);
+  for (std::size_t c = 0; c < columns; ++c)
+    if (target[c].IsEmpty()) target[c] = Variant::MakeNull();
+  try {
+    applyAutoInc(target);
+    checkUnique(target, kNoRow);
+  } catch (...) {
+    for (std::size_t c = 0; c < columns; ++c) target[c].Clear();
+    throw;
+  }
+  noteAutoInc(target);
+  rows_.emplace_back();
+  const RowId id = base_ + static_cast<RowId>(index);
+  Row& row = slot(id);
   row.seq = seq;
   row.present = true;
   linkRow(id);
-  setStatus(id, status);
+  // A new row is in no change log yet.
+  if (status != TUpdateStatus::usUnmodified) setStatus(id, status);
   return id;
 }
 
 RowId RowStore::Append(std::vector<Variant> values) {
   const std::int64_t seq = lastSeq_ + kSeqStep;
-  RowId id = addRow(std::move(values), seq, logChanges_ ? TUpdateStatus::usInserted : TUpdateStatus::usUnmodified);
+  RowId id = addRow(values, seq, logChanges_ ? TUpdateStatus::usInserted : TUpdateStatus::usUnmodified);
   lastSeq_ = seq;
   return id;
 }
 
 RowId RowStore::Load(std::vector<Variant> values) {
   const std::int64_t seq = lastSeq_ + kSeqStep;
-  RowId id = addRow(std::move(values), seq, TUpdateStatus::usUnmodified);
+  RowId id = addRow(values, seq, TUpdateStatus::usUnmodified);
+  lastSeq_ = seq;
+  return id;
+}
+
+RowId RowStore::LoadPending() {
+  const std::int64_t seq = lastSeq_ + kSeqStep;
+  RowId id = commitPending(seq, TUpdateStatus::usUnmodified);
   lastSeq_ = seq;
   return id;
 }
 
 void RowStore::renumber() {
+  // The natural order holds the live rows in seq order; rows out of it (deleted, kept in the
+  // change log) keep their place relative to them.
   std::vector<RowId> ids;
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (rows_[i].present) ids.push_back(base_ + static_cast<RowId>(i));
   std::sort(ids.begin(), ids.end(), [this](RowId a, RowId b) { return slot(a).seq < slot(b).seq; });
-  // The mapping keeps the relative order, so every index stays sorted.
+  // The mapping keeps the relative order, so every order stays sorted.
   std::int64_t seq = 0;
   for (RowId id : ids) slot(id).seq = (seq += kSeqStep);
   lastSeq_ = seq;
 }
 
 std::int64_t RowStore::seqBefore(RowId before) {
-  const RowOrder& natural = orders_[kNaturalOrder]->rows;
   for (int attempt = 0; attempt < 2; ++attempt) {
-    auto it = natural.find(before);
+    const std::size_t position = naturalPosition(before);
     const std::int64_t next = slot(before).seq;
-    if (it == natural.begin()) return next - kSeqStep;
-    const std::int64_t prev = slot(*std::prev(it)).seq;
+    if (position == 0) return next - kSeqStep;
+    const std::int64_t prev = slot(natural_[position - 1]).seq;
     if (next - prev >= 2) return prev + (next - prev) / 2;
     renumber();
   }
@@ -354,32 +433,35 @@ RowId RowStore::InsertBefore(RowId before, std::vector<Variant> values) {
   if (before == kNoRow) return Append(std::move(values));
   if (!IsLive(before)) throw EDatabaseError(u"Record not found");
   const std::int64_t seq = seqBefore(before);
-  return addRow(std::move(values), seq, logChanges_ ? TUpdateStatus::usInserted : TUpdateStatus::usUnmodified);
+  return addRow(values, seq, logChanges_ ? TUpdateStatus::usInserted : TUpdateStatus::usUnmodified);
+}
+
+void RowStore::replaceCells(RowId id, std::vector<Variant>& values) {
+  Variant* current = cellsOf(id);
+  std::vector<Index*> moved;
+  for (std::size_t i = 1; i < orders_.size(); ++i) {
+    Index* index = orders_[i].get();
+    if (index && keyChanged(*index, current, values.data())) {
+      unlinkIndex(*index, id);
+      moved.push_back(index);
+    }
+  }
+  for (int c = 0; c < columnCount_; ++c) current[c] = std::move(values[static_cast<std::size_t>(c)]);
+  for (Index* index : moved) linkIndex(*index, id);
 }
 
 void RowStore::Update(RowId id, std::vector<Variant> values) {
   if (!IsLive(id)) throw EDatabaseError(u"Record not found");
   normalize(values);
-  checkUnique(values, id);
+  checkUnique(values.data(), id);
   Row& row = slot(id);
   if (logChanges_ && row.status == TUpdateStatus::usUnmodified) {
-    row.original = std::make_unique<std::vector<Variant>>(row.values);
+    const std::span<const Variant> current = Values(id);
+    row.original = std::make_unique<std::vector<Variant>>(current.begin(), current.end());
     setStatus(id, TUpdateStatus::usModified);
   }
-  std::vector<Index*> moved;
-  for (std::size_t i = 1; i < orders_.size(); ++i) {
-    Index* index = orders_[i].get();
-    if (index && keyChanged(*index, row.values, values)) {
-      index->rows.erase(id);
-      ++index->version;
-      moved.push_back(index);
-    }
-  }
-  slot(id).values = std::move(values);
-  fillText(slot(id));
-  for (Index* index : moved) index->rows.insert(id);
-  if (autoIncColumn_ >= 0 && VarIsNumeric(slot(id).values[autoIncColumn_]))
-    autoInc_ = std::max(autoInc_, slot(id).values[autoIncColumn_].ToInt64() + 1);
+  replaceCells(id, values);
+  noteAutoInc(cellsOf(id));
 }
 
 void RowStore::Delete(RowId id) {
@@ -394,11 +476,23 @@ void RowStore::Delete(RowId id) {
 }
 
 void RowStore::Clear(bool resetAutoInc) {
+  // The values go; the chunks stay for the rows of the next fill.
+  const auto cellsUsed = rows_.size() * static_cast<std::size_t>(columnCount_);
+  const std::size_t chunkCells = kChunkRows * static_cast<std::size_t>(columnCount_);
+  for (std::size_t c = 0; c * chunkCells < cellsUsed; ++c) {
+    Variant* cells = chunks_[c].get();
+    const std::size_t n = std::min(chunkCells, cellsUsed - c * chunkCells);
+    for (std::size_t k = 0; k < n; ++k) cells[k].Clear();
+  }
   base_ += static_cast<RowId>(rows_.size());
   rows_.clear();
-  for (const auto& index : orders_) {
+  natural_.clear();
+  ++orders_[kNaturalOrder]->version;
+  for (std::size_t i = 1; i < orders_.size(); ++i) {
+    Index* index = orders_[i].get();
     if (!index) continue;
     index->rows.clear();
+    index->pending.clear();
     ++index->version;
   }
   changed_.clear();
@@ -423,7 +517,10 @@ void RowStore::MergeRow(RowId id, MergeJournal* journal) {
     change.status = row.status;
     change.seq = row.seq;
     change.original = std::move(row.original);
-    if (row.status == TUpdateStatus::usDeleted) change.values = std::move(row.values);
+    if (row.status == TUpdateStatus::usDeleted) {
+      Variant* values = cellsOf(id);
+      change.values.assign(std::make_move_iterator(values), std::make_move_iterator(values + columnCount_));
+    }
   }
   if (row.status == TUpdateStatus::usDeleted) {
     dropRow(id);
@@ -447,12 +544,13 @@ void RowStore::RestoreMerged(MergeJournal& journal) {
     if (!row.present) {
       // Of the merged rows only the deleted ones were forgotten; others went another way.
       if (change->status != TUpdateStatus::usDeleted) continue;
-      row.values = std::move(change->values);
+      Variant* values = cellsOf(id);
+      for (int c = 0; c < columnCount_ && c < static_cast<int>(change->values.size()); ++c)
+        values[c] = std::move(change->values[static_cast<std::size_t>(c)]);
       row.original = std::move(change->original);
       row.seq = change->seq;
       row.present = true;
       row.live = false;
-      fillText(row);
       setStatus(id, TUpdateStatus::usDeleted);
       continue;
     }
@@ -483,26 +581,15 @@ void RowStore::RevertRow(RowId id) {
     case TUpdateStatus::usModified: {
       std::vector<Variant> original = std::move(*row.original);
       row.original.reset();
-      std::vector<Index*> moved;
-      for (std::size_t i = 1; i < orders_.size(); ++i) {
-        Index* index = orders_[i].get();
-        if (index && keyChanged(*index, row.values, original)) {
-          index->rows.erase(id);
-          ++index->version;
-          moved.push_back(index);
-        }
-      }
-      slot(id).values = std::move(original);
-      fillText(slot(id));
-      for (Index* index : moved) index->rows.insert(id);
+      replaceCells(id, original);
       setStatus(id, TUpdateStatus::usUnmodified);
       return;
     }
     case TUpdateStatus::usDeleted:
       if (row.original) {
-        row.values = std::move(*row.original);
+        Variant* values = cellsOf(id);
+        for (int c = 0; c < columnCount_; ++c) values[c] = std::move((*row.original)[static_cast<std::size_t>(c)]);
         row.original.reset();
-        fillText(row);
       }
       // A restored row rejoins its orders even when a unique key was taken meanwhile:
       // undoing must not fail half-way.
@@ -526,13 +613,16 @@ void RowStore::CancelChanges() {
 int RowStore::AddIndex(std::vector<RowIndexField> fields, bool unique) {
   for (const RowIndexField& f : fields)
     if (f.column < 0 || f.column >= columnCount_) throw EDatabaseError(u"Index field out of range");
-  for (const RowIndexField& f : fields) addTextSlot(f.column);
-  auto index = std::make_unique<Index>(this, std::move(fields), unique);
-  for (RowId id : orders_[kNaturalOrder]->rows) index->rows.insert(id);
+  auto index = std::make_unique<Index>(std::move(fields), unique);
+  index->rows = natural_;
+  // Stable: equal keys keep their natural order.
+  std::stable_sort(index->rows.begin(), index->rows.end(),
+                   [this, &index](RowId a, RowId b) { return compareRows(index->fields, a, b) < 0; });
   if (unique && index->rows.size() > 1) {
     for (auto it = index->rows.begin(), next = std::next(it); next != index->rows.end(); ++it, ++next)
-      if (compareRows(index->fields, slot(*it), slot(*next)) == 0) KeyViolation();
+      if (compareRows(index->fields, *it, *next) == 0) KeyViolation();
   }
+  if (unique) ++uniqueIndexes_;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     if (!orders_[i]) {
       orders_[i] = std::move(index);
@@ -545,6 +635,7 @@ int RowStore::AddIndex(std::vector<RowIndexField> fields, bool unique) {
 
 void RowStore::DropIndex(int index) {
   if (index == kNaturalOrder || !HasIndex(index)) throw EDatabaseError(u"Cannot drop this index");
+  if (orders_[index]->unique) --uniqueIndexes_;
   orders_[index].reset();
 }
 
@@ -552,34 +643,46 @@ bool RowStore::HasIndex(int index) const {
   return index >= 0 && index < static_cast<int>(orders_.size()) && orders_[index] != nullptr;
 }
 
+const RowOrder& RowStore::Order(int index) const {
+  if (index == kNaturalOrder) return natural_;
+  const Index& order = *orders_[index];
+  settle(order);
+  return order.rows;
+}
+
+bool RowStore::OrderLess(int index, RowId a, RowId b) const {
+  if (index == kNaturalOrder) return slot(a).seq < slot(b).seq;
+  return lessOf(*orders_[index])(a, b);
+}
+
 int RowStore::CompareKey(int index, RowId row, const Variant* keys, int count) const {
-  return compareKey(orders_[index]->fields, slot(row), keys, count);
+  return compareKey(orders_[index]->fields, row, keys, count);
 }
 
-int RowStore::CompareRows(int index, RowId a, RowId b) const {
-  return compareRows(orders_[index]->fields, slot(a), slot(b));
+int RowStore::CompareRows(int index, RowId a, RowId b) const { return compareRows(orders_[index]->fields, a, b); }
+
+std::size_t RowStore::Find(int index, RowId row) const {
+  if (!IsLive(row)) return npos;
+  if (index == kNaturalOrder) return naturalPosition(row);
+  const Index& order = *orders_[index];
+  settle(order);
+  const RowOrder& rows = order.rows;
+  auto it = std::lower_bound(rows.begin(), rows.end(), row, lessOf(order));
+  return it != rows.end() && *it == row ? static_cast<std::size_t>(it - rows.begin()) : npos;
 }
 
-RowOrder::const_iterator RowStore::Find(int index, RowId row) const {
-  const RowOrder& rows = orders_[index]->rows;
-  if (!IsLive(row)) return rows.end();
-  return rows.find(row);
+std::size_t RowStore::bound(int index, const Variant* keys, int count, bool after) const {
+  const RowOrder& rows = Order(index);
+  const Index& order = *orders_[index];
+  return static_cast<std::size_t>(
+      std::lower_bound(rows.begin(), rows.end(), RowKeyProbe{keys, count, after}, lessOf(order)) - rows.begin());
 }
 
-RowOrder::const_iterator RowStore::bound(int index, const Variant* keys, int count, bool after) const {
-  String texts[8];
-  const bool copy = count <= 8;
-  if (copy)
-    for (int i = 0; i < count; ++i)
-      if (keys[i].Kind() == VarKind::String) texts[i] = keys[i].ToString();
-  return orders_[index]->rows.lower_bound(RowKeyProbe{keys, count, after, copy ? texts : nullptr});
-}
-
-RowOrder::const_iterator RowStore::LowerBound(int index, const Variant* keys, int count) const {
+std::size_t RowStore::LowerBound(int index, const Variant* keys, int count) const {
   return bound(index, keys, count, false);
 }
 
-RowOrder::const_iterator RowStore::UpperBound(int index, const Variant* keys, int count) const {
+std::size_t RowStore::UpperBound(int index, const Variant* keys, int count) const {
   return bound(index, keys, count, true);
 }
 
@@ -597,25 +700,28 @@ void RowCursor::Attach(const RowStore* store) {
   row_ = kNoRow;
 }
 
-void RowCursor::sync() const {
-  if (where_ != Where::kOn || version_ == store_->OrderVersion(order_)) return;
+const RowOrder& RowCursor::sync() const {
+  const RowOrder& rows = store_->Order(order_);
+  if (where_ != Where::kOn || version_ == store_->OrderVersion(order_)) return rows;
   version_ = store_->OrderVersion(order_);
-  it_ = store_->Find(order_, row_);
-  if (it_ == store_->Order(order_).end()) {
+  pos_ = store_->Find(order_, row_);
+  if (pos_ == RowStore::npos) {
     // The row left the order without the owner moving first.
     auto& self = const_cast<RowCursor&>(*this);
     self.where_ = Where::kBefore;
     self.row_ = kNoRow;
+    pos_ = 0;
   }
+  return rows;
 }
 
-RowOrder::const_iterator RowCursor::rangeBegin() const {
-  if (!hasRange_ || start_.empty()) return store_->Order(order_).begin();
+std::size_t RowCursor::rangeBegin() const {
+  if (!hasRange_ || start_.empty()) return 0;
   return store_->LowerBound(order_, start_.data(), static_cast<int>(start_.size()));
 }
 
-RowOrder::const_iterator RowCursor::rangeEnd() const {
-  if (!hasRange_ || end_.empty()) return store_->Order(order_).end();
+std::size_t RowCursor::rangeEnd() const {
+  if (!hasRange_ || end_.empty()) return store_->Order(order_).size();
   return store_->UpperBound(order_, end_.data(), static_cast<int>(end_.size()));
 }
 
@@ -667,61 +773,58 @@ RowId RowCursor::Current() const {
 }
 
 RowId RowCursor::Next() {
-  sync();
-  const RowOrder& rows = store_->Order(order_);
-  RowOrder::const_iterator it;
+  const RowOrder& rows = sync();
+  std::size_t next = 0;
   switch (where_) {
     case Where::kAfter:
       return kNoRow;
     case Where::kBefore:
-      it = rangeBegin();
+      next = rangeBegin();
       break;
     case Where::kOn:
-      it = std::next(it_);
+      next = pos_ + 1;
       break;
   }
-  if (it == rows.end() || !InRange(*it)) {
+  if (next >= rows.size() || !InRange(rows[next])) {
     AfterLast();
     return kNoRow;
   }
-  it_ = it;
+  pos_ = next;
   version_ = store_->OrderVersion(order_);
   where_ = Where::kOn;
-  row_ = *it;
+  row_ = rows[next];
   return row_;
 }
 
 RowId RowCursor::Prior() {
-  sync();
-  const RowOrder& rows = store_->Order(order_);
-  RowOrder::const_iterator it;
+  const RowOrder& rows = sync();
+  std::size_t at = 0;
   switch (where_) {
     case Where::kBefore:
       return kNoRow;
     case Where::kAfter:
-      it = rangeEnd();
+      at = rangeEnd();
       break;
     case Where::kOn:
-      it = it_;
+      at = pos_;
       break;
   }
-  if (it == rows.begin() || !InRange(*std::prev(it))) {
+  if (at == 0 || !InRange(rows[at - 1])) {
     BeforeFirst();
     return kNoRow;
   }
-  --it;
-  it_ = it;
+  pos_ = at - 1;
   version_ = store_->OrderVersion(order_);
   where_ = Where::kOn;
-  row_ = *it;
+  row_ = rows[pos_];
   return row_;
 }
 
 bool RowCursor::SetTo(RowId row) {
   if (!store_->IsLive(row) || !InRange(row)) return false;
-  auto it = store_->Find(order_, row);
-  if (it == store_->Order(order_).end()) return false;
-  it_ = it;
+  const std::size_t position = store_->Find(order_, row);
+  if (position == RowStore::npos) return false;
+  pos_ = position;
   version_ = store_->OrderVersion(order_);
   where_ = Where::kOn;
   row_ = row;
@@ -730,41 +833,38 @@ bool RowCursor::SetTo(RowId row) {
 
 RowId RowCursor::SeekFirst(const Variant* keys, int count) const {
   const RowOrder& rows = store_->Order(order_);
-  auto it = store_->LowerBound(order_, keys, count);
-  if (it != rows.end() && hasRange_ && !start_.empty() &&
-      store_->CompareKey(order_, *it, start_.data(), static_cast<int>(start_.size())) < 0)
-    it = rangeBegin();
-  if (it == rows.end() || !InRange(*it)) return kNoRow;
-  return *it;
+  std::size_t at = store_->LowerBound(order_, keys, count);
+  if (at < rows.size() && hasRange_ && !start_.empty() &&
+      store_->CompareKey(order_, rows[at], start_.data(), static_cast<int>(start_.size())) < 0)
+    at = rangeBegin();
+  if (at >= rows.size() || !InRange(rows[at])) return kNoRow;
+  return rows[at];
 }
 
 RowId RowCursor::LastInRange() const {
   const RowOrder& rows = store_->Order(order_);
-  auto it = rangeEnd();
-  if (it == rows.begin()) return kNoRow;
-  --it;
-  return InRange(*it) ? *it : kNoRow;
+  const std::size_t end = rangeEnd();
+  if (end == 0) return kNoRow;
+  return InRange(rows[end - 1]) ? rows[end - 1] : kNoRow;
 }
 
 int RowCursor::Position() const {
   sync();
   if (where_ != Where::kOn) return 0;
-  return static_cast<int>(std::distance(rangeBegin(), it_)) + 1;
+  return static_cast<int>(pos_ - rangeBegin()) + 1;
 }
 
 RowId RowCursor::RowAt(int position) const {
   if (position < 1) return kNoRow;
   const RowOrder& rows = store_->Order(order_);
-  auto it = rangeBegin();
-  for (int i = 1; i < position && it != rows.end(); ++i) ++it;
-  if (it == rows.end() || !InRange(*it)) return kNoRow;
-  return *it;
+  const std::size_t at = rangeBegin() + static_cast<std::size_t>(position - 1);
+  if (at >= rows.size() || !InRange(rows[at])) return kNoRow;
+  return rows[at];
 }
 
 int RowCursor::Count() const {
-  if (!hasRange_) return static_cast<int>(store_->Order(order_).size());
   const RowOrder& rows = store_->Order(order_);
-  int n = 0;
-  for (auto it = rangeBegin(); it != rows.end() && InRange(*it); ++it) ++n;
-  return n;
+  if (!hasRange_) return static_cast<int>(rows.size());
+  const std::size_t begin = rangeBegin(), end = rangeEnd();
+  return end > begin ? static_cast<int>(end - begin) : 0;
 }

@@ -2,9 +2,15 @@
 // Indexed in-memory row store: the rows behind the in-memory datasets (temporary tables,
 // cached query results). Rows of Variant cells with stable ids, a change log with original
 // values, multi-field indexes, key ranges and key searches.
+//
+// Cells live in chunks of many rows each, so adding a row allocates nothing of its own and
+// Clear frees the values of the rows in bulk. An order is a vector of row ids: the natural order is kept as
+// rows come; an index keeps the rows added or moved since it was last read apart and sorts
+// them in when it is read (Order, searches, a unique check).
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <span>
 #include <vector>
 
 #include "platform/Variant.h"
@@ -37,14 +43,11 @@ struct RowKeyProbe {
   const Variant* values = nullptr;
   int count = 0;
   bool after = false;
-  // The texts of the text keys (same positions; may be null), so they are copied only once.
-  const String* texts = nullptr;
 };
 
 // Orders rows by the index fields, ties by natural order, so every order is strict.
 class RowOrderLess {
  public:
-  using is_transparent = void;
   RowOrderLess(const RowStore* store, const std::vector<RowIndexField>* fields)
       : store_(store), fields_(fields) {}
   bool operator()(RowId a, RowId b) const;
@@ -55,13 +58,16 @@ class RowOrderLess {
   const RowStore* store_;
   const std::vector<RowIndexField>* fields_;
 };
-using RowOrder = std::set<RowId, RowOrderLess>;
+// The rows of an order, front to back.
+using RowOrder = std::vector<RowId>;
 
 class RowStore {
  public:
   // The natural order: rows in the order they were added, an inserted row at its place.
   // It always exists and cannot be dropped.
   static constexpr int kNaturalOrder = 0;
+  // A position that is none.
+  static constexpr std::size_t npos = static_cast<std::size_t>(-1);
 
   explicit RowStore(int columnCount = 0);
   ~RowStore();
@@ -70,7 +76,7 @@ class RowStore {
 
   // ---- columns
   int ColumnCount() const { return columnCount_; }
-  // Changes the column count; only an empty store accepts it (else EDatabaseError).
+  // Changes the column count; only an empty store accepts fewer columns (else EDatabaseError).
   void SetColumnCount(int count);
   // A row added with this column Null or Empty gets the next counter value (Int32), starting
   // at 1; a row added with a number at or above the counter moves the counter past it. -1: none.
@@ -86,6 +92,11 @@ class RowStore {
   RowId InsertBefore(RowId before, std::vector<Variant> values);
   // Adds a row read from a source: unmodified, never logged.
   RowId Load(std::vector<Variant> values);
+  // Loading in place: the cells of the next row (Empty, ColumnCount of them), which the caller
+  // writes; LoadPending then adds the row as Load does. Until then there is no such row, and
+  // PendingCells gives the same cells again, emptied.
+  std::span<Variant> PendingCells();
+  RowId LoadPending();
   // Replaces the values of a live row (logged as modified; the first change keeps the originals).
   void Update(RowId row, std::vector<Variant> values);
   // Removes a live row from every order (logged as deleted, or forgotten when the log is off
@@ -96,15 +107,17 @@ class RowStore {
   bool IsLive(RowId row) const;
   // The id names a row: live, or deleted but still in the change log.
   bool Exists(RowId row) const;
-  const std::vector<Variant>& Values(RowId row) const { return slot(row).values; }
-  const Variant& Value(RowId row, int column) const { return slot(row).values[column]; }
+  // The values of a row (ColumnCount of them): valid until the store changes.
+  std::span<const Variant> Values(RowId row) const { return {cells(row - base_), static_cast<std::size_t>(columnCount_)}; }
+  const Variant& Value(RowId row, int column) const { return cells(row - base_)[column]; }
   // The values before the first logged change of the row (the current values when unchanged
   // or inserted).
-  const std::vector<Variant>& OriginalValues(RowId row) const;
+  std::span<const Variant> OriginalValues(RowId row) const;
   TUpdateStatus Status(RowId row) const { return slot(row).status; }
   // Live rows.
-  int Count() const { return static_cast<int>(orders_[kNaturalOrder]->rows.size()); }
-  // Forgets every row and the change log; indexes stay. The counter restarts when asked.
+  int Count() const { return static_cast<int>(natural_.size()); }
+  // Forgets every row and the change log; indexes stay (and the memory of the cells, for the
+  // rows of the next fill). The counter restarts when asked.
   void Clear(bool resetAutoInc);
 
   // ---- change log
@@ -147,25 +160,28 @@ class RowStore {
   bool HasIndex(int index) const;
   const std::vector<RowIndexField>& IndexFields(int index) const { return orders_[index]->fields; }
   bool IndexUnique(int index) const { return orders_[index]->unique; }
-  const RowOrder& Order(int index) const { return orders_[index]->rows; }
-  // Changes whenever a row leaves the order (iterators into it may then be invalid).
+  // The rows of an order, front to back (an index sorts in its rows added since it was last read).
+  const RowOrder& Order(int index) const;
+  // Changes whenever rows of the order may have changed position (other than rows added at the
+  // end of the natural order): positions into it may then name other rows.
   std::uint64_t OrderVersion(int index) const { return orders_[index]->version; }
+  // Whether row a comes before row b in the order.
+  bool OrderLess(int index, RowId a, RowId b) const;
   // Compares a row with a key on the first `count` fields of an index, in index order
   // (descending fields reversed): <0 when the row sorts before the key.
   int CompareKey(int index, RowId row, const Variant* keys, int count) const;
   // Compares two rows on the index fields only.
   int CompareRows(int index, RowId a, RowId b) const;
-  RowOrder::const_iterator Find(int index, RowId row) const;
-  // First row whose leading fields are >= keys / > keys.
-  RowOrder::const_iterator LowerBound(int index, const Variant* keys, int count) const;
-  RowOrder::const_iterator UpperBound(int index, const Variant* keys, int count) const;
+  // The position of a live row in the order; npos when it is not there.
+  std::size_t Find(int index, RowId row) const;
+  // Position of the first row whose leading fields are >= keys / > keys (Order(index).size()
+  // when none).
+  std::size_t LowerBound(int index, const Variant* keys, int count) const;
+  std::size_t UpperBound(int index, const Variant* keys, int count) const;
 
  private:
   friend class RowOrderLess;
   struct Row {
-    std::vector<Variant> values;
-    // Copies of the texts of indexed columns (by text slot), so comparisons need no copies.
-    std::vector<String> text;
     std::unique_ptr<std::vector<Variant>> original;
     std::int64_t seq = 0;  // position in the natural order
     TUpdateStatus status = TUpdateStatus::usUnmodified;
@@ -175,34 +191,59 @@ class RowStore {
   struct Index {
     std::vector<RowIndexField> fields;
     bool unique = false;
-    RowOrder rows;
-    std::uint64_t version = 0;
-    Index(const RowStore* store, std::vector<RowIndexField> f, bool u);
+    // Sorted rows, and the rows added or moved since the order was last read.
+    mutable RowOrder rows;
+    mutable std::vector<RowId> pending;
+    mutable std::uint64_t version = 0;
+    Index(std::vector<RowIndexField> f, bool u) : fields(std::move(f)), unique(u) {}
   };
+  // Rows a chunk of cells holds.
+  static constexpr std::size_t kChunkRows = 256;
 
-  int compareRows(const std::vector<RowIndexField>& fields, const Row& a, const Row& b) const;
-  int compareKey(const std::vector<RowIndexField>& fields, const Row& row, const Variant* keys, int count,
-                 const String* keyTexts = nullptr) const;
-  RowOrder::const_iterator bound(int index, const Variant* keys, int count, bool after) const;
-  void fillText(Row& row) const;
-  void addTextSlot(int column);
+  int compareRows(const std::vector<RowIndexField>& fields, RowId a, RowId b) const;
+  int compareKey(const std::vector<RowIndexField>& fields, RowId row, const Variant* keys, int count) const;
+  std::size_t bound(int index, const Variant* keys, int count, bool after) const;
+  // Sorts an index's pending rows into its order.
+  void settle(const Index& index) const;
+  RowOrderLess lessOf(const Index& index) const { return RowOrderLess(this, &index.fields); }
 
   const Row& slot(RowId id) const { return rows_[id - base_]; }
   Row& slot(RowId id) { return rows_[id - base_]; }
+  const Variant* cells(std::size_t slotIndex) const {
+    return chunks_[slotIndex / kChunkRows].get() + (slotIndex % kChunkRows) * static_cast<std::size_t>(columnCount_);
+  }
+  Variant* cells(std::size_t slotIndex) {
+    return const_cast<Variant*>(static_cast<const RowStore*>(this)->cells(slotIndex));
+  }
+  Variant* cellsOf(RowId id) { return cells(id - base_); }
   const Row& checkedSlot(RowId id) const;
   Row& checkedSlot(RowId id);
-  RowId addRow(std::vector<Variant> values, std::int64_t seq, TUpdateStatus status);
-  void normalize(std::vector<Variant>& values);
-  void applyAutoInc(std::vector<Variant>& values);
+  // The chunk that holds the cells of slot `index` exists.
+  void ensureChunk(std::size_t index);
+  RowId addRow(std::span<Variant> values, std::int64_t seq, TUpdateStatus status);
+  // Adds the row written into PendingCells.
+  RowId commitPending(std::int64_t seq, TUpdateStatus status);
+  // The values a row would hold: padded or cut to the column count, Empty as Null, the
+  // auto-increment column filled.
+  void normalize(std::vector<Variant>& values) const;
+  void applyAutoInc(Variant* values) const;
+  void noteAutoInc(const Variant* values);
   // Raises "Key violation." when `values` would repeat the key of another row in a unique index.
-  void checkUnique(const std::vector<Variant>& values, RowId self) const;
-  bool keyChanged(const Index& index, const std::vector<Variant>& a, const std::vector<Variant>& b) const;
+  void checkUnique(const Variant* values, RowId self) const;
+  bool keyChanged(const Index& index, const Variant* a, const Variant* b) const;
   void linkRow(RowId id);
   void unlinkRow(RowId id);
+  void linkIndex(Index& index, RowId id);
+  void unlinkIndex(Index& index, RowId id);
+  // Replaces a live row's cells, moving it in every index whose key changed.
+  void replaceCells(RowId id, std::vector<Variant>& values);
   void dropRow(RowId id);
   void setStatus(RowId id, TUpdateStatus status);
   void renumber();
   std::int64_t seqBefore(RowId before);
+  std::size_t naturalPosition(RowId id) const;
+  // Lays the cells out again for another column count.
+  void relayout(int count);
 
   int columnCount_ = 0;
   int autoIncColumn_ = -1;
@@ -210,18 +251,18 @@ class RowStore {
   bool logChanges_ = true;
   RowId base_ = 0;  // id of rows_[0]
   std::vector<Row> rows_;
-  std::vector<std::unique_ptr<Index>> orders_;  // [0] is the natural order; dropped ones are null
+  std::vector<std::unique_ptr<Variant[]>> chunks_;
+  RowOrder natural_;                             // by seq
+  std::vector<std::unique_ptr<Index>> orders_;  // [0] stands for the natural order; dropped ones are null
+  int uniqueIndexes_ = 0;
   std::set<RowId> changed_;
   std::int64_t lastSeq_ = 0;
-  // Column -> slot in Row::text for columns that some index uses, else -1.
-  std::vector<int> textSlot_;
-  int textSlots_ = 0;
 };
 
 // A position in one order of a store, optionally limited to an inclusive key range on the
 // leading index fields. The position is a row or one of the two cracks (before the first row,
-// after the last). The cursor survives changes of the store: when rows leave its order it
-// finds its row again by key.
+// after the last). The cursor survives changes of the store: when rows of its order move it
+// finds its row again.
 class RowCursor {
  public:
   explicit RowCursor(const RowStore* store = nullptr);
@@ -262,9 +303,10 @@ class RowCursor {
 
  private:
   enum class Where { kBefore, kOn, kAfter };
-  RowOrder::const_iterator rangeBegin() const;
-  RowOrder::const_iterator rangeEnd() const;
-  void sync() const;
+  std::size_t rangeBegin() const;
+  std::size_t rangeEnd() const;
+  // The order's rows, with the position of the current row brought up to date.
+  const RowOrder& sync() const;
 
   const RowStore* store_ = nullptr;
   int order_ = RowStore::kNaturalOrder;
@@ -272,6 +314,6 @@ class RowCursor {
   std::vector<Variant> start_, end_;
   Where where_ = Where::kBefore;
   RowId row_ = kNoRow;
-  mutable RowOrder::const_iterator it_{};
+  mutable std::size_t pos_ = 0;
   mutable std::uint64_t version_ = 0;
 };

@@ -207,6 +207,86 @@ TEST(RowStoreRestoreMergedTest, MakesMergedChangesPendingOverLaterEdits) {
   }
 }
 
+// Orders read between batches of appends, inserts, updates and deletes in scrambled key order
+// are the orders a freshly built index gives for the same rows: ties by natural order, rows
+// added or moved since the last read sorted in, removed ones gone.
+TEST(RowStoreOrdersTest, IndexesReadBetweenChangesMatchAFreshIndex) {
+  RowStore store(2);
+  const int byKey = store.AddIndex({{1, false, false}}, false);
+  const int byKeyDesc = store.AddIndex({{1, true, false}, {0, false, false}}, false);
+  std::vector<RowId> live;
+  std::uint32_t seed = 12345;
+  auto next = [&seed](std::uint32_t bound) {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 8) % bound;
+  };
+  int id = 0;
+  for (int batch = 0; batch < 40; ++batch) {
+    SCOPED_TRACE(batch);
+    for (int op = 0; op < 25; ++op) {
+      const std::uint32_t kind = live.empty() ? 0 : next(10);
+      const Variant key(static_cast<int>(next(30)));
+      if (kind < 5) {
+        live.push_back(store.Append({Variant(++id), key}));
+      } else if (kind < 7) {
+        const RowId before = live[next(static_cast<std::uint32_t>(live.size()))];
+        live.push_back(store.InsertBefore(before, {Variant(++id), key}));
+      } else if (kind < 9) {
+        const RowId row = live[next(static_cast<std::uint32_t>(live.size()))];
+        store.Update(row, {store.Value(row, 0), key});
+      } else {
+        const std::size_t at = next(static_cast<std::uint32_t>(live.size()));
+        store.Delete(live[at]);
+        live.erase(live.begin() + static_cast<std::ptrdiff_t>(at));
+      }
+    }
+    if (batch % 3 == 2) continue;  // some batches pile up before the next read
+    const int fresh = store.AddIndex({{1, false, false}}, false);
+    const int freshDesc = store.AddIndex({{1, true, false}, {0, false, false}}, false);
+    EXPECT_EQ(store.Order(byKey), store.Order(fresh));
+    EXPECT_EQ(store.Order(byKeyDesc), store.Order(freshDesc));
+    store.DropIndex(fresh);
+    store.DropIndex(freshDesc);
+    EXPECT_EQ(store.Count(), static_cast<int>(live.size()));
+    for (RowId row : live) EXPECT_NE(store.Find(byKey, row), RowStore::npos);
+  }
+}
+
+TEST(RowStoreOrdersTest, UniqueKeysAreCheckedAgainstRowsNotReadYet) {
+  RowStore store(2);
+  const int unique = store.AddIndex({{0}}, true);
+  store.Append({Variant(1), Variant(u"a")});
+  store.Append({Variant(2), Variant(u"b")});
+  EXPECT_THROW(store.Append({Variant(2), Variant(u"c")}), EDatabaseError);
+  EXPECT_EQ(store.Count(), 2);
+  const RowId three = store.Append({Variant(3), Variant(u"d")});
+  EXPECT_THROW(store.Update(three, {Variant(1), Variant(u"d")}), EDatabaseError);
+  EXPECT_EQ(Ids(store, unique), (std::vector<int>{1, 2, 3}));
+}
+
+// A cursor on the natural order keeps its row while rows come at the end (packets loading),
+// and finds it again when rows before it come or go.
+TEST(RowStoreOrdersTest, NaturalCursorKeepsItsRowWhileRowsComeAndGo) {
+  RowStore store(1);
+  std::vector<RowId> rows;
+  for (int i = 1; i <= 5; ++i) rows.push_back(store.Load({Variant(i)}));
+  RowCursor cursor(&store);
+  cursor.Next();
+  cursor.Next();
+  cursor.Next();
+  ASSERT_EQ(cursor.Current(), rows[2]);
+  for (int i = 6; i <= 300; ++i) store.Load({Variant(i)});
+  EXPECT_EQ(cursor.Current(), rows[2]);
+  EXPECT_EQ(cursor.Position(), 3);
+  store.Delete(rows[0]);
+  EXPECT_EQ(cursor.Position(), 2);
+  store.InsertBefore(rows[1], {Variant(0)});
+  EXPECT_EQ(cursor.Position(), 3);
+  EXPECT_EQ(store.Value(cursor.Next(), 0).ToInt32(), 4);
+  EXPECT_EQ(cursor.Count(), 300);
+  EXPECT_EQ(store.Value(cursor.RowAt(300), 0).ToInt32(), 300);
+}
+
 TEST_F(RowStoreTest, RevertRowUndoesOneRow) {
   store.Update(rows[0], Row(1, u"zebra"));
   store.Update(rows[1], Row(2, u"pear"));

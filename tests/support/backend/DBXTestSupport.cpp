@@ -16,20 +16,9 @@ class LoggingConnection;
 // rows fetched.
 class LoggingStatement : public SqlStatement {
  public:
-  LoggingStatement(SqlConnection* outer, SqlConnection& inner) : SqlStatement(outer), inner_(inner.CreateStatement()) {}
+  LoggingStatement(LoggingConnection* outer, SqlConnection& inner);
 
-  void Execute() override {
-    TheDriverLog().lines.push_back(u"Execute: " + Sql());
-    const std::vector<int>& markers = MarkerParams();
-    if (!markers.empty()) {
-      for (std::size_t m = 0; m < markers.size(); ++m)
-        inner_->SetParam(static_cast<int>(m), ParamValue(markers[m]), ParamTypeHint(markers[m]));
-    } else {
-      for (int i = 0; i < ParamCount() && i < inner_->ParamCount(); ++i)
-        inner_->SetParam(i, ParamValue(i), ParamTypeHint(i));
-    }
-    inner_->Execute();
-  }
+  void Execute() override;
   std::int64_t RowsAffected() const override { return inner_->RowsAffected(); }
   bool CursorOpen() const override { return inner_->CursorOpen(); }
   bool Fetch() override {
@@ -67,12 +56,16 @@ class LoggingStatement : public SqlStatement {
 
  private:
   std::unique_ptr<SqlStatement> inner_;
+  SqlConnection& innerConnection_;
 };
 
 class LoggingConnection : public SqlConnection {
  public:
   LoggingConnection(String driverName, std::unique_ptr<SqlConnection> inner)
       : SqlConnection(std::move(driverName)), inner_(std::move(inner)) {}
+
+  // The wrapped connection saw a schema change: so does this one.
+  void InnerSchemaChanged(const SqlStatement* ddl) { SchemaChanging(ddl); }
 
   void Open() override {
     TheDriverLog().lines.push_back(u"Open");
@@ -128,6 +121,26 @@ class LoggingConnection : public SqlConnection {
  private:
   std::unique_ptr<SqlConnection> inner_;
 };
+
+LoggingStatement::LoggingStatement(LoggingConnection* outer, SqlConnection& inner)
+    : SqlStatement(outer), inner_(inner.CreateStatement()), innerConnection_(inner) {}
+
+void LoggingStatement::Execute() {
+  TheDriverLog().lines.push_back(u"Execute: " + Sql());
+    const std::vector<int>& markers = MarkerParams();
+    if (!markers.empty()) {
+      for (std::size_t m = 0; m < markers.size(); ++m)
+        inner_->SetParam(static_cast<int>(m), ParamValue(markers[m]), ParamTypeHint(markers[m]));
+    } else {
+      for (int i = 0; i < ParamCount() && i < inner_->ParamCount(); ++i)
+        inner_->SetParam(i, ParamValue(i), ParamTypeHint(i));
+    }
+  // The wrapped connection lives as long as this statement's own one.
+  auto* outer = static_cast<LoggingConnection*>(Connection());
+  const std::uint64_t schema = outer != nullptr ? innerConnection_.SchemaVersion() : 0;
+  inner_->Execute();
+  if (outer != nullptr && innerConnection_.SchemaVersion() != schema) outer->InnerSchemaChanged(this);
+}
 
 }  // namespace
 

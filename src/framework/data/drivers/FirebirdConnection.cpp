@@ -148,16 +148,19 @@ void FirebirdConnection::Commit() {
   if (!tr_) return;
   if (lost_) {
     tr_ = 0;
+    DropKeptStatements();
     RaiseTransactionLost();
   }
   BufferTransactionCursors();
   EndTransaction(tr_, true);
+  DropKeptStatements();
 }
 
 void FirebirdConnection::Rollback() {
   if (!tr_) return;
   if (lost_) {
     tr_ = 0;
+    DropKeptStatements();
     return;
   }
   std::exception_ptr bufferError;
@@ -170,6 +173,7 @@ void FirebirdConnection::Rollback() {
   isc_tr_handle handle = tr_;
   isc_rollback_transaction(status, &handle);
   tr_ = 0;
+  DropKeptStatements();
   if (StatusFailed(status)) Fail(status);
   if (bufferError) std::rethrow_exception(bufferError);
 }

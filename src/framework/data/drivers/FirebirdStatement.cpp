@@ -746,6 +746,26 @@ String FirebirdStatement::GetString(int column) const {
   }
 }
 
+Variant FirebirdStatement::GetText(int column, TextArena& arena) const {
+  CheckRow(column);
+  const Slot& slot = SlotOf(column);
+  if (NullAt(slot)) return Null();
+  if (slot.sqltype != SQL_TEXT && slot.sqltype != SQL_VARYING) return SqlStatement::GetText(column, arena);
+  const FirebirdCharset& charset = *Conn().charset_;
+  const char* p = DataOf(slot);
+  const bool fixed = slot.sqltype == SQL_TEXT;
+  const std::size_t bytes = fixed ? static_cast<std::size_t>(slot.sqllen) : Load<unsigned short>(p);
+  Char* out = arena.Reserve(bytes);
+  std::size_t length = charset.DecodeInto(fixed ? p : p + 2, bytes, out);
+  if (fixed) {
+    // As TextOf: multi-byte sets pad to the byte length; keep the declared number of characters.
+    const auto size = static_cast<std::size_t>(Column(column).size);
+    if (length > size && StringView(out + size, length - size).find_first_not_of(u' ') == StringView::npos)
+      length = size;
+  }
+  return arena.Commit(length);
+}
+
 TBytes FirebirdStatement::GetBytes(int column) const {
   CheckRow(column);
   const Slot& slot = SlotOf(column);

@@ -26,6 +26,7 @@ class FirebirdStatement : public SqlStatement {
   bool GetBoolean(int column) const override;
   TDateTime GetDateTime(int column) const override;
   String GetString(int column) const override;
+  Variant GetText(int column, TextArena& arena) const override;
   TBytes GetBytes(int column) const override;
 
  protected:

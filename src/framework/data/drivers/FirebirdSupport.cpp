@@ -24,6 +24,13 @@ String FirebirdCharset::Decode(const char* data, std::size_t size) const {
   return kind_ == Kind::Utf8 ? Utf8ToString(bytes) : Win1252ToString(bytes);
 }
 
+std::size_t FirebirdCharset::DecodeInto(const char* data, std::size_t size, Char* out) const noexcept {
+  std::string_view bytes(data, size);
+  if (kind_ == Kind::Utf8) return Utf8ToChars(bytes, out);
+  Win1252ToChars(bytes, out);
+  return size;
+}
+
 RawByteString FirebirdCharset::Encode(StringView text) const {
   return kind_ == Kind::Utf8 ? StringToUtf8(text) : StringToWin1252(text);
 }

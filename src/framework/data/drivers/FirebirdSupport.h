@@ -18,6 +18,8 @@ class FirebirdCharset {
   // Longest character in bytes.
   int MaxBytes() const { return kind_ == Kind::Utf8 ? 4 : 1; }
   String Decode(const char* data, std::size_t size) const;
+  // Decode into `out`, which has room for `size` characters; returns the characters written.
+  std::size_t DecodeInto(const char* data, std::size_t size, Char* out) const noexcept;
   // Characters the set has no code for become "?": for names and texts the library made; texts
   // to be stored go through EncodeChecked.
   RawByteString Encode(StringView text) const;

@@ -180,11 +180,13 @@ void OdbcConnection::EndTransaction(bool commit) {
       RaiseOdbcError(SQL_HANDLE_DBC, dbc_, u"Rollback failed");
     } catch (...) {
       inTransaction_ = false;
+      DropKeptStatements();
       SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
       throw;
     }
   }
   inTransaction_ = false;
+  DropKeptStatements();
   rc = SQLSetConnectAttrW(dbc_, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
   CheckOdbc(rc, SQL_HANDLE_DBC, dbc_, u"Could not return to auto-commit");
 }

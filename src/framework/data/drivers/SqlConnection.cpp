@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <utility>
 
 #include "framework/data/drivers/SqlStatement.h"
@@ -45,16 +46,64 @@ void SqlConnection::Unregister(SqlStatement* statement) noexcept {
   if (it != statements_.end()) statements_.erase(it);
 }
 
+std::unique_ptr<SqlStatement> SqlConnection::TakeStatement(StringView sql, bool parseParams) {
+  const std::size_t hash = std::hash<StringView>{}(sql);
+  for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+    SqlStatement& kept = *it->statement;
+    if (it->hash != hash || kept.ParsesParams() != parseParams || kept.Sql() != sql) continue;
+    std::unique_ptr<SqlStatement> found = std::move(it->statement);
+    kept_.erase(std::next(it).base());
+    // Prepared under another schema: its description may no longer hold.
+    if (found->preparedSchema_ == schemaVersion_) return found;
+    break;
+  }
+  std::unique_ptr<SqlStatement> statement = CreateStatement();
+  statement->Prepare(sql, parseParams);
+  return statement;
+}
+
+void SqlConnection::KeepStatement(std::unique_ptr<SqlStatement> statement) noexcept {
+  if (!statement) return;
+  SqlConnection* connection = statement->connection_;
+  if (connection == nullptr || !connection->InTransaction() || !statement->Prepared() ||
+      statement->preparedSchema_ != connection->schemaVersion_)
+    return;
+  statement->CloseCursor();
+  // Values may be large (blobs); the next user binds its own.
+  std::fill(statement->values_.begin(), statement->values_.end(), Null());
+  std::fill(statement->hints_.begin(), statement->hints_.end(), SqlDataType::Unknown);
+  std::vector<KeptStatement>& kept = connection->kept_;
+  std::unique_ptr<SqlStatement> oldest;
+  if (kept.size() >= kKeptStatements) {
+    oldest = std::move(kept.front().statement);
+    kept.erase(kept.begin());
+  }
+  const std::size_t hash = std::hash<StringView>{}(statement->Sql());
+  // Only memory can fail here; the statement then simply goes.
+  try {
+    kept.push_back(KeptStatement{hash, std::move(statement)});
+  } catch (...) {
+  }
+}
+
+void SqlConnection::DropKeptStatements() noexcept {
+  // Freeing a statement unregisters it: the list is taken out first.
+  std::vector<KeptStatement> dropped = std::move(kept_);
+  kept_.clear();
+}
+
 void SqlConnection::BufferTransactionCursors() {
   for (SqlStatement* statement : statements_) statement->BufferCursor();
 }
 
 void SqlConnection::ReleaseStatementHandles() noexcept {
+  DropKeptStatements();
   schemaVersion_ = NextSchemaVersion();
   for (SqlStatement* statement : statements_) statement->ReleaseHandles();
 }
 
 void SqlConnection::SchemaChanging(const SqlStatement* ddl) noexcept {
+  DropKeptStatements();
   schemaVersion_ = NextSchemaVersion();
   for (SqlStatement* statement : statements_)
     if (statement != ddl && !statement->CursorOpen()) statement->ReleaseHandles();

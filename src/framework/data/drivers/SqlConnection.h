@@ -81,6 +81,26 @@ class SqlConnection {
   // once the connection is gone its operations raise EDatabaseError.
   virtual std::unique_ptr<SqlStatement> CreateStatement() = 0;
 
+  // ---- prepared statements kept for reuse within the explicit transaction, keyed by text
+  // A prepared statement holds its tables in use on the server (another attachment's change of
+  // them waits for it), so statements are kept only while the explicit transaction lasts: its
+  // end, a disconnect and a schema change free them.
+  // A statement prepared for `sql` as Prepare(sql, parseParams) prepares it, owned by the
+  // caller: one that KeepStatement kept for the same text and the same parsing, when the schema
+  // has not changed since it was prepared; else a new one prepared now. Its parameters are
+  // Null. Raises as CreateStatement and Prepare do.
+  std::unique_ptr<SqlStatement> TakeStatement(StringView sql, bool parseParams = true);
+  // Hands a statement back for a later TakeStatement: its cursor is closed and its parameter
+  // values forgotten, and it is kept by its connection, at most kKeptStatements of them (the
+  // one kept longest ago goes first). A statement is freed instead when its connection is gone
+  // or has no explicit transaction, or when it is not prepared or was prepared before the last
+  // schema change.
+  static void KeepStatement(std::unique_ptr<SqlStatement> statement) noexcept;
+  static constexpr std::size_t kKeptStatements = 64;
+  std::size_t KeptStatementCount() const noexcept { return kept_.size(); }
+  // Frees every kept statement (drivers call it when the explicit transaction ends).
+  void DropKeptStatements() noexcept;
+
   // Changes whenever a statement described before may describe the database wrongly: at each
   // disconnect and before each schema change (DDL) run on this connection. Values come from one
   // process-wide sequence, so no two connections ever give the same one.
@@ -97,11 +117,13 @@ class SqlConnection {
   const std::vector<SqlStatement*>& Statements() const { return statements_; }
   // Reads every cursor that runs in the explicit transaction to its end (see the header note).
   void BufferTransactionCursors();
-  // Drops every statement's server handles (before a disconnect); a new SchemaVersion.
+  // Drops every statement's server handles (before a disconnect) and frees the kept ones; a new
+  // SchemaVersion.
   void ReleaseStatementHandles() noexcept;
-  // Statement ddl, a schema change, is about to run: a new SchemaVersion, and every other
-  // statement without an open cursor drops its server handles, so none of them holds the objects
-  // the change touches and each prepares again against the new schema at its next Execute.
+  // Statement ddl, a schema change, is about to run: a new SchemaVersion, the kept statements
+  // are freed, and every other statement without an open cursor drops its server handles, so
+  // none of them holds the objects the change touches and each prepares again against the new
+  // schema at its next Execute.
   void SchemaChanging(const SqlStatement* ddl) noexcept;
 
  private:
@@ -110,8 +132,15 @@ class SqlConnection {
   void Unregister(SqlStatement* statement) noexcept;
   void Savepoint(SqlSavepointAction action, StringView name);
 
+  struct KeptStatement {
+    std::size_t hash = 0;  // of the text
+    std::unique_ptr<SqlStatement> statement;
+  };
+
   String driverName_;
   TStringList params_;
   std::vector<SqlStatement*> statements_;
   std::uint64_t schemaVersion_;
+  // Kept longest ago first.
+  std::vector<KeptStatement> kept_;
 };

@@ -45,11 +45,13 @@ void SqlStatement::Prepare(StringView sql, bool parseParams) {
     throw;
   }
   prepared_ = true;
+  preparedSchema_ = connection_->SchemaVersion();
 }
 
 void SqlStatement::Reprepare() {
   ResetDescription();
   DoPrepare();
+  preparedSchema_ = RequireConnection().SchemaVersion();
 }
 
 void SqlStatement::ResetDescription() {
@@ -142,6 +144,11 @@ int SqlStatement::ColumnIndex(StringView name) const {
 
 void SqlStatement::ColumnIndexError(int column) const {
   throw EDatabaseError(Format(u"Column index out of range (%d)", {column}));
+}
+
+Variant SqlStatement::GetText(int column, TextArena& arena) const {
+  if (IsNull(column)) return Null();
+  return arena.Text(GetString(column));
 }
 
 Variant SqlStatement::GetValue(int column) const {

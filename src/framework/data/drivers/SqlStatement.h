@@ -29,6 +29,8 @@ class SqlStatement {
   bool Prepared() const { return prepared_; }
   // The text as given, and as sent to the server.
   const String& Sql() const { return sql_; }
+  // Whether Prepare turned ":NAME" markers into native ones.
+  bool ParsesParams() const { return parseParams_; }
   const String& NativeSql() const { return nativeSql_; }
 
   int ParamCount() const { return static_cast<int>(params_.size()); }
@@ -73,6 +75,9 @@ class SqlStatement {
   // Texts as stored (CHAR keeps its blanks); decimals as their exact text with "." and the
   // column's decimals ("123456789012345.67", SqlDecimal::ToString); other kinds as Variant text.
   virtual String GetString(int column) const = 0;
+  // GetString's text as a text value whose characters go into `arena` (a driver may decode
+  // straight from its row buffer); Null for a Null value.
+  virtual Variant GetText(int column, TextArena& arena) const;
   // Blobs whole; texts as the connection's bytes.
   virtual TBytes GetBytes(int column) const = 0;
   // Null for a Null value; else by column type: Int32 (SmallInt, Integer), Int64, Decimal as
@@ -134,4 +139,6 @@ class SqlStatement {
   std::vector<SqlDataType> hints_;
   std::vector<int> markers_;
   std::vector<bool> described_;
+  // The connection's SchemaVersion when the server last prepared the text.
+  std::uint64_t preparedSchema_ = 0;
 };

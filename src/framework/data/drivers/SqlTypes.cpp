@@ -126,6 +126,10 @@ void CheckScale(int scale) {
 
 double SqlDecimal::ToDouble() const {
   if (scale <= 0) return static_cast<double>(unscaled);
+  // Up to 2^53 the integer and the power of ten are both exact doubles, so the division rounds
+  // once, as reading the exact text does.
+  constexpr std::int64_t kExact = std::int64_t{1} << 53;
+  if (unscaled >= -kExact && unscaled <= kExact) return static_cast<double>(unscaled) / static_cast<double>(kPow10[scale]);
   // Dividing the rounded integer rounds twice; reading the exact text rounds once.
   const std::string text = AsciiText(unscaled, scale);
   double value = 0;

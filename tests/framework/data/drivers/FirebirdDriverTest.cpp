@@ -813,6 +813,72 @@ TEST_F(FirebirdDriverTest, SchemaChange_KeptStatementsPrepareAgainByTheNewSchema
   EXPECT_NE(connection_->SchemaVersion(), aberta) << "a reconnect may see another schema";
 }
 
+// Statements handed back to their connection within the explicit transaction: taken again by
+// the same text and parsing, with the cursor closed and the values forgotten; none is kept
+// outside a transaction, past its end, past a schema change, or when its connection is gone.
+TEST_F(FirebirdDriverTest, KeptStatements_TakenAgainByTextAndParsingWithinTheTransaction) {
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  Run(u"insert into PAI (ID, NOME) values (2, 'dois')");
+  const String byId = u"select NOME from PAI where ID = :ID";
+  SqlConnection::KeepStatement(connection_->TakeStatement(byId));
+  EXPECT_EQ(connection_->KeptStatementCount(), 0u) << "outside a transaction";
+
+  connection_->StartTransaction();
+  std::unique_ptr<SqlStatement> statement = connection_->TakeStatement(byId);
+  SqlStatement* const first = statement.get();
+  statement->SetParam(u"ID", 1);
+  statement->Execute();
+  ASSERT_TRUE(statement->Fetch());
+  SqlConnection::KeepStatement(std::move(statement));
+  EXPECT_EQ(connection_->KeptStatementCount(), 1u);
+
+  struct Take {
+    String sql;
+    bool parse;
+    bool same;
+  };
+  const std::vector<Take> takes = {
+      {u"select NOME from PAI where ID = :id", true, false},  // another text
+      {byId, false, false},                                     // the same text, not parsed
+      {byId, true, true},
+  };
+  for (const Take& take : takes) {
+    SCOPED_TRACE(StringToUtf8(take.sql) + (take.parse ? " parsed" : " unparsed"));
+    std::unique_ptr<SqlStatement> taken;
+    try {
+      taken = connection_->TakeStatement(take.sql, take.parse);
+    } catch (const ESqlError&) {
+      ASSERT_FALSE(take.parse) << "only the unparsed colon is refused by the server";
+      continue;
+    }
+    EXPECT_EQ(taken.get() == first, take.same);
+    if (!take.same) continue;
+    EXPECT_FALSE(taken->CursorOpen());
+    EXPECT_TRUE(taken->ParamValue(0).IsNull()) << "values are forgotten";
+    taken->SetParam(u"ID", 2);
+    taken->Execute();
+    ASSERT_TRUE(taken->Fetch());
+    EXPECT_EQ(taken->GetString(0), u"dois");
+    statement = std::move(taken);
+  }
+
+  SqlConnection::KeepStatement(std::move(statement));
+  EXPECT_EQ(connection_->KeptStatementCount(), 1u);
+  connection_->Commit();
+  EXPECT_EQ(connection_->KeptStatementCount(), 0u) << "the transaction's end frees them";
+
+  // Prepared before a schema change: freed, not kept.
+  connection_->StartTransaction();
+  statement = connection_->TakeStatement(byId);
+  Run(u"create table KEPT_SCHEMA (ID integer)");
+  SqlConnection::KeepStatement(std::move(statement));
+  EXPECT_EQ(connection_->KeptStatementCount(), 0u);
+
+  statement = connection_->TakeStatement(byId);
+  connection_.reset();
+  SqlConnection::KeepStatement(std::move(statement));  // its connection is gone: simply freed
+}
+
 // Two threads, each with its own connection, while each also registers and removes a driver of
 // its own: the registry is shared, the connections are not.
 TEST_F(FirebirdDriverTest, Threads_OwnConnectionsWorkAtOnceWhileDriversComeAndGo) {

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 
 #include "framework/data/drivers/SqlParamLines.h"
 #include "framework/data/drivers/SqlTypes.h"
@@ -65,6 +67,23 @@ TEST(SqlDecimal, ConvertsToTextDoubleAndOtherScales) {
   EXPECT_EQ((SqlDecimal{-124, 2}).Rescaled(0).unscaled, -1);
   EXPECT_EQ((SqlDecimal{3, 0}).Rescaled(4).unscaled, 30000);
   EXPECT_THROW((SqlDecimal{std::numeric_limits<std::int64_t>::max() / 10, 0}).Rescaled(2), EConvertError);
+}
+
+// Each value at each scale reads as the double nearest to its exact decimal text, on both sides
+// of 2^53 (where the unscaled integer stops being a double).
+TEST(SqlDecimal, ToDoubleIsTheNearestDoubleOfTheExactValue) {
+  constexpr std::int64_t k2p53 = std::int64_t{1} << 53;
+  const std::int64_t values[] = {1,         7,         -5,          10,          99999,       123456789,
+                                 k2p53 - 1, k2p53,     k2p53 + 1,   -k2p53 - 1,  k2p53 * 3 + 1,
+                                 std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min() + 1};
+  for (std::int64_t unscaled : values) {
+    for (int scale = 0; scale <= 18; ++scale) {
+      const SqlDecimal decimal{unscaled, scale};
+      SCOPED_TRACE(StringToUtf8(decimal.ToString()));
+      const std::string text = StringToUtf8(decimal.ToString());
+      EXPECT_EQ(decimal.ToDouble(), std::strtod(text.c_str(), nullptr));
+    }
+  }
 }
 
 TEST(SqlDecimal, VariantIsExactCurrencyUpToFourDecimalsElseTheNearestDouble) {
