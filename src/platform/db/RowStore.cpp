@@ -88,11 +88,22 @@ int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive) {
 
 // ---- comparisons
 
+namespace {
+
+// Two cells of an index: texts (the common key) compared straight, the rest by kind.
+inline int CompareCells(const Variant& a, const Variant& b, bool caseInsensitive) {
+  if (a.Kind() == VarKind::String && b.Kind() == VarKind::String)
+    return CompareText16(a.TextView(), b.TextView(), caseInsensitive);
+  return CompareVariants(a, b, caseInsensitive);
+}
+
+}  // namespace
+
 int RowStore::compareRows(const std::vector<RowIndexField>& fields, RowId a, RowId b) const {
   const Variant* x = cells(a - base_);
   const Variant* y = cells(b - base_);
   for (const RowIndexField& f : fields) {
-    const int c = CompareVariants(x[f.column], y[f.column], f.caseInsensitive);
+    const int c = CompareCells(x[f.column], y[f.column], f.caseInsensitive);
     if (c != 0) return f.descending ? -c : c;
   }
   return 0;
@@ -103,7 +114,7 @@ int RowStore::compareKey(const std::vector<RowIndexField>& fields, RowId row, co
   const Variant* values = cells(row - base_);
   for (int i = 0; i < n; ++i) {
     const RowIndexField& f = fields[i];
-    const int c = CompareVariants(values[f.column], keys[i], f.caseInsensitive);
+    const int c = CompareCells(values[f.column], keys[i], f.caseInsensitive);
     if (c != 0) return f.descending ? -c : c;
   }
   return 0;

@@ -127,14 +127,14 @@ LoggingStatement::LoggingStatement(LoggingConnection* outer, SqlConnection& inne
 
 void LoggingStatement::Execute() {
   TheDriverLog().lines.push_back(u"Execute: " + Sql());
-    const std::vector<int>& markers = MarkerParams();
-    if (!markers.empty()) {
-      for (std::size_t m = 0; m < markers.size(); ++m)
-        inner_->SetParam(static_cast<int>(m), ParamValue(markers[m]), ParamTypeHint(markers[m]));
-    } else {
-      for (int i = 0; i < ParamCount() && i < inner_->ParamCount(); ++i)
-        inner_->SetParam(i, ParamValue(i), ParamTypeHint(i));
-    }
+  const std::vector<int>& markers = MarkerParams();
+  if (!markers.empty()) {
+    for (std::size_t m = 0; m < markers.size(); ++m)
+      inner_->SetParam(static_cast<int>(m), ParamValue(markers[m]), ParamTypeHint(markers[m]));
+  } else {
+    for (int i = 0; i < ParamCount() && i < inner_->ParamCount(); ++i)
+      inner_->SetParam(i, ParamValue(i), ParamTypeHint(i));
+  }
   // The wrapped connection lives as long as this statement's own one.
   auto* outer = static_cast<LoggingConnection*>(Connection());
   const std::uint64_t schema = outer != nullptr ? innerConnection_.SchemaVersion() : 0;
