@@ -339,7 +339,7 @@ void TRpGraphicStorage::LoadFromStream(TStream* stream) {
     } else {
       TRpMetaReader old(stream);
       TRpGraphicSurface surface;
-      ReadOldPageFormat(*this, old, surface);
+      ReadOldPageFormat(Orientation(), PaperWidth(), PaperHeight(), old, surface);
       if (old.Offset() > budget) RaiseCorrupted();
       budget -= old.Offset();
       TRpMetaWriter w;

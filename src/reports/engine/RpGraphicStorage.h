@@ -44,7 +44,7 @@ class TRpPageAllocation {
   int count_ = 0;
 };
 
-class TRpGraphicStorage : public TComponent {
+class TRpGraphicStorage : public TComponent, public TRpPageSet {
  public:
   DARUZ_CLASS_NAME(TRpGraphicStorage)
   // FileVersion 3, no pages, no temporary file. A given owner becomes the first user, not the
@@ -100,7 +100,7 @@ class TRpGraphicStorage : public TComponent {
   void LoadFromFile(StringView fileName);
 
   // ---- macros and the properties kept in them
-  TStringList* Macros() const { return macros_.get(); }
+  TStringList* Macros() const override { return macros_.get(); }
   int FirstPageNumber() const;
   void SetFirstPageNumber(int value);
   int LastPageNumber() const;
@@ -127,10 +127,9 @@ class TRpGraphicStorage : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  friend class TRpGraphicSurface;
   // Book-keeping of the surfaces that belong to this storage (cached or held elsewhere).
-  void AttachSurface(TRpGraphicSurface* surface);
-  void DetachSurface(TRpGraphicSurface* surface);
+  void AttachSurface(TRpGraphicSurface* surface) override;
+  void DetachSurface(TRpGraphicSurface* surface) override;
 
   void StorePage(TRpGraphicSurface& surface);
   void RetrievePage(TRpGraphicSurface& surface);

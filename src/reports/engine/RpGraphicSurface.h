@@ -25,7 +25,6 @@ class TCanvas;
 class TGraphic;
 class TStream;
 class TRpBitmap;
-class TRpGraphicStorage;
 class TRpGraphicSurface;
 class TRpGraphicObject;
 class TRpMetaReader;
@@ -82,6 +81,14 @@ class TRpMetaFont {
  private:
   const TRpGraphicObject* user_;
 };
+
+// The canvas font in page form and back.
+// PixelsPerInch, Charset, Color, Height, Name (registered in the surface's font list), Pitch,
+// Size and Style of the canvas font.
+void FontToMeta(const TFont& font, TRpMetaFont& meta);
+// Character set, colour, name, pitch and styles; size = round(meta Size x factor x P / Q), P
+// the meta font's and Q the target font's resolution (each 96 when 0). Height is not applied.
+void ApplyMetaFont(const TRpMetaFont& meta, TFont& font, double factor);
 
 // Base of the page objects. Objects are made by their surface (CreateObject), which owns them.
 class TRpGraphicObject {
@@ -312,6 +319,18 @@ struct TRpObjectDeleter {
   void operator()(TRpGraphicObject* object) const { object->~TRpGraphicObject(); }
 };
 
+// The page set a surface belongs to: the page storage (RpGraphicStorage.h) keeps the book of
+// the surfaces that join and leave it, and the macros its pages share.
+class TRpPageSet {
+ public:
+  virtual void AttachSurface(TRpGraphicSurface* surface) = 0;
+  virtual void DetachSurface(TRpGraphicSurface* surface) = 0;
+  virtual TStringList* Macros() const = 0;
+
+ protected:
+  ~TRpPageSet() = default;
+};
+
 // One page. A surface handed to a page storage is shared: the storage's cache and any caller
 // holding the page keep it alive (std::shared_ptr); other surfaces (a band's own surface, a
 // scratch page) may live anywhere.
@@ -324,11 +343,11 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   TRpGraphicSurface& operator=(const TRpGraphicSurface&) = delete;
 
   // ---- the page set
-  TRpGraphicStorage* Storage() const { return storage_; }
+  TRpPageSet* Storage() const { return storage_; }
   // Leaves the storage it belongs to (and that storage's page cache, without being freed while
   // a handle holds it), then belongs to storage (nullptr: to none). A surface that changes
   // storage is no page of the new one yet: PageIndex goes back to -1.
-  void SetStorage(TRpGraphicStorage* storage);
+  void SetStorage(TRpPageSet* storage);
   // The page's index in its storage; -1 until first stored.
   int PageIndex() const { return pageIndex_; }
   void SetPageIndex(int index) { pageIndex_ = index; }
@@ -504,7 +523,7 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   // cache as CopyObject; EListError when nameId is no index of source's Fonts.
   int FontIdOf(std::int32_t nameId, const TRpGraphicSurface& source, std::vector<int>& fontIds);
 
-  TRpGraphicStorage* storage_ = nullptr;
+  TRpPageSet* storage_ = nullptr;
   int pageIndex_ = -1;
   TRpObjectArena arena_;  // before objects_: outlives them
   std::vector<std::unique_ptr<TRpGraphicObject, TRpObjectDeleter>> objects_;

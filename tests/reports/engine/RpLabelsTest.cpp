@@ -14,6 +14,7 @@
 #include "reports/engine/RpImages.h"
 #include "reports/engine/RpMemos.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
