@@ -21,6 +21,7 @@
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpPDFFilter.h"
+#include "reports/output/RpSpoolFilter.h"
 
 namespace {
 
