@@ -1,5 +1,7 @@
 #include "reports/engine/RpPagers.h"
 
+#include <algorithm>
+
 #include "platform/Strings.h"
 #include "platform/Variant.h"
 #include "platform/db/DataSet.h"
@@ -557,4 +559,25 @@ void TRpCustomSubDetail::Paint() {
   TRpCustomSkipper::Paint();
   const TRpCustomControl* report = ParentReportControl();
   if (!report || report->ReportShowsDesigners()) PaintDesignLabel(u"SubDetail " + Name(), false);
+}
+
+// ---------------------------------------------------------------- sorted bands
+
+void TRpSortedBands::Add(TRpCustomSite* site) {
+  TRpBandType type = btDetail;
+  if (!site || !site->SortedBandType(type)) return;
+  auto& list = lists_[type];
+  auto at = std::find_if(list.begin(), list.end(), [site](const TRpCustomSite* s) { return s->Top() > site->Top(); });
+  list.insert(at, site);
+}
+
+void TRpSortedBands::Clear() {
+  for (auto& list : lists_) list.clear();
+}
+
+void TRpSortedBands::ResetAll() { printed_.fill(false); }
+
+void TRpSortedBands::ResetPage() {
+  for (int t = 0; t < RpBandTypeCount; ++t)
+    if (t != btTitle) printed_[t] = false;
 }

@@ -35,6 +35,27 @@ using TRpOnNeedDataEvent = std::function<void(TObject* sender, bool& moreData)>;
 using TRpOnDataRecordEvent =
     std::function<void(TObject* sender, int recNo, int copyNo, bool& eof, TRpRecordAction& recordAction)>;
 
+// A pager's bands by band type, each list in order of design position, with a Printed flag per
+// type. Sites are not owned.
+class TRpSortedBands {
+ public:
+  // A band under its BandType, a sub-detail under its Positioning, before the first of that
+  // type whose Top is greater (equal tops keep the order they were added in); any other site is
+  // ignored.
+  void Add(TRpCustomSite* site);
+  void Clear();
+  // Every Printed flag cleared / all but btTitle's.
+  void ResetAll();
+  void ResetPage();
+  const std::vector<TRpCustomSite*>& GetList(TRpBandType type) const { return lists_[type]; }
+  bool GetPrinted(TRpBandType type) const { return printed_[type]; }
+  void SetPrinted(TRpBandType type, bool value) { printed_[type] = value; }
+
+ private:
+  std::array<std::vector<TRpCustomSite*>, RpBandTypeCount> lists_;
+  std::array<bool, RpBandTypeCount> printed_{};
+};
+
 class TRpCustomPager : public TRpCustomBandSet {
  public:
   DARUZ_CLASS_NAME(TRpCustomPager)

@@ -123,6 +123,15 @@ String DottedExtension(StringView ext);
 // display text. As Windows-1252 bytes.
 RawByteString PrintableFieldText(const TField* field);
 
+// ---- drawing
+// A solid fill of rect in colour, on a canvas or a page surface.
+template <class Target>
+void FillSolid(Target& target, const TRect& rect, TColor color) {
+  target.Brush()->SetStyle(bsSolid);
+  target.Brush()->SetColor(color);
+  target.FillRect(rect);
+}
+
 // ---- rectangles (right and bottom exclusive); margins are four distances in a TRect
 inline int WidthOfRect(const TRect& r) { return r.Right - r.Left; }
 inline int HeightOfRect(const TRect& r) { return r.Bottom - r.Top; }
