@@ -852,6 +852,12 @@ TRpCustomReport* TRpCustomControl::RequestParentReport() const {
   return report;
 }
 
+TRpCustomControl* TRpCustomControl::RequestParentReportControl() const {
+  TRpCustomControl* report = ParentReportControl();
+  if (!report) RaiseNotFound(this, u".ParentReport");
+  return report;
+}
+
 TRpGraphicSurface* TRpCustomControl::FindParentSurface() {
   TRpCustomControl* site = ParentSiteControl();
   return site ? site->Surface() : nullptr;

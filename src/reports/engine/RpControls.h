@@ -248,6 +248,8 @@ class TRpCustomControl : public TCustomControl {
   // control itself, as FindParentSkipper's); nullptr when none.
   TRpCustomControl* ParentBandControl() const;
   TRpCustomControl* ParentPagerControl() const;
+  // ParentReportControl, else the exception of RequestParentReport.
+  TRpCustomControl* RequestParentReportControl() const;
   TRpCustomControl* ParentSkipperControl() const;
   // As FindParentBand, else an exception: LS_NotFoundStr, ": ", Name and ".ParentBand".
   TRpCustomBand* RequestParentBand() const;
@@ -306,6 +308,8 @@ class TRpCustomControl : public TCustomControl {
   virtual bool ReportAtStart() const { return true; }
   // A report: its state is rsClosing.
   virtual bool ReportClosing() const { return false; }
+  // A report: its Canceled.
+  virtual bool ReportCanceled() const { return false; }
   // A band: its CarbonIndex (0-based copy being printed).
   virtual int BandCarbonIndex() const { return 0; }
   // A pager: its DetailCount (details computed since its last Initialize).

@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/Component.h"
@@ -100,7 +99,7 @@ class TRpGraphicStorage : public TComponent, public TRpPageSet {
   void LoadFromFile(StringView fileName);
 
   // ---- macros and the properties kept in them
-  TStringList* Macros() const override { return macros_.get(); }
+  using TRpPageSet::Macros;
   int FirstPageNumber() const;
   void SetFirstPageNumber(int value);
   int LastPageNumber() const;
@@ -127,9 +126,6 @@ class TRpGraphicStorage : public TComponent, public TRpPageSet {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  // Book-keeping of the surfaces that belong to this storage (cached or held elsewhere).
-  void AttachSurface(TRpGraphicSurface* surface) override;
-  void DetachSurface(TRpGraphicSurface* surface) override;
 
   void StorePage(TRpGraphicSurface& surface);
   void RetrievePage(TRpGraphicSurface& surface);
@@ -146,10 +142,7 @@ class TRpGraphicStorage : public TComponent, public TRpPageSet {
   // The surface stream of page index, read from the temporary file into bytes (its storage
   // reused).
   void ReadPageBytes(int index, RawByteString& bytes);
-  void DetachAll();
 
-  std::vector<std::shared_ptr<TRpGraphicSurface>> cache_;
-  std::unordered_set<TRpGraphicSurface*> attached_;
   TRpPageAllocation allocation_;
   std::unique_ptr<TFileStream> tempStream_;
   String tempFileName_;
@@ -158,7 +151,6 @@ class TRpGraphicStorage : public TComponent, public TRpPageSet {
   RawByteString pageBuffer_;  // the storage of the last page written, reused for the next
   RawByteString readBuffer_;  // the storage of the last page read, reused for the next
   int fileVersion_ = 3;
-  std::unique_ptr<TStringList> macros_;
   std::vector<TComponent*> users_;
   std::function<void(int, std::string_view)> pageStored_;
 };

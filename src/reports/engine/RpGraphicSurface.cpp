@@ -323,6 +323,30 @@ void TRpObjectArena::Reset() {
   free_ = lastSize_;
 }
 
+// ---------------------------------------------------------------- page set
+
+TRpPageSet::TRpPageSet() : macros_(std::make_unique<TStringList>()) {}
+
+TRpPageSet::~TRpPageSet() = default;
+
+void TRpPageSet::AttachSurface(TRpGraphicSurface* surface) { attached_.insert(surface); }
+
+void TRpPageSet::DetachSurface(TRpGraphicSurface* surface) {
+  attached_.erase(surface);
+  auto it = std::find_if(cache_.begin(), cache_.end(), [surface](const auto& held) { return held.get() == surface; });
+  if (it != cache_.end()) {
+    // Released after the cache is consistent again (the surface's destructor comes back here).
+    std::shared_ptr<TRpGraphicSurface> leaving = std::move(*it);
+    cache_.erase(it);
+  }
+}
+
+void TRpPageSet::DetachAll() {
+  const std::vector<TRpGraphicSurface*> surfaces(attached_.begin(), attached_.end());
+  for (TRpGraphicSurface* surface : surfaces) surface->SetStorage(nullptr);
+  cache_.clear();
+}
+
 // ---------------------------------------------------------------- surface
 
 TRpGraphicSurface::TRpGraphicSurface()

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/StringList.h"
@@ -319,16 +320,34 @@ struct TRpObjectDeleter {
   void operator()(TRpGraphicObject* object) const { object->~TRpGraphicObject(); }
 };
 
-// The page set a surface belongs to: the page storage (RpGraphicStorage.h) keeps the book of
-// the surfaces that join and leave it, and the macros its pages share.
+// The page set a surface belongs to, as its surfaces see it: the macros its pages share, the
+// surfaces that belong to it and the pages it holds in memory. The page storage
+// (RpGraphicStorage.h) is built on it.
 class TRpPageSet {
  public:
-  virtual void AttachSurface(TRpGraphicSurface* surface) = 0;
-  virtual void DetachSurface(TRpGraphicSurface* surface) = 0;
-  virtual TStringList* Macros() const = 0;
+  TRpPageSet(const TRpPageSet&) = delete;
+  TRpPageSet& operator=(const TRpPageSet&) = delete;
+
+  TStringList* Macros() const { return macros_.get(); }
 
  protected:
-  ~TRpPageSet() = default;
+  TRpPageSet();
+  ~TRpPageSet();
+  // Every surface that belongs to the set leaves it, and the cache is emptied.
+  void DetachAll();
+
+  // The pages held in memory, shared with whoever holds one of them.
+  std::vector<std::shared_ptr<TRpGraphicSurface>> cache_;
+  std::unique_ptr<TStringList> macros_;
+
+ private:
+  friend class TRpGraphicSurface;  // joins and leaves
+  void AttachSurface(TRpGraphicSurface* surface);
+  // Also takes the surface out of the cache.
+  void DetachSurface(TRpGraphicSurface* surface);
+
+  // Every surface that belongs to the set (cached or held elsewhere).
+  std::unordered_set<TRpGraphicSurface*> attached_;
 };
 
 // One page. A surface handed to a page storage is shared: the storage's cache and any caller
