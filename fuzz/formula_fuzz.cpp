@@ -12,6 +12,7 @@
 
 #include "platform/Exceptions.h"
 #include "reports/engine/RpParser.h"
+#include "reports/engine/RpProperties.h"
 #include "reports/engine/RpSites.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -22,6 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const std::exception&) {
     text = Win1252ToString(bytes);
   }
+  RegisterRpProperties();
   auto owner = std::make_unique<TComponent>(nullptr);
   auto* panel = new TRpPanel(owner.get());
   panel->SetName(u"pnl");

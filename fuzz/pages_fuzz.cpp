@@ -62,7 +62,7 @@ void Exercise(const TRpGraphicStorage& storage, TRpGraphicSurface& page) {
     WriteOldPageFormat(page, old);
     TRpMetaReader oldReader(old.Data());
     TRpGraphicSurface back;
-    ReadOldPageFormat(storage, oldReader, back);
+    ReadOldPageFormat(storage.Orientation(), storage.PaperWidth(), storage.PaperHeight(), oldReader, back);
     if (back.ObjectCount() != page.ObjectCount()) __builtin_trap();
   } catch (const Exception&) {
   }

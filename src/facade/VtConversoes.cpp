@@ -2,6 +2,7 @@
 
 #include "framework/system/NqStrUtils.h"
 #include "platform/DateTime.h"
+#include "platform/EditMask.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
 

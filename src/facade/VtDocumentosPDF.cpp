@@ -40,13 +40,8 @@ bool Abaixo(const String& caminho, const String& pasta) {
 }  // namespace
 
 String EmpacotaBytes(std::string_view Bytes) {
-  const std::size_t n = Bytes.size();
-  String texto(n, u'\0');
-  for (std::size_t i = 0; i < n; i += 2) {
-    const auto baixo = static_cast<unsigned char>(Bytes[i]);
-    const auto alto = i + 1 < n ? static_cast<unsigned char>(Bytes[i + 1]) : 0u;
-    texto[i / 2] = static_cast<Char>(baixo | (alto << 8));
-  }
+  String texto(Bytes.size(), u'\0');
+  PackBytes(Bytes, texto.data());
   return texto;
 }
 

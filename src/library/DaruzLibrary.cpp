@@ -19,6 +19,7 @@
 #include "payables/PayablesModules.h"
 #include "receivables/ReceivablesModules.h"
 #include "reports/engine/RpConsts.h"
+#include "reports/engine/RpProperties.h"
 #include "reports/engine/RpUtils.h"
 #include "platform/ui/ResLoader.h"
 #include "reports/output/RpPreviewHook.h"
@@ -42,6 +43,7 @@ void DaruzLibraryLoad() {
   RegisterSlipDocuments();
   RegisterInvoiceDocuments();
   InitializeRpUtils();
+  RegisterRpProperties();
   SelectLocaleStrings();
   InitializeMunicipios();
   InstallPrinterOutputServices();

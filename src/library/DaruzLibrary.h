@@ -6,8 +6,9 @@
 // running program, if any); the database factory; the message hook, system folders
 // and "/log" switch; the message boxes; the facade's process-wide state and the version checks;
 // the holidays; the business libraries' creators of the facade's factory operations
-// (RegisterReceivablesModules, RegisterCommercialModules, ...); the report engine; the
-// municipality table of the invoice printouts; the preview window's calculator (F11).
+// (RegisterReceivablesModules, RegisterCommercialModules, ...); the report engine and the
+// published properties its formulas read; the municipality table of the invoice printouts; the
+// preview window's calculator (F11).
 void DaruzLibraryLoad();
 // The unload steps, the other way round. Facades are never freed: they live until the process
 // ends.

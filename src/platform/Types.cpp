@@ -1,5 +1,8 @@
 #include "platform/Types.h"
 
+#include <bit>
+#include <cstring>
+
 #include "daruz/Interfaces.h"
 
 namespace {
@@ -116,4 +119,15 @@ RawByteString StringToBytes(StringView s) {
   out.reserve(s.size());
   for (Char c : s) out.push_back(static_cast<char>(c & 0xFF));
   return out;
+}
+
+void PackBytes(std::string_view bytes, Char* target) noexcept {
+  const std::size_t n = bytes.size();
+  const auto* source = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    i = n / 2 * 2;
+    if (i > 0) std::memcpy(target, source, i);  // a character's low half is its first byte in memory
+  }
+  for (; i < n; i += 2) target[i / 2] = static_cast<Char>(source[i] | (i + 1 < n ? source[i + 1] << 8 : 0));
 }

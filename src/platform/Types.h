@@ -37,3 +37,7 @@ std::size_t Utf8ToChars(std::string_view bytes, Char* out) noexcept;
 // (characters above 255 keep their low byte).
 String BytesToString(std::string_view s);
 RawByteString StringToBytes(StringView s);
+// Bytes packed two to a character, as documents travel to the host: byte 2k in the low half of
+// character k, byte 2k + 1 in the high half, an odd last byte alone. Writes the
+// (bytes.size() + 1) / 2 characters at target.
+void PackBytes(std::string_view bytes, Char* target) noexcept;

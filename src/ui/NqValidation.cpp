@@ -9,6 +9,7 @@
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
 #include "platform/DateTime.h"
+#include "platform/EditMask.h"
 #include "platform/FormatSettings.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"

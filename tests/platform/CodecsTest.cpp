@@ -113,4 +113,39 @@ TEST(Bytes, WidenAndNarrowEachByte) {
   EXPECT_EQ(StringToBytes(u"\u0141\u20AC"), std::string("\x41\xAC"));  // low byte kept
 }
 
+TEST(Bytes, PackTwoToACharacterLowHalfFirst) {
+  struct Case {
+    std::string bytes;
+    String expected;
+  };
+  const Case cases[] = {
+      {std::string(), String()},
+      {"\x7F", String{0x007F}},
+      {"%PDF", String{0x5025, 0x4644}},
+      {std::string("\x00\xFF\xFE", 3), String{0xFF00, 0x00FE}},
+      {std::string("\x80\x00\x00\x01\xC3", 5), String{0x0080, 0x0100, 0x00C3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    String packed(c.expected.size(), u'\xFFFF');  // every character written, none beyond
+    packed.push_back(u'\xFFFF');
+    PackBytes(c.bytes, packed.data());
+    EXPECT_EQ(packed.substr(0, c.expected.size()), c.expected);
+    EXPECT_EQ(packed.back(), u'\xFFFF');
+  }
+}
+
+// Packing in pieces of an even size, one after the other, gives the text of packing at once.
+TEST(Bytes, PackInEvenPiecesAsAtOnce) {
+  const std::string bytes = AllBytes() + AllBytes().substr(0, 101);
+  String whole((bytes.size() + 1) / 2, u'\0');
+  PackBytes(bytes, whole.data());
+  String pieces((bytes.size() + 1) / 2, u'\0');
+  for (std::size_t at = 0; at < bytes.size(); at += 64)
+    PackBytes(std::string_view(bytes).substr(at, 64), pieces.data() + at / 2);
+  EXPECT_EQ(pieces, whole);
+  EXPECT_EQ(whole[0], 0x0100);
+  EXPECT_EQ(whole.back(), 100);  // the odd last byte alone
+}
+
 }  // namespace

@@ -2,7 +2,7 @@
 // The slip's barcode as Interleaved 2 of 5, painted pixel by pixel into a bitmap that the
 // slip form stretches onto its panel.
 #include "platform/Types.h"
-#include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpRasterCanvas.h"
 
 class TCanvas;
 

@@ -1,27 +1,18 @@
 #include "documents/slips/SlipPdfWriter.h"
 
 #include <algorithm>
-#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-#if defined(__linux__)
-#include <sys/mman.h>
-#include <unistd.h>
-#endif
-
 #include "platform/Exceptions.h"
+#include "platform/MemoryPages.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
 #include "reports/engine/RpGraphicStorage.h"
@@ -30,97 +21,6 @@
 #include "reports/output/RpPDFFilter.h"
 
 namespace {
-
-#if defined(__linux__)
-// The whole memory pages inside a buffer: [de, ate), empty when there is none.
-struct TPaginasInteiras {
-  std::uintptr_t pagina, de, ate;
-};
-TPaginasInteiras PaginasInteiras(void* inicio, std::size_t bytes) noexcept {
-  const auto pagina = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto de = (reinterpret_cast<std::uintptr_t>(inicio) + pagina - 1) / pagina * pagina;
-  const auto ate = (reinterpret_cast<std::uintptr_t>(inicio) + bytes) / pagina * pagina;
-  return {pagina, de, std::max(de, ate)};
-}
-#endif
-
-// Asks for large pages behind a buffer that is about to be filled whole: one fault per 2 MiB
-// instead of one per 4 KiB. Only the whole pages inside the buffer are marked; a refusal only
-// leaves the small pages.
-void PaginasGrandes(void* inicio, std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-  const auto [pagina, de, ate] = PaginasInteiras(inicio, bytes);
-  if (ate > de) madvise(reinterpret_cast<void*>(de), ate - de, MADV_HUGEPAGE);
-#else
-  (void)inicio;
-  (void)bytes;
-#endif
-}
-
-// Faults in the pages of a buffer about to be written whole, on several threads at once: fresh
-// memory costs most in the clearing of its pages, which the kernel does on the faulting thread.
-// The contents stay as they are; where the kernel cannot do it, the pages come with the writes.
-void PrepararPaginas(void* inicio, std::size_t bytes) noexcept {
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-  constexpr std::size_t kParte = 64u << 20;
-  const auto [pagina, de, ate] = PaginasInteiras(inicio, bytes);
-  if (ate == de) return;
-  auto preparar = [](std::uintptr_t a, std::uintptr_t b) {
-    if (b > a) madvise(reinterpret_cast<void*>(a), b - a, MADV_POPULATE_WRITE);
-  };
-  const std::size_t partes = std::min<std::size_t>({4, std::max(1u, std::thread::hardware_concurrency()),
-                                                    std::max<std::size_t>(1, (ate - de) / kParte)});
-  const std::uintptr_t passo = ((ate - de) / partes + pagina - 1) / pagina * pagina;
-  std::vector<std::thread> ajudantes;
-  std::uintptr_t a = de;
-  for (std::size_t i = 1; i < partes; ++i, a += passo) {
-    try {
-      ajudantes.emplace_back(preparar, a, std::min(a + passo, ate));
-    } catch (...) {  // no thread: this one does it
-      preparar(a, std::min(a + passo, ate));
-    }
-  }
-  preparar(a, ate);
-  for (std::thread& t : ajudantes) t.join();
-#else
-  (void)inicio;
-  (void)bytes;
-#endif
-}
-
-// A block of the PDF's bytes. On Linux it is mapped on its own, so freeing it gives its memory
-// back at once: from the heap it could reuse room freed earlier (the slip rows') and stay
-// resident after being freed, while the result text grows.
-class TBloco {
- public:
-  explicit TBloco(std::size_t bytes) : bytes_(bytes) {
-#if defined(__linux__)
-    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    dados_ = static_cast<char*>(p);
-#else
-    dados_ = new char[bytes];
-#endif
-  }
-  ~TBloco() { Liberar(); }
-  TBloco(const TBloco&) = delete;
-  TBloco& operator=(const TBloco&) = delete;
-
-  char* get() const { return dados_; }
-  void Liberar() noexcept {
-    if (!dados_) return;
-#if defined(__linux__)
-    munmap(dados_, bytes_);
-#else
-    delete[] dados_;
-#endif
-    dados_ = nullptr;
-  }
-
- private:
-  char* dados_ = nullptr;
-  std::size_t bytes_;
-};
 
 // Bytes written front to back into blocks of a fixed size, each freed as soon as it is packed.
 class TBlocosStream : public TStream {
@@ -133,11 +33,11 @@ class TBlocosStream : public TStream {
     for (std::int64_t resta = count; resta > 0;) {
       const std::size_t usado = static_cast<std::size_t>(size_) % kBloco;
       if (usado == 0 && static_cast<std::size_t>(size_) / kBloco == blocos_.size()) {
-        blocos_.push_back(std::make_unique<TBloco>(kBloco));  // left unfilled: untouched pages cost nothing
-        PaginasGrandes(blocos_.back()->get(), kBloco);
+        blocos_.push_back(std::make_unique<TMappedBlock>(kBloco));  // left unfilled: untouched pages cost nothing
+        AdviseHugePages(blocos_.back()->Data(), kBloco);
       }
       const std::size_t parte = std::min(kBloco - usado, static_cast<std::size_t>(resta));
-      std::memcpy(blocos_.back()->get() + usado, bytes, parte);
+      std::memcpy(blocos_.back()->Data() + usado, bytes, parte);
       bytes += parte;
       resta -= static_cast<std::int64_t>(parte);
       size_ += static_cast<std::int64_t>(parte);
@@ -156,26 +56,16 @@ class TBlocosStream : public TStream {
     size_ = 0;
   }
 
-  // Appends the bytes to the text packed two to a character (byte 2k in the low half of
-  // character k, byte 2k + 1 in the high half; an odd last byte alone), freeing each block
+  // Appends the bytes to the text packed two to a character (PackBytes), freeing each block
   // once it is in the text.
   void EmpacotarEm(String& texto) {
+    static_assert(kBloco % 2 == 0, "a block ends between two characters");
     std::size_t resta = static_cast<std::size_t>(size_);
-    for (auto& bloco : blocos_) {
+    for (auto& bloco : blocos_) {  // every block but the last is full
       const std::size_t bytes = std::min(resta, kBloco);
       const std::size_t inicio = texto.size();
       texto.resize(inicio + (bytes + 1) / 2);
-      Char* alvo = texto.data() + inicio;
-      const auto* origem = reinterpret_cast<const unsigned char*>(bloco->get());
-      std::size_t n = 0;
-      if constexpr (std::endian::native == std::endian::little) {
-        n = bytes / 2 * 2;
-        std::memcpy(alvo, origem, n);
-      }
-      for (; n < bytes; ++n) {
-        Char& c = alvo[n / 2];
-        c = n % 2 == 0 ? static_cast<Char>((c & 0xFF00u) | origem[n]) : static_cast<Char>((c & 0x00FFu) | (origem[n] << 8));
-      }
+      PackBytes(std::string_view(bloco->Data(), bytes), texto.data() + inicio);
       resta -= bytes;
       bloco.reset();
     }
@@ -183,24 +73,22 @@ class TBlocosStream : public TStream {
   }
 
  private:
-  std::vector<std::unique_ptr<TBloco>> blocos_;
+  std::vector<std::unique_ptr<TMappedBlock>> blocos_;
   std::int64_t size_ = 0;
 };
 
 // The result text of the PDF written into pdf.
 std::int32_t Empacotar(TBlocosStream& pdf, String& Retorno) {
   const std::int64_t tamanho = pdf.Size();
-#if defined(__GLIBC__)
-  malloc_trim(0);  // what the writing freed goes back to the system before the text takes its room
-#endif
+  ReleaseFreeHeap();  // what the writing freed goes back to the system before the text takes its room
   String texto = IntToStr(tamanho) + u":";
   const std::size_t prefixo = texto.size(), bytes = static_cast<std::size_t>(tamanho), dados = (bytes + 1) / 2;
   texto.reserve(prefixo + bytes);
-  PaginasGrandes(texto.data(), texto.capacity() * sizeof(Char));
+  AdviseHugePages(texto.data(), texto.capacity() * sizeof(Char));
   // The half that takes the bytes while the blocks are still held, the zeros once they are freed.
-  PrepararPaginas(texto.data() + prefixo, dados * sizeof(Char));
+  PrefaultPages(texto.data() + prefixo, dados * sizeof(Char));
   pdf.EmpacotarEm(texto);
-  PrepararPaginas(texto.data() + prefixo + dados, (bytes - dados) * sizeof(Char));
+  PrefaultPages(texto.data() + prefixo + dados, (bytes - dados) * sizeof(Char));
   texto.resize(prefixo + bytes, u'\0');
   Retorno = std::move(texto);
   return static_cast<std::int32_t>(tamanho);

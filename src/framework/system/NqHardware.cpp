@@ -62,35 +62,11 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
-struct RootMount {
-  bool found = false;
-  dev_t device = 0;
-  std::string fsType;
-};
-
-// The last mount on "/" in this process's mount table is the one in effect.
-RootMount FindRootMount() {
-  RootMount root;
-  std::ifstream in("/proc/self/mountinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, majMin, mountRoot, mountPoint;
-    if (!(fields >> id >> parent >> majMin >> mountRoot >> mountPoint)) continue;
-    if (Unescape(mountPoint) != "/") continue;
-    std::string word;
-    while (fields >> word && word != "-") {
-    }
-    std::string fsType;
-    if (!(fields >> fsType)) continue;
-    unsigned major = 0;
-    unsigned minor = 0;
-    if (std::sscanf(majMin.c_str(), "%u:%u", &major, &minor) != 2) continue;
-    root.found = true;
-    root.device = makedev(major, minor);
-    root.fsType = Unescape(fsType);
-  }
-  return root;
+std::string ReadWholeFile(const char* path) {
+  std::ifstream in(path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 // Name of the entry of a /dev/disk/by-* folder that is the block device `device`.
@@ -118,39 +94,9 @@ std::string ReadFirstLine(const char* path) {
   return Strip(line);
 }
 
-// "XXXX-XXXX" from the first eight hexadecimal digits of an id; empty when
-// it has fewer.
-String VolumeSerial(const std::string& id) {
-  std::string digits;
-  for (char c : id) {
-    if (std::isxdigit(static_cast<unsigned char>(c)))
-      digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (digits.size() == 8) break;
-  }
-  if (digits.size() < 8) return String();
-  return Utf8ToString(digits.substr(0, 4) + "-" + digits.substr(4, 4));
-}
-
 std::uint32_t Clamp32(unsigned long long v) {
   return v > std::numeric_limits<std::uint32_t>::max() ? std::numeric_limits<std::uint32_t>::max()
                                                        : static_cast<std::uint32_t>(v);
-}
-
-// "key: value" pairs of the first processor of /proc/cpuinfo.
-std::map<std::string, std::string> ReadCpuInfo() {
-  std::map<std::string, std::string> values;
-  std::ifstream in("/proc/cpuinfo");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (Strip(line).empty()) {
-      if (!values.empty()) break;
-      continue;
-    }
-    const auto colon = line.find(':');
-    if (colon == std::string::npos) continue;
-    values.emplace(Strip(line.substr(0, colon)), Strip(line.substr(colon + 1)));
-  }
-  return values;
 }
 
 int ToInt(const std::map<std::string, std::string>& values, const char* key) {
@@ -171,26 +117,112 @@ double MonotonicSeconds() {
 
 }  // namespace
 
+// The last mount on "/" in the table is the one in effect.
+TRootMount RootMountOf(std::string_view mountinfo) {
+  TRootMount root;
+  std::istringstream in{std::string(mountinfo)};
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, majMin, mountRoot, mountPoint;
+    if (!(fields >> id >> parent >> majMin >> mountRoot >> mountPoint)) continue;
+    if (Unescape(mountPoint) != "/") continue;
+    std::string word;
+    while (fields >> word && word != "-") {
+    }
+    std::string fsType;
+    if (!(fields >> fsType)) continue;
+    unsigned major = 0;
+    unsigned minor = 0;
+    if (std::sscanf(majMin.c_str(), "%u:%u", &major, &minor) != 2) continue;
+    root.Found = true;
+    root.Major = major;
+    root.Minor = minor;
+    root.FileSystem = Unescape(fsType);
+  }
+  return root;
+}
+
+String DiskLabelOf(std::string_view entryName) { return Utf8ToString(Unescape(std::string(entryName))); }
+
+String VolumeSerialOf(std::string_view id) {
+  std::string digits;
+  for (char c : id) {
+    if (std::isxdigit(static_cast<unsigned char>(c)))
+      digits += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (digits.size() == 8) break;
+  }
+  if (digits.size() < 8) return String();
+  return Utf8ToString(digits.substr(0, 4) + "-" + digits.substr(4, 4));
+}
+
+void SetDiskFigures(TDiskInfo& info, unsigned long fragmentSize, unsigned long long freeFragments,
+                    unsigned long long fragments) {
+  info.BytesPerSector = fragmentSize % 512 == 0 ? 512 : Clamp32(fragmentSize);
+  info.SectorsPerCluster = Clamp32(fragmentSize / info.BytesPerSector);
+  info.NumberOfFreeCluster = Clamp32(freeFragments);
+  info.TotalNumberOfCluster = Clamp32(fragments);
+  info.ClusterSize = info.SectorsPerCluster * info.BytesPerSector;
+}
+
+std::map<std::string, std::string> CpuInfoOf(std::string_view cpuinfo) {
+  std::map<std::string, std::string> values;
+  std::istringstream in{std::string(cpuinfo)};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (Strip(line).empty()) {
+      if (!values.empty()) break;
+      continue;
+    }
+    const auto colon = line.find(':');
+    if (colon == std::string::npos) continue;
+    values.emplace(Strip(line.substr(0, colon)), Strip(line.substr(colon + 1)));
+  }
+  return values;
+}
+
+void SetCPUSignature(TCPUInfo& info, std::uint32_t eax) {
+  info.Stepping = static_cast<int>(eax & 0xF);
+  info.Model = static_cast<int>(eax >> 4 & 0xF);
+  info.Family = static_cast<int>(eax >> 8 & 0xF);
+  info.TypeID = static_cast<int>(eax >> 12 & 0x3);
+}
+
+void SetCPUIdentity(TCPUInfo& info, const std::map<std::string, std::string>& cpu, bool x86) {
+  if (x86) {
+    info.ProcessorLevel = ToInt(cpu, "cpu family");
+    info.ProcessorRevision = (ToInt(cpu, "model") & 0xFF) << 8 | (ToInt(cpu, "stepping") & 0xFF);
+  } else {
+    info.ProcessorLevel = ToInt(cpu, "CPU architecture");
+    info.ProcessorRevision = (ToInt(cpu, "CPU variant") & 0xFF) << 8 | (ToInt(cpu, "CPU revision") & 0xFF);
+  }
+  info.ProcessorVersion = StringToWin1252(Format(
+      u"Level %d  Rev. %d.%d",
+      {info.ProcessorLevel, info.ProcessorRevision >> 8, info.ProcessorRevision & 0xFF}));
+  info.ProcessorID.clear();
+  for (const char* key : {"model name", "Processor", "Hardware", "cpu model"}) {
+    const auto it = cpu.find(key);
+    if (it != cpu.end() && !it->second.empty()) {
+      info.ProcessorID = StringToWin1252(Utf8ToString(it->second));
+      break;
+    }
+  }
+}
+
 void GetDiskInfo(TDiskInfo& info) {
   info = TDiskInfo();
-  const RootMount root = FindRootMount();
-  if (root.found) {
-    info.FileSystem = Utf8ToString(root.fsType);
-    info.VolumeLabel = Utf8ToString(Unescape(FindDiskLink("/dev/disk/by-label", root.device)));
-    info.SerialNumber = VolumeSerial(FindDiskLink("/dev/disk/by-uuid", root.device));
+  const TRootMount root = RootMountOf(ReadWholeFile("/proc/self/mountinfo"));
+  if (root.Found) {
+    const dev_t device = makedev(root.Major, root.Minor);
+    info.FileSystem = Utf8ToString(root.FileSystem);
+    info.VolumeLabel = DiskLabelOf(FindDiskLink("/dev/disk/by-label", device));
+    info.SerialNumber = VolumeSerialOf(FindDiskLink("/dev/disk/by-uuid", device));
     // Overlay and network roots have no file-system UUID: the machine id
     // identifies the installation instead.
-    if (info.SerialNumber.empty()) info.SerialNumber = VolumeSerial(ReadFirstLine("/etc/machine-id"));
+    if (info.SerialNumber.empty()) info.SerialNumber = VolumeSerialOf(ReadFirstLine("/etc/machine-id"));
   }
   struct statvfs vfs {};
-  if (statvfs("/", &vfs) == 0 && vfs.f_frsize > 0) {
-    const unsigned long unit = vfs.f_frsize;
-    info.BytesPerSector = unit % 512 == 0 ? 512 : Clamp32(unit);
-    info.SectorsPerCluster = Clamp32(unit / info.BytesPerSector);
-    info.NumberOfFreeCluster = Clamp32(vfs.f_bavail);
-    info.TotalNumberOfCluster = Clamp32(vfs.f_blocks);
-    info.ClusterSize = info.SectorsPerCluster * info.BytesPerSector;
-  }
+  if (statvfs("/", &vfs) == 0 && vfs.f_frsize > 0) SetDiskFigures(info, vfs.f_frsize, vfs.f_bavail, vfs.f_blocks);
 }
 
 double GetCPUSpeed() {
@@ -205,7 +237,7 @@ double GetCPUSpeed() {
   if (elapsed <= 0) return 0;
   return static_cast<double>(c1 - c0) / elapsed / 1e6;
 #else
-  const auto values = ReadCpuInfo();
+  const auto values = CpuInfoOf(ReadWholeFile("/proc/cpuinfo"));
   const auto it = values.find("cpu MHz");
   return it == values.end() ? 0.0 : std::strtod(it->second.c_str(), nullptr);
 #endif
@@ -245,7 +277,7 @@ void GetCPUVendor(RawByteString& vendor) {
 
 void GetCPUInfo(TCPUInfo& info) {
   info = TCPUInfo();
-  const auto cpu = ReadCpuInfo();
+  const auto cpu = CpuInfoOf(ReadWholeFile("/proc/cpuinfo"));
   int processorType = 0;
 #if defined(__x86_64__)
   info.ProcessorArchitecture = kArchAmd64;
@@ -262,19 +294,14 @@ void GetCPUInfo(TCPUInfo& info) {
   const long online = sysconf(_SC_NPROCESSORS_ONLN);
   info.ProcessorCount = online > 0 ? static_cast<int>(online) : 1;
 #ifdef DARUZ_X86
-  info.ProcessorLevel = ToInt(cpu, "cpu family");
-  info.ProcessorRevision = (ToInt(cpu, "model") & 0xFF) << 8 | (ToInt(cpu, "stepping") & 0xFF);
+  SetCPUIdentity(info, cpu, true);
 #if defined(__i386__)
   processorType = info.ProcessorLevel <= 3 ? 386 : info.ProcessorLevel == 4 ? 486 : 586;
 #endif
 #else
-  info.ProcessorLevel = ToInt(cpu, "CPU architecture");
-  info.ProcessorRevision = (ToInt(cpu, "CPU variant") & 0xFF) << 8 | (ToInt(cpu, "CPU revision") & 0xFF);
+  SetCPUIdentity(info, cpu, false);
 #endif
   info.ProcessorOEMID = info.ProcessorArchitecture;
-  info.ProcessorVersion = StringToWin1252(Format(
-      u"Level %d  Rev. %d.%d",
-      {info.ProcessorLevel, info.ProcessorRevision >> 8, info.ProcessorRevision & 0xFF}));
   switch (processorType) {
     case 386: info.ProcessorType = "Intel 386"; break;
     case 486: info.ProcessorType = "Intel 486"; break;
@@ -288,17 +315,7 @@ void GetCPUInfo(TCPUInfo& info) {
   if (info.CPUID) {
     std::uint32_t regs[4];
     GetCPUIDSignature(regs);
-    info.Stepping = static_cast<int>(regs[0] & 0xF);
-    info.Model = static_cast<int>(regs[0] >> 4 & 0xF);
-    info.Family = static_cast<int>(regs[0] >> 8 & 0xF);
-    info.TypeID = static_cast<int>(regs[0] >> 12 & 0x3);
+    SetCPUSignature(info, regs[0]);
     GetCPUVendor(info.Vendor);
-  }
-  for (const char* key : {"model name", "Processor", "Hardware", "cpu model"}) {
-    const auto it = cpu.find(key);
-    if (it != cpu.end() && !it->second.empty()) {
-      info.ProcessorID = StringToWin1252(Utf8ToString(it->second));
-      break;
-    }
   }
 }

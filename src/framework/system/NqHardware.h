@@ -2,6 +2,9 @@
 // Facts about the system disk and the processor, read from the operating
 // system (/proc, /sys, statvfs) and the processor's identification instruction.
 #include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
 
 #include "platform/Types.h"
 
@@ -51,3 +54,35 @@ void GetCPUIDSignature(std::uint32_t (&regs)[4]);
 // The 12-character vendor text of leaf 0 (empty without the instruction).
 void GetCPUVendor(RawByteString& vendor);
 void GetCPUInfo(TCPUInfo& info);
+
+// ---- the steps of the readings above that take the system's texts and numbers as given
+
+// The mount in effect on "/" in a table written as /proc/self/mountinfo: the last line that
+// mounts "/", with its device numbers and file-system type (octal escapes such as "\040"
+// decoded). Found is false when no line mounts "/".
+struct TRootMount {
+  bool Found = false;
+  unsigned Major = 0;
+  unsigned Minor = 0;
+  std::string FileSystem;
+};
+TRootMount RootMountOf(std::string_view mountinfo);
+// The label a /dev/disk/by-label entry names, its escapes ("\x20") decoded.
+String DiskLabelOf(std::string_view entryName);
+// "XXXX-XXXX" from the first eight hexadecimal digits of an id, upper-cased; "" when it has fewer.
+String VolumeSerialOf(std::string_view id);
+// The cluster figures of a file system with that fragment size (bytes, above 0) and those
+// counts of fragments (statvfs): 512-byte sectors when the fragment is a multiple of 512,
+// else one sector of the fragment's size; counts beyond 32 bits are cut to the largest.
+void SetDiskFigures(TDiskInfo& info, unsigned long fragmentSize, unsigned long long freeFragments,
+                    unsigned long long fragments);
+// The "key: value" lines of the first processor in a text written as /proc/cpuinfo, trimmed.
+std::map<std::string, std::string> CpuInfoOf(std::string_view cpuinfo);
+// Stepping, Model, Family and TypeID from EAX of identification leaf 1.
+void SetCPUSignature(TCPUInfo& info, std::uint32_t eax);
+// ProcessorLevel, ProcessorRevision (model or variant in the high byte, stepping or revision in
+// the low one), ProcessorVersion and ProcessorID from the first processor's /proc/cpuinfo
+// values: "cpu family", "model" and "stepping" when x86 is true, else "CPU architecture",
+// "CPU variant" and "CPU revision"; the id is the first of "model name", "Processor",
+// "Hardware" and "cpu model" that is not empty.
+void SetCPUIdentity(TCPUInfo& info, const std::map<std::string, std::string>& cpu, bool x86);

@@ -1,5 +1,5 @@
 #pragma once
-// Text and date helpers: widths and trimming, delimited fields, edit masks, accents, a
+// Text and date helpers: widths and trimming, delimited fields, edit masks by length, accents, a
 // one-line escaped form of texts, hexadecimal pairs, numbers with "." as decimal separator,
 // Base64, period texts (MMYYYY, YYYYMM), month bounds, and the checking and normalising of
 // date and time entries typed into masked edits. No state; the format-dependent functions
@@ -36,25 +36,6 @@ String FloatToStrDot(double x);
 double StrToFloatDot(StringView s);
 // Every CR, or CR LF, becomes one blank; a lone LF stays.
 String RemoveLineBreaks(StringView s);
-// s formatted through the edit mask "body;save-literals;blank" when mask is not empty, else s.
-// Body: "0" and "9" take the next character of s, "\" makes the next mask character a literal,
-// anything else is a literal. With save-literals "0" the literals are inserted; otherwise s
-// carries them and each literal skips one character of s. Positions left over get the blank
-// character; characters of s beyond the mask are dropped.
-String ApplyEditMask(StringView s, StringView mask);
-// One position of an edit mask's body: a literal character, or an input position ("0", "9").
-struct TEditMaskItem {
-  bool Literal = false;
-  Char C = 0;
-};
-// An edit mask taken apart: its positions, the save-literals flag (default on) and the blank
-// character (default "_"). ApplyEditMask produces exactly one character per position.
-struct TParsedEditMask {
-  std::vector<TEditMaskItem> Items;
-  bool SaveLiterals = true;
-  Char Blank = u'_';
-};
-TParsedEditMask ParseEditMask(StringView mask);
 // Mask by length of s: 7, 8, 9 digits with a hyphen before the last four; else 9 plain digits.
 String PhoneEditMask(StringView s);
 // Mask by length of s: 11 -> CPF, 14 -> CNPJ, else 14 plain digits.

@@ -11,6 +11,7 @@
 #include "framework/ui/NqFocusNavigation.h"
 #include "framework/ui/NqMessageBox.h"
 #include "platform/DateTime.h"
+#include "platform/EditMask.h"
 #include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/system/NqStrUtils.h"
+#include "platform/EditMask.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Forms.h"
 

@@ -6,6 +6,7 @@
 #include "platform/Streams.h"
 #include "platform/ui/Canvas.h"
 #include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 
@@ -49,86 +50,6 @@ void ApplyPen(const TRpMetaPen& meta, TCanvas* canvas, double xFactor) {
 int CanvasTextWidth(const TCanvas* canvas, std::string_view text) { return canvas->TextWidth(Win1252ToString(text)); }
 
 }  // namespace
-
-// ---------------------------------------------------------------- fonts
-
-void FontToMeta(const TFont& font, TRpMetaFont& meta) {
-  meta.PixelsPerInch = font.PixelsPerInch();
-  meta.Charset = ToMetaCharset(font.Charset());
-  meta.Color = ColorToMeta(font.Color());
-  meta.Height = font.Height();
-  meta.SetName(font.Name());
-  meta.Pitch = ToMetaPitch(font.Pitch());
-  meta.Size = font.Size();
-  meta.Style = FontStylesToMeta(font.Style());
-}
-
-void ApplyMetaFont(const TRpMetaFont& meta, TFont& font, double factor) {
-  font.SetCharset(MetaToCharset(meta.Charset));
-  font.SetColor(MetaToColor(meta.Color));
-  font.SetName(meta.Name());
-  font.SetPitch(MetaToPitch(meta.Pitch));
-  const double from = meta.PixelsPerInch == 0 ? 96 : meta.PixelsPerInch;
-  const double to = font.PixelsPerInch() == 0 ? 96 : font.PixelsPerInch();
-  font.SetSize(RoundToInt32(meta.Size * factor * from / to));
-  font.SetStyle(MetaToFontStyles(meta.Style));
-}
-
-// ---------------------------------------------------------------- tagged graphic text
-
-namespace {
-
-// Appends what is written to a byte string (no reading or seeking back).
-class TAppendStream : public TStream {
- public:
-  explicit TAppendStream(RawByteString& target) : target_(target) {}
-  std::int64_t Read(void*, std::int64_t) override { return 0; }
-  std::int64_t Write(const void* buffer, std::int64_t count) override {
-    target_.append(static_cast<const char*>(buffer), static_cast<std::size_t>(count));
-    return count;
-  }
-  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override {
-    if (!(offset == 0 && origin != soBeginning)) throw EWriteError(u"Stream write error");
-    return static_cast<std::int64_t>(target_.size());
-  }
-  std::int64_t Size() override { return static_cast<std::int64_t>(target_.size()); }
-
- private:
-  RawByteString& target_;
-};
-
-}  // namespace
-
-RawByteString GraphicToTaggedText(const TGraphic* graphic) {
-  if (!graphic) return "NIL";
-  RawByteString text;
-  TAppendStream bytes(text);
-  if (auto* bitmap = dynamic_cast<const TBitmap*>(graphic)) {
-    text = "BMP";
-    bitmap->SaveToStream(&bytes);
-  } else if (auto* icon = dynamic_cast<const TIcon*>(graphic)) {
-    text = "ICO";
-    icon->SaveToStream(&bytes);
-  } else {
-    text = "BMP";
-    const std::unique_ptr<TRpBitmap> drawn = CreateBitmap32(graphic->Width(), graphic->Height());
-    drawn->Canvas()->Draw(0, 0, graphic);
-    drawn->SaveToStream(&bytes);
-  }
-  return text;
-}
-
-std::unique_ptr<TGraphic> GraphicFromTaggedText(std::string_view text) {
-  if (text.size() < 3) return nullptr;
-  const std::string_view tag = text.substr(0, 3);
-  std::unique_ptr<TGraphic> graphic;
-  if (tag == "BMP") graphic = std::make_unique<TRpBitmap>();
-  else if (tag == "ICO") graphic = std::make_unique<TIcon>();
-  else return nullptr;
-  TStringStream bytes(text.substr(3));
-  graphic->LoadFromStream(&bytes);
-  return graphic;
-}
 
 // ---------------------------------------------------------------- replay helpers
 

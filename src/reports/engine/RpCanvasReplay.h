@@ -1,8 +1,9 @@
 #pragma once
-// Between the device-independent page and a canvas: fonts and pictures to and from their page
-// form, and the painting of page objects, scaled and offset, onto any canvas (the recording
-// canvas of the headless window system, the engine's raster canvas, a printer's or the PDF
-// writer's). Pens, brushes, colours and codes convert in RpMetaTypes.h.
+// Between the device-independent page and a canvas: the painting of page objects, scaled and
+// offset, onto any canvas (the recording canvas of the headless window system, the engine's
+// raster canvas, a printer's or the PDF writer's), and the font metrics of PDF output. Fonts
+// convert to and from their page form in RpGraphicSurface.h, pictures in RpTaggedGraphic.h;
+// pens, brushes, colours and codes in RpMetaTypes.h.
 //
 // Runs on the caller's thread; QueryFontMetrics touches no shared state.
 #include <array>
@@ -15,36 +16,6 @@
 
 class TCanvas;
 class TGraphic;
-
-// ---- fonts
-// PixelsPerInch, Charset, Color, Height, Name (registered in the surface's font list), Pitch,
-// Size and Style of the canvas font.
-void FontToMeta(const TFont& font, TRpMetaFont& meta);
-// Character set, colour, name, pitch and styles; size = round(meta Size x factor x P / Q), P
-// the meta font's and Q the target font's resolution (each 96 when 0). Height is not applied.
-void ApplyMetaFont(const TRpMetaFont& meta, TFont& font, double factor);
-
-// ---- tagged graphic text: "NIL", "BMP" or "ICO" and the picture's file bytes
-// No graphic gives "NIL"; a bitmap its BMP file, an icon its ICO file; another picture (a
-// JPEG image) is first drawn onto a bitmap of its size.
-RawByteString GraphicToTaggedText(const TGraphic* graphic);
-// A TRpBitmap for "BMP", a TIcon for "ICO", nullptr for anything else. EInvalidGraphic when the
-// bytes after a known tag are no such picture.
-std::unique_ptr<TGraphic> GraphicFromTaggedText(std::string_view text);
-
-// ---- justified text
-// Widens the word gaps of text blank by blank (InsertJustifyBlank, from the right) while the
-// text plus one blank measures no more than room; stops when no gap is left, and after 4096
-// blanks, so any rectangle ends the loop. width measures a text in pixels; widths add up
-// (the engine's metrics have no kerning), so each blank adds the width of one.
-template <class Measure>
-void JustifyToRoom(RawByteString& text, std::int64_t room, Measure width) {
-  const std::int64_t blank = width(" ");
-  if (blank <= 0) return;  // no number of blanks could fill the room
-  std::int64_t wide = width(text + " ");
-  int pos = static_cast<int>(text.size());
-  for (int inserted = 0; inserted < 4096 && wide <= room && InsertJustifyBlank(text, pos); ++inserted) wide += blank;
-}
 
 // ---- replay helpers
 // Hooks around a replay; they do nothing.

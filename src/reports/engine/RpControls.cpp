@@ -4,10 +4,9 @@
 #include <atomic>
 
 #include "platform/Strings.h"
+#include "platform/ui/Canvas.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpGraphicSurface.h"
-#include "reports/engine/RpPersistents.h"
-#include "reports/engine/RpSites.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -32,6 +31,11 @@ class StateFlag {
 };
 
 bool IsFriendlyIdentifier(StringView s) { return IsIdentifierText(s) && !(s[0] >= u'0' && s[0] <= u'9'); }
+
+bool IsSite(const TControl* control) {
+  const TRpCustomControl* rc = AsRpControl(control);
+  return rc && rc->IsSiteKind();
+}
 
 }  // namespace
 
@@ -381,7 +385,7 @@ void TRpCustomControl::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width, height);
   oldBoundsRect_ = old;
   // Held controls inside follow their holders' new absolute places.
-  if (TRpCustomSite* site = AsRpSite(this)) site->InvalidateLayoutWithin();
+  InvalidateLayoutWithin();
   ExpandParentSite();
   Realign();
   RealignControls();
@@ -395,8 +399,8 @@ void TRpCustomControl::ExpandParentSite() {
   const int dy = Height() - oldBoundsRect_.Height();
   auto expand = [&](TRpAlignSet aligns, TRpAutoSizeDirType dir, bool horizontal) {
     if (!InAligns(aligns, align_)) return;
-    TRpCustomSite* site = FindParentSite();
-    while (site && !InAligns(aligns, site->Align())) site = site->FindParentSite();
+    TRpCustomControl* site = ParentSiteControl();
+    while (site && !InAligns(aligns, site->Align())) site = site->ParentSiteControl();
     if (!site || !(site->AutoSizeDir() & dir)) return;
     if (site->AutoSize()) {
       site->AdjustBounds();
@@ -475,13 +479,13 @@ void TRpCustomControl::PopBoundsRect() {
 }
 
 void TRpCustomControl::InvalidateParentLayout() {
-  if (TRpCustomSite* site = FindParentSite()) site->InvalidateLayout();
+  if (TRpCustomControl* site = ParentSiteControl()) site->InvalidateLayout();
 }
 
 void TRpCustomControl::Realign() {
   InvalidateParentLayout();
   if (IsLoading()) return;
-  if (TRpCustomSite* site = FindParentSite()) site->RealignControls();
+  if (TRpCustomControl* site = ParentSiteControl()) site->RealignControls();
 }
 
 void TRpCustomControl::SetParent(TWinControl* parent) {
@@ -536,7 +540,7 @@ void TRpCustomControl::SetClientSize(TPoint size) {
 
 TRect TRpCustomControl::PrintOuterRect() const {
   TRect r = BoundsRect();
-  for (const TControl* p = Parent(); p && !AsRpSite(p); p = p->Parent()) {
+  for (const TControl* p = Parent(); p && !IsSite(p); p = p->Parent()) {
     r.Left += p->Left();
     r.Right += p->Left();
     r.Top += p->Top();
@@ -655,7 +659,7 @@ void TRpCustomControl::PrintChildrenRecursive() {
 }
 
 void TRpCustomControl::PrintForeignControl(TControl* control) {
-  TRpCustomSite* site = FindParentSite();
+  TRpCustomControl* site = ParentSiteControl();
   if (!site || !site->Surface() || control->Width() <= 0 || control->Height() <= 0) return;
   TPoint at = Point(control->Left(), control->Top());
   for (const TControl* p = control->Parent(); p && p != site; p = p->Parent()) {
@@ -734,14 +738,20 @@ R* TRpCustomControl::FindRole(R* (TRpCustomControl::*role)(), bool includeSelf) 
   return found ? (found->*role)() : nullptr;
 }
 
-TRpCustomSite* TRpCustomControl::FindParentSite() const {
+TRpCustomControl* TRpCustomControl::ParentSiteControl() const {
   const std::uint64_t generation = ControlTreeGeneration();
   if (parentSiteSeen_ == generation) return parentSite_;
-  TRpCustomSite* found = nullptr;
-  for (TControl* c = Parent(); c && !found; c = c->Parent()) found = AsRpSite(c);
+  TRpCustomControl* found = nullptr;
+  for (TControl* c = Parent(); c && !found; c = c->Parent())
+    if (IsSite(c)) found = AsRpControl(c);
   parentSite_ = found;
   parentSiteSeen_ = generation;
   return found;
+}
+
+TRpCustomSite* TRpCustomControl::FindParentSite() const {
+  TRpCustomControl* site = ParentSiteControl();
+  return site ? site->AsSiteControl() : nullptr;
 }
 
 TRpCustomBand* TRpCustomControl::FindParentBand() const { return FindRole(&TRpCustomControl::AsBandControl, false); }
@@ -842,8 +852,14 @@ TRpCustomReport* TRpCustomControl::RequestParentReport() const {
   return report;
 }
 
+TRpCustomControl* TRpCustomControl::RequestParentReportControl() const {
+  TRpCustomControl* report = ParentReportControl();
+  if (!report) RaiseNotFound(this, u".ParentReport");
+  return report;
+}
+
 TRpGraphicSurface* TRpCustomControl::FindParentSurface() {
-  TRpCustomSite* site = FindParentSite();
+  TRpCustomControl* site = ParentSiteControl();
   return site ? site->Surface() : nullptr;
 }
 
@@ -941,3 +957,117 @@ TRpCustomReport* AsReport(TComponent* component) {
   auto* control = dynamic_cast<TRpCustomControl*>(component);
   return control ? control->AsReportControl() : nullptr;
 }
+
+// ---------------------------------------------------------------- borders
+
+void TRpBorders::Remeasure() {
+  if (!owner_) return;
+  owner_->AdjustBounds();
+  owner_->Invalidate();
+}
+
+void TRpBorders::ForgetClientRect() {
+  if (owner_) owner_->ForgetClientRect();
+}
+
+void TRpBorders::SetSides(TRpBorderSides value) {
+  sides_ = value;
+  if (value == sdNone) {
+    draw_.fill(false);
+    fixed_.fill(false);
+  } else if (value == sdAll) {
+    draw_.fill(true);
+  } else {
+    return;
+  }
+  ForgetClientRect();
+  Remeasure();
+}
+
+void TRpBorders::SetDraw(int side, bool value) {
+  if (draw_[side] == value) return;
+  draw_[side] = value;
+  if (!value) fixed_[side] = false;
+  ForgetClientRect();
+  CheckSides();
+  Remeasure();
+}
+
+void TRpBorders::SetFixed(int side, bool value) {
+  if (fixed_[side] == value) return;
+  fixed_[side] = value;
+  ForgetClientRect();
+  if (value) SetDraw(side, true);
+}
+
+void TRpBorders::CheckSides() {
+  const bool all = std::all_of(draw_.begin(), draw_.end(), [](bool d) { return d; });
+  const bool any = std::any_of(draw_.begin(), draw_.end(), [](bool d) { return d; });
+  if (all && sides_ == sdAll) return;
+  if (any || sides_ != sdNone) sides_ = sdCustom;
+}
+
+void TRpBorders::SetWidth(int value) {
+  if (value == width_ || value < 0) return;
+  width_ = value;
+  ForgetClientRect();
+  Remeasure();
+}
+
+void TRpBorders::SetColor(TColor value) {
+  color_ = value;
+  if (owner_) owner_->Invalidate();
+}
+
+void TRpBorders::SetStyle(TBrushStyle value) {
+  style_ = value;
+  if (owner_) owner_->Invalidate();
+}
+
+bool TRpBorders::CanDraw(int side) const {
+  if (!draw_[side]) return false;
+  if (fixed_[side]) return true;
+  const TRpCustomControl* master = owner_ ? owner_->MasterReportControl() : nullptr;
+  return master && master->ReportFullFeature();
+}
+
+bool TRpBorders::AsksMaster() const {
+  for (int side = 0; side < 4; ++side)
+    if (draw_[side] && !fixed_[side]) return true;
+  return false;
+}
+
+TRect TRpBorders::DrawnWidths(int width) const {
+  std::array<int, 4> w{};
+  bool masterAsked = false, masterFull = false;  // the master looked up once, and only if needed
+  for (int side = 0; side < 4; ++side) {
+    if (!draw_[side]) continue;
+    if (!fixed_[side] && !masterAsked) {
+      const TRpCustomControl* master = owner_ ? owner_->MasterReportControl() : nullptr;
+      masterFull = master && master->ReportFullFeature();
+      masterAsked = true;
+    }
+    if (fixed_[side] || masterFull) w[static_cast<std::size_t>(side)] = width;
+  }
+  return Rect(w[0], w[1], w[2], w[3]);
+}
+
+template <class Target>
+void TRpBorders::Paint(Target& target, const TRect& rect) const {
+  if (width_ < 1) return;
+  target.Pen()->SetColor(color_);
+  target.Pen()->SetStyle(psSolid);
+  target.Pen()->SetMode(pmCopy);
+  target.Pen()->SetWidth(1);
+  const TRect sides[4] = {
+      Rect(rect.Left, rect.Top, rect.Left + width_, rect.Bottom),
+      Rect(rect.Left, rect.Top, rect.Right, rect.Top + width_),
+      Rect(rect.Right - width_, rect.Top, rect.Right, rect.Bottom),
+      Rect(rect.Left, rect.Bottom - width_, rect.Right, rect.Bottom),
+  };
+  for (int side = 0; side < 4; ++side)
+    if (CanDraw(side)) FillSolid(target, sides[side], color_);
+}
+
+void TRpBorders::PaintTo(TCanvas& canvas, const TRect& rect) const { Paint(canvas, rect); }
+void TRpBorders::PaintTo(TRpGraphicSurface& surface, const TRect& rect) const { Paint(surface, rect); }

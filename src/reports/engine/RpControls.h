@@ -13,11 +13,13 @@
 // Bands, pagers, groups, skippers, sub-details and the report are built on this class; they
 // answer the role queries below (AsBandControl, PagerCompleting, ReportPreparing, ...) for
 // themselves, and the base answers as a plain control.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+#include "platform/Persistent.h"
 #include "platform/Variant.h"
 #include "platform/ui/Controls.h"
 #include "reports/engine/RpMetaTypes.h"
@@ -238,6 +240,7 @@ class TRpCustomControl : public TCustomControl {
   TRpCustomReport* MasterReport() const;
   TRpCustomReport* LastReport() const;
   // The same, as controls (for the role queries).
+  TRpCustomControl* ParentSiteControl() const;
   TRpCustomControl* ParentReportControl() const;
   TRpCustomControl* MasterReportControl() const;
   TRpCustomControl* LastReportControl() const;
@@ -245,6 +248,8 @@ class TRpCustomControl : public TCustomControl {
   // control itself, as FindParentSkipper's); nullptr when none.
   TRpCustomControl* ParentBandControl() const;
   TRpCustomControl* ParentPagerControl() const;
+  // ParentReportControl, else the exception of RequestParentReport.
+  TRpCustomControl* RequestParentReportControl() const;
   TRpCustomControl* ParentSkipperControl() const;
   // As FindParentBand, else an exception: LS_NotFoundStr, ": ", Name and ".ParentBand".
   TRpCustomBand* RequestParentBand() const;
@@ -254,12 +259,21 @@ class TRpCustomControl : public TCustomControl {
   bool IsPanelKind() const { return (kinds_ & kPanelKind) != 0; }
 
   // ---- roles: answered by the classes built on this one
+  virtual TRpCustomSite* AsSiteControl() { return nullptr; }
   virtual TRpCustomBand* AsBandControl() { return nullptr; }
   virtual TRpCustomPager* AsPagerControl() { return nullptr; }
   virtual TRpCustomGroup* AsGroupControl() { return nullptr; }
   virtual TRpCustomSkipper* AsSkipperControl() { return nullptr; }
   virtual TRpCustomSubDetail* AsSubDetailControl() { return nullptr; }
   virtual TRpCustomReport* AsReportControl() { return nullptr; }
+  // A site: its own page surface.
+  virtual TRpGraphicSurface* Surface() const { return nullptr; }
+  // A site: its next RealignControls lays the children out again; InvalidateLayoutWithin the
+  // same for every site inside it too.
+  virtual void InvalidateLayout() {}
+  virtual void InvalidateLayoutWithin() {}
+  // A site: its next ClientRect is computed again (borders and margins tell their owner).
+  virtual void ForgetClientRect() {}
   // A pager: its status holds psCompleting.
   virtual bool PagerCompleting() const { return false; }
   // A skipper: its RecordAction is raBlankAndRetain.
@@ -294,6 +308,8 @@ class TRpCustomControl : public TCustomControl {
   virtual bool ReportAtStart() const { return true; }
   // A report: its state is rsClosing.
   virtual bool ReportClosing() const { return false; }
+  // A report: its Canceled.
+  virtual bool ReportCanceled() const { return false; }
   // A band: its CarbonIndex (0-based copy being printed).
   virtual int BandCarbonIndex() const { return 0; }
   // A pager: its DetailCount (details computed since its last Initialize).
@@ -411,7 +427,7 @@ class TRpCustomControl : public TCustomControl {
   mutable std::uint64_t reportControlSeen_ = 0;
   mutable TRpCustomControl* reportControl_ = nullptr;
   mutable std::uint64_t parentSiteSeen_ = 0;
-  mutable TRpCustomSite* parentSite_ = nullptr;
+  mutable TRpCustomControl* parentSite_ = nullptr;
 
   String preparingCaption_;
   String caption_;
@@ -444,6 +460,110 @@ class TRpCustomControl : public TCustomControl {
   bool couldPrint_ = false;
   int generatorId_;
   unsigned kinds_ = 0;
+};
+
+enum TRpBorderSides { sdCustom, sdNone, sdAll };
+
+// The borders of a control: which sides are drawn, their width and colour, and which sides are
+// fixed (drawn whatever the report's print quality).
+class TRpBorders : public TPersistent {
+ public:
+  DARUZ_CLASS_NAME(TRpBorders)
+  explicit TRpBorders(TRpCustomControl* owner) : owner_(owner) {}
+
+  TRpBorderSides Sides() const { return sides_; }
+  // sdNone clears every draw and fixed flag; sdAll sets the four draw flags; both re-measure.
+  // sdCustom is only stored.
+  void SetSides(TRpBorderSides value);
+  bool DrawLeft() const { return draw_[0]; }
+  bool DrawTop() const { return draw_[1]; }
+  bool DrawRight() const { return draw_[2]; }
+  bool DrawBottom() const { return draw_[3]; }
+  // Turning a side off clears its fixed flag; Sides follows (sdCustom unless all four are
+  // drawn under sdAll, or none under sdNone).
+  void SetDrawLeft(bool value) { SetDraw(0, value); }
+  void SetDrawTop(bool value) { SetDraw(1, value); }
+  void SetDrawRight(bool value) { SetDraw(2, value); }
+  void SetDrawBottom(bool value) { SetDraw(3, value); }
+  bool FixedLeft() const { return fixed_[0]; }
+  bool FixedTop() const { return fixed_[1]; }
+  bool FixedRight() const { return fixed_[2]; }
+  bool FixedBottom() const { return fixed_[3]; }
+  // Turning a side's fixed flag on draws the side.
+  void SetFixedLeft(bool value) { SetFixed(0, value); }
+  void SetFixedTop(bool value) { SetFixed(1, value); }
+  void SetFixedRight(bool value) { SetFixed(2, value); }
+  void SetFixedBottom(bool value) { SetFixed(3, value); }
+  // Pixels, 1 by default; a negative width is ignored.
+  int Width() const { return width_; }
+  void SetWidth(int value);
+  TColor Color() const { return color_; }
+  void SetColor(TColor value);
+  // Stored; the sides are always painted solid.
+  TBrushStyle Style() const { return style_; }
+  void SetStyle(TBrushStyle value);
+  TRpCustomControl* ParentControl() const { return owner_; }
+
+  // The side's flag, and its fixed flag or a master report printing every side.
+  bool CanDrawLeft() const { return CanDraw(0); }
+  bool CanDrawTop() const { return CanDraw(1); }
+  bool CanDrawRight() const { return CanDraw(2); }
+  bool CanDrawBottom() const { return CanDraw(3); }
+  // (left, top, right, bottom): width for each side that can draw, 0 for the others.
+  TRect DrawnWidths(int width) const;
+  // Whether DrawnWidths asks the master report (a side drawn but not fixed).
+  bool AsksMaster() const;
+
+  // Each drawable side as a filled band of Width pixels inside rect; nothing for a width below 1.
+  void PaintTo(TCanvas& canvas, const TRect& rect) const;
+  void PaintTo(TRpGraphicSurface& surface, const TRect& rect) const;
+
+ private:
+  void SetDraw(int side, bool value);
+  void SetFixed(int side, bool value);
+  bool CanDraw(int side) const;
+  void CheckSides();
+  // The owner's client rectangle is computed again / the owner re-measured and repainted.
+  void ForgetClientRect();
+  void Remeasure();
+  template <class Target>
+  void Paint(Target& target, const TRect& rect) const;
+
+  TRpCustomControl* owner_;
+  TRpBorderSides sides_ = sdNone;
+  std::array<bool, 4> draw_{};   // left, top, right, bottom
+  std::array<bool, 4> fixed_{};
+  int width_ = 1;
+  TColor color_ = clBlack;
+  TBrushStyle style_ = bsSolid;
+};
+
+enum TRpRealBoundsUnit { buNone, buMilimeters, buInches };
+
+// Bounds in real units, stored and read back; they neither move nor size the control.
+class TRpRealBounds : public TPersistent {
+ public:
+  DARUZ_CLASS_NAME(TRpRealBounds)
+  explicit TRpRealBounds(TRpCustomControl* owner) : owner_(owner) {}
+  TRpRealBoundsUnit UsedUnit() const { return usedUnit_; }
+  void SetUsedUnit(TRpRealBoundsUnit value) { usedUnit_ = value; }
+  double Left() const { return left_; }
+  void SetLeft(double value) { left_ = value; }
+  double Top() const { return top_; }
+  void SetTop(double value) { top_ = value; }
+  double Width() const { return width_; }
+  void SetWidth(double value) { width_ = value; }
+  double Height() const { return height_; }
+  void SetHeight(double value) { height_ = value; }
+  TRpCustomControl* ParentControl() const { return owner_; }
+
+ private:
+  TRpCustomControl* owner_;
+  TRpRealBoundsUnit usedUnit_ = buNone;
+  double left_ = 0;
+  double top_ = 0;
+  double width_ = 0;
+  double height_ = 0;
 };
 
 // The family mark of the report controls (TControl::ControlFamily).

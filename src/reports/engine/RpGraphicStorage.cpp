@@ -45,7 +45,7 @@ void TRpPageAllocation::Clear() {
 
 // ---------------------------------------------------------------- life and users
 
-TRpGraphicStorage::TRpGraphicStorage(TComponent* owner) : TComponent(nullptr), macros_(std::make_unique<TStringList>()) {
+TRpGraphicStorage::TRpGraphicStorage(TComponent* owner) : TComponent(nullptr) {
   if (owner) Link(owner);
 }
 
@@ -79,24 +79,6 @@ void TRpGraphicStorage::Notification(TComponent* component, TOperation operation
   TComponent::Notification(component, operation);
   if (operation == opRemove && std::find(users_.begin(), users_.end(), component) != users_.end())
     Unlink(component);  // may free this storage: nothing may follow
-}
-
-void TRpGraphicStorage::AttachSurface(TRpGraphicSurface* surface) { attached_.insert(surface); }
-
-void TRpGraphicStorage::DetachSurface(TRpGraphicSurface* surface) {
-  attached_.erase(surface);
-  auto it = std::find_if(cache_.begin(), cache_.end(), [surface](const auto& held) { return held.get() == surface; });
-  if (it != cache_.end()) {
-    // Released after the cache is consistent again (the surface's destructor comes back here).
-    std::shared_ptr<TRpGraphicSurface> leaving = std::move(*it);
-    cache_.erase(it);
-  }
-}
-
-void TRpGraphicStorage::DetachAll() {
-  const std::vector<TRpGraphicSurface*> surfaces(attached_.begin(), attached_.end());
-  for (TRpGraphicSurface* surface : surfaces) surface->SetStorage(nullptr);
-  cache_.clear();
 }
 
 // ---------------------------------------------------------------- pages
@@ -339,7 +321,7 @@ void TRpGraphicStorage::LoadFromStream(TStream* stream) {
     } else {
       TRpMetaReader old(stream);
       TRpGraphicSurface surface;
-      ReadOldPageFormat(*this, old, surface);
+      ReadOldPageFormat(Orientation(), PaperWidth(), PaperHeight(), old, surface);
       if (old.Offset() > budget) RaiseCorrupted();
       budget -= old.Offset();
       TRpMetaWriter w;

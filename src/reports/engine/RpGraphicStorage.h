@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "platform/Component.h"
@@ -44,7 +43,7 @@ class TRpPageAllocation {
   int count_ = 0;
 };
 
-class TRpGraphicStorage : public TComponent {
+class TRpGraphicStorage : public TComponent, public TRpPageSet {
  public:
   DARUZ_CLASS_NAME(TRpGraphicStorage)
   // FileVersion 3, no pages, no temporary file. A given owner becomes the first user, not the
@@ -100,7 +99,7 @@ class TRpGraphicStorage : public TComponent {
   void LoadFromFile(StringView fileName);
 
   // ---- macros and the properties kept in them
-  TStringList* Macros() const { return macros_.get(); }
+  using TRpPageSet::Macros;
   int FirstPageNumber() const;
   void SetFirstPageNumber(int value);
   int LastPageNumber() const;
@@ -127,10 +126,6 @@ class TRpGraphicStorage : public TComponent {
   void Notification(TComponent* component, TOperation operation) override;
 
  private:
-  friend class TRpGraphicSurface;
-  // Book-keeping of the surfaces that belong to this storage (cached or held elsewhere).
-  void AttachSurface(TRpGraphicSurface* surface);
-  void DetachSurface(TRpGraphicSurface* surface);
 
   void StorePage(TRpGraphicSurface& surface);
   void RetrievePage(TRpGraphicSurface& surface);
@@ -147,10 +142,7 @@ class TRpGraphicStorage : public TComponent {
   // The surface stream of page index, read from the temporary file into bytes (its storage
   // reused).
   void ReadPageBytes(int index, RawByteString& bytes);
-  void DetachAll();
 
-  std::vector<std::shared_ptr<TRpGraphicSurface>> cache_;
-  std::unordered_set<TRpGraphicSurface*> attached_;
   TRpPageAllocation allocation_;
   std::unique_ptr<TFileStream> tempStream_;
   String tempFileName_;
@@ -159,7 +151,6 @@ class TRpGraphicStorage : public TComponent {
   RawByteString pageBuffer_;  // the storage of the last page written, reused for the next
   RawByteString readBuffer_;  // the storage of the last page read, reused for the next
   int fileVersion_ = 3;
-  std::unique_ptr<TStringList> macros_;
   std::vector<TComponent*> users_;
   std::function<void(int, std::string_view)> pageStored_;
 };

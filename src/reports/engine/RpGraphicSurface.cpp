@@ -7,9 +7,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 #include "platform/ui/Canvas.h"
-#include "reports/engine/RpCanvasReplay.h"
-#include "reports/engine/RpGraphicStorage.h"
-#include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -89,6 +87,28 @@ void TRpMetaFont::AssignValues(const TRpMetaFont& source) {
   Pitch = source.Pitch;
   Size = source.Size;
   Style = source.Style;
+}
+
+void FontToMeta(const TFont& font, TRpMetaFont& meta) {
+  meta.PixelsPerInch = font.PixelsPerInch();
+  meta.Charset = ToMetaCharset(font.Charset());
+  meta.Color = ColorToMeta(font.Color());
+  meta.Height = font.Height();
+  meta.SetName(font.Name());
+  meta.Pitch = ToMetaPitch(font.Pitch());
+  meta.Size = font.Size();
+  meta.Style = FontStylesToMeta(font.Style());
+}
+
+void ApplyMetaFont(const TRpMetaFont& meta, TFont& font, double factor) {
+  font.SetCharset(MetaToCharset(meta.Charset));
+  font.SetColor(MetaToColor(meta.Color));
+  font.SetName(meta.Name());
+  font.SetPitch(MetaToPitch(meta.Pitch));
+  const double from = meta.PixelsPerInch == 0 ? 96 : meta.PixelsPerInch;
+  const double to = font.PixelsPerInch() == 0 ? 96 : font.PixelsPerInch();
+  font.SetSize(RoundToInt32(meta.Size * factor * from / to));
+  font.SetStyle(MetaToFontStyles(meta.Style));
 }
 
 // ---------------------------------------------------------------- objects
@@ -303,6 +323,30 @@ void TRpObjectArena::Reset() {
   free_ = lastSize_;
 }
 
+// ---------------------------------------------------------------- page set
+
+TRpPageSet::TRpPageSet() : macros_(std::make_unique<TStringList>()) {}
+
+TRpPageSet::~TRpPageSet() = default;
+
+void TRpPageSet::AttachSurface(TRpGraphicSurface* surface) { attached_.insert(surface); }
+
+void TRpPageSet::DetachSurface(TRpGraphicSurface* surface) {
+  attached_.erase(surface);
+  auto it = std::find_if(cache_.begin(), cache_.end(), [surface](const auto& held) { return held.get() == surface; });
+  if (it != cache_.end()) {
+    // Released after the cache is consistent again (the surface's destructor comes back here).
+    std::shared_ptr<TRpGraphicSurface> leaving = std::move(*it);
+    cache_.erase(it);
+  }
+}
+
+void TRpPageSet::DetachAll() {
+  const std::vector<TRpGraphicSurface*> surfaces(attached_.begin(), attached_.end());
+  for (TRpGraphicSurface* surface : surfaces) surface->SetStorage(nullptr);
+  cache_.clear();
+}
+
 // ---------------------------------------------------------------- surface
 
 TRpGraphicSurface::TRpGraphicSurface()
@@ -316,7 +360,7 @@ TRpGraphicSurface::TRpGraphicSurface()
 
 TRpGraphicSurface::~TRpGraphicSurface() { SetStorage(nullptr); }
 
-void TRpGraphicSurface::SetStorage(TRpGraphicStorage* storage) {
+void TRpGraphicSurface::SetStorage(TRpPageSet* storage) {
   if (storage_ == storage) return;
   // Leaving a cache may drop the last other handle: stay alive until the change is done.
   std::shared_ptr<TRpGraphicSurface> self = weak_from_this().lock();

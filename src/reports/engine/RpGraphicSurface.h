@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/StringList.h"
@@ -25,7 +26,6 @@ class TCanvas;
 class TGraphic;
 class TStream;
 class TRpBitmap;
-class TRpGraphicStorage;
 class TRpGraphicSurface;
 class TRpGraphicObject;
 class TRpMetaReader;
@@ -82,6 +82,14 @@ class TRpMetaFont {
  private:
   const TRpGraphicObject* user_;
 };
+
+// The canvas font in page form and back.
+// PixelsPerInch, Charset, Color, Height, Name (registered in the surface's font list), Pitch,
+// Size and Style of the canvas font.
+void FontToMeta(const TFont& font, TRpMetaFont& meta);
+// Character set, colour, name, pitch and styles; size = round(meta Size x factor x P / Q), P
+// the meta font's and Q the target font's resolution (each 96 when 0). Height is not applied.
+void ApplyMetaFont(const TRpMetaFont& meta, TFont& font, double factor);
 
 // Base of the page objects. Objects are made by their surface (CreateObject), which owns them.
 class TRpGraphicObject {
@@ -312,6 +320,36 @@ struct TRpObjectDeleter {
   void operator()(TRpGraphicObject* object) const { object->~TRpGraphicObject(); }
 };
 
+// The page set a surface belongs to, as its surfaces see it: the macros its pages share, the
+// surfaces that belong to it and the pages it holds in memory. The page storage
+// (RpGraphicStorage.h) is built on it.
+class TRpPageSet {
+ public:
+  TRpPageSet(const TRpPageSet&) = delete;
+  TRpPageSet& operator=(const TRpPageSet&) = delete;
+
+  TStringList* Macros() const { return macros_.get(); }
+
+ protected:
+  TRpPageSet();
+  ~TRpPageSet();
+  // Every surface that belongs to the set leaves it, and the cache is emptied.
+  void DetachAll();
+
+  // The pages held in memory, shared with whoever holds one of them.
+  std::vector<std::shared_ptr<TRpGraphicSurface>> cache_;
+  std::unique_ptr<TStringList> macros_;
+
+ private:
+  friend class TRpGraphicSurface;  // joins and leaves
+  void AttachSurface(TRpGraphicSurface* surface);
+  // Also takes the surface out of the cache.
+  void DetachSurface(TRpGraphicSurface* surface);
+
+  // Every surface that belongs to the set (cached or held elsewhere).
+  std::unordered_set<TRpGraphicSurface*> attached_;
+};
+
 // One page. A surface handed to a page storage is shared: the storage's cache and any caller
 // holding the page keep it alive (std::shared_ptr); other surfaces (a band's own surface, a
 // scratch page) may live anywhere.
@@ -324,11 +362,11 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   TRpGraphicSurface& operator=(const TRpGraphicSurface&) = delete;
 
   // ---- the page set
-  TRpGraphicStorage* Storage() const { return storage_; }
+  TRpPageSet* Storage() const { return storage_; }
   // Leaves the storage it belongs to (and that storage's page cache, without being freed while
   // a handle holds it), then belongs to storage (nullptr: to none). A surface that changes
   // storage is no page of the new one yet: PageIndex goes back to -1.
-  void SetStorage(TRpGraphicStorage* storage);
+  void SetStorage(TRpPageSet* storage);
   // The page's index in its storage; -1 until first stored.
   int PageIndex() const { return pageIndex_; }
   void SetPageIndex(int index) { pageIndex_ = index; }
@@ -504,7 +542,7 @@ class TRpGraphicSurface : public std::enable_shared_from_this<TRpGraphicSurface>
   // cache as CopyObject; EListError when nameId is no index of source's Fonts.
   int FontIdOf(std::int32_t nameId, const TRpGraphicSurface& source, std::vector<int>& fontIds);
 
-  TRpGraphicStorage* storage_ = nullptr;
+  TRpPageSet* storage_ = nullptr;
   int pageIndex_ = -1;
   TRpObjectArena arena_;  // before objects_: outlives them
   std::vector<std::unique_ptr<TRpGraphicObject, TRpObjectDeleter>> objects_;

@@ -10,11 +10,6 @@
 
 #include "platform/Streams.h"
 #include "platform/ui/Resources.h"
-#include "reports/engine/RpRasterCanvas.h"
-
-std::unique_ptr<TGraphic> TRpBitmap::CreateEmpty() const { return std::make_unique<TRpBitmap>(); }
-
-std::unique_ptr<TCanvas> TRpBitmap::CreateCanvas() { return std::make_unique<TRpRasterCanvas>(this); }
 
 namespace {
 

@@ -1,21 +1,11 @@
 #pragma once
-// Pictures of the report engine: the engine's bitmap (its canvas draws into its pixels), JPEG
-// images decoded through libjpeg, and the pixels of any picture the raster canvas draws.
+// Pictures of the report engine: JPEG images decoded through libjpeg, and the pixels of any
+// picture the raster canvas draws (the engine's bitmap is in RpRasterCanvas.h).
 #include <memory>
 #include <string_view>
 
 #include "platform/ui/BitmapCodec.h"
 #include "platform/ui/Graphics.h"
-
-// A bitmap whose Canvas() is a TRpRasterCanvas over its own pixels.
-class TRpBitmap : public TBitmap {
- public:
-  DARUZ_CLASS_NAME(TRpBitmap)
-  std::unique_ptr<TGraphic> CreateEmpty() const override;
-
- protected:
-  std::unique_ptr<TCanvas> CreateCanvas() override;
-};
 
 // A JPEG picture: the file's bytes as loaded, its size from the header. Loading checks the
 // header (and the size cap of BitmapCodec.h) and raises EInvalidGraphic for anything else;

@@ -9,7 +9,6 @@
 #include "platform/Exceptions.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
-#include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpGraphicSurface.h"
 
 namespace {
@@ -556,13 +555,14 @@ RawByteString StringOfPoints(const TRpMetaPointArray& points) {
 
 }  // namespace
 
-void ReadOldPageFormat(const TRpGraphicStorage& storage, TRpMetaReader& source, TRpGraphicSurface& target) {
+void ReadOldPageFormat(int orientation, double paperWidth, double paperHeight, TRpMetaReader& source,
+                       TRpGraphicSurface& target) {
   target.Clear();
   target.SetWidth(source.Int32());
   target.SetHeight(source.Int32());
-  target.SetOrientation(storage.Orientation());
-  target.SetPaperHeight(storage.PaperHeight());
-  target.SetPaperWidth(storage.PaperWidth());
+  target.SetOrientation(orientation);
+  target.SetPaperHeight(paperHeight);
+  target.SetPaperWidth(paperWidth);
   std::vector<RawByteString> strings(static_cast<std::size_t>(source.Count(4)));
   for (RawByteString& s : strings) s = source.CountedString();
   TRpMetaRect clip{0, 0, target.Width(), target.Height()};

@@ -15,7 +15,6 @@
 #include "reports/engine/RpMetaTypes.h"
 
 class TStream;
-class TRpGraphicStorage;
 class TRpGraphicSurface;
 
 // Longest counted string a reader accepts (a page's largest image).
@@ -125,9 +124,10 @@ class TRpMetaReader {
 };
 
 // ---- the old page form (page-set versions 1 and 2)
-// One old page from source into target (cleared first), with the storage's orientation and
-// paper size as the page's macros.
-void ReadOldPageFormat(const TRpGraphicStorage& storage, TRpMetaReader& source, TRpGraphicSurface& target);
+// One old page from source into target (cleared first), with the page set's orientation and
+// paper size (millimetres) as the page's macros.
+void ReadOldPageFormat(int orientation, double paperWidth, double paperHeight, TRpMetaReader& source,
+                       TRpGraphicSurface& target);
 // The surface as one old page.
 void WriteOldPageFormat(const TRpGraphicSurface& source, TRpMetaWriter& target);
 

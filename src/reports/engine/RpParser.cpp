@@ -12,7 +12,6 @@
 #include "platform/db/Field.h"
 #include "platform/ui/Graphics.h"
 #include "reports/engine/RpControls.h"
-#include "reports/engine/RpProperties.h"
 
 namespace {
 
@@ -233,7 +232,7 @@ struct TRpExpressionParser::Scanner {
   }
 };
 
-TRpExpressionParser::TRpExpressionParser(TComponent* owner) : TComponent(owner) { RegisterRpProperties(); }
+TRpExpressionParser::TRpExpressionParser(TComponent* owner) : TComponent(owner) {}
 
 TRpExpressionParser::~TRpExpressionParser() {
   Clear();

@@ -175,7 +175,8 @@ class TRpParserFunction {
 class TRpExpressionParser : public TComponent {
  public:
   DARUZ_CLASS_NAME(TRpExpressionParser)
-  // Options: poScanComponents. Registers the published properties that dotted paths read.
+  // Options: poScanComponents. Dotted paths read the published properties registered in the
+  // process (those of the report controls: RegisterRpProperties, RpProperties.h).
   explicit TRpExpressionParser(TComponent* owner);
   ~TRpExpressionParser() override;
 

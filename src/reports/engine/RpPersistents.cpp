@@ -4,22 +4,13 @@
 
 #include "platform/ui/Canvas.h"
 #include "reports/engine/RpGraphicSurface.h"
-#include "reports/engine/RpSites.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
 
-// A solid fill of rect in colour, on a canvas or a page surface.
-template <class Target>
-void FillSolid(Target& target, const TRect& rect, TColor color) {
-  target.Brush()->SetStyle(bsSolid);
-  target.Brush()->SetColor(color);
-  target.FillRect(rect);
-}
-
 // A site caches its client rectangle from its margins and borders.
 void ForgetClientRect(TRpCustomControl* control) {
-  if (TRpCustomSite* site = AsRpSite(control)) site->ForgetClientRect();
+  if (control) control->ForgetClientRect();
 }
 
 void Remeasure(TRpCustomControl* control) {
@@ -29,112 +20,6 @@ void Remeasure(TRpCustomControl* control) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- borders
-
-void TRpBorders::Remeasure() { ::Remeasure(owner_); }
-
-void TRpBorders::SetSides(TRpBorderSides value) {
-  sides_ = value;
-  if (value == sdNone) {
-    draw_.fill(false);
-    fixed_.fill(false);
-  } else if (value == sdAll) {
-    draw_.fill(true);
-  } else {
-    return;
-  }
-  ForgetClientRect(owner_);
-  Remeasure();
-}
-
-void TRpBorders::SetDraw(int side, bool value) {
-  if (draw_[side] == value) return;
-  draw_[side] = value;
-  if (!value) fixed_[side] = false;
-  ForgetClientRect(owner_);
-  CheckSides();
-  Remeasure();
-}
-
-void TRpBorders::SetFixed(int side, bool value) {
-  if (fixed_[side] == value) return;
-  fixed_[side] = value;
-  ForgetClientRect(owner_);
-  if (value) SetDraw(side, true);
-}
-
-void TRpBorders::CheckSides() {
-  const bool all = std::all_of(draw_.begin(), draw_.end(), [](bool d) { return d; });
-  const bool any = std::any_of(draw_.begin(), draw_.end(), [](bool d) { return d; });
-  if (all && sides_ == sdAll) return;
-  if (any || sides_ != sdNone) sides_ = sdCustom;
-}
-
-void TRpBorders::SetWidth(int value) {
-  if (value == width_ || value < 0) return;
-  width_ = value;
-  ForgetClientRect(owner_);
-  Remeasure();
-}
-
-void TRpBorders::SetColor(TColor value) {
-  color_ = value;
-  if (owner_) owner_->Invalidate();
-}
-
-void TRpBorders::SetStyle(TBrushStyle value) {
-  style_ = value;
-  if (owner_) owner_->Invalidate();
-}
-
-bool TRpBorders::CanDraw(int side) const {
-  if (!draw_[side]) return false;
-  if (fixed_[side]) return true;
-  const TRpCustomControl* master = owner_ ? owner_->MasterReportControl() : nullptr;
-  return master && master->ReportFullFeature();
-}
-
-bool TRpBorders::AsksMaster() const {
-  for (int side = 0; side < 4; ++side)
-    if (draw_[side] && !fixed_[side]) return true;
-  return false;
-}
-
-TRect TRpBorders::DrawnWidths(int width) const {
-  std::array<int, 4> w{};
-  bool masterAsked = false, masterFull = false;  // the master looked up once, and only if needed
-  for (int side = 0; side < 4; ++side) {
-    if (!draw_[side]) continue;
-    if (!fixed_[side] && !masterAsked) {
-      const TRpCustomControl* master = owner_ ? owner_->MasterReportControl() : nullptr;
-      masterFull = master && master->ReportFullFeature();
-      masterAsked = true;
-    }
-    if (fixed_[side] || masterFull) w[static_cast<std::size_t>(side)] = width;
-  }
-  return Rect(w[0], w[1], w[2], w[3]);
-}
-
-template <class Target>
-void TRpBorders::Paint(Target& target, const TRect& rect) const {
-  if (width_ < 1) return;
-  target.Pen()->SetColor(color_);
-  target.Pen()->SetStyle(psSolid);
-  target.Pen()->SetMode(pmCopy);
-  target.Pen()->SetWidth(1);
-  const TRect sides[4] = {
-      Rect(rect.Left, rect.Top, rect.Left + width_, rect.Bottom),
-      Rect(rect.Left, rect.Top, rect.Right, rect.Top + width_),
-      Rect(rect.Right - width_, rect.Top, rect.Right, rect.Bottom),
-      Rect(rect.Left, rect.Bottom - width_, rect.Right, rect.Bottom),
-  };
-  for (int side = 0; side < 4; ++side)
-    if (CanDraw(side)) FillSolid(target, sides[side], color_);
-}
-
-void TRpBorders::PaintTo(TCanvas& canvas, const TRect& rect) const { Paint(canvas, rect); }
-void TRpBorders::PaintTo(TRpGraphicSurface& surface, const TRect& rect) const { Paint(surface, rect); }
 
 // ---------------------------------------------------------------- margins
 
@@ -237,7 +122,7 @@ void TRpPageSetup::Assign(TPersistent* source) {
 
 // ---------------------------------------------------------------- background
 
-TRpBackground::TRpBackground(TRpCustomSite* owner) : owner_(owner), picture_(std::make_unique<TPicture>()) {
+TRpBackground::TRpBackground(TRpCustomControl* owner) : owner_(owner), picture_(std::make_unique<TPicture>()) {
   picture_->OnChange = [this](TObject*) {
     if (autoSize_) AdjustSize();
     Changed();
@@ -380,24 +265,3 @@ void TRpDegradeEffect::Paint(Target& target, const TRect& rect) const {
 
 void TRpDegradeEffect::PaintTo(TCanvas& canvas, const TRect& rect) const { Paint(canvas, rect); }
 void TRpDegradeEffect::PaintTo(TRpGraphicSurface& surface, const TRect& rect) const { Paint(surface, rect); }
-
-// ---------------------------------------------------------------- sorted bands
-
-void TRpSortedBands::Add(TRpCustomSite* site) {
-  TRpBandType type = btDetail;
-  if (!site || !site->SortedBandType(type)) return;
-  auto& list = lists_[type];
-  auto at = std::find_if(list.begin(), list.end(), [site](const TRpCustomSite* s) { return s->Top() > site->Top(); });
-  list.insert(at, site);
-}
-
-void TRpSortedBands::Clear() {
-  for (auto& list : lists_) list.clear();
-}
-
-void TRpSortedBands::ResetAll() { printed_.fill(false); }
-
-void TRpSortedBands::ResetPage() {
-  for (int t = 0; t < RpBandTypeCount; ++t)
-    if (t != btTitle) printed_[t] = false;
-}

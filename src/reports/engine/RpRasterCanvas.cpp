@@ -535,3 +535,9 @@ void TRpRasterCanvas::CopyRect(const TRect& dest, TCanvas* source, const TRect& 
   image.Keying = TRpImageKeying::Opaque;
   Blit(*bitmap_, dest, image, sourceRect, ClipBounds());
 }
+
+// ---------------------------------------------------------------- TRpBitmap
+
+std::unique_ptr<TGraphic> TRpBitmap::CreateEmpty() const { return std::make_unique<TRpBitmap>(); }
+
+std::unique_ptr<TCanvas> TRpBitmap::CreateCanvas() { return std::make_unique<TRpRasterCanvas>(this); }

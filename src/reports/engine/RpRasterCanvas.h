@@ -9,9 +9,11 @@
 //
 // A canvas serves one thread at a time; glyph rendering is serialised across canvases.
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Graphics.h"
 
 class TRpRasterCanvas : public TCanvas {
  public:
@@ -70,4 +72,14 @@ class TRpRasterCanvas : public TCanvas {
   TRect clip_;
   std::array<TDotSpans, 4> spans_;  // by width, Width 0 unused
   std::size_t nextSpans_ = 0;
+};
+
+// A bitmap whose Canvas() is a TRpRasterCanvas over its own pixels: the engine's bitmap.
+class TRpBitmap : public TBitmap {
+ public:
+  DARUZ_CLASS_NAME(TRpBitmap)
+  std::unique_ptr<TGraphic> CreateEmpty() const override;
+
+ protected:
+  std::unique_ptr<TCanvas> CreateCanvas() override;
 };

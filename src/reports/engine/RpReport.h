@@ -196,6 +196,7 @@ class TRpCustomReport : public TRpCustomSkipper {
   TRpCustomControl* ReportPrior() const override;
   TRpCustomControl* ReportNext() const override;
   Variant ReportParse(TComponent* invoker, const String& expression) override { return Parse(invoker, expression); }
+  bool ReportCanceled() const override { return Canceled(); }
   // The moment the last preparation started (days since 1899-12-30).
   TDateTime ReportDateTime() const override { return reportDateTime_; }
   int ReportPageNumber() const override { return PageNumber(); }

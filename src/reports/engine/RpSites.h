@@ -37,7 +37,7 @@ class TRpCustomSite : public TRpCustomControl {
   TRpMargins* InsideMargins() const { return insideMargins_.get(); }
   void SetInsideMargins(TRpMargins* value);
   // The site's own page surface.
-  TRpGraphicSurface* Surface() const { return surface_.get(); }
+  TRpGraphicSurface* Surface() const override { return surface_.get(); }
   TPoint PrintPosition() const { return printPosition_; }
   void SetPrintPosition(TPoint value) { printPosition_ = value; }
   TPoint PrintSize() const { return printSize_; }
@@ -54,7 +54,7 @@ class TRpCustomSite : public TRpCustomControl {
   // the printer) compute it every time.
   TRect ClientRect() const override;
   // The next ClientRect is computed again (the margins and borders tell their site).
-  void ForgetClientRect() { clientValid_ = false; }
+  void ForgetClientRect() override { clientValid_ = false; }
   // Sets the bounds to rect grown by the non-client widths.
   void SetClientRect(const TRect& rect) override;
   // The four distances between the extent and the client rectangle.
@@ -88,9 +88,9 @@ class TRpCustomSite : public TRpCustomControl {
   // Lays out the children in rect.
   virtual void DoAlignControls(TRect rect);
   // The next RealignControls lays the children out again.
-  void InvalidateLayout() { layoutValid_ = false; }
+  void InvalidateLayout() override { layoutValid_ = false; }
   // The same for every site inside (their absolute places changed, which held controls follow).
-  void InvalidateLayoutWithin();
+  void InvalidateLayoutWithin() override;
   bool LayoutValid() const { return layoutValid_; }
   // Also resets the print size to the new width and height.
   void SetBounds(int left, int top, int width, int height) override;
@@ -98,6 +98,7 @@ class TRpCustomSite : public TRpCustomControl {
   // Repaints the site, every report control in it, and the sites inside.
   void InvalidateTree();
   int AlignRank() const override { return 100; }
+  TRpCustomSite* AsSiteControl() override { return this; }
 
   TRpOnDrawEvent OnDraw;
 

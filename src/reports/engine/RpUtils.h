@@ -16,7 +16,7 @@
 
 #include "platform/Component.h"
 #include "platform/ui/Geometry.h"
-#include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpRasterCanvas.h"
 
 class TField;
 
@@ -123,6 +123,15 @@ String DottedExtension(StringView ext);
 // display text. As Windows-1252 bytes.
 RawByteString PrintableFieldText(const TField* field);
 
+// ---- drawing
+// A solid fill of rect in colour, on a canvas or a page surface.
+template <class Target>
+void FillSolid(Target& target, const TRect& rect, TColor color) {
+  target.Brush()->SetStyle(bsSolid);
+  target.Brush()->SetColor(color);
+  target.FillRect(rect);
+}
+
 // ---- rectangles (right and bottom exclusive); margins are four distances in a TRect
 inline int WidthOfRect(const TRect& r) { return r.Right - r.Left; }
 inline int HeightOfRect(const TRect& r) { return r.Bottom - r.Top; }
@@ -158,6 +167,18 @@ TSize MeasureTextExtent(std::string_view text, const TFont& font, double angle =
 // the end of the word before the gap; from the right-most gap again when none is left of pos.
 // False only when the text has no gap between words. Blanks are space, tab, LF and CR.
 bool InsertJustifyBlank(RawByteString& text, int& pos);
+// Widens the word gaps of text blank by blank (InsertJustifyBlank, from the right) while the
+// text plus one blank measures no more than room; stops when no gap is left, and after 4096
+// blanks, so any rectangle ends the loop. width measures a text in pixels; widths add up
+// (the engine's metrics have no kerning), so each blank adds the width of one.
+template <class Measure>
+void JustifyToRoom(RawByteString& text, std::int64_t room, Measure width) {
+  const std::int64_t blank = width(" ");
+  if (blank <= 0) return;  // no number of blanks could fill the room
+  std::int64_t wide = width(text + " ");
+  int pos = static_cast<int>(text.size());
+  for (int inserted = 0; inserted < 4096 && wide <= room && InsertJustifyBlank(text, pos); ++inserted) wide += blank;
+}
 
 // ---- bitmaps at an angle
 // A new 32-bit bitmap holding the bitmap (which must have 32-bit pixels) turned by the angle,

@@ -12,7 +12,6 @@
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpFeedBack.h"
-#include "reports/output/RpSpoolFilter.h"
 
 namespace {
 
@@ -149,13 +148,6 @@ void TRpCustomFilter::FilterPages(TRpGraphicStorage* APages, int AFirstPage, int
 }
 
 // ---------------------------------------------------------------- globals
-
-void FilterPages(TRpGraphicStorage* APages, TRpCustomFilter* AFilter, int AFirstPage, int ALastPage,
-                 StringView APageSelection, int AOddPages) {
-  TRpCustomFilter* filter = AFilter ? AFilter : ChosenFilter();
-  if (!filter) filter = SpoolFilter();
-  filter->FilterPages(APages, AFirstPage, ALastPage, APageSelection, AOddPages);
-}
 
 TRpCustomSaveFilter* FindSaveFilterByExt(StringView AFileName) {
   const String extension = ExtractFileExt(AFileName);

@@ -139,10 +139,6 @@ std::vector<TRpCustomFilter*> FilterRegistry();
 TRpCustomFilter* ChosenFilter();
 void SetChosenFilter(TRpCustomFilter* filter);
 
-// Runs the pages through AFilter, else ChosenFilter, else the spool filter (SpoolFilter, created
-// on first use), with the other arguments unchanged.
-void FilterPages(TRpGraphicStorage* APages, TRpCustomFilter* AFilter, int AFirstPage, int ALastPage,
-                 StringView APageSelection, int AOddPages);
 // The first registered save filter whose DefaultExt (dot added when missing) equals the file
 // name's extension (from its last dot, dot included; "" without one) ignoring case; none when
 // no filter matches.

@@ -10,6 +10,7 @@
 #include "reports/engine/RpCanvasReplay.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpPDFFilter.h"

@@ -26,6 +26,7 @@
 #include "reports/output/RpPrintDialog.h"
 #include "reports/output/RpPrinter.h"
 #include "reports/output/RpSaveDialog.h"
+#include "reports/output/RpSpoolFilter.h"
 
 TRpPreviewDefaults PreviewDefaults;
 

@@ -8,6 +8,7 @@
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpPaperSize.h"
 #include "reports/engine/RpUtils.h"
+#include "reports/output/RpCupsBackend.h"
 
 namespace {
 
@@ -20,11 +21,36 @@ std::unique_ptr<TRpPrinterWrapper>& Instance() {
   return *wrapper;
 }
 
+std::unique_ptr<TRpPrinterBackend>& Installed() {
+  // Never destroyed, as the wrapper's slot.
+  static auto* const backend = new std::unique_ptr<TRpPrinterBackend>();
+  return *backend;
+}
+
 }  // namespace
 
 String PrinterBaseName(const String& name) {
   const std::size_t at = name.find(u" on ");
   return at == String::npos ? name : name.substr(0, at);
+}
+
+TRpPrinterBackend& PrinterBackend() {
+  auto& backend = Installed();
+  if (!backend) backend = std::make_unique<TRpCupsPrinterBackend>();
+  return *backend;
+}
+
+std::unique_ptr<TRpPrinterBackend> InstallPrinterBackend(std::unique_ptr<TRpPrinterBackend> backend) {
+  // The wrapper refers to the backend: it goes first.
+  FreePrinterWrapper();
+  std::unique_ptr<TRpPrinterBackend> previous = std::move(Installed());
+  Installed() = std::move(backend);
+  return previous;
+}
+
+void FinalizePrinterBackend() noexcept {
+  FreePrinterWrapper();
+  Installed().reset();
 }
 
 TRpPrinterWrapper& PrinterWrapper() {

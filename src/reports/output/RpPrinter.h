@@ -8,7 +8,8 @@
 // orientation, the job under way) lives here too; the printers, their device modes and the jobs
 // are the backend's (RpPrinterBackend.h).
 //
-// Single-threaded: one process-wide instance (PrinterWrapper), unlocked.
+// Single-threaded: one process-wide instance (PrinterWrapper) on the process's backend
+// (PrinterBackend), unlocked.
 #include <memory>
 
 #include "platform/StringList.h"
@@ -105,6 +106,15 @@ class TRpPrinterWrapper {
   std::unique_ptr<TRpPrintJob> job_;
 };
 
+// The process's backend: the installed one, else the system's print queues (created on first
+// use).
+TRpPrinterBackend& PrinterBackend();
+// Installs backend (nullptr: back to the system's print queues) and drops the process-wide
+// printer wrapper, so that the next one works on the new backend. Returns the previous
+// installed backend.
+std::unique_ptr<TRpPrinterBackend> InstallPrinterBackend(std::unique_ptr<TRpPrinterBackend> backend);
+// Frees the backend and the printer wrapper (library unload).
+void FinalizePrinterBackend() noexcept;
 // The process-wide wrapper on PrinterBackend(), created on first use.
 TRpPrinterWrapper& PrinterWrapper();
 // Frees the process-wide wrapper (a new backend, library unload).

@@ -4,8 +4,9 @@
 // written in place by the wrapper), its device capabilities for those settings, and print jobs
 // that draw on a canvas sheet by sheet.
 //
-// The process uses one backend, the system's print queues (RpCupsBackend.h) unless another is
-// installed; tests install their own. Backends serve one thread at a time, like the wrapper.
+// The process uses one backend (PrinterBackend, RpPrinter.h), the system's print queues
+// (RpCupsBackend.h) unless another is installed; tests install their own. Backends serve one
+// thread at a time, like the wrapper.
 #include <memory>
 #include <optional>
 #include <vector>
@@ -100,13 +101,3 @@ class TRpPrinterBackend {
   // Starts a job on request.Printer with the first sheet open. Raises when it cannot start.
   virtual std::unique_ptr<TRpPrintJob> StartJob(const TRpJobRequest& request) = 0;
 };
-
-// The process's backend: the installed one, else the system's print queues (created on first
-// use).
-TRpPrinterBackend& PrinterBackend();
-// Installs backend (nullptr: back to the system's print queues) and drops the process-wide
-// printer wrapper, so that the next one works on the new backend. Returns the previous
-// installed backend.
-std::unique_ptr<TRpPrinterBackend> InstallPrinterBackend(std::unique_ptr<TRpPrinterBackend> backend);
-// Frees the backend and the printer wrapper (library unload).
-void FinalizePrinterBackend() noexcept;

@@ -62,6 +62,13 @@ void FreeSpoolFilter() noexcept {
   filter = nullptr;
 }
 
+void FilterPages(TRpGraphicStorage* APages, TRpCustomFilter* AFilter, int AFirstPage, int ALastPage,
+                 StringView APageSelection, int AOddPages) {
+  TRpCustomFilter* filter = AFilter ? AFilter : ChosenFilter();
+  if (!filter) filter = SpoolFilter();
+  filter->FilterPages(APages, AFirstPage, ALastPage, APageSelection, AOddPages);
+}
+
 void TRpSpoolFilter::SetPaper(int AOrientation, double AWidth, double AHeight) {
   const bool changed = AWidth != FPaperWidth || AHeight != FPaperHeight || AOrientation != FOrientation;
   if (!changed && FDocStarted) return;

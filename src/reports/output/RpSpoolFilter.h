@@ -41,3 +41,8 @@ class TRpSpoolFilter : public TRpCustomPrintFilter {
 TRpSpoolFilter* SpoolFilter();
 // Frees it (library unload).
 void FreeSpoolFilter() noexcept;
+
+// Runs the pages through AFilter, else ChosenFilter, else the spool filter, with the other
+// arguments unchanged.
+void FilterPages(TRpGraphicStorage* APages, TRpCustomFilter* AFilter, int AFirstPage, int ALastPage,
+                 StringView APageSelection, int AOddPages);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -268,6 +269,7 @@ TEST_F(SlipNumberDraw, AConcurrentHolderOfTheLockIsWaitedForAndTheConflictTriedA
   Seed(Agente{}, 1);
   Script("insert into KNUMERABOLETOS (EMP_CODIGO, COB_CODIGO) values ('01', 'A')");
   std::promise<void> locked;
+  std::atomic<bool> releasing{false};  // set before the holder's commit lets the lock go
   std::thread holder([&] {
     FirebirdConnection other;
     other.Params().Add(u"Database=" + Utf8ToString(database_->Path()));
@@ -283,13 +285,13 @@ TEST_F(SlipNumberDraw, AConcurrentHolderOfTheLockIsWaitedForAndTheConflictTriedA
     move->Execute();
     locked.set_value();
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    releasing = true;
     other.Commit();
   });
   locked.get_future().wait();
   SessionLogCapture log;
-  const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(Draw(1), "123400071/0");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200));
+  EXPECT_TRUE(releasing) << "the draw ended while the other transaction still held the lock";
   holder.join();
   EXPECT_NE(log.Text().find(u"Erro gerando sequencial: "), String::npos);
   EXPECT_EQ(AgentState(), "123400071/0");

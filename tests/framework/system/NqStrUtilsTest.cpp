@@ -9,6 +9,7 @@
 
 #include "FakeClock.h"
 #include "platform/DateTime.h"
+#include "platform/EditMask.h"
 #include "platform/Exceptions.h"
 #include "platform/FormatSettings.h"
 
@@ -136,32 +137,6 @@ TEST_F(NqStrUtilsTest, EditMasksByLength) {
   EXPECT_EQ(CpfCnpjEditMask(u"11144477735"), u"999\\.999\\.999\\-99;0; ");
   EXPECT_EQ(CpfCnpjEditMask(u"11222333000181"), u"99\\.999\\.999\\/9999\\-99;0; ");
   EXPECT_EQ(CpfCnpjEditMask(u"123"), u"99999999999999;0; ");
-}
-
-TEST_F(NqStrUtilsTest, ApplyEditMask) {
-  const struct {
-    const char16_t* s;
-    const char16_t* mask;
-    const char16_t* expected;
-  } cases[] = {
-      {u"1234567", u"999\\-9999;0; ", u"123-4567"},
-      {u"12345678", u"9999\\-9999;0; ", u"1234-5678"},
-      {u"912345678", u"99999\\-9999;0; ", u"91234-5678"},
-      {u"11144477735", u"999\\.999\\.999\\-99;0; ", u"111.444.777-35"},
-      {u"11222333000181", u"99\\.999\\.999\\/9999\\-99;0; ", u"11.222.333/0001-81"},
-      {u"123", u"99999999999999;0; ", u"123           "},     // blanks fill the rest
-      {u"1234567890", u"999999999;0; ", u"123456789"},           // the rest is dropped
-      {u"12", u"99-99;0;_", u"12-__"},
-      {u"12-34", u"99-99;1;_", u"12-34"},                       // s carries the literals
-      {u"12-3", u"00/00;1;*", u"12/3*"},
-      {u"1234", u"99\\;99;0; ", u"12;34"},                      // escaped separator
-      {u"12-34", u"99-99", u"12-34"},                           // literals saved by default
-      {u"", u"99", u"__"},                                      // default blank
-      {u"abc", u"", u"abc"},                                    // no mask
-      {u"12", u"9\\", u"1"},                                    // backslash at the end
-  };
-  for (const auto& c : cases)
-    EXPECT_EQ(ApplyEditMask(c.s, c.mask), c.expected) << Narrow(c.s) << " / " << Narrow(c.mask);
   EXPECT_EQ(ApplyEditMask(u"1234567", PhoneEditMask(u"1234567")), u"123-4567");
 }
 

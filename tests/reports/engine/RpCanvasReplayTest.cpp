@@ -13,6 +13,7 @@
 #include "reports/engine/RpCanvasReplay.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {

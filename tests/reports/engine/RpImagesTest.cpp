@@ -13,6 +13,7 @@
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpTaggedGraphic.h"
 
 namespace {
 

@@ -14,6 +14,8 @@
 #include "reports/engine/RpImages.h"
 #include "reports/engine/RpMemos.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpProperties.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -396,6 +398,7 @@ TEST_F(RpLabelsTest, SystemInfo_DesignTimeNamesAndMissingParents) {
 // ---------------------------------------------------------------- published properties
 
 TEST_F(RpLabelsTest, PublishedPropertiesAreReachedByFormulas) {
+  RegisterRpProperties();
   TRpExpressionParser parser(owner.get());
   auto* total = New<TRpDBResult>(u"total");
   auto* info = New<TRpSystemInfo>(u"sys");

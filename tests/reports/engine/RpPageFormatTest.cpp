@@ -18,6 +18,7 @@
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
 #include "reports/engine/RpPageFormat.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/Strings.h"
 #include "platform/db/MemDataSet.h"
 #include "platform/db/TypedFields.h"
+#include "reports/engine/RpProperties.h"
 #include "reports/engine/RpSites.h"
 
 namespace {
@@ -245,6 +246,7 @@ TEST_F(RpParserTest, CachedTreeAndExceptionHandler) {
 
 // Dotted paths reach report controls, data sets, fields and fonts owned by the parser's owner.
 TEST_F(RpParserTest, DottedPaths_GetAndSetRegisteredProperties) {
+  RegisterRpProperties();
   auto* panel = new TRpPanel(owner.get());
   panel->SetName(u"pnl");
   auto* ds = new TMemDataSet(owner.get());

@@ -8,6 +8,7 @@
 #include "RpControlsTestSupport.h"
 #include "platform/ui/Canvas.h"
 #include "reports/engine/RpGraphicSurface.h"
+#include "reports/engine/RpPagers.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
+#include "platform/ui/BitmapCodec.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Graphics.h"
 #include "reports/engine/RpTextMetrics.h"

@@ -8,6 +8,7 @@
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpRasterCanvas.h"
 
 // Where the sample puts its red rectangle and its logo, in page pixels.
 inline const TRect SampleRedRect = Rect(100, 200, 180, 240);

@@ -17,6 +17,7 @@
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
 #include "reports/engine/RpMetaTypes.h"
+#include "reports/engine/RpRasterCanvas.h"
 #include "reports/engine/RpPersistents.h"
 #include "reports/output/RpBarcode.h"
 

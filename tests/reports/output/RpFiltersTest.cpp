@@ -18,6 +18,7 @@
 #include "reports/engine/RpConsts.h"
 #include "reports/output/RpFeedBack.h"
 #include "reports/output/RpFilters.h"
+#include "reports/output/RpPrinter.h"
 #include "reports/output/RpSpoolFilter.h"
 
 namespace {

@@ -18,9 +18,11 @@
 #include "reports/engine/RpCanvasReplay.h"
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpGraphics.h"
+#include "reports/engine/RpTaggedGraphic.h"
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpPDFFilter.h"
+#include "reports/output/RpSpoolFilter.h"
 
 namespace {
 
