@@ -114,12 +114,6 @@ String ReplaceFirst(const String& text, StringView pattern, StringView replaceme
   return result;
 }
 
-// Only one probe at a time, since its credentials are process-wide.
-std::mutex& ProbeMutex() {
-  static std::mutex* mutex = new std::mutex;
-  return *mutex;
-}
-
 }  // namespace
 
 IDBFactory& DBFactory() {
@@ -413,13 +407,7 @@ String TNqServerConnection::ReadFirebirdVersion() {
     }
   }
   // The probe signs in with this connection's own user, never with built-in credentials.
-  std::lock_guard lock(ProbeMutex());
-  SetFirebirdProbeCredentials(fUserName, fPassword);
-  // The user's credentials leave the process-wide slot also when the probe fails.
-  struct ResetCredentials {
-    ~ResetCredentials() { ResetFirebirdProbeCredentials(); }
-  } reset;
-  return GetServerVersionText(FDatabaseURL);
+  return GetServerVersionText(FDatabaseURL, {fUserName, fPassword});
 }
 
 String TNqServerConnection::GetBDVersion() {
