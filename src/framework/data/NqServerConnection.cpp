@@ -17,7 +17,6 @@
 #include "platform/Threads.h"
 
 IPtr<IDBFactory> GlobalDBFactory;
-TQueryExecProc QueryExecProc = nullptr;
 
 namespace {
 
@@ -367,12 +366,7 @@ TNqServerConnection* TNqServerConnection::CloneConnection() {
   return clone.release();
 }
 
-void TNqServerConnection::Execute(const String& SQL) {
-  if (QueryExecProc != nullptr)
-    QueryExecProc(this, SQL);
-  else
-    ExecSQLOnConnection(this, SQL);
-}
+void TNqServerConnection::Execute(const String& SQL) { ExecSQLOnConnection(this, SQL); }
 
 void TNqServerConnection::SetFetchAll(bool Value) { FDataBase->SetFetchAll(Value); }
 
