@@ -6,6 +6,7 @@
 #include "accounting_export/VtCargaContabilExpXW.h"
 #include "accounting_export/VtWebServiceXW.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
@@ -281,8 +282,8 @@ void TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(const std::vector<Va
 }
 
 void RegistraDespachoContabilWeb() {
-  TAccountingExport exportacao;
-  exportacao.Send = &TDespachoContabilWeb::EnviarLancamentoParaContabilidade;
-  exportacao.Remove = &TDespachoContabilWeb::ExcluirLancamentoDaContabilidade;
-  InstallAccountingExport(std::move(exportacao));
+  TFacadeServices services;
+  services.AccountingExport.Send = &TDespachoContabilWeb::EnviarLancamentoParaContabilidade;
+  services.AccountingExport.Remove = &TDespachoContabilWeb::ExcluirLancamentoDaContabilidade;
+  RegisterFacadeServices(services);
 }

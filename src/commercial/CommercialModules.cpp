@@ -12,7 +12,6 @@
 #include "commercial/VtRequisicoes.h"
 #include "commercial/VtSaidas.h"
 #include "commercial/VtTransferenciaEstoque.h"
-#include "facade/VtColetas.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 
@@ -26,30 +25,30 @@ IPtr<Interface> Cria(TdmdVtFinanceiro& Financeiro) {
 }  // namespace
 
 void RegisterCommercialModules() {
-  TEntityFactories factories;
-  factories.GetCentrosEstoque = [](TdmdVtFinanceiro& Financeiro) {
+  TFacadeServices services;
+  services.GetCentrosEstoque = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<ICentroEstoque>(new TdmdVtCentroEstoque(&Financeiro));
   };
-  factories.GetAlmoxarifado = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetAlmoxarifado = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IAlmoxarifado>(new TAlmoxarifado(Financeiro.GetEmpresa()));
   };
   // Each call a new module owned by the facade; the stand-alone items modules have no document.
-  factories.GetSaidas = Cria<ISaidas, TdmdVtSaidas>;
-  factories.GetItensSaida = Cria<IItensSaida, TdmdVtItensSaida>;
-  factories.GetEntradas = Cria<IEntradas, TdmdVtEntradas>;
-  factories.GetItensEntrada = Cria<IItensEntrada, TdmdVtItensEntrada>;
-  factories.GetTransferenciaEstoque = Cria<ITransferenciaEstoque, TdmdVtTransferenciaEstoque>;
-  factories.GetItensTransferenciaEstoque = Cria<IItensTransferenciaEstoque, TdmdVtItensTransferenciaEstoque>;
-  factories.GetDevolucoesEntrada = Cria<IDevolucoesEntrada, TdmdVtDevolucoesEntrada>;
-  factories.GetItensDevolucao = Cria<IItensDevolucoesEntrada, TdmdVtItensDevolucao>;
-  factories.GetDevolucoesSaida = Cria<IDevolucoesSaida, TdmdVtDevolucoesSaida>;
-  factories.GetItensDevolucaoSaida = Cria<IItensDevolucoesSaida, TdmdVtItensDevolucaoSaida>;
-  factories.GetRequisicoes = Cria<IRequisicoes, TdmdVtRequisicoes>;
-  factories.GetItensRequisicao = Cria<IItensRequisicao, TdmdVtItensRequisicao>;
-  factories.GetNotasFiscaisEntrada = Cria<INotasFiscaisEntrada, TdmdVtNotasFiscaisEntrada>;
-  factories.GetNotasFiscaisSaida = Cria<INotasFiscaisSaida, TdmdVtNotasFiscaisSaida>;
-  factories.GetPedidoDeVenda = Cria<IPedidoDeVenda, TdmdVtPedidoDeVenda>;
-  AddRegistryFactories(factories);
-  RegisterEntityFactories(factories);
-  SetAlmoxarifadoFactory([](const String& Empresa) { return IPtr<IAlmoxarifado>(new TAlmoxarifado(Empresa)); });
+  services.GetSaidas = Cria<ISaidas, TdmdVtSaidas>;
+  services.GetItensSaida = Cria<IItensSaida, TdmdVtItensSaida>;
+  services.GetEntradas = Cria<IEntradas, TdmdVtEntradas>;
+  services.GetItensEntrada = Cria<IItensEntrada, TdmdVtItensEntrada>;
+  services.GetTransferenciaEstoque = Cria<ITransferenciaEstoque, TdmdVtTransferenciaEstoque>;
+  services.GetItensTransferenciaEstoque = Cria<IItensTransferenciaEstoque, TdmdVtItensTransferenciaEstoque>;
+  services.GetDevolucoesEntrada = Cria<IDevolucoesEntrada, TdmdVtDevolucoesEntrada>;
+  services.GetItensDevolucao = Cria<IItensDevolucoesEntrada, TdmdVtItensDevolucao>;
+  services.GetDevolucoesSaida = Cria<IDevolucoesSaida, TdmdVtDevolucoesSaida>;
+  services.GetItensDevolucaoSaida = Cria<IItensDevolucoesSaida, TdmdVtItensDevolucaoSaida>;
+  services.GetRequisicoes = Cria<IRequisicoes, TdmdVtRequisicoes>;
+  services.GetItensRequisicao = Cria<IItensRequisicao, TdmdVtItensRequisicao>;
+  services.GetNotasFiscaisEntrada = Cria<INotasFiscaisEntrada, TdmdVtNotasFiscaisEntrada>;
+  services.GetNotasFiscaisSaida = Cria<INotasFiscaisSaida, TdmdVtNotasFiscaisSaida>;
+  services.GetPedidoDeVenda = Cria<IPedidoDeVenda, TdmdVtPedidoDeVenda>;
+  AddRegistryFactories(services);
+  services.Almoxarifado = [](const String& Empresa) { return IPtr<IAlmoxarifado>(new TAlmoxarifado(Empresa)); };
+  RegisterFacadeServices(services);
 }

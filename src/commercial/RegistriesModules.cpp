@@ -21,16 +21,16 @@ TEntityCreator<I> Criador() {
 
 }  // namespace
 
-void AddRegistryFactories(TEntityFactories& Factories) {
-  Factories.GetItens = Criador<IItens, TdmdVtItem>();
-  Factories.GetServicos = Criador<IServicos, TdmdVtServicos>();
-  Factories.GetCentroDeResultado = Criador<ICentroDeResultado, TdmdVtCentroDeResultado>();
-  Factories.GetReceitasDespesas = Criador<IReceitasDespesas, TdmdVtReceitasDespesas>();
-  Factories.GetMunicipio = Criador<IMunicipio, TdmdVtMunicipio>();
-  Factories.GetFornecedor = Criador<IFornecedor, TdmdVtFornecedor>();
-  Factories.GetTransportadora = Criador<ITransportadora, TdmdVtTransportadora>();
-  Factories.GetPrazoDepagamento = Criador<IPrazoDePagamento, TdmdVtPrazoDePagamento>();
-  Factories.GetParcelasDoPrazoDePagamento = Criador<IParcelasDoPrazoDePagamento, TdmdVtParcelasDoPrazoDePagamento>();
-  Factories.GetVendedorRepresentante = Criador<IVendedorRepresentante, TdmdVtVendedorRepresentante>();
-  Factories.GetAdiantamentoCliente = Criador<IAdiantamentoCliente, TdmdVtAdiantamentoCliente>();
+void AddRegistryFactories(TFacadeServices& Services) {
+  Services.GetItens = Criador<IItens, TdmdVtItem>();
+  Services.GetServicos = Criador<IServicos, TdmdVtServicos>();
+  Services.GetCentroDeResultado = Criador<ICentroDeResultado, TdmdVtCentroDeResultado>();
+  Services.GetReceitasDespesas = Criador<IReceitasDespesas, TdmdVtReceitasDespesas>();
+  Services.GetMunicipio = Criador<IMunicipio, TdmdVtMunicipio>();
+  Services.GetFornecedor = Criador<IFornecedor, TdmdVtFornecedor>();
+  Services.GetTransportadora = Criador<ITransportadora, TdmdVtTransportadora>();
+  Services.GetPrazoDepagamento = Criador<IPrazoDePagamento, TdmdVtPrazoDePagamento>();
+  Services.GetParcelasDoPrazoDePagamento = Criador<IParcelasDoPrazoDePagamento, TdmdVtParcelasDoPrazoDePagamento>();
+  Services.GetVendedorRepresentante = Criador<IVendedorRepresentante, TdmdVtVendedorRepresentante>();
+  Services.GetAdiantamentoCliente = Criador<IAdiantamentoCliente, TdmdVtAdiantamentoCliente>();
 }

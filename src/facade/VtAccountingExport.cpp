@@ -1,7 +1,5 @@
 #include "facade/VtAccountingExport.h"
 
-#include <mutex>
-
 #include "facade/VtFactories.h"
 #include "facade/VtModulos.h"
 #include "framework/ui/NqMessageBox.h"
@@ -10,29 +8,11 @@ namespace {
 
 constexpr StringView kExportacao = u"exportação de lançamentos para a contabilidade";
 
-std::mutex& Lock() {
-  static std::mutex lock;
-  return lock;
-}
-
-TAccountingExport& Installed() {
-  static TAccountingExport installed;
-  return installed;
-}
-
-TAccountingExport Current() {
-  std::lock_guard lock(Lock());
-  return Installed();
-}
+TAccountingExport Current() { return FacadeService(&TFacadeServices::AccountingExport); }
 
 bool ExportOn() { return ConfiguracaoEmpresaLigada(u"ENVIARLANWSCONTABIL"); }
 
 }  // namespace
-
-void InstallAccountingExport(TAccountingExport Export) {
-  std::lock_guard lock(Lock());
-  Installed() = std::move(Export);
-}
 
 void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
                               TOrigemLancamentoWeb Tipo, bool CriarExcecao) {

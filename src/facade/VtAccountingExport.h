@@ -1,35 +1,19 @@
 #pragma once
 // The export of postings to the accounting service as the entity modules trigger it: after a
 // financial record is saved (its postings are sent again) and before it is deleted (its exported
-// postings are removed). The exporter belongs to a library above the facade, which installs its
-// two operations with InstallAccountingExport from its explicit registration function; the
-// library's load step and the tests call that function.
+// postings are removed). The exporter belongs to a library above the facade, which registers its
+// two operations in the facade's service table (TFacadeServices::AccountingExport, VtFactories.h)
+// from its explicit registration function; the library's load step and the tests call that
+// function.
 //
 // Both triggers do nothing unless the session's company setting "ENVIARLANWSCONTABIL" is on.
-// Installation and the triggers may run on any thread (the slot is locked); the exporter runs on
-// the caller's thread.
-#include <functional>
+// Registration and the triggers may run on any thread (the table is locked); the exporter runs
+// on the caller's thread.
 #include <vector>
 
 #include "facade/VtConst.h"
 #include "platform/Types.h"
 #include "platform/Variant.h"
-
-// The exporter's two operations take their arguments in the dispatch's own order (key values,
-// origin, establishment[, raise flag]).
-struct TAccountingExport {
-  // Rebuilds and sends the record's postings. With CriarExcecao false a failure is shown as a
-  // warning and swallowed; with it true it is raised as EExpected.
-  std::function<void(const std::vector<Variant>& ValoresChave, TOrigemLancamentoWeb Tipo, const String& EST_Codigo,
-                     bool CriarExcecao)>
-      Send;
-  // Removes the record's exported postings; failures reach the caller.
-  std::function<void(const std::vector<Variant>& ValoresChave, TOrigemLancamentoWeb Tipo, const String& EST_Codigo)>
-      Remove;
-};
-
-// Replaces the installed exporter (an empty one uninstalls it).
-void InstallAccountingExport(TAccountingExport Export);
 
 // After a successful save: the exporter's Send. Setting on and no exporter installed: the
 // warning "Operação não disponível nesta versão da biblioteca: exportação de lançamentos para a

@@ -1,9 +1,7 @@
 #include "facade/VtColetas.h"
 
-#include <mutex>
-#include <utility>
-
 #include "facade/VtDadosColeta.h"
+#include "facade/VtFactories.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
@@ -11,26 +9,12 @@
 
 namespace {
 
-std::mutex almoxarifadoLock;
-// Read and written only under almoxarifadoLock.
-TAlmoxarifadoFactory almoxarifadoFactory;
-
-TAlmoxarifadoFactory AlmoxarifadoFactory() {
-  std::lock_guard lock(almoxarifadoLock);
-  return almoxarifadoFactory;
-}
-
 String Texto(const TNqQuery& q, const Char* campo) { return q.FieldByName(campo)->AsString(); }
 double Numero(const TNqQuery& q, const Char* campo) { return q.FieldByName(campo)->AsFloat(); }
 std::int32_t Inteiro(const TNqQuery& q, const Char* campo) { return q.FieldByName(campo)->AsInteger(); }
 TDateTime Data(const TNqQuery& q, const Char* campo) { return q.FieldByName(campo)->AsDateTime(); }
 
 }  // namespace
-
-void SetAlmoxarifadoFactory(TAlmoxarifadoFactory Factory) {
-  std::lock_guard lock(almoxarifadoLock);
-  almoxarifadoFactory = std::move(Factory);
-}
 
 void DefineParametro(TNqQuery& Query, const String& Nome, const Variant& Valor) {
   TNqParam* parametro = Query.Params()->FindParam(Nome);
@@ -151,8 +135,8 @@ void CarregaItensColeta(IDadosColeta& Coleta) {
 }
 
 double SaldoEstoqueItemColeta(IDadosColeta& Coleta, IDadosColetaItem& Item) {
-  const TAlmoxarifadoFactory factory = AlmoxarifadoFactory();
-  if (!factory) throw EExpected(u"Operação não disponível nesta versão da biblioteca: GetSaldoEstoque.");
+  const TAlmoxarifadoFactory factory = FacadeService(&TFacadeServices::Almoxarifado);
+  if (!factory) RaiseNotAvailable(u"GetSaldoEstoque");
   const IPtr<IAlmoxarifado> almoxarifado = factory(Coleta.GetEmp_Codigo());
   return almoxarifado->GetSaldoEstoque(Coleta.GetCes_Codigo(), Item.GetPro_Codigo(), DataHoraServidor(true), 0);
 }

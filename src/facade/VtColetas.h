@@ -5,8 +5,6 @@
 // totals. Queries run on the current connection (DefaultServerConnection) of the calling
 // thread; database errors propagate (the objects built so far are freed with their last
 // reference).
-#include <functional>
-
 #include "facade/IntfFinanceiro.h"
 #include "platform/Variant.h"
 
@@ -24,7 +22,9 @@ void CarregaItensColeta(IDadosColeta& Coleta);
 // Loads the item's supplier quotes into it; Valortotal = (VALOR - DESCONTO) * QUANTIDADE +
 // ACRESCIMO and DescontoTotal = DESCONTO * QUANTIDADE.
 void CarregaFornecedoresColeta(IDadosColetaItem& Item);
-// The item's product balance in the quotation's stock centre at the server's date, all lots.
+// The item's product balance in the quotation's stock centre at the server's date, all lots,
+// from the stock object the stock subsystem registers (TFacadeServices::Almoxarifado). Without
+// one it raises EExpected "Operação não disponível nesta versão da biblioteca: GetSaldoEstoque.".
 double SaldoEstoqueItemColeta(IDadosColeta& Coleta, IDadosColetaItem& Item);
 // The quotation's requisition codes joined by ";" in the order read, each code once (whole
 // codes are compared: "12" after "123" is kept).
@@ -33,10 +33,3 @@ String BuscaRequisicoesColeta(const String& EMP_CODIGO, const String& CLT_CODIGO
 // currency as float, a date as date-time, anything else as its text. Nothing when the query
 // has no such parameter.
 void DefineParametro(TNqQuery& Query, const String& Nome, const Variant& Valor);
-
-// The stock object of a company (TAlmoxarifado of the stock subsystem), which installs its
-// creator when the library loads. Without one, the balance of a quotation item raises EExpected
-// "Operação não disponível nesta versão da biblioteca: GetSaldoEstoque.". Locked: safe from
-// any thread.
-using TAlmoxarifadoFactory = std::function<IPtr<IAlmoxarifado>(const String& Empresa)>;
-void SetAlmoxarifadoFactory(TAlmoxarifadoFactory Factory);

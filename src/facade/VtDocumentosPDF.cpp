@@ -1,9 +1,8 @@
 #include "facade/VtDocumentosPDF.h"
 
-#include <utility>
-
 #include "facade/VtConst.h"
 #include "facade/VtDadosNFSe.h"
+#include "facade/VtFactories.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -15,8 +14,6 @@
 #include "platform/NumberFormat.h"
 
 namespace {
-
-TGeradorBoletosPDF geradorBoletos;
 
 // A part of a stored document's path taken from the database or the host: one name, never a
 // way out of the folder.
@@ -119,8 +116,6 @@ std::int32_t NFPDFStreamDeContasAReceber(const String& Emp_Codigo, const String&
   return NFPDFStream(q.FieldByName(u"EMP_CODIGO")->AsString(), q.FieldByName(u"CODIGO")->AsString(), Retorno, NumeroNF);
 }
 
-void SetGeradorBoletosPDF(TGeradorBoletosPDF Gerador) { geradorBoletos = std::move(Gerador); }
-
 std::int32_t BoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros,
                              double Multa, const std::vector<String>& ListaBOL, String& Retorno) {
   if (!ConfiguracaoEmpresaLigada(u"BloqRenumBoleto"))
@@ -133,6 +128,7 @@ std::int32_t BoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTim
         u"A quantidade permitida para impressão de boletos\ré de 60.000 unidades. No entanto a solicitação foi\rde " +
         FormatFloat(u"#,0", static_cast<double>(ListaBOL.size())) +
         u" unidades. Escolha um período menor ou\rmodifique as demais opções de filtragem e tente\rnovamente.");
-  if (!geradorBoletos) throw EExpected(u"Operação não disponível nesta versão da biblioteca: GetBoletoPDFStream.");
-  return geradorBoletos(EMP, ListaBOL, Retorno, DtInicialEmi, DtFinalEmi, Juros, Multa);
+  const TGeradorBoletosPDF gerador = FacadeService(&TFacadeServices::GeradorBoletosPDF);
+  if (!gerador) RaiseNotAvailable(u"GetBoletoPDFStream");
+  return gerador(EMP, ListaBOL, Retorno, DtInicialEmi, DtFinalEmi, Juros, Multa);
 }

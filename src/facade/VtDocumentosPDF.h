@@ -7,7 +7,6 @@
 // Queries run on the current connection (DefaultServerConnection); the company settings are
 // those of the session object (GlobalNqSystem).
 #include <cstdint>
-#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -36,23 +35,13 @@ std::int32_t NFPDFStreamDeContasAReceber(const String& Emp_Codigo, const String&
 // The largest stored PDF handed out (its packed text takes twice as many bytes of memory).
 inline constexpr std::int64_t MaxTamanhoPDF = 256 * 1024 * 1024;
 
-// The slip generator of the bank-slip subsystem, installed when the library loads: builds the
-// slip selection of ListaBOL (or, for an empty list, of the issue-date range's open
-// instalments), raises EExpected for an oversized or empty selection, renders the slips and
-// answers Retorno := the decimal byte count N, ":", the N packed characters, result N; or, when
-// rendering fails, Retorno := "@ERRO:" and the message, result its length. Install it before the
-// library serves calls; it is read without a lock.
-using TGeradorBoletosPDF =
-    std::function<std::int32_t(const String& EMP, const std::vector<String>& ListaBOL, String& Retorno,
-                               TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros, double Multa)>;
-void SetGeradorBoletosPDF(TGeradorBoletosPDF Gerador);
-
 // The most lines a slip selection may have.
 inline constexpr std::size_t MaxLinhasBoletos = 60000;
 // The bank slips of the selection. Raises Exception (the "Bloquear Renumeração de Boletos"
 // message) when the company setting "BloqRenumBoleto" is off or undefined, EExpected ("A
 // quantidade permitida para impressão de boletos...") for more than MaxLinhasBoletos lines, and
 // EExpected "Operação não disponível nesta versão da biblioteca: GetBoletoPDFStream." when no
-// generator is installed; Retorno is unchanged then. Otherwise the generator's answer.
+// generator is registered (TFacadeServices::GeradorBoletosPDF, by the bank-slip subsystem);
+// Retorno is unchanged then. Otherwise the generator's answer.
 std::int32_t BoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros,
                              double Multa, const std::vector<String>& ListaBOL, String& Retorno);

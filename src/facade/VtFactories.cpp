@@ -2,19 +2,28 @@
 
 #include "framework/system/NqException.h"
 
-namespace entity_factories_detail {
+namespace facade_services_detail {
 
 std::mutex& Lock() {
   static std::mutex lock;
   return lock;
 }
 
-TEntityFactories& Registry() {
-  static TEntityFactories registry;
-  return registry;
+TFacadeServices& Table() {
+  static TFacadeServices table;
+  return table;
 }
 
-}  // namespace entity_factories_detail
+}  // namespace facade_services_detail
+
+namespace {
+
+template <class T>
+void CopyFilled(T& slot, const T& service) {
+  if (service) slot = service;
+}
+
+}  // namespace
 
 String NotAvailableText(StringView Operation) {
   return u"Operação não disponível nesta versão da biblioteca: " + String(Operation) + u".";
@@ -22,16 +31,19 @@ String NotAvailableText(StringView Operation) {
 
 void RaiseNotAvailable(StringView Operation) { throw EExpected(NotAvailableText(Operation)); }
 
-void RegisterEntityFactories(const TEntityFactories& Factories) {
-  std::lock_guard lock(entity_factories_detail::Lock());
-  TEntityFactories& registry = entity_factories_detail::Registry();
-#define DARUZ_ENTITY_FACTORY_COPY(Interface, Operation) \
-  if (Factories.Operation) registry.Operation = Factories.Operation;
+void RegisterFacadeServices(const TFacadeServices& Services) {
+  std::lock_guard lock(facade_services_detail::Lock());
+  TFacadeServices& table = facade_services_detail::Table();
+#define DARUZ_ENTITY_FACTORY_COPY(Interface, Operation) CopyFilled(table.Operation, Services.Operation);
   DARUZ_ENTITY_FACTORIES(DARUZ_ENTITY_FACTORY_COPY)
 #undef DARUZ_ENTITY_FACTORY_COPY
+  CopyFilled(table.AccountingExport, Services.AccountingExport);
+  CopyFilled(table.RenegociacaoCRE, Services.RenegociacaoCRE);
+  CopyFilled(table.Almoxarifado, Services.Almoxarifado);
+  CopyFilled(table.GeradorBoletosPDF, Services.GeradorBoletosPDF);
 }
 
-void ClearEntityFactories() {
-  std::lock_guard lock(entity_factories_detail::Lock());
-  entity_factories_detail::Registry() = TEntityFactories();
+void ClearFacadeServices() {
+  std::lock_guard lock(facade_services_detail::Lock());
+  facade_services_detail::Table() = TFacadeServices();
 }

@@ -61,19 +61,7 @@ constexpr const Char* kConnectionParams[] = {
     u"PASSWORD=",
 };
 
-[[noreturn]] void NotAvailable(StringView operation) {
-  throw EExpected(u"Operação não disponível nesta versão da biblioteca: " + String(operation) + u".");
-}
-
-std::mutex renegociacaoMutex;
-TRenegociacaoCRE renegociacaoCRE;
-
 }  // namespace
-
-void SetRenegociacaoCRE(TRenegociacaoCRE Renegociacao) {
-  std::lock_guard lock(renegociacaoMutex);
-  renegociacaoCRE = std::move(Renegociacao);
-}
 
 // ---- process-wide state
 
@@ -253,70 +241,70 @@ std::int32_t TdmdVtFinanceiro::GetVersionDB() {
 // ---- not in this build yet
 
 IPtr<IContasaReceber> TdmdVtFinanceiro::GetContasaReceber() {
-  return CreateRegistered(&TEntityFactories::GetContasaReceber, *this, u"GetContasaReceber");
+  return CreateRegistered(&TFacadeServices::GetContasaReceber, *this, u"GetContasaReceber");
 }
 IPtr<IBaixaVencimentoaReceber> TdmdVtFinanceiro::GetBaixaVencimentoaReceber() {
-  return CreateRegistered(&TEntityFactories::GetBaixaVencimentoaReceber, *this, u"GetBaixaVencimentoaReceber");
+  return CreateRegistered(&TFacadeServices::GetBaixaVencimentoaReceber, *this, u"GetBaixaVencimentoaReceber");
 }
 IPtr<IBaixaVencimentoChequeaReceber> TdmdVtFinanceiro::GetBaixaVencimentoChequeaReceber() {
-  return CreateRegistered(&TEntityFactories::GetBaixaVencimentoChequeaReceber, *this, u"GetBaixaVencimentoChequeaReceber");
+  return CreateRegistered(&TFacadeServices::GetBaixaVencimentoChequeaReceber, *this, u"GetBaixaVencimentoChequeaReceber");
 }
 IPtr<IBaixaVencimentoCartaoaReceber> TdmdVtFinanceiro::GetBaixaVencimentoCartaoaReceber() {
-  return CreateRegistered(&TEntityFactories::GetBaixaVencimentoCartaoaReceber, *this, u"GetBaixaVencimentoCartaoaReceber");
+  return CreateRegistered(&TFacadeServices::GetBaixaVencimentoCartaoaReceber, *this, u"GetBaixaVencimentoCartaoaReceber");
 }
 IPtr<ICliente> TdmdVtFinanceiro::GetCliente() {
-  return CreateRegistered(&TEntityFactories::GetCliente, *this, u"GetCliente");
+  return CreateRegistered(&TFacadeServices::GetCliente, *this, u"GetCliente");
 }
 IPtr<ILancamentos> TdmdVtFinanceiro::GetLancamento() {
-  return CreateRegistered(&TEntityFactories::GetLancamento, *this, u"GetLancamento");
+  return CreateRegistered(&TFacadeServices::GetLancamento, *this, u"GetLancamento");
 }
 IPtr<IRateioLancamentos> TdmdVtFinanceiro::GetRateioLancamento() {
-  return CreateRegistered(&TEntityFactories::GetRateioLancamento, *this, u"GetRateioLancamento");
+  return CreateRegistered(&TFacadeServices::GetRateioLancamento, *this, u"GetRateioLancamento");
 }
 IPtr<IAgenteCobrador> TdmdVtFinanceiro::GetAgenteCobrador() {
-  return CreateRegistered(&TEntityFactories::GetAgenteCobrador, *this, u"GetAgenteCobrador");
+  return CreateRegistered(&TFacadeServices::GetAgenteCobrador, *this, u"GetAgenteCobrador");
 }
 IPtr<IContasaPagar> TdmdVtFinanceiro::GetContasaPagar() {
-  return CreateRegistered(&TEntityFactories::GetContasaPagar, *this, u"GetContasaPagar");
+  return CreateRegistered(&TFacadeServices::GetContasaPagar, *this, u"GetContasaPagar");
 }
 IPtr<IFornecedor> TdmdVtFinanceiro::GetFornecedor() {
-  return CreateRegistered(&TEntityFactories::GetFornecedor, *this, u"GetFornecedor");
+  return CreateRegistered(&TFacadeServices::GetFornecedor, *this, u"GetFornecedor");
 }
 IPtr<IVencimentosaPagar> TdmdVtFinanceiro::GetVencimentosaPagar() {
-  return CreateRegistered(&TEntityFactories::GetVencimentosaPagar, *this, u"GetVencimentosaPagar");
+  return CreateRegistered(&TFacadeServices::GetVencimentosaPagar, *this, u"GetVencimentosaPagar");
 }
 IPtr<IBaixaVencimentoaPagar> TdmdVtFinanceiro::GetBaixaVencimentoaPagar() {
-  return CreateRegistered(&TEntityFactories::GetBaixaVencimentoaPagar, *this, u"GetBaixaVencimentoaPagar");
+  return CreateRegistered(&TFacadeServices::GetBaixaVencimentoaPagar, *this, u"GetBaixaVencimentoaPagar");
 }
 IPtr<IDespesasaPagar> TdmdVtFinanceiro::GetDespesasaPagar() {
-  return CreateRegistered(&TEntityFactories::GetDespesasaPagar, *this, u"GetDespesasaPagar");
+  return CreateRegistered(&TFacadeServices::GetDespesasaPagar, *this, u"GetDespesasaPagar");
 }
 IPtr<IDocContasaPagar> TdmdVtFinanceiro::GetDocContasaPagar() {
-  return CreateRegistered(&TEntityFactories::GetDocContasaPagar, *this, u"GetDocContasaPagar");
+  return CreateRegistered(&TFacadeServices::GetDocContasaPagar, *this, u"GetDocContasaPagar");
 }
 IPtr<IReceitasDespesas> TdmdVtFinanceiro::GetReceitasDespesas() {
-  return CreateRegistered(&TEntityFactories::GetReceitasDespesas, *this, u"GetReceitasDespesas");
+  return CreateRegistered(&TFacadeServices::GetReceitasDespesas, *this, u"GetReceitasDespesas");
 }
 IPtr<INotasFiscaisEntrada> TdmdVtFinanceiro::GetNotasFiscaisEntrada() {
-  return CreateRegistered(&TEntityFactories::GetNotasFiscaisEntrada, *this, u"GetNotasFiscaisEntrada");
+  return CreateRegistered(&TFacadeServices::GetNotasFiscaisEntrada, *this, u"GetNotasFiscaisEntrada");
 }
 IPtr<IVendedorRepresentante> TdmdVtFinanceiro::GetVendedorRepresentante() {
-  return CreateRegistered(&TEntityFactories::GetVendedorRepresentante, *this, u"GetVendedorRepresentante");
+  return CreateRegistered(&TFacadeServices::GetVendedorRepresentante, *this, u"GetVendedorRepresentante");
 }
 IPtr<ITransportadora> TdmdVtFinanceiro::GetTransportadora() {
-  return CreateRegistered(&TEntityFactories::GetTransportadora, *this, u"GetTransportadora");
+  return CreateRegistered(&TFacadeServices::GetTransportadora, *this, u"GetTransportadora");
 }
 IPtr<IPrazoDePagamento> TdmdVtFinanceiro::GetPrazoDepagamento() {
-  return CreateRegistered(&TEntityFactories::GetPrazoDepagamento, *this, u"GetPrazoDepagamento");
+  return CreateRegistered(&TFacadeServices::GetPrazoDepagamento, *this, u"GetPrazoDepagamento");
 }
 IPtr<IParcelasDoPrazoDePagamento> TdmdVtFinanceiro::GetParcelasDoPrazoDePagamento() {
-  return CreateRegistered(&TEntityFactories::GetParcelasDoPrazoDePagamento, *this, u"GetParcelasDoPrazoDePagamento");
+  return CreateRegistered(&TFacadeServices::GetParcelasDoPrazoDePagamento, *this, u"GetParcelasDoPrazoDePagamento");
 }
 IPtr<IAdiantamentoCliente> TdmdVtFinanceiro::GetAdiantamentoCliente() {
-  return CreateRegistered(&TEntityFactories::GetAdiantamentoCliente, *this, u"GetAdiantamentoCliente");
+  return CreateRegistered(&TFacadeServices::GetAdiantamentoCliente, *this, u"GetAdiantamentoCliente");
 }
 IPtr<IMunicipio> TdmdVtFinanceiro::GetMunicipio() {
-  return CreateRegistered(&TEntityFactories::GetMunicipio, *this, u"GetMunicipio");
+  return CreateRegistered(&TFacadeServices::GetMunicipio, *this, u"GetMunicipio");
 }
 String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateTime Data, bool RetornaDadosCliente,
                                                    bool EscreveCabecalho) {
@@ -324,12 +312,8 @@ String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateT
 }
 String TdmdVtFinanceiro::RenegociarCRE(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
                                        std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) {
-  TRenegociacaoCRE renegociacao;
-  {
-    std::lock_guard lock(renegociacaoMutex);
-    renegociacao = renegociacaoCRE;
-  }
-  if (!renegociacao) NotAvailable(u"RenegociarCRE");
+  const TRenegociacaoCRE renegociacao = FacadeService(&TFacadeServices::RenegociacaoCRE);
+  if (!renegociacao) RaiseNotAvailable(u"RenegociarCRE");
   return renegociacao(EMP_Codigo, CRE_Codigo, DataVencimento, SequencialVencimento, Juros, Multa, Desconto);
 }
 std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTime DtFinalEmi,
@@ -338,56 +322,56 @@ std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String& EMP, TDateTime D
   return BoletoPDFStream(EMP, DtInicialEmi, DtFinalEmi, Juros, Multa, ListaBOL, Retorno);
 }
 IPtr<INotasFiscaisSaida> TdmdVtFinanceiro::GetNotasFiscaisSaida() {
-  return CreateRegistered(&TEntityFactories::GetNotasFiscaisSaida, *this, u"GetNotasFiscaisSaida");
+  return CreateRegistered(&TFacadeServices::GetNotasFiscaisSaida, *this, u"GetNotasFiscaisSaida");
 }
 IPtr<ICentroEstoque> TdmdVtFinanceiro::GetCentrosEstoque() {
-  return CreateRegistered(&TEntityFactories::GetCentrosEstoque, *this, u"GetCentrosEstoque");
+  return CreateRegistered(&TFacadeServices::GetCentrosEstoque, *this, u"GetCentrosEstoque");
 }
 IPtr<IItens> TdmdVtFinanceiro::GetItens() {
-  return CreateRegistered(&TEntityFactories::GetItens, *this, u"GetItens");
+  return CreateRegistered(&TFacadeServices::GetItens, *this, u"GetItens");
 }
 IPtr<IAlmoxarifado> TdmdVtFinanceiro::GetAlmoxarifado() {
-  return CreateRegistered(&TEntityFactories::GetAlmoxarifado, *this, u"GetAlmoxarifado");
+  return CreateRegistered(&TFacadeServices::GetAlmoxarifado, *this, u"GetAlmoxarifado");
 }
 IPtr<ISaidas> TdmdVtFinanceiro::GetSaidas() {
-  return CreateRegistered(&TEntityFactories::GetSaidas, *this, u"GetSaidas");
+  return CreateRegistered(&TFacadeServices::GetSaidas, *this, u"GetSaidas");
 }
 IPtr<IItensSaida> TdmdVtFinanceiro::GetItensSaida() {
-  return CreateRegistered(&TEntityFactories::GetItensSaida, *this, u"GetItensSaida");
+  return CreateRegistered(&TFacadeServices::GetItensSaida, *this, u"GetItensSaida");
 }
 IPtr<ITransferenciaEstoque> TdmdVtFinanceiro::GetTransferenciaEstoque() {
-  return CreateRegistered(&TEntityFactories::GetTransferenciaEstoque, *this, u"GetTransferenciaEstoque");
+  return CreateRegistered(&TFacadeServices::GetTransferenciaEstoque, *this, u"GetTransferenciaEstoque");
 }
 IPtr<IItensTransferenciaEstoque> TdmdVtFinanceiro::GetItensTransferenciaEstoque() {
-  return CreateRegistered(&TEntityFactories::GetItensTransferenciaEstoque, *this, u"GetItensTransferenciaEstoque");
+  return CreateRegistered(&TFacadeServices::GetItensTransferenciaEstoque, *this, u"GetItensTransferenciaEstoque");
 }
 IPtr<IDevolucoesEntrada> TdmdVtFinanceiro::GetDevolucoesEntrada() {
-  return CreateRegistered(&TEntityFactories::GetDevolucoesEntrada, *this, u"GetDevolucoesEntrada");
+  return CreateRegistered(&TFacadeServices::GetDevolucoesEntrada, *this, u"GetDevolucoesEntrada");
 }
 IPtr<IItensDevolucoesEntrada> TdmdVtFinanceiro::GetItensDevolucao() {
-  return CreateRegistered(&TEntityFactories::GetItensDevolucao, *this, u"GetItensDevolucao");
+  return CreateRegistered(&TFacadeServices::GetItensDevolucao, *this, u"GetItensDevolucao");
 }
 IPtr<IDevolucoesSaida> TdmdVtFinanceiro::GetDevolucoesSaida() {
-  return CreateRegistered(&TEntityFactories::GetDevolucoesSaida, *this, u"GetDevolucoesSaida");
+  return CreateRegistered(&TFacadeServices::GetDevolucoesSaida, *this, u"GetDevolucoesSaida");
 }
 IPtr<IItensDevolucoesSaida> TdmdVtFinanceiro::GetItensDevolucaoSaida() {
-  return CreateRegistered(&TEntityFactories::GetItensDevolucaoSaida, *this, u"GetItensDevolucaoSaida");
+  return CreateRegistered(&TFacadeServices::GetItensDevolucaoSaida, *this, u"GetItensDevolucaoSaida");
 }
 IPtr<IRequisicoes> TdmdVtFinanceiro::GetRequisicoes() {
-  return CreateRegistered(&TEntityFactories::GetRequisicoes, *this, u"GetRequisicoes");
+  return CreateRegistered(&TFacadeServices::GetRequisicoes, *this, u"GetRequisicoes");
 }
 IPtr<IItensRequisicao> TdmdVtFinanceiro::GetItensRequisicao() {
-  return CreateRegistered(&TEntityFactories::GetItensRequisicao, *this, u"GetItensRequisicao");
+  return CreateRegistered(&TFacadeServices::GetItensRequisicao, *this, u"GetItensRequisicao");
 }
 IPtr<IEntradas> TdmdVtFinanceiro::GetEntradas() {
-  return CreateRegistered(&TEntityFactories::GetEntradas, *this, u"GetEntradas");
+  return CreateRegistered(&TFacadeServices::GetEntradas, *this, u"GetEntradas");
 }
 IPtr<IItensEntrada> TdmdVtFinanceiro::GetItensEntrada() {
-  return CreateRegistered(&TEntityFactories::GetItensEntrada, *this, u"GetItensEntrada");
+  return CreateRegistered(&TFacadeServices::GetItensEntrada, *this, u"GetItensEntrada");
 }
 IListaEmpresas TdmdVtFinanceiro::GetListaEmpresas() { return ListaEmpresas(); }
 IPtr<IDanfe> TdmdVtFinanceiro::GetDanfe() {
-  return CreateRegistered(&TEntityFactories::GetDanfe, *this, u"GetDanfe");
+  return CreateRegistered(&TFacadeServices::GetDanfe, *this, u"GetDanfe");
 }
 TLista TdmdVtFinanceiro::GetListaEstabelecimentos(const String& EMP_CODIGO) {
   return ListaTabela(EMP_CODIGO, u"EST", {u"CODIGO", u"NOME"});
@@ -419,7 +403,7 @@ String TdmdVtFinanceiro::GetListaClientes(bool ConsiderarCancelados, const Strin
 }
 String TdmdVtFinanceiro::GetListaFornecedores() { return ListaFornecedores(dtbMain, GetEmpresa()); }
 IPtr<IPedidoDeVenda> TdmdVtFinanceiro::GetPedidoDeVenda() {
-  return CreateRegistered(&TEntityFactories::GetPedidoDeVenda, *this, u"GetPedidoDeVenda");
+  return CreateRegistered(&TFacadeServices::GetPedidoDeVenda, *this, u"GetPedidoDeVenda");
 }
 TArrayDadosColeta TdmdVtFinanceiro::GetColetas(const String& Emp_Codigo, const String& Est_Codigo,
                                                TDateTime DataInicial, TDateTime DataFinal, const String& Ces_Codigo,
@@ -441,8 +425,8 @@ String TdmdVtFinanceiro::GetListaSTA() { return ListaSituacaoTributaria(dtbMain,
 String TdmdVtFinanceiro::GetListaSTB() { return ListaSituacaoTributaria(dtbMain, u"STB"); }
 String TdmdVtFinanceiro::GetListaSTBSN() { return ListaSituacaoTributaria(dtbMain, u"STBSN"); }
 IPtr<IServicos> TdmdVtFinanceiro::GetServicos() {
-  return CreateRegistered(&TEntityFactories::GetServicos, *this, u"GetServicos");
+  return CreateRegistered(&TFacadeServices::GetServicos, *this, u"GetServicos");
 }
 IPtr<ICentroDeResultado> TdmdVtFinanceiro::GetCentroDeResultado() {
-  return CreateRegistered(&TEntityFactories::GetCentroDeResultado, *this, u"GetCentroDeResultado");
+  return CreateRegistered(&TFacadeServices::GetCentroDeResultado, *this, u"GetCentroDeResultado");
 }

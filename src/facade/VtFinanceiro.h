@@ -141,16 +141,6 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   int fTransactions = 0;
 };
 
-// The renegotiation of receivable instalments behind RenegociarCRE, installed by the receivables
-// library's registration (the facade cannot include it); called on the facade's thread with the
-// host's arguments. An empty one (the state at start-up) makes RenegociarCRE raise EExpected
-// "Operação não disponível nesta versão da biblioteca: RenegociarCRE.". Locked: may be installed
-// from any thread.
-using TRenegociacaoCRE =
-    std::function<String(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
-                         std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto)>;
-void SetRenegociacaoCRE(TRenegociacaoCRE Renegociacao);
-
 // A new facade without owner, as GetFinanceiro hands it out; nothing frees it.
 IFinanceiro* CreateFinanceiro();
 

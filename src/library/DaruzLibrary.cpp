@@ -8,7 +8,6 @@
 #include "documents/invoices/InvoicePrintout.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/slips/SlipRequest.h"
-#include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
@@ -59,10 +58,8 @@ void DaruzLibraryUnload() {
   LimpaPassoDanfe();
   FinalizePrinterOutputServices();
   FinalizeRpUtils();
-  ClearEntityFactories();
-  InstallAccountingExport({});
+  ClearFacadeServices();
   LiberaProxyIXW();
-  SetRenegociacaoCRE({});
   FinalizeVtFeriados();
   FinalizeVtFinanceiro();
   FinalizeFramework();

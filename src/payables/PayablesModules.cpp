@@ -9,21 +9,21 @@
 #include "payables/VtVencimentosaPagar.h"
 
 void RegisterPayablesModules() {
-  TEntityFactories factories;
-  factories.GetContasaPagar = [](TdmdVtFinanceiro& Financeiro) {
+  TFacadeServices services;
+  services.GetContasaPagar = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IContasaPagar>(new TdmdVtContasaPagar(&Financeiro));
   };
-  factories.GetVencimentosaPagar = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetVencimentosaPagar = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IVencimentosaPagar>(new TdmdVtVencimentosaPagar(&Financeiro));
   };
-  factories.GetDespesasaPagar = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetDespesasaPagar = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IDespesasaPagar>(new TdmdVtDespesasaPagar(&Financeiro));
   };
-  factories.GetDocContasaPagar = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetDocContasaPagar = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IDocContasaPagar>(new TdmdVtDocContasaPagar(&Financeiro));
   };
-  factories.GetBaixaVencimentoaPagar = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetBaixaVencimentoaPagar = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IBaixaVencimentoaPagar>(new TdmdVtBaixaVencimentoaPagar(&Financeiro));
   };
-  RegisterEntityFactories(factories);
+  RegisterFacadeServices(services);
 }

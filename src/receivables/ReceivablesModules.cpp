@@ -13,29 +13,29 @@
 #include "receivables/VtRenegociacaoCRE.h"
 
 void RegisterReceivablesModules() {
-  TEntityFactories factories;
-  factories.GetAgenteCobrador = [](TdmdVtFinanceiro& Financeiro) {
+  TFacadeServices services;
+  services.GetAgenteCobrador = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IAgenteCobrador>(new TdmdVtAgenteCobrador(&Financeiro));
   };
-  factories.GetContasaReceber = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetContasaReceber = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IContasaReceber>(new TdmdVtContasaReceber(&Financeiro));
   };
-  factories.GetBaixaVencimentoaReceber = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetBaixaVencimentoaReceber = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IBaixaVencimentoaReceber>(new TdmdVtBaixaVencimentoaReceber(&Financeiro));
   };
-  factories.GetBaixaVencimentoChequeaReceber = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetBaixaVencimentoChequeaReceber = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IBaixaVencimentoChequeaReceber>(new TdmdVtBaixaVencimentoChequeaReceber(&Financeiro));
   };
-  factories.GetBaixaVencimentoCartaoaReceber = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetBaixaVencimentoCartaoaReceber = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IBaixaVencimentoCartaoaReceber>(new TdmdVtBaixaVencimentoCartaoaReceber(&Financeiro));
   };
-  factories.GetLancamento = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetLancamento = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<ILancamentos>(new TdmdVtLancamentos(&Financeiro));
   };
-  factories.GetRateioLancamento = [](TdmdVtFinanceiro& Financeiro) {
+  services.GetRateioLancamento = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IRateioLancamentos>(new TdmdVtRateioLancamentos(&Financeiro));
   };
-  factories.GetCliente = [](TdmdVtFinanceiro& Financeiro) { return IPtr<ICliente>(new TdmdVtCliente(&Financeiro)); };
-  RegisterEntityFactories(factories);
-  SetRenegociacaoCRE(RenegociaCRE);
+  services.GetCliente = [](TdmdVtFinanceiro& Financeiro) { return IPtr<ICliente>(new TdmdVtCliente(&Financeiro)); };
+  services.RenegociacaoCRE = RenegociaCRE;
+  RegisterFacadeServices(services);
 }

@@ -16,6 +16,7 @@
 #include "accounting_export/VtDespachoContabil.h"
 #include "accounting_export/VtWebServiceXW.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
@@ -66,7 +67,7 @@ class Dispatch : public GenerationDatabaseTest {
     RegistraDespachoContabilWeb();
   }
   void TearDown() override {
-    InstallAccountingExport({});
+    SetFacadeService(&TFacadeServices::AccountingExport, {});
     LiberaProxyIXW();
   }
 

@@ -22,6 +22,7 @@
 #include "accounting_export/VtGeradorBVH.h"
 #include "accounting_export/VtGeradorPadrao.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
@@ -695,7 +696,7 @@ class SettlementDispatch : public SettlementPostings {
     RegistraDespachoContabilWeb();
   }
   void TearDown() override {
-    InstallAccountingExport({});
+    SetFacadeService(&TFacadeServices::AccountingExport, {});
     LiberaProxyIXW();
   }
 

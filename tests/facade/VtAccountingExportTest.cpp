@@ -1,4 +1,5 @@
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ constexpr const char16_t* kNotAvailable =
 class AccountingExport : public EntityHelpersFixture {
  protected:
   void TearDown() override {
-    InstallAccountingExport({});
+    SetFacadeService(&TFacadeServices::AccountingExport, {});
     EntityHelpersFixture::TearDown();
   }
   void SwitchOn() {
@@ -38,7 +39,7 @@ class AccountingExport : public EntityHelpersFixture {
       calls_.push_back(u"Remove " + keys[0].ToString() + u"/" + keys[1].ToString() + u" " + establishment + u" " +
                        IntToStr(origin));
     };
-    InstallAccountingExport(recorder);
+    SetFacadeService(&TFacadeServices::AccountingExport, recorder);
   }
 
   const std::vector<Variant> keys_{Variant(u"01"), Variant(u"20240100001")};
@@ -50,7 +51,7 @@ TEST_F(AccountingExport, NothingHappensWhileTheCompanySettingIsOff) {
   SendPostingsToAccounting(keys_, u"0001", tolCRE);
   RemovePostingsFromAccounting(keys_, u"0001", tolCRE);
   EXPECT_TRUE(calls_.empty());
-  InstallAccountingExport({});
+  SetFacadeService(&TFacadeServices::AccountingExport, {});
   RemovePostingsFromAccounting(keys_, u"0001", tolCRE);  // no exporter needed either
 }
 

@@ -6,6 +6,7 @@
 
 #include "EntityHelpersFixture.h"
 #include "facade/VtColetas.h"
+#include "facade/VtFactories.h"
 #include "facade/VtDadosColeta.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -43,8 +44,9 @@ class Coletas : public EntityHelpersFixture {
  protected:
   void SetUp() override {
     EntityHelpersFixture::SetUp();
-    SetAlmoxarifadoFactory(
-        [this](const String& empresa) { return IPtr<IAlmoxarifado>(new FakeAlmoxarifado(empresa, pedidos_)); });
+    SetFacadeService(&TFacadeServices::Almoxarifado, [this](const String& empresa) {
+      return IPtr<IAlmoxarifado>(new FakeAlmoxarifado(empresa, pedidos_));
+    });
     Script(
         "insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', 'E1', 'Matriz');"
         "insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', 'E2', 'Filial');"
@@ -82,7 +84,7 @@ class Coletas : public EntityHelpersFixture {
         "insert into IRE (EMP_CODIGO, RIT_CODIGO, PRO_CODIGO, CLT_CODIGO) values ('01', '123', 'P4', 'Q2')");
   }
   void TearDown() override {
-    SetAlmoxarifadoFactory(nullptr);
+    SetFacadeService(&TFacadeServices::Almoxarifado, nullptr);
     EntityHelpersFixture::TearDown();
   }
 
@@ -204,7 +206,7 @@ TEST_F(Coletas, Filters) {
 }
 
 TEST_F(Coletas, ItemBalancesNeedTheStockSubsystem) {
-  SetAlmoxarifadoFactory(nullptr);
+  SetFacadeService(&TFacadeServices::Almoxarifado, nullptr);
   try {
     Todas();
     FAIL() << "no stock subsystem, no balance";

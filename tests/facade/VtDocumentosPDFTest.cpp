@@ -8,6 +8,7 @@
 #include "EntityHelpersFixture.h"
 #include "ScratchDir.h"
 #include "facade/VtDocumentosPDF.h"
+#include "facade/VtFactories.h"
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtils.h"
@@ -218,8 +219,9 @@ TEST_F(DocumentosPDF, BoletoSelectionsAboveSixtyThousandLinesAreRefused) {
     EXPECT_EQ(e.Message(), u"Operação não disponível nesta versão da biblioteca: GetBoletoPDFStream.");
   }
 
-  SetGeradorBoletosPDF([&](const String& emp, const std::vector<String>& lista, String& r, TDateTime inicio,
-                           TDateTime fim, double juros, double multa) {
+  SetFacadeService(&TFacadeServices::GeradorBoletosPDF, [&](const String& emp, const std::vector<String>& lista,
+                                                            String& r, TDateTime inicio, TDateTime fim, double juros,
+                                                            double multa) {
     chamadas.push_back({emp, lista.size(), inicio, fim, juros, multa});
     r = u"4:xx";
     return 4;
@@ -242,7 +244,7 @@ TEST_F(DocumentosPDF, BoletoSelectionsAboveSixtyThousandLinesAreRefused) {
   EXPECT_EQ(facade_->GetBoletoPDFStream(u"01", inicio, fim, 1.5, 2, std::vector<String>(60000, u"R1;1"), retorno), 4);
   EXPECT_EQ(retorno, u"4:xx");
   EXPECT_EQ(facade_->GetBoletoPDFStream(u"01", inicio, fim, 0, 0, {}, retorno), 4);
-  SetGeradorBoletosPDF(nullptr);
+  SetFacadeService(&TFacadeServices::GeradorBoletosPDF, nullptr);
   ASSERT_EQ(chamadas.size(), 2u);
   EXPECT_EQ(chamadas[0].emp, u"01");
   EXPECT_EQ(chamadas[0].linhas, 60000u);

@@ -2,16 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "FacadeTestSupport.h"
 #include "framework/system/NqException.h"
 #include "platform/Strings.h"
 
 namespace {
 
-// The facade's factory operations go through the registry; each test leaves it empty.
+// The facade's factory operations and services go through the table; each test leaves it empty.
 class Factories : public ::testing::Test {
  protected:
-  void TearDown() override { ClearEntityFactories(); }
+  void TearDown() override { ClearFacadeServices(); }
 };
 
 TEST_F(Factories, AnEmptySlotRefusesTheOperation) {
@@ -19,7 +21,8 @@ TEST_F(Factories, AnEmptySlotRefusesTheOperation) {
   for (const auto& [operation, call] :
        std::initializer_list<std::pair<const char16_t*, std::function<void()>>>{
            {u"GetCliente", [&] { facade->GetCliente(); }},
-           {u"GetAgenteCobrador", [&] { facade->GetAgenteCobrador(); }}}) {
+           {u"GetAgenteCobrador", [&] { facade->GetAgenteCobrador(); }},
+           {u"RenegociarCRE", [&] { facade->RenegociarCRE(u"01", u"20240100001", 45370, 1, 0, 0, 0); }}}) {
     SCOPED_TRACE(StringToUtf8(operation));
     try {
       call();
@@ -35,30 +38,30 @@ TEST_F(Factories, ARegistrationFillsOnlyItsOwnSlots) {
   TdmdVtFinanceiro* builtFor = nullptr;
   int first = 0;
   int second = 0;
-  TEntityFactories factories;
+  TFacadeServices factories;
   factories.GetCliente = [&](TdmdVtFinanceiro& financeiro) {
     builtFor = &financeiro;
     ++first;
     return IPtr<ICliente>();
   };
-  RegisterEntityFactories(factories);
+  RegisterFacadeServices(factories);
   facade->GetCliente();
   EXPECT_EQ(first, 1);
   EXPECT_EQ(builtFor, facade.get());
 
   // A later registration replaces the slots it fills and leaves the others.
-  TEntityFactories later;
+  TFacadeServices later;
   later.GetAgenteCobrador = [&](TdmdVtFinanceiro&) {
     ++second;
     return IPtr<IAgenteCobrador>();
   };
-  RegisterEntityFactories(later);
+  RegisterFacadeServices(later);
   facade->GetCliente();
   facade->GetAgenteCobrador();
   EXPECT_EQ(first, 2);
   EXPECT_EQ(second, 1);
 
-  ClearEntityFactories();
+  ClearFacadeServices();
   EXPECT_THROW(facade->GetCliente(), EExpected);
 }
 
@@ -70,15 +73,15 @@ TEST_F(Factories, EveryOperationReachesItsSlot) {
   {                                                                                                \
     SCOPED_TRACE(#Operation);                                                                      \
     int calls = 0;                                                                                 \
-    TEntityFactories factories;                                                                    \
+    TFacadeServices factories;                                                                    \
     factories.Operation = [&](TdmdVtFinanceiro&) {                                                 \
       ++calls;                                                                                     \
       return IPtr<Interface>();                                                                    \
     };                                                                                             \
-    RegisterEntityFactories(factories);                                                            \
+    RegisterFacadeServices(factories);                                                            \
     facade->Operation();                                                                           \
     EXPECT_EQ(calls, 1);                                                                           \
-    ClearEntityFactories();                                                                        \
+    ClearFacadeServices();                                                                        \
     try {                                                                                          \
       facade->Operation();                                                                         \
       ADD_FAILURE() << "no refusal";                                                               \
@@ -88,6 +91,49 @@ TEST_F(Factories, EveryOperationReachesItsSlot) {
   }
   DARUZ_ENTITY_FACTORIES(DARUZ_CHECK_SLOT)
 #undef DARUZ_CHECK_SLOT
+}
+
+// Two libraries registering at once (each its own slots) while another thread reads the table:
+// no registration is lost and, under ThreadSanitizer, no access goes unlocked.
+TEST_F(Factories, RegistrationsFromTwoThreadsAreKeptWhileTheTableIsRead) {
+  constexpr int kRounds = 200;
+  const auto registerReceivables = [] {
+    for (int i = 0; i < kRounds; ++i) {
+      TFacadeServices services;
+      services.GetCliente = [](TdmdVtFinanceiro&) { return IPtr<ICliente>(); };
+      services.RenegociacaoCRE = [](const String&, const String& cre, TDateTime, std::int32_t, double, double,
+                                    double) { return cre; };
+      RegisterFacadeServices(services);
+    }
+  };
+  const auto registerDocuments = [] {
+    for (int i = 0; i < kRounds; ++i) {
+      TFacadeServices services;
+      services.GeradorBoletosPDF = [](const String&, const std::vector<String>&, String&, TDateTime, TDateTime,
+                                      double, double) { return std::int32_t{7}; };
+      RegisterFacadeServices(services);
+      SetFacadeService(&TFacadeServices::AccountingExport, {});
+    }
+  };
+  const auto read = [] {
+    for (int i = 0; i < kRounds; ++i) {
+      const TRenegociacaoCRE renegociacao = FacadeService(&TFacadeServices::RenegociacaoCRE);
+      if (renegociacao) EXPECT_EQ(renegociacao(u"01", u"R2", 0, 1, 0, 0, 0), u"R2");
+    }
+  };
+  std::thread receivables(registerReceivables);
+  std::thread documents(registerDocuments);
+  std::thread reader(read);
+  receivables.join();
+  documents.join();
+  reader.join();
+
+  EXPECT_TRUE(FacadeService(&TFacadeServices::GetCliente));
+  String retorno;
+  EXPECT_EQ(FacadeService(&TFacadeServices::GeradorBoletosPDF)(u"01", {}, retorno, 0, 0, 0, 0), 7);
+  EXPECT_EQ(FacadeService(&TFacadeServices::RenegociacaoCRE)(u"01", u"R1", 0, 1, 0, 0, 0), u"R1");
+  EXPECT_FALSE(FacadeService(&TFacadeServices::AccountingExport));
+  EXPECT_FALSE(FacadeService(&TFacadeServices::Almoxarifado)) << "a slot no one registered stays empty";
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "ScriptedPresenter.h"
 #include "TributosFixture.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/ui/NqButtons.h"
@@ -43,10 +44,10 @@ class CalculoTributos : public TributosFixture {
                              const String& establishment) {
       exported_.push_back(u"Remove " + keys[1].ToString() + u" " + establishment + u" " + IntToStr(origin));
     };
-    InstallAccountingExport(recorder);
+    SetFacadeService(&TFacadeServices::AccountingExport, recorder);
   }
   void TearDown() override {
-    InstallAccountingExport({});
+    SetFacadeService(&TFacadeServices::AccountingExport, {});
     TributosFixture::TearDown();
   }
 

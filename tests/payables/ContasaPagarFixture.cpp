@@ -4,6 +4,7 @@
 #include <string>
 
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqQueryUtils.h"
 #include "framework/system/NqVCLUtils.h"
@@ -37,7 +38,7 @@ void ContasaPagarFixture::SetUp() {
 }
 
 void ContasaPagarFixture::TearDown() {
-  InstallAccountingExport({});
+  SetFacadeService(&TFacadeServices::AccountingExport, {});
   documents_ = nullptr;
   expenses_ = nullptr;
   instalments_ = nullptr;

@@ -6,6 +6,7 @@
 
 #include "ContasaPagarFixture.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/data/NqServerConnection.h"
 #include "platform/Strings.h"
 
@@ -137,7 +138,7 @@ TEST_F(PayableTaxesTest, ATakenBackSaveOrDeletionSendsNoneOfItsTaxPayablesToTheA
   recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&) {
     exported += u"Remove " + keys[1].ToString() + u"\n";
   };
-  InstallAccountingExport(recorder);
+  SetFacadeService(&TFacadeServices::AccountingExport, recorder);
   const String primeiro = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
   const String segundo = SaveIssPayable(u"NF-2", EncodeDate(2015, 3, 20), 3);
   const String imposto = Rows("select CODIGO from CPG where ORIGEMCPG = 'S'");

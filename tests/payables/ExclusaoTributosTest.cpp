@@ -6,6 +6,7 @@
 #include "ScriptedPresenter.h"
 #include "TributosFixture.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "facade/VtConversoes.h"
 #include "payables/VtTributosCPG.h"
 #include "platform/DateTime.h"
@@ -33,10 +34,10 @@ class ExclusaoTributos : public TributosFixture {
       for (const String& code : refused_)
         if (keys[1].ToString() == code) throw EExpected(u" recusado " + code);
     };
-    InstallAccountingExport(recorder);
+    SetFacadeService(&TFacadeServices::AccountingExport, recorder);
   }
   void TearDown() override {
-    InstallAccountingExport({});
+    SetFacadeService(&TFacadeServices::AccountingExport, {});
     TributosFixture::TearDown();
   }
 

@@ -7,6 +7,7 @@
 #include "EntityHelpersFixture.h"
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqQueryUtils.h"
 #include "payables/PayablesModules.h"
@@ -37,7 +38,7 @@ class BaixaPagarTest : public EntityHelpersFixture {
     settlement_ = facade_->GetBaixaVencimentoaPagar();
   }
   void TearDown() override {
-    InstallAccountingExport({});
+    SetFacadeService(&TFacadeServices::AccountingExport, {});
     settlement_ = nullptr;
     EntityHelpersFixture::TearDown();
   }
@@ -291,7 +292,7 @@ TEST_F(BaixaPagarTest, CancelarBaixa_RemovesThePostingsAndReopens) {
   recusa.Remove = [](const std::vector<Variant>&, TOrigemLancamentoWeb, const String&) {
     throw Exception(u"Serviço fora do ar");
   };
-  InstallAccountingExport(recusa);
+  SetFacadeService(&TFacadeServices::AccountingExport, recusa);
   EXPECT_EQ(Failure([&] { settlement_->CancelarBaixa(EncodeDate(2015, 4, 21), u"Em duplicidade"); }),
             u"Serviço fora do ar");
   EXPECT_EQ(Committed("select count(*) from BVP where DTCANCEL is null"), "1");
@@ -303,7 +304,7 @@ TEST_F(BaixaPagarTest, CancelarBaixa_RemovesThePostingsAndReopens) {
   std::vector<Variant> chave;
   TAccountingExport registra;
   registra.Remove = [&](const std::vector<Variant>& valores, TOrigemLancamentoWeb, const String&) { chave = valores; };
-  InstallAccountingExport(registra);
+  SetFacadeService(&TFacadeServices::AccountingExport, registra);
   EXPECT_EQ(Failure([&] { settlement_->CancelarBaixa(EncodeDate(2015, 4, 21), u"Em duplicidade"); }), u"");
   ASSERT_EQ(chave.size(), 5u);
   EXPECT_EQ(chave[1].ToString(), u"20150300001");

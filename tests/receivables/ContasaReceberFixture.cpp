@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqQueryUtils.h"
 #include "receivables/VtContasaReceber.h"
@@ -33,7 +34,7 @@ void ContasaReceberFixture::SetUp() {
 }
 
 void ContasaReceberFixture::TearDown() {
-  InstallAccountingExport({});
+  SetFacadeService(&TFacadeServices::AccountingExport, {});
   apportionments_ = nullptr;
   items_ = nullptr;
   services_ = nullptr;

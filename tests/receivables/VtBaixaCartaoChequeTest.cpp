@@ -4,6 +4,7 @@
 
 #include "ContasaReceberFixture.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
@@ -239,7 +240,7 @@ TEST_F(BaixaCartaoCheque, ExportSendsAfterPostAndARefusedRemovalStopsCancellingA
     calls.push_back(u"Remove " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
     if (refuse) throw EExpected(u"recusado");
   };
-  InstallAccountingExport(recorder);
+  SetFacadeService(&TFacadeServices::AccountingExport, recorder);
 
   SettleCard(u"C1", 100, 3);
   SettleCheque(100, 0, 0);

@@ -4,6 +4,7 @@
 
 #include "ContasaReceberFixture.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
@@ -342,7 +343,7 @@ TEST_F(BaixaVencimentoaReceber, PostExportsThePostingsAndCancellingOrDeletingRem
     calls.push_back(u"Remove " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
     if (refuse) throw EExpected(u"recusado");
   };
-  InstallAccountingExport(recorder);
+  SetFacadeService(&TFacadeServices::AccountingExport, recorder);
 
   Settle(u"C1", 2, 10);
   Settle(u"C1", 2, 20);

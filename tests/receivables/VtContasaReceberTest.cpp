@@ -7,6 +7,7 @@
 
 #include "ContasaReceberFixture.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqException.h"
 #include "platform/NumberFormat.h"
@@ -405,7 +406,7 @@ TEST_F(ContasaReceber, SavingExportsThePostingsAndDeletingRemovesThemFirst) {
                     IntToStr(origin));
     if (refuse) throw EExpected(u"Erro ao excluir o lançamento no WebService do Brumel Contábil. recusado");
   };
-  InstallAccountingExport(recorder);
+  SetFacadeService(&TFacadeServices::AccountingExport, recorder);
 
   SaveUntaxedReceivable(1000);
   refuse = true;

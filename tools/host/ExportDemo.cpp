@@ -39,6 +39,7 @@
 #include "accounting_export/VtMapeamentoContabil.h"
 #include "accounting_export/VtProvisoesExpXW.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 #include "framework/system/NqClasse.h"
 #include "framework/system/NqSystem.h"
@@ -210,7 +211,7 @@ void Dispatch(const String& company, const String& code) {
 
   std::cout << "credentials still held: " << server.CredenciaisAbertas().size() << "\n";
   Setting(u"ENVIARLANWSCONTABIL", false);
-  InstallAccountingExport({});
+  SetFacadeService(&TFacadeServices::AccountingExport, {});
   LiberaProxyIXW();
 }
 

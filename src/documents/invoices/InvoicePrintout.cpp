@@ -91,7 +91,7 @@ std::int32_t TDanfe::GetDanfeStream(const String& EMP_Codigo, const String& NFS_
 }
 
 void RegisterInvoiceDocuments() {
-  TEntityFactories factories;
-  factories.GetDanfe = [](TdmdVtFinanceiro&) { return IPtr<IDanfe>(new TDanfe()); };
-  RegisterEntityFactories(factories);
+  TFacadeServices services;
+  services.GetDanfe = [](TdmdVtFinanceiro&) { return IPtr<IDanfe>(new TDanfe()); };
+  RegisterFacadeServices(services);
 }

@@ -9,6 +9,7 @@
 #include "documents/slips/SlipQuery.h"
 #include "facade/VtArquivos.h"
 #include "facade/VtDocumentosPDF.h"
+#include "facade/VtFactories.h"
 #include "facade/VtModulos.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqField.h"
@@ -256,4 +257,8 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
   return resultado;
 }
 
-void RegisterSlipDocuments() { SetGeradorBoletosPDF(GerarBoletosPDF); }
+void RegisterSlipDocuments() {
+  TFacadeServices services;
+  services.GeradorBoletosPDF = GerarBoletosPDF;
+  RegisterFacadeServices(services);
+}

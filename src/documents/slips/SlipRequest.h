@@ -39,5 +39,5 @@ int InserirSelecao(const String& Table, const String& IdColumn, const std::vecto
 // Deletes the rows of selection Id (and of Company, when not blank).
 void ExcluirSelecao(const String& Company, const String& Table, const String& IdColumn, int Id);
 
-// Installs GerarBoletosPDF as the facade's slip generator; the library calls it when it loads.
+// Registers GerarBoletosPDF as the facade's slip generator; the library calls it when it loads.
 void RegisterSlipDocuments();

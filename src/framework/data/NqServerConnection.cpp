@@ -17,7 +17,6 @@
 #include "platform/Threads.h"
 
 IPtr<IDBFactory> GlobalDBFactory;
-TQueryExecProc QueryExecProc = nullptr;
 
 namespace {
 
@@ -112,12 +111,6 @@ String ReplaceFirst(const String& text, StringView pattern, StringView replaceme
   std::size_t at = result.find(pattern);
   if (at != String::npos) result.replace(at, pattern.size(), replacement);
   return result;
-}
-
-// Only one probe at a time, since its credentials are process-wide.
-std::mutex& ProbeMutex() {
-  static std::mutex* mutex = new std::mutex;
-  return *mutex;
 }
 
 }  // namespace
@@ -373,12 +366,7 @@ TNqServerConnection* TNqServerConnection::CloneConnection() {
   return clone.release();
 }
 
-void TNqServerConnection::Execute(const String& SQL) {
-  if (QueryExecProc != nullptr)
-    QueryExecProc(this, SQL);
-  else
-    ExecSQLOnConnection(this, SQL);
-}
+void TNqServerConnection::Execute(const String& SQL) { ExecSQLOnConnection(this, SQL); }
 
 void TNqServerConnection::SetFetchAll(bool Value) { FDataBase->SetFetchAll(Value); }
 
@@ -413,13 +401,7 @@ String TNqServerConnection::ReadFirebirdVersion() {
     }
   }
   // The probe signs in with this connection's own user, never with built-in credentials.
-  std::lock_guard lock(ProbeMutex());
-  SetFirebirdProbeCredentials(fUserName, fPassword);
-  // The user's credentials leave the process-wide slot also when the probe fails.
-  struct ResetCredentials {
-    ~ResetCredentials() { ResetFirebirdProbeCredentials(); }
-  } reset;
-  return GetServerVersionText(FDatabaseURL);
+  return GetServerVersionText(FDatabaseURL, {fUserName, fPassword});
 }
 
 String TNqServerConnection::GetBDVersion() {

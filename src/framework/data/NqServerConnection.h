@@ -42,12 +42,6 @@ IDBFactory& DBFactory();
 // thread uses the library). Frees no connection.
 void FinalizeNqServerConnection();
 
-// Runs one SQL statement on a connection. Empty unless a caller installs an executor of its
-// own; while empty, Execute runs the statement through a short-lived query
-// (ExecSQLOnConnection).
-using TQueryExecProc = void (*)(TNqServerConnection* Connection, const String& SQL);
-extern TQueryExecProc QueryExecProc;
-
 class TNqServerConnection : public TComponent {
  public:
   DARUZ_CLASS_NAME(TNqServerConnection)
@@ -118,8 +112,7 @@ class TNqServerConnection : public TComponent {
   // A new unowned connection with the same settings, named ConnectionName + "cln" + the
   // process's clone count, connected when this one is. The caller frees it.
   TNqServerConnection* CloneConnection();
-  // Runs one statement through QueryExecProc when one is installed, else through
-  // ExecSQLOnConnection.
+  // Runs one statement through a short-lived query on this connection (ExecSQLOnConnection).
   void Execute(const String& SQL);
   void SetFetchAll(bool Value);
   // "VERSÃO: ..." text of the server; "" for kinds other than SQL Server and Firebird;

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -181,29 +180,6 @@ std::string LegacyCrypt(const std::string& password, const char (&salt)[3]) {
 }
 
 // ---------------------------------------------------------------- probe settings
-
-struct ProbeCredentials {
-  String user;
-  String password;
-};
-
-// Stock administrator of a fresh server installation.
-ProbeCredentials DefaultProbeCredentials() { return {u"sysdba", u"masterkey"}; }
-
-std::mutex& ProbeMutex() {
-  static std::mutex mutex;
-  return mutex;
-}
-
-ProbeCredentials& ProbeCredentialsSlot() {
-  static ProbeCredentials credentials = DefaultProbeCredentials();
-  return credentials;
-}
-
-ProbeCredentials CurrentProbeCredentials() {
-  std::lock_guard<std::mutex> lock(ProbeMutex());
-  return ProbeCredentialsSlot();
-}
 
 std::atomic<int> probeTimeoutMs{5000};
 
@@ -437,8 +413,8 @@ bool ReceiveInfoText(ProbeSocket& socket, String& text) {
   return true;
 }
 
-bool RunProbe(const std::string& host, int port, String& version, String& implementation) {
-  const ProbeCredentials credentials = CurrentProbeCredentials();
+bool RunProbe(const std::string& host, int port, const ProbeCredentials& credentials, String& version,
+              String& implementation) {
   ProbeSocket socket(FirebirdProbeTimeout());
   if (!socket.Connect(host, port)) return false;
 
@@ -475,12 +451,13 @@ bool RunProbe(const std::string& host, int port, String& version, String& implem
 
 // ---------------------------------------------------------------- server version
 
-bool QueryServerVersion(StringView host, int port, String& version, String& implementation) {
+bool QueryServerVersion(StringView host, int port, const ProbeCredentials& credentials, String& version,
+                        String& implementation) {
   version.clear();
   implementation.clear();
   if (port < 1 || port > 65535) return false;
   try {
-    return RunProbe(StringToUtf8(host), port, version, implementation);
+    return RunProbe(StringToUtf8(host), port, credentials, version, implementation);
   } catch (...) {
     version.clear();
     implementation.clear();
@@ -488,38 +465,29 @@ bool QueryServerVersion(StringView host, int port, String& version, String& impl
   }
 }
 
-String GetServerVersionDescription(StringView host, int port, bool withImplementation) {
+String GetServerVersionDescription(StringView host, int port, bool withImplementation,
+                                   const ProbeCredentials& credentials) {
   try {
     String version, implementation;
-    if (!QueryServerVersion(host, port, version, implementation)) return {};
+    if (!QueryServerVersion(host, port, credentials, version, implementation)) return {};
     return withImplementation ? version + u" - " + implementation : version;
   } catch (...) {
     return {};
   }
 }
 
-String GetServerVersionText(StringView url) {
+String GetServerVersionText(StringView url, const ProbeCredentials& credentials) {
   try {
     String host;
     int port = 0;
     GetServerAndPort(url, host, port);
-    return GetServerVersionDescription(host, port, false);
+    return GetServerVersionDescription(host, port, false, credentials);
   } catch (...) {
     return {};
   }
 }
 
 // ---------------------------------------------------------------- probe settings
-
-void SetFirebirdProbeCredentials(StringView user, StringView password) {
-  std::lock_guard<std::mutex> lock(ProbeMutex());
-  ProbeCredentialsSlot() = {String(user), String(password)};
-}
-
-void ResetFirebirdProbeCredentials() {
-  std::lock_guard<std::mutex> lock(ProbeMutex());
-  ProbeCredentialsSlot() = DefaultProbeCredentials();
-}
 
 void SetFirebirdProbeTimeout(int milliseconds) { probeTimeoutMs = std::max(milliseconds, 1); }
 

@@ -9,7 +9,11 @@
 
 #include "ConnectionTestSupport.h"
 #include "framework/system/NqUtils.h"
+#include "FakeDriver.h"
 #include "FirebirdResponder.h"
+#include "framework/backend/NqDBXFactory.h"
+#include "framework/data/drivers/FirebirdConnection.h"
+#include "framework/data/drivers/SqlDrivers.h"
 #include "framework/data/NqSQLDialect.h"
 #include "TestBackEnd.h"
 #include "platform/Exceptions.h"
@@ -199,19 +203,37 @@ TEST_F(ConnectionFixture, SetConnectedPassesSettingsFiresEventsAndRunsAgainWhenU
   EXPECT_TRUE(events.empty());
 }
 
-TEST_F(ConnectionFixture, ExecuteDialogAndAnInstalledExecutor) {
+TEST_F(ConnectionFixture, ExecuteDialogAsksTheHandler) {
   TNqServerConnection* c = NewConnection();
   EXPECT_FALSE(c->ExecuteDialog());
   c->OnExecuteDialog = [](TObject*, bool& done) { done = true; };
   EXPECT_TRUE(c->ExecuteDialog());
+}
 
-  TQueryExecProc saved = QueryExecProc;
-  EXPECT_EQ(saved, nullptr) << "statements run through a short-lived query unless an executor is installed";
-  static String executed;
-  QueryExecProc = [](TNqServerConnection*, const String& sql) { executed = sql; };
-  c->Execute(u"DELETE FROM CLI");
-  EXPECT_EQ(executed, u"DELETE FROM CLI");
-  QueryExecProc = saved;
+// Execute goes through the back end to the driver of the connection's kind: the fake driver
+// stands in for Firebird and logs what reaches it.
+TEST(ConnectionExecute, RunsTheStatementOnceOnTheConnectionsOwnDriver) {
+  ASSERT_EQ(GetDataBaseList()->Count(), 0) << "a connection of another test is alive";
+  const auto script = std::make_shared<FakeScript>();
+  RegisterFakeDriver(script, u"Firebird");
+  struct RestoreFirebird {
+    ~RestoreFirebird() {
+      RegisterSqlDriver(u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
+    }
+  } restore;
+  ScopedFactory scoped{IPtr<IDBFactory>(new TDBXFactory)};
+  TNqServerConnection connection(nullptr);
+  connection.SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  connection.SetDatabaseURL(u"/data/erp.fdb");
+
+  connection.Execute(u"DELETE FROM CLI");
+  int executions = 0;
+  for (const String& line : script->Log())
+    if (StartsStr(u"Execute: ", line)) {
+      EXPECT_EQ(line, u"Execute: DELETE FROM CLI\r\n") << "the query's text, one line";
+      ++executions;
+    }
+  EXPECT_EQ(executions, 1) << StringToUtf8(script->LogText());
 }
 
 // ---- transactions

@@ -91,7 +91,7 @@ TEST(NqPlatformURL, GetServerAndPort_UnusablePortRaisesPortaMessage) {
       EXPECT_EQ(e.Message().substr(0, expected.size()), expected) << StringToUtf8(url);
       EXPECT_GT(e.Message().size(), expected.size()) << "technical detail after |";
     }
-    EXPECT_EQ(GetServerVersionText(url), u"") << "never raises";
+    EXPECT_EQ(GetServerVersionText(url, {u"sysdba", u"s3cr3t"}), u"") << "never raises";
   }
 }
 

@@ -18,11 +18,7 @@ namespace {
 
 class NqPlatformProbe : public ::testing::Test {
  protected:
-  void SetUp() override { ResetFirebirdProbeCredentials(); }
-  void TearDown() override {
-    ResetFirebirdProbeCredentials();
-    SetFirebirdProbeTimeout(5000);
-  }
+  void TearDown() override { SetFirebirdProbeTimeout(5000); }
 
   // A loopback port with nobody listening.
   static int ClosedPort() {
@@ -38,36 +34,37 @@ class NqPlatformProbe : public ::testing::Test {
   }
 
   static String UrlFor(int port) { return u"127.0.0.1/" + Utf8ToString(std::to_string(port)) + u":/db/erp.fdb"; }
+
+  const ProbeCredentials stock_{u"sysdba", u"masterkey"};
 };
 
-TEST_F(NqPlatformProbe, AnswersWithCannedVersionAndDefaultCredentials) {
+TEST_F(NqPlatformProbe, AnswersWithCannedVersionAndTheGivenCredentials) {
   FirebirdResponder server("LI-V2.5.9.27139 Firebird 2.5", "Firebird/linux AMD64\xE9");
   String version = u"x", implementation = u"x";
-  EXPECT_TRUE(QueryServerVersion(u"127.0.0.1", server.Port(), version, implementation));
+  EXPECT_TRUE(QueryServerVersion(u"127.0.0.1", server.Port(), stock_, version, implementation));
   EXPECT_EQ(server.Problems(), "");
   EXPECT_EQ(version, u"LI-V2.5.9.27139 Firebird 2.5");
   EXPECT_EQ(implementation, u"Firebird/linux AMD64é") << "ANSI bytes";
   EXPECT_EQ(server.AttachUser(), "sysdba");
   EXPECT_EQ(server.AttachPassword(), "QP3LMZ/MJh.") << "stock password, legacy encrypted form";
 
-  EXPECT_EQ(GetServerVersionDescription(u"localhost", server.Port(), true),
+  EXPECT_EQ(GetServerVersionDescription(u"localhost", server.Port(), true, stock_),
             u"LI-V2.5.9.27139 Firebird 2.5 - Firebird/linux AMD64é");
-  EXPECT_EQ(GetServerVersionDescription(u"127.0.0.1", server.Port(), false), u"LI-V2.5.9.27139 Firebird 2.5");
-  EXPECT_EQ(GetServerVersionText(UrlFor(server.Port())), u"LI-V2.5.9.27139 Firebird 2.5");
+  EXPECT_EQ(GetServerVersionDescription(u"127.0.0.1", server.Port(), false, stock_), u"LI-V2.5.9.27139 Firebird 2.5");
+  EXPECT_EQ(GetServerVersionText(UrlFor(server.Port()), stock_), u"LI-V2.5.9.27139 Firebird 2.5");
   EXPECT_EQ(server.InfoRequests(), 4);
   EXPECT_EQ(server.Problems(), "");
 }
 
-TEST_F(NqPlatformProbe, SendsConfiguredCredentials) {
+// Each call signs in with its own arguments; nothing is kept from an earlier call.
+TEST_F(NqPlatformProbe, SendsEachCallsOwnCredentials) {
   FirebirdResponder server("WI-V3.0.10", "");
-  SetFirebirdProbeCredentials(u"probe", u"s3cr3t");
-  EXPECT_EQ(GetServerVersionText(UrlFor(server.Port())), u"WI-V3.0.10");
+  EXPECT_EQ(GetServerVersionText(UrlFor(server.Port()), {u"probe", u"s3cr3t"}), u"WI-V3.0.10");
   EXPECT_EQ(server.AttachUser(), "probe");
   EXPECT_EQ(server.AttachPassword(), "4w7GHAP6ABI");
   EXPECT_EQ(server.Problems(), "");
 
-  ResetFirebirdProbeCredentials();
-  EXPECT_EQ(GetServerVersionText(UrlFor(server.Port())), u"WI-V3.0.10");
+  EXPECT_EQ(GetServerVersionText(UrlFor(server.Port()), stock_), u"WI-V3.0.10");
   EXPECT_EQ(server.AttachUser(), "sysdba");
 }
 
@@ -86,10 +83,10 @@ TEST_F(NqPlatformProbe, FailuresGiveEmptyTexts) {
   for (const Case& c : cases) {
     FirebirdResponder server("WI-V2.5", "impl", c.behaviour);
     String version = u"x", implementation = u"x";
-    EXPECT_FALSE(QueryServerVersion(u"127.0.0.1", server.Port(), version, implementation)) << c.name;
+    EXPECT_FALSE(QueryServerVersion(u"127.0.0.1", server.Port(), stock_, version, implementation)) << c.name;
     EXPECT_EQ(version, u"") << c.name;
     EXPECT_EQ(implementation, u"") << c.name;
-    EXPECT_EQ(GetServerVersionDescription(u"127.0.0.1", server.Port(), true), u"") << c.name;
+    EXPECT_EQ(GetServerVersionDescription(u"127.0.0.1", server.Port(), true, stock_), u"") << c.name;
     EXPECT_EQ(server.ConnectRequests(), 2) << c.name;
     EXPECT_EQ(server.AttachRequests(), 2 * c.attaches) << c.name;
     EXPECT_EQ(server.InfoRequests(), 0) << c.name;
@@ -100,11 +97,11 @@ TEST_F(NqPlatformProbe, FailuresGiveEmptyTexts) {
 TEST_F(NqPlatformProbe, ClosedPortGivesEmpty) {
   const int port = ClosedPort();
   String version = u"x", implementation = u"x";
-  EXPECT_FALSE(QueryServerVersion(u"127.0.0.1", port, version, implementation));
+  EXPECT_FALSE(QueryServerVersion(u"127.0.0.1", port, stock_, version, implementation));
   EXPECT_EQ(version, u"");
   EXPECT_EQ(implementation, u"");
-  EXPECT_EQ(GetServerVersionText(UrlFor(port)), u"");
-  EXPECT_EQ(GetServerVersionDescription(u"127.0.0.1", 0, true), u"");
+  EXPECT_EQ(GetServerVersionText(UrlFor(port), stock_), u"");
+  EXPECT_EQ(GetServerVersionDescription(u"127.0.0.1", 0, true, stock_), u"");
 }
 
 }  // namespace
