@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facade/VtClasses.h"
+#include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
@@ -383,15 +384,9 @@ String Gera(const TGeracao& g, int aninhamento) {
   if (aninhamento > kMaximoAninhamento) throw EGeracaoSequenciais(MensagemSemSequencial(0));
   // Nests in the caller's transaction: only the outermost commit or rollback reaches the
   // database.
-  g.conexao->StartTransaction();
-  TFimGeracao fim;
-  try {
-    fim = Passagens(g, aninhamento);
-  } catch (...) {
-    if (g.conexao->InTransaction()) g.conexao->Rollback();
-    throw;
-  }
-  g.conexao->Commit();
+  TUnidadeTrabalho unidade(*g.conexao, TUnidadeTrabalho::TAninhada::Junta);
+  const TFimGeracao fim = Passagens(g, aninhamento);
+  unidade.Confirma();
   if (fim.erro) throw EGeracaoSequenciais(*fim.erro);
   return fim.codigo;
 }

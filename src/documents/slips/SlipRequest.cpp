@@ -10,6 +10,7 @@
 #include "facade/VtArquivos.h"
 #include "facade/VtDocumentosPDF.h"
 #include "facade/VtModulos.h"
+#include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
@@ -87,20 +88,14 @@ int InserirSelecao(const String& Table, const String& IdColumn, const std::vecto
   TNqQuery* insert = holder->NewQuery(u"INSERT INTO " + Table + u" (" + colunas + u") VALUES (" + parametros + u")");
   // One transaction for the whole selection (inside the caller's, when one is open).
   insert->CheckServer();
-  TNqServerConnection* conexao = insert->Server();
-  conexao->StartTransaction();
-  try {
-    for (const std::vector<String>& row : Rows) {
-      insert->ParamByName(IdColumn)->SetAsInteger(id);
-      for (std::size_t i = 0; i < Fields.size(); ++i)
-        insert->ParamByName(Fields[i])->SetAsString(i < row.size() ? row[i] : String());
-      insert->ExecSQL();
-    }
-    conexao->Commit();
-  } catch (...) {
-    if (conexao->InTransaction()) conexao->Rollback();
-    throw;
+  TUnidadeTrabalho unidade(*insert->Server(), TUnidadeTrabalho::TAninhada::Junta);
+  for (const std::vector<String>& row : Rows) {
+    insert->ParamByName(IdColumn)->SetAsInteger(id);
+    for (std::size_t i = 0; i < Fields.size(); ++i)
+      insert->ParamByName(Fields[i])->SetAsString(i < row.size() ? row[i] : String());
+    insert->ExecSQL();
   }
+  unidade.Confirma();
   return id;
 }
 
@@ -215,24 +210,16 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
 
     try {
       form->rrpMain->SetShowProgress(false);
-      // The slips' audit rows go in as one transaction (inside the caller's, when one is open):
-      // kept with the PDF, dropped with a failed preparation.
-      TNqServerConnection* conexao = DefaultServerConnection();
-      conexao->StartTransaction();
+      // The slips' audit rows go in as one unit of work (joining the caller's transaction, when
+      // one is open): kept with the PDF, dropped with a failed preparation.
+      TUnidadeTrabalho unidade(*DefaultServerConnection(), TUnidadeTrabalho::TAninhada::Junta);
       // The PDF is written on a second thread while the pages are prepared.
       TEscritorPDF escritor(form->rrpMain->Pages());
       const bool preparado = form->rrpMain->Prepare();
-      if (!preparado && !form->rrpMain->PrepareErrorMessage().empty()) {
-        if (conexao->InTransaction()) conexao->Rollback();
+      if (!preparado && !form->rrpMain->PrepareErrorMessage().empty())
         throw Exception(form->rrpMain->PrepareErrorMessage());
-      }
-      try {
-        form->ConcluirAuditoria();
-      } catch (...) {
-        if (conexao->InTransaction()) conexao->Rollback();
-        throw;
-      }
-      conexao->Commit();
+      form->ConcluirAuditoria();
+      unidade.Confirma();
       // The pages are stored: the slip rows are not read again, and their memory goes before
       // the result text's, which is packed after the heap is trimmed (a closed query keeps its
       // rows until it opens again).
