@@ -14,8 +14,9 @@ class TStrings;
 // Success: Retorno := N ":" and the N PDF bytes packed two to a character, result N. A failed
 // rendering (the PDF writer, or an error that ended the report's preparation: a slip-code
 // check, the numbering audit, a database error) gives Retorno := "@ERRO:" + its message and
-// the text's length as result. Raises EExpected for more than 60.000 lines (before anything is
-// stored) and "Não há boletos a serem impressos a partir desses filtros." for no slip; a stored
+// the text's length as result. The size of the list is the caller's to check (the facade's
+// BoletoPDFStream refuses more than MaxLinhasBoletos lines before calling). Raises EExpected
+// "Não há boletos a serem impressos a partir desses filtros." for no slip; a stored
 // layout that cannot be applied and database errors while the selection is stored or the slips
 // are numbered are raised too. The selection rows in MVDR are removed in every case.
 std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& ListaBOL, String& Retorno,
