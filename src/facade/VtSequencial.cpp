@@ -100,8 +100,11 @@ std::unique_ptr<TNqQuery> NovaQuery(TNqServerConnection* conexao, const String& 
   return query;
 }
 
-void Executa(TNqServerConnection* conexao, const String& sql, const TParametros& parametros = {}) {
-  NovaQuery(conexao, sql, parametros)->ExecSQL();
+// The rows the statement changed.
+int Executa(TNqServerConnection* conexao, const String& sql, const TParametros& parametros = {}) {
+  const auto query = NovaQuery(conexao, sql, parametros);
+  query->ExecSQL();
+  return query->RowsAffected();
 }
 
 // The first column of the first row as a whole number; 0 for NULL or no row.
@@ -277,7 +280,7 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
   while (!concluida && falhas < kMaximoPassagens) {
     try {
       // Every row of the counter table: concurrent drawers wait here for each other.
-      Executa(conexao, trava);
+      const int travadas = Executa(conexao, trava);
 
       g.query->Close();
       g.query->SQL()->SetText(maximoDados);
@@ -301,6 +304,14 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
       g.query->Close();
 
       const std::int64_t maximoContado = PrimeiroNumero(conexao, maximoContador, d.parametros);
+      if (travadas == 0 && maximoContado != 0) {
+        // The table was empty when it was locked: the counter read came from a drawer that
+        // committed since, and nothing holds it, so another drawer could move it on before the
+        // write below, which would then store (and hand out) the same number again. Lock again:
+        // the row is there now.
+        ++falhas;
+        continue;
+      }
       std::int64_t n = (maximoDado > maximoContado || maximoContado <= 0) ? maximoDado + 1 : maximoContado + 1;
 
       if (g.tamanhoResultado > 0) {
