@@ -5,13 +5,10 @@
 #include <memory>
 #include <unordered_map>
 
-#include "framework/backend/DBXConnection.h"
-#include "framework/backend/NqDBXDataBase.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
-#include "framework/data/drivers/SqlConnection.h"
 #include "platform/Component.h"
 #include "platform/DateTime.h"
 
@@ -44,13 +41,9 @@ TConsultasDaConexao& ConsultasDe(TNqServerConnection& conexao) {
   return *new TConsultasDaConexao(&conexao);
 }
 
-// The schema version of the connection's driver (SqlConnection::SchemaVersion); 0 when it has no
-// driver connection to ask, and then nothing is kept.
-std::uint64_t VersaoEsquema(const TNqServerConnection& conexao) {
-  const auto* database = dynamic_cast<const TDBXDataBase*>(conexao.DataBase());
-  if (database == nullptr || !database->SQLConnection() || database->SQLConnection()->Driver() == nullptr) return 0;
-  return database->SQLConnection()->Driver()->SchemaVersion();
-}
+// The connection's schema version (TNqServerConnection::SchemaVersion); 0 when there is none to
+// ask, and then nothing is kept.
+std::uint64_t VersaoEsquema(const TNqServerConnection& conexao) { return conexao.SchemaVersion(); }
 
 // This thread's scopes and look-ups; empty whenever no scope lives.
 struct EstadoThread {

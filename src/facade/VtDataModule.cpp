@@ -8,6 +8,7 @@
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "facade/VtSequencial.h"
+#include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqFieldTypes.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -197,19 +198,9 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
 
 void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
   Query->CheckServer();
-  TNqServerConnection* conexao = Query->Server();
-  conexao->StartTransaction();
-  try {
-    Passo();
-    conexao->Commit();
-  } catch (...) {
-    try {
-      conexao->Rollback();
-    } catch (...) {
-      // The unit's own error is the one to report; a failed rollback still ends this level.
-    }
-    throw;
-  }
+  TUnidadeTrabalho unidade(*Query->Server(), TUnidadeTrabalho::TAninhada::Junta);
+  Passo();
+  unidade.Confirma();
 }
 
 std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL) {

@@ -102,8 +102,8 @@ class TEntityDataModule : public TComponent {
   static void SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo,
                              const String& Complemento = String());
 
-  // Runs Passo as one unit on Query's connection: in a transaction started there, which joins
-  // the one already open (the host's: then only the outermost commit or rollback reaches the
+  // Runs Passo as one unit of work (TUnidadeTrabalho) on Query's connection: in a transaction
+  // started there, which joins the one already open (the host's: then only the outermost commit or rollback reaches the
   // database). Commits when Passo ends; when Passo or the commit raises, rolls back this level
   // and raises the error again.
   static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "facade/VtConst.h"
+#include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqSystem.h"
@@ -35,19 +36,10 @@ String InsereWhere(const String& SQL, const String& Condicao) {
 
 void AplicaAtualizacoes(TNqQuery* Query) {
   Query->CheckServer();
-  TNqServerConnection* conexao = Query->Server();
-  if (conexao->InTransaction()) {
-    Query->ApplyUpdates();
-    return;
-  }
-  conexao->StartTransaction();
-  try {
-    Query->ApplyUpdates();
-    conexao->Commit();
-  } catch (...) {
-    if (conexao->InTransaction()) conexao->Rollback();
-    throw;
-  }
+  // Inside the caller's transaction the apply itself runs under a savepoint.
+  TUnidadeTrabalho unidade(*Query->Server(), TUnidadeTrabalho::TAninhada::Junta);
+  Query->ApplyUpdates();
+  unidade.Confirma();
 }
 
 String TraduzErroBanco(const String& Mensagem) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facade/VtClasses.h"
+#include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
@@ -99,8 +100,11 @@ std::unique_ptr<TNqQuery> NovaQuery(TNqServerConnection* conexao, const String& 
   return query;
 }
 
-void Executa(TNqServerConnection* conexao, const String& sql, const TParametros& parametros = {}) {
-  NovaQuery(conexao, sql, parametros)->ExecSQL();
+// The rows the statement changed.
+int Executa(TNqServerConnection* conexao, const String& sql, const TParametros& parametros = {}) {
+  const auto query = NovaQuery(conexao, sql, parametros);
+  query->ExecSQL();
+  return query->RowsAffected();
 }
 
 // The first column of the first row as a whole number; 0 for NULL or no row.
@@ -295,9 +299,17 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
   while (!concluida && falhas < kMaximoPassagens) {
     try {
       // Every row of the counter table: concurrent drawers wait here for each other.
-      Executa(conexao, trava);
+      const int travadas = Executa(conexao, trava);
 
       const std::int64_t maximoContado = PrimeiroNumero(conexao, maximoContador, d.parametros);
+      if (travadas == 0 && maximoContado != 0) {
+        // The table was empty when it was locked: the counter read came from a drawer that
+        // committed since, and nothing holds it, so another drawer could move it on before the
+        // write below, which would then store (and hand out) the same number again. Lock again:
+        // the row is there now.
+        ++falhas;
+        continue;
+      }
       // The greatest code of the data. When the counter's own code is there with nothing above
       // it, that is the greatest: looked up on the code's index from it, instead of over every
       // code of the key.
@@ -425,15 +437,9 @@ std::vector<String> Gera(const TGeracao& g, int aninhamento) {
   if (aninhamento > kMaximoAninhamento) throw EGeracaoSequenciais(MensagemSemSequencial(0));
   // Nests in the caller's transaction: only the outermost commit or rollback reaches the
   // database.
-  g.conexao->StartTransaction();
-  TFimGeracao fim;
-  try {
-    fim = Passagens(g, aninhamento);
-  } catch (...) {
-    if (g.conexao->InTransaction()) g.conexao->Rollback();
-    throw;
-  }
-  g.conexao->Commit();
+  TUnidadeTrabalho unidade(*g.conexao, TUnidadeTrabalho::TAninhada::Junta);
+  TFimGeracao fim = Passagens(g, aninhamento);
+  unidade.Confirma();
   if (fim.erro) throw EGeracaoSequenciais(*fim.erro);
   return std::move(fim.codigos);
 }

@@ -1,23 +1,28 @@
 #include "facade/VtUnidadeTrabalho.h"
 
-#include "framework/backend/DBXConnection.h"
-#include "framework/backend/NqDBXDataBase.h"
 #include "framework/data/NqCustomQuery.h"
 #include "framework/data/NqServerConnection.h"
-#include "framework/system/NqException.h"
 
-TUnidadeTrabalho::TUnidadeTrabalho(TNqServerConnection* Conexao, const String& SemConexao) : fConexao(Conexao) {
-  if (fConexao == nullptr) throw ENqServerMissing(SemConexao);
-  const bool dentroDoChamador = fConexao->InTransaction();
-  fConexao->StartTransaction();
-  if (!dentroDoChamador) return;
-  auto* banco = dynamic_cast<TDBXDataBase*>(fConexao->DataBase());
-  if (banco == nullptr || !banco->SQLConnection()) return;
+namespace {
+
+TNqServerConnection& ConexaoExigida(TNqServerConnection* Conexao, const String& SemConexao) {
+  if (Conexao == nullptr) throw ENqServerMissing(SemConexao);
+  return *Conexao;
+}
+
+}  // namespace
+
+TUnidadeTrabalho::TUnidadeTrabalho(TNqServerConnection* Conexao, const String& SemConexao, TAninhada Aninhada)
+    : TUnidadeTrabalho(ConexaoExigida(Conexao, SemConexao), Aninhada) {}
+
+TUnidadeTrabalho::TUnidadeTrabalho(TNqServerConnection& Conexao, TAninhada Aninhada) : fConexao(Conexao) {
+  const bool dentroDoChamador = fConexao.InTransaction();
+  fConexao.StartTransaction();
+  if (!dentroDoChamador || Aninhada == TAninhada::Junta) return;
   try {
-    fSavepoint = banco->SQLConnection()->SetSavepoint();
-    fSQLConnection = banco->SQLConnection();
+    fSavepoint = fConexao.SetSavepoint();
   } catch (...) {
-    fConexao->Rollback();
+    fConexao.Rollback();
     throw;
   }
 }
@@ -27,24 +32,27 @@ TUnidadeTrabalho::~TUnidadeTrabalho() {
 }
 
 void TUnidadeTrabalho::Confirma() {
-  if (fSQLConnection) {
-    fSQLConnection->ReleaseSavepoint(fSavepoint);
-    fSQLConnection.reset();
+  if (!fSavepoint.empty()) {
+    // A failed release leaves the name: the destructor still tries to roll back to it.
+    fConexao.ReleaseSavepoint(fSavepoint);
+    fSavepoint.clear();
   }
-  fConexao->Commit();
+  fConexao.Commit();
   fAberta = false;
 }
 
 void TUnidadeTrabalho::Desfaz() noexcept {
   if (!fAberta) return;
   fAberta = false;
-  try {
-    if (fSQLConnection) fSQLConnection->RollbackToSavepoint(fSavepoint);
-  } catch (...) {
-    // The unit's own error is the one the caller needs; the caller ends its transaction.
+  if (!fSavepoint.empty()) {
+    try {
+      fConexao.RollbackToSavepoint(fSavepoint);
+    } catch (...) {
+      // The unit's own error is the one the caller needs; the caller ends its transaction.
+    }
   }
   try {
-    fConexao->Rollback();
+    fConexao.Rollback();
   } catch (...) {
     // As above: the transaction ends with the connection either way.
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <functional>
 #include <optional>
 #include <set>
@@ -192,6 +193,42 @@ TEST_F(Sequencial, ArgumentErrorsAndUnknownNames) {
   EXPECT_EQ(draw(true, u"KCRE_Codigo", u"CRE; drop table CRE", u"Codigo", u"EMP_Codigo;AnoMes", 11),
             u"Parâmetro de tabela inexistente na chamada da função de geração de novo sequencial.");
   EXPECT_FALSE(Connection()->InTransaction());
+}
+
+// The draws a counter table's lock cannot order are those that find the table without a row
+// (the lock takes the rows there are): round after round the first attachment empties the table
+// and both start drawing at once.
+TEST_F(Sequencial, TwoAttachmentsStartingOnAnEmptyCounterNeverDrawTheSameCode) {
+  constexpr std::size_t kRounds = 100;
+  constexpr std::size_t kDraws = 3;
+  std::vector<std::vector<String>> codes[2];
+  std::barrier step(2);
+  RunOnTwoAttachments(*database_, [&](int index, TNqServerConnection& connection) {
+    try {
+      for (std::size_t round = 0; round < kRounds; ++round) {
+        step.arrive_and_wait();
+        if (index == 0) {
+          TNqQuery empty(nullptr);
+          empty.SetServer(&connection);
+          empty.SQL()->SetText(u"delete from KCRE_CODIGO");
+          empty.ExecSQL();
+        }
+        step.arrive_and_wait();
+        codes[index].emplace_back();
+        for (std::size_t i = 0; i < kDraws; ++i) codes[index].back().push_back(Receivables{&connection}.Draw());
+      }
+    } catch (...) {
+      step.arrive_and_drop();  // the other attachment goes on alone
+      throw;
+    }
+  });
+  for (std::size_t round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::set<String> distinct(codes[0][round].begin(), codes[0][round].end());
+    distinct.insert(codes[1][round].begin(), codes[1][round].end());
+    ASSERT_EQ(distinct.size(), 2 * kDraws);
+  }
+  EXPECT_EQ(Counter("202401"), std::to_string(2 * kDraws));
 }
 
 TEST_F(Sequencial, TwoAttachmentsNeverDrawTheSameCode) {

@@ -5,7 +5,6 @@
 #include <functional>
 #include <cstdint>
 #include <initializer_list>
-#include <optional>
 #include <random>
 #include <thread>
 #include <utility>
@@ -13,12 +12,11 @@
 #include "documents/slips/SlipNumbering.h"
 #include "facade/VtClasses.h"
 #include "facade/VtModulos.h"
-#include "framework/backend/NqDBXQuery.h"
+#include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
-#include "framework/data/drivers/SqlError.h"
 #include "framework/system/NqLog.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/DateTime.h"
@@ -59,11 +57,6 @@ void Executa(TNqQuery* query, const String& sql, TParametros parametros) {
   query->ExecSQL();
 }
 
-bool EhConflitoDeTrava(const Exception& e) {
-  const auto* erro = dynamic_cast<const ESqlError*>(&e);
-  return erro != nullptr && erro->IsLockConflict();
-}
-
 // One statement on a new query of the current connection; any failure but a lock conflict
 // becomes EUpdate (the draw tries a lock conflict again).
 template <class EUpdate>
@@ -72,7 +65,8 @@ void Atualiza(StringView texto, const String& sql, TParametros parametros) {
   try {
     Executa(holder->GeTNqQuery(), sql, parametros);
   } catch (const Exception& e) {
-    if (EhConflitoDeTrava(e)) throw;
+    TNqServerConnection* conexao = DefaultServerConnection();
+    if (conexao != nullptr && conexao->IsLockConflict(e)) throw;
     throw EUpdate(String(texto) + u"\rDetalhamento:" + e.Message());
   }
 }
@@ -270,30 +264,21 @@ void ProximoNumeroBoleto(const String& EMP_Codigo, const String& COB_Codigo, con
   for (int tentativa = 1; tentativa <= MaxTentativasNumeracao; ++tentativa) {
     if (tentativa > 1) PausaAntesDe(tentativa);
     // A fresh transaction per try; inside the caller's, a savepoint per try instead.
-    const bool aninhada = conexao->InTransaction();
-    conexao->StartTransaction();
-    std::optional<TQuerySavepoint> savepoint;
+    TUnidadeTrabalho unidade(*conexao);
     try {
-      if (aninhada) savepoint.emplace(query->InternalQuery());
       const TNumero numero = Tenta(query, EMP_Codigo, COB_Codigo, CRE_Codigo, Sequencial);
-      if (savepoint) savepoint->Release();
-      conexao->Commit();
+      unidade.Confirma();
       NrBoleto = numero.NrBoleto;
       IdBloquete = numero.IdBloquete;
       return;
     } catch (const Exception& e) {
       query->Close();
-      try {
-        if (savepoint) savepoint->Rollback();
-        conexao->Rollback();
-      } catch (const Exception&) {
-        // The try's own error is the one to report; the transaction ends either way.
-      }
+      unidade.Desfaz();
       if (dynamic_cast<const EExpected*>(&e) != nullptr) Falha(e.Message());
       const String maiusculas = UpperCase(e.Message());
       if (Pos(u"TABLE UNKNOWN", maiusculas) > 0) Falha(String(kTabelaInexistente));
       if (Pos(u"COLUMN UNKNOWN", maiusculas) > 0) Falha(String(kColunaInexistente));
-      if (!EhConflitoDeTrava(e)) Falha(e.Message());
+      if (!conexao->IsLockConflict(e)) Falha(e.Message());
       ultimoErro = e.Message();
       WriteLog(u"Erro gerando sequencial: " + ultimoErro);
     }

@@ -21,7 +21,6 @@
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/FileUtils.h"
-#include "platform/NumberFormat.h"
 #include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
@@ -173,11 +172,6 @@ void CarregarDriverBoleto(const String& CRE, String& Layout) {
 
 std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& ListaBOL, String& Retorno,
                              TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros, double Multa) {
-  if (ListaBOL.size() > MaxLinhasBoletos)
-    throw EExpected(
-        u"A quantidade permitida para impressão de boletos\ré de 60.000 unidades. No entanto a solicitação foi\rde " +
-        FormatFloat(u"#,0", static_cast<double>(ListaBOL.size())) +
-        u" unidades. Escolha um período menor ou\rmodifique as demais opções de filtragem e tente\rnovamente.");
   ValidaJurosMulta(Juros, Multa, String());
   std::int32_t resultado = 0;
   auto form = std::make_unique<TfrmRpEmiBolCodBarra>(nullptr);

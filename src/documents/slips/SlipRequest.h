@@ -15,11 +15,12 @@ class TStrings;
 // rendering (the PDF writer, or an error that ended the report's preparation: a slip code that
 // cannot be built, the numbering audit, a database error) gives Retorno := "@ERRO:" + its
 // message and the text's length as result; no audit row is kept then (slip numbers drawn
-// before stay). Raises EExpected, before anything is stored, for more than 60.000 lines and
-// for an interest or fine percentage (Juros, Multa, or of a line) below zero or not finite;
-// "Não há boletos a serem impressos a partir desses filtros." for no slip; a stored layout that
-// cannot be applied and database errors while the selection is stored or the slips are
-// numbered are raised too. The selection rows in MVDR are removed in every case, and the
+// before stay). The size of the list is the caller's to check (the facade's BoletoPDFStream
+// refuses more than MaxLinhasBoletos lines before calling). Raises EExpected, before anything
+// is stored, for an interest or fine percentage (Juros, Multa, or of a line) below zero or not
+// finite; "Não há boletos a serem impressos a partir desses filtros." for no slip; a stored
+// layout that cannot be applied and database errors while the selection is stored or the slips
+// are numbered are raised too. The selection rows in MVDR are removed in every case, and the
 // audit rows' transaction ends whatever leaves the call.
 std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& ListaBOL, String& Retorno,
                              TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros, double Multa);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/backend/NqDBTypes.h"
+#include "platform/Exceptions.h"
 #include "platform/Interfaces.h"
 #include "platform/Types.h"
 #include "platform/Variant.h"
@@ -118,6 +119,21 @@ class IDatabase : public virtual IInterface {
   // The version text the database server reports on the open connection; raises when not
   // connected.
   virtual String GetServerVersion() = 0;
+  // Savepoints in the open transaction. SetSavepoint marks the work done so far and answers
+  // the savepoint's name, unique among those set and not yet ended, which end in the reverse
+  // order they were set. RollbackToSavepoint undoes the work done since and ends it;
+  // ReleaseSavepoint keeps the work and ends it. EDatabaseError "No transaction active"
+  // without a transaction.
+  virtual String SetSavepoint() = 0;
+  virtual void RollbackToSavepoint(const String& Name) = 0;
+  virtual void ReleaseSavepoint(const String& Name) = 0;
+  // Error is the database's report that a statement met a row a concurrent transaction holds
+  // or changed meanwhile, so the work can succeed when run again in a new transaction.
+  virtual bool IsLockConflict(const Exception& Error) = 0;
+  // Changes whenever a statement prepared before may describe the database wrongly (each
+  // disconnect, each schema change run on the connection); never the same for two
+  // connections. 0 before the first connect, and for a back end that keeps no such count.
+  virtual std::uint64_t SchemaVersion() = 0;
 };
 
 // A back-end result set with its fields.

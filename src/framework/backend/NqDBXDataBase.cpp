@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/backend/DBXConnection.h"
+#include "framework/data/drivers/SqlConnection.h"
 #include "framework/data/drivers/SqlError.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
@@ -231,6 +232,22 @@ void TDBXDataBase::Open() { SetConnected(true); }
 bool TDBXDataBase::Connected() { return FSQLConnection->Connected(); }
 
 String TDBXDataBase::GetServerVersion() { return FSQLConnection->ServerVersion(); }
+
+String TDBXDataBase::SetSavepoint() { return FSQLConnection->SetSavepoint(); }
+
+void TDBXDataBase::RollbackToSavepoint(const String& Name) { FSQLConnection->RollbackToSavepoint(Name); }
+
+void TDBXDataBase::ReleaseSavepoint(const String& Name) { FSQLConnection->ReleaseSavepoint(Name); }
+
+bool TDBXDataBase::IsLockConflict(const Exception& Error) {
+  const auto* sqlError = dynamic_cast<const ESqlError*>(&Error);
+  return sqlError != nullptr && sqlError->IsLockConflict();
+}
+
+std::uint64_t TDBXDataBase::SchemaVersion() {
+  const SqlConnection* driver = FSQLConnection->Driver();
+  return driver != nullptr ? driver->SchemaVersion() : 0;
+}
 
 void TDBXDataBase::SetLoginPrompt(bool aValue) { FSQLConnection->SetLoginPrompt(aValue); }
 

@@ -78,6 +78,14 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   // Asked on the open connection (the driver's ServerVersion); EDatabaseError "Not connected"
   // when closed.
   String GetServerVersion() override;
+  // The connection's savepoints (TSQLConnection::SetSavepoint and the two that end one).
+  String SetSavepoint() override;
+  void RollbackToSavepoint(const String& Name) override;
+  void ReleaseSavepoint(const String& Name) override;
+  // An ESqlError of the drivers that reports a lock conflict (ESqlError::IsLockConflict).
+  bool IsLockConflict(const Exception& Error) override;
+  // The driver connection's (SqlConnection::SchemaVersion); 0 before the first connect.
+  std::uint64_t SchemaVersion() override;
 
   // ---- for the back end and diagnostics
   const std::shared_ptr<TSQLConnection>& SQLConnection() const { return FSQLConnection; }

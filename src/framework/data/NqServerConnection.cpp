@@ -329,6 +329,16 @@ void TNqServerConnection::Rollback() {
 
 bool TNqServerConnection::InTransaction() { return FDataBase->InTransaction(); }
 
+String TNqServerConnection::SetSavepoint() { return FDataBase->SetSavepoint(); }
+
+void TNqServerConnection::RollbackToSavepoint(const String& Name) { FDataBase->RollbackToSavepoint(Name); }
+
+void TNqServerConnection::ReleaseSavepoint(const String& Name) { FDataBase->ReleaseSavepoint(Name); }
+
+bool TNqServerConnection::IsLockConflict(const Exception& Error) const { return FDataBase->IsLockConflict(Error); }
+
+std::uint64_t TNqServerConnection::SchemaVersion() const { return FDataBase->SchemaVersion(); }
+
 void TNqServerConnection::RegisterDataSet(TNqConnectableDataSet* DataSet) {
   if (DataSet == nullptr) return;
   if (std::find(FDataSets.begin(), FDataSets.end(), DataSet) == FDataSets.end()) FDataSets.push_back(DataSet);

@@ -98,6 +98,14 @@ class TNqServerConnection : public TComponent {
   void Commit();
   void Rollback();
   bool InTransaction();
+  // Savepoints in the open transaction, through the back end (IDatabase::SetSavepoint): the
+  // name SetSavepoint answers is the one the other two take. EDatabaseError "No transaction
+  // active" without a transaction.
+  String SetSavepoint();
+  void RollbackToSavepoint(const String& Name);
+  void ReleaseSavepoint(const String& Name);
+  // Error is the database's report of a lock conflict (IDatabase::IsLockConflict).
+  bool IsLockConflict(const Exception& Error) const;
 
   // ---- datasets bound to the connection (handles not owned)
   void RegisterDataSet(TNqConnectableDataSet* DataSet);
@@ -121,6 +129,8 @@ class TNqServerConnection : public TComponent {
   // server is asked over the network with this connection's user. Firebird's text is
   // "VERSÃO: " alone when the version cannot be read.
   String GetBDVersion();
+  // The back end's schema version (IDatabase::SchemaVersion); 0 before the first connect.
+  std::uint64_t SchemaVersion() const;
 
   // The back-end database object.
   IDatabase* DataBase() const { return FDataBase.get(); }

@@ -282,7 +282,7 @@ TEST_F(SlipRequestTest, RefusalsLeaveTheResultAndTheSelectionAlone) {
   EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
 
   const std::vector<String> many(60001, u"R1;1");
-  const std::string message = U8(Failure([&] { GerarBoletosPDF(u"01", many, result, 0, 0, 0, 0); }));
+  const std::string message = U8(Failure([&] { Request(many, result); }));
   EXPECT_NE(message.find("de 60.001 unidades"), std::string::npos) << message;
   EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
 }

@@ -68,6 +68,11 @@ class RecordingDatabase : public TInterfacedObject, public IDatabase {
   void SetUserName(const String& v) override { inner_->SetUserName(v); }
   void SetPassword(const String& v) override { inner_->SetPassword(v); }
   String GetServerVersion() override { return inner_->GetServerVersion(); }
+  String SetSavepoint() override { return inner_->SetSavepoint(); }
+  void RollbackToSavepoint(const String& v) override { inner_->RollbackToSavepoint(v); }
+  void ReleaseSavepoint(const String& v) override { inner_->ReleaseSavepoint(v); }
+  bool IsLockConflict(const Exception& e) override { return inner_->IsLockConflict(e); }
+  std::uint64_t SchemaVersion() override { return inner_->SchemaVersion(); }
 
  private:
   IPtr<IDatabase> inner_;

@@ -74,6 +74,24 @@ void FakeDatabase::SetPassword(const String& v) {
   password = v;
 }
 
+String FakeDatabase::SetSavepoint() {
+  calls.push_back(u"SetSavepoint");
+  if (transactionCount == 0) throw EDatabaseError(u"No transaction active");
+  return u"SP" + IntToStr(++savepoints);
+}
+
+void FakeDatabase::RollbackToSavepoint(const String& name) {
+  calls.push_back(u"RollbackToSavepoint(" + name + u")");
+  if (savepoints > 0) --savepoints;
+  if (transactionCount == 0) throw EDatabaseError(u"No transaction active");
+}
+
+void FakeDatabase::ReleaseSavepoint(const String& name) {
+  calls.push_back(u"ReleaseSavepoint(" + name + u")");
+  if (savepoints > 0) --savepoints;
+  if (transactionCount == 0) throw EDatabaseError(u"No transaction active");
+}
+
 String FakeDatabase::GetServerVersion() {
   calls.push_back(u"GetServerVersion");
   if (!connected) throw EDatabaseError(u"Not connected");

@@ -43,6 +43,15 @@ class FakeDatabase : public TInterfacedObject, public IDatabase {
   // serverVersion, recorded as "GetServerVersion"; raises "Not connected" when closed.
   String GetServerVersion() override;
   String serverVersion = u"Fake 1.0";
+  // Recorded as "SetSavepoint" (answering "SP" and the depth), "RollbackToSavepoint(name)" and
+  // "ReleaseSavepoint(name)"; "No transaction active" without a transaction.
+  String SetSavepoint() override;
+  void RollbackToSavepoint(const String& name) override;
+  void ReleaseSavepoint(const String& name) override;
+  int savepoints = 0;
+  // Never: the fake raises no database errors of its own.
+  bool IsLockConflict(const Exception&) override { return false; }
+  std::uint64_t SchemaVersion() override { return 0; }
 
   // The calls whose text starts with prefix.
   int CountCalls(const String& prefix) const;
