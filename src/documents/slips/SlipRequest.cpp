@@ -21,6 +21,7 @@
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/FileUtils.h"
+#include "platform/NumberFormat.h"
 #include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
