@@ -54,7 +54,7 @@ void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo) {
   Query->FieldByName(u"SEQUENCIAL")->SetAsInteger(maior + 1);
 }
 
-TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryCPG = DeclaraQueryPrincipal(u"CPG", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -138,20 +138,6 @@ String TdmdVtContasaPagar::FindContasaPagarEmAberto(const String& aFRN_Codigo, T
 }
 
 // ---- editing
-
-void TdmdVtContasaPagar::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryCPG)) {
-    // A record left unsaved (a failed save, the host's rollback) is given up, not posted into the
-    // cache to be written unchecked with the new one.
-    qryCPG->Cancel();
-    qryCPG->CancelUpdates();
-  }
-  qryCPG->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  // The children show the rows of the record being appended: none.
-  AbreFilhos();
-}
 
 double TdmdVtContasaPagar::TotalBaixas() {
   qryBVP->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));

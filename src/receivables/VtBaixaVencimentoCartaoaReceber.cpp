@@ -13,7 +13,7 @@ constexpr StringView kTaxa = u"T";
 }  // namespace
 
 TdmdVtBaixaVencimentoCartaoaReceber::TdmdVtBaixaVencimentoCartaoaReceber(TComponent* AOwner)
-    : TdmdVtBaixaCartaoCheque(AOwner, u"BVC", u"VCR", u"BVC.DtCancel is null", true) {
+    : TRegistroDe(AOwner, u"BVC", u"VCR", u"BVC.DtCancel is null", true) {
   qryBVC = DeclaraQueryPrincipal(u"BVC", u"EMP_CODIGO;VCR_CRE_CODIGO;VCR_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"VCR_CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -39,18 +39,6 @@ bool TdmdVtBaixaVencimentoCartaoaReceber::Find(const String& CRE_Codigo, std::in
   return AbreComCondicao(qryBVC, CondicaoEmpresa(EmpresaFinanceiro()) + u" and VCR_CRE_Codigo=" +
                                      StrToSQL(CRE_Codigo) + u" and VCR_Sequencial=" +
                                      IntToSQL(SequencialVencimento) + u" and Sequencial=" + IntToSQL(Sequencial));
-}
-
-void TdmdVtBaixaVencimentoCartaoaReceber::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryBVC)) {
-    // A settlement left unsaved (a failed Post) would otherwise be written unchecked with the next.
-    qryBVC->Cancel();
-    qryBVC->CancelUpdates();
-  }
-  qryBVC->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  GravaInteiro(u"EXPORTAXW", 0);
 }
 
 void TdmdVtBaixaVencimentoCartaoaReceber::Edit() { throw Exception(u"Method not implemented."); }

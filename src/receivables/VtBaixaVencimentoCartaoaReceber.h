@@ -8,15 +8,13 @@
 // removes the settlement.
 #include "receivables/VtBaixaCartaoCheque.h"
 
-class TdmdVtBaixaVencimentoCartaoaReceber : public TdmdVtBaixaCartaoCheque, public IBaixaVencimentoCartaoaReceber {
+class TdmdVtBaixaVencimentoCartaoaReceber : public TRegistroDe<TdmdVtBaixaCartaoCheque, IBaixaVencimentoCartaoaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtBaixaVencimentoCartaoaReceber)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtBaixaVencimentoCartaoaReceber(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Appends a settlement of the facade's company with ExportaXW 0; one left unsaved is given up.
-  void Append() override;
   // Always raises Exception "Method not implemented.".
   void Edit() override;
   // Refuses with "Soma das baixas superior ao valor do vencimento." when the active amounts

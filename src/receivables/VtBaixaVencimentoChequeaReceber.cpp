@@ -13,7 +13,7 @@ constexpr StringView kJuros = u"R";
 }  // namespace
 
 TdmdVtBaixaVencimentoChequeaReceber::TdmdVtBaixaVencimentoChequeaReceber(TComponent* AOwner)
-    : TdmdVtBaixaCartaoCheque(AOwner, u"BVH", u"VHR", u"BVH.DtCancel is null and BVH.DtDevolucao is null", false) {
+    : TRegistroDe(AOwner, u"BVH", u"VHR", u"BVH.DtCancel is null and BVH.DtDevolucao is null", false) {
   qryBVH = DeclaraQueryPrincipal(u"BVH", u"EMP_CODIGO;VHR_CRE_CODIGO;VHR_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"VHR_CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -40,18 +40,6 @@ bool TdmdVtBaixaVencimentoChequeaReceber::Find(const String& CRE_Codigo, std::in
   return AbreComCondicao(qryBVH, CondicaoEmpresa(EmpresaFinanceiro()) + u" and VHR_CRE_Codigo=" +
                                      StrToSQL(CRE_Codigo) + u" and VHR_Sequencial=" +
                                      IntToSQL(SequencialVencimento) + u" and Sequencial=" + IntToSQL(Sequencial));
-}
-
-void TdmdVtBaixaVencimentoChequeaReceber::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryBVH)) {
-    // A settlement left unsaved (a failed Post) would otherwise be written unchecked with the next.
-    qryBVH->Cancel();
-    qryBVH->CancelUpdates();
-  }
-  qryBVH->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  GravaInteiro(u"EXPORTAXW", 0);
 }
 
 void TdmdVtBaixaVencimentoChequeaReceber::Edit() { throw Exception(u"Method no implemented."); }

@@ -7,15 +7,13 @@
 // (a returned cheque, set elsewhere) is set; cancelling keeps the row with its DTCANCEL.
 #include "receivables/VtBaixaCartaoCheque.h"
 
-class TdmdVtBaixaVencimentoChequeaReceber : public TdmdVtBaixaCartaoCheque, public IBaixaVencimentoChequeaReceber {
+class TdmdVtBaixaVencimentoChequeaReceber : public TRegistroDe<TdmdVtBaixaCartaoCheque, IBaixaVencimentoChequeaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtBaixaVencimentoChequeaReceber)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtBaixaVencimentoChequeaReceber(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Appends a settlement of the facade's company with ExportaXW 0; one left unsaved is given up.
-  void Append() override;
   // Always raises Exception "Method no implemented.".
   void Edit() override;
   // Refuses with "Soma das baixas superior ao valor do vencimento." when the active amounts

@@ -62,7 +62,7 @@ double Soma(TNqQuery* Query) {
 
 }  // namespace
 
-TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryCRE = DeclaraQueryPrincipal(u"CRE", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -133,21 +133,6 @@ bool TdmdVtContasaReceber::Find(const String& Codigo) {
 
 // ---- editing
 
-void TdmdVtContasaReceber::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryCRE)) {
-    // A record left unsaved (a failed save, the host's rollback) is given up, not posted into
-    // the cache to be written unchecked with the new one.
-    qryCRE->Cancel();
-    qryCRE->CancelUpdates();
-  }
-  qryCRE->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  // The children show the rows of the record being appended: none. Rows of a receivable shown
-  // before would otherwise count in this one's totals.
-  AbreFilhos();
-}
-
 double TdmdVtContasaReceber::TotalBaixas() {
   double total = 0;
   for (TNqQuery* query : {qryBVD, qryBVH, qryBVC}) {
@@ -158,11 +143,8 @@ double TdmdVtContasaReceber::TotalBaixas() {
   return total;
 }
 
-void TdmdVtContasaReceber::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryCRE);
+void TdmdVtContasaReceber::VerificaEdicao() {
   if (TotalBaixas() != 0) throw Exception(u"Contas a Receber já possui baixas. Não pode ser editado.");
-  qryCRE->Edit();
 }
 
 void TdmdVtContasaReceber::Cancel() {
