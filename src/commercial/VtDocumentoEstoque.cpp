@@ -83,7 +83,9 @@ struct TdmdVtDocumentoEstoque::TVersaoGravada {
 // ---- header
 
 TdmdVtDocumentoEstoque::TdmdVtDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao)
-    : TEntityDataModule(AOwner), fDescricao(Descricao) {}
+    : TEntityDataModule(AOwner), fDescricao(Descricao) {
+  DescartaAoCancelar = true;
+}
 
 String TdmdVtDocumentoEstoque::CodigoDocumento() const { return LeTexto(u"CODIGO"); }
 
@@ -100,12 +102,6 @@ void TdmdVtDocumentoEstoque::SequencialNeeded() {
 void TdmdVtDocumentoEstoque::AbreDocumento() {
   AbreComCondicao(QueryPrincipal(), u"EMP_Codigo is null");
   fItens->AbreItens();
-}
-
-void TdmdVtDocumentoEstoque::CancelaDocumento() {
-  QueryPrincipal()->Cancel();
-  // Only a failed save leaves the header in the cache; it goes with the edit.
-  QueryPrincipal()->CancelUpdates();
 }
 
 void TdmdVtDocumentoEstoque::AposAcrescentar() { fItens->AbreItens(); }

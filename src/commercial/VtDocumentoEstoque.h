@@ -48,7 +48,7 @@ struct TDescricaoDocumento {
 
 // The header of a stock document. The derived class declares the main query, creates its items
 // module (AtribuiItens) and forwards its interface's operations to the protected ones below
-// (Append and Edit are the frame's).
+// (Append, Edit and Cancel are the frame's; Cancel drops what a failed save left in the cache).
 class TdmdVtDocumentoEstoque : public TEntityDataModule {
  public:
   DARUZ_CLASS_NAME(TdmdVtDocumentoEstoque)
@@ -72,8 +72,6 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
   // Append: the items follow the new header (none); the items of one found before would
   // otherwise be saved and moved as the new one's.
   void AposAcrescentar() override;
-  // Cancels the pending insert or edit and drops what a failed save left in the cache.
-  void CancelaDocumento();
   // The header of the facade's company with that code, the items reopened; true when found.
   bool AchaDocumento(const String& Codigo);
   // SequencialNeeded, then the unit: header and items stored, balances rebuilt, the header's
@@ -161,7 +159,6 @@ template <class Interface>
 class TDocumentoEstoqueDe : public TRegistroDe<TdmdVtDocumentoEstoque, Interface> {
  public:
   void Post() override { this->GravaDocumento(); }
-  void Cancel() override { this->CancelaDocumento(); }
   void Delete() override { this->ExcluiDocumento(); }
   void Open() override { this->AbreDocumento(); }
   bool Find(const String& Codigo) override { return this->AchaDocumento(Codigo); }

@@ -11,6 +11,7 @@
 // ---- requisitions
 
 TdmdVtRequisicoes::TdmdVtRequisicoes(TComponent* AOwner) : TRegistroDe(AOwner) {
+  DescartaAoCancelar = true;
   qryRIT = DeclaraQueryPrincipal(u"RIT", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 6},
@@ -31,12 +32,6 @@ void TdmdVtRequisicoes::Open() {
 }
 
 void TdmdVtRequisicoes::AposAcrescentar() { fItensRequisicao->Open(); }
-
-void TdmdVtRequisicoes::Cancel() {
-  qryRIT->Cancel();
-  // Only a failed save leaves the requisition in the cache; it goes with the edit.
-  qryRIT->CancelUpdates();
-}
 
 void TdmdVtRequisicoes::First() {
   qryRIT->First();

@@ -19,8 +19,6 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
   // Draws the code, then stores the requisition with its items; errors come back reworded by
   // TraduzErroBanco, nothing stored and the requisition still being edited.
   void Post() override;
-  // Cancels the pending insert or edit and drops what a failed save left in the cache.
-  void Cancel() override;
   // Deletes the current requisition with its items; errors come back unchanged.
   void Delete() override;
   void First() override;

@@ -254,12 +254,24 @@ void TEntityDataModule::CancelaEdicao() {
       Intencao.clear();
       break;
   }
-  fQueryPrincipal->Cancel();
+  if (DescartaAoCancelar)
+    DescartaAlteracoes();
+  else
+    fQueryPrincipal->Cancel();
 }
 
 void TEntityDataModule::DescartaAlteracoes() {
   fQueryPrincipal->Cancel();
   fQueryPrincipal->CancelUpdates();
+}
+
+void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
+  try {
+    ComoUmaUnidade(Query, [&] { SalvaProtegido(Query, TRecuperacaoSalvar::rsNada, Passo); });
+  } catch (...) {
+    if (Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty()) Query->Edit();
+    throw;
+  }
 }
 
 std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL) {

@@ -117,6 +117,13 @@ class TEntityDataModule : public TComponent {
   // and raises the error again.
   static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 
+  // A record's save as one unit: Passo (Post on Query, the applies, the audit) runs under
+  // ComoUmaUnidade with the error worded as SalvaProtegido does (R1). When it fails nothing of
+  // the unit is stored; outside the host's transaction the changes are pending again and the
+  // row, back in browse state, goes back to editing, to be corrected and saved again or
+  // cancelled. The same error is raised again.
+  static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
+
   // A query without owner bound by name to the facade's connection, with its SQL (not opened).
   static std::unique_ptr<TNqQuery> QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL);
 
@@ -194,7 +201,8 @@ class TEntityDataModule : public TComponent {
   void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
   // Edit of the current row: Intencao "A"; VerificaSelecionado; VerificaEdicao; Edit.
   void EditaSelecionado();
-  // Intencao as IntencaoAoCancelar says, then Cancel of the main query.
+  // Intencao as IntencaoAoCancelar says, then Cancel of the main query (DescartaAlteracoes
+  // with DescartaAoCancelar).
   void CancelaEdicao();
   // Cancel of the main query's pending insert or edit, and its cached changes dropped: a row a
   // failed save (or the host's rollback) left there is never written with a later save.
@@ -215,6 +223,9 @@ class TEntityDataModule : public TComponent {
   // "0" after Cancel (modules that keep it so); empty at first.
   String Intencao;
   TIntencaoAoCancelar IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
+  // Whether Cancel also drops the cached changes (a module whose failed save, or the host's
+  // rollback, leaves the record in the cache).
+  bool DescartaAoCancelar = false;
   // The number found by the last numbered AcrescentaFilho.
   std::int32_t ProximoSequencialDaLinha = 1;
 

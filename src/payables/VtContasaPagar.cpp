@@ -55,6 +55,8 @@ void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo) {
 }
 
 TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  DescartaAoCancelar = true;
   qryCPG = DeclaraQueryPrincipal(u"CPG", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -159,13 +161,6 @@ void TdmdVtContasaPagar::Edit(bool PermiteMesmoComBaixas) {
   if (!PermiteMesmoComBaixas && TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode ser editado.");
   qryCPG->Edit();
-}
-
-void TdmdVtContasaPagar::Cancel() {
-  Intencao = u"0";
-  qryCPG->Cancel();
-  // Only a failed save or the host's rollback leaves the record in the cache.
-  qryCPG->CancelUpdates();
 }
 
 void TdmdVtContasaPagar::SequencialNeeded() {
@@ -340,30 +335,25 @@ void TdmdVtContasaPagar::Post() {
   // Freed (which sends the tax payables it created to the accounting export) after the unit.
   std::unique_ptr<TDataModuleTributosCPG> tributos;
   try {
-    ComoUmaUnidade(qryCPG, [&] {
-      SalvaProtegido(qryCPG, TRecuperacaoSalvar::rsNada, [&] {
-        if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
-        qryCPG->Post();
-        if (refazAnteriores) ExcluiImpostosVinculados(codigo);
-        AplicaEConfirma({qryCPG, fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
-        if (online) {
-          tributos = std::make_unique<TDataModuleTributosCPG>();
-          const TImpostosContaPagar atuais = ImpostosAtuais();
-          if (refazAnteriores)
-            tributos->RefazImpostos(anteriores.ISS, anteriores.INSS, anteriores.IRRF, anteriores.PISCOFINSCSL,
-                                    anteriores.DtEmissao, anteriores.Vencimentos, false, false, String());
-          tributos->RefazImpostos(atuais.ISS, atuais.INSS, atuais.IRRF, atuais.PISCOFINSCSL, atuais.DtEmissao,
-                                  atuais.Vencimentos, false, false, String());
-        }
-        GravaAuditoria(u"CPG", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
-      });
+    SalvaComoUmaUnidade(qryCPG, [&] {
+      if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
+      qryCPG->Post();
+      if (refazAnteriores) ExcluiImpostosVinculados(codigo);
+      AplicaEConfirma({qryCPG, fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
+      if (online) {
+        tributos = std::make_unique<TDataModuleTributosCPG>();
+        const TImpostosContaPagar atuais = ImpostosAtuais();
+        if (refazAnteriores)
+          tributos->RefazImpostos(anteriores.ISS, anteriores.INSS, anteriores.IRRF, anteriores.PISCOFINSCSL,
+                                  anteriores.DtEmissao, anteriores.Vencimentos, false, false, String());
+        tributos->RefazImpostos(atuais.ISS, atuais.INSS, atuais.IRRF, atuais.PISCOFINSCSL, atuais.DtEmissao,
+                                atuais.Vencimentos, false, false, String());
+      }
+      GravaAuditoria(u"CPG", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
     });
   } catch (...) {
     // The tax payables the runs wrote went with the unit: none of them is exported.
     if (tributos) tributos->DescartaExportacao();
-    // Nothing of the unit is stored (outside the host's transaction the caches are pending
-    // again): the record goes back to editing, to be corrected and saved again or cancelled.
-    if (qryCPG->State() == TDataSetState::dsBrowse && !qryCPG->IsEmpty()) qryCPG->Edit();
     throw;
   }
   tributos.reset();

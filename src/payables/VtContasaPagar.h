@@ -54,7 +54,6 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   // insert or edit state; a database error comes back reworded by TraduzErroBanco with nothing
   // of the unit stored and the record in insert or edit state again.
   void Post() override;
-  void Cancel() override;
   // Exception "Contas a Pagar já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the payable stays with its tax payables.
   void Delete() override;

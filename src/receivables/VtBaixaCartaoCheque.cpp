@@ -15,6 +15,8 @@
 TdmdVtBaixaCartaoCheque::TdmdVtBaixaCartaoCheque(TComponent* AOwner, StringView Baixa, StringView Vencimento,
                                                  StringView Ativa, bool ComDataNaOrigem)
     : TEntityDataModule(AOwner), fBaixa(Baixa), fVencimento(Vencimento), fComDataNaOrigem(ComDataNaOrigem) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  DescartaAoCancelar = true;
   const String b = fBaixa;
   const String v = fVencimento;
   qryVencimento = DeclaraQuery(

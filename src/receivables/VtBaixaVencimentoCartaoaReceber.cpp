@@ -43,12 +43,6 @@ bool TdmdVtBaixaVencimentoCartaoaReceber::Find(const String& CRE_Codigo, std::in
 
 void TdmdVtBaixaVencimentoCartaoaReceber::Edit() { throw Exception(u"Method not implemented."); }
 
-void TdmdVtBaixaVencimentoCartaoaReceber::Cancel() {
-  Intencao = u"0";
-  qryBVC->Cancel();
-  qryBVC->CancelUpdates();
-}
-
 void TdmdVtBaixaVencimentoCartaoaReceber::Post() {
   PostBaixa([this] { GeraLancamentos(); },
             [this] {

@@ -23,7 +23,6 @@ class TdmdVtBaixaVencimentoCartaoaReceber : public TRegistroDe<TdmdVtBaixaCartao
   // cause when one fails) and its audit row (module "BVCMANUAL"). Errors come back reworded by
   // TraduzErroBanco with nothing of the unit stored and the settlement still being inserted.
   void Post() override;
-  void Cancel() override;
   // Removes the export, the postings with their links and the settlement; audits ("BVCMANUAL",
   // "E"). "Nenhum registro selecionado para alteração/exclusão." without a current settlement.
   void Delete() override;

@@ -44,12 +44,6 @@ bool TdmdVtBaixaVencimentoChequeaReceber::Find(const String& CRE_Codigo, std::in
 
 void TdmdVtBaixaVencimentoChequeaReceber::Edit() { throw Exception(u"Method no implemented."); }
 
-void TdmdVtBaixaVencimentoChequeaReceber::Cancel() {
-  Intencao = u"0";
-  qryBVH->Cancel();
-  qryBVH->CancelUpdates();
-}
-
 void TdmdVtBaixaVencimentoChequeaReceber::Post() {
   PostBaixa([this] { GeraLancamentos(); },
             [this] {

@@ -22,7 +22,6 @@ class TdmdVtBaixaVencimentoChequeaReceber : public TRegistroDe<TdmdVtBaixaCartao
   // cause when one fails) and its audit row (module "BVHMANUAL"). Errors come back reworded by
   // TraduzErroBanco with nothing of the unit stored and the settlement still being inserted.
   void Post() override;
-  void Cancel() override;
   // Removes the export, the postings with their links and the settlement; audits ("BVHMANUAL",
   // "E"). "Nenhum registro selecionado para alteração/exclusão." without a current settlement.
   void Delete() override;

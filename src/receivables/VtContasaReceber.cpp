@@ -63,6 +63,8 @@ double Soma(TNqQuery* Query) {
 }  // namespace
 
 TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  DescartaAoCancelar = true;
   qryCRE = DeclaraQueryPrincipal(u"CRE", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -145,14 +147,6 @@ double TdmdVtContasaReceber::TotalBaixas() {
 
 void TdmdVtContasaReceber::VerificaEdicao() {
   if (TotalBaixas() != 0) throw Exception(u"Contas a Receber já possui baixas. Não pode ser editado.");
-}
-
-void TdmdVtContasaReceber::Cancel() {
-  Intencao = u"0";
-  qryCRE->Cancel();
-  // Only a failed save or the host's rollback leaves the record in the cache; it is discarded
-  // with the edit.
-  qryCRE->CancelUpdates();
 }
 
 void TdmdVtContasaReceber::SequencialNeeded() {
@@ -301,28 +295,19 @@ void TdmdVtContasaReceber::Post() {
                     FloatToStr(totalVencimentos) + u" + " + FloatToStr(totalImpostos));
   if (totalServicos + totalItens <= 0) throw Exception(u"Valor dos serviços/itens do Contas a Receber está zerado.");
 
-  try {
-    ComoUmaUnidade(qryCRE, [this] {
-      SalvaProtegido(qryCRE, TRecuperacaoSalvar::rsNada, [this] {
-        if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
-        GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
-        GravaReal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional());
-        qryCRE->Post();
-        AplicaEConfirma({qryCRE, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
-                         fVencimentosCartoesaReceber->qryVCR, fServicosaReceber->qrySCR, fItensaReceber->qryICR,
-                         fRateiosaReceber->qryRRR});
-        fServicosaReceber->ApplyUpdatesSCR();
-        fItensaReceber->ApplyUpdatesICR();
-        fRateiosaReceber->ApplyUpdatesRRR();
-        GravaAuditoria(u"CRE", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
-      });
-    });
-  } catch (...) {
-    // Nothing of the unit is stored (outside the host's transaction the caches are pending
-    // again): the record goes back to editing, to be corrected and saved again or cancelled.
-    if (qryCRE->State() == TDataSetState::dsBrowse && !qryCRE->IsEmpty()) qryCRE->Edit();
-    throw;
-  }
+  SalvaComoUmaUnidade(qryCRE, [this] {
+    if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
+    GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
+    GravaReal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional());
+    qryCRE->Post();
+    AplicaEConfirma({qryCRE, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
+                     fVencimentosCartoesaReceber->qryVCR, fServicosaReceber->qrySCR, fItensaReceber->qryICR,
+                     fRateiosaReceber->qryRRR});
+    fServicosaReceber->ApplyUpdatesSCR();
+    fItensaReceber->ApplyUpdatesICR();
+    fRateiosaReceber->ApplyUpdatesRRR();
+    GravaAuditoria(u"CRE", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
+  });
 
   SendPostingsToAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())}, GetEstabelecimento(), tolCRE);
 }

@@ -38,9 +38,6 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   // rollback) and the record in insert or edit state again, so the host may correct it and Post
   // again, or Cancel.
   void Post() override;
-  // Cancels the pending insert or edit and drops what a failed save (or the host's rollback) left
-  // in the record's cache.
-  void Cancel() override;
   // Exception "Contas a Receber já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the receivable stays.
   void Delete() override;
