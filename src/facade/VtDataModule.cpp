@@ -260,6 +260,10 @@ void TEntityDataModule::CancelaEdicao() {
     fQueryPrincipal->Cancel();
 }
 
+void TEntityDataModule::DescartaPendente() {
+  if (DescartaAoAcrescentar) DescartaAlteracoes();
+}
+
 void TEntityDataModule::DescartaAlteracoes() {
   fQueryPrincipal->Cancel();
   fQueryPrincipal->CancelUpdates();

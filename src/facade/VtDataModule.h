@@ -211,8 +211,9 @@ class TEntityDataModule : public TComponent {
   // Hooks of the steps; each does nothing unless the module overrides it.
   // AcrescentaRegistro opened the main query empty (a master opens its children).
   virtual void AbertoSemRegistros() {}
-  // AcrescentaRegistro found the main query open: what a failed save may have left there.
-  virtual void DescartaPendente() {}
+  // AcrescentaRegistro found the main query open: what a failed save may have left there
+  // (DescartaAlteracoes with DescartaAoAcrescentar).
+  virtual void DescartaPendente();
   // After AcrescentaRegistro's EMP_CODIGO: the new record's own defaults; a master's children
   // follow it (no rows).
   virtual void AposAcrescentar() {}
@@ -223,9 +224,11 @@ class TEntityDataModule : public TComponent {
   // "0" after Cancel (modules that keep it so); empty at first.
   String Intencao;
   TIntencaoAoCancelar IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
-  // Whether Cancel also drops the cached changes (a module whose failed save, or the host's
-  // rollback, leaves the record in the cache).
+  // Whether Cancel also drops the cached changes, and whether Append gives up a row being edited
+  // or left unsaved instead of posting it (modules whose failed save, or the host's rollback,
+  // leaves the record in the cache).
   bool DescartaAoCancelar = false;
+  bool DescartaAoAcrescentar = false;
   // The number found by the last numbered AcrescentaFilho.
   std::int32_t ProximoSequencialDaLinha = 1;
 

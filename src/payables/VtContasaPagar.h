@@ -155,10 +155,7 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   TdmdVtDocContasaPagar* fDocContasaPagar = nullptr;
 
  private:
-  // Append: a record being edited or left unsaved (a failed save, the host's rollback) is given
-  // up, not written unchecked with the new one; the children are opened on the new one (no
-  // rows).
-  void DescartaPendente() override { DescartaAlteracoes(); }
+  // Append: the children are opened on the new record (no rows).
   void AposAcrescentar() override { AbreFilhos(); }
   void AbreFilhos();
   // The active settlements of the current payable.

@@ -16,7 +16,10 @@ TdmdVtBaixaCartaoCheque::TdmdVtBaixaCartaoCheque(TComponent* AOwner, StringView 
                                                  StringView Ativa, bool ComDataNaOrigem)
     : TEntityDataModule(AOwner), fBaixa(Baixa), fVencimento(Vencimento), fComDataNaOrigem(ComDataNaOrigem) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  // A failed save (or the host's rollback) leaves the record in the cache: Cancel and Append
+  // give it up, so it is never written unchecked with a later save.
   DescartaAoCancelar = true;
+  DescartaAoAcrescentar = true;
   const String b = fBaixa;
   const String v = fVencimento;
   qryVencimento = DeclaraQuery(

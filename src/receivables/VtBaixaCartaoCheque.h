@@ -50,9 +50,7 @@ class TdmdVtBaixaCartaoCheque : public TEntityDataModule {
   TdmdVtBaixaCartaoCheque(TComponent* AOwner, StringView Baixa, StringView Vencimento, StringView Ativa,
                           bool ComDataNaOrigem);
 
-  // Append: a settlement left unsaved (a failed Post) is given up, not written unchecked with the
-  // next; a new one has EXPORTAXW 0.
-  void DescartaPendente() override { DescartaAlteracoes(); }
+  // Append: a new settlement has EXPORTAXW 0.
   void AposAcrescentar() override { GravaInteiro(u"EXPORTAXW", 0); }
 
   // ---- columns of the main query by their role

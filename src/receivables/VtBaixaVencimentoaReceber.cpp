@@ -25,7 +25,12 @@ String OuReceber(const String& Alternativa, const String& DoReceber) {
 
 }  // namespace
 
-TdmdVtBaixaVencimentoaReceber::TdmdVtBaixaVencimentoaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtBaixaVencimentoaReceber::TdmdVtBaixaVencimentoaReceber(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  // A failed save (or the host's rollback) leaves the record in the cache: Cancel and Append
+  // give it up, so it is never written unchecked with a later save.
+  DescartaAoCancelar = true;
+  DescartaAoAcrescentar = true;
   qryBVD = DeclaraQueryPrincipal(u"BVD", u"EMP_CODIGO;VDR_CRE_CODIGO;VDR_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"VDR_CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -95,27 +100,7 @@ bool TdmdVtBaixaVencimentoaReceber::Find(const String& CRE_Codigo, std::int32_t 
 
 // ---- editing
 
-void TdmdVtBaixaVencimentoaReceber::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryBVD)) {
-    // A settlement left unsaved (a failed Post) would otherwise be posted into the cache and
-    // written unchecked with the next one.
-    qryBVD->Cancel();
-    qryBVD->CancelUpdates();
-  }
-  qryBVD->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  GravaInteiro(u"EXPORTAXW", 0);
-}
-
 void TdmdVtBaixaVencimentoaReceber::Edit() { throw Exception(u"Method not implemented."); }
-
-void TdmdVtBaixaVencimentoaReceber::Cancel() {
-  Intencao = u"0";
-  qryBVD->Cancel();
-  // Only a failed Post leaves the settlement in the cache.
-  qryBVD->CancelUpdates();
-}
 
 void TdmdVtBaixaVencimentoaReceber::SequencialNeeded() {
   if (LeInteiro(u"SEQUENCIAL") != 0) return;

@@ -21,16 +21,13 @@
 
 class TNqQuery;
 
-class TdmdVtBaixaVencimentoaReceber : public TEntityDataModule, public IBaixaVencimentoaReceber {
+class TdmdVtBaixaVencimentoaReceber : public TRegistroDe<TEntityDataModule, IBaixaVencimentoaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtBaixaVencimentoaReceber)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtBaixaVencimentoaReceber(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Appends a settlement of the facade's company with ExportaXW 0; a settlement left unsaved is
-  // given up.
-  void Append() override;
   // Always raises Exception "Method not implemented.": a settlement is cancelled or deleted,
   // never edited.
   void Edit() override;
@@ -44,7 +41,6 @@ class TdmdVtBaixaVencimentoaReceber : public TEntityDataModule, public IBaixaVen
   // (inside the host's transaction what was written waits for the host's rollback, and the
   // settlement is shown as stored). Without a settlement being inserted it does nothing.
   void Post() override;
-  void Cancel() override;
   // Removes the exported postings, then deletes the settlement's postings and links, audits
   // (module "BVDMANUAL", "E"), deletes the settlement and sets the instalment's paid mark from
   // the active settlements left. "Nenhum registro selecionado para alteração/exclusão." without
@@ -119,6 +115,8 @@ class TdmdVtBaixaVencimentoaReceber : public TEntityDataModule, public IBaixaVen
   String LAN_CRS_Multa;
 
  private:
+  // Append: a new settlement has EXPORTAXW 0.
+  void AposAcrescentar() override { GravaInteiro(u"EXPORTAXW", 0); }
   // The key of an instalment: company, receivable, number.
   struct TVencimento {
     String Empresa;

@@ -139,10 +139,8 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   TdmdVtRateiosaReceber* fRateiosaReceber = nullptr;
 
  private:
-  // Append: a record being edited or left unsaved (a failed save, the host's rollback) is given
-  // up, not written unchecked with the new one; the children are opened on the new one (no
-  // rows), or rows of a receivable shown before would count in its totals.
-  void DescartaPendente() override { DescartaAlteracoes(); }
+  // Append: the children are opened on the new record (no rows), or rows of a receivable shown
+  // before would count in its totals.
   void AposAcrescentar() override { AbreFilhos(); }
   // Edit: Exception "Contas a Receber já possui baixas. Não pode ser editado." while an
   // instalment has an active settlement.
