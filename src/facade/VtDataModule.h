@@ -208,7 +208,7 @@ class TEntityDataModule : public TComponent {
   // failed save (or the host's rollback) left there is never written with a later save.
   void DescartaAlteracoes();
 
-  // Hooks of the steps; each does nothing unless the module overrides it.
+  // Hooks of the steps, for a module to override; but for DescartaPendente they do nothing.
   // AcrescentaRegistro opened the main query empty (a master opens its children).
   virtual void AbertoSemRegistros() {}
   // AcrescentaRegistro found the main query open: what a failed save may have left there
