@@ -1,4 +1,4 @@
-#include "receivables/VtBaixaCartaoCheque.h"
+#include "receivables/VtBaixaaReceber.h"
 
 #include <memory>
 
@@ -8,30 +8,39 @@
 #include "framework/data/NqDBRoutines.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
+#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
 #include "receivables/VtLancamentos.h"
 
-TdmdVtBaixaCartaoCheque::TdmdVtBaixaCartaoCheque(TComponent* AOwner, StringView Baixa, StringView Vencimento,
-                                                 StringView Ativa, bool ComDataNaOrigem)
-    : TEntityDataModule(AOwner), fBaixa(Baixa), fVencimento(Vencimento), fComDataNaOrigem(ComDataNaOrigem) {
+TdmdVtBaixaaReceber::TdmdVtBaixaaReceber(TComponent* AOwner, const TFormaBaixa& Forma)
+    : TEntityDataModule(AOwner),
+      fVencimento(Forma.Vencimento),
+      fDataNaOrigem(Forma.DataNaOrigem),
+      fDataNaExportacao(Forma.DataNaExportacao),
+      fAutomatica(Forma.Automatica),
+      fOrigens(Forma.Origens.begin(), Forma.Origens.end()),
+      fExportacao(Forma.Exportacao),
+      fColunaReceber(String(Forma.Vencimento) + u"_CRE_Codigo"),
+      fColunaParcela(String(Forma.Vencimento) + u"_Sequencial"),
+      fOrigemParcela(String(Forma.Baixa) + u"_" + fColunaParcela),
+      fOrigemNumero(String(Forma.Baixa) + u"_Sequencial") {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
-  // A failed save (or the host's rollback) leaves the record in the cache: Cancel and Append
-  // give it up, so it is never written unchecked with a later save.
+  // A failed Post (or the host's rollback) leaves the settlement in the cache: Cancel and Append
+  // give it up, so it is never written unchecked with the next one.
   DescartaAoCancelar = true;
   DescartaAoAcrescentar = true;
-  const String b = fBaixa;
-  const String v = fVencimento;
+  const String b(Forma.Baixa);
+  const String v(Forma.Vencimento);
   qryVencimento = DeclaraQuery(
       u"qry" + v,
       u"select CRE.Codigo as CRE_Codigo, CRE.EST_Codigo, CRE.CRS_Codigo, CRE.CRD_Codigo, CRE.ExportaXW,\r\n" + v +
           u".Sequencial, " + v + u".Valor, sum(" + b + u".Valor) as SomaBaixas\r\nfrom CRE\r\nleft join " + v +
           u" on " + v + u".EMP_Codigo = CRE.EMP_Codigo and " + v + u".CRE_Codigo = CRE.Codigo\r\nleft join " + b +
-          u" on " + b + u".EMP_Codigo = " + v + u".EMP_Codigo and " + b + u"." + v + u"_CRE_Codigo = " + v +
-          u".CRE_Codigo and\r\n" + b + u"." + v + u"_Sequencial = " + v + u".Sequencial and " + String(Ativa) +
-          u"\r\nwhere CRE.EMP_Codigo = :EMP_Codigo and CRE.Codigo = :CRE_Codigo and " + v +
-          u".Sequencial = :Sequencial\r\ngroup by CRE.Codigo, CRE.EST_Codigo, CRE.CRS_Codigo, CRE.CRD_Codigo, "
-          u"CRE.ExportaXW, " +
+          u" on " + b + u".EMP_Codigo = " + v + u".EMP_Codigo and " + b + u"." + fColunaReceber + u" = " + v +
+          u".CRE_Codigo and\r\n" + b + u"." + fColunaParcela + u" = " + v + u".Sequencial and " + String(Forma.Ativa) +
+          u"\r\nwhere CRE.EMP_Codigo = :EMP_Codigo and CRE.Codigo = :CRE_Codigo and " + v + u".Sequencial = :" +
+          fColunaParcela + u"\r\ngroup by CRE.Codigo, CRE.EST_Codigo, CRE.CRS_Codigo, CRE.CRD_Codigo, CRE.ExportaXW, " +
           v + u".Sequencial, " + v + u".Valor");
   qryVencimentoUpd =
       DeclaraQuery(u"qry" + v + u"Upd", u"update " + v +
@@ -42,64 +51,81 @@ TdmdVtBaixaCartaoCheque::TdmdVtBaixaCartaoCheque(TComponent* AOwner, StringView 
                         u"Valor, Origem, Historico, ExportaXW, Natureza, Sequencial)\r\n"
                         u"values (:EMP_Codigo, :Codigo, :EST_Codigo, :CON_Codigo, :Data, :CRD_Codigo, :CRS_Codigo, "
                         u":Valor, :Origem, :Historico, :ExportaXW, :Natureza, :Sequencial)");
-  const String parcela = b + u"_" + v + u"_Sequencial";
-  const String numero = b + u"_Sequencial";
-  qryORL = DeclaraQuery(
-      u"qryORL", u"insert into ORL(EMP_Codigo,LAN_Codigo,LAN_Origem,CRE_Codigo," + parcela + u"," + numero +
-                     (fComDataNaOrigem ? u"," + b + u"_Data" : String()) +
-                     u")\r\nvalues (:EMP_Codigo, :LAN_Codigo, :LAN_Origem, :CRE_Codigo, :Parcela, :Numero" +
-                     (fComDataNaOrigem ? String(u", :Data") : String()) + u")");
-  const String daBaixa = u"ORL.EMP_Codigo = :EMP_Codigo and ORL.CRE_Codigo = :CRE_Codigo and ORL.LAN_Origem = "
-                         u":LAN_ORIGEM and\r\nORL." +
-                         parcela + u" = :Parcela and ORL." + numero + u" = :Numero";
-  qryLANDel = DeclaraQuery(u"qryLANDel", u"delete from LAN\r\nwhere LAN.EMP_Codigo = :EMP_Codigo and\r\n"
-                                         u"LAN.Codigo in (select ORL.LAN_Codigo from ORL where " +
-                                             daBaixa + u")");
+  qryORL = DeclaraQuery(u"qryORL", u"insert into ORL(EMP_Codigo,LAN_Codigo,LAN_Origem,CRE_Codigo," + fOrigemParcela +
+                                       u"," + fOrigemNumero + (Forma.DataNaOrigem ? u"," + b + u"_Data" : String()) +
+                                       u")\r\nvalues (:EMP_Codigo, :LAN_Codigo, :LAN_Origem, :CRE_Codigo, :" +
+                                       fOrigemParcela + u", :" + fOrigemNumero +
+                                       (Forma.DataNaOrigem ? String(u", :Data") : String()) + u")");
+  const String daBaixa =
+      u"ORL.EMP_Codigo = :EMP_Codigo and ORL.CRE_Codigo = :CRE_Codigo and ORL.LAN_Origem = "
+      u":LAN_ORIGEM and\r\nORL." +
+      fOrigemParcela + u" = :" + fOrigemParcela + u" and ORL." + fOrigemNumero + u" = :" + fOrigemNumero;
+  qryLANDel = DeclaraQuery(u"qryLANDel",
+                           u"delete from LAN\r\nwhere LAN.EMP_Codigo = :EMP_Codigo and\r\n"
+                           u"LAN.Codigo in (select ORL.LAN_Codigo from ORL where " +
+                               daBaixa + u")");
   qryORLDel = DeclaraQuery(u"qryORLDel", u"delete from ORL where " + daBaixa);
-  qryBaixaAux = DeclaraQuery(u"qry" + b + u"Aux", u"select Max(Sequencial) as Sequencial\r\nfrom " + b +
-                                                      u"\r\nwhere EMP_Codigo = :EMP_Codigo and " + v +
-                                                      u"_CRE_Codigo = :CRE_Codigo and\r\n" + v +
-                                                      u"_Sequencial = :Sequencial");
+  qryBaixaAux =
+      DeclaraQuery(u"qry" + b + u"Aux", u"select Max(Sequencial) as Sequencial\r\nfrom " + b +
+                                            u"\r\nwhere EMP_Codigo = :EMP_Codigo and " + fColunaReceber + u" = :" +
+                                            fColunaReceber + u" and\r\n" + fColunaParcela + u" = :" + fColunaParcela);
 }
 
 // ---- columns by role
 
-String TdmdVtBaixaCartaoCheque::Receber() const { return LeTexto(fVencimento + u"_CRE_CODIGO"); }
-std::int32_t TdmdVtBaixaCartaoCheque::Parcela() const { return LeInteiro(fVencimento + u"_SEQUENCIAL"); }
-std::int32_t TdmdVtBaixaCartaoCheque::Numero() const { return LeInteiro(u"SEQUENCIAL"); }
-TDateTime TdmdVtBaixaCartaoCheque::Data() const { return LeData(u"DATA"); }
-double TdmdVtBaixaCartaoCheque::Valor() const { return LeReal(u"VALOR"); }
+String TdmdVtBaixaaReceber::Receber() const { return LeTexto(fVencimento + u"_CRE_CODIGO"); }
+std::int32_t TdmdVtBaixaaReceber::Parcela() const { return LeInteiro(fVencimento + u"_SEQUENCIAL"); }
+std::int32_t TdmdVtBaixaaReceber::Numero() const { return LeInteiro(u"SEQUENCIAL"); }
+TDateTime TdmdVtBaixaaReceber::Data() const { return LeData(u"DATA"); }
+double TdmdVtBaixaaReceber::Valor() const { return LeReal(u"VALOR"); }
 
-String TdmdVtBaixaCartaoCheque::DoReceber(StringView Coluna) const {
+void TdmdVtBaixaaReceber::GravaReceber(const String& Valor) { GravaTexto(fVencimento + u"_CRE_CODIGO", Valor); }
+void TdmdVtBaixaaReceber::GravaParcela(std::int32_t Valor) { GravaInteiro(fVencimento + u"_SEQUENCIAL", Valor); }
+
+String TdmdVtBaixaaReceber::DoReceber(StringView Coluna) const {
   return qryVencimento->FieldByName(String(Coluna))->AsString();
 }
 
+// ---- editing
+
+void TdmdVtBaixaaReceber::AbreVazia() { AbreComCondicao(QueryPrincipal(), u"EMP_Codigo is null"); }
+
+bool TdmdVtBaixaaReceber::Localiza(const String& CRE_Codigo, std::int32_t SequencialVencimento,
+                                   std::int32_t Sequencial) {
+  return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaFinanceiro()) + u" and " + fColunaReceber + u"=" +
+                                               StrToSQL(CRE_Codigo) + u" and " + fColunaParcela + u"=" +
+                                               IntToSQL(SequencialVencimento) + u" and Sequencial=" +
+                                               IntToSQL(Sequencial));
+}
+
+void TdmdVtBaixaaReceber::AposAcrescentar() { GravaInteiro(u"EXPORTAXW", 0); }
+
 // ---- steps
 
-void TdmdVtBaixaCartaoCheque::SequencialNeeded() {
+void TdmdVtBaixaaReceber::SequencialNeeded() {
   if (Numero() != 0) return;
   qryBaixaAux->Close();
   qryBaixaAux->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
-  qryBaixaAux->ParamByName(u"CRE_Codigo")->SetAsString(Receber());
-  qryBaixaAux->ParamByName(u"Sequencial")->SetAsInteger(Parcela());
+  qryBaixaAux->ParamByName(fColunaReceber)->SetAsString(Receber());
+  qryBaixaAux->ParamByName(fColunaParcela)->SetAsInteger(Parcela());
   qryBaixaAux->Open();
   GravaInteiro(u"SEQUENCIAL", qryBaixaAux->FieldByName(u"Sequencial")->AsInteger() + 1);
   qryBaixaAux->Close();
 }
 
-TdmdVtBaixaCartaoCheque::TParcela TdmdVtBaixaCartaoCheque::ParcelaAtual() const {
+TdmdVtBaixaaReceber::TParcela TdmdVtBaixaaReceber::ParcelaAtual() const {
   return {LeTexto(u"EMP_CODIGO"), Receber(), Parcela()};
 }
 
-void TdmdVtBaixaCartaoCheque::AbreVencimento(const TParcela& Vencimento) {
+void TdmdVtBaixaaReceber::AbreVencimento(const TParcela& Vencimento) {
   qryVencimento->Close();
   qryVencimento->ParamByName(u"EMP_Codigo")->SetAsString(Vencimento.Empresa);
   qryVencimento->ParamByName(u"CRE_Codigo")->SetAsString(Vencimento.Receber);
-  qryVencimento->ParamByName(u"Sequencial")->SetAsInteger(Vencimento.Sequencial);
+  qryVencimento->ParamByName(fColunaParcela)->SetAsInteger(Vencimento.Sequencial);
   qryVencimento->Open();
 }
 
-void TdmdVtBaixaCartaoCheque::GravaQuitado(const TParcela& Vencimento, std::int32_t Quitado) {
+void TdmdVtBaixaaReceber::GravaQuitado(const TParcela& Vencimento, std::int32_t Quitado) {
   qryVencimentoUpd->ParamByName(u"Quitado")->SetAsInteger(Quitado);
   qryVencimentoUpd->ParamByName(u"EMP_Codigo")->SetAsString(Vencimento.Empresa);
   qryVencimentoUpd->ParamByName(u"CRE_Codigo")->SetAsString(Vencimento.Receber);
@@ -107,7 +133,7 @@ void TdmdVtBaixaCartaoCheque::GravaQuitado(const TParcela& Vencimento, std::int3
   qryVencimentoUpd->ExecSQL();
 }
 
-void TdmdVtBaixaCartaoCheque::RecalculaQuitado(const TParcela& Vencimento) {
+void TdmdVtBaixaaReceber::RecalculaQuitado(const TParcela& Vencimento) {
   AbreVencimento(Vencimento);
   TNqField* soma = qryVencimento->FieldByName(u"SomaBaixas");
   const bool quitado = !qryVencimento->Eof() && !soma->IsNull() &&
@@ -115,12 +141,14 @@ void TdmdVtBaixaCartaoCheque::RecalculaQuitado(const TParcela& Vencimento) {
   GravaQuitado(Vencimento, quitado ? 1 : 0);
 }
 
-std::vector<Variant> TdmdVtBaixaCartaoCheque::ChaveExportacao() const {
+std::vector<Variant> TdmdVtBaixaaReceber::ChaveExportacao() const {
+  if (!fDataNaExportacao)
+    return {Variant(LeTexto(u"EMP_CODIGO")), Variant(Receber()), Variant(Parcela()), Variant(Numero())};
   return {Variant(LeTexto(u"EMP_CODIGO")), Variant(Receber()), Variant(Parcela()), Variant::FromDate(Data()),
           Variant(Numero())};
 }
 
-TTextoAuditoria TdmdVtBaixaCartaoCheque::ChaveAuditoria() const {
+TTextoAuditoria TdmdVtBaixaaReceber::ChaveAuditoria() const {
   TTextoAuditoria texto;
   texto.Linha(u"[CHAVE]")
       .Campo(u"EMP_CODIGO", LeTexto(u"EMP_CODIGO"))
@@ -130,9 +158,9 @@ TTextoAuditoria TdmdVtBaixaCartaoCheque::ChaveAuditoria() const {
   return texto;
 }
 
-String TdmdVtBaixaCartaoCheque::GeraLancamento(const String& Origem, const String& Natureza, double Valor,
-                                               const String& ReceitaDespesa, const String& CentroResultado,
-                                               bool NuloQuandoVazio) {
+String TdmdVtBaixaaReceber::GeraLancamento(const String& Origem, const String& Natureza, double Valor,
+                                           const String& ReceitaDespesa, const String& CentroResultado,
+                                           bool NuloQuandoVazio) {
   String codigo;
   {
     // Drawn on the facade's connection by name, as every code of the modules.
@@ -165,25 +193,25 @@ String TdmdVtBaixaCartaoCheque::GeraLancamento(const String& Origem, const Strin
   qryORL->ParamByName(u"LAN_Codigo")->SetAsString(codigo);
   qryORL->ParamByName(u"LAN_Origem")->SetAsString(Origem);
   qryORL->ParamByName(u"CRE_Codigo")->SetAsString(Receber());
-  qryORL->ParamByName(u"Parcela")->SetAsInteger(Parcela());
-  qryORL->ParamByName(u"Numero")->SetAsInteger(Numero());
-  if (fComDataNaOrigem) qryORL->ParamByName(u"Data")->SetAsDateTime(Data());
+  qryORL->ParamByName(fOrigemParcela)->SetAsInteger(Parcela());
+  qryORL->ParamByName(fOrigemNumero)->SetAsInteger(Numero());
+  if (fDataNaOrigem) qryORL->ParamByName(u"Data")->SetAsDateTime(Data());
   qryORL->ExecSQL();
   return codigo;
 }
 
-void TdmdVtBaixaCartaoCheque::ExcluiLancamentos(std::initializer_list<StringView> Origens) {
+void TdmdVtBaixaaReceber::ExcluiLancamentos() {
   for (TNqQuery* query : {qryLANDel, qryORLDel}) {
     query->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
     query->ParamByName(u"CRE_Codigo")->SetAsString(Receber());
-    query->ParamByName(u"Parcela")->SetAsInteger(Parcela());
-    query->ParamByName(u"Numero")->SetAsInteger(Numero());
+    query->ParamByName(fOrigemParcela)->SetAsInteger(Parcela());
+    query->ParamByName(fOrigemNumero)->SetAsInteger(Numero());
   }
-  for (StringView origem : Origens) {
+  for (const String& origem : fOrigens) {
     // The links go with their postings: a link left behind would point at whatever posting
     // later takes the freed code.
     for (TNqQuery* query : {qryLANDel, qryORLDel}) {
-      query->ParamByName(u"LAN_ORIGEM")->SetAsString(String(origem));
+      query->ParamByName(u"LAN_ORIGEM")->SetAsString(origem);
       query->ExecSQL();
     }
   }
@@ -191,8 +219,7 @@ void TdmdVtBaixaCartaoCheque::ExcluiLancamentos(std::initializer_list<StringView
 
 // ---- the operations
 
-void TdmdVtBaixaCartaoCheque::PostBaixa(const std::function<void()>& GeraLancamentos,
-                                        const std::function<void()>& Audita, TOrigemLancamentoWeb Origem) {
+void TdmdVtBaixaaReceber::PostBaixa() {
   TNqQuery* principal = QueryPrincipal();
   // A stored settlement is never saved again: its postings would be written twice.
   const TDataSetState estado = principal->Active() ? principal->State() : TDataSetState::dsInactive;
@@ -202,16 +229,16 @@ void TdmdVtBaixaCartaoCheque::PostBaixa(const std::function<void()>& GeraLancame
       SalvaProtegido(principal, TRecuperacaoSalvar::rsNada, [&] {
         SequencialNeeded();
         AbreVencimento(ParcelaAtual());
-        // An unknown instalment has no row and reads as 0.
+        // Only VALOR counts; an unknown instalment has no row and reads as 0.
         const double vencimento = RoundFloat(2, qryVencimento->FieldByName(u"Valor")->AsFloat());
         const double baixas = RoundFloat(2, Valor() + qryVencimento->FieldByName(u"SomaBaixas")->AsFloat());
         if (vencimento < baixas) throw Exception(u"Soma das baixas superior ao valor do vencimento.");
         if (vencimento == baixas) GravaQuitado(ParcelaAtual(), 1);
-        GravaInteiro(u"AUTOMATICA", 0);
+        if (fAutomatica) GravaInteiro(u"AUTOMATICA", 0);
         principal->Post();
         AplicaEConfirma({principal});
         GeraLancamentos();
-        Audita();
+        AuditaGravacao();
       });
     });
   } catch (...) {
@@ -222,17 +249,16 @@ void TdmdVtBaixaCartaoCheque::PostBaixa(const std::function<void()>& GeraLancame
       principal->Edit();
     throw;
   }
-  SendPostingsToAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), Origem);
+  SendPostingsToAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
 }
 
-void TdmdVtBaixaCartaoCheque::RemoveBaixa(std::initializer_list<StringView> Origens,
-                                          const std::function<void()>& Audita, TOrigemLancamentoWeb Origem) {
+void TdmdVtBaixaaReceber::RemoveBaixa(const std::function<void()>& Audita) {
   TNqQuery* principal = QueryPrincipal();
   VerificaSelecionado(principal);
   AbreVencimento(ParcelaAtual());
-  RemovePostingsFromAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), Origem);
+  RemovePostingsFromAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
   ComoUmaUnidade(principal, [&] {
-    ExcluiLancamentos(Origens);
+    ExcluiLancamentos();
     Audita();
     const TParcela vencimento = ParcelaAtual();
     principal->Delete();
@@ -241,16 +267,14 @@ void TdmdVtBaixaCartaoCheque::RemoveBaixa(std::initializer_list<StringView> Orig
   });
 }
 
-void TdmdVtBaixaCartaoCheque::CancelaBaixa(TDateTime aData, const String& aMotivo,
-                                           std::initializer_list<StringView> Origens,
-                                           const std::function<void()>& Audita, TOrigemLancamentoWeb Origem) {
+void TdmdVtBaixaaReceber::CancelaBaixa(TDateTime aData, const String& aMotivo, const std::function<void()>& Audita) {
   TNqQuery* principal = QueryPrincipal();
   VerificaSelecionado(principal);
   AbreVencimento(ParcelaAtual());
-  RemovePostingsFromAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), Origem);
+  RemovePostingsFromAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
   try {
     ComoUmaUnidade(principal, [&] {
-      ExcluiLancamentos(Origens);
+      ExcluiLancamentos();
       principal->Edit();
       GravaData(u"DTCANCEL", aData);
       GravaTexto(u"OBSCANCEL", aMotivo);
