@@ -13,7 +13,8 @@
 #include "platform/db/DbTypes.h"
 #include "receivables/VtLancamentos.h"
 
-TdmdVtAdiantamentoCliente::TdmdVtAdiantamentoCliente(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtAdiantamentoCliente::TdmdVtAdiantamentoCliente(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
   qryACL = DeclaraQueryPrincipal(u"ACL", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -31,24 +32,6 @@ TdmdVtAdiantamentoCliente::TdmdVtAdiantamentoCliente(TComponent* AOwner) : TEnti
 }
 
 void TdmdVtAdiantamentoCliente::Open() { AbreComCondicao(qryACL, u"EMP_Codigo is null"); }
-
-void TdmdVtAdiantamentoCliente::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qryACL);
-  qryACL->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtAdiantamentoCliente::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryACL);
-  qryACL->Edit();
-}
-
-void TdmdVtAdiantamentoCliente::Cancel() {
-  Intencao.clear();
-  qryACL->Cancel();
-}
 
 bool TdmdVtAdiantamentoCliente::Find(const String& Codigo) {
   return AbreComValores(qryACL, u"EMP_Codigo=:EMP_Codigo and Codigo=:Codigo",

@@ -9,23 +9,19 @@
 
 class TNqQuery;
 
-class TdmdVtAdiantamentoCliente : public TEntityDataModule, public IAdiantamentoCliente {
+class TdmdVtAdiantamentoCliente : public TRegistroDe<TEntityDataModule, IAdiantamentoCliente> {
  public:
   DARUZ_CLASS_NAME(TdmdVtAdiantamentoCliente)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtAdiantamentoCliente(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current advance.
-  void Edit() override;
   // Draws the code (11 characters; per year-month of DATA with "UTILIZARMESANO"), replaces the
   // posting, saves and audits with operation "I" (an edit too). Errors pass untranslated; the
   // unit is rolled back, so the stored advance keeps its old posting; the record stays in its
   // insert or edit state with its old LAN_CODIGO, or, when the row had already entered the
   // query's cache, that change is dropped and the stored advance is current again.
   void Post() override;
-  void Cancel() override;
   // Removes the posting and the advance as one unit, audits; errors pass unchanged.
   void Delete() override;
 

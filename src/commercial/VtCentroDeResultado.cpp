@@ -12,7 +12,7 @@
 
 // ---- result centres
 
-TdmdVtCentroDeResultado::TdmdVtCentroDeResultado(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtCentroDeResultado::TdmdVtCentroDeResultado(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryCRS = DeclaraQueryPrincipal(u"CRS", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 10},
@@ -25,21 +25,6 @@ TdmdVtCentroDeResultado::TdmdVtCentroDeResultado(TComponent* AOwner) : TEntityDa
 
 void TdmdVtCentroDeResultado::Open() { AbreComCondicao(qryCRS, u"EMP_Codigo is null"); }
 void TdmdVtCentroDeResultado::Close() { qryCRS->Close(); }
-
-void TdmdVtCentroDeResultado::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qryCRS);
-  qryCRS->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtCentroDeResultado::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryCRS);
-  qryCRS->Edit();
-}
-
-void TdmdVtCentroDeResultado::Cancel() { qryCRS->Cancel(); }
 
 void TdmdVtCentroDeResultado::SequencialNeeded(const String& EMP_Codigo) {
   if (!Campo(u"CODIGO")->IsNull()) return;

@@ -13,21 +13,17 @@
 
 class TNqQuery;
 
-class TdmdVtCentroDeResultado : public TEntityDataModule, public ICentroDeResultado {
+class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeResultado> {
  public:
   DARUZ_CLASS_NAME(TdmdVtCentroDeResultado)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtCentroDeResultado(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current centre.
-  void Edit() override;
   // Numbers a centre without a code (SequencialNeeded), saves, audits. A database error comes
   // back reworded by TraduzErroBanco, the query read again on its last selection with nothing
   // pending. A greatest code that is no number raises EConvertError before anything is written.
   void Post() override;
-  void Cancel() override;
   // Audits and deletes the current centre; database errors come back unchanged.
   void Delete() override;
 

@@ -9,7 +9,7 @@
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
 
-TdmdVtCentroEstoque::TdmdVtCentroEstoque(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtCentroEstoque::TdmdVtCentroEstoque(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryCES = DeclaraQueryPrincipal(u"CES", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 10},
@@ -18,19 +18,6 @@ TdmdVtCentroEstoque::TdmdVtCentroEstoque(TComponent* AOwner) : TEntityDataModule
 }
 
 void TdmdVtCentroEstoque::Open() { AbreComCondicao(qryCES, u"EMP_Codigo is null"); }
-
-void TdmdVtCentroEstoque::Append() {
-  AbreSemRegistros(qryCES);
-  qryCES->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtCentroEstoque::Edit() {
-  VerificaSelecionado(qryCES);
-  qryCES->Edit();
-}
-
-void TdmdVtCentroEstoque::Cancel() { qryCES->Cancel(); }
 
 void TdmdVtCentroEstoque::Delete() {
   VerificaSelecionado(qryCES);

@@ -7,20 +7,16 @@
 
 class TNqQuery;
 
-class TdmdVtCentroEstoque : public TEntityDataModule, public ICentroEstoque {
+class TdmdVtCentroEstoque : public TRegistroDe<TEntityDataModule, ICentroEstoque> {
  public:
   DARUZ_CLASS_NAME(TdmdVtCentroEstoque)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtCentroEstoque(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current centre.
-  void Edit() override;
   // Draws the code of a centre without one (SequencialNeeded), then saves; a database error
   // comes back reworded by TraduzErroBanco, the centre still being edited.
   void Post() override;
-  void Cancel() override;
   // Deletes the current centre, whatever uses it; database errors come back unchanged.
   void Delete() override;
 

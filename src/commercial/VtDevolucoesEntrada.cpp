@@ -13,6 +13,7 @@ const TDescricaoDocumento& DescricaoDevolucoesEntrada() {
 
 TdmdVtDevolucoesEntrada::TdmdVtDevolucoesEntrada(TComponent* AOwner)
     : TDocumentoEstoqueDe<IDevolucoesEntrada>(AOwner, DescricaoDevolucoesEntrada()) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
   qryDIF = DeclaraQueryPrincipal(u"DIF", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -25,11 +26,6 @@ TdmdVtDevolucoesEntrada::TdmdVtDevolucoesEntrada(TComponent* AOwner)
                                   {u"NFS_CODIGO", TNqFieldType::ftString, 11}});
   fItensDevolucao = new TdmdVtItensDevolucao(this);
   AtribuiItens(fItensDevolucao);
-}
-
-void TdmdVtDevolucoesEntrada::Cancel() {
-  Intencao.clear();
-  CancelaDocumento();
 }
 
 String TdmdVtDevolucoesEntrada::TextoAuditoriaCabecalho(bool Exclusao) const {

@@ -11,7 +11,6 @@ class TdmdVtDevolucoesEntrada : public TDocumentoEstoqueDe<IDevolucoesEntrada> {
   // AOwner must be the facade.
   explicit TdmdVtDevolucoesEntrada(TComponent* AOwner);
 
-  void Cancel() override;
   String GetEstabelecimento() override;
   void SetEstabelecimento(const String& Value) override;
   String GetCentroDeEstoque() override;

@@ -65,7 +65,7 @@ IPtr<IItensDevolucoesSaida> TdmdVtDevolucoesSaida::GetItensDevolucoesSaida() {
 TdmdVtItensDevolucaoSaida::TdmdVtItensDevolucaoSaida(TComponent* AOwner)
     : TItensDocumentoEstoqueDe<IItensDevolucoesSaida>(AOwner, DescricaoDevolucoesSaida()) {
   // Cancel leaves the operation letter as it was.
-  fCancelaLimpaIntencao = false;
+  IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
   qryIDI = DeclaraQueryPrincipal(u"IDI", u"EMP_CODIGO;DIC_CODIGO;PRO_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"DIC_CODIGO", TNqFieldType::ftString, 11},

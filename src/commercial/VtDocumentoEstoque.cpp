@@ -83,7 +83,9 @@ struct TdmdVtDocumentoEstoque::TVersaoGravada {
 // ---- header
 
 TdmdVtDocumentoEstoque::TdmdVtDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao)
-    : TEntityDataModule(AOwner), fDescricao(Descricao) {}
+    : TEntityDataModule(AOwner), fDescricao(Descricao) {
+  DescartaAoCancelar = true;
+}
 
 String TdmdVtDocumentoEstoque::CodigoDocumento() const { return LeTexto(u"CODIGO"); }
 
@@ -102,24 +104,7 @@ void TdmdVtDocumentoEstoque::AbreDocumento() {
   fItens->AbreItens();
 }
 
-void TdmdVtDocumentoEstoque::AcrescentaDocumento() {
-  AbreSemRegistros(QueryPrincipal());
-  QueryPrincipal()->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  // The items of a header found before would otherwise be saved and moved as the new one's.
-  fItens->AbreItens();
-}
-
-void TdmdVtDocumentoEstoque::EditaDocumento() {
-  VerificaSelecionado(QueryPrincipal());
-  QueryPrincipal()->Edit();
-}
-
-void TdmdVtDocumentoEstoque::CancelaDocumento() {
-  QueryPrincipal()->Cancel();
-  // Only a failed save leaves the header in the cache; it goes with the edit.
-  QueryPrincipal()->CancelUpdates();
-}
+void TdmdVtDocumentoEstoque::AposAcrescentar() { fItens->AbreItens(); }
 
 bool TdmdVtDocumentoEstoque::AchaDocumento(const String& Codigo) {
   const bool achou =
@@ -257,7 +242,9 @@ void TdmdVtDocumentoEstoque::ExcluiDocumento() {
 // ---- items
 
 TdmdVtItensDocumentoEstoque::TdmdVtItensDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao)
-    : TEntityDataModule(AOwner), fDescricaoItens(Descricao) {}
+    : TEntityDataModule(AOwner), fDescricaoItens(Descricao) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
+}
 
 TdmdVtDocumentoEstoque& TdmdVtItensDocumentoEstoque::Documento() const {
   return MestreDe<TdmdVtDocumentoEstoque>(*this);
@@ -275,33 +262,13 @@ bool TdmdVtItensDocumentoEstoque::AchaItens(const String& Codigo, std::int32_t S
 }
 
 void TdmdVtItensDocumentoEstoque::AcrescentaItem() {
-  Intencao = u"I";
-  TdmdVtDocumentoEstoque& documento = Documento();
-  documento.SequencialNeeded();
-  const String codigo = documento.CodigoDocumento();
-  const String empresa = EmpresaGlobal();
-  fProximoSequencial =
-      ProximoSequencial({{u"EMP_CODIGO", Variant(empresa)}, {fDescricaoItens.ColunaDocumento, Variant(codigo)}});
-  QueryPrincipal()->Append();
-  GravaTexto(u"EMP_CODIGO", empresa);
-  GravaTexto(fDescricaoItens.ColunaDocumento, codigo);
-}
-
-void TdmdVtItensDocumentoEstoque::EditaItem() {
-  Intencao = u"A";
-  VerificaSelecionado(QueryPrincipal());
-  QueryPrincipal()->Edit();
-}
-
-void TdmdVtItensDocumentoEstoque::CancelaItem() {
-  if (fCancelaLimpaIntencao) Intencao.clear();
-  QueryPrincipal()->Cancel();
+  AcrescentaFilho(Documento(), fDescricaoItens.ColunaDocumento, true);
 }
 
 void TdmdVtItensDocumentoEstoque::GravaItem() {
   TNqQuery* query = QueryPrincipal();
   SalvaProtegido(query, TRecuperacaoSalvar::rsNada, [&] {
-    if (query->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", fProximoSequencial);
+    if (query->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
     query->Post();
     GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, LeTexto(fDescricaoItens.ColunaDocumento),
                    TextoAuditoria(false), 6);

@@ -47,7 +47,8 @@ struct TDescricaoDocumento {
 };
 
 // The header of a stock document. The derived class declares the main query, creates its items
-// module (AtribuiItens) and forwards its interface's operations to the protected ones below.
+// module (AtribuiItens) and forwards its interface's operations to the protected ones below
+// (Append, Edit and Cancel are the frame's; Cancel drops what a failed save left in the cache).
 class TdmdVtDocumentoEstoque : public TEntityDataModule {
  public:
   DARUZ_CLASS_NAME(TdmdVtDocumentoEstoque)
@@ -56,6 +57,7 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
   // characters with a 5-character sequence, per year-month of DATA when the company setting
   // "UTILIZARMESANO" is on. EGeracaoSequenciais passes to the caller.
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return CodigoDocumento(); }
   // CODIGO of the current header ("" without one).
   String CodigoDocumento() const;
   const TDescricaoDocumento& Descricao() const { return fDescricao; }
@@ -67,13 +69,9 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
 
   // An empty set, the items reopened.
   void AbreDocumento();
-  // Opens the empty set when closed, appends with EMP_CODIGO of the facade's company; the items
-  // follow the new header (none).
-  void AcrescentaDocumento();
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current header.
-  void EditaDocumento();
-  // Cancels the pending insert or edit and drops what a failed save left in the cache.
-  void CancelaDocumento();
+  // Append: the items follow the new header (none); the items of one found before would
+  // otherwise be saved and moved as the new one's.
+  void AposAcrescentar() override;
   // The header of the facade's company with that code, the items reopened; true when found.
   bool AchaDocumento(const String& Codigo);
   // SequencialNeeded, then the unit: header and items stored, balances rebuilt, the header's
@@ -119,10 +117,8 @@ class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
   // as a quoted SQL literal is unquoted first.
   bool AchaItens(const String& Codigo, std::int32_t Sequencial);
   // The master's code drawn first; the row gets EMP_CODIGO (process-wide company) and the
-  // master's code.
+  // master's code, and is numbered after the document's greatest stored or cached row.
   void AcrescentaItem();
-  void EditaItem();
-  void CancelaItem();
   // Into the cache (the master's Post writes it), a new row numbered after the greatest stored
   // or cached number whatever the host set; then the audit row. Errors reworded.
   void GravaItem();
@@ -139,13 +135,8 @@ class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
   String TextoAuditoriaDevolucao(bool Exclusao) const;
   // "[CHAVE]", EMP_CODIGO, the document's column and PRO_CODIGO of the current row.
   TTextoAuditoria ChaveAuditoria() const;
-  // Whether Cancel clears Intencao.
-  bool fCancelaLimpaIntencao = true;
 
   const TDescricaoDocumento& fDescricaoItens;
-
- private:
-  std::int32_t fProximoSequencial = 1;
 };
 
 // "Editado através da DARuz.dll" or "Excluído através da DARuz.dll": the audit remark of a save
@@ -165,56 +156,39 @@ String CodigoSemAspas(const String& Codigo);
 
 // The operations every document interface shares, forwarded to the header's.
 template <class Interface>
-class TDocumentoEstoqueDe : public TdmdVtDocumentoEstoque, public Interface {
+class TDocumentoEstoqueDe : public TRegistroDe<TdmdVtDocumentoEstoque, Interface> {
  public:
-  void Append() override {
-    Intencao = u"I";
-    AcrescentaDocumento();
-  }
-  void Edit() override {
-    Intencao = u"A";
-    EditaDocumento();
-  }
-  void Post() override { GravaDocumento(); }
-  void Cancel() override { CancelaDocumento(); }
-  void Delete() override { ExcluiDocumento(); }
-  void Open() override { AbreDocumento(); }
-  bool Find(const String& Codigo) override { return AchaDocumento(Codigo); }
-  String GetCodigo() override { return CodigoDocumento(); }
+  void Post() override { this->GravaDocumento(); }
+  void Delete() override { this->ExcluiDocumento(); }
+  void Open() override { this->AbreDocumento(); }
+  bool Find(const String& Codigo) override { return this->AchaDocumento(Codigo); }
+  String GetCodigo() override { return this->CodigoDocumento(); }
 
  protected:
-  using TdmdVtDocumentoEstoque::TdmdVtDocumentoEstoque;
+  using TRegistroDe<TdmdVtDocumentoEstoque, Interface>::TRegistroDe;
 };
 
 // The operations and columns every items interface shares, forwarded to the items module's.
 template <class Interface>
-class TItensDocumentoEstoqueDe : public TdmdVtItensDocumentoEstoque, public Interface {
+class TItensDocumentoEstoqueDe : public TFilhoDe<TdmdVtItensDocumentoEstoque, Interface> {
  public:
-  void Append() override { AcrescentaItem(); }
-  void Edit() override { EditaItem(); }
-  void Post() override { GravaItem(); }
-  void Cancel() override { CancelaItem(); }
-  void Delete() override { ExcluiItem(); }
-  void First() override { Query()->First(); }
-  void Last() override { Query()->Last(); }
-  void Prior() override { Query()->Prior(); }
-  void Next() override { Query()->Next(); }
-  bool Eof() override { return Query()->Eof(); }
-  bool Bof() override { return Query()->Bof(); }
-  bool Find(const String& Codigo, std::int32_t Sequencial) override { return AchaItens(Codigo, Sequencial); }
-  bool Open() override { return AbreItens(); }
-  String GetCodigo() override { return LeTexto(fDescricaoItens.ColunaDocumento); }
-  std::int32_t GetSequencial() override { return LeInteiro(u"SEQUENCIAL"); }
-  void SetSequencial(std::int32_t Value) override { GravaInteiro(u"SEQUENCIAL", Value); }
-  String GetItem() override { return LeTexto(u"PRO_CODIGO"); }
-  void SetItem(const String& Value) override { GravaTexto(u"PRO_CODIGO", Value); }
-  double GetQuantidade() override { return LeReal(fDescricaoItens.ColunaQuantidade); }
-  void SetQuantidade(double Value) override { GravaReal(fDescricaoItens.ColunaQuantidade, Value); }
-  std::int32_t GetLOT_Sequencial() override { return LeInteiro(u"LOT_SEQUENCIAL"); }
-  void SetLOT_Sequencial(std::int32_t Value) override { GravaInteiro(u"LOT_SEQUENCIAL", Value); }
+  void Append() override { this->AcrescentaItem(); }
+  void Post() override { this->GravaItem(); }
+  void Delete() override { this->ExcluiItem(); }
+  bool Find(const String& Codigo, std::int32_t Sequencial) override { return this->AchaItens(Codigo, Sequencial); }
+  bool Open() override { return this->AbreItens(); }
+  String GetCodigo() override { return this->LeTexto(this->fDescricaoItens.ColunaDocumento); }
+  std::int32_t GetSequencial() override { return this->LeInteiro(u"SEQUENCIAL"); }
+  void SetSequencial(std::int32_t Value) override { this->GravaInteiro(u"SEQUENCIAL", Value); }
+  String GetItem() override { return this->LeTexto(u"PRO_CODIGO"); }
+  void SetItem(const String& Value) override { this->GravaTexto(u"PRO_CODIGO", Value); }
+  double GetQuantidade() override { return this->LeReal(this->fDescricaoItens.ColunaQuantidade); }
+  void SetQuantidade(double Value) override { this->GravaReal(this->fDescricaoItens.ColunaQuantidade, Value); }
+  std::int32_t GetLOT_Sequencial() override { return this->LeInteiro(u"LOT_SEQUENCIAL"); }
+  void SetLOT_Sequencial(std::int32_t Value) override { this->GravaInteiro(u"LOT_SEQUENCIAL", Value); }
 
  protected:
-  using TdmdVtItensDocumentoEstoque::TdmdVtItensDocumentoEstoque;
+  using TFilhoDe<TdmdVtItensDocumentoEstoque, Interface>::TFilhoDe;
   // Clears the cache without writing it (the ApplyUpdates<table> operation).
-  void ConfirmaCache() { Query()->CommitUpdates(); }
+  void ConfirmaCache() { this->Query()->CommitUpdates(); }
 };

@@ -13,7 +13,8 @@ constexpr int kTamanhoCodigo = 6;
 
 }  // namespace
 
-TdmdVtFornecedor::TdmdVtFornecedor(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtFornecedor::TdmdVtFornecedor(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
   qryFRN = DeclaraQueryPrincipal(u"FRN", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, kTamanhoCodigo},
@@ -50,24 +51,6 @@ TdmdVtFornecedor::TdmdVtFornecedor(TComponent* AOwner) : TEntityDataModule(AOwne
                                   {u"IPI", TNqFieldType::ftInteger},
                                   {u"DVAG", TNqFieldType::ftString, 1},
                                   {u"DVCONTA", TNqFieldType::ftString, 1}});
-}
-
-void TdmdVtFornecedor::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qryFRN);
-  qryFRN->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtFornecedor::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryFRN);
-  qryFRN->Edit();
-}
-
-void TdmdVtFornecedor::Cancel() {
-  Intencao.clear();
-  qryFRN->Cancel();
 }
 
 void TdmdVtFornecedor::SequencialNeeded() {

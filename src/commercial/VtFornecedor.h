@@ -8,21 +8,17 @@
 
 class TNqQuery;
 
-class TdmdVtFornecedor : public TEntityDataModule, public IFornecedor {
+class TdmdVtFornecedor : public TRegistroDe<TEntityDataModule, IFornecedor> {
  public:
   DARUZ_CLASS_NAME(TdmdVtFornecedor)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtFornecedor(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current supplier.
-  void Edit() override;
   // Draws the code of a supplier without one, fills the defaults (FINALIDADETED, FINALIDADEDOC,
   // LEIAUTE "", SERVICOPUBLICO, ICMS, IPI 0), saves and audits. A database error comes back
   // reworded by TraduzErroBanco, the query read again on its last selection.
   void Post() override;
-  void Cancel() override;
   // Audits and deletes the current supplier; database errors come back unchanged.
   void Delete() override;
 

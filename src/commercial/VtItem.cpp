@@ -17,7 +17,7 @@ constexpr StringView kIndicadores[] = {u"IPIFIXO", u"ICMSSUBSTITUICAO", u"CSL", 
 
 }  // namespace
 
-TdmdVtItem::TdmdVtItem(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtItem::TdmdVtItem(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryPRO = DeclaraQueryPrincipal(u"PRO", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, kTamanhoCodigo},
@@ -66,21 +66,6 @@ TdmdVtItem::TdmdVtItem(TComponent* AOwner) : TEntityDataModule(AOwner) {
 }
 
 // ---- editing
-
-void TdmdVtItem::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qryPRO);
-  qryPRO->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtItem::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryPRO);
-  qryPRO->Edit();
-}
-
-void TdmdVtItem::Cancel() { qryPRO->Cancel(); }
 
 void TdmdVtItem::Close() { qryPRO->Close(); }
 

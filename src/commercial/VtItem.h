@@ -9,20 +9,16 @@
 
 class TNqQuery;
 
-class TdmdVtItem : public TEntityDataModule, public IItens {
+class TdmdVtItem : public TRegistroDe<TEntityDataModule, IItens> {
  public:
   DARUZ_CLASS_NAME(TdmdVtItem)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtItem(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current product.
-  void Edit() override;
   // Draws the code of a product without one, fills the defaults, saves and audits. A database
   // error comes back reworded by TraduzErroBanco, the query read again on its last selection.
   void Post() override;
-  void Cancel() override;
   // Audits and deletes the current product; database errors come back unchanged.
   void Delete() override;
 

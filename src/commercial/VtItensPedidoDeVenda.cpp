@@ -72,7 +72,7 @@ String BuscaCFOPPorUF(const String& UFEstabelecimento, const String& UFCliente, 
 
 // ---- items
 
-TdmdVtItensPedidoDeVenda::TdmdVtItensPedidoDeVenda(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtItensPedidoDeVenda::TdmdVtItensPedidoDeVenda(TComponent* AOwner) : TFilhoDe(AOwner) {
   qryIPV = DeclaraQueryPrincipal(u"IPV", u"EMP_CODIGO;PEV_CODIGO;SEQUENCIAL",
                                  {{u"VALORPESO", TNqFieldType::ftFloat},
                                   {u"EMP_CODIGO", TNqFieldType::ftString, 4},
@@ -111,24 +111,7 @@ bool TdmdVtItensPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequencia
                              u" and Sequencial=" + IntToSQL(Sequencial));
 }
 
-void TdmdVtItensPedidoDeVenda::Append() {
-  TdmdVtPedidoDeVenda& pedido = Pedido();
-  Intencao = u"I";
-  pedido.SequencialNeeded();
-  const String codigo = pedido.GetPEV_Codigo();
-  fProximoSequencial = ProximoSequencial({{u"EMP_CODIGO", Variant(EmpresaGlobal())}, {u"PEV_CODIGO", Variant(codigo)}});
-  qryIPV->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"PEV_CODIGO", codigo);
-}
-
-void TdmdVtItensPedidoDeVenda::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryIPV);
-  qryIPV->Edit();
-}
-
-void TdmdVtItensPedidoDeVenda::Cancel() { qryIPV->Cancel(); }
+void TdmdVtItensPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }
 
 void TdmdVtItensPedidoDeVenda::Audita(const String& Operacao) {
   TAuditoriaLight::GeraAuditoria(u"IPV", Operacao, GetPEV_CODIGO(), ObservacaoAuditoria(Operacao),
@@ -162,7 +145,7 @@ void TdmdVtItensPedidoDeVenda::Post() {
   if (Trim(GetSTA_Codigo()).empty()) GravaCodigoOuNulo(u"STA_CODIGO", DadosProduto.STA_CODIGO);
   if (Trim(GetSTB_Codigo()).empty()) GravaCodigoOuNulo(u"STB_CODIGO", DadosProduto.STB_CODIGO);
   if (qryIPV->State() == TDataSetState::dsInsert && GetSEQUENCIAL() < 1)
-    GravaInteiro(u"SEQUENCIAL", fProximoSequencial);
+    GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
   qryIPV->Post();
   Audita(Intencao);
 }
@@ -177,13 +160,6 @@ void TdmdVtItensPedidoDeVenda::Delete() {
   TAuditoriaLight::GeraAuditoria(u"IPV", u"E", pedido, ObservacaoAuditoria(u"E"),
                                  {u"PRO_CODIGO", u"SEQUENCIAL", u"QTDE", u"VALOR"}, valores);
 }
-
-void TdmdVtItensPedidoDeVenda::First() { qryIPV->First(); }
-void TdmdVtItensPedidoDeVenda::Last() { qryIPV->Last(); }
-void TdmdVtItensPedidoDeVenda::Prior() { qryIPV->Prior(); }
-void TdmdVtItensPedidoDeVenda::Next() { qryIPV->Next(); }
-bool TdmdVtItensPedidoDeVenda::Eof() { return qryIPV->Eof(); }
-bool TdmdVtItensPedidoDeVenda::Bof() { return qryIPV->Bof(); }
 
 void TdmdVtItensPedidoDeVenda::GravaCodigoOuNulo(StringView Coluna, const String& Valor) {
   GravaTextoOuNulo(Coluna, Trim(Valor).empty() ? String() : Valor);
@@ -233,7 +209,7 @@ void TdmdVtItensPedidoDeVenda::SetValorICMSSubst(double Value) { GravaReal(u"VAL
 
 // ---- services
 
-TdmdVtServicosPedidoDeVenda::TdmdVtServicosPedidoDeVenda(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtServicosPedidoDeVenda::TdmdVtServicosPedidoDeVenda(TComponent* AOwner) : TFilhoDe(AOwner) {
   qrySPV = DeclaraQueryPrincipal(u"SPV", u"EMP_CODIGO;PEV_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"PEV_CODIGO", TNqFieldType::ftString, 11},
@@ -258,28 +234,11 @@ bool TdmdVtServicosPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequen
                              u" and Sequencial=" + IntToSQL(Sequencial));
 }
 
-void TdmdVtServicosPedidoDeVenda::Append() {
-  TdmdVtPedidoDeVenda& pedido = Pedido();
-  Intencao = u"I";
-  pedido.SequencialNeeded();
-  const String codigo = pedido.GetPEV_Codigo();
-  fProximoSequencial = ProximoSequencial({{u"EMP_CODIGO", Variant(EmpresaGlobal())}, {u"PEV_CODIGO", Variant(codigo)}});
-  qrySPV->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"PEV_CODIGO", codigo);
-}
-
-void TdmdVtServicosPedidoDeVenda::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qrySPV);
-  qrySPV->Edit();
-}
-
-void TdmdVtServicosPedidoDeVenda::Cancel() { qrySPV->Cancel(); }
+void TdmdVtServicosPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }
 
 void TdmdVtServicosPedidoDeVenda::Post() {
   if (qrySPV->State() == TDataSetState::dsInsert && GetSequencial() < 1)
-    GravaInteiro(u"SEQUENCIAL", fProximoSequencial);
+    GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
   qrySPV->Post();
   TAuditoriaLight::GeraAuditoria(u"SPV", Intencao, GetPEV_Codigo(), ObservacaoAuditoria(Intencao),
                                  {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_CODIGO", u"VALOR"},
@@ -297,13 +256,6 @@ void TdmdVtServicosPedidoDeVenda::Delete() {
   TAuditoriaLight::GeraAuditoria(u"SPV", u"E", pedido, ObservacaoAuditoria(u"E"),
                                  {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_Codigo", u"VALOR"}, valores);
 }
-
-void TdmdVtServicosPedidoDeVenda::First() { qrySPV->First(); }
-void TdmdVtServicosPedidoDeVenda::Last() { qrySPV->Last(); }
-void TdmdVtServicosPedidoDeVenda::Prior() { qrySPV->Prior(); }
-void TdmdVtServicosPedidoDeVenda::Next() { qrySPV->Next(); }
-bool TdmdVtServicosPedidoDeVenda::Eof() { return qrySPV->Eof(); }
-bool TdmdVtServicosPedidoDeVenda::Bof() { return qrySPV->Bof(); }
 
 String TdmdVtServicosPedidoDeVenda::GetPEV_Codigo() { return LeTexto(u"PEV_CODIGO"); }
 std::int32_t TdmdVtServicosPedidoDeVenda::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }

@@ -39,7 +39,7 @@ double PesoProduto(const String& Empresa, const String& Produto);
 String BuscaCFOPPorUF(const String& UFEstabelecimento, const String& UFCliente, const String& CFOPDentro,
                       const String& CFOPFora);
 
-class TdmdVtItensPedidoDeVenda : public TEntityDataModule, public IItensPedidoDeVenda {
+class TdmdVtItensPedidoDeVenda : public TFilhoDe<TEntityDataModule, IItensPedidoDeVenda> {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensPedidoDeVenda)
   // AOwner: the order module.
@@ -49,22 +49,13 @@ class TdmdVtItensPedidoDeVenda : public TEntityDataModule, public IItensPedidoDe
   // Draws the order's code first; the new row (of the process-wide company) belongs to it and
   // will take the next line number when posted without one.
   void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current row.
-  void Edit() override;
   // Fills VALORPESO, then the CFOP, STA and STB the host left blank, numbers a new row posted
   // with SEQUENCIAL below 1, posts into the cache and audits. A failed look-up (EExpected
   // from GetESTInfo among them) leaves the row unposted. The establishment's certificate
   // password read on the way is cleared before returning.
   void Post() override;
-  void Cancel() override;
   // Deletes the current row in the cache and audits it.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IItensPedidoDeVenda
   // The row of order Codigo and line Sequencial of the process-wide company. A code given as an
@@ -126,11 +117,9 @@ class TdmdVtItensPedidoDeVenda : public TEntityDataModule, public IItensPedidoDe
   // The audit row of the current row.
   void Audita(const String& Operacao);
   void GravaCodigoOuNulo(StringView Coluna, const String& Valor);
-
-  std::int32_t fProximoSequencial = 1;
 };
 
-class TdmdVtServicosPedidoDeVenda : public TEntityDataModule, public IServicosPedidoDeVenda {
+class TdmdVtServicosPedidoDeVenda : public TFilhoDe<TEntityDataModule, IServicosPedidoDeVenda> {
  public:
   DARUZ_CLASS_NAME(TdmdVtServicosPedidoDeVenda)
   // AOwner: the order module.
@@ -138,17 +127,9 @@ class TdmdVtServicosPedidoDeVenda : public TEntityDataModule, public IServicosPe
 
   // ---- IDBEditAndNavigateActions (as for the items)
   void Append() override;
-  void Edit() override;
   // Numbers a new row posted with SEQUENCIAL below 1, posts into the cache and audits.
   void Post() override;
-  void Cancel() override;
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IServicosPedidoDeVenda
   // As the items' Find and Open.
@@ -174,6 +155,4 @@ class TdmdVtServicosPedidoDeVenda : public TEntityDataModule, public IServicosPe
 
  private:
   TdmdVtPedidoDeVenda& Pedido() const;
-
-  std::int32_t fProximoSequencial = 1;
 };

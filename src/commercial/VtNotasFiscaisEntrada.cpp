@@ -5,7 +5,7 @@
 #include "framework/data/NqQuery.h"
 #include "platform/Strings.h"
 
-TdmdVtNotasFiscaisEntrada::TdmdVtNotasFiscaisEntrada(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtNotasFiscaisEntrada::TdmdVtNotasFiscaisEntrada(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryNFE = DeclaraQueryPrincipal(u"NFE", u"EMP_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"EST_CODIGO", TNqFieldType::ftString, 20},
@@ -50,21 +50,6 @@ void TdmdVtNotasFiscaisEntrada::Open() { AbreComCondicao(qryNFE, u"EMP_Codigo is
 bool TdmdVtNotasFiscaisEntrada::Find(std::int32_t Sequencial) {
   return AbreComCondicao(qryNFE, CondicaoEmpresa(EmpresaFinanceiro()) + u" and Sequencial=" + IntToStr(Sequencial));
 }
-
-void TdmdVtNotasFiscaisEntrada::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qryNFE);
-  qryNFE->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtNotasFiscaisEntrada::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryNFE);
-  qryNFE->Edit();
-}
-
-void TdmdVtNotasFiscaisEntrada::Cancel() { qryNFE->Cancel(); }
 
 String TdmdVtNotasFiscaisEntrada::TextoAuditoria(StringView Observacao) const {
   TTextoAuditoria texto;

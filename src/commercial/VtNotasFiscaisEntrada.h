@@ -9,20 +9,16 @@
 
 class TNqQuery;
 
-class TdmdVtNotasFiscaisEntrada : public TEntityDataModule, public INotasFiscaisEntrada {
+class TdmdVtNotasFiscaisEntrada : public TRegistroDe<TEntityDataModule, INotasFiscaisEntrada> {
  public:
   DARUZ_CLASS_NAME(TdmdVtNotasFiscaisEntrada)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtNotasFiscaisEntrada(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current invoice.
-  void Edit() override;
   // Draws SEQUENCIAL when it is null, saves and audits. A database error comes back reworded by
   // TraduzErroBanco, the row left in its insert or edit state with nothing stored.
   void Post() override;
-  void Cancel() override;
   // Deletes the current invoice in the database at once and audits it; errors come back
   // unchanged and nothing is stored (a refused deletion leaves the row current).
   void Delete() override;

@@ -13,7 +13,7 @@
 
 // ---- invoice
 
-TdmdVtNotasFiscaisSaida::TdmdVtNotasFiscaisSaida(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtNotasFiscaisSaida::TdmdVtNotasFiscaisSaida(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryNFS = DeclaraQueryPrincipal(u"NFS", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -83,19 +83,12 @@ bool TdmdVtNotasFiscaisSaida::Find(const String& Codigo) {
   return achou;
 }
 
-void TdmdVtNotasFiscaisSaida::Append() {
-  Intencao = u"I";
-  if (AbreSemRegistros(qryNFS)) fItensNotaFiscalSaida->Open();
-  qryNFS->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
+void TdmdVtNotasFiscaisSaida::AbertoSemRegistros() { fItensNotaFiscalSaida->Open(); }
 
 void TdmdVtNotasFiscaisSaida::Edit() {
   Intencao = u"A";
   qryNFS->Edit();
 }
-
-void TdmdVtNotasFiscaisSaida::Cancel() { qryNFS->Cancel(); }
 
 void TdmdVtNotasFiscaisSaida::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
@@ -250,7 +243,7 @@ void TdmdVtNotasFiscaisSaida::SetVALORICMSSUBST(double Value) { GravaReal(u"VALO
 
 // ---- lines
 
-TdmdVtItensNotaFiscalSaida::TdmdVtItensNotaFiscalSaida(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtItensNotaFiscalSaida::TdmdVtItensNotaFiscalSaida(TComponent* AOwner) : TFilhoDe(AOwner) {
   qryPNF = DeclaraQueryPrincipal(u"PNF", u"EMP_CODIGO;NFS_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"NFS_CODIGO", TNqFieldType::ftString, 11},
@@ -283,28 +276,14 @@ bool TdmdVtItensNotaFiscalSaida::Find(const String& Codigo, std::int32_t Sequenc
 }
 
 void TdmdVtItensNotaFiscalSaida::Append() {
-  TdmdVtNotasFiscaisSaida& nota = NotaFiscal();
-  Intencao = u"I";
-  nota.SequencialNeeded();
-  const String codigo = nota.GetCODIGO();
-  const String empresa = EmpresaGlobal();
-  if (qryPNF->State() == TDataSetState::dsBrowse)
-    fProximoSequencial = ProximoSequencial({{u"EMP_CODIGO", Variant(empresa)}, {u"NFS_CODIGO", Variant(codigo)}});
-  qryPNF->Append();
-  GravaTexto(u"EMP_CODIGO", empresa);
-  GravaTexto(u"NFS_CODIGO", codigo);
+  AcrescentaFilho(NotaFiscal(), u"NFS_CODIGO", qryPNF->State() == TDataSetState::dsBrowse);
 }
 
-void TdmdVtItensNotaFiscalSaida::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryPNF);
+void TdmdVtItensNotaFiscalSaida::VerificaEdicao() {
   if (qryPNF->State() == TDataSetState::dsBrowse)
-    fProximoSequencial = ProximoSequencial(
+    ProximoSequencialDaLinha = ProximoSequencial(
         {{u"EMP_CODIGO", Variant(LeTexto(u"EMP_CODIGO"))}, {u"NFS_CODIGO", Variant(GetNFS_Codigo())}});
-  qryPNF->Edit();
 }
-
-void TdmdVtItensNotaFiscalSaida::Cancel() { qryPNF->Cancel(); }
 
 String TdmdVtItensNotaFiscalSaida::TextoAuditoria(StringView Observacao) const {
   TTextoAuditoria texto;
@@ -325,7 +304,7 @@ void TdmdVtItensNotaFiscalSaida::Post() {
     // A new row never takes the host's number: counted from the rows there, a number could
     // repeat one left by a deletion.
     if (qryPNF->State() == TDataSetState::dsInsert || LeInteiro(u"SEQUENCIAL") == 0)
-      GravaInteiro(u"SEQUENCIAL", fProximoSequencial);
+      GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
     qryPNF->Post();
     GravaAuditoria(u"PNF", Intencao, GetNFS_Codigo(), TextoAuditoria(ObservacaoDocumento(false)));
   });
@@ -339,13 +318,6 @@ void TdmdVtItensNotaFiscalSaida::Delete() {
   qryPNF->Delete();
   GravaAuditoria(u"PNF", Intencao, nota, texto);
 }
-
-void TdmdVtItensNotaFiscalSaida::First() { qryPNF->First(); }
-void TdmdVtItensNotaFiscalSaida::Last() { qryPNF->Last(); }
-void TdmdVtItensNotaFiscalSaida::Prior() { qryPNF->Prior(); }
-void TdmdVtItensNotaFiscalSaida::Next() { qryPNF->Next(); }
-bool TdmdVtItensNotaFiscalSaida::Eof() { return qryPNF->Eof(); }
-bool TdmdVtItensNotaFiscalSaida::Bof() { return qryPNF->Bof(); }
 
 String TdmdVtItensNotaFiscalSaida::GetNFS_Codigo() { return LeTexto(u"NFS_CODIGO"); }
 void TdmdVtItensNotaFiscalSaida::SetNFS_Codigo(const String& Value) { GravaTexto(u"NFS_CODIGO", Value); }

@@ -16,15 +16,13 @@
 class TNqQuery;
 class TdmdVtItensNotaFiscalSaida;
 
-class TdmdVtNotasFiscaisSaida : public TEntityDataModule, public INotasFiscaisSaida {
+class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFiscaisSaida> {
  public:
   DARUZ_CLASS_NAME(TdmdVtNotasFiscaisSaida)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtNotasFiscaisSaida(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Opens the empty set and the lines when closed, appends an invoice of the facade's company.
-  void Append() override;
   // No selection check: on a closed or empty query the query layer's error comes back.
   void Edit() override;
   // Draws the code, checks the lines (Exception "Existem itens, porém o valor total dos itens
@@ -34,7 +32,6 @@ class TdmdVtNotasFiscaisSaida : public TEntityDataModule, public INotasFiscaisSa
   // invoice in its insert or edit state and the line changes pending, and comes back with its
   // message reworded by TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   // Deletes the current invoice in the database at once (its stored lines go with it) and
   // audits it, as one unit, then opens the lines again (unsaved line changes are dropped, never
   // applied); errors come back unchanged and leave the invoice and the line changes as they were.
@@ -110,16 +107,19 @@ class TdmdVtNotasFiscaisSaida : public TEntityDataModule, public INotasFiscaisSa
   // Draws CODIGO when it is null (ProximoCodigoAnoMes: no lock, so two users saving at the same
   // moment can draw one code and the later save fails on the key). Its errors pass unchanged.
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return GetCODIGO(); }
 
   TNqQuery* qryNFS = nullptr;
   TdmdVtItensNotaFiscalSaida* fItensNotaFiscalSaida = nullptr;
 
  private:
+  // Append: the lines follow an empty set.
+  void AbertoSemRegistros() override;
   // The audit text of the current invoice, ended by Observacao.
   String TextoAuditoria(StringView Observacao) const;
 };
 
-class TdmdVtItensNotaFiscalSaida : public TEntityDataModule, public IItensNotaFiscalSaida {
+class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TEntityDataModule, IItensNotaFiscalSaida> {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensNotaFiscalSaida)
   // AOwner: the invoice module (EInvalidCast at first use otherwise).
@@ -128,22 +128,13 @@ class TdmdVtItensNotaFiscalSaida : public TEntityDataModule, public IItensNotaFi
   // ---- IDBEditAndNavigateActions
   // Draws the invoice's code first; the new row belongs to the current invoice.
   void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current row.
-  void Edit() override;
   // Numbers the row (a new one: one more than the invoice's greatest line, stored or pending;
   // an edited one with SEQUENCIAL 0 or null the same), posts it into the cache and audits it.
   // Errors come back reworded by TraduzErroBanco, the row left in its insert or edit state.
   void Post() override;
-  void Cancel() override;
   // Exception "Nenhum registro selecionado para alteração/exclusão." without a current row;
   // otherwise deletes it in the cache (the invoice's next save writes it) and audits it.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IItensNotaFiscalSaida
   // The row of that invoice and number. A code given as an SQL string literal ('00000000001')
@@ -179,10 +170,9 @@ class TdmdVtItensNotaFiscalSaida : public TEntityDataModule, public IItensNotaFi
 
  private:
   TdmdVtNotasFiscaisSaida& NotaFiscal() const;
+  // Edit reads the number a row posted next gets when it needs one (ProximoSequencialDaLinha),
+  // as Append does, while the query is browsing its rows.
+  void VerificaEdicao() override;
   // The audit text of the current row, ended by Observacao.
   String TextoAuditoria(StringView Observacao) const;
-
-  // The number a row posted next gets when it needs one, read at Append and Edit (while the
-  // query is browsing its rows).
-  std::int32_t fProximoSequencial = 1;
 };

@@ -148,7 +148,7 @@ std::vector<TDateTime> CalculaDatasReplicas(TDateTime Data, std::int32_t Quantid
   return datas;
 }
 
-TdmdVtPedidoDeVenda::TdmdVtPedidoDeVenda(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtPedidoDeVenda::TdmdVtPedidoDeVenda(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryPEV = DeclaraQueryPrincipal(u"PEV", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -183,10 +183,6 @@ void TdmdVtPedidoDeVenda::AbreFilhos() {
   fServicosPedidoDeVenda->Open();
 }
 
-void TdmdVtPedidoDeVenda::AbreSemRegistrosComFilhos() {
-  if (AbreSemRegistros(qryPEV)) AbreFilhos();
-}
-
 void TdmdVtPedidoDeVenda::Open() {
   AbreComCondicao(qryPEV, u"EMP_Codigo is null");
   AbreFilhos();
@@ -219,18 +215,8 @@ bool TdmdVtPedidoDeVenda::PedidoEmUso() {
          ExisteSITPedido(empresa, GetEST_Codigo(), codigo);
 }
 
-void TdmdVtPedidoDeVenda::Append() {
-  Intencao = u"I";
-  AbreSemRegistrosComFilhos();
-  qryPEV->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtPedidoDeVenda::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryPEV);
+void TdmdVtPedidoDeVenda::VerificaEdicao() {
   if (PedidoEmUso()) throw Exception(u"Não é possível editar este pedido de venda.");
-  qryPEV->Edit();
 }
 
 void TdmdVtPedidoDeVenda::Cancel() {

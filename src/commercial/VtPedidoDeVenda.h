@@ -25,7 +25,7 @@ class TNqTempTable;
 class TdmdVtItensPedidoDeVenda;
 class TdmdVtServicosPedidoDeVenda;
 
-class TdmdVtPedidoDeVenda : public TEntityDataModule, public IPedidoDeVenda {
+class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda> {
  public:
   DARUZ_CLASS_NAME(TdmdVtPedidoDeVenda)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
@@ -33,12 +33,6 @@ class TdmdVtPedidoDeVenda : public TEntityDataModule, public IPedidoDeVenda {
   ~TdmdVtPedidoDeVenda() override;
 
   // ---- IDBEditActions
-  // Opens the empty set with the items and services when closed; a new order of the facade's
-  // company.
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current order;
-  // Exception "Não é possível editar este pedido de venda." for an order in use (see above).
-  void Edit() override;
   // Draws the code, then saves the order (in insert or edit state: the dataset's error
   // otherwise), its pending services and items and the audit row as one unit. On failure nothing of the unit stays, the changes stay pending and the order goes
   // back to its insert or edit state; the error passes unchanged.
@@ -107,6 +101,7 @@ class TdmdVtPedidoDeVenda : public TEntityDataModule, public IPedidoDeVenda {
 
   // Draws CODIGO when it is null (the child modules' Append calls it first).
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return GetPEV_Codigo(); }
 
   TNqQuery* qryPEV = nullptr;
   // Handed to the code generator by the replication; no SQL of its own.
@@ -117,7 +112,10 @@ class TdmdVtPedidoDeVenda : public TEntityDataModule, public IPedidoDeVenda {
  private:
   // True when one of the four documents above uses the current order.
   bool PedidoEmUso();
-  void AbreSemRegistrosComFilhos();
+  // Append: the items and services follow an empty set.
+  void AbertoSemRegistros() override { AbreFilhos(); }
+  // Edit: Exception "Não é possível editar este pedido de venda." for an order in use.
+  void VerificaEdicao() override;
   void AbreFilhos();
   // Drops the pending changes of the items and services.
   void DescartaFilhos();

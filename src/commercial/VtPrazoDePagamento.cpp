@@ -8,7 +8,8 @@
 
 // ---- payment term
 
-TdmdVtPrazoDePagamento::TdmdVtPrazoDePagamento(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtPrazoDePagamento::TdmdVtPrazoDePagamento(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryTPP = DeclaraQueryPrincipal(u"TPP", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 4},
@@ -16,24 +17,6 @@ TdmdVtPrazoDePagamento::TdmdVtPrazoDePagamento(TComponent* AOwner) : TEntityData
                                   {u"TIPODATA", TNqFieldType::ftInteger}});
   fParcelas = new TdmdVtParcelasDoPrazoDePagamento(this);
   fParcelas->SetName(u"fParcelas");
-}
-
-void TdmdVtPrazoDePagamento::Append() {
-  Intencao = u"I";
-  if (AbreSemRegistros(qryTPP)) fParcelas->Open();
-  qryTPP->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtPrazoDePagamento::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryTPP);
-  qryTPP->Edit();
-}
-
-void TdmdVtPrazoDePagamento::Cancel() {
-  Intencao = u"0";
-  qryTPP->Cancel();
 }
 
 void TdmdVtPrazoDePagamento::Close() {
@@ -53,6 +36,8 @@ void TdmdVtPrazoDePagamento::SequencialNeeded() {
   if (!codigo->IsNull()) return;
   GeraCodigo(Financeiro(), codigo, u"TPP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
+
+void TdmdVtPrazoDePagamento::AbertoSemRegistros() { fParcelas->Open(); }
 
 void TdmdVtPrazoDePagamento::Post() {
   SequencialNeeded();
@@ -98,7 +83,8 @@ IPtr<IParcelasDoPrazoDePagamento> TdmdVtPrazoDePagamento::GetParcelas() {
 
 // ---- instalments
 
-TdmdVtParcelasDoPrazoDePagamento::TdmdVtParcelasDoPrazoDePagamento(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtParcelasDoPrazoDePagamento::TdmdVtParcelasDoPrazoDePagamento(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryPPP = DeclaraQueryPrincipal(u"PPP", u"EMP_CODIGO;TPP_CODIGO;PRAZO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"TPP_CODIGO", TNqFieldType::ftString, 4},
@@ -133,26 +119,10 @@ bool TdmdVtParcelasDoPrazoDePagamento::Find(const String& Codigo, std::int32_t P
 }
 
 void TdmdVtParcelasDoPrazoDePagamento::Append() {
-  TdmdVtPrazoDePagamento& prazo = MestreDe<TdmdVtPrazoDePagamento>(*this);
-  Intencao = u"I";
-  prazo.SequencialNeeded();
-  qryPPP->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"TPP_CODIGO", prazo.GetCodigo());
-}
-
-void TdmdVtParcelasDoPrazoDePagamento::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryPPP);
-  qryPPP->Edit();
+  AcrescentaFilho(MestreDe<TdmdVtPrazoDePagamento>(*this), u"TPP_CODIGO");
 }
 
 void TdmdVtParcelasDoPrazoDePagamento::Post() { qryPPP->Post(); }
-
-void TdmdVtParcelasDoPrazoDePagamento::Cancel() {
-  Intencao = u"0";
-  qryPPP->Cancel();
-}
 
 void TdmdVtParcelasDoPrazoDePagamento::Delete() {
   Intencao = u"E";

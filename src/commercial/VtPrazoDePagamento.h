@@ -14,23 +14,18 @@
 class TNqQuery;
 class TdmdVtParcelasDoPrazoDePagamento;
 
-class TdmdVtPrazoDePagamento : public TEntityDataModule, public IPrazoDePagamento {
+class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePagamento> {
  public:
   DARUZ_CLASS_NAME(TdmdVtPrazoDePagamento)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtPrazoDePagamento(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Opens the empty set and the instalments when closed, appends a term of the facade's company.
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current term.
-  void Edit() override;
   // Draws the code, then saves the term and its instalment rows as one unit on the module's
   // connection (joining the host's transaction when one is open) and audits the term. A
   // failure rolls the unit back; its message is reworded by TraduzErroBanco and the pending
   // changes of the term and of its instalment rows are dropped.
   void Post() override;
-  void Cancel() override;
   // Deletes the current term (its instalments go with it) and audits it; database errors come
   // back unchanged.
   void Delete() override;
@@ -48,13 +43,18 @@ class TdmdVtPrazoDePagamento : public TEntityDataModule, public IPrazoDePagament
 
   // Draws CODIGO when it is null.
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
   void Close();
 
   TNqQuery* qryTPP = nullptr;
   TdmdVtParcelasDoPrazoDePagamento* fParcelas = nullptr;
+
+ private:
+  // Append: the instalments follow an empty set.
+  void AbertoSemRegistros() override;
 };
 
-class TdmdVtParcelasDoPrazoDePagamento : public TEntityDataModule, public IParcelasDoPrazoDePagamento {
+class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, IParcelasDoPrazoDePagamento> {
  public:
   DARUZ_CLASS_NAME(TdmdVtParcelasDoPrazoDePagamento)
   // AOwner: the payment term (or the facade, see above).
@@ -63,10 +63,8 @@ class TdmdVtParcelasDoPrazoDePagamento : public TEntityDataModule, public IParce
   // ---- IDBEditActions
   // Draws the term's code first; the new row belongs to the current term.
   void Append() override;
-  void Edit() override;
   // Into the query's cache only: the term's Post writes it.
   void Post() override;
-  void Cancel() override;
   // Deletes the row at once and audits its term and term value; errors pass unchanged.
   void Delete() override;
 

@@ -10,7 +10,8 @@
 
 // ---- requisitions
 
-TdmdVtRequisicoes::TdmdVtRequisicoes(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtRequisicoes::TdmdVtRequisicoes(TComponent* AOwner) : TRegistroDe(AOwner) {
+  DescartaAoCancelar = true;
   qryRIT = DeclaraQueryPrincipal(u"RIT", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 6},
@@ -30,24 +31,7 @@ void TdmdVtRequisicoes::Open() {
   fItensRequisicao->Open();
 }
 
-void TdmdVtRequisicoes::Append() {
-  AbreSemRegistros(qryRIT);
-  qryRIT->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  // The items of a requisition found before would otherwise be saved as the new one's.
-  fItensRequisicao->Open();
-}
-
-void TdmdVtRequisicoes::Edit() {
-  VerificaSelecionado(qryRIT);
-  qryRIT->Edit();
-}
-
-void TdmdVtRequisicoes::Cancel() {
-  qryRIT->Cancel();
-  // Only a failed save leaves the requisition in the cache; it goes with the edit.
-  qryRIT->CancelUpdates();
-}
+void TdmdVtRequisicoes::AposAcrescentar() { fItensRequisicao->Open(); }
 
 void TdmdVtRequisicoes::First() {
   qryRIT->First();
@@ -159,7 +143,8 @@ IPtr<IItensRequisicao> TdmdVtRequisicoes::GetItensRequisicao() { return IPtr<IIt
 
 // ---- items
 
-TdmdVtItensRequisicao::TdmdVtItensRequisicao(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtItensRequisicao::TdmdVtItensRequisicao(TComponent* AOwner) : TFilhoDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
   qryIRE = DeclaraQueryPrincipal(u"IRE", u"EMP_CODIGO;RIT_CODIGO;PRO_CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"RIT_CODIGO", TNqFieldType::ftString, 11},
@@ -180,25 +165,7 @@ bool TdmdVtItensRequisicao::Find(const String& Codigo, std::int32_t Sequencial) 
                              u" and Sequencial=" + IntToSQL(Sequencial));
 }
 
-void TdmdVtItensRequisicao::Append() {
-  Intencao = u"I";
-  TdmdVtRequisicoes& requisicao = Requisicao();
-  requisicao.SequencialNeeded();
-  qryIRE->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"RIT_CODIGO", requisicao.GetCodigo());
-}
-
-void TdmdVtItensRequisicao::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryIRE);
-  qryIRE->Edit();
-}
-
-void TdmdVtItensRequisicao::Cancel() {
-  Intencao.clear();
-  qryIRE->Cancel();
-}
+void TdmdVtItensRequisicao::Append() { AcrescentaFilho(Requisicao(), u"RIT_CODIGO"); }
 
 void TdmdVtItensRequisicao::Post() {
   SalvaProtegido(qryIRE, TRecuperacaoSalvar::rsNada, [this] {
@@ -226,12 +193,6 @@ String TdmdVtItensRequisicao::TextoAuditoria(bool Exclusao) const {
   return texto.Texto();
 }
 
-void TdmdVtItensRequisicao::First() { qryIRE->First(); }
-void TdmdVtItensRequisicao::Last() { qryIRE->Last(); }
-void TdmdVtItensRequisicao::Prior() { qryIRE->Prior(); }
-void TdmdVtItensRequisicao::Next() { qryIRE->Next(); }
-bool TdmdVtItensRequisicao::Eof() { return qryIRE->Eof(); }
-bool TdmdVtItensRequisicao::Bof() { return qryIRE->Bof(); }
 String TdmdVtItensRequisicao::GetCodigo() { return LeTexto(u"RIT_CODIGO"); }
 String TdmdVtItensRequisicao::GetItem() { return LeTexto(u"PRO_CODIGO"); }
 void TdmdVtItensRequisicao::SetItem(const String& Value) { GravaTexto(u"PRO_CODIGO", Value); }

@@ -10,20 +10,15 @@
 class TNqQuery;
 class TdmdVtItensRequisicao;
 
-class TdmdVtRequisicoes : public TEntityDataModule, public IRequisicoes {
+class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
  public:
   DARUZ_CLASS_NAME(TdmdVtRequisicoes)
   // AOwner must be the facade.
   explicit TdmdVtRequisicoes(TComponent* AOwner);
 
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current one.
-  void Edit() override;
   // Draws the code, then stores the requisition with its items; errors come back reworded by
   // TraduzErroBanco, nothing stored and the requisition still being edited.
   void Post() override;
-  // Cancels the pending insert or edit and drops what a failed save left in the cache.
-  void Cancel() override;
   // Deletes the current requisition with its items; errors come back unchanged.
   void Delete() override;
   void First() override;
@@ -60,12 +55,18 @@ class TdmdVtRequisicoes : public TEntityDataModule, public IRequisicoes {
   // When CODIGO is empty: the greatest code of the session company's requisitions plus one, as
   // wide as CODIGO (6). EGeracaoSequenciais passes to the caller.
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
 
   TNqQuery* qryRIT = nullptr;
   TdmdVtItensRequisicao* fItensRequisicao = nullptr;
+
+ private:
+  // Append: the items follow the new requisition (none); the items of one found before would
+  // otherwise be saved as the new one's.
+  void AposAcrescentar() override;
 };
 
-class TdmdVtItensRequisicao : public TEntityDataModule, public IItensRequisicao {
+class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisicao> {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensRequisicao)
   // AOwner: the requisition module (the facade for a stand-alone module, whose Append and Open
@@ -73,18 +74,10 @@ class TdmdVtItensRequisicao : public TEntityDataModule, public IItensRequisicao 
   explicit TdmdVtItensRequisicao(TComponent* AOwner);
 
   void Append() override;
-  void Edit() override;
   // Into the cache (the requisition's Post writes it), then the audit row.
   void Post() override;
-  void Cancel() override;
   // Out of the cache, then the audit row.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // The rows of requisition Codigo with that Sequencial; the code is bound as a text (a quoted
   // SQL literal unquoted first).

@@ -3,7 +3,7 @@
 #include "commercial/VtRegistros.h"
 #include "framework/data/NqQuery.h"
 
-TdmdVtServicos::TdmdVtServicos(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtServicos::TdmdVtServicos(TComponent* AOwner) : TRegistroDe(AOwner) {
   qrySER = DeclaraQueryPrincipal(u"SER", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 4},
@@ -24,21 +24,6 @@ TdmdVtServicos::TdmdVtServicos(TComponent* AOwner) : TEntityDataModule(AOwner) {
 
 void TdmdVtServicos::Open() { AbreComCondicao(qrySER, u"EMP_Codigo is null"); }
 void TdmdVtServicos::Close() { qrySER->Close(); }
-
-void TdmdVtServicos::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qrySER);
-  qrySER->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtServicos::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qrySER);
-  qrySER->Edit();
-}
-
-void TdmdVtServicos::Cancel() { qrySER->Cancel(); }
 
 void TdmdVtServicos::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");

@@ -7,20 +7,16 @@
 
 class TNqQuery;
 
-class TdmdVtServicos : public TEntityDataModule, public IServicos {
+class TdmdVtServicos : public TRegistroDe<TEntityDataModule, IServicos> {
  public:
   DARUZ_CLASS_NAME(TdmdVtServicos)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtServicos(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current service.
-  void Edit() override;
   // Draws the code of a service without one, saves, audits. A database error comes back
   // reworded by TraduzErroBanco, the query read again on its last selection.
   void Post() override;
-  void Cancel() override;
   // Audits and deletes the current service; database errors come back unchanged.
   void Delete() override;
 

@@ -5,7 +5,8 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
 
-TdmdVtTransportadora::TdmdVtTransportadora(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtTransportadora::TdmdVtTransportadora(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryTRA = DeclaraQueryPrincipal(u"TRA", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 6},
@@ -23,24 +24,6 @@ TdmdVtTransportadora::TdmdVtTransportadora(TComponent* AOwner) : TEntityDataModu
                                   {u"RNTC", TNqFieldType::ftString, 20},
                                   {u"PLACA", TNqFieldType::ftString, 8},
                                   {u"UFPLACA", TNqFieldType::ftString, 2}});
-}
-
-void TdmdVtTransportadora::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qryTRA);
-  qryTRA->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtTransportadora::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryTRA);
-  qryTRA->Edit();
-}
-
-void TdmdVtTransportadora::Cancel() {
-  Intencao = u"0";
-  qryTRA->Cancel();
 }
 
 void TdmdVtTransportadora::Close() {

@@ -8,20 +8,16 @@
 
 class TNqQuery;
 
-class TdmdVtTransportadora : public TEntityDataModule, public ITransportadora {
+class TdmdVtTransportadora : public TRegistroDe<TEntityDataModule, ITransportadora> {
  public:
   DARUZ_CLASS_NAME(TdmdVtTransportadora)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtTransportadora(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current carrier.
-  void Edit() override;
   // Draws the code of a carrier without one, saves, audits. A database error comes back
   // reworded by TraduzErroBanco, with the pending change dropped.
   void Post() override;
-  void Cancel() override;
   // Deletes the current carrier and audits it; database errors come back unchanged.
   void Delete() override;
 

@@ -5,7 +5,8 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
 
-TdmdVtVendedorRepresentante::TdmdVtVendedorRepresentante(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtVendedorRepresentante::TdmdVtVendedorRepresentante(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryVRP = DeclaraQueryPrincipal(u"VRP", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 4},
@@ -32,24 +33,6 @@ TdmdVtVendedorRepresentante::TdmdVtVendedorRepresentante(TComponent* AOwner) : T
                                   {u"VENCIMENTO", TNqFieldType::ftInteger},
                                   {u"RETEMIRRF", TNqFieldType::ftInteger},
                                   {u"REFERENCIA", TNqFieldType::ftString, 100}});
-}
-
-void TdmdVtVendedorRepresentante::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qryVRP);
-  qryVRP->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtVendedorRepresentante::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryVRP);
-  qryVRP->Edit();
-}
-
-void TdmdVtVendedorRepresentante::Cancel() {
-  Intencao = u"0";
-  qryVRP->Cancel();
 }
 
 void TdmdVtVendedorRepresentante::Close() {

@@ -9,21 +9,17 @@
 
 class TNqQuery;
 
-class TdmdVtVendedorRepresentante : public TEntityDataModule, public IVendedorRepresentante {
+class TdmdVtVendedorRepresentante : public TRegistroDe<TEntityDataModule, IVendedorRepresentante> {
  public:
   DARUZ_CLASS_NAME(TdmdVtVendedorRepresentante)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtVendedorRepresentante(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current seller.
-  void Edit() override;
   // Draws the code (consumed even when a check then refuses the seller), checks, saves and
   // audits. A refusal or a database error (reworded by TraduzErroBanco) cancels the pending
   // insert or edit.
   void Post() override;
-  void Cancel() override;
   // Deletes the current seller and audits it; database errors come back unchanged.
   void Delete() override;
 

@@ -203,6 +203,72 @@ void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void
   unidade.Confirma();
 }
 
+String TEntityDataModule::CodigoParaFilho() { return LeTexto(u"CODIGO"); }
+
+void TEntityDataModule::AcrescentaRegistro() {
+  Intencao = u"I";
+  if (AbreSemRegistros(fQueryPrincipal))
+    AbertoSemRegistros();
+  else
+    DescartaPendente();
+  fQueryPrincipal->Append();
+  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
+  AposAcrescentar();
+}
+
+void TEntityDataModule::AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada) {
+  Intencao = u"I";
+  const String codigo = Mestre.CodigoParaFilho();
+  const String empresa = EmpresaGlobal();
+  if (Numerada)
+    ProximoSequencialDaLinha = ProximoSequencial({{u"EMP_CODIGO", Variant(empresa)}, {ColunaMestre, Variant(codigo)}});
+  fQueryPrincipal->Append();
+  GravaTexto(u"EMP_CODIGO", empresa);
+  GravaTexto(ColunaMestre, codigo);
+}
+
+void TEntityDataModule::EditaSelecionado() {
+  Intencao = u"A";
+  VerificaSelecionado(fQueryPrincipal);
+  VerificaEdicao();
+  fQueryPrincipal->Edit();
+}
+
+void TEntityDataModule::CancelaEdicao() {
+  switch (IntencaoAoCancelar) {
+    case TIntencaoAoCancelar::icMantem:
+      break;
+    case TIntencaoAoCancelar::icZero:
+      Intencao = u"0";
+      break;
+    case TIntencaoAoCancelar::icLimpa:
+      Intencao.clear();
+      break;
+  }
+  if (DescartaAoCancelar)
+    DescartaAlteracoes();
+  else
+    fQueryPrincipal->Cancel();
+}
+
+void TEntityDataModule::DescartaPendente() {
+  if (DescartaAoAcrescentar) DescartaAlteracoes();
+}
+
+void TEntityDataModule::DescartaAlteracoes() {
+  fQueryPrincipal->Cancel();
+  fQueryPrincipal->CancelUpdates();
+}
+
+void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
+  try {
+    ComoUmaUnidade(Query, [&] { SalvaProtegido(Query, TRecuperacaoSalvar::rsNada, Passo); });
+  } catch (...) {
+    if (Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty()) Query->Edit();
+    throw;
+  }
+}
+
 std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL) {
   auto query = std::make_unique<TNqQuery>(nullptr);
   query->SetConnectionName(Financeiro.dtbMain->ConnectionName());

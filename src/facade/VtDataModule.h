@@ -14,6 +14,8 @@
 //   connection), applying and committing the caches of several queries in order;
 // - the save step's error wording (TraduzErroBanco) with its recovery variants, and the audit
 //   text of the rows written to AUD.
+// - the editing steps of the entity interface (Append, Edit, Cancel; First to Bof of a child)
+//   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently.
 // The export of postings of financial records is in VtAccountingExport.h.
 //
 // Queries bind to the current connection (DefaultServerConnection) when the module is built.
@@ -52,6 +54,13 @@ enum class TRecuperacaoSalvar {
   rsCancela,   // R2: cancels the pending insert or edit and drops the cached changes
   rsReabre,    // R3: cancels, closes and opens it again with its last WHERE text (on a dropped
                // connection drops the cached changes instead, leaving the connection closed)
+};
+
+// What Cancel does to Intencao: variant C sets "0"; variant S modules keep it or clear it.
+enum class TIntencaoAoCancelar {
+  icMantem,
+  icZero,
+  icLimpa,
 };
 
 // The text of an audit row, one line at a time, each ended by CR LF.
@@ -108,6 +117,13 @@ class TEntityDataModule : public TComponent {
   // and raises the error again.
   static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 
+  // A record's save as one unit: Passo (Post on Query, the applies, the audit) runs under
+  // ComoUmaUnidade with the error worded as SalvaProtegido does (R1). When it fails nothing of
+  // the unit is stored; outside the host's transaction the changes are pending again and the
+  // row, back in browse state, goes back to editing, to be corrected and saved again or
+  // cancelled. The same error is raised again.
+  static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
+
   // A query without owner bound by name to the facade's connection, with its SQL (not opened).
   static std::unique_ptr<TNqQuery> QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL);
 
@@ -115,6 +131,12 @@ class TEntityDataModule : public TComponent {
   // "BRUMEL QP".
   static void GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Texto,
                              int NumeroSistema = 1);
+
+  // The record's code (CODIGO) that a new child row carries: a child's Append asks its master
+  // (AcrescentaFilho). A master that draws codes overrides it to draw the code first when the
+  // record has none (its SequencialNeeded); a code drawn so is consumed even when the record's
+  // insert is then cancelled.
+  virtual String CodigoParaFilho();
 
  protected:
   // ---- declarations (constructors)
@@ -167,9 +189,48 @@ class TEntityDataModule : public TComponent {
                          int TamanhoSequencia, int TamanhoResultado, bool UsaAnoMes = false,
                          const String& AnoMes = String());
 
+  // ---- editing steps (TRegistroDe and TFilhoDe run them for the entity interface)
+  // A record's new row: Intencao "I"; a closed main query is opened empty (AbreSemRegistros),
+  // then AbertoSemRegistros runs; on an open one DescartaPendente runs; Append; EMP_CODIGO :=
+  // company (a); AposAcrescentar.
+  void AcrescentaRegistro();
+  // A child's new row under Mestre: Intencao "I"; Mestre's CodigoParaFilho (its code drawn
+  // first); with Numerada the number the row will get (ProximoSequencial over EMP_CODIGO and
+  // ColunaMestre) into ProximoSequencialDaLinha; Append; EMP_CODIGO := company (b);
+  // ColunaMestre := Mestre's code.
+  void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
+  // Edit of the current row: Intencao "A"; VerificaSelecionado; VerificaEdicao; Edit.
+  void EditaSelecionado();
+  // Intencao as IntencaoAoCancelar says, then Cancel of the main query (DescartaAlteracoes
+  // with DescartaAoCancelar).
+  void CancelaEdicao();
+  // Cancel of the main query's pending insert or edit, and its cached changes dropped: a row a
+  // failed save (or the host's rollback) left there is never written with a later save.
+  void DescartaAlteracoes();
+
+  // Hooks of the steps, for a module to override; but for DescartaPendente they do nothing.
+  // AcrescentaRegistro opened the main query empty (a master opens its children).
+  virtual void AbertoSemRegistros() {}
+  // AcrescentaRegistro found the main query open: what a failed save may have left there
+  // (DescartaAlteracoes with DescartaAoAcrescentar).
+  virtual void DescartaPendente();
+  // After AcrescentaRegistro's EMP_CODIGO: the new record's own defaults; a master's children
+  // follow it (no rows).
+  virtual void AposAcrescentar() {}
+  // The module's refusals to edit the current row, each an Exception with its message.
+  virtual void VerificaEdicao() {}
+
   // The operation in progress: "I" insertion, "A" alteration, "E" exclusion, "C" cancellation,
   // "0" after Cancel (modules that keep it so); empty at first.
   String Intencao;
+  TIntencaoAoCancelar IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
+  // Whether Cancel also drops the cached changes, and whether Append gives up a row being edited
+  // or left unsaved instead of posting it (modules whose failed save, or the host's rollback,
+  // leaves the record in the cache).
+  bool DescartaAoCancelar = false;
+  bool DescartaAoAcrescentar = false;
+  // The number found by the last numbered AcrescentaFilho.
+  std::int32_t ProximoSequencialDaLinha = 1;
 
  private:
   TNqQuery* fQueryPrincipal = nullptr;
@@ -182,3 +243,36 @@ Mestre& MestreDe(const TComponent& Modulo) {
   if (mestre == nullptr) throw EInvalidCast(u"Invalid class typecast");
   return *mestre;
 }
+
+// A record module: the entity interface Interface (on IDBEditActions) over Base (the frame or a
+// class derived from it), with Append, Edit and Cancel carried out by the frame's steps. A
+// module overrides the hooks, or the operation itself where it does something else.
+template <class Base, class Interface>
+class TRegistroDe : public Base, public Interface {
+ public:
+  void Append() override { this->AcrescentaRegistro(); }
+  void Edit() override { this->EditaSelecionado(); }
+  void Cancel() override { this->CancelaEdicao(); }
+
+ protected:
+  using Base::Base;
+};
+
+// A child module: the entity interface Interface (on IDBEditAndNavigateActions) over Base, with
+// Edit and Cancel carried out by the frame's steps and the moves and end tests on the main
+// query. Append names the master and its column (AcrescentaFilho), so each child gives it.
+template <class Base, class Interface>
+class TFilhoDe : public Base, public Interface {
+ public:
+  void Edit() override { this->EditaSelecionado(); }
+  void Cancel() override { this->CancelaEdicao(); }
+  void First() override { this->QueryPrincipal()->First(); }
+  void Last() override { this->QueryPrincipal()->Last(); }
+  void Prior() override { this->QueryPrincipal()->Prior(); }
+  void Next() override { this->QueryPrincipal()->Next(); }
+  bool Eof() override { return this->QueryPrincipal()->Eof(); }
+  bool Bof() override { return this->QueryPrincipal()->Bof(); }
+
+ protected:
+  using Base::Base;
+};

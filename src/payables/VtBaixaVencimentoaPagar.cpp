@@ -20,7 +20,8 @@ constexpr StringView kOrigens[] = {u"P", u"G", u"O", u"B"};
 
 }  // namespace
 
-TdmdVtBaixaVencimentoaPagar::TdmdVtBaixaVencimentoaPagar(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtBaixaVencimentoaPagar::TdmdVtBaixaVencimentoaPagar(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryBVP = DeclaraQueryPrincipal(u"BVP", u"EMP_CODIGO;VCP_CPG_CODIGO;VCP_DATA;VCP_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"VCP_CPG_CODIGO", TNqFieldType::ftString, 11},
@@ -79,20 +80,10 @@ bool TdmdVtBaixaVencimentoaPagar::Find(const String& CPG_Codigo, std::int32_t VC
 
 // ---- editing
 
-void TdmdVtBaixaVencimentoaPagar::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryBVP)) qryBVP->Cancel();
-  qryBVP->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
+void TdmdVtBaixaVencimentoaPagar::DescartaPendente() { qryBVP->Cancel(); }
 
 void TdmdVtBaixaVencimentoaPagar::Edit() { throw Exception(u"Method not implemented."); }
 void TdmdVtBaixaVencimentoaPagar::Delete() { throw Exception(u"Method not implemented."); }
-
-void TdmdVtBaixaVencimentoaPagar::Cancel() {
-  Intencao = u"0";
-  qryBVP->Cancel();
-}
 
 void TdmdVtBaixaVencimentoaPagar::Post() {
   // The settlement row is written by statement; the module's row is only the host's input.

@@ -19,15 +19,13 @@
 
 class TNqQuery;
 
-class TdmdVtBaixaVencimentoaPagar : public TEntityDataModule, public IBaixaVencimentoaPagar {
+class TdmdVtBaixaVencimentoaPagar : public TRegistroDe<TEntityDataModule, IBaixaVencimentoaPagar> {
  public:
   DARUZ_CLASS_NAME(TdmdVtBaixaVencimentoaPagar)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtBaixaVencimentoaPagar(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Appends a settlement of the facade's company; a settlement left unsaved is given up.
-  void Append() override;
   // Edit and Delete always raise Exception "Method not implemented.".
   void Edit() override;
   // Numbers the settlement, then refuses, in this order:
@@ -42,7 +40,6 @@ class TdmdVtBaixaVencimentoaPagar : public TEntityDataModule, public IBaixaVenci
   // the unit stored and the settlement still being inserted. Without a settlement being
   // inserted it does nothing.
   void Post() override;
-  void Cancel() override;
   void Delete() override;
 
   // ---- IBaixaVencimentoaPagar
@@ -96,6 +93,8 @@ class TdmdVtBaixaVencimentoaPagar : public TEntityDataModule, public IBaixaVenci
   TNqQuery* qryCPG = nullptr;
 
  private:
+  // Append: a settlement left unsaved is given up.
+  void DescartaPendente() override;
   std::vector<Variant> ChaveExportacao() const;
   // The settled payable's establishment.
   String EstabelecimentoPagar();

@@ -54,7 +54,12 @@ void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo) {
   Query->FieldByName(u"SEQUENCIAL")->SetAsInteger(maior + 1);
 }
 
-TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  // A failed save (or the host's rollback) leaves the record in the cache: Cancel and Append
+  // give it up, so it is never written unchecked with a later save.
+  DescartaAoCancelar = true;
+  DescartaAoAcrescentar = true;
   qryCPG = DeclaraQueryPrincipal(u"CPG", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -139,20 +144,6 @@ String TdmdVtContasaPagar::FindContasaPagarEmAberto(const String& aFRN_Codigo, T
 
 // ---- editing
 
-void TdmdVtContasaPagar::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryCPG)) {
-    // A record left unsaved (a failed save, the host's rollback) is given up, not posted into the
-    // cache to be written unchecked with the new one.
-    qryCPG->Cancel();
-    qryCPG->CancelUpdates();
-  }
-  qryCPG->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  // The children show the rows of the record being appended: none.
-  AbreFilhos();
-}
-
 double TdmdVtContasaPagar::TotalBaixas() {
   qryBVP->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
   qryBVP->ParamByName(u"CPG_Codigo")->SetAsString(LeTexto(u"CODIGO"));
@@ -173,13 +164,6 @@ void TdmdVtContasaPagar::Edit(bool PermiteMesmoComBaixas) {
   if (!PermiteMesmoComBaixas && TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode ser editado.");
   qryCPG->Edit();
-}
-
-void TdmdVtContasaPagar::Cancel() {
-  Intencao = u"0";
-  qryCPG->Cancel();
-  // Only a failed save or the host's rollback leaves the record in the cache.
-  qryCPG->CancelUpdates();
 }
 
 void TdmdVtContasaPagar::SequencialNeeded() {
@@ -354,30 +338,25 @@ void TdmdVtContasaPagar::Post() {
   // Freed (which sends the tax payables it created to the accounting export) after the unit.
   std::unique_ptr<TDataModuleTributosCPG> tributos;
   try {
-    ComoUmaUnidade(qryCPG, [&] {
-      SalvaProtegido(qryCPG, TRecuperacaoSalvar::rsNada, [&] {
-        if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
-        qryCPG->Post();
-        if (refazAnteriores) ExcluiImpostosVinculados(codigo);
-        AplicaEConfirma({qryCPG, fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
-        if (online) {
-          tributos = std::make_unique<TDataModuleTributosCPG>();
-          const TImpostosContaPagar atuais = ImpostosAtuais();
-          if (refazAnteriores)
-            tributos->RefazImpostos(anteriores.ISS, anteriores.INSS, anteriores.IRRF, anteriores.PISCOFINSCSL,
-                                    anteriores.DtEmissao, anteriores.Vencimentos, false, false, String());
-          tributos->RefazImpostos(atuais.ISS, atuais.INSS, atuais.IRRF, atuais.PISCOFINSCSL, atuais.DtEmissao,
-                                  atuais.Vencimentos, false, false, String());
-        }
-        GravaAuditoria(u"CPG", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
-      });
+    SalvaComoUmaUnidade(qryCPG, [&] {
+      if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
+      qryCPG->Post();
+      if (refazAnteriores) ExcluiImpostosVinculados(codigo);
+      AplicaEConfirma({qryCPG, fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
+      if (online) {
+        tributos = std::make_unique<TDataModuleTributosCPG>();
+        const TImpostosContaPagar atuais = ImpostosAtuais();
+        if (refazAnteriores)
+          tributos->RefazImpostos(anteriores.ISS, anteriores.INSS, anteriores.IRRF, anteriores.PISCOFINSCSL,
+                                  anteriores.DtEmissao, anteriores.Vencimentos, false, false, String());
+        tributos->RefazImpostos(atuais.ISS, atuais.INSS, atuais.IRRF, atuais.PISCOFINSCSL, atuais.DtEmissao,
+                                atuais.Vencimentos, false, false, String());
+      }
+      GravaAuditoria(u"CPG", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
     });
   } catch (...) {
     // The tax payables the runs wrote went with the unit: none of them is exported.
     if (tributos) tributos->DescartaExportacao();
-    // Nothing of the unit is stored (outside the host's transaction the caches are pending
-    // again): the record goes back to editing, to be corrected and saved again or cancelled.
-    if (qryCPG->State() == TDataSetState::dsBrowse && !qryCPG->IsEmpty()) qryCPG->Edit();
     throw;
   }
   tributos.reset();

@@ -39,7 +39,7 @@ struct TImpostosContaPagar {
 // of the other rows of its payable whose column Grupo holds the same value (1 when none).
 void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo);
 
-class TdmdVtContasaPagar : public TEntityDataModule, public IContasaPagar {
+class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> {
  public:
   DARUZ_CLASS_NAME(TdmdVtContasaPagar)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
@@ -47,9 +47,6 @@ class TdmdVtContasaPagar : public TEntityDataModule, public IContasaPagar {
   ~TdmdVtContasaPagar() override;
 
   // ---- IDBEditActions
-  // Appends a payable of the facade's company; the children are opened on it (no rows). A
-  // record left unsaved is given up.
-  void Append() override;
   // Always raises "Method no implemented. You must use the overload method
   // "Edit(PermiteMesmoComBaixas: Boolean = False)"." and changes nothing.
   void Edit() override;
@@ -57,7 +54,6 @@ class TdmdVtContasaPagar : public TEntityDataModule, public IContasaPagar {
   // insert or edit state; a database error comes back reworded by TraduzErroBanco with nothing
   // of the unit stored and the record in insert or edit state again.
   void Post() override;
-  void Cancel() override;
   // Exception "Contas a Pagar já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the payable stays with its tax payables.
   void Delete() override;
@@ -136,6 +132,7 @@ class TdmdVtContasaPagar : public TEntityDataModule, public IContasaPagar {
   // Draws CODIGO when the current row has none (GeraCodigoContaPagar: per company, or per
   // company and the period of the issue date with "UTILIZARMESANO").
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
   // CRD.Natureza of the company's class; "" when there is none or it cannot be read.
   String Natureza(const String& aCRD_Codigo);
   // False with Mensagem set when Documento repeats another payable's: with the company setting
@@ -158,6 +155,8 @@ class TdmdVtContasaPagar : public TEntityDataModule, public IContasaPagar {
   TdmdVtDocContasaPagar* fDocContasaPagar = nullptr;
 
  private:
+  // Append: the children are opened on the new record (no rows).
+  void AposAcrescentar() override { AbreFilhos(); }
   void AbreFilhos();
   // The active settlements of the current payable.
   double TotalBaixas();

@@ -6,7 +6,7 @@
 #include "framework/system/NqSqlLiterals.h"
 #include "payables/VtContasaPagar.h"
 
-TdmdVtDespesasaPagar::TdmdVtDespesasaPagar(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtDespesasaPagar::TdmdVtDespesasaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
   qryDCP = DeclaraQueryPrincipal(u"DCP", u"EMP_CODIGO;CPG_CODIGO;CRD_CODIGO;EST_CODIGO;CRS_CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CPG_CODIGO", TNqFieldType::ftString, 11},
@@ -34,21 +34,11 @@ double TdmdVtDespesasaPagar::TotalBaixas() {
   return soma;
 }
 
-void TdmdVtDespesasaPagar::Append() {
-  Intencao = u"I";
-  TdmdVtContasaPagar& pagar = ContasaPagar();
-  pagar.SequencialNeeded();
-  qryDCP->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"CPG_CODIGO", pagar.GetCodigo());
-}
+void TdmdVtDespesasaPagar::Append() { AcrescentaFilho(ContasaPagar(), u"CPG_CODIGO"); }
 
-void TdmdVtDespesasaPagar::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryDCP);
+void TdmdVtDespesasaPagar::VerificaEdicao() {
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode editar o rateio das despesas.");
-  qryDCP->Edit();
 }
 
 void TdmdVtDespesasaPagar::Post() {
@@ -69,8 +59,6 @@ void TdmdVtDespesasaPagar::Post() {
   SalvaProtegido(qryDCP, TRecuperacaoSalvar::rsNada, [this] { qryDCP->Post(); });
 }
 
-void TdmdVtDespesasaPagar::Cancel() { qryDCP->Cancel(); }
-
 void TdmdVtDespesasaPagar::Delete() {
   Intencao = u"E";
   VerificaSelecionado(qryDCP);
@@ -79,13 +67,6 @@ void TdmdVtDespesasaPagar::Delete() {
   qryDCP->Delete();
   AplicaEConfirma({qryDCP});
 }
-
-void TdmdVtDespesasaPagar::First() { qryDCP->First(); }
-void TdmdVtDespesasaPagar::Last() { qryDCP->Last(); }
-void TdmdVtDespesasaPagar::Prior() { qryDCP->Prior(); }
-void TdmdVtDespesasaPagar::Next() { qryDCP->Next(); }
-bool TdmdVtDespesasaPagar::Eof() { return qryDCP->Eof(); }
-bool TdmdVtDespesasaPagar::Bof() { return qryDCP->Bof(); }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
                                 const String& CentroResultados) {

@@ -10,7 +10,7 @@
 class TNqQuery;
 class TdmdVtContasaPagar;
 
-class TdmdVtDespesasaPagar : public TEntityDataModule, public IDespesasaPagar {
+class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar> {
  public:
   DARUZ_CLASS_NAME(TdmdVtDespesasaPagar)
   explicit TdmdVtDespesasaPagar(TComponent* AOwner);
@@ -18,23 +18,13 @@ class TdmdVtDespesasaPagar : public TEntityDataModule, public IDespesasaPagar {
   // ---- IDBEditAndNavigateActions
   // Draws the payable's code first when it has none, then appends a line of it.
   void Append() override;
-  // Exception "Contas a Pagar já possui baixas. Não pode editar o rateio das despesas." while
-  // the payable has an active settlement.
-  void Edit() override;
   // Exception "Despesa <class> não possui natureza de saída." for an income class, "Despesa não
   // encontrada." for an unknown class or one without nature; else the line goes into the cache.
   void Post() override;
-  void Cancel() override;
   // Exception "Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas." while
   // the payable has an active settlement; else deletes at once. Database errors come back
   // unchanged.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IDespesasaPagar
   bool Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
@@ -58,6 +48,9 @@ class TdmdVtDespesasaPagar : public TEntityDataModule, public IDespesasaPagar {
 
  private:
   TdmdVtContasaPagar& ContasaPagar() const;
+  // Edit: Exception "Contas a Pagar já possui baixas. Não pode editar o rateio das despesas."
+  // while the payable has an active settlement.
+  void VerificaEdicao() override;
   // The active settlements of the payable of the current line.
   double TotalBaixas();
 };

@@ -5,7 +5,7 @@
 #include "framework/system/NqSqlLiterals.h"
 #include "payables/VtContasaPagar.h"
 
-TdmdVtDocContasaPagar::TdmdVtDocContasaPagar(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtDocContasaPagar::TdmdVtDocContasaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
   qryCPD = DeclaraQueryPrincipal(u"CPD", u"EMP_CODIGO;CPG_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CPG_CODIGO", TNqFieldType::ftString, 11},
@@ -18,18 +18,7 @@ TdmdVtDocContasaPagar::TdmdVtDocContasaPagar(TComponent* AOwner) : TEntityDataMo
 
 TdmdVtContasaPagar& TdmdVtDocContasaPagar::ContasaPagar() const { return MestreDe<TdmdVtContasaPagar>(*this); }
 
-void TdmdVtDocContasaPagar::Append() {
-  TdmdVtContasaPagar& pagar = ContasaPagar();
-  pagar.SequencialNeeded();
-  qryCPD->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"CPG_CODIGO", pagar.GetCodigo());
-}
-
-void TdmdVtDocContasaPagar::Edit() {
-  VerificaSelecionado(qryCPD);
-  qryCPD->Edit();
-}
+void TdmdVtDocContasaPagar::Append() { AcrescentaFilho(ContasaPagar(), u"CPG_CODIGO"); }
 
 void TdmdVtDocContasaPagar::Post() {
   SalvaProtegido(qryCPD, TRecuperacaoSalvar::rsNada, [this] {
@@ -38,20 +27,11 @@ void TdmdVtDocContasaPagar::Post() {
   });
 }
 
-void TdmdVtDocContasaPagar::Cancel() { qryCPD->Cancel(); }
-
 void TdmdVtDocContasaPagar::Delete() {
   VerificaSelecionado(qryCPD);
   qryCPD->Delete();
   AplicaEConfirma({qryCPD});
 }
-
-void TdmdVtDocContasaPagar::First() { qryCPD->First(); }
-void TdmdVtDocContasaPagar::Last() { qryCPD->Last(); }
-void TdmdVtDocContasaPagar::Prior() { qryCPD->Prior(); }
-void TdmdVtDocContasaPagar::Next() { qryCPD->Next(); }
-bool TdmdVtDocContasaPagar::Eof() { return qryCPD->Eof(); }
-bool TdmdVtDocContasaPagar::Bof() { return qryCPD->Bof(); }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {
   return AbreComCondicao(qryCPD, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +

@@ -9,7 +9,7 @@
 class TNqQuery;
 class TdmdVtContasaPagar;
 
-class TdmdVtDocContasaPagar : public TEntityDataModule, public IDocContasaPagar {
+class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPagar> {
  public:
   DARUZ_CLASS_NAME(TdmdVtDocContasaPagar)
   explicit TdmdVtDocContasaPagar(TComponent* AOwner);
@@ -17,19 +17,11 @@ class TdmdVtDocContasaPagar : public TEntityDataModule, public IDocContasaPagar 
   // ---- IDBEditAndNavigateActions
   // Draws the payable's code first when it has none, then appends a document of it.
   void Append() override;
-  void Edit() override;
   // A row without Sequencial gets one more than the greatest of the payable's documents. The row
   // goes into the cache only. Errors come back reworded by TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   // Deletes the current document at once; database errors come back unchanged.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IDocContasaPagar
   bool Find(const String& Codigo, std::int32_t Seq) override;

@@ -22,7 +22,8 @@
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
 
-TdmdVtVencimentosaPagar::TdmdVtVencimentosaPagar(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtVencimentosaPagar::TdmdVtVencimentosaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryVCP = DeclaraQueryPrincipal(u"VCP", u"EMP_CODIGO;CPG_CODIGO;DATA;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CPG_CODIGO", TNqFieldType::ftString, 11},
@@ -70,22 +71,15 @@ void TdmdVtVencimentosaPagar::Audita(const String& Modulo, const String& Operaca
 // ---- editing
 
 void TdmdVtVencimentosaPagar::Append() {
-  Intencao = u"I";
   TdmdVtContasaPagar& pagar = ContasaPagar();
-  pagar.SequencialNeeded();
-  qryVCP->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"CPG_CODIGO", pagar.GetCodigo());
+  AcrescentaFilho(pagar, u"CPG_CODIGO");
   // A new instalment is open until its settlements reach its amount.
   GravaInteiro(u"QUITADO", 0);
   FRN_Codigo = pagar.GetCodigoFornecedor();
 }
 
-void TdmdVtVencimentosaPagar::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryVCP);
+void TdmdVtVencimentosaPagar::VerificaEdicao() {
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser editado.");
-  qryVCP->Edit();
 }
 
 void TdmdVtVencimentosaPagar::Post() {
@@ -103,11 +97,6 @@ void TdmdVtVencimentosaPagar::Post() {
     qryVCP->Post();
     Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
   });
-}
-
-void TdmdVtVencimentosaPagar::Cancel() {
-  Intencao = u"0";
-  qryVCP->Cancel();
 }
 
 void TdmdVtVencimentosaPagar::Delete() {
@@ -167,13 +156,6 @@ bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data
 }
 
 // ---- navigation and finding
-
-void TdmdVtVencimentosaPagar::First() { qryVCP->First(); }
-void TdmdVtVencimentosaPagar::Last() { qryVCP->Last(); }
-void TdmdVtVencimentosaPagar::Prior() { qryVCP->Prior(); }
-void TdmdVtVencimentosaPagar::Next() { qryVCP->Next(); }
-bool TdmdVtVencimentosaPagar::Eof() { return qryVCP->Eof(); }
-bool TdmdVtVencimentosaPagar::Bof() { return qryVCP->Bof(); }
 
 bool TdmdVtVencimentosaPagar::Open() {
   return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +

@@ -12,7 +12,7 @@
 class TNqQuery;
 class TdmdVtContasaPagar;
 
-class TdmdVtVencimentosaPagar : public TEntityDataModule, public IVencimentosaPagar {
+class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosaPagar> {
  public:
   DARUZ_CLASS_NAME(TdmdVtVencimentosaPagar)
   explicit TdmdVtVencimentosaPagar(TComponent* AOwner);
@@ -21,25 +21,15 @@ class TdmdVtVencimentosaPagar : public TEntityDataModule, public IVencimentosaPa
   // Draws the payable's code first when it has none, then appends an instalment of it and takes
   // the payable's supplier for the bank data.
   void Append() override;
-  // Exception "Vencimento já possui baixas. Não pode ser editado." while the instalment has an
-  // active settlement.
-  void Edit() override;
   // A row without SEQUENCIAL gets one more than the greatest of the payable's rows of the same
   // due date; an inserted row gets the supplier's bank data (its bank only when not blank). The
   // row goes into the cache only. Errors come back reworded by TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   // Checks the row and its settlements ("Vencimento já possui baixas. Não pode ser excluído."),
   // then, with "TRIBUTOSONLINE", removes the payable's open tax payables, audits and deletes the
   // row at once with every pending instalment change, as one unit. Database errors come back
   // unchanged.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IVencimentosaPagar
   bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) override;
@@ -91,6 +81,9 @@ class TdmdVtVencimentosaPagar : public TEntityDataModule, public IVencimentosaPa
 
  private:
   TdmdVtContasaPagar& ContasaPagar() const;
+  // Edit: Exception "Vencimento já possui baixas. Não pode ser editado." while the instalment has
+  // an active settlement.
+  void VerificaEdicao() override;
   // The active settlements of the current row.
   double TotalBaixas();
   // The audit row of the current row; DATA as DataTexto.

@@ -4,27 +4,12 @@
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
 
-TdmdVtAgenteCobrador::TdmdVtAgenteCobrador(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtAgenteCobrador::TdmdVtAgenteCobrador(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryCOB = DeclaraQueryPrincipal(u"COB", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 4},
                                   {u"NOME", TNqFieldType::ftString, 60}});
 }
-
-void TdmdVtAgenteCobrador::Append() {
-  Intencao = u"I";
-  AbreSemRegistros(qryCOB);
-  qryCOB->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-}
-
-void TdmdVtAgenteCobrador::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryCOB);
-  qryCOB->Edit();
-}
-
-void TdmdVtAgenteCobrador::Cancel() { qryCOB->Cancel(); }
 
 void TdmdVtAgenteCobrador::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");

@@ -7,20 +7,16 @@
 
 class TNqQuery;
 
-class TdmdVtAgenteCobrador : public TEntityDataModule, public IAgenteCobrador {
+class TdmdVtAgenteCobrador : public TRegistroDe<TEntityDataModule, IAgenteCobrador> {
  public:
   DARUZ_CLASS_NAME(TdmdVtAgenteCobrador)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtAgenteCobrador(TComponent* AOwner);
 
   // ---- IDBEditActions
-  void Append() override;
-  // Exception "Nenhum registro selecionado para alteração/exclusão." without a current agent.
-  void Edit() override;
   // Draws the code of a new agent, saves, audits. A database error comes back reworded by
   // TraduzErroBanco, with the pending change dropped.
   void Post() override;
-  void Cancel() override;
   // Audits and deletes the current agent; database errors (an agent still in use) come back
   // unchanged and the agent stays.
   void Delete() override;

@@ -25,6 +25,11 @@ TdmdVtBaixaaReceber::TdmdVtBaixaaReceber(TComponent* AOwner, const TFormaBaixa& 
       fColunaParcela(String(Forma.Vencimento) + u"_Sequencial"),
       fOrigemParcela(String(Forma.Baixa) + u"_" + fColunaParcela),
       fOrigemNumero(String(Forma.Baixa) + u"_Sequencial") {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  // A failed Post (or the host's rollback) leaves the settlement in the cache: Cancel and Append
+  // give it up, so it is never written unchecked with the next one.
+  DescartaAoCancelar = true;
+  DescartaAoAcrescentar = true;
   const String b(Forma.Baixa);
   const String v(Forma.Vencimento);
   qryVencimento = DeclaraQuery(
@@ -93,26 +98,7 @@ bool TdmdVtBaixaaReceber::Localiza(const String& CRE_Codigo, std::int32_t Sequen
                                                IntToSQL(Sequencial));
 }
 
-void TdmdVtBaixaaReceber::Inclui() {
-  Intencao = u"I";
-  TNqQuery* principal = QueryPrincipal();
-  if (!AbreSemRegistros(principal)) {
-    // A settlement left unsaved (a failed Post) would otherwise be posted into the cache and
-    // written unchecked with the next one.
-    principal->Cancel();
-    principal->CancelUpdates();
-  }
-  principal->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  GravaInteiro(u"EXPORTAXW", 0);
-}
-
-void TdmdVtBaixaaReceber::Desiste() {
-  Intencao = u"0";
-  QueryPrincipal()->Cancel();
-  // Only a failed Post leaves the settlement in the cache.
-  QueryPrincipal()->CancelUpdates();
-}
+void TdmdVtBaixaaReceber::AposAcrescentar() { GravaInteiro(u"EXPORTAXW", 0); }
 
 // ---- steps
 

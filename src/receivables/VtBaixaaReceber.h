@@ -85,11 +85,8 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
   void AbreVazia();
   // The settlement of the facade's company with that receivable, instalment and number.
   bool Localiza(const String& CRE_Codigo, std::int32_t SequencialVencimento, std::int32_t Sequencial);
-  // Appends a settlement of the facade's company with ExportaXW 0; a settlement left unsaved is
-  // given up.
-  void Inclui();
-  // Gives up the settlement being inserted, also one a failed Post left in the cache.
-  void Desiste();
+  // Append: a new settlement has EXPORTAXW 0.
+  void AposAcrescentar() override;
 
   // ---- what each kind writes
   // The postings of the current settlement, with their origin links.
@@ -152,51 +149,52 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
 };
 
 // The operations the settlement interfaces share, on the columns of TdmdVtBaixaaReceber.
+// Append (a settlement of the facade's company with ExportaXW 0; one left unsaved is given up)
+// and Cancel (also drops what a failed Post left in the cache) are the frame's steps.
 template <class TInterface>
-class TdmdVtBaixaaReceberDe : public TdmdVtBaixaaReceber, public TInterface {
+class TdmdVtBaixaaReceberDe : public TRegistroDe<TdmdVtBaixaaReceber, TInterface> {
  public:
   // ---- IDBEditActions
-  void Append() override { Inclui(); }
   // Always raises Exception "Method not implemented.": a settlement is cancelled or deleted,
   // never edited.
   void Edit() override { throw Exception(u"Method not implemented."); }
-  void Post() override { PostBaixa(); }
-  void Cancel() override { Desiste(); }
+  void Post() override { this->PostBaixa(); }
   // Removes the exported postings, then deletes the settlement's postings and links, audits
   // (AuditaExclusao), deletes the settlement and sets the instalment's paid mark from the
   // active settlements left. "Nenhum registro selecionado para alteração/exclusão." without a
   // current settlement; any failure comes back unchanged with nothing deleted.
   void Delete() override {
-    Intencao = u"E";
-    RemoveBaixa([this] { AuditaExclusao(); });
+    this->Intencao = u"E";
+    this->RemoveBaixa([this] { this->AuditaExclusao(); });
   }
 
   // ---- the settlement interface
-  void Open() override { AbreVazia(); }
+  void Open() override { this->AbreVazia(); }
   bool Find(const String& CRE_Codigo, std::int32_t SequencialVencimento, std::int32_t Sequencial) override {
-    return Localiza(CRE_Codigo, SequencialVencimento, Sequencial);
+    return this->Localiza(CRE_Codigo, SequencialVencimento, Sequencial);
   }
-  String GetCRE_Codigo() override { return Receber(); }
-  void SetCRE_Codigo(const String& Value) override { GravaReceber(Value); }
-  std::int32_t GetSequencialVencimento() override { return Parcela(); }
-  void SetSequencialVencimento(std::int32_t Value) override { GravaParcela(Value); }
-  std::int32_t GetSequencial() override { return Numero(); }
-  void SetSequencial(std::int32_t Value) override { GravaInteiro(u"SEQUENCIAL", Value); }
-  TDateTime GetData() override { return Data(); }
+  String GetCRE_Codigo() override { return this->Receber(); }
+  void SetCRE_Codigo(const String& Value) override { this->GravaReceber(Value); }
+  std::int32_t GetSequencialVencimento() override { return this->Parcela(); }
+  void SetSequencialVencimento(std::int32_t Value) override { this->GravaParcela(Value); }
+  std::int32_t GetSequencial() override { return this->Numero(); }
+  void SetSequencial(std::int32_t Value) override { this->GravaInteiro(u"SEQUENCIAL", Value); }
+  TDateTime GetData() override { return this->Data(); }
   // Keeps the time of day.
-  void SetData(TDateTime Value) override { GravaData(u"DATA", Value); }
-  double GetValor() override { return Valor(); }
-  void SetValor(double Value) override { GravaReal(u"VALOR", Value); }
-  TDateTime GetDtCancel() override { return LeData(u"DTCANCEL"); }
-  String GetMotivoCancel() override { return LeTexto(u"OBSCANCEL"); }
-  std::int32_t GetExportaXW() override { return LeInteiro(u"EXPORTAXW"); }
-  void SetExportaXW(std::int32_t Value) override { GravaInteiro(u"EXPORTAXW", Value); }
+  void SetData(TDateTime Value) override { this->GravaData(u"DATA", Value); }
+  double GetValor() override { return this->Valor(); }
+  void SetValor(double Value) override { this->GravaReal(u"VALOR", Value); }
+  TDateTime GetDtCancel() override { return this->LeData(u"DTCANCEL"); }
+  String GetMotivoCancel() override { return this->LeTexto(u"OBSCANCEL"); }
+  std::int32_t GetExportaXW() override { return this->LeInteiro(u"EXPORTAXW"); }
+  void SetExportaXW(std::int32_t Value) override { this->GravaInteiro(u"EXPORTAXW", Value); }
   // What the postings of the following Posts carry (kept from one Post to the next).
-  void SetLAN_ContaFinanceira(const String& Value) override { LAN_ContaFinanceira = Value; }
-  void SetLAN_Historico(const String& Value) override { LAN_Historico = Value; }
+  void SetLAN_ContaFinanceira(const String& Value) override { this->LAN_ContaFinanceira = Value; }
+  void SetLAN_Historico(const String& Value) override { this->LAN_Historico = Value; }
 
  protected:
-  TdmdVtBaixaaReceberDe(TComponent* AOwner, const TFormaBaixa& Forma) : TdmdVtBaixaaReceber(AOwner, Forma) {}
+  TdmdVtBaixaaReceberDe(TComponent* AOwner, const TdmdVtBaixaaReceber::TFormaBaixa& Forma)
+      : TRegistroDe<TdmdVtBaixaaReceber, TInterface>(AOwner, Forma) {}
 };
 
 // The discount and interest of a settlement by money or of a cheque, and the classes of their

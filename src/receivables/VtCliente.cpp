@@ -55,7 +55,8 @@ constexpr const Char* kBoletosEmAberto =
 
 }  // namespace
 
-TdmdVtCliente::TdmdVtCliente(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtCliente::TdmdVtCliente(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
   std::initializer_list<TCampoDeclarado> campos = {
       {u"EMP_CODIGO", TNqFieldType::ftString, 4},      {u"CODIGO", TNqFieldType::ftString, 6},
       {u"NOME", TNqFieldType::ftString, 80},           {u"NOMEFANTASIA", TNqFieldType::ftString, 30},
@@ -89,29 +90,16 @@ TdmdVtCliente::TdmdVtCliente(TComponent* AOwner) : TEntityDataModule(AOwner) {
 
 // ---- editing
 
-void TdmdVtCliente::Append() {
-  Intencao = u"I";
-  if (AbreSemRegistros(qryCLI)) fServicosCliente->Open();
-  qryCLI->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
+void TdmdVtCliente::AposAcrescentar() {
   GravaInteiro(u"ETIQUETA", 0);
   GravaInteiro(u"GERANFAUTO", 0);
   GravaInteiro(u"ISS", 0);
 }
 
-void TdmdVtCliente::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryCLI);
-  qryCLI->Edit();
-}
+void TdmdVtCliente::AbertoSemRegistros() { fServicosCliente->Open(); }
 
 void TdmdVtCliente::Post() {
   throw Exception(u"Method no implemented. You must use the overload method \"Post(CriticaCPFCNPJ: Boolean = True)\".");
-}
-
-void TdmdVtCliente::Cancel() {
-  Intencao.clear();
-  qryCLI->Cancel();
 }
 
 void TdmdVtCliente::Close() {

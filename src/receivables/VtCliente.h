@@ -11,20 +11,15 @@
 class TNqQuery;
 class TdmdVtServicosCliente;
 
-class TdmdVtCliente : public TEntityDataModule, public ICliente {
+class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
  public:
   DARUZ_CLASS_NAME(TdmdVtCliente)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtCliente(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Opens an empty set when closed (and the services with it), appends a customer of the
-  // facade's company with ETIQUETA, GERANFAUTO and ISS 0.
-  void Append() override;
-  void Edit() override;
   // Always raises: the host saves through Post(CriticaCPFCNPJ).
   void Post() override;
-  void Cancel() override;
   // Audits and deletes the current customer, then applies the services' cache. Database errors
   // come back unchanged and the customer stays current.
   void Delete() override;
@@ -157,11 +152,15 @@ class TdmdVtCliente : public TEntityDataModule, public ICliente {
 
   // Draws CODIGO when the current row has none (the services call it before their first row).
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
 
   TNqQuery* qryCLI = nullptr;
   TdmdVtServicosCliente* fServicosCliente = nullptr;
 
  private:
+  // Append: the services follow an empty set; a new customer gets ETIQUETA, GERANFAUTO and ISS 0.
+  void AbertoSemRegistros() override;
+  void AposAcrescentar() override;
   // Opens the customers of the facade's company whose column equals Valor, then their services.
   bool AbrePor(StringView Coluna, const String& Valor);
   // CRD.ContaContabil of the customer's revenue class; "" when it cannot be read.

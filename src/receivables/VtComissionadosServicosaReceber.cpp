@@ -6,7 +6,7 @@
 #include "receivables/VtServicosaReceber.h"
 
 TdmdVtComissionadosServicosaReceber::TdmdVtComissionadosServicosaReceber(TComponent* AOwner)
-    : TEntityDataModule(AOwner) {
+    : TFilhoDe(AOwner) {
   qryCSR = DeclaraQueryPrincipal(u"CSR", u"EMP_CODIGO;CRE_CODIGO;SCR_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -36,20 +36,12 @@ void TdmdVtComissionadosServicosaReceber::Append() {
   GravaInteiro(u"SCR_SEQUENCIAL", servico);
 }
 
-void TdmdVtComissionadosServicosaReceber::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryCSR);
-  qryCSR->Edit();
-}
-
 void TdmdVtComissionadosServicosaReceber::Post() {
   SalvaProtegido(qryCSR, TRecuperacaoSalvar::rsNada, [this] {
     if (qryCSR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", fProximoSequencial);
     qryCSR->Post();
   });
 }
-
-void TdmdVtComissionadosServicosaReceber::Cancel() { qryCSR->Cancel(); }
 
 void TdmdVtComissionadosServicosaReceber::Delete() {
   Intencao = u"E";
@@ -58,13 +50,6 @@ void TdmdVtComissionadosServicosaReceber::Delete() {
 }
 
 // ---- navigation and finding
-
-void TdmdVtComissionadosServicosaReceber::First() { qryCSR->First(); }
-void TdmdVtComissionadosServicosaReceber::Last() { qryCSR->Last(); }
-void TdmdVtComissionadosServicosaReceber::Prior() { qryCSR->Prior(); }
-void TdmdVtComissionadosServicosaReceber::Next() { qryCSR->Next(); }
-bool TdmdVtComissionadosServicosaReceber::Eof() { return qryCSR->Eof(); }
-bool TdmdVtComissionadosServicosaReceber::Bof() { return qryCSR->Bof(); }
 
 bool TdmdVtComissionadosServicosaReceber::Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial,
                                                const String& VRP_Codigo, std::int32_t Sequencial) {

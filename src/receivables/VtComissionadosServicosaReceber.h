@@ -9,7 +9,7 @@
 class TNqQuery;
 class TdmdVtServicosaReceber;
 
-class TdmdVtComissionadosServicosaReceber : public TEntityDataModule, public IComissionadosServicosaReceber {
+class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TEntityDataModule, IComissionadosServicosaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtComissionadosServicosaReceber)
   // AOwner must be the service module (EInvalidCast at first use otherwise).
@@ -19,18 +19,10 @@ class TdmdVtComissionadosServicosaReceber : public TEntityDataModule, public ICo
   // Appends a commission of the service module's current row: the row being inserted there (with
   // the number it will get) or the existing row it stands on.
   void Append() override;
-  void Edit() override;
   // A new row gets one more than the greatest number among the stored and cached commissions of
   // its service row. Cache only; errors come back reworded by TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IComissionadosServicosaReceber
   bool Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial, const String& VRP_Codigo,

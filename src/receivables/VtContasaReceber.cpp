@@ -62,7 +62,12 @@ double Soma(TNqQuery* Query) {
 
 }  // namespace
 
-TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  // A failed save (or the host's rollback) leaves the record in the cache: Cancel and Append
+  // give it up, so it is never written unchecked with a later save.
+  DescartaAoCancelar = true;
+  DescartaAoAcrescentar = true;
   qryCRE = DeclaraQueryPrincipal(u"CRE", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -133,21 +138,6 @@ bool TdmdVtContasaReceber::Find(const String& Codigo) {
 
 // ---- editing
 
-void TdmdVtContasaReceber::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryCRE)) {
-    // A record left unsaved (a failed save, the host's rollback) is given up, not posted into
-    // the cache to be written unchecked with the new one.
-    qryCRE->Cancel();
-    qryCRE->CancelUpdates();
-  }
-  qryCRE->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
-  // The children show the rows of the record being appended: none. Rows of a receivable shown
-  // before would otherwise count in this one's totals.
-  AbreFilhos();
-}
-
 double TdmdVtContasaReceber::TotalBaixas() {
   double total = 0;
   for (TNqQuery* query : {qryBVD, qryBVH, qryBVC}) {
@@ -158,19 +148,8 @@ double TdmdVtContasaReceber::TotalBaixas() {
   return total;
 }
 
-void TdmdVtContasaReceber::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryCRE);
+void TdmdVtContasaReceber::VerificaEdicao() {
   if (TotalBaixas() != 0) throw Exception(u"Contas a Receber já possui baixas. Não pode ser editado.");
-  qryCRE->Edit();
-}
-
-void TdmdVtContasaReceber::Cancel() {
-  Intencao = u"0";
-  qryCRE->Cancel();
-  // Only a failed save or the host's rollback leaves the record in the cache; it is discarded
-  // with the edit.
-  qryCRE->CancelUpdates();
 }
 
 void TdmdVtContasaReceber::SequencialNeeded() {
@@ -319,28 +298,19 @@ void TdmdVtContasaReceber::Post() {
                     FloatToStr(totalVencimentos) + u" + " + FloatToStr(totalImpostos));
   if (totalServicos + totalItens <= 0) throw Exception(u"Valor dos serviços/itens do Contas a Receber está zerado.");
 
-  try {
-    ComoUmaUnidade(qryCRE, [this] {
-      SalvaProtegido(qryCRE, TRecuperacaoSalvar::rsNada, [this] {
-        if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
-        GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
-        GravaReal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional());
-        qryCRE->Post();
-        AplicaEConfirma({qryCRE, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
-                         fVencimentosCartoesaReceber->qryVCR, fServicosaReceber->qrySCR, fItensaReceber->qryICR,
-                         fRateiosaReceber->qryRRR});
-        fServicosaReceber->ApplyUpdatesSCR();
-        fItensaReceber->ApplyUpdatesICR();
-        fRateiosaReceber->ApplyUpdatesRRR();
-        GravaAuditoria(u"CRE", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
-      });
-    });
-  } catch (...) {
-    // Nothing of the unit is stored (outside the host's transaction the caches are pending
-    // again): the record goes back to editing, to be corrected and saved again or cancelled.
-    if (qryCRE->State() == TDataSetState::dsBrowse && !qryCRE->IsEmpty()) qryCRE->Edit();
-    throw;
-  }
+  SalvaComoUmaUnidade(qryCRE, [this] {
+    if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
+    GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
+    GravaReal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional());
+    qryCRE->Post();
+    AplicaEConfirma({qryCRE, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
+                     fVencimentosCartoesaReceber->qryVCR, fServicosaReceber->qrySCR, fItensaReceber->qryICR,
+                     fRateiosaReceber->qryRRR});
+    fServicosaReceber->ApplyUpdatesSCR();
+    fItensaReceber->ApplyUpdatesICR();
+    fRateiosaReceber->ApplyUpdatesRRR();
+    GravaAuditoria(u"CRE", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
+  });
 
   SendPostingsToAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())}, GetEstabelecimento(), tolCRE);
 }

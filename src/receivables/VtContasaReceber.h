@@ -24,19 +24,13 @@ class TdmdVtServicosaReceber;
 class TdmdVtItensaReceber;
 class TdmdVtRateiosaReceber;
 
-class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
+class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtContasaReceber)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtContasaReceber(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Appends a receivable of the facade's company; the children are opened on it (no rows). A
-  // record being edited or left unsaved is given up.
-  void Append() override;
-  // Exception "Contas a Receber já possui baixas. Não pode ser editado." while an instalment has
-  // an active settlement.
-  void Edit() override;
   // Validates, derives, draws the code and saves as described above. A failed validation leaves
   // the record as it is (in insert or edit state, with what was derived so far); a database
   // error comes back reworded by TraduzErroBanco with nothing of the unit stored (inside the
@@ -44,9 +38,6 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   // rollback) and the record in insert or edit state again, so the host may correct it and Post
   // again, or Cancel.
   void Post() override;
-  // Cancels the pending insert or edit and drops what a failed save (or the host's rollback) left
-  // in the record's cache.
-  void Cancel() override;
   // Exception "Contas a Receber já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the receivable stays.
   void Delete() override;
@@ -124,6 +115,7 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   // digits per company and period when the company setting "UTILIZARMESANO" is on, else an
   // 11-digit number per company.
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
   // CRD.Natureza of the company's revenue class; "" when there is none or it cannot be read.
   String Natureza(const String& aCRD_Codigo);
   // The ISS of one service row (percent rate of BuscaAliquotaISSArredondada): 0 when the base
@@ -147,6 +139,12 @@ class TdmdVtContasaReceber : public TEntityDataModule, public IContasaReceber {
   TdmdVtRateiosaReceber* fRateiosaReceber = nullptr;
 
  private:
+  // Append: the children are opened on the new record (no rows), or rows of a receivable shown
+  // before would count in its totals.
+  void AposAcrescentar() override { AbreFilhos(); }
+  // Edit: Exception "Contas a Receber já possui baixas. Não pode ser editado." while an
+  // instalment has an active settlement.
+  void VerificaEdicao() override;
   // qryCREAux closed with a new SQL text.
   TNqQuery* Consulta(const String& SQL);
   // Opens every child on the current receivable.

@@ -11,15 +11,7 @@ TdmdVtContasaReceber& TdmdVtFilhoContasaReceber::ContasaReceber() const {
 }
 
 void TdmdVtFilhoContasaReceber::AcrescentaLinha(bool Numerada) {
-  TdmdVtContasaReceber& receber = ContasaReceber();
-  receber.SequencialNeeded();
-  const String codigo = receber.GetCodigo();
-  const String empresa = EmpresaGlobal();
-  if (Numerada)
-    ProximoSequencialDaLinha = ProximoSequencial({{u"EMP_CODIGO", Variant(empresa)}, {u"CRE_CODIGO", Variant(codigo)}});
-  QueryPrincipal()->Append();
-  GravaTexto(u"EMP_CODIGO", empresa);
-  GravaTexto(u"CRE_CODIGO", codigo);
+  AcrescentaFilho(ContasaReceber(), u"CRE_CODIGO", Numerada);
 }
 
 bool TdmdVtFilhoContasaReceber::AbreDoReceber() {

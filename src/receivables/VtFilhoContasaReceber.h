@@ -17,8 +17,7 @@ class TdmdVtFilhoContasaReceber : public TEntityDataModule {
   explicit TdmdVtFilhoContasaReceber(TComponent* AOwner);
 
   TdmdVtContasaReceber& ContasaReceber() const;
-  // The receivable's SequencialNeeded, then (Numerada) the number the new row will get, kept in
-  // ProximoSequencialDaLinha, then Append with EMP_CODIGO and CRE_CODIGO.
+  // AcrescentaFilho under the receivable (its code drawn first), at CRE_CODIGO.
   void AcrescentaLinha(bool Numerada);
   // The rows of the receivable's current record.
   bool AbreDoReceber();
@@ -26,7 +25,4 @@ class TdmdVtFilhoContasaReceber : public TEntityDataModule {
   bool AchaLinha(const String& Codigo, std::int32_t Sequencial);
   // "[CHAVE]", EMP_CODIGO, CRE_CODIGO and SEQUENCIAL of the current row.
   TTextoAuditoria ChaveDaLinha() const;
-
-  // The number found by the last AcrescentaLinha.
-  std::int32_t ProximoSequencialDaLinha = 1;
 };

@@ -3,7 +3,7 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
 
-TdmdVtItensaReceber::TdmdVtItensaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
+TdmdVtItensaReceber::TdmdVtItensaReceber(TComponent* AOwner) : TFilhoDe(AOwner) {
   qryICR = DeclaraQueryPrincipal(u"ICR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -39,16 +39,7 @@ String TdmdVtItensaReceber::TextoAuditoria(const String& Observacao) const {
 
 // ---- editing
 
-void TdmdVtItensaReceber::Append() {
-  Intencao = u"I";
-  AcrescentaLinha(true);
-}
-
-void TdmdVtItensaReceber::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryICR);
-  qryICR->Edit();
-}
+void TdmdVtItensaReceber::Append() { AcrescentaLinha(true); }
 
 void TdmdVtItensaReceber::Post() {
   SalvaProtegido(qryICR, TRecuperacaoSalvar::rsNada, [this] {
@@ -58,8 +49,6 @@ void TdmdVtItensaReceber::Post() {
                    TextoAuditoria(u"Inclusão/Edição de Itens a Receber a partir da DARuz.dll"), 6);
   });
 }
-
-void TdmdVtItensaReceber::Cancel() { qryICR->Cancel(); }
 
 void TdmdVtItensaReceber::Delete() {
   Intencao = u"E";
@@ -73,13 +62,6 @@ void TdmdVtItensaReceber::Delete() {
 void TdmdVtItensaReceber::ApplyUpdatesICR() { qryICR->CommitUpdates(); }
 
 // ---- navigation and finding
-
-void TdmdVtItensaReceber::First() { qryICR->First(); }
-void TdmdVtItensaReceber::Last() { qryICR->Last(); }
-void TdmdVtItensaReceber::Prior() { qryICR->Prior(); }
-void TdmdVtItensaReceber::Next() { qryICR->Next(); }
-bool TdmdVtItensaReceber::Eof() { return qryICR->Eof(); }
-bool TdmdVtItensaReceber::Bof() { return qryICR->Bof(); }
 
 bool TdmdVtItensaReceber::Find(const String& Codigo, std::int32_t Sequencial) { return AchaLinha(Codigo, Sequencial); }
 

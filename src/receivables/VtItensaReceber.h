@@ -8,7 +8,7 @@
 
 class TNqQuery;
 
-class TdmdVtItensaReceber : public TdmdVtFilhoContasaReceber, public IItensaReceber {
+class TdmdVtItensaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IItensaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -17,20 +17,12 @@ class TdmdVtItensaReceber : public TdmdVtFilhoContasaReceber, public IItensaRece
   // ---- IDBEditAndNavigateActions
   // Draws the receivable's code first when it has none, then appends an item of it.
   void Append() override;
-  void Edit() override;
   // A new row gets one more than the greatest number of the receivable's stored and cached items,
   // whatever number the host gave it. Cache only, audited; errors come back reworded by
   // TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   // Audits and deletes the row in the cache.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IItensaReceber
   // The item of the process-wide company's receivable Codigo with that number (bound as

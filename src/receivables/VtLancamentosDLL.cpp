@@ -16,7 +16,7 @@
 #include "receivables/VtLancamentos.h"
 #include "receivables/VtRateioLancamentos.h"
 
-TdmdVtLancamentos::TdmdVtLancamentos(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtLancamentos::TdmdVtLancamentos(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryLAN = DeclaraQueryPrincipal(u"LAN", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -50,24 +50,11 @@ bool TdmdVtLancamentos::Find(const String& Codigo) {
 
 // ---- editing
 
-void TdmdVtLancamentos::Append() {
-  Intencao = u"I";
-  if (!AbreSemRegistros(qryLAN)) {
-    // A posting left unsaved (a failed Post) is given up, not written unchecked with the next.
-    Cancel();
-  }
+void TdmdVtLancamentos::AposAcrescentar() {
   fRateioLancamentos->MaxSeqRateio = 0;
-  qryLAN->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
   // The rows show the new posting's: none. Rows of a posting shown before would otherwise
   // count in this one's balance.
   fRateioLancamentos->Open();
-}
-
-void TdmdVtLancamentos::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryLAN);
-  qryLAN->Edit();
 }
 
 void TdmdVtLancamentos::Cancel() {

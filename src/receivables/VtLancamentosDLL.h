@@ -15,16 +15,13 @@
 class TNqQuery;
 class TdmdVtRateioLancamentos;
 
-class TdmdVtLancamentos : public TEntityDataModule, public ILancamentos {
+class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
  public:
   DARUZ_CLASS_NAME(TdmdVtLancamentos)
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtLancamentos(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Appends a posting of the facade's company; a posting left unsaved is given up.
-  void Append() override;
-  void Edit() override;
   // Draws the code and number, then refuses, leaving the posting as it is:
   // - an origin other than "M", "E" or empty (empty becomes "M"): 'A origem do lançamento deve
   //   ser "Manual (M)" ou "Brumel - Cargas (E)".';
@@ -71,10 +68,15 @@ class TdmdVtLancamentos : public TEntityDataModule, public ILancamentos {
   // of DATA with the company setting "UTILIZARMESANO") and numbers the posting within its
   // company, establishment and day (greatest plus one). A coded posting keeps its number.
   void SequencialNeeded();
+  String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
 
   TNqQuery* qryLAN = nullptr;
   TdmdVtRateioLancamentos* fRateioLancamentos = nullptr;
 
  private:
+  // Append: a posting left unsaved is given up (Cancel); the rows follow the new posting, their
+  // numbering restarted.
+  void DescartaPendente() override { Cancel(); }
+  void AposAcrescentar() override;
   String TextoAuditoria(const String& Observacao);
 };

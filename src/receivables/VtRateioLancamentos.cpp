@@ -8,7 +8,7 @@
 #include "framework/system/NqUtils.h"
 #include "receivables/VtLancamentosDLL.h"
 
-TdmdVtRateioLancamentos::TdmdVtRateioLancamentos(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtRateioLancamentos::TdmdVtRateioLancamentos(TComponent* AOwner) : TFilhoDe(AOwner) {
   qryRDL = DeclaraQueryPrincipal(u"RDL", u"EMP_CODIGO;LAN_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"LAN_CODIGO", TNqFieldType::ftString, 11},
@@ -36,13 +36,6 @@ bool TdmdVtRateioLancamentos::Open() {
                          CondicaoEmpresa(EmpresaGlobal()) + u" and LAN_Codigo=" + StrToSQL(Lancamento().GetCodigo()));
 }
 
-void TdmdVtRateioLancamentos::First() { qryRDL->First(); }
-void TdmdVtRateioLancamentos::Last() { qryRDL->Last(); }
-void TdmdVtRateioLancamentos::Prior() { qryRDL->Prior(); }
-void TdmdVtRateioLancamentos::Next() { qryRDL->Next(); }
-bool TdmdVtRateioLancamentos::Eof() { return qryRDL->Eof(); }
-bool TdmdVtRateioLancamentos::Bof() { return qryRDL->Bof(); }
-
 // ---- editing
 
 void TdmdVtRateioLancamentos::Audita(const String& Operacao, const String& Observacao) {
@@ -61,22 +54,7 @@ void TdmdVtRateioLancamentos::Audita(const String& Operacao, const String& Obser
                  6);
 }
 
-void TdmdVtRateioLancamentos::Append() {
-  Intencao = u"I";
-  TdmdVtLancamentos& lancamento = Lancamento();
-  lancamento.SequencialNeeded();
-  qryRDL->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"LAN_CODIGO", lancamento.GetCodigo());
-}
-
-void TdmdVtRateioLancamentos::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryRDL);
-  qryRDL->Edit();
-}
-
-void TdmdVtRateioLancamentos::Cancel() { qryRDL->Cancel(); }
+void TdmdVtRateioLancamentos::Append() { AcrescentaFilho(Lancamento(), u"LAN_CODIGO"); }
 
 void TdmdVtRateioLancamentos::Post() {
   SalvaProtegido(qryRDL, TRecuperacaoSalvar::rsNada, [this] {

@@ -12,7 +12,7 @@
 class TNqQuery;
 class TdmdVtLancamentos;
 
-class TdmdVtRateioLancamentos : public TEntityDataModule, public IRateioLancamentos {
+class TdmdVtRateioLancamentos : public TFilhoDe<TEntityDataModule, IRateioLancamentos> {
  public:
   DARUZ_CLASS_NAME(TdmdVtRateioLancamentos)
   explicit TdmdVtRateioLancamentos(TComponent* AOwner);
@@ -20,19 +20,11 @@ class TdmdVtRateioLancamentos : public TEntityDataModule, public IRateioLancamen
   // ---- IDBEditAndNavigateActions
   // The master's code is drawn first; then a row of the posting is appended.
   void Append() override;
-  void Edit() override;
   // A row without a number gets one more than the greater of the posting's stored rows and the
   // rows numbered since the master's last Append or Post. Errors come back reworded by
   // TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IRateioLancamentos
   bool Find(const String& Codigo, std::int32_t Sequencial) override;

@@ -5,7 +5,7 @@
 #include "framework/system/NqSqlLiterals.h"
 #include "receivables/VtContasaReceber.h"
 
-TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
+TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TFilhoDe(AOwner) {
   qryRRR = DeclaraQueryPrincipal(u"RRR", u"EMP_CODIGO;CRE_CODIGO;EST_CODIGO;CRS_CODIGO;CRD_CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -21,16 +21,9 @@ TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TdmdVtFilhoCo
 
 void TdmdVtRateiosaReceber::Append() { AcrescentaLinha(false); }
 
-void TdmdVtRateiosaReceber::Edit() {
-  VerificaSelecionado(qryRRR);
-  qryRRR->Edit();
-}
-
 void TdmdVtRateiosaReceber::Post() {
   SalvaProtegido(qryRRR, TRecuperacaoSalvar::rsNada, [this] { qryRRR->Post(); });
 }
-
-void TdmdVtRateiosaReceber::Cancel() { qryRRR->Cancel(); }
 
 void TdmdVtRateiosaReceber::Delete() {
   VerificaSelecionado(qryRRR);
@@ -40,13 +33,6 @@ void TdmdVtRateiosaReceber::Delete() {
 void TdmdVtRateiosaReceber::ApplyUpdatesRRR() { qryRRR->CommitUpdates(); }
 
 // ---- navigation and finding
-
-void TdmdVtRateiosaReceber::First() { qryRRR->First(); }
-void TdmdVtRateiosaReceber::Last() { qryRRR->Last(); }
-void TdmdVtRateiosaReceber::Prior() { qryRRR->Prior(); }
-void TdmdVtRateiosaReceber::Next() { qryRRR->Next(); }
-bool TdmdVtRateiosaReceber::Eof() { return qryRRR->Eof(); }
-bool TdmdVtRateiosaReceber::Bof() { return qryRRR->Bof(); }
 
 bool TdmdVtRateiosaReceber::Find(const String& CodEstabelecimento, const String& CodReceita,
                                  const String& CodCentroResultados) {

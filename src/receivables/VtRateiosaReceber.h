@@ -8,7 +8,7 @@
 
 class TNqQuery;
 
-class TdmdVtRateiosaReceber : public TdmdVtFilhoContasaReceber, public IRateiosaReceber {
+class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateiosaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtRateiosaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -17,17 +17,9 @@ class TdmdVtRateiosaReceber : public TdmdVtFilhoContasaReceber, public IRateiosa
   // ---- IDBEditAndNavigateActions
   // Draws the receivable's code first when it has none, then appends a row of it.
   void Append() override;
-  void Edit() override;
   // Cache only; errors come back reworded by TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IRateiosaReceber
   // The rows of the receivable, narrowed to each code that is not empty.

@@ -9,7 +9,8 @@
 #include "framework/system/NqSqlLiterals.h"
 #include "receivables/VtCliente.h"
 
-TdmdVtServicosCliente::TdmdVtServicosCliente(TComponent* AOwner) : TEntityDataModule(AOwner) {
+TdmdVtServicosCliente::TdmdVtServicosCliente(TComponent* AOwner) : TFilhoDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qrySCL = DeclaraQueryPrincipal(u"SCL", u"EMP_CODIGO;CLI_CODIGO;SER_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CLI_CODIGO", TNqFieldType::ftString, 6},
@@ -37,24 +38,7 @@ TdmdVtCliente& TdmdVtServicosCliente::Cliente() const { return MestreDe<TdmdVtCl
 
 // ---- editing
 
-void TdmdVtServicosCliente::Append() {
-  Intencao = u"I";
-  Cliente().SequencialNeeded();
-  qrySCL->Append();
-  GravaTexto(u"EMP_CODIGO", EmpresaGlobal());
-  GravaTexto(u"CLI_CODIGO", Cliente().GetCodigo());
-}
-
-void TdmdVtServicosCliente::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qrySCL);
-  qrySCL->Edit();
-}
-
-void TdmdVtServicosCliente::Cancel() {
-  Intencao = u"0";
-  qrySCL->Cancel();
-}
+void TdmdVtServicosCliente::Append() { AcrescentaFilho(Cliente(), u"CLI_CODIGO"); }
 
 void TdmdVtServicosCliente::Post() {
   SalvaProtegido(qrySCL, TRecuperacaoSalvar::rsNada, [this] {
@@ -87,13 +71,6 @@ String TdmdVtServicosCliente::TextoAuditoria(const String& Operacao) const {
 }
 
 // ---- navigation
-
-void TdmdVtServicosCliente::First() { qrySCL->First(); }
-void TdmdVtServicosCliente::Last() { qrySCL->Last(); }
-void TdmdVtServicosCliente::Prior() { qrySCL->Prior(); }
-void TdmdVtServicosCliente::Next() { qrySCL->Next(); }
-bool TdmdVtServicosCliente::Eof() { return qrySCL->Eof(); }
-bool TdmdVtServicosCliente::Bof() { return qrySCL->Bof(); }
 
 // ---- finding
 

@@ -9,7 +9,7 @@
 class TNqQuery;
 class TdmdVtCliente;
 
-class TdmdVtServicosCliente : public TEntityDataModule, public IServicosCliente {
+class TdmdVtServicosCliente : public TFilhoDe<TEntityDataModule, IServicosCliente> {
  public:
   DARUZ_CLASS_NAME(TdmdVtServicosCliente)
   // AOwner must be the customer module (EInvalidCast at first use otherwise).
@@ -18,19 +18,11 @@ class TdmdVtServicosCliente : public TEntityDataModule, public IServicosCliente 
   // ---- IDBEditAndNavigateActions
   // Draws the customer's code first when it has none, then appends a row of this customer.
   void Append() override;
-  void Edit() override;
   // A row without SEQUENCIAL gets 1; the row goes into the cache only (the customer's Post
   // writes it). Errors come back reworded by TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   // Deletes the current row in the cache and audits its key.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IServicosCliente
   // One line by customer, service and number (all bound as literals of their types).

@@ -4,7 +4,7 @@
 #include "framework/data/NqQuery.h"
 #include "receivables/VtComissionadosServicosaReceber.h"
 
-TdmdVtServicosaReceber::TdmdVtServicosaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
+TdmdVtServicosaReceber::TdmdVtServicosaReceber(TComponent* AOwner) : TFilhoDe(AOwner) {
   qrySCR = DeclaraQueryPrincipal(u"SCR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -31,15 +31,8 @@ String TdmdVtServicosaReceber::TextoAuditoria(const String& Observacao) const {
 // ---- editing
 
 void TdmdVtServicosaReceber::Append() {
-  Intencao = u"I";
   AcrescentaLinha(true);
   GravaReal(u"DESCONTOINCONDICIONAL", 0);
-}
-
-void TdmdVtServicosaReceber::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qrySCR);
-  qrySCR->Edit();
 }
 
 void TdmdVtServicosaReceber::Post() {
@@ -51,8 +44,6 @@ void TdmdVtServicosaReceber::Post() {
                    TextoAuditoria(u"Inclusão/Edição de Serviços a Receber a partir da DARuz.dll"));
   });
 }
-
-void TdmdVtServicosaReceber::Cancel() { qrySCR->Cancel(); }
 
 void TdmdVtServicosaReceber::Delete() {
   Intencao = u"E";
@@ -73,13 +64,6 @@ std::int32_t TdmdVtServicosaReceber::SequencialDoServicoAtual() {
 }
 
 // ---- navigation and finding
-
-void TdmdVtServicosaReceber::First() { qrySCR->First(); }
-void TdmdVtServicosaReceber::Last() { qrySCR->Last(); }
-void TdmdVtServicosaReceber::Prior() { qrySCR->Prior(); }
-void TdmdVtServicosaReceber::Next() { qrySCR->Next(); }
-bool TdmdVtServicosaReceber::Eof() { return qrySCR->Eof(); }
-bool TdmdVtServicosaReceber::Bof() { return qrySCR->Bof(); }
 
 bool TdmdVtServicosaReceber::Find(const String& Codigo, std::int32_t Sequencial) {
   return AchaLinha(Codigo, Sequencial);

@@ -10,7 +10,7 @@
 class TNqQuery;
 class TdmdVtComissionadosServicosaReceber;
 
-class TdmdVtServicosaReceber : public TdmdVtFilhoContasaReceber, public IServicosaReceber {
+class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServicosaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtServicosaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -20,21 +20,13 @@ class TdmdVtServicosaReceber : public TdmdVtFilhoContasaReceber, public IServico
   // Draws the receivable's code first when it has none, then appends a service row of it with
   // no unconditional discount.
   void Append() override;
-  void Edit() override;
   // A new row gets one more than the greatest number of the receivable's stored and cached
   // service rows, whatever number the host gave it; VALOR := VALORBRUTO − DESCONTOINCONDICIONAL.
   // The row goes into the cache only and is audited. Errors come back reworded by
   // TraduzErroBanco.
   void Post() override;
-  void Cancel() override;
   // Audits and deletes the row in the cache (its commissions stay in theirs).
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IServicosaReceber
   // The rows of the process-wide company's receivable Codigo with that number (bound as

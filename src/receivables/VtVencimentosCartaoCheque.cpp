@@ -15,6 +15,7 @@ TdmdVtVencimentosCartaoCheque::TdmdVtVencimentosCartaoCheque(TComponent* AOwner,
       fAtiva(Ativa),
       fColunaCancelamento(ColunaCancelamento),
       fNomeCancelamento(NomeCancelamento) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   const String b = fBaixa;
   qryBaixas = DeclaraQuery(u"qry" + b, u"select Sum(" + b + u".Valor) as SomaBaixas\r\nfrom " + b + u"\r\nwhere " + b +
                                            u".EMP_Codigo = :EMP_Codigo and " + b + u"." + fTabela +
@@ -43,16 +44,8 @@ void TdmdVtVencimentosCartaoCheque::Audita(const String& Operacao) {
                                   Variant::FromDate(LeData(u"DTVENC")), Variant(LeReal(u"VALOR"))});
 }
 
-void TdmdVtVencimentosCartaoCheque::AcrescentaVencimento() {
-  Intencao = u"I";
-  AcrescentaLinha(true);
-}
-
-void TdmdVtVencimentosCartaoCheque::EditaVencimento() {
-  Intencao = u"A";
-  VerificaSelecionado(QueryPrincipal());
+void TdmdVtVencimentosCartaoCheque::VerificaEdicao() {
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser editado.");
-  QueryPrincipal()->Edit();
 }
 
 void TdmdVtVencimentosCartaoCheque::PostaVencimento() {

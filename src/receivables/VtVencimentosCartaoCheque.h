@@ -22,9 +22,8 @@ class TdmdVtVencimentosCartaoCheque : public TdmdVtFilhoContasaReceber {
   TdmdVtVencimentosCartaoCheque(TComponent* AOwner, StringView Tabela, StringView Baixa, StringView Ativa,
                                 StringView ColunaCancelamento, StringView NomeCancelamento);
 
-  void AcrescentaVencimento();
-  // Exception "Vencimento já possui baixas. Não pode ser editado." while settled.
-  void EditaVencimento();
+  // Edit: Exception "Vencimento já possui baixas. Não pode ser editado." while settled.
+  void VerificaEdicao() override;
   // A new row gets one more than the greatest number of the receivable's stored and cached rows,
   // whatever the host set; cache only. Errors come back reworded by TraduzErroBanco, the row's
   // key appended to the database's text.

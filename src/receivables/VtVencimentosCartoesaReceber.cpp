@@ -12,7 +12,7 @@ String MascaraCartao(const String& Numero) {
 }
 
 TdmdVtVencimentosCartoesaReceber::TdmdVtVencimentosCartoesaReceber(TComponent* AOwner)
-    : TdmdVtVencimentosCartaoCheque(AOwner, u"VCR", u"BVC", u"BVC.DtCancel is null", u"ADC_CODIGO", u"CARTAO") {
+    : TFilhoDe(AOwner, u"VCR", u"BVC", u"BVC.DtCancel is null", u"ADC_CODIGO", u"CARTAO") {
   qryVCR = DeclaraQueryPrincipal(u"VCR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -33,20 +33,9 @@ TdmdVtVencimentosCartoesaReceber::TdmdVtVencimentosCartoesaReceber(TComponent* A
 
 String TdmdVtVencimentosCartoesaReceber::NumeroAuditado() const { return MascaraCartao(LeTexto(u"NUMERO")); }
 
-void TdmdVtVencimentosCartoesaReceber::Append() { AcrescentaVencimento(); }
-void TdmdVtVencimentosCartoesaReceber::Edit() { EditaVencimento(); }
+void TdmdVtVencimentosCartoesaReceber::Append() { AcrescentaLinha(true); }
 void TdmdVtVencimentosCartoesaReceber::Post() { PostaVencimento(); }
-void TdmdVtVencimentosCartoesaReceber::Cancel() {
-  Intencao = u"0";
-  qryVCR->Cancel();
-}
 void TdmdVtVencimentosCartoesaReceber::Delete() { ExcluiVencimento(); }
-void TdmdVtVencimentosCartoesaReceber::First() { qryVCR->First(); }
-void TdmdVtVencimentosCartoesaReceber::Last() { qryVCR->Last(); }
-void TdmdVtVencimentosCartoesaReceber::Prior() { qryVCR->Prior(); }
-void TdmdVtVencimentosCartoesaReceber::Next() { qryVCR->Next(); }
-bool TdmdVtVencimentosCartoesaReceber::Eof() { return qryVCR->Eof(); }
-bool TdmdVtVencimentosCartoesaReceber::Bof() { return qryVCR->Bof(); }
 
 bool TdmdVtVencimentosCartoesaReceber::Find(const String& Codigo, std::int32_t Sequencial) {
   return AchaLinha(Codigo, Sequencial);

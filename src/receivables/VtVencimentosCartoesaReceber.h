@@ -10,23 +10,15 @@
 // the others "*"; a number of ten characters or fewer keeps only its last four.
 String MascaraCartao(const String& Numero);
 
-class TdmdVtVencimentosCartoesaReceber : public TdmdVtVencimentosCartaoCheque, public IVencimentosCartoesaReceber {
+class TdmdVtVencimentosCartoesaReceber : public TFilhoDe<TdmdVtVencimentosCartaoCheque, IVencimentosCartoesaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtVencimentosCartoesaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
   explicit TdmdVtVencimentosCartoesaReceber(TComponent* AOwner);
 
   void Append() override;
-  void Edit() override;
   void Post() override;
-  void Cancel() override;
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   bool Open() override;

@@ -6,7 +6,7 @@
 #include "framework/system/NqUtils.h"
 
 TdmdVtVencimentosChequesaReceber::TdmdVtVencimentosChequesaReceber(TComponent* AOwner)
-    : TdmdVtVencimentosCartaoCheque(AOwner, u"VHR", u"BVH", u"BVH.DtCancel is null and BVH.DtDevolucao is null",
+    : TFilhoDe(AOwner, u"VHR", u"BVH", u"BVH.DtCancel is null and BVH.DtDevolucao is null",
                                     u"BAN_CODIGO", u"BANCO") {
   qryVHR = DeclaraQueryPrincipal(u"VHR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
@@ -24,20 +24,9 @@ TdmdVtVencimentosChequesaReceber::TdmdVtVencimentosChequesaReceber(TComponent* A
                                   {u"MOTCANCEL", TNqFieldType::ftBlob}});
 }
 
-void TdmdVtVencimentosChequesaReceber::Append() { AcrescentaVencimento(); }
-void TdmdVtVencimentosChequesaReceber::Edit() { EditaVencimento(); }
+void TdmdVtVencimentosChequesaReceber::Append() { AcrescentaLinha(true); }
 void TdmdVtVencimentosChequesaReceber::Post() { PostaVencimento(); }
-void TdmdVtVencimentosChequesaReceber::Cancel() {
-  Intencao = u"0";
-  qryVHR->Cancel();
-}
 void TdmdVtVencimentosChequesaReceber::Delete() { ExcluiVencimento(); }
-void TdmdVtVencimentosChequesaReceber::First() { qryVHR->First(); }
-void TdmdVtVencimentosChequesaReceber::Last() { qryVHR->Last(); }
-void TdmdVtVencimentosChequesaReceber::Prior() { qryVHR->Prior(); }
-void TdmdVtVencimentosChequesaReceber::Next() { qryVHR->Next(); }
-bool TdmdVtVencimentosChequesaReceber::Eof() { return qryVHR->Eof(); }
-bool TdmdVtVencimentosChequesaReceber::Bof() { return qryVHR->Bof(); }
 
 bool TdmdVtVencimentosChequesaReceber::Find(const String& Codigo, std::int32_t Sequencial) {
   return AchaLinha(Codigo, Sequencial);

@@ -5,23 +5,15 @@
 #include "facade/IntfFinanceiro.h"
 #include "receivables/VtVencimentosCartaoCheque.h"
 
-class TdmdVtVencimentosChequesaReceber : public TdmdVtVencimentosCartaoCheque, public IVencimentosChequesaReceber {
+class TdmdVtVencimentosChequesaReceber : public TFilhoDe<TdmdVtVencimentosCartaoCheque, IVencimentosChequesaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtVencimentosChequesaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
   explicit TdmdVtVencimentosChequesaReceber(TComponent* AOwner);
 
   void Append() override;
-  void Edit() override;
   void Post() override;
-  void Cancel() override;
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   bool Open() override;

@@ -9,7 +9,8 @@
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
 
-TdmdVtVencimentosaReceber::TdmdVtVencimentosaReceber(TComponent* AOwner) : TdmdVtFilhoContasaReceber(AOwner) {
+TdmdVtVencimentosaReceber::TdmdVtVencimentosaReceber(TComponent* AOwner) : TFilhoDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryVDR = DeclaraQueryPrincipal(u"VDR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -68,16 +69,10 @@ void TdmdVtVencimentosaReceber::Audita(const String& Operacao) {
 
 // ---- editing
 
-void TdmdVtVencimentosaReceber::Append() {
-  Intencao = u"I";
-  AcrescentaLinha(true);
-}
+void TdmdVtVencimentosaReceber::Append() { AcrescentaLinha(true); }
 
-void TdmdVtVencimentosaReceber::Edit() {
-  Intencao = u"A";
-  VerificaSelecionado(qryVDR);
+void TdmdVtVencimentosaReceber::VerificaEdicao() {
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser editado.");
-  qryVDR->Edit();
 }
 
 void TdmdVtVencimentosaReceber::Post() {
@@ -92,11 +87,6 @@ void TdmdVtVencimentosaReceber::Post() {
         Audita(Intencao);
       },
       chave);
-}
-
-void TdmdVtVencimentosaReceber::Cancel() {
-  Intencao = u"0";
-  qryVDR->Cancel();
 }
 
 void TdmdVtVencimentosaReceber::Delete() {
@@ -161,13 +151,6 @@ bool TdmdVtVencimentosaReceber::ExluirTodasBaixas() {
 }
 
 // ---- navigation and finding
-
-void TdmdVtVencimentosaReceber::First() { qryVDR->First(); }
-void TdmdVtVencimentosaReceber::Last() { qryVDR->Last(); }
-void TdmdVtVencimentosaReceber::Prior() { qryVDR->Prior(); }
-void TdmdVtVencimentosaReceber::Next() { qryVDR->Next(); }
-bool TdmdVtVencimentosaReceber::Eof() { return qryVDR->Eof(); }
-bool TdmdVtVencimentosaReceber::Bof() { return qryVDR->Bof(); }
 
 bool TdmdVtVencimentosaReceber::Open() { return AbreDoReceber(); }
 

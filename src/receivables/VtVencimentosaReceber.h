@@ -9,7 +9,7 @@
 
 class TNqQuery;
 
-class TdmdVtVencimentosaReceber : public TdmdVtFilhoContasaReceber, public IVencimentosaReceber {
+class TdmdVtVencimentosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IVencimentosaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtVencimentosaReceber)
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -18,23 +18,13 @@ class TdmdVtVencimentosaReceber : public TdmdVtFilhoContasaReceber, public IVenc
   // ---- IDBEditAndNavigateActions
   // Draws the receivable's code first when it has none, then appends an instalment of it.
   void Append() override;
-  // Exception "Vencimento já possui baixas. Não pode ser editado." while the instalment has an
-  // active settlement.
-  void Edit() override;
   // A new row without a number (below 1) gets one more than the greatest number of the
   // receivable's stored and cached instalments. The row goes into the cache only. Errors come
   // back reworded by TraduzErroBanco, the instalment's key appended to the database's text.
   void Post() override;
-  void Cancel() override;
   // Exception "Vencimento já possui baixas. Não pode ser excluído." while settled; else audits and
   // deletes the row in the cache.
   void Delete() override;
-  void First() override;
-  void Last() override;
-  void Prior() override;
-  void Next() override;
-  bool Eof() override;
-  bool Bof() override;
 
   // ---- IVencimentosaReceber
   bool Open() override;
@@ -78,6 +68,9 @@ class TdmdVtVencimentosaReceber : public TdmdVtFilhoContasaReceber, public IVenc
   TNqQuery* qryBVDDelete = nullptr;
 
  private:
+  // Edit: Exception "Vencimento já possui baixas. Não pode ser editado." while the instalment has
+  // an active settlement.
+  void VerificaEdicao() override;
   // The active money settlements of the current row.
   double TotalBaixas();
   // The audit row of the current row (module "VDR").
