@@ -36,8 +36,13 @@ String InsereWhere(const String& SQL, const String& Condicao) {
 
 void AplicaAtualizacoes(TNqQuery* Query) {
   Query->CheckServer();
-  // Inside the caller's transaction the apply itself runs under a savepoint.
-  TUnidadeTrabalho unidade(*Query->Server(), TUnidadeTrabalho::TAninhada::Junta);
+  TNqServerConnection& conexao = *Query->Server();
+  // Inside the caller's transaction the apply is part of it, and the caller's end decides.
+  if (conexao.InTransaction()) {
+    Query->ApplyUpdates();
+    return;
+  }
+  TUnidadeTrabalho unidade(conexao);
   Query->ApplyUpdates();
   unidade.Confirma();
 }
