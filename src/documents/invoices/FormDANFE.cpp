@@ -6,7 +6,6 @@
 #include "platform/Strings.h"
 #include "platform/TextEncoding.h"
 #include "platform/ui/Graphics.h"
-#include "reports/engine/RpBands.h"
 #include "reports/engine/RpDetailGrid.h"
 #include "reports/engine/RpGraphicStorage.h"
 #include "reports/engine/RpImages.h"

@@ -25,7 +25,6 @@
 #include "platform/ui/ClassRegistry.h"
 #include "platform/ui/ResLoader.h"
 #include "platform/ui/Resources.h"
-#include "reports/engine/RpBands.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpGraphics.h"
 #include "reports/engine/RpImages.h"

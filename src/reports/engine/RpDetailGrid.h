@@ -6,7 +6,7 @@
 //
 // Cells are report pixels in the grid's own coordinates; widths in millimetres convert as
 // mm x 96 / 25.4, rounded.
-#include "reports/engine/RpBands.h"
+#include "reports/engine/RpPagers.h"
 
 enum TRpDetailGridOrganization { goInRows, goInColumns };
 

@@ -16,7 +16,6 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Grids.h"
 #include "platform/ui/Menus.h"
-#include "reports/engine/RpBands.h"
 #include "reports/engine/RpDBResult.h"
 #include "reports/engine/RpDetailGrid.h"
 #include "reports/engine/RpImages.h"

@@ -9,18 +9,18 @@
 
 #include "FakeClock.h"
 #include "LogoImages.h"
-#include "PdfText.h"
 #include "NfseFixture.h"
+#include "PdfText.h"
 #include "TraceFolderTest.h"
 #include "documents/invoices/DANFS.h"
-#include "framework/system/FiscalXml.h"
 #include "documents/invoices/FormDANFS.h"
 #include "documents/invoices/Municipios.h"
 #include "documents/invoices/NotaDeServico.h"
+#include "framework/system/FiscalXml.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtils.h"
 #include "platform/TextEncoding.h"
-#include "reports/engine/RpBands.h"
+#include "reports/engine/RpPagers.h"
 
 namespace {
 

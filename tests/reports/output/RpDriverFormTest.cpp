@@ -9,15 +9,15 @@
 #include "framework/system/NqStrUtils.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
-#include "reports/engine/RpBands.h"
 #include "reports/engine/RpImages.h"
 #include "reports/engine/RpLabels.h"
 #include "reports/engine/RpMemos.h"
+#include "reports/engine/RpPagers.h"
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
-#include "reports/output/RpDriverForm.h"
 #include "reports/output/RpBarcode.h"
+#include "reports/output/RpDriverForm.h"
 
 namespace {
 
