@@ -20,6 +20,7 @@
 #include "reports/engine/RpConsts.h"
 #include "reports/engine/RpProperties.h"
 #include "reports/engine/RpUtils.h"
+#include "platform/db/RowStore.h"
 #include "platform/ui/ResLoader.h"
 #include "reports/output/RpPreviewHook.h"
 #include "reports/output/RpPrinterServices.h"
@@ -64,4 +65,5 @@ void DaruzLibraryUnload() {
   FinalizeVtFinanceiro();
   FinalizeFramework();
   FinalizeResLoader();
+  ReleaseRowStoreChunks();
 }

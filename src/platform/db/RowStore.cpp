@@ -2,10 +2,84 @@
 
 #include <algorithm>
 #include <iterator>
+#include <mutex>
+#include <new>
 
 #include "platform/Exceptions.h"
 
 namespace {
+
+// Freed chunk memory kept for the next stores, by size: a query filled again reuses pages
+// already mapped instead of faulting fresh ones in (the allocator hands big frees back to the
+// system). Bounded, so a large result does not stay held. Constant-initialised, so it is there
+// before and after every store of every static object.
+class ChunkPool {
+ public:
+  constexpr ChunkPool() = default;
+
+  void* Take(std::size_t bytes) {
+    if (bytes >= sizeof(FreeBlock)) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (Bin& bin : bins_) {
+        if (bin.bytes != bytes || !bin.head) continue;
+        FreeBlock* block = bin.head;
+        bin.head = block->next;
+        held_ -= bytes;
+        return block;
+      }
+    }
+    return ::operator new(bytes);
+  }
+
+  void Give(void* memory, std::size_t bytes) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (!closed_ && bytes >= sizeof(FreeBlock) && held_ + bytes <= kMaxHeld) {
+        Bin* target = nullptr;
+        for (Bin& bin : bins_) {
+          if (bin.bytes == bytes) {
+            target = &bin;
+            break;
+          }
+          if (!target && !bin.head) target = &bin;
+        }
+        if (target) {
+          target->bytes = bytes;
+          target->head = new (memory) FreeBlock{target->head};
+          held_ += bytes;
+          return;
+        }
+      }
+    }
+    ::operator delete(memory);
+  }
+
+  void Release() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    closed_ = true;
+    for (Bin& bin : bins_) {
+      while (bin.head) ::operator delete(std::exchange(bin.head, bin.head->next));
+      bin.bytes = 0;
+    }
+    held_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kMaxHeld = std::size_t{32} << 20;
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  struct Bin {
+    std::size_t bytes = 0;
+    FreeBlock* head = nullptr;
+  };
+  std::mutex mutex_;
+  Bin bins_[8];
+  std::size_t held_ = 0;
+  bool closed_ = false;
+};
+
+constinit ChunkPool chunkPool;
 
 // Rows added at the end are this far apart in the natural order, so rows inserted between
 // two others find room without renumbering most of the time.
@@ -142,6 +216,19 @@ bool RowOrderLess::operator()(const RowKeyProbe& a, RowId b) const {
 
 // ---- RowStore
 
+void ReleaseRowStoreChunks() { chunkPool.Release(); }
+
+RowStore::Chunk::Chunk(std::size_t cells)
+    : cells_(static_cast<Variant*>(chunkPool.Take(cells * sizeof(Variant)))), count_(cells) {
+  std::uninitialized_value_construct_n(cells_, cells);
+}
+
+RowStore::Chunk::~Chunk() {
+  if (!cells_) return;
+  std::destroy_n(cells_, count_);
+  chunkPool.Give(cells_, count_ * sizeof(Variant));
+}
+
 RowStore::RowStore(int columnCount) : columnCount_(columnCount) {
   orders_.push_back(std::make_unique<Index>(std::vector<RowIndexField>{}, false));
 }
@@ -166,10 +253,11 @@ void RowStore::SetColumnCount(int count) {
 void RowStore::relayout(int count) {
   const auto oldColumns = static_cast<std::size_t>(columnCount_);
   const auto newColumns = static_cast<std::size_t>(count);
-  std::vector<std::unique_ptr<Variant[]>> chunks;
+  std::vector<Chunk> chunks;
+  chunks.reserve(chunks_.size());
   for (std::size_t c = 0; c < chunks_.size(); ++c) {
     // Cells are Null (not Empty) in every column a row has.
-    auto chunk = std::make_unique<Variant[]>(kChunkRows * newColumns);
+    Chunk chunk(kChunkRows * newColumns);
     for (std::size_t r = 0; r < kChunkRows; ++r) {
       for (std::size_t k = 0; k < newColumns; ++k) {
         Variant& cell = chunk[r * newColumns + k];
@@ -348,7 +436,7 @@ void RowStore::setStatus(RowId id, TUpdateStatus status) {
 
 void RowStore::ensureChunk(std::size_t index) {
   if (index / kChunkRows >= chunks_.size())
-    chunks_.push_back(std::make_unique<Variant[]>(kChunkRows * static_cast<std::size_t>(columnCount_)));
+    chunks_.emplace_back(kChunkRows * static_cast<std::size_t>(columnCount_));
 }
 
 std::span<Variant> RowStore::PendingCells() {

@@ -11,10 +11,15 @@
 #include <memory>
 #include <set>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/Variant.h"
 #include "platform/db/DbTypes.h"
+
+// Gives the memory of the cell chunks kept for later stores back to the system; the library's
+// unload calls it. Chunks freed afterwards go straight back.
+void ReleaseRowStoreChunks();
 
 // Row identity. Ids are never reused by one store, not even after Clear, so a stale
 // bookmark can never land on another row.
@@ -199,6 +204,26 @@ class RowStore {
   };
   // Rows a chunk of cells holds.
   static constexpr std::size_t kChunkRows = 256;
+  // The cells of kChunkRows rows. The memory comes from, and goes back to, a bounded pool the
+  // stores share, so a query opened again does not take fresh pages from the system.
+  class Chunk {
+   public:
+    explicit Chunk(std::size_t cells);
+    ~Chunk();
+    Chunk(Chunk&& other) noexcept
+        : cells_(std::exchange(other.cells_, nullptr)), count_(std::exchange(other.count_, 0)) {}
+    Chunk& operator=(Chunk&& other) noexcept {
+      std::swap(cells_, other.cells_);
+      std::swap(count_, other.count_);
+      return *this;
+    }
+    Variant* get() const { return cells_; }
+    Variant& operator[](std::size_t i) const { return cells_[i]; }
+
+   private:
+    Variant* cells_;
+    std::size_t count_;
+  };
 
   int compareRows(const std::vector<RowIndexField>& fields, RowId a, RowId b) const;
   int compareKey(const std::vector<RowIndexField>& fields, RowId row, const Variant* keys, int count) const;
@@ -251,7 +276,7 @@ class RowStore {
   bool logChanges_ = true;
   RowId base_ = 0;  // id of rows_[0]
   std::vector<Row> rows_;
-  std::vector<std::unique_ptr<Variant[]>> chunks_;
+  std::vector<Chunk> chunks_;
   RowOrder natural_;                             // by seq
   std::vector<std::unique_ptr<Index>> orders_;  // [0] stands for the natural order; dropped ones are null
   int uniqueIndexes_ = 0;

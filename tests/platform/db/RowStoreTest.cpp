@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "platform/Exceptions.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -382,3 +385,37 @@ TEST_F(RowCursorTest, PositionsAndSurvivesChangesOfTheStore) {
 }
 
 }  // namespace
+
+// Chunk memory freed by one store is reused by the next ones: their cells must start empty,
+// stores on several threads must not share a chunk, and stores still work after the kept
+// memory is given back.
+TEST(RowStoreChunksTest, MemoryOfDroppedStoresComesBackEmptyAndUnshared) {
+  const auto fillAndCheck = [](int columns, int rows, int salt) {
+    RowStore store(columns);
+    for (int r = 0; r < rows; ++r) {
+      std::span<Variant> cells = store.PendingCells();
+      for (const Variant& cell : cells) EXPECT_TRUE(cell.IsEmpty());
+      for (int c = 0; c < columns; ++c) cells[c] = Variant(String(u"texto longo o bastante ") + IntToStr(salt + r * columns + c));
+      store.LoadPending();
+    }
+    int wrong = 0;
+    for (RowId row : store.Order(RowStore::kNaturalOrder))
+      for (int c = 0; c < columns; ++c)
+        if (store.Value(row, c).ToString() !=
+            String(u"texto longo o bastante ") + IntToStr(salt + static_cast<int>(row - store.Order(0).front()) * columns + c))
+          ++wrong;
+    EXPECT_EQ(wrong, 0);
+  };
+  for (int round = 0; round < 3; ++round) fillAndCheck(3, 700, round);
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int round = 0; round < 20; ++round) fillAndCheck(2 + (round + t) % 3, 300, t * 100000 + round);
+    });
+  for (std::thread& thread : threads) thread.join();
+
+  ReleaseRowStoreChunks();
+  fillAndCheck(3, 700, 7);
+  fillAndCheck(3, 700, 8);
+}
