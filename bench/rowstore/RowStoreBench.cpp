@@ -31,6 +31,8 @@ std::unique_ptr<RowStore> BuildStore(int& nameIndex, int& groupIndex) {
     store->Load({Variant(i), Variant(NameOf(n)), Variant(n % 1000)});
   }
   groupIndex = store->AddIndex({{2}}, false);
+  // Both indexes as a reader finds them: lookups are timed, not building the indexes.
+  benchmark::DoNotOptimize(store->Order(nameIndex).size() + store->Order(groupIndex).size());
   return store;
 }
 
@@ -46,9 +48,10 @@ void BM_AppendWithSecondaryIndex(benchmark::State& state) {
   for (int i = 0; i < kRows; ++i) names.push_back(NameOf(Scrambled(i)));
   for (auto _ : state) {
     RowStore store(2);
-    store.AddIndex({{1}}, false);
+    const int index = store.AddIndex({{1}}, false);
     for (int i = 0; i < kRows; ++i) store.Append({Variant(i), Variant(names[i])});
-    benchmark::DoNotOptimize(store.Count());
+    // The rows in index order, as the first reader sees them.
+    benchmark::DoNotOptimize(store.Order(index).size());
   }
   PerItem(state, kRows);
 }
@@ -66,6 +69,9 @@ void BM_DataSetAppendRecordWithIndex(benchmark::State& state) {
     ds->AddIndex(u"ixName", u"NAME", {});
     ds->CreateDataSet();
     for (int i = 0; i < kRows; ++i) ds->AppendRecord({Variant(i), Variant(names[i])});
+    // The first row in index order, as the first reader sees it.
+    ds->SetIndexName(u"ixName");
+    ds->First();
     benchmark::DoNotOptimize(ds->Store().Count());
   }
   PerItem(state, kRows);
@@ -97,6 +103,7 @@ void BM_DataSetFindKey(benchmark::State& state) {
   ds->CreateDataSet();
   for (int i = 0; i < kRows; ++i) ds->AppendRecord({Variant(i), Variant(NameOf(Scrambled(i)))});
   ds->SetIndexFieldNames(u"NAME");
+  ds->First();
   std::vector<std::vector<Variant>> keys;
   for (int i = 0; i < kRows; ++i) keys.push_back({Variant(NameOf(Scrambled(i * 31 + 7)))});
   for (auto _ : state) {
@@ -135,6 +142,7 @@ void BM_DataSetRangeScan(benchmark::State& state) {
   ds->CreateDataSet();
   for (int i = 0; i < kRows; ++i) ds->AppendRecord({Variant(i), Variant(Scrambled(i) % 1000)});
   ds->SetIndexFieldNames(u"GRP");
+  ds->First();
   TField* id = ds->FieldByName(u"ID");
   for (auto _ : state) {
     std::int64_t sum = 0;
