@@ -243,10 +243,13 @@ void TClientDataSet::FetchRowBlobs(RowId row) {
 std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
   const TFieldDefs& defs = FieldDefs();
   std::vector<TDeltaDataSet> delta;
-  for (RowId row : Store().ChangedRows()) {
+  const std::vector<RowId> changed = Store().ChangedRows();
+  delta.reserve(changed.size());
+  for (RowId row : changed) {
     const TUpdateStatus status = Store().Status(row);
     TDeltaDataSet record;
     record.Row = row;
+    record.Fields.reserve(static_cast<std::size_t>(defs.Count()));
     record.UpdateKind = status == TUpdateStatus::usInserted  ? TUpdateKind::ukInsert
                         : status == TUpdateStatus::usDeleted ? TUpdateKind::ukDelete
                                                              : TUpdateKind::ukModify;

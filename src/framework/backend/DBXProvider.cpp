@@ -28,6 +28,14 @@ String SqlName(StringView name) {
   return AnsiQuotedStr(name, u'"');
 }
 
+// The two records have the same fields, in the same order.
+bool SameFields(const TDeltaDataSet& a, const TDeltaDataSet& b) {
+  if (a.Fields.size() != b.Fields.size()) return false;
+  for (std::size_t i = 0; i < a.Fields.size(); ++i)
+    if (a.Fields[i].FieldName != b.Fields[i].FieldName) return false;
+  return true;
+}
+
 // A table name from the statement or the table-name event: only plain identifiers (or one
 // in double quotes) reach the SQL text.
 String CheckedTableName(const String& name) {
@@ -94,10 +102,10 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
   if (source == nullptr) throw EDatabaseError(u"Provider has no dataset");
   std::shared_ptr<TSQLConnection> connection = source->SQLConnection();
   if (!connection) throw EDatabaseError(u"Query has no connection");
-  const String table = CheckedTableName(provider->UpdateTableName());
+  const String& table = this->table();
 
   BoundSql sql;
-  auto column = [&](const TDeltaField& field) { return SqlName(provider->UpdateColumnName(field.FieldName, table)); };
+  auto column = [&](const TDeltaField& field) -> const String& { return this->column(field.FieldName); };
   auto where = [&]() {
     String clause;
     const TUpdateMode mode = provider->UpdateMode();
@@ -181,10 +189,24 @@ void TSQLResolver::ApplyRecord(const TDeltaDataSet& delta) {
 
 TSQLResolver::~TSQLResolver() { EndApply(); }
 
+const String& TSQLResolver::table() {
+  if (!table_) table_ = CheckedTableName(Provider()->UpdateTableName());
+  return *table_;
+}
+
+const String& TSQLResolver::column(const String& fieldName) {
+  auto it = columns_.find(fieldName);
+  if (it == columns_.end())
+    it = columns_.emplace(fieldName, SqlName(Provider()->UpdateColumnName(fieldName, table()))).first;
+  return it->second;
+}
+
 void TSQLResolver::EndApply() {
   // Back to their connection, for the next apply of records of the same shape.
   for (auto& [text, statement] : statements_) SqlConnection::KeepStatement(std::move(statement));
   statements_.clear();
+  table_.reset();
+  columns_.clear();
 }
 
 // ---- provider
@@ -328,8 +350,16 @@ int TDataSetProvider::ApplyUpdates(std::vector<TDeltaDataSet>& delta, int maxErr
   } endApply{this};
   try {
     if (OnUpdateData) OnUpdateData(this);
+    // The source's flags of each field, read again only when a record's fields differ.
+    const TDeltaDataSet* flagged = nullptr;
     for (TDeltaDataSet& record : delta) {
-      ApplySourceFlags(record);
+      if (flagged && SameFields(*flagged, record)) {
+        for (std::size_t i = 0; i < record.Fields.size(); ++i)
+          record.Fields[i].ProviderFlags = flagged->Fields[i].ProviderFlags;
+      } else {
+        ApplySourceFlags(record);
+      }
+      flagged = &record;
       try {
         bool applied = false;
         if (BeforeUpdateRecord) BeforeUpdateRecord(this, dataSet_, &record, record.UpdateKind, applied);

@@ -104,9 +104,15 @@ class TSQLResolver : public TCustomResolver {
   void EndApply() override;
 
  private:
+  // The updated table and the column of each field, read once for the apply in progress.
+  const String& table();
+  const String& column(const String& fieldName);
+
   // One prepared statement per statement text for the apply in progress (records of one
   // shape share it); EndApply hands them back to their connection.
   std::unordered_map<String, std::unique_ptr<SqlStatement>> statements_;
+  std::optional<String> table_;
+  std::unordered_map<String, String> columns_;
 };
 
 // How a provider hands its rows: the texts of the columns flagged in `trimRight` come without

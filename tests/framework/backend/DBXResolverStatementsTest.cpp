@@ -94,3 +94,20 @@ TEST_F(ResolverStatements, EachShapeIsPreparedOncePerApply) {
   EXPECT_EQ(TheDriverLog().Count(u"Prepare: insert into MASTER (ID, NAME) values (?, ?)"), 2);
   EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MASTER"), "8");
 }
+
+// The table and column names are read once per apply, and again by the next one.
+TEST_F(ResolverStatements, TheNextApplyReadsTheTableNameAgain) {
+  IPtr<IDatabase> database = Connect();
+  IPtr<IQuery> query = OpenMaster();
+  Append(*query, 10, Variant(String(u"ten")));
+  Append(*query, 11, Variant(String(u"eleven")));
+  TheDriverLog().Clear();
+  Save(*database, *query);
+  EXPECT_EQ(TheDriverLog().Count(u"Execute: insert into MASTER (ID, NAME) values (?, ?)"), 2);
+
+  query->SetTableName(u"\"MASTER\"");
+  Append(*query, 12, Variant(String(u"twelve")));
+  Save(*database, *query);
+  EXPECT_EQ(TheDriverLog().Count(u"Execute: insert into \"MASTER\" (ID, NAME) values (?, ?)"), 1);
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM MASTER WHERE ID >= 10"), "3");
+}
