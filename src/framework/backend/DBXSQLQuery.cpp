@@ -5,6 +5,7 @@
 #include "framework/data/drivers/SqlStatement.h"
 #include "platform/Currency.h"
 #include "platform/Exceptions.h"
+#include "platform/SqlParamScanner.h"
 #include "platform/Strings.h"
 #include "platform/db/DbConsts.h"
 #include "platform/db/DbError.h"
@@ -135,8 +136,13 @@ void TSQLQuery::BindParams(SqlStatement& statement) const {
   int unnamed = 0;
   for (int i = 0; i < statement.ParamCount(); ++i) {
     const String& name = statement.Param(i).name;
-    const TParam* param = name.empty() ? (unnamed < params_.Count() ? params_.Items(unnamed++) : nullptr)
-                                       : params_.FindParam(name);
+    const TParam* param = nullptr;
+    if (name.empty())
+      param = unnamed < params_.Count() ? params_.Items(unnamed++) : nullptr;
+    else if (i < params_.Count() && SameSqlParamName(params_.Items(i)->Name(), name))
+      param = params_.Items(i);  // the list parsed from the same text: same order
+    else
+      param = params_.FindParam(name);
     if (param == nullptr)
       statement.SetParam(i, Null());
     else

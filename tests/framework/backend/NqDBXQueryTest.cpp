@@ -661,3 +661,16 @@ TEST_F(BlobsOnDemand, IgnoreSetActiveKeepsTheQueryClosed) {
 }
 
 }  // namespace
+
+// Parameters are bound by name: a list made by hand in another order than the text's markers
+// still gives each marker its own value.
+TEST_F(QueryOnDatabase, ParametersMadeByHandInAnotherOrderBindByName) {
+  IPtr<IQuery> query = NewQuery(true);
+  TSQLQuery& inner = *Cached(query).InternalQuery();
+  inner.SetParamCheck(false);
+  query->SetSql(u"SELECT CAST(:A AS INTEGER) - CAST(:B AS INTEGER) AS D FROM RDB$DATABASE");
+  inner.Params().CreateParam(TFieldType::ftInteger, u"B", TParamType::ptInput)->SetAsInteger(3);
+  inner.Params().CreateParam(TFieldType::ftInteger, u"A", TParamType::ptInput)->SetAsInteger(10);
+  query->Open();
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"D")), 7);
+}
