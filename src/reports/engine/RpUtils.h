@@ -169,15 +169,14 @@ TSize MeasureTextExtent(std::string_view text, const TFont& font, double angle =
 bool InsertJustifyBlank(RawByteString& text, int& pos);
 // Widens the word gaps of text blank by blank (InsertJustifyBlank, from the right) while the
 // text plus one blank measures no more than room; stops when no gap is left, and after 4096
-// blanks, so any rectangle ends the loop. width measures a text in pixels; widths add up
-// (the engine's metrics have no kerning), so each blank adds the width of one.
+// blanks, so any rectangle ends the loop. width measures a whole text in pixels, rounded once,
+// so the text is measured again after each blank: the widths of its parts need not add up.
 template <class Measure>
 void JustifyToRoom(RawByteString& text, std::int64_t room, Measure width) {
-  const std::int64_t blank = width(" ");
-  if (blank <= 0) return;  // no number of blanks could fill the room
-  std::int64_t wide = width(text + " ");
+  if (width(" ") <= 0) return;  // no number of blanks could fill the room
   int pos = static_cast<int>(text.size());
-  for (int inserted = 0; inserted < 4096 && wide <= room && InsertJustifyBlank(text, pos); ++inserted) wide += blank;
+  for (int inserted = 0; inserted < 4096 && width(text + " ") <= room && InsertJustifyBlank(text, pos); ++inserted) {
+  }
 }
 
 // ---- bitmaps at an angle

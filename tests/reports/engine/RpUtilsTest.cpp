@@ -121,6 +121,23 @@ TEST(RpUtilsTest, JustifyBlanksWidenGapsFromTheRight) {
   EXPECT_EQ(word, "  word\t");
 }
 
+// Widths rounded once per text, as printed: a blank is 4.4 units, so n blanks add more than
+// n times the rounded width of one. The justified text never passes its room.
+TEST(RpUtilsTest, JustifyingStopsWithinTheRoomWhenWidthsAreRoundedPerText) {
+  const auto width = [](std::string_view t) {
+    double units = 0;
+    for (char c : t) units += c == ' ' ? 4.4 : 7.0;
+    return static_cast<std::int64_t>(units + 0.5);
+  };
+  for (std::int64_t room : {75, 101, 130, 180}) {
+    SCOPED_TRACE(room);
+    RawByteString text = "ab cd ef gh";
+    JustifyToRoom(text, room, width);
+    EXPECT_LE(width(text), room);
+    EXPECT_GT(width(text + " "), room);
+  }
+}
+
 class MeasuredTest : public ::testing::Test {
  protected:
   void SetUp() override { previous_ = SetTextMetrics(&fixed_); }
