@@ -19,7 +19,9 @@ TdmdVtBaixaVencimentoCartaoaReceber::TdmdVtBaixaVencimentoCartaoaReceber(TCompon
                                      .DataNaExportacao = true,
                                      .Automatica = true,
                                      .Origens = {kRecebido, kTaxa},
-                                     .Exportacao = tolBVC}) {
+                                     .Exportacao = tolBVC,
+                                     .ErroLancamento = u"Erro gerando lançamento referente a baixa do contas "
+                                                       u"a receber de cartões."}) {
   qryBVC = DeclaraQueryPrincipal(u"BVC", u"EMP_CODIGO;VCR_CRE_CODIGO;VCR_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"VCR_CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -49,28 +51,24 @@ void TdmdVtBaixaVencimentoCartaoaReceber::AuditaExclusao() {
 }
 
 void TdmdVtBaixaVencimentoCartaoaReceber::GeraLancamentos() {
-  try {
-    const String crd = DoReceber(u"CRD_Codigo");
-    const String crs = DoReceber(u"CRS_Codigo");
-    const bool classificado = !crd.empty() && !crs.empty();
-    const String empresa = LeTexto(u"EMP_CODIGO");
-    String lancamento =
-        GeraLancamento(String(kRecebido), u"E", GetValor(), classificado ? crd : String(),
-                       classificado ? crs : String(), true);
-    if (!classificado)
-      GeraRateiosBaixaCartao(empresa, lancamento, Receber(), GetValor(), LAN_CRD_Taxa, String(), String(), String(),
+  const String crd = DoReceber(u"CRD_Codigo");
+  const String crs = DoReceber(u"CRS_Codigo");
+  const bool classificado = !crd.empty() && !crs.empty();
+  const String empresa = LeTexto(u"EMP_CODIGO");
+  String lancamento =
+      GeraLancamento(String(kRecebido), u"E", GetValor(), classificado ? crd : String(),
+                     classificado ? crs : String(), true);
+  if (!classificado)
+    GeraRateiosBaixaCartao(empresa, lancamento, Receber(), GetValor(), LAN_CRD_Taxa, String(), String(), String(),
+                           String(), LAN_Historico);
+  if (GetTaxa() != 0) {
+    // The fee has a class of its own only with a result centre on the receivable.
+    const bool taxaClassificada = !LAN_CRD_Taxa.empty() && !crs.empty();
+    lancamento = GeraLancamento(String(kTaxa), u"E", GetTaxa(), taxaClassificada ? LAN_CRD_Taxa : String(),
+                                taxaClassificada ? crs : String(), true);
+    if (!taxaClassificada)
+      GeraRateiosBaixaCartao(empresa, lancamento, Receber(), GetTaxa(), LAN_CRD_Taxa, String(), String(), String(),
                              String(), LAN_Historico);
-    if (GetTaxa() != 0) {
-      // The fee has a class of its own only with a result centre on the receivable.
-      const bool taxaClassificada = !LAN_CRD_Taxa.empty() && !crs.empty();
-      lancamento = GeraLancamento(String(kTaxa), u"E", GetTaxa(), taxaClassificada ? LAN_CRD_Taxa : String(),
-                                  taxaClassificada ? crs : String(), true);
-      if (!taxaClassificada)
-        GeraRateiosBaixaCartao(empresa, lancamento, Receber(), GetTaxa(), LAN_CRD_Taxa, String(), String(), String(),
-                               String(), LAN_Historico);
-    }
-  } catch (const Exception& e) {
-    throw Exception(u"Erro gerando lançamento referente a baixa do contas a receber de cartões.\r\n" + e.Message());
   }
 }
 

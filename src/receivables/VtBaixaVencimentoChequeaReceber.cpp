@@ -19,7 +19,9 @@ TdmdVtBaixaVencimentoChequeaReceber::TdmdVtBaixaVencimentoChequeaReceber(TCompon
                                         .DataNaExportacao = true,
                                         .Automatica = true,
                                         .Origens = {kRecebido, kDesconto, kJuros},
-                                        .Exportacao = tolBVH}) {
+                                        .Exportacao = tolBVH,
+                                        .ErroLancamento = u"Erro gerando lançamento referente a baixa do contas "
+                                                          u"a receber de cheques."}) {
   qryBVH = DeclaraQueryPrincipal(u"BVH", u"EMP_CODIGO;VHR_CRE_CODIGO;VHR_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"VHR_CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -53,16 +55,12 @@ void TdmdVtBaixaVencimentoChequeaReceber::AuditaExclusao() {
 }
 
 void TdmdVtBaixaVencimentoChequeaReceber::GeraLancamentos() {
-  try {
-    // Class and result centre go as they are, empty ones included.
-    const String crd = DoReceber(u"CRD_Codigo");
-    const String crs = DoReceber(u"CRS_Codigo");
-    GeraLancamento(String(kRecebido), u"E", GetValor(), crd, crs, false);
-    if (GetDesconto() != 0) GeraLancamento(String(kDesconto), u"S", GetDesconto(), LAN_CRD_Desconto, crs, false);
-    if (GetJuros() != 0) GeraLancamento(String(kJuros), u"E", GetJuros(), LAN_CRD_Juros, crs, false);
-  } catch (const Exception& e) {
-    throw Exception(u"Erro gerando lançamento referente a baixa do contas a receber de cheques.\r\n" + e.Message());
-  }
+  // Class and result centre go as they are, empty ones included.
+  const String crd = DoReceber(u"CRD_Codigo");
+  const String crs = DoReceber(u"CRS_Codigo");
+  GeraLancamento(String(kRecebido), u"E", GetValor(), crd, crs, false);
+  if (GetDesconto() != 0) GeraLancamento(String(kDesconto), u"S", GetDesconto(), LAN_CRD_Desconto, crs, false);
+  if (GetJuros() != 0) GeraLancamento(String(kJuros), u"E", GetJuros(), LAN_CRD_Juros, crs, false);
 }
 
 void TdmdVtBaixaVencimentoChequeaReceber::CancelarBaixa(TDateTime aData, const String& aMotivo) {

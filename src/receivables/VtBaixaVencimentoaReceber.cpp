@@ -23,7 +23,9 @@ TdmdVtBaixaVencimentoaReceber::TdmdVtBaixaVencimentoaReceber(TComponent* AOwner)
                                         .Automatica = false,
                                         // principal, discount, interest, fine
                                         .Origens = {u"D", u"S", u"U", u"L"},
-                                        .Exportacao = tolBVD}) {
+                                        .Exportacao = tolBVD,
+                                        .ErroLancamento = u"Erro gerando lançamento referente a baixa do contas "
+                                                          u"a receber."}) {
   qryBVD = DeclaraQueryPrincipal(u"BVD", u"EMP_CODIGO;VDR_CRE_CODIGO;VDR_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"VDR_CRE_CODIGO", TNqFieldType::ftString, 11},
@@ -63,39 +65,35 @@ void TdmdVtBaixaVencimentoaReceber::AuditaExclusao() {
 // ---- postings
 
 void TdmdVtBaixaVencimentoaReceber::GeraLancamentos() {
-  try {
-    const String crd = DoReceber(u"CRD_Codigo");
-    const String crs = DoReceber(u"CRS_Codigo");
-    const bool classificado = !crd.empty() && !crs.empty();
-    // An unclassified receivable's postings carry no class or centre; its apportionment splits
-    // them instead where the rules below say so.
-    const auto classe = [&](const String& alternativa) {
-      return classificado ? OuReceber(alternativa, crd) : String();
-    };
-    const auto centro = [&](const String& alternativa) {
-      return classificado ? OuReceber(alternativa, crs) : String();
-    };
+  const String crd = DoReceber(u"CRD_Codigo");
+  const String crs = DoReceber(u"CRS_Codigo");
+  const bool classificado = !crd.empty() && !crs.empty();
+  // An unclassified receivable's postings carry no class or centre; its apportionment splits
+  // them instead where the rules below say so.
+  const auto classe = [&](const String& alternativa) {
+    return classificado ? OuReceber(alternativa, crd) : String();
+  };
+  const auto centro = [&](const String& alternativa) {
+    return classificado ? OuReceber(alternativa, crs) : String();
+  };
 
-    String lancamento = GeraLancamento(u"D", u"E", GetValor(), classe(String()), centro(String()), true);
-    if (!classificado) GeraRateiosBaixa(lancamento, GetValor(), String(), String(), String(), u"E");
+  String lancamento = GeraLancamento(u"D", u"E", GetValor(), classe(String()), centro(String()), true);
+  if (!classificado) GeraRateiosBaixa(lancamento, GetValor(), String(), String(), String(), u"E");
 
-    if (GetDesconto() != 0) {
-      lancamento = GeraLancamento(u"S", u"S", GetDesconto(), classe(LAN_CRD_Desconto), centro(LAN_CRS_Desconto), true);
-      if (crd.empty() && crs.empty())
-        GeraRateiosBaixa(lancamento, GetDesconto(), LAN_CRD_Desconto, LAN_CRS_Desconto, String(), u"S");
-    }
-    if (GetJuros() != 0) {
-      lancamento = GeraLancamento(u"U", u"E", GetJuros(), classe(LAN_CRD_Juros), centro(LAN_CRS_Juros), true);
-      if (!classificado && LAN_CRS_Juros.empty())
-        GeraRateiosBaixa(lancamento, GetJuros(), LAN_CRD_Juros, String(), String(), u"E");
-    }
-    if (GetMulta() != 0) {
-      lancamento = GeraLancamento(u"L", u"E", GetMulta(), classe(LAN_CRD_Multa), centro(LAN_CRS_Multa), true);
-      if (!classificado && LAN_CRS_Multa.empty())
-        GeraRateiosBaixa(lancamento, GetMulta(), LAN_CRD_Multa, String(), String(), u"E");
-    }
-  } catch (const Exception& e) {
-    throw Exception(u"Erro gerando lançamento referente a baixa do contas a receber.\r\n" + e.Message());
+  if (GetDesconto() != 0) {
+    lancamento = GeraLancamento(u"S", u"S", GetDesconto(), classe(LAN_CRD_Desconto), centro(LAN_CRS_Desconto), true);
+    if (crd.empty() && crs.empty())
+      GeraRateiosBaixa(lancamento, GetDesconto(), LAN_CRD_Desconto, LAN_CRS_Desconto, String(), u"S");
+  }
+  if (GetJuros() != 0) {
+    lancamento = GeraLancamento(u"U", u"E", GetJuros(), classe(LAN_CRD_Juros), centro(LAN_CRS_Juros), true);
+    if (!classificado && LAN_CRS_Juros.empty())
+      GeraRateiosBaixa(lancamento, GetJuros(), LAN_CRD_Juros, String(), String(), u"E");
+  }
+  if (GetMulta() != 0) {
+    lancamento = GeraLancamento(u"L", u"E", GetMulta(), classe(LAN_CRD_Multa), centro(LAN_CRS_Multa), true);
+    if (!classificado && LAN_CRS_Multa.empty())
+      GeraRateiosBaixa(lancamento, GetMulta(), LAN_CRD_Multa, String(), String(), u"E");
   }
 }
 

@@ -2,17 +2,9 @@
 // TdmdVtBaixaVencimentoaReceber: settlements by money of a receivable's plain instalment (table
 // BVD) behind IBaixaVencimentoaReceber, with the postings they write (LAN, linked through ORL,
 // split over the receivable's revenue apportionment in RDL when the receivable has no class or
-// result centre of its own).
-//
-// A settlement is active while DTCANCEL is null; the active principals (VALOR) of an instalment
-// never exceed its value at two decimals, and the instalment is paid (VDR.QUITADO = 1) while
-// they reach it. Post, CancelarBaixa and Delete each run as one unit in a transaction of the
-// module's connection, which joins the host's when one is open (then the host's commit or
-// rollback decides). The export of postings follows a successful Post; its removal comes
-// before a cancellation or deletion, and its errors stop them.
-//
-// Settlements are numbered per instalment (greatest number plus one, cancelled ones included);
-// two connections settling one instalment at once can draw the same number.
+// result centre of its own). Shared rules in VtBaixaaReceber.h.
+// A settlement is active while DTCANCEL is null; only the principals (VALOR) count towards the
+// instalment's value, and cancelled settlements keep their numbers.
 #include "receivables/VtBaixaaReceber.h"
 
 class TdmdVtBaixaVencimentoaReceber : public TdmdVtBaixaComDescontoDe<IBaixaVencimentoaReceber> {

@@ -21,6 +21,7 @@ TdmdVtBaixaaReceber::TdmdVtBaixaaReceber(TComponent* AOwner, const TFormaBaixa& 
       fAutomatica(Forma.Automatica),
       fOrigens(Forma.Origens.begin(), Forma.Origens.end()),
       fExportacao(Forma.Exportacao),
+      fErroLancamento(Forma.ErroLancamento),
       fColunaReceber(String(Forma.Vencimento) + u"_CRE_Codigo"),
       fColunaParcela(String(Forma.Vencimento) + u"_Sequencial"),
       fOrigemParcela(String(Forma.Baixa) + u"_" + fColunaParcela),
@@ -237,7 +238,11 @@ void TdmdVtBaixaaReceber::PostBaixa() {
         if (fAutomatica) GravaInteiro(u"AUTOMATICA", 0);
         principal->Post();
         AplicaEConfirma({principal});
-        GeraLancamentos();
+        try {
+          GeraLancamentos();
+        } catch (const Exception& e) {
+          throw Exception(fErroLancamento + u"\r\n" + e.Message());
+        }
         AuditaGravacao();
       });
     });

@@ -66,6 +66,8 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
     std::initializer_list<StringView> Origens;
     // The origin of the postings for the accounting export.
     TOrigemLancamentoWeb Exportacao;
+    // What a failure of GeraLancamentos says before its cause (and CR LF).
+    StringView ErroLancamento;
   };
 
   // AOwner must be the facade (EInvalidCast at first use otherwise).
@@ -140,6 +142,7 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
   bool fAutomatica;
   std::vector<String> fOrigens;
   TOrigemLancamentoWeb fExportacao;
+  String fErroLancamento;
   // The columns (and parameters) named after the tables: <Vencimento>_CRE_Codigo,
   // <Vencimento>_Sequencial, and in ORL <Baixa>_<Vencimento>_Sequencial and <Baixa>_Sequencial.
   String fColunaReceber;
