@@ -50,17 +50,17 @@ struct TChavePai {
 
 // What a failed save does to the main query before its error is raised again.
 enum class TRecuperacaoSalvar {
-  rsNada,      // R1: leaves it in its insert or edit state
-  rsCancela,   // R2: cancels the pending insert or edit and drops the cached changes
-  rsReabre,    // R3: cancels, closes and opens it again with its last WHERE text (on a dropped
+  rsNada,      // leaves it in its insert or edit state
+  rsCancela,   // cancels the pending insert or edit and drops the cached changes
+  rsReabre,    // cancels, closes and opens it again with its last WHERE text (on a dropped
                // connection drops the cached changes instead, leaving the connection closed)
 };
 
-// What Cancel does to Intencao: variant C sets "0"; variant S modules keep it or clear it.
+// What Cancel does to Intencao.
 enum class TIntencaoAoCancelar {
-  icMantem,
-  icZero,
-  icLimpa,
+  icMantem,  // keeps it
+  icZero,    // sets "0"
+  icLimpa,   // clears it
 };
 
 // The text of an audit row, one line at a time, each ended by CR LF.
@@ -118,7 +118,7 @@ class TEntityDataModule : public TComponent {
   static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 
   // A record's save as one unit: Passo (Post on Query, the applies, the audit) runs under
-  // ComoUmaUnidade with the error worded as SalvaProtegido does (R1). When it fails nothing of
+  // ComoUmaUnidade with the error worded as SalvaProtegido does (rsNada). When it fails nothing of
   // the unit is stored; outside the host's transaction the changes are pending again and the
   // row, back in browse state, goes back to editing, to be corrected and saved again or
   // cancelled. The same error is raised again.

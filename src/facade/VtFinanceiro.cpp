@@ -238,7 +238,7 @@ std::int32_t TdmdVtFinanceiro::GetVersionDB() {
   return QueryValueAsInteger(dtbMain, u"SELECT VERSAOBD\rFROM INFO\rWHERE SISTEMA = " + QuotedStr(u"QP"));
 }
 
-// ---- not in this build yet
+// ---- from the registered services
 
 IPtr<IContasaReceber> TdmdVtFinanceiro::GetContasaReceber() {
   return CreateRegistered(&TFacadeServices::GetContasaReceber, *this, u"GetContasaReceber");

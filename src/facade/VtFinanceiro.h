@@ -49,11 +49,11 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   String GetVersion() override;
   std::int32_t GetVersionDB() override;
 
-  // Entity modules, lists and documents. The entity modules come from the creators the business
-  // libraries register (VtFactories.h); an operation without one, and those this build does not
-  // contain yet (GetDanfe; RenegociarCRE without an installed renegotiation), raise EExpected "Operação não disponível nesta versão
-  // da biblioteca: <operation>.". The lists, JSON texts and stored PDFs are in VtListas.h,
-  // VtColetas.h and VtDocumentosPDF.h.
+  // Entity modules, lists and documents. The entity modules, GetDanfe and RenegociarCRE come from
+  // the services the business libraries register (VtFactories.h); an operation whose service is
+  // not registered raises EExpected "Operação não disponível nesta versão da biblioteca:
+  // <operation>.". The lists, JSON texts and stored PDFs are in VtListas.h, VtColetas.h and
+  // VtDocumentosPDF.h.
   IPtr<IContasaReceber> GetContasaReceber() override;
   IPtr<IBaixaVencimentoaReceber> GetBaixaVencimentoaReceber() override;
   IPtr<IBaixaVencimentoChequeaReceber> GetBaixaVencimentoChequeaReceber() override;
