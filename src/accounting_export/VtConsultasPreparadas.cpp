@@ -41,10 +41,6 @@ TConsultasDaConexao& ConsultasDe(TNqServerConnection& conexao) {
   return *new TConsultasDaConexao(&conexao);
 }
 
-// The connection's schema version (TNqServerConnection::SchemaVersion); 0 when there is none to
-// ask, and then nothing is kept.
-std::uint64_t VersaoEsquema(const TNqServerConnection& conexao) { return conexao.SchemaVersion(); }
-
 // This thread's scopes and look-ups; empty whenever no scope lives.
 struct EstadoThread {
   int escoposConsultas = 0;
@@ -96,7 +92,8 @@ void Atribui(TNqQuery& query, const TParametrosConsulta& parametros) {
 void ComConsulta(const String& SQL, const std::function<void(TNqQuery& Query)>& Uso,
                  const std::function<bool()>& DeNovo) {
   TNqServerConnection* conexao = DefaultServerConnection();
-  const std::uint64_t versao = conexao != nullptr && estado.escoposConsultas > 0 ? VersaoEsquema(*conexao) : 0;
+  // The connection's schema version; 0 when there is none to ask, and then nothing is kept.
+  const std::uint64_t versao = conexao != nullptr && estado.escoposConsultas > 0 ? conexao->SchemaVersion() : 0;
   if (versao == 0) {
     Uso(*NovaConsulta(SQL, conexao));
     return;

@@ -55,7 +55,7 @@ bool WritableColumn(const TDeltaField& field) {
 // column takes (blanks past the end excepted: the database drops them).
 void CheckFieldText(const SqlConnection& connection, const TDeltaField& field, const Variant& value) {
   if (value.Kind() != VarKind::String) return;
-  const String text = value.ToString();
+  const StringView text = value.TextView();
   connection.CheckText(text, u"Field", field.FieldName);
   if (field.Size <= 0) return;
   StringView kept = text;

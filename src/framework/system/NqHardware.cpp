@@ -22,7 +22,10 @@
 #define DARUZ_X86 1
 #endif
 
+#include "platform/Exceptions.h"
+#include "platform/FileUtils.h"
 #include "platform/NumberFormat.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -62,11 +65,13 @@ std::string Unescape(const std::string& s) {
   return out;
 }
 
+// The whole file; nothing when it cannot be read.
 std::string ReadWholeFile(const char* path) {
-  std::ifstream in(path);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+  try {
+    return ReadFileBytes(Utf8ToString(path));
+  } catch (const Exception&) {
+    return {};
+  }
 }
 
 // Name of the entry of a /dev/disk/by-* folder that is the block device `device`.
