@@ -57,7 +57,17 @@ void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString&
     lineWidth = ClampToInt(widthTo(end));
     pos = ClampToInt(static_cast<std::int64_t>(next) + 1);
   };
+  auto lineBreak = [&](std::size_t cr) { return cr + 1 < n && text[cr + 1] == '\n' ? cr + 2 : cr + 1; };
   std::size_t i = start;
+  if (maxWidth >= kNoWrapWidth) {
+    // Unwrapped, a line runs to its CR: measured once, not word by word.
+    for (; i < n && text[i] != '\r'; ++i) {
+      if (text[i] != '\t') continue;
+      closed = widthTo(i) + 8 * blank;
+      segment = i + 1;
+    }
+    return i >= n ? finish(n, n) : finish(i, lineBreak(i));
+  }
   while (true) {
     if (i >= n) return finish(n, n);
     const char c = text[i];
@@ -76,10 +86,7 @@ void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString&
       width = widthTo(i);
       continue;
     }
-    if (c == '\r') {
-      const std::size_t next = i + 1 < n && text[i + 1] == '\n' ? i + 2 : i + 1;
-      return finish(i, next);
-    }
+    if (c == '\r') return finish(i, lineBreak(i));
     std::size_t end = i;
     while (end < n && !IsBlank(text[end]) && text[end] != '\r') ++end;
     const std::int64_t withWord = widthTo(end);

@@ -70,6 +70,29 @@ TEST_F(RpMemosTest, NextTextLine_EndsAtCrAtWrapsAndAtTheEnd) {
   }
 }
 
+// Without wrapping (the widest width) a line is taken to its CR in one measure; it must be the
+// line, width and next position that measuring word by word at a wide width gives.
+TEST_F(RpMemosTest, NextTextLine_UnwrappedLinesAsWhenMeasuredWordByWord) {
+  TRpTextTarget target = TRpTextTarget::Measuring(SharedMeasureBitmap()->Canvas());
+  constexpr int kUnwrapped = 1073741823, kWide = 1000000;
+  for (const char* text : {"abc def ghi", "a\tb c\t\td\r\nsecond line\rthird", "  lead\r\n\r\nx", "", "\t"}) {
+    SCOPED_TRACE(text);
+    const std::string_view all(text);
+    int pos = 1, wide = 1;
+    do {
+      bool wrapped = true, wrappedWide = true;
+      RawByteString line, lineWide;
+      int width = -1, widthWide = -2;
+      NextTextLine(all, pos, wrapped, line, kUnwrapped, target, width);
+      NextTextLine(all, wide, wrappedWide, lineWide, kWide, target, widthWide);
+      EXPECT_EQ(line, lineWide);
+      EXPECT_EQ(width, widthWide);
+      EXPECT_FALSE(wrapped);
+      EXPECT_EQ(pos, wide);
+    } while (pos == wide && pos <= static_cast<int>(all.size()));
+  }
+}
+
 // With the fonts' own metrics a line is as wide as it prints, not the sum of its bytes' widths
 // (an Arial 6 pt digit is 4.45 px but 4 px alone): twenty digits and a blank take 91 px.
 TEST_F(RpMemosTest, NextTextLine_WrapsAtTheWidthTheLinePrints) {
