@@ -481,6 +481,9 @@ class DARUZ_PUBLIC IBaixaVencimentoaReceber : public IDBEditActions {
   // VDR_SEQUENCIAL
   virtual std::int32_t GetSequencialVencimento() = 0;
   virtual void SetSequencialVencimento(std::int32_t Value) = 0;
+  // SEQUENCIAL, the settlement's number within its instalment. Left 0 (the host sets none), Post
+  // draws it: one more than the greatest number of the instalment's stored settlements. The
+  // cheque and card settlements below draw theirs the same way.
   virtual std::int32_t GetSequencial() = 0;
   virtual void SetSequencial(std::int32_t Value) = 0;
   // DATA; the setter drops the time of day.
@@ -1699,7 +1702,8 @@ class DARUZ_PUBLIC IMunicipio : public virtual IInterface {
   virtual TLista GetListaMunicipios(const String& UF) = 0;
   // The same rows.
   virtual TLista GetListaMunicipiosARRAY(const String& UF) = 0;
-  // A JSON array of {"CODIGO","NOME","UF"} objects.
+  // A JSON array of {"CODIGO","NOME","UF"} objects, as the facade's JSON lists carry it (UTF-8,
+  // one byte per character; see GetListaClientes).
   virtual String GetListaMunicipiosJSON(const String& UF) = 0;
 };
 
@@ -2457,7 +2461,9 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
                                std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) = 0;
   // Bank slips of the selected lines (one per line of ListaBOL: "receivable;instalment[;extras]";
   // none: the issue period's open instalments) as one PDF: Retorno := the byte count N, ":" and
-  // N characters packed two bytes to a character, result N; a rendering failure gives "@ERRO:"
+  // N characters packed two bytes to a character (character k holds byte 2k in its low half and
+  // byte 2k + 1 in its high half, so only the first ceil(N/2) carry the PDF; the rest are 0),
+  // result N; a rendering failure gives "@ERRO:"
   // and the message, result its length. Raises Exception when the company setting
   // "BloqRenumBoleto" is off, EExpected for more than 60,000 lines or no slip to print (Retorno
   // unchanged).
@@ -2502,7 +2508,11 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   virtual TLista GetListaAgentesCobradores(const String& EMP_CODIGO) = 0;
   virtual TLista GetListaGrupoClientes(const String& EMP_CODIGO) = 0;
   // JSON texts, compact UTF-8 carried one byte per character: arrays of objects whose members
-  // are texts. GetListaClientes: the selected company's customers (only those with a
+  // are texts. Character k of the result is byte k of the UTF-8 text, as the character
+  // Windows-1252 gives that byte (the five bytes it leaves undefined as U+0081, U+008D, U+008F,
+  // U+0090, U+009D): turn each character back into its Windows-1252 byte, then decode the bytes
+  // as UTF-8. ASCII texts read the same either way. The same holds for GetListaMunicipiosJSON
+  // and for GetListaCFOP, GetListaSTA, GetListaSTB and GetListaSTBSN. GetListaClientes: the selected company's customers (only those with a
   // contracted service not cancelled unless ConsiderarCancelados; only CPFCNPJ's when given),
   // with the arrays "Contatos" and "Servicos" when DetalhaContatosEServicos.
   virtual String GetListaClientes(bool ConsiderarCancelados, const String& CPFCNPJ, bool DetalhaContatosEServicos) = 0;
@@ -2523,7 +2533,8 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
                                       String& NumeroNF) = 0;
   virtual std::int32_t GetNFPDFStreamDeContasAReceber(const String& Emp_Codigo, const String& Cre_Codigo,
                                                       String& Retorno, String& NumeroNF) = 0;
-  // The CFOP and tax-situation tables as JSON arrays (not per company).
+  // The CFOP and tax-situation tables as JSON arrays (not per company), UTF-8 one byte per
+  // character as GetListaClientes.
   virtual String GetListaCFOP() = 0;
   virtual String GetListaSTA() = 0;
   virtual String GetListaSTB() = 0;
