@@ -32,6 +32,10 @@ std::string U8(StringView s) { return StringToUtf8(s); }
 String S(const std::string& s) { return Utf8ToString(s); }
 
 constexpr StringView kSenha = u"Pw-9#segredo";
+// A service's fault repeating the password upper-cased and the user's Basic credential (base64 of
+// "ana:" + kSenha), with and without its padding.
+constexpr const char* kFormasDaSenha =
+    "Authorization: Basic YW5hOlB3LTkjc2VncmVkbw== recusado; senha PW-9#SEGREDO inválida; YW5hOlB3LTkjc2VncmVkbw";
 constexpr StringView kEnvio = u"Ocorreu um erro ao enviar o lançamento para o WebService do Brumel Contábil, \r\n"
                               u"Tente editar o(a) Contas a Receber novamente. |";
 
@@ -389,6 +393,9 @@ TEST_F(Dispatch, SecretsNeverShow) {
        u"recusado"},
       {"credential repeated in a fault", "IncluiLancamento", "Credencial {cred} expirou", u"\r\nCredencial *** expirou"},
       {"credential repeated by a failed release", "LiberaCredencial", "Credencial {cred} presa", u"\r\nCredencial *** presa"},
+      {"password upper-cased and in the Basic credential", "ObtemCredencial", kFormasDaSenha,
+       u"\r\nNão foi possível obter a Credencial do WebService do Brumel Contábil. Erro: Authorization: Basic *** "
+       u"recusado; senha *** inválida; ***"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -404,12 +411,19 @@ TEST_F(Dispatch, SecretsNeverShow) {
     EXPECT_EQ(message, String(kEnvio) + c.expected);
   }
   // The release failing after a failed call goes to the log, masked.
+  server->LimpaFalhas();
   server->FalhaEm("IncluiLancamento", Falha::Fault, "Credencial {cred} expirou");
+  server->FalhaEm("LiberaCredencial", Falha::Fault, "Credencial {cred} presa");
   Sql(u"delete from LCT_CRE");
   EXPECT_EQ(Failure([] { Envia(u"R1"); }), String(kEnvio) + u"\r\nCredencial *** expirou");
+  // So does a failed send shown as a warning.
+  server->FalhaEm("ObtemCredencial", Falha::Fault, kFormasDaSenha);
+  Envia(u"R1", false);
   const String text = log.Text();
   EXPECT_NE(text.find(u"Credencial *** presa"), String::npos) << U8(text);
-  for (const String& secret : {String(kSenha), String(u"Outra-9#senha"), String(u"CRED-1"), String(u"CRED-2")})
+  EXPECT_NE(text.find(u"Authorization: Basic *** recusado; senha *** inválida; ***"), String::npos) << U8(text);
+  for (const String& secret : {String(kSenha), String(u"Outra-9#senha"), String(u"CRED-1"), String(u"CRED-2"),
+                               String(u"PW-9#SEGREDO"), String(u"YW5hOlB3LTkjc2VncmVkbw")})
     EXPECT_EQ(text.find(secret), String::npos) << U8(secret);
 }
 

@@ -69,6 +69,9 @@ class HttpTestServer {
   bool WaitClosed(int count) const;
   // Requests that could not be read (cut short, over a limit), one per line.
   std::string Problems() const;
+  // Serves no more: a dripped or stalled answer ends and its connection closes. Safe from any
+  // thread; the object still goes as usual.
+  void Stop() { stop_ = true; }
 
  private:
   void Run();

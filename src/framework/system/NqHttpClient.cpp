@@ -1,6 +1,7 @@
 #include "framework/system/NqHttpClient.h"
 
 #include <algorithm>
+#include <climits>
 #include <random>
 
 #include "framework/system/NqSocket.h"
@@ -309,6 +310,10 @@ void THttpConnections::Keep(const std::string& key, std::unique_ptr<TNqSocket> s
 
 // ---------------------------------------------------------------- client
 
+int DefaultCallTimeout(int waitMs) {
+  return static_cast<int>(std::min<std::int64_t>(3 * static_cast<std::int64_t>(std::max(waitMs, 1)), INT_MAX));
+}
+
 std::string THttpAnswer::Header(const std::string& lowerName) const {
   for (const auto& [name, value] : Headers)
     if (name == lowerName) return value;
@@ -351,14 +356,14 @@ void THttpClient::Request(const std::string& firstMethod, StringView urlText, co
     if (name.empty() || name.find(':') != RawByteString::npos) throw EHttpError(u"Invalid header name");
   }
   THttpURL url = THttpURL::Parse(urlText);
-  deadline_ = CallTimeout > 0 ? TNqSocket::Clock::now() + std::chrono::milliseconds(CallTimeout)
-                              : TNqSocket::Clock::time_point::max();
+  const int callTimeout = CallTimeout > 0 ? CallTimeout : DefaultCallTimeout(ReadTimeout);
+  deadline_ = TNqSocket::Clock::now() + std::chrono::milliseconds(callTimeout);
   try {
     Follow(firstMethod, url, body, dest);
   } catch (const ENqCallTimeout&) {
     const std::string path = url.PathAndQuery.substr(0, url.PathAndQuery.find('?'));
     throw ENqCallTimeout(u"No complete answer from http://" + Utf8ToString(url.HostHeader() + path) + u" within " +
-                         IntToStr(CallTimeout) + u" ms.");
+                         IntToStr(callTimeout) + u" ms.");
   }
 }
 

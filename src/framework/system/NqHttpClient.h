@@ -5,8 +5,8 @@
 //
 // Limits on what the server sends: a status or header line of at most 8,192 bytes, at most
 // 100 header lines, a body of at most MaxResponseBytes. Every wait for the server is limited
-// by ReadTimeout, and the whole request by CallTimeout. A client object is used by one thread
-// at a time.
+// by ReadTimeout, and the whole request by CallTimeout (by default three times ReadTimeout). A
+// client object is used by one thread at a time.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -147,12 +147,16 @@ class THttpConnections {
   std::vector<std::pair<std::string, std::unique_ptr<TNqSocket>>> idle_;  // oldest first
 };
 
+// The milliseconds a whole call to a peer may take when its caller sets no limit of its own:
+// three times the limit of each wait (waitMs; below 1 counts as 1).
+int DefaultCallTimeout(int waitMs);
+
 class THttpClient {
  public:
   // ---- settings
   int ReadTimeout = 5000;     // milliseconds for each wait (connect, send, receive)
   // Milliseconds the whole request may take, redirects and proxy logins included; past it the
-  // request raises ENqCallTimeout naming the address. 0: only each wait is limited.
+  // request raises ENqCallTimeout naming the address. 0: DefaultCallTimeout(ReadTimeout).
   int CallTimeout = 0;
   // Where connections stay open between requests (not owned); none: one connection per request.
   // A request that reused a connection the server had closed is sent again on a new one when

@@ -79,8 +79,6 @@ THttpClient& TNqInternetSession::PrepareHttp() {
   fIdHttp->ProxyParams.ProxyUsername = link->UserName();
   fIdHttp->ProxyParams.ProxyPassword = link->Password();
   fIdHttp->ReadTimeout = link->TimeOut();
-  const std::int64_t callTimeOut =
-      link->CallTimeOut() > 0 ? link->CallTimeOut() : 3 * static_cast<std::int64_t>(std::max(link->TimeOut(), 1));
-  fIdHttp->CallTimeout = static_cast<int>(std::min<std::int64_t>(callTimeOut, INT_MAX));
+  fIdHttp->CallTimeout = link->CallTimeOut();  // 0: the client's default, three times TimeOut
   return *fIdHttp;
 }

@@ -87,7 +87,7 @@ RawByteString SoapXmlText(StringView Text);
 class TSoapClient {
  public:
   int TimeoutMs = 30000;                         // each wait: connect, send, every read
-  int CallTimeoutMs = 0;                         // the whole call; 0: only each wait is limited
+  int CallTimeoutMs = 0;                         // the whole call; 0: three times TimeoutMs
   std::int64_t MaxResponseBytes = 1024 * 1024;  // body of the answer
   // Connections kept open between calls (not owned); none: one connection per call.
   THttpConnections* Connections = nullptr;
@@ -98,7 +98,7 @@ class TSoapClient {
   // ESoapError "Unsupported scheme in the service address: <scheme> (only http)" for an address
   // whose scheme is not "http" before anything is connected; ESoapFault for a fault (also in an
   // HTTP error answer); ENqCallTimeout "No complete answer from <address> within <n> ms.
-  // (<operation>)" past CallTimeoutMs; EHttpError, ENqSocketError or ESoapError for other
+  // (<operation>)" past the whole call's limit; EHttpError, ENqSocketError or ESoapError for other
   // transport failures.
   TSoapResponse Call(StringView Url, StringView Action, const TSoapRpcRequest& Request);
 };

@@ -25,8 +25,11 @@ class TSendVyr : public TObject {
   // when the file box accepted it. Both files are deleted whatever the outcome.
   bool SendFileBox(const TSysInformation& SysInformation, const TVyrInformation& VyrInfomation);
   // Posts "qrt=<IdVyr>&eob=<encoded remarks>" to the survey service with an empty form body;
-  // true when the answer is exactly "1". The user code is not sent.
+  // true when the answer is exactly "1". The user code is not sent. The call ends within the
+  // client's limits (IdHTTP): by default 5 s each wait, three times that in all.
   bool SendDB(const String& aUserCode, int IdVyr, TStrings* ObsVyr);
+  // The HTTP client SendDB posts with (owned); its limits may be set before sending.
+  THttpClient& IdHTTP() { return *FIdHTTP; }
 
   // The remarks as SendDB sends them: a blank as "+", A-Z, a-z and 0-9 as they are, every
   // other character as "%" and its code in upper-case hexadecimal (at least two digits).

@@ -384,9 +384,16 @@ void TNqDravik::UploadStatsFiles() {
       const String& date = parts[parts.size() - 2];
       const String fileName = folder + name;
       if (date < today) {
-        if (date < cutOff || UploadStatsFile(fileName, http)) {
-          if (!DeleteFile(fileName)) Trace(u"Error deleting file: " + fileName);
+        bool done = date < cutOff;
+        if (!done) {
+          // A call ends with the round: within what is left of it, or sooner by its own limit.
+          const std::uint32_t used = GetTickCount() - start;
+          if (used >= kUploadRoundMs) break;
+          http.CallTimeout = static_cast<int>(
+              std::min<std::uint32_t>(kUploadRoundMs - used, DefaultCallTimeout(http.ReadTimeout)));
+          done = UploadStatsFile(fileName, http);
         }
+        if (done && !DeleteFile(fileName)) Trace(u"Error deleting file: " + fileName);
       }
       if (GetTickCount() - start > kUploadRoundMs) break;
     }

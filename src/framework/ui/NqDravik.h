@@ -105,7 +105,8 @@ class TNqDravik : public TObject {
   // is not 0 and OnNeedUserInfo allows it.
   void WriteSession();
   // Sends the statistics files of this program and computer dated before today and up to 15
-  // days ago and deletes each one sent; deletes older ones unsent; stops after 10 s.
+  // days ago and deletes each one sent; deletes older ones unsent; stops after 10 s, and no
+  // upload outlasts those 10 s.
   void UploadStatsFiles();
   // Posts one file's upload document; true on an answer of 200 or 204.
   bool UploadStatsFile(const String& FileName, THttpClient& Http);

@@ -1,6 +1,7 @@
 // Usage analytics: event keys and counts, the enciphered session file and its document, the
 // host's permission, the idle rule with the probe, the upload round on the fake clock against a
-// loopback service (what is sent, deleted and kept), and the sender thread end to end.
+// loopback service (what is sent, deleted and kept, and the round's limit on a slow upload), and
+// the sender thread end to end.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include "HttpTestServer.h"
 #include "ScratchDir.h"
 #include "ScriptedPresenter.h"
+#include "Watchdog.h"
 #include "framework/system/NqBlowFish.h"
 #include "framework/ui/NqDravik.h"
 #include "framework/system/NqOnlineServices.h"
@@ -308,6 +310,36 @@ TEST_F(DravikTest, FailedUploadsKeepTheFileAndTraceTheReason) {
     EXPECT_EQ(StatsFiles(), std::vector<String>{name});
     EXPECT_EQ(Traces(), std::vector<String>{StringReplace(c.trace, u"%FILE%", dir_ + name, 0)});
   }
+}
+
+TEST_F(DravikTest, AnUploadEndsWithinWhatIsLeftOfItsRound) {
+  // The first upload takes 9 of the round's 10 s (on the fake clock); the service then drips the
+  // second one's answer, each byte within the wait limit, 30 s in all.
+  int received = 0;
+  HttpTestServer server([&](const HttpTestRequest&) {
+    if (++received == 1) {
+      clock_.Advance(9000);
+      return HttpTestResponse::Text(204, "");
+    }
+    HttpTestResponse r = HttpTestResponse::Text(200, std::string(300, 'x'));
+    r.DripMs = 100;
+    return r;
+  });
+  SetDravikServiceURL(U(server.BaseURL()));
+  OwnFile("20240313", "<x/>");
+  const String second = OwnFile("20240314", "<y/>");
+  TNqDravik dravik;
+  {
+    std::lock_guard lock(traceMutex_);
+    traces_.clear();
+  }
+  Watchdog watchdog(std::chrono::seconds(8), [&server] { server.Stop(); });
+  dravik.UploadStatsFiles();
+  EXPECT_FALSE(watchdog.Expired()) << "the upload outlived its round; the service was stopped";
+  EXPECT_EQ(server.RequestCount(), 2);
+  EXPECT_EQ(StatsFiles(), std::vector<String>{second}) << "the first sent and deleted, the second kept";
+  EXPECT_EQ(Traces(), std::vector<String>{u"UPLOAD ERROR **** No complete answer from " + U(server.BaseURL()) +
+                                          u"/api/Dravik within 1000 ms."});
 }
 
 TEST_F(DravikTest, UploadsGoThroughTheHostsProxyWithItsCredentials) {
