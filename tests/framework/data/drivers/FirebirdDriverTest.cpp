@@ -33,6 +33,7 @@ create table TIPOS (ID integer not null primary key, SI smallint, I integer, BI 
 create table LINHAS (ID integer not null primary key, NOME varchar(20), DADOS blob sub_type binary);
 create table EXATOS (ID integer not null primary key, N92 numeric(9,2), N182 numeric(18,2),
   N186 numeric(18,6), F float);
+create table FIXOS (ID integer not null primary key, U4 char(4) character set UTF8, W4 char(4));
 )";
 
 class FirebirdDriverTest : public ::testing::Test {
@@ -44,7 +45,9 @@ class FirebirdDriverTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    database_->ExecuteScript("delete from FILHO; delete from PAI; delete from TIPOS; delete from LINHAS; delete from EXATOS;");
+    database_->ExecuteScript(
+        "delete from FILHO; delete from PAI; delete from TIPOS; delete from LINHAS; delete from EXATOS; "
+        "delete from FIXOS;");
     connection_ = Connect();
   }
 
@@ -431,6 +434,52 @@ TEST_F(FirebirdDriverTest, Values_Utf8ConnectionConvertsTextsAndKeepsCharLength)
   EXPECT_EQ(read->GetString(0), u"ção  ");
   EXPECT_EQ(read->GetString(1), u"Ação €");
   EXPECT_EQ(read->GetString(2), u"Memo ação");
+}
+
+// A CHAR(n) value comes back blank-padded to n characters, however many bytes or UTF-16 units
+// its characters take: over UTF-8 the server pads to the byte length, and a character outside
+// the Basic Multilingual Plane is two UTF-16 units.
+TEST_F(FirebirdDriverTest, Values_CharIsPaddedToItsLengthInCharacters) {
+  struct Case {
+    const char* name;
+    const char16_t* charset;
+    const char16_t* column;  // U4: char(4) character set UTF8; W4: char(4) of the WIN1252 default
+    String stored;
+    String read;
+  };
+  const Case cases[] = {
+      {"emoji last", u"UTF8", u"U4", u"abc\U0001F600", u"abc\U0001F600"},
+      {"emoji alone", u"UTF8", u"U4", u"\U0001F600", u"\U0001F600   "},
+      {"emoji only", u"UTF8", u"U4", u"\U0001F600\U0001F600\U0001F600\U0001F600",
+       u"\U0001F600\U0001F600\U0001F600\U0001F600"},
+      {"emoji and accent", u"UTF8", u"U4", u"é\U0001F600", u"é\U0001F600  "},
+      {"accents", u"UTF8", u"U4", u"ção", u"ção "},
+      {"blanks only", u"UTF8", u"U4", u"", u"    "},
+      {"WIN1252 column over UTF-8", u"UTF8", u"W4", u"Aço€", u"Aço€"},
+      {"accent over WIN1252", u"", u"U4", u"é", u"é   "},
+      {"WIN1252 column over WIN1252", u"", u"W4", u"ção", u"ção "},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = Connect(c.charset);
+    const String column(c.column);
+    auto insert = connection->CreateStatement();
+    insert->Prepare(u"insert into FIXOS (ID, " + column + u") values (:ID, :V)");
+    insert->SetParam(u"ID", ++id);
+    insert->SetParam(u"V", Variant(c.stored));
+    insert->Execute();
+    auto read = connection->CreateStatement();
+    read->Prepare(u"select " + column + u" from FIXOS where ID = :ID");
+    EXPECT_EQ(read->Column(0).size, 4);
+    read->SetParam(u"ID", id);
+    read->Execute();
+    ASSERT_TRUE(read->Fetch());
+    EXPECT_EQ(StringToUtf8(read->GetString(0)), StringToUtf8(c.read));
+    TextArena arena;
+    EXPECT_EQ(StringToUtf8(read->GetText(0, arena).ToString()), StringToUtf8(c.read));
+    EXPECT_EQ(StringToUtf8(read->GetValue(0).ToString()), StringToUtf8(c.read));
+  }
 }
 
 // Text the connection's character set cannot hold is refused, naming the parameter, instead of
