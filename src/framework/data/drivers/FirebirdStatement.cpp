@@ -129,7 +129,7 @@ void FirebirdStatement::DoPrepare() {
     isc_dsql_allocate_statement(status, &db, &stmt_);
     if (StatusFailed(status)) Raise(status);
   }
-  RawByteString text = conn.charset_->EncodeChecked(NativeSql(), u"Statement", u"text");
+  RawByteString text = conn.charset_->EncodeChecked(NativeSql(), SqlTextHolder::Statement, u"");
   if (conn.tr_) {
     isc_tr_handle tr = conn.tr_;
     Describe(&tr, text);
@@ -357,7 +357,7 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
   // Text the connection's character set cannot hold is refused, never stored changed.
   auto encode = [&](StringView text) {
     const std::size_t at = charset.FindUnencodable(text);
-    if (at != StringView::npos) charset.RaiseUnencodable(text, at, u"Parameter", ParamLabel(MarkerParams()[marker]));
+    if (at != StringView::npos) charset.RaiseUnencodable(text, at, SqlTextHolder::Parameter, ParamLabel(MarkerParams()[marker]));
     return charset.Encode(text);
   };
   auto asText = [&](RawByteString bytes) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/data/drivers/SqlTypes.h"
 #include "platform/StringList.h"
 
 class SqlStatement;
@@ -71,11 +72,12 @@ class SqlConnection {
   // when closed, ESqlError when the server refuses the request.
   virtual String ServerVersion() = 0;
 
-  // Raises EDatabaseError "<kind> <name>: the text holds ..." when `text` has a character that
-  // the character set texts travel in has no code for (stored, it would become another one).
+  // Raises EExpected when `text` has a character that the character set texts travel in has no
+  // code for (stored, it would become another one): the user part in Portuguese names the holder
+  // and the character, the detail after "|" reads "<Field|Parameter> <name>: the text holds ...".
   // Statements refuse such parameters themselves; this checks a text before it is bound. Drivers
   // that send texts as UTF-16 hold every text.
-  virtual void CheckText(StringView text, StringView kind, StringView name) const;
+  virtual void CheckText(StringView text, SqlTextHolder holder, StringView name) const;
 
   // A new statement on this connection, owned by the caller. It may outlive the connection;
   // once the connection is gone its operations raise EDatabaseError.

@@ -482,9 +482,10 @@ TEST_F(FirebirdDriverTest, Values_CharIsPaddedToItsLengthInCharacters) {
   }
 }
 
-// Text the connection's character set cannot hold is refused, naming the parameter, instead of
-// being stored changed ("?"); over a UTF-8 connection, text the column's WIN1252 cannot hold is
-// refused by the server itself. Nothing is stored either way.
+// Text the connection's character set cannot hold is refused as an expected error, naming the
+// parameter and the character in Portuguese before the "|" and in the detail after it, instead
+// of being stored changed ("?"); over a UTF-8 connection, text the column's WIN1252 cannot hold
+// is refused by the server itself. Nothing is stored either way.
 TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged) {
   struct Case {
     const char* name;
@@ -495,17 +496,25 @@ TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged
   };
   const Case cases[] = {
       {"emoji", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Padaria \U0001F600",
-       u"Parameter VC: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
-       u"cannot hold"},
+       u"O parâmetro VC contém o caractere \"\U0001F600\" (U+1F600), que a conexão com o banco de dados (WIN1252) "
+       u"não aceita.|Parameter VC: the text holds \"\U0001F600\" (U+1F600), which the connection's character set "
+       u"WIN1252 cannot hold"},
       {"Polish letter", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty",
-       u"Parameter VC: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot hold"},
+       u"O parâmetro VC contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados (WIN1252) não "
+       u"aceita.|Parameter VC: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot "
+       u"hold"},
       {"text blob", u"", u"insert into TIPOS (ID, MEMO) values (1, :MEMO)", u"Nota \U0001F600",
-       u"Parameter MEMO: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
-       u"cannot hold"},
+       u"O parâmetro MEMO contém o caractere \"\U0001F600\" (U+1F600), que a conexão com o banco de dados "
+       u"(WIN1252) não aceita.|Parameter MEMO: the text holds \"\U0001F600\" (U+1F600), which the connection's "
+       u"character set WIN1252 cannot hold"},
       {"unnamed marker", u"", u"insert into TIPOS (ID, VC) values (1, ?)", u"Złoty",
-       u"Parameter 1: the text holds \"ł\" (U+0142)"},
+       u"O parâmetro 1 contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados (WIN1252) não "
+       u"aceita.|Parameter 1: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot "
+       u"hold"},
       {"lone surrogate over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)",
-       String{u'a', Char(0xD83D)}, u"Parameter VC: the text holds (U+D83D), which the connection's character set UTF8"},
+       String{u'a', Char(0xD83D)},
+       u"O parâmetro VC contém um caractere incompleto (U+D83D), que a conexão com o banco de dados (UTF8) não "
+       u"aceita.|Parameter VC: the text holds (U+D83D), which the connection's character set UTF8 cannot hold"},
       {"Polish letter over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty", nullptr},
   };
   for (const Case& c : cases) {
@@ -519,15 +528,23 @@ TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged
       ADD_FAILURE() << "stored";
     } catch (const ESqlError& e) {
       EXPECT_EQ(c.message, nullptr) << e.what();
-    } catch (const EDatabaseError& e) {
+    } catch (const daruz::EExpected& e) {
       ASSERT_NE(c.message, nullptr) << e.what();
-      EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.what();
+      EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(c.message));
     }
     EXPECT_EQ(Other("select count(*) from TIPOS"), "0");
   }
   // The statement's own text is held to the same rule.
   auto statement = connection_->CreateStatement();
-  EXPECT_THROW(statement->Prepare(u"select ID from TIPOS where VC = 'Złoty'"), EDatabaseError);
+  try {
+    statement->Prepare(u"select ID from TIPOS where VC = 'Złoty'");
+    ADD_FAILURE() << "prepared";
+  } catch (const daruz::EExpected& e) {
+    EXPECT_EQ(StringToUtf8(e.Message()),
+              "O texto do comando SQL contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados "
+              "(WIN1252) não aceita.|Statement text: the text holds \"ł\" (U+0142), which the connection's "
+              "character set WIN1252 cannot hold");
+  }
   statement->Prepare(u"select ID from TIPOS where VC = 'Ação €'");
 }
 
