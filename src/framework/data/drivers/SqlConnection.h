@@ -73,8 +73,9 @@ class SqlConnection {
   virtual String ServerVersion() = 0;
 
   // Raises EExpected when `text` has a character that the character set texts travel in has no
-  // code for (stored, it would become another one): the user part in Portuguese names the holder
-  // and the character, the detail after "|" reads "<Field|Parameter> <name>: the text holds ...".
+  // code for (stored, it would become another one): the user part, in Portuguese, names the
+  // holder and the character; the detail after "|" says it in English ("Field NOME: the text
+  // holds ...").
   // Statements refuse such parameters themselves; this checks a text before it is bound. Drivers
   // that send texts as UTF-16 hold every text.
   virtual void CheckText(StringView text, SqlTextHolder holder, StringView name) const;
