@@ -107,6 +107,13 @@ std::size_t CharacterCount(StringView s) {
   return count;
 }
 
+std::size_t CharacterOffset(StringView s, std::size_t characters) {
+  std::size_t at = 0;
+  for (; at < s.size() && characters > 0; --characters)
+    at += HighSurrogate(s[at]) && at + 1 < s.size() && LowSurrogate(s[at + 1]) ? 2 : 1;
+  return at;
+}
+
 String BytesToString(std::string_view s) {
   String out;
   out.reserve(s.size());

@@ -29,6 +29,9 @@ std::size_t FindNonWin1252(StringView s);
 std::size_t FindLoneSurrogate(StringView s);
 // Characters as Unicode counts them: a surrogate pair is one.
 std::size_t CharacterCount(StringView s);
+// The position just past the first `characters` characters, counted as CharacterCount does;
+// s.size() when s has fewer.
+std::size_t CharacterOffset(StringView s, std::size_t characters);
 // The same decodings into caller memory with room for bytes.size() characters: Windows-1252
 // writes exactly that many; UTF-8 returns how many it wrote.
 void Win1252ToChars(std::string_view bytes, Char* out) noexcept;

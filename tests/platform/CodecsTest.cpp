@@ -78,7 +78,8 @@ TEST(Utf8, LoneSurrogatesAreWrittenAsReplacement) {
 }
 
 // Where a text stops fitting a character set: the first character Windows-1252 has no byte for,
-// the first surrogate UTF-8 cannot encode; and how many characters a text has.
+// the first surrogate UTF-8 cannot encode; how many characters a text has, and where its first
+// two end.
 TEST(Codecs, FirstCharacterASetCannotHoldAndCharacterCount) {
   constexpr std::size_t none = StringView::npos;
   struct Case {
@@ -86,21 +87,25 @@ TEST(Codecs, FirstCharacterASetCannotHoldAndCharacterCount) {
     std::size_t nonWin1252;
     std::size_t loneSurrogate;
     std::size_t characters;
+    std::size_t afterTwo;
   };
   const Case cases[] = {
-      {Win1252ToString(AllBytes()), none, none, 256},
-      {u"Câmbio Złoty", 8, none, 12},
-      {u"ab\U0001F600", 2, none, 3},
-      {String{u'a', Char(0xD83D)}, 1, 1, 2},               // a high half at the end
-      {String{Char(0xDE00), u'a', Char(0xD83D)}, 0, 0, 3},  // a low half first
-      {u"\u0085", 0, none, 1},
-      {u"", none, none, 0},
+      {Win1252ToString(AllBytes()), none, none, 256, 2},
+      {u"Câmbio Złoty", 8, none, 12, 2},
+      {u"ab\U0001F600", 2, none, 3, 2},
+      {u"\U0001F600\U0001F600x", 0, none, 3, 4},
+      {u"a\U0001F600", 1, none, 2, 3},
+      {String{u'a', Char(0xD83D)}, 1, 1, 2, 2},               // a high half at the end
+      {String{Char(0xDE00), u'a', Char(0xD83D)}, 0, 0, 3, 2},  // a low half first
+      {u"\u0085", 0, none, 1, 1},
+      {u"", none, none, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.text));
     EXPECT_EQ(FindNonWin1252(c.text), c.nonWin1252);
     EXPECT_EQ(FindLoneSurrogate(c.text), c.loneSurrogate);
     EXPECT_EQ(CharacterCount(c.text), c.characters);
+    EXPECT_EQ(CharacterOffset(c.text, 2), c.afterTwo);
   }
 }
 

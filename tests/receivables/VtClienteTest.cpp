@@ -102,36 +102,54 @@ TEST_F(Cliente, AnAttachmentKilledMidSaveStoresNothingAndTheFacadeOpensAgain) {
   }
 }
 
-// A name the database cannot store as given goes through the cached updates to a clear refusal
-// that names the field, and nothing is stored: characters outside the connection's WIN1252, and
-// more characters than the column's 80 (blanks past the end excepted, which the database drops).
-TEST_F(Cliente, ANameTheDatabaseCannotStoreAsGivenIsRefusedAndNothingIsStored) {
+// A text the database cannot store as given goes through the cached updates to an expected
+// error whose Portuguese part, before the one "|", names the field, and nothing is stored:
+// characters outside the connection's WIN1252, and more characters than the column takes
+// (blanks past the end excepted, which the database drops).
+TEST_F(Cliente, ATextTheDatabaseCannotStoreAsGivenIsRefusedInPortugueseAndNothingIsStored) {
   struct Case {
     const char* name;
     String nome;
-    const char16_t* message;  // nullptr: stored
+    String sexo;
+    const char16_t* message;  // the message's start; nullptr: stored
   };
   const Case cases[] = {
-      {"emoji", u"Padaria \U0001F600",
-       u"Field NOME: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
-       u"cannot hold"},
-      {"Polish letter", u"Câmbio Złoty",
-       u"Field NOME: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot hold"},
-      {"81 characters", String(81, u'A'), u"Field NOME: the text has 81 characters, more than the 80 of its column"},
-      {"80 characters and blanks", String(80, u'B') + u"   ", nullptr},
+      {"emoji", u"Padaria \U0001F600", u"",
+       u"O campo NOME contém o caractere \"\U0001F600\" (U+1F600), que a conexão com o banco de dados (WIN1252) "
+       u"não aceita.|Field NOME: the text holds \"\U0001F600\" (U+1F600), which the connection's character set "
+       u"WIN1252 cannot hold"},
+      {"Polish letter", u"Câmbio Złoty", u"",
+       u"O campo NOME contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados (WIN1252) não "
+       u"aceita.|Field NOME: the text holds \"ł\" (U+0142)"},
+      {"81 characters", String(81, u'A'), u"",
+       u"O campo NOME aceita até 80 caracteres; o texto tem 81.|Field NOME: the text has 81 characters, more than "
+       u"the 80 of its column"},
+      {"two characters for one", u"Papelaria", u"MF",
+       u"O campo SEXO aceita até 1 caractere; o texto tem 2.|Field SEXO: the text has 2 characters"},
+      {"80 characters and blanks", String(80, u'B') + u"   ", u"", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     customer_->Append();
     customer_->SetNome(c.nome);
     customer_->SetCNPJCPF(u"12345678000199");
-    const String failure = Failure([&] { customer_->Post(); });
+    if (!c.sexo.empty()) customer_->SetSexo(c.sexo);
+    String failure;
+    String raised;
+    try {
+      customer_->Post();
+    } catch (const Exception& e) {
+      failure = e.Message();
+      raised = e.ClassName();
+    }
     if (c.message == nullptr) {
       EXPECT_EQ(failure, u"");
       EXPECT_EQ(Committed("select NOME from CLI"), std::string(80, 'B'));
       continue;
     }
-    EXPECT_NE(failure.find(c.message), String::npos) << StringToUtf8(failure);
+    EXPECT_EQ(raised, u"EExpected");
+    EXPECT_EQ(failure.rfind(c.message, 0), 0u) << StringToUtf8(failure);
+    EXPECT_EQ(std::count(failure.begin(), failure.end(), u'|'), 1) << StringToUtf8(failure);
     EXPECT_EQ(Committed("select count(*) from CLI"), "0");
     EXPECT_EQ(Committed("select count(*) from AUD"), "0");
   }

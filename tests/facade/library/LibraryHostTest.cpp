@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -136,6 +137,36 @@ TEST_F(LibraryHost, ASchemaOnlyDatabaseSavesAServiceReceivableAndListsCustomersW
   for (const char16_t* member : {u"\"CODIGO\":\"000001\"", u"\"Servicos\":[{\"CODSERVICO\":\"0001\"",
                                  u"\"CODMODALIDADE\":\"01\"", u"\"DTSUSPENDFIM\":\"\""})
     EXPECT_NE(customers.find(member), std::u16string::npos) << daruz::ToUtf8(member) << " in " << daruz::ToUtf8(customers);
+}
+
+// A save that the database could not store as given reaches the host as EExpected whose
+// message begins with the Portuguese user part, once, the detail after the one "|"; nothing is
+// stored. (On a thread of its own, where its facade's connection is the current one.)
+TEST_F(LibraryHost, ATooLongNameIsRefusedWithThePortugueseMessageFirst) {
+  EmbeddedDatabase database(SchemaScripts() + "insert into EMP (CODIGO, NOME) values ('01', 'Um');");
+  std::thread([&] {
+    daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+    facade->SetEmpresa(u"01");
+    daruz::IPtr<daruz::ICliente> customer = facade->GetCliente();
+    customer->Append();
+    customer->SetNome(std::u16string(300, u'N'));
+    customer->SetCNPJCPF(u"45723174000110");
+    try {
+      customer->Post();
+      ADD_FAILURE() << "saved";
+    } catch (const daruz::EExpected& e) {
+      const std::u16string message = e.Message();
+      EXPECT_EQ(message.rfind(u"O campo NOME aceita até 80 caracteres; o texto tem 300.|Field NOME: the text has "
+                              u"300 characters, more than the 80 of its column",
+                              0),
+                0u)
+          << e.what();
+      EXPECT_EQ(std::count(message.begin(), message.end(), u'|'), 1) << e.what();
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
+    }
+  }).join();
+  EXPECT_EQ(database.QueryText("select count(*) from CLI"), "0");
 }
 
 // The one session per process, as a host may use it: two facades on two threads, whose calls the

@@ -84,7 +84,7 @@ TEST_F(KeptStatements, AQueryOfATextMetBeforeInTheTransactionRunsTheStatementPre
   database->Commit();
 }
 
-// Kept statements hold their tables in use on the server: none outlives the transaction.
+// None outlives the transaction, so the next one prepares by the schema as it is then.
 TEST_F(KeptStatements, TheTransactionsEndADisconnectAndASchemaChangeFreeThem) {
   IPtr<IDatabase> database = Connect();
   for (const bool commit : {true, false}) {
@@ -131,6 +131,60 @@ TEST_F(KeptStatements, TheTransactionsEndADisconnectAndASchemaChangeFreeThem) {
   EXPECT_EQ(Run(u"ALTER TABLE MASTER DROP EXTRA"), u"(no exception)");
   EXPECT_EQ(Kept(*database), 0u) << "a schema change frees what was kept";
   database->Commit();
+}
+
+// Another attachment's schema change neither waits for the statements this connection keeps in
+// its transaction nor reaches them there; it reaches the next transaction, whose statements are
+// prepared again. Changes in turn: a column added, one dropped, one widened.
+TEST_F(KeptStatements, AnotherAttachmentsSchemaChangeReachesTheNextTransaction) {
+  Exec("CREATE TABLE CHANGING (ID INTEGER NOT NULL PRIMARY KEY, TEXTO VARCHAR(5), VELHA VARCHAR(5))");
+  Exec("INSERT INTO CHANGING (ID, TEXTO, VELHA) VALUES (1, 'abc', 'velha')");
+  IPtr<IDatabase> database = Connect();
+  const String all = u"SELECT * FROM CHANGING WHERE ID = :ID";
+  // The row as "NAME=value" pairs joined by ";".
+  auto row = [&] {
+    IPtr<IQuery> query = NewQuery(true);
+    query->SetSql(all);
+    query->SetParamValueAsInteger(query->FindParam(u"ID"), 1);
+    query->Open();
+    String text;
+    for (int i = 0; i < query->GetFieldCount(); ++i)
+      text += (i > 0 ? u";" : u"") + query->xGetFieldInfo(i).FieldName + u"=" +
+              query->GetFieldValueAsString(query->GetField(i));
+    query->Close();
+    return text;
+  };
+  struct Change {
+    const char* name;
+    const char* sql;  // run by the other attachment
+    const char16_t* row;
+  };
+  const Change changes[] = {
+      {"a column added",
+       "ALTER TABLE CHANGING ADD NOVA VARCHAR(5); UPDATE CHANGING SET NOVA = 'nova'",
+       u"ID=1;TEXTO=abc;VELHA=velha;NOVA=nova"},
+      {"a column dropped", "ALTER TABLE CHANGING DROP VELHA", u"ID=1;TEXTO=abc;NOVA=nova"},
+      {"a column widened",
+       "ALTER TABLE CHANGING ALTER TEXTO TYPE VARCHAR(40); UPDATE CHANGING SET TEXTO = 'um texto bem mais longo'",
+       u"ID=1;TEXTO=um texto bem mais longo;NOVA=nova"},
+  };
+  String before = u"ID=1;TEXTO=abc;VELHA=velha";
+  for (const Change& change : changes) {
+    SCOPED_TRACE(change.name);
+    database->StartTransaction();
+    EXPECT_EQ(StringToUtf8(row()), StringToUtf8(before));
+    ASSERT_EQ(Kept(*database), 1u);
+    Exec(change.sql);
+    database->Commit();
+    const int prepares = Prepares(all);
+    database->StartTransaction();
+    EXPECT_EQ(StringToUtf8(row()), StringToUtf8(change.row));
+    EXPECT_EQ(Prepares(all), prepares + 1);
+    database->Commit();
+    before = change.row;
+  }
+  database->SetConnected(false);
+  Exec("DROP TABLE CHANGING");
 }
 
 TEST_F(KeptStatements, TheConnectionKeepsABoundedNumberLeastRecentlyKeptGoingFirst) {

@@ -485,6 +485,46 @@ TEST_F(QueryOnDatabase, ValidationRaisedWhileApplyingStopsTheApply) {
   EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), "one");
 }
 
+// A text the column cannot take as given stops the apply before any statement runs, as an
+// expected error whose Portuguese part before the "|" names the field: more characters than the
+// column takes (blanks past its end are dropped, not counted), or a character the connection's
+// WIN1252 cannot hold.
+TEST_F(QueryOnDatabase, ATextTheColumnCannotTakeIsRefusedAsAnExpectedError) {
+  struct Case {
+    const char* name;
+    String text;
+    const char16_t* message;  // nullptr: saved
+  };
+  const Case cases[] = {
+      {"41 characters", String(41, u'x'),
+       u"O campo NAME aceita até 40 caracteres; o texto tem 41.|Field NAME: the text has 41 characters, more than "
+       u"the 40 of its column"},
+      {"Polish letter", u"Złoty",
+       u"O campo NAME contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados (WIN1252) não "
+       u"aceita.|Field NAME: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot "
+       u"hold"},
+      {"40 characters and blanks", String(40, u'y') + u"  ", nullptr},
+  };
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    query->Edit();
+    query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), c.text);
+    query->Post();
+    TheDriverLog().Clear();
+    try {
+      Save(query);
+      EXPECT_EQ(c.message, nullptr) << "saved";
+    } catch (const daruz::EExpected& e) {
+      ASSERT_NE(c.message, nullptr) << e.what();
+      EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(c.message));
+      EXPECT_EQ(TheDriverLog().Count(u"Execute: "), 0);
+      query->CancelUpdates();
+    }
+  }
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), std::string(40, 'y'));
+}
+
 TEST_F(QueryOnDatabase, DuringUpdateRecordTheGettersReadTheRecordBeingApplied) {
   IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
   IPtr<ScriptedListener> listener(new ScriptedListener);

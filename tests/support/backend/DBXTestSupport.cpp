@@ -95,6 +95,9 @@ class LoggingConnection : public SqlConnection {
     if (!inner_) throw EDatabaseError(u"no server here");
     return inner_->ServerVersion();
   }
+  void CheckText(StringView text, SqlTextHolder holder, StringView name) const override {
+    if (inner_) inner_->CheckText(text, holder, name);
+  }
   std::unique_ptr<SqlStatement> CreateStatement() override {
     if (!inner_) throw EDatabaseError(u"no server here");
     return std::make_unique<LoggingStatement>(this, *inner_);

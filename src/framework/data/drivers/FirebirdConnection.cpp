@@ -207,8 +207,8 @@ String FirebirdConnection::ServerVersion() {
   return Win1252ToString(RawByteString(answer + 5, bytes[4]));
 }
 
-void FirebirdConnection::CheckText(StringView text, StringView kind, StringView name) const {
-  charset_->Check(text, kind, name);
+void FirebirdConnection::CheckText(StringView text, SqlTextHolder holder, StringView name) const {
+  charset_->Check(text, holder, name);
 }
 
 std::unique_ptr<SqlStatement> FirebirdConnection::CreateStatement() {

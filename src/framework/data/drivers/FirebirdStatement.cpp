@@ -49,6 +49,13 @@ std::size_t DataSize(short sqltype, short sqllen) {
   }
 }
 
+// The UTF-16 length of a CHAR(n) value of n characters decoded with its padding. Multi-byte
+// sets pad to the byte length: blanks past the n-th character (a surrogate pair is one) go.
+std::size_t FixedLength(StringView text, std::size_t characters) {
+  const std::size_t end = CharacterOffset(text, characters);
+  return text.find_first_not_of(u' ', end) == StringView::npos ? end : text.size();
+}
+
 std::size_t Align(std::size_t offset, std::size_t to) { return (offset + to - 1) / to * to; }
 
 template <class T>
@@ -122,7 +129,7 @@ void FirebirdStatement::DoPrepare() {
     isc_dsql_allocate_statement(status, &db, &stmt_);
     if (StatusFailed(status)) Raise(status);
   }
-  RawByteString text = conn.charset_->EncodeChecked(NativeSql(), u"Statement", u"text");
+  RawByteString text = conn.charset_->EncodeChecked(NativeSql(), SqlTextHolder::Statement, u"");
   if (conn.tr_) {
     isc_tr_handle tr = conn.tr_;
     Describe(&tr, text);
@@ -350,7 +357,7 @@ void FirebirdStatement::BindOne(std::size_t marker, XSQLVAR& var, const Variant&
   // Text the connection's character set cannot hold is refused, never stored changed.
   auto encode = [&](StringView text) {
     const std::size_t at = charset.FindUnencodable(text);
-    if (at != StringView::npos) charset.RaiseUnencodable(text, at, u"Parameter", ParamLabel(MarkerParams()[marker]));
+    if (at != StringView::npos) charset.RaiseUnencodable(text, at, SqlTextHolder::Parameter, ParamLabel(MarkerParams()[marker]));
     return charset.Encode(text);
   };
   auto asText = [&](RawByteString bytes) {
@@ -713,9 +720,7 @@ String FirebirdStatement::TextOf(int column, const Slot& slot) const {
   switch (slot.sqltype) {
     case SQL_TEXT: {
       String text = charset.Decode(p, static_cast<std::size_t>(slot.sqllen));
-      // Multi-byte sets pad to the byte length: keep the declared number of characters.
-      auto size = static_cast<std::size_t>(Column(column).size);
-      if (text.size() > size && text.find_first_not_of(u' ', size) == String::npos) text.resize(size);
+      text.resize(FixedLength(text, static_cast<std::size_t>(Column(column).size)));
       return text;
     }
     case SQL_VARYING: return charset.Decode(p + 2, Load<unsigned short>(p));
@@ -757,12 +762,7 @@ Variant FirebirdStatement::GetText(int column, TextArena& arena) const {
   const std::size_t bytes = fixed ? static_cast<std::size_t>(slot.sqllen) : Load<unsigned short>(p);
   Char* out = arena.Reserve(bytes);
   std::size_t length = charset.DecodeInto(fixed ? p : p + 2, bytes, out);
-  if (fixed) {
-    // As TextOf: multi-byte sets pad to the byte length; keep the declared number of characters.
-    const auto size = static_cast<std::size_t>(Column(column).size);
-    if (length > size && StringView(out + size, length - size).find_first_not_of(u' ') == StringView::npos)
-      length = size;
-  }
+  if (fixed) length = FixedLength(StringView(out, length), static_cast<std::size_t>(Column(column).size));
   return arena.Commit(length);
 }
 

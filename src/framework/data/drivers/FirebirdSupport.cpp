@@ -6,6 +6,7 @@
 
 #include "framework/data/drivers/FirebirdDatabaseUrl.h"
 #include "framework/data/drivers/SqlError.h"
+#include "platform/Exceptions.h"
 #include "platform/Strings.h"
 
 FirebirdCharset FirebirdCharset::FromName(StringView name) {
@@ -39,28 +40,47 @@ std::size_t FirebirdCharset::FindUnencodable(StringView text) const {
   return kind_ == Kind::Utf8 ? FindLoneSurrogate(text) : FindNonWin1252(text);
 }
 
-void FirebirdCharset::RaiseUnencodable(StringView text, std::size_t at, StringView kind, StringView name) const {
+void FirebirdCharset::RaiseUnencodable(StringView text, std::size_t at, SqlTextHolder holder,
+                                       StringView name) const {
   std::uint32_t code = text[at];
-  String shown;
   const bool pair = at + 1 < text.size() && code >= 0xD800 && code <= 0xDBFF && text[at + 1] >= 0xDC00 &&
                     text[at + 1] <= 0xDFFF;
   if (pair) code = 0x10000 + ((code - 0xD800) << 10) + (text[at + 1] - 0xDC00u);
-  // A lone surrogate shows as its code alone.
-  if (pair || code < 0xD800 || code > 0xDFFF) shown = u"\"" + String(text.substr(at, pair ? 2 : 1)) + u"\" ";
-  String hex = IntToHex(static_cast<std::int64_t>(code), 4);
-  const char* set = ServerName();
-  throw EDatabaseError(String(kind) + u" " + String(name) + u": the text holds " + shown + u"(U+" + hex +
-                       u"), which the connection's character set " + String(set, set + std::strlen(set)) +
-                       u" cannot hold");
+  // A lone surrogate, half of a character, shows as its code alone.
+  const bool whole = pair || code < 0xD800 || code > 0xDFFF;
+  const String shown = whole ? u"\"" + String(text.substr(at, pair ? 2 : 1)) + u"\" " : String();
+  const String codeText = u"(U+" + IntToHex(static_cast<std::int64_t>(code), 4) + u")";
+  const char* serverName = ServerName();
+  const String set(serverName, serverName + std::strlen(serverName));
+  String holderText;
+  String detailHolder;
+  switch (holder) {
+    case SqlTextHolder::Field:
+      holderText = u"O campo " + String(name);
+      detailHolder = u"Field " + String(name);
+      break;
+    case SqlTextHolder::Parameter:
+      holderText = u"O parâmetro " + String(name);
+      detailHolder = u"Parameter " + String(name);
+      break;
+    case SqlTextHolder::Statement:
+      holderText = u"O texto do comando SQL";
+      detailHolder = u"Statement text";
+      break;
+  }
+  throw daruz::EExpected(holderText + (whole ? u" contém o caractere " : u" contém um caractere incompleto ") +
+                         shown + codeText + u", que a conexão com o banco de dados (" + set + u") não aceita.|" +
+                         detailHolder + u": the text holds " + shown + codeText +
+                         u", which the connection's character set " + set + u" cannot hold");
 }
 
-void FirebirdCharset::Check(StringView text, StringView kind, StringView name) const {
+void FirebirdCharset::Check(StringView text, SqlTextHolder holder, StringView name) const {
   const std::size_t at = FindUnencodable(text);
-  if (at != StringView::npos) RaiseUnencodable(text, at, kind, name);
+  if (at != StringView::npos) RaiseUnencodable(text, at, holder, name);
 }
 
-RawByteString FirebirdCharset::EncodeChecked(StringView text, StringView kind, StringView name) const {
-  Check(text, kind, name);
+RawByteString FirebirdCharset::EncodeChecked(StringView text, SqlTextHolder holder, StringView name) const {
+  Check(text, holder, name);
   return Encode(text);
 }
 

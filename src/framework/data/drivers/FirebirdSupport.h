@@ -2,6 +2,7 @@
 // Firebird client helpers shared by the connection and its statements (internal to the driver).
 #include <ibase.h>
 
+#include "framework/data/drivers/SqlTypes.h"
 #include "platform/Types.h"
 
 // The connection character set: how texts cross to and from the server.
@@ -25,13 +26,15 @@ class FirebirdCharset {
   RawByteString Encode(StringView text) const;
   // The position of the first character the set has no code for, or npos.
   std::size_t FindUnencodable(StringView text) const;
-  // Raises EDatabaseError "<kind> <name>: the text holds "<c>" (U+XXXX), which the connection's
-  // character set <set> cannot hold" for the character at `at`.
-  [[noreturn]] void RaiseUnencodable(StringView text, std::size_t at, StringView kind, StringView name) const;
+  // Raises EExpected for the character at `at`: "O campo NOME contém o caractere "<c>" (U+XXXX),
+  // que a conexão com o banco de dados (<set>) não aceita.|Field NOME: the text holds "<c>"
+  // (U+XXXX), which the connection's character set <set> cannot hold" (a parameter: "O parâmetro
+  // VC", "Parameter VC"; the statement: "O texto do comando SQL", "Statement text").
+  [[noreturn]] void RaiseUnencodable(StringView text, std::size_t at, SqlTextHolder holder, StringView name) const;
   // Raises as RaiseUnencodable when the text has a character the set cannot hold.
-  void Check(StringView text, StringView kind, StringView name) const;
+  void Check(StringView text, SqlTextHolder holder, StringView name) const;
   // Check, then Encode.
-  RawByteString EncodeChecked(StringView text, StringView kind, StringView name) const;
+  RawByteString EncodeChecked(StringView text, SqlTextHolder holder, StringView name) const;
 
  private:
   Kind kind_ = Kind::Win1252;

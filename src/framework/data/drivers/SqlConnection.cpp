@@ -115,4 +115,4 @@ void SqlConnection::Savepoint(SqlSavepointAction action, StringView name) {
   ExecuteSavepoint(action, String(name));
 }
 
-void SqlConnection::CheckText(StringView, StringView, StringView) const {}
+void SqlConnection::CheckText(StringView, SqlTextHolder, StringView) const {}

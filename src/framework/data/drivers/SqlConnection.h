@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/data/drivers/SqlTypes.h"
 #include "platform/StringList.h"
 
 class SqlStatement;
@@ -71,30 +72,35 @@ class SqlConnection {
   // when closed, ESqlError when the server refuses the request.
   virtual String ServerVersion() = 0;
 
-  // Raises EDatabaseError "<kind> <name>: the text holds ..." when `text` has a character that
-  // the character set texts travel in has no code for (stored, it would become another one).
+  // Raises EExpected when `text` has a character that the character set texts travel in has no
+  // code for (stored, it would become another one): the user part, in Portuguese, names the
+  // holder and the character; the detail after "|" says it in English ("Field NOME: the text
+  // holds ...").
   // Statements refuse such parameters themselves; this checks a text before it is bound. Drivers
   // that send texts as UTF-16 hold every text.
-  virtual void CheckText(StringView text, StringView kind, StringView name) const;
+  virtual void CheckText(StringView text, SqlTextHolder holder, StringView name) const;
 
   // A new statement on this connection, owned by the caller. It may outlive the connection;
   // once the connection is gone its operations raise EDatabaseError.
   virtual std::unique_ptr<SqlStatement> CreateStatement() = 0;
 
   // ---- prepared statements kept for reuse within the explicit transaction, keyed by text
-  // A prepared statement holds its tables in use on the server (another attachment's change of
-  // them waits for it), so statements are kept only while the explicit transaction lasts: its
-  // end, a disconnect and a schema change free them.
+  // A kept statement describes its tables as they were when it was prepared. A schema change made
+  // by another attachment does not wait for it and is not seen by it: inside the open transaction
+  // it may still miss an added column, return a dropped one or refuse a widened one's longer
+  // values. So statements are kept only while the explicit transaction lasts: its end, a
+  // disconnect and a schema change on this connection free them, and the next transaction
+  // prepares by the schema as it is then.
   // A statement prepared for `sql` as Prepare(sql, parseParams) prepares it, owned by the
-  // caller: one that KeepStatement kept for the same text and the same parsing, when the schema
+  // caller: one that KeepStatement kept for the same text and the same parsing, when SchemaVersion
   // has not changed since it was prepared; else a new one prepared now. Its parameters are
   // Null. Raises as CreateStatement and Prepare do.
   std::unique_ptr<SqlStatement> TakeStatement(StringView sql, bool parseParams = true);
   // Hands a statement back for a later TakeStatement: its cursor is closed and its parameter
   // values forgotten, and it is kept by its connection, at most kKeptStatements of them (the
   // one kept longest ago goes first). A statement is freed instead when its connection is gone
-  // or has no explicit transaction, or when it is not prepared or was prepared before the last
-  // schema change.
+  // or has no explicit transaction, or when it is not prepared or was prepared before SchemaVersion
+  // last changed.
   static void KeepStatement(std::unique_ptr<SqlStatement> statement) noexcept;
   static constexpr std::size_t kKeptStatements = 64;
   std::size_t KeptStatementCount() const noexcept { return kept_.size(); }

@@ -45,6 +45,13 @@ struct SqlParamInfo {
   int scale = 0;
 };
 
+// What a text checked before it reaches the server belongs to: a refusal names it.
+enum class SqlTextHolder : std::uint8_t {
+  Field,      // a dataset field, by its name
+  Parameter,  // a statement parameter, by its name or position
+  Statement,  // the statement's own text
+};
+
 // Exact decimal: unscaled / 10^scale. Scale 0..18.
 struct SqlDecimal {
   std::int64_t unscaled = 0;

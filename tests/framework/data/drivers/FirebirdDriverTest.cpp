@@ -33,6 +33,7 @@ create table TIPOS (ID integer not null primary key, SI smallint, I integer, BI 
 create table LINHAS (ID integer not null primary key, NOME varchar(20), DADOS blob sub_type binary);
 create table EXATOS (ID integer not null primary key, N92 numeric(9,2), N182 numeric(18,2),
   N186 numeric(18,6), F float);
+create table FIXOS (ID integer not null primary key, U4 char(4) character set UTF8, W4 char(4));
 )";
 
 class FirebirdDriverTest : public ::testing::Test {
@@ -44,7 +45,9 @@ class FirebirdDriverTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    database_->ExecuteScript("delete from FILHO; delete from PAI; delete from TIPOS; delete from LINHAS; delete from EXATOS;");
+    database_->ExecuteScript(
+        "delete from FILHO; delete from PAI; delete from TIPOS; delete from LINHAS; delete from EXATOS; "
+        "delete from FIXOS;");
     connection_ = Connect();
   }
 
@@ -433,9 +436,56 @@ TEST_F(FirebirdDriverTest, Values_Utf8ConnectionConvertsTextsAndKeepsCharLength)
   EXPECT_EQ(read->GetString(2), u"Memo ação");
 }
 
-// Text the connection's character set cannot hold is refused, naming the parameter, instead of
-// being stored changed ("?"); over a UTF-8 connection, text the column's WIN1252 cannot hold is
-// refused by the server itself. Nothing is stored either way.
+// A CHAR(n) value comes back blank-padded to n characters, however many bytes or UTF-16 units
+// its characters take: over UTF-8 the server pads to the byte length, and a character outside
+// the Basic Multilingual Plane is two UTF-16 units.
+TEST_F(FirebirdDriverTest, Values_CharIsPaddedToItsLengthInCharacters) {
+  struct Case {
+    const char* name;
+    const char16_t* charset;
+    const char16_t* column;  // U4: char(4) character set UTF8; W4: char(4) of the WIN1252 default
+    String stored;
+    String read;
+  };
+  const Case cases[] = {
+      {"emoji last", u"UTF8", u"U4", u"abc\U0001F600", u"abc\U0001F600"},
+      {"emoji alone", u"UTF8", u"U4", u"\U0001F600", u"\U0001F600   "},
+      {"emoji only", u"UTF8", u"U4", u"\U0001F600\U0001F600\U0001F600\U0001F600",
+       u"\U0001F600\U0001F600\U0001F600\U0001F600"},
+      {"emoji and accent", u"UTF8", u"U4", u"é\U0001F600", u"é\U0001F600  "},
+      {"accents", u"UTF8", u"U4", u"ção", u"ção "},
+      {"blanks only", u"UTF8", u"U4", u"", u"    "},
+      {"WIN1252 column over UTF-8", u"UTF8", u"W4", u"Aço€", u"Aço€"},
+      {"accent over WIN1252", u"", u"U4", u"é", u"é   "},
+      {"WIN1252 column over WIN1252", u"", u"W4", u"ção", u"ção "},
+  };
+  int id = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = Connect(c.charset);
+    const String column(c.column);
+    auto insert = connection->CreateStatement();
+    insert->Prepare(u"insert into FIXOS (ID, " + column + u") values (:ID, :V)");
+    insert->SetParam(u"ID", ++id);
+    insert->SetParam(u"V", Variant(c.stored));
+    insert->Execute();
+    auto read = connection->CreateStatement();
+    read->Prepare(u"select " + column + u" from FIXOS where ID = :ID");
+    EXPECT_EQ(read->Column(0).size, 4);
+    read->SetParam(u"ID", id);
+    read->Execute();
+    ASSERT_TRUE(read->Fetch());
+    EXPECT_EQ(StringToUtf8(read->GetString(0)), StringToUtf8(c.read));
+    TextArena arena;
+    EXPECT_EQ(StringToUtf8(read->GetText(0, arena).ToString()), StringToUtf8(c.read));
+    EXPECT_EQ(StringToUtf8(read->GetValue(0).ToString()), StringToUtf8(c.read));
+  }
+}
+
+// Text the connection's character set cannot hold is refused as an expected error, naming the
+// parameter and the character in Portuguese before the "|" and in the detail after it, instead
+// of being stored changed ("?"); over a UTF-8 connection, text the column's WIN1252 cannot hold
+// is refused by the server itself. Nothing is stored either way.
 TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged) {
   struct Case {
     const char* name;
@@ -446,17 +496,25 @@ TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged
   };
   const Case cases[] = {
       {"emoji", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Padaria \U0001F600",
-       u"Parameter VC: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
-       u"cannot hold"},
+       u"O parâmetro VC contém o caractere \"\U0001F600\" (U+1F600), que a conexão com o banco de dados (WIN1252) "
+       u"não aceita.|Parameter VC: the text holds \"\U0001F600\" (U+1F600), which the connection's character set "
+       u"WIN1252 cannot hold"},
       {"Polish letter", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty",
-       u"Parameter VC: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot hold"},
+       u"O parâmetro VC contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados (WIN1252) não "
+       u"aceita.|Parameter VC: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot "
+       u"hold"},
       {"text blob", u"", u"insert into TIPOS (ID, MEMO) values (1, :MEMO)", u"Nota \U0001F600",
-       u"Parameter MEMO: the text holds \"\U0001F600\" (U+1F600), which the connection's character set WIN1252 "
-       u"cannot hold"},
+       u"O parâmetro MEMO contém o caractere \"\U0001F600\" (U+1F600), que a conexão com o banco de dados "
+       u"(WIN1252) não aceita.|Parameter MEMO: the text holds \"\U0001F600\" (U+1F600), which the connection's "
+       u"character set WIN1252 cannot hold"},
       {"unnamed marker", u"", u"insert into TIPOS (ID, VC) values (1, ?)", u"Złoty",
-       u"Parameter 1: the text holds \"ł\" (U+0142)"},
+       u"O parâmetro 1 contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados (WIN1252) não "
+       u"aceita.|Parameter 1: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot "
+       u"hold"},
       {"lone surrogate over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)",
-       String{u'a', Char(0xD83D)}, u"Parameter VC: the text holds (U+D83D), which the connection's character set UTF8"},
+       String{u'a', Char(0xD83D)},
+       u"O parâmetro VC contém um caractere incompleto (U+D83D), que a conexão com o banco de dados (UTF8) não "
+       u"aceita.|Parameter VC: the text holds (U+D83D), which the connection's character set UTF8 cannot hold"},
       {"Polish letter over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty", nullptr},
   };
   for (const Case& c : cases) {
@@ -470,15 +528,23 @@ TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged
       ADD_FAILURE() << "stored";
     } catch (const ESqlError& e) {
       EXPECT_EQ(c.message, nullptr) << e.what();
-    } catch (const EDatabaseError& e) {
+    } catch (const daruz::EExpected& e) {
       ASSERT_NE(c.message, nullptr) << e.what();
-      EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.what();
+      EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(c.message));
     }
     EXPECT_EQ(Other("select count(*) from TIPOS"), "0");
   }
   // The statement's own text is held to the same rule.
   auto statement = connection_->CreateStatement();
-  EXPECT_THROW(statement->Prepare(u"select ID from TIPOS where VC = 'Złoty'"), EDatabaseError);
+  try {
+    statement->Prepare(u"select ID from TIPOS where VC = 'Złoty'");
+    ADD_FAILURE() << "prepared";
+  } catch (const daruz::EExpected& e) {
+    EXPECT_EQ(StringToUtf8(e.Message()),
+              "O texto do comando SQL contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados "
+              "(WIN1252) não aceita.|Statement text: the text holds \"ł\" (U+0142), which the connection's "
+              "character set WIN1252 cannot hold");
+  }
   statement->Prepare(u"select ID from TIPOS where VC = 'Ação €'");
 }
 
