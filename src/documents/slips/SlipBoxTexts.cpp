@@ -72,6 +72,7 @@ String NomeBanco(bool correspondente, StringView bancoCorrespondente, StringView
     case 4: return u"BANCO DO NORDESTE";
     case 33: return u"SANTANDER";
     case 35: return u"BANCO DO ESTADO DO CEARÁ";
+    case 47: return u"BANESE";
     case 104: return u"CAIXA ECONÔMICA FEDERAL";
     case 237: return u"BRADESCO";
     case 320: return u"BANCO INDUSTRIAL E COMERCIAL";

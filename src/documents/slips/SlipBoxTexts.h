@@ -17,6 +17,6 @@ String EspecieDocumento(bool correspondente, StringView bancoCorrespondente, Str
 String TextoAceite(bool correspondente, StringView bancoCorrespondente, StringView numeroBanco);
 // "Espécie": "REAL" for 453 and 399, "R$" for every other bank.
 String EspecieMoeda(bool correspondente, StringView bancoCorrespondente, StringView numeroBanco);
-// The bank's display name for 001, 003, 004, 033, 035, 104, 237, 320, 341, 347, 356, 389, 399,
-// 409, 422, 453, 479 and 756; empty for any other number.
+// The bank's display name for 001, 003, 004, 033, 035, 047, 104, 237, 320, 341, 347, 356, 389,
+// 399, 409, 422, 453, 479 and 756; empty for any other number.
 String NomeBanco(bool correspondente, StringView bancoCorrespondente, StringView numeroBanco);

@@ -42,6 +42,7 @@ constexpr int kLargura = 742;  // width of every band
 constexpr int kEsquerda = 13;  // left edge of the compensation slip's boxes
 constexpr int kParteEsquerda = 500;
 constexpr int kColunaDireita = 216;
+constexpr int kFolgaBarras = 5;  // paper between the Pagador box and the bars (1.3 mm)
 
 }  // namespace
 
@@ -530,8 +531,8 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   top += h;
 
   // Instructions on the left, the five amount boxes on the right; these rows are lower, so
-  // that the barcode keeps its full height inside the band.
-  const int hv = 24;
+  // that the barcode keeps its full height inside the band, clear of the Pagador box.
+  const int hv = 23;
   NewPanel((u"RpPanel" + IntToStr(nextBox_++)).c_str(), RpPanel6, kEsquerda, top, kParteEsquerda, 5 * hv);
   NewLabel(u"RpLabel38", RpPanel6, kEsquerda + 2, top + 1, 60, u"Instruções", 6);
   rlbTextobaBcUnbc = NewLabel(u"rlbTextobaBcUnbc", RpPanel6, kEsquerda + 64, top + 1, 430,
@@ -597,7 +598,7 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   static_cast<TRpDBText*>(FindComponent(u"rdtEnderecoPagador2"))->BeforePrint = [this](TObject*, String& text, bool&) {
     text = text + u", " + Campo(u"PAG_ENDNUMERO") + u" " + Campo(u"PAG_ENDCOMPLEMENTO");
   };
-  top += 40;
+  top += 40 + kFolgaBarras;
 
   // The bars are 60 high (15.9 mm); the panel ends with the band.
   RpPanel52 = NewPanel(u"RpPanel52", RpPanel6, kEsquerda, top, 423, 60, false);
@@ -671,6 +672,7 @@ void TfrmRpEmiBolCodBarra::EncaixarFonte(TRpCustomLabel& label, const String& te
 }
 
 void TfrmRpEmiBolCodBarra::GuardarDesenhoBanco() {
+  desenho_.NomeBanco = rlbNomeBanco->BoundsRect();
   desenho_.NomeBanco2 = rlbNomeBanco2->BoundsRect();
   desenho_.Banco = rimBanco->BoundsRect();
   desenho_.Banco2 = rimBanco2->BoundsRect();
@@ -684,8 +686,9 @@ void TfrmRpEmiBolCodBarra::GuardarDesenhoBanco() {
   desenho_.FichaTexto = rlbFichaCompensacao->Caption();
 }
 
-void TfrmRpEmiBolCodBarra::AjustarImagensBanco(const String& numeroBanco) {
+void TfrmRpEmiBolCodBarra::AjustarImagensBanco(const String& numeroBanco, bool temLogo) {
   rlbNomeBanco2->SetBoundsRect(desenho_.NomeBanco2);
+  rlbNomeBanco->SetBoundsRect(desenho_.NomeBanco);
   rimBanco->SetBoundsRect(desenho_.Banco);
   rimBanco2->SetBoundsRect(desenho_.Banco2);
   rlbNomeBanco->SetVisible(desenho_.NomeBancoVisivel);
@@ -696,7 +699,9 @@ void TfrmRpEmiBolCodBarra::AjustarImagensBanco(const String& numeroBanco) {
   rlbFichaCompensacao->SetAlignment(desenho_.FichaAlinhamento);
   rlbFichaCompensacao->Font()->SetSize(desenho_.FichaFonte);
   rlbFichaCompensacao->SetCaption(desenho_.FichaTexto);
+  bool logoNoLugarDoNome = true;
   if (numeroBanco == u"389") {
+    logoNoLugarDoNome = false;
     rimBanco->SetVisible(false);
     rlbNomeBanco2->SetBounds(rimBanco->Left(), rlbNomeBanco2->Top(), 194, rlbNomeBanco2->Height());
     rlbFichaCompensacao->SetAlignment(TRpTextAlignment::taRightJustify);
@@ -704,44 +709,57 @@ void TfrmRpEmiBolCodBarra::AjustarImagensBanco(const String& numeroBanco) {
     rlbFichaCompensacao->SetCaption(u"Autenticação Mecânica / Ficha de Compensação");
     rlbAutMec->SetVisible(false);
   } else if (numeroBanco == u"104") {
-    rlbNomeBanco2->SetVisible(false);
-    rlbNomeBanco->SetVisible(false);
     rimBanco2->SetLeft(17);
   } else if (numeroBanco == u"033" || numeroBanco == u"756") {
     const int largura = numeroBanco == u"033" ? 95 : 137;
     const int altura = numeroBanco == u"033" ? 29 : 33;
-    rlbNomeBanco2->SetVisible(false);
-    rlbNomeBanco->SetVisible(false);
     rimBanco2->SetVisible(true);
     rimBanco2->SetBounds(17, rimBanco2->Top(), largura, altura);
     rimBanco->SetBounds(rimBanco->Left(), rimBanco->Top(), largura, altura);
   } else if (numeroBanco == u"399") {
-    rlbNomeBanco2->SetVisible(false);
-    rlbNomeBanco->SetVisible(false);
     rimBanco2->SetLeft(rimBanco->Left());
     rimBanco->SetBounds(rimBanco->Left(), rimBanco->Top(), 137, 33);
     rimBanco2->SetBounds(rimBanco2->Left(), rimBanco2->Top(), 137, 33);
+  } else {
+    logoNoLugarDoNome = false;
   }
+  if (!logoNoLugarDoNome) return;
+  // A name gives way only to a logo shown in its place; else it stands where the logo would,
+  // up to its own right edge, so that every slip names its bank.
+  auto lugarDoNome = [temLogo](TRpLabel* nome, const TRpImage* logo) {
+    if (temLogo && logo->Visible()) {
+      nome->SetVisible(false);
+      return;
+    }
+    const int direita = nome->Left() + nome->Width();
+    nome->SetBounds(logo->Left(), nome->Top(), std::max(0, direita - logo->Left()), nome->Height());
+  };
+  lugarDoNome(rlbNomeBanco, rimBanco2);
+  lugarDoNome(rlbNomeBanco2, rimBanco);
 }
 
 void TfrmRpEmiBolCodBarra::ImprimirBloquete() {
   UsaEnderecoMain = false;
   const String banco = Banco();
-  AjustarImagensBanco(banco);
+  // No logo for this bank: the images keep what they had (asked first: a missing resource
+  // raises, and most banks have none). A logo that does not load counts as none.
+  const String logo = u"BCO" + banco;
+  bool temLogo = false;
+  if (ResourceExists(TResourceType::Bitmap, logo)) {
+    try {
+      bmp->LoadFromResourceName(logo);
+      temLogo = true;
+    } catch (const Exception&) {
+    }
+  }
+  AjustarImagensBanco(banco, temLogo);
   const String nome = NomeBanco(false, u"", banco);
   rlbNomeBanco->SetCaption(nome);
   rlbNomeBanco2->SetCaption(nome);
   rlbNomeBanco2->Font()->SetStyle(banco == u"004" ? TFontStyles(fsBold | fsItalic) : TFontStyles(fsBold));
-  // No logo for this bank: the images keep what they had (asked first: a missing resource
-  // raises, and most banks have none).
-  const String logo = u"BCO" + banco;
-  if (ResourceExists(TResourceType::Bitmap, logo)) {
-    try {
-      bmp->LoadFromResourceName(logo);
-      if (rimBanco2->Visible()) rimBanco2->Picture()->Assign(bmp);
-      rimBanco->Picture()->Assign(bmp);
-    } catch (const Exception&) {
-    }
+  if (temLogo) {
+    if (rimBanco2->Visible()) rimBanco2->Picture()->Assign(bmp);
+    rimBanco->Picture()->Assign(bmp);
   }
   try {
     auditoria_.Audita(Campo(u"CRE_CODIGO"), Slips->dqrMain->FieldByName(u"SEQUENCIAL")->AsInteger(),

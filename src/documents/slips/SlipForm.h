@@ -130,7 +130,7 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   // The bank boxes as designed (or as the layout left them), taken when printing starts; each
   // slip starts from them before its own bank's adjustment.
   struct TDesenhoBanco {
-    TRect NomeBanco2, Banco, Banco2;
+    TRect NomeBanco, NomeBanco2, Banco, Banco2;
     bool NomeBancoVisivel = true, NomeBanco2Visivel = true, BancoVisivel = true, Banco2Visivel = true;
     bool AutMecVisivel = true;
     TRpTextAlignment FichaAlinhamento{};
@@ -138,7 +138,8 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
     String FichaTexto;
   };
   void GuardarDesenhoBanco();
-  void AjustarImagensBanco(const String& numeroBanco);
+  // The bank boxes of the slip of numeroBanco, temLogo when its logo is loaded into bmp.
+  void AjustarImagensBanco(const String& numeroBanco, bool temLogo);
   // Every text of the form prints in the size it has unless it does not fit its box: then a
   // point smaller at a time, down to 5 points, so that none is cut by its clip or runs into
   // its neighbour. The size it had comes back for the next slip.

@@ -344,8 +344,8 @@ TEST_F(SlipBankRulesTest, BoxTextsFollowTheEffectiveBankAndWallet) {
   EXPECT_EQ(U8(NomeBanco(true, u"389", u"001")), "MERCANTIL DO BRASIL");
   EXPECT_EQ(U8(NomeBanco(false, u"", u"341")), "Banco Itaú SA");
   EXPECT_EQ(U8(NomeBanco(false, u"", u"479")), "Itaú Bank");
-  for (StringView bank : {u"001", u"003", u"004", u"033", u"035", u"104", u"237", u"320", u"347", u"356", u"399",
-                          u"409", u"422", u"453", u"756"}) {
+  for (StringView bank : {u"001", u"003", u"004", u"033", u"035", u"047", u"104", u"237", u"320", u"347", u"356",
+                          u"399", u"409", u"422", u"453", u"756"}) {
     SCOPED_TRACE(U8(bank));
     EXPECT_FALSE(NomeBanco(false, u"", bank).empty());
   }

@@ -1,10 +1,12 @@
 // The slip pages as a reader and a bank see them: one slip per bank and wallet the library
 // supports, for a payer whose name and address take all their columns, checked on the PDF's
-// own geometry (every text inside its clip, no two texts over each other), the typed line
-// whole on the page and valid, and the barcode read from the rendered page the one the typed
-// line gives. Misconfigured agents end the request with an error result and no audit row.
+// own geometry (every text inside its clip, no two texts over each other, the bank named before
+// its number), the typed line whole on the page and valid, and the barcode read from the
+// rendered page the one the typed line gives, its bars clear of the box above them.
+// Misconfigured agents end the request with an error result and no audit row.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +20,11 @@
 #include "RunCommand.h"
 #include "ScratchDir.h"
 #include "SlipRequestFixture.h"
+#include "documents/slips/SlipBoxTexts.h"
+#include "platform/FileUtils.h"
+#include "platform/Streams.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Resources.h"
 
 namespace {
 
@@ -156,6 +163,67 @@ std::string BarcodeOfTypedLine(const std::string& line) {
   return code;
 }
 
+// Texts or images that mark the page left of the box, on its line.
+bool Before(const PdfBox& mark, const PdfBox& box) {
+  return mark.Right <= box.Left && mark.Bottom < box.Top && box.Bottom < mark.Top;
+}
+
+// The agent's bank number with its digit on the left half of the page: on the stub's bank copy
+// and on the compensation slip, in that order.
+std::vector<PdfTextObject> BankNumbersOnTheLeft(const PdfPageObjects& p, const Agent& agent) {
+  std::vector<PdfTextObject> numbers;
+  for (const PdfTextObject& t : p.Texts)
+    if (t.Text == std::string(agent.bank) + "-" + agent.bankDigit && t.X < p.Page.Width() / 2) numbers.push_back(t);
+  std::sort(numbers.begin(), numbers.end(), [](auto& a, auto& b) { return a.Baseline > b.Baseline; });
+  return numbers;
+}
+
+// What stands before a bank's number: its display name, an image (its logo).
+struct BankMarks {
+  bool name = false, logo = false;
+};
+BankMarks MarksBefore(const PdfPageObjects& p, const PdfTextObject& number, const Agent& agent) {
+  const std::string name = StringToWin1252(NomeBanco(false, u"", Utf8ToString(agent.bank)));
+  BankMarks marks;
+  for (const PdfTextObject& t : p.Texts) marks.name |= !name.empty() && t.HasInk && t.Text == name && Before(t.Box, number.Box);
+  for (const PdfImageObject& image : p.Images) marks.logo |= Before(image.Box, number.Box);
+  return marks;
+}
+
+// A page rendered by pdftoppm -gray: 8-bit grey, rows from the top.
+struct GreyPage {
+  int width = 0, height = 0;
+  std::string pixels;
+  int At(int x, int y) const {
+    return static_cast<unsigned char>(pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                             static_cast<std::size_t>(x)]);
+  }
+};
+
+GreyPage ReadPgm(const std::string& bytes) {
+  GreyPage page;
+  int depth = 0, header = 0;
+  EXPECT_EQ(std::sscanf(bytes.c_str(), "P5 %d %d %d%n", &page.width, &page.height, &depth, &header), 3);
+  page.pixels = bytes.substr(static_cast<std::size_t>(header) + 1);  // one blank ends the header
+  EXPECT_EQ(page.pixels.size(), static_cast<std::size_t>(page.width) * static_cast<std::size_t>(page.height));
+  return page;
+}
+
+// Up from inside the bars (columns left to right, their top row top), a row of bare paper comes
+// before a row inked from end to end, the rule of the box above: the bars do not touch it.
+bool ClearOfTheRuleAbove(const GreyPage& page, int left, int right, int top) {
+  for (int y = top + 2; y >= 0 && y > top - 100; --y) {
+    int ink = 0, dark = 0;
+    for (int x = left; x < right; ++x) {
+      ink += page.At(x, y) < 192;
+      dark += page.At(x, y) < 128;
+    }
+    if (ink == 0) return true;
+    if (dark >= (right - left) * 95 / 100) return false;
+  }
+  return false;
+}
+
 TEST_F(SlipPageTest, EveryBankPrintsItsSlipWholeReadableAndPayable) {
   const std::vector<String> lines = Seed(kAgents);
   String result;
@@ -167,6 +235,7 @@ TEST_F(SlipPageTest, EveryBankPrintsItsSlipWholeReadableAndPayable) {
   const std::vector<PdfPageObjects> pages = ReadPdfPageObjects(pdf);
   ASSERT_EQ(pages.size(), kAgents.size());
   std::map<int, std::string> codes;
+  std::map<int, PdfBox> bars;
   for (std::size_t n = 0; n < pages.size(); ++n) {
     const int page = static_cast<int>(n) + 1;
     SCOPED_TRACE("page " + std::to_string(page));
@@ -182,8 +251,19 @@ TEST_F(SlipPageTest, EveryBankPrintsItsSlipWholeReadableAndPayable) {
       EXPECT_NEAR(image.Box.Height(), 45, 0.01);
       EXPECT_TRUE(image.Clipped && image.Clip.Contains(image.Box, 0))
           << "bars " << image.Box.Describe() << " clip " << image.Clip.Describe();
+      bars[page] = image.Box;
     }
     EXPECT_EQ(barcodes, 1);
+
+    // The bank copy of the stub and the compensation slip name the bank, or show its logo,
+    // before its number.
+    const Agent& agent = kAgents[n];
+    const std::vector<PdfTextObject> numbers = BankNumbersOnTheLeft(p, agent);
+    EXPECT_EQ(numbers.size(), 2u) << agent.name;
+    for (const PdfTextObject& number : numbers) {
+      const BankMarks marks = MarksBefore(p, number, agent);
+      EXPECT_TRUE(marks.name || marks.logo) << agent.name << ": nothing names the bank before " << number.Describe();
+    }
 
     // One typed line of 47 digits (inside its clip, as checked above) whose check digits hold;
     // the barcode read from the rendered page is the one it stands for.
@@ -204,8 +284,66 @@ TEST_F(SlipPageTest, EveryBankPrintsItsSlipWholeReadableAndPayable) {
     SCOPED_TRACE("page " + std::to_string(page) + ", bank " + code.substr(0, 3));
     char name[32];
     std::snprintf(name, sizeof name, "page-%0*d.pgm", digits, page);
-    const std::string read = RunCommand("zbarimg --quiet --raw '" + U8(scratch_.File(Utf8ToString(name))) + "' 2>/dev/null", status);
+    const std::string rendered = U8(scratch_.File(Utf8ToString(name)));
+    const std::string read = RunCommand("zbarimg --quiet --raw '" + rendered + "' 2>/dev/null", status);
     EXPECT_EQ(read.substr(0, read.find('\n')), code);
+
+    // Points from the page's top left corner to pixels of the page rendered at 300 dpi.
+    const PdfBox& sheet = pages[static_cast<std::size_t>(page - 1)].Page;
+    auto pixels = [](double points) { return static_cast<int>(std::lround(points * 300 / 72)); };
+    const GreyPage grey = ReadPgm(ReadFileBytes(Utf8ToString(rendered)));
+    ASSERT_NEAR(grey.width, pixels(sheet.Width()), 2);  // pdftoppm rounds the size up
+    const PdfBox& b = bars[page];
+    EXPECT_TRUE(ClearOfTheRuleAbove(grey, pixels(b.Left - sheet.Left) + 2, pixels(b.Right - sheet.Left) - 2,
+                                    pixels(sheet.Top - b.Top)))
+        << "bars " << b.Describe();
+  }
+}
+
+// A bank's logo among the library's resources takes its name's place where the slip shows the
+// logo: on both parts for 033, whose stub shows its logo; on the compensation slip alone for
+// 104, whose stub keeps its name.
+TEST_F(SlipPageTest, ALogoTakesTheNamesPlaceOnlyWhereItIsShown) {
+  struct Case {
+    const Agent& agent;
+    bool stubLogo, slipLogo;
+  };
+  const Case cases[] = {{kAgents[3], true, true}, {kAgents[5], false, true}};  // 033, 104/1
+  std::vector<Agent> agents;
+  for (const Case& c : cases) agents.push_back(c.agent);
+  const std::vector<String> lines = Seed(agents);
+
+  TBitmap logo;
+  logo.SetSize(30, 12);
+  TMemoryStream bytes;
+  logo.SaveToStream(&bytes);
+  struct Logos {
+    std::vector<String> names;
+    ~Logos() {
+      for (const String& n : names) UnregisterResource(TResourceType::Bitmap, n);
+    }
+  } logos;
+  for (const Case& c : cases) {
+    logos.names.push_back(u"BCO" + Utf8ToString(c.agent.bank));
+    RegisterResource(TResourceType::Bitmap, logos.names.back(), bytes.DataString());
+  }
+  String result;
+  const std::string pdf = RequestPdf(lines, result);
+  ASSERT_FALSE(pdf.empty()) << U8(result);
+  const std::vector<PdfPageObjects> pages = ReadPdfPageObjects(pdf);
+  ASSERT_EQ(pages.size(), std::size(cases));
+  for (std::size_t n = 0; n < pages.size(); ++n) {
+    const Case& c = cases[n];
+    SCOPED_TRACE(c.agent.name);
+    const std::vector<PdfTextObject> numbers = BankNumbersOnTheLeft(pages[n], c.agent);
+    ASSERT_EQ(numbers.size(), 2u);
+    const bool logoExpected[] = {c.stubLogo, c.slipLogo};
+    for (std::size_t i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i == 0 ? "stub" : "compensation slip");
+      const BankMarks marks = MarksBefore(pages[n], numbers[i], c.agent);
+      EXPECT_EQ(marks.logo, logoExpected[i]);
+      EXPECT_EQ(marks.name, !logoExpected[i]);
+    }
   }
 }
 
