@@ -7,12 +7,33 @@
 // Calling order: GetFinanceiro; SetDriverNameBanco, SetUsuarioBanco, SetSenhaBanco; Open;
 // SetEmpresa; then anything else.
 //
-// One session per process: the selected company, the company and local settings, the session
-// object that business code reads them from, the date and number formats and the application's
-// exception handler are process-wide. Each GetFinanceiro makes its new facade the session: a
-// second facade replaces the session of the first, so the first then works with the company
-// and settings last selected through either of them (SetEmpresa on any facade selects for all).
-// Keep one facade per process.
+// One session per process: the current database connection, the selected company, the company
+// and local settings, the session object that business code reads them from, the date and
+// number formats and the application's exception handler are process-wide. Each GetFinanceiro
+// makes its new facade the session, its connection included, for every thread: a facade made
+// only to read GetVersion, or left open or closed, does not hinder the one made after it. Keep
+// one facade per process; after a newer GetFinanceiro, use neither an earlier facade nor the
+// modules it created, which would then mix the two sessions. Whatever facade or module a call
+// goes through, these follow the newest facade:
+// - its database: the audit rows of every save and delete; the rows written without an entity
+//   module, with their codes (a payable settlement's postings, renegotiation, withheld-tax
+//   payables, instalment cancellation); the checks and look-ups a save makes on other rows (a
+//   customer's repeated CNPJ/CPF, a result centre with sub-centres, an outgoing invoice's
+//   code); stock-balance rebuilds; the accounting export; GetListaEmpresas,
+//   GetListaEstabelecimentos to GetListaGrupoClientes, GetColetas, the PDF results, GetDanfe,
+//   GetAlmoxarifado and RenegociarCRE; and the records of every entity module created after
+//   that GetFinanceiro, through an earlier facade too;
+// - its session: the company that the audit rows carry (and that some saves give the rows they
+//   write beside the record) and the company settings that every module reads, both from the
+//   last SetEmpresa on any facade since that GetFinanceiro (none before it), which reads the
+//   settings from its own facade's database;
+// - the company of child rows (instalments, services, items, apportionments and their kin),
+//   which are appended and found with the company last given to SetEmpresa on any facade.
+// Each facade keeps its own connection for Open, IsOpen, Close, the transactions,
+// EncontraUsuario, GetVersionDB, GetListaClientes, GetListaFornecedores, the CFOP and
+// tax-situation lists, GetVencimentosEmAbertoCRE and the other codes its modules draw for new
+// records; its record modules append new records with its own GetEmpresa; a module created
+// before a newer GetFinanceiro keeps the database of its records.
 //
 // Threads: the library starts no thread of its own and locks none of that process-wide state;
 // every call runs on the caller's thread. Calls from several threads, GetFinanceiro included,
@@ -2546,8 +2567,9 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   virtual IPtr<ICentroDeResultado> GetCentroDeResultado() = 0;
 };
 
-// Creates a new facade (closed, no company) and returns it. Exported by the library under this
-// name; the facade is not counted and lives until the process ends.
+// Creates a new facade (closed, no company), makes it the session (see the top of this file)
+// and returns it. Exported by the library under this name; the facade is not counted and lives
+// until the process ends.
 using TGetFinanceiro = IFinanceiro* (*)();
 
 }  // namespace daruz

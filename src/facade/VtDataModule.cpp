@@ -271,7 +271,8 @@ void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function
 
 std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL) {
   auto query = std::make_unique<TNqQuery>(nullptr);
-  query->SetConnectionName(Financeiro.dtbMain->ConnectionName());
+  // Bound to this facade's own connection: every facade's carries the same name.
+  query->SetServer(Financeiro.dtbMain);
   query->SQL()->SetText(SQL);
   return query;
 }

@@ -10,7 +10,7 @@
 // - the owner: a record module is owned by the facade, a child module by its master; the wrong
 //   owner raises EInvalidCast at first use;
 // - the three company codes: the facade's (a), the process-wide one (b), the session's (c);
-// - drawing a code (GeraSequencial on a temporary query bound by name to the facade's
+// - drawing a code (GeraSequencial on a temporary query bound to the owning facade's own
 //   connection), applying and committing the caches of several queries in order;
 // - the save step's error wording (TraduzErroBanco) with its recovery variants, and the audit
 //   text of the rows written to AUD.
@@ -18,7 +18,8 @@
 //   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently.
 // The export of postings of financial records is in VtAccountingExport.h.
 //
-// Queries bind to the current connection (DefaultServerConnection) when the module is built.
+// The module's queries bind to the current connection (DefaultServerConnection) when the
+// module is built: a module keeps that connection when a newer facade becomes the current one.
 // A module is used by one thread at a time (the facade's).
 #include <functional>
 #include <initializer_list>
@@ -124,7 +125,8 @@ class TEntityDataModule : public TComponent {
   // cancelled. The same error is raised again.
   static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 
-  // A query without owner bound by name to the facade's connection, with its SQL (not opened).
+  // A query without owner bound to that facade's own connection (not the first one of its name),
+  // with its SQL (not opened).
   static std::unique_ptr<TNqQuery> QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL);
 
   // Writes one audit row (InsereAuditoria) for the session's company and user, system name
@@ -180,7 +182,7 @@ class TEntityDataModule : public TComponent {
   static String EmpresaDaSessao();
 
   // Draws the next code of Tabela for the company into Codigo: GeraSequencial on a temporary
-  // query bound by name to Conexao's connection (the facade's), counter table
+  // query bound to Conexao's own connection (QueryNaConexao), counter table
   // "K" + Tabela + "_Codigo", code column "Codigo", key "EMP_Codigo" (with the period:
   // "EMP_Codigo;AnoMes"), month step 12, no excluded codes, gaps filled. Without UsaAnoMes the
   // counter table is not used (the greatest code plus one). EGeracaoSequenciais passes to the

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 #include "framework/data/NqQueryUtils.h"
 #include "framework/data/NqServerConnection.h"
@@ -27,6 +28,8 @@ String globalEmpresa;
 std::atomic<TNqSystem*> globalNqSystem{nullptr};
 // Facades created on two threads at once take turns at the process-wide state they write.
 std::mutex creationMutex;
+// The connections of the live facades, oldest first (guarded by creationMutex).
+std::vector<TNqServerConnection*> facadeConnections;
 
 // Writes only what differs, so facades created later (on any thread) leave the shared record
 // untouched.
@@ -99,6 +102,10 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
   dtbMain->SetUpperOnQueries(TNqUpperOnQueryType::uqNormallyUse);
   for (const Char* line : kConnectionParams) dtbMain->Params()->Add(line);
   dtbMain->AfterConnect = [this](TObject*) { dtbMainAfterConnect(); };
+  // The newest facade's connection is the current one: of the process, of this thread and of
+  // every thread that was working with an earlier facade's.
+  MakeCurrentConnection(dtbMain, facadeConnections);
+  facadeConnections.push_back(dtbMain);
 
   dssMain = new TNqSystem(this);
   dssMain->SetName(u"dssMain");
@@ -115,6 +122,8 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
 TdmdVtFinanceiro::~TdmdVtFinanceiro() {
   TNqSystem* mine = dssMain;
   globalNqSystem.compare_exchange_strong(mine, nullptr);
+  std::lock_guard lock(creationMutex);
+  std::erase(facadeConnections, dtbMain);
 }
 
 // ---- connection

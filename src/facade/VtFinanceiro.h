@@ -1,12 +1,13 @@
 #pragma once
 // TdmdVtFinanceiro: the facade behind IFinanceiro. It holds the database connection named
-// "FinanceiroBD" (every entity module's queries find it by that name) and a session object,
-// connects with the schema-version check, counts the host's nested transactions, selects the
-// company and hands out the entity modules it owns.
+// "FinanceiroBD" and a session object, connects with the schema-version check, counts the
+// host's nested transactions, selects the company and hands out the entity modules it owns.
 //
-// Process-wide state it writes: GlobalEmpresa (the company last selected by any facade),
-// GlobalNqSystem (the session object of the facade created last), the application's exception
-// handler and the format settings. A facade is used by one thread at a time; the two globals
+// Process-wide state it writes: the current connection (the connection of the facade created
+// last, for the process, the creating thread and every thread that had an earlier facade's;
+// entity modules built afterwards and the business code's one-shot queries run on it),
+// GlobalEmpresa (the company last selected by any facade), GlobalNqSystem (the session object
+// of the facade created last), the application's exception handler and the format settings. A facade is used by one thread at a time; the two globals
 // are safe to read from any thread.
 #include <functional>
 
@@ -23,11 +24,13 @@ inline constexpr int VersaoBDMinima = 459;
 class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
  public:
   DARUZ_CLASS_NAME(TdmdVtFinanceiro)
-  // Creates the connection and the session object, forces the Brazilian formats, installs the
-  // application's exception handler (which raises any exception handed to it again as a plain
-  // Exception with its message) and points GlobalNqSystem at the new session object.
+  // Creates the connection and the session object, makes the connection the current one (see
+  // above), forces the Brazilian formats, installs the application's exception handler (which
+  // raises any exception handed to it again as a plain Exception with its message) and points
+  // GlobalNqSystem at the new session object.
   explicit TdmdVtFinanceiro(TComponent* AOwner);
-  // Clears GlobalNqSystem when it points at this facade's session object.
+  // Clears GlobalNqSystem when it points at this facade's session object; its connection stops
+  // being current anywhere (no thread is handed back an earlier facade's).
   ~TdmdVtFinanceiro() override;
 
   // ---- IFinanceiro (see daruz/IntfFinanceiro.h for the contracts)

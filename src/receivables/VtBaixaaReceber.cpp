@@ -164,7 +164,7 @@ String TdmdVtBaixaaReceber::GeraLancamento(const String& Origem, const String& N
                                            bool NuloQuandoVazio) {
   String codigo;
   {
-    // Drawn on the facade's connection by name, as every code of the modules.
+    // Drawn on the owning facade's own connection, as the modules' codes are.
     const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(Financeiro(), String());
     ProximoCodigoLAN(temporaria.get(), EmpresaFinanceiro(), ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"), codigo,
                      Data());

@@ -202,6 +202,19 @@ TNqServerConnection* DefaultServerConnection() {
   return processCurrent.load();
 }
 
+void MakeCurrentConnection(TNqServerConnection* Connection, std::span<TNqServerConnection* const> Replaced) {
+  // The caller's slot first: its first use registers it, which takes the registry's lock.
+  threadCurrent.connection.store(Connection);
+  processCurrent.store(Connection);
+  SlotRegistry& r = Registry();
+  std::lock_guard lock(r.mutex);
+  for (ThreadSlot* slot : r.slots) {
+    TNqServerConnection* held = slot->connection.load();
+    if (held != nullptr && std::find(Replaced.begin(), Replaced.end(), held) != Replaced.end())
+      slot->connection.compare_exchange_strong(held, Connection);
+  }
+}
+
 // ---- TNqServerConnection
 
 TNqServerConnection::TNqServerConnection(TComponent* owner) : TComponent(owner) {

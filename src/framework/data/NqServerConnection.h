@@ -4,8 +4,9 @@
 // the datasets bound to it and reports the server's version.
 //
 // Process-wide: the back-end factory GlobalDBFactory, the list of live connections
-// (GetDataBaseList) and the current connection (DefaultServerConnection), which is the calling
-// thread's when it created one, else the process's first.
+// (GetDataBaseList) and the current connection (DefaultServerConnection): the calling thread's
+// when it has one, else the process's. Each is the first connection created there unless
+// MakeCurrentConnection handed on another since.
 //
 // Threads: any thread may create, use and free its own connections while others do the same;
 // the factory slot, the connection list, the current-connection slots and the clone counter
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <vector>
 
 #include "framework/data/NqConnectableDataSet.h"
@@ -195,3 +197,10 @@ TDataBaseList* GetDataBaseList();
 
 // The calling thread's current connection, else the process's, else nullptr.
 TNqServerConnection* DefaultServerConnection();
+
+// Makes Connection the current connection of the process, of the calling thread and of every
+// other thread whose current connection is one of Replaced (those threads then follow
+// Connection instead); a thread whose current connection is any other keeps it. For a caller
+// that hands a new connection on in place of earlier ones; the creation rule alone never
+// replaces a current connection.
+void MakeCurrentConnection(TNqServerConnection* Connection, std::span<TNqServerConnection* const> Replaced);

@@ -206,6 +206,71 @@ TEST_F(LibraryHost, TwoFacadesOnTwoThreadsWhoseCallsTheHostSerialises) {
   EXPECT_EQ(database.QueryText("select count(*) from AUD where MODULO = 'CLI' and EMP_CODIGO = '02'"), "3");
 }
 
+// Two facades on two database files. Whatever became of the first facade, the second works in
+// its own file alone: the customer it saves (its code drawn there, its audit row), the companies
+// it lists and the receivable it finds; the first file is neither written nor reopened. The
+// host makes the second facade on the first one's thread or on another thread, and works with
+// it on the first one's thread.
+TEST_F(LibraryHost, EachFacadeWorksInItsOwnDatabase) {
+  enum class First { NeverOpened, Open, Closed };
+  struct Case {
+    const char* name;
+    First first;
+    bool secondMadeOnAnotherThread;
+  };
+  const Case cases[] = {
+      {"first never opened", First::NeverOpened, false},
+      {"first open", First::Open, false},
+      {"first closed", First::Closed, false},
+      {"first never opened, second made on another thread", First::NeverOpened, true},
+      {"first open, second made on another thread", First::Open, true},
+      {"first closed, second made on another thread", First::Closed, true},
+  };
+  EmbeddedDatabase firstFile(SchemaScripts() +
+                             "insert into EMP (CODIGO, NOME) values ('01', 'Alfa');"
+                             "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) "
+                             "  values ('01', '000041', 'Cliente Alfa', '11222333000181');");
+  EmbeddedDatabase secondFile(SchemaScripts() +
+                              "insert into EMP (CODIGO, NOME) values ('01', 'Beta');"
+                              "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) "
+                              "  values ('01', '000007', 'Cliente Beta', '11222333000181');"
+                              "insert into CRE (EMP_CODIGO, CODIGO) values ('01', '20240100001');");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Each case starts from the files' own rows.
+    firstFile.ExecuteScript("delete from AUD; delete from CLI where CODIGO <> '000041'");
+    secondFile.ExecuteScript("delete from AUD; delete from CLI where CODIGO <> '000007'");
+
+    daruz::IPtr<daruz::IFinanceiro> first = NewFacade(firstFile, c.first != First::NeverOpened);
+    if (c.first != First::NeverOpened) first->SetEmpresa(u"01");
+    if (c.first == First::Closed) first->Close();
+    daruz::IPtr<daruz::IFinanceiro> second;
+    if (c.secondMadeOnAnotherThread)
+      std::thread([&] { second = NewFacade(secondFile); }).join();
+    else
+      second = NewFacade(secondFile);
+
+    try {
+      second->SetEmpresa(u"01");
+      daruz::IPtr<daruz::ICliente> customer = second->GetCliente();
+      customer->Append();
+      customer->SetNome(u"Cliente Novo");
+      customer->SetCNPJCPF(u"45723174000110");
+      customer->Post();
+      EXPECT_EQ(customer->GetCodigo(), u"000008");  // the second file's greatest code plus one
+      EXPECT_EQ(second->GetListaEmpresas(), daruz::IListaEmpresas{u"01|Beta"});
+      EXPECT_TRUE(second->GetContasaReceber()->Find(u"20240100001"));
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << daruz::ToUtf8(e.Message());
+    }
+    EXPECT_EQ(secondFile.QueryText("select count(*) from CLI"), "2");
+    EXPECT_EQ(secondFile.QueryText("select count(*) from AUD where MODULO = 'CLI'"), "1");
+    EXPECT_EQ(firstFile.QueryText("select count(*) from CLI"), "1");
+    EXPECT_EQ(firstFile.QueryText("select count(*) from AUD"), "0");
+    EXPECT_EQ(first->IsOpen(), c.first == First::Open);
+  }
+}
+
 // A host that unloads the library before it ends (run alone: another suite's handle would keep
 // the library loaded). The unload steps run at the unload, while the library is still there, and
 // nothing of it is left to be called at exit. The library works on a thread of the host that has

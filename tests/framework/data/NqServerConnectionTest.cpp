@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <latch>
 #include <memory>
 #include <thread>
 
@@ -96,6 +98,51 @@ TEST_F(ConnectionFixture, CurrentConnection_FirstOnEachThreadElseTheProcesssFirs
   EXPECT_EQ(DefaultServerConnection(), nullptr);
   TNqServerConnection* next = NewConnection();
   EXPECT_EQ(DefaultServerConnection(), next);
+}
+
+// A connection handed on in place of earlier ones: the process, the caller and every thread
+// holding one of the earlier ones follow it; a thread holding any other keeps its own.
+TEST_F(ConnectionFixture, MakeCurrentConnection_ReplacesOnlyTheThreadsHoldingTheEarlierOnes) {
+  TNqServerConnection* callersOwn = NewConnection();
+  TNqServerConnection *earlier = nullptr, *own = nullptr;
+  TNqServerConnection *seenByHolder = nullptr, *seenByOwner = nullptr, *seenByNone = nullptr;
+  // The connections are made one after the other (the fake factory is not shared safely); the
+  // threads look once the new one is handed on.
+  std::latch holderMade(1), ready(3), handedOn(1);
+  std::thread holder([&] {
+    earlier = new TNqServerConnection(nullptr);
+    holderMade.count_down();
+    ready.count_down();
+    handedOn.wait();
+    seenByHolder = DefaultServerConnection();
+  });
+  std::thread owner([&] {
+    holderMade.wait();
+    own = new TNqServerConnection(nullptr);
+    ready.count_down();
+    handedOn.wait();
+    seenByOwner = DefaultServerConnection();
+  });
+  std::thread none([&] {
+    ready.count_down();
+    handedOn.wait();
+    seenByNone = DefaultServerConnection();
+  });
+  ready.wait();
+  TNqServerConnection* newer = NewConnection();
+  EXPECT_EQ(DefaultServerConnection(), callersOwn);  // creating it alone changes nothing
+  MakeCurrentConnection(newer, std::array{earlier});
+  handedOn.count_down();
+  holder.join();
+  owner.join();
+  none.join();
+  connections_.emplace_back(earlier);
+  connections_.emplace_back(own);
+
+  EXPECT_EQ(DefaultServerConnection(), newer);  // the caller's, though it had its own
+  EXPECT_EQ(seenByHolder, newer);
+  EXPECT_EQ(seenByOwner, own);
+  EXPECT_EQ(seenByNone, newer);  // the process's
 }
 
 TEST_F(ConnectionFixture, FindConnectionIsExactAndIgnoresBlankNames) {
