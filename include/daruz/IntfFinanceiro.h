@@ -53,8 +53,8 @@
 // the first "|" is for the user; the rest is technical detail: a database error that a saving
 // operation translates reads "<Portuguese message>|<the database's own message>". A text its
 // column cannot take (too long, or holding a character the connection's character set cannot
-// hold) is refused with EExpected before its row is written: "O campo NOME aceita até 80 caracteres;
-// o texto tem 300.|..." or "O campo NOME contém o caractere ...|...". Results that
+// hold) is refused with EExpected before its row is written: "O campo NOME aceita até 80
+// caracteres; o texto tem 300.|..." or "O campo NOME contém o caractere ...|...". Results that
 // carry binary data (PDF streams, GetDanfe) report failure instead as text beginning "@ERRO:"
 // followed by the message.
 //

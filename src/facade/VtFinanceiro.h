@@ -7,8 +7,8 @@
 // last, for the process, the creating thread and every thread that had an earlier facade's;
 // entity modules built afterwards and the business code's one-shot queries run on it),
 // GlobalEmpresa (the company last selected by any facade), GlobalNqSystem (the session object
-// of the facade created last), the application's exception handler and the format settings. A facade is used by one thread at a time; the two globals
-// are safe to read from any thread.
+// of the facade created last), the application's exception handler and the format settings.
+// A facade is used by one thread at a time; the two globals are safe to read from any thread.
 #include <functional>
 
 #include "facade/IntfFinanceiro.h"
