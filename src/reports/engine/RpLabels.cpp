@@ -31,6 +31,9 @@ bool IsNumberKind(const Variant& value) {
   }
 }
 
+// Pixels of a printed angle-label picture for each report pixel: 4 x 96 = 384 dpi.
+constexpr int kPrintedPictureScale = 4;
+
 }  // namespace
 
 TPoint PlaceBox(const TRect& rect, int w, int h, TRpTextAlignment alignment, TRpTextLayout layout) {
@@ -117,22 +120,33 @@ TPoint TRpCustomAngleLabel::ComputeSize() {
   return GrowBy(MeasureTextExtent(StringToWin1252(text + u" "), *Font(), angle_), BorderAllowanceRect());
 }
 
-std::unique_ptr<TRpBitmap> TRpCustomAngleLabel::RotatedCaption(const String& text) const {
+TSize TRpCustomAngleLabel::PictureSize() const {
+  const TSize extent = MeasureTextExtent(StringToWin1252(Caption() + u" "), *Font());
+  if (extent.cx <= 0 || extent.cy <= 0) return TSize{0, 0};
+  const TRect box = RotatedBitmapBounds(extent.cx, extent.cy, angle_);
+  return TSize{box.Width(), box.Height()};
+}
+
+std::unique_ptr<TRpBitmap> TRpCustomAngleLabel::RotatedCaption(const String& text, int scale) const {
   const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
   if (extent.cx <= 0 || extent.cy <= 0) return nullptr;
-  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(extent.cx, extent.cy);
+  // The turned picture drops the source's last column and row; with scale pixels for each of
+  // the others (and one for the last) it is scale times the turned picture at 96 dpi.
+  const int w = scale * (extent.cx - 1) + 1, h = scale * (extent.cy - 1) + 1;
+  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(w, h);
   TCanvas* canvas = bitmap->Canvas();
   canvas->Pen()->SetStyle(psClear);
   canvas->Brush()->SetStyle(bsSolid);
   canvas->Brush()->SetColor(Color());
-  canvas->FillRect(Rect(0, 0, extent.cx, extent.cy));
+  canvas->FillRect(Rect(0, 0, w, h));
   if (Transparent()) {
     bitmap->SetTransparent(true);
     bitmap->SetTransparentColor(Color());
   }
   canvas->Font()->Assign(Font());
+  canvas->Font()->SetSize(Font()->Size() * scale);
   canvas->Brush()->SetStyle(bsClear);
-  canvas->TextOut(1, -1, text);
+  canvas->TextOut(scale, -scale, text);
   return CreateRotatedBitmap(*bitmap, angle_);
 }
 
@@ -141,10 +155,11 @@ void TRpCustomAngleLabel::DoPrint() {
   const TRect rect = PrintInnerRect();
   TRpGraphicSurface* surface = BeginObjectGroup();
   surface->SetFont(*Font());
-  const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(Caption());
+  const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(Caption(), kPrintedPictureScale);
   if (!rotated) return;
-  const TPoint at = PlaceBox(rect, rotated->Width(), rotated->Height(), Alignment(), Layout());
-  surface->Draw(at.X, at.Y, rotated.get(), false);
+  const TSize box = PictureSize();
+  const TPoint at = PlaceBox(rect, box.cx, box.cy, Alignment(), Layout());
+  surface->StretchDraw(Rect(at.X, at.Y, at.X + box.cx, at.Y + box.cy), rotated.get(), false);
 }
 
 void TRpCustomAngleLabel::Paint() {
@@ -152,7 +167,7 @@ void TRpCustomAngleLabel::Paint() {
   TCanvas* canvas = Canvas();
   String text = Caption();
   if (text.empty()) text = Name();
-  if (const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(text)) {
+  if (const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(text, 1)) {
     const TPoint at = PlaceBox(ClientRect(), rotated->Width(), rotated->Height(), Alignment(), Layout());
     canvas->Draw(at.X, at.Y, rotated.get());
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpProperties.h"
 #include "reports/engine/RpTaggedGraphic.h"
+#include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -147,14 +149,78 @@ TEST_F(RpLabelsTest, AngleLabel_MeasuresAndDrawsTheTurnedCaption) {
   const std::unique_ptr<TGraphic> picture = GraphicFromTaggedText(image->Data);
   ASSERT_NE(picture, nullptr);
   const std::unique_ptr<TRpBitmap> expected = CreateRotatedBitmap(*CreateBitmap32(30, 20), 90);
-  EXPECT_EQ(picture->Width(), expected->Width());
-  EXPECT_EQ(picture->Height(), expected->Height());
-  // Bottom right in the inner rectangle, drawn at its own size, filled with the label's colour.
+  // Four pixels for each pixel of the page (384 dpi), in the box the picture takes at 96 dpi:
+  // bottom right in the inner rectangle, filled with the label's colour.
+  EXPECT_EQ(picture->Width(), 4 * expected->Width());
+  EXPECT_EQ(picture->Height(), 4 * expected->Height());
+  EXPECT_EQ(label->PictureSize().cx, expected->Width());
+  EXPECT_EQ(label->PictureSize().cy, expected->Height());
   EXPECT_EQ(image->BoundsRect,
             (TRpMetaRect{100 - expected->Width(), 60 - expected->Height(), 100, 60}));
   auto* bitmap = dynamic_cast<TBitmap*>(picture.get());
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->Pixel(bitmap->Width() - 1, 0), clRed);
+}
+
+// The printed picture shows the text as the 96-dpi one does, four times finer: the same part of
+// the box inked, so the text keeps its size on the page.
+TEST_F(RpLabelsTest, AngleLabel_PrintedPictureIsTheTextAtFourTimesTheResolution) {
+  if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
+  TRpBuiltInTextMetrics fonts;
+  TRpTextMetrics* previous = SetTextMetrics(&fonts);
+  struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  };
+  auto inkOf = [](const TBitmap& b) {
+    Ink ink;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if ((b.ScanLine(y)[x] & 0xFF) < 128) {
+          ink.left = std::min(ink.left, x);
+          ink.right = std::max(ink.right, x + 1);
+          ink.top = std::min(ink.top, y);
+          ink.bottom = std::max(ink.bottom, y + 1);
+        }
+    return ink;
+  };
+  for (double angle : {90.0, 0.0}) {
+    SCOPED_TRACE(angle);
+    auto* label = New<TRpAngleLabel>(u"");
+    label->Font()->SetName(u"Arial");
+    label->Font()->SetHeight(-7);
+    label->Font()->SetColor(clBlack);
+    label->SetColor(clWhite);
+    label->SetAngle(angle);
+    label->SetAutoSize(false);
+    label->SetBounds(0, 0, 200, 200);
+    label->SetCaption(u"CÁLCULO");
+    TRpGraphicSurface* page = Page();
+    page->Clear();
+    ASSERT_TRUE(label->CheckPrintable());
+    label->Print();
+    auto* image = dynamic_cast<TRpImageObject*>(page->Objects(page->ObjectCount() - 1));
+    ASSERT_NE(image, nullptr);
+    const std::unique_ptr<TGraphic> picture = GraphicFromTaggedText(image->Data);
+    auto* printed = dynamic_cast<TBitmap*>(picture.get());
+    ASSERT_NE(printed, nullptr);
+    // The same text drawn at 96 dpi and turned.
+    const TSize extent = MeasureTextExtent("C\xC1LCULO ", *label->Font());
+    const std::unique_ptr<TRpBitmap> plain = CreateBitmap32(extent.cx, extent.cy);
+    plain->Canvas()->Font()->Assign(label->Font());
+    plain->Canvas()->Brush()->SetStyle(bsClear);
+    plain->Canvas()->TextOut(1, -1, u"CÁLCULO");
+    const std::unique_ptr<TRpBitmap> turned = CreateRotatedBitmap(*plain, angle);
+    ASSERT_EQ(printed->Width(), 4 * turned->Width());
+    ASSERT_EQ(printed->Height(), 4 * turned->Height());
+    const Ink fine = inkOf(*printed), coarse = inkOf(*turned);
+    ASSERT_GE(coarse.right, 0);
+    // Antialiasing and glyph hinting move an edge by a pixel of the page at most.
+    EXPECT_NEAR(fine.left / 4.0, coarse.left, 1.0);
+    EXPECT_NEAR(fine.right / 4.0, coarse.right, 1.0);
+    EXPECT_NEAR(fine.top / 4.0, coarse.top, 1.0);
+    EXPECT_NEAR(fine.bottom / 4.0, coarse.bottom, 1.0);
+  }
+  SetTextMetrics(previous);
 }
 
 // ---------------------------------------------------------------- data-bound text
