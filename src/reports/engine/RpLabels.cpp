@@ -1,5 +1,6 @@
 #include "reports/engine/RpLabels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/system/NqStrUtils.h"
@@ -133,20 +134,48 @@ std::unique_ptr<TRpBitmap> TRpCustomAngleLabel::RotatedCaption(const String& tex
   // The turned picture drops the source's last column and row; with scale pixels for each of
   // the others (and one for the last) it is scale times the turned picture at 96 dpi.
   const int w = scale * (extent.cx - 1) + 1, h = scale * (extent.cy - 1) + 1;
+  // The line drawn whole first, with a page pixel of room above and below: at small sizes the
+  // glyphs stand out of the picture's rows (accents above the capitals, descenders below the
+  // baseline), so the picture takes the rows that hold the text's ink.
+  auto paint = [this](TCanvas* canvas, int width, int height) {
+    canvas->Pen()->SetStyle(psClear);
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(Rect(0, 0, width, height));
+  };
+  const int room = scale;
+  std::unique_ptr<TRpBitmap> line = CreateBitmap32(w, 1);
+  TCanvas* canvas = line->Canvas();
+  canvas->Font()->Assign(Font());
+  canvas->Font()->SetSize(Font()->Size() * scale);
+  const int lineHeight = std::max(h, canvas->TextHeight(text));
+  line->SetSize(w, lineHeight + 2 * room);
+  paint(canvas, w, line->Height());
+  const std::uint32_t fill = line->ScanLine(0)[0];
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->TextOut(scale, room, text);
+  int inkTop = line->Height(), inkBottom = -1;
+  for (int y = 0; y < line->Height(); ++y) {
+    const std::uint32_t* row = line->ScanLine(y);
+    if (std::any_of(row, row + w, [fill](std::uint32_t p) { return p != fill; })) {
+      inkTop = std::min(inkTop, y);
+      inkBottom = y;
+    }
+  }
+  // From the line's top when the ink fits there; else moved just enough to hold it; ink taller
+  // than the picture keeps its top, where the accents stand.
+  const int shown = h - 1;
+  int first = room;
+  if (inkBottom >= inkTop && inkBottom - inkTop < shown) first = std::clamp(room, inkBottom - shown + 1, inkTop);
+  else if (inkBottom >= inkTop) first = std::max(room, inkTop);
   std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(w, h);
-  TCanvas* canvas = bitmap->Canvas();
-  canvas->Pen()->SetStyle(psClear);
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(Color());
-  canvas->FillRect(Rect(0, 0, w, h));
+  paint(bitmap->Canvas(), w, h);
+  for (int y = 0; y < h && first + y < line->Height(); ++y)
+    std::copy_n(line->ScanLine(first + y), w, bitmap->ScanLine(y));
   if (Transparent()) {
     bitmap->SetTransparent(true);
     bitmap->SetTransparentColor(Color());
   }
-  canvas->Font()->Assign(Font());
-  canvas->Font()->SetSize(Font()->Size() * scale);
-  canvas->Brush()->SetStyle(bsClear);
-  canvas->TextOut(scale, -scale, text);
   return CreateRotatedBitmap(*bitmap, angle_);
 }
 

@@ -77,7 +77,8 @@ class TRpCustomAngleLabel : public TRpCustomControl {
   // transparent on Color when Transparent), turned by Angle and placed in the inner rectangle
   // by Alignment and Layout as one image object. The bitmap has four pixels for each pixel of
   // the page (384 dpi), so that a small printed text keeps its strokes and accents, and fills
-  // the box of PictureSize.
+  // the box of PictureSize. It holds the rows of the caption's line that its ink takes: from the
+  // line's top (accents) when they fit, lower when a glyph reaches further below the baseline.
   void DoPrint() override;
   // The picture at the screen's resolution, at its own size.
   void Paint() override;

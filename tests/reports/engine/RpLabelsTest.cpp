@@ -163,7 +163,8 @@ TEST_F(RpLabelsTest, AngleLabel_MeasuresAndDrawsTheTurnedCaption) {
 }
 
 // The printed picture shows the text as the 96-dpi one does, four times finer: the same part of
-// the box inked, so the text keeps its size on the page.
+// the box inked, so the text keeps its size on the page. At 5 points the line is taller than the
+// picture: a capital's accent, or else a tail below the baseline, stays in it.
 TEST_F(RpLabelsTest, AngleLabel_PrintedPictureIsTheTextAtFourTimesTheResolution) {
   if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
   TRpBuiltInTextMetrics fonts;
@@ -183,8 +184,8 @@ TEST_F(RpLabelsTest, AngleLabel_PrintedPictureIsTheTextAtFourTimesTheResolution)
         }
     return ink;
   };
-  for (double angle : {90.0, 0.0}) {
-    SCOPED_TRACE(angle);
+  // The printed picture of the caption at 5 points (7 pixels) turned by the angle.
+  auto printed = [&](const String& caption, double angle) {
     auto* label = New<TRpAngleLabel>(u"");
     label->Font()->SetName(u"Arial");
     label->Font()->SetHeight(-7);
@@ -193,32 +194,53 @@ TEST_F(RpLabelsTest, AngleLabel_PrintedPictureIsTheTextAtFourTimesTheResolution)
     label->SetAngle(angle);
     label->SetAutoSize(false);
     label->SetBounds(0, 0, 200, 200);
-    label->SetCaption(u"CÁLCULO");
+    label->SetCaption(caption);
     TRpGraphicSurface* page = Page();
     page->Clear();
-    ASSERT_TRUE(label->CheckPrintable());
+    EXPECT_TRUE(label->CheckPrintable());
     label->Print();
     auto* image = dynamic_cast<TRpImageObject*>(page->Objects(page->ObjectCount() - 1));
-    ASSERT_NE(image, nullptr);
-    const std::unique_ptr<TGraphic> picture = GraphicFromTaggedText(image->Data);
-    auto* printed = dynamic_cast<TBitmap*>(picture.get());
-    ASSERT_NE(printed, nullptr);
-    // The same text drawn at 96 dpi and turned.
-    const TSize extent = MeasureTextExtent("C\xC1LCULO ", *label->Font());
+    EXPECT_NE(image, nullptr);
+    std::unique_ptr<TGraphic> picture = image ? GraphicFromTaggedText(image->Data) : nullptr;
+    EXPECT_NE(dynamic_cast<TBitmap*>(picture.get()), nullptr);
+    return picture;
+  };
+  for (double angle : {90.0, 0.0}) {
+    SCOPED_TRACE(angle);
+    const std::unique_ptr<TGraphic> fine = printed(u"CÁLCULO", angle);
+    auto* bitmap = dynamic_cast<TBitmap*>(fine.get());
+    ASSERT_NE(bitmap, nullptr);
+    // The same text drawn at 96 dpi from the top of its line, and turned.
+    TFont font;
+    font.SetName(u"Arial");
+    font.SetHeight(-7);
+    const TSize extent = MeasureTextExtent("C\xC1LCULO ", font);
     const std::unique_ptr<TRpBitmap> plain = CreateBitmap32(extent.cx, extent.cy);
-    plain->Canvas()->Font()->Assign(label->Font());
+    plain->Canvas()->Font()->Assign(&font);
     plain->Canvas()->Brush()->SetStyle(bsClear);
-    plain->Canvas()->TextOut(1, -1, u"CÁLCULO");
+    plain->Canvas()->TextOut(1, 0, u"CÁLCULO");
     const std::unique_ptr<TRpBitmap> turned = CreateRotatedBitmap(*plain, angle);
-    ASSERT_EQ(printed->Width(), 4 * turned->Width());
-    ASSERT_EQ(printed->Height(), 4 * turned->Height());
-    const Ink fine = inkOf(*printed), coarse = inkOf(*turned);
+    ASSERT_EQ(bitmap->Width(), 4 * turned->Width());
+    ASSERT_EQ(bitmap->Height(), 4 * turned->Height());
+    const Ink ink = inkOf(*bitmap), coarse = inkOf(*turned);
     ASSERT_GE(coarse.right, 0);
     // Antialiasing and glyph hinting move an edge by a pixel of the page at most.
-    EXPECT_NEAR(fine.left / 4.0, coarse.left, 1.0);
-    EXPECT_NEAR(fine.right / 4.0, coarse.right, 1.0);
-    EXPECT_NEAR(fine.top / 4.0, coarse.top, 1.0);
-    EXPECT_NEAR(fine.bottom / 4.0, coarse.bottom, 1.0);
+    EXPECT_NEAR(ink.left / 4.0, coarse.left, 1.0);
+    EXPECT_NEAR(ink.right / 4.0, coarse.right, 1.0);
+    EXPECT_NEAR(ink.top / 4.0, coarse.top, 1.0);
+    EXPECT_NEAR(ink.bottom / 4.0, coarse.bottom, 1.0);
+    // An accent stands out above the capitals, a tail below them: the picture holds either
+    // where a text has it, its ink across the line wider than without it.
+    struct Glyphs {
+      const char16_t* with;
+      const char16_t* without;
+    } glyphs[] = {{u"CÁLCULO", u"CALCULO"}, {u"ISSQN", u"ISSON"}};
+    auto across = [angle](const Ink& i) { return angle == 0 ? i.bottom - i.top : i.right - i.left; };
+    for (const Glyphs& g : glyphs) {
+      SCOPED_TRACE(StringToUtf8(g.with));
+      const std::unique_ptr<TGraphic> a = printed(g.with, angle), b = printed(g.without, angle);
+      EXPECT_GE(across(inkOf(*dynamic_cast<TBitmap*>(a.get()))) - across(inkOf(*dynamic_cast<TBitmap*>(b.get()))), 3);
+    }
   }
   SetTextMetrics(previous);
 }
