@@ -115,6 +115,13 @@ std::vector<String> LinhasTitulo(TRpAngleLabel* label, const String& texto) {
   return linhas;
 }
 
+// A line of a landscape block title: centred along the block, clear of its frame lines.
+TRpAngleLabel* TituloGirado(TComponent* dono, TWinControl* banda) {
+  TRpAngleLabel* t = Girado(dono, banda, 0, 0, 10, 10, kTitulo, fsItalic);
+  t->SetLayout(TRpTextLayout::tlCenter);
+  return t;
+}
+
 // A memo that grows its band with its text (autoSize) or keeps its size.
 TRpMemo* Memo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
               TRpTextAlignment alinhamento, bool autoSize = false) {
@@ -306,10 +313,7 @@ void TFormDANFE::MontaBlocos() {
     b.Titulo = Rotulo(this, banda, 0, 0, 10, 11, 8, fsItalic, kEsquerda, titulo);
     b.TextosEsq[0] = esq1;
     b.TextosEsq[1] = esq2;
-    for (TRpAngleLabel*& t : b.TituloEsq) {
-      t = Girado(this, banda, 0, 0, 10, 10, kTitulo, fsItalic);
-      t->SetLayout(TRpTextLayout::tlCenter);  // along the block, clear of its frame lines
-    }
+    for (TRpAngleLabel*& t : b.TituloEsq) t = TituloGirado(this, b.Banda);
     for (const auto& linha : linhas) {
       std::vector<TCelulaDanfe> cells;
       for (const Def& d : linha) cells.push_back(Celula(this, banda, d.Legenda, d.Largura));
@@ -372,10 +376,7 @@ void TFormDANFE::MontaSumario() {
     b.Titulo = Rotulo(this, bdISS1, 0, 0, 10, 11, 8, fsItalic, kEsquerda, titulo);
     b.TextosEsq[0] = esq1;
     b.TextosEsq[1] = esq2;
-    for (TRpAngleLabel*& t : b.TituloEsq) {
-      t = Girado(this, bdISS1, 0, 0, 10, 10, kTitulo, fsItalic);
-      t->SetLayout(TRpTextLayout::tlCenter);
-    }
+    for (TRpAngleLabel*& t : b.TituloEsq) t = TituloGirado(this, b.Banda);
   };
   titulos(ISSQN, u"CÁLCULO DO ISSQN", u"CÁLC.", u"ISSQN");
   std::vector<TCelulaDanfe> iss;
@@ -957,8 +958,16 @@ void TFormDANFE::AjustaLinhaProduto() {
   // The band grows by what its description grows: the lines with the margin kept above them,
   // below them too.
   const int altura = std::max(alturaLinhaProduto_, 2 * meDescricao->Top() + meDescricao->ComputeSize().Y);
-  for (TRpPanel* c : CelColuna) c->SetHeight(altura);
-  CelDescricao->SetHeight(altura);
+  if (CelDescricao->Height() == altura) return;
+  // Marked as loading, a cell takes its height without realigning the band each time: nothing
+  // of the band is placed against the cells.
+  auto ajusta = [altura](TRpPanel* c) {
+    c->Loading();
+    c->SetHeight(altura);
+    c->TComponent::Loaded();
+  };
+  for (TRpPanel* c : CelColuna) ajusta(c);
+  ajusta(CelDescricao);
 }
 
 void TFormDANFE::TratarValoresImpostosVazios(TObject*, String& Text, bool&) {
