@@ -34,18 +34,34 @@ class RpMemosTest : public RpTextControlsTest {
   }
 };
 
+// One NextTextLine call from start: the line it gives, whether it wrapped, the width taken and
+// where the next line starts.
+struct LineCase {
+  const char* text;
+  int start;
+  int maxWidth;
+  const char* line;
+  bool wrapped;
+  int width;
+  int next;
+};
+
+void ExpectNextTextLine(const LineCase& c, bool breakWords) {
+  SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));
+  const TRpTextTarget target = TRpTextTarget::Measuring(SharedMeasureBitmap()->Canvas());
+  int pos = c.start;
+  bool wrapped = !c.wrapped;
+  RawByteString line = "?";
+  int width = -1;
+  NextTextLine(c.text, pos, wrapped, line, c.maxWidth, target, width, breakWords);
+  EXPECT_EQ(line, c.line);
+  EXPECT_EQ(wrapped, c.wrapped);
+  EXPECT_EQ(width, c.width);
+  EXPECT_EQ(pos, c.next);
+}
+
 TEST_F(RpMemosTest, NextTextLine_EndsAtCrAtWrapsAndAtTheEnd) {
-  TRpTextTarget target = TRpTextTarget::Measuring(SharedMeasureBitmap()->Canvas());
-  struct Case {
-    const char* text;
-    int start;
-    int maxWidth;
-    const char* line;
-    bool wrapped;
-    int width;
-    int next;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"abc def ghi", 1, 70, "abc def ", true, 80, 9},  // the word that does not fit starts the next line
       {"abc def ghi", 9, 70, "ghi", false, 30, 12},
       {"abcdefghij klm", 1, 50, "abcdefghij", true, 100, 12},  // a long first word stays; blanks skipped
@@ -56,35 +72,14 @@ TEST_F(RpMemosTest, NextTextLine_EndsAtCrAtWrapsAndAtTheEnd) {
       {"", 1, 200, "", false, 0, 1},
       {"  ab", 1, 0, "  ab", false, 40, 5},        // leading blanks stay with the first word
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    int pos = c.start;
-    bool wrapped = !c.wrapped;
-    RawByteString line = "?";
-    int width = -1;
-    NextTextLine(c.text, pos, wrapped, line, c.maxWidth, target, width);
-    EXPECT_EQ(line, c.line);
-    EXPECT_EQ(wrapped, c.wrapped);
-    EXPECT_EQ(width, c.width);
-    EXPECT_EQ(pos, c.next);
-  }
+  for (const LineCase& c : cases) ExpectNextTextLine(c, false);
 }
 
 // Asked to break words, a word wider than the line is cut after its last character that fits
 // and the rest starts the next line; a word that follows others still moves to the next line
 // first. Characters are 10 pixels wide.
 TEST_F(RpMemosTest, NextTextLine_BreaksAWordWiderThanTheLineWhereAsked) {
-  TRpTextTarget target = TRpTextTarget::Measuring(SharedMeasureBitmap()->Canvas());
-  struct Case {
-    const char* text;
-    int start;
-    int maxWidth;
-    const char* line;
-    bool wrapped;
-    int width;
-    int next;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"abcdefghij klm", 1, 50, "abcde", true, 50, 6},
       {"abcdefghij klm", 6, 50, "fghij ", true, 60, 12},  // the rest fits: an ordinary line
       {"abcdefghij klm", 1, 45, "abcd", true, 40, 5},     // not by halves of a character
@@ -96,18 +91,7 @@ TEST_F(RpMemosTest, NextTextLine_BreaksAWordWiderThanTheLineWhereAsked) {
       {"ab\r\ncdefgh", 5, 30, "cde", true, 30, 8},
       {"abcde", 1, 50, "abcde", false, 50, 6},            // a word that fits is left alone
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));
-    int pos = c.start;
-    bool wrapped = !c.wrapped;
-    RawByteString line = "?";
-    int width = -1;
-    NextTextLine(c.text, pos, wrapped, line, c.maxWidth, target, width, true);
-    EXPECT_EQ(line, c.line);
-    EXPECT_EQ(wrapped, c.wrapped);
-    EXPECT_EQ(width, c.width);
-    EXPECT_EQ(pos, c.next);
-  }
+  for (const LineCase& c : cases) ExpectNextTextLine(c, true);
 }
 
 // Without wrapping (the widest width) a line is taken to its CR in one measure; it must be the
