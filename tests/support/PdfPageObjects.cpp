@@ -262,7 +262,19 @@ std::string ReadString(const std::string& content, std::size_t& at) {
   Fail("unterminated string");
 }
 
-void ReadContent(const std::string& content, const std::map<std::string, Font>& fonts, PdfPageObjects& page) {
+struct ImageSize {
+  int Width = 0, Height = 0;
+};
+
+ImageSize ReadImageSize(const Document& doc, int number) {
+  std::string object = doc.Object(number);
+  const std::size_t stream = object.find("stream");
+  if (stream != std::string::npos) object.resize(stream);  // the dictionary only: data may hold anything
+  return ImageSize{static_cast<int>(Value(object, "/Width")), static_cast<int>(Value(object, "/Height"))};
+}
+
+void ReadContent(const std::string& content, const std::map<std::string, Font>& fonts,
+                 const std::map<std::string, ImageSize>& images, PdfPageObjects& page) {
   std::vector<GraphicsState> stack;
   GraphicsState state{Matrix{}, page.Page};
   std::vector<double> numbers;
@@ -336,6 +348,8 @@ void ReadContent(const std::string& content, const std::map<std::string, Font>& 
         state.Clip = state.Clip.Intersect(pathRect);
         state.Clipped = true;
       }
+      const bool fills = word != "n" && word != "S" && word != "s";
+      if (fills && pathRects == 1 && !pathOther) page.Fills.push_back(pathRect);
       clipNext = pathOther = false;
       pathRects = 0;
     } else if (word == "BT") {
@@ -364,7 +378,10 @@ void ReadContent(const std::string& content, const std::map<std::string, Font>& 
       object.Clip = state.Clip;
       page.Texts.push_back(std::move(object));
     } else if (word == "Do") {
-      page.Images.push_back(PdfImageObject{name, state.Ctm.Map(PdfBox{0, 0, 1, 1}), state.Clipped, state.Clip});
+      const auto found = images.find(name);
+      const ImageSize size = found == images.end() ? ImageSize{} : found->second;
+      page.Images.push_back(
+          PdfImageObject{name, size.Width, size.Height, state.Ctm.Map(PdfBox{0, 0, 1, 1}), state.Clipped, state.Clip});
     } else if (word == "TJ" || word == "'" || word == "\"" || word == "T*" || word == "TD" || word == "Tm" ||
                word == "Tc" || word == "Tw" || word == "Tz" || word == "Ts") {
       Fail("text operator " + word + " is not read");
@@ -413,6 +430,7 @@ std::vector<PdfPageObjects> ReadPdfPageObjects(const std::string& pdf) {
   if (kids == std::string::npos) Fail("no /Kids");
   std::vector<PdfPageObjects> pages;
   std::map<int, std::map<std::string, Font>> fontsByResources;
+  std::map<int, std::map<std::string, ImageSize>> imagesByResources;
   for (int number : Document::References(tree, tree.find('[', kids) + 1, ']')) {
     const std::string page = doc.Object(number);
     PdfPageObjects objects;
@@ -430,7 +448,14 @@ std::vector<PdfPageObjects> ReadPdfPageObjects(const std::string& pdf) {
       for (const auto& [name, fontNumber] : Entries(doc.Object(resources), "/Font")) fonts[name] = ReadFont(doc, fontNumber);
       cached = fontsByResources.emplace(resources, std::move(fonts)).first;
     }
-    ReadContent(doc.Stream(Document::Reference(page, "/Contents")), cached->second, objects);
+    auto images = imagesByResources.find(resources);
+    if (images == imagesByResources.end()) {
+      std::map<std::string, ImageSize> sizes;
+      for (const auto& [name, imageNumber] : Entries(doc.Object(resources), "/XObject"))
+        sizes[name] = ReadImageSize(doc, imageNumber);
+      images = imagesByResources.emplace(resources, std::move(sizes)).first;
+    }
+    ReadContent(doc.Stream(Document::Reference(page, "/Contents")), cached->second, images->second, objects);
     pages.push_back(std::move(objects));
   }
   return pages;
@@ -455,4 +480,23 @@ std::vector<std::string> OverlappingTexts(const PdfPageObjects& page, double tol
         overlaps.push_back(texts[i].Describe() + " and " + texts[j].Describe());
   }
   return overlaps;
+}
+
+std::vector<PdfTextObject> TextsSpelling(const PdfPageObjects& page, const std::string& word) {
+  const std::vector<PdfTextObject>& texts = page.Texts;
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    std::size_t read = 0;
+    std::vector<PdfTextObject> run;
+    for (std::size_t j = i; j < texts.size() && !texts[j].Text.empty(); ++j) {
+      const std::string rest = word.substr(read), text = texts[j].Text;
+      if (text.compare(0, rest.size(), rest) == 0 && (text.size() == rest.size() || text[rest.size()] == ' ')) {
+        run.push_back(texts[j]);
+        return run;
+      }
+      if (rest.compare(0, text.size(), text) != 0) break;
+      read += text.size();
+      run.push_back(texts[j]);
+    }
+  }
+  return {};
 }

@@ -9,7 +9,7 @@
 //
 // The reader takes the filter's own output: an uncompressed document reached through its xref
 // table, one content stream per page, texts shown with Tf, Td and Tj inside BT ... ET, clips of
-// one rectangle, images placed with cm and Do. Coordinates are PDF points, y upwards. A text in
+// one rectangle, images placed with cm and Do, rules filled as one rectangle. Coordinates are PDF points, y upwards. A text in
 // a font without /Widths (one of the standard fonts), an operator that would move glyphs in a
 // way it does not follow, or a document it cannot read raises std::runtime_error.
 #include <string>
@@ -49,6 +49,7 @@ struct PdfTextObject {
 
 struct PdfImageObject {
   std::string Name;  // the XObject's resource name
+  int PixelWidth = 0, PixelHeight = 0;  // the XObject's /Width and /Height
   PdfBox Box;        // the unit square under the transformation in force
   bool Clipped = false;
   PdfBox Clip;
@@ -58,6 +59,9 @@ struct PdfPageObjects {
   PdfBox Page;  // the MediaBox
   std::vector<PdfTextObject> Texts;    // in the order they are shown
   std::vector<PdfImageObject> Images;  // likewise
+  // Rectangles along the page's axes that are filled (the filter's rules and frames), as the
+  // page shows them, whatever clip is in force.
+  std::vector<PdfBox> Fills;
 };
 
 // The pages of the document, in the order of the page tree.
@@ -70,3 +74,8 @@ std::vector<std::string> TextsOutsideTheirClips(const PdfPageObjects& page, doub
 // A line per pair of texts of the page whose inks, as far as their clips show them, overlap by
 // more than tolerance points both across and down; empty when none does.
 std::vector<std::string> OverlappingTexts(const PdfPageObjects& page, double tolerance = 0.01);
+
+// The run of texts of the page, in the order they are shown, that spells word: the lines a word
+// too wide for its line was broken into, the last one perhaps going on after a blank; empty when
+// no run spells it.
+std::vector<PdfTextObject> TextsSpelling(const PdfPageObjects& page, const std::string& word);

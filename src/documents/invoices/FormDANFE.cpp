@@ -30,6 +30,9 @@ constexpr int kLarguraRetrato = 718;
 constexpr int kLarguraPaisagem = 1047;
 constexpr int kFaixaEsquerda = 64;   // the landscape receipt strip
 constexpr int kTituloEsquerdo = 21;  // the landscape block titles' column
+constexpr int kTitulo = 8;           // the landscape titles' font height
+constexpr int kTituloMinimo = 7;     // 5 points (6.67 pixels), the smallest the titles take
+constexpr int kLinhasTitulo = 3;     // lines of title in one block's column, at most
 constexpr int kTopoRecibo = 96;      // the receipt cells of the strip, below its captions
 constexpr int kLinha = 22;           // a row of framed cells
 constexpr int kAlturaMarca = 37;     // the watermark's font
@@ -80,13 +83,43 @@ TRpAngleLabel* Girado(TComponent* dono, TWinControl* pai, int x, int y, int w, i
   return label;
 }
 
-// A rotated text in its design font height, or smaller when the text would run past the
-// label's height along the turn: the label does not clip its picture.
-void AjustaGirado(TRpAngleLabel* label, int altura) {
+// A watermark text in its design height, or the largest smaller one (not below 5 points) at
+// which it runs no further along the turn than the label is high: the label does not clip its
+// picture.
+void AjustaMarca(TRpAngleLabel* label) {
   const RawByteString texto = StringToWin1252(label->Caption() + u" ");
-  const int comprimento = label->Height() - 2;
+  int altura = kAlturaMarca;
   label->Font()->SetHeight(-altura);
-  while (altura > 4 && MeasureTextExtent(texto, *label->Font()).cx > comprimento) label->Font()->SetHeight(-(--altura));
+  while (altura > kTituloMinimo && MeasureTextExtent(texto, *label->Font()).cx > label->Height() - 2)
+    label->Font()->SetHeight(-(--altura));
+}
+
+// The lines of a title in the label (its font and height set): the whole text when its picture
+// is no longer than the label is high, else split after blanks and "/" with as much on each
+// line as fits. A piece longer than the label takes a line of its own. The lines keep their
+// trailing blanks, for the caller to trim once it has joined any.
+std::vector<String> LinhasTitulo(TRpAngleLabel* label, const String& texto) {
+  auto cabe = [label](const String& t) {
+    label->SetCaption(TrimRight(t));
+    return label->PictureSize().cy <= label->Height();
+  };
+  std::vector<String> linhas;
+  std::size_t inicio = 0;
+  for (std::size_t i = 0; i < texto.size(); ++i) {
+    if (texto[i] != u' ' && texto[i] != u'/' && i + 1 < texto.size()) continue;
+    const String peca = texto.substr(inicio, i + 1 - inicio);
+    if (!linhas.empty() && cabe(linhas.back() + peca)) linhas.back() += peca;
+    else linhas.push_back(peca);
+    inicio = i + 1;
+  }
+  return linhas;
+}
+
+// A line of a landscape block title: centred along the block, clear of its frame lines.
+TRpAngleLabel* TituloGirado(TComponent* dono, TWinControl* banda) {
+  TRpAngleLabel* t = Girado(dono, banda, 0, 0, 10, 10, kTitulo, fsItalic);
+  t->SetLayout(TRpTextLayout::tlCenter);
+  return t;
 }
 
 // A memo that grows its band with its text (autoSize) or keeps its size.
@@ -98,6 +131,8 @@ TRpMemo* Memo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, in
   Fonte(memo, altura, estilo);
   memo->SetAlignment(alinhamento);
   memo->SetWordWrap(true);
+  // No text of the form runs past its cell: a word wider than the memo breaks.
+  memo->SetBreakLongWords(true);
   memo->SetBounds(x, y, w, h);
   return memo;
 }
@@ -276,8 +311,9 @@ void TFormDANFE::MontaBlocos() {
                       std::initializer_list<std::initializer_list<Def>> linhas, int altura = kLinha) {
     b.Banda = banda;
     b.Titulo = Rotulo(this, banda, 0, 0, 10, 11, 8, fsItalic, kEsquerda, titulo);
-    b.TituloEsq[0] = Girado(this, banda, 0, 0, 10, 10, 8, fsItalic, esq1);
-    b.TituloEsq[1] = Girado(this, banda, 0, 0, 10, 10, 8, fsItalic, esq2);
+    b.TextosEsq[0] = esq1;
+    b.TextosEsq[1] = esq2;
+    for (TRpAngleLabel*& t : b.TituloEsq) t = TituloGirado(this, b.Banda);
     for (const auto& linha : linhas) {
       std::vector<TCelulaDanfe> cells;
       for (const Def& d : linha) cells.push_back(Celula(this, banda, d.Legenda, d.Largura));
@@ -338,8 +374,9 @@ void TFormDANFE::MontaSumario() {
   auto titulos = [this](TBlocoDanfe& b, const String& titulo, const String& esq1, const String& esq2) {
     b.Banda = bdISS1;
     b.Titulo = Rotulo(this, bdISS1, 0, 0, 10, 11, 8, fsItalic, kEsquerda, titulo);
-    b.TituloEsq[0] = Girado(this, bdISS1, 0, 0, 10, 10, 8, fsItalic, esq1);
-    b.TituloEsq[1] = Girado(this, bdISS1, 0, 0, 10, 10, 8, fsItalic, esq2);
+    b.TextosEsq[0] = esq1;
+    b.TextosEsq[1] = esq2;
+    for (TRpAngleLabel*& t : b.TituloEsq) t = TituloGirado(this, b.Banda);
   };
   titulos(ISSQN, u"CÁLCULO DO ISSQN", u"CÁLC.", u"ISSQN");
   std::vector<TCelulaDanfe> iss;
@@ -455,10 +492,7 @@ void TFormDANFE::DispoeFaixa() {
   lbRecebemosEsq->SetHeight(resto);
   recebimentoEsq_[0]->SetBounds(24, kTopoRecibo, 40, resto / 3);
   recebimentoEsq_[1]->SetBounds(24, kTopoRecibo + resto / 3, 40, resto - resto / 3);
-  for (int i = 0; i < 2; ++i) {
-    recebidoEsq_[i]->SetHeight(recebimentoEsq_[i]->Height() - 2);
-    AjustaGirado(recebidoEsq_[i], 7);
-  }
+  for (int i = 0; i < 2; ++i) recebidoEsq_[i]->SetHeight(recebimentoEsq_[i]->Height() - 2);
 }
 
 void TFormDANFE::MontaMarcaDagua() {
@@ -481,12 +515,9 @@ int TFormDANFE::DispoeBloco(TBlocoDanfe& b, int topo) {
   for (int h : b.Alturas) total += h;
   int x0 = Esquerda(), largura = Largura(), y = topo;
   b.Titulo->SetVisible(!paisagem_);
-  b.TituloEsq[0]->SetVisible(paisagem_);
-  b.TituloEsq[1]->SetVisible(paisagem_);
+  for (TRpAngleLabel* t : b.TituloEsq) t->SetVisible(false);  // DispoeTitulosEsquerdos shows them
   if (paisagem_) {
-    b.TituloEsq[0]->SetBounds(x0, topo, 10, total);
-    b.TituloEsq[1]->SetBounds(x0 + 10, topo, 11, total);
-    for (TRpAngleLabel* t : b.TituloEsq) AjustaGirado(t, 8);
+    for (TRpAngleLabel* t : b.TituloEsq) t->SetBounds(x0, topo, kTituloEsquerdo, total);
     x0 += kTituloEsquerdo;
     largura -= kTituloEsquerdo;
   } else {
@@ -585,6 +616,7 @@ void TFormDANFE::Dispoe() {
   bdImposto->SetHeight(DispoeBloco(Imposto, 0) + 2);
   bdTransp->SetHeight(DispoeBloco(Transporte, 0) + 2);
   bdISS1->SetHeight(DispoeBloco(Adicionais, DispoeBloco(ISSQN, 0) + 2) + 2);
+  if (paisagem_) DispoeTitulosEsquerdos();
   const TRpPanel* informacoes = Adicionais.Linhas[0][0].Caixa;
   meDados->SetBounds(informacoes->Left() + 2, informacoes->Top() + 9, informacoes->Width() - 4, meDados->Height());
   AjustaAdicionais();
@@ -600,6 +632,43 @@ void TFormDANFE::Dispoe() {
   meObs->SetBounds(x0 + 20, 1, w - 28, 9);
   lbVerProc->SetBounds(x0, 1, w, 8);
   pnDocEsq->SetVisible(paisagem_);
+}
+
+void TFormDANFE::DispoeTitulosEsquerdos() {
+  TBlocoDanfe* const blocos[] = {&Destinatario, &Imposto, &Transporte, &ISSQN, &Adicionais};
+  // One size for every title: the design's when each text fits along its block.
+  int altura = kTitulo;
+  for (TBlocoDanfe* b : blocos) {
+    TRpAngleLabel* medida = b->TituloEsq[0];
+    medida->Font()->SetHeight(-kTitulo);
+    for (const String& texto : b->TextosEsq) {
+      medida->SetCaption(texto);
+      if (medida->PictureSize().cy > medida->Height()) altura = kTituloMinimo;
+    }
+  }
+  for (TBlocoDanfe* b : blocos) {
+    for (TRpAngleLabel* t : b->TituloEsq) t->Font()->SetHeight(-altura);
+    std::vector<String> linhas;
+    for (const String& texto : b->TextosEsq)
+      for (String& l : LinhasTitulo(b->TituloEsq[0], texto)) linhas.push_back(std::move(l));
+    // More lines than the column holds: the last one takes the rest.
+    while (linhas.size() > kLinhasTitulo) {
+      linhas[kLinhasTitulo - 1] += linhas[kLinhasTitulo];
+      linhas.erase(linhas.begin() + kLinhasTitulo);
+    }
+    // The column shared among the lines, left to right, the narrower ones first.
+    const int n = static_cast<int>(linhas.size());
+    int x = b->TituloEsq[0]->Left();
+    for (int i = 0; i < kLinhasTitulo; ++i) {
+      TRpAngleLabel* t = b->TituloEsq[i];
+      t->SetVisible(i < n);
+      if (i >= n) continue;
+      const int largura = (kTituloEsquerdo * (i + 1)) / n - (kTituloEsquerdo * i) / n;
+      t->SetBounds(x, t->Top(), largura, t->Height());
+      t->SetCaption(TrimRight(linhas[static_cast<std::size_t>(i)]));
+      x += largura;
+    }
+  }
 }
 
 void TFormDANFE::AjustaAdicionais() {
@@ -688,7 +757,7 @@ void TFormDANFE::AjustaMarcaDagua(const TDANFE* r) {
   for (TRpAngleLabel* l : lbMarca) {
     l->SetHeight(altura);
     l->SetTop((rpDANFE->Height() - altura) / 2);
-    AjustaGirado(l, kAlturaMarca);
+    AjustaMarca(l);
   }
 }
 
@@ -845,6 +914,7 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
   DispoeProdutos(larguras);
   for (int c = 0; c < NumColunas; ++c) lbColuna[c]->SetWidth(larguras[static_cast<std::size_t>(c)] - lbColuna[c]->Left() - 2);
   bdProdutos->SetHeight(metricas.TextHeight(*lbColuna[cCod]->Font()) + 2 * lbColuna[cCod]->Top());
+  alturaLinhaProduto_ = bdProdutos->Height();
   for (int c = 0; c < NumColunas; ++c) {
     CelColuna[c]->SetHeight(bdProdutos->Height());
     if (c != cCod) CelColuna[c]->Borders()->SetDrawLeft(!observacao);
@@ -863,6 +933,7 @@ void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
   if (!d || ProdutosImpressas > d->Produtos().Count()) {
     for (TRpLabel* l : lbColuna) l->SetCaption(String());
     Texto(meDescricao, String());
+    AjustaLinhaProduto();
     // A filler row that would leave no room for the summary after the table is not printed,
     // which ends the filling.
     const int resto = sdProdutos->GetRelativeFooterRow(true) - sdProdutos->RelativePagerRow();
@@ -880,6 +951,23 @@ void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
   else if (Presente(p.ItemPed))
     descricao += u"\r\nNº Item: " + p.ItemPed;
   Texto(meDescricao, descricao);
+  AjustaLinhaProduto();
+}
+
+void TFormDANFE::AjustaLinhaProduto() {
+  // The band grows by what its description grows: the lines with the margin kept above them,
+  // below them too.
+  const int altura = std::max(alturaLinhaProduto_, 2 * meDescricao->Top() + meDescricao->ComputeSize().Y);
+  if (CelDescricao->Height() == altura) return;
+  // Marked as loading, a cell takes its height without realigning the band each time: nothing
+  // of the band is placed against the cells.
+  auto ajusta = [altura](TRpPanel* c) {
+    c->Loading();
+    c->SetHeight(altura);
+    c->TComponent::Loaded();
+  };
+  for (TRpPanel* c : CelColuna) ajusta(c);
+  ajusta(CelDescricao);
 }
 
 void TFormDANFE::TratarValoresImpostosVazios(TObject*, String& Text, bool&) {
@@ -917,7 +1005,6 @@ void TFormDANFE::pnDocEsqBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d) return;
   lbRecebemosEsq->SetCaption(Recebemos(*d));
-  AjustaGirado(lbRecebemosEsq, 7);
   lbNrDocEsq->SetCaption(d->NrDoc);
   lbNrSerieEsq->SetCaption(d->NrSerie);
 }

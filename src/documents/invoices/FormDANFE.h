@@ -35,11 +35,12 @@ struct TCelulaDanfe {
 
 // One titled block of framed cells (recipient, tax, transport, ISSQN, additional data): a
 // title line above it in portrait, two rotated texts in a 21-pixel column at its left in
-// landscape.
+// landscape, one line each or, split, up to three lines in all.
 struct TBlocoDanfe {
   TRpBand* Banda = nullptr;
   TRpLabel* Titulo = nullptr;
-  TRpAngleLabel* TituloEsq[2] = {nullptr, nullptr};
+  String TextosEsq[2];  // the two landscape texts
+  TRpAngleLabel* TituloEsq[3] = {nullptr, nullptr, nullptr};  // the landscape lines, left to right
   int Topo = 0;  // the block's first row within its band
   std::vector<std::vector<TCelulaDanfe>> Linhas;
   std::vector<int> Alturas;  // of the rows
@@ -176,6 +177,12 @@ class TFormDANFE : public TForm {
   void Carregando();
   void Carregado();
   int DispoeBloco(TBlocoDanfe& bloco, int topo);
+  // The landscape titles of every block in their columns: 8 pixels high when every text fits
+  // along its block, else all at 5 points; a text still too long split into lines.
+  void DispoeTitulosEsquerdos();
+  // The product row's cells as high as the row, which grows with its description, so that the
+  // column rules run through it.
+  void AjustaLinhaProduto();
   // The additional-data row as high as its memo's whole text (at least its designed height),
   // its titles and the summary band with it.
   void AjustaAdicionais();
@@ -186,6 +193,7 @@ class TFormDANFE : public TForm {
 
   bool paisagem_ = false;
   std::vector<int> largurasProdutos_;  // cell widths of the product columns
+  int alturaLinhaProduto_ = 11;  // the product row's height with one line of description
   std::vector<TRpPanel*> headerCaixas_;
   TRpLabel* lbTituloFaturas_ = nullptr;
   TRpLabel* lbTituloProdutos_ = nullptr;

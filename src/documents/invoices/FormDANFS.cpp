@@ -4,6 +4,7 @@
 #include "documents/invoices/NfseUtils.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
+#include "platform/TextEncoding.h"
 #include "platform/ui/Graphics.h"
 #include "reports/engine/RpImages.h"
 #include "reports/engine/RpLabels.h"
@@ -230,6 +231,8 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner) {
   meEnderecoTomador = memo(u"meEnderecoTomador", 8, kEsquerda, RpPanel14, {P14, 114, 53, 600, 12});
   meServicos = memo(u"meServicos", 11, kCentro, BandCab, {Cab, 0, 336, 718, 14});
   DiscriminacaoSer = memo(u"DiscriminacaoSer", 11, kEsquerda, RpBand1, {Cab, 4, 0, 710, 14});
+  // A word wider than the page breaks, into lines that the band grows with (RpBand1BeforePrint).
+  DiscriminacaoSer->SetBreakLongWords(true);
 
   RpLabel47->SetCaption(u"Continua na próxima página...");
   RpLabel47->BeforePrint = [this](TObject* sender, String& text, bool& printIt) { RpLabel47BeforePrint(sender, text, printIt); };
@@ -309,7 +312,15 @@ void TFormDANFS::ImprimirDadosConstrucaoCivil(TObject*, bool&) {
   lbConstrucaoCivil->SetCaption(TextoConstrucaoCivil(FNotaDeServico->ConstrucaoCivil));
 }
 
-void TFormDANFS::RpBand1BeforePrint(TObject*, bool&) { ImprimirDadosDoServico(); }
+void TFormDANFS::RpBand1BeforePrint(TObject*, bool&) {
+  ImprimirDadosDoServico();
+  // A description line too wide for the page takes more lines: the memo grows with them, and its
+  // band with it (the band's bounds are restored after it prints). One line keeps the designed height.
+  const int altura = MeasureWrappedText(StringToWin1252(DiscriminacaoSer->Caption()), *DiscriminacaoSer->Font(),
+                                        DiscriminacaoSer->Width(), true)
+                         .cy;
+  if (altura > DiscriminacaoSer->Height()) DiscriminacaoSer->SetHeight(altura);
+}
 
 void TFormDANFS::ImprimirDadosDoServico() {
   const TServico& s = FNotaDeServico->Servicos;

@@ -1,5 +1,6 @@
 #include "reports/engine/RpLabels.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/system/NqStrUtils.h"
@@ -30,6 +31,9 @@ bool IsNumberKind(const Variant& value) {
     default: return false;
   }
 }
+
+// Pixels of a printed angle-label picture for each report pixel: 4 x 96 = 384 dpi.
+constexpr int kPrintedPictureScale = 4;
 
 }  // namespace
 
@@ -117,22 +121,61 @@ TPoint TRpCustomAngleLabel::ComputeSize() {
   return GrowBy(MeasureTextExtent(StringToWin1252(text + u" "), *Font(), angle_), BorderAllowanceRect());
 }
 
-std::unique_ptr<TRpBitmap> TRpCustomAngleLabel::RotatedCaption(const String& text) const {
+TSize TRpCustomAngleLabel::PictureSize() const {
+  const TSize extent = MeasureTextExtent(StringToWin1252(Caption() + u" "), *Font());
+  if (extent.cx <= 0 || extent.cy <= 0) return TSize{0, 0};
+  const TRect box = RotatedBitmapBounds(extent.cx, extent.cy, angle_);
+  return TSize{box.Width(), box.Height()};
+}
+
+std::unique_ptr<TRpBitmap> TRpCustomAngleLabel::RotatedCaption(const String& text, int scale) const {
   const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
   if (extent.cx <= 0 || extent.cy <= 0) return nullptr;
-  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(extent.cx, extent.cy);
-  TCanvas* canvas = bitmap->Canvas();
-  canvas->Pen()->SetStyle(psClear);
-  canvas->Brush()->SetStyle(bsSolid);
-  canvas->Brush()->SetColor(Color());
-  canvas->FillRect(Rect(0, 0, extent.cx, extent.cy));
+  // The turned picture drops the source's last column and row; with scale pixels for each of
+  // the others (and one for the last) it is scale times the turned picture at 96 dpi.
+  const int w = scale * (extent.cx - 1) + 1, h = scale * (extent.cy - 1) + 1;
+  // The line drawn whole first, with a page pixel of room above and below: at small sizes the
+  // glyphs stand out of the picture's rows (accents above the capitals, descenders below the
+  // baseline), so the picture takes the rows that hold the text's ink.
+  auto paint = [this](TCanvas* canvas, int width, int height) {
+    canvas->Pen()->SetStyle(psClear);
+    canvas->Brush()->SetStyle(bsSolid);
+    canvas->Brush()->SetColor(Color());
+    canvas->FillRect(Rect(0, 0, width, height));
+  };
+  const int room = scale;
+  std::unique_ptr<TRpBitmap> line = CreateBitmap32(w, 1);
+  TCanvas* canvas = line->Canvas();
+  canvas->Font()->Assign(Font());
+  canvas->Font()->SetSize(Font()->Size() * scale);
+  const int lineHeight = std::max(h, canvas->TextHeight(text));
+  line->SetSize(w, lineHeight + 2 * room);
+  paint(canvas, w, line->Height());
+  const std::uint32_t fill = line->ScanLine(0)[0];
+  canvas->Brush()->SetStyle(bsClear);
+  canvas->TextOut(scale, room, text);
+  int inkTop = line->Height(), inkBottom = -1;
+  for (int y = 0; y < line->Height(); ++y) {
+    const std::uint32_t* row = line->ScanLine(y);
+    if (std::any_of(row, row + w, [fill](std::uint32_t p) { return p != fill; })) {
+      inkTop = std::min(inkTop, y);
+      inkBottom = y;
+    }
+  }
+  // From the line's top when the ink fits there; else moved just enough to hold it; ink taller
+  // than the picture keeps its top, where the accents stand.
+  const int shown = h - 1;
+  int first = room;
+  if (inkBottom >= inkTop && inkBottom - inkTop < shown) first = std::clamp(room, inkBottom - shown + 1, inkTop);
+  else if (inkBottom >= inkTop) first = std::max(room, inkTop);
+  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(w, h);
+  paint(bitmap->Canvas(), w, h);
+  for (int y = 0; y < h && first + y < line->Height(); ++y)
+    std::copy_n(line->ScanLine(first + y), w, bitmap->ScanLine(y));
   if (Transparent()) {
     bitmap->SetTransparent(true);
     bitmap->SetTransparentColor(Color());
   }
-  canvas->Font()->Assign(Font());
-  canvas->Brush()->SetStyle(bsClear);
-  canvas->TextOut(1, -1, text);
   return CreateRotatedBitmap(*bitmap, angle_);
 }
 
@@ -141,10 +184,11 @@ void TRpCustomAngleLabel::DoPrint() {
   const TRect rect = PrintInnerRect();
   TRpGraphicSurface* surface = BeginObjectGroup();
   surface->SetFont(*Font());
-  const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(Caption());
+  const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(Caption(), kPrintedPictureScale);
   if (!rotated) return;
-  const TPoint at = PlaceBox(rect, rotated->Width(), rotated->Height(), Alignment(), Layout());
-  surface->Draw(at.X, at.Y, rotated.get(), false);
+  const TSize box = PictureSize();
+  const TPoint at = PlaceBox(rect, box.cx, box.cy, Alignment(), Layout());
+  surface->StretchDraw(Rect(at.X, at.Y, at.X + box.cx, at.Y + box.cy), rotated.get(), false);
 }
 
 void TRpCustomAngleLabel::Paint() {
@@ -152,7 +196,7 @@ void TRpCustomAngleLabel::Paint() {
   TCanvas* canvas = Canvas();
   String text = Caption();
   if (text.empty()) text = Name();
-  if (const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(text)) {
+  if (const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(text, 1)) {
     const TPoint at = PlaceBox(ClientRect(), rotated->Width(), rotated->Height(), Alignment(), Layout());
     canvas->Draw(at.X, at.Y, rotated.get());
   }

@@ -68,17 +68,25 @@ class TRpCustomAngleLabel : public TRpCustomControl {
 
   // As the label's, measured as the bounding box of the turned text.
   TPoint ComputeSize() override;
+  // The box the caption's picture takes on the page: the caption and one blank in the font,
+  // turned by Angle (CreateRotatedBitmap's size at 96 dpi); empty for a text without extent.
+  TSize PictureSize() const;
 
  protected:
-  // Background and borders, then the caption drawn on a 32-bit bitmap of its size (filled with
-  // Color, transparent on Color when Transparent), turned by Angle and placed in the inner
-  // rectangle by Alignment and Layout as one image object.
+  // Background and borders, then the caption drawn on a 32-bit bitmap (filled with Color,
+  // transparent on Color when Transparent), turned by Angle and placed in the inner rectangle
+  // by Alignment and Layout as one image object. The bitmap has four pixels for each pixel of
+  // the page (384 dpi), so that a small printed text keeps its strokes and accents, and fills
+  // the box of PictureSize. It holds the rows of the caption's line that its ink takes: from the
+  // line's top (accents) when they fit, lower when a glyph reaches further below the baseline.
   void DoPrint() override;
+  // The picture at the screen's resolution, at its own size.
   void Paint() override;
 
  private:
-  // The turned bitmap of the caption; nullptr when the text has no extent.
-  std::unique_ptr<TRpBitmap> RotatedCaption(const String& text) const;
+  // The turned bitmap of the text, scale pixels for each pixel of PictureSize; nullptr when the
+  // text has no extent.
+  std::unique_ptr<TRpBitmap> RotatedCaption(const String& text, int scale) const;
 
   double angle_ = 0;
   bool angleBorders_ = false;

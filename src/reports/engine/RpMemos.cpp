@@ -40,7 +40,7 @@ int TextHeightOn(const TRpTextTarget& target, std::string_view text) {
 }
 
 void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
-                  const TRpTextTarget& target, int& lineWidth) {
+                  const TRpTextTarget& target, int& lineWidth, bool breakWords) {
   const std::int64_t blank = TextWidthOn(target, " ");
   const std::size_t n = text.size();
   const std::size_t start = std::min<std::size_t>(pos > 1 ? static_cast<std::size_t>(pos) - 1 : 0, n);
@@ -94,6 +94,18 @@ void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString&
       wrapped = true;
       return finish(i, i);  // the word starts the next line
     }
+    if (withWord > maxWidth && breakWords) {
+      // The longest part of the word that fits (widths of a growing prefix never shrink), and
+      // never less than one character, so that every line takes some of the text.
+      std::size_t fits = i + 1, beyond = end;
+      while (beyond - fits > 1) {
+        const std::size_t middle = fits + (beyond - fits) / 2;
+        if (widthTo(middle) <= maxWidth) fits = middle;
+        else beyond = middle;
+      }
+      wrapped = true;
+      return finish(fits, fits);
+    }
     width = withWord;
     hasWord = true;
     i = end;
@@ -114,7 +126,7 @@ void DrawTextLine(const TRpTextTarget& target, const TRect& rect, std::string_vi
 }
 
 TSize WrapTextLines(std::string_view text, const TRpTextTarget& target, TRpTextAlignment alignment, int maxHeight,
-                    int maxWidth, const TRect& rect) {
+                    int maxWidth, const TRect& rect, bool breakWords) {
   const int lineHeight = TextHeightOn(target, "A");
   // A line is maxWidth wide but never reaches past the rectangle (unwrapped text would
   // otherwise align against a right edge a billion pixels away).
@@ -126,7 +138,7 @@ TSize WrapTextLines(std::string_view text, const TRpTextTarget& target, TRpTextA
     bool wrapped = false;
     RawByteString line;
     int lineWidth = 0;
-    NextTextLine(text, pos, wrapped, line, maxWidth, target, lineWidth);
+    NextTextLine(text, pos, wrapped, line, maxWidth, target, lineWidth, breakWords);
     widest = std::max(widest, lineWidth);
     const int top = AddClamped(rect.Top, y);
     const TRect lineRect = Rect(rect.Left, top, right, std::min(AddClamped(top, lineHeight), rect.Bottom));
@@ -138,17 +150,17 @@ TSize WrapTextLines(std::string_view text, const TRpTextTarget& target, TRpTextA
   return TSize{widest, ClampToInt(y)};
 }
 
-TSize MeasureWrappedText(std::string_view text, const TFont& font, int width) {
+TSize MeasureWrappedText(std::string_view text, const TFont& font, int width, bool breakWords) {
   TCanvas* canvas = SharedMeasureBitmap()->Canvas();
   canvas->Font()->Assign(const_cast<TFont*>(&font));
   return WrapTextLines(text, TRpTextTarget::Measuring(canvas), TRpTextAlignment::taLeftJustify, INT_MAX, width,
-                       Rect(0, 0, width, INT_MAX));
+                       Rect(0, 0, width, INT_MAX), breakWords);
 }
 
 void DrawWrappedText(std::string_view text, const TRpTextTarget& target, TRpTextAlignment alignment, bool wordWrap,
-                     const TRect& rect) {
+                     const TRect& rect, bool breakWords) {
   const int maxWidth = wordWrap ? rect.Width() : kNoWrapWidth;
-  WrapTextLines(text, target, alignment, rect.Height(), maxWidth, rect);
+  WrapTextLines(text, target, alignment, rect.Height(), maxWidth, rect, breakWords);
 }
 
 // ---------------------------------------------------------------- multi-line control
@@ -165,12 +177,17 @@ void TRpCustomMultiLine::SetWordWrap(bool value) {
   RefreshCaption();
 }
 
+void TRpCustomMultiLine::SetBreakLongWords(bool value) {
+  breakLongWords_ = value;
+  RefreshCaption();
+}
+
 TPoint TRpCustomMultiLine::ComputeSize() {
   if (!AutoSize()) return TRpCustomControl::ComputeSize();
   String text = Caption();
   if (text.empty() && !IsPreparing()) text = Name();
   const int height = text.empty() ? MeasureTextExtent(" ", *Font()).cy
-                                  : MeasureWrappedText(StringToWin1252(text), *Font(), Width()).cy;
+                                  : MeasureWrappedText(StringToWin1252(text), *Font(), Width(), breakLongWords_).cy;
   const TRect allowance = BorderAllowanceRect();
   return Point(Width(), AddClamped(height, static_cast<std::int64_t>(allowance.Top) + allowance.Bottom));
 }
@@ -186,7 +203,7 @@ void TRpCustomMultiLine::DoPrint() {
     surface->Brush()->SetStyle(bsSolid);
     surface->Brush()->SetColor(Color());
   }
-  DrawWrappedText(StringToWin1252(Caption()), TRpTextTarget(surface), Alignment(), wordWrap_, rect);
+  DrawWrappedText(StringToWin1252(Caption()), TRpTextTarget(surface), Alignment(), wordWrap_, rect, breakLongWords_);
 }
 
 void TRpCustomMultiLine::Paint() {
@@ -196,7 +213,7 @@ void TRpCustomMultiLine::Paint() {
   if (Transparent()) canvas->Brush()->SetStyle(bsClear);
   String text = Caption();
   if (text.empty()) text = Name();
-  DrawWrappedText(StringToWin1252(text), TRpTextTarget(canvas), Alignment(), wordWrap_, ClientRect());
+  DrawWrappedText(StringToWin1252(text), TRpTextTarget(canvas), Alignment(), wordWrap_, ClientRect(), breakLongWords_);
   PaintDesignMarks();
 }
 

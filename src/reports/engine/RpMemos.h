@@ -41,22 +41,25 @@ int TextHeightOn(const TRpTextTarget& target, std::string_view text);
 // measured as a whole (as it prints), a tab as eight spaces. The line ends at a CR (consumed, with an LF right after it; a
 // lone LF belongs to a word); before a word that would take the line past maxWidth (wrapped);
 // at a blank once the line is past maxWidth (wrapped; the blanks are skipped); or at the end of
-// the text. A first word wider than the line stays whole on it. lineWidth: the width taken.
+// the text. A first word wider than the line stays whole on it, unless breakWords: then the
+// line ends after the word's last character that fits (at least one), wrapped, and the rest of
+// the word starts the next line. lineWidth: the width taken.
 void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
-                  const TRpTextTarget& target, int& lineWidth);
+                  const TRpTextTarget& target, int& lineWidth, bool breakWords = false);
 // The line at the top of rect: right-aligned, centred or from the left; justified lines widen
 // their gaps to the rectangle. Kept whole and unclipped.
 void DrawTextLine(const TRpTextTarget& target, const TRect& rect, std::string_view line, TRpTextAlignment alignment);
 // Lays the text out in lines of the height of "A" from rect's top-left, each line maxWidth wide
 // (cut at rect's right and bottom), until the text ends or the lines pass maxHeight. Justified
 // alignment applies to wrapped lines only. Returns the widest line width and the height used.
+// breakWords as NextTextLine's.
 TSize WrapTextLines(std::string_view text, const TRpTextTarget& target, TRpTextAlignment alignment, int maxHeight,
-                    int maxWidth, const TRect& rect);
+                    int maxWidth, const TRect& rect, bool breakWords = false);
 // The size the text takes wrapped at width in font (measured on the shared measuring bitmap).
-TSize MeasureWrappedText(std::string_view text, const TFont& font, int width);
+TSize MeasureWrappedText(std::string_view text, const TFont& font, int width, bool breakWords = false);
 // The text laid out in rect, wrapped at its width unless wordWrap is off.
 void DrawWrappedText(std::string_view text, const TRpTextTarget& target, TRpTextAlignment alignment, bool wordWrap,
-                     const TRect& rect);
+                     const TRect& rect, bool breakWords = false);
 
 // ---------------------------------------------------------------- controls
 
@@ -69,12 +72,18 @@ class TRpCustomMultiLine : public TRpCustomControl {
   // Rebuilds the caption.
   bool WordWrap() const { return wordWrap_; }
   void SetWordWrap(bool value);
+  // A word wider than the control breaks at its last character that fits, so that no line
+  // runs past the control's width; off by default, as the engine keeps such a word whole and
+  // lets it overflow. Only with WordWrap. Rebuilds the caption.
+  bool BreakLongWords() const { return breakLongWords_; }
+  void SetBreakLongWords(bool value);
   // Kept; the control's own layout and printing do not use it.
   bool IntegralHeight() const { return integralHeight_; }
   void SetIntegralHeight(bool value) { integralHeight_ = value; }
 
   // Without AutoSize the current size. With it the width stays and the height is that of the
-  // caption (the Name when it is empty and no report prepares) wrapped at Width, one blank
+  // caption (the Name when it is empty and no report prepares) wrapped at Width (long words
+  // broken with BreakLongWords), one blank
   // line for an empty text, plus border width + 1 for a drawn top and bottom border.
   TPoint ComputeSize() override;
 
@@ -86,6 +95,7 @@ class TRpCustomMultiLine : public TRpCustomControl {
 
  private:
   bool wordWrap_ = true;
+  bool breakLongWords_ = false;
   bool integralHeight_ = false;
 };
 

@@ -420,11 +420,15 @@ bool InsertJustifyBlank(RawByteString& text, int& pos) {
 
 // ---------------------------------------------------------------- rotated bitmaps
 
-std::unique_ptr<TRpBitmap> CreateRotatedBitmap(const TBitmap& bitmap, double angle) {
-  const int w = bitmap.Width(), h = bitmap.Height();
+TRect RotatedBitmapBounds(int w, int h, double angle) {
   TPointArray corners = {Point(0, 0), Point(w - 1, 0), Point(w - 1, h - 1), Point(0, h - 1)};
   RotatePoints(corners, angle);
-  const TRect b = BoundsOfPoints(corners);
+  return BoundsOfPoints(corners);
+}
+
+std::unique_ptr<TRpBitmap> CreateRotatedBitmap(const TBitmap& bitmap, double angle) {
+  const int w = bitmap.Width(), h = bitmap.Height();
+  const TRect b = RotatedBitmapBounds(w, h, angle);
   std::unique_ptr<TRpBitmap> result = CreateBitmap32(b.Width(), b.Height());
   result->SetTransparent(bitmap.Transparent());
   if (bitmap.TransparentMode() == tmFixed) result->SetTransparentColor(bitmap.TransparentColor());

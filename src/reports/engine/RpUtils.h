@@ -180,6 +180,9 @@ void JustifyToRoom(RawByteString& text, std::int64_t room, Measure width) {
 }
 
 // ---- bitmaps at an angle
+// The bounds of the corner pixels of a w x h bitmap turned by the angle (RotatePoints); their
+// width and height are those of CreateRotatedBitmap's result.
+TRect RotatedBitmapBounds(int w, int h, double angle);
 // A new 32-bit bitmap holding the bitmap (which must have 32-bit pixels) turned by the angle,
 // sized to the bounds of its turned corners, with the source's transparency settings. The
 // caller owns it.

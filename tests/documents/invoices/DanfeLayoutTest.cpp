@@ -1,10 +1,14 @@
 // The DANFE as its pages show it, read back from the PDF's own objects: every text inside its
 // clip and clear of the other texts, the rotated texts (pictures) inside the printable area and
 // clear of the texts, for long descriptions, prices of ten decimals, long additional data and
-// the landscape form; the additional data printed whole, over as many pages as it takes; the
-// access key read back from the page and from its barcode.
+// the landscape form; a word wider than its cell broken inside it; the product table's column
+// rules through rows that grow; the landscape titles' pictures fine enough and their text large
+// enough on the rendered page; the additional data printed whole, over as many pages as it
+// takes; the access key read back from the page and from its barcode.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -23,6 +27,10 @@ constexpr const char* kChave = "35150345723174000110550010000045121000045120";
 constexpr const char* kChaveFmt = "3515 0345 7231 7400 0110 5500 1000 0045 1210 0004 5120";
 // 10 mm of margin, in points, less a rounding allowance.
 constexpr double kMargem = 28.3;
+// A description of three lines in portrait.
+constexpr const char* kLonga =
+    "Papel sulfite A4 75 g/m2 branco alcalino para impressoras laser e jato de tinta, resma de 500 folhas, "
+    "caixa com 10";
 
 void Troca(std::string& texto, const std::string& de, const std::string& para) {
   const std::size_t at = texto.find(de);
@@ -101,9 +109,7 @@ void ConfereLayout(const std::vector<PdfPageObjects>& paginas, bool marcaDagua) 
 }
 
 TEST_F(DanfeLayoutTest, EveryTextStaysInsideItsClipAndClearOfTheOthers) {
-  const std::string longa =
-      "Papel sulfite A4 75 g/m2 branco alcalino para impressoras laser e jato de tinta, resma de 500 folhas, "
-      "caixa com 10";
+  const std::string longa = kLonga;
   struct Case {
     const char* nome;
     Nfe nfe;
@@ -143,6 +149,132 @@ TEST_F(DanfeLayoutTest, EveryTextStaysInsideItsClipAndClearOfTheOthers) {
     const std::string pdf = Pdf(c.nfe.Xml());
     ASSERT_FALSE(pdf.empty());
     ConfereLayout(ReadPdfPageObjects(pdf), c.marcaDagua);
+  }
+}
+
+const PdfTextObject* Texto(const PdfPageObjects& pagina, const std::string& texto) {
+  const auto found = std::find_if(pagina.Texts.begin(), pagina.Texts.end(), [&](const PdfTextObject& t) { return t.Text == texto; });
+  return found == pagina.Texts.end() ? nullptr : &*found;
+}
+
+// A word wider than its cell, in a product's description or in the additional data, breaks inside
+// the cell: its lines spell it whole, left of the next column, clear of every other text.
+TEST_F(DanfeLayoutTest, AWordWiderThanItsCellBreaksInsideIt) {
+  // 120 capitals without vowels: no other text of the page is part of it.
+  std::string semVogais;
+  for (int i = 0; i < 120; ++i) semVogais += "BCDFGHJKLMNPQRSTVWXZ"[i % 20];
+  const std::string codigo =
+      "CAIXA-PAPELAO-ONDULADO-PAREDE-DUPLA-KRAFT-REFORCADA-480X320X290MM-COM-TAMPA-TELESCOPICA-E-ALCAS-VAZADAS";
+  std::string cento50;
+  for (int i = 0; i < 150; ++i) cento50 += "ZYXWVTSRQPNMLKJHGFDCB"[i % 21];
+  struct Case {
+    const char* nome;
+    std::string palavra;
+    bool adicionais;  // in infCpl, else in the description
+  } cases[] = {{"a 120-character word", semVogais, false},
+               {"a long hyphenated code", codigo, false},
+               {"a 150-character word in the additional data", cento50, true}};
+  for (const Case& c : cases)
+    for (bool paisagem : {false, true}) {
+      SCOPED_TRACE(std::string(c.nome) + (paisagem ? ", landscape" : ", portrait"));
+      Nfe nfe;
+      if (c.adicionais) nfe.infAdic = "<infAdic><infCpl>Obs " + c.palavra + " fim</infCpl></infAdic>";
+      else nfe.dets = Produtos(1, c.palavra, "12.35");
+      const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Pdf((paisagem ? Paisagem(nfe) : nfe).Xml()));
+      ASSERT_EQ(paginas.size(), 1u);
+      ConfereLayout(paginas, false);
+      const std::vector<PdfTextObject> pedacos = TextsSpelling(paginas[0], c.palavra);
+      ASSERT_GE(pedacos.size(), 2u) << "the word is not printed whole, in lines";
+      // The cell ends where the next one's text starts: the NCM value, or the caption of the
+      // cell beside the additional data.
+      const PdfTextObject* vizinho = Texto(paginas[0], c.adicionais ? "RESERVADO AO FISCO" : "48025610");
+      ASSERT_NE(vizinho, nullptr);
+      for (const PdfTextObject& p : pedacos) EXPECT_LT(p.Box.Right, vizinho->Box.Left) << p.Describe();
+    }
+}
+
+// Every column rule of the product table runs from the column head down past the last product,
+// through rows that grow with their description (no product has an observation).
+TEST_F(DanfeLayoutTest, ColumnRulesRunThroughRowsThatGrow) {
+  for (bool paisagem : {false, true}) {
+    SCOPED_TRACE(paisagem ? "landscape" : "portrait");
+    Nfe nfe;
+    nfe.dets = Produtos(3, kLonga, "12.35");
+    const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Pdf((paisagem ? Paisagem(nfe) : nfe).Xml()));
+    ASSERT_EQ(paginas.size(), 1u);
+    const PdfPageObjects& p = paginas[0];
+    const PdfTextObject* cabeca = Texto(p, "NCM/SH");
+    const PdfTextObject* ultimo = Texto(p, "N\xBA Ped / Item: PV-88 / 3");
+    ASSERT_NE(cabeca, nullptr);
+    ASSERT_NE(ultimo, nullptr);
+    std::vector<PdfBox> verticais;
+    for (const PdfBox& f : p.Fills)
+      if (f.Width() < 1.5 && f.Height() > f.Width()) verticais.push_back(f);
+    auto em = [](const PdfBox& f, double x) { return std::abs((f.Left + f.Right) / 2 - x) < 0.5; };
+    int colunas = 0;
+    for (const PdfBox& cab : verticais) {
+      if (cab.Bottom > cabeca->Baseline || cab.Top < cabeca->Baseline) continue;  // a rule of the head row
+      const double x = (cab.Left + cab.Right) / 2;
+      // Down from the head's bottom, rule after rule, as far as they join.
+      double ate = cab.Bottom;
+      for (bool desceu = true; desceu;) {
+        desceu = false;
+        for (const PdfBox& f : verticais)
+          if (em(f, x) && f.Top >= ate - 0.1 && f.Bottom < ate - 0.1) {
+            ate = f.Bottom;
+            desceu = true;
+          }
+      }
+      if (ate > cab.Bottom - 1) continue;  // no rule in the rows: the code column's left edge
+      ++colunas;
+      EXPECT_LE(ate, ultimo->Box.Bottom) << "the rule at x " << x << " stops at y " << ate;
+    }
+    EXPECT_GE(colunas, 14);  // the columns after the code
+  }
+}
+
+// In landscape the titles at the blocks' left and the receipt strip are turned pictures: at least
+// 300 dpi, and their text at least 5 points high on the page, as pdftoppm renders it (a capital
+// of Arial is 0.716 em high: 3.58 points at 5 points, 2.86 at 4).
+TEST_F(DanfeLayoutTest, LandscapeTitlesArePicturesOfThreeHundredDpiWithTextOfFivePoints) {
+  const std::string pdf = Pdf(Paisagem(Nfe()).Xml());
+  const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(pdf);
+  ASSERT_EQ(paginas.size(), 1u);
+  std::vector<PdfImageObject> girados;
+  for (const PdfImageObject& im : paginas[0].Images)
+    if (im.Box.Height() > 2 * im.Box.Width()) girados.push_back(im);
+  // Two or three lines for each of the five blocks, three texts in the strip.
+  ASSERT_GE(girados.size(), 13u);
+  const std::string caminho = Scratch("danfe-titulos.pdf");
+  WriteFileBytes(Utf8ToString(caminho), pdf);
+  int status = 0;
+  constexpr int kDpi = 600;
+  RunCommand("pdftoppm -r " + std::to_string(kDpi) + " -gray -singlefile '" + caminho + "' '" + Scratch("danfe-titulos") +
+                 "'",
+             status);
+  ASSERT_EQ(status, 0);
+  // The rendered page, one byte per pixel (PGM).
+  const std::string pgm = Read(Scratch("danfe-titulos.pgm"));
+  int largura = 0, altura = 0, maximo = 0, lidos = 0;
+  ASSERT_EQ(std::sscanf(pgm.c_str(), "P5 %d %d %d%n", &largura, &altura, &maximo, &lidos), 3);
+  const std::size_t inicio = static_cast<std::size_t>(lidos) + 1;
+  ASSERT_EQ(pgm.size(), inicio + static_cast<std::size_t>(largura) * static_cast<std::size_t>(altura));
+  const double escala = kDpi / 72.0, topo = paginas[0].Page.Top;
+  for (const PdfImageObject& im : girados) {
+    SCOPED_TRACE(im.Name + " " + im.Box.Describe());
+    EXPECT_GE(im.PixelWidth / (im.Box.Width() / 72), 300);
+    EXPECT_GE(im.PixelHeight / (im.Box.Height() / 72), 300);
+    // The ink across the turned text: from its first to its last dark column.
+    const int x0 = static_cast<int>(im.Box.Left * escala), x1 = static_cast<int>(im.Box.Right * escala) + 1;
+    const int y0 = static_cast<int>((topo - im.Box.Top) * escala), y1 = static_cast<int>((topo - im.Box.Bottom) * escala) + 1;
+    int esquerda = x1, direita = x0 - 1;
+    for (int y = std::max(y0, 0); y < std::min(y1, altura); ++y)
+      for (int x = std::max(x0, 0); x < std::min(x1, largura); ++x)
+        if (static_cast<unsigned char>(pgm[inicio + static_cast<std::size_t>(y) * largura + x]) < 128) {
+          esquerda = std::min(esquerda, x);
+          direita = std::max(direita, x);
+        }
+    EXPECT_GE((direita - esquerda + 1) / escala, 3.3);
   }
 }
 

@@ -1,6 +1,6 @@
-// The DANFE form's handlers on a record: the watermark rules and placement, the receipt text in
-// capitals, the order reference of the description, the empty tax values, the recipient name
-// cut, the product column widths and separators.
+// The DANFE form's handlers on a record: the watermark rules and placement, the landscape
+// titles' size and lines, the receipt text in capitals, the order reference of the description,
+// the empty tax values, the recipient name cut, the product column widths and separators.
 #include <gtest/gtest.h>
 
 #include "BrazilianFormats.h"
@@ -105,6 +105,55 @@ TEST_F(FormDANFETest, TheWatermarkIsCentredOnThePageWithinItsMargins) {
   form_.ModoRetrato();
   form_.AjustaMarcaDagua(&dpec);
   EXPECT_EQ(form_.lbMarca[1]->Font()->Height(), -37);
+}
+
+// The landscape titles: 8 pixels high when every text fits along its block, else all at 5
+// points (7 pixels), a text still too long split after a blank or "/"; the lines share the
+// block's 21-pixel column from the left and each fits along the block.
+TEST_F(FormDANFETest, LandscapeTitlesTakeOneSizeAndSplitAfterABlankOrASlash) {
+  using Linhas = std::vector<String>;
+  struct Case {
+    const char* nome;
+    int altura;  // of every row; 0: as designed
+    int fonte;
+    std::vector<Linhas> blocos;  // recipient, tax, transport, ISSQN, additional data
+  } cases[] = {
+      {"designed rows", 0, 7,
+       {{u"DESTINATÁRIO /", u"REMETENTE"},
+        {u"CÁLCULO DO", u"IMPOSTO"},
+        {u"TRANSPORTADOR/", u"VOLS", u"TRANSPORTADOS"},
+        {u"CÁLC.", u"ISSQN"},
+        {u"DADOS", u"ADICIONAIS"}}},
+      {"rows of 100 pixels", 100, 8,
+       {{u"DESTINATÁRIO /", u"REMETENTE"},
+        {u"CÁLCULO DO", u"IMPOSTO"},
+        {u"TRANSPORTADOR/VOLS", u"TRANSPORTADOS"},
+        {u"CÁLC.", u"ISSQN"},
+        {u"DADOS", u"ADICIONAIS"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nome);
+    TFormDANFE form(nullptr);
+    TBlocoDanfe* blocos[] = {&form.Destinatario, &form.Imposto, &form.Transporte, &form.ISSQN, &form.Adicionais};
+    if (c.altura)
+      for (TBlocoDanfe* b : blocos) std::fill(b->Alturas.begin(), b->Alturas.end(), c.altura);
+    form.ModoPaisagem();
+    for (std::size_t i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      Linhas linhas;
+      int x = blocos[i]->TituloEsq[0]->Left();
+      for (TRpAngleLabel* t : blocos[i]->TituloEsq) {
+        if (!t->Visible()) continue;
+        linhas.push_back(t->Caption());
+        EXPECT_EQ(t->Font()->Height(), -c.fonte);
+        EXPECT_LE(t->PictureSize().cy, t->Height());
+        EXPECT_EQ(t->Left(), x);
+        x += t->Width();
+      }
+      EXPECT_EQ(linhas, c.blocos[i]);
+      EXPECT_EQ(x - blocos[i]->TituloEsq[0]->Left(), 21);
+    }
+  }
 }
 
 TEST_F(FormDANFETest, TheReceiptStubsSpellTheIssuerInCapitalsAccentsIncluded) {

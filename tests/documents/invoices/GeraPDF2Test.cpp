@@ -10,6 +10,7 @@
 #include "FakeClock.h"
 #include "LogoImages.h"
 #include "NfseFixture.h"
+#include "PdfPageObjects.h"
 #include "PdfText.h"
 #include "TraceFolderTest.h"
 #include "documents/invoices/DANFS.h"
@@ -170,6 +171,26 @@ TEST_F(DanfsPdfTest, ALongDescriptionContinuesOverPages) {
   EXPECT_EQ(Count(text, "VALOR TOTAL DA NOTA"), pages);
   EXPECT_NE(text.find("Linha de servico 200"), std::string::npos);
   EXPECT_NE(text.find("Pag.: " + std::to_string(pages) + " de " + std::to_string(pages)), std::string::npos);
+}
+
+// A word wider than the page in the service description breaks inside the printable area: its
+// lines spell it whole, the band grows with them, every text inside its clip and clear of the
+// others.
+TEST_F(DanfsPdfTest, AWordWiderThanThePageInTheDescriptionBreaksInsideIt) {
+  std::string servico;
+  for (int i = 0; i < 150; ++i) servico += "BCDFGHJKLMNPQRSTVWXZ"[i % 20];
+  const String xml = Replace(NfseFixture(), u"Licenciamento de software;;", u"Licenciamento " + Utf8ToString(servico) + u";;");
+  const std::string path = Imprime(xml);
+  ASSERT_FALSE(path.empty());
+  const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(ReadFileBytes(Utf8ToString(path)));
+  ASSERT_EQ(paginas.size(), 1u);
+  const PdfPageObjects& p = paginas[0];
+  for (const std::string& t : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut by its clip: " << t;
+  for (const std::string& t : OverlappingTexts(p)) ADD_FAILURE() << "over another text: " << t;
+  constexpr double kMargem = 28.3;  // 10 mm, in points, less a rounding allowance
+  const std::vector<PdfTextObject> linhas = TextsSpelling(p, servico);
+  EXPECT_GE(linhas.size(), 2u);
+  for (const PdfTextObject& t : linhas) EXPECT_LE(t.Box.Right, p.Page.Right - kMargem) << t.Describe();
 }
 
 TEST_F(DanfsPdfTest, EachKindOfLogoShows) {

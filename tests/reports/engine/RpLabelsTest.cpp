@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpProperties.h"
 #include "reports/engine/RpTaggedGraphic.h"
+#include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -147,14 +149,100 @@ TEST_F(RpLabelsTest, AngleLabel_MeasuresAndDrawsTheTurnedCaption) {
   const std::unique_ptr<TGraphic> picture = GraphicFromTaggedText(image->Data);
   ASSERT_NE(picture, nullptr);
   const std::unique_ptr<TRpBitmap> expected = CreateRotatedBitmap(*CreateBitmap32(30, 20), 90);
-  EXPECT_EQ(picture->Width(), expected->Width());
-  EXPECT_EQ(picture->Height(), expected->Height());
-  // Bottom right in the inner rectangle, drawn at its own size, filled with the label's colour.
+  // Four pixels for each pixel of the page (384 dpi), in the box the picture takes at 96 dpi:
+  // bottom right in the inner rectangle, filled with the label's colour.
+  EXPECT_EQ(picture->Width(), 4 * expected->Width());
+  EXPECT_EQ(picture->Height(), 4 * expected->Height());
+  EXPECT_EQ(label->PictureSize().cx, expected->Width());
+  EXPECT_EQ(label->PictureSize().cy, expected->Height());
   EXPECT_EQ(image->BoundsRect,
             (TRpMetaRect{100 - expected->Width(), 60 - expected->Height(), 100, 60}));
   auto* bitmap = dynamic_cast<TBitmap*>(picture.get());
   ASSERT_NE(bitmap, nullptr);
   EXPECT_EQ(bitmap->Pixel(bitmap->Width() - 1, 0), clRed);
+}
+
+// The printed picture shows the text as the 96-dpi one does, four times finer: the same part of
+// the box inked, so the text keeps its size on the page. At 5 points the line is taller than the
+// picture: a capital's accent, or else a tail below the baseline, stays in it.
+TEST_F(RpLabelsTest, AngleLabel_PrintedPictureIsTheTextAtFourTimesTheResolution) {
+  if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
+  TRpBuiltInTextMetrics fonts;
+  TRpTextMetrics* previous = SetTextMetrics(&fonts);
+  struct Ink {
+    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  };
+  auto inkOf = [](const TBitmap& b) {
+    Ink ink;
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x)
+        if ((b.ScanLine(y)[x] & 0xFF) < 128) {
+          ink.left = std::min(ink.left, x);
+          ink.right = std::max(ink.right, x + 1);
+          ink.top = std::min(ink.top, y);
+          ink.bottom = std::max(ink.bottom, y + 1);
+        }
+    return ink;
+  };
+  // The printed picture of the caption at 5 points (7 pixels) turned by the angle.
+  auto printed = [&](const String& caption, double angle) {
+    auto* label = New<TRpAngleLabel>(u"");
+    label->Font()->SetName(u"Arial");
+    label->Font()->SetHeight(-7);
+    label->Font()->SetColor(clBlack);
+    label->SetColor(clWhite);
+    label->SetAngle(angle);
+    label->SetAutoSize(false);
+    label->SetBounds(0, 0, 200, 200);
+    label->SetCaption(caption);
+    TRpGraphicSurface* page = Page();
+    page->Clear();
+    EXPECT_TRUE(label->CheckPrintable());
+    label->Print();
+    auto* image = dynamic_cast<TRpImageObject*>(page->Objects(page->ObjectCount() - 1));
+    EXPECT_NE(image, nullptr);
+    std::unique_ptr<TGraphic> picture = image ? GraphicFromTaggedText(image->Data) : nullptr;
+    EXPECT_NE(dynamic_cast<TBitmap*>(picture.get()), nullptr);
+    return picture;
+  };
+  for (double angle : {90.0, 0.0}) {
+    SCOPED_TRACE(angle);
+    const std::unique_ptr<TGraphic> fine = printed(u"CÁLCULO", angle);
+    auto* bitmap = dynamic_cast<TBitmap*>(fine.get());
+    ASSERT_NE(bitmap, nullptr);
+    // The same text drawn at 96 dpi from the top of its line, and turned.
+    TFont font;
+    font.SetName(u"Arial");
+    font.SetHeight(-7);
+    const TSize extent = MeasureTextExtent("C\xC1LCULO ", font);
+    const std::unique_ptr<TRpBitmap> plain = CreateBitmap32(extent.cx, extent.cy);
+    plain->Canvas()->Font()->Assign(&font);
+    plain->Canvas()->Brush()->SetStyle(bsClear);
+    plain->Canvas()->TextOut(1, 0, u"CÁLCULO");
+    const std::unique_ptr<TRpBitmap> turned = CreateRotatedBitmap(*plain, angle);
+    ASSERT_EQ(bitmap->Width(), 4 * turned->Width());
+    ASSERT_EQ(bitmap->Height(), 4 * turned->Height());
+    const Ink ink = inkOf(*bitmap), coarse = inkOf(*turned);
+    ASSERT_GE(coarse.right, 0);
+    // Antialiasing and glyph hinting move an edge by a pixel of the page at most.
+    EXPECT_NEAR(ink.left / 4.0, coarse.left, 1.0);
+    EXPECT_NEAR(ink.right / 4.0, coarse.right, 1.0);
+    EXPECT_NEAR(ink.top / 4.0, coarse.top, 1.0);
+    EXPECT_NEAR(ink.bottom / 4.0, coarse.bottom, 1.0);
+    // An accent stands out above the capitals, a tail below them: the picture holds either
+    // where a text has it, its ink across the line wider than without it.
+    struct Glyphs {
+      const char16_t* with;
+      const char16_t* without;
+    } glyphs[] = {{u"CÁLCULO", u"CALCULO"}, {u"ISSQN", u"ISSON"}};
+    auto across = [angle](const Ink& i) { return angle == 0 ? i.bottom - i.top : i.right - i.left; };
+    for (const Glyphs& g : glyphs) {
+      SCOPED_TRACE(StringToUtf8(g.with));
+      const std::unique_ptr<TGraphic> a = printed(g.with, angle), b = printed(g.without, angle);
+      EXPECT_GE(across(inkOf(*dynamic_cast<TBitmap*>(a.get()))) - across(inkOf(*dynamic_cast<TBitmap*>(b.get()))), 3);
+    }
+  }
+  SetTextMetrics(previous);
 }
 
 // ---------------------------------------------------------------- data-bound text

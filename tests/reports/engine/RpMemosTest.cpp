@@ -34,18 +34,34 @@ class RpMemosTest : public RpTextControlsTest {
   }
 };
 
+// One NextTextLine call from start: the line it gives, whether it wrapped, the width taken and
+// where the next line starts.
+struct LineCase {
+  const char* text;
+  int start;
+  int maxWidth;
+  const char* line;
+  bool wrapped;
+  int width;
+  int next;
+};
+
+void ExpectNextTextLine(const LineCase& c, bool breakWords) {
+  SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));
+  const TRpTextTarget target = TRpTextTarget::Measuring(SharedMeasureBitmap()->Canvas());
+  int pos = c.start;
+  bool wrapped = !c.wrapped;
+  RawByteString line = "?";
+  int width = -1;
+  NextTextLine(c.text, pos, wrapped, line, c.maxWidth, target, width, breakWords);
+  EXPECT_EQ(line, c.line);
+  EXPECT_EQ(wrapped, c.wrapped);
+  EXPECT_EQ(width, c.width);
+  EXPECT_EQ(pos, c.next);
+}
+
 TEST_F(RpMemosTest, NextTextLine_EndsAtCrAtWrapsAndAtTheEnd) {
-  TRpTextTarget target = TRpTextTarget::Measuring(SharedMeasureBitmap()->Canvas());
-  struct Case {
-    const char* text;
-    int start;
-    int maxWidth;
-    const char* line;
-    bool wrapped;
-    int width;
-    int next;
-  };
-  const Case cases[] = {
+  const LineCase cases[] = {
       {"abc def ghi", 1, 70, "abc def ", true, 80, 9},  // the word that does not fit starts the next line
       {"abc def ghi", 9, 70, "ghi", false, 30, 12},
       {"abcdefghij klm", 1, 50, "abcdefghij", true, 100, 12},  // a long first word stays; blanks skipped
@@ -56,18 +72,26 @@ TEST_F(RpMemosTest, NextTextLine_EndsAtCrAtWrapsAndAtTheEnd) {
       {"", 1, 200, "", false, 0, 1},
       {"  ab", 1, 0, "  ab", false, 40, 5},        // leading blanks stay with the first word
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    int pos = c.start;
-    bool wrapped = !c.wrapped;
-    RawByteString line = "?";
-    int width = -1;
-    NextTextLine(c.text, pos, wrapped, line, c.maxWidth, target, width);
-    EXPECT_EQ(line, c.line);
-    EXPECT_EQ(wrapped, c.wrapped);
-    EXPECT_EQ(width, c.width);
-    EXPECT_EQ(pos, c.next);
-  }
+  for (const LineCase& c : cases) ExpectNextTextLine(c, false);
+}
+
+// Asked to break words, a word wider than the line is cut after its last character that fits
+// and the rest starts the next line; a word that follows others still moves to the next line
+// first. Characters are 10 pixels wide.
+TEST_F(RpMemosTest, NextTextLine_BreaksAWordWiderThanTheLineWhereAsked) {
+  const LineCase cases[] = {
+      {"abcdefghij klm", 1, 50, "abcde", true, 50, 6},
+      {"abcdefghij klm", 6, 50, "fghij ", true, 60, 12},  // the rest fits: an ordinary line
+      {"abcdefghij klm", 1, 45, "abcd", true, 40, 5},     // not by halves of a character
+      {"ab cdefghijkl", 1, 50, "ab ", true, 30, 4},       // first to a line of its own
+      {"ab cdefghijkl", 4, 50, "cdefg", true, 50, 9},
+      {"CAIXA-PAPELAO-ONDULADO", 1, 75, "CAIXA-P", true, 70, 8},  // hyphens are characters
+      {"ab", 1, 5, "a", true, 10, 2},                     // one character at least
+      {"  abcdef", 1, 50, "  abc", true, 50, 6},          // leading blanks stay with the word
+      {"ab\r\ncdefgh", 5, 30, "cde", true, 30, 8},
+      {"abcde", 1, 50, "abcde", false, 50, 6},            // a word that fits is left alone
+  };
+  for (const LineCase& c : cases) ExpectNextTextLine(c, true);
 }
 
 // Without wrapping (the widest width) a line is taken to its CR in one measure; it must be the
@@ -248,6 +272,37 @@ TEST_F(RpMemosTest, Memo_WithoutWordWrapEachLineStaysWholeAndAligned) {
   EXPECT_EQ(texts[0]->Origin.X, 110 - 200);
   EXPECT_EQ(texts[1]->Origin.X, 110 - 20);
   EXPECT_EQ(texts[1]->BoundsRect.Right, 110);
+}
+
+// A memo that breaks long words prints every line inside its 100 pixels (ten characters) and
+// grows by the lines the word takes; by default the word stays whole and overflows.
+TEST_F(RpMemosTest, Memo_BreakLongWordsKeepsEveryLineInsideTheMemo) {
+  const String text = u"aa " + String(25, u'b') + u" c";
+  struct Case {
+    bool breakWords;
+    std::vector<RawByteString> lines;
+  } cases[] = {
+      {false, {"aa ", std::string(25, 'b'), "c"}},
+      {true, {"aa ", std::string(10, 'b'), std::string(10, 'b'), "bbbbb c"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.breakWords);
+    auto* memo = New<TRpMemo>(u"");
+    memo->Borders()->SetSides(sdNone);
+    memo->SetBounds(10, 10, 100, 20);
+    memo->SetBreakLongWords(c.breakWords);
+    memo->Lines()->SetText(text);
+    EXPECT_EQ(memo->Height(), 20 * static_cast<int>(c.lines.size()));
+    TRpGraphicSurface* page = report->Surface();
+    page->Open();
+    page->Clear();
+    ASSERT_TRUE(memo->CheckPrintable());
+    memo->Print();
+    std::vector<RawByteString> printed;
+    for (int i = 0; i < page->ObjectCount(); ++i)
+      if (auto* t = dynamic_cast<TRpTextObject*>(page->Objects(i))) printed.push_back(t->Text);
+    EXPECT_EQ(printed, c.lines);
+  }
 }
 
 TEST_F(RpMemosTest, DBMemo_FieldOrFormulaTextWithoutMask) {

@@ -1,7 +1,8 @@
 // The page-object reader of the layout tests on a small hand-made document: text inks from the
 // font's widths and descriptor, clips intersected through nested q ... Q and restored after
-// them, text and images under the transformation in force, escaped bytes, the clip and overlap
-// checks, and the refusals.
+// them, text, images (with their pixel size) and filled rules under the transformation in
+// force, escaped bytes, the clip and overlap checks, the lines that spell a broken word, and the
+// refusals.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -26,7 +27,7 @@ std::string Documento(const std::vector<std::string>& conteudos) {
                     "/Widths [\r\n" + widths + "\r\n]\r\n/FontDescriptor 5 0 R >>");
   objetos.push_back("<< /Type/FontDescriptor\r\n/CapHeight 700\r\n/Descent -200\r\n>>");
   objetos.push_back("<< /Type/Font/Subtype/Type1/Name/F2/BaseFont/Helvetica >>");
-  objetos.push_back("<< /Type/XObject/Subtype/Image/Width 1/Height 1 >>");
+  objetos.push_back("<< /Type/XObject/Subtype/Image/Width 3/Height 4 >>");
   std::string kids;
   for (const std::string& conteudo : conteudos) {
     const int pagina = static_cast<int>(objetos.size()) + 1;
@@ -73,8 +74,10 @@ TEST(PdfPageObjects, TextsAndImagesTakeTheTransformationAndTheClipsAroundThem) {
       "q\r\n10 10 300 300 re\r\nW n\r\nq\r\n0 0 100 500 re\r\nW n\r\n"
       "BT\r\n/F1 10 Tf\r\n20 50 Td\r\n(AB\\(\\311) Tj\r\nET\r\nQ\r\n"
       "BT\r\n/F1 20 Tf\r\n5 6 Td\r\n2 3 Td\r\n(A) Tj\r\nET\r\nQ\r\n"
-      "q\r\n1 0 0 1 100 200 cm\r\n30 0 0 -40 0 0 cm\r\n/Image1 Do\r\nQ\r\n",
-      "q\r\n2 0 0 2 10 20 cm\r\n0 0 50 50 re\r\nW n\r\nBT\r\n/F1 10 Tf\r\n1 2 Td\r\n(A) Tj\r\nET\r\nQ\r\n"}));
+      "q\r\n1 0 0 1 100 200 cm\r\n30 0 0 -40 0 0 cm\r\n/Image1 Do\r\nQ\r\n"
+      "0 0 0 rg\r\n10 20 30 0.75 re\r\nf\r\n5 5 10 10 re\r\nS\r\n",
+      "q\r\n2 0 0 2 10 20 cm\r\n0 0 50 50 re\r\nW n\r\nBT\r\n/F1 10 Tf\r\n1 2 Td\r\n(A) Tj\r\nET\r\n"
+      "0 0 4 -1 re\r\nf\r\nQ\r\n"}));
   ASSERT_EQ(paginas.size(), 2u);
   Caixa(paginas[0].Page, 0, 0, 600, 800);
   ASSERT_EQ(paginas[0].Texts.size(), 2u);
@@ -96,13 +99,21 @@ TEST(PdfPageObjects, TextsAndImagesTakeTheTransformationAndTheClipsAroundThem) {
   // The image's unit square, its height drawn downwards, outside any clip.
   ASSERT_EQ(paginas[0].Images.size(), 1u);
   EXPECT_EQ(paginas[0].Images[0].Name, "Image1");
+  EXPECT_EQ(paginas[0].Images[0].PixelWidth, 3);
+  EXPECT_EQ(paginas[0].Images[0].PixelHeight, 4);
   Caixa(paginas[0].Images[0].Box, 100, 160, 130, 200);
   EXPECT_FALSE(paginas[0].Images[0].Clipped);
   Caixa(paginas[0].Images[0].Clip, 0, 0, 600, 800);  // the page
-  // Text and clip under a scaling: a 10-point text drawn twice as large.
+  // A filled rule; neither the clip's path nor a stroked frame is one.
+  ASSERT_EQ(paginas[0].Fills.size(), 1u);
+  Caixa(paginas[0].Fills[0], 10, 20, 40, 20.75);
+  // Text, clip and fill under a scaling: a 10-point text drawn twice as large; a rectangle
+  // drawn downwards.
   ASSERT_EQ(paginas[1].Texts.size(), 1u);
   Caixa(paginas[1].Texts[0].Box, 12, 24, 22, 38);
   Caixa(paginas[1].Texts[0].Clip, 10, 20, 110, 120);
+  ASSERT_EQ(paginas[1].Fills.size(), 1u);
+  Caixa(paginas[1].Fills[0], 10, 18, 18, 20);
 }
 
 TEST(PdfPageObjects, TheInkLeavesOutBlanksAndReachesBelowTheBaselineOnlyForTheGlyphsThatDo) {
@@ -157,6 +168,27 @@ TEST(PdfPageObjects, TextsCutByTheirClipsOrOverEachOtherAreNamed) {
     const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Documento({c.conteudo}));
     EXPECT_EQ(TextsOutsideTheirClips(paginas.at(0)).size(), c.cortados);
     EXPECT_EQ(OverlappingTexts(paginas[0]).size(), c.sobrepostos);
+  }
+}
+
+TEST(PdfPageObjects, TheTextsThatSpellAWordAreItsLinesInTheirOrder) {
+  const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Documento(
+      {Texto("ABC", 10, 100) + Texto("ABCDE", 10, 90) + Texto("FGH", 10, 80) + Texto("IJ fim", 10, 70)}));
+  ASSERT_EQ(paginas.size(), 1u);
+  struct Case {
+    const char* palavra;
+    std::vector<std::string> linhas;
+  } cases[] = {
+      {"ABCDEFGHIJ", {"ABCDE", "FGH", "IJ fim"}},  // the first "ABC" starts no run that spells it
+      {"ABCDEFGH", {"ABCDE", "FGH"}},
+      {"ABCDEFGHI", {}},                           // "IJ fim" goes on without a blank
+      {"ABCDEFGHIJK", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.palavra);
+    std::vector<std::string> linhas;
+    for (const PdfTextObject& t : TextsSpelling(paginas[0], c.palavra)) linhas.push_back(t.Text);
+    EXPECT_EQ(linhas, c.linhas);
   }
 }
 
