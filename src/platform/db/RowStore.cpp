@@ -34,7 +34,7 @@ class ChunkPool {
   void Give(void* memory, std::size_t bytes) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!closed_ && bytes >= sizeof(FreeBlock) && held_ + bytes <= kMaxHeld) {
+      if (!closed_ && bytes >= sizeof(FreeBlock) && held_ + bytes <= kRowStoreChunkPoolLimit) {
         Bin* target = nullptr;
         for (Bin& bin : bins_) {
           if (bin.bytes == bytes) {
@@ -54,6 +54,11 @@ class ChunkPool {
     ::operator delete(memory);
   }
 
+  std::size_t Held() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+  }
+
   void Release() {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
@@ -65,7 +70,6 @@ class ChunkPool {
   }
 
  private:
-  static constexpr std::size_t kMaxHeld = std::size_t{32} << 20;
   struct FreeBlock {
     FreeBlock* next;
   };
@@ -215,6 +219,8 @@ bool RowOrderLess::operator()(const RowKeyProbe& a, RowId b) const {
 }
 
 // ---- RowStore
+
+std::size_t RowStoreChunkPoolBytes() { return chunkPool.Held(); }
 
 void ReleaseRowStoreChunks() { chunkPool.Release(); }
 
@@ -575,28 +581,28 @@ void RowStore::Delete(RowId id) {
 }
 
 void RowStore::Clear(bool resetAutoInc) {
-  // The values go; the chunks stay for the rows of the next fill.
-  const auto cellsUsed = rows_.size() * static_cast<std::size_t>(columnCount_);
-  const std::size_t chunkCells = kChunkRows * static_cast<std::size_t>(columnCount_);
-  for (std::size_t c = 0; c * chunkCells < cellsUsed; ++c) {
-    Variant* cells = chunks_[c].get();
-    const std::size_t n = std::min(chunkCells, cellsUsed - c * chunkCells);
-    for (std::size_t k = 0; k < n; ++k) cells[k].Clear();
-  }
+  // Ids go on from the last one, so no id names a row of an earlier fill.
   base_ += static_cast<RowId>(rows_.size());
-  rows_.clear();
-  natural_.clear();
+  // The cells' memory goes back to the pool (which frees what it cannot keep), and so does
+  // the bookkeeping of the fill: an emptied store holds what an empty one does.
+  std::vector<Chunk>().swap(chunks_);
+  std::vector<Row>().swap(rows_);
+  RowOrder().swap(natural_);
   ++orders_[kNaturalOrder]->version;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     Index* index = orders_[i].get();
     if (!index) continue;
-    index->rows.clear();
-    index->pending.clear();
+    RowOrder().swap(index->rows);
+    std::vector<RowId>().swap(index->pending);
     ++index->version;
   }
   changed_.clear();
   lastSeq_ = 0;
   if (resetAutoInc) autoInc_ = 1;
+}
+
+std::size_t RowStore::CellBytes() const {
+  return chunks_.size() * kChunkRows * static_cast<std::size_t>(columnCount_) * sizeof(Variant);
 }
 
 // ---- change log

@@ -3,10 +3,12 @@
 // cached query results). Rows of Variant cells with stable ids, a change log with original
 // values, multi-field indexes, key ranges and key searches.
 //
-// Cells live in chunks of many rows each, so adding a row allocates nothing of its own and
-// Clear frees the values of the rows in bulk. An order is a vector of row ids: the natural order is kept as
-// rows come; an index keeps the rows added or moved since it was last read apart and sorts
-// them in when it is read (Order, searches, a unique check).
+// Cells live in chunks of many rows each, so adding a row allocates nothing of its own; Clear
+// gives the chunks back to a small pool the stores share, which frees what it cannot keep. An
+// order is a vector of row ids: the natural order is kept as rows come; an index keeps the rows
+// added or moved since it was last read apart and sorts them in when it is read (Order,
+// searches, a unique check).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <set>
@@ -17,6 +19,10 @@
 #include "platform/Variant.h"
 #include "platform/db/DbTypes.h"
 
+// Bytes of freed chunk memory the stores of a process keep for later stores, at most.
+inline constexpr std::size_t kRowStoreChunkPoolLimit = std::size_t{32} << 20;
+// Bytes of chunk memory kept for later stores now (at most kRowStoreChunkPoolLimit).
+std::size_t RowStoreChunkPoolBytes();
 // Gives the memory of the cell chunks kept for later stores back to the system; the library's
 // unload calls it. Chunks freed afterwards go straight back.
 void ReleaseRowStoreChunks();
@@ -121,9 +127,12 @@ class RowStore {
   TUpdateStatus Status(RowId row) const { return slot(row).status; }
   // Live rows.
   int Count() const { return static_cast<int>(natural_.size()); }
-  // Forgets every row and the change log; indexes stay (and the memory of the cells, for the
-  // rows of the next fill). The counter restarts when asked.
+  // Forgets every row and the change log; indexes stay. The cell chunks go back to the shared
+  // pool, which keeps at most kRowStoreChunkPoolLimit bytes of them for the next fills and frees
+  // the rest. The counter restarts when asked.
   void Clear(bool resetAutoInc);
+  // Bytes of cell memory the store holds.
+  std::size_t CellBytes() const;
 
   // ---- change log
   // A row's pending change as it stood when a merge made it part of the data.

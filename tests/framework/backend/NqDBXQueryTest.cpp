@@ -349,6 +349,22 @@ TEST_F(QueryOnDatabase, SetBookmarkFetchesUntilTheRowIsThere) {
   EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 501);
 }
 
+// A closed query holds no cells: they go back to the pool the stores share, which keeps at
+// most its bound. Opening again reads the rows afresh.
+TEST_F(QueryOnDatabase, ClosingACachedQueryGivesItsRowsMemoryBack) {
+  IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
+  query->Last();
+  const RowStore& store = Client(query).Store();
+  EXPECT_GE(store.CellBytes(), 1000 * 2 * sizeof(Variant));
+  query->Close();
+  EXPECT_EQ(store.CellBytes(), 0u);
+  EXPECT_LE(RowStoreChunkPoolBytes(), kRowStoreChunkPoolLimit);
+  query->Open();
+  query->Last();
+  EXPECT_EQ(query->GetRecordCount(), 1000);
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"V")), u"row 1000");
+}
+
 TEST_F(QueryOnDatabase, FetchRecordCountCannotChangeWhileOpen) {
   IPtr<IQuery> query = Open(u"SELECT ID FROM MASTER");
   EXPECT_EQ(DbxRaised([&] { query->SetFetchRecordCount(10); }), u"O dataset está ativo, feche-o primeiro");

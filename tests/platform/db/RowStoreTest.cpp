@@ -386,6 +386,29 @@ TEST_F(RowCursorTest, PositionsAndSurvivesChangesOfTheStore) {
 
 }  // namespace
 
+// Emptying a store gives its cells back, however large the fill: the shared pool keeps at
+// most its bound and frees the rest. The next fill starts from empty cells.
+TEST(RowStoreChunksTest, ClearGivesTheCellsBackBeyondWhatThePoolKeeps) {
+  constexpr int kColumns = 64;
+  const std::size_t rows = kRowStoreChunkPoolLimit / (kColumns * sizeof(Variant)) * 5 / 4;
+  RowStore store(kColumns);
+  store.AddIndex({{0}}, false);
+  for (std::size_t r = 0; r < rows; ++r) {
+    store.PendingCells()[0] = Variant(static_cast<int>(r));
+    store.LoadPending();
+  }
+  EXPECT_GT(store.CellBytes(), kRowStoreChunkPoolLimit);
+  store.Clear(true);
+  EXPECT_EQ(store.CellBytes(), 0u);
+  EXPECT_LE(RowStoreChunkPoolBytes(), kRowStoreChunkPoolLimit);
+
+  const RowId row = store.Load({Variant(-1)});
+  EXPECT_EQ(store.Count(), 1);
+  EXPECT_EQ(store.Value(row, 0).ToInt32(), -1);
+  EXPECT_TRUE(store.Value(row, kColumns - 1).IsNull());
+  EXPECT_EQ(store.Order(1).size(), 1u);
+}
+
 // Chunk memory freed by one store is reused by the next ones: their cells must start empty,
 // stores on several threads must not share a chunk, and stores still work after the kept
 // memory is given back.
