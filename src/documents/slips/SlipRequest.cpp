@@ -25,7 +25,6 @@
 #include "platform/StringList.h"
 #include "platform/Streams.h"
 #include "platform/Strings.h"
-#include "platform/db/MemDataSet.h"
 #include "reports/engine/RpReport.h"
 #include "reports/output/RpPDFFilter.h"
 
@@ -227,11 +226,10 @@ std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& Lista
       if (!preparado && !form->rrpMain->PrepareErrorMessage().empty())
         throw Exception(form->rrpMain->PrepareErrorMessage());
       form->ConcluirAuditoria();
-      // The pages are stored: the slip rows are not read again, and their memory goes before
-      // the result text's, which is packed after the heap is trimmed (a closed query keeps its
-      // rows until it opens again).
+      // The pages are stored: the slip rows are not read again, and their memory goes (closing
+      // the query gives it back) before the result text's, which is packed after the heap is
+      // trimmed.
       slips->dqrMain->Close();
-      if (auto* linhasLidas = dynamic_cast<TMemDataSet*>(slips->dqrMain->GetVCLDataSet())) linhasLidas->EmptyDataSet();
       // So are the per-slip tables the print handlers read; closing a temporary table drops its rows.
       slips->dltNumeraBoletos->Close();
       slips->dltVenc->Close();

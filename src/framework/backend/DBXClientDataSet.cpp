@@ -133,6 +133,8 @@ void TClientDataSet::InternalClose() {
     Fields().Clear();
   }
   moreRows_ = false;
+  // Opening again reads the source afresh, so the rows and their memory go now.
+  ClearRows();
   TMemDataSet::InternalClose();
 }
 

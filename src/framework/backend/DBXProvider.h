@@ -18,6 +18,7 @@
 #include "platform/Exceptions.h"
 #include "platform/Variant.h"
 #include "platform/db/DbTypes.h"
+#include "platform/db/RowStore.h"
 
 class SqlStatement;
 class TSQLQuery;
@@ -62,7 +63,7 @@ class TDeltaDataSet {
  public:
   TUpdateKind UpdateKind = TUpdateKind::ukModify;
   // The client's row (its bookmark).
-  std::uint32_t Row = 0;
+  RowId Row = 0;
   std::vector<TDeltaField> Fields;
 
   int FieldCount() const { return static_cast<int>(Fields.size()); }
@@ -73,7 +74,7 @@ class TDeltaDataSet {
 
 // The outcome of one apply: the rows written (or ignored) and the rows that failed.
 struct TApplyResult {
-  std::uint32_t Row = 0;
+  RowId Row = 0;
   bool Applied = false;
 };
 using TApplyResults = std::vector<TApplyResult>;

@@ -5,7 +5,7 @@
 // FetchMoreRows, a change log with original values, merge and cancel).
 //
 // The store survives Close; opening again with the same field definitions shows the same
-// rows. EmptyDataSet forgets the rows.
+// rows. EmptyDataSet forgets the rows and gives their memory back.
 #include <memory>
 #include <vector>
 
@@ -98,7 +98,8 @@ class TMemDataSet : public TDataSet {
   void FetchAllRows();
   // Adds a row read from a source (unmodified, not logged), in field-definition order.
   RowId LoadRow(std::vector<Variant> values) { return store_->Load(std::move(values)); }
-  // Forgets the rows (used before loading a new result).
+  // Forgets the rows and gives their memory back (before loading a new result, and where a
+  // closed dataset keeps none).
   void ClearRows() { store_->Clear(true); }
 
   void InternalInitFieldDefs() override;

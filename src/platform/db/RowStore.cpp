@@ -34,7 +34,7 @@ class ChunkPool {
   void Give(void* memory, std::size_t bytes) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!closed_ && bytes >= sizeof(FreeBlock) && held_ + bytes <= kMaxHeld) {
+      if (!closed_ && bytes >= sizeof(FreeBlock) && held_ + bytes <= kRowStoreChunkPoolLimit) {
         Bin* target = nullptr;
         for (Bin& bin : bins_) {
           if (bin.bytes == bytes) {
@@ -54,6 +54,11 @@ class ChunkPool {
     ::operator delete(memory);
   }
 
+  std::size_t Held() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return held_;
+  }
+
   void Release() {
     std::lock_guard<std::mutex> lock(mutex_);
     closed_ = true;
@@ -65,7 +70,6 @@ class ChunkPool {
   }
 
  private:
-  static constexpr std::size_t kMaxHeld = std::size_t{32} << 20;
   struct FreeBlock {
     FreeBlock* next;
   };
@@ -173,9 +177,9 @@ inline int CompareCells(const Variant& a, const Variant& b, bool caseInsensitive
 
 }  // namespace
 
-int RowStore::compareRows(const std::vector<RowIndexField>& fields, RowId a, RowId b) const {
-  const Variant* x = cells(a - base_);
-  const Variant* y = cells(b - base_);
+int RowStore::compareRows(const std::vector<RowIndexField>& fields, Slot a, Slot b) const {
+  const Variant* x = cells(a);
+  const Variant* y = cells(b);
   for (const RowIndexField& f : fields) {
     const int c = CompareCells(x[f.column], y[f.column], f.caseInsensitive);
     if (c != 0) return f.descending ? -c : c;
@@ -183,9 +187,9 @@ int RowStore::compareRows(const std::vector<RowIndexField>& fields, RowId a, Row
   return 0;
 }
 
-int RowStore::compareKey(const std::vector<RowIndexField>& fields, RowId row, const Variant* keys, int count) const {
+int RowStore::compareKey(const std::vector<RowIndexField>& fields, Slot row, const Variant* keys, int count) const {
   const int n = std::min<int>(count, static_cast<int>(fields.size()));
-  const Variant* values = cells(row - base_);
+  const Variant* values = cells(row);
   for (int i = 0; i < n; ++i) {
     const RowIndexField& f = fields[i];
     const int c = CompareCells(values[f.column], keys[i], f.caseInsensitive);
@@ -194,27 +198,29 @@ int RowStore::compareKey(const std::vector<RowIndexField>& fields, RowId row, co
   return 0;
 }
 
-// ---- RowOrderLess
+// ---- SlotLess
 
-bool RowOrderLess::operator()(RowId a, RowId b) const {
+bool RowStore::SlotLess::operator()(Slot a, Slot b) const {
   const int c = store_->compareRows(*fields_, a, b);
   if (c != 0) return c < 0;
-  return store_->slot(a).seq < store_->slot(b).seq;
+  return store_->rows_[a].seq < store_->rows_[b].seq;
 }
 
-bool RowOrderLess::operator()(RowId a, const RowKeyProbe& b) const {
+bool RowStore::SlotLess::operator()(Slot a, const KeyProbe& b) const {
   const int c = store_->compareKey(*fields_, a, b.values, b.count);
   if (c != 0) return c < 0;
   return b.after;
 }
 
-bool RowOrderLess::operator()(const RowKeyProbe& a, RowId b) const {
+bool RowStore::SlotLess::operator()(const KeyProbe& a, Slot b) const {
   const int c = store_->compareKey(*fields_, b, a.values, a.count);
   if (c != 0) return c > 0;
   return !a.after;
 }
 
 // ---- RowStore
+
+std::size_t RowStoreChunkPoolBytes() { return chunkPool.Held(); }
 
 void ReleaseRowStoreChunks() { chunkPool.Release(); }
 
@@ -317,7 +323,7 @@ std::span<const Variant> RowStore::OriginalValues(RowId row) const {
   return Values(row);
 }
 
-void RowStore::checkUnique(const Variant* values, RowId self) const {
+void RowStore::checkUnique(const Variant* values, Slot self) const {
   if (uniqueIndexes_ == 0) return;
   std::vector<Variant> keys;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
@@ -327,8 +333,8 @@ void RowStore::checkUnique(const Variant* values, RowId self) const {
     keys.clear();
     for (const RowIndexField& f : index->fields) keys.push_back(values[f.column]);
     const int n = static_cast<int>(keys.size());
-    const RowOrder& rows = index->rows;
-    for (auto it = std::lower_bound(rows.begin(), rows.end(), RowKeyProbe{keys.data(), n, false}, lessOf(*index));
+    const Slots& rows = index->rows;
+    for (auto it = std::lower_bound(rows.begin(), rows.end(), KeyProbe{keys.data(), n, false}, lessOf(*index));
          it != rows.end() && compareKey(index->fields, *it, keys.data(), n) == 0; ++it) {
       if (*it != self) KeyViolation();
     }
@@ -344,27 +350,27 @@ bool RowStore::keyChanged(const Index& index, const Variant* a, const Variant* b
   return false;
 }
 
-std::size_t RowStore::naturalPosition(RowId id) const {
-  const std::int64_t seq = slot(id).seq;
+std::size_t RowStore::naturalPosition(Slot s) const {
+  const std::int64_t seq = rows_[s].seq;
   auto it = std::lower_bound(natural_.begin(), natural_.end(), seq,
-                             [this](RowId row, std::int64_t s) { return slot(row).seq < s; });
-  return it != natural_.end() && *it == id ? static_cast<std::size_t>(it - natural_.begin()) : npos;
+                             [this](Slot row, std::int64_t q) { return rows_[row].seq < q; });
+  return it != natural_.end() && *it == s ? static_cast<std::size_t>(it - natural_.begin()) : npos;
 }
 
-void RowStore::linkIndex(Index& index, RowId id) {
+void RowStore::linkIndex(Index& index, Slot s) {
   // Sorted in when the order is next read.
-  index.pending.push_back(id);
+  index.pending.push_back(s);
 }
 
-void RowStore::unlinkIndex(Index& index, RowId id) {
-  auto waiting = std::find(index.pending.begin(), index.pending.end(), id);
+void RowStore::unlinkIndex(Index& index, Slot s) {
+  auto waiting = std::find(index.pending.begin(), index.pending.end(), s);
   if (waiting != index.pending.end()) {
     index.pending.erase(waiting);
     return;
   }
-  auto [first, last] = std::equal_range(index.rows.begin(), index.rows.end(), id, lessOf(index));
+  auto [first, last] = std::equal_range(index.rows.begin(), index.rows.end(), s, lessOf(index));
   for (auto it = first; it != last; ++it) {
-    if (*it == id) {
+    if (*it == s) {
       index.rows.erase(it);
       ++index.version;
       return;
@@ -374,11 +380,11 @@ void RowStore::unlinkIndex(Index& index, RowId id) {
 
 void RowStore::settle(const Index& index) const {
   if (index.pending.empty()) return;
-  const RowOrderLess less = lessOf(index);
-  RowOrder& rows = index.rows;
+  const SlotLess less = lessOf(index);
+  Slots& rows = index.rows;
   if (index.pending.size() == 1) {
-    const RowId id = index.pending.front();
-    rows.insert(std::upper_bound(rows.begin(), rows.end(), id, less), id);
+    const Slot s = index.pending.front();
+    rows.insert(std::upper_bound(rows.begin(), rows.end(), s, less), s);
   } else {
     std::sort(index.pending.begin(), index.pending.end(), less);
     const auto middle = static_cast<std::ptrdiff_t>(rows.size());
@@ -389,35 +395,35 @@ void RowStore::settle(const Index& index) const {
   ++index.version;
 }
 
-void RowStore::linkRow(RowId id) {
-  Row& row = slot(id);
-  if (natural_.empty() || slot(natural_.back()).seq < row.seq) {
-    natural_.push_back(id);
+void RowStore::linkRow(Slot s) {
+  Row& row = rows_[s];
+  if (natural_.empty() || rows_[natural_.back()].seq < row.seq) {
+    natural_.push_back(s);
   } else {
     auto it = std::lower_bound(natural_.begin(), natural_.end(), row.seq,
-                               [this](RowId other, std::int64_t s) { return slot(other).seq < s; });
-    natural_.insert(it, id);
+                               [this](Slot other, std::int64_t q) { return rows_[other].seq < q; });
+    natural_.insert(it, s);
     ++orders_[kNaturalOrder]->version;
   }
   for (std::size_t i = 1; i < orders_.size(); ++i)
-    if (orders_[i]) linkIndex(*orders_[i], id);
+    if (orders_[i]) linkIndex(*orders_[i], s);
   row.live = true;
 }
 
-void RowStore::unlinkRow(RowId id) {
-  const std::size_t position = naturalPosition(id);
+void RowStore::unlinkRow(Slot s) {
+  const std::size_t position = naturalPosition(s);
   if (position != npos) {
     natural_.erase(natural_.begin() + static_cast<std::ptrdiff_t>(position));
     ++orders_[kNaturalOrder]->version;
   }
   for (std::size_t i = 1; i < orders_.size(); ++i)
-    if (orders_[i]) unlinkIndex(*orders_[i], id);
-  slot(id).live = false;
+    if (orders_[i]) unlinkIndex(*orders_[i], s);
+  rows_[s].live = false;
 }
 
 void RowStore::dropRow(RowId id) {
   Row& row = slot(id);
-  if (row.live) unlinkRow(id);
+  if (row.live) unlinkRow(slotOf(id));
   Variant* values = cellsOf(id);
   for (int c = 0; c < columnCount_; ++c) values[c] = Null();
   row.original.reset();
@@ -464,19 +470,21 @@ RowId RowStore::commitPending(std::int64_t seq, TUpdateStatus status) {
   for (std::size_t c = 0; c < columns; ++c)
     if (target[c].IsEmpty()) target[c] = Variant::MakeNull();
   try {
+    if (index >= kNoSlot) throw EDatabaseError(u"Too many rows");
     applyAutoInc(target);
-    checkUnique(target, kNoRow);
+    checkUnique(target, kNoSlot);
   } catch (...) {
     for (std::size_t c = 0; c < columns; ++c) target[c].Clear();
     throw;
   }
   noteAutoInc(target);
   rows_.emplace_back();
-  const RowId id = base_ + static_cast<RowId>(index);
-  Row& row = slot(id);
+  const auto s = static_cast<Slot>(index);
+  Row& row = rows_[s];
   row.seq = seq;
   row.present = true;
-  linkRow(id);
+  linkRow(s);
+  const RowId id = idOf(s);
   // A new row is in no change log yet.
   if (status != TUpdateStatus::usUnmodified) setStatus(id, status);
   return id;
@@ -506,22 +514,22 @@ RowId RowStore::LoadPending() {
 void RowStore::renumber() {
   // The natural order holds the live rows in seq order; rows out of it (deleted, kept in the
   // change log) keep their place relative to them.
-  std::vector<RowId> ids;
+  Slots present;
   for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].present) ids.push_back(base_ + static_cast<RowId>(i));
-  std::sort(ids.begin(), ids.end(), [this](RowId a, RowId b) { return slot(a).seq < slot(b).seq; });
+    if (rows_[i].present) present.push_back(static_cast<Slot>(i));
+  std::sort(present.begin(), present.end(), [this](Slot a, Slot b) { return rows_[a].seq < rows_[b].seq; });
   // The mapping keeps the relative order, so every order stays sorted.
   std::int64_t seq = 0;
-  for (RowId id : ids) slot(id).seq = (seq += kSeqStep);
+  for (Slot s : present) rows_[s].seq = (seq += kSeqStep);
   lastSeq_ = seq;
 }
 
 std::int64_t RowStore::seqBefore(RowId before) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::size_t position = naturalPosition(before);
+    const std::size_t position = naturalPosition(slotOf(before));
     const std::int64_t next = slot(before).seq;
     if (position == 0) return next - kSeqStep;
-    const std::int64_t prev = slot(natural_[position - 1]).seq;
+    const std::int64_t prev = rows_[natural_[position - 1]].seq;
     if (next - prev >= 2) return prev + (next - prev) / 2;
     renumber();
   }
@@ -541,18 +549,18 @@ void RowStore::replaceCells(RowId id, std::vector<Variant>& values) {
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     Index* index = orders_[i].get();
     if (index && keyChanged(*index, current, values.data())) {
-      unlinkIndex(*index, id);
+      unlinkIndex(*index, slotOf(id));
       moved.push_back(index);
     }
   }
   for (int c = 0; c < columnCount_; ++c) current[c] = std::move(values[static_cast<std::size_t>(c)]);
-  for (Index* index : moved) linkIndex(*index, id);
+  for (Index* index : moved) linkIndex(*index, slotOf(id));
 }
 
 void RowStore::Update(RowId id, std::vector<Variant> values) {
   if (!IsLive(id)) throw EDatabaseError(u"Record not found");
   normalize(values);
-  checkUnique(values.data(), id);
+  checkUnique(values.data(), slotOf(id));
   Row& row = slot(id);
   if (logChanges_ && row.status == TUpdateStatus::usUnmodified) {
     const std::span<const Variant> current = Values(id);
@@ -570,33 +578,33 @@ void RowStore::Delete(RowId id) {
     dropRow(id);
     return;
   }
-  unlinkRow(id);
+  unlinkRow(slotOf(id));
   setStatus(id, TUpdateStatus::usDeleted);
 }
 
 void RowStore::Clear(bool resetAutoInc) {
-  // The values go; the chunks stay for the rows of the next fill.
-  const auto cellsUsed = rows_.size() * static_cast<std::size_t>(columnCount_);
-  const std::size_t chunkCells = kChunkRows * static_cast<std::size_t>(columnCount_);
-  for (std::size_t c = 0; c * chunkCells < cellsUsed; ++c) {
-    Variant* cells = chunks_[c].get();
-    const std::size_t n = std::min(chunkCells, cellsUsed - c * chunkCells);
-    for (std::size_t k = 0; k < n; ++k) cells[k].Clear();
-  }
-  base_ += static_cast<RowId>(rows_.size());
-  rows_.clear();
-  natural_.clear();
+  // Ids go on from the last one, so no id names a row of an earlier fill.
+  base_ += rows_.size();
+  // The cells' memory goes back to the pool (which frees what it cannot keep), and so does
+  // the bookkeeping of the fill: an emptied store holds what an empty one does.
+  std::vector<Chunk>().swap(chunks_);
+  std::vector<Row>().swap(rows_);
+  Slots().swap(natural_);
   ++orders_[kNaturalOrder]->version;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     Index* index = orders_[i].get();
     if (!index) continue;
-    index->rows.clear();
-    index->pending.clear();
+    Slots().swap(index->rows);
+    Slots().swap(index->pending);
     ++index->version;
   }
   changed_.clear();
   lastSeq_ = 0;
   if (resetAutoInc) autoInc_ = 1;
+}
+
+std::size_t RowStore::CellBytes() const {
+  return chunks_.size() * kChunkRows * static_cast<std::size_t>(columnCount_) * sizeof(Variant);
 }
 
 // ---- change log
@@ -692,7 +700,7 @@ void RowStore::RevertRow(RowId id) {
       }
       // A restored row rejoins its orders even when a unique key was taken meanwhile:
       // undoing must not fail half-way.
-      linkRow(id);
+      linkRow(slotOf(id));
       setStatus(id, TUpdateStatus::usUnmodified);
       return;
   }
@@ -716,7 +724,7 @@ int RowStore::AddIndex(std::vector<RowIndexField> fields, bool unique) {
   index->rows = natural_;
   // Stable: equal keys keep their natural order.
   std::stable_sort(index->rows.begin(), index->rows.end(),
-                   [this, &index](RowId a, RowId b) { return compareRows(index->fields, a, b) < 0; });
+                   [this, &index](Slot a, Slot b) { return compareRows(index->fields, a, b) < 0; });
   if (unique && index->rows.size() > 1) {
     for (auto it = index->rows.begin(), next = std::next(it); next != index->rows.end(); ++it, ++next)
       if (compareRows(index->fields, *it, *next) == 0) KeyViolation();
@@ -742,39 +750,43 @@ bool RowStore::HasIndex(int index) const {
   return index >= 0 && index < static_cast<int>(orders_.size()) && orders_[index] != nullptr;
 }
 
-const RowOrder& RowStore::Order(int index) const {
-  if (index == kNaturalOrder) return natural_;
+RowOrder RowStore::Order(int index) const {
+  if (index == kNaturalOrder) return {natural_, base_};
   const Index& order = *orders_[index];
   settle(order);
-  return order.rows;
+  return {order.rows, base_};
 }
 
 bool RowStore::OrderLess(int index, RowId a, RowId b) const {
   if (index == kNaturalOrder) return slot(a).seq < slot(b).seq;
-  return lessOf(*orders_[index])(a, b);
+  return lessOf(*orders_[index])(slotOf(a), slotOf(b));
 }
 
 int RowStore::CompareKey(int index, RowId row, const Variant* keys, int count) const {
-  return compareKey(orders_[index]->fields, row, keys, count);
+  return compareKey(orders_[index]->fields, slotOf(row), keys, count);
 }
 
-int RowStore::CompareRows(int index, RowId a, RowId b) const { return compareRows(orders_[index]->fields, a, b); }
+int RowStore::CompareRows(int index, RowId a, RowId b) const {
+  return compareRows(orders_[index]->fields, slotOf(a), slotOf(b));
+}
 
 std::size_t RowStore::Find(int index, RowId row) const {
   if (!IsLive(row)) return npos;
-  if (index == kNaturalOrder) return naturalPosition(row);
+  const Slot s = slotOf(row);
+  if (index == kNaturalOrder) return naturalPosition(s);
   const Index& order = *orders_[index];
   settle(order);
-  const RowOrder& rows = order.rows;
-  auto it = std::lower_bound(rows.begin(), rows.end(), row, lessOf(order));
-  return it != rows.end() && *it == row ? static_cast<std::size_t>(it - rows.begin()) : npos;
+  const Slots& rows = order.rows;
+  auto it = std::lower_bound(rows.begin(), rows.end(), s, lessOf(order));
+  return it != rows.end() && *it == s ? static_cast<std::size_t>(it - rows.begin()) : npos;
 }
 
 std::size_t RowStore::bound(int index, const Variant* keys, int count, bool after) const {
-  const RowOrder& rows = Order(index);
   const Index& order = *orders_[index];
+  settle(order);
+  const Slots& rows = index == kNaturalOrder ? natural_ : order.rows;
   return static_cast<std::size_t>(
-      std::lower_bound(rows.begin(), rows.end(), RowKeyProbe{keys, count, after}, lessOf(order)) - rows.begin());
+      std::lower_bound(rows.begin(), rows.end(), KeyProbe{keys, count, after}, lessOf(order)) - rows.begin());
 }
 
 std::size_t RowStore::LowerBound(int index, const Variant* keys, int count) const {
@@ -799,8 +811,8 @@ void RowCursor::Attach(const RowStore* store) {
   row_ = kNoRow;
 }
 
-const RowOrder& RowCursor::sync() const {
-  const RowOrder& rows = store_->Order(order_);
+RowOrder RowCursor::sync() const {
+  const RowOrder rows = store_->Order(order_);
   if (where_ != Where::kOn || version_ == store_->OrderVersion(order_)) return rows;
   version_ = store_->OrderVersion(order_);
   pos_ = store_->Find(order_, row_);
@@ -872,7 +884,7 @@ RowId RowCursor::Current() const {
 }
 
 RowId RowCursor::Next() {
-  const RowOrder& rows = sync();
+  const RowOrder rows = sync();
   std::size_t next = 0;
   switch (where_) {
     case Where::kAfter:
@@ -896,7 +908,7 @@ RowId RowCursor::Next() {
 }
 
 RowId RowCursor::Prior() {
-  const RowOrder& rows = sync();
+  const RowOrder rows = sync();
   std::size_t at = 0;
   switch (where_) {
     case Where::kBefore:
@@ -931,7 +943,7 @@ bool RowCursor::SetTo(RowId row) {
 }
 
 RowId RowCursor::SeekFirst(const Variant* keys, int count) const {
-  const RowOrder& rows = store_->Order(order_);
+  const RowOrder rows = store_->Order(order_);
   std::size_t at = store_->LowerBound(order_, keys, count);
   if (at < rows.size() && hasRange_ && !start_.empty() &&
       store_->CompareKey(order_, rows[at], start_.data(), static_cast<int>(start_.size())) < 0)
@@ -941,7 +953,7 @@ RowId RowCursor::SeekFirst(const Variant* keys, int count) const {
 }
 
 RowId RowCursor::LastInRange() const {
-  const RowOrder& rows = store_->Order(order_);
+  const RowOrder rows = store_->Order(order_);
   const std::size_t end = rangeEnd();
   if (end == 0) return kNoRow;
   return InRange(rows[end - 1]) ? rows[end - 1] : kNoRow;
@@ -955,14 +967,14 @@ int RowCursor::Position() const {
 
 RowId RowCursor::RowAt(int position) const {
   if (position < 1) return kNoRow;
-  const RowOrder& rows = store_->Order(order_);
+  const RowOrder rows = store_->Order(order_);
   const std::size_t at = rangeBegin() + static_cast<std::size_t>(position - 1);
   if (at >= rows.size() || !InRange(rows[at])) return kNoRow;
   return rows[at];
 }
 
 int RowCursor::Count() const {
-  const RowOrder& rows = store_->Order(order_);
+  const RowOrder rows = store_->Order(order_);
   if (!hasRange_) return static_cast<int>(rows.size());
   const std::size_t begin = rangeBegin(), end = rangeEnd();
   return end > begin ? static_cast<int>(end - begin) : 0;

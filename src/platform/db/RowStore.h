@@ -3,11 +3,17 @@
 // cached query results). Rows of Variant cells with stable ids, a change log with original
 // values, multi-field indexes, key ranges and key searches.
 //
-// Cells live in chunks of many rows each, so adding a row allocates nothing of its own and
-// Clear frees the values of the rows in bulk. An order is a vector of row ids: the natural order is kept as
-// rows come; an index keeps the rows added or moved since it was last read apart and sorts
-// them in when it is read (Order, searches, a unique check).
+// Cells live in chunks of many rows each, so adding a row allocates nothing of its own; Clear
+// gives the chunks back to a small pool the stores share, which frees what it cannot keep. An
+// order is a list of rows: the natural order is kept as rows come; an index keeps the rows
+// added or moved since it was last read apart and sorts them in when it is read (Order,
+// searches, a unique check).
+#include <algorithm>
+#include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <limits>
 #include <memory>
 #include <set>
 #include <span>
@@ -17,14 +23,18 @@
 #include "platform/Variant.h"
 #include "platform/db/DbTypes.h"
 
+// Bytes of freed chunk memory the stores of a process keep for later stores, at most.
+inline constexpr std::size_t kRowStoreChunkPoolLimit = std::size_t{32} << 20;
+// Bytes of chunk memory kept for later stores now (at most kRowStoreChunkPoolLimit).
+std::size_t RowStoreChunkPoolBytes();
 // Gives the memory of the cell chunks kept for later stores back to the system; the library's
 // unload calls it. Chunks freed afterwards go straight back.
 void ReleaseRowStoreChunks();
 
 // Row identity. Ids are never reused by one store, not even after Clear, so a stale
-// bookmark can never land on another row.
-using RowId = std::uint32_t;
-inline constexpr RowId kNoRow = 0xFFFFFFFFu;
+// bookmark can never land on another row; 64 bits do not run out in a process's life.
+using RowId = std::uint64_t;
+inline constexpr RowId kNoRow = std::numeric_limits<RowId>::max();
 
 // Total order of cells used by indexes, ranges and searches: Empty and Null first (equal to
 // each other), then numbers (Boolean False < True, integers, floats, currency and dates by
@@ -40,31 +50,60 @@ struct RowIndexField {
   bool caseInsensitive = false;
 };
 
-class RowStore;
-
-// A key for a search on the leading fields of an index. `after` false sorts the probe
-// before every row whose leading fields equal the key, true after all of them.
-struct RowKeyProbe {
-  const Variant* values = nullptr;
-  int count = 0;
-  bool after = false;
-};
-
-// Orders rows by the index fields, ties by natural order, so every order is strict.
-class RowOrderLess {
+// The rows of an order, front to back: a view valid until the store changes. The store keeps
+// a row in its orders as its slot since the last Clear (four bytes), the view adds the id of
+// the first slot.
+class RowOrder {
  public:
-  RowOrderLess(const RowStore* store, const std::vector<RowIndexField>* fields)
-      : store_(store), fields_(fields) {}
-  bool operator()(RowId a, RowId b) const;
-  bool operator()(RowId a, const RowKeyProbe& b) const;
-  bool operator()(const RowKeyProbe& a, RowId b) const;
+  using Slots = std::vector<std::uint32_t>;
+  class const_iterator {
+   public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = RowId;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = RowId;
+    const_iterator() = default;
+    const_iterator(Slots::const_iterator at, RowId base) : at_(at), base_(base) {}
+    RowId operator*() const { return base_ + *at_; }
+    RowId operator[](difference_type n) const { return base_ + at_[n]; }
+    const_iterator& operator++() { ++at_; return *this; }
+    const_iterator operator++(int) { return {at_++, base_}; }
+    const_iterator& operator--() { --at_; return *this; }
+    const_iterator operator--(int) { return {at_--, base_}; }
+    const_iterator& operator+=(difference_type n) { at_ += n; return *this; }
+    const_iterator& operator-=(difference_type n) { at_ -= n; return *this; }
+    friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
+    friend const_iterator operator+(difference_type n, const_iterator i) { return i += n; }
+    friend const_iterator operator-(const_iterator i, difference_type n) { return i -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) { return a.at_ - b.at_; }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) { return a.at_ == b.at_; }
+    friend auto operator<=>(const const_iterator& a, const const_iterator& b) { return a.at_ <=> b.at_; }
+
+   private:
+    Slots::const_iterator at_;
+    RowId base_ = 0;
+  };
+  using iterator = const_iterator;
+  using value_type = RowId;
+  using size_type = std::size_t;
+
+  RowOrder(const Slots& slots, RowId base) : slots_(&slots), base_(base) {}
+  std::size_t size() const { return slots_->size(); }
+  bool empty() const { return slots_->empty(); }
+  RowId operator[](std::size_t i) const { return base_ + (*slots_)[i]; }
+  RowId front() const { return base_ + slots_->front(); }
+  RowId back() const { return base_ + slots_->back(); }
+  const_iterator begin() const { return {slots_->begin(), base_}; }
+  const_iterator end() const { return {slots_->end(), base_}; }
+  friend bool operator==(const RowOrder& a, const RowOrder& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+  }
 
  private:
-  const RowStore* store_;
-  const std::vector<RowIndexField>* fields_;
+  const Slots* slots_;
+  RowId base_;
 };
-// The rows of an order, front to back.
-using RowOrder = std::vector<RowId>;
 
 class RowStore {
  public:
@@ -121,9 +160,12 @@ class RowStore {
   TUpdateStatus Status(RowId row) const { return slot(row).status; }
   // Live rows.
   int Count() const { return static_cast<int>(natural_.size()); }
-  // Forgets every row and the change log; indexes stay (and the memory of the cells, for the
-  // rows of the next fill). The counter restarts when asked.
+  // Forgets every row and the change log; indexes stay. The cell chunks go back to the shared
+  // pool, which keeps at most kRowStoreChunkPoolLimit bytes of them for the next fills and frees
+  // the rest. The counter restarts when asked.
   void Clear(bool resetAutoInc);
+  // Bytes of cell memory the store holds.
+  std::size_t CellBytes() const;
 
   // ---- change log
   // A row's pending change as it stood when a merge made it part of the data.
@@ -166,7 +208,7 @@ class RowStore {
   const std::vector<RowIndexField>& IndexFields(int index) const { return orders_[index]->fields; }
   bool IndexUnique(int index) const { return orders_[index]->unique; }
   // The rows of an order, front to back (an index sorts in its rows added since it was last read).
-  const RowOrder& Order(int index) const;
+  RowOrder Order(int index) const;
   // Changes whenever rows of the order may have changed position (other than rows added at the
   // end of the natural order): positions into it may then name other rows.
   std::uint64_t OrderVersion(int index) const { return orders_[index]->version; }
@@ -185,7 +227,13 @@ class RowStore {
   std::size_t UpperBound(int index, const Variant* keys, int count) const;
 
  private:
-  friend class RowOrderLess;
+  friend struct RowStoreTestAccess;
+  // A row's place in rows_ (and its cells' place in the chunks): its id less base_. A fill of
+  // 2^32 rows would not fit in memory; commitPending refuses one at kNoSlot all the same.
+  using Slot = std::uint32_t;
+  using Slots = RowOrder::Slots;
+  static constexpr Slot kNoSlot = std::numeric_limits<Slot>::max();
+
   struct Row {
     std::unique_ptr<std::vector<Variant>> original;
     std::int64_t seq = 0;  // position in the natural order
@@ -197,10 +245,29 @@ class RowStore {
     std::vector<RowIndexField> fields;
     bool unique = false;
     // Sorted rows, and the rows added or moved since the order was last read.
-    mutable RowOrder rows;
-    mutable std::vector<RowId> pending;
+    mutable Slots rows;
+    mutable Slots pending;
     mutable std::uint64_t version = 0;
     Index(std::vector<RowIndexField> f, bool u) : fields(std::move(f)), unique(u) {}
+  };
+  // A key for a search on the leading fields of an index. `after` false sorts the probe
+  // before every row whose leading fields equal the key, true after all of them.
+  struct KeyProbe {
+    const Variant* values = nullptr;
+    int count = 0;
+    bool after = false;
+  };
+  // Orders rows by the index fields, ties by natural order, so every order is strict.
+  class SlotLess {
+   public:
+    SlotLess(const RowStore* store, const std::vector<RowIndexField>* fields) : store_(store), fields_(fields) {}
+    bool operator()(Slot a, Slot b) const;
+    bool operator()(Slot a, const KeyProbe& b) const;
+    bool operator()(const KeyProbe& a, Slot b) const;
+
+   private:
+    const RowStore* store_;
+    const std::vector<RowIndexField>* fields_;
   };
   // Rows a chunk of cells holds.
   static constexpr std::size_t kChunkRows = 256;
@@ -225,13 +292,16 @@ class RowStore {
     std::size_t count_;
   };
 
-  int compareRows(const std::vector<RowIndexField>& fields, RowId a, RowId b) const;
-  int compareKey(const std::vector<RowIndexField>& fields, RowId row, const Variant* keys, int count) const;
+  int compareRows(const std::vector<RowIndexField>& fields, Slot a, Slot b) const;
+  int compareKey(const std::vector<RowIndexField>& fields, Slot row, const Variant* keys, int count) const;
   std::size_t bound(int index, const Variant* keys, int count, bool after) const;
   // Sorts an index's pending rows into its order.
   void settle(const Index& index) const;
-  RowOrderLess lessOf(const Index& index) const { return RowOrderLess(this, &index.fields); }
+  SlotLess lessOf(const Index& index) const { return SlotLess(this, &index.fields); }
 
+  // The slot of an id the store holds.
+  Slot slotOf(RowId id) const { return static_cast<Slot>(id - base_); }
+  RowId idOf(Slot s) const { return base_ + s; }
   const Row& slot(RowId id) const { return rows_[id - base_]; }
   Row& slot(RowId id) { return rows_[id - base_]; }
   const Variant* cells(std::size_t slotIndex) const {
@@ -253,20 +323,21 @@ class RowStore {
   void normalize(std::vector<Variant>& values) const;
   void applyAutoInc(Variant* values) const;
   void noteAutoInc(const Variant* values);
-  // Raises "Key violation." when `values` would repeat the key of another row in a unique index.
-  void checkUnique(const Variant* values, RowId self) const;
+  // Raises "Key violation." when `values` would repeat the key of another row (other than the
+  // slot `self`, kNoSlot for none) in a unique index.
+  void checkUnique(const Variant* values, Slot self) const;
   bool keyChanged(const Index& index, const Variant* a, const Variant* b) const;
-  void linkRow(RowId id);
-  void unlinkRow(RowId id);
-  void linkIndex(Index& index, RowId id);
-  void unlinkIndex(Index& index, RowId id);
+  void linkRow(Slot s);
+  void unlinkRow(Slot s);
+  void linkIndex(Index& index, Slot s);
+  void unlinkIndex(Index& index, Slot s);
   // Replaces a live row's cells, moving it in every index whose key changed.
   void replaceCells(RowId id, std::vector<Variant>& values);
   void dropRow(RowId id);
   void setStatus(RowId id, TUpdateStatus status);
   void renumber();
   std::int64_t seqBefore(RowId before);
-  std::size_t naturalPosition(RowId id) const;
+  std::size_t naturalPosition(Slot s) const;
   // Lays the cells out again for another column count.
   void relayout(int count);
 
@@ -277,7 +348,7 @@ class RowStore {
   RowId base_ = 0;  // id of rows_[0]
   std::vector<Row> rows_;
   std::vector<Chunk> chunks_;
-  RowOrder natural_;                             // by seq
+  Slots natural_;                                // by seq
   std::vector<std::unique_ptr<Index>> orders_;  // [0] stands for the natural order; dropped ones are null
   int uniqueIndexes_ = 0;
   std::set<RowId> changed_;
@@ -331,7 +402,7 @@ class RowCursor {
   std::size_t rangeBegin() const;
   std::size_t rangeEnd() const;
   // The order's rows, with the position of the current row brought up to date.
-  const RowOrder& sync() const;
+  RowOrder sync() const;
 
   const RowStore* store_ = nullptr;
   int order_ = RowStore::kNaturalOrder;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "DBXTestSupport.h"
+#include "RowStoreIds.h"
 #include "framework/backend/DBXConnection.h"
 #include "framework/backend/NqDBXModified.h"
 #include "platform/DateTime.h"
@@ -333,7 +334,7 @@ TEST_F(QueryOnDatabase, SetBookmarkFetchesUntilTheRowIsThere) {
   IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
   // A bookmark of a row not read yet: the row store numbers rows in the order they come.
   TBytes bookmark = query->GetBookmark();
-  std::uint32_t row = 0;
+  RowId row = 0;
   ASSERT_EQ(bookmark.size(), sizeof(row));
   std::memcpy(&row, bookmark.data(), sizeof(row));
   row += 500;
@@ -347,6 +348,46 @@ TEST_F(QueryOnDatabase, SetBookmarkFetchesUntilTheRowIsThere) {
   query->SetBookmark(bookmark);
   EXPECT_EQ(TheDriverLog().rowsFetched, 1000);
   EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 501);
+}
+
+// A query kept open for long, read again and again, gets row ids past 32 bits: the apply
+// merges each written row by its id, and a bookmark finds its row again.
+TEST_F(QueryOnDatabase, RowsPastThirtyTwoBitIdsAreAppliedAndFoundByBookmark) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->Close();
+  RowStoreTestAccess::StartIdsAt(Client(query).Store(), RowId{0xFFFFFFFFu} - 1);
+  query->Open();
+  TFieldLink name = query->GetFieldByName(u"NAME");
+  TBytes last;
+  for (; !query->Eof(); query->Next()) {
+    query->Edit();
+    query->SetFieldValueAsString(name, query->GetFieldValueAsString(name) + u"!");
+    query->Post();
+    last = query->GetBookmark();
+  }
+  EXPECT_EQ(Client(query).ChangeCount(), 3);
+  Save(query);
+  EXPECT_EQ(Client(query).ChangeCount(), 0);
+  EXPECT_EQ(Scalar("SELECT LIST(NAME, ',') FROM (SELECT NAME FROM MASTER ORDER BY ID)"), "one!,two!,three!");
+  query->First();
+  query->SetBookmark(last);
+  EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 3);
+}
+
+// A closed query holds no cells: they go back to the pool the stores share, which keeps at
+// most its bound. Opening again reads the rows afresh.
+TEST_F(QueryOnDatabase, ClosingACachedQueryGivesItsRowsMemoryBack) {
+  IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
+  query->Last();
+  const RowStore& store = Client(query).Store();
+  EXPECT_GE(store.CellBytes(), 1000 * 2 * sizeof(Variant));
+  query->Close();
+  EXPECT_EQ(store.CellBytes(), 0u);
+  EXPECT_LE(RowStoreChunkPoolBytes(), kRowStoreChunkPoolLimit);
+  query->Open();
+  query->Last();
+  EXPECT_EQ(query->GetRecordCount(), 1000);
+  EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"V")), u"row 1000");
 }
 
 TEST_F(QueryOnDatabase, FetchRecordCountCannotChangeWhileOpen) {

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "RowStoreIds.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 
@@ -384,7 +385,78 @@ TEST_F(RowCursorTest, PositionsAndSurvivesChangesOfTheStore) {
   EXPECT_EQ(cursor.Prior(), second);
 }
 
+// A store that lives long, filled and cleared again and again, hands out ids past 32 bits:
+// its rows stay apart, live and in every order, and no row gets the id that means none.
+TEST(RowStoreIdsTest, RowsPastThirtyTwoBitIdsStayDistinctLiveAndInEveryOrder) {
+  RowStore store(2);
+  const int byName = store.AddIndex({{1}}, false);
+  RowStoreTestAccess::StartIdsAt(store, RowId{0xFFFFFFFFu} - 500);
+  constexpr int kRows = 1000;
+  std::vector<RowId> rows;
+  // Names sort against the natural order.
+  for (int i = 0; i < kRows; ++i) rows.push_back(store.Load({Variant(i), Variant(IntToStr(2999 - i))}));
+  for (int i = 0; i < kRows; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(rows[i], kNoRow);
+    if (i > 0) ASSERT_GT(rows[i], rows[i - 1]);
+    ASSERT_TRUE(store.IsLive(rows[i]));
+    ASSERT_EQ(store.Value(rows[i], 0).ToInt32(), i);
+  }
+
+  RowCursor cursor(&store);
+  const auto walk = [&] {
+    std::vector<int> seen;
+    cursor.BeforeFirst();
+    for (RowId row = cursor.Next(); row != kNoRow; row = cursor.Next()) seen.push_back(store.Value(row, 0).ToInt32());
+    return seen;
+  };
+  std::vector<int> natural(kRows);
+  for (int i = 0; i < kRows; ++i) natural[i] = i;
+  EXPECT_EQ(walk(), natural);
+  cursor.SetOrder(byName);
+  EXPECT_EQ(walk(), std::vector<int>(natural.rbegin(), natural.rend()));
+  ASSERT_TRUE(cursor.SetTo(rows[700]));
+  EXPECT_EQ(cursor.Position(), kRows - 700);
+
+  // A change on each side of the old limit is logged and undone by id.
+  store.Delete(rows[400]);
+  store.Update(rows[600], {Variant(600), Variant(u"0")});
+  EXPECT_EQ(store.ChangedRows(), (std::vector<RowId>{rows[400], rows[600]}));
+  EXPECT_EQ(store.Order(byName).front(), rows[600]);
+  store.CancelChanges();
+  EXPECT_EQ(walk(), std::vector<int>(natural.rbegin(), natural.rend()));
+
+  // After a clear the ids go on: none of the earlier ones names a row.
+  store.Clear(true);
+  const RowId next = store.Load({Variant(1), Variant(u"x")});
+  EXPECT_GT(next, rows.back());
+  for (RowId row : rows) ASSERT_FALSE(store.Exists(row));
+}
+
 }  // namespace
+
+// Emptying a store gives its cells back, however large the fill: the shared pool keeps at
+// most its bound and frees the rest. The next fill starts from empty cells.
+TEST(RowStoreChunksTest, ClearGivesTheCellsBackBeyondWhatThePoolKeeps) {
+  constexpr int kColumns = 64;
+  const std::size_t rows = kRowStoreChunkPoolLimit / (kColumns * sizeof(Variant)) * 5 / 4;
+  RowStore store(kColumns);
+  store.AddIndex({{0}}, false);
+  for (std::size_t r = 0; r < rows; ++r) {
+    store.PendingCells()[0] = Variant(static_cast<int>(r));
+    store.LoadPending();
+  }
+  EXPECT_GT(store.CellBytes(), kRowStoreChunkPoolLimit);
+  store.Clear(true);
+  EXPECT_EQ(store.CellBytes(), 0u);
+  EXPECT_LE(RowStoreChunkPoolBytes(), kRowStoreChunkPoolLimit);
+
+  const RowId row = store.Load({Variant(-1)});
+  EXPECT_EQ(store.Count(), 1);
+  EXPECT_EQ(store.Value(row, 0).ToInt32(), -1);
+  EXPECT_TRUE(store.Value(row, kColumns - 1).IsNull());
+  EXPECT_EQ(store.Order(1).size(), 1u);
+}
 
 // Chunk memory freed by one store is reused by the next ones: their cells must start empty,
 // stores on several threads must not share a chunk, and stores still work after the kept

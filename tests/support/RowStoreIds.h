@@ -1,0 +1,15 @@
+#pragma once
+// Lets a test start the row ids of a store where no test could reach by adding rows (past
+// 32 bits, near the end of the ids).
+#include <gtest/gtest.h>
+
+#include "platform/db/RowStore.h"
+
+struct RowStoreTestAccess {
+  // The next row of `store`, which holds no row now, gets id `next`; ids stay never reused.
+  static void StartIdsAt(RowStore& store, RowId next) {
+    ASSERT_TRUE(store.rows_.empty());
+    ASSERT_GE(next, store.base_);
+    store.base_ = next;
+  }
+};
