@@ -141,31 +141,29 @@ TEST_F(LibraryHost, ASchemaOnlyDatabaseSavesAServiceReceivableAndListsCustomersW
 
 // A save that the database could not store as given reaches the host as EExpected whose
 // message begins with the Portuguese user part, once, the detail after the one "|"; nothing is
-// stored. (On a thread of its own, where its facade's connection is the current one.)
+// stored.
 TEST_F(LibraryHost, ATooLongNameIsRefusedWithThePortugueseMessageFirst) {
   EmbeddedDatabase database(SchemaScripts() + "insert into EMP (CODIGO, NOME) values ('01', 'Um');");
-  std::thread([&] {
-    daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
-    facade->SetEmpresa(u"01");
-    daruz::IPtr<daruz::ICliente> customer = facade->GetCliente();
-    customer->Append();
-    customer->SetNome(std::u16string(300, u'N'));
-    customer->SetCNPJCPF(u"45723174000110");
-    try {
-      customer->Post();
-      ADD_FAILURE() << "saved";
-    } catch (const daruz::EExpected& e) {
-      const std::u16string message = e.Message();
-      EXPECT_EQ(message.rfind(u"O campo NOME aceita até 80 caracteres; o texto tem 300.|Field NOME: the text has "
-                              u"300 characters, more than the 80 of its column",
-                              0),
-                0u)
-          << e.what();
-      EXPECT_EQ(std::count(message.begin(), message.end(), u'|'), 1) << e.what();
-    } catch (const daruz::Exception& e) {
-      ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
-    }
-  }).join();
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  facade->SetEmpresa(u"01");
+  daruz::IPtr<daruz::ICliente> customer = facade->GetCliente();
+  customer->Append();
+  customer->SetNome(std::u16string(300, u'N'));
+  customer->SetCNPJCPF(u"45723174000110");
+  try {
+    customer->Post();
+    ADD_FAILURE() << "saved";
+  } catch (const daruz::EExpected& e) {
+    const std::u16string message = e.Message();
+    EXPECT_EQ(message.rfind(u"O campo NOME aceita até 80 caracteres; o texto tem 300.|Field NOME: the text has "
+                            u"300 characters, more than the 80 of its column",
+                            0),
+              0u)
+        << e.what();
+    EXPECT_EQ(std::count(message.begin(), message.end(), u'|'), 1) << e.what();
+  } catch (const daruz::Exception& e) {
+    ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
+  }
   EXPECT_EQ(database.QueryText("select count(*) from CLI"), "0");
 }
 
