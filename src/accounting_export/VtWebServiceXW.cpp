@@ -12,7 +12,6 @@
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqLog.h"
-#include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
 #include "platform/SecretText.h"
@@ -119,15 +118,7 @@ void TDadosWSXWContabil::LiberaCredencialWebService(const String& Credencial) co
 }
 
 String TDadosWSXWContabil::Mascara(StringView Texto) const {
-  std::vector<String> segredos{FCredencial, FCredencialLiberada};
-  if (!FSenhaXW.empty()) {
-    // The password in each form a service may repeat it: as given, upper-cased, and inside the
-    // user's Basic credential (base64 of "user:password", with or without its padding).
-    const String basic = EncodeBase64(FUsuarioXW + u":" + FSenhaXW);
-    segredos.insert(segredos.end(), {FSenhaXW, UpperCase(FSenhaXW), AnsiUpperCase(FSenhaXW), basic,
-                                     basic.substr(0, basic.find_last_not_of(u'=') + 1)});
-  }
-  return MaskSecrets(Texto, segredos);
+  return MaskSecrets(Texto, {FSenhaXW, FCredencial, FCredencialLiberada}, FUsuarioXW);
 }
 
 namespace {

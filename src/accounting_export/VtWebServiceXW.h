@@ -4,8 +4,8 @@
 //
 // TDadosWSXWContabil holds the service's settings and a credential for one such call. The
 // password and the credential never appear in what this unit raises or logs: a service message
-// that repeats either shows "***" in its place, also the password upper-cased or inside the
-// user's Basic credential (base64 of "user:password").
+// that repeats either shows "***" in its place, in every form MaskSecrets (platform/SecretText.h)
+// knows, the password inside the user's Basic credential included.
 //
 // Caller's thread only; database work on the current connection, inside the caller's transaction
 // when one is open.
@@ -65,8 +65,8 @@ class TDadosWSXWContabil : public TObject {
   String ObtemCredencialWebService() const;
   void LiberaCredencialWebService(const String& Credencial) const;
 
-  // Text with the password (as given, upper-cased, in the Basic credential) and the credential
-  // (and secret key values) replaced by "***".
+  // MaskSecrets of the text for the password and the credentials (held or released), with the
+  // service user as the Basic credential's user.
   String Mascara(StringView Texto) const;
 
   const String& EnderecoWS() const { return FEnderecoWS; }

@@ -10,12 +10,20 @@
 bool IsSecretName(StringView name);
 
 // text with the value after every secret key ("SENHA=x", "Password: 'x'", "\"token\":\"x\"",
-// "USU_SENHA = 'x'", "PWD=x") replaced by "***".
+// "USU_SENHA = 'x'", "PWD=x") replaced by "***". A key glued to "=" that a blank follows
+// ("Senha= recusada") has an empty value: nothing is masked.
 String MaskSecrets(StringView text);
 
-// MaskSecrets, then every occurrence of one of `secretValues` (the values of secret parameters
-// or fields, wherever the text repeats them: a server message quoting a duplicate key or a
-// value it could not convert) replaced by "***". An occurrence glued to letters or digits on a
-// side where the value itself ends in a letter or digit is part of a longer word and stays.
-// Empty values are ignored; longer values are matched first.
-String MaskSecrets(StringView text, const std::vector<String>& secretValues);
+// MaskSecrets, then every one of `secretValues` (passwords, credentials, the values of secret
+// parameters or fields) replaced by "***" in each form a message may repeat it: as given, without
+// its surrounding blanks, upper-cased (ASCII letters only, every letter, and "ß" as "SS"), and
+// inside the Basic credential of `user` and the value (Base64 of "user:value" from its UTF-8 and
+// from its Windows-1252 bytes, with and without the padding).
+// A form of four characters or more is masked wherever it stands, also inside a longer word or
+// number (so the same characters inside a date, an amount or an account number are masked too).
+// A shorter form is masked only where it stands alone: with the quotes, brackets or punctuation
+// next to it, it is all that stands between two blanks (or the text's ends), and it is not a bare
+// word between two blanks. So a two-letter password leaves the "de" of "credencial" and of "erro
+// de conexão" alone, and a password "12" the amount "12,50". Empty values mask nothing; longer
+// forms are matched first.
+String MaskSecrets(StringView text, const std::vector<String>& secretValues, StringView user = {});

@@ -71,3 +71,29 @@ RawByteString EncodeText(StringView text, TTextEncoding encoding, bool writeBOM)
   }
   return out;
 }
+
+String EncodeBase64Bytes(std::string_view bytes) {
+  static constexpr char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  String result;
+  result.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t group = (static_cast<std::uint8_t>(bytes[i]) << 16) |
+                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
+                                static_cast<std::uint8_t>(bytes[i + 2]);
+    result += kAlphabet[(group >> 18) & 63];
+    result += kAlphabet[(group >> 12) & 63];
+    result += kAlphabet[(group >> 6) & 63];
+    result += kAlphabet[group & 63];
+  }
+  const std::size_t left = bytes.size() - i;
+  if (left > 0) {
+    std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
+    if (left == 2) group |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
+    result += kAlphabet[(group >> 18) & 63];
+    result += kAlphabet[(group >> 12) & 63];
+    result += left == 2 ? kAlphabet[(group >> 6) & 63] : u'=';
+    result += u'=';
+  }
+  return result;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Text file encodings for string lists, ini files and string streams.
+// Text file encodings for string lists, ini files and string streams, and Base64.
 #include "platform/Types.h"
 
 enum class TTextEncoding {
@@ -17,3 +17,6 @@ String DecodeText(std::string_view bytes, TTextEncoding encoding = TTextEncoding
                   TTextEncoding* detected = nullptr);
 // Encodes text (Default = Ansi); writeBOM puts the encoding's byte-order mark first (Ansi has none).
 RawByteString EncodeText(StringView text, TTextEncoding encoding, bool writeBOM);
+
+// RFC 2045 Base64 of bytes, without line breaks, padded with "=" to a multiple of four.
+String EncodeBase64Bytes(std::string_view bytes);

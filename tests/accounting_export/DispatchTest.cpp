@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "GenerationDatabase.h"
+#include "PasswordForms.h"
 #include "ScriptedPresenter.h"
 #include "SessionLogCapture.h"
 #include "XWTestServer.h"
@@ -425,6 +426,57 @@ TEST_F(Dispatch, SecretsNeverShow) {
   for (const String& secret : {String(kSenha), String(u"Outra-9#senha"), String(u"CRED-1"), String(u"CRED-2"),
                                String(u"PW-9#SEGREDO"), String(u"YW5hOlB3LTkjc2VncmVkbw")})
     EXPECT_EQ(text.find(secret), String::npos) << U8(secret);
+}
+
+// The service refuses the credential with a fault repeating the password: the send raises the
+// fault's text and, shown as a warning, writes it to the session log, in both with every form of
+// the password masked and everything else as the service sent it.
+TEST_F(Dispatch, EveryFormOfThePasswordIsMaskedInTheServicesMessageAndTheLog) {
+  Recebivel(u"R1", false);
+  using Falha = XWTestServer::Falha;
+  struct Case {
+    String password;
+    String fault;     // what the service answers
+    String expected;  // the same as the send reports it
+    std::vector<String> secrets;  // the fault's pieces that hold the password
+  };
+  std::vector<Case> cases;
+  for (const PasswordForms& p : PasswordFormsTable()) {
+    Case c{p.Password, u"Acesso negado", u"Acesso negado", {}};
+    // Short forms set apart by quotes, longer ones glued to a letter and to a number.
+    for (const String& form : p.Forms) {
+      const String before = form.size() >= 4 ? u"x" : u"'";
+      const String after = form.size() >= 4 ? u"_2024" : u"'";
+      c.fault += u"; " + before + form + after;
+      c.expected += u"; " + before + u"***" + after;
+      c.secrets.push_back(before + form + after);
+    }
+    cases.push_back(c);
+  }
+  const String semSenha = u"Conta 1.1.2.01 (CR01) sem saldo em 10/03/2024 para 1.234,56: de fato recusada";
+  cases.push_back({u"PwXwSecret7", semSenha, semSenha, {}});
+  cases.push_back({u"de", semSenha, semSenha, {}});
+  cases.push_back({u"", u"Usuario=ana Senha= recusada", u"Usuario=ana Senha= recusada", {}});
+  // A four-character password inside a longer number is masked there too, as accepted.
+  cases.push_back({u"2024", semSenha, u"Conta 1.1.2.01 (CR01) sem saldo em 10/03/*** para 1.234,56: de fato recusada",
+                   {u"10/03/2024"}});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(u"'" + c.password + u"'"));
+    server = std::make_unique<XWTestServer>(200, U8(c.password));
+    SetSetting(u"ENDERECOWSXW", S(server->Url()));
+    SetSetting(u"PASSWORDWSXW", c.password);
+    server->FalhaEm("ObtemCredencial", Falha::Fault, U8(c.fault));
+    const String masked = u"Não foi possível obter a Credencial do WebService do Brumel Contábil. Erro: " + c.expected;
+    EXPECT_EQ(Failure([] { Envia(u"R1"); }), String(kEnvio) + u"\r\n" + masked);
+    SessionLogCapture log;
+    Envia(u"R1", false);
+    const String text = log.Text();
+    EXPECT_NE(text.find(masked), String::npos) << U8(text);
+    // Read back from Windows-1252: a letter it lacks shows as "?".
+    for (const String& secret : c.secrets)
+      EXPECT_EQ(text.find(Win1252ToString(StringToWin1252(secret))), String::npos) << U8(secret);
+  }
 }
 
 TEST_F(Dispatch, OnePostingOnTheWire) {

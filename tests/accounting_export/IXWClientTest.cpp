@@ -109,6 +109,7 @@ TEST(IXWClient, TheFiveOperationsOnTheWire) {
 TEST(IXWClient, FailuresArriveAsTheClientsExceptions) {
   XWTestServer server;
   const String url = S(server.Url());
+  const std::string endereco = server.Url().substr(7, server.Url().find('/', 7) - 7);  // 127.0.0.1:<port>
   LimitesCurtos limites(400);
   struct Case {
     const char* name;
@@ -117,7 +118,7 @@ TEST(IXWClient, FailuresArriveAsTheClientsExceptions) {
   } cases[] = {
       {"fault: its faultstring", XWTestServer::Falha::Fault, "ESoapFault: Conta 9.9 <inexistente> & \"FK_SDO_CON\""},
       {"dropped connection", XWTestServer::Falha::Drop, "EHttpError: Connection closed gracefully."},
-      {"stalled answer", XWTestServer::Falha::Stall, "ENqSocketTimeout: Read timed out."},
+      {"stalled answer", XWTestServer::Falha::Stall, "ENqSocketTimeout: Read timed out after 400 ms from " + endereco + "."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "PasswordForms.h"
 #include "platform/SecretText.h"
 #include "platform/Types.h"
 
@@ -38,6 +39,9 @@ TEST(SecretText, ValuesAfterSecretKeysAreMasked) {
       {u"Problematic key value is (\"USU_SENHA\" = 'hunter2')", u"Problematic key value is (\"USU_SENHA\" = ***)"},
       {u"Senha inválida", u"Senha inválida"},
       {u"SENHA=", u"SENHA="},
+      // Glued to "=" and followed by a blank: an empty value, the next word is the message's.
+      {u"Usuario=ana Senha= recusada", u"Usuario=ana Senha= recusada"},
+      {u"SENHA =x ok", u"SENHA =*** ok"},
       {u"NOME=Maria", u"NOME=Maria"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.text), c.expected) << U8(c.text);
@@ -69,6 +73,47 @@ TEST(SecretText, SecretValuesAreMaskedWhereverTheTextRepeatsThem) {
       {u"SENHA='x1' quoted again: x1", {u"x1"}, u"SENHA=*** quoted again: ***"},
   };
   for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.text, c.values), c.expected) << U8(c.text);
+}
+
+TEST(SecretText, EveryFormOfAPasswordIsMaskedGluedOrAlone) {
+  for (const PasswordForms& p : PasswordFormsTable()) {
+    for (const String& form : p.Forms) {
+      SCOPED_TRACE(U8(p.Password) + " as " + U8(form));
+      // Short forms only count where they stand alone; longer ones also glued to a word or a number.
+      std::vector<std::pair<String, String>> around = {{u"senha '", u"' recusada"}, {u"(", u")"}, {u"", u""}};
+      if (form.size() >= 4) around.insert(around.end(), {{u"x", u"_2024"}, {u"Erro: 7", u"a"}, {u"senha ", u" recusada"}});
+      for (const auto& [before, after] : around)
+        EXPECT_EQ(MaskSecrets(before + form + after, {p.Password}, kPasswordFormsUser), before + u"***" + after)
+            << U8(before + form + after);
+    }
+  }
+}
+
+TEST(SecretText, WhatIsNotThePasswordStays) {
+  struct Case {
+    const char16_t* password;
+    const char16_t* text;
+    const char16_t* expected;
+  };
+  const Case cases[] = {
+      // Dates, amounts and account numbers without the password.
+      {u"PwXwSecret7", u"Lançamento de 10/03/2024 de R$ 1.234,56 na conta 1.1.2.01 (CR01) recusado",
+       u"Lançamento de 10/03/2024 de R$ 1.234,56 na conta 1.1.2.01 (CR01) recusado"},
+      {u"a.b*c+(d)", u"a.b c+d (d) abc", u"a.b c+d (d) abc"},
+      // Four characters or more count inside a longer number too: the accepted cost.
+      {u"2024", u"Lançamento de 10/03/2024 na conta 1.1.2.01", u"Lançamento de 10/03/*** na conta 1.1.2.01"},
+      {u"0312", u"Documento 20240312-7", u"Documento 2024***-7"},
+      // A shorter one is a word of the message between blanks and part of a longer word.
+      {u"de", u"Erro de conexão: credencial de teste inválida", u"Erro de conexão: credencial de teste inválida"},
+      {u"de", u"ERRO DE CONEXÃO", u"ERRO DE CONEXÃO"},
+      {u"de", u"senha de", u"senha ***"},
+      {u"12", u"valor 12,50 em 10/12/2024 e 12.", u"valor 12,50 em 10/12/2024 e ***."},
+      // An empty password masks nothing.
+      {u"", u"Usuario=ana Senha= recusada", u"Usuario=ana Senha= recusada"},
+      {u"", u"senha '' recusada", u"senha '' recusada"},
+      {u"   ", u"senha '   ' recusada", u"senha '   ' recusada"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(MaskSecrets(c.text, {c.password}, u"ana"), c.expected) << U8(c.text);
 }
 
 }  // namespace

@@ -12,9 +12,24 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/Strings.h"
+
 namespace {
 
 String SystemReason(int error) { return Utf8ToString(std::strerror(error)); }
+
+// A wait lasts at least a millisecond.
+int WaitMs(int timeoutMs) { return timeoutMs < 1 ? 1 : timeoutMs; }
+
+// "127.0.0.1:47811", "[::1]:47811": the numeric address and port.
+String NumericAddress(const sockaddr* address, socklen_t length) {
+  char host[NI_MAXHOST];
+  char port[NI_MAXSERV];
+  if (::getnameinfo(address, length, host, sizeof host, port, sizeof port, NI_NUMERICHOST | NI_NUMERICSERV) != 0)
+    return u"?";
+  const std::string text = address->sa_family == AF_INET6 ? "[" + std::string(host) + "]" : std::string(host);
+  return Utf8ToString(text + ":" + port);
+}
 
 struct AddressListDeleter {
   void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
@@ -27,10 +42,11 @@ TNqSocket::~TNqSocket() { Close(); }
 void TNqSocket::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  peer_.clear();
 }
 
 bool TNqSocket::Wait(short events, int timeoutMs) const {
-  const auto waitEnd = Clock::now() + std::chrono::milliseconds(timeoutMs < 1 ? 1 : timeoutMs);
+  const auto waitEnd = Clock::now() + std::chrono::milliseconds(WaitMs(timeoutMs));
   const bool deadlineFirst = deadline_ < waitEnd;
   const auto end = deadlineFirst ? deadline_ : waitEnd;
   for (;;) {
@@ -44,6 +60,11 @@ bool TNqSocket::Wait(short events, int timeoutMs) const {
     if (r > 0) return true;  // ready, or an error the next call reports
     if (r < 0 && errno != EINTR) return true;
   }
+}
+
+String TNqSocket::TimeoutText(StringView step, int timeoutMs, StringView direction) const {
+  return String(step) + u" timed out after " + IntToStr(WaitMs(timeoutMs)) + u" ms " +
+         String(direction) + u" " + peer_ + u".";
 }
 
 bool TNqSocket::Reusable() const {
@@ -87,7 +108,10 @@ void TNqSocket::Connect(const std::string& host, int port, int timeoutMs) {
         }
       }
     }
-    if (error == 0) return;
+    if (error == 0) {
+      peer_ = NumericAddress(a->ai_addr, a->ai_addrlen);
+      return;
+    }
     reason = SystemReason(error);
     Close();
   }
@@ -106,7 +130,7 @@ void TNqSocket::SendAll(std::string_view bytes, int timeoutMs) {
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      if (!Wait(POLLOUT, timeoutMs)) throw ENqSocketTimeout(u"Write timed out.");
+      if (!Wait(POLLOUT, timeoutMs)) throw ENqSocketTimeout(TimeoutText(u"Write", timeoutMs, u"to"));
     } else {
       throw ENqSocketError(u"Write failed: " + SystemReason(n < 0 ? errno : EPIPE));
     }
@@ -122,6 +146,6 @@ std::size_t TNqSocket::Receive(char* buffer, std::size_t max, int timeoutMs) {
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) throw ENqSocketError(u"Read failed: " + SystemReason(errno));
-    if (!Wait(POLLIN, timeoutMs)) throw ENqSocketTimeout(u"Read timed out.");
+    if (!Wait(POLLIN, timeoutMs)) throw ENqSocketTimeout(TimeoutText(u"Read", timeoutMs, u"from"));
   }
 }

@@ -12,7 +12,9 @@
 
 // Failures of the socket; the message names the step and the system's reason.
 DARUZ_DECLARE_EXCEPTION(ENqSocketError, Exception);
-// A wait that ran out of time ("Read timed out.", "Connect timed out.", "Write timed out.").
+// A wait that ran out of time: "Connect timed out. (<host>:<port>)", "Read timed out after
+// <n> ms from <address>:<port>." and "Write timed out after <n> ms to <address>:<port>." (the
+// numeric address of the peer, an IPv6 one in brackets).
 DARUZ_DECLARE_EXCEPTION(ENqSocketTimeout, ENqSocketError);
 // The deadline of a whole call passed ("Call timed out."); the layers above name the call.
 DARUZ_DECLARE_EXCEPTION(ENqCallTimeout, ENqSocketTimeout);
@@ -38,11 +40,11 @@ class TNqSocket {
   bool Connected() const { return fd_ >= 0; }
   void Close();
 
-  // Sends every byte; raises ENqSocketError on a broken connection and ENqSocketTimeout when
-  // the peer takes nothing for timeoutMs.
+  // Sends every byte; raises ENqSocketError on a broken connection and ENqSocketTimeout "Write
+  // timed out after ..." when the peer takes nothing for timeoutMs.
   void SendAll(std::string_view bytes, int timeoutMs);
   // Reads what has arrived, at most `max` bytes, waiting at most timeoutMs for the first one;
-  // 0 when the peer closed the connection. Raises ENqSocketTimeout "Read timed out." and
+  // 0 when the peer closed the connection. Raises ENqSocketTimeout "Read timed out after ..." and
   // ENqSocketError on a failed read.
   std::size_t Receive(char* buffer, std::size_t max, int timeoutMs);
   // Whether an idle connection can carry another request: still connected, nothing unread and
@@ -53,7 +55,10 @@ class TNqSocket {
   // Waits for the events until timeoutMs passed; false on time-out. Raises ENqCallTimeout when
   // the deadline ended the wait.
   bool Wait(short events, int timeoutMs) const;
+  // "<step> timed out after <n> ms <direction> <peer>."
+  String TimeoutText(StringView step, int timeoutMs, StringView direction) const;
 
   int fd_ = -1;
+  String peer_;  // numeric address and port of the connected peer
   Clock::time_point deadline_ = Clock::time_point::max();
 };

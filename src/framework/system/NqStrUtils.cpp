@@ -5,6 +5,7 @@
 #include "platform/FormatSettings.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
+#include "platform/TextEncoding.h"
 
 namespace {
 
@@ -299,32 +300,7 @@ std::uint8_t HexPairToByte(StringView pair) {
   return static_cast<std::uint8_t>(position(0) * 16 + position(1) - 17);
 }
 
-String EncodeBase64(StringView s) {
-  static constexpr char16_t kAlphabet[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  const std::string bytes = StringToUtf8(s);
-  String result;
-  result.reserve((bytes.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 3 <= bytes.size(); i += 3) {
-    const std::uint32_t group = (static_cast<std::uint8_t>(bytes[i]) << 16) |
-                                (static_cast<std::uint8_t>(bytes[i + 1]) << 8) |
-                                static_cast<std::uint8_t>(bytes[i + 2]);
-    result += kAlphabet[(group >> 18) & 63];
-    result += kAlphabet[(group >> 12) & 63];
-    result += kAlphabet[(group >> 6) & 63];
-    result += kAlphabet[group & 63];
-  }
-  const std::size_t left = bytes.size() - i;
-  if (left > 0) {
-    std::uint32_t group = static_cast<std::uint8_t>(bytes[i]) << 16;
-    if (left == 2) group |= static_cast<std::uint8_t>(bytes[i + 1]) << 8;
-    result += kAlphabet[(group >> 18) & 63];
-    result += kAlphabet[(group >> 12) & 63];
-    result += left == 2 ? kAlphabet[(group >> 6) & 63] : u'=';
-    result += u'=';
-  }
-  return result;
-}
+String EncodeBase64(StringView s) { return EncodeBase64Bytes(StringToUtf8(s)); }
 
 // ---- dates
 

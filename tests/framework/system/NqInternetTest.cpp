@@ -416,7 +416,7 @@ TEST(NqInternetLinkTest, AStalledServerRaisesAfterTheTimeOut) {
   link.SetTimeOut(200);
   const auto [cls, message] = Raised([&] { link.Get(U(server.BaseURL() + "/"), u""); });
   EXPECT_EQ(cls, u"ENqInternetException");
-  EXPECT_EQ(message, u"Read timed out.");
+  EXPECT_EQ(message, u"Read timed out after 200 ms from 127.0.0.1:" + IntToStr(server.Port()) + u".");
 }
 
 TEST(NqInternetLinkTest, ProxyLoginRepeatsTheRequestWithBasicCredentialsForTheProxyOnly) {

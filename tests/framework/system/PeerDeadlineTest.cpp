@@ -1,16 +1,20 @@
 // Calls to a peer that drips its answer, each byte well within the wait limit: the HTTP client,
 // the SOAP client and the survey sender end at their whole-call limit, three times the wait
 // unless the caller set one of its own. A watchdog stops the peer should a call outlive it.
+// And the socket's own waits on a peer that stays silent.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
 
 #include "HttpTestServer.h"
+#include "LoopbackListener.h"
 #include "Watchdog.h"
 #include "framework/system/NqHttpClient.h"
 #include "framework/system/NqOnlineServices.h"
 #include "framework/system/NqSoapClient.h"
+#include "framework/system/NqSocket.h"
 #include "framework/system/VyrSend.h"
 #include "platform/StringList.h"
 #include "platform/Streams.h"
@@ -93,6 +97,40 @@ TEST(PeerDeadlineTest, ADrippingPeerEndsEachCallAtItsWholeCallLimit) {
                                      rfReplaceAll))
         << S(failure);
     EXPECT_EQ(server.RequestCount(), 1);
+  }
+}
+
+// A silent peer: one that accepts the connection (the system does, from its backlog) and then
+// never reads nor answers.
+TEST(PeerDeadlineTest, TheWaitsOfASilentPeerNameTheWaitAndTheAddress) {
+  struct Case {
+    const char* name;
+    const char* host;
+    std::function<void(TNqSocket&)> step;
+    const char16_t* expected;  // "{port}" stands for the listener's port
+  };
+  const auto read = [](TNqSocket& socket) {
+    char buffer[16];
+    socket.Receive(buffer, sizeof buffer, 200);
+  };
+  const Case cases[] = {
+      {"read", "127.0.0.1", read,
+       u"ENqSocketTimeout: Read timed out after 200 ms from 127.0.0.1:{port}."},
+      // More than the peer's receive buffer and our send buffer hold together.
+      {"write", "127.0.0.1", [](TNqSocket& socket) { socket.SendAll(std::string(64 << 20, 'x'), 300); },
+       u"ENqSocketTimeout: Write timed out after 300 ms to 127.0.0.1:{port}."},
+      // A name is reported as the address it was connected at.
+      {"read from a name", "localhost", read,
+       u"ENqSocketTimeout: Read timed out after 200 ms from 127.0.0.1:{port}."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int port = 0;
+    const int listener = ListenOnLoopback(4, port, "silent peer");
+    TNqSocket socket;
+    socket.Connect(c.host, port, 2000);
+    EXPECT_EQ(Raised([&] { c.step(socket); }), StringReplace(c.expected, u"{port}", IntToStr(port), rfReplaceAll));
+    ::close(listener);
   }
 }
 
