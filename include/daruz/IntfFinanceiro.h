@@ -60,8 +60,12 @@
 //
 // C++ ABI: the interface passes std::u16string, std::vector and exceptions by value, so the host
 // must be built with the same standard library and string ABI as the library (libstdc++ with
-// the _GLIBCXX_USE_CXX11_ABI value of DARUZ_GLIBCXX_USE_CXX11_ABI) and C++20. A host built
-// otherwise fails to compile here, with a message naming the cause.
+// the _GLIBCXX_USE_CXX11_ABI value of DARUZ_GLIBCXX_USE_CXX11_ABI) and as C++17 or later. A
+// host built otherwise fails to compile here, with a message naming the cause.
+#if !defined(__cplusplus) || __cplusplus < 201703L
+#error "daruz: the library's interface needs C++17 or later (-std=c++17); this host is compiled with an older C++ standard"
+#endif
+
 #include "daruz/Version.h"
 
 #include <string>

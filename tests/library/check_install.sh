@@ -31,7 +31,7 @@ missing="$work/nowhere/none.fdb"
 # pkg-config: the host's own compiler line.
 mkdir "$work/pc"
 # shellcheck disable=SC2046
-g++ -std=c++20 -Wall -Wextra -pedantic -Werror -o "$work/pc/host" "$here/outside_host/host.cpp" \
+g++ -std=c++17 -Wall -Wextra -pedantic -Werror -o "$work/pc/host" "$here/outside_host/host.cpp" \
   $(pkg-config --cflags --libs daruz) -Wl,-rpath,"$libdir"
 "$work/pc/host" "$missing" | tee "$work/pc/out"
 grep -qx "version $version" "$work/pc/out"
