@@ -204,7 +204,25 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 // ---- Receivables, settlements, postings, customers and collection agents.
 
 // A receivable (table CRE). Post derives the totals and withheld taxes from the services and
-// items, checks them against the instalments and apportionments, and saves every child.
+// items, checks them against the instalments and apportionments, and saves every child. It
+// refuses a receivable that lacks any of these, leaving it unsaved in its insert or edit state:
+// - without apportionment rows (GetRateiosaReceber): a revenue (SetReceita) whose CRD row has
+//   NATUREZA "E" and a result centre (SetCentroResultados) without sub-centres; with them, the
+//   rows' values adding up to the document's total (the receivable's revenue and centre are
+//   then cleared);
+// - service rows (their values after discount) and item rows (quantity times value) adding up
+//   to more than 0: that sum is the document's total (GetValor);
+// - plain, cheque and card instalments adding up, to the cent, to that total less the withheld
+//   taxes (ISS, IRRF, PIS, INSS, COFINS and CSLL as Post leaves them);
+// - a row for each code it names: the customer (CLI; SetCliente finds it by CNPJ/CPF), the
+//   establishment (EST), revenue (CRD), result centre (CRS), each service (SER) and modality
+//   (MDS). The withheld taxes are computed from those rows: PIS, COFINS and CSLL when the
+//   customer's CNPJ/CPF has 14 characters and the PISCOFINSCSLL of the first service row's
+//   service and modality are 1 (at the customer's rates when its PISDIFERENCIADO is 1, else at
+//   those of table SLE); ISS when the ISS flags of the customer and of that service and
+//   modality are 1, at the Simples rate of an establishment that opts for it (OPTANTESIMPLES),
+//   else at the first rate set among the customer's, the service's, the establishment's for the
+//   modality (AES) and the establishment's.
 class DARUZ_PUBLIC IContasaReceber : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EAB3087A-52F6-434B-92C1-BBC65B643A2B}");
@@ -2419,6 +2437,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // machine; for SQL Server "server:database") and checks that the database's schema is recent
   // enough. Any failure raises Exception "Houve uma falha na tentativa de conectar com o banco
   // de dados: <cause>" and leaves the facade closed. Closes first, as Close does.
+  // The embedded engine gives a local file to this process alone while a facade has it open:
+  // isql-fb, a backup or another host fails meanwhile with "Database already opened with engine
+  // instance, incompatible with current". Close every facade open on the file for another
+  // process to attach, or reach a file that several processes share through a server URL.
   virtual void Open(const String& URL) = 0;
   // False after Close and once the server or the network dropped the connection; the next
   // StartTransaction or query connects again (Open does too).
