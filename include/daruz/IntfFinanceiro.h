@@ -35,8 +35,11 @@
 // records; its record modules append new records with its own GetEmpresa; a module created
 // before a newer GetFinanceiro keeps the database of its records.
 //
-// Threads: the library starts no thread of its own and locks none of that process-wide state;
-// every call runs on the caller's thread. Calls from several threads, GetFinanceiro included,
+// Threads: every call runs on the caller's thread, and the library locks none of that
+// process-wide state. The only threads it starts are GetBoletoPDFStream's: it writes the PDF's
+// pages on one helper thread while it lays out the slips (and fills a PDF of 128 MB or more into
+// the result on up to three more), and joins them before it returns; the embedded Firebird
+// engine runs threads of its own. Calls from several threads, GetFinanceiro included,
 // must be serialised by the host, process-wide (not only per facade): one call into the library
 // at a time. A host that works on several threads takes one lock around each call, or around
 // each group of calls that belong together (SetEmpresa and the saves that follow it).
@@ -44,8 +47,12 @@
 // Ownership: the facade and the entity modules it creates are components of the library; their
 // AddRef and Release count nothing and releasing the last reference frees nothing. Facades are
 // never freed: each lives, with its connection and what it created, until the process ends.
-// IAlmoxarifado, IDanfe and the collection data count references and free themselves with the
-// last one, so hold every interface in an IPtr.
+// Each call of an entity-module GetXxx (GetCliente, GetContasaReceber, ...) makes a new module,
+// with its queries and child modules, that also lives until the process ends: a host that asks
+// for a module per request grows by one module each time. A long-running host gets each module
+// it uses once from the newest facade and keeps it, and gets them once more after a newer
+// GetFinanceiro. IAlmoxarifado, IDanfe and the collection data count references and free
+// themselves with the last one, so hold every interface in an IPtr.
 //
 // Errors: failures are raised as C++ exceptions, daruz::Exception or a descendant of it
 // (daruz/Exceptions.h: EExpected for refusals the business rules expect, ENqViolationOfForeignKey,
@@ -2426,7 +2433,8 @@ class DARUZ_PUBLIC IDadosColetaFornecedor : public virtual IInterface {
 
 // The facade. Operations in slot order; string arguments are read only unless passed by
 // non-const reference (then the library writes them). Interface results are new objects on
-// every call: nothing is cached or shared between calls.
+// every call: nothing is cached or shared between calls, and an entity module lives until the
+// process ends (get each once and keep it: see Ownership at the top of this file).
 class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{A3035B5B-0647-47CB-B82F-EE441BC1C662}");
