@@ -17,7 +17,8 @@ build: configure
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
-# Installs the library, its headers, daruz.pc and the CMake package under PREFIX.
+# Installs the library, its headers, daruz.pc, the CMake package, the database scripts and
+# create-demo-db under PREFIX.
 install: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target daruz
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -35,8 +35,11 @@
 // records; its record modules append new records with its own GetEmpresa; a module created
 // before a newer GetFinanceiro keeps the database of its records.
 //
-// Threads: the library starts no thread of its own and locks none of that process-wide state;
-// every call runs on the caller's thread. Calls from several threads, GetFinanceiro included,
+// Threads: every call runs on the caller's thread, and the library locks none of that
+// process-wide state. The only threads it starts are GetBoletoPDFStream's: it writes the PDF's
+// pages on one helper thread while it lays out the slips (and fills a PDF of 128 MB or more into
+// the result on up to three more), and joins them before it returns; the embedded Firebird
+// engine runs threads of its own. Calls from several threads, GetFinanceiro included,
 // must be serialised by the host, process-wide (not only per facade): one call into the library
 // at a time. A host that works on several threads takes one lock around each call, or around
 // each group of calls that belong together (SetEmpresa and the saves that follow it).
@@ -44,8 +47,12 @@
 // Ownership: the facade and the entity modules it creates are components of the library; their
 // AddRef and Release count nothing and releasing the last reference frees nothing. Facades are
 // never freed: each lives, with its connection and what it created, until the process ends.
-// IAlmoxarifado, IDanfe and the collection data count references and free themselves with the
-// last one, so hold every interface in an IPtr.
+// Each call of an entity-module GetXxx (GetCliente, GetContasaReceber, ...) makes a new module,
+// with its queries and child modules, that also lives until the process ends: a host that asks
+// for a module per request grows by one module each time. A long-running host gets each module
+// it uses once from the newest facade and keeps it, and gets them once more after a newer
+// GetFinanceiro. IAlmoxarifado, IDanfe and the collection data count references and free
+// themselves with the last one, so hold every interface in an IPtr.
 //
 // Errors: failures are raised as C++ exceptions, daruz::Exception or a descendant of it
 // (daruz/Exceptions.h: EExpected for refusals the business rules expect, ENqViolationOfForeignKey,
@@ -60,8 +67,12 @@
 //
 // C++ ABI: the interface passes std::u16string, std::vector and exceptions by value, so the host
 // must be built with the same standard library and string ABI as the library (libstdc++ with
-// the _GLIBCXX_USE_CXX11_ABI value of DARUZ_GLIBCXX_USE_CXX11_ABI) and C++20. A host built
-// otherwise fails to compile here, with a message naming the cause.
+// the _GLIBCXX_USE_CXX11_ABI value of DARUZ_GLIBCXX_USE_CXX11_ABI) and as C++17 or later. A
+// host built otherwise fails to compile here, with a message naming the cause.
+#if !defined(__cplusplus) || __cplusplus < 201703L
+#error "daruz: the library's interface needs C++17 or later (-std=c++17); this host is compiled with an older C++ standard"
+#endif
+
 #include "daruz/Version.h"
 
 #include <string>
@@ -200,7 +211,25 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 // ---- Receivables, settlements, postings, customers and collection agents.
 
 // A receivable (table CRE). Post derives the totals and withheld taxes from the services and
-// items, checks them against the instalments and apportionments, and saves every child.
+// items, checks them against the instalments and apportionments, and saves every child. It
+// refuses a receivable that lacks any of these, leaving it unsaved in its insert or edit state:
+// - without apportionment rows (GetRateiosaReceber): a revenue (SetReceita) whose CRD row has
+//   NATUREZA "E" and a result centre (SetCentroResultados) without sub-centres; with them, the
+//   rows' values adding up to the document's total (the receivable's revenue and centre are
+//   then cleared);
+// - service rows (their values after discount) and item rows (quantity times value) adding up
+//   to more than 0: that sum is the document's total (GetValor);
+// - plain, cheque and card instalments adding up, to the cent, to that total less the withheld
+//   taxes (ISS, IRRF, PIS, INSS, COFINS and CSLL as Post leaves them);
+// - a row for each code it names: the customer (CLI; SetCliente finds it by CNPJ/CPF), the
+//   establishment (EST), revenue (CRD), result centre (CRS), each service (SER) and modality
+//   (MDS). The withheld taxes are computed from those rows: PIS, COFINS and CSLL when the
+//   customer's CNPJ/CPF has 14 characters and the PISCOFINSCSLL of the first service row's
+//   service and modality are 1 (at the customer's rates when its PISDIFERENCIADO is 1, else at
+//   those of table SLE); ISS when the ISS flags of the customer and of that service and
+//   modality are 1, at the Simples rate of an establishment that opts for it (OPTANTESIMPLES),
+//   else at the first rate set among the customer's, the service's, the establishment's for the
+//   modality (AES) and the establishment's.
 class DARUZ_PUBLIC IContasaReceber : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EAB3087A-52F6-434B-92C1-BBC65B643A2B}");
@@ -2404,7 +2433,8 @@ class DARUZ_PUBLIC IDadosColetaFornecedor : public virtual IInterface {
 
 // The facade. Operations in slot order; string arguments are read only unless passed by
 // non-const reference (then the library writes them). Interface results are new objects on
-// every call: nothing is cached or shared between calls.
+// every call: nothing is cached or shared between calls, and an entity module lives until the
+// process ends (get each once and keep it: see Ownership at the top of this file).
 class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{A3035B5B-0647-47CB-B82F-EE441BC1C662}");
@@ -2415,6 +2445,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // machine; for SQL Server "server:database") and checks that the database's schema is recent
   // enough. Any failure raises Exception "Houve uma falha na tentativa de conectar com o banco
   // de dados: <cause>" and leaves the facade closed. Closes first, as Close does.
+  // The embedded engine gives a local file to this process alone while a facade has it open:
+  // isql-fb, a backup or another host fails meanwhile with "Database already opened with engine
+  // instance, incompatible with current". Close every facade open on the file for another
+  // process to attach, or reach a file that several processes share through a server URL.
   virtual void Open(const String& URL) = 0;
   // False after Close and once the server or the network dropped the connection; the next
   // StartTransaction or query connects again (Open does too).

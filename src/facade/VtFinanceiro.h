@@ -8,7 +8,8 @@
 // entity modules built afterwards and the business code's one-shot queries run on it),
 // GlobalEmpresa (the company last selected by any facade), GlobalNqSystem (the session object
 // of the facade created last), the application's exception handler and the format settings.
-// A facade is used by one thread at a time; the two globals are safe to read from any thread.
+// A facade is used by one thread at a time. Of that state, GlobalEmpresa and GlobalNqSystem are
+// safe to read from any thread; the rest follows the host's one call at a time.
 #include <functional>
 
 #include "facade/IntfFinanceiro.h"

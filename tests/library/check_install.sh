@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the built library into a temporary prefix and builds a host outside the project
 # against it twice, with pkg-config and with find_package(daruz), and runs both. A host compiled
-# with the other libstdc++ string ABI must fail to build, naming the cause.
+# with the other libstdc++ string ABI must fail to build, naming the cause. The installed
+# create-demo-db makes a schema-only database from the installed scripts, on which the CMake
+# host saves its first records.
 #   check_install.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build="$1"
@@ -31,7 +33,7 @@ missing="$work/nowhere/none.fdb"
 # pkg-config: the host's own compiler line.
 mkdir "$work/pc"
 # shellcheck disable=SC2046
-g++ -std=c++20 -Wall -Wextra -pedantic -Werror -o "$work/pc/host" "$here/outside_host/host.cpp" \
+g++ -std=c++17 -Wall -Wextra -pedantic -Werror -o "$work/pc/host" "$here/outside_host/host.cpp" \
   $(pkg-config --cflags --libs daruz) -Wl,-rpath,"$libdir"
 "$work/pc/host" "$missing" | tee "$work/pc/out"
 grep -qx "version $version" "$work/pc/out"
@@ -42,6 +44,13 @@ cmake -S "$here/outside_host" -B "$work/cm" -G Ninja -DCMAKE_PREFIX_PATH="$prefi
 cmake --build "$work/cm" >/dev/null
 "$work/cm/host" "$missing" | tee "$work/cm/out"
 grep -qx "version $version" "$work/cm/out"
+
+# The installed database scripts and create-demo-db: the database a host with only the
+# installed tree makes, and its first records on it.
+[ -x "$prefix/share/daruz/scripts/create-demo-db" ] || { echo "create-demo-db is not installed"; exit 1; }
+diff <(cd "$here/../../db/firebird" && ls -- *.sql) <(cd "$prefix/share/daruz/db/firebird" && ls) ||
+  { echo "the installed database scripts differ from db/firebird"; exit 1; }
+"$here/check_first_records.sh" "$prefix/share/daruz/scripts/create-demo-db" "$here/../../README.md" "$work/cm/first_records"
 
 # The other string ABI: refused when the host compiles.
 if g++ -std=c++20 -D_GLIBCXX_USE_CXX11_ABI=0 -c -o "$work/abi.o" "$here/outside_host/host.cpp" \

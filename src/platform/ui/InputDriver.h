@@ -15,7 +15,7 @@ class TInputDriver {
   // Each character typed in turn.
   void Type(StringView text);
   // Tab (Shift+Tab when backward): the focus moves to the next (previous) tab stop.
-  void Tab(bool backward = false) { PressKey(VK_TAB, backward ? ssShift : 0); }
+  void Tab(bool backward = false) { PressKey(VK_TAB, backward ? TShiftState{ssShift} : TShiftState{0}); }
   // A left click on control (focus first when it can take it, then the click).
   void Click(TControl& control) { control.SimulateClick(); }
   // The focus moved to control as by the mouse, without a click on it.

@@ -321,7 +321,7 @@ void TfrmRpDriver::ReadControls(TWinControl* Parent, TNqXMLNode* Node) {
         if (auto* angle = dynamic_cast<TRpAngleLabel*>(created)) angle->SetCaption(element->GetChildText(u"caption"));
         if (dynamic_cast<TRpCustomBarcode*>(created)) created->SetCaption(element->GetChildText(u"caption"));
         if (auto* memo = dynamic_cast<TRpMemo*>(created)) memo->SetCaption(element->GetChildText(u"text"));
-        if (auto* text = dynamic_cast<TRpCustomDBText*>(created)) {
+        if (dynamic_cast<TRpCustomDBText*>(created)) {
           const String source = element->GetChildText(u"DataSource");
           if (!source.empty()) {
             auto* bound = dynamic_cast<TDataSource*>(FindComponent(source));

@@ -2,8 +2,10 @@
 // through GetFinanceiro and the public header.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -267,6 +269,41 @@ TEST_F(LibraryHost, EachFacadeWorksInItsOwnDatabase) {
     EXPECT_EQ(firstFile.QueryText("select count(*) from AUD"), "0");
     EXPECT_EQ(first->IsOpen(), c.first == First::Open);
   }
+}
+
+// The bytes the process's allocator has handed out and not taken back: the library's heap, as
+// the host shares it.
+std::size_t HeapInUse() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A long-running host gets a module once and keeps it: two thousand rounds of finding a customer
+// through the same ICliente and closing it leave the heap where the first rounds took it.
+TEST_F(LibraryHost, RoundsThroughAModuleGotOnceKeepTheHeapFlat) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator holds freed memory back";
+#endif
+  EmbeddedDatabase database(SchemaScripts() +
+                            "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+                            "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) "
+                            "  values ('01', '000001', 'Papelaria Central', '45723174000110');");
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  facade->SetEmpresa(u"01");
+  daruz::IPtr<daruz::ICliente> customer = facade->GetCliente();
+  auto rounds = [&](int count) {
+    for (int i = 0; i < count; ++i) {
+      ASSERT_TRUE(customer->Find(u"45723174000110"));
+      ASSERT_EQ(customer->GetCodigo(), u"000001");
+      customer->Close();
+    }
+  };
+  rounds(200);
+  if (HasFatalFailure()) return;
+  const std::size_t warm = HeapInUse();
+  rounds(1800);
+  const std::size_t after = HeapInUse();
+  EXPECT_LT(after, warm + (4u << 20)) << "after 200 rounds " << warm << " bytes, after 2000 " << after;
 }
 
 // A host that unloads the library before it ends (run alone: another suite's handle would keep
