@@ -357,7 +357,11 @@ void TFormDANFE::MontaBlocos() {
   bloco(Destinatario, bdDest, u"DESTINATÁRIO / REMETENTE", u"DESTINATÁRIO /", u"REMETENTE",
         {{{u"NOME/RAZÃO SOCIAL", 0, true}, {u"CNPJ/CPF", 129}, {u"DATA DA EMISSÃO", 104}},
          {{u"ENDEREÇO", 0, true}, {u"BAIRRO / DISTRITO", 152, true}, {u"CEP", 72}, {u"DATA DA ENTRADA / SAÍDA", 104}},
-         {{u"MUNICÍPIO", 0, true}, {u"FONE/FAX", 95}, {u"UF", 30, true}, {u"INSCRIÇÃO ESTADUAL", 99}, {u"HORA DE SAÍDA", 104}}});
+         {{u"MUNICÍPIO", 0, true},
+          {u"FONE/FAX", 95},
+          {u"UF", 30, true},
+          {u"INSCRIÇÃO ESTADUAL", 99},
+          {u"HORA DE SAÍDA", 104}}});
   bdImposto = Banda(this, rpDANFE, u"bdImposto", btDetail, 60);
   bdImposto->BeforePrint = [this](TObject* s, bool& p) { bdImpostoBeforePrint(s, p); };
   bloco(Imposto, bdImposto, u"CÁLCULO DO IMPOSTO", u"CÁLCULO DO", u"IMPOSTO",
@@ -967,8 +971,8 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
                  lbColuna[c]->Left() + metricas.TextWidth(menor, justos) + metricas.TextWidth(menor, "1") + 2);
   }
   // The code down to the width of its minimum length.
-  pisos[cCod] = lbColuna[cCod]->Left() +
-                metricas.TextWidth(*lbColuna[cCod]->Font(), std::string(static_cast<std::size_t>(kMinimos[cCod] + 2), '0')) + 2;
+  const std::string minimo(static_cast<std::size_t>(kMinimos[cCod] + 2), '0');
+  pisos[cCod] = lbColuna[cCod]->Left() + metricas.TextWidth(*lbColuna[cCod]->Font(), minimo) + 2;
   larguras = CabeNaLargura(std::move(larguras), pisos, Largura());
   largurasProdutos_ = larguras;
   DispoeProdutos(larguras);

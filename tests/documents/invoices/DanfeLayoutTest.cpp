@@ -1,11 +1,12 @@
 // The DANFE as its pages show it, read back from the PDF's own objects: every text inside its
-// clip and clear of the other texts, the rotated texts (pictures) inside the printable area and
-// clear of the texts, for long descriptions, prices of ten decimals, long additional data and
-// the landscape form; every field at the longest the NF-e layout allows inside its cell, clear of
-// the rules, whole or cut with "…", and every product column on the page; a word wider than its
-// cell broken inside it; the product table's column rules through rows that grow; the landscape titles' pictures fine enough and their text large
-// enough on the rendered page; the additional data printed whole, over as many pages as it
-// takes; the access key read back from the page and from its barcode.
+// clip and clear of the other texts and of the rules, the rotated texts (pictures) inside the
+// printable area and clear of the texts, for long descriptions, prices of ten decimals, long
+// additional data and the landscape form; every field at the longest the NF-e layout allows
+// inside its cell, whole or cut with "…", and every product column on the page; a word wider than
+// its cell broken inside it; the product table's column rules through rows that grow; the
+// landscape titles' pictures fine enough and their text large enough on the rendered page; the
+// additional data printed whole, over as many pages as it takes; the access key read back from
+// the page and from its barcode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -113,7 +114,8 @@ void ConfereLayout(const std::vector<PdfPageObjects>& paginas, bool marcaDagua) 
 }
 
 const PdfTextObject* Texto(const PdfPageObjects& pagina, const std::string& texto) {
-  const auto found = std::find_if(pagina.Texts.begin(), pagina.Texts.end(), [&](const PdfTextObject& t) { return t.Text == texto; });
+  const auto found =
+      std::find_if(pagina.Texts.begin(), pagina.Texts.end(), [&](const PdfTextObject& t) { return t.Text == texto; });
   return found == pagina.Texts.end() ? nullptr : &*found;
 }
 
@@ -157,9 +159,9 @@ struct Maximos {
                "</enderDest><IE>13123456789012</IE></dest>";
     nfe.transp = "<transp><modFrete>0</modFrete><transporta><CNPJ>98765432000110</CNPJ><xNome>" + transportador +
                  "</xNome><IE>13123456789012</IE><xEnder>" + rua + "</xEnder><xMun>" + cidade +
-                 "</xMun><UF>PR</UF></transporta><veicTransp><placa>ABC1D23</placa><UF>PR</UF><RNTC>12345678901234567890"
-                 "</RNTC></veicTransp><vol><qVol>123456789012345</qVol><esp>" + especie + "</esp><marca>" + marca +
-                 "</marca><nVol>" + numeracao + "</nVol><pesoL>123456789012.345</pesoL><pesoB>123456789012.345</pesoB>"
+                 "</xMun><UF>PR</UF></transporta><veicTransp><placa>ABC1D23</placa><UF>PR</UF>"
+                 "<RNTC>12345678901234567890</RNTC></veicTransp><vol><qVol>123456789012345</qVol><esp>" + especie +
+                 "</esp><marca>" + marca + "</marca><nVol>" + numeracao + "</nVol><pesoL>123456789012.345</pesoL><pesoB>123456789012.345</pesoB>"
                  "</vol></transp>";
     nfe.cobr = "<cobr><fat><nFat>1</nFat></fat><dup><nDup>" + duplicata +
                "</nDup><dVenc>2015-04-01</dVenc><vDup>1234567890.12</vDup></dup></cobr>";
@@ -226,7 +228,8 @@ TEST_F(DanfeLayoutTest, EveryFieldAtItsLongestPrintsInsideItsCell) {
       EXPECT_NE(std::find(textos.begin(), textos.end(), numero), textos.end()) << numero;
     // Every column of every product, the code broken inside its cell left of the NCM value.
     const std::vector<std::string> todos = Textos(paginas);
-    for (const char* valor : {"48025610", "000", "5102", "CX", "1.234,5678", "12,3500", "15.241,35", "2.743,44", "18,00"})
+    for (const char* valor :
+         {"48025610", "000", "5102", "CX", "1.234,5678", "12,3500", "15.241,35", "2.743,44", "18,00"})
       EXPECT_GE(std::count(todos.begin(), todos.end(), valor), c.produtos) << valor;
     for (const PdfPageObjects& p : paginas) {
       const PdfTextObject* ncm = Texto(p, "48025610");

@@ -208,7 +208,8 @@ String Repete(const String& text, std::size_t n) {
 // that their CEPs print and nothing lies over the phones; every text inside its clip, clear of
 // the others and of the rules.
 TEST_F(DanfsPdfTest, EveryFieldAtItsLongestPrintsInsideItsBlock) {
-  const String nome = Repete(u"COOPERATIVA DOS PROFISSIONAIS DE TECNOLOGIA DA INFORMAÇÃO E SERVIÇOS TÉCNICOS ESPECIALIZADOS ", 150);
+  const String nome =
+      Repete(u"COOPERATIVA DOS PROFISSIONAIS DE TECNOLOGIA DA INFORMAÇÃO E SERVIÇOS TÉCNICOS ESPECIALIZADOS ", 150);
   const String rua = Repete(u"AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA QUADRA 4 CONJUNTO B ", 125);
   const String email = Repete(u"departamento.fiscal.contabil.", 70) + u"@empresa.br";
   struct Case {
@@ -243,7 +244,8 @@ TEST_F(DanfsPdfTest, EveryFieldAtItsLongestPrintsInsideItsBlock) {
         return t.Text.size() >= fim.size() && t.Text.compare(t.Text.size() - fim.size(), fim.size(), fim) == 0;
       });
     };
-    for (const char* fim : {"70300-000", "60165-121", "(61) 3265.4321", "(85) 3265.4321"}) EXPECT_TRUE(termina(fim)) << fim;
+    for (const char* fim : {"70300-000", "60165-121", "(61) 3265.4321", "(85) 3265.4321"})
+      EXPECT_TRUE(termina(fim)) << fim;
     for (const String& valor : {c.prestador, c.tomador}) {
       const std::string esperado = StringToWin1252(valor);
       EXPECT_TRUE(std::any_of(p.Texts.begin(), p.Texts.end(), [&](const PdfTextObject& t) {

@@ -445,7 +445,8 @@ TEST_F(SlipPageTest, ALongReceivableNoteKeepsToTheInstructionsBox) {
     std::string impressa;
     std::vector<PdfTextObject> linhas;
     for (auto t = primeira; t != p.Texts.end() && t->Text.rfind("PABX", 0) != 0; ++t) {
-      const std::string linha = t->Text.substr(0, t->Text.find_last_not_of(' ') + 1);  // lines keep a blank at their end
+      // A line keeps the blank it was broken at.
+      const std::string linha = t->Text.substr(0, t->Text.find_last_not_of(' ') + 1);
       impressa += (impressa.empty() ? "" : " ") + linha;
       linhas.push_back(*t);
       if (!t->Text.empty() && t->Text.back() == '\x85') break;

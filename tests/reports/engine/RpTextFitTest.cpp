@@ -34,7 +34,9 @@ class Arial {
   TFont font_;
 };
 
-int Width(const String& text, int points) { return CurrentTextMetrics().TextWidth(Arial(points), StringToWin1252(text)); }
+int Width(const String& text, int points) {
+  return CurrentTextMetrics().TextWidth(Arial(points), StringToWin1252(text));
+}
 // What a line of text takes at that size in a label of that alignment.
 int Taken(const String& text, int points, TRpTextAlignment alignment) {
   return LineLead(alignment, Arial(points)) + Width(text, points);
