@@ -135,6 +135,20 @@ class DanfsPdfTest : public GeraPDF2Test {
     EXPECT_TRUE(check.second) << check.first;
     return path;
   }
+  // The pages of the printout at path, every text inside its clip and the printable area (10 mm
+  // margins), clear of the others and of the rules.
+  static std::vector<PdfPageObjects> PaginasConferidas(const std::string& path) {
+    std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(ReadFileBytes(Utf8ToString(path)));
+    for (const PdfPageObjects& p : paginas) {
+      for (const std::string& t : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut by its clip: " << t;
+      for (const std::string& t : OverlappingTexts(p)) ADD_FAILURE() << "over another text: " << t;
+      for (const std::string& t : TextsOverRules(p)) ADD_FAILURE() << t;
+      constexpr double kMargem = 28.3;  // 10 mm, in points, less a rounding allowance
+      const PdfBox area{p.Page.Left + kMargem, p.Page.Bottom + kMargem, p.Page.Right - kMargem, p.Page.Top - kMargem};
+      for (const PdfTextObject& t : p.Texts) EXPECT_TRUE(!t.HasInk || area.Contains(t.Box)) << t.Describe();
+    }
+    return paginas;
+  }
   static std::string Text(const std::string& path) { return Collapse(RunCommand("pdftotext -enc UTF-8 '" + path + "' - 2>/dev/null").first); }
   static int Pages(const std::string& path) {
     const std::string info = RunCommand("pdfinfo '" + path + "' 2>/dev/null").first;
@@ -183,16 +197,9 @@ TEST_F(DanfsPdfTest, AWordWiderThanThePageInTheDescriptionBreaksInsideIt) {
   const String xml = Replace(NfseFixture(), u"Licenciamento de software;;", u"Licenciamento " + Utf8ToString(servico) + u";;");
   const std::string path = Imprime(xml);
   ASSERT_FALSE(path.empty());
-  const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(ReadFileBytes(Utf8ToString(path)));
+  const std::vector<PdfPageObjects> paginas = PaginasConferidas(path);
   ASSERT_EQ(paginas.size(), 1u);
-  const PdfPageObjects& p = paginas[0];
-  for (const std::string& t : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut by its clip: " << t;
-  for (const std::string& t : OverlappingTexts(p)) ADD_FAILURE() << "over another text: " << t;
-  for (const std::string& t : TextsOverRules(p)) ADD_FAILURE() << t;
-  constexpr double kMargem = 28.3;  // 10 mm, in points, less a rounding allowance
-  const std::vector<PdfTextObject> linhas = TextsSpelling(p, servico);
-  EXPECT_GE(linhas.size(), 2u);
-  for (const PdfTextObject& t : linhas) EXPECT_LE(t.Box.Right, p.Page.Right - kMargem) << t.Describe();
+  EXPECT_GE(TextsSpelling(paginas[0], servico).size(), 2u);
 }
 
 // The first n characters of text repeated, n characters long.
@@ -229,15 +236,9 @@ TEST_F(DanfsPdfTest, EveryFieldAtItsLongestPrintsInsideItsBlock) {
     xml = Replace(xml, u"fiscal@cliente.com.br", email);
     const std::string path = Imprime(xml);
     ASSERT_FALSE(path.empty());
-    const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(ReadFileBytes(Utf8ToString(path)));
+    const std::vector<PdfPageObjects> paginas = PaginasConferidas(path);
     ASSERT_EQ(paginas.size(), 1u);
     const PdfPageObjects& p = paginas[0];
-    for (const std::string& t : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut by its clip: " << t;
-    for (const std::string& t : OverlappingTexts(p)) ADD_FAILURE() << "over another text: " << t;
-    for (const std::string& t : TextsOverRules(p)) ADD_FAILURE() << t;
-    constexpr double kMargem = 28.3;  // 10 mm, in points, less a rounding allowance
-    const PdfBox area{p.Page.Left + kMargem, p.Page.Bottom + kMargem, p.Page.Right - kMargem, p.Page.Top - kMargem};
-    for (const PdfTextObject& t : p.Texts) EXPECT_TRUE(!t.HasInk || area.Contains(t.Box)) << t.Describe();
     // Each address ends with its CEP; each phone prints; each name whole or its start and "…".
     auto termina = [&](const std::string& fim) {
       return std::any_of(p.Texts.begin(), p.Texts.end(), [&](const PdfTextObject& t) {
