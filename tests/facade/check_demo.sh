@@ -37,11 +37,11 @@ if [ "$(grep -cx '  2024030001' <<<"$read_back")" -ne 3 ]; then
   echo "the stored layout's barcode was not read back from each slip"
   exit 1
 fi
-# The printouts as their pages show them: no text cut by its clip or printed over another. Each
-# slip shows its typed line whole, 47 digits, standing for the code read from its bars.
+# The printouts as their pages show them: no text cut by its clip or printed over another or over
+# a rule. Each slip shows its typed line whole, 47 digits, standing for the code read from its bars.
 if ! layout="$("$4" --texts "$3/boletos-20240300001.pdf" "$3/danfe-02-00000000001.pdf" "$3/danfs-01-00000000001.pdf")"; then
-  grep -E ' page [0-9]+: (cut by its clip|over each other): ' <<<"$layout" || echo "$layout"
-  echo "a text of the demo's printouts is cut by its clip or printed over another"
+  grep -E ' page [0-9]+: (cut by its clip|over each other|over a rule): ' <<<"$layout" || echo "$layout"
+  echo "a text of the demo's printouts is cut by its clip or printed over another or over a rule"
   exit 1
 fi
 typed="$(sed -nE 's/^.*boletos-20240300001\.pdf page [0-9]+: ([0-9]{5}\.[0-9]{5} [0-9]{5}\.[0-9]{6} [0-9]{5}\.[0-9]{6} [0-9] +[0-9]{14})$/\1/p' <<<"$layout")"

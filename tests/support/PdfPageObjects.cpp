@@ -349,7 +349,11 @@ void ReadContent(const std::string& content, const std::map<std::string, Font>& 
         state.Clipped = true;
       }
       const bool fills = word != "n" && word != "S" && word != "s";
-      if (fills && pathRects == 1 && !pathOther) page.Fills.push_back(pathRect);
+      if (fills && pathRects == 1 && !pathOther) {
+        page.Fills.push_back(pathRect);
+        const PdfBox shown = pathRect.Intersect(state.Clip);
+        if (shown.Width() > 0 && shown.Height() > 0) page.ShownFills.push_back(shown);
+      }
       clipNext = pathOther = false;
       pathRects = 0;
     } else if (word == "BT") {
@@ -480,6 +484,20 @@ std::vector<std::string> OverlappingTexts(const PdfPageObjects& page, double tol
         overlaps.push_back(texts[i].Describe() + " and " + texts[j].Describe());
   }
   return overlaps;
+}
+
+std::vector<std::string> TextsOverRules(const PdfPageObjects& page, double tolerance) {
+  std::vector<std::string> over;
+  for (const PdfTextObject& t : page.Texts) {
+    if (!t.HasInk) continue;
+    const PdfBox shown = t.Box.Intersect(t.Clip);
+    for (const PdfBox& rule : page.ShownFills)
+      if (std::min(rule.Width(), rule.Height()) <= 1.5 && shown.Overlaps(rule, tolerance)) {
+        over.push_back(t.Describe() + " over the rule " + rule.Describe());
+        break;
+      }
+  }
+  return over;
 }
 
 std::vector<PdfTextObject> TextsSpelling(const PdfPageObjects& page, const std::string& word) {

@@ -62,6 +62,8 @@ struct PdfPageObjects {
   // Rectangles along the page's axes that are filled (the filter's rules and frames), as the
   // page shows them, whatever clip is in force.
   std::vector<PdfBox> Fills;
+  // The same cut to the clip in force around each; one that lies outside its clip is left out.
+  std::vector<PdfBox> ShownFills;
 };
 
 // The pages of the document, in the order of the page tree.
@@ -74,6 +76,11 @@ std::vector<std::string> TextsOutsideTheirClips(const PdfPageObjects& page, doub
 // A line per pair of texts of the page whose inks, as far as their clips show them, overlap by
 // more than tolerance points both across and down; empty when none does.
 std::vector<std::string> OverlappingTexts(const PdfPageObjects& page, double tolerance = 0.01);
+
+// A line per text of the page whose ink, as far as its clip shows it, lies over a rule: a filled
+// rectangle no thicker than 1.5 points (the frames and cell rules the engine draws as fills), as
+// far as its own clip shows it.
+std::vector<std::string> TextsOverRules(const PdfPageObjects& page, double tolerance = 0.01);
 
 // The run of texts of the page, in the order they are shown, that spells word: the lines a word
 // too wide for its line was broken into, the last one perhaps going on after a blank; empty when

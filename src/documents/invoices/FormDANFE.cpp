@@ -1,6 +1,7 @@
 #include "documents/invoices/FormDANFE.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "platform/StringList.h"
 #include "platform/Strings.h"
@@ -15,6 +16,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
+#include "reports/engine/RpTextFit.h"
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 #include "reports/output/RpBarcode.h"
@@ -172,9 +174,10 @@ void Texto(TRpMemo* memo, const String& texto) {
 }
 
 // A cell of a block: caption 5 high in italics, value 11 high.
-TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda, int largura) {
+TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda, int largura, bool texto = false) {
   TCelulaDanfe c;
   c.Largura = largura;
+  c.Texto = texto;
   c.Caixa = Caixa(dono, banda, 0, 0, 10, kLinha);
   c.Legenda = Rotulo(dono, c.Caixa, 2, 1, 6, 7, 5, fsItalic, kEsquerda, legenda);
   c.Valor = Rotulo(dono, c.Caixa, 2, 8, 6, 13, 11, 0, kEsquerda);
@@ -207,9 +210,36 @@ const String& TextoColuna(const TProduto& p, int coluna, String& cst) {
   }
 }
 
+// The product columns within the table's width w: as wide as they ask, the description taking the
+// rest but never less than its design width (w less the other columns' design widths). A code
+// wider than the other columns leave takes only that (it breaks inside its cell), but no less than
+// its floor; when the others leave less, those wider than their floor give way, the one with the
+// widest surplus first, a pixel at a time. The floors fit the design widths (the code's is below
+// its design width), so the table keeps inside w unless the values themselves do not fit at the
+// smallest size.
+std::vector<int> CabeNaLargura(std::vector<int> larguras, const std::vector<int>& pisos, int w) {
+  const int descricao = w - std::accumulate(std::begin(kLargurasProjeto), std::end(kLargurasProjeto), 0);
+  const std::size_t codigo = TFormDANFE::cCod;
+  int resto = w - descricao - (std::accumulate(larguras.begin(), larguras.end(), 0) - larguras[codigo]);
+  while (resto < pisos[codigo]) {
+    std::size_t maior = codigo;
+    int sobra = 0;
+    for (std::size_t c = 0; c < larguras.size(); ++c)
+      if (c != codigo && larguras[c] - pisos[c] > sobra) {
+        maior = c;
+        sobra = larguras[c] - pisos[c];
+      }
+    if (maior == codigo) break;
+    --larguras[maior];
+    ++resto;
+  }
+  larguras[codigo] = std::min(larguras[codigo], std::max(resto, pisos[codigo]));
+  return larguras;
+}
+
 }  // namespace
 
-TFormDANFE::TFormDANFE(TComponent* AOwner) : TForm(AOwner) {
+TFormDANFE::TFormDANFE(TComponent* AOwner) : TForm(AOwner), encaixe_(std::make_unique<TRpTextFitter>()) {
   SetName(u"FormDANFE");
   rpDANFE = Novo<TRpReport>(this);  // A4 portrait, 10 mm margins, Arial
   rpDANFE->SetName(u"rpDANFE");
@@ -306,6 +336,7 @@ void TFormDANFE::MontaBlocos() {
   struct Def {
     const char16_t* Legenda;
     int Largura;
+    bool Texto = false;  // a text value, else a number
   };
   auto bloco = [this](TBlocoDanfe& b, TRpBand* banda, const String& titulo, const String& esq1, const String& esq2,
                       std::initializer_list<std::initializer_list<Def>> linhas, int altura = kLinha) {
@@ -316,7 +347,7 @@ void TFormDANFE::MontaBlocos() {
     for (TRpAngleLabel*& t : b.TituloEsq) t = TituloGirado(this, b.Banda);
     for (const auto& linha : linhas) {
       std::vector<TCelulaDanfe> cells;
-      for (const Def& d : linha) cells.push_back(Celula(this, banda, d.Legenda, d.Largura));
+      for (const Def& d : linha) cells.push_back(Celula(this, banda, d.Legenda, d.Largura, d.Texto));
       b.Linhas.push_back(std::move(cells));
       b.Alturas.push_back(altura);
     }
@@ -324,9 +355,13 @@ void TFormDANFE::MontaBlocos() {
   bdDest = Banda(this, rpDANFE, u"bdDest", btDetail, 80);
   bdDest->BeforePrint = [this](TObject* s, bool& p) { bdDestBeforePrint(s, p); };
   bloco(Destinatario, bdDest, u"DESTINATÁRIO / REMETENTE", u"DESTINATÁRIO /", u"REMETENTE",
-        {{{u"NOME/RAZÃO SOCIAL", 0}, {u"CNPJ/CPF", 129}, {u"DATA DA EMISSÃO", 104}},
-         {{u"ENDEREÇO", 0}, {u"BAIRRO / DISTRITO", 152}, {u"CEP", 72}, {u"DATA DA ENTRADA / SAÍDA", 104}},
-         {{u"MUNICÍPIO", 0}, {u"FONE/FAX", 95}, {u"UF", 30}, {u"INSCRIÇÃO ESTADUAL", 99}, {u"HORA DE SAÍDA", 104}}});
+        {{{u"NOME/RAZÃO SOCIAL", 0, true}, {u"CNPJ/CPF", 129}, {u"DATA DA EMISSÃO", 104}},
+         {{u"ENDEREÇO", 0, true}, {u"BAIRRO / DISTRITO", 152, true}, {u"CEP", 72}, {u"DATA DA ENTRADA / SAÍDA", 104}},
+         {{u"MUNICÍPIO", 0, true},
+          {u"FONE/FAX", 95},
+          {u"UF", 30, true},
+          {u"INSCRIÇÃO ESTADUAL", 99},
+          {u"HORA DE SAÍDA", 104}}});
   bdImposto = Banda(this, rpDANFE, u"bdImposto", btDetail, 60);
   bdImposto->BeforePrint = [this](TObject* s, bool& p) { bdImpostoBeforePrint(s, p); };
   bloco(Imposto, bdImposto, u"CÁLCULO DO IMPOSTO", u"CÁLCULO DO", u"IMPOSTO",
@@ -344,17 +379,17 @@ void TFormDANFE::MontaBlocos() {
   bdTransp = Banda(this, rpDANFE, u"bdTransp", btDetail, 80);
   bdTransp->BeforePrint = [this](TObject* s, bool& p) { bdTranspBeforePrint(s, p); };
   bloco(Transporte, bdTransp, u"TRANSPORTADOR/VOLUMES TRANSPORTADOS", u"TRANSPORTADOR/VOLS", u"TRANSPORTADOS",
-        {{{u"RAZÃO SOCIAL", 0},
+        {{{u"RAZÃO SOCIAL", 0, true},
           {u"FRETE POR CONTA", 74},
           {u"CÓDIGO ANTT", 130},
-          {u"PLACA DO VEÍCULO", 58},
-          {u"UF", 18},
+          {u"PLACA DO VEÍCULO", 58, true},
+          {u"UF", 18, true},
           {u"CNPJ/CPF", 121}},
-         {{u"ENDEREÇO", 0}, {u"MUNICÍPIO", 189}, {u"UF", 18}, {u"INSCRIÇÃO ESTADUAL", 121}},
+         {{u"ENDEREÇO", 0, true}, {u"MUNICÍPIO", 189, true}, {u"UF", 18, true}, {u"INSCRIÇÃO ESTADUAL", 121}},
          {{u"QUANTIDADE", 83},
-          {u"ESPÉCIE", 133},
-          {u"MARCA", 91},
-          {u"NUMERAÇÃO", 0},
+          {u"ESPÉCIE", 133, true},
+          {u"MARCA", 91, true},
+          {u"NUMERAÇÃO", 0, true},
           {u"PESO BRUTO", 140},
           {u"PESO LÍQUIDO", 139}}});
   // "FRETE POR CONTA": two lines and the CIF square in place of the value.
@@ -448,18 +483,22 @@ void TFormDANFE::MontaProdutos() {
   for (int i = 0; i < NumColunas; ++i) {
     const int w = kLargurasProjeto[i];
     const bool aliquota = i == cAICMS || i == cAIPI;
-    CabColuna[i] = Caixa(this, bdProdutosCab, 0, aliquota ? 8 : 0, w, aliquota ? 12 : 20);
+    CabColuna[i] = Caixa(this, bdProdutosCab, 0, aliquota ? 9 : 0, w, aliquota ? 11 : 20);
     CabRotulo[i] = Rotulo(this, CabColuna[i], 1, aliquota ? 2 : 6, w - 2, 7, 5, fsBold, kCentro, kCabecas[i]);
     CelColuna[i] = Caixa(this, bdProdutos, 0, 0, w, 11, i == cCod ? kNenhum : kEsquerdo);
     lbColuna[i] = Rotulo(this, CelColuna[i], 1, 1, w - 3, 9, 8, 0, i >= cQuant ? kDireita : kEsquerda);
   }
-  CabAliquotas = Caixa(this, bdProdutosCab, 0, 0, 60, 8);
+  CabAliquotas = Caixa(this, bdProdutosCab, 0, 0, 60, 9);
   Rotulo(this, CabAliquotas, 1, 1, 58, 7, 5, fsBold, kCentro, u"ALÍQUOTAS");
   CabDescricao = Caixa(this, bdProdutosCab, 0, 0, 10, 20);
   Rotulo(this, CabDescricao, 1, 6, 8, 7, 5, fsBold, kCentro, u"DESCRIÇÃO");
   CelDescricao = Caixa(this, bdProdutos, 0, 0, 10, 11, kEsquerdo);
-  // On the band itself, so that a long description grows the row.
+  // On the band itself, so that a long description grows the row. A code broken in lines does not
+  // grow the band by its own growth as well: the row takes the taller of the two (AjustaLinhaProduto).
   meDescricao = Memo(this, bdProdutos, 1, 1, 2, 9, 8, 0, kEsquerda, true);
+  meCodigo = Memo(this, bdProdutos, 2, 1, kLargurasProjeto[cCod] - 4, 9, 8, 0, kEsquerda, true);
+  meCodigo->SetBehavior(0);
+  meCodigo->SetVisible(false);
   for (int i : {cBICMS, cVICMS, cIPI, cAIPI, cAICMS, cvDesc})
     lbColuna[i]->BeforePrint = [this](TObject* s, String& t, bool& p) { TratarValoresImpostosVazios(s, t, p); };
   meObs = Memo(this, bdDetalhes, 20, 1, kLarguraRetrato - 28, 9, 8, fsItalic, kEsquerda, true);
@@ -687,18 +726,19 @@ void TFormDANFE::DispoeProdutos(const std::vector<int>& larguras) {
   const int descricao = std::max(20, w - fixo);
   int x = x0;
   auto coloca = [&](TRpPanel* cab, TRpPanel* cel, int largura, bool aliquota) {
-    cab->SetBounds(x, aliquota ? 8 : 0, largura, aliquota ? 12 : 20);
+    cab->SetBounds(x, aliquota ? 9 : 0, largura, aliquota ? 11 : 20);
     cel->SetBounds(x, 0, largura, bdProdutos->Height());
     x += largura;
   };
   coloca(CabColuna[cCod], CelColuna[cCod], larguras[cCod], false);
   lbColuna[cCod]->SetWidth(larguras[cCod] - 3);
+  meCodigo->SetBounds(CelColuna[cCod]->Left() + 2, 1, larguras[cCod] - 4, meCodigo->Height());
   CabRotulo[cCod]->SetWidth(larguras[cCod] - 2);
   coloca(CabDescricao, CelDescricao, descricao, false);
   CabDescricao->Controls(0)->SetWidth(descricao - 2);
   meDescricao->SetBounds(CelDescricao->Left() + 1, 1, descricao - 8, meDescricao->Height());
   for (int i = cNCM; i < NumColunas; ++i) {
-    if (i == cAICMS) CabAliquotas->SetBounds(x, 0, larguras[cAICMS] + larguras[cAIPI], 8);
+    if (i == cAICMS) CabAliquotas->SetBounds(x, 0, larguras[cAICMS] + larguras[cAIPI], 9);
     coloca(CabColuna[i], CelColuna[i], larguras[static_cast<std::size_t>(i)], i >= cAICMS);
     lbColuna[i]->SetWidth(larguras[static_cast<std::size_t>(i)] - 3);
     CabRotulo[i]->SetWidth(larguras[static_cast<std::size_t>(i)] - 2);
@@ -792,46 +832,56 @@ void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
   }
   TDANFE* d = UltimoDANFE;
   if (!d) return;
-  lbVerProc->SetCaption(d->VerProc);
+  Mostra(lbVerProc, d->VerProc, true);
   ++Folha;
   const String recebemos = Recebemos(*d);
-  Texto(meRecebemos, recebemos);
+  Texto(meRecebemos, encaixe_->Box(*meRecebemos, recebemos));
   lbRecebemosEsq->SetCaption(recebemos);
   const bool protocolo = !d->Protocolo.empty();
   lbProtocoloLegenda->SetCaption(protocolo ? u"PROTOCOLO DE AUTORIZAÇÃO DE USO" : u"DADOS DA NF-E");
-  lbProtocolo->SetCaption(protocolo ? d->Protocolo : String());
+  Mostra(lbProtocolo, protocolo ? d->Protocolo : String());
   meAutenticidade->SetVisible(protocolo);
-  lbNrDocCanhoto->SetCaption(d->NrDoc);
-  lbNrSerieCanhoto->SetCaption(d->NrSerie);
-  lbNrDoc->SetCaption(d->NrDoc);
-  lbNrSerie->SetCaption(d->NrSerie);
+  for (TRpLabel* l : {lbNrDocCanhoto, lbNrDoc}) Mostra(l, d->NrDoc);
+  for (TRpLabel* l : {lbNrSerieCanhoto, lbNrSerie}) Mostra(l, d->NrSerie);
   imLogo->Picture()->SetGraphic(d->Logo());
-  Texto(meEmitente, d->EmitRazao + u"\r\n\r\n" + d->EmitEnd + u"\r\n" + d->EmitCidUF + u"\r\nFone: " + d->EmitFoneFax);
+  // Every line in the box: a smaller font first; without the empty line when even the smallest
+  // would cut the text; only then the last line cut.
+  const String linhas = d->EmitEnd + u"\r\n" + d->EmitCidUF + u"\r\nFone: " + d->EmitFoneFax;
+  String emitente = d->EmitRazao + u"\r\n\r\n" + linhas;
+  String impresso = encaixe_->Box(*meEmitente, emitente);
+  if (impresso != emitente) {
+    emitente = d->EmitRazao + u"\r\n" + linhas;
+    impresso = encaixe_->Box(*meEmitente, emitente);
+  }
+  Texto(meEmitente, impresso);
   lbES->SetCaption(d->ES);
   bcChave->SetCaption(d->Chave);
-  lbChaveFmt->SetCaption(d->ChaveFmt);
-  lbNatOp->SetCaption(d->NatOp);
-  lbEmitIE->SetCaption(d->EmitIE);
-  lbEmitIEST->SetCaption(d->EmitIEST);
-  lbEmitCNPJ->SetCaption(d->EmitCNPJ);
+  Mostra(lbChaveFmt, d->ChaveFmt);
+  Mostra(lbNatOp, d->NatOp, true);
+  Mostra(lbEmitIE, d->EmitIE);
+  Mostra(lbEmitIEST, d->EmitIEST);
+  Mostra(lbEmitCNPJ, d->EmitCNPJ);
   // The record's last page number replaces the macro when the pages are rendered.
   const String macro = u"FOL" + d->NrDoc + d->NrSerie;
   lbFolha->SetCaption(IntToStr(Folha) + u"/{" + macro + u"}");
   rpDANFE->Pages()->Macros()->SetValues(macro, IntToStr(Folha));
 }
 
-namespace {
+void TFormDANFE::Mostra(TRpLabel* label, const String& valor, bool texto) {
+  label->SetCaption(encaixe_->Line(*label, valor, texto ? TRpFitKind::fkText : TRpFitKind::fkNumber));
+}
 
-void Preenche(TBlocoDanfe& b, std::initializer_list<std::initializer_list<String>> valores) {
+void TFormDANFE::Preenche(TBlocoDanfe& b, std::initializer_list<std::initializer_list<String>> valores) {
   std::size_t l = 0;
   for (const auto& linha : valores) {
     std::size_t c = 0;
-    for (const String& v : linha) b.Linhas[l][c++].Valor->SetCaption(v);
+    for (const String& v : linha) {
+      const TCelulaDanfe& celula = b.Linhas[l][c++];
+      Mostra(celula.Valor, v, celula.Texto);
+    }
     ++l;
   }
 }
-
-}  // namespace
 
 void TFormDANFE::bdDestBeforePrint(TObject*, bool&) {
   if (!UltimoDANFE) UltimoDANFE = DANFE;
@@ -873,9 +923,9 @@ void TFormDANFE::dgFaturasBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d || DuplicatasImpressas < 1 || DuplicatasImpressas > d->Duplicatas().Count()) return;
   const TDuplicata* dup = d->Duplicatas().GetDuplicatas(DuplicatasImpressas - 1);
-  lbDupVenc->SetCaption(dup->Venc);
-  lbDupDoc->SetCaption(dup->Doc);
-  lbDupValor->SetCaption(dup->Valor);
+  Mostra(lbDupVenc, dup->Venc);
+  Mostra(lbDupDoc, dup->Doc, true);
+  Mostra(lbDupValor, dup->Valor);
 }
 
 // ---------------------------------------------------------------- products
@@ -902,6 +952,10 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
   }
   TRpTextMetrics& metricas = CurrentTextMetrics();
   std::vector<int> larguras(kLargurasProjeto, kLargurasProjeto + NumColunas);
+  std::vector<int> pisos(kLargurasProjeto, kLargurasProjeto + NumColunas);
+  TFont menor;  // a row label's font at the smallest size a value shrinks to
+  menor.Assign(lbColuna[cCod]->Font());
+  menor.SetSize(kRpFitMinPoints);
   for (int c = 0; c < kMedidas; ++c) {
     // The head label's right edge in its cell: its caption's extent from its left.
     const int direita =
@@ -909,7 +963,17 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
     const std::string zeros(static_cast<std::size_t>(comprimento[c] + 2), '0');
     const int w = std::max(direita, metricas.TextWidth(*lbColuna[c]->Font(), zeros));
     larguras[static_cast<std::size_t>(c)] = lbColuna[c]->Left() + w + 2;
+    // A column gives way down to its design width, or to what its longest value takes at the
+    // smallest size (right-aligned) when that is more.
+    const std::string justos(static_cast<std::size_t>(comprimento[c]), '0');
+    pisos[static_cast<std::size_t>(c)] =
+        std::max(kLargurasProjeto[c],
+                 lbColuna[c]->Left() + metricas.TextWidth(menor, justos) + metricas.TextWidth(menor, "1") + 2);
   }
+  // The code down to the width of its minimum length.
+  const std::string minimo(static_cast<std::size_t>(kMinimos[cCod] + 2), '0');
+  pisos[cCod] = lbColuna[cCod]->Left() + metricas.TextWidth(*lbColuna[cCod]->Font(), minimo) + 2;
+  larguras = CabeNaLargura(std::move(larguras), pisos, Largura());
   largurasProdutos_ = larguras;
   DispoeProdutos(larguras);
   for (int c = 0; c < NumColunas; ++c) lbColuna[c]->SetWidth(larguras[static_cast<std::size_t>(c)] - lbColuna[c]->Left() - 2);
@@ -933,6 +997,8 @@ void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
   if (!d || ProdutosImpressas > d->Produtos().Count()) {
     for (TRpLabel* l : lbColuna) l->SetCaption(String());
     Texto(meDescricao, String());
+    Texto(meCodigo, String());
+    meCodigo->SetVisible(false);
     AjustaLinhaProduto();
     // A filler row that would leave no room for the summary after the table is not printed,
     // which ends the filling.
@@ -942,7 +1008,13 @@ void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
   }
   const TProduto& p = *d->Produtos().GetProdutos(ProdutosImpressas - 1);
   String cst;
-  for (int c = 0; c < NumColunas; ++c) lbColuna[c]->SetCaption(TextoColuna(p, c, cst));
+  for (int c = cNCM; c < NumColunas; ++c)
+    Mostra(lbColuna[c], TextoColuna(p, c, cst), c == cUnid);
+  // The code on its line; one wider than its column breaks inside it, in lines that grow the row.
+  const bool cabe = LineFits(*lbColuna[cCod], p.Cod);
+  lbColuna[cCod]->SetCaption(cabe ? p.Cod : String());
+  Texto(meCodigo, cabe ? String() : p.Cod);
+  meCodigo->SetVisible(!cabe);
   String descricao = Trim(p.Desc);
   if (Presente(p.XPed) && Presente(p.ItemPed))
     descricao += u"\r\nNº Ped / Item: " + p.XPed + u" / " + p.ItemPed;
@@ -955,9 +1027,11 @@ void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
 }
 
 void TFormDANFE::AjustaLinhaProduto() {
-  // The band grows by what its description grows: the lines with the margin kept above them,
+  // The row as high as its description's lines, or its code's, with the margin kept above them,
   // below them too.
-  const int altura = std::max(alturaLinhaProduto_, 2 * meDescricao->Top() + meDescricao->ComputeSize().Y);
+  int altura = std::max(alturaLinhaProduto_, 2 * meDescricao->Top() + meDescricao->ComputeSize().Y);
+  if (meCodigo->Visible()) altura = std::max(altura, 2 * meCodigo->Top() + meCodigo->ComputeSize().Y);
+  bdProdutos->SetHeight(altura);
   if (CelDescricao->Height() == altura) return;
   // Marked as loading, a cell takes its height without realigning the band each time: nothing
   // of the band is placed against the cells.
@@ -1005,6 +1079,6 @@ void TFormDANFE::pnDocEsqBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d) return;
   lbRecebemosEsq->SetCaption(Recebemos(*d));
-  lbNrDocEsq->SetCaption(d->NrDoc);
-  lbNrSerieEsq->SetCaption(d->NrSerie);
+  Mostra(lbNrDocEsq, d->NrDoc);
+  Mostra(lbNrSerieEsq, d->NrSerie);
 }

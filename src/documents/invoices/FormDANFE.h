@@ -9,6 +9,7 @@
 // computes only the page counter, the product column widths and the watermark.
 //
 // Geometry is report pixels (96 per inch). The form belongs to the thread that made it.
+#include <memory>
 #include <vector>
 
 #include "documents/invoices/DanfeDados.h"
@@ -24,6 +25,7 @@ class TRpMemo;
 class TRpPanel;
 class TRpReport;
 class TRpSubDetail;
+class TRpTextFitter;
 
 // A framed cell: its caption at the top left, its value below.
 struct TCelulaDanfe {
@@ -31,6 +33,7 @@ struct TCelulaDanfe {
   TRpLabel* Legenda = nullptr;
   TRpLabel* Valor = nullptr;
   int Largura = 0;  // pixels; 0: the rest of the row; -1: an equal share of the row
+  bool Texto = false;  // a text value, cut with "…" when it does not fit; else a number, never cut
 };
 
 // One titled block of framed cells (recipient, tax, transport, ISSQN, additional data): a
@@ -151,6 +154,7 @@ class TFormDANFE : public TForm {
   TRpPanel* CelDescricao;
   TRpPanel* CabAliquotas;
   TRpMemo* meDescricao;
+  TRpMemo* meCodigo;  // a code too wide for its column, broken inside it in place of its label
   TRpMemo* meObs;
   // Footer and landscape strip.
   TRpLabel* lbVerProc;
@@ -191,6 +195,13 @@ class TFormDANFE : public TForm {
   int Esquerda() const;  // left of the bands' content
   TDANFE* Corrente() const { return UltimoDANFE ? UltimoDANFE : DANFE; }
 
+  // The value as the label's caption, in a smaller font when it does not fit; a text (texto)
+  // then cut with "…", a number never.
+  void Mostra(TRpLabel* label, const String& valor, bool texto = false);
+  // The cells' values, row by row, each fitted into its cell.
+  void Preenche(TBlocoDanfe& bloco, std::initializer_list<std::initializer_list<String>> valores);
+
+  std::unique_ptr<TRpTextFitter> encaixe_;
   bool paisagem_ = false;
   std::vector<int> largurasProdutos_;  // cell widths of the product columns
   int alturaLinhaProduto_ = 11;  // the product row's height with one line of description

@@ -13,12 +13,17 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
+#include "reports/engine/RpTextFit.h"
 
 namespace {
 
 constexpr TRpTextAlignment kEsquerda = TRpTextAlignment::taLeftJustify;
 constexpr TRpTextAlignment kCentro = TRpTextAlignment::taCenter;
 constexpr TRpTextAlignment kDireita = TRpTextAlignment::taRightJustify;
+
+// The designed geometry the address memos grow from.
+constexpr int kAlturaEndereco = 12;
+constexpr int kAlturaPrestador = 99, kTopoTomador = 211, kAlturaTomador = 108, kAlturaCab = 369;
 
 // Where a control stands: its site and bounds in report pixels.
 enum Sitio { Cab, P10, P9, P14, P41, P30, B4, Q0, Q1, Q2, Q3 };  // Q: the title block's boxes
@@ -177,7 +182,7 @@ TRpPanel* Painel(TFormDANFS* form, const char16_t* nome, TWinControl* pai, int y
 
 }  // namespace
 
-TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner) {
+TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner), encaixe_(std::make_unique<TRpTextFitter>()) {
   SetName(u"FormDANFS");
   rpDANFS = new TRpReport(this);  // A4 portrait, 10 mm margins
   rpDANFS->SetName(u"rpDANFS");
@@ -189,8 +194,8 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner) {
   RpBand2 = Banda(this, u"RpBand2", btColumnFooter, 298);
   RpBand3 = Banda(this, u"RpBand3", btFooter, 17);
   RpPanel10 = Painel(this, u"RpPanel10", BandCab, 0, 112);
-  RpPanel9 = Painel(this, u"RpPanel9", BandCab, 112, 99);
-  RpPanel14 = Painel(this, u"RpPanel14", BandCab, 211, 108);
+  RpPanel9 = Painel(this, u"RpPanel9", BandCab, 112, kAlturaPrestador);
+  RpPanel14 = Painel(this, u"RpPanel14", BandCab, kTopoTomador, kAlturaTomador);
   pnServicos = Painel(this, u"pnServicos", RpBand2, 0, 298);
   RpPanel41 = Painel(this, u"RpPanel41", pnServicos, 0, 40);
   RpPanel30 = Painel(this, u"RpPanel30", pnServicos, 40, 258);
@@ -227,8 +232,11 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner) {
     m->SetBehavior(beSiteExpander);
     return m;
   };
-  meEnderecoPrestador = memo(u"meEnderecoPrestador", 8, kEsquerda, RpPanel9, {P9, 266, 53, 448, 12});
-  meEnderecoTomador = memo(u"meEnderecoTomador", 8, kEsquerda, RpPanel14, {P14, 114, 53, 600, 12});
+  meEnderecoPrestador = memo(u"meEnderecoPrestador", 8, kEsquerda, RpPanel9, {P9, 266, 53, 448, kAlturaEndereco});
+  meEnderecoTomador = memo(u"meEnderecoTomador", 8, kEsquerda, RpPanel14, {P14, 114, 53, 600, kAlturaEndereco});
+  // A word wider than the memo breaks: nothing of an address runs past the block.
+  meEnderecoPrestador->SetBreakLongWords(true);
+  meEnderecoTomador->SetBreakLongWords(true);
   meServicos = memo(u"meServicos", 11, kCentro, BandCab, {Cab, 0, 336, 718, 14});
   DiscriminacaoSer = memo(u"DiscriminacaoSer", 11, kEsquerda, RpBand1, {Cab, 4, 0, 710, 14});
   // A word wider than the page breaks, into lines that the band grows with (RpBand1BeforePrint).
@@ -256,6 +264,14 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner) {
   RpPanel41->BeforePrint = imprime(&TFormDANFS::ImprimirDadosConstrucaoCivil);
   RpPanel30->BeforePrint = imprime(&TFormDANFS::ImprimirDadosConstrucaoCivil);
   RpBand1->BeforePrint = imprime(&TFormDANFS::RpBand1BeforePrint);
+
+  auto abaixo = [](TWinControl* pai, int y, std::vector<TPosicao>& lista) {
+    for (int i = 0; i < pai->ControlCount(); ++i)
+      if (TControl* c = pai->Controls(i); c->Top() >= y) lista.push_back({c, c->Top()});
+  };
+  abaixo(RpPanel9, meEnderecoPrestador->Top() + kAlturaEndereco, abaixoPrestador_);
+  abaixo(RpPanel14, meEnderecoTomador->Top() + kAlturaEndereco, abaixoTomador_);
+  abaixo(BandCab, kTopoTomador + kAlturaTomador, abaixoBlocos_);
 }
 
 TFormDANFS::~TFormDANFS() = default;
@@ -265,6 +281,27 @@ void TFormDANFS::Carrega(TNotaDeServico* ANotaDeServico) {
   FDiscriminacaoAux = QuebraDiscriminacao(ANotaDeServico->Servicos.Discriminacao);
   if (FDiscriminacaoAux.empty()) FDiscriminacaoAux.emplace_back();
   FIndice = 0;
+  DispoeEnderecos();
+}
+
+void TFormDANFS::DispoeEnderecos() {
+  auto cresce = [](TRpMemo* memo, const TEndereco& endereco, const std::vector<TPosicao>& abaixo) {
+    const int altura = GrownHeight(*memo, TextoEndereco(endereco), kAlturaEndereco);
+    memo->SetHeight(altura);
+    const int crescimento = altura - kAlturaEndereco;
+    for (const TPosicao& p : abaixo) p.Controle->SetTop(p.Topo + crescimento);
+    return crescimento;
+  };
+  const int prestador = cresce(meEnderecoPrestador, FNotaDeServico->Prestador.Endereco, abaixoPrestador_);
+  RpPanel9->SetHeight(kAlturaPrestador + prestador);
+  const int tomador = cresce(meEnderecoTomador, FNotaDeServico->Tomador.Endereco, abaixoTomador_);
+  RpPanel14->SetBounds(RpPanel14->Left(), kTopoTomador + prestador, RpPanel14->Width(), kAlturaTomador + tomador);
+  for (const TPosicao& p : abaixoBlocos_) p.Controle->SetTop(p.Topo + prestador + tomador);
+  BandCab->SetHeight(kAlturaCab + prestador + tomador);
+}
+
+void TFormDANFS::Mostra(TRpLabel* label, const String& valor, bool texto) {
+  label->SetCaption(encaixe_->Line(*label, valor, texto ? TRpFitKind::fkText : TRpFitKind::fkNumber));
 }
 
 void TFormDANFS::rpDANFSNeedData(TObject*, bool& MoreData) {
@@ -275,41 +312,41 @@ void TFormDANFS::rpDANFSNeedData(TObject*, bool& MoreData) {
 
 void TFormDANFS::ImprimirDadosDaCabeca(TObject*, bool&) {
   const TNotaDeServico& n = *FNotaDeServico;
-  lbDadosDaPrefeitura->SetCaption(TextoPrefeitura(n));
-  lbNumeroNota->SetCaption(n.Numero);
-  lbCodigoVerificacao->SetCaption(n.CodigoVerficacao);
-  lbDataHoraEmissao->SetCaption(FormatDateTime(u"dd/mm/yyyy hh:nn:ss", n.DataEmissao));
-  lbNumeroRSP->SetCaption(n.IndetificaoRSP.NumeroRSP);
+  Mostra(lbDadosDaPrefeitura, TextoPrefeitura(n), true);
+  Mostra(lbNumeroNota, n.Numero);
+  Mostra(lbCodigoVerificacao, n.CodigoVerficacao);
+  Mostra(lbDataHoraEmissao, FormatDateTime(u"dd/mm/yyyy hh:nn:ss", n.DataEmissao));
+  Mostra(lbNumeroRSP, n.IndetificaoRSP.NumeroRSP);
 }
 
 void TFormDANFS::ImprimirDadosDoPrestador(TObject*, bool&) {
   const TNotaDeServico& n = *FNotaDeServico;
   const TPrestador& p = n.Prestador;
-  lbCNPJCPFPestador->SetCaption(FormataCNPJCPF(p.CPFCNPJ));
-  lbInscMunPrestador->SetCaption(p.InscricaoMunicipal);
-  lbRazaoSocialNomePrestador->SetCaption(p.RazaoSocial);
-  lbCompetencia->SetCaption(FormatDateTime(u"yyyy/mm", n.Competencia));
+  Mostra(lbCNPJCPFPestador, FormataCNPJCPF(p.CPFCNPJ));
+  Mostra(lbInscMunPrestador, p.InscricaoMunicipal);
+  Mostra(lbRazaoSocialNomePrestador, p.RazaoSocial, true);
+  Mostra(lbCompetencia, FormatDateTime(u"yyyy/mm", n.Competencia));
   Linhas(meEnderecoPrestador, TextoEndereco(p.Endereco));
-  lbTelefonePrestador->SetCaption(FormataTelefone(p.Contato.Telefone));
-  lbUFPrestador->SetCaption(p.Endereco.UF);
-  lbMunicipioPrestador->SetCaption(p.NomeDoMunicipio);
+  Mostra(lbTelefonePrestador, FormataTelefone(p.Contato.Telefone));
+  Mostra(lbUFPrestador, p.Endereco.UF, true);
+  Mostra(lbMunicipioPrestador, p.NomeDoMunicipio, true);
   imLogo->SetPicture(n.Logomarca.get());
 }
 
 void TFormDANFS::ImprimirDadosDoTomador(TObject*, bool&) {
   const TTomador& t = FNotaDeServico->Tomador;
-  lbCNPJCPFTomador->SetCaption(t.CPFCNPJ);
-  lbInscMunTomador->SetCaption(t.InscricaoMunicipal);
-  lbRazaoSocialNomeTomador->SetCaption(t.RazaoSocial);
+  Mostra(lbCNPJCPFTomador, t.CPFCNPJ);
+  Mostra(lbInscMunTomador, t.InscricaoMunicipal);
+  Mostra(lbRazaoSocialNomeTomador, t.RazaoSocial, true);
   Linhas(meEnderecoTomador, TextoEndereco(t.Endereco));
-  lbEmailTomador->SetCaption(t.Contato.Email);
-  lbMunicipioTomador->SetCaption(t.NomeDoMunicipio);
-  lbUFTomador->SetCaption(t.Endereco.UF);
-  lbTelefoneTomador->SetCaption(FormataTelefone(t.Contato.Telefone));
+  Mostra(lbEmailTomador, t.Contato.Email, true);
+  Mostra(lbMunicipioTomador, t.NomeDoMunicipio, true);
+  Mostra(lbUFTomador, t.Endereco.UF, true);
+  Mostra(lbTelefoneTomador, FormataTelefone(t.Contato.Telefone));
 }
 
 void TFormDANFS::ImprimirDadosConstrucaoCivil(TObject*, bool&) {
-  lbConstrucaoCivil->SetCaption(TextoConstrucaoCivil(FNotaDeServico->ConstrucaoCivil));
+  Mostra(lbConstrucaoCivil, TextoConstrucaoCivil(FNotaDeServico->ConstrucaoCivil), true);
 }
 
 void TFormDANFS::RpBand1BeforePrint(TObject*, bool&) {
@@ -326,22 +363,22 @@ void TFormDANFS::ImprimirDadosDoServico() {
   const TServico& s = FNotaDeServico->Servicos;
   const TValores& v = s.Valores;
   Linhas(meServicos, TextoServico(s));
-  lbPIS->SetCaption(FormataValorDanfs(v.ValorPis));
-  lbCOFINS->SetCaption(FormataValorDanfs(v.ValorCofins));
-  lbIR->SetCaption(FormataValorDanfs(v.ValorIr));
-  lbINSS->SetCaption(FormataValorDanfs(v.ValorInss));
-  lbCSSLL->SetCaption(FormataValorDanfs(v.ValorCsll));
-  lbValorDeducoes->SetCaption(FormataValorDanfs(v.ValorDeducoes));
-  lbDescontosIncondicionados->SetCaption(FormataValorDanfs(v.DescontoIncondicionado));
-  lbDescontosCondicionados->SetCaption(FormataValorDanfs(v.DescontoCondicionado));
-  lbOutrasRetencoes->SetCaption(FormataValorDanfs(v.OutrasRetencoes));
-  lbTotalServicos->SetCaption(FormataValorDanfs(v.ValorServicos));
-  lbValorLiquidoNota->SetCaption(FormataValorDanfs(v.ValorLiquido));
-  lbBaseCalculo->SetCaption(FormataValorDanfs(v.BaseCalculo));
-  lbAliquota->SetCaption(FormataAliquota(v.Aliquota));
-  lbValorISS->SetCaption(FormataValorDanfs(v.ValorIss));
-  lbISSReter->SetCaption(TextoISSReter(v.IssRetido));
-  lbValorCreditoGerado->SetCaption(FormataValorDanfs(FNotaDeServico->ValorCredito));
+  Mostra(lbPIS, FormataValorDanfs(v.ValorPis));
+  Mostra(lbCOFINS, FormataValorDanfs(v.ValorCofins));
+  Mostra(lbIR, FormataValorDanfs(v.ValorIr));
+  Mostra(lbINSS, FormataValorDanfs(v.ValorInss));
+  Mostra(lbCSSLL, FormataValorDanfs(v.ValorCsll));
+  Mostra(lbValorDeducoes, FormataValorDanfs(v.ValorDeducoes));
+  Mostra(lbDescontosIncondicionados, FormataValorDanfs(v.DescontoIncondicionado));
+  Mostra(lbDescontosCondicionados, FormataValorDanfs(v.DescontoCondicionado));
+  Mostra(lbOutrasRetencoes, FormataValorDanfs(v.OutrasRetencoes));
+  Mostra(lbTotalServicos, FormataValorDanfs(v.ValorServicos));
+  Mostra(lbValorLiquidoNota, FormataValorDanfs(v.ValorLiquido));
+  Mostra(lbBaseCalculo, FormataValorDanfs(v.BaseCalculo));
+  Mostra(lbAliquota, FormataAliquota(v.Aliquota));
+  Mostra(lbValorISS, FormataValorDanfs(v.ValorIss));
+  Mostra(lbISSReter, TextoISSReter(v.IssRetido), true);
+  Mostra(lbValorCreditoGerado, FormataValorDanfs(FNotaDeServico->ValorCredito));
 }
 
 void TFormDANFS::RpLabel47BeforePrint(TObject*, String&, bool& PrintIt) {

@@ -22,6 +22,7 @@ class TRpMemo;
 class TRpPanel;
 class TRpReport;
 class TRpSystemInfo;
+class TRpTextFitter;
 
 class TFormDANFS : public TForm {
  public:
@@ -31,7 +32,8 @@ class TFormDANFS : public TForm {
 
   // Hands the invoice to the form (not owned; it must outlive the printout) and splits its
   // service description into lines (QuebraDiscriminacao). An empty description gives one empty
-  // line, so the header and the values still print once.
+  // line, so the header and the values still print once. The address memos take the height of
+  // their addresses, and what lies below them in the header moves down by their growth.
   void Carrega(TNotaDeServico* ANotaDeServico);
 
   // ---- handlers
@@ -119,6 +121,21 @@ class TFormDANFS : public TForm {
   std::vector<TRpLabel*> Titulos;
 
  private:
+  // The value as the label's caption, in a smaller font when it does not fit; a text (texto)
+  // then cut with "…", a number never.
+  void Mostra(TRpLabel* label, const String& valor, bool texto = false);
+  // The address memos as high as their text; the rows, block and header below them lower.
+  void DispoeEnderecos();
+
+  // A control of the header and its top as designed.
+  struct TPosicao {
+    TControl* Controle;
+    int Topo;
+  };
+  // What lies below the provider's address in its block, below the customer's in its, and below
+  // both blocks in the header.
+  std::vector<TPosicao> abaixoPrestador_, abaixoTomador_, abaixoBlocos_;
+  std::unique_ptr<TRpTextFitter> encaixe_;
   TNotaDeServico* FNotaDeServico = nullptr;
   std::vector<String> FDiscriminacaoAux;
   int FIndice = 0;

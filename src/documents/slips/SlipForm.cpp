@@ -34,6 +34,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
+#include "reports/engine/RpTextFit.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -46,7 +47,8 @@ constexpr int kFolgaBarras = 5;  // paper between the Pagador box and the bars (
 
 }  // namespace
 
-TfrmRpEmiBolCodBarra::TfrmRpEmiBolCodBarra(TComponent* owner, TInherited tag) : TfrmRpDriver(owner, tag) {
+TfrmRpEmiBolCodBarra::TfrmRpEmiBolCodBarra(TComponent* owner, TInherited tag)
+    : TfrmRpDriver(owner, tag), encaixe_(std::make_unique<TRpTextFitter>()) {
   static std::once_flag once;
   std::call_once(once, [] {
     RegisterComponentClass({u"TfrmRpEmiBolCodBarra", u"TfrmRpDriver", nullptr, {}});
@@ -77,6 +79,7 @@ void TfrmRpEmiBolCodBarra::BuildForm() {
     if (RpMemoVencimentos->Visible() || RpMemoVencValor->Visible()) Slips->CarregarVencimentos();
     rlbLocPag->SetCaption(u"QUALQUER BANCO ATÉ O VENCIMENTO");
     GuardarDesenhoBanco();
+    FixarCaixaInstrucoes();
     rsdFat->SetPageBreaking(pbBeforePrint);
     if (!Slips->dqrMain->IsEmpty()) CarregaImagemCampo(Slips->dqrMain->FieldByName(u"LOGOTIPO"), rimLogotipo->Picture());
   };
@@ -543,15 +546,17 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
   rmoInstrucoes = new TRpMemo(this);
   rmoInstrucoes->SetName(u"rmoInstrucoes");
   rmoInstrucoes->SetParent(RpPanel6);
+  rmoInstrucoes->SetAutoSize(false);  // the text fits its box (FixarCaixaInstrucoes)
   rmoInstrucoes->SetBounds(kEsquerda + 2, top + 12, kParteEsquerda - 4, 5 * hv - 14);
   rmoInstrucoes->Font()->SetSize(8);
   rmoInstrucoes->SetTransparent(true);
+  rmoInstrucoes->SetBreakLongWords(true);
   rmoInstrucoes->Lines()->SetText(
       u"PABX: [Telefone]\r\nApós o vencimento cobrar juros de R$ [JurosDiario] ao dia. Cobrar multa de [Multa] %.");
   rmoInstrucoes->BeforePrint = [this](TObject*, String& text, bool&) {
     String result;
     Slips->MontarInstrucoes(rmoInstrucoes->Lines()->Text(), result);
-    text = result;
+    text = encaixe_->Box(*rmoInstrucoes, result);
   };
   NewBox(RpPanel6, direita, top, kColunaDireita, hv, u"RpLabel97", u"2.(-) Desconto/Abatimento", nullptr, nullptr);
   RpDBText44 = NewBox(RpPanel6, direita, top + hv, kColunaDireita, hv, u"RpLabel99",
@@ -622,17 +627,6 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
 
 namespace {
 
-constexpr int kMenorFonte = 5;  // points
-
-// The text keeps inside its box whatever its alignment: its width and a digit's (the printed
-// clip and the right-aligned placement reach a digit's width past the box) within the box.
-bool Cabe(const TRpCustomLabel& label, const RawByteString& text) {
-  const TRect bordas = label.BorderWidthsRect();
-  const std::int64_t largura = static_cast<std::int64_t>(label.Width()) - bordas.Left - bordas.Right;
-  return static_cast<std::int64_t>(MeasureTextExtent(text, *label.Font()).cx) + MeasureTextExtent("1", *label.Font()).cx <=
-         largura;
-}
-
 // Wraps the text event of a label, a data text or a system-information text.
 template <class T, class F>
 void EnvolveTexto(TComponent* component, F encaixa) {
@@ -641,14 +635,16 @@ void EnvolveTexto(TComponent* component, F encaixa) {
   control->BeforePrint = [control, encaixa, anterior = control->BeforePrint](TObject* sender, String& text,
                                                                                bool& printIt) {
     if (anterior) anterior(sender, text, printIt);
-    if (printIt) encaixa(*control, text);
+    if (printIt) text = encaixa(*control, text);
   };
 }
 
 }  // namespace
 
 void TfrmRpEmiBolCodBarra::EncaixarTextos() {
-  auto encaixa = [this](TRpCustomLabel& label, const String& text) { EncaixarFonte(label, text); };
+  auto encaixa = [this](TRpCustomLabel& label, const String& text) {
+    return encaixe_->Line(label, text, FitKindOf(text));
+  };
   for (int i = 0; i < ComponentCount(); ++i) {
     TComponent* component = Components(i);
     EnvolveTexto<TRpLabel>(component, encaixa);
@@ -657,18 +653,21 @@ void TfrmRpEmiBolCodBarra::EncaixarTextos() {
   }
 }
 
-void TfrmRpEmiBolCodBarra::EncaixarFonte(TRpCustomLabel& label, const String& text) {
-  TFont* fonte = label.Font();
-  int tamanho = fonte->Size();
-  // Shrunk for an earlier slip (and not set since): this slip starts from the size it had.
-  const auto anterior = encaixadas_.find(&label);
-  if (anterior != encaixadas_.end() && anterior->second.Encaixada == tamanho) tamanho = anterior->second.Original;
-  const int original = tamanho;
-  if (fonte->Size() != tamanho) fonte->SetSize(tamanho);
-  const RawByteString bytes = StringToWin1252(text);
-  while (tamanho > kMenorFonte && !Cabe(label, bytes)) fonte->SetSize(--tamanho);
-  if (tamanho == original) encaixadas_.erase(&label);
-  else encaixadas_[&label] = {original, tamanho};
+void TfrmRpEmiBolCodBarra::FixarCaixaInstrucoes() {
+  TRpMemo* memo = rmoInstrucoes;
+  if (!memo->AutoSize()) return;
+  TWinControl* pai = memo->Parent();
+  const int topo = memo->Top(), esquerda = memo->Left(), direita = memo->Left() + memo->Width();
+  int fundo = pai->Height();
+  for (int i = 0; i < pai->ControlCount(); ++i) {
+    const TControl* c = pai->Controls(i);
+    if (c == memo || !c->Visible() || c->Left() >= direita || c->Left() + c->Width() <= esquerda) continue;
+    const bool envolve = c->Left() <= esquerda && c->Left() + c->Width() >= direita;
+    if (c->Top() > topo) fundo = std::min(fundo, c->Top());
+    else if (envolve && c->Top() + c->Height() > topo) fundo = std::min(fundo, c->Top() + c->Height() - 1);  // its rule
+  }
+  memo->SetAutoSize(false);
+  memo->SetHeight(std::max(0, fundo - 1 - topo));
 }
 
 void TfrmRpEmiBolCodBarra::GuardarDesenhoBanco() {

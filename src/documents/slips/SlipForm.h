@@ -8,7 +8,6 @@
 // The form reads the current connection and the session's company (through TSlipQuery) and
 // writes one slip-numbering audit row per printed slip. One form serves one request on one
 // thread.
-#include <map>
 #include <memory>
 
 #include "facade/VtAuditLight.h"
@@ -27,6 +26,7 @@ class TRpMemo;
 class TRpPanel;
 class TRpSubDetail;
 class TRpSystemInfo;
+class TRpTextFitter;
 class TSlipQuery;
 
 class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
@@ -140,11 +140,15 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   void GuardarDesenhoBanco();
   // The bank boxes of the slip of numeroBanco, temLogo when its logo is loaded into bmp.
   void AjustarImagensBanco(const String& numeroBanco, bool temLogo);
-  // Every text of the form prints in the size it has unless it does not fit its box: then a
-  // point smaller at a time, down to 5 points, so that none is cut by its clip or runs into
-  // its neighbour. The size it had comes back for the next slip.
+  // Every one-line text of the form prints in the size it has unless it does not fit its box:
+  // then a point smaller at a time, down to 5 points, so that none is cut by its clip or runs
+  // into its neighbour; a text with letters still too wide is then cut with "…", a number never.
+  // The size it had comes back for the next slip.
   void EncaixarTextos();
-  void EncaixarFonte(TRpCustomLabel& label, const String& text);
+  // The instructions keep the box the layout gives them, their text fitted into it: the memo's own
+  // bounds when it does not grow with its text, else from its top down to the first rule below it
+  // (the top of a control below, or the bottom of a frame around it).
+  void FixarCaixaInstrucoes();
   void ImprimirBloquete();
   String Vencidos(bool valores) const;
 
@@ -152,9 +156,6 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   std::unique_ptr<TRpBitmap> barras_;  // the barcode's bitmap, drawn again for each slip
   TAuditoriaBoletos auditoria_;  // the audit rows of the current preparation
   TDesenhoBanco desenho_;
-  struct TFonteEncaixada {
-    int Original, Encaixada;  // points
-  };
-  std::map<const TRpCustomLabel*, TFonteEncaixada> encaixadas_;  // texts printed smaller than they are
+  std::unique_ptr<TRpTextFitter> encaixe_;
   int nextBox_ = 100;
 };

@@ -1,10 +1,12 @@
 // The DANFE as its pages show it, read back from the PDF's own objects: every text inside its
-// clip and clear of the other texts, the rotated texts (pictures) inside the printable area and
-// clear of the texts, for long descriptions, prices of ten decimals, long additional data and
-// the landscape form; a word wider than its cell broken inside it; the product table's column
-// rules through rows that grow; the landscape titles' pictures fine enough and their text large
-// enough on the rendered page; the additional data printed whole, over as many pages as it
-// takes; the access key read back from the page and from its barcode.
+// clip and clear of the other texts and of the rules, the rotated texts (pictures) inside the
+// printable area and clear of the texts, for long descriptions, prices of ten decimals, long
+// additional data and the landscape form; every field at the longest the NF-e layout allows
+// inside its cell, whole or cut with "…", and every product column on the page; a word wider than
+// its cell broken inside it; the product table's column rules through rows that grow; the
+// landscape titles' pictures fine enough and their text large enough on the rendered page; the
+// additional data printed whole, over as many pages as it takes; the access key read back from
+// the page and from its barcode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "NfeFixture.h"
 #include "PdfPageObjects.h"
+#include "PdfText.h"
 #include "RunCommand.h"
 #include "TraceFolderTest.h"
 #include "documents/invoices/DANFE.h"
@@ -82,7 +85,8 @@ class DanfeLayoutTest : public TraceFolderTest {
   }
 };
 
-// Every text inside its clip, the printable area, and clear of every other text; every picture
+// Every text inside its clip, the printable area, and clear of every other text and of the rules;
+// every picture
 // inside the printable area and, unless a watermark lies over the page, clear of the texts and
 // of the other pictures.
 void ConfereLayout(const std::vector<PdfPageObjects>& paginas, bool marcaDagua) {
@@ -92,6 +96,7 @@ void ConfereLayout(const std::vector<PdfPageObjects>& paginas, bool marcaDagua) 
     const PdfBox area{p.Page.Left + kMargem, p.Page.Bottom + kMargem, p.Page.Right - kMargem, p.Page.Top - kMargem};
     for (const std::string& s : TextsOutsideTheirClips(p)) ADD_FAILURE() << "sticks out of its clip: " << s;
     for (const std::string& s : OverlappingTexts(p)) ADD_FAILURE() << "texts overlap: " << s;
+    for (const std::string& s : TextsOverRules(p)) ADD_FAILURE() << s;
     for (const PdfTextObject& t : p.Texts)
       EXPECT_TRUE(!t.HasInk || area.Contains(t.Box)) << "outside the printable area: " << t.Describe();
     for (std::size_t i = 0; i < p.Images.size(); ++i) {
@@ -104,6 +109,135 @@ void ConfereLayout(const std::vector<PdfPageObjects>& paginas, bool marcaDagua) 
             << im.Name << " " << im.Box.Describe() << " over " << t.Describe();
       for (std::size_t j = i + 1; j < p.Images.size(); ++j)
         EXPECT_FALSE(im.Box.Overlaps(p.Images[j].Box)) << im.Name << " over " << p.Images[j].Name;
+    }
+  }
+}
+
+const PdfTextObject* Texto(const PdfPageObjects& pagina, const std::string& texto) {
+  const auto found =
+      std::find_if(pagina.Texts.begin(), pagina.Texts.end(), [&](const PdfTextObject& t) { return t.Text == texto; });
+  return found == pagina.Texts.end() ? nullptr : &*found;
+}
+
+// The first n characters of text repeated, n characters long, a last blank made an "X" (a value
+// does not end in a blank; UTF-8 in and out).
+std::string Repete(const std::string& text, std::size_t n) {
+  const String unidade = Utf8ToString(text);
+  String out;
+  while (out.size() < n) out += unidade;
+  out.resize(n);
+  if (out.back() == u' ') out.back() = u'X';
+  return StringToUtf8(out);
+}
+
+// Every field of the issuer, the recipient, the transporter, its volumes and the duplicates at the
+// 60 characters the NF-e layout allows; n products whose codes take their 60 too.
+struct Maximos {
+  std::string nome = Repete("INDÚSTRIA E COMÉRCIO DE PAPÉIS E EMBALAGENS DE ARAUCÁRIA LTDA ", 60);
+  std::string destinatario = Repete("DISTRIBUIDORA DE MATERIAIS DE ESCRITÓRIO E INFORMÁTICA PARANÁ ", 60);
+  std::string rua = Repete("AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA QUADRA 4 ", 60);
+  std::string numero = Repete("KM 1234 LOTE 56 GALPÃO 9 ", 60);
+  std::string complemento = Repete("BLOCO C SALA 1204 ANDAR 12 ", 60);
+  std::string bairro = Repete("JARDIM DAS PALMEIRAS IMPERIAIS DO ALTO DA BOA VISTA ", 60);
+  std::string cidade = Repete("VILA BELA DA SANTÍSSIMA TRINDADE DO MATO GROSSO DO SUL ", 60);
+  std::string transportador = Repete("TRANSPORTADORA RODOVIÁRIA INTERESTADUAL DE CARGAS PESADAS ", 60);
+  std::string especie = Repete("CAIXAS DE PAPELÃO ONDULADO ", 60);
+  std::string marca = Repete("PAPÉIS ARAUCÁRIA PREMIUM ", 60);
+  std::string numeracao = Repete("1001 A 1060 ", 60);
+  std::string duplicata = Repete("DUP-2015-0001-", 60);
+  std::string codigo = Repete("CX-PAPELAO-ONDULADO-KRAFT-480X320X290MM-", 60);
+
+  Nfe Nota(int produtos) const {
+    Nfe nfe;
+    nfe.emit = "<emit><CNPJ>45723174000110</CNPJ><xNome>" + nome + "</xNome><enderEmit><xLgr>" + rua + "</xLgr><nro>" +
+               numero + "</nro><xCpl>" + complemento + "</xCpl><xBairro>" + bairro + "</xBairro><xMun>" + cidade +
+               "</xMun><UF>SP</UF><CEP>13010050</CEP><fone>19932345678</fone></enderEmit><IE>244123456119</IE>"
+               "<IEST>244123456120</IEST><IM>123456789012345</IM></emit>";
+    nfe.dest = "<dest><CNPJ>12345678000195</CNPJ><xNome>" + destinatario + "</xNome><enderDest><xLgr>" + rua +
+               "</xLgr><nro>" + numero + "</nro><xCpl>" + complemento + "</xCpl><xBairro>" + bairro +
+               "</xBairro><xMun>" + cidade + "</xMun><UF>MT</UF><CEP>78245000</CEP><fone>65932345678</fone>"
+               "</enderDest><IE>13123456789012</IE></dest>";
+    nfe.transp = "<transp><modFrete>0</modFrete><transporta><CNPJ>98765432000110</CNPJ><xNome>" + transportador +
+                 "</xNome><IE>13123456789012</IE><xEnder>" + rua + "</xEnder><xMun>" + cidade +
+                 "</xMun><UF>PR</UF></transporta><veicTransp><placa>ABC1D23</placa><UF>PR</UF>"
+                 "<RNTC>12345678901234567890</RNTC></veicTransp><vol><qVol>123456789012345</qVol><esp>" + especie +
+                 "</esp><marca>" + marca + "</marca><nVol>" + numeracao + "</nVol><pesoL>123456789012.345</pesoL><pesoB>123456789012.345</pesoB>"
+                 "</vol></transp>";
+    nfe.cobr = "<cobr><fat><nFat>1</nFat></fat><dup><nDup>" + duplicata +
+               "</nDup><dVenc>2015-04-01</dVenc><vDup>1234567890.12</vDup></dup></cobr>";
+    nfe.dets.clear();
+    for (int i = 1; i <= produtos; ++i)
+      nfe.dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + codigo + "</cProd><xProd>" + kLonga +
+                  "</xProd><NCM>48025610</NCM><CFOP>5102</CFOP><uCom>CX</uCom><qCom>1234.5678</qCom>"
+                  "<vUnCom>12.35</vUnCom><vProd>15241.35</vProd></prod><imposto><ICMS><ICMS00><orig>0</orig>"
+                  "<CST>00</CST><vBC>15241.35</vBC><pICMS>18.00</pICMS><vICMS>2743.44</vICMS></ICMS00></ICMS>"
+                  "</imposto></det>";
+    return nfe;
+  }
+};
+
+// The value is shown on the page whole, or its start followed by "…".
+bool Mostrado(const std::vector<std::string>& textos, const std::string& valorUtf8) {
+  const std::string valor = StringToWin1252(Utf8ToString(valorUtf8));
+  for (const std::string& t : textos) {
+    if (t == valor) return true;
+    if (t.size() > 1 && t.back() == '\x85' && valor.compare(0, t.size() - 1, t, 0, t.size() - 1) == 0) return true;
+  }
+  return false;
+}
+
+// The texts of a page joined by one blank, in the order they are shown: the lines of a memo in a row.
+std::string Juntos(const PdfPageObjects& pagina) {
+  std::string juntos;
+  for (const PdfTextObject& t : pagina.Texts) juntos += t.Text + " ";
+  return Collapse(juntos);
+}
+
+TEST_F(DanfeLayoutTest, EveryFieldAtItsLongestPrintsInsideItsCell) {
+  const Maximos m;
+  struct Case {
+    const char* nome;
+    int produtos;
+    bool paisagem;
+    std::size_t paginas;  // at most
+  } cases[] = {{"portrait, one product", 1, false, 1},
+               {"landscape, one product", 1, true, 1},
+               {"portrait, forty products", 40, false, 5},
+               {"landscape, forty products", 40, true, 7}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nome);
+    const Nfe nfe = m.Nota(c.produtos);
+    const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Pdf((c.paisagem ? Paisagem(nfe) : nfe).Xml()));
+    ASSERT_GE(paginas.size(), 1u);
+    EXPECT_LE(paginas.size(), c.paginas);
+    ConfereLayout(paginas, false);
+    for (std::size_t n = 0; n < paginas.size(); ++n) {
+      SCOPED_TRACE("page " + std::to_string(n + 1));
+      // The issuer block prints all its lines: the city and the phone too.
+      const std::string juntos = Juntos(paginas[n]);
+      EXPECT_NE(juntos.find(StringToWin1252(Utf8ToString(m.cidade)) + "-SP"), std::string::npos);
+      EXPECT_NE(juntos.find("Fone: 19932345678"), std::string::npos);
+    }
+    const std::vector<std::string> textos = Textos({paginas[0]});
+    const std::string endereco = m.rua + ", " + m.numero + " " + m.complemento;
+    for (const std::string& valor : {m.destinatario, endereco, m.bairro, m.cidade, m.transportador, m.rua, m.especie,
+                                     m.marca, m.numeracao, m.duplicata})
+      EXPECT_TRUE(Mostrado(textos, valor)) << valor;
+    for (const char* numero : {"12.345.678/0001-95", "13123456789012", "78245-000", "123.456.789.012,345",
+                               "1.234.567.890,12", "12345678901234567890"})
+      EXPECT_NE(std::find(textos.begin(), textos.end(), numero), textos.end()) << numero;
+    // Every column of every product, the code broken inside its cell left of the NCM value.
+    const std::vector<std::string> todos = Textos(paginas);
+    for (const char* valor :
+         {"48025610", "000", "5102", "CX", "1.234,5678", "12,3500", "15.241,35", "2.743,44", "18,00"})
+      EXPECT_GE(std::count(todos.begin(), todos.end(), valor), c.produtos) << valor;
+    for (const PdfPageObjects& p : paginas) {
+      const PdfTextObject* ncm = Texto(p, "48025610");
+      if (!ncm) continue;
+      const std::vector<PdfTextObject> codigo = TextsSpelling(p, m.codigo);
+      ASSERT_GE(codigo.size(), c.paisagem ? 1u : 2u);
+      for (const PdfTextObject& t : codigo) EXPECT_LT(t.Box.Right, ncm->Box.Left) << t.Describe();
+      EXPECT_NE(Texto(p, "AL\xCDQUOTAS"), nullptr);
     }
   }
 }
@@ -150,11 +284,6 @@ TEST_F(DanfeLayoutTest, EveryTextStaysInsideItsClipAndClearOfTheOthers) {
     ASSERT_FALSE(pdf.empty());
     ConfereLayout(ReadPdfPageObjects(pdf), c.marcaDagua);
   }
-}
-
-const PdfTextObject* Texto(const PdfPageObjects& pagina, const std::string& texto) {
-  const auto found = std::find_if(pagina.Texts.begin(), pagina.Texts.end(), [&](const PdfTextObject& t) { return t.Text == texto; });
-  return found == pagina.Texts.end() ? nullptr : &*found;
 }
 
 // A word wider than its cell, in a product's description or in the additional data, breaks inside

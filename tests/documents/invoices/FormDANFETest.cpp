@@ -1,6 +1,7 @@
 // The DANFE form's handlers on a record: the watermark rules and placement, the landscape
 // titles' size and lines, the receipt text in capitals, the order reference of the description,
-// the empty tax values, the recipient name cut, the product column widths and separators.
+// the empty tax values, the recipient name cut, the product column widths and separators, a code
+// wider than the room left broken inside its cell, values fitted into their cells.
 #include <gtest/gtest.h>
 
 #include "BrazilianFormats.h"
@@ -239,6 +240,71 @@ TEST_F(FormDANFETest, ColumnsWidenForLongCodesAndSeparatorsGoWithAnObservation) 
     EXPECT_FALSE(form_.CelColuna[c]->Borders()->DrawLeft());
   }
   EXPECT_FALSE(form_.CelDescricao->Borders()->DrawLeft());
+}
+
+// A code wider than what the other columns leave takes only that and breaks inside its cell, in
+// lines the row grows with; the description keeps its design width (the table's width less the
+// design widths of the other columns: 119 pixels in portrait) and the table the page's width.
+TEST_F(FormDANFETest, ACodeWiderThanTheRoomLeftBreaksInsideItsCell) {
+  const String codigo = u"CX-PAPELAO-ONDULADO-KRAFT-480X320X290MM-CX-PAPELAO-ONDULADO-";
+  TDANFE& d = Registro({codigo.c_str(), u"1"});
+  d.Produtos().GetProdutos(1)->Quant = u"1.234.567.890,1234";  // a column past its design width
+  struct Case {
+    bool paisagem;
+    int largura, descricao;
+  } cases[] = {{false, 718, 119}, {true, 1047 - 66, 1047 - 66 - 599}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.paisagem ? "landscape" : "portrait");
+    if (c.paisagem) form_.ModoPaisagem();
+    bool printIt = true;
+    form_.sdProdutosBeforePrint(nullptr, printIt);
+    int total = form_.CelDescricao->Width();
+    for (TRpPanel* celula : form_.CelColuna) total += celula->Width();
+    EXPECT_EQ(total, c.largura);
+    EXPECT_EQ(form_.CelDescricao->Width(), c.descricao);
+    EXPECT_EQ(form_.CelColuna[TFormDANFE::cCod]->Left() + form_.CelColuna[TFormDANFE::cCod]->Width(),
+              form_.CelDescricao->Left());
+    const int linha = form_.CelDescricao->Height();
+    Linha(1);
+    EXPECT_EQ(form_.lbColuna[TFormDANFE::cCod]->Caption(), u"");
+    EXPECT_TRUE(form_.meCodigo->Visible());
+    EXPECT_EQ(Texto(form_.meCodigo), codigo);
+    EXPECT_LE(form_.meCodigo->Left() + form_.meCodigo->Width(), form_.CelColuna[TFormDANFE::cNCM]->Left());
+    EXPECT_GT(form_.CelDescricao->Height(), linha);
+    EXPECT_EQ(form_.CelColuna[TFormDANFE::cIPI]->Height(), form_.CelDescricao->Height());
+    // The quantity keeps its figures, in a smaller font when its column gave way.
+    Linha(2);
+    EXPECT_FALSE(form_.meCodigo->Visible());
+    EXPECT_EQ(form_.lbColuna[TFormDANFE::cCod]->Caption(), u"1");
+    EXPECT_EQ(form_.lbColuna[TFormDANFE::cQuant]->Caption(), u"1.234.567.890,1234");
+  }
+}
+
+// Values too wide for their cells take a smaller font, down to 5 points; a text still too wide is
+// cut with "…", a number never.
+TEST_F(FormDANFETest, CellValuesShrinkAndOnlyTextsAreCut) {
+  TDANFE& d = Registro();
+  d.DestBairro = u"JARDIM DAS PALMEIRAS IMPERIAIS DO ALTO DA BOA VISTA E ADJACÊNCIA";
+  d.DestCEP = u"78245-000";
+  d.DestFone = u"(65) 99323-4567 / (65) 3234-5678";
+  bool printIt = true;
+  form_.bdDestBeforePrint(nullptr, printIt);
+  const TCelulaDanfe& bairro = form_.Destinatario.Linhas[1][1];
+  const String impresso = bairro.Valor->Caption();
+  EXPECT_EQ(bairro.Valor->Font()->Size(), 5);
+  EXPECT_EQ(impresso.back(), u'\u2026');
+  EXPECT_EQ(d.DestBairro.rfind(impresso.substr(0, impresso.size() - 1), 0), 0u);
+  const TCelulaDanfe& cep = form_.Destinatario.Linhas[1][2];
+  EXPECT_EQ(cep.Valor->Caption(), u"78245-000");
+  EXPECT_EQ(cep.Valor->Font()->Size(), 8);
+  const TCelulaDanfe& fone = form_.Destinatario.Linhas[2][1];
+  EXPECT_EQ(fone.Valor->Caption(), d.DestFone);
+  EXPECT_EQ(fone.Valor->Font()->Size(), 5);
+  // The next record's short district prints at the designed size.
+  d.DestBairro = u"Centro";
+  form_.bdDestBeforePrint(nullptr, printIt);
+  EXPECT_EQ(bairro.Valor->Caption(), u"Centro");
+  EXPECT_EQ(bairro.Valor->Font()->Size(), 8);
 }
 
 TEST_F(FormDANFETest, TheAdditionalDataRowGrowsWithItsTextAndIsCutOnlyWhenTallerThanAPage) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -134,6 +135,20 @@ class DanfsPdfTest : public GeraPDF2Test {
     EXPECT_TRUE(check.second) << check.first;
     return path;
   }
+  // The pages of the printout at path, every text inside its clip and the printable area (10 mm
+  // margins), clear of the others and of the rules.
+  static std::vector<PdfPageObjects> PaginasConferidas(const std::string& path) {
+    std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(ReadFileBytes(Utf8ToString(path)));
+    for (const PdfPageObjects& p : paginas) {
+      for (const std::string& t : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut by its clip: " << t;
+      for (const std::string& t : OverlappingTexts(p)) ADD_FAILURE() << "over another text: " << t;
+      for (const std::string& t : TextsOverRules(p)) ADD_FAILURE() << t;
+      constexpr double kMargem = 28.3;  // 10 mm, in points, less a rounding allowance
+      const PdfBox area{p.Page.Left + kMargem, p.Page.Bottom + kMargem, p.Page.Right - kMargem, p.Page.Top - kMargem};
+      for (const PdfTextObject& t : p.Texts) EXPECT_TRUE(!t.HasInk || area.Contains(t.Box)) << t.Describe();
+    }
+    return paginas;
+  }
   static std::string Text(const std::string& path) { return Collapse(RunCommand("pdftotext -enc UTF-8 '" + path + "' - 2>/dev/null").first); }
   static int Pages(const std::string& path) {
     const std::string info = RunCommand("pdfinfo '" + path + "' 2>/dev/null").first;
@@ -175,22 +190,72 @@ TEST_F(DanfsPdfTest, ALongDescriptionContinuesOverPages) {
 
 // A word wider than the page in the service description breaks inside the printable area: its
 // lines spell it whole, the band grows with them, every text inside its clip and clear of the
-// others.
+// others and of the rules.
 TEST_F(DanfsPdfTest, AWordWiderThanThePageInTheDescriptionBreaksInsideIt) {
   std::string servico;
   for (int i = 0; i < 150; ++i) servico += "BCDFGHJKLMNPQRSTVWXZ"[i % 20];
   const String xml = Replace(NfseFixture(), u"Licenciamento de software;;", u"Licenciamento " + Utf8ToString(servico) + u";;");
   const std::string path = Imprime(xml);
   ASSERT_FALSE(path.empty());
-  const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(ReadFileBytes(Utf8ToString(path)));
+  const std::vector<PdfPageObjects> paginas = PaginasConferidas(path);
   ASSERT_EQ(paginas.size(), 1u);
-  const PdfPageObjects& p = paginas[0];
-  for (const std::string& t : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut by its clip: " << t;
-  for (const std::string& t : OverlappingTexts(p)) ADD_FAILURE() << "over another text: " << t;
-  constexpr double kMargem = 28.3;  // 10 mm, in points, less a rounding allowance
-  const std::vector<PdfTextObject> linhas = TextsSpelling(p, servico);
-  EXPECT_GE(linhas.size(), 2u);
-  for (const PdfTextObject& t : linhas) EXPECT_LE(t.Box.Right, p.Page.Right - kMargem) << t.Describe();
+  EXPECT_GE(TextsSpelling(paginas[0], servico).size(), 2u);
+}
+
+// The first n characters of text repeated, n characters long.
+String Repete(const String& text, std::size_t n) {
+  String out;
+  while (out.size() < n) out += text;
+  return out.substr(0, n);
+}
+
+// Every field at the longest the ABRASF layout allows: the provider's and the customer's names
+// (150 characters) print on their line, cut with "…" inside the block when even 5 points do not
+// hold them; the addresses (125 characters) grow their memos and push the rows below them down, so
+// that their CEPs print and nothing lies over the phones; every text inside its clip, clear of
+// the others and of the rules.
+TEST_F(DanfsPdfTest, EveryFieldAtItsLongestPrintsInsideItsBlock) {
+  const String nome =
+      Repete(u"COOPERATIVA DOS PROFISSIONAIS DE TECNOLOGIA DA INFORMAÇÃO E SERVIÇOS TÉCNICOS ESPECIALIZADOS ", 150);
+  const String rua = Repete(u"AVENIDA PRESIDENTE JUSCELINO KUBITSCHEK DE OLIVEIRA QUADRA 4 CONJUNTO B ", 125);
+  const String email = Repete(u"departamento.fiscal.contabil.", 70) + u"@empresa.br";
+  struct Case {
+    const char* what;
+    String prestador, tomador, ruaPrestador, ruaTomador;
+  } cases[] = {
+      {"the longest names and addresses", nome, nome, rua, rua},
+      {"addresses of one word", nome, u"CLIENTE EXEMPLO S/A", String(125, u'X'), Repete(u"RUA-", 125)},
+      {"short ones", u"SOFTWARE E CIA LTDA", u"CLIENTE EXEMPLO S/A", u"SCS QUADRA 1", u"AV. BEIRA MAR"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    String xml = Replace(NfseFixture(), u"SOFTWARE &amp; CIA LTDA", c.prestador);
+    xml = Replace(xml, u"CLIENTE EXEMPLO S/A", c.tomador);
+    xml = Replace(xml, u"<Endereco>SCS QUADRA 1</Endereco>", u"<Endereco>" + c.ruaPrestador + u"</Endereco>");
+    xml = Replace(xml, u"<Endereco>AV. BEIRA MAR</Endereco>", u"<Endereco>" + c.ruaTomador + u"</Endereco>");
+    xml = Replace(xml, u"fiscal@cliente.com.br", email);
+    const std::string path = Imprime(xml);
+    ASSERT_FALSE(path.empty());
+    const std::vector<PdfPageObjects> paginas = PaginasConferidas(path);
+    ASSERT_EQ(paginas.size(), 1u);
+    const PdfPageObjects& p = paginas[0];
+    // Each address ends with its CEP; each phone prints; each name whole or its start and "…".
+    auto termina = [&](const std::string& fim) {
+      return std::any_of(p.Texts.begin(), p.Texts.end(), [&](const PdfTextObject& t) {
+        return t.Text.size() >= fim.size() && t.Text.compare(t.Text.size() - fim.size(), fim.size(), fim) == 0;
+      });
+    };
+    for (const char* fim : {"70300-000", "60165-121", "(61) 3265.4321", "(85) 3265.4321"})
+      EXPECT_TRUE(termina(fim)) << fim;
+    for (const String& valor : {c.prestador, c.tomador}) {
+      const std::string esperado = StringToWin1252(valor);
+      EXPECT_TRUE(std::any_of(p.Texts.begin(), p.Texts.end(), [&](const PdfTextObject& t) {
+        if (t.Text == esperado) return true;
+        return t.Text.size() > 1 && t.Text.back() == '\x85' &&
+               esperado.compare(0, t.Text.size() - 1, t.Text, 0, t.Text.size() - 1) == 0;
+      })) << esperado;
+    }
+  }
 }
 
 TEST_F(DanfsPdfTest, EachKindOfLogoShows) {

@@ -1,8 +1,9 @@
 // The slip pages as a reader and a bank see them: one slip per bank and wallet the library
 // supports, for a payer whose name and address take all their columns, checked on the PDF's
-// own geometry (every text inside its clip, no two texts over each other, the bank named before
-// its number), the typed line whole on the page and valid, and the barcode read from the
-// rendered page the one the typed line gives, its bars clear of the box above them.
+// own geometry (every text inside its clip, no two texts over each other or over a rule, the bank
+// named before its number), the typed line whole on the page and valid, and the barcode read from the
+// rendered page the one the typed line gives, its bars clear of the box above them; a long
+// receivable note in a stored layout's instructions kept to the instructions' box.
 // Misconfigured agents end the request with an error result and no audit row.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,11 @@
 #include "ScratchDir.h"
 #include "SlipRequestFixture.h"
 #include "documents/slips/SlipBoxTexts.h"
+#include "documents/slips/SlipForm.h"
+#include "facade/VtArquivos.h"
+#include "framework/data/NqQuery.h"
+#include "framework/data/VtQuery.h"
+#include "reports/engine/RpMemos.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
 #include "platform/ui/Graphics.h"
@@ -242,6 +248,7 @@ TEST_F(SlipPageTest, EveryBankPrintsItsSlipWholeReadableAndPayable) {
     const PdfPageObjects& p = pages[n];
     for (const std::string& s : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut: " << s;
     for (const std::string& s : OverlappingTexts(p)) ADD_FAILURE() << "over each other: " << s;
+    for (const std::string& s : TextsOverRules(p)) ADD_FAILURE() << s;
 
     // The bars take their whole panel, 423 x 60 pixels (15.9 mm high), none of it clipped.
     int barcodes = 0;
@@ -380,6 +387,87 @@ TEST_F(SlipPageTest, MisconfiguredAgentsEndTheRequestWithAnErrorAndNoPdf) {
   EXPECT_EQ(Committed("select count(*) from NBL"), "0");
   EXPECT_EQ(Committed("select count(*) from MVDR"), "0");
   EXPECT_EQ(Committed("select NRBOLETO from VDR where CRE_CODIGO = 'R1' and SEQUENCIAL = 1"), "12345678");
+}
+
+// A receivable note of 900 characters in the instructions of a stored layout ("[Obs_CRE]") keeps to
+// the instructions' box, in a smaller font and cut with "…" only when even 5 points do not hold it,
+// whether the layout's memo keeps its size or grows with its text (its box then reaches down to the
+// rule below it): the Unidade Beneficiária and Pagador boxes stay clear, every text inside its clip,
+// clear of the others and of the rules.
+TEST_F(SlipPageTest, ALongReceivableNoteKeepsToTheInstructionsBox) {
+  const std::vector<String> lines = Seed({kAgents[9]});  // 237
+  String nota;
+  for (int i = 1; nota.size() < 900; ++i)
+    nota += u"Parcela " + IntToStr(i) + u" do contrato de fornecimento de papéis e embalagens, reajustada pelo IGP-M; ";
+  nota = nota.substr(0, 900);
+  {
+    const IPtr<IAutoQuery> holder = NewAutoQuery();
+    TNqQuery* update = holder->NewQuery(u"update CRE set OBS = :O where EMP_CODIGO = '01' and CODIGO = 'R1'");
+    update->ParamByName(u"O")->SetAsMemo(nota);
+    update->ExecSQL();
+  }
+  const String lista = IncludeTrailingPathDelimiter(DiretorioModulo()) + u"DriversRelatoriosDaRuz.txt";
+  struct RemoveList {
+    String path;
+    ~RemoveList() { std::remove(U8(path).c_str()); }
+  } remove{lista};
+  std::ofstream(U8(lista)) << "01|E1|5\r\n";
+  for (bool cresce : {false, true}) {
+    SCOPED_TRACE(cresce ? "a memo that grows with its text" : "a memo of fixed size");
+    String layout;
+    {
+      TfrmRpEmiBolCodBarra form(nullptr);
+      form.rmoInstrucoes->SetAutoSize(cresce);
+      form.rmoInstrucoes->Lines()->SetText(u"Observações: [Obs_CRE]\r\nPABX: [Telefone]");
+      layout = form.GetAsXML();
+    }
+    Script("delete from DRV;");
+    {
+      const IPtr<IAutoQuery> holder = NewAutoQuery();
+      TNqQuery* insert = holder->NewQuery(u"insert into DRV (CLASS_CODIGO, CODIGO, FORMULARIO) values (7, 5, :F)");
+      insert->ParamByName(u"F")->SetAsMemo(layout);
+      insert->ExecSQL();
+    }
+    String result;
+    const std::string pdf = RequestPdf(lines, result);
+    ASSERT_FALSE(pdf.empty()) << U8(result);
+    const std::vector<PdfPageObjects> pages = ReadPdfPageObjects(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const PdfPageObjects& p = pages[0];
+    for (const std::string& t : TextsOutsideTheirClips(p)) ADD_FAILURE() << "cut: " << t;
+    for (const std::string& t : OverlappingTexts(p)) ADD_FAILURE() << "over each other: " << t;
+    for (const std::string& t : TextsOverRules(p)) ADD_FAILURE() << t;
+    // The note's lines: from "Observações:" on, up to the phone's line or the cut.
+    const std::string inicio = StringToWin1252(u"Observações: Parcela 1 ");
+    auto primeira = std::find_if(p.Texts.begin(), p.Texts.end(),
+                                 [&](const PdfTextObject& t) { return t.Text.rfind(inicio, 0) == 0; });
+    ASSERT_NE(primeira, p.Texts.end());
+    std::string impressa;
+    std::vector<PdfTextObject> linhas;
+    for (auto t = primeira; t != p.Texts.end() && t->Text.rfind("PABX", 0) != 0; ++t) {
+      // A line keeps the blank it was broken at.
+      const std::string linha = t->Text.substr(0, t->Text.find_last_not_of(' ') + 1);
+      impressa += (impressa.empty() ? "" : " ") + linha;
+      linhas.push_back(*t);
+      if (!t->Text.empty() && t->Text.back() == '\x85') break;
+    }
+    const std::string esperada = StringToWin1252(u"Observações: " + nota);
+    if (!impressa.empty() && impressa.back() == '\x85') {
+      EXPECT_EQ(esperada.rfind(impressa.substr(0, impressa.size() - 1), 0), 0u) << impressa;
+    } else {
+      EXPECT_EQ(impressa, esperada.substr(0, esperada.find_last_not_of(' ') + 1));
+    }
+    // All of it above the Unidade Beneficiária box, the Pagador's below that.
+    auto texto = [&](const std::string& what) {
+      return std::find_if(p.Texts.begin(), p.Texts.end(), [&](const PdfTextObject& t) { return t.Text == what; });
+    };
+    const auto unidade = texto(StringToWin1252(u"Unidade Beneficiária"));
+    const auto pagador = texto("Pagador");
+    ASSERT_NE(unidade, p.Texts.end());
+    ASSERT_NE(pagador, p.Texts.end());
+    for (const PdfTextObject& l : linhas) EXPECT_GT(l.Box.Bottom, unidade->Box.Top) << l.Describe();
+    EXPECT_LT(pagador->Box.Top, unidade->Box.Bottom);
+  }
 }
 
 // Interest and fine are charged and printed: below zero or not finite, the request is refused

@@ -1,9 +1,9 @@
-// Reads PDFs the library wrote and names every text cut by its clip or printed over another,
-// from the documents' own font widths (see PdfPageObjects.h).
+// Reads PDFs the library wrote and names every text cut by its clip or printed over another or
+// over a rule, from the documents' own font widths (see PdfPageObjects.h).
 //   pdf_layout_check [--texts] FILE...
 // With --texts it also lists every text that marks the page, "FILE page N: TEXT" in UTF-8.
-// Exits 0 when every text is whole and clear of the others, 1 when one is not, 2 when a file
-// cannot be read.
+// Exits 0 when every text is whole and clear of the others and of the rules, 1 when one is not,
+// 2 when a file cannot be read.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
       };
       problems("cut by its clip:", TextsOutsideTheirClips(pages[n]));
       problems("over each other:", OverlappingTexts(pages[n]));
+      problems("over a rule:", TextsOverRules(pages[n]));
       if (texts)
         for (const PdfTextObject& t : pages[n].Texts)
           if (t.HasInk) std::printf("%s%s\n", page.c_str(), StringToUtf8(Win1252ToString(t.Text)).c_str());

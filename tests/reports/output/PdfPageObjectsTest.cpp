@@ -114,6 +114,11 @@ TEST(PdfPageObjects, TextsAndImagesTakeTheTransformationAndTheClipsAroundThem) {
   Caixa(paginas[1].Texts[0].Clip, 10, 20, 110, 120);
   ASSERT_EQ(paginas[1].Fills.size(), 1u);
   Caixa(paginas[1].Fills[0], 10, 18, 18, 20);
+  // As the pages show them: the rule of the first page outside any clip whole, the second page's
+  // below its clip not at all.
+  ASSERT_EQ(paginas[0].ShownFills.size(), 1u);
+  Caixa(paginas[0].ShownFills[0], 10, 20, 40, 20.75);
+  EXPECT_TRUE(paginas[1].ShownFills.empty());
 }
 
 TEST(PdfPageObjects, TheInkLeavesOutBlanksAndReachesBelowTheBaselineOnlyForTheGlyphsThatDo) {
