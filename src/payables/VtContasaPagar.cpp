@@ -340,6 +340,7 @@ void TdmdVtContasaPagar::Post() {
   try {
     SalvaComoUmaUnidade(qryCPG, [&] {
       if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
+      if (qryCPG->State() == TDataSetState::dsInsert && IsBlank(GetOrigem())) SetOrigem(u"O");
       qryCPG->Post();
       if (refazAnteriores) ExcluiImpostosVinculados(codigo);
       AplicaEConfirma({qryCPG, fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});

@@ -52,7 +52,9 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   void Edit() override;
   // Checks, derives and saves as described above. A failed check leaves the record in its
   // insert or edit state; a database error comes back reworded by TraduzErroBanco with nothing
-  // of the unit stored and the record in insert or edit state again.
+  // of the unit stored and the record in insert or edit state again. A new payable the host gave
+  // no origin is an ordinary one: ORIGEMCPG "O", which the tax runs and the accounting export
+  // select.
   void Post() override;
   // Exception "Contas a Pagar já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the payable stays with its tax payables.

@@ -91,7 +91,8 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOw
                                   {u"VALORBRUTO", TNqFieldType::ftFloat},
                                   {u"MESANOCOMP", TNqFieldType::ftString, 6},
                                   {u"DESCONTOINCONDICIONAL", TNqFieldType::ftFloat},
-                                  {u"DEDUCAOBASEISS", TNqFieldType::ftFloat}});
+                                  {u"DEDUCAOBASEISS", TNqFieldType::ftFloat},
+                                  {u"RENEGOCIADO", TNqFieldType::ftInteger}});
   qryBVD = DeclaraQuery(u"qryBVD", SomaBaixas(u"BVD", u"VDR_CRE_Codigo = :CRE_Codigo and\r\nBVD.DtCancel is null"));
   qryBVH = DeclaraQuery(u"qryBVH", SomaBaixas(u"BVH", u"VHR_CRE_Codigo = :CRE_Codigo and\r\n"
                                                       u"BVH.DtCancel is null and BVH.DtDevolucao is null"));
@@ -186,6 +187,13 @@ double TdmdVtContasaReceber::CalculaISS(const String& SER, const String& MDS, do
       FSCR_SER_ISS == 0 || FSCR_MDS_ISS == 0)
     return 0;
   return (BaseCalculoISSServico - DeducaoIssServico) * aliquota / 100;
+}
+
+void TdmdVtContasaReceber::AposAcrescentar() {
+  AbreFilhos();
+  // Renegotiation writes its receivables itself; one made here is not renegotiated, and the
+  // accounting export selects only receivables whose flag says so.
+  GravaInteiro(u"RENEGOCIADO", 0);
 }
 
 String TdmdVtContasaReceber::TextoAuditoria(const String& Observacao) {

@@ -140,8 +140,8 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
 
  private:
   // Append: the children are opened on the new record (no rows), or rows of a receivable shown
-  // before would count in its totals.
-  void AposAcrescentar() override { AbreFilhos(); }
+  // before would count in its totals; the new receivable is not renegotiated (RENEGOCIADO 0).
+  void AposAcrescentar() override;
   // Edit: Exception "Contas a Receber já possui baixas. Não pode ser editado." while an
   // instalment has an active settlement.
   void VerificaEdicao() override;

@@ -277,4 +277,25 @@ TEST_F(PayableTest, SupplierByCnpjAndLegislationColumns) {
   EXPECT_NE(Failure([&] { payable_->GetSituacaoLegislacao(u"NOPE", EncodeDate(2015, 1, 1)); }), u"");
 }
 
+// The tax runs and the export select payables by their origin: one the host saves without any is
+// an ordinary payable ("O"); an origin the host gives stands, and so does a stored one.
+TEST_F(PayableTest, Post_ANewPayableWithoutOriginIsAnOrdinaryOne) {
+  for (const char16_t* origem : {u"", u"F", u"M"}) {
+    SCOPED_TRACE(daruz::ToUtf8(origem));
+    NewPayable(u"NF-" + String(origem));
+    payable_->SetOrigem(origem);
+    AddInstalment(10);
+    payable_->Post();
+    EXPECT_EQ(payable_->GetOrigem(), *origem ? String(origem) : String(u"O"));
+  }
+  const String codigo = payable_->GetCodigo();
+  Script("update CPG set ORIGEMCPG = null");
+  ASSERT_TRUE(payable_->Find(codigo));
+  payable_->Edit(false);
+  payable_->SetDocumento(u"NF-X");
+  payable_->Post();
+  EXPECT_EQ(Rows("select DOCUMENTO || ':' || coalesce(ORIGEMCPG, '-') from CPG order by DOCUMENTO"),
+            u"NF-:-\nNF-F:-\nNF-X:-");
+}
+
 }  // namespace

@@ -186,6 +186,8 @@ TEST_F(ContasaReceber, ServicesAndItemsBalanceInstalmentsPlusTaxesAtTwoDecimals)
 }
 
 TEST_F(ContasaReceber, AnApportionedReceivableLeavesRevenueAndResultCentreToItsApportionment) {
+  Script("insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P1', 'Papel');"
+         "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P2', 'Tinta')");
   NewReceivable();
   AddService(1000, u"S2", u"M0");
   items_->Append();
@@ -481,6 +483,24 @@ TEST_F(ContasaReceber, StoredChequeAndCardInstalmentsCountInTheTotalsAndTheDueDa
   receivable_->Edit();
   EXPECT_EQ(Failure([&] { receivable_->Post(); }),
             u"Existe vencimento com data anterior à data de emissão do Contas a Receber.");
+}
+
+// The accounting export selects only receivables whose RENEGOCIADO is 0: one saved here says so,
+// whatever the host set; a stored row edited here keeps what it holds.
+TEST_F(ContasaReceber, ANewReceivableIsNotRenegotiatedAndAStoredOneKeepsItsFlag) {
+  SaveUntaxedReceivable(1000);
+  EXPECT_EQ(Rows(u"CRE", u"coalesce(Renegociado, -1)"), u"0");
+
+  Script("update CRE set RENEGOCIADO = null");
+  ASSERT_TRUE(receivable_->Find(u"20150300001"));
+  receivable_->Edit();
+  receivable_->SetDocumento(u"NF-2");
+  receivable_->Post();
+  EXPECT_EQ(Rows(u"CRE", u"Documento, coalesce(Renegociado, -1)"), u"NF-2|-1");
+
+  // Another writer that leaves the column out gets the schema's default.
+  Script("insert into CRE (EMP_CODIGO, CODIGO) values ('01', 'OUTRO')");
+  EXPECT_EQ(Committed("select RENEGOCIADO from CRE where CODIGO = 'OUTRO'"), "0");
 }
 
 }  // namespace
