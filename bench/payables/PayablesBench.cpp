@@ -31,6 +31,7 @@ std::string Dados() {
   std::string script =
       "create table BENCH_DIGITOS (D integer);"
       "insert into EMP (CODIGO, NOME) values ('01', 'Empresa');"
+      "insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Matriz');"
       "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Serviços', 'S');"
       "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'CPGDOCUMENTOREPETIDO', '0');";
   for (int d = 0; d < 10; ++d) script += "insert into BENCH_DIGITOS (D) values (" + std::to_string(d) + ");";

@@ -22,6 +22,7 @@
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 #include "receivables/VtBaixas.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 namespace {
 
@@ -270,7 +271,22 @@ bool TdmdVtContasaPagar::ImpostosGravados(const String& Codigo, TImpostosContaPa
   return true;
 }
 
+void TdmdVtContasaPagar::VerificaCadastros() {
+  const String codigo = GetCodigo();
+  TCodigosCadastrados codigos;
+  codigos.ExigeDaLinha(qryCPG, {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"FRN_CODIGO", Cadastros::Fornecedor},
+                                {u"CRS_CODIGO", Cadastros::CentroResultados},
+                                {u"TDC_CODIGO", Cadastros::TipoDocumento},
+                                {u"CON_CODIGO", Cadastros::ContaFinanceira}});
+  codigos.ExigeDasLinhas(fDespesasaPagar->qryDCP, u"CPG_CODIGO", codigo,
+                         {{u"EST_CODIGO", Cadastros::Estabelecimento}, {u"CRS_CODIGO", Cadastros::CentroResultados}});
+  codigos.ExigeDasLinhas(fDocContasaPagar->qryCPD, u"CPG_CODIGO", codigo, {{u"TDC_CODIGO", Cadastros::TipoDocumento}});
+  codigos.Verifica(qryCPG, EmpresaFinanceiro());
+}
+
 void TdmdVtContasaPagar::Post() {
+  VerificaCadastros();
   SequencialNeeded();
   const String codigo = GetCodigo();
 
@@ -340,6 +356,7 @@ void TdmdVtContasaPagar::Post() {
   try {
     SalvaComoUmaUnidade(qryCPG, [&] {
       if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
+      if (qryCPG->State() == TDataSetState::dsInsert && IsBlank(GetOrigem())) SetOrigem(u"O");
       qryCPG->Post();
       if (refazAnteriores) ExcluiImpostosVinculados(codigo);
       AplicaEConfirma({qryCPG, fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});

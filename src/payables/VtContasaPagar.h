@@ -52,7 +52,10 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   void Edit() override;
   // Checks, derives and saves as described above. A failed check leaves the record in its
   // insert or edit state; a database error comes back reworded by TraduzErroBanco with nothing
-  // of the unit stored and the record in insert or edit state again.
+  // of the unit stored and the record in insert or edit state again. A registry code without its
+  // row (VerificaCadastros) is refused as EExpected first, before the code is drawn. A new payable
+  // the host gave no origin is an ordinary one: ORIGEMCPG "O", which the tax runs and the
+  // accounting export select.
   void Post() override;
   // Exception "Contas a Pagar já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the payable stays with its tax payables.
@@ -168,4 +171,9 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   bool ImpostosGravados(const String& Codigo, TImpostosContaPagar& Impostos);
   // Both company settings that make a save rebuild the tax payables.
   static bool RetemImpostosOnline();
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the payable
+  // (establishment, supplier, result centre, document type, financial account), of its expense
+  // lines (establishment, result centre) or of its documents (document type) that the company
+  // lacks. Expense classes are left to the nature checks of the payable and of its lines.
+  void VerificaCadastros();
 };

@@ -17,6 +17,7 @@
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/NumberFormat.h"
+#include "receivables/VtCodigosCadastrados.h"
 #include "receivables/VtComissionadosServicosaReceber.h"
 #include "receivables/VtItensaReceber.h"
 #include "receivables/VtRateiosaReceber.h"
@@ -91,7 +92,8 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOw
                                   {u"VALORBRUTO", TNqFieldType::ftFloat},
                                   {u"MESANOCOMP", TNqFieldType::ftString, 6},
                                   {u"DESCONTOINCONDICIONAL", TNqFieldType::ftFloat},
-                                  {u"DEDUCAOBASEISS", TNqFieldType::ftFloat}});
+                                  {u"DEDUCAOBASEISS", TNqFieldType::ftFloat},
+                                  {u"RENEGOCIADO", TNqFieldType::ftInteger}});
   qryBVD = DeclaraQuery(u"qryBVD", SomaBaixas(u"BVD", u"VDR_CRE_Codigo = :CRE_Codigo and\r\nBVD.DtCancel is null"));
   qryBVH = DeclaraQuery(u"qryBVH", SomaBaixas(u"BVH", u"VHR_CRE_Codigo = :CRE_Codigo and\r\n"
                                                       u"BVH.DtCancel is null and BVH.DtDevolucao is null"));
@@ -188,6 +190,37 @@ double TdmdVtContasaReceber::CalculaISS(const String& SER, const String& MDS, do
   return (BaseCalculoISSServico - DeducaoIssServico) * aliquota / 100;
 }
 
+void TdmdVtContasaReceber::AposAcrescentar() {
+  AbreFilhos();
+  // Renegotiation writes its receivables itself; one made here is not renegotiated, and the
+  // accounting export selects only receivables whose flag says so.
+  GravaInteiro(u"RENEGOCIADO", 0);
+}
+
+void TdmdVtContasaReceber::VerificaCadastros() {
+  const String codigo = GetCodigo();
+  TCodigosCadastrados codigos;
+  codigos.ExigeDaLinha(qryCRE, {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"CRS_CODIGO", Cadastros::CentroResultados},
+                                {u"CLI_CODIGO", Cadastros::Cliente}});
+  codigos.ExigeDasLinhas(fServicosaReceber->qrySCR, u"CRE_CODIGO", codigo,
+                         {{u"SER_CODIGO", Cadastros::Servico}, {u"MDS_CODIGO", Cadastros::Modalidade}});
+  codigos.ExigeDasLinhas(fRateiosaReceber->qryRRR, u"CRE_CODIGO", codigo,
+                         {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                          {u"CRS_CODIGO", Cadastros::CentroResultados},
+                          {u"CRD_CODIGO", Cadastros::Receita}});
+  codigos.ExigeDasLinhas(fItensaReceber->qryICR, u"CRE_CODIGO", codigo, {{u"PRO_CODIGO", Cadastros::Item}});
+  codigos.ExigeDasLinhas(fVencimentosaReceber->qryVDR, u"CRE_CODIGO", codigo,
+                         {{u"COB_CODIGO", Cadastros::AgenteCobrador}, {u"TDC_CODIGO", Cadastros::TipoDocumento}});
+  codigos.ExigeDasLinhas(fVencimentosChequesaReceber->qryVHR, u"CRE_CODIGO", codigo,
+                         {{u"BAN_CODIGO", Cadastros::Banco}});
+  codigos.ExigeDasLinhas(fVencimentosCartoesaReceber->qryVCR, u"CRE_CODIGO", codigo,
+                         {{u"ADC_CODIGO", Cadastros::Administradora}});
+  codigos.ExigeDasLinhas(fServicosaReceber->fComissionadosServicosaReceber->qryCSR, u"CRE_CODIGO", codigo,
+                         {{u"VRP_CODIGO", Cadastros::VendedorRepresentante}});
+  codigos.Verifica(qryCRE, LeTexto(u"EMP_CODIGO"));
+}
+
 String TdmdVtContasaReceber::TextoAuditoria(const String& Observacao) {
   return TTextoAuditoria()
       .Linha(u"[DADOS]")
@@ -214,6 +247,7 @@ void TdmdVtContasaReceber::Post() {
     Campo(u"CRS_CODIGO")->Clear();
   }
 
+  VerificaCadastros();
   SequencialNeeded();
   const String codigo = GetCodigo();
 

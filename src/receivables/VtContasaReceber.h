@@ -36,7 +36,8 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   // error comes back reworded by TraduzErroBanco with nothing of the unit stored (inside the
   // host's transaction: what was written before the failure waits for the host's commit or
   // rollback) and the record in insert or edit state again, so the host may correct it and Post
-  // again, or Cancel.
+  // again, or Cancel. A registry code without its row (VerificaCadastros) is refused as
+  // EExpected after the revenue's nature is checked and before the code is drawn.
   void Post() override;
   // Exception "Contas a Receber já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the receivable stays.
@@ -140,8 +141,13 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
 
  private:
   // Append: the children are opened on the new record (no rows), or rows of a receivable shown
-  // before would count in its totals.
-  void AposAcrescentar() override { AbreFilhos(); }
+  // before would count in its totals; the new receivable is not renegotiated (RENEGOCIADO 0).
+  void AposAcrescentar() override;
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the
+  // receivable and its rows (establishment, result centre, customer; services and modalities;
+  // apportionments' establishments, centres and revenues; items; collection agents and
+  // document types, banks, card administrators; commissioned sellers) that the company lacks.
+  void VerificaCadastros();
   // Edit: Exception "Contas a Receber já possui baixas. Não pode ser editado." while an
   // instalment has an active settlement.
   void VerificaEdicao() override;

@@ -192,4 +192,23 @@ TEST_F(PayableTaxesTest, ATakenBackSaveOrDeletionSendsNoneOfItsTaxPayablesToTheA
   payable_->Cancel();
 }
 
+// The tax runs sum ordinary payables ("O"): a payable saved without an origin is one, so its ISS
+// gets its tax payable, whose instalment is open (QUITADO 0) like any other: the open-instalment
+// look-up finds it.
+TEST_F(PayableTaxesTest, APayableSavedWithoutOriginGetsItsOpenTaxPayable) {
+  NewPayable(u"NF-1", EncodeDate(2015, 3, 15));
+  payable_->SetOrigem(u"");
+  payable_->SetISSValor(5);
+  AddInstalment(100, EncodeDate(2015, 4, 14));
+  payable_->Post();
+  const String codigo = payable_->GetCodigo();
+  EXPECT_EQ(TaxPayables(), u"10/04/2015|5|" + codigo);
+  EXPECT_EQ(Rows("select CPG.CODIGO || ':' || coalesce(VCP.QUITADO, -1) from CPG join VCP on VCP.EMP_CODIGO = "
+                 "CPG.EMP_CODIGO and VCP.CPG_CODIGO = CPG.CODIGO where CPG.ORIGEMCPG = 'S'"),
+            Rows("select CODIGO from CPG where ORIGEMCPG = 'S'") + u":0");
+  const String imposto = Rows("select CODIGO from CPG where ORIGEMCPG = 'S'");
+  const TDateTime emissao = StrToDate(Rows("select DTEMISSAO from CPG where ORIGEMCPG = 'S'"));
+  EXPECT_EQ(payable_->FindContasaPagarEmAberto(u"000901", emissao), imposto);
+}
+
 }  // namespace

@@ -277,4 +277,97 @@ TEST_F(PayableTest, SupplierByCnpjAndLegislationColumns) {
   EXPECT_NE(Failure([&] { payable_->GetSituacaoLegislacao(u"NOPE", EncodeDate(2015, 1, 1)); }), u"");
 }
 
+// A registry code the company lacks is refused as EExpected naming the field and the code, before
+// the payable's code is drawn and before anything is written.
+TEST_F(PayableTest, Post_RefusesACodeWithoutItsRowBeforeTheCodeIsDrawn) {
+  Script("insert into TDC (EMP_CODIGO, CODIGO, NOME) values ('01', 'NF', 'Nota');"
+         "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Caixa')");
+  struct Case {
+    const char* name;
+    std::function<void()> fill;
+    const char16_t* message;
+    bool appendsARow;  // which draws the payable's code
+  };
+  const auto expense = [this](const String& establishment, const String& centre, const String& expenseClass) {
+    payable_->SetDespesa(u"");
+    expenses_->Append();
+    expenses_->SetDespesa(expenseClass);
+    expenses_->SetEstabelecimento(establishment);
+    expenses_->SetCentroResultados(centre);
+    expenses_->SetValor(10);
+    expenses_->Post();
+  };
+  const Case cases[] = {
+      {"establishment", [this] { payable_->SetEstabelecimento(u"99"); },
+       u"Estabelecimento 99 não cadastrado.|CPG.EST_CODIGO: EST has no row with the code 99 in company 01", false},
+      {"supplier", [this] { payable_->SetCodigoFornecedor(u"000099"); },
+       u"Fornecedor 000099 não cadastrado.|CPG.FRN_CODIGO: FRN has no row with the code 000099 in company 01", false},
+      {"result centre", [this] { payable_->SetCentroResultados(u"99"); },
+       u"Centro de Resultados 99 não cadastrado.|CPG.CRS_CODIGO: CRS has no row with the code 99 in company 01", false},
+      {"document type", [this] { payable_->SetTipoDocumento(u"XX"); },
+       u"Tipo do Documento XX não cadastrado.|CPG.TDC_CODIGO: TDC has no row with the code XX in company 01", false},
+      {"financial account", [this] { payable_->SetContaFinanceira(u"0099"); },
+       u"Conta Financeira 0099 não cadastrada.|CPG.CON_CODIGO: CON has no row with the code 0099 in company 01", false},
+      {"expense line's establishment", [&] { expense(u"99", u"02", u"4.01"); },
+       u"Estabelecimento 99 não cadastrado.|DCP.EST_CODIGO: EST has no row with the code 99 in company 01", true},
+      {"expense line's result centre", [&] { expense(u"01", u"99", u"4.01"); },
+       u"Centro de Resultados 99 não cadastrado.|DCP.CRS_CODIGO: CRS has no row with the code 99 in company 01", true},
+      {"document's type", [this] {
+         documents_->Append();
+         documents_->SetTipoDocumento(u"YY");
+         documents_->Post();
+       },
+       u"Tipo do Documento YY não cadastrado.|CPD.TDC_CODIGO: TDC has no row with the code YY in company 01", true},
+  };
+  for (const bool withRows : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (withRows ? " with an instalment" : ""));
+      NewPayable();
+      payable_->SetTipoDocumento(u"NF");
+      payable_->SetContaFinanceira(u"0001");
+      if (withRows) AddInstalment(10);
+      c.fill();
+      const std::string counter = Committed("select list(ANOMES || ':' || CODIGO) from KCPG_CODIGO");
+      EXPECT_EQ(ExpectedFailure([&] { payable_->Post(); }), c.message);
+      EXPECT_EQ(static_cast<TdmdVtContasaPagar&>(*payable_).qryCPG->State(), TDataSetState::dsInsert);
+      EXPECT_EQ(Committed("select list(ANOMES || ':' || CODIGO) from KCPG_CODIGO"), counter);
+      // A payable without rows still has no code: none was drawn for it.
+      if (!withRows && !c.appendsARow) EXPECT_EQ(payable_->GetCodigo(), u"");
+      payable_->Cancel();
+    }
+  }
+  EXPECT_EQ(Rows("select (select count(*) from CPG) || (select count(*) from AUD where Modulo = 'CPG') "
+                 "from RDB$DATABASE"),
+            u"00");
+  // Every code in place: saved.
+  NewPayable();
+  payable_->SetTipoDocumento(u"NF");
+  payable_->SetContaFinanceira(u"0001");
+  AddInstalment(10);
+  expense(u"01", u"02", u"4.01");
+  payable_->Post();
+  EXPECT_EQ(Rows("select count(*) from CPG"), u"1");
+}
+
+// The tax runs and the export select payables by their origin: one the host saves without any is
+// an ordinary payable ("O"); an origin the host gives stands, and so does a stored one.
+TEST_F(PayableTest, Post_ANewPayableWithoutOriginIsAnOrdinaryOne) {
+  for (const char16_t* origem : {u"", u"F", u"M"}) {
+    SCOPED_TRACE(daruz::ToUtf8(origem));
+    NewPayable(u"NF-" + String(origem));
+    payable_->SetOrigem(origem);
+    AddInstalment(10);
+    payable_->Post();
+    EXPECT_EQ(payable_->GetOrigem(), *origem ? String(origem) : String(u"O"));
+  }
+  const String codigo = payable_->GetCodigo();
+  Script("update CPG set ORIGEMCPG = null");
+  ASSERT_TRUE(payable_->Find(codigo));
+  payable_->Edit(false);
+  payable_->SetDocumento(u"NF-X");
+  payable_->Post();
+  EXPECT_EQ(Rows("select DOCUMENTO || ':' || coalesce(ORIGEMCPG, '-') from CPG order by DOCUMENTO"),
+            u"NF-:-\nNF-F:-\nNF-X:-");
+}
+
 }  // namespace

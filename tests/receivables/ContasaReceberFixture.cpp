@@ -25,7 +25,12 @@ void ContasaReceberFixture::SetUp() {
       "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Despesas', 'S');"
       "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Comercial');"
       "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01.01', 'Vendas');"
-      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Produção')");
+      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Produção');"
+      "insert into EST (EMP_CODIGO, CODIGO, OPTANTESIMPLES, ISS) values ('01', '02', 0, 0);"
+      "insert into VRP (EMP_CODIGO, CODIGO, NOME) values ('01', 'V1', 'Vendedor 1');"
+      "insert into VRP (EMP_CODIGO, CODIGO, NOME) values ('01', 'V2', 'Vendedor 2');"
+      "insert into VRP (EMP_CODIGO, CODIGO, NOME) values ('01', 'V3', 'Vendedor 3');"
+      "insert into VRP (EMP_CODIGO, CODIGO, NOME) values ('01', 'V4', 'Vendedor 4')");
   receivable_ = facade_->GetContasaReceber();
   instalments_ = receivable_->GetVencimentosaReceber();
   services_ = receivable_->GetServicosaReceber();

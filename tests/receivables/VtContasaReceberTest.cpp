@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ContasaReceberFixture.h"
+#include "SessionLogCapture.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
 #include "framework/data/NqQuery.h"
@@ -186,6 +187,8 @@ TEST_F(ContasaReceber, ServicesAndItemsBalanceInstalmentsPlusTaxesAtTwoDecimals)
 }
 
 TEST_F(ContasaReceber, AnApportionedReceivableLeavesRevenueAndResultCentreToItsApportionment) {
+  Script("insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P1', 'Papel');"
+         "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P2', 'Tinta')");
   NewReceivable();
   AddService(1000, u"S2", u"M0");
   items_->Append();
@@ -481,6 +484,150 @@ TEST_F(ContasaReceber, StoredChequeAndCardInstalmentsCountInTheTotalsAndTheDueDa
   receivable_->Edit();
   EXPECT_EQ(Failure([&] { receivable_->Post(); }),
             u"Existe vencimento com data anterior à data de emissão do Contas a Receber.");
+}
+
+// The accounting export selects only receivables whose RENEGOCIADO is 0: one saved here says so,
+// whatever the host set; a stored row edited here keeps what it holds.
+TEST_F(ContasaReceber, ANewReceivableIsNotRenegotiatedAndAStoredOneKeepsItsFlag) {
+  SaveUntaxedReceivable(1000);
+  EXPECT_EQ(Rows(u"CRE", u"coalesce(Renegociado, -1)"), u"0");
+
+  Script("update CRE set RENEGOCIADO = null");
+  ASSERT_TRUE(receivable_->Find(u"20150300001"));
+  receivable_->Edit();
+  receivable_->SetDocumento(u"NF-2");
+  receivable_->Post();
+  EXPECT_EQ(Rows(u"CRE", u"Documento, coalesce(Renegociado, -1)"), u"NF-2|-1");
+
+  // Another writer that leaves the column out gets the schema's default.
+  Script("insert into CRE (EMP_CODIGO, CODIGO) values ('01', 'OUTRO')");
+  EXPECT_EQ(Committed("select RENEGOCIADO from CRE where CODIGO = 'OUTRO'"), "0");
+}
+
+// A registry code the company lacks would be stored as given and change what Post derives (a
+// missing service withholds nothing): Post refuses it as EExpected naming the field and the code,
+// before the code is drawn and before anything is written.
+TEST_F(ContasaReceber, ACodeWithoutItsRowIsRefusedAndNothingIsStored) {
+  Script("insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P1', 'Papel');"
+         "insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Banco');"
+         "insert into BAN (EMP_CODIGO, CODIGO, NOME) values ('01', '341', 'Itaú');"
+         "insert into ADC (EMP_CODIGO, CODIGO, NOME) values ('01', 'VISA', 'Visa')");
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    const char16_t* message;
+  };
+  const auto apportion = [&](const String& establishment, const String& centre, const String& revenue) {
+    apportionments_->Append();
+    apportionments_->SetEstabelecimento(establishment);
+    apportionments_->SetCentroDeResultados(centre);
+    apportionments_->SetReceita(revenue);
+    apportionments_->SetValor(1000);
+    apportionments_->Post();
+  };
+  const Case cases[] = {
+      {"establishment", [&] { receivable_->SetEstabelecimento(u"99"); },
+       u"Estabelecimento 99 não cadastrado.|CRE.EST_CODIGO: EST has no row with the code 99 in company 01"},
+      {"result centre", [&] { receivable_->SetCentroResultados(u"99"); },
+       u"Centro de Resultados 99 não cadastrado.|CRE.CRS_CODIGO: CRS has no row with the code 99 in company 01"},
+      {"customer", [&] { receivable_->SetCodigoCliente(u"000099"); },
+       u"Cliente 000099 não cadastrado.|CRE.CLI_CODIGO: CLI has no row with the code 000099 in company 01"},
+      {"service", [&] { services_->Edit(); services_->SetServico(u"9999"); services_->Post(); },
+       u"Serviço 9999 não cadastrado.|SCR.SER_CODIGO: SER has no row with the code 9999 in company 01"},
+      {"modality", [&] { services_->Edit(); services_->SetModalidade(u"99"); services_->Post(); },
+       u"Modalidade 99 não cadastrada.|SCR.MDS_CODIGO: MDS has no row with the code 99 in company 01"},
+      {"apportionment's establishment", [&] { apportion(u"99", u"02", u"3.02"); },
+       u"Estabelecimento 99 não cadastrado.|RRR.EST_CODIGO: EST has no row with the code 99 in company 01"},
+      {"apportionment's revenue", [&] { apportion(u"01", u"02", u"9.99"); },
+       u"Receita 9.99 não cadastrada.|RRR.CRD_CODIGO: CRD has no row with the code 9.99 in company 01"},
+      {"item", [&] { items_->Append(); items_->SetItem(u"P9"); items_->Post(); },
+       u"Item P9 não cadastrado.|ICR.PRO_CODIGO: PRO has no row with the code P9 in company 01"},
+      {"collection agent", [&] { instalments_->Edit(); instalments_->SetAgenteCobrador(u"0099"); instalments_->Post(); },
+       u"Agente Cobrador 0099 não cadastrado.|VDR.COB_CODIGO: COB has no row with the code 0099 in company 01"},
+      {"cheque's bank", [&] {
+         const IPtr<IVencimentosChequesaReceber> cheques = receivable_->GetVencimentosChequesaReceber();
+         cheques->Append();
+         cheques->SetBanco(u"999");
+         cheques->Post();
+       },
+       u"Banco 999 não cadastrado.|VHR.BAN_CODIGO: BAN has no row with the code 999 in company 01"},
+      {"card administrator", [&] {
+         const IPtr<IVencimentosCartoesaReceber> cards = receivable_->GetVencimentosCartoesaReceber();
+         cards->Append();
+         cards->SetAdministradora(u"MASTER");
+         cards->Post();
+       },
+       u"Administradora MASTER não cadastrada.|VCR.ADC_CODIGO: ADC has no row with the code MASTER in company 01"},
+      {"commissioned seller", [&] {
+         const IPtr<IComissionadosServicosaReceber> sellers = services_->GetComissionadosServicosaReceber();
+         sellers->Append();
+         sellers->SetVendedorRepresentante(u"V9");
+         sellers->SetPercentualComissao(5);
+         sellers->Post();
+       },
+       u"Vendedor/Representante V9 não cadastrado.|CSR.VRP_CODIGO: VRP has no row with the code V9 in company 01"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NewReceivable();
+    AddService(1000, u"S2", u"M0");
+    AddInstalment(1000);
+    c.arrange();
+    const std::string counter = Committed("select list(ANOMES || ':' || CODIGO) from KCRE_CODIGO");
+    EXPECT_EQ(ExpectedFailure([&] { receivable_->Post(); }), c.message);
+    EXPECT_EQ(Module().qryCRE->State(), TDataSetState::dsInsert);
+    EXPECT_EQ(Committed("select list(ANOMES || ':' || CODIGO) from KCRE_CODIGO"), counter);
+    receivable_->Cancel();
+  }
+  EXPECT_EQ(Current(u"select count(*) from CRE") + Current(u"select count(*) from AUD where MODULO = 'CRE'"), u"00");
+
+  // With no row appended yet, the refusal comes before the receivable's code is drawn.
+  const std::string counter = Committed("select list(ANOMES || ':' || CODIGO) from KCRE_CODIGO");
+  NewReceivable();
+  receivable_->SetEstabelecimento(u"99");
+  EXPECT_EQ(ExpectedFailure([&] { receivable_->Post(); }).substr(0, 34), u"Estabelecimento 99 não cadastrado.");
+  EXPECT_EQ(receivable_->GetCodigo(), u"");
+  EXPECT_EQ(Committed("select list(ANOMES || ':' || CODIGO) from KCRE_CODIGO"), counter);
+  receivable_->Cancel();
+
+  // The same receivable with every code in place saves.
+  NewReceivable();
+  AddService(1000, u"S2", u"M0");
+  items_->Append();
+  items_->SetItem(u"P1");
+  items_->Post();
+  instalments_->Append();
+  instalments_->SetVencimento(EncodeDate(2015, 4, 15));
+  instalments_->SetValor(1000);
+  instalments_->SetAgenteCobrador(u"0001");
+  instalments_->Post();
+  apportion(u"01", u"02", u"3.02");
+  receivable_->Post();
+  EXPECT_EQ(Current(u"select count(*) from CRE"), u"1");
+}
+
+// A code is looked up once per registry however many rows name it.
+TEST_F(ContasaReceber, EachDistinctCodeIsLookedUpOnce) {
+  Script("insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Banco')");
+  SessionLogCapture log;
+  NewReceivable();
+  for (int i = 0; i < 3; ++i) AddService(100, u"S2", u"M0");
+  for (int i = 0; i < 3; ++i) {
+    instalments_->Append();
+    instalments_->SetVencimento(EncodeDate(2015, 4 + i, 15));
+    instalments_->SetValor(100);
+    instalments_->SetAgenteCobrador(u"0001");
+    instalments_->Post();
+  }
+  receivable_->Post();
+  const String text = log.Text();
+  for (const char16_t* registry : {u"EST", u"CRS", u"CLI", u"SER", u"MDS", u"COB"}) {
+    SCOPED_TRACE(StringToUtf8(registry));
+    const String lookUp = u"select 1 from " + String(registry) + u" where";
+    std::size_t count = 0;
+    for (std::size_t at = text.find(lookUp); at != String::npos; at = text.find(lookUp, at + 1)) ++count;
+    EXPECT_EQ(count, 1u);
+  }
 }
 
 }  // namespace

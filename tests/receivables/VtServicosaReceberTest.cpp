@@ -119,6 +119,8 @@ TEST_F(ServicosaReceber, EachSavedOrDeletedServiceRowIsAuditedAtOnceWithItsKey) 
 }
 
 TEST_F(ServicosaReceber, ItemsAreNumberedByTheModuleAndAuditedAsSystemSix) {
+  Script("insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P1', 'Papel');"
+         "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P2', 'Tinta')");
   NewReceivable();
   items_->Append();
   items_->SetItem(u"P1");

@@ -12,18 +12,14 @@
 #include <thread>
 
 #include "EmbeddedDatabase.h"
+#include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
 
 namespace {
 
 class LibraryHost : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    handle_ = dlopen(DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(handle_, nullptr) << dlerror();
-    getFinanceiro_ = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(handle_, "GetFinanceiro"));
-    ASSERT_NE(getFinanceiro_, nullptr);
-  }
+  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
 
   daruz::IPtr<daruz::IFinanceiro> NewFacade(const EmbeddedDatabase& database, bool open = true) {
     daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());

@@ -41,6 +41,17 @@ class EntityHelpersFixture : public ::testing::Test {
     }
     return String();
   }
+  // The message of the EExpected (that class itself) that action raises; "" when none, the class
+  // name, ": " and the message for any other exception.
+  template <class F>
+  static String ExpectedFailure(F&& action) {
+    try {
+      action();
+    } catch (const Exception& e) {
+      return e.ClassName() == u"EExpected" ? e.Message() : e.ClassName() + u": " + e.Message();
+    }
+    return String();
+  }
 
   static EmbeddedDatabase* database_;
   FacadePtr facade_;

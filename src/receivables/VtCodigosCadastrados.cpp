@@ -1,0 +1,55 @@
+#include "receivables/VtCodigosCadastrados.h"
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "framework/system/NqException.h"
+#include "framework/system/NqUtils.h"
+#include "platform/StringList.h"
+
+void TCodigosCadastrados::ExigeDaLinha(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas) {
+  for (const TColunaCadastro& c : Colunas) {
+    const String coluna(c.Coluna);
+    const String codigo = Query->FieldByName(coluna)->AsString();
+    if (!IsBlank(codigo)) fExigidos.push_back({&c.Cadastro, Query->TableName() + u"." + coluna, codigo});
+  }
+}
+
+void TCodigosCadastrados::ExigeDasLinhas(TNqQuery* Query, StringView ColunaMestre, const String& Mestre,
+                                         std::initializer_list<TColunaCadastro> Colunas) {
+  if (!Query->Active() || Query->IsEmpty()) return;
+  const TBytes posicao = Query->Bookmark();
+  for (Query->First(); !Query->Eof(); Query->Next())
+    if (Query->FieldByName(String(ColunaMestre))->AsString() == Mestre) ExigeDaLinha(Query, Colunas);
+  Query->SetBookmark(posicao);
+}
+
+void TCodigosCadastrados::Verifica(TNqQuery* Principal, const String& Empresa) const {
+  std::map<StringView, std::unique_ptr<TNqQuery>> consultas;
+  std::set<std::pair<StringView, String>> vistos;
+  for (const TExigido& e : fExigidos) {
+    const StringView tabela = e.Cadastro->Tabela;
+    if (!vistos.insert({tabela, e.Codigo}).second) continue;
+    std::unique_ptr<TNqQuery>& consulta = consultas[tabela];
+    if (!consulta) {
+      consulta = std::make_unique<TNqQuery>(nullptr);
+      consulta->SetServer(Principal->Server());
+      consulta->SQL()->SetText(u"select 1 from " + String(tabela) +
+                               u" where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+    }
+    consulta->Close();
+    consulta->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+    consulta->ParamByName(u"Codigo")->SetAsString(e.Codigo);
+    consulta->Open();
+    const bool existe = !consulta->Eof();
+    consulta->Close();
+    if (!existe)
+      throw EExpected(String(e.Cadastro->Nome) + u" " + e.Codigo +
+                      (e.Cadastro->Feminino ? u" não cadastrada." : u" não cadastrado.") + u"|" + e.Coluna +
+                      u": " + String(tabela) + u" has no row with the code " + e.Codigo + u" in company " + Empresa);
+  }
+}

@@ -1,0 +1,16 @@
+#pragma once
+// libdaruz.so as a host loads it: privately (dlopen with RTLD_LOCAL), reached only through its one
+// export. Header-only, for the tests that see the library through the public header alone.
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include "daruz/IntfFinanceiro.h"
+
+// Opens the library at Path (RTLD_NOW | RTLD_LOCAL) into Handle and looks GetFinanceiro up; a
+// failure is the caller's test failure, with dlerror's text.
+inline void LoadLibrary(const char* Path, void*& Handle, daruz::TGetFinanceiro& GetFinanceiro) {
+  Handle = dlopen(Path, RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(Handle, nullptr) << dlerror();
+  GetFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(Handle, "GetFinanceiro"));
+  ASSERT_NE(GetFinanceiro, nullptr);
+}
