@@ -6,8 +6,8 @@
 
 #include "framework/data/drivers/SqlError.h"
 #include "framework/data/drivers/SqlTextChecks.h"
-#include "platform/SqlParamScanner.h"
 #include "platform/NumberFormat.h"
+#include "platform/SqlParamScanner.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -164,14 +164,14 @@ void FirebirdStatement::Describe(isc_tr_handle* tr, const RawByteString& text) {
     throw EDatabaseError(Format(u"The statement has %d parameter markers; the server found %d",
                                 {static_cast<int>(MarkerParams().size()), static_cast<int>(in->sqld)}));
   for (int i = 0; i < in->sqld; ++i) {
-    const XSQLVAR& var = in->sqlvar[i];
+    const Slot& slot = inSlots_[static_cast<std::size_t>(i)];
     SqlParamInfo info;
-    info.type = TypeOf(static_cast<short>(var.sqltype & ~1), var.sqlscale, var.sqlsubtype);
+    info.type = TypeOf(slot.sqltype, slot.sqlscale, slot.sqlsubtype);
     if (info.type == SqlDataType::FixedChar || info.type == SqlDataType::VarChar)
-      info.size = var.sqllen / BytesPerChar(var.sqlsubtype, maxBytes);
+      info.size = slot.sqllen / BytesPerChar(slot.sqlsubtype, maxBytes);
     if (info.type == SqlDataType::Decimal) {
-      info.precision = PrecisionOf(static_cast<short>(var.sqltype & ~1));
-      info.scale = -var.sqlscale;
+      info.precision = PrecisionOf(slot.sqltype);
+      info.scale = -slot.sqlscale;
     }
     DescribeMarker(i, info);
   }
@@ -363,15 +363,13 @@ void FirebirdStatement::PrepareWidened(isc_tr_handle* tr, bool widen) {
     widened_ = false;
     return;
   }
+  // A marker the text cannot widen (an EXECUTE BLOCK input): the value is too long for it.
   const String sql = WidenedSql();
+  if (sql.empty()) RaiseFirstTextTooLong();
   try {
-    if (sql.empty()) throw EDatabaseError(u"The parameter markers were not found in the statement's text");
     PrepareOnServer(tr, EncodedText(sql));
   } catch (const ESqlError&) {
     if (!Conn().Connected()) throw;
-    // A marker the text cannot widen (an EXECUTE BLOCK input): the value is too long for it.
-    RaiseFirstTextTooLong();
-  } catch (const EDatabaseError&) {
     RaiseFirstTextTooLong();
   }
 }
