@@ -478,10 +478,14 @@ TEST_F(PedidoDeVenda, TheEstablishmentIsReadWithItsStateAndMunicipality) {
   EXPECT_EQ(rj.MUN_Nome, u"");
   EXPECT_EQ(rj.EST_CodigoUf, u"33");
 
-  // A look-up the database refuses.
-  const String tooLong(40, u'E');
+  // A code longer than its column is one no establishment has.
+  TDadosEstabelecimento none;
+  TVtEstabelecimento::GetESTInfo(u"01", String(40, u'E'), none);
+  EXPECT_EQ(none.Nome + none.EST_CodigoUf, u"");
+
+  // A look-up the database refuses: a character the connection cannot hold.
   try {
-    TVtEstabelecimento::GetESTInfo(u"01", tooLong, rj);
+    TVtEstabelecimento::GetESTInfo(u"01", u"Z\u0142", rj);
     ADD_FAILURE() << "no exception";
   } catch (const daruz::EExpected& e) {
     EXPECT_EQ(e.Message().rfind(u"Erro: ", 0), 0u);

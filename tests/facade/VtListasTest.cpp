@@ -302,8 +302,11 @@ TEST_F(VencimentosEmAberto, HeaderCustomerDataAndFilters) {
 }
 
 TEST_F(VencimentosEmAberto, DatabaseErrorsReachTheCaller) {
-  // A CNPJ/CPF longer than the column fails at the server: an error, not "no instalment".
-  EXPECT_TRUE(Raised([&] { Facade().GetVencimentosEmAbertoCRE(String(40, u'1'), 0, false, true); }).has_value());
+  // A CNPJ/CPF with a character the database cannot hold fails: an error, not "no instalment".
+  EXPECT_TRUE(Raised([&] { Facade().GetVencimentosEmAbertoCRE(u"111\u0142", 0, false, true); }).has_value());
+  // One longer than its column is one no customer has.
+  const String cabecalho = Facade().GetVencimentosEmAbertoCRE(u"999", 0, false, true);
+  EXPECT_EQ(Facade().GetVencimentosEmAbertoCRE(String(40, u'1'), 0, false, true), cabecalho);
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 #include "framework/backend/VtSQLParser.h"
 #include "framework/data/drivers/SqlConnection.h"
 #include "framework/data/drivers/SqlStatement.h"
-#include "framework/system/NqException.h"
+#include "framework/data/drivers/SqlTextChecks.h"
 #include "platform/Exceptions.h"
-#include "platform/NumberFormat.h"
 #include "platform/Strings.h"
 #include "platform/db/Field.h"
 
@@ -53,20 +52,13 @@ bool WritableColumn(const TDeltaField& field) {
 
 // A text the database would store changed or refuse, refused here as EExpected with its field's
 // name: characters the connection's character set cannot hold, and more characters than its text
-// column takes (blanks past the end excepted: the database drops them).
+// column takes.
 void CheckFieldText(const SqlConnection& connection, const TDeltaField& field, const Variant& value) {
   if (value.Kind() != VarKind::String) return;
   const StringView text = value.TextView();
   connection.CheckText(text, SqlTextHolder::Field, field.FieldName);
-  if (field.Size <= 0) return;
-  StringView kept = text;
-  while (!kept.empty() && kept.back() == u' ') kept.remove_suffix(1);
-  const auto length = static_cast<int>(CharacterCount(kept));
-  if (length > field.Size)
-    throw EExpected(Format(u"O campo %s aceita até %d %s; o texto tem %d.|"
-                           u"Field %s: the text has %d characters, more than the %d of its column",
-                           {field.FieldName, field.Size, field.Size == 1 ? u"caractere" : u"caracteres", length,
-                            field.FieldName, length, field.Size}));
+  if (field.Size > 0 && TextExceeds(text, field.Size))
+    RaiseTextTooLong(SqlTextHolder::Field, field.FieldName, text, field.Size);
 }
 
 struct BoundSql {

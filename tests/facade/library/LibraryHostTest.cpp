@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -31,6 +32,20 @@ class LibraryHost : public ::testing::Test {
   static void* handle_;
   static daruz::TGetFinanceiro getFinanceiro_;
 };
+
+// The action raises EExpected whose message begins with `start` and holds one "|" alone.
+void ExpectRefusedFirstWith(const std::function<void()>& action, std::u16string_view start) {
+  try {
+    action();
+    ADD_FAILURE() << "not refused";
+  } catch (const daruz::EExpected& e) {
+    const std::u16string message = e.Message();
+    EXPECT_EQ(message.rfind(start, 0), 0u) << e.what();
+    EXPECT_EQ(std::count(message.begin(), message.end(), u'|'), 1) << e.what();
+  } catch (const daruz::Exception& e) {
+    ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
+  }
+}
 
 void* LibraryHost::handle_ = nullptr;
 daruz::TGetFinanceiro LibraryHost::getFinanceiro_ = nullptr;
@@ -148,21 +163,38 @@ TEST_F(LibraryHost, ATooLongNameIsRefusedWithThePortugueseMessageFirst) {
   customer->Append();
   customer->SetNome(std::u16string(300, u'N'));
   customer->SetCNPJCPF(u"45723174000110");
-  try {
-    customer->Post();
-    ADD_FAILURE() << "saved";
-  } catch (const daruz::EExpected& e) {
-    const std::u16string message = e.Message();
-    EXPECT_EQ(message.rfind(u"O campo NOME aceita até 80 caracteres; o texto tem 300.|Field NOME: the text has "
-                            u"300 characters, more than the 80 of its column",
-                            0),
-              0u)
-        << e.what();
-    EXPECT_EQ(std::count(message.begin(), message.end(), u'|'), 1) << e.what();
-  } catch (const daruz::Exception& e) {
-    ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
-  }
+  ExpectRefusedFirstWith([&] { customer->Post(); },
+                         u"O campo NOME aceita até 80 caracteres; o texto tem 300.|Field NOME: the text has 300 "
+                         u"characters, more than the 80 of its column");
   EXPECT_EQ(database.QueryText("select count(*) from CLI"), "0");
+}
+
+// A text longer than its column is a code that cannot be found where it is looked up, and is
+// never written: a slip number moved to one is refused as EExpected, the Portuguese part with its
+// limit before the one "|", and the slip keeps its number, id and due date.
+TEST_F(LibraryHost, ATextLongerThanItsColumnFindsNothingAndIsRefusedWhereWritten) {
+  EmbeddedDatabase database(
+      SchemaScripts() +
+      "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+      "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
+      "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, DOCUMENTO) values ('01', 'A1', '01', 'NF-1');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, VALOR, DTVENC, NRBOLETO, IDBLOQUETE) "
+      "  values ('01', 'A1', 1, 10, '2024-04-01', '222', 1);");
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  facade->SetEmpresa(u"01");
+  EXPECT_EQ(facade->GetListaEstabelecimentos(u"01"), daruz::TLista{u"01|Matriz"});
+  EXPECT_EQ(facade->GetListaEstabelecimentos(std::u16string(300, u'0')), daruz::TLista{});
+
+  daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
+  ASSERT_TRUE(receivable->Find(u"A1"));
+  const std::u16string slip(40, u'7');
+  EXPECT_EQ(receivable->GetCodigoWithBoleto(slip, 1), u"");
+  EXPECT_EQ(receivable->AlteraVencimentoDiversoEmAberto(45566, slip, u"999", 1, 2), u"Boleto inexistente.");
+  ExpectRefusedFirstWith([&] { receivable->AlteraVencimentoDiversoEmAberto(45566, u"222", slip, 1, 2); },
+                         u"O parâmetro NewNrBoleto aceita até 30 caracteres; o texto tem 40.|Parameter NewNrBoleto: "
+                         u"the text has 40 characters, more than the 30 it takes");
+  EXPECT_EQ(database.QueryText("select NRBOLETO || '/' || IDBLOQUETE || '/' || cast(DTVENC as date) from VDR"),
+            "222/1/2024-04-01");
 }
 
 // The one session per process, as a host may use it: two facades on two threads, whose calls the

@@ -1,10 +1,13 @@
 #include "framework/data/drivers/FirebirdStatement.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
 #include "framework/data/drivers/SqlError.h"
+#include "framework/data/drivers/SqlTextChecks.h"
 #include "platform/NumberFormat.h"
+#include "platform/SqlParamScanner.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -129,7 +132,7 @@ void FirebirdStatement::DoPrepare() {
     isc_dsql_allocate_statement(status, &db, &stmt_);
     if (StatusFailed(status)) Raise(status);
   }
-  RawByteString text = conn.charset_->EncodeChecked(NativeSql(), SqlTextHolder::Statement, u"");
+  RawByteString text = EncodedText(NativeSql());
   if (conn.tr_) {
     isc_tr_handle tr = conn.tr_;
     Describe(&tr, text);
@@ -146,7 +149,56 @@ void FirebirdStatement::DoPrepare() {
   conn.EndTransaction(tr, true);
 }
 
+RawByteString FirebirdStatement::EncodedText(StringView sql) const {
+  return Conn().charset_->EncodeChecked(sql, SqlTextHolder::Statement, u"");
+}
+
 void FirebirdStatement::Describe(isc_tr_handle* tr, const RawByteString& text) {
+  widened_ = false;
+  PrepareOnServer(tr, text);
+  FirebirdConnection& conn = Conn();
+  const int maxBytes = conn.charset_->MaxBytes();
+  XSQLDA* in = Input();
+  SetUnnamedMarkers(in->sqld);
+  if (static_cast<int>(MarkerParams().size()) != in->sqld)
+    throw EDatabaseError(Format(u"The statement has %d parameter markers; the server found %d",
+                                {static_cast<int>(MarkerParams().size()), static_cast<int>(in->sqld)}));
+  for (int i = 0; i < in->sqld; ++i) {
+    const Slot& slot = inSlots_[static_cast<std::size_t>(i)];
+    SqlParamInfo info;
+    info.type = TypeOf(slot.sqltype, slot.sqlscale, slot.sqlsubtype);
+    if (info.type == SqlDataType::FixedChar || info.type == SqlDataType::VarChar)
+      info.size = slot.sqllen / BytesPerChar(slot.sqlsubtype, maxBytes);
+    if (info.type == SqlDataType::Decimal) {
+      info.precision = PrecisionOf(slot.sqltype);
+      info.scale = -slot.sqlscale;
+    }
+    DescribeMarker(i, info);
+  }
+
+  std::vector<SqlColumn>& columns = MutableColumns();
+  columns.clear();
+  XSQLDA* out = Output();
+  for (int i = 0; i < out->sqld; ++i) {
+    const XSQLVAR& var = out->sqlvar[i];
+    SqlColumn column;
+    column.name = conn.charset_->Decode(var.aliasname, static_cast<std::size_t>(var.aliasname_length));
+    column.table = conn.charset_->Decode(var.relname, static_cast<std::size_t>(var.relname_length));
+    column.field = conn.charset_->Decode(var.sqlname, static_cast<std::size_t>(var.sqlname_length));
+    const Slot& slot = slots_[static_cast<std::size_t>(i)];
+    column.type = TypeOf(slot.sqltype, slot.sqlscale, slot.sqlsubtype);
+    column.nullable = slot.nullable;
+    if (column.type == SqlDataType::FixedChar || column.type == SqlDataType::VarChar)
+      column.size = slot.sqllen / BytesPerChar(slot.sqlsubtype, maxBytes);
+    if (column.type == SqlDataType::Decimal) {
+      column.precision = PrecisionOf(slot.sqltype);
+      column.scale = -slot.sqlscale;
+    }
+    columns.push_back(std::move(column));
+  }
+}
+
+void FirebirdStatement::PrepareOnServer(isc_tr_handle* tr, const RawByteString& text) {
   FirebirdConnection& conn = Conn();
   ISC_STATUS_ARRAY status;
   auto allocate = [](std::vector<std::int64_t>& storage, short count) {
@@ -174,12 +226,7 @@ void FirebirdStatement::Describe(isc_tr_handle* tr, const RawByteString& text) {
   stmtType_ = StatementType(&stmt_, status);
   if (StatusFailed(status)) Raise(status);
 
-  const int maxBytes = conn.charset_->MaxBytes();
   XSQLDA* in = Input();
-  SetUnnamedMarkers(in->sqld);
-  if (static_cast<int>(MarkerParams().size()) != in->sqld)
-    throw EDatabaseError(Format(u"The statement has %d parameter markers; the server found %d",
-                                {static_cast<int>(MarkerParams().size()), static_cast<int>(in->sqld)}));
   inSlots_.assign(static_cast<std::size_t>(in->sqld), Slot{});
   for (int i = 0; i < in->sqld; ++i) {
     const XSQLVAR& var = in->sqlvar[i];
@@ -188,39 +235,9 @@ void FirebirdStatement::Describe(isc_tr_handle* tr, const RawByteString& text) {
     slot.sqllen = var.sqllen;
     slot.sqlscale = var.sqlscale;
     slot.sqlsubtype = var.sqlsubtype;
-    SqlParamInfo info;
-    info.type = TypeOf(slot.sqltype, var.sqlscale, var.sqlsubtype);
-    if (info.type == SqlDataType::FixedChar || info.type == SqlDataType::VarChar)
-      info.size = var.sqllen / BytesPerChar(var.sqlsubtype, maxBytes);
-    if (info.type == SqlDataType::Decimal) {
-      info.precision = PrecisionOf(slot.sqltype);
-      info.scale = -var.sqlscale;
-    }
-    DescribeMarker(i, info);
   }
   inStore_.assign(inSlots_.size(), RawByteString());
   inNull_.assign(inSlots_.size(), 0);
-
-  std::vector<SqlColumn>& columns = MutableColumns();
-  columns.clear();
-  XSQLDA* out = Output();
-  for (int i = 0; i < out->sqld; ++i) {
-    const XSQLVAR& var = out->sqlvar[i];
-    SqlColumn column;
-    column.name = conn.charset_->Decode(var.aliasname, static_cast<std::size_t>(var.aliasname_length));
-    column.table = conn.charset_->Decode(var.relname, static_cast<std::size_t>(var.relname_length));
-    column.field = conn.charset_->Decode(var.sqlname, static_cast<std::size_t>(var.sqlname_length));
-    short type = static_cast<short>(var.sqltype & ~1);
-    column.type = TypeOf(type, var.sqlscale, var.sqlsubtype);
-    column.nullable = (var.sqltype & 1) != 0;
-    if (column.type == SqlDataType::FixedChar || column.type == SqlDataType::VarChar)
-      column.size = var.sqllen / BytesPerChar(var.sqlsubtype, maxBytes);
-    if (column.type == SqlDataType::Decimal) {
-      column.precision = PrecisionOf(type);
-      column.scale = -var.sqlscale;
-    }
-    columns.push_back(std::move(column));
-  }
   LayOutRow();
 }
 
@@ -236,6 +253,7 @@ void FirebirdStatement::LayOutRow() {
     slot.sqllen = var.sqllen;
     slot.sqlscale = var.sqlscale;
     slot.sqlsubtype = var.sqlsubtype;
+    slot.nullable = (var.sqltype & 1) != 0;
     if (slot.sqltype == SQL_BLOB) slot.blobIndex = blobColumns_++;
     offset = Align(offset, 8);
     slot.data = offset;
@@ -288,16 +306,26 @@ void FirebirdStatement::Execute() {
   rowsAffected_ = 0;
   const bool inTransaction = conn.tr_ != 0;
   const bool isCursor = stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;
+  // A text longer than its column is refused where it would be stored. Where it is only looked
+  // up (queries, deletes) it equals no stored value, and the engine compares it whole instead of
+  // failing on it.
+  bool widen = false;
+  if (isCursor || stmtType_ == isc_info_sql_stmt_delete) {
+    for (int i = 0; i < ParamCount() && !widen; ++i) widen = ParamTextTooLong(i);
+  } else {
+    CheckParamTextLengths();
+  }
   // Outside a transaction: a query reads in a read-only transaction of its own (a locking
   // query needs a writable one), anything else commits on its own.
   isc_tr_handle tr = inTransaction ? conn.tr_ : conn.BeginTransaction(stmtType_ == isc_info_sql_stmt_select);
   try {
+    if (widen || widened_) PrepareWidened(&tr, widen);
     BindParams(&tr);
     ISC_STATUS_ARRAY status;
     XSQLDA* in = Input()->sqld > 0 ? Input() : nullptr;
     if (isCursor) {
       isc_dsql_execute(status, &tr, &stmt_, 1, in);
-      if (StatusFailed(status)) Raise(status);
+      if (StatusFailed(status)) RaiseFailure(status);
       cursorOpen_ = true;
       ownTransaction_ = !inTransaction;
       cursorTr_ = tr;
@@ -309,7 +337,7 @@ void FirebirdStatement::Execute() {
     } else {
       isc_dsql_execute(status, &tr, &stmt_, 1, in);
     }
-    if (StatusFailed(status)) Raise(status);
+    if (StatusFailed(status)) RaiseFailure(status);
     ReadRowsAffected();
     if (singleton) {
       // The returned row waits for Fetch; its blobs are read while the transaction lives.
@@ -325,6 +353,73 @@ void FirebirdStatement::Execute() {
     if (!inTransaction) conn.EndTransaction(tr, false);
     throw;
   }
+}
+
+void FirebirdStatement::PrepareWidened(isc_tr_handle* tr, bool widen) {
+  // Until the described text is prepared again, the server holds another one.
+  widened_ = true;
+  if (!widen) {
+    PrepareOnServer(tr, EncodedText(NativeSql()));
+    widened_ = false;
+    return;
+  }
+  // A marker the text cannot widen (an EXECUTE BLOCK input): the value is too long for it.
+  const String sql = WidenedSql();
+  if (sql.empty()) RaiseFirstTextTooLong();
+  try {
+    PrepareOnServer(tr, EncodedText(sql));
+  } catch (const ESqlError&) {
+    if (!Conn().Connected()) throw;
+    RaiseFirstTextTooLong();
+  }
+}
+
+String FirebirdStatement::WidenedSql() const {
+  const String& sql = NativeSql();
+  const std::vector<int>& markers = MarkerParams();
+  const int maxChars = 32765 / Conn().charset_->MaxBytes();
+  String out;
+  std::size_t copied = 0;
+  std::size_t marker = 0;
+  for (const SqlMarker& found : ScanSqlMarkers(sql)) {
+    if (found.kind != SqlMarkerKind::Positional) continue;
+    if (marker == markers.size()) return String();
+    const int index = markers[marker++];
+    if (!ParamTextTooLong(index)) continue;
+    const auto length = static_cast<int>(CharacterCount(ParamValue(index).TextView()));
+    out.append(sql, copied, found.start - copied);
+    out += u"CAST(? AS VARCHAR(" + IntToStr(std::min(length, maxChars)) + u"))";
+    copied = found.start + found.length;
+  }
+  if (marker != markers.size()) return String();
+  out.append(sql, copied);
+  return out;
+}
+
+void FirebirdStatement::RaiseFirstTextTooLong() const {
+  for (int i = 0; i < ParamCount(); ++i)
+    if (ParamTextTooLong(i)) RaiseParamTextTooLong(i);
+  throw EDatabaseError(u"No parameter holds a text too long");
+}
+
+void FirebirdStatement::RaiseFailure(const ISC_STATUS* status) const {
+  // A widened text still too long: what it went to takes no more (a selectable procedure's input).
+  if (widened_ && StatusHas(status, isc_string_truncation)) RaiseFirstTextTooLong();
+  // Over UTF-8 the engine converts each text to its column's set. The database's texts are
+  // WIN1252: the first parameter with a character WIN1252 has no code for is the one refused.
+  const auto* connection = static_cast<const FirebirdConnection*>(Connection());
+  if (connection && connection->charset_->GetKind() == FirebirdCharset::Kind::Utf8 &&
+      StatusHas(status, isc_transliteration_failed)) {
+    for (int i = 0; i < ParamCount(); ++i) {
+      const Variant& value = ParamValue(i);
+      if (value.Kind() != VarKind::String) continue;
+      const StringView text = value.TextView();
+      const std::size_t at = FindNonWin1252(text);
+      if (at != StringView::npos)
+        RaiseUnencodableText(text, at, SqlTextHolder::Parameter, ParamLabel(i), u"WIN1252", SqlCharsetOwner::Database);
+    }
+  }
+  Raise(status);
 }
 
 void FirebirdStatement::BindParams(isc_tr_handle* tr) {
@@ -524,7 +619,7 @@ bool FirebirdStatement::Fetch() {
   ISC_STATUS_ARRAY failure;
   std::memcpy(failure, status, sizeof failure);
   EndCursor(false);
-  Raise(failure);
+  RaiseFailure(failure);
 }
 
 void FirebirdStatement::EndCursor(bool ok) noexcept {
@@ -586,7 +681,7 @@ void FirebirdStatement::BufferCursor() {
       ISC_STATUS_ARRAY status;
       ISC_STATUS rc = isc_dsql_fetch(status, &stmt_, 1, Output());
       if (rc == 100) break;
-      if (rc != 0) Raise(status);
+      if (rc != 0) RaiseFailure(status);
       rest.push_back(SaveRow());
     }
     EndCursor(true);

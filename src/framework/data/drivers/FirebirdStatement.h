@@ -45,6 +45,7 @@ class FirebirdStatement : public SqlStatement {
     short sqlscale = 0;
     short sqlsubtype = 0;
     int blobIndex = -1;  // index into the blob cache for blob columns
+    bool nullable = true;  // as described (the row asks for an indicator on every column)
   };
   // A row read ahead of the caller (cursor buffered before its transaction ended).
   struct BufferedRow {
@@ -55,7 +56,21 @@ class FirebirdStatement : public SqlStatement {
   FirebirdConnection& Conn() const;
   XSQLDA* Output() { return reinterpret_cast<XSQLDA*>(outDa_.data()); }
   XSQLDA* Input() { return reinterpret_cast<XSQLDA*>(inDa_.data()); }
+  RawByteString EncodedText(StringView sql) const;
+  // Prepares `text` on the server and describes it (PrepareOnServer), for the caller too.
   void Describe(isc_tr_handle* tr, const RawByteString& text);
+  // Prepares `text` on the server: its statement type, the parameter slots and the row layout.
+  void PrepareOnServer(isc_tr_handle* tr, const RawByteString& text);
+  // With `widen`: prepares the text with every marker whose text is too long for its description
+  // cast to a text of that length (WidenedSql); a text that cannot be widened so raises the
+  // refusal of the first text too long. Without: prepares the described text again.
+  void PrepareWidened(isc_tr_handle* tr, bool widen);
+  // NativeSql with the too-long markers cast; "" when its markers cannot be told.
+  String WidenedSql() const;
+  [[noreturn]] void RaiseFirstTextTooLong() const;
+  // Raises for a failed execution or fetch: a refusal of the text it could not take (see
+  // Execute), else the server's error.
+  [[noreturn]] void RaiseFailure(const ISC_STATUS* status) const;
   void LayOutRow();
   void BindParams(isc_tr_handle* tr);
   void BindOne(std::size_t marker, XSQLVAR& var, const Variant& value, SqlDataType hint, isc_tr_handle* tr);
@@ -97,4 +112,6 @@ class FirebirdStatement : public SqlStatement {
   mutable std::vector<RawByteString> blobCache_;
   mutable std::vector<char> blobCached_;
   std::int64_t rowsAffected_ = 0;
+  // The server holds a text other than the described one (PrepareWidened).
+  bool widened_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include "framework/data/drivers/FirebirdDatabaseUrl.h"
 #include "framework/data/drivers/SqlError.h"
+#include "framework/data/drivers/SqlTextChecks.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 
@@ -42,36 +43,9 @@ std::size_t FirebirdCharset::FindUnencodable(StringView text) const {
 
 void FirebirdCharset::RaiseUnencodable(StringView text, std::size_t at, SqlTextHolder holder,
                                        StringView name) const {
-  std::uint32_t code = text[at];
-  const bool pair = at + 1 < text.size() && code >= 0xD800 && code <= 0xDBFF && text[at + 1] >= 0xDC00 &&
-                    text[at + 1] <= 0xDFFF;
-  if (pair) code = 0x10000 + ((code - 0xD800) << 10) + (text[at + 1] - 0xDC00u);
-  // A lone surrogate, half of a character, shows as its code alone.
-  const bool whole = pair || code < 0xD800 || code > 0xDFFF;
-  const String shown = whole ? u"\"" + String(text.substr(at, pair ? 2 : 1)) + u"\" " : String();
-  const String codeText = u"(U+" + IntToHex(static_cast<std::int64_t>(code), 4) + u")";
   const char* serverName = ServerName();
-  const String set(serverName, serverName + std::strlen(serverName));
-  String holderText;
-  String detailHolder;
-  switch (holder) {
-    case SqlTextHolder::Field:
-      holderText = u"O campo " + String(name);
-      detailHolder = u"Field " + String(name);
-      break;
-    case SqlTextHolder::Parameter:
-      holderText = u"O parâmetro " + String(name);
-      detailHolder = u"Parameter " + String(name);
-      break;
-    case SqlTextHolder::Statement:
-      holderText = u"O texto do comando SQL";
-      detailHolder = u"Statement text";
-      break;
-  }
-  throw daruz::EExpected(holderText + (whole ? u" contém o caractere " : u" contém um caractere incompleto ") +
-                         shown + codeText + u", que a conexão com o banco de dados (" + set + u") não aceita.|" +
-                         detailHolder + u": the text holds " + shown + codeText +
-                         u", which the connection's character set " + set + u" cannot hold");
+  RaiseUnencodableText(text, at, holder, name, String(serverName, serverName + std::strlen(serverName)),
+                       SqlCharsetOwner::Connection);
 }
 
 void FirebirdCharset::Check(StringView text, SqlTextHolder holder, StringView name) const {
@@ -82,6 +56,15 @@ void FirebirdCharset::Check(StringView text, SqlTextHolder holder, StringView na
 RawByteString FirebirdCharset::EncodeChecked(StringView text, SqlTextHolder holder, StringView name) const {
   Check(text, holder, name);
   return Encode(text);
+}
+
+bool StatusHas(const ISC_STATUS* status, ISC_STATUS code) noexcept {
+  for (const ISC_STATUS* item = status; *item != isc_arg_end;) {
+    if (item[0] == isc_arg_gds && item[1] == code) return true;
+    // A counted string takes a length and a pointer; every other argument one value.
+    item += item[0] == isc_arg_cstring ? 3 : 2;
+  }
+  return false;
 }
 
 void RaiseFirebirdError(const ISC_STATUS* status, const FirebirdCharset& charset) {

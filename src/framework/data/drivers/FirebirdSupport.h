@@ -26,10 +26,8 @@ class FirebirdCharset {
   RawByteString Encode(StringView text) const;
   // The position of the first character the set has no code for, or npos.
   std::size_t FindUnencodable(StringView text) const;
-  // Raises EExpected for the character at `at`: "O campo NOME contém o caractere "<c>" (U+XXXX),
-  // que a conexão com o banco de dados (<set>) não aceita.|Field NOME: the text holds "<c>"
-  // (U+XXXX), which the connection's character set <set> cannot hold" (a parameter: "O parâmetro
-  // VC", "Parameter VC"; the statement: "O texto do comando SQL", "Statement text").
+  // Raises RaiseUnencodableText's EExpected for the character at `at`, naming this set as the
+  // connection's.
   [[noreturn]] void RaiseUnencodable(StringView text, std::size_t at, SqlTextHolder holder, StringView name) const;
   // Raises as RaiseUnencodable when the text has a character the set cannot hold.
   void Check(StringView text, SqlTextHolder holder, StringView name) const;
@@ -41,6 +39,8 @@ class FirebirdCharset {
 };
 
 inline bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && status[1] != 0; }
+// Whether a failed status vector holds the GDS code `code` (isc_string_truncation, ...).
+bool StatusHas(const ISC_STATUS* status, ISC_STATUS code) noexcept;
 // Raises ESqlError from a failed status vector: the interpreted lines joined by line breaks,
 // the SQLCODE, the first GDS code and the SQLSTATE.
 [[noreturn]] void RaiseFirebirdError(const ISC_STATUS* status, const FirebirdCharset& charset);

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "framework/data/drivers/SqlTextChecks.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
@@ -123,6 +124,8 @@ void OdbcStatement::DoPrepare() {
   if (static_cast<int>(MarkerParams().size()) != count)
     throw EDatabaseError(Format(u"The statement has %d parameter markers; the server found %d",
                                 {static_cast<int>(MarkerParams().size()), static_cast<int>(count)}));
+  storesTexts_ = StoresParamTexts(text);
+  codePageText_.assign(static_cast<std::size_t>(count), false);
   for (SQLSMALLINT i = 0; i < count; ++i) {
     SQLSMALLINT type = 0, digits = 0, nullable = 0;
     SQLULEN size = 0;
@@ -130,6 +133,9 @@ void OdbcStatement::DoPrepare() {
     if (!OdbcOk(SQLDescribeParam(Handle(), static_cast<SQLUSMALLINT>(i + 1), &type, &size, &digits, &nullable)))
       continue;
     MappedType mapped = MapType(type, size, digits);
+    codePageText_[static_cast<std::size_t>(i)] =
+        (type == SQL_CHAR || type == SQL_VARCHAR) &&
+        (mapped.type == SqlDataType::FixedChar || mapped.type == SqlDataType::VarChar);
     SqlParamInfo info;
     info.type = mapped.type;
     info.size = mapped.size;
@@ -199,6 +205,7 @@ void OdbcStatement::Execute() {
   CloseCursor();
   if (!stmt_) Reprepare();
   rowsAffected_ = 0;
+  if (storesTexts_) CheckStoredTexts();
   BindParams();
   // The server's message is read before the statement is closed.
   auto fail = [this] {
@@ -234,6 +241,23 @@ void OdbcStatement::Execute() {
   }
   cursorOpen_ = true;
   if (conn.wholeResults_) BufferCursor();
+}
+
+void OdbcStatement::CheckStoredTexts() const {
+  CheckParamTextLengths();
+  // SQL Server stores a character its column's code page lacks as "?". The ERP's columns are
+  // Windows-1252 (a Latin1 collation).
+  const std::vector<int>& markers = MarkerParams();
+  for (std::size_t m = 0; m < markers.size(); ++m) {
+    if (!codePageText_[m]) continue;
+    const Variant& value = ParamValue(markers[m]);
+    if (value.Kind() != VarKind::String) continue;
+    const StringView text = value.TextView();
+    const std::size_t at = FindNonWin1252(text);
+    if (at != StringView::npos)
+      RaiseUnencodableText(text, at, SqlTextHolder::Parameter, ParamLabel(markers[m]), u"WIN1252",
+                           SqlCharsetOwner::Database);
+  }
 }
 
 void OdbcStatement::BindParams() {

@@ -56,6 +56,9 @@ class OdbcStatement : public SqlStatement {
   SQLHSTMT Handle() const { return static_cast<SQLHSTMT>(stmt_); }
   [[noreturn]] void Raise(StringView what) const;
   void DescribeColumns();
+  // Refuses, before they reach a statement that stores them, texts longer than their described
+  // column or parameter and characters a column of a code page cannot hold.
+  void CheckStoredTexts() const;
   void BindParams();
   void BindOne(SQLUSMALLINT number, Bound& bound, const Variant& value, SqlDataType type, const SqlParamInfo& info);
   void ReadRow(Row& row);
@@ -72,4 +75,7 @@ class OdbcStatement : public SqlStatement {
   bool hasRow_ = false;
   std::vector<bool> singleColumns_;  // per column: read as a single-precision float
   std::int64_t rowsAffected_ = 0;
+  bool storesTexts_ = false;  // StoresParamTexts of the text
+  // Per native marker: described as a text of a code page (CHAR or VARCHAR, not NCHAR or NVARCHAR).
+  std::vector<bool> codePageText_;
 };

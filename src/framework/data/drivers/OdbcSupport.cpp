@@ -45,3 +45,28 @@ void RaiseOdbcError(SQLSMALLINT handleType, SQLHANDLE handle, StringView fallbac
   if (message.empty()) message = String(fallback);
   throw ESqlError(message, static_cast<std::int32_t>(firstNative), firstNative, firstState);
 }
+
+bool StoresParamTexts(StringView sql) {
+  std::size_t i = 0;
+  for (;;) {
+    while (i < sql.size() && (sql[i] == u' ' || sql[i] == u'\t' || sql[i] == u'\r' || sql[i] == u'\n' ||
+                              sql[i] == u'(' || sql[i] == u'{'))
+      ++i;
+    if (sql.substr(i, 2) == u"--") {
+      i = sql.find(u'\n', i);
+      if (i == StringView::npos) return false;
+    } else if (sql.substr(i, 2) == u"/*") {
+      i = sql.find(u"*/", i + 2);
+      if (i == StringView::npos) return false;
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  std::size_t end = i;
+  while (end < sql.size() && ((sql[end] >= u'A' && sql[end] <= u'Z') || (sql[end] >= u'a' && sql[end] <= u'z'))) ++end;
+  const StringView word = sql.substr(i, end - i);
+  for (const char16_t* writing : {u"INSERT", u"UPDATE", u"MERGE", u"EXEC", u"EXECUTE", u"CALL"})
+    if (SameText(word, writing)) return true;
+  return false;
+}

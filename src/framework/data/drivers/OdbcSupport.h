@@ -18,3 +18,8 @@ inline bool OdbcOk(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS
 inline void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, StringView what) {
   if (!OdbcOk(rc)) RaiseOdbcError(handleType, handle, what);
 }
+
+// Whether the statement stores what it is given: its first word, after blanks, comments, "(" and
+// "{", is INSERT, UPDATE, MERGE, EXEC, EXECUTE or CALL (so "{call P(?)}" too). Queries and
+// deletes only compare their texts.
+bool StoresParamTexts(StringView sql);

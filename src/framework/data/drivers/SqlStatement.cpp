@@ -2,6 +2,7 @@
 
 #include "framework/data/drivers/SqlConnection.h"
 #include "framework/data/drivers/SqlParamMarkers.h"
+#include "framework/data/drivers/SqlTextChecks.h"
 #include "platform/NumberFormat.h"
 #include "platform/SqlParamScanner.h"
 #include "platform/Strings.h"
@@ -73,6 +74,24 @@ void SqlStatement::CheckPrepared() const {
 String SqlStatement::ParamLabel(int index) const {
   const String& name = Param(index).name;
   return name.empty() ? IntToStr(index + 1) : name;
+}
+
+bool SqlStatement::ParamTextTooLong(int index) const noexcept {
+  const auto i = static_cast<std::size_t>(index);
+  const SqlParamInfo& info = params_[i];
+  if ((info.type != SqlDataType::FixedChar && info.type != SqlDataType::VarChar) || info.size <= 0) return false;
+  const Variant& value = values_[i];
+  return value.Kind() == VarKind::String && TextExceeds(value.TextView(), info.size);
+}
+
+void SqlStatement::RaiseParamTextTooLong(int index) const {
+  RaiseTextTooLong(SqlTextHolder::Parameter, ParamLabel(index), values_[static_cast<std::size_t>(index)].TextView(),
+                   Param(index).size);
+}
+
+void SqlStatement::CheckParamTextLengths() const {
+  for (int i = 0; i < ParamCount(); ++i)
+    if (ParamTextTooLong(i)) RaiseParamTextTooLong(i);
 }
 
 const SqlParamInfo& SqlStatement::Param(int index) const {

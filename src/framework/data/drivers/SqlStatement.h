@@ -122,6 +122,13 @@ class SqlStatement {
   void CheckPrepared() const;
   // How messages name logical parameter `index`: its name, or its position from 1 when unnamed.
   String ParamLabel(int index) const;
+  // Whether parameter `index` holds a text longer than the text column or parameter the server
+  // described it as (FixedChar or VarChar of `size` characters; TextExceeds).
+  bool ParamTextTooLong(int index) const noexcept;
+  // Raises RaiseTextTooLong's EExpected for parameter `index`, naming it by ParamLabel.
+  [[noreturn]] void RaiseParamTextTooLong(int index) const;
+  // Raises as RaiseParamTextTooLong for the first parameter that is ParamTextTooLong.
+  void CheckParamTextLengths() const;
 
  private:
   friend class SqlConnection;

@@ -1,6 +1,7 @@
 // The Firebird driver on a real embedded database.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <future>
 #include <latch>
 #include <memory>
@@ -36,9 +37,35 @@ create table EXATOS (ID integer not null primary key, N92 numeric(9,2), N182 num
 create table FIXOS (ID integer not null primary key, U4 char(4) character set UTF8, W4 char(4));
 )";
 
+// Runs `action`, which must raise EExpected with `message`, or pass when `message` is nullptr.
+void ExpectRefusal(const std::function<void()>& action, const char16_t* message) {
+  try {
+    action();
+    EXPECT_EQ(message, nullptr) << "not refused";
+  } catch (const daruz::EExpected& e) {
+    ASSERT_NE(message, nullptr) << e.what();
+    EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(message));
+  }
+}
+
+// Inputs of five characters of the database's WIN1252: one stored, one echoed as a row.
+const char16_t* const kProcedures[] = {
+    u"create procedure GRAVA_NOME (NOME varchar(5)) as begin insert into PAI (ID, NOME) values (90, :NOME); end",
+    u"create procedure ECOA (TEXTO varchar(5)) returns (R varchar(5)) as begin R = TEXTO; suspend; end",
+};
+
 class FirebirdDriverTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { database_ = new EmbeddedDatabase(kSchema); }
+  static void SetUpTestSuite() {
+    database_ = new EmbeddedDatabase(kSchema);
+    // Procedure bodies hold ";", where the fixture's scripts split.
+    auto connection = Connect();
+    for (const char16_t* ddl : kProcedures) {
+      auto statement = connection->CreateStatement();
+      statement->Prepare(ddl, false);
+      statement->Execute();
+    }
+  }
   static void TearDownTestSuite() {
     delete database_;
     database_ = nullptr;
@@ -485,14 +512,14 @@ TEST_F(FirebirdDriverTest, Values_CharIsPaddedToItsLengthInCharacters) {
 // Text the connection's character set cannot hold is refused as an expected error, naming the
 // parameter and the character in Portuguese before the "|" and in the detail after it, instead
 // of being stored changed ("?"); over a UTF-8 connection, text the column's WIN1252 cannot hold
-// is refused by the server itself. Nothing is stored either way.
+// is refused the same way, naming the database's set. Nothing is stored either way.
 TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged) {
   struct Case {
     const char* name;
     const char16_t* charset;
     const char16_t* sql;
     String text;
-    const char16_t* message;  // nullptr: the server refuses it
+    const char16_t* message;
   };
   const Case cases[] = {
       {"emoji", u"", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Padaria \U0001F600",
@@ -515,7 +542,9 @@ TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged
        String{u'a', Char(0xD83D)},
        u"O parâmetro VC contém um caractere incompleto (U+D83D), que a conexão com o banco de dados (UTF8) não "
        u"aceita.|Parameter VC: the text holds (U+D83D), which the connection's character set UTF8 cannot hold"},
-      {"Polish letter over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty", nullptr},
+      {"Polish letter over UTF-8", u"UTF8", u"insert into TIPOS (ID, VC) values (1, :VC)", u"Câmbio Złoty",
+       u"O parâmetro VC contém o caractere \"ł\" (U+0142), que o banco de dados (WIN1252) não aceita.|Parameter VC: "
+       u"the text holds \"ł\" (U+0142), which the database's character set WIN1252 cannot hold"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -523,15 +552,7 @@ TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged
     auto insert = connection->CreateStatement();
     insert->Prepare(c.sql, String(c.sql).find(u'?') == String::npos);
     insert->SetParam(0, Variant(c.text));
-    try {
-      insert->Execute();
-      ADD_FAILURE() << "stored";
-    } catch (const ESqlError& e) {
-      EXPECT_EQ(c.message, nullptr) << e.what();
-    } catch (const daruz::EExpected& e) {
-      ASSERT_NE(c.message, nullptr) << e.what();
-      EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(c.message));
-    }
+    ExpectRefusal([&] { insert->Execute(); }, c.message);
     EXPECT_EQ(Other("select count(*) from TIPOS"), "0");
   }
   // The statement's own text is held to the same rule.
@@ -546,6 +567,167 @@ TEST_F(FirebirdDriverTest, Values_TextTheConnectionCannotHoldIsRefusedNotChanged
               "character set WIN1252 cannot hold");
   }
   statement->Prepare(u"select ID from TIPOS where VC = 'Ação €'");
+}
+
+// Every write refuses a text its column or parameter cannot take, before the server sees it, as
+// an expected error naming the parameter and its limit; blanks past the limit are no characters
+// (the engine drops them), and a character outside the Basic Multilingual Plane is one. Over a
+// UTF-8 connection the limit is still in characters, and a character the database's WIN1252
+// cannot hold is refused the same way. Nothing is stored or changed by a refused write.
+TEST_F(FirebirdDriverTest, Values_TextItsColumnOrParameterCannotTakeIsRefusedOnEveryWrite) {
+  struct Case {
+    const char* name;
+    const char16_t* charset;
+    const char16_t* sql;  // with "?": not parsed
+    String text;
+    const char16_t* message;  // nullptr: stored
+    const char* check;        // what the other attachment then reads
+    std::string expected;
+  };
+  const String over(41, u'x');
+  const String atLimit(40, u'x');
+  const String accents(40, u'ç');
+  const std::string kept = "um";
+  const Case cases[] = {
+      {"insert, one character too many", u"", u"insert into PAI (ID, NOME) values (2, :NOME)", over,
+       u"O parâmetro NOME aceita até 40 caracteres; o texto tem 41.|Parameter NOME: the text has 41 characters, more "
+       u"than the 40 it takes",
+       "select count(*) from PAI", "1"},
+      {"insert, at the limit", u"", u"insert into PAI (ID, NOME) values (2, :NOME)", atLimit, nullptr,
+       "select char_length(NOME) from PAI where ID = 2", "40"},
+      {"insert, blanks past the limit", u"", u"insert into PAI (ID, NOME) values (2, :NOME)", atLimit + u"   ",
+       nullptr, "select char_length(NOME) from PAI where ID = 2", "40"},
+      {"insert into a CHAR", u"", u"insert into TIPOS (ID, CH) values (1, :CH)", u"abcdef",
+       u"O parâmetro CH aceita até 5 caracteres; o texto tem 6.|Parameter CH: the text has 6 characters, more than "
+       u"the 5 it takes",
+       "select count(*) from TIPOS", "0"},
+      {"update", u"", u"update PAI set NOME = :NOME where ID = 1", over,
+       u"O parâmetro NOME aceita até 40 caracteres; o texto tem 41.|Parameter NOME: the text has 41 characters, more "
+       u"than the 40 it takes",
+       "select NOME from PAI where ID = 1", kept},
+      {"update, unnamed marker", u"", u"update PAI set NOME = ? where ID = 1", over,
+       u"O parâmetro 1 aceita até 40 caracteres; o texto tem 41.|Parameter 1: the text has 41 characters, more than "
+       u"the 40 it takes",
+       "select NOME from PAI where ID = 1", kept},
+      {"procedure call", u"", u"execute procedure GRAVA_NOME :TEXTO", u"abcdef",
+       u"O parâmetro TEXTO aceita até 5 caracteres; o texto tem 6.|Parameter TEXTO: the text has 6 characters, more "
+       u"than the 5 it takes",
+       "select count(*) from PAI", "1"},
+      {"procedure call, at the limit", u"", u"execute procedure GRAVA_NOME :TEXTO", u"abcde", nullptr,
+       "select NOME from PAI where ID = 90", "abcde"},
+      {"execute block", u"",
+       u"execute block (T varchar(5) = ?) as begin insert into PAI (ID, NOME) values (91, :T); end", u"abcdef",
+       u"O parâmetro 1 aceita até 5 caracteres; o texto tem 6.|Parameter 1: the text has 6 characters, more than the "
+       u"5 it takes",
+       "select count(*) from PAI", "1"},
+      {"UTF-8, one character too many", u"UTF8", u"insert into PAI (ID, NOME) values (2, :NOME)", accents + u"ç",
+       u"O parâmetro NOME aceita até 40 caracteres; o texto tem 41.|Parameter NOME: the text has 41 characters, more "
+       u"than the 40 it takes",
+       "select count(*) from PAI", "1"},
+      {"UTF-8, accents at the limit", u"UTF8", u"insert into PAI (ID, NOME) values (2, :NOME)", accents, nullptr,
+       "select NOME from PAI where ID = 2", StringToUtf8(accents)},
+      {"UTF-8, an emoji is one character", u"UTF8", u"insert into FIXOS (ID, U4) values (1, :U)",
+       u"abcd\U0001F600",
+       u"O parâmetro U aceita até 4 caracteres; o texto tem 5.|Parameter U: the text has 5 characters, more than the "
+       u"4 it takes",
+       "select count(*) from FIXOS", "0"},
+      {"UTF-8 update, a letter WIN1252 lacks", u"UTF8", u"update PAI set NOME = :NOME where ID = 1", u"Złoty",
+       u"O parâmetro NOME contém o caractere \"ł\" (U+0142), que o banco de dados (WIN1252) não aceita.|Parameter "
+       u"NOME: the text holds \"ł\" (U+0142), which the database's character set WIN1252 cannot hold",
+       "select NOME from PAI where ID = 1", kept},
+      {"UTF-8 procedure call, a letter WIN1252 lacks", u"UTF8", u"execute procedure GRAVA_NOME :TEXTO", u"Złot",
+       u"O parâmetro TEXTO contém o caractere \"ł\" (U+0142), que o banco de dados (WIN1252) não aceita.|Parameter "
+       u"TEXTO: the text holds \"ł\" (U+0142), which the database's character set WIN1252 cannot hold",
+       "select count(*) from PAI", "1"},
+      {"UTF-8, a letter its UTF-8 column holds", u"UTF8", u"insert into FIXOS (ID, U4) values (1, :U)", u"Złot",
+       nullptr, "select octet_length(U4) from FIXOS", "5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    database_->ExecuteScript("delete from PAI; delete from TIPOS; delete from FIXOS; "
+                             "insert into PAI (ID, NOME) values (1, 'um');");
+    auto connection = Connect(c.charset);
+    auto statement = connection->CreateStatement();
+    statement->Prepare(c.sql, String(c.sql).find(u'?') == String::npos);
+    statement->SetParam(0, Variant(c.text));
+    ExpectRefusal([&] { statement->Execute(); }, c.message);
+    EXPECT_EQ(Other(c.check), c.expected);
+  }
+}
+
+// A text longer than the column it is compared with equals no stored value: a query or a delete
+// answers as for any text it cannot find instead of failing, and every other comparison gets
+// the engine's own answer (a LIKE pattern may be longer than what it matches). A selectable
+// procedure's input takes no more than it is declared with. The statement then runs as
+// described again with a text that fits.
+TEST_F(FirebirdDriverTest, Values_ALookedUpTextLongerThanItsColumnIsComparedWhole) {
+  struct Case {
+    const char* name;
+    const char16_t* charset;
+    const char16_t* sql;  // with "?": not parsed
+    std::vector<Variant> values;
+    std::string answer;        // the first column of every row joined by ","; "affected N" without columns
+    const char16_t* message;   // a refusal instead of an answer
+  };
+  const String stored(40, u'a');
+  const Variant longer(stored + u"b");
+  const String wildcards = String(40, u'%') + u"c";
+  const Case cases[] = {
+      {"equal", u"", u"select ID from PAI where NOME = :V", {longer}, "", nullptr},
+      {"equal, unnamed marker", u"", u"select ID from PAI where NOME = ?", {longer}, "", nullptr},
+      {"equal over UTF-8", u"UTF8", u"select ID from PAI where NOME = :V", {longer}, "", nullptr},
+      {"counted", u"", u"select count(*) from PAI where NOME = :V", {longer}, "0", nullptr},
+      {"not equal", u"", u"select ID from PAI where NOME <> :V order by ID", {longer}, "1,2", nullptr},
+      {"in a list", u"", u"select ID from PAI where NOME in (:V, :W)", {longer, Variant(u"abc")}, "1", nullptr},
+      {"like, wildcards longer than the column", u"", u"select ID from PAI where NOME like :V", {Variant(wildcards)},
+       "1", nullptr},
+      {"starting with", u"", u"select ID from PAI where NOME starting with :V", {longer}, "", nullptr},
+      {"containing", u"", u"select ID from PAI where NOME containing :V", {longer}, "", nullptr},
+      {"both upper", u"", u"select ID from PAI where upper(NOME) = upper(:V)", {Variant(u"ABC" + stored)}, "",
+       nullptr},
+      {"delete", u"", u"delete from PAI where NOME = :V", {longer}, "affected 0", nullptr},
+      {"selectable procedure", u"", u"select R from ECOA(:V)", {Variant(u"abcdef")}, "",
+       u"O parâmetro V aceita até 5 caracteres; o texto tem 6.|Parameter V: the text has 6 characters, more than the "
+       u"5 it takes"},
+      {"UTF-8, a letter WIN1252 lacks", u"UTF8", u"select ID from PAI where NOME = :V", {Variant(u"Złoty")}, "",
+       u"O parâmetro V contém o caractere \"ł\" (U+0142), que o banco de dados (WIN1252) não aceita.|Parameter V: "
+       u"the text holds \"ł\" (U+0142), which the database's character set WIN1252 cannot hold"},
+  };
+  database_->ExecuteScript("insert into PAI (ID, NOME) values (1, 'abc'); insert into PAI (ID, NOME) values (2, '" +
+                           StringToUtf8(stored) + "');");
+  auto answer = [](SqlStatement& statement) {
+    if (statement.ColumnCount() == 0) return "affected " + std::to_string(statement.RowsAffected());
+    std::string rows;
+    while (statement.Fetch()) rows += (rows.empty() ? "" : ",") + StringToUtf8(statement.GetString(0));
+    return rows;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto connection = Connect(c.charset);
+    auto statement = connection->CreateStatement();
+    statement->Prepare(c.sql, String(c.sql).find(u'?') == String::npos);
+    for (std::size_t i = 0; i < c.values.size(); ++i) statement->SetParam(static_cast<int>(i), c.values[i]);
+    ExpectRefusal(
+        [&] {
+          statement->Execute();
+          EXPECT_EQ(answer(*statement), c.answer);
+        },
+        c.message);
+    EXPECT_EQ(Other("select count(*) from PAI"), "2");
+  }
+
+  // One statement, in a transaction: too long, fitting, too long again.
+  connection_->StartTransaction();
+  auto query = connection_->CreateStatement();
+  query->Prepare(u"select ID, NOME from PAI where NOME = :V");
+  for (const auto& [value, rows] : {std::pair{longer, ""}, {Variant(u"abc"), "1"}, {longer, ""}}) {
+    query->SetParam(0, value);
+    query->Execute();
+    EXPECT_EQ(answer(*query), rows);
+    EXPECT_EQ(query->Column(1).size, 40);
+    EXPECT_EQ(query->Param(0).size, 40);
+  }
+  connection_->Commit();
 }
 
 // ---- execution and transactions

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "framework/data/drivers/OdbcConnection.h"
+#include "framework/data/drivers/OdbcSupport.h"
 #include "framework/data/drivers/SqlDrivers.h"
 #include "framework/data/drivers/SqlError.h"
 #include "framework/data/drivers/SqlStatement.h"
@@ -247,6 +248,43 @@ TEST_P(OdbcSqliteTest, Errors_CarryTheDriverTextWithoutVendorPrefixes) {
   EXPECT_EQ(OtherCount(u"PAI"), 1);
 }
 
+// SQLite describes every parameter as a long text of no size: nothing is refused before the
+// server, whatever the declared column, in writes and look-ups alike.
+TEST_P(OdbcSqliteTest, Values_TextsWithoutADescribedSizeReachTheServer) {
+  const String name = String(300, u'N') + u"Złoty";
+  Run(u"insert into PAI (ID, NOME) values (1, :NOME)", {{u"NOME", Variant(name)}});
+  Run(u"update PAI set NOME = :NOME where ID = 1", {{u"NOME", Variant(name + u"!")}});
+  auto read = Run(u"select ID from PAI where NOME = :NOME", {{u"NOME", Variant(name + u"!")}});
+  ASSERT_TRUE(read->Fetch());
+  EXPECT_EQ(read->GetInt32(0), 1);
+}
+
+// Which statements store their parameters' texts, by their first word.
+TEST(OdbcStatements, StoreParamTextsByTheirFirstWord) {
+  const struct {
+    const char16_t* sql;
+    bool stores;
+  } cases[] = {
+      {u"insert into T (A) values (?)", true},
+      {u"  UPDATE T set A = ?", true},
+      {u"merge into T using S on T.ID = S.ID when matched then update set A = ?", true},
+      {u"exec GRAVA ?", true},
+      {u"EXECUTE GRAVA @A = ?", true},
+      {u"{call GRAVA(?)}", true},
+      {u"/* comment */ -- line\n insert into T values (?)", true},
+      {u"(select A from T where B = ?)", false},
+      {u"with X as (select 1 as A) select * from X where A = ?", false},
+      {u"delete from T where A = ?", false},
+      {u"inserted", false},
+      {u"/* never closed", false},
+      {u"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.sql));
+    EXPECT_EQ(StoresParamTexts(c.sql), c.stores);
+  }
+}
+
 TEST(OdbcConnectionString, BuildsTheSqlServerStringFromTheParameterLines) {
   TStringList params;
   params.Add(u"HostName=srv01\\SQLEXPRESS");
@@ -338,6 +376,68 @@ TEST(OdbcSqlServer, RoundTripAndForeignKeyText) {
   ASSERT_TRUE(kept->Fetch());
   EXPECT_EQ(kept->GetInt32(0), 1);
   dropTables();
+}
+
+// On SQL Server every write refuses a text longer than its column or parameter, and a character
+// the code page of a CHAR or VARCHAR column lacks (the server would store "?"); an NVARCHAR
+// column holds it. A look-up with a text longer than its column finds nothing.
+TEST(OdbcSqlServer, TextsTheirColumnsCannotTakeAreRefusedOnWrites) {
+  const char* connectionString = std::getenv("DARUZ_TEST_MSSQL");
+  if (!connectionString || !*connectionString) GTEST_SKIP() << "DARUZ_TEST_MSSQL names no SQL Server";
+  OdbcConnection connection;
+  connection.SetConnectionString(Utf8ToString(connectionString));
+  connection.Open();
+  auto run = [&](StringView sql, std::initializer_list<Variant> values = {}) {
+    auto statement = connection.CreateStatement();
+    statement->Prepare(sql, sql.find(u':') != StringView::npos);
+    int i = 0;
+    for (const Variant& value : values) statement->SetParam(i++, value);
+    statement->Execute();
+    return statement;
+  };
+  auto drop = [&] { run(u"if object_id('DARUZ_TESTE_TEXTOS') is not null drop table DARUZ_TESTE_TEXTOS"); };
+  drop();
+  run(u"create table DARUZ_TESTE_TEXTOS (ID int not null primary key, NOME varchar(20) collate Latin1_General_CI_AS, "
+      u"UNI nvarchar(20))");
+  run(u"insert into DARUZ_TESTE_TEXTOS (ID, NOME, UNI) values (1, 'um', 'um')");
+  const struct {
+    const char* name;
+    const char16_t* sql;
+    String text;
+    const char16_t* message;  // nullptr: stored
+  } cases[] = {
+      {"insert, one character too many", u"insert into DARUZ_TESTE_TEXTOS (ID, NOME) values (2, :NOME)",
+       String(21, u'x'),
+       u"O parâmetro NOME aceita até 20 caracteres; o texto tem 21.|Parameter NOME: the text has 21 characters, more "
+       u"than the 20 it takes"},
+      {"update, a letter the code page lacks", u"update DARUZ_TESTE_TEXTOS set NOME = :NOME where ID = 1", u"Złoty",
+       u"O parâmetro NOME contém o caractere \"ł\" (U+0142), que o banco de dados (WIN1252) não aceita.|Parameter "
+       u"NOME: the text holds \"ł\" (U+0142), which the database's character set WIN1252 cannot hold"},
+      {"insert, at the limit", u"insert into DARUZ_TESTE_TEXTOS (ID, NOME) values (3, :NOME)", String(20, u'x'),
+       nullptr},
+      {"update, NVARCHAR holds the letter", u"update DARUZ_TESTE_TEXTOS set UNI = :UNI where ID = 1", u"Złoty",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      run(c.sql, {Variant(c.text)});
+      EXPECT_EQ(c.message, nullptr) << "stored";
+    } catch (const daruz::EExpected& e) {
+      ASSERT_NE(c.message, nullptr) << e.what();
+      EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(c.message));
+    }
+  }
+  auto rows = run(u"select count(*) from DARUZ_TESTE_TEXTOS");
+  ASSERT_TRUE(rows->Fetch());
+  EXPECT_EQ(rows->GetInt32(0), 2);
+  auto name = run(u"select NOME, UNI from DARUZ_TESTE_TEXTOS where ID = 1");
+  ASSERT_TRUE(name->Fetch());
+  EXPECT_EQ(name->GetString(0), u"um");
+  EXPECT_EQ(name->GetString(1), u"Złoty");
+  auto none = run(u"select ID from DARUZ_TESTE_TEXTOS where NOME = :NOME", {Variant(String(300, u'u'))});
+  EXPECT_FALSE(none->Fetch());
+  drop();
 }
 
 }  // namespace
