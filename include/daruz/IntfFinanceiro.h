@@ -12,28 +12,25 @@
 // number formats and the application's exception handler are process-wide. Each GetFinanceiro
 // makes its new facade the session, its connection included, for every thread: a facade made
 // only to read GetVersion, or left open or closed, does not hinder the one made after it. Keep
-// one facade per process; after a newer GetFinanceiro, use neither an earlier facade nor the
-// modules it created, which would then mix the two sessions. Whatever facade or module a call
-// goes through, these follow the newest facade:
-// - its database: the audit rows of every save and delete; the rows written without an entity
-//   module, with their codes (a payable settlement's postings, renegotiation, withheld-tax
-//   payables, instalment cancellation); the checks and look-ups a save makes on other rows (a
-//   customer's repeated CNPJ/CPF, a result centre with sub-centres, an outgoing invoice's
-//   code); stock-balance rebuilds; the accounting export; GetListaEmpresas,
-//   GetListaEstabelecimentos to GetListaGrupoClientes, GetColetas, the PDF results, GetDanfe,
-//   GetAlmoxarifado and RenegociarCRE; and the records of every entity module created after
-//   that GetFinanceiro, through an earlier facade too;
-// - its session: the company that the audit rows carry (and that some saves give the rows they
-//   write beside the record) and the company settings that every module reads, both from the
-//   last SetEmpresa on any facade since that GetFinanceiro (none before it), which reads the
-//   settings from its own facade's database;
-// - the company of child rows (instalments, services, items, apportionments and their kin),
-//   which are appended and found with the company last given to SetEmpresa on any facade.
-// Each facade keeps its own connection for Open, IsOpen, Close, the transactions,
-// EncontraUsuario, GetVersionDB, GetListaClientes, GetListaFornecedores, the CFOP and
-// tax-situation lists, GetVencimentosEmAbertoCRE and the other codes its modules draw for new
-// records; its record modules append new records with its own GetEmpresa; a module created
-// before a newer GetFinanceiro keeps the database of its records.
+// one facade per process. After a newer GetFinanceiro:
+// - an earlier facade acts on the newest facade's session and connection: SetEmpresa selects the
+//   company there, loading its settings from the newest facade's database, and GetEmpresa
+//   answers it; StartTransaction starts the transaction on the newest facade's connection, and
+//   its Commit or Rollback ends it there; the lists, JSON texts, look-ups and documents answer
+//   from the newest facade's database. Only Open, IsOpen, Close and the connection's driver,
+//   user and password stay its own, on its own connection, which nothing else uses any more. A
+//   transaction it started before runs on to its outermost Commit or Rollback on the connection
+//   it started on;
+// - an entity module made before it (and every module that one hands out) belongs to the
+//   replaced session: reading or writing its records afterwards (Find, Open, Append, Edit,
+//   Post, Delete and the like) raises EExpected "Este módulo pertence a uma sessão substituída
+//   por um GetFinanceiro mais novo.|..." before the module touches any database; get the module
+//   again from a facade;
+// - an entity module made after it, through any facade, does all its work on the newest
+//   facade's connection: its records, the codes it draws, its audit rows, its look-ups and the
+//   rows written beside it. Its company is the newest session's, and the company of child rows
+//   (instalments, services, items, apportionments and their kin) is the company last given to
+//   SetEmpresa on any facade.
 //
 // Threads: every call runs on the caller's thread, and the library locks none of that
 // process-wide state. The only threads it starts are GetBoletoPDFStream's: it writes the PDF's
@@ -55,15 +52,25 @@
 // themselves with the last one, so hold every interface in an IPtr.
 //
 // Errors: failures are raised as C++ exceptions, daruz::Exception or a descendant of it
-// (daruz/Exceptions.h: EExpected for refusals the business rules expect, ENqViolationOfForeignKey,
-// ...; the library's own descendants are caught as daruz::Exception). A message's text before
-// the first "|" is for the user; the rest is technical detail: a database error that a saving
-// operation translates reads "<Portuguese message>|<the database's own message>". A text its
-// column cannot take (too long, or holding a character the connection's character set cannot
-// hold) is refused with EExpected before its row is written: "O campo NOME aceita até 80
-// caracteres; o texto tem 300.|..." or "O campo NOME contém o caractere ...|...". Results that
-// carry binary data (PDF streams, GetDanfe) report failure instead as text beginning "@ERRO:"
-// followed by the message.
+// (daruz/Exceptions.h; the library's own descendants are caught as daruz::Exception). A
+// message's text before the first "|" is for the user; the rest is technical detail: a database
+// error that a saving operation translates reads "<Portuguese message>|<the database's own
+// message>". These refusals arrive as EExpected, before anything is written:
+// - the text checks of every write (a save, an update, a procedure call): a text longer than its
+//   column, or holding a character the column cannot hold, names the field or parameter and
+//   its limit: "O campo NOME aceita até 80 caracteres; o texto tem 300.|..." or "O campo NOME
+//   contém o caractere ...|...";
+// - a code saved without its row (an establishment, result centre, service, modality and the
+//   like), naming the field and the code: "Serviço 9999 não cadastrado.|...";
+// - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
+//   por um GetFinanceiro mais novo.|...";
+// - the refusals that the operations below name as EExpected (a database schema older than the
+//   library's, a slip request of no line or of more than 60,000, ...).
+// The other refusals of the business rules arrive as plain daruz::Exception with their own
+// texts, such as "Soma dos serviços/itens difere da soma dos vencimentos (descontado os
+// impostos)." or "Totalização dos valores das receitas não corresponde ao valor do documento.",
+// each followed by the totals. Results that carry binary data (PDF streams, GetDanfe) report
+// failure instead as text beginning "@ERRO:" followed by the message.
 //
 // C++ ABI: the interface passes std::u16string, std::vector and exceptions by value, so the host
 // must be built with the same standard library and string ABI as the library (libstdc++ with
@@ -2453,8 +2460,9 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // False after Close and once the server or the network dropped the connection; the next
   // StartTransaction or query connects again (Open does too).
   virtual bool IsOpen() = 0;
-  // Never raises. A transaction still open is rolled back and the transaction counter reset:
-  // that transaction's work is not stored, and its Commit, if sent, raises.
+  // Never raises. A transaction still open on this facade's connection is rolled back and the
+  // transaction counter reset: that transaction's work is not stored, and its Commit, if sent,
+  // raises. (An earlier facade's transaction on the newest facade's connection goes on.)
   virtual void Close() = 0;
   // Nested transactions: only the outermost StartTransaction starts one on the database and
   // only the matching outermost Commit or Rollback ends it; a Commit or Rollback without a
@@ -2467,7 +2475,8 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   virtual void Rollback() = 0;
 
   // ---- company and login data
-  // The company code last given to SetEmpresa ("" before).
+  // The company code last given to SetEmpresa, through this facade or, after a newer
+  // GetFinanceiro, through any facade since the newest one ("" before).
   virtual String GetEmpresa() = 0;
   // Selects the company and loads its settings; needs an open facade. Raises what reading the
   // settings raises (the code is stored by then).

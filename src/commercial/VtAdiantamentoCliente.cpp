@@ -42,7 +42,7 @@ void TdmdVtAdiantamentoCliente::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
   const bool anoMes = ConfiguracaoEmpresaLigada(u"UTILIZARMESANO");
-  GeraCodigo(Financeiro(), codigo, u"ACL", EmpresaFinanceiro(), 5, 11, anoMes, DateToYearMonth(GetData()));
+  GeraCodigo(codigo, u"ACL", EmpresaFinanceiro(), 5, 11, anoMes, DateToYearMonth(GetData()));
 }
 
 void TdmdVtAdiantamentoCliente::Post() {

@@ -28,8 +28,8 @@ void TdmdVtCentroDeResultado::Close() { qryCRS->Close(); }
 
 void TdmdVtCentroDeResultado::SequencialNeeded(const String& EMP_Codigo) {
   if (!Campo(u"CODIGO")->IsNull()) return;
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* maior = holder->NewQuery(u"select max(codigo) from CRS where EMP_Codigo = :EMP_Codigo");
+  const std::unique_ptr<TNqQuery> maior =
+      QueryNaConexao(u"select max(codigo) from CRS where EMP_Codigo = :EMP_Codigo");
   maior->ParamByName(u"EMP_Codigo")->SetAsString(EMP_Codigo);
   maior->Open();
   TNqField* campo = maior->Fields()->GetField(0);

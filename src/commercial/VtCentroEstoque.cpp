@@ -36,9 +36,9 @@ void TdmdVtCentroEstoque::Post() {
 void TdmdVtCentroEstoque::SequencialNeeded() {
   if (!Campo(u"CODIGO")->IsNull()) return;
   const String mae = LeTexto(u"CES_CODIGO_MAE");
-  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(
-      Financeiro(), u"select max(Codigo) from CES where EMP_Codigo=:EMP_Codigo \r\n" +
-                        String(mae.empty() ? u"and CES_Codigo_Mae is null" : u"and CES_Codigo_Mae=:CES_Codigo_Mae"));
+  const std::unique_ptr<TNqQuery> temporaria =
+      QueryNaConexao(u"select max(Codigo) from CES where EMP_Codigo=:EMP_Codigo \r\n" +
+                     String(mae.empty() ? u"and CES_Codigo_Mae is null" : u"and CES_Codigo_Mae=:CES_Codigo_Mae"));
   temporaria->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaDaSessao());
   if (!mae.empty()) temporaria->ParamByName(u"CES_Codigo_Mae")->SetAsString(mae);
   temporaria->Open();

@@ -95,7 +95,7 @@ void TdmdVtDocumentoEstoque::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->AsString().empty()) return;
   const bool anoMes = ConfiguracaoEmpresaLigada(u"UTILIZARMESANO");
-  GeraCodigo(Financeiro(), codigo, fDescricao.Tabela, EmpresaFinanceiro(), 5, 11, anoMes,
+  GeraCodigo(codigo, fDescricao.Tabela, EmpresaFinanceiro(), 5, 11, anoMes,
              anoMes ? DateToYearMonth(LeData(u"DATA")) : String());
 }
 

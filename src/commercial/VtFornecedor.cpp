@@ -56,7 +56,7 @@ TdmdVtFornecedor::TdmdVtFornecedor(TComponent* AOwner) : TRegistroDe(AOwner) {
 void TdmdVtFornecedor::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  GeraCodigo(Financeiro(), codigo, u"FRN", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  GeraCodigo(codigo, u"FRN", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
 
 String TdmdVtFornecedor::TextoAuditoria(StringView Observacao) {

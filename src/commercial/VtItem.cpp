@@ -72,7 +72,7 @@ void TdmdVtItem::Close() { qryPRO->Close(); }
 void TdmdVtItem::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  GeraCodigo(Financeiro(), codigo, u"PRO", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  GeraCodigo(codigo, u"PRO", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
 
 String TdmdVtItem::TextoAuditoria(StringView Observacao) {

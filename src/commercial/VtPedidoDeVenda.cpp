@@ -203,7 +203,7 @@ bool TdmdVtPedidoDeVenda::Find(const String& Codigo) {
 void TdmdVtPedidoDeVenda::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  GeraCodigo(Financeiro(), codigo, u"PEV", EmpresaFinanceiro(), kTamanhoSequencia, kTamanhoCodigo,
+  GeraCodigo(codigo, u"PEV", EmpresaFinanceiro(), kTamanhoSequencia, kTamanhoCodigo,
              ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"), FormatDateTime(u"yyyymm", GetData()));
 }
 
@@ -344,7 +344,7 @@ void TdmdVtPedidoDeVenda::ReplicaPedidoDeVenda(std::int32_t QtdPeriodo, std::int
   // Every replica takes its code in the source order's period, whatever its own date.
   const String periodo = FormatDateTime(u"yyyymm", data);
   const std::int32_t status = ConfiguracaoEmpresaLigada(u"UTILIZARAPROVPEV") ? 0 : 1;
-  TUnidadeEstoque unidade(DefaultServerConnection());
+  TUnidadeEstoque unidade(Conexao());
   for (const TDateTime dataReplica : CalculaDatasReplicas(data, QtdPeriodo, Periodicidade, TipoPeriodo)) {
     String replica;
     GeraSequencial(sqrCodigo, true, periodo, u"KPEV_Codigo", u"PEV", u"Codigo", u"Codigo", u"EMP_Codigo;AnoMes",

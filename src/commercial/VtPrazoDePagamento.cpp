@@ -34,7 +34,7 @@ bool TdmdVtPrazoDePagamento::Find(const String& Codigo) {
 void TdmdVtPrazoDePagamento::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  GeraCodigo(Financeiro(), codigo, u"TPP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  GeraCodigo(codigo, u"TPP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
 
 void TdmdVtPrazoDePagamento::AbertoSemRegistros() { fParcelas->Open(); }

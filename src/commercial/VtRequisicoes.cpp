@@ -77,7 +77,7 @@ bool TdmdVtRequisicoes::FindRequisicoes(const String& CodCentroDeResultados, con
 void TdmdVtRequisicoes::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->AsString().empty()) return;
-  GeraCodigo(Financeiro(), codigo, u"RIT", EmpresaDaSessao(), codigo->Size(), codigo->Size());
+  GeraCodigo(codigo, u"RIT", EmpresaDaSessao(), codigo->Size(), codigo->Size());
 }
 
 void TdmdVtRequisicoes::Post() {

@@ -28,7 +28,7 @@ void TdmdVtServicos::Close() { qrySER->Close(); }
 void TdmdVtServicos::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  GeraCodigo(Financeiro(), codigo, u"SER", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  GeraCodigo(codigo, u"SER", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
 
 String TdmdVtServicos::TextoAuditoria(StringView Observacao) {

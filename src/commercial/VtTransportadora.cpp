@@ -34,7 +34,7 @@ void TdmdVtTransportadora::Close() {
 void TdmdVtTransportadora::Post() {
   TNqField* codigo = Campo(u"CODIGO");
   if (codigo->IsNull() && codigo->AsString().empty())
-    GeraCodigo(Financeiro(), codigo, u"TRA", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+    GeraCodigo(codigo, u"TRA", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
   SalvaProtegido(qryTRA, TRecuperacaoSalvar::rsCancela, [this] {
     qryTRA->Post();
     AplicaEConfirma({qryTRA});

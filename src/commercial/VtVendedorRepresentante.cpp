@@ -49,7 +49,7 @@ void TdmdVtVendedorRepresentante::Audita(const String& Operacao, const String& C
 void TdmdVtVendedorRepresentante::Post() {
   TNqField* codigo = Campo(u"CODIGO");
   if (codigo->IsNull() && codigo->AsString().empty())
-    GeraCodigo(Financeiro(), codigo, u"VRP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+    GeraCodigo(codigo, u"VRP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
   SalvaProtegido(qryVRP, TRecuperacaoSalvar::rsCancela, [this] {
     if (GetTVE_Codigo().empty())
       throw Exception(u"É necessário informar o código da tabela de vendas do vendedor/representante.");

@@ -52,9 +52,13 @@ void TAuditoriaLight::GeraAuditoria(const String& Modulo, const String& Operacao
 }
 
 void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
-                     const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema) {
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(
+                     const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema,
+                     TNqServerConnection* Conexao) {
+  if (Conexao == nullptr) Conexao = DefaultServerConnection();
+  TNqQuery insercao(nullptr);
+  TNqQuery* query = &insercao;
+  query->SetServer(Conexao);
+  query->SQL()->SetText(
       u"insert into AUD (SIS_Codigo, EMP_Codigo, USU_Codigo, Maquina, Modulo, Operacao, Dados, DATAHORA, "
       u"Sequencial, Chave) values (:SIS_Codigo, :EMP_Codigo, :USU_Codigo, :Maquina, :Modulo, :Operacao, :Dados, "
       u":DataHora, :Sequencial, :Chave)");
@@ -65,7 +69,7 @@ void InsereAuditoria(const String& Empresa, const String& Usuario, const String&
   query->ParamByName(u"Modulo")->SetAsString(Copy(Modulo, 1, 10));
   TextoOuNulo(query->ParamByName(u"Operacao"), Operacao);
   query->ParamByName(u"Dados")->SetAsMemo(Dados + u"\r\nVERSÃO: " + VersaoAuditoria() + u"\r\nSISTEMA: " + NomeSistema);
-  query->ParamByName(u"DataHora")->SetAsDateTime(DataHoraServidor());
+  query->ParamByName(u"DataHora")->SetAsDateTime(DataHoraServidor(false, Conexao));
   query->ParamByName(u"Sequencial")->SetAsInteger(1);
   query->ParamByName(u"Chave")->SetAsString(Copy(Chave, 1, 20));
   query->ExecSQL();

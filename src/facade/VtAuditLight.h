@@ -1,8 +1,8 @@
 #pragma once
 // The audit trail: one row in AUD per saved, deleted or cancelled record, the row that records a
 // bank-slip renumbering in NBL, and the date of an index value in VID. Rows are written at once
-// on the current connection (DefaultServerConnection), inside whatever transaction is open
-// there; nothing here starts or ends one.
+// on the current connection (DefaultServerConnection) unless a connection is given, inside
+// whatever transaction is open there; nothing here starts or ends one.
 //
 // The data text of an audit row: the caller's lines (each ended by CR LF), then
 // "\r\nVERSÃO: " + VersaoAuditoria() and "\r\nSISTEMA: " + the system name.
@@ -11,6 +11,8 @@
 #include "platform/Object.h"
 #include "platform/Types.h"
 #include "platform/Variant.h"
+
+class TNqServerConnection;
 
 // The system name every audit row of the library carries.
 inline constexpr StringView SistemaAuditoria = u"BRUMEL QP";
@@ -30,9 +32,11 @@ class TAuditoriaLight : public TObject {
 
 // Writes one AUD row with these values: the user cut to 10 characters, the computer name to
 // 15, the module to 10, the key to 20; an empty company or operation is stored as NULL; the
-// server's date and time; Sequencial 1. Database errors pass to the caller.
+// server's date and time; Sequencial 1. On Conexao (nullptr: the current connection). Database
+// errors pass to the caller.
 void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
-                     const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema);
+                     const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema,
+                     TNqServerConnection* Conexao = nullptr);
 
 // The host program's file version without its build number ("5.3.2.100" -> "5.3.2"; leading
 // "." and "0" characters dropped first, so "0.9.1.2" -> "9.1"); "" without version information.

@@ -13,6 +13,7 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
+#include "framework/system/NqException.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 
@@ -32,9 +33,24 @@ TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
 
 // ---- TEntityDataModule
 
-TEntityDataModule::TEntityDataModule(TComponent* AOwner) : TComponent(AOwner) {}
+TEntityDataModule::TEntityDataModule(TComponent* AOwner)
+    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {}
 
 TdmdVtFinanceiro& TEntityDataModule::Financeiro() const { return MestreDe<TdmdVtFinanceiro>(*this); }
+
+void TEntityDataModule::VerificaSessao() const {
+  const std::uint64_t atual = NumeroDaSessao();
+  if (atual == fSessao) return;
+  throw EExpected(u"Este módulo pertence a uma sessão substituída por um GetFinanceiro mais novo.|" +
+                  String(ClassName()) + u" was made in session " + IntToStr(static_cast<std::int64_t>(fSessao)) +
+                  u" of the process; facades made or freed since have made session " +
+                  IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
+}
+
+TNqServerConnection* TEntityDataModule::Conexao() const {
+  VerificaSessao();
+  return fConexao;
+}
 
 TNqQuery* TEntityDataModule::DeclaraQueryPrincipal(StringView Tabela, StringView Chaves,
                                                    std::initializer_list<TCampoDeclarado> Campos) {
@@ -59,12 +75,21 @@ TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
   auto* query = new TNqQuery(this);
   query->SetName(String(Nome));
   // Bound before the text is set, so the parameters are built from it.
-  query->SetServer(DefaultServerConnection());
+  query->SetServer(fConexao);
   query->SQL()->SetText(SQL);
+  const auto verifica = [this](TNqDataSet*) { VerificaSessao(); };
+  query->BeforeUseServer = verifica;
+  query->BeforeInsert = verifica;
+  query->BeforeEdit = verifica;
+  query->BeforePost = verifica;
+  query->BeforeDelete = verifica;
   return query;
 }
 
-TNqField* TEntityDataModule::Campo(StringView Coluna) const { return fQueryPrincipal->FieldByName(String(Coluna)); }
+TNqField* TEntityDataModule::Campo(StringView Coluna) const {
+  VerificaSessao();
+  return fQueryPrincipal->FieldByName(String(Coluna));
+}
 
 String TEntityDataModule::LeTexto(StringView Coluna) const { return Campo(Coluna)->AsString(); }
 void TEntityDataModule::GravaTexto(StringView Coluna, const String& Valor) { Campo(Coluna)->SetAsString(Valor); }
@@ -89,7 +114,7 @@ std::int32_t TEntityDataModule::ProximoSequencial(std::initializer_list<TChavePa
     sql += String(chave.Coluna) + u" = :P" + IntToStr(++parametro);
   }
   TNqQuery armazenados(nullptr);
-  armazenados.SetServer(fQueryPrincipal->Server());
+  armazenados.SetServer(Conexao());
   armazenados.SQL()->SetText(sql);
   parametro = 0;
   for (const TChavePai& chave : Pai) {
@@ -128,6 +153,7 @@ String TEntityDataModule::EmpresaGlobal() { return GlobalEmpresa(); }
 String TEntityDataModule::EmpresaDaSessao() { return EmpresaSessao(); }
 
 void TEntityDataModule::VerificaSelecionado(TNqQuery* Query) {
+  if (const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query->Owner())) modulo->VerificaSessao();
   if (!Query->Active() || (Query->Bof() && Query->Eof()))
     throw Exception(u"Nenhum registro selecionado para alteração/exclusão.");
 }
@@ -206,6 +232,7 @@ void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void
 String TEntityDataModule::CodigoParaFilho() { return LeTexto(u"CODIGO"); }
 
 void TEntityDataModule::AcrescentaRegistro() {
+  VerificaSessao();
   Intencao = u"I";
   if (AbreSemRegistros(fQueryPrincipal))
     AbertoSemRegistros();
@@ -217,6 +244,7 @@ void TEntityDataModule::AcrescentaRegistro() {
 }
 
 void TEntityDataModule::AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada) {
+  VerificaSessao();
   Intencao = u"I";
   const String codigo = Mestre.CodigoParaFilho();
   const String empresa = EmpresaGlobal();
@@ -228,6 +256,7 @@ void TEntityDataModule::AcrescentaFilho(TEntityDataModule& Mestre, StringView Co
 }
 
 void TEntityDataModule::EditaSelecionado() {
+  VerificaSessao();
   Intencao = u"A";
   VerificaSelecionado(fQueryPrincipal);
   VerificaEdicao();
@@ -269,24 +298,23 @@ void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function
   }
 }
 
-std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL) {
+std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(const String& SQL) const {
   auto query = std::make_unique<TNqQuery>(nullptr);
-  // Bound to this facade's own connection: every facade's carries the same name.
-  query->SetServer(Financeiro.dtbMain);
+  // Bound to the connection itself: every facade's carries the same name.
+  query->SetServer(Conexao());
   query->SQL()->SetText(SQL);
   return query;
 }
 
 void TEntityDataModule::GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave,
-                                       const String& Texto, int NumeroSistema) {
+                                       const String& Texto, int NumeroSistema) const {
   InsereAuditoria(EmpresaSessao(), UsuarioSessao(), Modulo, Operacao, Texto, Chave, String(SistemaAuditoria),
-                  NumeroSistema);
+                  NumeroSistema, Conexao());
 }
 
-void TEntityDataModule::GeraCodigo(TdmdVtFinanceiro& Conexao, TNqField* Codigo, StringView Tabela,
-                                   const String& Empresa, int TamanhoSequencia, int TamanhoResultado, bool UsaAnoMes,
-                                   const String& AnoMes) {
-  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(Conexao, String());
+void TEntityDataModule::GeraCodigo(TNqField* Codigo, StringView Tabela, const String& Empresa, int TamanhoSequencia,
+                                   int TamanhoResultado, bool UsaAnoMes, const String& AnoMes) const {
+  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());
   const String tabela(Tabela);
   String codigo;
   GeraSequencial(temporaria.get(), UsaAnoMes, AnoMes, u"K" + tabela + u"_Codigo", tabela, u"Codigo", u"Codigo",

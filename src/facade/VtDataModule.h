@@ -10,17 +10,23 @@
 // - the owner: a record module is owned by the facade, a child module by its master; the wrong
 //   owner raises EInvalidCast at first use;
 // - the three company codes: the facade's (a), the process-wide one (b), the session's (c);
-// - drawing a code (GeraSequencial on a temporary query bound to the owning facade's own
-//   connection), applying and committing the caches of several queries in order;
+// - drawing a code (GeraSequencial on a temporary query bound to the module's connection),
+//   applying and committing the caches of several queries in order;
 // - the save step's error wording (TraduzErroBanco) with its recovery variants, and the audit
 //   text of the rows written to AUD.
 // - the editing steps of the entity interface (Append, Edit, Cancel; First to Bof of a child)
 //   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently.
 // The export of postings of financial records is in VtAccountingExport.h.
 //
-// The module's queries bind to the current connection (DefaultServerConnection) when the
-// module is built: a module keeps that connection when a newer facade becomes the current one.
-// A module is used by one thread at a time (the facade's).
+// The module's connection is the current one (DefaultServerConnection) when the module is made,
+// the session's: its queries, code draws, look-ups (QueryNaConexao) and audit rows run there,
+// and so does the business code it calls, which runs on the current connection. A module made
+// before a newer facade (or before a facade was freed) belongs to a replaced session: it refuses
+// (VerificaSessao) to read or write its record, its field values included, and to reach any
+// database, through its queries (opening, executing, applying, and already inserting, editing,
+// posting or deleting a row in their caches) or through the steps below. A module is used by one
+// thread at a time (the facade's).
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -32,6 +38,7 @@
 #include "platform/Variant.h"
 
 class TNqQuery;
+class TNqServerConnection;
 class TdmdVtFinanceiro;
 
 // One column of a module's main query as the module declares it.
@@ -79,13 +86,20 @@ class TTextoAuditoria {
 class TEntityDataModule : public TComponent {
  public:
   DARUZ_CLASS_NAME(TEntityDataModule)
+  // Takes the current connection and the session's number (NumeroDaSessao).
   explicit TEntityDataModule(TComponent* AOwner);
 
   // The owner as the facade; EInvalidCast when the module is owned by anything else.
   TdmdVtFinanceiro& Financeiro() const;
 
+  // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
+  // novo.|<module>: ..." when a facade was made or freed since this module was made.
+  void VerificaSessao() const;
+  // The module's connection, after VerificaSessao.
+  TNqServerConnection* Conexao() const;
+
   // Raises Exception "Nenhum registro selecionado para alteração/exclusão." when Query is closed
-  // or has no row.
+  // or has no row; a query of a module of a replaced session first raises as VerificaSessao.
   static void VerificaSelecionado(TNqQuery* Query);
   // Closes Query, puts "where " + Condicao between its markers (InsereWhere) and opens it;
   // true when a row was found.
@@ -125,14 +139,14 @@ class TEntityDataModule : public TComponent {
   // cancelled. The same error is raised again.
   static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 
-  // A query without owner bound to that facade's own connection (not the first one of its name),
-  // with its SQL (not opened).
-  static std::unique_ptr<TNqQuery> QueryNaConexao(TdmdVtFinanceiro& Financeiro, const String& SQL);
+  // A query without owner bound to the module's connection (Conexao), with its SQL (not
+  // opened).
+  std::unique_ptr<TNqQuery> QueryNaConexao(const String& SQL) const;
 
-  // Writes one audit row (InsereAuditoria) for the session's company and user, system name
-  // "BRUMEL QP".
-  static void GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Texto,
-                             int NumeroSistema = 1);
+  // Writes one audit row (InsereAuditoria) on the module's connection (Conexao) for the
+  // session's company and user, system name "BRUMEL QP".
+  void GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Texto,
+                      int NumeroSistema = 1) const;
 
   // The record's code (CODIGO) that a new child row carries: a child's Append asks its master
   // (AcrescentaFilho). A master that draws codes overrides it to draw the code first when the
@@ -144,14 +158,16 @@ class TEntityDataModule : public TComponent {
   // ---- declarations (constructors)
   // The main query: named "qry" + Tabela, SQL "select * from " + Tabela, "/*wherebegin*/",
   // "/*whereend*/", TableName Tabela, KeyFields Chaves (";"-separated), cached updates, its
-  // fields in the declared order, bound to the current connection. It becomes QueryPrincipal.
+  // fields in the declared order, bound to the module's connection. It becomes QueryPrincipal.
   TNqQuery* DeclaraQueryPrincipal(StringView Tabela, StringView Chaves, std::initializer_list<TCampoDeclarado> Campos);
-  // An auxiliary query named Nome with its SQL, bound to the current connection (its
-  // parameters built from the SQL).
+  // An auxiliary query named Nome with its SQL, bound to the module's connection (its
+  // parameters built from the SQL). It refuses as VerificaSessao before it reaches the database
+  // and before a row is inserted, edited, posted or deleted in its cache.
   TNqQuery* DeclaraQuery(StringView Nome, const String& SQL);
 
   TNqQuery* QueryPrincipal() const { return fQueryPrincipal; }
-  // The field of that column of the main query (EDatabaseError when it has none).
+  // The field of that column of the main query (EDatabaseError when it has none), after
+  // VerificaSessao: a module of a replaced session neither reads nor writes its record.
   TNqField* Campo(StringView Coluna) const;
   // Typed access to a column of the main query's current row; a getter reads null as "" or 0,
   // a setter needs the query in insert or edit state.
@@ -182,14 +198,13 @@ class TEntityDataModule : public TComponent {
   static String EmpresaDaSessao();
 
   // Draws the next code of Tabela for the company into Codigo: GeraSequencial on a temporary
-  // query bound to Conexao's own connection (QueryNaConexao), counter table
+  // query bound to the module's connection (QueryNaConexao), counter table
   // "K" + Tabela + "_Codigo", code column "Codigo", key "EMP_Codigo" (with the period:
   // "EMP_Codigo;AnoMes"), month step 12, no excluded codes, gaps filled. Without UsaAnoMes the
   // counter table is not used (the greatest code plus one). EGeracaoSequenciais passes to the
   // caller and Codigo stays as it was.
-  static void GeraCodigo(TdmdVtFinanceiro& Conexao, TNqField* Codigo, StringView Tabela, const String& Empresa,
-                         int TamanhoSequencia, int TamanhoResultado, bool UsaAnoMes = false,
-                         const String& AnoMes = String());
+  void GeraCodigo(TNqField* Codigo, StringView Tabela, const String& Empresa, int TamanhoSequencia,
+                  int TamanhoResultado, bool UsaAnoMes = false, const String& AnoMes = String()) const;
 
   // ---- editing steps (TRegistroDe and TFilhoDe run them for the entity interface)
   // A record's new row: Intencao "I"; a closed main query is opened empty (AbreSemRegistros),
@@ -236,6 +251,9 @@ class TEntityDataModule : public TComponent {
 
  private:
   TNqQuery* fQueryPrincipal = nullptr;
+  // The current connection and NumeroDaSessao when the module was made.
+  TNqServerConnection* fConexao;
+  std::uint64_t fSessao;
 };
 
 // The owner of a child module as its master's class; EInvalidCast when it is anything else.

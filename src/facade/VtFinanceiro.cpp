@@ -28,8 +28,10 @@ String globalEmpresa;
 std::atomic<TNqSystem*> globalNqSystem{nullptr};
 // Facades created on two threads at once take turns at the process-wide state they write.
 std::mutex creationMutex;
-// The connections of the live facades, oldest first (guarded by creationMutex).
-std::vector<TNqServerConnection*> facadeConnections;
+// The live facades, oldest first (guarded by creationMutex): the last is the session.
+std::vector<TdmdVtFinanceiro*> liveFacades;
+// Raised by every facade made or freed (written under creationMutex).
+std::atomic<std::uint64_t> sessionNumber{0};
 
 // Writes only what differs, so facades created later (on any thread) leave the shared record
 // untouched.
@@ -82,6 +84,8 @@ TNqSystem* GlobalNqSystem() { return globalNqSystem.load(); }
 
 void SetGlobalNqSystem(TNqSystem* System) { globalNqSystem.store(System); }
 
+std::uint64_t NumeroDaSessao() { return sessionNumber.load(); }
+
 IFinanceiro* CreateFinanceiro() { return new TdmdVtFinanceiro(nullptr); }
 
 void InitializeVtFinanceiro() { SetGlobalNqSystem(nullptr); }
@@ -104,8 +108,9 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
   dtbMain->AfterConnect = [this](TObject*) { dtbMainAfterConnect(); };
   // The newest facade's connection is the current one: of the process, of this thread and of
   // every thread that was working with an earlier facade's.
-  MakeCurrentConnection(dtbMain, facadeConnections);
-  facadeConnections.push_back(dtbMain);
+  std::vector<TNqServerConnection*> earlier;
+  for (TdmdVtFinanceiro* facade : liveFacades) earlier.push_back(facade->dtbMain);
+  MakeCurrentConnection(dtbMain, earlier);
 
   dssMain = new TNqSystem(this);
   dssMain->SetName(u"dssMain");
@@ -117,13 +122,27 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
   fEmpresa.clear();
   Application()->OnException = [](TObject*, const std::exception& e) { throw Exception(ExceptionMessage(e)); };
   SetGlobalNqSystem(dssMain);
+  liveFacades.push_back(this);
+  ++sessionNumber;
 }
 
 TdmdVtFinanceiro::~TdmdVtFinanceiro() {
   TNqSystem* mine = dssMain;
   globalNqSystem.compare_exchange_strong(mine, nullptr);
   std::lock_guard lock(creationMutex);
-  std::erase(facadeConnections, dtbMain);
+  std::erase(liveFacades, this);
+  // A transaction another facade runs here ends with this connection.
+  for (TdmdVtFinanceiro* facade : liveFacades)
+    if (facade->fConexaoTransacao == dtbMain) {
+      facade->fConexaoTransacao = nullptr;
+      facade->fTransactions = 0;
+    }
+  ++sessionNumber;
+}
+
+TdmdVtFinanceiro& TdmdVtFinanceiro::Sessao() {
+  std::lock_guard lock(creationMutex);
+  return liveFacades.empty() ? *this : *liveFacades.back();
 }
 
 // ---- connection
@@ -133,7 +152,7 @@ void TdmdVtFinanceiro::Open(const String& URL) {
     // Closing ends the host's transaction; its work is rolled back and its Commit, if the host
     // still sends it, raises (the connection keeps the level owed).
     dtbMain->Close();
-    fTransactions = 0;
+    FechouConexao();
     dtbMain->SetDatabaseURL(URL);
     if (fDriverName == u"MSSQL") dtbMain->Params()->SetValues(u"DATABASE NAME", GetToken(URL, 2, u':'));
     dtbMain->Open();
@@ -157,22 +176,31 @@ bool TdmdVtFinanceiro::IsOpen() { return dtbMain->Connected(); }
 // As Open: the host's transaction ends with the connection.
 void TdmdVtFinanceiro::Close() {
   dtbMain->Close();
-  fTransactions = 0;
+  FechouConexao();
 }
 
-// Only the outermost level reaches the connection. The counter follows the database: a start
-// that fails leaves it where it was, and so does a failed outermost commit while its transaction
-// is still open (the host's Rollback must still reach it). An unmatched Commit or Rollback
-// reaches the connection too: it does nothing there, unless a close or a dropped connection
-// rolled the host's transaction back, whose Commit then raises instead of reporting success.
+void TdmdVtFinanceiro::FechouConexao() {
+  // A transaction running on a newer facade's connection goes on.
+  if (fConexaoTransacao == nullptr || fConexaoTransacao == dtbMain) fTransactions = 0;
+}
+
+// Only the outermost level reaches a connection: the session's when the transaction starts,
+// which keeps it until its outermost Commit or Rollback (fConexaoTransacao). The counter follows
+// the database: a start that fails leaves it where it was, and so does a failed outermost commit
+// while its transaction is still open (the host's Rollback must still reach it). A Commit or
+// Rollback without a pending start reaches the connection of the transaction a close or a
+// dropped connection rolled back, whose Commit then raises instead of reporting success; else
+// it does nothing (another facade's transaction may run on the session's connection).
 void TdmdVtFinanceiro::StartTransaction() {
   if (++fTransactions != 1) return;
+  TNqServerConnection* conexao = Sessao().dtbMain;
   try {
-    dtbMain->StartTransaction();
+    conexao->StartTransaction();
   } catch (...) {
     fTransactions = 0;
     throw;
   }
+  fConexaoTransacao = conexao;
 }
 
 void TdmdVtFinanceiro::Commit() {
@@ -180,13 +208,16 @@ void TdmdVtFinanceiro::Commit() {
     --fTransactions;
     return;
   }
+  TNqServerConnection* conexao = fConexaoTransacao;
+  if (conexao == nullptr) return;
   try {
-    dtbMain->Commit();
+    conexao->Commit();
   } catch (...) {
-    if (!dtbMain->InTransaction()) fTransactions = 0;
+    if (!conexao->InTransaction()) fTransactions = 0;
     throw;
   }
   fTransactions = 0;
+  fConexaoTransacao = nullptr;
 }
 
 void TdmdVtFinanceiro::Rollback() {
@@ -194,27 +225,34 @@ void TdmdVtFinanceiro::Rollback() {
     --fTransactions;
     return;
   }
+  TNqServerConnection* conexao = fConexaoTransacao;
+  if (conexao == nullptr) return;
   // A rollback ends the database transaction even when the server reports a failure.
   fTransactions = 0;
-  dtbMain->Rollback();
+  fConexaoTransacao = nullptr;
+  conexao->Rollback();
 }
 
 // ---- company and login data
 
-String TdmdVtFinanceiro::GetEmpresa() { return fEmpresa; }
+String TdmdVtFinanceiro::GetEmpresa() {
+  TdmdVtFinanceiro& sessao = Sessao();
+  return &sessao == this ? fEmpresa : sessao.GetEmpresa();
+}
 
 void TdmdVtFinanceiro::SetEmpresa(const String& Codigo) {
+  TdmdVtFinanceiro& sessao = Sessao();
+  if (&sessao != this) {
+    sessao.SetEmpresa(Codigo);
+    return;
+  }
   SetGlobalEmpresa(Codigo);
   fEmpresa = Codigo;
-  // The session object of the facade created last, as the business code reads it; this one's
-  // own when that facade is gone.
-  TNqSystem* system = GlobalNqSystem();
-  if (system == nullptr) system = dssMain;
-  system->Enterprise()->Code = Codigo;
-  // Settings catalogue (defaults), settings load and code masks, on that session object.
-  DefineSettingsCatalogue(*system);
-  LoadSettings(*system, *dtbMain);
-  ReloadCodeMasks(*system);
+  dssMain->Enterprise()->Code = Codigo;
+  // Settings catalogue (defaults), settings load and code masks, on the session object.
+  DefineSettingsCatalogue(*dssMain);
+  LoadSettings(*dssMain, *dtbMain);
+  ReloadCodeMasks(*dssMain);
 }
 
 String TdmdVtFinanceiro::GetDriverNameBanco() {
@@ -237,14 +275,14 @@ void TdmdVtFinanceiro::SetSenhaBanco(const String& aSenhaBanco) { dtbMain->SetPa
 
 bool TdmdVtFinanceiro::EncontraUsuario(const String& Usuario, String& Senha) {
   // Quoted first, then the whole literal upper-cased, as the column is compared upper-cased.
-  Senha = QueryValueAsString(dtbMain, u"select Senha from USU where UPPER(Codigo) = " + AnsiUpperCase(QuotedStr(Usuario)));
+  Senha = QueryValueAsString(Sessao().dtbMain, u"select Senha from USU where UPPER(Codigo) = " + AnsiUpperCase(QuotedStr(Usuario)));
   return !Senha.empty();
 }
 
 String TdmdVtFinanceiro::GetVersion() { return u"" DARUZ_VERSION; }
 
 std::int32_t TdmdVtFinanceiro::GetVersionDB() {
-  return QueryValueAsInteger(dtbMain, u"SELECT VERSAOBD\rFROM INFO\rWHERE SISTEMA = " + QuotedStr(u"QP"));
+  return QueryValueAsInteger(Sessao().dtbMain, u"SELECT VERSAOBD\rFROM INFO\rWHERE SISTEMA = " + QuotedStr(u"QP"));
 }
 
 // ---- from the registered services
@@ -317,7 +355,7 @@ IPtr<IMunicipio> TdmdVtFinanceiro::GetMunicipio() {
 }
 String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateTime Data, bool RetornaDadosCliente,
                                                    bool EscreveCabecalho) {
-  return VencimentosEmAbertoCRE(dtbMain, GetEmpresa(), CNPJCPF, Data, RetornaDadosCliente, EscreveCabecalho);
+  return VencimentosEmAbertoCRE(Sessao().dtbMain, GetEmpresa(), CNPJCPF, Data, RetornaDadosCliente, EscreveCabecalho);
 }
 String TdmdVtFinanceiro::RenegociarCRE(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
                                        std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) {
@@ -408,9 +446,9 @@ TLista TdmdVtFinanceiro::GetListaGrupoClientes(const String& EMP_CODIGO) {
 }
 String TdmdVtFinanceiro::GetListaClientes(bool ConsiderarCancelados, const String& CPFCNPJ,
                                           bool DetalhaContatosEServicos) {
-  return ListaClientes(dtbMain, GetEmpresa(), ConsiderarCancelados, CPFCNPJ, DetalhaContatosEServicos);
+  return ListaClientes(Sessao().dtbMain, GetEmpresa(), ConsiderarCancelados, CPFCNPJ, DetalhaContatosEServicos);
 }
-String TdmdVtFinanceiro::GetListaFornecedores() { return ListaFornecedores(dtbMain, GetEmpresa()); }
+String TdmdVtFinanceiro::GetListaFornecedores() { return ListaFornecedores(Sessao().dtbMain, GetEmpresa()); }
 IPtr<IPedidoDeVenda> TdmdVtFinanceiro::GetPedidoDeVenda() {
   return CreateRegistered(&TFacadeServices::GetPedidoDeVenda, *this, u"GetPedidoDeVenda");
 }
@@ -429,10 +467,10 @@ std::int32_t TdmdVtFinanceiro::GetNFPDFStreamDeContasAReceber(const String& Emp_
                                                               String& Retorno, String& NumeroNF) {
   return NFPDFStreamDeContasAReceber(Emp_Codigo, Cre_Codigo, Retorno, NumeroNF);
 }
-String TdmdVtFinanceiro::GetListaCFOP() { return ListaCFOP(dtbMain); }
-String TdmdVtFinanceiro::GetListaSTA() { return ListaSituacaoTributaria(dtbMain, u"STA"); }
-String TdmdVtFinanceiro::GetListaSTB() { return ListaSituacaoTributaria(dtbMain, u"STB"); }
-String TdmdVtFinanceiro::GetListaSTBSN() { return ListaSituacaoTributaria(dtbMain, u"STBSN"); }
+String TdmdVtFinanceiro::GetListaCFOP() { return ListaCFOP(Sessao().dtbMain); }
+String TdmdVtFinanceiro::GetListaSTA() { return ListaSituacaoTributaria(Sessao().dtbMain, u"STA"); }
+String TdmdVtFinanceiro::GetListaSTB() { return ListaSituacaoTributaria(Sessao().dtbMain, u"STB"); }
+String TdmdVtFinanceiro::GetListaSTBSN() { return ListaSituacaoTributaria(Sessao().dtbMain, u"STBSN"); }
 IPtr<IServicos> TdmdVtFinanceiro::GetServicos() {
   return CreateRegistered(&TFacadeServices::GetServicos, *this, u"GetServicos");
 }

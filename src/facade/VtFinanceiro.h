@@ -10,6 +10,13 @@
 // of the facade created last), the application's exception handler and the format settings.
 // A facade is used by one thread at a time. Of that state, GlobalEmpresa and GlobalNqSystem are
 // safe to read from any thread; the rest follows the host's one call at a time.
+//
+// The newest live facade is the session (Sessao). An earlier facade keeps its own connection
+// for Open, IsOpen, Close and the connection's settings; everything else it does acts on the
+// session: the company (SetEmpresa, GetEmpresa), the transactions it starts, the lists and
+// look-ups. The entity modules it makes work on the current connection, the session's; a module
+// made before a newer facade refuses to work (TEntityDataModule::VerificaSessao).
+#include <cstdint>
 #include <functional>
 
 #include "facade/IntfFinanceiro.h"
@@ -136,14 +143,27 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   // Nesting depth of the host's transactions; never below 0.
   int Transactions() const { return fTransactions; }
 
+  // The newest live facade of the process (this one when none is newer).
+  TdmdVtFinanceiro& Sessao();
+
  private:
   // The schema check, on every connect of dtbMain.
   void dtbMainAfterConnect();
+  // dtbMain was closed: a transaction of this facade running there ended with it.
+  void FechouConexao();
 
   String fEmpresa;
   String fDriverName;
   int fTransactions = 0;
+  // The connection this facade's transaction started on, kept until its outermost Commit or
+  // Rollback ends it (also across a Close that rolled it back, whose Commit then raises);
+  // nullptr when there is none.
+  TNqServerConnection* fConexaoTransacao = nullptr;
 };
+
+// Raised by every facade made or freed: an entity module belongs to the session of the number
+// it was made under, and is refused once it changed. Safe from any thread.
+std::uint64_t NumeroDaSessao();
 
 // A new facade without owner, as GetFinanceiro hands it out; nothing frees it.
 IFinanceiro* CreateFinanceiro();

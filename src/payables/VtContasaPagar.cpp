@@ -207,8 +207,7 @@ bool TdmdVtContasaPagar::CriticaContasaPagarMesmoDocumentoGenerica(const String&
   String sql = u"select codigo, documento from CPG where EMP_Codigo = :EMP_Codigo and upper(documento) = :Documento";
   if (!IsBlank(Fornecedor)) sql += u" and FRN_Codigo = :FRN_Codigo";
   if (Editando) sql += u" and codigo <> :Codigo";
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(sql);
+  const std::unique_ptr<TNqQuery> query = QueryNaConexao(sql);
   query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
   query->ParamByName(u"Documento")->SetAsString(AnsiUpperCase(Documento));
   if (!IsBlank(Fornecedor)) query->ParamByName(u"FRN_Codigo")->SetAsString(Fornecedor);
@@ -248,8 +247,7 @@ TImpostosContaPagar TdmdVtContasaPagar::ImpostosAtuais() {
 }
 
 bool TdmdVtContasaPagar::ImpostosGravados(const String& Codigo, TImpostosContaPagar& Impostos) {
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(
+  const std::unique_ptr<TNqQuery> query = QueryNaConexao(
       u"select ISSVALOR, INSSCPF, INSSCNPJ, IRRFCPF, IRRFCNPJ, PISVALOR, DTEMISSAO from CPG "
       u"where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
   query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());

@@ -171,11 +171,11 @@ bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::in
 
 namespace {
 
-// Runs Passo as one unit on the current connection (joining the host's transaction); any
-// failure comes back as Exception MensagemErroExcecao(failure, "VtVencimentosaPagar", Metodo).
-void AutorizacaoProtegida(const String& Metodo, const std::function<void()>& Passo) {
+// Runs Passo as one unit on Conexao, the module's (joining the host's transaction); any failure
+// comes back as Exception MensagemErroExcecao(failure, "VtVencimentosaPagar", Metodo).
+void AutorizacaoProtegida(TNqServerConnection* Conexao, const String& Metodo, const std::function<void()>& Passo) {
   try {
-    TUnidadeTrabalho unidade(DefaultServerConnection(), u"Autorização de pagamento Server is Missing");
+    TUnidadeTrabalho unidade(Conexao, u"Autorização de pagamento Server is Missing");
     Passo();
     unidade.Confirma();
   } catch (const Exception& e) {
@@ -189,10 +189,9 @@ void TdmdVtVencimentosaPagar::AutorizaPagamento(const String& CPG_Codigo, const 
                                                 TDateTime DataVencimento, TDateTime DataAutorizacao,
                                                 std::int32_t Sequencial) {
   const String empresa = EmpresaGlobal();
-  AutorizacaoProtegida(u"AutorizaPagamento", [&] {
+  AutorizacaoProtegida(Conexao(), u"AutorizaPagamento", [&] {
     const double limite = BuscaLimiteAutorizacaoPagamento(empresa, USU_Codigo);
-    const IPtr<IAutoQuery> holder = NewAutoQuery();
-    TNqQuery* query = holder->NewQuery(
+    const std::unique_ptr<TNqQuery> query = QueryNaConexao(
         u"select Valor from VCP where EMP_Codigo = :EMP and CPG_Codigo = :CPG and Data = :Data and "
         u"Sequencial = :Seq");
     query->ParamByName(u"EMP")->SetAsString(empresa);
@@ -218,7 +217,7 @@ void TdmdVtVencimentosaPagar::AutorizaPagamento(const String& CPG_Codigo, const 
 
 void TdmdVtVencimentosaPagar::AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) {
   const String empresa = EmpresaGlobal();
-  AutorizacaoProtegida(u"AutorizaCPGRetroativos", [&] {
+  AutorizacaoProtegida(Conexao(), u"AutorizaCPGRetroativos", [&] {
     AutorizaVencimentosRetroativos(empresa, USU_Codigo, Data);
     InsereAutorizacoesRetroativas(empresa, USU_Codigo, Data);
   });
@@ -227,7 +226,7 @@ void TdmdVtVencimentosaPagar::AutorizaCPGRetroativos(const String& USU_Codigo, T
 void TdmdVtVencimentosaPagar::DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo,
                                                    TDateTime DataVencimento, std::int32_t Sequencial) {
   const String empresa = EmpresaGlobal();
-  TUnidadeTrabalho unidade(DefaultServerConnection(), u"Autorização de pagamento Server is Missing");
+  TUnidadeTrabalho unidade(Conexao(), u"Autorização de pagamento Server is Missing");
   const bool master = VerificaUsuarioAutorizacaoMaster(empresa, USU_Codigo);
   if (!master && ExisteAutorizacaoOutrosUsuarios(empresa, CPG_Codigo, Sequencial, DataVencimento))
     throw Exception(

@@ -14,7 +14,7 @@ TdmdVtAgenteCobrador::TdmdVtAgenteCobrador(TComponent* AOwner) : TRegistroDe(AOw
 void TdmdVtAgenteCobrador::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  GeraCodigo(Financeiro(), codigo, u"COB", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  GeraCodigo(codigo, u"COB", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
 
 void TdmdVtAgenteCobrador::Post() {

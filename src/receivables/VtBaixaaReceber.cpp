@@ -165,7 +165,7 @@ String TdmdVtBaixaaReceber::GeraLancamento(const String& Origem, const String& N
   String codigo;
   {
     // Drawn on the owning facade's own connection, as the modules' codes are.
-    const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(Financeiro(), String());
+    const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());
     ProximoCodigoLAN(temporaria.get(), EmpresaFinanceiro(), ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"), codigo,
                      Data());
   }

@@ -110,7 +110,7 @@ void TdmdVtCliente::Close() {
 void TdmdVtCliente::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->AsString().empty()) return;
-  GeraCodigo(Financeiro(), codigo, u"CLI", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  GeraCodigo(codigo, u"CLI", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
 
 void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
@@ -120,8 +120,8 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
 
   // A blank number is no duplicate: customers abroad may all have none.
   if (Intencao == u"I" && CriticaCPFCNPJ && !IsBlank(cnpjcpf)) {
-    const IPtr<IAutoQuery> holder = NewAutoQuery();
-    TNqQuery* query = holder->NewQuery(u"select Codigo from CLI where EMP_Codigo = :EMP_Codigo and CNPJCPF = :CNPJCPF");
+    const std::unique_ptr<TNqQuery> query =
+        QueryNaConexao(u"select Codigo from CLI where EMP_Codigo = :EMP_Codigo and CNPJCPF = :CNPJCPF");
     query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
     query->ParamByName(u"CNPJCPF")->SetAsString(cnpjcpf);
     query->Open();
@@ -161,7 +161,7 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
 String TdmdVtCliente::ContaContabilDaReceita() {
   try {
     const std::unique_ptr<TNqQuery> query =
-        QueryNaConexao(Financeiro(), u"select ContaContabil\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+        QueryNaConexao(u"select ContaContabil\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
     query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
     query->ParamByName(u"Codigo")->SetAsString(GetReceita());
     query->Open();
@@ -221,8 +221,8 @@ String TdmdVtCliente::Linhas(TNqQuery* Query, const std::function<String(TNqQuer
 
 String TdmdVtCliente::VencimentosEmAberto() {
   const std::unique_ptr<TNqQuery> query =
-      QueryNaConexao(Financeiro(), SelectEmAberto(u"VDR") + u"union all " + SelectEmAberto(u"VHR") + u"union all " +
-                                       SelectEmAberto(u"VCR"));
+      QueryNaConexao(SelectEmAberto(u"VDR") + u"union all " + SelectEmAberto(u"VHR") + u"union all " +
+                     SelectEmAberto(u"VCR"));
   query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
   query->ParamByName(u"CLI_Codigo")->SetAsString(GetCodigo());
   query->Open();
@@ -232,7 +232,7 @@ String TdmdVtCliente::VencimentosEmAberto() {
 }
 
 String TdmdVtCliente::VencimentosBoletosEmAberto() {
-  const std::unique_ptr<TNqQuery> query = QueryNaConexao(Financeiro(), kBoletosEmAberto);
+  const std::unique_ptr<TNqQuery> query = QueryNaConexao(kBoletosEmAberto);
   query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
   query->ParamByName(u"CLI_Codigo")->SetAsString(GetCodigo());
   query->ParamByName(u"DataAtual")->SetAsDateTime(DataHoraServidor(true));
@@ -248,10 +248,10 @@ String TdmdVtCliente::VencimentosBoletosEmAberto() {
 }
 
 String TdmdVtCliente::VencimentosGeral(bool ConsideraCancelados) {
-  const std::unique_ptr<TNqQuery> query = QueryNaConexao(
-      Financeiro(), SelectGeral(u"VDR", u"Diverso", ConsideraCancelados) + u"union all " +
-                        SelectGeral(u"VHR", u"Cheque", ConsideraCancelados) + u"union all " +
-                        SelectGeral(u"VCR", u"Cartao", ConsideraCancelados));
+  const std::unique_ptr<TNqQuery> query =
+      QueryNaConexao(SelectGeral(u"VDR", u"Diverso", ConsideraCancelados) + u"union all " +
+                     SelectGeral(u"VHR", u"Cheque", ConsideraCancelados) + u"union all " +
+                     SelectGeral(u"VCR", u"Cartao", ConsideraCancelados));
   query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
   query->ParamByName(u"CLI_Codigo")->SetAsString(GetCodigo());
   query->Open();
@@ -270,8 +270,7 @@ String TdmdVtCliente::VencimentosGeral(bool ConsideraCancelados) {
 
 void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) {
   const String identificador = GetIdentificador();
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* clientes = holder->NewQuery(
+  const std::unique_ptr<TNqQuery> clientes = QueryNaConexao(
       u"select Codigo from CLI where CLI.EMP_Codigo = :EMP_Codigo and CLI.Identificador = :Identificador");
   clientes->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
   clientes->ParamByName(u"Identificador")->SetAsString(identificador);
@@ -283,8 +282,7 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
 
   const String codigo = GetCodigo();
   try {
-    const IPtr<IAutoQuery> atualiza = NewAutoQuery();
-    TNqQuery* query = atualiza->NewQuery(
+    const std::unique_ptr<TNqQuery> query = QueryNaConexao(
         u"update SCL set DtCancel =:DtCancel, ObsCancel =:ObsCancel where SCL.EMP_Codigo =:EMP_Codigo and "
         u"SCL.CLI_Codigo =:CLI_Codigo");
     query->ParamByName(u"DtCancel")->SetAsDateTime(DtCancelamento);

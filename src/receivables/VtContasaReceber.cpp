@@ -158,7 +158,7 @@ void TdmdVtContasaReceber::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->AsString().empty()) return;
   const bool anoMes = ConfiguracaoEmpresaLigada(u"UTILIZARMESANO");
-  GeraCodigo(Financeiro(), codigo, u"CRE", EmpresaFinanceiro(), 5, 11, anoMes,
+  GeraCodigo(codigo, u"CRE", EmpresaFinanceiro(), 5, 11, anoMes,
              anoMes ? DateToYearMonth(GetEmissao()) : String());
 }
 
@@ -385,8 +385,7 @@ String TdmdVtContasaReceber::GetCentroResultados() { return LeTexto(u"CRS_CODIGO
 void TdmdVtContasaReceber::SetCentroResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
 
 String TdmdVtContasaReceber::GetCliente() {
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(
+  const std::unique_ptr<TNqQuery> query = QueryNaConexao(
       u"select CLI.CNPJCPF from CLI left join CRE on CLI.EMP_Codigo = CRE.EMP_Codigo and CLI.Codigo = "
       u"CRE.CLI_Codigo where CRE.EMP_Codigo = :EMP_Codigo and CRE.Codigo = :CRE_Codigo");
   query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
@@ -396,8 +395,8 @@ String TdmdVtContasaReceber::GetCliente() {
 }
 
 void TdmdVtContasaReceber::SetCliente(const String& CNPJCPF) {
-  const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u"select Codigo from CLI where EMP_Codigo = :EMP_Codigo and CNPJCPF = :CNPJCPF");
+  const std::unique_ptr<TNqQuery> query =
+      QueryNaConexao(u"select Codigo from CLI where EMP_Codigo = :EMP_Codigo and CNPJCPF = :CNPJCPF");
   query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
   query->ParamByName(u"CNPJCPF")->SetAsString(CNPJCPF);
   query->Open();

@@ -68,7 +68,7 @@ void TdmdVtLancamentos::Cancel() {
 
 void TdmdVtLancamentos::SequencialNeeded() {
   if (!Campo(u"CODIGO")->IsNull()) return;
-  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(Financeiro(), String());
+  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());
   String codigo;
   ProximoCodigoLAN(temporaria.get(), EmpresaFinanceiro(), ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"), codigo,
                    GetData());

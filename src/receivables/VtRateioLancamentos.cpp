@@ -60,10 +60,9 @@ void TdmdVtRateioLancamentos::Post() {
   SalvaProtegido(qryRDL, TRecuperacaoSalvar::rsNada, [this] {
     if (Campo(u"SEQUENCIAL")->IsNull()) {
       TdmdVtLancamentos& lancamento = Lancamento();
-      const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(
-          lancamento.Financeiro(), u"select Max(Sequencial) from RDL where EMP_Codigo = " +
-                                       StrToSQL(EmpresaGlobal()) + u" and LAN_Codigo = " +
-                                       StrToSQL(lancamento.GetCodigo()));
+      const std::unique_ptr<TNqQuery> temporaria =
+          QueryNaConexao(u"select Max(Sequencial) from RDL where EMP_Codigo = " + StrToSQL(EmpresaGlobal()) +
+                         u" and LAN_Codigo = " + StrToSQL(lancamento.GetCodigo()));
       temporaria->Open();
       // Rows numbered in the cache since the master's last save are not stored yet.
       const std::int32_t maior = IntMax(temporaria->Fields()->GetField(0)->AsInteger(), MaxSeqRateio);

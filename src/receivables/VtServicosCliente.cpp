@@ -87,7 +87,7 @@ bool TdmdVtServicosCliente::Open() {
 
 std::int32_t TdmdVtServicosCliente::GetProximoSequencial() {
   try {
-    const std::unique_ptr<TNqQuery> query = QueryNaConexao(Cliente().Financeiro(), 
+    const std::unique_ptr<TNqQuery> query = QueryNaConexao(
         u"select (max(sequencial) + 1) as NewSequencial from SCL where EMP_Codigo = :EMP_Codigo and CLI_Codigo "
         u"=:CLI_Codigo");
     query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaGlobal());

@@ -212,6 +212,59 @@ TEST_F(Facade, ClosingOrReopeningInsideATransactionLosesItsWorkAndItsCommitRaise
   }
 }
 
+// After a newer facade, an earlier one's transaction runs on the connection it started on: one
+// it starts then begins on the newer facade's connection, where the session's work goes, and a
+// Close of its own connection leaves it open; one it had started before goes on to its end on its
+// own connection. Only its outermost Commit or Rollback ends either.
+TEST_F(Facade, AnEarlierFacadesTransactionRunsOnTheConnectionItStartedOn) {
+  struct Case {
+    const char* name;
+    bool startedBeforeTheNewer;
+    bool commit;
+  };
+  const Case cases[] = {
+      {"started after the newer facade, committed", false, true},
+      {"started after the newer facade, rolled back", false, false},
+      {"started before the newer facade, committed", true, true},
+      {"started before the newer facade, rolled back", true, false},
+  };
+  std::unique_ptr<EmbeddedDatabase> newerFile = NewFacadeDatabase("create table T (ID integer not null primary key);");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    database_->ExecuteScript("delete from T");
+    newerFile->ExecuteScript("delete from T");
+    FacadePtr earlier = NewFacade();
+    OpenFacade(*earlier, *database_);
+    if (c.startedBeforeTheNewer) {
+      earlier->StartTransaction();
+      ExecSQLText(DefaultServerConnection(), u"insert into T (ID) values (1)");
+    }
+    FacadePtr newer = NewFacade();
+    OpenFacade(*newer, *newerFile);
+    if (!c.startedBeforeTheNewer) {
+      earlier->StartTransaction();
+      ExecSQLText(DefaultServerConnection(), u"insert into T (ID) values (1)");
+    }
+    TNqServerConnection* runsOn = c.startedBeforeTheNewer ? earlier->dtbMain : newer->dtbMain;
+    EXPECT_TRUE(runsOn->InTransaction());
+    earlier->StartTransaction();
+    earlier->Commit();  // an inner level ends nothing
+    if (!c.startedBeforeTheNewer) {
+      earlier->Close();
+      EXPECT_EQ(earlier->Transactions(), 1);
+    }
+    EXPECT_TRUE(runsOn->InTransaction());
+    if (c.commit)
+      earlier->Commit();
+    else
+      earlier->Rollback();
+    EXPECT_FALSE(runsOn->InTransaction());
+    EXPECT_EQ(earlier->Transactions(), 0);
+    EXPECT_EQ(database_->QueryText("select count(*) from T"), c.startedBeforeTheNewer && c.commit ? "1" : "0");
+    EXPECT_EQ(newerFile->QueryText("select count(*) from T"), !c.startedBeforeTheNewer && c.commit ? "1" : "0");
+  }
+}
+
 // Starting on a closed facade connects and checks the schema; a start that fails leaves no
 // level pending, so the next start begins a transaction.
 TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsNothing) {
@@ -309,12 +362,13 @@ TEST_F(Facade, TheLastFacadeOwnsTheSessionReference) {
   EXPECT_EQ(second->dssMain->Product()->Alias, u"DARUZ");
   EXPECT_EQ(second->dssMain->User()->Code, u"DARUZ");
 
-  // Selecting a company loads its settings, so both facades are open.
+  // Selecting a company loads its settings, so both facades are open. The first facade selects
+  // it for the session, which is the second's.
   first->Open(UrlOf(*database_));
   second->Open(UrlOf(*database_));
   first->SetEmpresa(u"01");
   EXPECT_EQ(first->GetEmpresa(), u"01");
-  EXPECT_EQ(second->GetEmpresa(), u"");
+  EXPECT_EQ(second->GetEmpresa(), u"01");
   EXPECT_EQ(GlobalEmpresa(), u"01");
   EXPECT_EQ(second->dssMain->Enterprise()->Code, u"01");
   EXPECT_EQ(first->dssMain->Enterprise()->Code, u"");

@@ -296,6 +296,7 @@ int TNqCustomQuery::RowsAffected() { return FInternalQuery->RowsAffected(); }
 bool TNqCustomQuery::IsQueryEmpty() const { return Bof() && Eof(); }
 
 void TNqCustomQuery::CheckServer() {
+  if (BeforeUseServer) BeforeUseServer(this);
   TNqServerConnection* server = GetServer();
   if (server == nullptr) throw ENqServerMissing(ComponentIdentity(this) + u" Server is Missing");
   // A connection being destroyed closes its datasets: it is not connected again for that.

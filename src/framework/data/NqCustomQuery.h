@@ -114,8 +114,12 @@ class TNqCustomQuery : public TNqDataSet {
   int RowsAffected();
   // Bof and Eof.
   bool IsQueryEmpty() const;
-  // Raises ENqServerMissing without a connection; connects a closed one.
+  // Raises ENqServerMissing without a connection; connects a closed one. Runs BeforeUseServer
+  // first.
   void CheckServer();
+  // Runs first whenever the query is about to use its connection (opening, executing, applying
+  // its cached updates); raising stops that use before anything reaches the database.
+  TNqDataSetNotifyEvent BeforeUseServer;
   // Each parameter named like a field of the data source's dataset takes its type and value.
   void AssignParamsFromDataSource();
 

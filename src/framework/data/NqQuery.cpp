@@ -165,6 +165,7 @@ TNqQuery* TNqQuery::Details(int index) const {
 // ---- cached updates
 
 void TNqQuery::ApplyUpdates() {
+  if (BeforeUseServer) BeforeUseServer(this);
   try {
     InternalQuery()->ApplyUpdates();
   } catch (Exception& e) {

@@ -334,6 +334,259 @@ TEST_F(LibraryHost, RoundsThroughAModuleGotOnceKeepTheHeapFlat) {
   EXPECT_LT(after, warm + (4u << 20)) << "after 200 rounds " << warm << " bytes, after 2000 " << after;
 }
 
+// The rows of a company that saves a receivable of one service: establishment, collection agent,
+// customer (CNPJ 45723174000110, code Customer), revenue, result centre, service, modality and
+// the establishment's ISS rate for it, codes of receivables drawn by period and the period's
+// counter at Counter for March 2024.
+std::string CompanyRows(const std::string& company, const std::string& name, const std::string& customer,
+                        int counter) {
+  const std::string e = "'" + company + "'";
+  return "insert into EMP (CODIGO, NOME) values (" + e + ", '" + name + "');"
+         "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values (" + e + ", '01', 'Matriz', 0);"
+         "insert into COB (EMP_CODIGO, CODIGO, NOME) values (" + e + ", '0001', 'Banco');"
+         "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, COB_CODIGO, EXTERIOR, GERANFAUTO, ISS) "
+         "  values (" + e + ", '" + customer + "', 'Papelaria Central', '45723174000110', '0001', 0, 0, 1);"
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values (" + e + ", '3.02', 'Servicos', 'E');"
+         "insert into CRS (EMP_CODIGO, CODIGO, NOME) values (" + e + ", '01', 'Grafica');"
+         "insert into SER (EMP_CODIGO, CODIGO, NOME, ISS) values (" + e + ", '0001', 'Impressao', 1);"
+         "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values (" + e + ", '01', 'Normal', 1);"
+         "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values (" + e + ", '01', '01', 3);"
+         "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values (" + e + ", 'UTILIZARMESANO', '1');"
+         "insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values (" + e + ", '202403', " +
+         std::to_string(counter) + ");";
+}
+
+// Fills a new receivable of 1000 issued on 01/03/2024 (one service, one instalment of 970
+// after the 3% ISS) of the customer of CompanyRows, all but its Post.
+void FillReceivable(daruz::IContasaReceber& receivable) {
+  receivable.Append();
+  receivable.SetCliente(u"45723174000110");
+  receivable.SetEstabelecimento(u"01");
+  receivable.SetReceita(u"3.02");
+  receivable.SetCentroResultados(u"01");
+  receivable.SetDocumento(u"NF-1");
+  receivable.SetEmissao(45352);  // 01/03/2024
+  daruz::IPtr<daruz::IServicosaReceber> services = receivable.GetServicosaReceber();
+  services->Append();
+  services->SetServico(u"0001");
+  services->SetModalidade(u"01");
+  services->SetValor(1000);
+  services->Post();
+  daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable.GetVencimentosaReceber();
+  instalments->Append();
+  instalments->SetVencimento(45383);  // 01/04/2024
+  instalments->SetValor(970);
+  instalments->Post();
+}
+
+// What a database file holds of customers, receivables, their services, audit rows and the
+// receivables' code counters.
+std::string Contents(EmbeddedDatabase& file) {
+  return "CLI " + file.QueryText("select count(*) from CLI") + ", CRE " + file.QueryText("select count(*) from CRE") +
+         ", SCR " + file.QueryText("select count(*) from SCR") + ", AUD " + file.QueryText("select count(*) from AUD") +
+         ", KCRE " + file.QueryText("select list(EMP_CODIGO || '/' || ANOMES || '=' || CODIGO) from KCRE_CODIGO");
+}
+
+const std::u16string kReplacedSession = u"Este módulo pertence a uma sessão substituída por um GetFinanceiro mais novo.|";
+
+// Two database files of CompanyRows: the earlier facade's (company 01, customer 000041, counter
+// 41) and the newer one's (company 02, customer 000007, counter 7), back to those rows before
+// each test.
+class TwoFacadesTwoFiles : public LibraryHost {
+ protected:
+  static void SetUpTestSuite() {
+    LibraryHost::SetUpTestSuite();
+    earlierFile_ = new EmbeddedDatabase(SchemaScripts() + CompanyRows("01", "Alfa", "000041", 41));
+    newerFile_ = new EmbeddedDatabase(SchemaScripts() + CompanyRows("02", "Beta", "000007", 7));
+  }
+  static void TearDownTestSuite() {
+    delete earlierFile_;
+    delete newerFile_;
+  }
+  void SetUp() override { ResetFiles(); }
+  static void ResetFiles() {
+    Reset(*earlierFile_, "000041", 41);
+    Reset(*newerFile_, "000007", 7);
+  }
+  static void Reset(EmbeddedDatabase& file, const std::string& customer, int counter) {
+    file.ExecuteScript("delete from SCR; delete from VDR; delete from CRE; delete from AUD;"
+                       "delete from CLI where CODIGO <> '" + customer + "';"
+                       "delete from KCRE_CODIGO where ANOMES <> '202403';"
+                       "update KCRE_CODIGO set CODIGO = " + std::to_string(counter));
+  }
+
+  static EmbeddedDatabase* earlierFile_;
+  static EmbeddedDatabase* newerFile_;
+};
+
+EmbeddedDatabase* TwoFacadesTwoFiles::earlierFile_ = nullptr;
+EmbeddedDatabase* TwoFacadesTwoFiles::newerFile_ = nullptr;
+
+// A module made before a newer GetFinanceiro belongs to a replaced session: whatever the host
+// does with it afterwards that reads or writes records is refused as EExpected, and neither the
+// earlier facade's database nor the newer one's changes. Each case begins its work on the earlier
+// facade, then the host makes a facade on another file and goes on with the earlier module.
+TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinanceiroAndNeitherDatabaseChanges) {
+  using Then = std::function<void()>;
+  struct Case {
+    const char* name;
+    // Runs on the earlier facade; answers what the host then does with its module.
+    std::function<Then(daruz::IFinanceiro&)> begin;
+  };
+  const Case cases[] = {
+      {"a new customer's save",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::ICliente> customer = f.GetCliente();
+         customer->Append();
+         customer->SetNome(u"Cliente Novo");
+         customer->SetCNPJCPF(u"11222333000181");
+         return [customer] { customer->Post(); };
+       }},
+      {"a new receivable's save, its code drawn already",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
+         FillReceivable(*receivable);
+         return [receivable] { receivable->Post(); };
+       }},
+      {"a service appended to a receivable begun before",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
+         receivable->Append();
+         daruz::IPtr<daruz::IServicosaReceber> services = receivable->GetServicosaReceber();
+         return [receivable, services] { services->Append(); };
+       }},
+      {"a find",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::ICliente> customer = f.GetCliente();
+         return [customer] { customer->FindCodigo(u"000041"); };
+       }},
+      {"an append",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
+         return [receivable] { receivable->Append(); };
+       }},
+      {"an edit of a record found before",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::ICliente> customer = f.GetCliente();
+         EXPECT_TRUE(customer->FindCodigo(u"000041"));
+         return [customer] {
+           customer->Edit();
+           customer->SetNome(u"Outro Nome");
+           customer->Post();
+         };
+       }},
+      {"a deletion of a record found before",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::ICliente> customer = f.GetCliente();
+         EXPECT_TRUE(customer->FindCodigo(u"000041"));
+         return [customer] { customer->Delete(); };
+       }},
+  };
+  EmbeddedDatabase& earlierFile = *earlierFile_;
+  EmbeddedDatabase& newerFile = *newerFile_;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    daruz::IPtr<daruz::IFinanceiro> earlier = NewFacade(earlierFile);
+    earlier->SetEmpresa(u"01");
+    Then then;
+    try {
+      then = c.begin(*earlier);
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << "before the newer facade: " << e.what();
+      continue;
+    }
+    daruz::IPtr<daruz::IFinanceiro> newer = NewFacade(newerFile);
+    newer->SetEmpresa(u"02");
+    const std::string earlierRows = Contents(earlierFile);
+    const std::string newerRows = Contents(newerFile);
+
+    try {
+      then();
+      ADD_FAILURE() << "not refused";
+    } catch (const daruz::EExpected& e) {
+      EXPECT_EQ(e.Message().rfind(kReplacedSession, 0), 0u) << e.what();
+      EXPECT_EQ(std::count(e.Message().begin(), e.Message().end(), u'|'), 1) << e.what();
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
+    }
+    EXPECT_EQ(Contents(earlierFile), earlierRows);
+    EXPECT_EQ(Contents(newerFile), newerRows);
+  }
+}
+
+// A module made after a newer GetFinanceiro, through that facade or through an earlier one,
+// works wholly in the newest facade's database and session: the receivable's code is drawn from
+// the counter there, and its row, its service and its audit row are stored there; the earlier
+// facade's file is not touched. The earlier facade's company and lists are the newest session's.
+TEST_F(TwoFacadesTwoFiles, AModuleMadeAfterANewerGetFinanceiroWorksWhollyInTheNewestDatabase) {
+  const struct {
+    const char* name;
+    bool throughTheEarlierFacade;
+  } cases[] = {{"through the earlier facade", true}, {"through the newer facade", false}};
+  EmbeddedDatabase& earlierFile = *earlierFile_;
+  EmbeddedDatabase& newerFile = *newerFile_;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetFiles();
+    daruz::IPtr<daruz::IFinanceiro> earlier = NewFacade(earlierFile);
+    earlier->SetEmpresa(u"01");
+    daruz::IPtr<daruz::IFinanceiro> newer = NewFacade(newerFile);
+    daruz::IFinanceiro& host = c.throughTheEarlierFacade ? *earlier : *newer;
+    const std::string earlierRows = Contents(earlierFile);
+
+    try {
+      host.SetEmpresa(u"02");
+      EXPECT_EQ(earlier->GetEmpresa(), u"02");
+      EXPECT_EQ(newer->GetEmpresa(), u"02");
+      EXPECT_EQ(earlier->GetListaEmpresas(), daruz::IListaEmpresas{u"02|Beta"});
+      daruz::IPtr<daruz::IContasaReceber> receivable = host.GetContasaReceber();
+      FillReceivable(*receivable);
+      receivable->Post();
+      EXPECT_EQ(receivable->GetCodigo(), u"20240300008");  // the newer file's counter plus one
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
+    }
+    EXPECT_EQ(newerFile.QueryText("select list(EMP_CODIGO || '/' || CODIGO) from CRE"), "02/20240300008");
+    EXPECT_EQ(newerFile.QueryText("select list(CRE_CODIGO) from SCR"), "20240300008");
+    EXPECT_EQ(newerFile.QueryText("select list(CHAVE) from AUD where MODULO = 'CRE'"), "20240300008");
+    EXPECT_EQ(newerFile.QueryText("select CODIGO from KCRE_CODIGO"), "8");
+    EXPECT_EQ(Contents(earlierFile), earlierRows);
+    EXPECT_TRUE(earlier->IsOpen());
+  }
+}
+
+// The earlier facade's transaction runs on the newest facade's connection: a save through a
+// module it makes inside StartTransaction is undone by its Rollback, code draw included, and the
+// earlier facade's own file is not touched.
+TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesRollbackUndoesASaveMadeInsideItsTransaction) {
+  EmbeddedDatabase& earlierFile = *earlierFile_;
+  EmbeddedDatabase& newerFile = *newerFile_;
+  daruz::IPtr<daruz::IFinanceiro> earlier = NewFacade(earlierFile);
+  earlier->SetEmpresa(u"01");
+  daruz::IPtr<daruz::IFinanceiro> newer = NewFacade(newerFile);
+  newer->SetEmpresa(u"02");
+  const std::string earlierRows = Contents(earlierFile);
+  const std::string newerRows = Contents(newerFile);
+
+  try {
+    earlier->StartTransaction();
+    daruz::IPtr<daruz::IContasaReceber> receivable = earlier->GetContasaReceber();
+    FillReceivable(*receivable);
+    receivable->Post();
+    daruz::IPtr<daruz::ICliente> customer = earlier->GetCliente();
+    customer->Append();
+    customer->SetNome(u"Cliente Novo");
+    customer->SetCNPJCPF(u"11222333000181");
+    customer->Post();
+    EXPECT_EQ(newerFile.QueryText("select count(*) from CRE"), "0");  // not committed yet
+    earlier->Rollback();
+  } catch (const daruz::Exception& e) {
+    ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
+  }
+  EXPECT_EQ(Contents(newerFile), newerRows);
+  EXPECT_EQ(Contents(earlierFile), earlierRows);
+}
+
 // A host that unloads the library before it ends (run alone: another suite's handle would keep
 // the library loaded). The unload steps run at the unload, while the library is still there, and
 // nothing of it is left to be called at exit. The library works on a thread of the host that has

@@ -22,6 +22,7 @@
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/FirebirdConnection.h"
 #include "framework/data/drivers/SqlStatement.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
@@ -567,6 +568,51 @@ TEST_F(QueryDb, ApplyInsideCallerTransaction_CommitKeepsTheMergeCloseUndoesItAsA
 }
 
 // ---- commit and cancel of the caches
+
+// BeforeUseServer runs before each use of the query's connection, and what it raises stops that
+// use before anything reaches the database: the pending insert stays pending, the statement is
+// not run, nothing is stored.
+TEST_F(QueryDb, BeforeUseServer_StopsOpeningExecutingAndApplyingBeforeTheDatabase) {
+  struct Case {
+    const char* name;
+    std::function<void(TNqQuery&)> use;
+  };
+  const Case cases[] = {
+      {"Open", [](TNqQuery& q) {
+         q.Close();
+         q.Open();
+       }},
+      {"ExecSQL", [](TNqQuery& q) {
+         q.SQL()->SetText(u"insert into CHK (ID, QTD) values (9, 9)");
+         q.ExecSQL();
+       }},
+      {"ApplyUpdates", [](TNqQuery& q) { q.ApplyUpdates(); }},
+      {"ApplyUpdatesCascade", [](TNqQuery& q) { q.ApplyUpdatesCascade(true, false); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TNqQuery* q = OpenChk();
+    AddChk(q, 1, 5);
+    int uses = 0;
+    q->BeforeUseServer = [&](TNqDataSet* dataSet) {
+      EXPECT_EQ(dataSet, q);
+      ++uses;
+      throw EExpected(u"Recusado.|antes do banco");
+    };
+    Db()->calls.clear();
+    try {
+      c.use(*q);
+      ADD_FAILURE() << "the use went on";
+    } catch (const EExpected& e) {
+      EXPECT_EQ(e.Message(), u"Recusado.|antes do banco");
+    }
+    EXPECT_EQ(uses, 1);
+    EXPECT_TRUE(Db()->calls.empty()) << Db()->calls.size();
+    EXPECT_FALSE(connection_->InTransaction());
+    EXPECT_EQ(CommittedChk(), "<null>");
+    delete q;
+  }
+}
 
 TEST_F(QueryDb, CommitOrCancelWhileAnotherRunsRaisesUndefinedState) {
   struct Case {
