@@ -58,8 +58,10 @@
 // message>". These refusals arrive as EExpected, before anything is written:
 // - the text checks of every write (a save, an update, a procedure call): a text longer than its
 //   column, or holding a character the column cannot hold, names the field or parameter and
-//   its limit: "O campo NOME aceita até 80 caracteres; o texto tem 300.|..." or "O campo NOME
-//   contém o caractere ...|...";
+//   its limit: "O campo NOME aceita até 80 caracteres; o texto tem 300.|..." on a module's
+//   save, "O parâmetro NewNrBoleto aceita até 30 caracteres; o texto tem 40.|..." where the
+//   library writes directly, or "O campo NOME contém o caractere ...|..." (a look-up given a
+//   code longer than its column is no error: it finds nothing, or answers an empty list);
 // - a code saved without its row (an establishment, result centre, service, modality and the
 //   like), naming the field and the code: "Serviço 9999 não cadastrado.|...";
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída

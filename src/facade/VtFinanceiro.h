@@ -7,9 +7,10 @@
 // last, for the process, the creating thread and every thread that had an earlier facade's;
 // entity modules built afterwards and the business code's one-shot queries run on it),
 // GlobalEmpresa (the company last selected by any facade), GlobalNqSystem (the session object
-// of the facade created last), the application's exception handler and the format settings.
-// A facade is used by one thread at a time. Of that state, GlobalEmpresa and GlobalNqSystem are
-// safe to read from any thread; the rest follows the host's one call at a time.
+// of the facade created last), the session number (NumeroDaSessao), the application's exception
+// handler and the format settings. A facade is used by one thread at a time. Of that state,
+// GlobalEmpresa, GlobalNqSystem and the session number are safe to read from any thread; the
+// rest follows the host's one call at a time.
 //
 // The newest live facade is the session (Sessao). An earlier facade keeps its own connection
 // for Open, IsOpen, Close and the connection's settings; everything else it does acts on the
