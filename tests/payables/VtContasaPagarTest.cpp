@@ -332,7 +332,9 @@ TEST_F(PayableTest, Post_RefusesACodeWithoutItsRowBeforeTheCodeIsDrawn) {
       EXPECT_EQ(static_cast<TdmdVtContasaPagar&>(*payable_).qryCPG->State(), TDataSetState::dsInsert);
       EXPECT_EQ(Committed("select list(ANOMES || ':' || CODIGO) from KCPG_CODIGO"), counter);
       // A payable without rows still has no code: none was drawn for it.
-      if (!withRows && !c.appendsARow) EXPECT_EQ(payable_->GetCodigo(), u"");
+      if (!withRows && !c.appendsARow) {
+        EXPECT_EQ(payable_->GetCodigo(), u"");
+      }
       payable_->Cancel();
     }
   }
