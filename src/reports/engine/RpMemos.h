@@ -43,7 +43,8 @@ int TextHeightOn(const TRpTextTarget& target, std::string_view text);
 // at a blank once the line is past maxWidth (wrapped; the blanks are skipped); or at the end of
 // the text. A first word wider than the line stays whole on it, unless breakWords: then the
 // line ends after the word's last character that fits (at least one), wrapped, and the rest of
-// the word starts the next line. lineWidth: the width taken.
+// the word starts the next line. lineWidth: the width taken. The width is measured once over
+// the bytes read, so the lines of a long word take time in proportion to its length.
 void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
                   const TRpTextTarget& target, int& lineWidth, bool breakWords = false);
 // The line at the top of rect: right-aligned, centred or from the left; justified lines widen

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "RpTextTestSupport.h"
+#include "platform/Strings.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpTextMetrics.h"
@@ -145,6 +148,73 @@ TEST_F(RpMemosTest, NextTextLine_WrapsAtTheWidthTheLinePrints) {
     EXPECT_EQ(line, c.line);
     EXPECT_EQ(wrapped, c.wrapped);
     EXPECT_EQ(width, c.width);
+  }
+  SetTextMetrics(previous);
+}
+
+// A word wider than the line breaks after its longest part that fits, each part measured whole
+// as it prints (with the fonts' own metrics a text is not as wide as the sum of its bytes): on
+// the measuring canvas and on a page surface alike, every part of a long word, which spells the
+// word whole.
+TEST_F(RpMemosTest, NextTextLine_BreaksALongWordAfterItsLongestPartThatFits) {
+  TRpBuiltInTextMetrics fonts;
+  TRpTextMetrics* previous = SetTextMetrics(&fonts);
+  struct Case {
+    const char* font;
+    int size;
+    TFontStyles style;
+    int maxWidth;
+    std::size_t length;
+    std::string before;  // words on the line before the long one
+  };
+  const Case cases[] = {
+      {"Arial", 6, 0, 40, 300, ""},
+      {"Arial", 8, fsItalic, 91, 1000, "ab "},
+      {"Times New Roman", 7, fsBold, 13, 120, "x y "},
+      {"Courier New", 10, 0, 5, 40, ""},  // narrower than any character: one on each line
+  };
+  const std::string letters = "PRODUTOS/SERVI\xC7OS-IDENTIFICA\xC7\xC3O0123456789iiilW";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.size) + " at " + std::to_string(c.maxWidth));
+    std::string word;
+    for (std::size_t i = 0; i < c.length; ++i) word += letters[(i * 7) % letters.size()];
+    const std::string text = c.before + word + " fim";
+    TFont font;
+    font.SetName(Win1252ToString(c.font));
+    font.SetSize(c.size);
+    font.SetStyle(c.style);
+    TCanvas* canvas = SharedMeasureBitmap()->Canvas();
+    TRpGraphicSurface surface;
+    surface.SetFont(font);
+    std::vector<std::vector<RawByteString>> byTarget;
+    for (bool onSurface : {false, true}) {
+      canvas->Font()->Assign(&font);
+      const TRpTextTarget target = onSurface ? TRpTextTarget(&surface) : TRpTextTarget::Measuring(canvas);
+      std::vector<RawByteString> lines;
+      std::string spelled;
+      for (int pos = 1; pos <= static_cast<int>(text.size());) {
+        const int from = pos;
+        bool wrapped = false;
+        RawByteString line;
+        int width = -1;
+        NextTextLine(text, pos, wrapped, line, c.maxWidth, target, width, true);
+        ASSERT_GT(pos, from);
+        EXPECT_EQ(width, TextWidthOn(target, line)) << line;
+        const std::size_t at = static_cast<std::size_t>(from) - 1;
+        const bool inWord = at >= c.before.size() && at < c.before.size() + word.size();
+        if (inWord && wrapped && static_cast<std::size_t>(pos) - 1 < c.before.size() + word.size()) {
+          // Broken inside the word: it fits (or is one character), and one character more does not.
+          EXPECT_TRUE(width <= c.maxWidth || line.size() == 1) << line;
+          EXPECT_GT(TextWidthOn(target, line + text[static_cast<std::size_t>(pos) - 1]), c.maxWidth) << line;
+        }
+        spelled += line;
+        lines.push_back(line);
+      }
+      EXPECT_EQ(spelled, text);
+      EXPECT_GE(lines.size(), 3u);
+      byTarget.push_back(lines);
+    }
+    EXPECT_EQ(byTarget[0], byTarget[1]);
   }
   SetTextMetrics(previous);
 }
