@@ -222,8 +222,11 @@ TPoint TRpCustomMultiLine::ComputeSize() {
   if (!AutoSize()) return TRpCustomControl::ComputeSize();
   String text = Caption();
   if (text.empty() && !IsPreparing()) text = Name();
+  // Measured at the width the text prints at, inside the drawn side borders.
+  const TRect sides = BorderWidthsRect();
+  const int drawn = ClampToInt(std::max<std::int64_t>(0, static_cast<std::int64_t>(Width()) - sides.Left - sides.Right));
   const int height = text.empty() ? MeasureTextExtent(" ", *Font()).cy
-                                  : MeasureWrappedText(StringToWin1252(text), *Font(), Width(), breakLongWords_).cy;
+                                  : MeasureWrappedText(StringToWin1252(text), *Font(), drawn, breakLongWords_).cy;
   const TRect allowance = BorderAllowanceRect();
   return Point(Width(), AddClamped(height, static_cast<std::int64_t>(allowance.Top) + allowance.Bottom));
 }

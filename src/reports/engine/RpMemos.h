@@ -83,9 +83,9 @@ class TRpCustomMultiLine : public TRpCustomControl {
   void SetIntegralHeight(bool value) { integralHeight_ = value; }
 
   // Without AutoSize the current size. With it the width stays and the height is that of the
-  // caption (the Name when it is empty and no report prepares) wrapped at Width (long words
-  // broken with BreakLongWords), one blank line for an empty text, plus border width + 1 for a
-  // drawn top and bottom border.
+  // caption (the Name when it is empty and no report prepares) wrapped at the width it prints
+  // at: Width less the drawn left and right borders (long words broken with BreakLongWords);
+  // one blank line for an empty text; plus border width + 1 for a drawn top and bottom border.
   TPoint ComputeSize() override;
 
  protected:

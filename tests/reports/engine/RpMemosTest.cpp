@@ -299,6 +299,47 @@ TEST_F(RpMemosTest, Memo_AutoSizeFollowsTheLines) {
   EXPECT_EQ(memo->Height(), 3 * 20 + 4);
 }
 
+// An auto-sized memo makes room for the lines it prints: it measures its text at the width it
+// prints it, inside its left and right borders. Characters 10 pixels wide, lines 20 high.
+TEST_F(RpMemosTest, Memo_AutoSizeMeasuresInsideTheSideBorders) {
+  struct Case {
+    const char* name;
+    bool left, top, right, bottom;
+    int borderWidth;
+    int lines;
+    int height;
+  };
+  const Case cases[] = {
+      {"no borders", false, false, false, false, 1, 1, 20},       // "aaa bb" is 60 wide: one line
+      {"all four", true, true, true, true, 1, 2, 2 * 20 + 4},      // 58 wide inside: two lines
+      {"left only, 3 wide", true, false, false, false, 3, 2, 40},  // 57 wide inside
+      {"top and bottom", false, true, false, true, 2, 1, 20 + 6},  // the width stays 60
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* memo = New<TRpMemo>(u"");
+    memo->Borders()->SetWidth(c.borderWidth);
+    memo->Borders()->SetDrawLeft(c.left);
+    memo->Borders()->SetDrawTop(c.top);
+    memo->Borders()->SetDrawRight(c.right);
+    memo->Borders()->SetDrawBottom(c.bottom);
+    memo->SetBounds(10, 10, 60, 5);
+    memo->Lines()->SetText(u"aaa bb");
+    EXPECT_EQ(memo->Height(), c.height);
+    TRpGraphicSurface* page = report->Surface();
+    page->Open();
+    page->Clear();
+    ASSERT_TRUE(memo->CheckPrintable());
+    memo->Print();
+    std::vector<TRpTextObject*> texts;
+    for (int i = 0; i < page->ObjectCount(); ++i)
+      if (auto* t = dynamic_cast<TRpTextObject*>(page->Objects(i))) texts.push_back(t);
+    ASSERT_EQ(static_cast<int>(texts.size()), c.lines);
+    // Every line printed lies whole inside the memo's height.
+    for (const TRpTextObject* t : texts) EXPECT_LE(t->BoundsRect.Top + 20, memo->Top() + memo->Height());
+  }
+}
+
 TEST_F(RpMemosTest, Memo_PrintsOneTextPerLine) {
   struct Case {
     TRpTextAlignment alignment;
