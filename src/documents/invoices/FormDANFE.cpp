@@ -237,11 +237,7 @@ void TFormDANFE::Carregando() {
   for (int i = 0; i < ComponentCount(); ++i) Components(i)->Loading();
 }
 
-void TFormDANFE::Carregado() {
-  // Only the flag: the report then realigns its whole tree once.
-  for (int i = 0; i < ComponentCount(); ++i) Components(i)->TComponent::Loaded();
-  rpDANFE->RealignControls();
-}
+void TFormDANFE::Carregado() { rpDANFE->EndLoading(this); }
 
 TFormDANFE::~TFormDANFE() = default;
 
@@ -959,15 +955,9 @@ void TFormDANFE::AjustaLinhaProduto() {
   // below them too.
   const int altura = std::max(alturaLinhaProduto_, 2 * meDescricao->Top() + meDescricao->ComputeSize().Y);
   if (CelDescricao->Height() == altura) return;
-  // Marked as loading, a cell takes its height without realigning the band each time: nothing
-  // of the band is placed against the cells.
-  auto ajusta = [altura](TRpPanel* c) {
-    c->Loading();
-    c->SetHeight(altura);
-    c->TComponent::Loaded();
-  };
-  for (TRpPanel* c : CelColuna) ajusta(c);
-  ajusta(CelDescricao);
+  std::vector<TRpCustomControl*> celulas(std::begin(CelColuna), std::end(CelColuna));
+  celulas.push_back(CelDescricao);
+  bdProdutos->SetChildHeights(celulas, altura);
 }
 
 void TFormDANFE::TratarValoresImpostosVazios(TObject*, String& Text, bool&) {
