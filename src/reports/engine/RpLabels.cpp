@@ -235,7 +235,8 @@ TRpCustomAngleLabel::TTurnedCaption TRpCustomAngleLabel::TurnedCaption(const Str
   // Where the larger picture stands: its turned corners against those of the box inside it.
   const double a = -angle_ * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
   auto turnedTopLeft = [c, s](double x, double y, double width, double height) {
-    const std::pair<double, double> corners[] = {{x, y}, {x + width - 1, y}, {x + width - 1, y + height - 1}, {x, y + height - 1}};
+    const double right = x + width - 1, bottom = y + height - 1;
+    const std::pair<double, double> corners[] = {{x, y}, {right, y}, {right, bottom}, {x, bottom}};
     double left = corners[0].first * c - corners[0].second * s, top = corners[0].first * s + corners[0].second * c;
     for (const auto& [px, py] : corners) {
       left = std::min(left, px * c - py * s);

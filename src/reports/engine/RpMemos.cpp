@@ -224,7 +224,8 @@ TPoint TRpCustomMultiLine::ComputeSize() {
   if (text.empty() && !IsPreparing()) text = Name();
   // Measured at the width the text prints at, inside the drawn side borders.
   const TRect sides = BorderWidthsRect();
-  const int drawn = ClampToInt(std::max<std::int64_t>(0, static_cast<std::int64_t>(Width()) - sides.Left - sides.Right));
+  const std::int64_t inside = static_cast<std::int64_t>(Width()) - sides.Left - sides.Right;
+  const int drawn = ClampToInt(std::max<std::int64_t>(0, inside));
   const int height = text.empty() ? MeasureTextExtent(" ", *Font()).cy
                                   : MeasureWrappedText(StringToWin1252(text), *Font(), drawn, breakLongWords_).cy;
   const TRect allowance = BorderAllowanceRect();

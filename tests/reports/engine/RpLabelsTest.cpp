@@ -182,6 +182,22 @@ Ink InkOf(const TBitmap& b) {
   return ink;
 }
 
+// No ink on the picture's outermost rows and columns.
+void ExpectNoInkOnTheEdge(const TBitmap& picture) {
+  const Ink ink = InkOf(picture);
+  ASSERT_TRUE(ink.Found());
+  EXPECT_GT(ink.left, 0);
+  EXPECT_GT(ink.top, 0);
+  EXPECT_LT(ink.right, picture.Width());
+  EXPECT_LT(ink.bottom, picture.Height());
+}
+
+void ExpectInside(const TRect& inner, const TRect& outer) {
+  EXPECT_TRUE(outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right &&
+              inner.Bottom <= outer.Bottom)
+      << inner.Left << " " << inner.Top << " " << inner.Right << " " << inner.Bottom;
+}
+
 // A label in the fonts' own metrics printing its caption, black on white, on the page.
 class RpAngleLabelInkTest : public RpLabelsTest {
  protected:
@@ -321,16 +337,9 @@ TEST_F(RpAngleLabelInkTest, NoInkTouchesTheEdgeOfThePicture) {
         const Printed p = Print(text, font, angle, TRpTextAlignment::taCenter, TRpTextLayout::tlCenter);
         auto* bitmap = dynamic_cast<TBitmap*>(p.picture.get());
         ASSERT_NE(bitmap, nullptr);
+        ExpectNoInkOnTheEdge(*bitmap);
+        ExpectInside(p.bounds, p.room);  // a centred label as large as PictureSize holds the picture
         const Ink ink = InkOf(*bitmap);
-        ASSERT_TRUE(ink.Found());
-        EXPECT_GT(ink.left, 0);
-        EXPECT_GT(ink.top, 0);
-        EXPECT_LT(ink.right, bitmap->Width());
-        EXPECT_LT(ink.bottom, bitmap->Height());
-        // A centred label as large as PictureSize holds the picture.
-        EXPECT_TRUE(p.room.Left <= p.bounds.Left && p.room.Top <= p.bounds.Top && p.bounds.Right <= p.room.Right &&
-                    p.bounds.Bottom <= p.room.Bottom)
-            << p.bounds.Left << " " << p.bounds.Top << " " << p.bounds.Right << " " << p.bounds.Bottom;
         // Along the text the ink is as long as the text's advance, less the side bearings of
         // its first and last glyphs (under a fifth of the em each).
         const double along = (angle == 0 || angle == 180 ? ink.right - ink.left : ink.bottom - ink.top) / 4.0;
@@ -367,15 +376,8 @@ TEST_F(RpAngleLabelInkTest, APictureThatWouldLeaveItsLabelMovesBackIn) {
     const Printed p = Print(u"DATA DE RECEBIMENTO", font, c.angle, c.alignment, c.layout, bounds);
     auto* bitmap = dynamic_cast<TBitmap*>(p.picture.get());
     ASSERT_NE(bitmap, nullptr);
-    EXPECT_TRUE(bounds.Left <= p.bounds.Left && bounds.Top <= p.bounds.Top && p.bounds.Right <= bounds.Right &&
-                p.bounds.Bottom <= bounds.Bottom)
-        << p.bounds.Left << " " << p.bounds.Top << " " << p.bounds.Right << " " << p.bounds.Bottom;
-    const Ink ink = InkOf(*bitmap);
-    ASSERT_TRUE(ink.Found());
-    EXPECT_GT(ink.left, 0);
-    EXPECT_GT(ink.top, 0);
-    EXPECT_LT(ink.right, bitmap->Width());
-    EXPECT_LT(ink.bottom, bitmap->Height());
+    ExpectInside(p.bounds, bounds);
+    ExpectNoInkOnTheEdge(*bitmap);
   }
 }
 

@@ -25,6 +25,10 @@ class RpMemosTest : public RpTextControlsTest {
     memo->SetAlignment(alignment);
     memo->SetWordWrap(wordWrap);
     memo->Lines()->SetText(text);
+    return TextsPrintedBy(memo);
+  }
+  // The text objects the memo records on a cleared page.
+  std::vector<TRpTextObject*> TextsPrintedBy(TRpMemo* memo) {
     TRpGraphicSurface* page = report->Surface();
     page->Open();
     page->Clear();
@@ -326,14 +330,7 @@ TEST_F(RpMemosTest, Memo_AutoSizeMeasuresInsideTheSideBorders) {
     memo->SetBounds(10, 10, 60, 5);
     memo->Lines()->SetText(u"aaa bb");
     EXPECT_EQ(memo->Height(), c.height);
-    TRpGraphicSurface* page = report->Surface();
-    page->Open();
-    page->Clear();
-    ASSERT_TRUE(memo->CheckPrintable());
-    memo->Print();
-    std::vector<TRpTextObject*> texts;
-    for (int i = 0; i < page->ObjectCount(); ++i)
-      if (auto* t = dynamic_cast<TRpTextObject*>(page->Objects(i))) texts.push_back(t);
+    const std::vector<TRpTextObject*> texts = TextsPrintedBy(memo);
     ASSERT_EQ(static_cast<int>(texts.size()), c.lines);
     // Every line printed lies whole inside the memo's height.
     for (const TRpTextObject* t : texts) EXPECT_LE(t->BoundsRect.Top + 20, memo->Top() + memo->Height());
