@@ -1,6 +1,10 @@
 // DANFE printouts from NF-e XML text to PDF in the caller's buffer: 1,000 one-page DANFEs (ten
 // products, two duplicates, with protocol) in one run. Reports the time per DANFE with its aim
 // (20 ms) and the process's peak resident memory with its aim (50 MiB).
+//
+// Then one DANFE whose additional data is 1,000,000 characters: one word, broken line after
+// line, and the same letters with a blank after every ninth. The word's time aims at no more
+// than three times the blanks' (breaking a word costs what wrapping words does).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,7 +19,7 @@
 
 namespace {
 
-String NfeXml() {
+String NfeXml(const std::string& infCpl = "Pedido 77") {
   std::string dets;
   for (int i = 1; i <= 10; ++i)
     dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(1000 + i) +
@@ -37,7 +41,9 @@ String NfeXml() {
       "<vFrete>0.00</vFrete><vSeg>0.00</vSeg><vDesc>0.00</vDesc><vIPI>0.00</vIPI><vOutro>0.00</vOutro><vNF>250.00</vNF>"
       "<vTotTrib>40.00</vTotTrib></ICMSTot></total><transp><modFrete>0</modFrete></transp><cobr><dup><nDup>001</nDup>"
       "<dVenc>2015-04-01</dVenc><vDup>125.00</vDup></dup><dup><nDup>002</nDup><dVenc>2015-05-01</dVenc>"
-      "<vDup>125.00</vDup></dup></cobr><infAdic><infCpl>Pedido 77</infCpl></infAdic></infNFe></NFe><protNFe><infProt>"
+      "<vDup>125.00</vDup></dup></cobr><infAdic><infCpl>" +
+      infCpl +
+      "</infCpl></infAdic></infNFe></NFe><protNFe><infProt>"
       "<nProt>135150000123456</nProt><dhRecbto>2015-03-02T14:10:00-03:00</dhRecbto></infProt></protNFe></nfeProc>");
 }
 
@@ -68,6 +74,36 @@ void BM_DanfesToPdf(benchmark::State& state) {
   state.counters["danfes"] = danfes;
 }
 BENCHMARK(BM_DanfesToPdf)->Arg(1000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// Arg: 0 for one word, 1 for words of nine letters.
+void BM_MillionCharacterAdditionalData(benchmark::State& state) {
+  constexpr std::size_t kLength = 1000000;
+  const bool blanks = state.range(0) != 0;
+  std::string cpl(kLength, ' ');
+  for (std::size_t i = 0; i < kLength; ++i)
+    if (!blanks || i % 10 != 9) cpl[i] = static_cast<char>('A' + i % 26);
+  const String xml = NfeXml(cpl);
+  std::vector<std::uint8_t> buffer(64 * 1024 * 1024);
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::int32_t n = danfe::GeraPDF2(xml.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    const auto end = std::chrono::steady_clock::now();
+    if (n <= 4 || buffer[0] != '%') {
+      state.SkipWithError("the DANFE failed");
+      return;
+    }
+    state.counters["s_per_danfe"] = std::chrono::duration<double>(end - start).count();
+    state.counters["pdf_KiB"] = static_cast<double>(n) / 1024.0;
+    state.counters["peak_rss_MiB"] = PeakRssMiB();
+  }
+}
+BENCHMARK(BM_MillionCharacterAdditionalData)
+    ->ArgName("blanks")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond)
+    ->UseRealTime();
 
 }  // namespace
 

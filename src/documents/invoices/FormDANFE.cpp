@@ -267,11 +267,7 @@ void TFormDANFE::Carregando() {
   for (int i = 0; i < ComponentCount(); ++i) Components(i)->Loading();
 }
 
-void TFormDANFE::Carregado() {
-  // Only the flag: the report then realigns its whole tree once.
-  for (int i = 0; i < ComponentCount(); ++i) Components(i)->TComponent::Loaded();
-  rpDANFE->RealignControls();
-}
+void TFormDANFE::Carregado() { rpDANFE->EndLoading(this); }
 
 TFormDANFE::~TFormDANFE() = default;
 
@@ -1033,15 +1029,9 @@ void TFormDANFE::AjustaLinhaProduto() {
   if (meCodigo->Visible()) altura = std::max(altura, 2 * meCodigo->Top() + meCodigo->ComputeSize().Y);
   bdProdutos->SetHeight(altura);
   if (CelDescricao->Height() == altura) return;
-  // Marked as loading, a cell takes its height without realigning the band each time: nothing
-  // of the band is placed against the cells.
-  auto ajusta = [altura](TRpPanel* c) {
-    c->Loading();
-    c->SetHeight(altura);
-    c->TComponent::Loaded();
-  };
-  for (TRpPanel* c : CelColuna) ajusta(c);
-  ajusta(CelDescricao);
+  std::vector<TRpCustomControl*> celulas(std::begin(CelColuna), std::end(CelColuna));
+  celulas.push_back(CelDescricao);
+  bdProdutos->SetChildHeights(celulas, altura);
 }
 
 void TFormDANFE::TratarValoresImpostosVazios(TObject*, String& Text, bool&) {

@@ -488,6 +488,27 @@ void TRpCustomControl::Realign() {
   if (TRpCustomControl* site = ParentSiteControl()) site->RealignControls();
 }
 
+void TRpCustomControl::SetChildHeights(const std::vector<TRpCustomControl*>& children, int height) {
+  {
+    // A child's Realign finds this control's layout under way and leaves it for the end.
+    RP_STATE_FLAG(stAligningControls);
+    for (TRpCustomControl* child : children) {
+      StateFlag expanding(child, stExpandingParent, &TRpCustomControl::SetStateFlag);
+      child->SetBounds(child->Left(), child->Top(), child->Width(), height);
+    }
+  }
+  RealignControls();
+}
+
+void TRpCustomControl::EndLoading(TComponent* owner) {
+  for (int i = 0; i < owner->ComponentCount(); ++i) {
+    TComponent* component = owner->Components(i);
+    if (dynamic_cast<TRpCustomControl*>(component)) component->TComponent::Loaded();
+    else component->Loaded();
+  }
+  RealignControls();
+}
+
 void TRpCustomControl::SetParent(TWinControl* parent) {
   TWinControl* target = parent;
   if (AsBandControl()) {

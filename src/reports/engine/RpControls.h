@@ -196,6 +196,15 @@ class TRpCustomControl : public TCustomControl {
   void SetBounds(int left, int top, int width, int height) override;
   // Lays out the children (sites).
   virtual void RealignControls() {}
+  // Gives each of these children of this control the height as one change: none of them grows
+  // this control or has it lay out its children on its own (it keeps its size; the caller sizes
+  // it); it lays them out once at the end.
+  void SetChildHeights(const std::vector<TRpCustomControl*>& children, int height);
+  // Ends the loading of a tree built in code whose components were marked with Loading: each
+  // component of owner takes off its mark (a report control without a Loaded step of its own,
+  // so that no site measures or lays itself out by itself; any other component runs its
+  // Loaded), then this control lays out its children, and the sites inside theirs, once.
+  void EndLoading(TComponent* owner);
   // A band dropped onto a band goes to that band's parent; bands and pagers go up past panels.
   void SetParent(TWinControl* parent) override;
   // Re-measures and repaints.

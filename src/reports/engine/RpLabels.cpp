@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <numbers>
+#include <utility>
 
 #include "framework/system/NqStrUtils.h"
 #include "platform/DateTime.h"
@@ -121,62 +125,130 @@ TPoint TRpCustomAngleLabel::ComputeSize() {
   return GrowBy(MeasureTextExtent(StringToWin1252(text + u" "), *Font(), angle_), BorderAllowanceRect());
 }
 
-TSize TRpCustomAngleLabel::PictureSize() const {
-  const TSize extent = MeasureTextExtent(StringToWin1252(Caption() + u" "), *Font());
+TSize TRpCustomAngleLabel::TextBoxSize() const { return TextBoxSizeOf(Caption()); }
+
+TSize TRpCustomAngleLabel::TextBoxSizeOf(const String& text) const {
+  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
   if (extent.cx <= 0 || extent.cy <= 0) return TSize{0, 0};
   const TRect box = RotatedBitmapBounds(extent.cx, extent.cy, angle_);
   return TSize{box.Width(), box.Height()};
 }
 
-std::unique_ptr<TRpBitmap> TRpCustomAngleLabel::RotatedCaption(const String& text, int scale) const {
-  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
-  if (extent.cx <= 0 || extent.cy <= 0) return nullptr;
-  // The turned picture drops the source's last column and row; with scale pixels for each of
-  // the others (and one for the last) it is scale times the turned picture at 96 dpi.
-  const int w = scale * (extent.cx - 1) + 1, h = scale * (extent.cy - 1) + 1;
-  // The line drawn whole first, with a page pixel of room above and below: at small sizes the
-  // glyphs stand out of the picture's rows (accents above the capitals, descenders below the
-  // baseline), so the picture takes the rows that hold the text's ink.
-  auto paint = [this](TCanvas* canvas, int width, int height) {
-    canvas->Pen()->SetStyle(psClear);
-    canvas->Brush()->SetStyle(bsSolid);
-    canvas->Brush()->SetColor(Color());
-    canvas->FillRect(Rect(0, 0, width, height));
-  };
-  const int room = scale;
-  std::unique_ptr<TRpBitmap> line = CreateBitmap32(w, 1);
-  TCanvas* canvas = line->Canvas();
-  canvas->Font()->Assign(Font());
-  canvas->Font()->SetSize(Font()->Size() * scale);
-  const int lineHeight = std::max(h, canvas->TextHeight(text));
-  line->SetSize(w, lineHeight + 2 * room);
-  paint(canvas, w, line->Height());
-  const std::uint32_t fill = line->ScanLine(0)[0];
+TSize TRpCustomAngleLabel::PictureSize() const {
+  const TSize extent = MeasureTextExtent(StringToWin1252(Caption() + u" "), *Font());
+  if (extent.cx <= 0 || extent.cy <= 0) return TSize{0, 0};
+  const TRect reach = FitCaption(Caption(), kPrintedPictureScale).Reach;
+  const int along = std::max(reach.Left, reach.Right), across = std::max(reach.Top, reach.Bottom);
+  const TRect room = RotatedBitmapBounds(extent.cx + 2 * along, extent.cy + 2 * across, angle_);
+  return TSize{room.Width(), room.Height()};
+}
+
+namespace {
+
+// The canvas filled with color and set to draw text in font at scale times its size.
+void PrepareCaptionCanvas(TCanvas* canvas, const TRect& area, TColor color, TFont* font, int scale) {
+  canvas->Pen()->SetStyle(psClear);
+  canvas->Brush()->SetStyle(bsSolid);
+  canvas->Brush()->SetColor(color);
+  canvas->FillRect(area);
+  canvas->Font()->Assign(font);
+  canvas->Font()->SetSize(font->Size() * scale);
   canvas->Brush()->SetStyle(bsClear);
-  canvas->TextOut(scale, room, text);
-  int inkTop = line->Height(), inkBottom = -1;
-  for (int y = 0; y < line->Height(); ++y) {
-    const std::uint32_t* row = line->ScanLine(y);
-    if (std::any_of(row, row + w, [fill](std::uint32_t p) { return p != fill; })) {
-      inkTop = std::min(inkTop, y);
-      inkBottom = y;
+}
+
+// The picture's box moved back inside rect on an axis where it sticks out on one side only, as
+// far as the other side has room.
+TRect KeepInside(TRect box, const TRect& rect) {
+  auto shift = [](int low, int high) {  // how far each end sticks out
+    if (low > 0 && high < 0) return std::min(low, -high);
+    if (high > 0 && low < 0) return -std::min(high, -low);
+    return 0;
+  };
+  const int dx = shift(rect.Left - box.Left, box.Right - rect.Right);
+  const int dy = shift(rect.Top - box.Top, box.Bottom - rect.Bottom);
+  return Rect(box.Left + dx, box.Top + dy, box.Right + dx, box.Bottom + dy);
+}
+
+// Picture pixels from the ink to the unturned box's edges (the box's first and last picture
+// pixels): turning drops a row and a column on one side, and one more stays clear.
+constexpr int kClearPixels = 2;
+
+}  // namespace
+
+TRpCustomAngleLabel::TCaptionFit TRpCustomAngleLabel::FitCaption(const String& text, int scale) const {
+  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  if (extent.cx <= 0 || extent.cy <= 0) return {};
+  // The text drawn from (1, -1) of the box with a line's height of room on every side.
+  const int room = scale * extent.cy;
+  const int across = scale * (extent.cx - 1), down = scale * (extent.cy - 1);  // the box, in picture pixels
+  const std::unique_ptr<TRpBitmap> probe = CreateBitmap32(across + 1 + 2 * room, down + 1 + 2 * room);
+  PrepareCaptionCanvas(probe->Canvas(), Rect(0, 0, probe->Width(), probe->Height()), Color(), Font(), scale);
+  const std::uint32_t fill = probe->ScanLine(0)[0];
+  probe->Canvas()->TextOut(room + scale, room - scale, text);
+  int left = probe->Width(), top = probe->Height(), right = -1, bottom = -1;
+  for (int y = 0; y < probe->Height(); ++y) {
+    const std::uint32_t* row = probe->ScanLine(y);
+    for (int x = 0; x < probe->Width(); ++x) {
+      if (row[x] == fill) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = y;
     }
   }
-  // From the line's top when the ink fits there; else moved just enough to hold it; ink taller
-  // than the picture keeps its top, where the accents stand.
-  const int shown = h - 1;
-  int first = room;
-  if (inkBottom >= inkTop && inkBottom - inkTop < shown) first = std::clamp(room, inkBottom - shown + 1, inkTop);
-  else if (inkBottom >= inkTop) first = std::max(room, inkTop);
-  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(w, h);
-  paint(bitmap->Canvas(), w, h);
-  for (int y = 0; y < h && first + y < line->Height(); ++y)
-    std::copy_n(line->ScanLine(first + y), w, bitmap->ScanLine(y));
+  if (bottom < 0) return {};  // no ink
+  // On each axis: the ink, from first to last pixel, and the box's size; the nudge that brings
+  // the ink inside the box's clear part, else none and the page pixels to add on each side.
+  struct Axis {
+    int nudge = 0, before = 0, after = 0;
+  };
+  auto fit = [scale](int first, int last, int size) {
+    Axis a;
+    const int low = kClearPixels, high = size - kClearPixels;
+    const int move = first < low ? low - first : last > high ? high - last : 0;
+    if (last - first <= high - low && std::abs(move) < scale) {
+      a.nudge = move;
+      return a;
+    }
+    auto pixels = [scale](int need) { return need > 0 ? (need + scale - 1) / scale : 0; };
+    a.before = pixels(low - first);
+    a.after = pixels(last - high);
+    return a;
+  };
+  const Axis x = fit(left - room, right - room, across), y = fit(top - room, bottom - room, down);
+  return TCaptionFit{TRect{x.before, y.before, x.after, y.after}, Point(x.nudge, y.nudge)};
+}
+
+TRpCustomAngleLabel::TTurnedCaption TRpCustomAngleLabel::TurnedCaption(const String& text, int scale) const {
+  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  if (extent.cx <= 0 || extent.cy <= 0) return {};
+  const TCaptionFit fit = FitCaption(text, scale);
+  const TRect& reach = fit.Reach;
+  const int wide = extent.cx + reach.Left + reach.Right, high = extent.cy + reach.Top + reach.Bottom;
+  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(scale * (wide - 1) + 1, scale * (high - 1) + 1);
+  PrepareCaptionCanvas(bitmap->Canvas(), Rect(0, 0, bitmap->Width(), bitmap->Height()), Color(), Font(), scale);
+  bitmap->Canvas()->TextOut(scale * (1 + reach.Left) + fit.Nudge.X, scale * (reach.Top - 1) + fit.Nudge.Y, text);
   if (Transparent()) {
     bitmap->SetTransparent(true);
     bitmap->SetTransparentColor(Color());
   }
-  return CreateRotatedBitmap(*bitmap, angle_);
+  // Where the larger picture stands: its turned corners against those of the box inside it.
+  const double a = -angle_ * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
+  auto turnedTopLeft = [c, s](double x, double y, double width, double height) {
+    const double right = x + width - 1, bottom = y + height - 1;
+    const std::pair<double, double> corners[] = {{x, y}, {right, y}, {right, bottom}, {x, bottom}};
+    double left = corners[0].first * c - corners[0].second * s, top = corners[0].first * s + corners[0].second * c;
+    for (const auto& [px, py] : corners) {
+      left = std::min(left, px * c - py * s);
+      top = std::min(top, px * s + py * c);
+    }
+    return std::pair{left, top};
+  };
+  const auto [outerX, outerY] = turnedTopLeft(0, 0, wide, high);
+  const auto [innerX, innerY] = turnedTopLeft(reach.Left, reach.Top, extent.cx, extent.cy);
+  const TRect turned = RotatedBitmapBounds(wide, high, angle_);
+  const int x = -static_cast<int>(std::lround(innerX - outerX)), y = -static_cast<int>(std::lround(innerY - outerY));
+  return TTurnedCaption{CreateRotatedBitmap(*bitmap, angle_), Rect(x, y, x + turned.Width(), y + turned.Height())};
 }
 
 void TRpCustomAngleLabel::DoPrint() {
@@ -184,11 +256,13 @@ void TRpCustomAngleLabel::DoPrint() {
   const TRect rect = PrintInnerRect();
   TRpGraphicSurface* surface = BeginObjectGroup();
   surface->SetFont(*Font());
-  const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(Caption(), kPrintedPictureScale);
-  if (!rotated) return;
-  const TSize box = PictureSize();
+  const TTurnedCaption caption = TurnedCaption(Caption(), kPrintedPictureScale);
+  if (!caption.Picture) return;
+  const TSize box = TextBoxSize();
   const TPoint at = PlaceBox(rect, box.cx, box.cy, Alignment(), Layout());
-  surface->StretchDraw(Rect(at.X, at.Y, at.X + box.cx, at.Y + box.cy), rotated.get(), false);
+  const TRect& r = caption.Box;
+  surface->StretchDraw(KeepInside(Rect(at.X + r.Left, at.Y + r.Top, at.X + r.Right, at.Y + r.Bottom), rect),
+                       caption.Picture.get(), false);
 }
 
 void TRpCustomAngleLabel::Paint() {
@@ -196,9 +270,14 @@ void TRpCustomAngleLabel::Paint() {
   TCanvas* canvas = Canvas();
   String text = Caption();
   if (text.empty()) text = Name();
-  if (const std::unique_ptr<TRpBitmap> rotated = RotatedCaption(text, 1)) {
-    const TPoint at = PlaceBox(ClientRect(), rotated->Width(), rotated->Height(), Alignment(), Layout());
-    canvas->Draw(at.X, at.Y, rotated.get());
+  const TTurnedCaption caption = TurnedCaption(text, 1);
+  if (caption.Picture) {
+    const TSize box = TextBoxSizeOf(text);
+    const TRect client = ClientRect();
+    const TPoint at = PlaceBox(client, box.cx, box.cy, Alignment(), Layout());
+    const TRect& r = caption.Box;
+    const TRect placed = KeepInside(Rect(at.X + r.Left, at.Y + r.Top, at.X + r.Right, at.Y + r.Bottom), client);
+    canvas->Draw(placed.Left, placed.Top, caption.Picture.get());
   }
   PaintDesignMarks();
 }

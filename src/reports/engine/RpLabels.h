@@ -68,25 +68,50 @@ class TRpCustomAngleLabel : public TRpCustomControl {
 
   // As the label's, measured as the bounding box of the turned text.
   TPoint ComputeSize() override;
-  // The box the caption's picture takes on the page: the caption and one blank in the font,
-  // turned by Angle (CreateRotatedBitmap's size at 96 dpi); empty for a text without extent.
+  // The room the caption's printed picture needs on the page with the caption's box in its
+  // middle: the box (the caption and one blank in the font, turned by Angle, CreateRotatedBitmap's
+  // size at 96 dpi) grown on both sides along and across the text by the most the picture
+  // reaches past the box on either side (DoPrint). A centred label at least this size holds its
+  // picture. Empty for a text without extent.
   TSize PictureSize() const;
+  // The caption's box alone.
+  TSize TextBoxSize() const;
 
  protected:
-  // Background and borders, then the caption drawn on a 32-bit bitmap (filled with Color,
-  // transparent on Color when Transparent), turned by Angle and placed in the inner rectangle
-  // by Alignment and Layout as one image object. The bitmap has four pixels for each pixel of
-  // the page (384 dpi), so that a small printed text keeps its strokes and accents, and fills
-  // the box of PictureSize. It holds the rows of the caption's line that its ink takes: from the
-  // line's top (accents) when they fit, lower when a glyph reaches further below the baseline.
+  // Background and borders, then the caption as one image object: drawn from (1, -1) of its
+  // box before the box is turned (on Color, transparent on Color when Transparent), turned by
+  // Angle, the box placed in the inner rectangle by Alignment and Layout. The picture has four
+  // pixels for each pixel of the page (384 dpi), so that a small printed text keeps its strokes
+  // and accents, and holds all of the text's ink with a clear pixel of its own between the ink
+  // and its edge: ink that fits in the box is moved into it by less than a page pixel; where
+  // accents, tails below the baseline or an italic overhang reach past the box, the picture
+  // takes whole pixels of the page beyond the box on that side. The text stands where the box
+  // places it, to less than a page pixel, unless the picture would then leave the inner
+  // rectangle on one side: it moves back in by whole page pixels, as far as the other side has
+  // room.
   void DoPrint() override;
-  // The picture at the screen's resolution, at its own size.
+  // The picture at the screen's resolution, the same way.
   void Paint() override;
 
  private:
-  // The turned bitmap of the text, scale pixels for each pixel of PictureSize; nullptr when the
-  // text has no extent.
-  std::unique_ptr<TRpBitmap> RotatedCaption(const String& text, int scale) const;
+  // How the picture of the text, at scale pixels for each page pixel, holds its ink: the page
+  // pixels it takes beyond the unturned box on its left, top, right and bottom, and the picture
+  // pixels the text is moved by from (1, -1) of the box (less than a page pixel, so that ink that
+  // fits in the box keeps clear of its edges without growing it).
+  struct TCaptionFit {
+    TRect Reach;
+    TPoint Nudge;
+  };
+  TCaptionFit FitCaption(const String& text, int scale) const;
+  // The turned picture of the text, scale pixels for each page pixel, and the page box it takes
+  // relative to the top-left corner of the text's turned box; no picture when the text has no
+  // extent.
+  struct TTurnedCaption {
+    std::unique_ptr<TRpBitmap> Picture;
+    TRect Box;
+  };
+  TTurnedCaption TurnedCaption(const String& text, int scale) const;
+  TSize TextBoxSizeOf(const String& text) const;
 
   double angle_ = 0;
   bool angleBorders_ = false;

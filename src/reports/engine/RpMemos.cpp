@@ -10,6 +10,8 @@
 #include "reports/engine/RpCanvasReplay.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpPersistents.h"
+#include "reports/engine/RpRasterCanvas.h"
+#include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
 
 namespace {
@@ -39,77 +41,110 @@ int TextHeightOn(const TRpTextTarget& target, std::string_view text) {
   return 0;
 }
 
-void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
-                  const TRpTextTarget& target, int& lineWidth, bool breakWords) {
-  const std::int64_t blank = TextWidthOn(target, " ");
+namespace {
+
+// The target's font advances: a line's width is their sum measured as the target measures the
+// line whole. A surface and the engine's raster canvases measure with the engine's metrics; any
+// other canvas by its characters' widths (its measurer adds them up).
+TRpAdvances AdvancesOf(const TRpTextTarget& target) {
+  if (target.Surface) return MeasureAdvances(*target.Surface->Font());
+  if (!target.Canvas) return TRpAdvances{};
+  if (dynamic_cast<TRpRasterCanvas*>(target.Canvas)) return CurrentTextMetrics().Advances(*target.Canvas->Font());
+  TRpAdvances advances;
+  for (int b = 0; b < 256; ++b) {
+    const char byte = static_cast<char>(b);
+    advances.Units[b] = std::max(0, target.Canvas->TextWidth(Win1252ToString(std::string_view(&byte, 1))));
+  }
+  return advances;
+}
+
+// NextTextLine with the target's advances at hand. The width advances once over the bytes the
+// line reads, and a word stops being measured once it is past maxWidth where that settles the
+// line, so a long word breaks in time proportional to its length.
+void NextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
+              const TRpAdvances& advances, int& lineWidth, bool breakWords) {
+  const std::int64_t blank = advances.Width(advances.Units[' ']);
   const std::size_t n = text.size();
   const std::size_t start = std::min<std::size_t>(pos > 1 ? static_cast<std::size_t>(pos) - 1 : 0, n);
   // The line is measured as it prints: the text between tabs as a whole (a sum of the bytes'
   // widths could be a pixel off per byte), each tab as eight blanks.
   std::int64_t closed = 0;  // width of the line up to the last tab, that tab included
-  std::size_t segment = start;  // where the text after that tab starts
-  auto widthTo = [&](std::size_t end) { return closed + TextWidthOn(target, text.substr(segment, end - segment)); };
-  std::int64_t width = 0;
+  std::int64_t units = 0;   // advances of the text after that tab
+  auto width = [&] { return closed + advances.Width(units); };
+  auto add = [&](char c) {
+    if (c != '\t') {
+      units += advances.Units[static_cast<std::uint8_t>(c)];
+      return;
+    }
+    closed = width() + 8 * blank;
+    units = 0;
+  };
   bool hasWord = false;
   wrapped = false;
-  auto finish = [&](std::size_t end, std::size_t next) {
+  auto finish = [&](std::size_t end, std::size_t next, std::int64_t taken) {
     line.assign(text.substr(start, end - start));
-    lineWidth = ClampToInt(widthTo(end));
+    lineWidth = ClampToInt(taken);
     pos = ClampToInt(static_cast<std::int64_t>(next) + 1);
   };
   auto lineBreak = [&](std::size_t cr) { return cr + 1 < n && text[cr + 1] == '\n' ? cr + 2 : cr + 1; };
   std::size_t i = start;
   if (maxWidth >= kNoWrapWidth) {
-    // Unwrapped, a line runs to its CR: measured once, not word by word.
-    for (; i < n && text[i] != '\r'; ++i) {
-      if (text[i] != '\t') continue;
-      closed = widthTo(i) + 8 * blank;
-      segment = i + 1;
-    }
-    return i >= n ? finish(n, n) : finish(i, lineBreak(i));
+    // Unwrapped, a line runs to its CR.
+    for (; i < n && text[i] != '\r'; ++i) add(text[i]);
+    return i >= n ? finish(n, n, width()) : finish(i, lineBreak(i), width());
   }
   while (true) {
-    if (i >= n) return finish(n, n);
+    if (i >= n) return finish(n, n, width());
     const char c = text[i];
     if (IsBlank(c)) {
-      if (width > maxWidth && hasWord) {
+      if (hasWord && width() > maxWidth) {
         std::size_t next = i;
         while (next < n && IsBlank(text[next])) ++next;
         wrapped = true;
-        return finish(i, next);
+        return finish(i, next, width());
       }
-      if (c == '\t') {
-        closed = widthTo(i) + 8 * blank;
-        segment = i + 1;
-      }
+      add(c);
       ++i;
-      width = widthTo(i);
       continue;
     }
-    if (c == '\r') return finish(i, lineBreak(i));
-    std::size_t end = i;
-    while (end < n && !IsBlank(text[end]) && text[end] != '\r') ++end;
-    const std::int64_t withWord = widthTo(end);
-    if (withWord > maxWidth && hasWord) {
-      wrapped = true;
-      return finish(i, i);  // the word starts the next line
-    }
-    if (withWord > maxWidth && breakWords) {
-      // The longest part of the word that fits (widths of a growing prefix never shrink), and
-      // never less than one character, so that every line takes some of the text.
-      std::size_t fits = i + 1, beyond = end;
-      while (beyond - fits > 1) {
-        const std::size_t middle = fits + (beyond - fits) / 2;
-        if (widthTo(middle) <= maxWidth) fits = middle;
-        else beyond = middle;
+    if (c == '\r') return finish(i, lineBreak(i), width());
+    // A word, up to a blank or CR. Widths of a growing text never shrink: once past maxWidth
+    // the word either starts the next line or is broken, and the rest need not be measured.
+    const std::int64_t before = width();
+    const bool settles = hasWord || breakWords;
+    std::int64_t fitting = before;  // the width up to j
+    std::size_t j = i;
+    bool past = false;
+    while (j < n && !IsBlank(text[j]) && text[j] != '\r') {
+      add(text[j++]);
+      if (!settles) continue;
+      const std::int64_t now = width();
+      if (now > maxWidth) {
+        past = true;
+        break;
       }
-      wrapped = true;
-      return finish(fits, fits);
+      fitting = now;
     }
-    width = withWord;
+    if (past && hasWord) {
+      wrapped = true;
+      return finish(i, i, before);  // the word starts the next line
+    }
+    if (past) {
+      // The word's longest part that fits, never less than one character, so that every line
+      // takes some of the text.
+      wrapped = true;
+      return j - 1 > i ? finish(j - 1, j - 1, fitting) : finish(j, j, width());
+    }
     hasWord = true;
-    i = end;
+    i = j;
   }
+}
+
+}  // namespace
+
+void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
+                  const TRpTextTarget& target, int& lineWidth, bool breakWords) {
+  NextLine(text, pos, wrapped, line, maxWidth, AdvancesOf(target), lineWidth, breakWords);
 }
 
 void DrawTextLine(const TRpTextTarget& target, const TRect& rect, std::string_view line, TRpTextAlignment alignment) {
@@ -128,6 +163,7 @@ void DrawTextLine(const TRpTextTarget& target, const TRect& rect, std::string_vi
 TSize WrapTextLines(std::string_view text, const TRpTextTarget& target, TRpTextAlignment alignment, int maxHeight,
                     int maxWidth, const TRect& rect, bool breakWords) {
   const int lineHeight = TextHeightOn(target, "A");
+  const TRpAdvances advances = AdvancesOf(target);
   // A line is maxWidth wide but never reaches past the rectangle (unwrapped text would
   // otherwise align against a right edge a billion pixels away).
   const int right = std::min(AddClamped(rect.Left, maxWidth), rect.Right);
@@ -138,7 +174,7 @@ TSize WrapTextLines(std::string_view text, const TRpTextTarget& target, TRpTextA
     bool wrapped = false;
     RawByteString line;
     int lineWidth = 0;
-    NextTextLine(text, pos, wrapped, line, maxWidth, target, lineWidth, breakWords);
+    NextLine(text, pos, wrapped, line, maxWidth, advances, lineWidth, breakWords);
     widest = std::max(widest, lineWidth);
     const int top = AddClamped(rect.Top, y);
     const TRect lineRect = Rect(rect.Left, top, right, std::min(AddClamped(top, lineHeight), rect.Bottom));
@@ -186,8 +222,12 @@ TPoint TRpCustomMultiLine::ComputeSize() {
   if (!AutoSize()) return TRpCustomControl::ComputeSize();
   String text = Caption();
   if (text.empty() && !IsPreparing()) text = Name();
+  // Measured at the width the text prints at, inside the drawn side borders.
+  const TRect sides = BorderWidthsRect();
+  const std::int64_t inside = static_cast<std::int64_t>(Width()) - sides.Left - sides.Right;
+  const int drawn = ClampToInt(std::max<std::int64_t>(0, inside));
   const int height = text.empty() ? MeasureTextExtent(" ", *Font()).cy
-                                  : MeasureWrappedText(StringToWin1252(text), *Font(), Width(), breakLongWords_).cy;
+                                  : MeasureWrappedText(StringToWin1252(text), *Font(), drawn, breakLongWords_).cy;
   const TRect allowance = BorderAllowanceRect();
   return Point(Width(), AddClamped(height, static_cast<std::int64_t>(allowance.Top) + allowance.Bottom));
 }

@@ -43,7 +43,8 @@ int TextHeightOn(const TRpTextTarget& target, std::string_view text);
 // at a blank once the line is past maxWidth (wrapped; the blanks are skipped); or at the end of
 // the text. A first word wider than the line stays whole on it, unless breakWords: then the
 // line ends after the word's last character that fits (at least one), wrapped, and the rest of
-// the word starts the next line. lineWidth: the width taken.
+// the word starts the next line. lineWidth: the width taken. The width is measured once over
+// the bytes read, so the lines of a long word take time in proportion to its length.
 void NextTextLine(std::string_view text, int& pos, bool& wrapped, RawByteString& line, int maxWidth,
                   const TRpTextTarget& target, int& lineWidth, bool breakWords = false);
 // The line at the top of rect: right-aligned, centred or from the left; justified lines widen
@@ -82,9 +83,9 @@ class TRpCustomMultiLine : public TRpCustomControl {
   void SetIntegralHeight(bool value) { integralHeight_ = value; }
 
   // Without AutoSize the current size. With it the width stays and the height is that of the
-  // caption (the Name when it is empty and no report prepares) wrapped at Width (long words
-  // broken with BreakLongWords), one blank line for an empty text, plus border width + 1 for a
-  // drawn top and bottom border.
+  // caption (the Name when it is empty and no report prepares) wrapped at the width it prints
+  // at: Width less the drawn left and right borders (long words broken with BreakLongWords);
+  // one blank line for an empty text; plus border width + 1 for a drawn top and bottom border.
   TPoint ComputeSize() override;
 
  protected:

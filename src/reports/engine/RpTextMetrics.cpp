@@ -28,16 +28,21 @@ int ClampWidth(long long width) {
 // The advance of a byte in design units; bytes below 0x20 advance nothing.
 int ByteUnits(const TRpFaceMetrics& face, std::uint8_t byte) { return byte < 0x20 ? 0 : face.Advances[byte - 0x20]; }
 
-// Design units at a size of so many points, in pixels at 96 per inch: the em is exactly
-// points * 96 / 72 pixels, so the width is units * points * 4 / (3 * unitsPerEm), rounded once
-// (halves away from zero) and held within int.
-int UnitsToPixels(long long units, int points, int unitsPerEm) {
+// units * numerator / denominator (denominator positive), rounded once (halves away from zero)
+// and held within int.
+int ScaledUnits(long long units, long long numerator, long long denominator) {
   __extension__ using Wide = __int128;
-  const Wide product = static_cast<Wide>(units) * points * 4;
-  const Wide divisor = static_cast<Wide>(3) * unitsPerEm;
+  const Wide product = static_cast<Wide>(units) * numerator;
+  const Wide divisor = denominator;
   const Wide rounded = product >= 0 ? (product + divisor / 2) / divisor : -((-product + divisor / 2) / divisor);
   const Wide low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
   return static_cast<int>(rounded < low ? low : rounded > high ? high : rounded);
+}
+
+// Design units at a size of so many points, in pixels at 96 per inch: the em is exactly
+// points * 96 / 72 pixels, so the width is units * points * 4 / (3 * unitsPerEm).
+int UnitsToPixels(long long units, int points, int unitsPerEm) {
+  return ScaledUnits(units, static_cast<long long>(points) * 4, static_cast<long long>(3) * unitsPerEm);
 }
 
 int LineHeight(const TRpFaceMetrics& face, int em) {
@@ -91,6 +96,14 @@ std::vector<int> TRpTextMetrics::Offsets(const TFont& font, std::string_view tex
   return offsets;
 }
 
+int TRpAdvances::Width(std::int64_t units) const { return ScaledUnits(units, Numerator, Denominator); }
+
+TRpAdvances TRpTextMetrics::Advances(const TFont& font) {
+  TRpAdvances advances;
+  for (int b = 0; b < 256; ++b) advances.Units[b] = CharWidth(font, static_cast<std::uint8_t>(b));
+  return advances;
+}
+
 int TRpBuiltInTextMetrics::CharWidth(const TFont& font, std::uint8_t byte) {
   const TRpFaceMetrics& face = FaceOf(font);
   return UnitsToPixels(ByteUnits(face, byte), font.Size(), face.UnitsPerEm);
@@ -113,6 +126,15 @@ std::vector<int> TRpBuiltInTextMetrics::Offsets(const TFont& font, std::string_v
     offsets[i + 1] = UnitsToPixels(units, font.Size(), face.UnitsPerEm);
   }
   return offsets;
+}
+
+TRpAdvances TRpBuiltInTextMetrics::Advances(const TFont& font) {
+  const TRpFaceMetrics& face = FaceOf(font);
+  TRpAdvances advances;
+  for (int b = 0; b < 256; ++b) advances.Units[b] = ByteUnits(face, static_cast<std::uint8_t>(b));
+  advances.Numerator = static_cast<std::int64_t>(font.Size()) * 4;
+  advances.Denominator = static_cast<std::int64_t>(3) * face.UnitsPerEm;
+  return advances;
 }
 
 int TRpBuiltInTextMetrics::TextHeight(const TFont& font) { return LineHeight(FaceOf(font), FontEmPixels(font.Size())); }

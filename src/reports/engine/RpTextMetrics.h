@@ -21,6 +21,17 @@
 
 struct TRpFaceMetrics;
 
+// A font's advances for measuring a line as it grows, one byte at a time: the width of a line is
+// Width of the sum of its bytes' Units, exactly as TextWidth measures the line whole.
+struct TRpAdvances {
+  std::array<std::int32_t, 256> Units{};  // of each byte, in the metrics' own units (never negative)
+  // Width(units) = units * Numerator / Denominator, rounded once (halves away from zero) and
+  // held within int; Denominator is positive.
+  std::int64_t Numerator = 1;
+  std::int64_t Denominator = 1;
+  int Width(std::int64_t units) const;
+};
+
 // A font's outline metrics at its size, in pixels (widths at the exact em, heights at the
 // whole-pixel em); at 750 points (em 1000) they are the thousandths of an em that a PDF font
 // descriptor takes.
@@ -54,6 +65,10 @@ class TRpTextMetrics {
   // Where each byte of a line starts when the line starts at 0: entry i is the width of the
   // first i bytes (size + 1 entries, the last one TextWidth of the whole line).
   virtual std::vector<int> Offsets(const TFont& font, std::string_view text);
+  // The font's advances, whose sums give TextWidth. The base class takes each byte's CharWidth
+  // (exact for metrics whose advances are whole pixels); metrics that measure a text otherwise
+  // override both.
+  virtual TRpAdvances Advances(const TFont& font);
   // Height of a line: ascent + descent.
   virtual int TextHeight(const TFont& font) = 0;
   // Outline metrics of the font at its size.
@@ -69,6 +84,7 @@ class TRpBuiltInTextMetrics final : public TRpTextMetrics {
   int CharWidth(const TFont& font, std::uint8_t byte) override;
   int TextWidth(const TFont& font, std::string_view text) override;
   std::vector<int> Offsets(const TFont& font, std::string_view text) override;
+  TRpAdvances Advances(const TFont& font) override;
   int TextHeight(const TFont& font) override;
   TRpOutlineMetrics OutlineMetrics(const TFont& font) override;
 };

@@ -377,17 +377,26 @@ void RotatePoints(TPointArray& points, double angle) {
 
 // ---------------------------------------------------------------- text
 
-TSize MeasureTextExtent(std::string_view text, const TFont& font, double angle) {
+namespace {
+
+// The font at the shared bitmap's resolution, where texts are measured.
+const TFont& AtMeasuringResolution(const TFont& font) {
   TFont* measuring = SharedMeasureBitmap()->Canvas()->Font();
   // Assigning keeps the bitmap's resolution; a font already at it measures the same as is.
-  const TFont* measured = &font;
-  if (font.PixelsPerInch() != measuring->PixelsPerInch()) {
-    measuring->Assign(const_cast<TFont*>(&font));
-    measured = measuring;
-  }
+  if (font.PixelsPerInch() == measuring->PixelsPerInch()) return font;
+  measuring->Assign(const_cast<TFont*>(&font));
+  return *measuring;
+}
+
+}  // namespace
+
+TRpAdvances MeasureAdvances(const TFont& font) { return CurrentTextMetrics().Advances(AtMeasuringResolution(font)); }
+
+TSize MeasureTextExtent(std::string_view text, const TFont& font, double angle) {
+  const TFont& measured = AtMeasuringResolution(font);
   TRpTextMetrics& metrics = CurrentTextMetrics();
-  const int w = metrics.TextWidth(*measured, text);
-  const int h = metrics.TextHeight(*measured);
+  const int w = metrics.TextWidth(measured, text);
+  const int h = metrics.TextHeight(measured);
   if (angle == 0) return TSize{w, h};
   TPointArray corners = {Point(0, 0), Point(w, 0), Point(w, h), Point(0, h)};
   RotatePoints(corners, angle);

@@ -19,6 +19,7 @@
 #include "reports/engine/RpRasterCanvas.h"
 
 class TField;
+struct TRpAdvances;
 
 // ---- rounding
 // To the nearest integer, halves to the even neighbour: RoundHE(2.5) = 2, RoundHE(3.5) = 4,
@@ -163,6 +164,9 @@ void RotatePoints(TPointArray& points, double angle);
 // Width and height of the text in font, measured on the shared bitmap; at a non-zero angle
 // the extent of the text's four corners turned by the angle.
 TSize MeasureTextExtent(std::string_view text, const TFont& font, double angle = 0);
+// The font's advances as MeasureTextExtent measures with them: a line's width is the Width of
+// the sum of its bytes' Units.
+TRpAdvances MeasureAdvances(const TFont& font);
 // Widens the gap before the word at or before pos (1-based) by one space and leaves pos at
 // the end of the word before the gap; from the right-most gap again when none is left of pos.
 // False only when the text has no gap between words. Blanks are space, tab, LF and CR.

@@ -140,6 +140,7 @@ TEST_F(RpLabelsTest, AngleLabel_MeasuresAndDrawsTheTurnedCaption) {
   label->SetAlignment(TRpTextAlignment::taRightJustify);
   label->SetLayout(TRpTextLayout::tlBottom);
   label->SetColor(clRed);
+  label->Font()->SetColor(clRed);  // a text whose ink reaches past nothing: the picture is the box
   TRpGraphicSurface* page = Page();
   ASSERT_TRUE(label->CheckPrintable());
   label->Print();
@@ -162,87 +163,222 @@ TEST_F(RpLabelsTest, AngleLabel_MeasuresAndDrawsTheTurnedCaption) {
   EXPECT_EQ(bitmap->Pixel(bitmap->Width() - 1, 0), clRed);
 }
 
-// The printed picture shows the text as the 96-dpi one does, four times finer: the same part of
-// the box inked, so the text keeps its size on the page. At 5 points the line is taller than the
-// picture: a capital's accent, or else a tail below the baseline, stays in it.
-TEST_F(RpLabelsTest, AngleLabel_PrintedPictureIsTheTextAtFourTimesTheResolution) {
-  if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
-  TRpBuiltInTextMetrics fonts;
-  TRpTextMetrics* previous = SetTextMetrics(&fonts);
-  struct Ink {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+// The ink of a bitmap: the pixels darker than mid grey.
+struct Ink {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // right and bottom past the last
+  bool Found() const { return right >= 0; }
+};
+
+Ink InkOf(const TBitmap& b) {
+  Ink ink;
+  for (int y = 0; y < b.Height(); ++y)
+    for (int x = 0; x < b.Width(); ++x)
+      if ((b.ScanLine(y)[x] & 0xFF) < 128) {
+        ink.left = std::min(ink.left, x);
+        ink.right = std::max(ink.right, x + 1);
+        ink.top = std::min(ink.top, y);
+        ink.bottom = std::max(ink.bottom, y + 1);
+      }
+  return ink;
+}
+
+// No ink on the picture's outermost rows and columns.
+void ExpectNoInkOnTheEdge(const TBitmap& picture) {
+  const Ink ink = InkOf(picture);
+  ASSERT_TRUE(ink.Found());
+  EXPECT_GT(ink.left, 0);
+  EXPECT_GT(ink.top, 0);
+  EXPECT_LT(ink.right, picture.Width());
+  EXPECT_LT(ink.bottom, picture.Height());
+}
+
+void ExpectInside(const TRect& inner, const TRect& outer) {
+  EXPECT_TRUE(outer.Left <= inner.Left && outer.Top <= inner.Top && inner.Right <= outer.Right &&
+              inner.Bottom <= outer.Bottom)
+      << inner.Left << " " << inner.Top << " " << inner.Right << " " << inner.Bottom;
+}
+
+// A label in the fonts' own metrics printing its caption, black on white, on the page.
+class RpAngleLabelInkTest : public RpLabelsTest {
+ protected:
+  void SetUp() override {
+    RpLabelsTest::SetUp();
+    previous_ = SetTextMetrics(&fonts_);
+  }
+  void TearDown() override { SetTextMetrics(previous_); }
+
+  struct Printed {
+    TRect bounds;  // where the picture stands on the page
+    std::unique_ptr<TGraphic> picture;
+    TPoint box;  // the top-left corner of the label's text box
+    TRect room;  // the label's PictureSize, placed as its alignment and layout place a box
   };
-  auto inkOf = [](const TBitmap& b) {
-    Ink ink;
-    for (int y = 0; y < b.Height(); ++y)
-      for (int x = 0; x < b.Width(); ++x)
-        if ((b.ScanLine(y)[x] & 0xFF) < 128) {
-          ink.left = std::min(ink.left, x);
-          ink.right = std::max(ink.right, x + 1);
-          ink.top = std::min(ink.top, y);
-          ink.bottom = std::max(ink.bottom, y + 1);
-        }
-    return ink;
-  };
-  // The printed picture of the caption at 5 points (7 pixels) turned by the angle.
-  auto printed = [&](const String& caption, double angle) {
+  Printed Print(const String& caption, const TFont& font, double angle, TRpTextAlignment alignment,
+                TRpTextLayout layout, const TRect& bounds = Rect(40, 30, 340, 330)) {
     auto* label = New<TRpAngleLabel>(u"");
-    label->Font()->SetName(u"Arial");
-    label->Font()->SetHeight(-7);
+    label->Font()->Assign(const_cast<TFont*>(&font));
     label->Font()->SetColor(clBlack);
     label->SetColor(clWhite);
     label->SetAngle(angle);
     label->SetAutoSize(false);
-    label->SetBounds(0, 0, 200, 200);
+    label->SetAlignment(alignment);
+    label->SetLayout(layout);
+    label->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     label->SetCaption(caption);
     TRpGraphicSurface* page = Page();
     page->Clear();
     EXPECT_TRUE(label->CheckPrintable());
     label->Print();
     auto* image = dynamic_cast<TRpImageObject*>(page->Objects(page->ObjectCount() - 1));
-    EXPECT_NE(image, nullptr);
-    std::unique_ptr<TGraphic> picture = image ? GraphicFromTaggedText(image->Data) : nullptr;
-    EXPECT_NE(dynamic_cast<TBitmap*>(picture.get()), nullptr);
-    return picture;
-  };
-  for (double angle : {90.0, 0.0}) {
+    Printed p;
+    if (!image) {
+      ADD_FAILURE() << "no picture";
+      return p;
+    }
+    p.bounds = Rect(image->BoundsRect.Left, image->BoundsRect.Top, image->BoundsRect.Right, image->BoundsRect.Bottom);
+    p.picture = GraphicFromTaggedText(image->Data);
+    const TSize size = label->TextBoxSize(), room = label->PictureSize();
+    p.box = PlaceBox(bounds, size.cx, size.cy, alignment, layout);
+    const TPoint at = PlaceBox(bounds, room.cx, room.cy, alignment, layout);
+    p.room = Rect(at.X, at.Y, at.X + room.cx, at.Y + room.cy);
+    return p;
+  }
+
+ private:
+  TRpBuiltInTextMetrics fonts_;
+  TRpTextMetrics* previous_ = nullptr;
+};
+
+// The printed picture holds the text as the box places it, four times finer than the page: its
+// ink on the page is where the text's ink stands, to less than a page pixel, when drawn at that
+// resolution from (1, -1) of the box and turned with it. At 5 points a capital's accent and a tail below the baseline
+// stand out of the box; both are kept, so the ink across the line is wider with them.
+TEST_F(RpAngleLabelInkTest, PictureHoldsTheTextWhereTheBoxPlacesIt) {
+  if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
+  TFont font;
+  font.SetName(u"Arial");
+  font.SetHeight(-7);
+  for (double angle : {90.0, 0.0, 270.0, 180.0}) {
     SCOPED_TRACE(angle);
-    const std::unique_ptr<TGraphic> fine = printed(u"CÁLCULO", angle);
-    auto* bitmap = dynamic_cast<TBitmap*>(fine.get());
+    const String caption = u"CÁLCULO";
+    const Printed p = Print(caption, font, angle, TRpTextAlignment::taCenter, TRpTextLayout::tlCenter);
+    auto* bitmap = dynamic_cast<TBitmap*>(p.picture.get());
     ASSERT_NE(bitmap, nullptr);
-    // The same text drawn at 96 dpi from the top of its line, and turned.
-    TFont font;
-    font.SetName(u"Arial");
-    font.SetHeight(-7);
+    ASSERT_EQ(bitmap->Width(), 4 * p.bounds.Width());
+    ASSERT_EQ(bitmap->Height(), 4 * p.bounds.Height());
+    // The text drawn unturned at 384 dpi from (1, -1) of its box, with room around it.
     const TSize extent = MeasureTextExtent("C\xC1LCULO ", font);
-    const std::unique_ptr<TRpBitmap> plain = CreateBitmap32(extent.cx, extent.cy);
+    constexpr int kRoom = 40;
+    const std::unique_ptr<TRpBitmap> plain = CreateBitmap32(4 * extent.cx + 2 * kRoom, 4 * extent.cy + 2 * kRoom);
+    plain->Canvas()->Brush()->SetColor(clWhite);
+    plain->Canvas()->FillRect(Rect(0, 0, plain->Width(), plain->Height()));
     plain->Canvas()->Font()->Assign(&font);
+    plain->Canvas()->Font()->SetSize(font.Size() * 4);
     plain->Canvas()->Brush()->SetStyle(bsClear);
-    plain->Canvas()->TextOut(1, 0, u"CÁLCULO");
-    const std::unique_ptr<TRpBitmap> turned = CreateRotatedBitmap(*plain, angle);
-    ASSERT_EQ(bitmap->Width(), 4 * turned->Width());
-    ASSERT_EQ(bitmap->Height(), 4 * turned->Height());
-    const Ink ink = inkOf(*bitmap), coarse = inkOf(*turned);
-    ASSERT_GE(coarse.right, 0);
-    // Antialiasing and glyph hinting move an edge by a pixel of the page at most.
-    EXPECT_NEAR(ink.left / 4.0, coarse.left, 1.0);
-    EXPECT_NEAR(ink.right / 4.0, coarse.right, 1.0);
-    EXPECT_NEAR(ink.top / 4.0, coarse.top, 1.0);
-    EXPECT_NEAR(ink.bottom / 4.0, coarse.bottom, 1.0);
-    // An accent stands out above the capitals, a tail below them: the picture holds either
-    // where a text has it, its ink across the line wider than without it.
+    plain->Canvas()->TextOut(kRoom + 4, kRoom - 4, caption);
+    const Ink unturned = InkOf(*plain);
+    ASSERT_TRUE(unturned.Found());
+    // Its ink in page pixels from the box's top-left corner, turned with the box (w x h before
+    // turning: a point (x, y) goes to (y, w - 1 - x) at 90 degrees).
+    const double w = extent.cx - 1, h = extent.cy - 1;
+    const double x0 = (unturned.left - kRoom) / 4.0, x1 = (unturned.right - kRoom) / 4.0;
+    const double y0 = (unturned.top - kRoom) / 4.0, y1 = (unturned.bottom - kRoom) / 4.0;
+    double left = x0, top = y0, right = x1, bottom = y1;
+    if (angle == 90) left = y0, right = y1, top = w - x1, bottom = w - x0;
+    else if (angle == 270) left = h - y1, right = h - y0, top = x0, bottom = x1;
+    else if (angle == 180) left = w - x1, right = w - x0, top = h - y1, bottom = h - y0;
+    const Ink ink = InkOf(*bitmap);
+    ASSERT_TRUE(ink.Found());
+    // Where the box places it, to less than a page pixel.
+    EXPECT_NEAR(p.bounds.Left + ink.left / 4.0, p.box.X + left, 0.8);
+    EXPECT_NEAR(p.bounds.Left + ink.right / 4.0, p.box.X + right, 0.8);
+    EXPECT_NEAR(p.bounds.Top + ink.top / 4.0, p.box.Y + top, 0.8);
+    EXPECT_NEAR(p.bounds.Top + ink.bottom / 4.0, p.box.Y + bottom, 0.8);
+    // An accent stands out above the capitals, a tail below them.
     struct Glyphs {
       const char16_t* with;
       const char16_t* without;
-    } glyphs[] = {{u"CÁLCULO", u"CALCULO"}, {u"ISSQN", u"ISSON"}};
-    auto across = [angle](const Ink& i) { return angle == 0 ? i.bottom - i.top : i.right - i.left; };
+    } glyphs[] = {{u"CÁLCULO", u"CALCULO"}, {u"ISSQN", u"ISSON"}, {u"SERVIÇOS", u"SERVICOS"}};
+    auto across = [angle](const Ink& i) { return angle == 0 || angle == 180 ? i.bottom - i.top : i.right - i.left; };
     for (const Glyphs& g : glyphs) {
       SCOPED_TRACE(StringToUtf8(g.with));
-      const std::unique_ptr<TGraphic> a = printed(g.with, angle), b = printed(g.without, angle);
-      EXPECT_GE(across(inkOf(*dynamic_cast<TBitmap*>(a.get()))) - across(inkOf(*dynamic_cast<TBitmap*>(b.get()))), 3);
+      const Printed a = Print(g.with, font, angle, TRpTextAlignment::taLeftJustify, TRpTextLayout::tlTop);
+      const Printed b = Print(g.without, font, angle, TRpTextAlignment::taLeftJustify, TRpTextLayout::tlTop);
+      EXPECT_GE(across(InkOf(*dynamic_cast<TBitmap*>(a.picture.get()))) -
+                    across(InkOf(*dynamic_cast<TBitmap*>(b.picture.get()))),
+                3);
     }
   }
-  SetTextMetrics(previous);
+}
+
+// Texts with accents, a cedilla, a slash or a round letter at their ends, in small upright,
+// italic and bold fonts, at every right angle: the picture holds the whole text, none of its
+// ink on the picture's edge, and the ink runs from the first glyph to the last; a centred label
+// of PictureSize holds the picture.
+TEST_F(RpAngleLabelInkTest, NoInkTouchesTheEdgeOfThePicture) {
+  if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
+  struct Face {
+    const char16_t* name;
+    int height;
+    TFontStyles style;
+  } faces[] = {{u"Arial", 7, fsItalic}, {u"Arial", 8, fsItalic}, {u"Arial", 7, fsBold},
+               {u"Times New Roman", 11, fsItalic}, {u"Courier New", 9, 0}};
+  const char16_t* texts[] = {u"PRODUTOS/SERVIÇOS", u"IDENTIFICAÇÃO", u"TRANSPORTADOR/", u"DATA DE RECEBIMENTO",
+                             u"ÇÃO gjpqy /"};
+  for (const Face& f : faces) {
+    TFont font;
+    font.SetName(f.name);
+    font.SetHeight(-f.height);
+    font.SetStyle(f.style);
+    for (const char16_t* text : texts)
+      for (double angle : {90.0, 270.0, 0.0, 180.0}) {
+        SCOPED_TRACE(StringToUtf8(String(f.name)) + " " + std::to_string(f.height) + " " + StringToUtf8(text) + " at " +
+                     std::to_string(angle));
+        const Printed p = Print(text, font, angle, TRpTextAlignment::taCenter, TRpTextLayout::tlCenter);
+        auto* bitmap = dynamic_cast<TBitmap*>(p.picture.get());
+        ASSERT_NE(bitmap, nullptr);
+        ExpectNoInkOnTheEdge(*bitmap);
+        ExpectInside(p.bounds, p.room);  // a centred label as large as PictureSize holds the picture
+        const Ink ink = InkOf(*bitmap);
+        // Along the text the ink is as long as the text's advance, less the side bearings of
+        // its first and last glyphs (under a fifth of the em each).
+        const double along = (angle == 0 || angle == 180 ? ink.right - ink.left : ink.bottom - ink.top) / 4.0;
+        const double advance = MeasureTextExtent(StringToWin1252(text), font).cx;
+        EXPECT_GT(along, advance - 0.4 * f.height) << along << " of " << advance;
+        EXPECT_LT(along, advance + 0.4 * f.height) << along << " of " << advance;
+      }
+  }
+}
+
+// A picture whose text box stands against the label's edge, the ink of its last glyph reaching
+// past it, moves back inside the label by a page pixel instead of printing over what lies
+// beyond (a cell's rule); it still holds the whole text.
+TEST_F(RpAngleLabelInkTest, APictureThatWouldLeaveItsLabelMovesBackIn) {
+  if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
+  TFont font;
+  font.SetName(u"Arial");
+  font.SetHeight(-7);
+  font.SetStyle(fsItalic);
+  struct Case {
+    double angle;
+    TRpTextAlignment alignment;
+    TRpTextLayout layout;
+  } cases[] = {{90, TRpTextAlignment::taCenter, TRpTextLayout::tlTop},
+               {270, TRpTextAlignment::taCenter, TRpTextLayout::tlBottom},
+               {0, TRpTextAlignment::taRightJustify, TRpTextLayout::tlCenter}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.angle);
+    // Six pixels of room beyond the text box along the text, and across it.
+    const TSize extent = MeasureTextExtent("DATA DE RECEBIMENTO ", font);
+    const bool upright = c.angle == 0;
+    const TRect bounds = upright ? Bounds(20, 20, extent.cx - 1 + 6, extent.cy - 1 + 6)
+                                 : Bounds(20, 20, extent.cy - 1 + 6, extent.cx - 1 + 6);
+    const Printed p = Print(u"DATA DE RECEBIMENTO", font, c.angle, c.alignment, c.layout, bounds);
+    auto* bitmap = dynamic_cast<TBitmap*>(p.picture.get());
+    ASSERT_NE(bitmap, nullptr);
+    ExpectInside(p.bounds, bounds);
+    ExpectNoInkOnTheEdge(*bitmap);
+  }
 }
 
 // ---------------------------------------------------------------- data-bound text

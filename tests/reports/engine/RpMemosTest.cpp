@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "RpTextTestSupport.h"
+#include "platform/Strings.h"
 #include "reports/engine/RpGraphicSurface.h"
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpTextMetrics.h"
@@ -22,6 +25,10 @@ class RpMemosTest : public RpTextControlsTest {
     memo->SetAlignment(alignment);
     memo->SetWordWrap(wordWrap);
     memo->Lines()->SetText(text);
+    return TextsPrintedBy(memo);
+  }
+  // The text objects the memo records on a cleared page.
+  std::vector<TRpTextObject*> TextsPrintedBy(TRpMemo* memo) {
     TRpGraphicSurface* page = report->Surface();
     page->Open();
     page->Clear();
@@ -149,6 +156,73 @@ TEST_F(RpMemosTest, NextTextLine_WrapsAtTheWidthTheLinePrints) {
   SetTextMetrics(previous);
 }
 
+// A word wider than the line breaks after its longest part that fits, each part measured whole
+// as it prints (with the fonts' own metrics a text is not as wide as the sum of its bytes): on
+// the measuring canvas and on a page surface alike, every part of a long word, which spells the
+// word whole.
+TEST_F(RpMemosTest, NextTextLine_BreaksALongWordAfterItsLongestPartThatFits) {
+  TRpBuiltInTextMetrics fonts;
+  TRpTextMetrics* previous = SetTextMetrics(&fonts);
+  struct Case {
+    const char* font;
+    int size;
+    TFontStyles style;
+    int maxWidth;
+    std::size_t length;
+    std::string before;  // words on the line before the long one
+  };
+  const Case cases[] = {
+      {"Arial", 6, 0, 40, 300, ""},
+      {"Arial", 8, fsItalic, 91, 1000, "ab "},
+      {"Times New Roman", 7, fsBold, 13, 120, "x y "},
+      {"Courier New", 10, 0, 5, 40, ""},  // narrower than any character: one on each line
+  };
+  const std::string letters = "PRODUTOS/SERVI\xC7OS-IDENTIFICA\xC7\xC3O0123456789iiilW";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.font) + " " + std::to_string(c.size) + " at " + std::to_string(c.maxWidth));
+    std::string word;
+    for (std::size_t i = 0; i < c.length; ++i) word += letters[(i * 7) % letters.size()];
+    const std::string text = c.before + word + " fim";
+    TFont font;
+    font.SetName(Win1252ToString(c.font));
+    font.SetSize(c.size);
+    font.SetStyle(c.style);
+    TCanvas* canvas = SharedMeasureBitmap()->Canvas();
+    TRpGraphicSurface surface;
+    surface.SetFont(font);
+    std::vector<std::vector<RawByteString>> byTarget;
+    for (bool onSurface : {false, true}) {
+      canvas->Font()->Assign(&font);
+      const TRpTextTarget target = onSurface ? TRpTextTarget(&surface) : TRpTextTarget::Measuring(canvas);
+      std::vector<RawByteString> lines;
+      std::string spelled;
+      for (int pos = 1; pos <= static_cast<int>(text.size());) {
+        const int from = pos;
+        bool wrapped = false;
+        RawByteString line;
+        int width = -1;
+        NextTextLine(text, pos, wrapped, line, c.maxWidth, target, width, true);
+        ASSERT_GT(pos, from);
+        EXPECT_EQ(width, TextWidthOn(target, line)) << line;
+        const std::size_t at = static_cast<std::size_t>(from) - 1;
+        const bool inWord = at >= c.before.size() && at < c.before.size() + word.size();
+        if (inWord && wrapped && static_cast<std::size_t>(pos) - 1 < c.before.size() + word.size()) {
+          // Broken inside the word: it fits (or is one character), and one character more does not.
+          EXPECT_TRUE(width <= c.maxWidth || line.size() == 1) << line;
+          EXPECT_GT(TextWidthOn(target, line + text[static_cast<std::size_t>(pos) - 1]), c.maxWidth) << line;
+        }
+        spelled += line;
+        lines.push_back(line);
+      }
+      EXPECT_EQ(spelled, text);
+      EXPECT_GE(lines.size(), 3u);
+      byTarget.push_back(lines);
+    }
+    EXPECT_EQ(byTarget[0], byTarget[1]);
+  }
+  SetTextMetrics(previous);
+}
+
 TEST_F(RpMemosTest, MeasureWrappedText_LinesOfTheHeightOfA) {
   TFont font;
   struct Case {
@@ -227,6 +301,40 @@ TEST_F(RpMemosTest, Memo_AutoSizeFollowsTheLines) {
   lines->SetText(u"aa bb cc");
   memo->SetLines(lines.get());
   EXPECT_EQ(memo->Height(), 3 * 20 + 4);
+}
+
+// An auto-sized memo makes room for the lines it prints: it measures its text at the width it
+// prints it, inside its left and right borders. Characters 10 pixels wide, lines 20 high.
+TEST_F(RpMemosTest, Memo_AutoSizeMeasuresInsideTheSideBorders) {
+  struct Case {
+    const char* name;
+    bool left, top, right, bottom;
+    int borderWidth;
+    int lines;
+    int height;
+  };
+  const Case cases[] = {
+      {"no borders", false, false, false, false, 1, 1, 20},       // "aaa bb" is 60 wide: one line
+      {"all four", true, true, true, true, 1, 2, 2 * 20 + 4},      // 58 wide inside: two lines
+      {"left only, 3 wide", true, false, false, false, 3, 2, 40},  // 57 wide inside
+      {"top and bottom", false, true, false, true, 2, 1, 20 + 6},  // the width stays 60
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto* memo = New<TRpMemo>(u"");
+    memo->Borders()->SetWidth(c.borderWidth);
+    memo->Borders()->SetDrawLeft(c.left);
+    memo->Borders()->SetDrawTop(c.top);
+    memo->Borders()->SetDrawRight(c.right);
+    memo->Borders()->SetDrawBottom(c.bottom);
+    memo->SetBounds(10, 10, 60, 5);
+    memo->Lines()->SetText(u"aaa bb");
+    EXPECT_EQ(memo->Height(), c.height);
+    const std::vector<TRpTextObject*> texts = TextsPrintedBy(memo);
+    ASSERT_EQ(static_cast<int>(texts.size()), c.lines);
+    // Every line printed lies whole inside the memo's height.
+    for (const TRpTextObject* t : texts) EXPECT_LE(t->BoundsRect.Top + 20, memo->Top() + memo->Height());
+  }
 }
 
 TEST_F(RpMemosTest, Memo_PrintsOneTextPerLine) {

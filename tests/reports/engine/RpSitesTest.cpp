@@ -465,4 +465,82 @@ TEST_F(RpSitesTest, HeldControlFollowsWhenAPanelAroundItsHolderMoves) {
   EXPECT_EQ(held->BoundsRect(), Bounds(40, 0, 50, 10));
 }
 
+// A panel counting the passes that lay out its children.
+class TPassCountingPanel : public TRpPanel {
+ public:
+  using TRpPanel::TRpPanel;
+  int passes = 0;
+  void DoAlignControls(TRect rect) override {
+    ++passes;
+    TRpPanel::DoAlignControls(rect);
+  }
+};
+
+// Cells of a row take one height as one change: each lays out its own children at the new
+// height, the row is laid out once and keeps its size although it sizes itself to its children.
+TEST_F(RpSitesTest, SetChildHeights_GrowsTheCellsAndLaysTheRowOutOnce) {
+  auto* row = new TPassCountingPanel(owner.get());
+  row->SetBounds(0, 0, 150, 12);
+  std::vector<TRpCustomControl*> cells;
+  std::vector<TProbeControl*> feet;
+  for (int i = 0; i < 3; ++i) {
+    auto* cell = new TRpPanel(owner.get());
+    cell->SetParent(row);
+    cell->SetBounds(50 * i, 0, 50, 12);
+    feet.push_back(Child(Bounds(0, 0, 50, 4), faBottom, cell));
+    cells.push_back(cell);
+  }
+  row->SetAutoSize(true);
+  const TRect before = row->BoundsRect();
+  row->passes = 0;
+  row->SetChildHeights(cells, 40);
+  EXPECT_EQ(row->passes, 1);
+  EXPECT_EQ(row->BoundsRect(), before);
+  for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(cells[static_cast<std::size_t>(i)]->BoundsRect(), Bounds(50 * i, 0, 50, 40));
+    EXPECT_EQ(feet[static_cast<std::size_t>(i)]->BoundsRect(), Bounds(0, 36, 50, 4));
+  }
+}
+
+// A component that counts its Loaded calls.
+class TLoadedProbe : public TComponent {
+ public:
+  using TComponent::TComponent;
+  int loaded = 0;
+  void Loaded() override {
+    ++loaded;
+    TComponent::Loaded();
+  }
+};
+
+// A tree built in code while marked as loading is laid out once when its loading ends: every
+// mark is taken off, the aligned children find their places, and a component that is no report
+// control runs its own Loaded.
+TEST_F(RpSitesTest, EndLoading_TakesTheMarksOffAndLaysTheTreeOutOnce) {
+  auto* root = new TPassCountingPanel(owner.get());
+  root->Loading();
+  root->SetBounds(0, 0, 100, 60);
+  auto* panel = new TRpPanel(owner.get());
+  panel->Loading();
+  panel->SetParent(root);
+  panel->SetBounds(5, 5, 10, 10);
+  panel->SetAlign(faClient);
+  auto* foot = new TProbeControl(owner.get());
+  foot->Loading();
+  foot->SetParent(panel);
+  foot->SetBounds(0, 0, 10, 10);
+  foot->SetAlign(faBottom);
+  auto* other = new TLoadedProbe(owner.get());
+  other->Loading();
+  ASSERT_EQ(panel->BoundsRect(), Bounds(5, 5, 10, 10));  // nothing laid out while loading
+  root->passes = 0;
+  root->EndLoading(owner.get());
+  for (int i = 0; i < owner->ComponentCount(); ++i) EXPECT_FALSE(owner->Components(i)->HasState(csLoading)) << i;
+  EXPECT_EQ(root->passes, 1);
+  EXPECT_EQ(panel->BoundsRect(), Bounds(0, 0, 100, 60));
+  EXPECT_EQ(foot->BoundsRect(), Bounds(0, 50, 100, 10));
+  EXPECT_EQ(other->loaded, 1);
+}
+
 }  // namespace
