@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "EmbeddedDatabase.h"
+#include "HostReceivable.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -356,29 +357,6 @@ std::string CompanyRows(const std::string& company, const std::string& name, con
          std::to_string(counter) + ");";
 }
 
-// Fills a new receivable of 1000 issued on 01/03/2024 (one service, one instalment of 970
-// after the 3% ISS) of the customer of CompanyRows, all but its Post.
-void FillReceivable(daruz::IContasaReceber& receivable) {
-  receivable.Append();
-  receivable.SetCliente(u"45723174000110");
-  receivable.SetEstabelecimento(u"01");
-  receivable.SetReceita(u"3.02");
-  receivable.SetCentroResultados(u"01");
-  receivable.SetDocumento(u"NF-1");
-  receivable.SetEmissao(45352);  // 01/03/2024
-  daruz::IPtr<daruz::IServicosaReceber> services = receivable.GetServicosaReceber();
-  services->Append();
-  services->SetServico(u"0001");
-  services->SetModalidade(u"01");
-  services->SetValor(1000);
-  services->Post();
-  daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable.GetVencimentosaReceber();
-  instalments->Append();
-  instalments->SetVencimento(45383);  // 01/04/2024
-  instalments->SetValor(970);
-  instalments->Post();
-}
-
 // What a database file holds of customers, receivables, their services, audit rows and the
 // receivables' code counters.
 std::string Contents(EmbeddedDatabase& file) {
@@ -445,7 +423,7 @@ TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinancei
       {"a new receivable's save, its code drawn already",
        [](daruz::IFinanceiro& f) -> Then {
          daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
-         FillReceivable(*receivable);
+         FillHostReceivable(*receivable, u"0001", u"01", 970);  // 970 after the 3% ISS
          return [receivable] { receivable->Post(); };
        }},
       {"a service appended to a receivable begun before",
@@ -540,7 +518,7 @@ TEST_F(TwoFacadesTwoFiles, AModuleMadeAfterANewerGetFinanceiroWorksWhollyInTheNe
       EXPECT_EQ(newer->GetEmpresa(), u"02");
       EXPECT_EQ(earlier->GetListaEmpresas(), daruz::IListaEmpresas{u"02|Beta"});
       daruz::IPtr<daruz::IContasaReceber> receivable = host.GetContasaReceber();
-      FillReceivable(*receivable);
+      FillHostReceivable(*receivable, u"0001", u"01", 970);  // 970 after the 3% ISS
       receivable->Post();
       EXPECT_EQ(receivable->GetCodigo(), u"20240300008");  // the newer file's counter plus one
     } catch (const daruz::Exception& e) {
@@ -571,7 +549,7 @@ TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesRollbackUndoesASaveMadeInsideItsTrans
   try {
     earlier->StartTransaction();
     daruz::IPtr<daruz::IContasaReceber> receivable = earlier->GetContasaReceber();
-    FillReceivable(*receivable);
+    FillHostReceivable(*receivable, u"0001", u"01", 970);  // 970 after the 3% ISS
     receivable->Post();
     daruz::IPtr<daruz::ICliente> customer = earlier->GetCliente();
     customer->Append();

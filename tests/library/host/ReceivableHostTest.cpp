@@ -8,6 +8,7 @@
 #include <string>
 
 #include "EmbeddedDatabase.h"
+#include "HostReceivable.h"
 #include "LoadedLibrary.h"
 #include "XWTestServer.h"
 #include "daruz/IntfFinanceiro.h"
@@ -46,31 +47,6 @@ class ReceivableHost : public ::testing::Test {
     return facade;
   }
 
-  // Appends a receivable of customer 000001 issued 01/03/2024 with one service row of 1000 and
-  // one instalment of Instalment, both left for the host to change before Post.
-  static void Fill(daruz::IContasaReceber& receivable, const std::u16string& service, const std::u16string& modality,
-                   double instalment) {
-    receivable.Append();
-    receivable.SetCliente(u"45723174000110");
-    receivable.SetEstabelecimento(u"01");
-    receivable.SetReceita(u"3.02");
-    receivable.SetCentroResultados(u"01");
-    receivable.SetDocumento(u"NF-1");
-    receivable.SetEmissao(45352);  // 01/03/2024
-    daruz::IPtr<daruz::IServicosaReceber> services = receivable.GetServicosaReceber();
-    services->Append();
-    services->SetServico(service);
-    services->SetModalidade(modality);
-    services->SetValor(1000);
-    services->Post();
-    daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable.GetVencimentosaReceber();
-    instalments->Append();
-    instalments->SetVencimento(45383);  // 01/04/2024
-    instalments->SetValor(instalment);
-    instalments->SetAgenteCobrador(u"0001");
-    instalments->Post();
-  }
-
   static void* handle_;
   static daruz::TGetFinanceiro getFinanceiro_;
 };
@@ -90,7 +66,7 @@ TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingServ
                             service.Url() + "');");
   daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
   daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
-  Fill(*receivable, u"0002", u"02", 1000);
+  FillHostReceivable(*receivable, u"0002", u"02", 1000, u"0001");
   receivable->SetExportaXW(1);
   receivable->Post();
 
@@ -125,7 +101,7 @@ TEST_F(ReceivableHost, AReceivableNamingACodeWithoutItsRowIsRefusedWithNothingSt
   const std::string counters = "select list(EMP_CODIGO || '/' || ANOMES || ':' || CODIGO) from KCRE_CODIGO";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Fill(*receivable, c.service, c.modality, 923.5);
+    FillHostReceivable(*receivable, c.service, c.modality, 923.5, u"0001");
     c.change();
     const std::string drawn = database.QueryText(counters);
     try {
@@ -147,7 +123,7 @@ TEST_F(ReceivableHost, AReceivableNamingACodeWithoutItsRowIsRefusedWithNothingSt
     receivable->Cancel();
   }
 
-  Fill(*receivable, u"0001", u"01", 923.5);
+  FillHostReceivable(*receivable, u"0001", u"01", 923.5, u"0001");
   receivable->Post();
   EXPECT_DOUBLE_EQ(receivable->GetISS(), 30);
   EXPECT_DOUBLE_EQ(receivable->GetPIS(), 6.5);

@@ -1,0 +1,33 @@
+#pragma once
+// A receivable as a host fills it through the public header alone. Header-only, for the tests
+// that see the library through include/daruz.
+#include <string>
+
+#include "daruz/IntfFinanceiro.h"
+
+// Appends a receivable of the customer of CNPJ 45723174000110 for establishment 01, revenue
+// 3.02 and result centre 01, document "NF-1" issued 01/03/2024, with one row of Service and
+// Modality worth 1000 and one instalment of Instalment due 01/04/2024 (collected by Agent when
+// given): all but its Post.
+inline void FillHostReceivable(daruz::IContasaReceber& receivable, const std::u16string& service,
+                               const std::u16string& modality, double instalment, const std::u16string& agent = {}) {
+  receivable.Append();
+  receivable.SetCliente(u"45723174000110");
+  receivable.SetEstabelecimento(u"01");
+  receivable.SetReceita(u"3.02");
+  receivable.SetCentroResultados(u"01");
+  receivable.SetDocumento(u"NF-1");
+  receivable.SetEmissao(45352);  // 01/03/2024
+  daruz::IPtr<daruz::IServicosaReceber> services = receivable.GetServicosaReceber();
+  services->Append();
+  services->SetServico(service);
+  services->SetModalidade(modality);
+  services->SetValor(1000);
+  services->Post();
+  daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable.GetVencimentosaReceber();
+  instalments->Append();
+  instalments->SetVencimento(45383);  // 01/04/2024
+  instalments->SetValor(instalment);
+  if (!agent.empty()) instalments->SetAgenteCobrador(agent);
+  instalments->Post();
+}
