@@ -35,6 +35,8 @@ constexpr int kTituloEsquerdo = 21;  // the landscape block titles' column
 constexpr int kTitulo = 8;           // the landscape titles' font height
 constexpr int kTituloMinimo = 7;     // 5 points (6.67 pixels), the smallest the titles take
 constexpr int kLinhasTitulo = 3;     // lines of title in one block's column, at most
+constexpr int kFolgaTitulo = 1;      // clear pixels after each line of a title, the last before the cells' rule
+constexpr int kTopoISSQN = 2;        // in landscape, between the product table's last rule and the ISSQN block
 constexpr int kTopoRecibo = 96;      // the receipt cells of the strip, below its captions
 constexpr int kLinha = 22;           // a row of framed cells
 constexpr int kAlturaMarca = 37;     // the watermark's font
@@ -115,6 +117,32 @@ std::vector<String> LinhasTitulo(TRpAngleLabel* label, const String& texto) {
     inicio = i + 1;
   }
   return linhas;
+}
+
+// The lines of a block's landscape title at the font of its first label: each text split as
+// LinhasTitulo splits it; more lines than the column holds, the last taking the rest.
+std::vector<String> LinhasDoBloco(const TBlocoDanfe& b) {
+  std::vector<String> linhas;
+  for (const String& texto : b.TextosEsq)
+    for (String& l : LinhasTitulo(b.TituloEsq[0], texto)) linhas.push_back(std::move(l));
+  while (linhas.size() > kLinhasTitulo) {
+    linhas[kLinhasTitulo - 1] += linhas[kLinhasTitulo];
+    linhas.erase(linhas.begin() + kLinhasTitulo);
+  }
+  return linhas;
+}
+
+// The first n lines of a title stand clear, left to right, in the column from esquerda to
+// direita: each picture inside it, kFolgaTitulo pixels after each before the next one or the
+// column's right edge, where the cells' rule is.
+bool LinhasLivres(TRpAngleLabel* const* linhas, int n, int esquerda, int direita) {
+  int x = esquerda;
+  for (int i = 0; i < n; ++i) {
+    const TRect figura = linhas[i]->PrintedPictureRect();
+    if (figura.Left < x) return false;
+    x = figura.Right + kFolgaTitulo;
+  }
+  return x <= direita;
 }
 
 // A line of a landscape block title: centred along the block, clear of its frame lines.
@@ -513,10 +541,11 @@ void TFormDANFE::MontaFaixaEsquerda() {
   lbNrSerieEsq = Rotulo(this, pnDocEsq, 0, 78, kFaixaEsquerda, 14, 11, fsBold, kCentro);
   // Below the captions, placed by DispoeFaixa along the strip's height.
   lbRecebemosEsq = Girado(this, pnDocEsq, 2, kTopoRecibo, 20, 10, 7, fsItalic);
+  // The captions of the two cells at their top left, a clear pixel inside their rules.
   recebimentoEsq_[0] = Caixa(this, pnDocEsq, 24, kTopoRecibo, 40, 10);
-  recebidoEsq_[0] = Girado(this, recebimentoEsq_[0], 1, 1, 10, 8, 7, fsItalic, u"DATA DE RECEBIMENTO");
+  recebidoEsq_[0] = Girado(this, recebimentoEsq_[0], 2, 2, 12, 6, 7, fsItalic, u"DATA DE RECEBIMENTO");
   recebimentoEsq_[1] = Caixa(this, pnDocEsq, 24, kTopoRecibo, 40, 10);
-  recebidoEsq_[1] = Girado(this, recebimentoEsq_[1], 1, 1, 10, 8, 7, fsItalic, u"IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+  recebidoEsq_[1] = Girado(this, recebimentoEsq_[1], 2, 2, 12, 6, 7, fsItalic, u"IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
 }
 
 void TFormDANFE::DispoeFaixa() {
@@ -527,7 +556,7 @@ void TFormDANFE::DispoeFaixa() {
   lbRecebemosEsq->SetHeight(resto);
   recebimentoEsq_[0]->SetBounds(24, kTopoRecibo, 40, resto / 3);
   recebimentoEsq_[1]->SetBounds(24, kTopoRecibo + resto / 3, 40, resto - resto / 3);
-  for (int i = 0; i < 2; ++i) recebidoEsq_[i]->SetHeight(recebimentoEsq_[i]->Height() - 2);
+  for (int i = 0; i < 2; ++i) recebidoEsq_[i]->SetHeight(recebimentoEsq_[i]->Height() - 4);
 }
 
 void TFormDANFE::MontaMarcaDagua() {
@@ -650,7 +679,9 @@ void TFormDANFE::Dispoe() {
   bdDest->SetHeight(DispoeBloco(Destinatario, 0) + 2);
   bdImposto->SetHeight(DispoeBloco(Imposto, 0) + 2);
   bdTransp->SetHeight(DispoeBloco(Transporte, 0) + 2);
-  bdISS1->SetHeight(DispoeBloco(Adicionais, DispoeBloco(ISSQN, 0) + 2) + 2);
+  // In landscape the ISSQN block keeps clear of the product table's last rule, as the other blocks
+  // keep clear of the one above them: its title runs along the whole of its row.
+  bdISS1->SetHeight(DispoeBloco(Adicionais, DispoeBloco(ISSQN, paisagem_ ? kTopoISSQN : 0) + 2) + 2);
   if (paisagem_) DispoeTitulosEsquerdos();
   const TRpPanel* informacoes = Adicionais.Linhas[0][0].Caixa;
   meDados->SetBounds(informacoes->Left() + 2, informacoes->Top() + 9, informacoes->Width() - 4, meDados->Height());
@@ -671,39 +702,42 @@ void TFormDANFE::Dispoe() {
 
 void TFormDANFE::DispoeTitulosEsquerdos() {
   TBlocoDanfe* const blocos[] = {&Destinatario, &Imposto, &Transporte, &ISSQN, &Adicionais};
-  // One size for every title: the design's when each text fits along its block.
-  int altura = kTitulo;
+  // One size for every title: the design's when each text fits along its block and every
+  // block's lines stand clear across its column; else 5 points.
+  auto dispoe = [&](int altura) {
+    bool livres = true;
+    for (TBlocoDanfe* b : blocos) {
+      for (TRpAngleLabel* t : b->TituloEsq) t->Font()->SetHeight(-altura);
+      livres = DispoeLinhasTitulo(*b, LinhasDoBloco(*b)) && livres;
+    }
+    return livres;
+  };
+  bool cabem = true;
   for (TBlocoDanfe* b : blocos) {
     TRpAngleLabel* medida = b->TituloEsq[0];
     medida->Font()->SetHeight(-kTitulo);
     for (const String& texto : b->TextosEsq) {
       medida->SetCaption(texto);
-      if (medida->PictureSize().cy > medida->Height()) altura = kTituloMinimo;
+      if (medida->PictureSize().cy > medida->Height()) cabem = false;
     }
   }
-  for (TBlocoDanfe* b : blocos) {
-    for (TRpAngleLabel* t : b->TituloEsq) t->Font()->SetHeight(-altura);
-    std::vector<String> linhas;
-    for (const String& texto : b->TextosEsq)
-      for (String& l : LinhasTitulo(b->TituloEsq[0], texto)) linhas.push_back(std::move(l));
-    // More lines than the column holds: the last one takes the rest.
-    while (linhas.size() > kLinhasTitulo) {
-      linhas[kLinhasTitulo - 1] += linhas[kLinhasTitulo];
-      linhas.erase(linhas.begin() + kLinhasTitulo);
-    }
-    // The column shared among the lines, left to right, the narrower ones first.
-    const int n = static_cast<int>(linhas.size());
-    int x = b->TituloEsq[0]->Left();
-    for (int i = 0; i < kLinhasTitulo; ++i) {
-      TRpAngleLabel* t = b->TituloEsq[i];
-      t->SetVisible(i < n);
-      if (i >= n) continue;
-      const int largura = (kTituloEsquerdo * (i + 1)) / n - (kTituloEsquerdo * i) / n;
-      t->SetBounds(x, t->Top(), largura, t->Height());
-      t->SetCaption(TrimRight(linhas[static_cast<std::size_t>(i)]));
-      x += largura;
-    }
+  if (!cabem || !dispoe(kTitulo)) dispoe(kTituloMinimo);
+}
+
+bool TFormDANFE::DispoeLinhasTitulo(TBlocoDanfe& b, const std::vector<String>& linhas) {
+  const int n = static_cast<int>(linhas.size());
+  const int esquerda = Esquerda();
+  // The column shared among the lines, each picture centred in its share. A share is even: a
+  // centred label of odd width grows by a pixel to its right when it adjusts its bounds.
+  for (int i = 0; i < kLinhasTitulo; ++i) {
+    TRpAngleLabel* t = b.TituloEsq[i];
+    t->SetVisible(i < n);
+    if (i >= n) continue;
+    const int x = (kTituloEsquerdo * i) / n, largura = (kTituloEsquerdo * (i + 1)) / n - x;
+    t->SetBounds(esquerda + x, t->Top(), largura & ~1, t->Height());
+    t->SetCaption(TrimRight(linhas[static_cast<std::size_t>(i)]));
   }
+  return LinhasLivres(b.TituloEsq, n, esquerda, esquerda + kTituloEsquerdo);
 }
 
 void TFormDANFE::AjustaAdicionais() {

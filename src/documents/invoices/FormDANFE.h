@@ -182,8 +182,13 @@ class TFormDANFE : public TForm {
   void Carregado();
   int DispoeBloco(TBlocoDanfe& bloco, int topo);
   // The landscape titles of every block in their columns: 8 pixels high when every text fits
-  // along its block, else all at 5 points; a text still too long split into lines.
+  // along its block and every block's lines stand clear of each other and of the cells' rule
+  // across its column, else all at 5 points; a text still too long split into lines.
   void DispoeTitulosEsquerdos();
+  // The block's title lines across its column, left to right, the column shared evenly, each
+  // picture centred in its share; false when a picture does not stand clear of the next one or
+  // of the cells' rule.
+  bool DispoeLinhasTitulo(TBlocoDanfe& b, const std::vector<String>& linhas);
   // The product row's cells as high as the row, which grows with its description, so that the
   // column rules run through it.
   void AjustaLinhaProduto();

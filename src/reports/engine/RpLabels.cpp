@@ -219,19 +219,8 @@ TRpCustomAngleLabel::TCaptionFit TRpCustomAngleLabel::FitCaption(const String& t
   return TCaptionFit{TRect{x.before, y.before, x.after, y.after}, Point(x.nudge, y.nudge)};
 }
 
-TRpCustomAngleLabel::TTurnedCaption TRpCustomAngleLabel::TurnedCaption(const String& text, int scale) const {
-  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
-  if (extent.cx <= 0 || extent.cy <= 0) return {};
-  const TCaptionFit fit = FitCaption(text, scale);
-  const TRect& reach = fit.Reach;
+TRect TRpCustomAngleLabel::TurnedCaptionBox(const TSize& extent, const TRect& reach) const {
   const int wide = extent.cx + reach.Left + reach.Right, high = extent.cy + reach.Top + reach.Bottom;
-  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(scale * (wide - 1) + 1, scale * (high - 1) + 1);
-  PrepareCaptionCanvas(bitmap->Canvas(), Rect(0, 0, bitmap->Width(), bitmap->Height()), Color(), Font(), scale);
-  bitmap->Canvas()->TextOut(scale * (1 + reach.Left) + fit.Nudge.X, scale * (reach.Top - 1) + fit.Nudge.Y, text);
-  if (Transparent()) {
-    bitmap->SetTransparent(true);
-    bitmap->SetTransparentColor(Color());
-  }
   // Where the larger picture stands: its turned corners against those of the box inside it.
   const double a = -angle_ * std::numbers::pi / 180, c = std::cos(a), s = std::sin(a);
   auto turnedTopLeft = [c, s](double x, double y, double width, double height) {
@@ -248,7 +237,36 @@ TRpCustomAngleLabel::TTurnedCaption TRpCustomAngleLabel::TurnedCaption(const Str
   const auto [innerX, innerY] = turnedTopLeft(reach.Left, reach.Top, extent.cx, extent.cy);
   const TRect turned = RotatedBitmapBounds(wide, high, angle_);
   const int x = -static_cast<int>(std::lround(innerX - outerX)), y = -static_cast<int>(std::lround(innerY - outerY));
-  return TTurnedCaption{CreateRotatedBitmap(*bitmap, angle_), Rect(x, y, x + turned.Width(), y + turned.Height())};
+  return Rect(x, y, x + turned.Width(), y + turned.Height());
+}
+
+TRpCustomAngleLabel::TTurnedCaption TRpCustomAngleLabel::TurnedCaption(const String& text, int scale) const {
+  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  if (extent.cx <= 0 || extent.cy <= 0) return {};
+  const TCaptionFit fit = FitCaption(text, scale);
+  const TRect& reach = fit.Reach;
+  const int wide = extent.cx + reach.Left + reach.Right, high = extent.cy + reach.Top + reach.Bottom;
+  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(scale * (wide - 1) + 1, scale * (high - 1) + 1);
+  PrepareCaptionCanvas(bitmap->Canvas(), Rect(0, 0, bitmap->Width(), bitmap->Height()), Color(), Font(), scale);
+  bitmap->Canvas()->TextOut(scale * (1 + reach.Left) + fit.Nudge.X, scale * (reach.Top - 1) + fit.Nudge.Y, text);
+  if (Transparent()) {
+    bitmap->SetTransparent(true);
+    bitmap->SetTransparentColor(Color());
+  }
+  return TTurnedCaption{CreateRotatedBitmap(*bitmap, angle_), TurnedCaptionBox(extent, reach)};
+}
+
+TRect TRpCustomAngleLabel::PlacePicture(const TRect& rect, const String& text, const TRect& picture) const {
+  const TSize box = TextBoxSizeOf(text);
+  const TPoint at = PlaceBox(rect, box.cx, box.cy, Alignment(), Layout());
+  return KeepInside(Rect(at.X + picture.Left, at.Y + picture.Top, at.X + picture.Right, at.Y + picture.Bottom), rect);
+}
+
+TRect TRpCustomAngleLabel::PrintedPictureRect() const {
+  const String& text = Caption();
+  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  if (extent.cx <= 0 || extent.cy <= 0) return TRect{};
+  return PlacePicture(PrintInnerRect(), text, TurnedCaptionBox(extent, FitCaption(text, kPrintedPictureScale).Reach));
 }
 
 void TRpCustomAngleLabel::DoPrint() {
@@ -258,11 +276,7 @@ void TRpCustomAngleLabel::DoPrint() {
   surface->SetFont(*Font());
   const TTurnedCaption caption = TurnedCaption(Caption(), kPrintedPictureScale);
   if (!caption.Picture) return;
-  const TSize box = TextBoxSize();
-  const TPoint at = PlaceBox(rect, box.cx, box.cy, Alignment(), Layout());
-  const TRect& r = caption.Box;
-  surface->StretchDraw(KeepInside(Rect(at.X + r.Left, at.Y + r.Top, at.X + r.Right, at.Y + r.Bottom), rect),
-                       caption.Picture.get(), false);
+  surface->StretchDraw(PlacePicture(rect, Caption(), caption.Box), caption.Picture.get(), false);
 }
 
 void TRpCustomAngleLabel::Paint() {
@@ -272,11 +286,7 @@ void TRpCustomAngleLabel::Paint() {
   if (text.empty()) text = Name();
   const TTurnedCaption caption = TurnedCaption(text, 1);
   if (caption.Picture) {
-    const TSize box = TextBoxSizeOf(text);
-    const TRect client = ClientRect();
-    const TPoint at = PlaceBox(client, box.cx, box.cy, Alignment(), Layout());
-    const TRect& r = caption.Box;
-    const TRect placed = KeepInside(Rect(at.X + r.Left, at.Y + r.Top, at.X + r.Right, at.Y + r.Bottom), client);
+    const TRect placed = PlacePicture(ClientRect(), text, caption.Box);
     canvas->Draw(placed.Left, placed.Top, caption.Picture.get());
   }
   PaintDesignMarks();

@@ -76,6 +76,9 @@ class TRpCustomAngleLabel : public TRpCustomControl {
   TSize PictureSize() const;
   // The caption's box alone.
   TSize TextBoxSize() const;
+  // Where DoPrint draws the caption's picture, as the label stands now: a rectangle of its site's
+  // surface, in PrintInnerRect's coordinates. Empty for a text without extent.
+  TRect PrintedPictureRect() const;
 
  protected:
   // Background and borders, then the caption as one image object: drawn from (1, -1) of its
@@ -111,6 +114,13 @@ class TRpCustomAngleLabel : public TRpCustomControl {
     TRect Box;
   };
   TTurnedCaption TurnedCaption(const String& text, int scale) const;
+  // The page box of the turned picture of a text of that extent holding its ink with that reach,
+  // relative to the top-left corner of the text's turned box.
+  TRect TurnedCaptionBox(const TSize& extent, const TRect& reach) const;
+  // The picture's rectangle in rect: the text's turned box placed by Alignment and Layout, the
+  // picture at its place relative to the box, moved back inside rect on a side where it sticks
+  // out, as far as the other side has room.
+  TRect PlacePicture(const TRect& rect, const String& text, const TRect& picture) const;
   TSize TextBoxSizeOf(const String& text) const;
 
   double angle_ = 0;

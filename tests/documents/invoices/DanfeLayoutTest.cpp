@@ -1,12 +1,12 @@
 // The DANFE as its pages show it, read back from the PDF's own objects: every text inside its
 // clip and clear of the other texts and of the rules, the rotated texts (pictures) inside the
-// printable area and clear of the texts, for long descriptions, prices of ten decimals, long
-// additional data and the landscape form; every field at the longest the NF-e layout allows
-// inside its cell, whole or cut with "…", and every product column on the page; a word wider than
-// its cell broken inside it; the product table's column rules through rows that grow; the
-// landscape titles' pictures fine enough and their text large enough on the rendered page; the
-// additional data printed whole, over as many pages as it takes; the access key read back from
-// the page and from its barcode.
+// printable area and clear of the texts, the turned texts' ink clear of the rules and of each
+// other, for long descriptions, prices of ten decimals, long additional data and the landscape
+// form; every field at the longest the NF-e layout allows inside its cell, whole or cut with "…",
+// and every product column on the page; a word wider than its cell broken inside it; the product
+// table's column rules through rows that grow; the landscape titles' pictures fine enough and
+// their text large enough on the rendered page; the additional data printed whole, over as many
+// pages as it takes; the access key read back from the page and from its barcode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 
 #include "NfeFixture.h"
 #include "PdfPageObjects.h"
+#include "PdfPictures.h"
 #include "PdfText.h"
 #include "RunCommand.h"
 #include "TraceFolderTest.h"
@@ -85,11 +86,59 @@ class DanfeLayoutTest : public TraceFolderTest {
   }
 };
 
+// A turned text of the landscape form, a block's title or a text of the receipt strip: a picture
+// more than twice as high as wide, narrower than the titles' column of 21 pixels (the watermark's
+// are wider).
+bool TituloGirado(const PdfImageObject& im) { return im.Box.Height() > 2 * im.Box.Width() && im.Box.Width() < 15.75; }
+
+// Around a turned text's ink, clear of any rule and of the other turned texts: a pixel of the
+// report, less rounding.
+constexpr double kFolgaGirado = 0.7;
+
+// The ink of every turned text of the pages, as pdfimages reads their pictures back, clear by
+// kFolgaGirado of every rule (the cells' and the frames') and of the other turned texts' ink.
+void ConfereGirados(const std::string& pdf, const std::vector<PdfPageObjects>& paginas) {
+  const std::string caminho = ScratchTempFolder() + "danfe-layout.pdf";
+  bool gravado = false;
+  for (std::size_t n = 0; n < paginas.size(); ++n) {
+    SCOPED_TRACE("page " + std::to_string(n + 1));
+    const PdfPageObjects& p = paginas[n];
+    if (std::none_of(p.Images.begin(), p.Images.end(), TituloGirado)) continue;
+    if (!gravado) WriteFileBytes(Utf8ToString(caminho), pdf);
+    gravado = true;
+    const std::vector<PdfPicture> figuras =
+        PagePictures(caminho, static_cast<int>(n + 1), ScratchTempFolder() + "danfe-layout");
+    ASSERT_EQ(figuras.size(), p.Images.size());
+    std::vector<std::pair<std::string, PdfBox>> tintas;  // each turned text's name and ink
+    for (std::size_t i = 0; i < p.Images.size(); ++i) {
+      const PdfImageObject& im = p.Images[i];
+      if (!TituloGirado(im)) continue;
+      EXPECT_TRUE(figuras[i].HasInk()) << im.Name << " " << im.Box.Describe();
+      tintas.emplace_back(im.Name + " " + im.Box.Describe(), figuras[i].InkBox(im.Box));
+    }
+    for (std::size_t i = 0; i < tintas.size(); ++i) {
+      const auto& [nome, tinta] = tintas[i];
+      const PdfBox folga{tinta.Left - kFolgaGirado, tinta.Bottom - kFolgaGirado, tinta.Right + kFolgaGirado,
+                         tinta.Top + kFolgaGirado};
+      for (const PdfBox& regra : p.ShownFills) {
+        if (std::min(regra.Width(), regra.Height()) > 1.5) continue;  // not a rule
+        EXPECT_FALSE(folga.Overlaps(regra)) << nome << ", its ink " << tinta.Describe() << " by the rule "
+                                            << regra.Describe();
+      }
+      for (std::size_t j = i + 1; j < tintas.size(); ++j)
+        EXPECT_FALSE(folga.Overlaps(tintas[j].second))
+            << nome << ", its ink " << tinta.Describe() << " by " << tintas[j].first << ", its ink "
+            << tintas[j].second.Describe();
+    }
+  }
+}
+
 // Every text inside its clip, the printable area, and clear of every other text and of the rules;
-// every picture
-// inside the printable area and, unless a watermark lies over the page, clear of the texts and
-// of the other pictures.
-void ConfereLayout(const std::vector<PdfPageObjects>& paginas, bool marcaDagua) {
+// every picture inside the printable area and, unless a watermark lies over the page, clear of
+// the texts and of the other pictures; every turned text's ink clear of the rules and of the
+// other turned texts.
+void ConfereLayout(const std::string& pdf, const std::vector<PdfPageObjects>& paginas, bool marcaDagua) {
+  ConfereGirados(pdf, paginas);
   for (std::size_t n = 0; n < paginas.size(); ++n) {
     SCOPED_TRACE("page " + std::to_string(n + 1));
     const PdfPageObjects& p = paginas[n];
@@ -207,10 +256,11 @@ TEST_F(DanfeLayoutTest, EveryFieldAtItsLongestPrintsInsideItsCell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nome);
     const Nfe nfe = m.Nota(c.produtos);
-    const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Pdf((c.paisagem ? Paisagem(nfe) : nfe).Xml()));
+    const std::string pdf = Pdf((c.paisagem ? Paisagem(nfe) : nfe).Xml());
+    const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(pdf);
     ASSERT_GE(paginas.size(), 1u);
     EXPECT_LE(paginas.size(), c.paginas);
-    ConfereLayout(paginas, false);
+    ConfereLayout(pdf, paginas, false);
     for (std::size_t n = 0; n < paginas.size(); ++n) {
       SCOPED_TRACE("page " + std::to_string(n + 1));
       // The issuer block prints all its lines: the city and the phone too.
@@ -282,7 +332,7 @@ TEST_F(DanfeLayoutTest, EveryTextStaysInsideItsClipAndClearOfTheOthers) {
     SCOPED_TRACE(c.nome);
     const std::string pdf = Pdf(c.nfe.Xml());
     ASSERT_FALSE(pdf.empty());
-    ConfereLayout(ReadPdfPageObjects(pdf), c.marcaDagua);
+    ConfereLayout(pdf, ReadPdfPageObjects(pdf), c.marcaDagua);
   }
 }
 
@@ -309,9 +359,10 @@ TEST_F(DanfeLayoutTest, AWordWiderThanItsCellBreaksInsideIt) {
       Nfe nfe;
       if (c.adicionais) nfe.infAdic = "<infAdic><infCpl>Obs " + c.palavra + " fim</infCpl></infAdic>";
       else nfe.dets = Produtos(1, c.palavra, "12.35");
-      const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Pdf((paisagem ? Paisagem(nfe) : nfe).Xml()));
+      const std::string pdf = Pdf((paisagem ? Paisagem(nfe) : nfe).Xml());
+      const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(pdf);
       ASSERT_EQ(paginas.size(), 1u);
-      ConfereLayout(paginas, false);
+      ConfereLayout(pdf, paginas, false);
       const std::vector<PdfTextObject> pedacos = TextsSpelling(paginas[0], c.palavra);
       ASSERT_GE(pedacos.size(), 2u) << "the word is not printed whole, in lines";
       // The cell ends where the next one's text starts: the NCM value, or the caption of the
@@ -417,7 +468,8 @@ TEST_F(DanfeLayoutTest, TheAdditionalDataPrintsWholeOverAsManyPagesAsItTakes) {
     SCOPED_TRACE(std::to_string(c.linhas) + (c.paisagem ? " landscape" : " portrait"));
     Nfe nfe;
     nfe.infAdic = Adicionais(c.linhas);
-    const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(Pdf((c.paisagem ? Paisagem(nfe) : nfe).Xml()));
+    const std::string pdf = Pdf((c.paisagem ? Paisagem(nfe) : nfe).Xml());
+    const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(pdf);
     EXPECT_GE(paginas.size(), c.minimo);
     EXPECT_LE(paginas.size(), c.maximo);
     const std::vector<std::string> textos = Textos(paginas);
@@ -437,7 +489,7 @@ TEST_F(DanfeLayoutTest, TheAdditionalDataPrintsWholeOverAsManyPagesAsItTakes) {
                 1)
           << folha;
     }
-    ConfereLayout(paginas, false);
+    ConfereLayout(pdf, paginas, false);
   }
 }
 

@@ -110,7 +110,8 @@ TEST_F(FormDANFETest, TheWatermarkIsCentredOnThePageWithinItsMargins) {
 
 // The landscape titles: 8 pixels high when every text fits along its block, else all at 5
 // points (7 pixels), a text still too long split after a blank or "/"; the lines share the
-// block's 21-pixel column from the left and each fits along the block.
+// block's 21-pixel column from the left, each inside its share and fitting along the block, and
+// their pictures stand clear of each other and of the cells' rule at the column's right edge.
 TEST_F(FormDANFETest, LandscapeTitlesTakeOneSizeAndSplitAfterABlankOrASlash) {
   using Linhas = std::vector<String>;
   struct Case {
@@ -142,17 +143,23 @@ TEST_F(FormDANFETest, LandscapeTitlesTakeOneSizeAndSplitAfterABlankOrASlash) {
     for (std::size_t i = 0; i < 5; ++i) {
       SCOPED_TRACE(i);
       Linhas linhas;
-      int x = blocos[i]->TituloEsq[0]->Left();
+      const int coluna = blocos[i]->TituloEsq[0]->Left(), n = static_cast<int>(c.blocos[i].size());
+      int livre = coluna;  // where the next picture may start
       for (TRpAngleLabel* t : blocos[i]->TituloEsq) {
         if (!t->Visible()) continue;
+        const int k = static_cast<int>(linhas.size());
         linhas.push_back(t->Caption());
         EXPECT_EQ(t->Font()->Height(), -c.fonte);
         EXPECT_LE(t->PictureSize().cy, t->Height());
-        EXPECT_EQ(t->Left(), x);
-        x += t->Width();
+        EXPECT_EQ(t->Left(), coluna + 21 * k / n);
+        EXPECT_LE(t->Left() + t->Width(), coluna + 21 * (k + 1) / n);
+        ASSERT_TRUE(t->CheckPrintable());  // as printing finds it: the label takes its caption again
+        const TRect figura = t->PrintedPictureRect();
+        EXPECT_GE(figura.Left, livre);
+        livre = figura.Right + 1;
       }
       EXPECT_EQ(linhas, c.blocos[i]);
-      EXPECT_EQ(x - blocos[i]->TituloEsq[0]->Left(), 21);
+      EXPECT_LE(livre, coluna + 21);
     }
   }
 }

@@ -212,6 +212,7 @@ class RpAngleLabelInkTest : public RpLabelsTest {
     std::unique_ptr<TGraphic> picture;
     TPoint box;  // the top-left corner of the label's text box
     TRect room;  // the label's PictureSize, placed as its alignment and layout place a box
+    TRect told;  // where the label said, before printing, its picture would stand
   };
   Printed Print(const String& caption, const TFont& font, double angle, TRpTextAlignment alignment,
                 TRpTextLayout layout, const TRect& bounds = Rect(40, 30, 340, 330)) {
@@ -225,6 +226,7 @@ class RpAngleLabelInkTest : public RpLabelsTest {
     label->SetLayout(layout);
     label->SetBounds(bounds.Left, bounds.Top, bounds.Width(), bounds.Height());
     label->SetCaption(caption);
+    const TRect told = label->PrintedPictureRect();
     TRpGraphicSurface* page = Page();
     page->Clear();
     EXPECT_TRUE(label->CheckPrintable());
@@ -241,7 +243,15 @@ class RpAngleLabelInkTest : public RpLabelsTest {
     p.box = PlaceBox(bounds, size.cx, size.cy, alignment, layout);
     const TPoint at = PlaceBox(bounds, room.cx, room.cy, alignment, layout);
     p.room = Rect(at.X, at.Y, at.X + room.cx, at.Y + room.cy);
+    p.told = told;
     return p;
+  }
+
+  // Arial 7 pixels high in italics: the landscape titles' smallest font.
+  static void SmallItalic(TFont& font) {
+    font.SetName(u"Arial");
+    font.SetHeight(-7);
+    font.SetStyle(fsItalic);
   }
 
  private:
@@ -356,9 +366,7 @@ TEST_F(RpAngleLabelInkTest, NoInkTouchesTheEdgeOfThePicture) {
 TEST_F(RpAngleLabelInkTest, APictureThatWouldLeaveItsLabelMovesBackIn) {
   if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
   TFont font;
-  font.SetName(u"Arial");
-  font.SetHeight(-7);
-  font.SetStyle(fsItalic);
+  SmallItalic(font);
   struct Case {
     double angle;
     TRpTextAlignment alignment;
@@ -379,6 +387,40 @@ TEST_F(RpAngleLabelInkTest, APictureThatWouldLeaveItsLabelMovesBackIn) {
     ExpectInside(p.bounds, bounds);
     ExpectNoInkOnTheEdge(*bitmap);
   }
+}
+
+// A label tells where its picture will print, before it prints: at every right angle, by every
+// alignment and layout, with accents and tails that widen the picture, in a label larger than the
+// picture and in one just as large as its picture, where the picture moves back in.
+TEST_F(RpAngleLabelInkTest, PrintedPictureRectIsWherePrintingPutsThePicture) {
+  if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
+  TFont font;
+  SmallItalic(font);
+  struct Case {
+    const char16_t* text;
+    TRpTextAlignment alignment;
+    TRpTextLayout layout;
+  } cases[] = {{u"TRANSPORTADOS", TRpTextAlignment::taCenter, TRpTextLayout::tlCenter},
+               {u"IDENTIFICAÇÃO", TRpTextAlignment::taLeftJustify, TRpTextLayout::tlTop},
+               {u"ISSQN", TRpTextAlignment::taRightJustify, TRpTextLayout::tlBottom},
+               {u"CÁLC.", TRpTextAlignment::taCenter, TRpTextLayout::tlTop}};
+  for (const Case& c : cases)
+    for (double angle : {90.0, 270.0, 0.0, 180.0})
+      for (bool justo : {false, true}) {
+        SCOPED_TRACE(StringToUtf8(c.text) + " at " + std::to_string(angle) +
+                     (justo ? ", label as large as its picture" : ""));
+        TRect bounds = Rect(40, 30, 140, 130);
+        if (justo) {
+          const Printed solto = Print(c.text, font, angle, c.alignment, c.layout, bounds);
+          bounds = Bounds(40, 30, solto.bounds.Width(), solto.bounds.Height());
+        }
+        const Printed p = Print(c.text, font, angle, c.alignment, c.layout, bounds);
+        EXPECT_EQ(p.told.Left, p.bounds.Left);
+        EXPECT_EQ(p.told.Top, p.bounds.Top);
+        EXPECT_EQ(p.told.Right, p.bounds.Right);
+        EXPECT_EQ(p.told.Bottom, p.bounds.Bottom);
+        if (justo) ExpectInside(p.bounds, bounds);
+      }
 }
 
 // ---------------------------------------------------------------- data-bound text
