@@ -255,7 +255,7 @@ TEST_F(SettingsCatalogue, CompanyRowsAreLoggedWithSecretValuesMasked) {
   EXPECT_TRUE(logged(u"Codigo: CHAVEDESCONHECIDA; Valor: abc"));
   EXPECT_FALSE(logged(u"Codigo: CRS_PADRAO; Valor: 202")) << "only the selected company's rows";
   for (const String& line : lines)
-    if (StartsStr(u"Codigo: ", line)) EXPECT_EQ(line.find(u"segredo"), String::npos) << U8(line);
+    if (StartsStr(u"Codigo: ", line)) { EXPECT_EQ(line.find(u"segredo"), String::npos) << U8(line); }
 
   EXPECT_TRUE(Company().Values(u"PASSWORD") == Variant(u"segredo1")) << "masked in the log only";
   EXPECT_TRUE(Company().Values(u"SENHAZORVA") == Variant(u"segredo2"));

@@ -118,7 +118,7 @@ TEST_F(Factories, RegistrationsFromTwoThreadsAreKeptWhileTheTableIsRead) {
   const auto read = [] {
     for (int i = 0; i < kRounds; ++i) {
       const TRenegociacaoCRE renegociacao = FacadeService(&TFacadeServices::RenegociacaoCRE);
-      if (renegociacao) EXPECT_EQ(renegociacao(u"01", u"R2", 0, 1, 0, 0, 0), u"R2");
+      if (renegociacao) { EXPECT_EQ(renegociacao(u"01", u"R2", 0, 1, 0, 0, 0), u"R2"); }
     }
   };
   std::thread receivables(registerReceivables);

@@ -34,7 +34,7 @@ struct Receivables {
   String prefix = u"202401";
   int resultLength = 11;
   int sequenceLength = 5;
-  String excluded;
+  String excluded{};
   bool fillGaps = true;
 
   String Draw() const {
@@ -59,7 +59,7 @@ struct Receivables {
 
 class Sequencial : public EntityHelpersFixture {
  protected:
-  Receivables Cre() const { return Receivables{Connection()}; }
+  Receivables Cre() const { return Receivables{.connection = Connection()}; }
   static void AddReceivables(std::initializer_list<const char*> codes) {
     std::string script;
     for (const char* code : codes)
@@ -215,7 +215,7 @@ TEST_F(Sequencial, TwoAttachmentsStartingOnAnEmptyCounterNeverDrawTheSameCode) {
         }
         step.arrive_and_wait();
         codes[index].emplace_back();
-        for (std::size_t i = 0; i < kDraws; ++i) codes[index].back().push_back(Receivables{&connection}.Draw());
+        for (std::size_t i = 0; i < kDraws; ++i) codes[index].back().push_back(Receivables{.connection = &connection}.Draw());
       }
     } catch (...) {
       step.arrive_and_drop();  // the other attachment goes on alone
@@ -235,7 +235,7 @@ TEST_F(Sequencial, TwoAttachmentsNeverDrawTheSameCode) {
   constexpr int kDraws = 200;
   std::vector<String> codes[2];
   RunOnTwoAttachments(*database_, [&](int index, TNqServerConnection& connection) {
-    for (int i = 0; i < kDraws; ++i) codes[index].push_back(Receivables{&connection}.Draw());
+    for (int i = 0; i < kDraws; ++i) codes[index].push_back(Receivables{.connection = &connection}.Draw());
   });
 
   std::set<String> distinct(codes[0].begin(), codes[0].end());

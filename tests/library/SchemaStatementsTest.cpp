@@ -113,7 +113,7 @@ class SchemaStatements : public ::testing::Test {
       if (field->FieldKind() != TNqFieldKind::fkData) continue;
       columns += (columns.empty() ? "Q." : ", Q.") + Upper(StringToUtf8(field->FieldName()));
     }
-    if (!columns.empty()) EXPECT_EQ(PrepareError("select " + columns + " from (" + sql + ") Q"), "");
+    if (!columns.empty()) { EXPECT_EQ(PrepareError("select " + columns + " from (" + sql + ") Q"), ""); }
   }
 
   // Every query owned by component and what it owns, its own included.

@@ -200,7 +200,7 @@ TEST_F(PayableTest, RepeatedDocument_BySettings) {
 TEST_F(PayableTest, EditAndDelete_RefusedWhileSettled_CancelledSettlementsDoNotCount) {
   // Closed, then open on a code that does not exist.
   for (bool aberto : {false, true}) {
-    if (aberto) EXPECT_FALSE(payable_->Find(u"nenhum"));
+    if (aberto) { EXPECT_FALSE(payable_->Find(u"nenhum")); }
     for (auto* operacao : {+[](IContasaPagar& p) { p.Edit(false); }, +[](IContasaPagar& p) { p.Delete(); }})
       EXPECT_EQ(Failure([&] { operacao(*payable_); }), u"Nenhum registro selecionado para alteração/exclusão.");
   }

@@ -492,7 +492,7 @@ TEST_F(VariantTest, Assignment_BetweenEveryFormOfValue) {
       moved = std::move(from);
       EXPECT_EQ(moved.Kind(), expected.Kind());
       EXPECT_EQ(moved.TextView(), expected.TextView());
-      if (expected.Kind() == VarKind::Bytes) EXPECT_EQ(moved.ToBytes(), expected.ToBytes());
+      if (expected.Kind() == VarKind::Bytes) { EXPECT_EQ(moved.ToBytes(), expected.ToBytes()); }
       EXPECT_TRUE(from.IsEmpty());  // NOLINT(bugprone-use-after-move): the moved-from state is defined
     }
   }

@@ -314,8 +314,9 @@ TEST_F(ContasaReceber, ActiveSettlementsForbidEditingAndDeleting) {
     EXPECT_EQ(Failure([&] { receivable_->Edit(); }),
               c.active ? u"Contas a Receber já possui baixas. Não pode ser editado." : u"");
     receivable_->Cancel();
-    if (c.active)
+    if (c.active) {
       EXPECT_EQ(Failure([&] { receivable_->Delete(); }), u"Contas a Receber já possui baixas. Não pode ser excluído.");
+    }
   }
   EXPECT_EQ(Current(u"select count(*) from CRE"), u"1");
   // Nothing selected: an empty module, and a new one never opened.

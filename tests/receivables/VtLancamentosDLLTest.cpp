@@ -82,7 +82,7 @@ TEST_F(LancamentosDLL, TheRowsMustBalanceTheValueAndAPostingWithRowsTakesTheirBa
     EXPECT_EQ(Rows(u"LAN", u"Valor, Origem, Natureza, coalesce(CRD_Codigo, '-') as N_CRD, coalesce(CRS_Codigo, '-') "
                            u"as N_CRS"),
               Utf8ToString(c.stored));
-    if (!*c.failure) EXPECT_EQ(Committed("select count(*) from RDL"), std::to_string(c.rows.size()));
+    if (!*c.failure) { EXPECT_EQ(Committed("select count(*) from RDL"), std::to_string(c.rows.size())); }
   }
 }
 

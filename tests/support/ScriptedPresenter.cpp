@@ -52,22 +52,22 @@ ScriptedPresenter& ScriptedPresenter::CloseBox() {
 }
 
 ScriptedPresenter& ScriptedPresenter::Do(Step step) {
-  steps_.push_back(Entry{std::move(step), 0});
+  steps_.push_back(Entry{.action = std::move(step)});
   return *this;
 }
 
 ScriptedPresenter& ScriptedPresenter::AnswerMessageBox(int id) {
-  steps_.push_back(Entry{nullptr, id});
+  steps_.push_back(Entry{.answer = id});
   return *this;
 }
 
 ScriptedPresenter& ScriptedPresenter::AnswerSaveDialog(const String& fileName) {
-  steps_.push_back(Entry{nullptr, 0, true, fileName});
+  steps_.push_back(Entry{.saveDialog = true, .savePath = fileName});
   return *this;
 }
 
 ScriptedPresenter& ScriptedPresenter::CancelSaveDialog() {
-  steps_.push_back(Entry{nullptr, 0, true, std::nullopt});
+  steps_.push_back(Entry{.saveDialog = true});
   return *this;
 }
 

@@ -69,12 +69,12 @@ class ScriptedPresenter final : public TDialogPresenter {
 
  private:
   struct Entry {
-    Step action;      // empty for a message-box or save-dialog answer
+    Step action{};    // empty for a message-box or save-dialog answer
     int answer = 0;
     bool saveDialog = false;
-    std::optional<String> savePath;  // none: the save dialog is cancelled
+    std::optional<String> savePath{};  // none: the save dialog is cancelled
     bool commonDialog = false;
-    std::function<void(TCommonDialog&)> commonEdit;  // empty: the dialog is cancelled
+    std::function<void(TCommonDialog&)> commonEdit{};  // empty: the dialog is cancelled
   };
   std::deque<Entry> steps_;
   std::vector<ShownDialog> shown_;

@@ -238,7 +238,7 @@ TEST(DanfeDados, FailuresNameTheMissingElementAndLeaveTheirStep) {
       (void)RecriaDanfeXml(c.xml());
       ADD_FAILURE() << "no exception";
     } catch (const Exception& e) {
-      if (!c.message.empty()) EXPECT_EQ(U8(e.Message()), c.message);
+      if (!c.message.empty()) { EXPECT_EQ(U8(e.Message()), c.message); }
     }
     EXPECT_EQ(U8(PassoAtualDanfe()), c.step);
   }

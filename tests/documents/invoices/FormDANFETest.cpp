@@ -333,7 +333,7 @@ TEST_F(FormDANFETest, TheAdditionalDataRowGrowsWithItsTextAndIsCutOnlyWhenTaller
     const TRpPanel* informacoes = form_.Adicionais.Linhas[0][0].Caixa;
     const TRpPanel* fisco = form_.Adicionais.Linhas[0][1].Caixa;
     EXPECT_GE(informacoes->Top() + informacoes->Height(), form_.meDados->Top() + form_.meDados->Height());
-    if (c.linhas == 1) EXPECT_EQ(informacoes->Height(), 90);
+    if (c.linhas == 1) { EXPECT_EQ(informacoes->Height(), 90); }
     EXPECT_EQ(fisco->Height(), informacoes->Height());
     EXPECT_GE(form_.bdISS1->Height(), informacoes->Top() + informacoes->Height());
     EXPECT_EQ(form_.bdISS1->IntegralHeight(), c.inteira);

@@ -103,7 +103,7 @@ TEST_F(SlipPdfWriterTest, GivesTheResultOfThePdfWrittenAfterThePages) {
       }
       if (c.after) c.after(*storage_, *first);
       size = writer.Concluir(pipelined);
-      if (c.drawnByThread >= 0) EXPECT_EQ(writer.PaginasDesenhadas(), c.drawnByThread);
+      if (c.drawnByThread >= 0) { EXPECT_EQ(writer.PaginasDesenhadas(), c.drawnByThread); }
     }
     String serial;
     EXPECT_EQ(EmpacotarPDF(storage_, serial), size);

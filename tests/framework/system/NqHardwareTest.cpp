@@ -203,8 +203,9 @@ TEST(NqHardware, DiskInfoOfThisMachine) {
   EXPECT_GT(info.ClusterSize, 0u);
   EXPECT_GT(info.TotalNumberOfCluster, 0u);
   EXPECT_EQ(info.TotalNumberOfFreeBytes, 0);  // never filled
-  if (!info.SerialNumber.empty())
+  if (!info.SerialNumber.empty()) {
     EXPECT_TRUE(std::regex_match(U8(info.SerialNumber), std::regex("[0-9A-F]{4}-[0-9A-F]{4}"))) << U8(info.SerialNumber);
+  }
 }
 
 TEST(NqHardware, CPUInfoOfThisMachine) {

@@ -152,7 +152,7 @@ TEST_F(DialogValuesTest, MemoNameFiltersTheVariables) {
   for (const auto& [name, count] : cases) {
     dialog.SetMemoName(name);
     ASSERT_EQ(dialog.ltbVariaveis->Items()->Count(), count) << StringToUtf8(name);
-    if (count) EXPECT_EQ(dialog.ltbVariaveis->Items()->Strings(0), u"[EmpresaNome]");
+    if (count) { EXPECT_EQ(dialog.ltbVariaveis->Items()->Strings(0), u"[EmpresaNome]"); }
   }
   EXPECT_EQ(dialog.Caption(), u"Memo");
 }

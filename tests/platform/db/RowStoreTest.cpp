@@ -398,7 +398,7 @@ TEST(RowStoreIdsTest, RowsPastThirtyTwoBitIdsStayDistinctLiveAndInEveryOrder) {
   for (int i = 0; i < kRows; ++i) {
     SCOPED_TRACE(i);
     ASSERT_NE(rows[i], kNoRow);
-    if (i > 0) ASSERT_GT(rows[i], rows[i - 1]);
+    if (i > 0) { ASSERT_GT(rows[i], rows[i - 1]); }
     ASSERT_TRUE(store.IsLive(rows[i]));
     ASSERT_EQ(store.Value(rows[i], 0).ToInt32(), i);
   }

@@ -242,7 +242,7 @@ TEST_F(RpImagesTest, Draw_KindAndDataFollowEachOther) {
     auto* d = New<TRpDraw>(Bounds(0, 0, 48, 48));
     d->ReadLegacyKind(c.value);
     EXPECT_EQ(d->DrawKind(), c.kind);
-    if (c.data) EXPECT_EQ(d->DrawData()->Text(), c.data);
+    if (c.data) { EXPECT_EQ(d->DrawData()->Text(), c.data); }
     EXPECT_EQ(d->Angle(), c.angle);
     EXPECT_EQ(d->Options(), c.options);
   }

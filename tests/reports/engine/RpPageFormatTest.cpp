@@ -155,7 +155,7 @@ void ExpectSamePage(const TRpGraphicSurface& a, const TRpGraphicSurface& b, bool
       EXPECT_EQ(x->GroupId, y->GroupId);
       EXPECT_EQ(y->GeneratorId, 7);
     }
-    if (auto* p = dynamic_cast<const TRpPixelObject*>(x)) EXPECT_EQ(p->Color, dynamic_cast<const TRpPixelObject*>(y)->Color);
+    if (auto* p = dynamic_cast<const TRpPixelObject*>(x)) { EXPECT_EQ(p->Color, dynamic_cast<const TRpPixelObject*>(y)->Color); }
     if (auto* r = dynamic_cast<const TRpRectangleObject*>(x)) {
       EXPECT_EQ(r->Pen, dynamic_cast<const TRpRectangleObject*>(y)->Pen);
       EXPECT_EQ(r->Brush, dynamic_cast<const TRpRectangleObject*>(y)->Brush);
@@ -177,7 +177,7 @@ void ExpectSamePage(const TRpGraphicSurface& a, const TRpGraphicSurface& b, bool
       EXPECT_EQ(t->Font.Pitch, u->Font.Pitch);
       EXPECT_EQ(t->Font.Style, u->Font.Style);
     }
-    if (auto* f = dynamic_cast<const TRpFillRectObject*>(x)) EXPECT_EQ(f->Brush, dynamic_cast<const TRpFillRectObject*>(y)->Brush);
+    if (auto* f = dynamic_cast<const TRpFillRectObject*>(x)) { EXPECT_EQ(f->Brush, dynamic_cast<const TRpFillRectObject*>(y)->Brush); }
     if (auto* e = dynamic_cast<const TRpEllipseObject*>(x)) {
       EXPECT_EQ(e->Pen, dynamic_cast<const TRpEllipseObject*>(y)->Pen);
       EXPECT_EQ(e->Brush, dynamic_cast<const TRpEllipseObject*>(y)->Brush);

@@ -297,8 +297,8 @@ TEST(RpUtilsThreadsTest, TwoThreadsMeasureAndRegisterWithoutMixingUp) {
     int size;
     TSize alone{};
     int wrong = 0;
-    std::vector<String> names;
-  } measurers[] = {{u"Arial", 8}, {u"Courier New", 30}};
+    std::vector<String> names{};
+  } measurers[] = {{.face = u"Arial", .size = 8}, {.face = u"Courier New", .size = 30}};
   for (Measurer& m : measurers) {
     TFont font;
     font.SetName(m.face);

@@ -326,8 +326,8 @@ TEST_F(RpDBBarcodeTest, TextRowsMoveTheBars) {
     // Column 0 of the area is the start code's first bar; texts are centred, away from it.
     EXPECT_EQ(drawn->Pixel(0, c.firstBarRow), clBlack);
     EXPECT_EQ(drawn->Pixel(0, c.lastBarRow), clBlack);
-    if (c.firstBarRow > 0) EXPECT_EQ(drawn->Pixel(0, c.firstBarRow - 1), clWhite);
-    if (c.lastBarRow < 99) EXPECT_EQ(drawn->Pixel(0, c.lastBarRow + 1), clWhite);
+    if (c.firstBarRow > 0) { EXPECT_EQ(drawn->Pixel(0, c.firstBarRow - 1), clWhite); }
+    if (c.lastBarRow < 99) { EXPECT_EQ(drawn->Pixel(0, c.lastBarRow + 1), clWhite); }
   }
   // POSTNET's code row takes a whole line; its short bars cover the lower two fifths.
   barcode->SetBarcodeType(bcPostNet);

@@ -52,7 +52,7 @@ TEST_F(FindDialogTest, ControlsCarryTheLocaleTextsBoundsAndTabOrder) {
     EXPECT_EQ(c.control->Caption(), c.caption);
     EXPECT_EQ(c.control->Left(), c.bounds.Left);
     EXPECT_EQ(c.control->Top(), c.bounds.Top);
-    if (c.control != dialog.LabelTextToFind) EXPECT_EQ(c.control->BoundsRect(), c.bounds);  // sized to its text
+    if (c.control != dialog.LabelTextToFind) { EXPECT_EQ(c.control->BoundsRect(), c.bounds); }  // sized to its text
     EXPECT_EQ(c.control->Owner(), &dialog);
   }
   EXPECT_EQ(dialog.GetDirectionItems()->Text(), u"A&cima\r\nA&baixo\r\n");
