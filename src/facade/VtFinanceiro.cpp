@@ -181,7 +181,8 @@ void TdmdVtFinanceiro::Close() {
 
 void TdmdVtFinanceiro::FechouConexao() {
   // A transaction running on a newer facade's connection goes on.
-  if (fConexaoTransacao == nullptr || fConexaoTransacao == dtbMain) fTransactions = 0;
+  const TNqServerConnection* transacao = fConexaoTransacao;
+  if (transacao == nullptr || transacao == dtbMain) fTransactions = 0;
 }
 
 // Only the outermost level reaches a connection: the session's when the transaction starts,

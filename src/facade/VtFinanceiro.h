@@ -17,6 +17,7 @@
 // session: the company (SetEmpresa, GetEmpresa), the transactions it starts, the lists and
 // look-ups. The entity modules it makes work on the current connection, the session's; a module
 // made before a newer facade refuses to work (TEntityDataModule::VerificaSessao).
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -155,11 +156,13 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
 
   String fEmpresa;
   String fDriverName;
-  int fTransactions = 0;
+  // These two are also cleared by a facade freed on another thread (its connection ends the
+  // transaction running there).
+  std::atomic<int> fTransactions{0};
   // The connection this facade's transaction started on, kept until its outermost Commit or
   // Rollback ends it (also across a Close that rolled it back, whose Commit then raises);
   // nullptr when there is none.
-  TNqServerConnection* fConexaoTransacao = nullptr;
+  std::atomic<TNqServerConnection*> fConexaoTransacao{nullptr};
 };
 
 // Raised by every facade made or freed: an entity module belongs to the session of the number

@@ -39,7 +39,6 @@ class Facade : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     database_ = NewFacadeDatabase(
-        "create table T (ID integer not null primary key);"
         "insert into USU (CODIGO, NOME, SENHA) values ('Ana', 'Ana Souza', 'segredo');"
         "insert into USU (CODIGO, NOME, SENHA) values ('BIA', 'Beatriz', '');"
         "insert into USU (CODIGO, NOME, SENHA) values ('O''Neil', 'Joe', 'x');")
@@ -51,12 +50,12 @@ class Facade : public ::testing::Test {
   }
   void SetUp() override {
     SetSchemaVersion(459);
-    database_->ExecuteScript("delete from T");
+    database_->ExecuteScript("delete from CFOP");
   }
   static void SetSchemaVersion(int version) {
     database_->ExecuteScript("update INFO set VERSAOBD = " + std::to_string(version));
   }
-  static std::string Count() { return database_->QueryText("select count(*) from T"); }
+  static std::string Count() { return database_->QueryText("select count(*) from CFOP"); }
 
   static EmbeddedDatabase* database_;
 };
@@ -135,9 +134,9 @@ TEST_F(Facade, NestedTransactionsReachTheDatabaseOnlyAtTheOutermostLevel) {
   FacadePtr facade = NewFacade();
   OpenFacade(*facade, *database_);
   facade->StartTransaction();
-  ExecSQLText(facade->dtbMain, u"insert into T (ID) values (1)");
+  ExecSQLText(facade->dtbMain, u"insert into CFOP (CODIGO) values ('1')");
   facade->StartTransaction();
-  ExecSQLText(facade->dtbMain, u"insert into T (ID) values (2)");
+  ExecSQLText(facade->dtbMain, u"insert into CFOP (CODIGO) values ('2')");
   EXPECT_EQ(Count(), "0");
   facade->Rollback();  // inner: only lowers the count
   EXPECT_TRUE(facade->dtbMain->InTransaction());
@@ -183,12 +182,12 @@ TEST_F(Facade, ClosingOrReopeningInsideATransactionLosesItsWorkAndItsCommitRaise
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    database_->ExecuteScript("delete from T");
+    database_->ExecuteScript("delete from CFOP");
     FacadePtr facade = NewFacade();
     OpenFacade(*facade, *database_);
     facade->StartTransaction();
-    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (1)");
-    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (2)");
+    ExecSQLText(facade->dtbMain, u"insert into CFOP (CODIGO) values ('1')");
+    ExecSQLText(facade->dtbMain, u"insert into CFOP (CODIGO) values ('2')");
     c.closes(*facade);
     EXPECT_EQ(facade->Transactions(), 0);
     EXPECT_EQ(Count(), "0");
@@ -205,7 +204,7 @@ TEST_F(Facade, ClosingOrReopeningInsideATransactionLosesItsWorkAndItsCommitRaise
     facade->Rollback();
 
     facade->StartTransaction();
-    ExecSQLText(facade->dtbMain, u"insert into T (ID) values (3)");
+    ExecSQLText(facade->dtbMain, u"insert into CFOP (CODIGO) values ('3')");
     facade->Commit();
     EXPECT_EQ(Count(), "1");
     EXPECT_TRUE(facade->IsOpen());
@@ -228,22 +227,22 @@ TEST_F(Facade, AnEarlierFacadesTransactionRunsOnTheConnectionItStartedOn) {
       {"started before the newer facade, committed", true, true},
       {"started before the newer facade, rolled back", true, false},
   };
-  std::unique_ptr<EmbeddedDatabase> newerFile = NewFacadeDatabase("create table T (ID integer not null primary key);");
+  std::unique_ptr<EmbeddedDatabase> newerFile = NewFacadeDatabase();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    database_->ExecuteScript("delete from T");
-    newerFile->ExecuteScript("delete from T");
+    database_->ExecuteScript("delete from CFOP");
+    newerFile->ExecuteScript("delete from CFOP");
     FacadePtr earlier = NewFacade();
     OpenFacade(*earlier, *database_);
     if (c.startedBeforeTheNewer) {
       earlier->StartTransaction();
-      ExecSQLText(DefaultServerConnection(), u"insert into T (ID) values (1)");
+      ExecSQLText(DefaultServerConnection(), u"insert into CFOP (CODIGO) values ('1')");
     }
     FacadePtr newer = NewFacade();
     OpenFacade(*newer, *newerFile);
     if (!c.startedBeforeTheNewer) {
       earlier->StartTransaction();
-      ExecSQLText(DefaultServerConnection(), u"insert into T (ID) values (1)");
+      ExecSQLText(DefaultServerConnection(), u"insert into CFOP (CODIGO) values ('1')");
     }
     TNqServerConnection* runsOn = c.startedBeforeTheNewer ? earlier->dtbMain : newer->dtbMain;
     EXPECT_TRUE(runsOn->InTransaction());
@@ -260,8 +259,8 @@ TEST_F(Facade, AnEarlierFacadesTransactionRunsOnTheConnectionItStartedOn) {
       earlier->Rollback();
     EXPECT_FALSE(runsOn->InTransaction());
     EXPECT_EQ(earlier->Transactions(), 0);
-    EXPECT_EQ(database_->QueryText("select count(*) from T"), c.startedBeforeTheNewer && c.commit ? "1" : "0");
-    EXPECT_EQ(newerFile->QueryText("select count(*) from T"), !c.startedBeforeTheNewer && c.commit ? "1" : "0");
+    EXPECT_EQ(database_->QueryText("select count(*) from CFOP"), c.startedBeforeTheNewer && c.commit ? "1" : "0");
+    EXPECT_EQ(newerFile->QueryText("select count(*) from CFOP"), !c.startedBeforeTheNewer && c.commit ? "1" : "0");
   }
 }
 

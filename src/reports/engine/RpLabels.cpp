@@ -125,17 +125,21 @@ TPoint TRpCustomAngleLabel::ComputeSize() {
   return GrowBy(MeasureTextExtent(StringToWin1252(text + u" "), *Font(), angle_), BorderAllowanceRect());
 }
 
+TSize TRpCustomAngleLabel::CaptionExtent(const String& text) const {
+  return MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+}
+
 TSize TRpCustomAngleLabel::TextBoxSize() const { return TextBoxSizeOf(Caption()); }
 
 TSize TRpCustomAngleLabel::TextBoxSizeOf(const String& text) const {
-  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  const TSize extent = CaptionExtent(text);
   if (extent.cx <= 0 || extent.cy <= 0) return TSize{0, 0};
   const TRect box = RotatedBitmapBounds(extent.cx, extent.cy, angle_);
   return TSize{box.Width(), box.Height()};
 }
 
 TSize TRpCustomAngleLabel::PictureSize() const {
-  const TSize extent = MeasureTextExtent(StringToWin1252(Caption() + u" "), *Font());
+  const TSize extent = CaptionExtent(Caption());
   if (extent.cx <= 0 || extent.cy <= 0) return TSize{0, 0};
   const TRect reach = FitCaption(Caption(), kPrintedPictureScale).Reach;
   const int along = std::max(reach.Left, reach.Right), across = std::max(reach.Top, reach.Bottom);
@@ -176,7 +180,7 @@ constexpr int kClearPixels = 2;
 }  // namespace
 
 TRpCustomAngleLabel::TCaptionFit TRpCustomAngleLabel::FitCaption(const String& text, int scale) const {
-  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  const TSize extent = CaptionExtent(text);
   if (extent.cx <= 0 || extent.cy <= 0) return {};
   // The text drawn from (1, -1) of the box with a line's height of room on every side.
   const int room = scale * extent.cy;
@@ -241,7 +245,7 @@ TRect TRpCustomAngleLabel::TurnedCaptionBox(const TSize& extent, const TRect& re
 }
 
 TRpCustomAngleLabel::TTurnedCaption TRpCustomAngleLabel::TurnedCaption(const String& text, int scale) const {
-  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  const TSize extent = CaptionExtent(text);
   if (extent.cx <= 0 || extent.cy <= 0) return {};
   const TCaptionFit fit = FitCaption(text, scale);
   const TRect& reach = fit.Reach;
@@ -264,7 +268,7 @@ TRect TRpCustomAngleLabel::PlacePicture(const TRect& rect, const String& text, c
 
 TRect TRpCustomAngleLabel::PrintedPictureRect() const {
   const String& text = Caption();
-  const TSize extent = MeasureTextExtent(StringToWin1252(text + u" "), *Font());
+  const TSize extent = CaptionExtent(text);
   if (extent.cx <= 0 || extent.cy <= 0) return TRect{};
   return PlacePicture(PrintInnerRect(), text, TurnedCaptionBox(extent, FitCaption(text, kPrintedPictureScale).Reach));
 }

@@ -122,6 +122,8 @@ class TRpCustomAngleLabel : public TRpCustomControl {
   // out, as far as the other side has room.
   TRect PlacePicture(const TRect& rect, const String& text, const TRect& picture) const;
   TSize TextBoxSizeOf(const String& text) const;
+  // The text and one blank in the font, unturned.
+  TSize CaptionExtent(const String& text) const;
 
   double angle_ = 0;
   bool angleBorders_ = false;

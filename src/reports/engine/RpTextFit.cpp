@@ -115,10 +115,9 @@ TSize InnerSize(const TRpCustomControl& control) {
 }
 
 int GrownHeight(const TRpCustomMultiLine& memo, const String& text, int designed) {
-  const TRect borders = memo.BorderWidthsRect();
   const TRect allowance = memo.BorderAllowanceRect();
-  const int width = std::max(0, memo.Width() - borders.Left - borders.Right);
-  const int height = MeasureWrappedText(StringToWin1252(text), *memo.Font(), width, memo.BreakLongWords()).cy;
+  const int height =
+      MeasureWrappedText(StringToWin1252(text), *memo.Font(), InnerSize(memo).cx, memo.BreakLongWords()).cy;
   return std::max(designed, height + allowance.Top + allowance.Bottom);
 }
 

@@ -397,8 +397,7 @@ String FirebirdStatement::WidenedSql() const {
 }
 
 void FirebirdStatement::RaiseFirstTextTooLong() const {
-  for (int i = 0; i < ParamCount(); ++i)
-    if (ParamTextTooLong(i)) RaiseParamTextTooLong(i);
+  CheckParamTextLengths();
   throw EDatabaseError(u"No parameter holds a text too long");
 }
 
