@@ -170,8 +170,9 @@ bool DecodeReference(StringView text, std::size_t at, char32_t& cp, std::size_t&
         else if (hex && d >= u'A' && d <= u'F') v = d - u'A' + 10;
         if (v < 0) return false;
         value = value * (hex ? 16 : 10) + static_cast<char32_t>(v);
+        if (value > 0x10FFFF) return false;
       }
-      if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
+      if (value == 0 || (value >= 0xD800 && value <= 0xDFFF)) return false;
       cp = value;
       return true;
     }
@@ -196,6 +197,7 @@ constexpr char kLatin1Base[] = "AAAAAA?CEEEEIIIIDNOOOOO?OUUUUY??AAAAAA?CEEEEIIII
 constexpr char kLatinExtendedABase[] =
     "AAAAAACCCCCCCCDDDDEEEEEEEEEEGGGGGGGGHHHHIIIIIIIIII??JJKKKLLLLLLL"
     "LLLNNNNNNNNNOOOOOO??RRRRRRSSSSSSSSTTTTTTUUUUUUUUUUUUWWYYYZZZZZZS";
+static_assert(sizeof(kLatin1Base) == 0x40 + 1 && sizeof(kLatinExtendedABase) == 0x80 + 1);
 
 // c compared without case or accents: upper-cased, a Latin letter as its base letter, "ß" as
 // "SS" and the ligatures as their two letters. Writes one or two characters; returns how many.
