@@ -428,9 +428,9 @@ TEST_F(Dispatch, SecretsNeverShow) {
     EXPECT_EQ(text.find(secret), String::npos) << U8(secret);
 }
 
-// The service refuses the credential with a fault repeating the password: the send raises the
-// fault's text and, shown as a warning, writes it to the session log, in both with every form of
-// the password masked and everything else as the service sent it.
+// The service refuses the credential with a fault repeating the password, alone and after a key:
+// the send raises the fault's text and, shown as a warning, writes it to the session log, in both
+// with every form of the password masked and everything else as the service sent it.
 TEST_F(Dispatch, EveryFormOfThePasswordIsMaskedInTheServicesMessageAndTheLog) {
   Recebivel(u"R1", false);
   using Falha = XWTestServer::Falha;
@@ -451,6 +451,10 @@ TEST_F(Dispatch, EveryFormOfThePasswordIsMaskedInTheServicesMessageAndTheLog) {
       c.expected += u"; " + before + u"***" + after;
       c.secrets.push_back(before + form + after);
     }
+    // After a key, with whatever separators the password holds.
+    c.fault += u"; Senha=" + p.Password + u" fim";
+    c.expected += u"; Senha=*** fim";
+    if (p.Password.size() >= 4) c.secrets.push_back(p.Password);
     cases.push_back(c);
   }
   const String semSenha = u"Conta 1.1.2.01 (CR01) sem saldo em 10/03/2024 para 1.234,56: de fato recusada";

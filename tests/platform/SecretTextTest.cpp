@@ -1,11 +1,13 @@
 // What names a secret, and the masking of secret keys and secret values in free text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "PasswordForms.h"
 #include "platform/SecretText.h"
+#include "platform/Strings.h"
 #include "platform/Types.h"
 
 namespace {
@@ -89,6 +91,28 @@ TEST(SecretText, EveryFormOfAPasswordIsMaskedGluedOrAlone) {
   }
 }
 
+// A service repeating the password after a key: every form masked whole, whatever separators it
+// holds, and the date and amount around it kept.
+TEST(SecretText, APasswordAfterAKeyIsMaskedWhole) {
+  for (const Char separator : {u' ', u';', u',', u')', u'}', u'&'}) {
+    const auto& table = PasswordFormsTable();
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(),
+                            [&](const PasswordForms& p) { return Trim(p.Password).find(separator) != String::npos; }))
+        << "no password holds " << U8(StringView(&separator, 1));
+  }
+  const std::pair<StringView, StringView> echoes[] = {{u"Senha=", u" fim"}, {u"senha: ", u""}, {u"Password = ", u";"}};
+  const String before = u"Recusado em 10/03/2024: ", after = u" (R$ 1.234,56)";
+  for (const PasswordForms& p : PasswordFormsTable()) {
+    for (const String& form : p.Forms) {
+      for (const auto& [key, end] : echoes) {
+        const String text = before + String(key) + form + String(end) + after;
+        SCOPED_TRACE(U8(text));
+        EXPECT_EQ(MaskSecrets(text, {p.Password}, kPasswordFormsUser), before + String(key) + u"***" + String(end) + after);
+      }
+    }
+  }
+}
+
 TEST(SecretText, WhatIsNotThePasswordStays) {
   struct Case {
     const char16_t* password;
@@ -108,6 +132,18 @@ TEST(SecretText, WhatIsNotThePasswordStays) {
       {u"de", u"ERRO DE CONEXÃO", u"ERRO DE CONEXÃO"},
       {u"de", u"senha de", u"senha ***"},
       {u"12", u"valor 12,50 em 10/12/2024 e 12.", u"valor 12,50 em 10/12/2024 e ***."},
+      // Words one letter away from the password in any case, with or without accents, escaped or not.
+      {u"PwXwSecret7", u"pwxwsecret8 e PWXWSECRETS", u"pwxwsecret8 e PWXWSECRETS"},
+      {u"Açaí#2024", u"Açaí#2025, acai 2024 e AÃ§aÃ­-2024 em 10/03/2024", u"Açaí#2025, acai 2024 e AÃ§aÃ­-2024 em 10/03/2024"},
+      {u"R&D<2024>", u"R&amp;D&lt;2025&gt; &amp; R&D &lt;2024&gt; &#38;", u"R&amp;D&lt;2025&gt; &amp; R&D &lt;2024&gt; &#38;"},
+      // Another value after a key ends at its first separator, as any key's value does.
+      {u"Cofre&Forte 9;x", u"Senha=Cofre&Forte 9;y fim em 10/03/2024", u"Senha=***&Forte 9;y fim em 10/03/2024"},
+      // What follows a password after a key up to the next separator is the key's value.
+      {u"Cofre&Forte 9;x", u"Senha=Cofre&Forte 9;xyz;de 10/03/2024", u"Senha=***;de 10/03/2024"},
+      {u"Cofre&Forte 9;x", u"Senha: 'Cofre&Forte 9;x' em 10/03/2024 de R$ 1.234,56",
+       u"Senha: *** em 10/03/2024 de R$ 1.234,56"},
+      // A password that is a key's name leaves the key's value masked still.
+      {u"Senha", u"Senha=abc ok", u"***=*** ok"},
       // An empty password masks nothing.
       {u"", u"Usuario=ana Senha= recusada", u"Usuario=ana Senha= recusada"},
       {u"", u"senha '' recusada", u"senha '' recusada"},
