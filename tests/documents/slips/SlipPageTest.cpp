@@ -26,6 +26,7 @@
 #include "facade/VtArquivos.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
+#include "reports/engine/RpLabels.h"
 #include "reports/engine/RpMemos.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
@@ -475,6 +476,38 @@ TEST_F(SlipPageTest, ALongReceivableNoteKeepsToTheInstructionsBox) {
     ASSERT_NE(pagador, p.Texts.end());
     for (const PdfTextObject& l : linhas) EXPECT_GT(l.Box.Bottom, unidade->Box.Top) << l.Describe();
     EXPECT_LT(pagador->Box.Top, unidade->Box.Bottom);
+  }
+}
+
+// Each text of the slip is cut or kept by what the form declares it, not by its value: in a box too
+// narrow for it even at 5 points, a nosso número or an agency/beneficiary code with a check letter,
+// or a CNPJ, is never cut; a payer's name is, even one of digits alone.
+TEST_F(SlipPageTest, ATextIsCutOrKeptByWhatItIsNotByItsValue) {
+  TfrmRpEmiBolCodBarra form(nullptr);
+  struct Case {
+    const char16_t* control;
+    String value;
+    const char16_t* whole;  // as printed, nullptr: cut with "…"
+  } cases[] = {
+      {u"RpDBText42", u"09/00000012345-P", u"09/00000012345-P"},  // nosso número
+      {u"RpDBText41", u"1234-5/0012345-X", u"1234-5/0012345-X"},  // agency/beneficiary code
+      {u"RpDBText33", u"12345678000195", u"12.345.678/0001-95"},  // CNPJ, masked by its handler
+      {u"rdtCliente", u"123456789012345678901234567890", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.control));
+    auto* text = dynamic_cast<TRpDBText*>(form.FindComponent(c.control));
+    ASSERT_NE(text, nullptr);
+    text->SetWidth(30);
+    String printed = c.value;
+    bool printIt = true;
+    text->BeforePrint(text, printed, printIt);
+    if (c.whole) {
+      EXPECT_EQ(U8(printed), U8(c.whole));
+    } else {
+      ASSERT_FALSE(printed.empty());
+      EXPECT_EQ(printed.back(), u'\u2026') << U8(printed);
+    }
   }
 }
 
