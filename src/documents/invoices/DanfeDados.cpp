@@ -43,7 +43,7 @@ void LeProduto(const TFiscalXmlNode* det, TProduto& p) {
   std::size_t zeros = 0;
   while (zeros + 1 < cod.size() && cod[zeros] == u'0') ++zeros;
   p.Cod = cod.substr(zeros);
-  p.Desc = LeValor(prod, u"xProd");
+  p.Desc = AdjustLineBreaks(LeValor(prod, u"xProd"));
   p.NCM = LeValor(prod, u"NCM");
   Passo(u"RecriaDanfeXml: ICMSs");
   const TFiscalXmlNode* grupoICMS = BuscaNo(det, u"imposto.ICMS");
@@ -76,7 +76,7 @@ void LeProduto(const TFiscalXmlNode* det, TProduto& p) {
   p.AIPI = FormataNumero(LeValor(ipi, u"pIPI"));
   p.Orig = LeValor(icms, u"orig");
   p.CSOSN = LeValor(icms, u"CSOSN");
-  p.Obs = LeValor(det, u"infAdProd");
+  p.Obs = AdjustLineBreaks(LeValor(det, u"infAdProd"));
   p.XPed = LeValor(prod, u"xPed");
   p.ItemPed = LeValor(prod, u"nItemPed");
   const TFiscalXmlNode* imposto = BuscaNo(det, u"imposto");
@@ -335,6 +335,8 @@ std::unique_ptr<TDANFE> RecriaDanfeXml(StringView xml) {
                    kQuebra;
     Passo(u"RecriaDanfeXml: infCpl");
     d.Dados += TrocaQuebras(LeValor(infAdic, u"infCpl"));
+    // A line ends at CR LF, LF or CR alike.
+    d.Dados = AdjustLineBreaks(d.Dados);
   }
   d.Dados += kQuebra + u"Valor aproximado dos tributos: R$" + d.TotalTrib + u"(" +
              FormataPercentual(d.TotalTrib, d.TotalNF) + u")" + u" Fonte: IBPT";

@@ -26,6 +26,9 @@ namespace {
 constexpr TRpTextAlignment kEsquerda = TRpTextAlignment::taLeftJustify;
 constexpr TRpTextAlignment kCentro = TRpTextAlignment::taCenter;
 constexpr TRpTextAlignment kDireita = TRpTextAlignment::taRightJustify;
+constexpr TRpFitKind kTexto = TRpFitKind::fkText;
+constexpr TRpFitKind kNumero = TRpFitKind::fkNumber;
+constexpr TRpFitKind kIdentificador = TRpFitKind::fkIdentifier;
 
 // Printable area of A4 with 10 mm margins: 794 x 1123 less 2 x 37.8 pixels.
 constexpr int kLarguraRetrato = 718;
@@ -40,6 +43,8 @@ constexpr int kTopoISSQN = 2;        // in landscape, between the product table'
 constexpr int kTopoRecibo = 96;      // the receipt cells of the strip, below its captions
 constexpr int kLinha = 22;           // a row of framed cells
 constexpr int kAlturaMarca = 37;     // the watermark's font
+constexpr int kAlturaFatura = 16;    // a duplicate's cell with one line of number
+constexpr int kAlturaProduto = 8;    // the product rows' font
 
 // The receipt text of both stubs; the issuer's name in capitals, accented letters included.
 String Recebemos(const TDANFE& d) {
@@ -152,6 +157,10 @@ TRpAngleLabel* TituloGirado(TComponent* dono, TWinControl* banda) {
   return t;
 }
 
+// A memo laid over a label of a cell, hidden until a value too wide for the label breaks in it: it
+// grows with its lines, which do not grow its site by themselves (the form grows the cell).
+TRpMemo* MemoDeQuebra(TComponent* dono, TWinControl* pai);
+
 // A memo that grows its band with its text (autoSize) or keeps its size.
 TRpMemo* Memo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
               TRpTextAlignment alinhamento, bool autoSize = false) {
@@ -201,11 +210,18 @@ void Texto(TRpMemo* memo, const String& texto) {
   memo->SetLines(&linhas);
 }
 
+TRpMemo* MemoDeQuebra(TComponent* dono, TWinControl* pai) {
+  TRpMemo* memo = Memo(dono, pai, 0, 0, 10, 9, 8, 0, kEsquerda, true);
+  memo->SetBehavior(0);
+  memo->SetVisible(false);
+  return memo;
+}
+
 // A cell of a block: caption 5 high in italics, value 11 high.
-TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda, int largura, bool texto = false) {
+TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda, int largura, TRpFitKind tipo) {
   TCelulaDanfe c;
   c.Largura = largura;
-  c.Texto = texto;
+  c.Tipo = tipo;
   c.Caixa = Caixa(dono, banda, 0, 0, 10, kLinha);
   c.Legenda = Rotulo(dono, c.Caixa, 2, 1, 6, 7, 5, fsItalic, kEsquerda, legenda);
   c.Valor = Rotulo(dono, c.Caixa, 2, 8, 6, 13, 11, 0, kEsquerda);
@@ -214,10 +230,13 @@ TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda,
 
 bool Presente(const String& v) { return !v.empty() && v != u"0"; }
 
-// The minimum lengths in characters of the twelve measured product columns.
-constexpr int kMinimos[] = {9, 6, 2, 4, 3, 9, 9, 8, 8, 8, 7, 7};
+// The minimum lengths in characters of the fourteen measured product columns; a rate's is that of
+// "0,0000".
+constexpr int kMinimos[] = {9, 6, 2, 4, 3, 9, 9, 8, 8, 8, 7, 7, 6, 6};
 // Design widths of the columns after the description, and the code column's.
 constexpr int kLargurasProjeto[] = {73, 35, 14, 29, 25, 59, 52, 48, 52, 52, 52, 48, 30, 30};
+// What each column holds: codes up to the unit, then amounts, quantities and rates.
+constexpr TRpFitKind TipoColuna(int coluna) { return coluna <= TFormDANFE::cUnid ? kIdentificador : kNumero; }
 
 const String& TextoColuna(const TProduto& p, int coluna, String& cst) {
   switch (coluna) {
@@ -239,29 +258,29 @@ const String& TextoColuna(const TProduto& p, int coluna, String& cst) {
 }
 
 // The product columns within the table's width w: as wide as they ask, the description taking the
-// rest but never less than its design width (w less the other columns' design widths). A code
-// wider than the other columns leave takes only that (it breaks inside its cell), but no less than
-// its floor; when the others leave less, those wider than their floor give way, the one with the
-// widest surplus first, a pixel at a time. The floors fit the design widths (the code's is below
-// its design width), so the table keeps inside w unless the values themselves do not fit at the
-// smallest size.
-std::vector<int> CabeNaLargura(std::vector<int> larguras, const std::vector<int>& pisos, int w) {
+// rest but never less than its design width (w less the other columns' design widths). When they
+// ask for more, the columns give way a pixel at a time, the one with the widest surplus first:
+// down to their floors (the code's what its minimum length takes, the others' what their longest
+// value takes at the smallest size, never below their design widths); then, where that is not
+// enough, the columns of numbers below their floors down to what their heads take, their values
+// breaking inside their cells.
+std::vector<int> CabeNaLargura(std::vector<int> larguras, const std::vector<int>& pisos,
+                               const std::vector<int>& cabecas, int w) {
   const int descricao = w - std::accumulate(std::begin(kLargurasProjeto), std::end(kLargurasProjeto), 0);
-  const std::size_t codigo = TFormDANFE::cCod;
-  int resto = w - descricao - (std::accumulate(larguras.begin(), larguras.end(), 0) - larguras[codigo]);
-  while (resto < pisos[codigo]) {
-    std::size_t maior = codigo;
-    int sobra = 0;
-    for (std::size_t c = 0; c < larguras.size(); ++c)
-      if (c != codigo && larguras[c] - pisos[c] > sobra) {
-        maior = c;
-        sobra = larguras[c] - pisos[c];
-      }
-    if (maior == codigo) break;
-    --larguras[maior];
-    ++resto;
-  }
-  larguras[codigo] = std::min(larguras[codigo], std::max(resto, pisos[codigo]));
+  int excesso = std::accumulate(larguras.begin(), larguras.end(), 0) + descricao - w;
+  for (const std::vector<int>* limite : {&pisos, &cabecas})
+    while (excesso > 0) {
+      std::size_t maior = 0;
+      int sobra = 0;
+      for (std::size_t c = 0; c < larguras.size(); ++c)
+        if (larguras[c] - (*limite)[c] > sobra) {
+          maior = c;
+          sobra = larguras[c] - (*limite)[c];
+        }
+      if (sobra == 0) break;
+      --larguras[maior];
+      --excesso;
+    }
   return larguras;
 }
 
@@ -360,7 +379,7 @@ void TFormDANFE::MontaBlocos() {
   struct Def {
     const char16_t* Legenda;
     int Largura;
-    bool Texto = false;  // a text value, else a number
+    TRpFitKind Tipo;
   };
   auto bloco = [this](TBlocoDanfe& b, TRpBand* banda, const String& titulo, const String& esq1, const String& esq2,
                       std::initializer_list<std::initializer_list<Def>> linhas, int altura = kLinha) {
@@ -371,7 +390,7 @@ void TFormDANFE::MontaBlocos() {
     for (TRpAngleLabel*& t : b.TituloEsq) t = TituloGirado(this, b.Banda);
     for (const auto& linha : linhas) {
       std::vector<TCelulaDanfe> cells;
-      for (const Def& d : linha) cells.push_back(Celula(this, banda, d.Legenda, d.Largura, d.Texto));
+      for (const Def& d : linha) cells.push_back(Celula(this, banda, d.Legenda, d.Largura, d.Tipo));
       b.Linhas.push_back(std::move(cells));
       b.Alturas.push_back(altura);
     }
@@ -379,43 +398,49 @@ void TFormDANFE::MontaBlocos() {
   bdDest = Banda(this, rpDANFE, u"bdDest", btDetail, 80);
   bdDest->BeforePrint = [this](TObject* s, bool& p) { bdDestBeforePrint(s, p); };
   bloco(Destinatario, bdDest, u"DESTINATÁRIO / REMETENTE", u"DESTINATÁRIO /", u"REMETENTE",
-        {{{u"NOME/RAZÃO SOCIAL", 0, true}, {u"CNPJ/CPF", 129}, {u"DATA DA EMISSÃO", 104}},
-         {{u"ENDEREÇO", 0, true}, {u"BAIRRO / DISTRITO", 152, true}, {u"CEP", 72}, {u"DATA DA ENTRADA / SAÍDA", 104}},
-         {{u"MUNICÍPIO", 0, true},
-          {u"FONE/FAX", 95},
-          {u"UF", 30, true},
-          {u"INSCRIÇÃO ESTADUAL", 99},
-          {u"HORA DE SAÍDA", 104}}});
+        {{{u"NOME/RAZÃO SOCIAL", 0, kTexto}, {u"CNPJ/CPF", 129, kIdentificador}, {u"DATA DA EMISSÃO", 104, kNumero}},
+         {{u"ENDEREÇO", 0, kTexto},
+          {u"BAIRRO / DISTRITO", 152, kTexto},
+          {u"CEP", 72, kIdentificador},
+          {u"DATA DA ENTRADA / SAÍDA", 104, kNumero}},
+         {{u"MUNICÍPIO", 0, kTexto},
+          {u"FONE/FAX", 95, kIdentificador},
+          {u"UF", 30, kTexto},
+          {u"INSCRIÇÃO ESTADUAL", 99, kIdentificador},
+          {u"HORA DE SAÍDA", 104, kNumero}}});
   bdImposto = Banda(this, rpDANFE, u"bdImposto", btDetail, 60);
   bdImposto->BeforePrint = [this](TObject* s, bool& p) { bdImpostoBeforePrint(s, p); };
   bloco(Imposto, bdImposto, u"CÁLCULO DO IMPOSTO", u"CÁLCULO DO", u"IMPOSTO",
-        {{{u"BASE DE CÁLCULO DE ICMS", -1},
-          {u"VALOR DO ICMS", -1},
-          {u"BASE DE CÁLCULO DE ICMS SUBSTITUIÇÃO", -1},
-          {u"VALOR DO ICMS SUBSTITUIÇÃO", -1},
-          {u"VALOR TOTAL DOS PRODUTOS", -1}},
-         {{u"VALOR DO FRETE", -1},
-          {u"VALOR DO SEGURO", -1},
-          {u"DESCONTO", -1},
-          {u"OUTRAS DESPESAS ACESSÓRIAS", -1},
-          {u"VALOR DO IPI", -1},
-          {u"VALOR TOTAL DA NOTA", -1}}});
+        {{{u"BASE DE CÁLCULO DE ICMS", -1, kNumero},
+          {u"VALOR DO ICMS", -1, kNumero},
+          {u"BASE DE CÁLCULO DE ICMS SUBSTITUIÇÃO", -1, kNumero},
+          {u"VALOR DO ICMS SUBSTITUIÇÃO", -1, kNumero},
+          {u"VALOR TOTAL DOS PRODUTOS", -1, kNumero}},
+         {{u"VALOR DO FRETE", -1, kNumero},
+          {u"VALOR DO SEGURO", -1, kNumero},
+          {u"DESCONTO", -1, kNumero},
+          {u"OUTRAS DESPESAS ACESSÓRIAS", -1, kNumero},
+          {u"VALOR DO IPI", -1, kNumero},
+          {u"VALOR TOTAL DA NOTA", -1, kNumero}}});
   bdTransp = Banda(this, rpDANFE, u"bdTransp", btDetail, 80);
   bdTransp->BeforePrint = [this](TObject* s, bool& p) { bdTranspBeforePrint(s, p); };
   bloco(Transporte, bdTransp, u"TRANSPORTADOR/VOLUMES TRANSPORTADOS", u"TRANSPORTADOR/VOLS", u"TRANSPORTADOS",
-        {{{u"RAZÃO SOCIAL", 0, true},
-          {u"FRETE POR CONTA", 74},
-          {u"CÓDIGO ANTT", 130},
-          {u"PLACA DO VEÍCULO", 58, true},
-          {u"UF", 18, true},
-          {u"CNPJ/CPF", 121}},
-         {{u"ENDEREÇO", 0, true}, {u"MUNICÍPIO", 189, true}, {u"UF", 18, true}, {u"INSCRIÇÃO ESTADUAL", 121}},
-         {{u"QUANTIDADE", 83},
-          {u"ESPÉCIE", 133, true},
-          {u"MARCA", 91, true},
-          {u"NUMERAÇÃO", 0, true},
-          {u"PESO BRUTO", 140},
-          {u"PESO LÍQUIDO", 139}}});
+        {{{u"RAZÃO SOCIAL", 0, kTexto},
+          {u"FRETE POR CONTA", 74, kIdentificador},
+          {u"CÓDIGO ANTT", 130, kIdentificador},
+          {u"PLACA DO VEÍCULO", 58, kIdentificador},
+          {u"UF", 18, kTexto},
+          {u"CNPJ/CPF", 121, kIdentificador}},
+         {{u"ENDEREÇO", 0, kTexto},
+          {u"MUNICÍPIO", 189, kTexto},
+          {u"UF", 18, kTexto},
+          {u"INSCRIÇÃO ESTADUAL", 121, kIdentificador}},
+         {{u"QUANTIDADE", 83, kNumero},
+          {u"ESPÉCIE", 133, kTexto},
+          {u"MARCA", 91, kTexto},
+          {u"NUMERAÇÃO", 0, kTexto},
+          {u"PESO BRUTO", 140, kNumero},
+          {u"PESO LÍQUIDO", 139, kNumero}}});
   // "FRETE POR CONTA": two lines and the CIF square in place of the value.
   TCelulaDanfe& frete = Transporte.Linhas[0][1];
   frete.Valor->SetVisible(false);
@@ -439,15 +464,15 @@ void TFormDANFE::MontaSumario() {
   };
   titulos(ISSQN, u"CÁLCULO DO ISSQN", u"CÁLC.", u"ISSQN");
   std::vector<TCelulaDanfe> iss;
-  for (const char16_t* legenda :
-       {u"INSCRIÇÃO MUNICIPAL", u"VALOR TOTAL DOS SERVIÇOS", u"BASE DE CÁLCULO DO ISSQN", u"VALOR DO ISSQN"})
-    iss.push_back(Celula(this, bdISS1, legenda, -1));
+  iss.push_back(Celula(this, bdISS1, u"INSCRIÇÃO MUNICIPAL", -1, kIdentificador));
+  for (const char16_t* legenda : {u"VALOR TOTAL DOS SERVIÇOS", u"BASE DE CÁLCULO DO ISSQN", u"VALOR DO ISSQN"})
+    iss.push_back(Celula(this, bdISS1, legenda, -1, kNumero));
   ISSQN.Linhas.push_back(std::move(iss));
   ISSQN.Alturas.push_back(kLinha);
   titulos(Adicionais, u"DADOS ADICIONAIS", u"DADOS", u"ADICIONAIS");
   std::vector<TCelulaDanfe> dados;
   for (const char16_t* legenda : {u"INFORMAÇÕES COMPLEMENTARES", u"RESERVADO AO FISCO"}) {
-    dados.push_back(Celula(this, bdISS1, legenda, -1));
+    dados.push_back(Celula(this, bdISS1, legenda, -1, kTexto));
     dados.back().Valor->SetVisible(false);
   }
   // On the band itself, so that the whole text grows the band; its cells follow (AjustaAdicionais).
@@ -470,15 +495,17 @@ void TFormDANFE::MontaFaturas() {
   dgFaturas->SetParent(sdFaturas);
   Empilha(dgFaturas);
   dgFaturas->SetColCount(3);
-  dgFaturas->SetHeight(16);
+  dgFaturas->SetHeight(kAlturaFatura);
   dgFaturas->BeforePrint = [this](TObject* s, bool& p) { dgFaturasBeforePrint(s, p); };
   // Placed by Dispoe, as the other blocks, between the frame's left and right: the grid's
   // cells share its width from its own left.
   dgFaturas->SetAlign(faNone);
   const int celula = kLarguraRetrato / 3;
-  celulaFatura_ = Caixa(this, dgFaturas, 0, 0, celula, 16);
+  celulaFatura_ = Caixa(this, dgFaturas, 0, 0, celula, kAlturaFatura);
   lbDupVenc = Rotulo(this, celulaFatura_, 3, 2, 60, 12, 9, 0, kEsquerda);
   lbDupDoc = Rotulo(this, celulaFatura_, 66, 2, 80, 12, 9, 0, kEsquerda);
+  meDupDoc = MemoDeQuebra(this, celulaFatura_);
+  meDupDoc->SetBounds(lbDupDoc->Left(), lbDupDoc->Top(), lbDupDoc->Width(), 9);
   lbDupValor = Rotulo(this, celulaFatura_, celula - 84, 2, 80, 12, 9, 0, kDireita);
 }
 
@@ -510,19 +537,18 @@ void TFormDANFE::MontaProdutos() {
     CabColuna[i] = Caixa(this, bdProdutosCab, 0, aliquota ? 9 : 0, w, aliquota ? 11 : 20);
     CabRotulo[i] = Rotulo(this, CabColuna[i], 1, aliquota ? 2 : 6, w - 2, 7, 5, fsBold, kCentro, kCabecas[i]);
     CelColuna[i] = Caixa(this, bdProdutos, 0, 0, w, 11, i == cCod ? kNenhum : kEsquerdo);
-    lbColuna[i] = Rotulo(this, CelColuna[i], 1, 1, w - 3, 9, 8, 0, i >= cQuant ? kDireita : kEsquerda);
+    lbColuna[i] = Rotulo(this, CelColuna[i], 1, 1, w - 3, 9, kAlturaProduto, 0, i >= cQuant ? kDireita : kEsquerda);
   }
   CabAliquotas = Caixa(this, bdProdutosCab, 0, 0, 60, 9);
   Rotulo(this, CabAliquotas, 1, 1, 58, 7, 5, fsBold, kCentro, u"ALÍQUOTAS");
   CabDescricao = Caixa(this, bdProdutosCab, 0, 0, 10, 20);
   Rotulo(this, CabDescricao, 1, 6, 8, 7, 5, fsBold, kCentro, u"DESCRIÇÃO");
   CelDescricao = Caixa(this, bdProdutos, 0, 0, 10, 11, kEsquerdo);
-  // On the band itself, so that a long description grows the row. A code broken in lines does not
-  // grow the band by its own growth as well: the row takes the taller of the two (AjustaLinhaProduto).
+  // On the band itself, so that a long description grows the row. A value broken in lines does not
+  // grow the band by its own growth as well: the row takes the tallest (AjustaLinhaProduto).
   meDescricao = Memo(this, bdProdutos, 1, 1, 2, 9, 8, 0, kEsquerda, true);
-  meCodigo = Memo(this, bdProdutos, 2, 1, kLargurasProjeto[cCod] - 4, 9, 8, 0, kEsquerda, true);
-  meCodigo->SetBehavior(0);
-  meCodigo->SetVisible(false);
+  // Placed over their labels by DispoeProdutos.
+  for (TRpMemo*& m : meColuna) m = MemoDeQuebra(this, bdProdutos);
   for (int i : {cBICMS, cVICMS, cIPI, cAIPI, cAICMS, cvDesc})
     lbColuna[i]->BeforePrint = [this](TObject* s, String& t, bool& p) { TratarValoresImpostosVazios(s, t, p); };
   meObs = Memo(this, bdDetalhes, 20, 1, kLarguraRetrato - 28, 9, 8, fsItalic, kEsquerda, true);
@@ -760,19 +786,20 @@ void TFormDANFE::DispoeProdutos(const std::vector<int>& larguras) {
     cel->SetBounds(x, 0, largura, bdProdutos->Height());
     x += largura;
   };
-  coloca(CabColuna[cCod], CelColuna[cCod], larguras[cCod], false);
-  lbColuna[cCod]->SetWidth(larguras[cCod] - 3);
-  meCodigo->SetBounds(CelColuna[cCod]->Left() + 2, 1, larguras[cCod] - 4, meCodigo->Height());
-  CabRotulo[cCod]->SetWidth(larguras[cCod] - 2);
+  auto coluna = [&](int i) {
+    const int largura = larguras[static_cast<std::size_t>(i)];
+    if (i == cAICMS) CabAliquotas->SetBounds(x, 0, larguras[cAICMS] + larguras[cAIPI], 9);
+    coloca(CabColuna[i], CelColuna[i], largura, i >= cAICMS);
+    lbColuna[i]->SetWidth(largura - lbColuna[i]->Left() - 2);
+    CabRotulo[i]->SetWidth(largura - 2);
+    meColuna[i]->SetBounds(CelColuna[i]->Left() + lbColuna[i]->Left(), lbColuna[i]->Top(), lbColuna[i]->Width(),
+                           meColuna[i]->Height());
+  };
+  coluna(cCod);
   coloca(CabDescricao, CelDescricao, descricao, false);
   CabDescricao->Controls(0)->SetWidth(descricao - 2);
   meDescricao->SetBounds(CelDescricao->Left() + 1, 1, descricao - 8, meDescricao->Height());
-  for (int i = cNCM; i < NumColunas; ++i) {
-    if (i == cAICMS) CabAliquotas->SetBounds(x, 0, larguras[cAICMS] + larguras[cAIPI], 9);
-    coloca(CabColuna[i], CelColuna[i], larguras[static_cast<std::size_t>(i)], i >= cAICMS);
-    lbColuna[i]->SetWidth(larguras[static_cast<std::size_t>(i)] - 3);
-    CabRotulo[i]->SetWidth(larguras[static_cast<std::size_t>(i)] - 2);
-  }
+  for (int i = cNCM; i < NumColunas; ++i) coluna(i);
 }
 
 void TFormDANFE::ModoPaisagem() {
@@ -862,17 +889,17 @@ void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
   }
   TDANFE* d = UltimoDANFE;
   if (!d) return;
-  Mostra(lbVerProc, d->VerProc, true);
+  Mostra(lbVerProc, d->VerProc, kTexto);
   ++Folha;
   const String recebemos = Recebemos(*d);
   Texto(meRecebemos, encaixe_->Box(*meRecebemos, recebemos));
   lbRecebemosEsq->SetCaption(recebemos);
   const bool protocolo = !d->Protocolo.empty();
   lbProtocoloLegenda->SetCaption(protocolo ? u"PROTOCOLO DE AUTORIZAÇÃO DE USO" : u"DADOS DA NF-E");
-  Mostra(lbProtocolo, protocolo ? d->Protocolo : String());
+  Mostra(lbProtocolo, protocolo ? d->Protocolo : String(), kIdentificador);
   meAutenticidade->SetVisible(protocolo);
-  for (TRpLabel* l : {lbNrDocCanhoto, lbNrDoc}) Mostra(l, d->NrDoc);
-  for (TRpLabel* l : {lbNrSerieCanhoto, lbNrSerie}) Mostra(l, d->NrSerie);
+  for (TRpLabel* l : {lbNrDocCanhoto, lbNrDoc}) Mostra(l, d->NrDoc, kIdentificador);
+  for (TRpLabel* l : {lbNrSerieCanhoto, lbNrSerie}) Mostra(l, d->NrSerie, kIdentificador);
   imLogo->Picture()->SetGraphic(d->Logo());
   // Every line in the box: a smaller font first; without the empty line when even the smallest
   // would cut the text; only then the last line cut.
@@ -886,19 +913,19 @@ void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
   Texto(meEmitente, impresso);
   lbES->SetCaption(d->ES);
   bcChave->SetCaption(d->Chave);
-  Mostra(lbChaveFmt, d->ChaveFmt);
-  Mostra(lbNatOp, d->NatOp, true);
-  Mostra(lbEmitIE, d->EmitIE);
-  Mostra(lbEmitIEST, d->EmitIEST);
-  Mostra(lbEmitCNPJ, d->EmitCNPJ);
+  Mostra(lbChaveFmt, d->ChaveFmt, kIdentificador);
+  Mostra(lbNatOp, d->NatOp, kTexto);
+  Mostra(lbEmitIE, d->EmitIE, kIdentificador);
+  Mostra(lbEmitIEST, d->EmitIEST, kIdentificador);
+  Mostra(lbEmitCNPJ, d->EmitCNPJ, kIdentificador);
   // The record's last page number replaces the macro when the pages are rendered.
   const String macro = u"FOL" + d->NrDoc + d->NrSerie;
   lbFolha->SetCaption(IntToStr(Folha) + u"/{" + macro + u"}");
   rpDANFE->Pages()->Macros()->SetValues(macro, IntToStr(Folha));
 }
 
-void TFormDANFE::Mostra(TRpLabel* label, const String& valor, bool texto) {
-  label->SetCaption(encaixe_->Line(*label, valor, texto ? TRpFitKind::fkText : TRpFitKind::fkNumber));
+void TFormDANFE::Mostra(TRpLabel* label, const String& valor, TRpFitKind tipo) {
+  label->SetCaption(encaixe_->Line(*label, valor, tipo));
 }
 
 void TFormDANFE::Preenche(TBlocoDanfe& b, std::initializer_list<std::initializer_list<String>> valores) {
@@ -907,7 +934,7 @@ void TFormDANFE::Preenche(TBlocoDanfe& b, std::initializer_list<std::initializer
     std::size_t c = 0;
     for (const String& v : linha) {
       const TCelulaDanfe& celula = b.Linhas[l][c++];
-      Mostra(celula.Valor, v, celula.Texto);
+      Mostra(celula.Valor, v, celula.Tipo);
     }
     ++l;
   }
@@ -942,7 +969,18 @@ void TFormDANFE::bdTranspBeforePrint(TObject*, bool&) {
 
 // ---------------------------------------------------------------- duplicates
 
-void TFormDANFE::sdFaturasBeforePrint(TObject*, bool&) { DuplicatasImpressas = 0; }
+void TFormDANFE::sdFaturasBeforePrint(TObject*, bool&) {
+  DuplicatasImpressas = 0;
+  // The grid's rows as high as the tallest cell: a duplicate number broken in lines grows its own.
+  int altura = kAlturaFatura;
+  if (const TDANFE* d = Corrente())
+    for (int i = 0; i < d->Duplicatas().Count(); ++i)
+      if (encaixe_->Cell(*lbDupDoc, *meDupDoc, d->Duplicatas().GetDuplicatas(i)->Doc, kIdentificador))
+        altura = std::max(altura, 2 * meDupDoc->Top() + meDupDoc->ComputeSize().Y);
+  if (dgFaturas->Height() == altura) return;
+  dgFaturas->SetHeight(altura);
+  celulaFatura_->SetHeight(altura);
+}
 
 void TFormDANFE::sdFaturasNeedData(TObject*, bool& MoreData) {
   ++DuplicatasImpressas;
@@ -953,9 +991,9 @@ void TFormDANFE::dgFaturasBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d || DuplicatasImpressas < 1 || DuplicatasImpressas > d->Duplicatas().Count()) return;
   const TDuplicata* dup = d->Duplicatas().GetDuplicatas(DuplicatasImpressas - 1);
-  Mostra(lbDupVenc, dup->Venc);
-  Mostra(lbDupDoc, dup->Doc, true);
-  Mostra(lbDupValor, dup->Valor);
+  Mostra(lbDupVenc, dup->Venc, kNumero);
+  encaixe_->Cell(*lbDupDoc, *meDupDoc, dup->Doc, kIdentificador);
+  Mostra(lbDupValor, dup->Valor, kNumero);
 }
 
 // ---------------------------------------------------------------- products
@@ -968,46 +1006,59 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
   // products leave room for all of it.
   Texto(meDados, d->Dados);
   AjustaAdicionais();
+  TRpTextMetrics& metricas = CurrentTextMetrics();
+  // The row labels' font as designed (a label keeps the size its last value shrank it to), and at
+  // the smallest size a value shrinks to.
+  TFont fonte, menor;
+  fonte.Assign(lbColuna[cCod]->Font());
+  fonte.SetHeight(-kAlturaProduto);
+  menor.Assign(&fonte);
+  menor.SetSize(kRpFitMinPoints);
   const TProdutoList& produtos = d->Produtos();
-  constexpr int kMedidas = cIPI + 1;
-  int comprimento[kMedidas];
+  int comprimento[NumColunas];
   std::copy(std::begin(kMinimos), std::end(kMinimos), comprimento);
+  // An identifier's longest value at the smallest size: letters are wider than the zeros a length
+  // is measured in (a number's widest characters are its digits).
+  int identificador[NumColunas] = {};
   bool observacao = false;
   String cst;
   for (int i = 0; i < produtos.Count(); ++i) {
     const TProduto& p = *produtos.GetProdutos(i);
-    for (int c = 0; c < kMedidas; ++c)
-      comprimento[c] = std::max(comprimento[c], static_cast<int>(TextoColuna(p, c, cst).size()));
+    for (int c = 0; c < NumColunas; ++c) {
+      const String& texto = TextoColuna(p, c, cst);
+      comprimento[c] = std::max(comprimento[c], static_cast<int>(texto.size()));
+      if (c != cCod && TipoColuna(c) == kIdentificador)
+        identificador[c] = std::max(identificador[c], metricas.TextWidth(menor, StringToWin1252(texto)));
+    }
     if (!Trim(p.Obs).empty()) observacao = true;
   }
-  TRpTextMetrics& metricas = CurrentTextMetrics();
-  std::vector<int> larguras(kLargurasProjeto, kLargurasProjeto + NumColunas);
-  std::vector<int> pisos(kLargurasProjeto, kLargurasProjeto + NumColunas);
-  TFont menor;  // a row label's font at the smallest size a value shrinks to
-  menor.Assign(lbColuna[cCod]->Font());
-  menor.SetSize(kRpFitMinPoints);
-  for (int c = 0; c < kMedidas; ++c) {
+  std::vector<int> larguras(NumColunas), pisos(NumColunas), cabecas(NumColunas);
+  const int aliquotas = metricas.TextWidth(*CabRotulo[cAICMS]->Font(), StringToWin1252(u"ALÍQUOTAS"));
+  for (int c = 0; c < NumColunas; ++c) {
+    const std::size_t i = static_cast<std::size_t>(c);
     // The head label's right edge in its cell: its caption's extent from its left.
     const int direita =
         CabRotulo[c]->Left() + metricas.TextWidth(*CabRotulo[c]->Font(), StringToWin1252(CabRotulo[c]->Caption()));
     const std::string zeros(static_cast<std::size_t>(comprimento[c] + 2), '0');
-    const int w = std::max(direita, metricas.TextWidth(*lbColuna[c]->Font(), zeros));
-    larguras[static_cast<std::size_t>(c)] = lbColuna[c]->Left() + w + 2;
+    const int w = std::max(direita, metricas.TextWidth(fonte, zeros));
+    larguras[i] = lbColuna[c]->Left() + w + 2;
     // A column gives way down to its design width, or to what its longest value takes at the
-    // smallest size (right-aligned) when that is more.
+    // smallest size (right-aligned) when that is more; a column of numbers then down to what its
+    // head takes (the two rates share the head "ALÍQUOTAS"), its values breaking at their
+    // separators.
     const std::string justos(static_cast<std::size_t>(comprimento[c]), '0');
-    pisos[static_cast<std::size_t>(c)] =
-        std::max(kLargurasProjeto[c],
-                 lbColuna[c]->Left() + metricas.TextWidth(menor, justos) + metricas.TextWidth(menor, "1") + 2);
+    const int valor = std::max(identificador[c], metricas.TextWidth(menor, justos));
+    pisos[i] = std::max(kLargurasProjeto[c], lbColuna[c]->Left() + valor + metricas.TextWidth(menor, "1") + 2);
+    cabecas[i] = TipoColuna(c) == kNumero ? direita + 2 : pisos[i];
+    if (c >= cAICMS) cabecas[i] = std::max(cabecas[i], (aliquotas + 5) / 2);
   }
   // The code down to the width of its minimum length.
   const std::string minimo(static_cast<std::size_t>(kMinimos[cCod] + 2), '0');
-  pisos[cCod] = lbColuna[cCod]->Left() + metricas.TextWidth(*lbColuna[cCod]->Font(), minimo) + 2;
-  larguras = CabeNaLargura(std::move(larguras), pisos, Largura());
+  pisos[cCod] = cabecas[cCod] = lbColuna[cCod]->Left() + metricas.TextWidth(fonte, minimo) + 2;
+  larguras = CabeNaLargura(std::move(larguras), pisos, cabecas, Largura());
   largurasProdutos_ = larguras;
   DispoeProdutos(larguras);
-  for (int c = 0; c < NumColunas; ++c) lbColuna[c]->SetWidth(larguras[static_cast<std::size_t>(c)] - lbColuna[c]->Left() - 2);
-  bdProdutos->SetHeight(metricas.TextHeight(*lbColuna[cCod]->Font()) + 2 * lbColuna[cCod]->Top());
+  bdProdutos->SetHeight(metricas.TextHeight(fonte) + 2 * lbColuna[cCod]->Top());
   alturaLinhaProduto_ = bdProdutos->Height();
   for (int c = 0; c < NumColunas; ++c) {
     CelColuna[c]->SetHeight(bdProdutos->Height());
@@ -1025,10 +1076,13 @@ void TFormDANFE::sdProdutosNeedData(TObject*, bool& MoreData) {
 void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
   const TDANFE* d = Corrente();
   if (!d || ProdutosImpressas > d->Produtos().Count()) {
-    for (TRpLabel* l : lbColuna) l->SetCaption(String());
+    for (int c = 0; c < NumColunas; ++c) {
+      lbColuna[c]->SetCaption(String());
+      lbColuna[c]->SetVisible(true);
+      meColuna[c]->SetVisible(false);
+    }
+    quebrados_ = false;
     Texto(meDescricao, String());
-    Texto(meCodigo, String());
-    meCodigo->SetVisible(false);
     AjustaLinhaProduto();
     // A filler row that would leave no room for the summary after the table is not printed,
     // which ends the filling.
@@ -1037,14 +1091,12 @@ void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
     return;
   }
   const TProduto& p = *d->Produtos().GetProdutos(ProdutosImpressas - 1);
+  // Each value on its label's line; one too wide for its column even at 5 points breaks inside
+  // it, in lines that grow the row.
   String cst;
-  for (int c = cNCM; c < NumColunas; ++c)
-    Mostra(lbColuna[c], TextoColuna(p, c, cst), c == cUnid);
-  // The code on its line; one wider than its column breaks inside it, in lines that grow the row.
-  const bool cabe = LineFits(*lbColuna[cCod], p.Cod);
-  lbColuna[cCod]->SetCaption(cabe ? p.Cod : String());
-  Texto(meCodigo, cabe ? String() : p.Cod);
-  meCodigo->SetVisible(!cabe);
+  quebrados_ = false;
+  for (int c = 0; c < NumColunas; ++c)
+    quebrados_ = encaixe_->Cell(*lbColuna[c], *meColuna[c], TextoColuna(p, c, cst), TipoColuna(c)) || quebrados_;
   String descricao = Trim(p.Desc);
   if (Presente(p.XPed) && Presente(p.ItemPed))
     descricao += u"\r\nNº Ped / Item: " + p.XPed + u" / " + p.ItemPed;
@@ -1057,10 +1109,12 @@ void TFormDANFE::bdProdutosBeforePrint(TObject*, bool& PrintIt) {
 }
 
 void TFormDANFE::AjustaLinhaProduto() {
-  // The row as high as its description's lines, or its code's, with the margin kept above them,
-  // below them too.
+  // The row as high as its description's lines, or those of a value broken in its cell, with the
+  // margin kept above them, below them too.
   int altura = std::max(alturaLinhaProduto_, 2 * meDescricao->Top() + meDescricao->ComputeSize().Y);
-  if (meCodigo->Visible()) altura = std::max(altura, 2 * meCodigo->Top() + meCodigo->ComputeSize().Y);
+  if (quebrados_)
+    for (TRpMemo* m : meColuna)
+      if (m->Visible()) altura = std::max(altura, 2 * m->Top() + m->ComputeSize().Y);
   bdProdutos->SetHeight(altura);
   if (CelDescricao->Height() == altura) return;
   std::vector<TRpCustomControl*> celulas(std::begin(CelColuna), std::end(CelColuna));
@@ -1103,6 +1157,6 @@ void TFormDANFE::pnDocEsqBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d) return;
   lbRecebemosEsq->SetCaption(Recebemos(*d));
-  Mostra(lbNrDocEsq, d->NrDoc);
-  Mostra(lbNrSerieEsq, d->NrSerie);
+  Mostra(lbNrDocEsq, d->NrDoc, kIdentificador);
+  Mostra(lbNrSerieEsq, d->NrSerie, kIdentificador);
 }

@@ -26,6 +26,7 @@ class TRpPanel;
 class TRpReport;
 class TRpSubDetail;
 class TRpTextFitter;
+enum class TRpFitKind;
 
 // A framed cell: its caption at the top left, its value below.
 struct TCelulaDanfe {
@@ -33,7 +34,7 @@ struct TCelulaDanfe {
   TRpLabel* Legenda = nullptr;
   TRpLabel* Valor = nullptr;
   int Largura = 0;  // pixels; 0: the rest of the row; -1: an equal share of the row
-  bool Texto = false;  // a text value, cut with "…" when it does not fit; else a number, never cut
+  TRpFitKind Tipo{};  // what the value is: a free text is cut with "…", a number or identifier never
 };
 
 // One titled block of framed cells (recipient, tax, transport, ISSQN, additional data): a
@@ -138,12 +139,14 @@ class TFormDANFE : public TForm {
   TBlocoDanfe Destinatario, Imposto, Transporte, ISSQN, Adicionais;
   TRpLabel* lbCIF;
   TRpMemo* meDados;
-  // Duplicate cell.
+  // Duplicate cell; a duplicate number too wide for its label even at 5 points breaks in the memo
+  // laid over it, and the grid's rows grow.
   TRpLabel* lbDupVenc;
   TRpLabel* lbDupDoc;
+  TRpMemo* meDupDoc;
   TRpLabel* lbDupValor;
-  // Product table: head cells, row cells and row labels of the twelve measured columns and
-  // the two rates; then the description.
+  // Product table: head cells, row cells and row labels of the fourteen measured columns; then
+  // the description.
   enum { cCod, cNCM, cCST, cCFOP, cUnid, cQuant, cValor, cvDesc, cTotal, cBICMS, cVICMS, cIPI, cAICMS, cAIPI,
          NumColunas };
   TRpPanel* CabColuna[NumColunas];
@@ -154,7 +157,9 @@ class TFormDANFE : public TForm {
   TRpPanel* CelDescricao;
   TRpPanel* CabAliquotas;
   TRpMemo* meDescricao;
-  TRpMemo* meCodigo;  // a code too wide for its column, broken inside it in place of its label
+  // A column's value too wide for it even at 5 points, broken in lines inside it in place of its
+  // label; the row grows with them.
+  TRpMemo* meColuna[NumColunas];
   TRpMemo* meObs;
   // Footer and landscape strip.
   TRpLabel* lbVerProc;
@@ -189,8 +194,8 @@ class TFormDANFE : public TForm {
   // picture centred in its share; false when a picture does not stand clear of the next one or
   // of the cells' rule.
   bool DispoeLinhasTitulo(TBlocoDanfe& b, const std::vector<String>& linhas);
-  // The product row's cells as high as the row, which grows with its description, so that the
-  // column rules run through it.
+  // The product row's cells as high as the row, which grows with its description and with the
+  // values broken in their cells, so that the column rules run through it.
   void AjustaLinhaProduto();
   // The additional-data row as high as its memo's whole text (at least its designed height),
   // its titles and the summary band with it.
@@ -200,9 +205,9 @@ class TFormDANFE : public TForm {
   int Esquerda() const;  // left of the bands' content
   TDANFE* Corrente() const { return UltimoDANFE ? UltimoDANFE : DANFE; }
 
-  // The value as the label's caption, in a smaller font when it does not fit; a text (texto)
-  // then cut with "…", a number never.
-  void Mostra(TRpLabel* label, const String& valor, bool texto = false);
+  // The value as the label's caption, in a smaller font when it does not fit; a free text then
+  // cut with "…", a number or an identifier never (one that fits its cell at 5 points).
+  void Mostra(TRpLabel* label, const String& valor, TRpFitKind tipo);
   // The cells' values, row by row, each fitted into its cell.
   void Preenche(TBlocoDanfe& bloco, std::initializer_list<std::initializer_list<String>> valores);
 
@@ -210,6 +215,7 @@ class TFormDANFE : public TForm {
   bool paisagem_ = false;
   std::vector<int> largurasProdutos_;  // cell widths of the product columns
   int alturaLinhaProduto_ = 11;  // the product row's height with one line of description
+  bool quebrados_ = false;  // a value of the current product row broken in its cell
   std::vector<TRpPanel*> headerCaixas_;
   TRpLabel* lbTituloFaturas_ = nullptr;
   TRpLabel* lbTituloProdutos_ = nullptr;

@@ -20,9 +20,12 @@ namespace {
 constexpr TRpTextAlignment kEsquerda = TRpTextAlignment::taLeftJustify;
 constexpr TRpTextAlignment kCentro = TRpTextAlignment::taCenter;
 constexpr TRpTextAlignment kDireita = TRpTextAlignment::taRightJustify;
+constexpr TRpFitKind kTexto = TRpFitKind::fkText;
+constexpr TRpFitKind kNumero = TRpFitKind::fkNumber;
+constexpr TRpFitKind kIdentificador = TRpFitKind::fkIdentifier;
 
-// The designed geometry the address memos grow from.
-constexpr int kAlturaEndereco = 12;
+// The designed geometry the address memos and the service line grow from.
+constexpr int kAlturaEndereco = 12, kAlturaServico = 14;
 constexpr int kAlturaPrestador = 99, kTopoTomador = 211, kAlturaTomador = 108, kAlturaCab = 369;
 
 // Where a control stands: its site and bounds in report pixels.
@@ -237,7 +240,8 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner), encaixe_(std::make_u
   // A word wider than the memo breaks: nothing of an address runs past the block.
   meEnderecoPrestador->SetBreakLongWords(true);
   meEnderecoTomador->SetBreakLongWords(true);
-  meServicos = memo(u"meServicos", 11, kCentro, BandCab, {Cab, 0, 336, 718, 14});
+  meServicos = memo(u"meServicos", 11, kCentro, BandCab, {Cab, 0, 336, 718, kAlturaServico});
+  meServicos->SetBreakLongWords(true);
   DiscriminacaoSer = memo(u"DiscriminacaoSer", 11, kEsquerda, RpBand1, {Cab, 4, 0, 710, 14});
   // A word wider than the page breaks, into lines that the band grows with (RpBand1BeforePrint).
   DiscriminacaoSer->SetBreakLongWords(true);
@@ -272,6 +276,7 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner), encaixe_(std::make_u
   abaixo(RpPanel9, meEnderecoPrestador->Top() + kAlturaEndereco, abaixoPrestador_);
   abaixo(RpPanel14, meEnderecoTomador->Top() + kAlturaEndereco, abaixoTomador_);
   abaixo(BandCab, kTopoTomador + kAlturaTomador, abaixoBlocos_);
+  abaixo(BandCab, meServicos->Top() + kAlturaServico, abaixoServico_);
 }
 
 TFormDANFS::~TFormDANFS() = default;
@@ -281,27 +286,34 @@ void TFormDANFS::Carrega(TNotaDeServico* ANotaDeServico) {
   FDiscriminacaoAux = QuebraDiscriminacao(ANotaDeServico->Servicos.Discriminacao);
   if (FDiscriminacaoAux.empty()) FDiscriminacaoAux.emplace_back();
   FIndice = 0;
-  DispoeEnderecos();
+  DispoeCabecalho();
 }
 
-void TFormDANFS::DispoeEnderecos() {
-  auto cresce = [](TRpMemo* memo, const TEndereco& endereco, const std::vector<TPosicao>& abaixo) {
-    const int altura = GrownHeight(*memo, TextoEndereco(endereco), kAlturaEndereco);
+void TFormDANFS::DispoeCabecalho() {
+  // The memo as high as its text; what lies below it lower by its growth and by acima, the growth
+  // of what lies above it.
+  auto cresce = [](TRpMemo* memo, const String& texto, int projeto, const std::vector<TPosicao>& abaixo, int acima) {
+    const int altura = GrownHeight(*memo, texto, projeto);
     memo->SetHeight(altura);
-    const int crescimento = altura - kAlturaEndereco;
-    for (const TPosicao& p : abaixo) p.Controle->SetTop(p.Topo + crescimento);
+    const int crescimento = altura - projeto;
+    for (const TPosicao& p : abaixo) p.Controle->SetTop(p.Topo + acima + crescimento);
     return crescimento;
   };
-  const int prestador = cresce(meEnderecoPrestador, FNotaDeServico->Prestador.Endereco, abaixoPrestador_);
+  const int prestador = cresce(meEnderecoPrestador, TextoEndereco(FNotaDeServico->Prestador.Endereco),
+                               kAlturaEndereco, abaixoPrestador_, 0);
   RpPanel9->SetHeight(kAlturaPrestador + prestador);
-  const int tomador = cresce(meEnderecoTomador, FNotaDeServico->Tomador.Endereco, abaixoTomador_);
+  const int tomador = cresce(meEnderecoTomador, TextoEndereco(FNotaDeServico->Tomador.Endereco), kAlturaEndereco,
+                             abaixoTomador_, 0);
   RpPanel14->SetBounds(RpPanel14->Left(), kTopoTomador + prestador, RpPanel14->Width(), kAlturaTomador + tomador);
-  for (const TPosicao& p : abaixoBlocos_) p.Controle->SetTop(p.Topo + prestador + tomador);
-  BandCab->SetHeight(kAlturaCab + prestador + tomador);
+  const int blocos = prestador + tomador;
+  for (const TPosicao& p : abaixoBlocos_) p.Controle->SetTop(p.Topo + blocos);
+  const int servico =
+      cresce(meServicos, TextoServico(FNotaDeServico->Servicos), kAlturaServico, abaixoServico_, blocos);
+  BandCab->SetHeight(kAlturaCab + blocos + servico);
 }
 
-void TFormDANFS::Mostra(TRpLabel* label, const String& valor, bool texto) {
-  label->SetCaption(encaixe_->Line(*label, valor, texto ? TRpFitKind::fkText : TRpFitKind::fkNumber));
+void TFormDANFS::Mostra(TRpLabel* label, const String& valor, TRpFitKind tipo) {
+  label->SetCaption(encaixe_->Line(*label, valor, tipo));
 }
 
 void TFormDANFS::rpDANFSNeedData(TObject*, bool& MoreData) {
@@ -312,41 +324,41 @@ void TFormDANFS::rpDANFSNeedData(TObject*, bool& MoreData) {
 
 void TFormDANFS::ImprimirDadosDaCabeca(TObject*, bool&) {
   const TNotaDeServico& n = *FNotaDeServico;
-  Mostra(lbDadosDaPrefeitura, TextoPrefeitura(n), true);
-  Mostra(lbNumeroNota, n.Numero);
-  Mostra(lbCodigoVerificacao, n.CodigoVerficacao);
-  Mostra(lbDataHoraEmissao, FormatDateTime(u"dd/mm/yyyy hh:nn:ss", n.DataEmissao));
-  Mostra(lbNumeroRSP, n.IndetificaoRSP.NumeroRSP);
+  Mostra(lbDadosDaPrefeitura, TextoPrefeitura(n), kTexto);
+  Mostra(lbNumeroNota, n.Numero, kIdentificador);
+  Mostra(lbCodigoVerificacao, n.CodigoVerficacao, kIdentificador);
+  Mostra(lbDataHoraEmissao, FormatDateTime(u"dd/mm/yyyy hh:nn:ss", n.DataEmissao), kNumero);
+  Mostra(lbNumeroRSP, n.IndetificaoRSP.NumeroRSP, kIdentificador);
 }
 
 void TFormDANFS::ImprimirDadosDoPrestador(TObject*, bool&) {
   const TNotaDeServico& n = *FNotaDeServico;
   const TPrestador& p = n.Prestador;
-  Mostra(lbCNPJCPFPestador, FormataCNPJCPF(p.CPFCNPJ));
-  Mostra(lbInscMunPrestador, p.InscricaoMunicipal);
-  Mostra(lbRazaoSocialNomePrestador, p.RazaoSocial, true);
-  Mostra(lbCompetencia, FormatDateTime(u"yyyy/mm", n.Competencia));
+  Mostra(lbCNPJCPFPestador, FormataCNPJCPF(p.CPFCNPJ), kIdentificador);
+  Mostra(lbInscMunPrestador, p.InscricaoMunicipal, kIdentificador);
+  Mostra(lbRazaoSocialNomePrestador, p.RazaoSocial, kTexto);
+  Mostra(lbCompetencia, FormatDateTime(u"yyyy/mm", n.Competencia), kNumero);
   Linhas(meEnderecoPrestador, TextoEndereco(p.Endereco));
-  Mostra(lbTelefonePrestador, FormataTelefone(p.Contato.Telefone));
-  Mostra(lbUFPrestador, p.Endereco.UF, true);
-  Mostra(lbMunicipioPrestador, p.NomeDoMunicipio, true);
+  Mostra(lbTelefonePrestador, FormataTelefone(p.Contato.Telefone), kIdentificador);
+  Mostra(lbUFPrestador, p.Endereco.UF, kTexto);
+  Mostra(lbMunicipioPrestador, p.NomeDoMunicipio, kTexto);
   imLogo->SetPicture(n.Logomarca.get());
 }
 
 void TFormDANFS::ImprimirDadosDoTomador(TObject*, bool&) {
   const TTomador& t = FNotaDeServico->Tomador;
-  Mostra(lbCNPJCPFTomador, t.CPFCNPJ);
-  Mostra(lbInscMunTomador, t.InscricaoMunicipal);
-  Mostra(lbRazaoSocialNomeTomador, t.RazaoSocial, true);
+  Mostra(lbCNPJCPFTomador, t.CPFCNPJ, kIdentificador);
+  Mostra(lbInscMunTomador, t.InscricaoMunicipal, kIdentificador);
+  Mostra(lbRazaoSocialNomeTomador, t.RazaoSocial, kTexto);
   Linhas(meEnderecoTomador, TextoEndereco(t.Endereco));
-  Mostra(lbEmailTomador, t.Contato.Email, true);
-  Mostra(lbMunicipioTomador, t.NomeDoMunicipio, true);
-  Mostra(lbUFTomador, t.Endereco.UF, true);
-  Mostra(lbTelefoneTomador, FormataTelefone(t.Contato.Telefone));
+  Mostra(lbEmailTomador, t.Contato.Email, kTexto);
+  Mostra(lbMunicipioTomador, t.NomeDoMunicipio, kTexto);
+  Mostra(lbUFTomador, t.Endereco.UF, kTexto);
+  Mostra(lbTelefoneTomador, FormataTelefone(t.Contato.Telefone), kIdentificador);
 }
 
 void TFormDANFS::ImprimirDadosConstrucaoCivil(TObject*, bool&) {
-  Mostra(lbConstrucaoCivil, TextoConstrucaoCivil(FNotaDeServico->ConstrucaoCivil), true);
+  Mostra(lbConstrucaoCivil, TextoConstrucaoCivil(FNotaDeServico->ConstrucaoCivil), kTexto);
 }
 
 void TFormDANFS::RpBand1BeforePrint(TObject*, bool&) {
@@ -363,22 +375,22 @@ void TFormDANFS::ImprimirDadosDoServico() {
   const TServico& s = FNotaDeServico->Servicos;
   const TValores& v = s.Valores;
   Linhas(meServicos, TextoServico(s));
-  Mostra(lbPIS, FormataValorDanfs(v.ValorPis));
-  Mostra(lbCOFINS, FormataValorDanfs(v.ValorCofins));
-  Mostra(lbIR, FormataValorDanfs(v.ValorIr));
-  Mostra(lbINSS, FormataValorDanfs(v.ValorInss));
-  Mostra(lbCSSLL, FormataValorDanfs(v.ValorCsll));
-  Mostra(lbValorDeducoes, FormataValorDanfs(v.ValorDeducoes));
-  Mostra(lbDescontosIncondicionados, FormataValorDanfs(v.DescontoIncondicionado));
-  Mostra(lbDescontosCondicionados, FormataValorDanfs(v.DescontoCondicionado));
-  Mostra(lbOutrasRetencoes, FormataValorDanfs(v.OutrasRetencoes));
-  Mostra(lbTotalServicos, FormataValorDanfs(v.ValorServicos));
-  Mostra(lbValorLiquidoNota, FormataValorDanfs(v.ValorLiquido));
-  Mostra(lbBaseCalculo, FormataValorDanfs(v.BaseCalculo));
-  Mostra(lbAliquota, FormataAliquota(v.Aliquota));
-  Mostra(lbValorISS, FormataValorDanfs(v.ValorIss));
-  Mostra(lbISSReter, TextoISSReter(v.IssRetido), true);
-  Mostra(lbValorCreditoGerado, FormataValorDanfs(FNotaDeServico->ValorCredito));
+  Mostra(lbPIS, FormataValorDanfs(v.ValorPis), kNumero);
+  Mostra(lbCOFINS, FormataValorDanfs(v.ValorCofins), kNumero);
+  Mostra(lbIR, FormataValorDanfs(v.ValorIr), kNumero);
+  Mostra(lbINSS, FormataValorDanfs(v.ValorInss), kNumero);
+  Mostra(lbCSSLL, FormataValorDanfs(v.ValorCsll), kNumero);
+  Mostra(lbValorDeducoes, FormataValorDanfs(v.ValorDeducoes), kNumero);
+  Mostra(lbDescontosIncondicionados, FormataValorDanfs(v.DescontoIncondicionado), kNumero);
+  Mostra(lbDescontosCondicionados, FormataValorDanfs(v.DescontoCondicionado), kNumero);
+  Mostra(lbOutrasRetencoes, FormataValorDanfs(v.OutrasRetencoes), kNumero);
+  Mostra(lbTotalServicos, FormataValorDanfs(v.ValorServicos), kNumero);
+  Mostra(lbValorLiquidoNota, FormataValorDanfs(v.ValorLiquido), kNumero);
+  Mostra(lbBaseCalculo, FormataValorDanfs(v.BaseCalculo), kNumero);
+  Mostra(lbAliquota, FormataAliquota(v.Aliquota), kNumero);
+  Mostra(lbValorISS, FormataValorDanfs(v.ValorIss), kNumero);
+  Mostra(lbISSReter, TextoISSReter(v.IssRetido), kTexto);
+  Mostra(lbValorCreditoGerado, FormataValorDanfs(FNotaDeServico->ValorCredito), kNumero);
 }
 
 void TFormDANFS::RpLabel47BeforePrint(TObject*, String&, bool& PrintIt) {

@@ -23,6 +23,7 @@ class TRpPanel;
 class TRpReport;
 class TRpSystemInfo;
 class TRpTextFitter;
+enum class TRpFitKind;
 
 class TFormDANFS : public TForm {
  public:
@@ -32,8 +33,9 @@ class TFormDANFS : public TForm {
 
   // Hands the invoice to the form (not owned; it must outlive the printout) and splits its
   // service description into lines (QuebraDiscriminacao). An empty description gives one empty
-  // line, so the header and the values still print once. The address memos take the height of
-  // their addresses, and what lies below them in the header moves down by their growth.
+  // line, so the header and the values still print once. The address memos and the service
+  // code/activity line take the height of their texts, and what lies below them in the header
+  // moves down by their growth.
   void Carrega(TNotaDeServico* ANotaDeServico);
 
   // ---- handlers
@@ -121,20 +123,21 @@ class TFormDANFS : public TForm {
   std::vector<TRpLabel*> Titulos;
 
  private:
-  // The value as the label's caption, in a smaller font when it does not fit; a text (texto)
-  // then cut with "…", a number never.
-  void Mostra(TRpLabel* label, const String& valor, bool texto = false);
-  // The address memos as high as their text; the rows, block and header below them lower.
-  void DispoeEnderecos();
+  // The value as the label's caption, in a smaller font when it does not fit; a text then cut
+  // with "…", a number or an identifier never.
+  void Mostra(TRpLabel* label, const String& valor, TRpFitKind tipo);
+  // The address memos and the service line as high as their texts; the rows, blocks and titles
+  // below them lower, the header higher.
+  void DispoeCabecalho();
 
   // A control of the header and its top as designed.
   struct TPosicao {
     TControl* Controle;
     int Topo;
   };
-  // What lies below the provider's address in its block, below the customer's in its, and below
-  // both blocks in the header.
-  std::vector<TPosicao> abaixoPrestador_, abaixoTomador_, abaixoBlocos_;
+  // What lies below the provider's address in its block, below the customer's in its, below both
+  // blocks in the header and below the service line.
+  std::vector<TPosicao> abaixoPrestador_, abaixoTomador_, abaixoBlocos_, abaixoServico_;
   std::unique_ptr<TRpTextFitter> encaixe_;
   TNotaDeServico* FNotaDeServico = nullptr;
   std::vector<String> FDiscriminacaoAux;

@@ -627,29 +627,56 @@ void TfrmRpEmiBolCodBarra::BuildSlip() {
 
 namespace {
 
+// What each text of the slip prints, as the form declares it: a data text by its field (a layout may
+// bind it to another), a label that a handler fills by its name, a system information (a date or a
+// page number) as a number; any other is a free text.
+bool Um(const String& nome, std::initializer_list<const char16_t*> nomes) {
+  const String maiusculo = UpperCase(nome);
+  return std::any_of(nomes.begin(), nomes.end(), [&](const char16_t* n) { return maiusculo == n; });
+}
+
+TRpFitKind TipoDoTexto(const TRpCustomDBText& text) {
+  const String& campo = text.DataField();
+  if (Um(campo, {u"DTEMISSAO", u"DTVENC", u"DTVENCCALC", u"VALOR", u"VALORCALC", u"CRE_VALOR", u"ISS", u"IRRF",
+                 u"INSS", u"PISCOFINSCSL", u"PIS", u"COFINS", u"CSL", u"DESCPREV", u"MESANOCOMP"}))
+    return TRpFitKind::fkNumber;
+  if (Um(campo, {u"CRE_CODIGO", u"CNPJCPF", u"PAG_CNPJCPF", u"ENDCEP", u"PAG_CEP", u"DOCUMENTO", u"NOSSNUMERO",
+                 u"AGENCEDENTE", u"NUMBANCO", u"LINHADIGITAVEL", u"NFS_CODIGO", u"NFSE_CODIGO", u"NFE_CODVERI", u"RG",
+                 u"VDR_TITULO", u"CLI_IDENTIFICADOR", u"CLI_CODIGO", u"FAT_CODIGO"}))
+    return TRpFitKind::fkIdentifier;
+  return TRpFitKind::fkText;
+}
+
+TRpFitKind TipoDoTexto(const TRpCustomLabel& label) {
+  // The bank number, the document and currency species, the acceptance, the covenant and the wallet.
+  return Um(label.Name(), {u"RPLABEL35", u"RLBESPECIEDOC", u"RLBACEITE", u"RLBCONVENIO", u"RLBCARTEIRA",
+                           u"RLBESPECIE"})
+             ? TRpFitKind::fkIdentifier
+             : TRpFitKind::fkText;
+}
+
+TRpFitKind TipoDoTexto(const TRpCustomSystemInfo&) { return TRpFitKind::fkNumber; }
+
 // Wraps the text event of a label, a data text or a system-information text.
-template <class T, class F>
-void EnvolveTexto(TComponent* component, F encaixa) {
+template <class T>
+void EnvolveTexto(TComponent* component, TRpTextFitter* encaixe) {
   auto* control = dynamic_cast<T*>(component);
   if (!control || control->AutoSize()) return;  // an auto-sized text grows with its text
-  control->BeforePrint = [control, encaixa, anterior = control->BeforePrint](TObject* sender, String& text,
+  control->BeforePrint = [control, encaixe, anterior = control->BeforePrint](TObject* sender, String& text,
                                                                                bool& printIt) {
     if (anterior) anterior(sender, text, printIt);
-    if (printIt) text = encaixa(*control, text);
+    if (printIt) text = encaixe->Line(*control, text, TipoDoTexto(*control));
   };
 }
 
 }  // namespace
 
 void TfrmRpEmiBolCodBarra::EncaixarTextos() {
-  auto encaixa = [this](TRpCustomLabel& label, const String& text) {
-    return encaixe_->Line(label, text, FitKindOf(text));
-  };
   for (int i = 0; i < ComponentCount(); ++i) {
     TComponent* component = Components(i);
-    EnvolveTexto<TRpLabel>(component, encaixa);
-    EnvolveTexto<TRpDBText>(component, encaixa);
-    EnvolveTexto<TRpSystemInfo>(component, encaixa);
+    EnvolveTexto<TRpLabel>(component, encaixe_.get());
+    EnvolveTexto<TRpDBText>(component, encaixe_.get());
+    EnvolveTexto<TRpSystemInfo>(component, encaixe_.get());
   }
 }
 

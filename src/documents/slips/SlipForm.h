@@ -142,8 +142,10 @@ class TfrmRpEmiBolCodBarra : public TfrmRpDriver {
   void AjustarImagensBanco(const String& numeroBanco, bool temLogo);
   // Every one-line text of the form prints in the size it has unless it does not fit its box:
   // then a point smaller at a time, down to 5 points, so that none is cut by its clip or runs
-  // into its neighbour; a text with letters still too wide is then cut with "…", a number never.
-  // The size it had comes back for the next slip.
+  // into its neighbour; a free text still too wide is then cut with "…", a number or an
+  // identifier (codes, nosso número, CNPJ/CPF, document numbers: each box holds every valid one
+  // of its bank at 5 points) never. What each text is, the form declares. The size it had comes
+  // back for the next slip.
   void EncaixarTextos();
   // The instructions keep the box the layout gives them, their text fitted into it: the memo's own
   // bounds when it does not grow with its text, else from its top down to the first rule below it

@@ -398,7 +398,8 @@ void TSlipQuery::MontarInstrucoes(const String& Text, String& Result) {
       {u"[MultaReais]", FormatNumber(2, multaReais)},
       {u"[Multa]", FormatNumber(2, Multa)},
       {u"[DescontoPrevisto]", FormatNumber(2, FCampos->DESCPREV->AsFloat())},
-      {u"[Obs_CRE]", FCampos->OBS->AsString()},
+      // A stored note's lines end in CR LF, LF or CR alike; the instructions break at CR LF.
+      {u"[Obs_CRE]", AdjustLineBreaks(FCampos->OBS->AsString())},
       {u"[Vencimento]", DateToStr(vencimento)},
       {u"[VencimentoMais1Dia]", DateToStr(vencimento + 1)},
       {u"[VencimentoMais10Dias]", DateToStr(vencimento + 10)},

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/StringList.h"
 #include "platform/Strings.h"
 #include "reports/engine/RpLabels.h"
 #include "reports/engine/RpMemos.h"
@@ -27,6 +28,32 @@ struct TSizedFont {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
+// The longest start of text that measures no more than room (widths grow with the length: a
+// binary search); 0 when no character fits.
+std::size_t LongestStart(std::string_view text, const TFont& font, int room) {
+  TRpTextMetrics& metrics = CurrentTextMetrics();
+  std::size_t low = 0, high = text.size();  // text[0, low) fits or low is 0; text[0, high + 1) does not
+  while (low < high) {
+    const std::size_t middle = low + (high - low + 1) / 2;
+    if (metrics.TextWidth(font, RawByteString(text.substr(0, middle))) <= room) low = middle;
+    else high = middle - 1;
+  }
+  return low;
+}
+
+// Where a line of rest ends when its first fits characters fit (fits < the rest's length): a
+// number's after its last thousands separator among them, else after its decimal comma, else
+// after them; never before its first character.
+std::size_t LineEnd(std::string_view rest, std::size_t fits, TRpFitKind kind) {
+  if (kind == TRpFitKind::fkNumber) {
+    const std::size_t comma = rest.find(',');
+    for (std::size_t i = std::min(fits, comma); i >= 2; --i)
+      if (rest[i - 1] == '.') return i;
+    if (comma != std::string_view::npos && comma >= 1 && comma + 1 <= fits) return comma + 1;
+  }
+  return std::max<std::size_t>(fits, 1);
+}
+
 // The longest start of text, trailing blanks dropped, that with "…" after it measures no more
 // than room; "…" alone when no character fits (widths grow with the length: a binary search).
 RawByteString CutWithEllipsis(std::string_view text, const TFont& font, int room) {
@@ -47,8 +74,18 @@ RawByteString CutWithEllipsis(std::string_view text, const TFont& font, int room
 
 }  // namespace
 
-TRpFitKind FitKindOf(const String& value) {
-  return AnsiUpperCase(value) != AnsiLowerCase(value) ? TRpFitKind::fkText : TRpFitKind::fkNumber;
+String BreakInLines(const String& text, const TFont& font, int room, TRpFitKind kind) {
+  const RawByteString bytes = StringToWin1252(text);
+  std::string_view rest = bytes;
+  RawByteString lines;
+  while (!rest.empty()) {
+    const std::size_t fits = LongestStart(rest, font, room);
+    const std::size_t end = fits >= rest.size() ? rest.size() : LineEnd(rest, fits, kind);
+    if (!lines.empty()) lines += "\r\n";
+    lines += rest.substr(0, end);
+    rest.remove_prefix(end);
+  }
+  return Win1252ToString(lines);
 }
 
 int LineLead(TRpTextAlignment alignment, const TFont& font) {
@@ -76,9 +113,10 @@ TRpFittedText FitLine(const String& text, const TFont& font, int points, int roo
     const TFont& f = sized.At(p);
     if (LineLead(alignment, f) + metrics.TextWidth(f, bytes) <= room) return {text, p, false};
   }
-  if (kind == TRpFitKind::fkNumber) return {text, smallest, false};
   const TFont& f = sized.At(smallest);
-  return {Win1252ToString(CutWithEllipsis(bytes, f, room - LineLead(alignment, f))), smallest, true};
+  const int inside = room - LineLead(alignment, f);
+  if (kind != TRpFitKind::fkText) return {BreakInLines(text, f, inside, kind), smallest, false, true};
+  return {Win1252ToString(CutWithEllipsis(bytes, f, inside)), smallest, true};
 }
 
 TRpFittedText FitBox(const String& text, const TFont& font, int points, TSize box, bool breakWords) {
@@ -132,14 +170,37 @@ void TRpTextFitter::Remember(const TRpCustomControl& control, int designed, int 
   sizes_[&control] = {designed, fitted};
 }
 
-String TRpTextFitter::Line(TRpCustomLabel& label, const String& text, TRpFitKind kind) {
+TRpFittedText TRpTextFitter::Fit(TRpCustomLabel& label, const String& text, TRpFitKind kind) {
   TFont* font = label.Font();
   const int designed = Designed(label, font->Size());
-  const TRpFittedText fitted =
-      FitLine(text, *font, designed, InnerSize(label).cx, label.Alignment(), kind);
+  TRpFittedText fitted = FitLine(text, *font, designed, InnerSize(label).cx, label.Alignment(), kind);
   if (font->Size() != fitted.Points) font->SetSize(fitted.Points);
   Remember(label, designed, fitted.Points);
-  return fitted.Text;
+  return fitted;
+}
+
+String TRpTextFitter::Line(TRpCustomLabel& label, const String& text, TRpFitKind kind) {
+  TRpFittedText fitted = Fit(label, text, kind);
+  return fitted.Broken ? text : std::move(fitted.Text);
+}
+
+bool TRpTextFitter::Cell(TRpCustomLabel& label, TRpMemo& memo, const String& text, TRpFitKind kind) {
+  TRpFittedText fitted = Fit(label, text, kind);
+  if (!fitted.Broken) {
+    label.SetCaption(fitted.Text);
+    if (memo.Visible()) memo.SetVisible(false);
+    if (!label.Visible()) label.SetVisible(true);
+    return false;
+  }
+  memo.Font()->Assign(label.Font());
+  memo.SetAlignment(label.Alignment());
+  TStringList lines;
+  lines.SetText(fitted.Text);
+  memo.SetLines(&lines);
+  label.SetCaption(String());
+  label.SetVisible(false);
+  memo.SetVisible(true);
+  return true;
 }
 
 String TRpTextFitter::Box(TRpCustomMultiLine& memo, const String& text) {

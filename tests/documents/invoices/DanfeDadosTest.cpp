@@ -162,6 +162,18 @@ TEST(DanfeDados, ProtocolDatesAndEnumerationsByDocument) {
          // The second obsCont is not read; "&lt;br&gt;" in the text is "<br>" once parsed.
          EXPECT_EQ(U8(d.Dados), ": \r\nObs<br>Fim\r\nValor aproximado dos tributos: R$150,00(15,00%) Fonte: IBPT");
        }},
+      {"a line feed or a carriage return alone ends a line as CR LF does", [](Nfe& n) {
+         n.infAdic = "<infAdic><obsCont><c><xCampo>Lote</xCampo><xValor>7\n8</xValor></c></obsCont>"
+                     "<infCpl>Linha 1\nLinha 2&#13;Linha 3&#13;\nLinha 4</infCpl></infAdic>";
+         n.dets = "<det><prod><cProd>1</cProd><xProd>Papel\nA4</xProd></prod><infAdProd>Lote&#13;7</infAdProd></det>";
+       },
+       [](const TDANFE& d) {
+         EXPECT_EQ(U8(d.Dados), "Lote: 7\r\n8\r\nLinha 1\r\nLinha 2\r\nLinha 3\r\nLinha 4\r\n"
+                                "Valor aproximado dos tributos: R$150,00(15,00%) Fonte: IBPT");
+         ASSERT_EQ(d.Produtos().Count(), 1);
+         EXPECT_EQ(U8(d.Produtos().GetProdutos(0)->Desc), "Papel\r\nA4\r\nValor aproximado dos Tributos: R$");
+         EXPECT_EQ(U8(d.Produtos().GetProdutos(0)->Obs), "Lote\r\n7");
+       }},
       {"products: codes, quantities and the CST column", [](Nfe& n) {
          n.dets = "<det><prod><cProd>0001</cProd><qCom>1.5</qCom><vUnCom>10.0000000000</vUnCom></prod>"
                   "<imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>10.00</vBC><pICMS>18.00</pICMS>"

@@ -2,8 +2,8 @@
 // clip and clear of the other texts and of the rules, the rotated texts (pictures) inside the
 // printable area and clear of the texts, the turned texts' ink clear of the rules and of each
 // other, for long descriptions, prices of ten decimals, long additional data and the landscape
-// form; every field at the longest the NF-e layout allows inside its cell, whole or cut with "…",
-// and every product column on the page; a word wider than its cell broken inside it; the product
+// form; every field at the longest the NF-e layout allows inside its cell, a text whole or cut with
+// "…", a number or an identifier whole, and every product column on the page; a word wider than its cell broken inside it; the product
 // table's column rules through rows that grow; the landscape titles' pictures fine enough and
 // their text large enough on the rendered page; the additional data printed whole, over as many
 // pages as it takes; the access key read back from the page and from its barcode.
@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -271,8 +273,10 @@ TEST_F(DanfeLayoutTest, EveryFieldAtItsLongestPrintsInsideItsCell) {
     const std::vector<std::string> textos = Textos({paginas[0]});
     const std::string endereco = m.rua + ", " + m.numero + " " + m.complemento;
     for (const std::string& valor : {m.destinatario, endereco, m.bairro, m.cidade, m.transportador, m.rua, m.especie,
-                                     m.marca, m.numeracao, m.duplicata})
+                                     m.marca, m.numeracao})
       EXPECT_TRUE(Mostrado(textos, valor)) << valor;
+    // The duplicate number whole, in lines inside its cell.
+    EXPECT_GE(TextsSpelling(paginas[0], m.duplicata).size(), 2u);
     for (const char* numero : {"12.345.678/0001-95", "13123456789012", "78245-000", "123.456.789.012,345",
                                "1.234.567.890,12", "12345678901234567890"})
       EXPECT_NE(std::find(textos.begin(), textos.end(), numero), textos.end()) << numero;
@@ -290,6 +294,132 @@ TEST_F(DanfeLayoutTest, EveryFieldAtItsLongestPrintsInsideItsCell) {
       EXPECT_NE(Texto(p, "AL\xCDQUOTAS"), nullptr);
     }
   }
+}
+
+// How many times valor prints whole on the page: as one text, or as consecutive texts (the lines it
+// broke into) that spell it.
+int VezesInteiro(const PdfPageObjects& pagina, const std::string& valor) {
+  int vezes = 0;
+  for (std::size_t i = 0; i < pagina.Texts.size(); ++i) {
+    std::string junto;
+    for (std::size_t j = i; j < pagina.Texts.size(); ++j) {
+      junto += pagina.Texts[j].Text;
+      if (valor.compare(0, junto.size(), junto) != 0) break;
+      if (junto.size() == valor.size()) {
+        ++vezes;
+        i = j;
+        break;
+      }
+    }
+  }
+  return vezes;
+}
+
+// The width in points of the description's column, between the rules at either side of its head
+// (the one at its right inside the cell, a pixel short of its width).
+double LarguraDescricao(const PdfPageObjects& pagina) {
+  const PdfTextObject* cabeca = Texto(pagina, "DESCRI\xC7\xC3O");
+  if (!cabeca) return 0;
+  double esquerda = pagina.Page.Left, direita = pagina.Page.Right;
+  for (const PdfBox& f : pagina.Fills) {
+    if (f.Width() > 1.5 || f.Bottom > cabeca->Baseline || f.Top < cabeca->Baseline) continue;
+    const double x = (f.Left + f.Right) / 2;
+    if (x < cabeca->Box.Left) esquerda = std::max(esquerda, x);
+    if (x > cabeca->Box.Right) direita = std::min(direita, x);
+  }
+  return direita - esquerda;
+}
+
+// A value of the digit d, in the XML and as the DANFE shows it: "." between thousands, "," before
+// the decimals, padded with "0" to at least impressos decimals (a unit price or a quantity: 4).
+struct Valor {
+  std::string xml, impresso;
+  Valor(int inteiros, char d, int decimais, int impressos = 0) {
+    const std::string parte(static_cast<std::size_t>(inteiros), d), fracao(static_cast<std::size_t>(decimais), d);
+    xml = parte + "." + fracao;
+    for (int i = 0; i < inteiros; ++i) impresso += (i && (inteiros - i) % 3 == 0 ? "." : "") + std::string(1, d);
+    impresso += "," + fracao + std::string(static_cast<std::size_t>(std::max(0, impressos - decimais)), '0');
+  }
+};
+
+// The numbers at the largest the NF-e 4.00 layout allows (rates of 3 integer digits and 4
+// decimals, amounts of 13 integer digits and 2 decimals, qCom 11.4, vUnCom 11.10), portrait and
+// landscape: every value of every product and every duplicate number prints whole, inside its
+// cell (in lines that grow its row where even 5 points do not hold it); no text ends in "…" (every
+// one here is a number or an identifier, or short); every column inside the frame, every text
+// clear of the rules and of the others; the description at least its design width.
+TEST_F(DanfeLayoutTest, NumbersAndIdentifiersAtTheirLargestPrintWholeInsideTheirColumns) {
+  struct Case {
+    const char* nome;
+    std::string aicms, aipi;  // as printed
+    int inteiros, decimaisUnitario;
+    std::string unidade = "CX", codigo = "7001", duplicatas;
+  };
+  const std::string sessenta = Repete("0021234567890123456789", 60);
+  const std::string dups = "<cobr><dup><nDup>" + Repete("0031234567890123456789", 30) +
+                           "</nDup><dVenc>2015-04-01</dVenc><vDup>9999999999999.99</vDup></dup><dup><nDup>" +
+                           sessenta.substr(0, 59) + "1</nDup><dVenc>2015-05-01</dVenc><vDup>1.00</vDup></dup><dup><nDup>" +
+                           sessenta.substr(0, 59) + "2</nDup><dVenc>2015-06-01</dVenc><vDup>1.00</vDup></dup></cobr>";
+  const Case cases[] = {
+      {"rates 25,0000 and 300,0000", "25,0000", "300,0000", 3, 2},
+      {"rates 999,9999", "999,9999", "999,9999", 3, 2},
+      {"rates 18,0000", "18,0000", "18,0000", 3, 2},
+      {"amounts of 7 integer digits, a unit price of 2 decimals", "18,0000", "5,0000", 7, 2},
+      {"amounts of 7 integer digits, a unit price of 10 decimals", "18,0000", "5,0000", 7, 10},
+      {"amounts of 10 integer digits, a unit price of 2 decimals", "18,0000", "5,0000", 10, 2},
+      {"amounts of 10 integer digits, a unit price of 10 decimals", "18,0000", "5,0000", 10, 10},
+      {"amounts of 13 integer digits, a unit price of 2 decimals", "999,9999", "999,9999", 13, 2},
+      {"amounts of 13 integer digits, a unit price of 10 decimals", "999,9999", "999,9999", 13, 10},
+      {"duplicate numbers of 30 and 60 digits", "18,0000", "5,0000", 3, 2, "CX", "7001", dups},
+      {"a unit of 6 characters in a full table", "999,9999", "999,9999", 13, 10, "PACOTE",
+       Repete("CX-PAPELAO-ONDULADO-KRAFT-480X320X290MM-", 60), dups},
+  };
+  for (const Case& c : cases)
+    for (bool paisagem : {false, true}) {
+      SCOPED_TRACE(std::string(c.nome) + (paisagem ? ", landscape" : ", portrait"));
+      // Each column its own digit, so that no value reads as a piece of another.
+      const int unitario = std::min(c.inteiros, 11);
+      const Valor quant(unitario, '1', 4), valor(unitario, '2', c.decimaisUnitario, 4), total(c.inteiros, '3', 2),
+          desconto(c.inteiros, '4', 2), base(c.inteiros, '5', 2), icms(c.inteiros, '6', 2), ipi(c.inteiros, '7', 2);
+      auto xml = [](std::string v) {
+        std::replace(v.begin(), v.end(), ',', '.');
+        return v;
+      };
+      Nfe nfe;
+      nfe.dets.clear();
+      constexpr int kProdutos = 3;
+      for (int i = 1; i <= kProdutos; ++i)
+        nfe.dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + c.codigo +
+                    "</cProd><xProd>Cigarros de papel</xProd><NCM>24022000</NCM><CFOP>5102</CFOP><uCom>" + c.unidade +
+                    "</uCom><qCom>" + quant.xml + "</qCom><vUnCom>" + valor.xml + "</vUnCom><vProd>" + total.xml +
+                    "</vProd><vDesc>" + desconto.xml + "</vDesc></prod><imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST>"
+                    "<vBC>" + base.xml + "</vBC><pICMS>" + xml(c.aicms) + "</pICMS><vICMS>" + icms.xml +
+                    "</vICMS></ICMS00></ICMS><IPI><IPITrib><CST>50</CST><vBC>" + base.xml + "</vBC><pIPI>" + xml(c.aipi) +
+                    "</pIPI><vIPI>" + ipi.xml + "</vIPI></IPITrib></IPI></imposto></det>";
+      if (!c.duplicatas.empty()) nfe.cobr = c.duplicatas;
+      const std::string pdf = Pdf((paisagem ? Paisagem(nfe) : nfe).Xml());
+      const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(pdf);
+      ASSERT_GE(paginas.size(), 1u);
+      ConfereLayout(pdf, paginas, false);
+      std::map<std::string, int> vezes;
+      for (const PdfPageObjects& p : paginas) {
+        for (const PdfTextObject& t : p.Texts)
+          EXPECT_TRUE(t.Text.empty() || t.Text.back() != '\x85') << "cut: " << t.Describe();
+        for (const std::string& v : std::set<std::string>{quant.impresso, valor.impresso, total.impresso,
+                                                          desconto.impresso, base.impresso, icms.impresso, ipi.impresso,
+                                                          c.unidade, c.codigo, c.aicms, c.aipi})
+          vezes[v] += VezesInteiro(p, v);
+        if (Texto(p, "DESCRI\xC7\xC3O")) {
+          EXPECT_GE(LarguraDescricao(p), ((paisagem ? 382 : 119) - 1) * 0.75 - 0.01);
+        }
+      }
+      // Every value in its column of every product (the two rates may be the same).
+      for (const auto& [v, n] : vezes) EXPECT_EQ(n, (v == c.aicms && v == c.aipi ? 2 : 1) * kProdutos) << v;
+      if (c.duplicatas.empty()) continue;
+      for (const std::string& doc : {Repete("0031234567890123456789", 30), sessenta.substr(0, 59) + "1",
+                                     sessenta.substr(0, 59) + "2"})
+        EXPECT_EQ(VezesInteiro(paginas[0], doc), 1) << doc;
+    }
 }
 
 TEST_F(DanfeLayoutTest, EveryTextStaysInsideItsClipAndClearOfTheOthers) {

@@ -239,9 +239,11 @@ TEST_F(FormDANFETest, ColumnsWidenForLongCodesAndSeparatorsGoWithAnObservation) 
   d.Produtos().GetProdutos(0)->Cod = u"123456789012345";
   d.Produtos().GetProdutos(1)->Obs = u"Lote 7";
   form_.sdProdutosBeforePrint(nullptr, printIt);
+  // The code widens its column beyond its minimum; the description gives way by as much, down to its
+  // design width of 119 pixels.
   const int largo = CurrentTextMetrics().TextWidth(fonte, std::string(17, '0'));
-  EXPECT_EQ(form_.CelColuna[TFormDANFE::cCod]->Width(), 1 + largo + 2);
-  EXPECT_EQ(form_.CelDescricao->Width(), descricao - (largo - minimo));  // the description gives way
+  EXPECT_EQ(form_.CelDescricao->Width(), std::max(119, descricao - (largo - minimo)));
+  EXPECT_EQ(form_.CelColuna[TFormDANFE::cCod]->Width(), 1 + minimo + 2 + descricao - form_.CelDescricao->Width());
   for (int c = TFormDANFE::cNCM; c < TFormDANFE::NumColunas; ++c) {
     SCOPED_TRACE(c);
     EXPECT_FALSE(form_.CelColuna[c]->Borders()->DrawLeft());
@@ -249,9 +251,10 @@ TEST_F(FormDANFETest, ColumnsWidenForLongCodesAndSeparatorsGoWithAnObservation) 
   EXPECT_FALSE(form_.CelDescricao->Borders()->DrawLeft());
 }
 
-// A code wider than what the other columns leave takes only that and breaks inside its cell, in
-// lines the row grows with; the description keeps its design width (the table's width less the
-// design widths of the other columns: 119 pixels in portrait) and the table the page's width.
+// A code wider than what the other columns leave takes only that and, too wide for it even at 5
+// points, breaks inside its cell, in lines the row grows with; the description keeps its design
+// width (the table's width less the design widths of the other columns: 119 pixels in portrait)
+// and the table the page's width.
 TEST_F(FormDANFETest, ACodeWiderThanTheRoomLeftBreaksInsideItsCell) {
   const String codigo = u"CX-PAPELAO-ONDULADO-KRAFT-480X320X290MM-CX-PAPELAO-ONDULADO-";
   TDANFE& d = Registro({codigo.c_str(), u"1"});
@@ -273,15 +276,18 @@ TEST_F(FormDANFETest, ACodeWiderThanTheRoomLeftBreaksInsideItsCell) {
               form_.CelDescricao->Left());
     const int linha = form_.CelDescricao->Height();
     Linha(1);
-    EXPECT_EQ(form_.lbColuna[TFormDANFE::cCod]->Caption(), u"");
-    EXPECT_TRUE(form_.meCodigo->Visible());
-    EXPECT_EQ(Texto(form_.meCodigo), codigo);
-    EXPECT_LE(form_.meCodigo->Left() + form_.meCodigo->Width(), form_.CelColuna[TFormDANFE::cNCM]->Left());
+    TRpMemo* quebrado = form_.meColuna[TFormDANFE::cCod];
+    EXPECT_FALSE(form_.lbColuna[TFormDANFE::cCod]->Visible());
+    EXPECT_TRUE(quebrado->Visible());
+    EXPECT_EQ(StringReplace(Texto(quebrado), u"\r\n", u"", rfReplaceAll), codigo);
+    EXPECT_GE(quebrado->Lines()->Count(), 2);
+    EXPECT_LE(quebrado->Left() + quebrado->Width(), form_.CelColuna[TFormDANFE::cNCM]->Left());
     EXPECT_GT(form_.CelDescricao->Height(), linha);
     EXPECT_EQ(form_.CelColuna[TFormDANFE::cIPI]->Height(), form_.CelDescricao->Height());
     // The quantity keeps its figures, in a smaller font when its column gave way.
     Linha(2);
-    EXPECT_FALSE(form_.meCodigo->Visible());
+    EXPECT_FALSE(quebrado->Visible());
+    EXPECT_TRUE(form_.lbColuna[TFormDANFE::cCod]->Visible());
     EXPECT_EQ(form_.lbColuna[TFormDANFE::cCod]->Caption(), u"1");
     EXPECT_EQ(form_.lbColuna[TFormDANFE::cQuant]->Caption(), u"1.234.567.890,1234");
   }

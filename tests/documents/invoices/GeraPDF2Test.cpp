@@ -258,6 +258,44 @@ TEST_F(DanfsPdfTest, EveryFieldAtItsLongestPrintsInsideItsBlock) {
   }
 }
 
+// A service code and activity that take two or three lines push the description's title down:
+// every line prints above it, nothing over it, every text inside its clip and clear of the others
+// and of the rules.
+TEST_F(DanfsPdfTest, AServiceLineOfSeveralLinesPushesTheDescriptionTitleDown) {
+  const String atividade = u"1.05 - Licenciamento ou cessão de direito de uso de programas de computação";
+  struct Case {
+    const char* what;
+    String item;
+    std::size_t linhas;
+  } cases[] = {{"two lines", atividade + u", " + atividade + u", inclusive distribuição", 2},
+               {"three lines", atividade + u", " + atividade + u", " + atividade + u", " + atividade, 3}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path =
+        Imprime(Replace(NfseFixture(), u"<ItemListaServico>1.05</ItemListaServico>",
+                        u"<ItemListaServico>" + c.item + u"</ItemListaServico>"));
+    ASSERT_FALSE(path.empty());
+    const std::vector<PdfPageObjects> paginas = PaginasConferidas(path);
+    ASSERT_EQ(paginas.size(), 1u);
+    const std::vector<PdfTextObject>& textos = paginas[0].Texts;
+    const auto titulo = std::find_if(textos.begin(), textos.end(), [](const PdfTextObject& t) {
+      return t.Text == StringToWin1252(u"DISCRIMINAÇÃO DOS SERVIÇOS");
+    });
+    ASSERT_NE(titulo, textos.end());
+    // The service line's lines, up to the description's first line.
+    auto linha = std::find_if(textos.begin(), textos.end(),
+                              [](const PdfTextObject& t) { return t.Text.rfind("1.05 - ", 0) == 0; });
+    std::size_t linhas = 0;
+    std::string impresso;
+    for (; linha != textos.end() && linha->Text != "Licenciamento de software"; ++linha, ++linhas) {
+      impresso += (impresso.empty() ? "" : " ") + linha->Text.substr(0, linha->Text.find_last_not_of(' ') + 1);
+      EXPECT_GT(linha->Box.Bottom, titulo->Box.Top) << linha->Describe();
+    }
+    EXPECT_EQ(linhas, c.linhas);
+    EXPECT_EQ(impresso, StringToWin1252(c.item + u" / 010500"));
+  }
+}
+
 TEST_F(DanfsPdfTest, EachKindOfLogoShows) {
   struct Case {
     const char* kind;

@@ -26,6 +26,7 @@
 #include "facade/VtArquivos.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
+#include "reports/engine/RpLabels.h"
 #include "reports/engine/RpMemos.h"
 #include "platform/FileUtils.h"
 #include "platform/Streams.h"
@@ -134,6 +135,37 @@ class SlipPageTest : public SlipRequestFixture {
     if (size <= 0 || result.rfind(u"@ERRO:", 0) == 0) return {};
     return Bytes(result, size);
   }
+
+  // The receivable's note, stored as given.
+  static void StoreNote(const String& note) {
+    const IPtr<IAutoQuery> holder = NewAutoQuery();
+    TNqQuery* update = holder->NewQuery(u"update CRE set OBS = :O where EMP_CODIGO = '01' and CODIGO = 'R1'");
+    update->ParamByName(u"O")->SetAsMemo(note);
+    update->ExecSQL();
+  }
+
+  // The slip layout of establishment E1 while it lives: the list file beside the library names
+  // layout 5, which Store replaces.
+  struct StoredLayout {
+    const String list = IncludeTrailingPathDelimiter(DiretorioModulo()) + u"DriversRelatoriosDaRuz.txt";
+    StoredLayout() { std::ofstream(U8(list)) << "01|E1|5\r\n"; }
+    ~StoredLayout() { std::remove(U8(list).c_str()); }
+    // The form's layout with these instruction lines, their memo growing with its text or not.
+    void Store(const String& instructions, bool grows) {
+      String layout;
+      {
+        TfrmRpEmiBolCodBarra form(nullptr);
+        form.rmoInstrucoes->SetAutoSize(grows);
+        form.rmoInstrucoes->Lines()->SetText(instructions);
+        layout = form.GetAsXML();
+      }
+      Script("delete from DRV;");
+      const IPtr<IAutoQuery> holder = NewAutoQuery();
+      TNqQuery* insert = holder->NewQuery(u"insert into DRV (CLASS_CODIGO, CODIGO, FORMULARIO) values (7, 5, :F)");
+      insert->ParamByName(u"F")->SetAsMemo(layout);
+      insert->ExecSQL();
+    }
+  };
 
   ScratchDir scratch_;
 };
@@ -400,34 +432,11 @@ TEST_F(SlipPageTest, ALongReceivableNoteKeepsToTheInstructionsBox) {
   for (int i = 1; nota.size() < 900; ++i)
     nota += u"Parcela " + IntToStr(i) + u" do contrato de fornecimento de papéis e embalagens, reajustada pelo IGP-M; ";
   nota = nota.substr(0, 900);
-  {
-    const IPtr<IAutoQuery> holder = NewAutoQuery();
-    TNqQuery* update = holder->NewQuery(u"update CRE set OBS = :O where EMP_CODIGO = '01' and CODIGO = 'R1'");
-    update->ParamByName(u"O")->SetAsMemo(nota);
-    update->ExecSQL();
-  }
-  const String lista = IncludeTrailingPathDelimiter(DiretorioModulo()) + u"DriversRelatoriosDaRuz.txt";
-  struct RemoveList {
-    String path;
-    ~RemoveList() { std::remove(U8(path).c_str()); }
-  } remove{lista};
-  std::ofstream(U8(lista)) << "01|E1|5\r\n";
+  StoreNote(nota);
+  StoredLayout layout;
   for (bool cresce : {false, true}) {
     SCOPED_TRACE(cresce ? "a memo that grows with its text" : "a memo of fixed size");
-    String layout;
-    {
-      TfrmRpEmiBolCodBarra form(nullptr);
-      form.rmoInstrucoes->SetAutoSize(cresce);
-      form.rmoInstrucoes->Lines()->SetText(u"Observações: [Obs_CRE]\r\nPABX: [Telefone]");
-      layout = form.GetAsXML();
-    }
-    Script("delete from DRV;");
-    {
-      const IPtr<IAutoQuery> holder = NewAutoQuery();
-      TNqQuery* insert = holder->NewQuery(u"insert into DRV (CLASS_CODIGO, CODIGO, FORMULARIO) values (7, 5, :F)");
-      insert->ParamByName(u"F")->SetAsMemo(layout);
-      insert->ExecSQL();
-    }
+    layout.Store(u"Observações: [Obs_CRE]\r\nPABX: [Telefone]", cresce);
     String result;
     const std::string pdf = RequestPdf(lines, result);
     ASSERT_FALSE(pdf.empty()) << U8(result);
@@ -467,6 +476,65 @@ TEST_F(SlipPageTest, ALongReceivableNoteKeepsToTheInstructionsBox) {
     ASSERT_NE(pagador, p.Texts.end());
     for (const PdfTextObject& l : linhas) EXPECT_GT(l.Box.Bottom, unidade->Box.Top) << l.Describe();
     EXPECT_LT(pagador->Box.Top, unidade->Box.Bottom);
+  }
+}
+
+// Each text of the slip is cut or kept by what the form declares it, not by its value: in a box too
+// narrow for it even at 5 points, a nosso número or an agency/beneficiary code with a check letter,
+// or a CNPJ, is never cut; a payer's name is, even one of digits alone.
+TEST_F(SlipPageTest, ATextIsCutOrKeptByWhatItIsNotByItsValue) {
+  TfrmRpEmiBolCodBarra form(nullptr);
+  struct Case {
+    const char16_t* control;
+    String value;
+    const char16_t* whole;  // as printed, nullptr: cut with "…"
+  } cases[] = {
+      {u"RpDBText42", u"09/00000012345-P", u"09/00000012345-P"},  // nosso número
+      {u"RpDBText41", u"1234-5/0012345-X", u"1234-5/0012345-X"},  // agency/beneficiary code
+      {u"RpDBText33", u"12345678000195", u"12.345.678/0001-95"},  // CNPJ, masked by its handler
+      {u"rdtCliente", u"123456789012345678901234567890", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(U8(c.control));
+    auto* text = dynamic_cast<TRpDBText*>(form.FindComponent(c.control));
+    ASSERT_NE(text, nullptr);
+    text->SetWidth(30);
+    String printed = c.value;
+    bool printIt = true;
+    text->BeforePrint(text, printed, printIt);
+    if (c.whole) {
+      EXPECT_EQ(U8(printed), U8(c.whole));
+    } else {
+      ASSERT_FALSE(printed.empty());
+      EXPECT_EQ(printed.back(), u'\u2026') << U8(printed);
+    }
+  }
+}
+
+// A receivable note prints its lines in the instructions as they were stored, whatever ends them:
+// CR LF, or a line feed or a carriage return alone (as a host or isql-fb may write them).
+TEST_F(SlipPageTest, ANotesLinesPrintAsStoredWhateverEndsThem) {
+  const std::vector<String> lines = Seed({kAgents[9]});  // 237
+  StoredLayout layout;
+  layout.Store(u"[Obs_CRE]\r\nPABX: [Telefone]", false);
+  const String linhas[] = {u"Linha 01 da observação do título", u"Linha 02 da observação do título",
+                           u"Linha 03 da observação do título"};
+  for (const char16_t* fim : {u"\r\n", u"\n", u"\r"}) {
+    SCOPED_TRACE(fim[0] == u'\n' ? "LF" : fim[1] ? "CR LF" : "CR");
+    StoreNote(linhas[0] + fim + linhas[1] + fim + linhas[2]);
+    String result;
+    const std::string pdf = RequestPdf(lines, result);
+    ASSERT_FALSE(pdf.empty()) << U8(result);
+    const std::vector<PdfPageObjects> pages = ReadPdfPageObjects(pdf);
+    ASSERT_EQ(pages.size(), 1u);
+    const std::vector<PdfTextObject>& texts = pages[0].Texts;
+    const auto first = std::find_if(texts.begin(), texts.end(), [](const PdfTextObject& t) {
+      return t.Text.rfind("Linha 01", 0) == 0;
+    });
+    ASSERT_NE(first, texts.end());
+    ASSERT_GE(texts.end() - first, 4);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(first[i].Text, StringToWin1252(linhas[i]));
+    EXPECT_EQ(first[3].Text, "PABX: (11)3234-5678");
   }
 }
 

@@ -1,13 +1,16 @@
 // Fitting values into the boxes of printed forms, measured with the built-in font tables as the
-// PDF measures them: one line shrinks then cuts a text with "…" (never a number), a fixed box
-// wraps and shrinks then keeps the lines that fit, a growing memo takes its text's height; the
-// fitter starts every value from the size the control was designed at.
+// PDF measures them: one line shrinks then cuts a text with "…" and breaks a number or an
+// identifier in lines (never cutting it), a fixed box wraps and shrinks then keeps the lines that
+// fit, a growing memo takes its text's height; the fitter starts every value from the size the
+// control was designed at and shows a broken value in the memo over its cell.
 #include "reports/engine/RpTextFit.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "platform/StringList.h"
 #include "platform/Strings.h"
 #include "reports/engine/RpLabels.h"
 #include "reports/engine/RpMemos.h"
@@ -44,6 +47,17 @@ int Taken(const String& text, int points, TRpTextAlignment alignment) {
 
 const String kEllipsis = u"\u2026";
 
+// The lines of a text joined by CR LF.
+std::vector<String> Lines(const String& text) {
+  std::vector<String> lines;
+  for (std::size_t start = 0;;) {
+    const std::size_t end = text.find(u"\r\n", start);
+    lines.push_back(text.substr(start, end - start));
+    if (end == String::npos) return lines;
+    start = end + 2;
+  }
+}
+
 TEST(RpTextFit, ALineKeepsItsSizeShrinksOrIsCutInsideItsRoom) {
   const String name = u"DISTRIBUIDORA DE MATERIAIS DE ESCRITÓRIO E INFORMÁTICA PARAN";
   const String amount = u"1.234.567.890,12";
@@ -53,7 +67,7 @@ TEST(RpTextFit, ALineKeepsItsSizeShrinksOrIsCutInsideItsRoom) {
     int room;
     TRpTextAlignment alignment;
     TRpFitKind kind;
-    bool shrunk, cut;
+    bool shrunk, tooWide;  // too wide at 5 points: a text cut, a number or an identifier broken
   } cases[] = {
       {"a name that fits", name, Taken(name, 8, kLeft), kLeft, TRpFitKind::fkText, false, false},
       {"a name a pixel too wide", name, Taken(name, 8, kLeft) - 1, kLeft, TRpFitKind::fkText, true, false},
@@ -65,27 +79,38 @@ TEST(RpTextFit, ALineKeepsItsSizeShrinksOrIsCutInsideItsRoom) {
       {"an amount that fits", amount, Taken(amount, 8, kRight), kRight, TRpFitKind::fkNumber, false, false},
       {"an amount that fits smaller", amount, Taken(amount, 7, kRight), kRight, TRpFitKind::fkNumber, true, false},
       {"an amount too wide at 5 points", amount, Taken(amount, 5, kRight) / 2, kRight, TRpFitKind::fkNumber, true,
-       false},
+       true},
+      {"a key too wide at 5 points", u"35150345723174000110550010000045121000045120", Taken(u"3515034572", 5, kLeft), kLeft,
+       TRpFitKind::fkIdentifier, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const TRpFittedText fitted = FitLine(c.text, Arial(8), 8, c.room, c.alignment, c.kind);
-    EXPECT_EQ(fitted.Cut, c.cut);
+    const bool text = c.kind == TRpFitKind::fkText;
+    EXPECT_EQ(fitted.Cut, text && c.tooWide);
+    EXPECT_EQ(fitted.Broken, !text && c.tooWide);
     EXPECT_EQ(fitted.Points < 8, c.shrunk);
     EXPECT_GE(fitted.Points, 5);
-    if (c.kind == TRpFitKind::fkNumber) {
-      EXPECT_EQ(fitted.Text, c.text);  // never cut
-      if (fitted.Points > 5) {
-        EXPECT_LE(Taken(fitted.Text, fitted.Points, c.alignment), c.room);
+    if (!text) {
+      // Never cut: whole on its line, or in lines at 5 points, each inside the room.
+      String joined;
+      for (const String& line : Lines(fitted.Text)) {
+        joined += line;
+        EXPECT_LE(Taken(line, fitted.Points, c.alignment), c.room) << StringToUtf8(line);
+      }
+      EXPECT_EQ(joined, c.text);
+      if (fitted.Broken) {
+        EXPECT_EQ(fitted.Points, 5);
+        EXPECT_GT(Taken(c.text, 5, c.alignment), c.room);
       }
       continue;
     }
     // Whatever it prints stays inside the room; a shrunk value is at the largest size that fits.
     EXPECT_LE(Taken(fitted.Text, fitted.Points, c.alignment), c.room);
-    if (fitted.Points < 8 && !c.cut) {
+    if (fitted.Points < 8 && !c.tooWide) {
       EXPECT_GT(Taken(c.text, fitted.Points + 1, c.alignment), c.room);
     }
-    if (!c.cut) {
+    if (!c.tooWide) {
       EXPECT_EQ(fitted.Text, c.text);
       continue;
     }
@@ -260,18 +285,63 @@ TEST_F(RpTextFitterTest, AGrowingMemoTakesItsTextsHeightAtItsDrawnWidth) {
   EXPECT_EQ(GrownHeight(*memo, address, 12), framed * line + 4);
 }
 
-TEST(RpTextFit, AValueWithALetterIsAText) {
+// A number breaks at a thousands separator, else at its decimal comma, else between two digits;
+// an identifier between any two characters; each line the longest that fits the room.
+TEST(RpTextFit, NumbersAndIdentifiersBreakWhereTheirKindAllows) {
+  const Arial font(5);
+  auto width = [&](const String& text) { return CurrentTextMetrics().TextWidth(font, StringToWin1252(text)); };
   struct Case {
-    String value;
+    const char* what;
+    String text;
     TRpFitKind kind;
-  } cases[] = {{u"1.234,50", TRpFitKind::fkNumber},    {u"12.345.678/0001-95", TRpFitKind::fkNumber},
-               {u"23790.12345 60000.000012", TRpFitKind::fkNumber}, {u"", TRpFitKind::fkNumber},
-               {u"R$", TRpFitKind::fkText},           {u"ÁGUA", TRpFitKind::fkText},
-               {u"CVT 1234-5", TRpFitKind::fkText}};
+    int room;
+    std::vector<String> lines;
+  } cases[] = {
+      {"an amount at its thousands separators", u"9.999.999.999.999,99", TRpFitKind::fkNumber, width(u"999.999."),
+       {u"9.999.", u"999.999.", u"999,99"}},
+      {"a price at its decimal comma, then between digits", u"999,9999999999", TRpFitKind::fkNumber,
+       width(u"9999999"), {u"999,", u"9999999", u"999"}},
+      {"a rate of three integer digits", u"300,0000", TRpFitKind::fkNumber, width(u"300,00"), {u"300,", u"0000"}},
+      {"digits alone", u"123456789012", TRpFitKind::fkNumber, width(u"12345"), {u"12345", u"67890", u"12"}},
+      {"an identifier anywhere, past its separators", u"12.345.678/0001-95", TRpFitKind::fkIdentifier,
+       width(u"12.345.678/"), {u"12.345.678/", u"0001-95"}},
+      {"a duplicate number of digits", u"0021234567890", TRpFitKind::fkIdentifier, width(u"0021234"),
+       {u"0021234", u"567890"}},
+      {"a value that fits", u"18,0000", TRpFitKind::fkNumber, width(u"18,0000"), {u"18,0000"}},
+      {"characters wider than the room, a line each", u"1,5", TRpFitKind::fkNumber, 1, {u"1", u",", u"5"}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(StringToUtf8(c.value));
-    EXPECT_EQ(FitKindOf(c.value), c.kind);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Lines(BreakInLines(c.text, font, c.room, c.kind)), c.lines);
   }
+}
+
+// A cell shows its value on the label's line, or, a number too wide even at 5 points, in lines in
+// the memo laid over it; the next value that fits takes the label again at its designed size.
+TEST_F(RpTextFitterTest, ACellShowsABrokenValueInItsMemo) {
+  auto* label = New<TRpLabel>(40, 12, 8);
+  label->SetAlignment(kRight);
+  auto* memo = New<TRpMemo>(40, 12, 8);
+  memo->SetVisible(false);
+  TRpTextFitter fitter;
+  EXPECT_FALSE(fitter.Cell(*label, *memo, u"18,00", TRpFitKind::fkNumber));
+  EXPECT_TRUE(label->Visible());
+  EXPECT_EQ(label->Caption(), u"18,00");
+
+  EXPECT_TRUE(fitter.Cell(*label, *memo, u"9.999.999.999.999,99", TRpFitKind::fkNumber));
+  EXPECT_FALSE(label->Visible());
+  EXPECT_TRUE(memo->Visible());
+  EXPECT_EQ(memo->Font()->Size(), 5);
+  EXPECT_EQ(memo->Alignment(), kRight);
+  String joined;
+  for (int i = 0; i < memo->Lines()->Count(); ++i) joined += memo->Lines()->Get(i);
+  EXPECT_EQ(joined, u"9.999.999.999.999,99");
+  EXPECT_GE(memo->Lines()->Count(), 2);
+
+  EXPECT_FALSE(fitter.Cell(*label, *memo, u"5,00", TRpFitKind::fkNumber));
+  EXPECT_TRUE(label->Visible());
+  EXPECT_FALSE(memo->Visible());
+  EXPECT_EQ(label->Font()->Size(), 8);
 }
 
 }  // namespace
