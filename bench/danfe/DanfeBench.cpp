@@ -8,6 +8,8 @@
 //
 // Then the landscape form (turned block titles and receipt strip), ten products, and DANFEs of
 // 1 and of 500 products: the cost of a product row is the difference of the two over 499 rows.
+// Instruction counts, which repeat exactly: valgrind --tool=callgrind
+// --toggle-collect='danfe::GeraPDF2*' danfe_bench --benchmark_filter=..., over the DANFEs printed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -57,15 +59,23 @@ String NfeXml(const TNota& nota = {}) {
       "<nProt>135150000123456</nProt><dhRecbto>2015-03-02T14:10:00-03:00</dhRecbto></infProt></protNFe></nfeProc>");
 }
 
-// Prints the DANFE of xml danfes times into buffer: the PDF bytes in all, or -1 when one failed.
-std::int64_t Imprime(const String& xml, std::vector<std::uint8_t>& buffer, int danfes) {
+// Prints the DANFE of xml danfes times into buffer and counts the time per DANFE and the size of
+// its PDF; false, the benchmark skipped, when one failed.
+bool Imprime(benchmark::State& state, const String& xml, std::vector<std::uint8_t>& buffer, int danfes) {
   std::int64_t bytes = 0;
+  const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < danfes; ++i) {
     const std::int32_t n = danfe::GeraPDF2(xml.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
-    if (n <= 4 || buffer[0] != '%') return -1;
+    if (n <= 4 || buffer[0] != '%') {
+      state.SkipWithError("the DANFE failed");
+      return false;
+    }
     bytes += n;
   }
-  return bytes;
+  const auto end = std::chrono::steady_clock::now();
+  state.counters["ms_per_danfe"] = std::chrono::duration<double, std::milli>(end - start).count() / danfes;
+  state.counters["pdf_KiB"] = static_cast<double>(bytes) / danfes / 1024.0;
+  return true;
 }
 
 void BM_DanfesToPdf(benchmark::State& state) {
@@ -74,16 +84,8 @@ void BM_DanfesToPdf(benchmark::State& state) {
   const int danfes = static_cast<int>(state.range(0));
   for (auto _ : state) {
     const bool reset = ResetPeakRss();
-    const auto start = std::chrono::steady_clock::now();
-    const std::int64_t bytes = Imprime(xml, buffer, danfes);
-    const auto end = std::chrono::steady_clock::now();
-    if (bytes < 0) {
-      state.SkipWithError("the DANFE failed");
-      return;
-    }
-    state.counters["ms_per_danfe"] = std::chrono::duration<double, std::milli>(end - start).count() / danfes;
+    if (!Imprime(state, xml, buffer, danfes)) return;
     state.counters["ms_aim"] = 20;
-    state.counters["pdf_KiB"] = static_cast<double>(bytes) / danfes / 1024.0;
     state.counters["peak_rss_MiB"] = PeakRssMiB();
     state.counters["rss_aim_MiB"] = 50;
     state.counters["peak_reset"] = reset ? 1 : 0;
@@ -126,17 +128,8 @@ BENCHMARK(BM_MillionCharacterAdditionalData)
 void ImprimeVarias(benchmark::State& state, const TNota& nota, int danfes) {
   const String xml = NfeXml(nota);
   std::vector<std::uint8_t> buffer(16 * 1024 * 1024);
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const std::int64_t bytes = Imprime(xml, buffer, danfes);
-    const auto end = std::chrono::steady_clock::now();
-    if (bytes < 0) {
-      state.SkipWithError("the DANFE failed");
-      return;
-    }
-    state.counters["ms_per_danfe"] = std::chrono::duration<double, std::milli>(end - start).count() / danfes;
-    state.counters["pdf_KiB"] = static_cast<double>(bytes) / danfes / 1024.0;
-  }
+  for (auto _ : state)
+    if (!Imprime(state, xml, buffer, danfes)) return;
   state.counters["danfes"] = danfes;
 }
 
