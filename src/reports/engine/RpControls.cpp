@@ -969,9 +969,9 @@ void PopChildrenBounds(TControl* control) {
   if (!win) return;
   TRpCustomControl* site = AsRpControl(control);
   {
-    // A child's Realign finds this control's layout under way and leaves it for the end. A site
-    // among the children lays its own children out as it takes its bounds, before they take
-    // theirs, as when each realigned at once.
+    // The children take their bounds with this control's layout held: a child's Realign finds it
+    // under way and leaves it for the end. A site among them still lays out its own children as
+    // it takes its bounds, before they take theirs.
     std::optional<StateFlag> aligning;
     if (site) aligning.emplace(site, stAligningControls, &TRpCustomControl::SetStateFlag);
     for (int i = 0; i < win->ControlCount(); ++i) {

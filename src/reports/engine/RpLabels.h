@@ -114,6 +114,7 @@ class TRpCustomAngleLabel : public TRpCustomControl {
   // kept for the label's last few of them. The reference holds until the next call.
   const TCaptionFit& FitCaption(const String& text, int scale) const;
   TCaptionFit WorkOutFit(const String& text, int scale) const;
+  // The fits kept, with what each was worked out from.
   struct TCaptionFits;
   // The turned picture of the text, scale pixels for each page pixel, and the page box it takes
   // relative to the top-left corner of the text's turned box; no picture when the text has no
