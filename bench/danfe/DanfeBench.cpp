@@ -5,6 +5,11 @@
 // Then one DANFE whose additional data is 1,000,000 characters: one word, broken line after
 // line, and the same letters with a blank after every ninth. The word's time aims at no more
 // than three times the blanks' (breaking a word costs what wrapping words does).
+//
+// Then the landscape form (turned block titles and receipt strip), ten products, and DANFEs of
+// 1 and of 500 products: the cost of a product row is the difference of the two over 499 rows.
+// Instruction counts, which repeat exactly: valgrind --tool=callgrind
+// --toggle-collect='danfe::GeraPDF2*' danfe_bench --benchmark_filter=..., over the DANFEs printed.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -19,9 +24,15 @@
 
 namespace {
 
-String NfeXml(const std::string& infCpl = "Pedido 77") {
+struct TNota {
+  int produtos = 10;
+  bool paisagem = false;
+  std::string infCpl = "Pedido 77";
+};
+
+String NfeXml(const TNota& nota = {}) {
   std::string dets;
-  for (int i = 1; i <= 10; ++i)
+  for (int i = 1; i <= nota.produtos; ++i)
     dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(1000 + i) +
             "</cProd><xProd>Papel A4 caixa " + std::to_string(i) +
             "</xProd><NCM>48025610</NCM><CFOP>5102</CFOP><uCom>CX</uCom><qCom>2</qCom><vUnCom>12.50</vUnCom>"
@@ -30,8 +41,9 @@ String NfeXml(const std::string& infCpl = "Pedido 77") {
   return Utf8ToString(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"3.10\"><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
       "<infNFe versao=\"3.10\" Id=\"NFe35150345723174000110550010000045121000045120\"><ide><natOp>Venda</natOp>"
-      "<serie>1</serie><nNF>4512</nNF><dhEmi>2015-03-02T14:05:33-03:00</dhEmi><tpNF>1</tpNF><tpImp>1</tpImp>"
-      "<tpEmis>1</tpEmis><tpAmb>1</tpAmb><verProc>DaRuz 1.0</verProc></ide><emit><CNPJ>45723174000110</CNPJ>"
+      "<serie>1</serie><nNF>4512</nNF><dhEmi>2015-03-02T14:05:33-03:00</dhEmi><tpNF>1</tpNF><tpImp>" +
+      std::string(nota.paisagem ? "2" : "1") +
+      "</tpImp><tpEmis>1</tpEmis><tpAmb>1</tpAmb><verProc>DaRuz 1.0</verProc></ide><emit><CNPJ>45723174000110</CNPJ>"
       "<xNome>Papelaria Central Ltda</xNome><enderEmit><xLgr>Rua das Flores</xLgr><nro>120</nro><xBairro>Centro</xBairro>"
       "<xMun>Campinas</xMun><UF>SP</UF><CEP>13010050</CEP><fone>1932345678</fone></enderEmit><IE>244123456119</IE></emit>"
       "<dest><CNPJ>12345678000195</CNPJ><xNome>Comercial Souza Ltda</xNome><enderDest><xLgr>Av. Brasil</xLgr><nro>5</nro>"
@@ -42,9 +54,28 @@ String NfeXml(const std::string& infCpl = "Pedido 77") {
       "<vTotTrib>40.00</vTotTrib></ICMSTot></total><transp><modFrete>0</modFrete></transp><cobr><dup><nDup>001</nDup>"
       "<dVenc>2015-04-01</dVenc><vDup>125.00</vDup></dup><dup><nDup>002</nDup><dVenc>2015-05-01</dVenc>"
       "<vDup>125.00</vDup></dup></cobr><infAdic><infCpl>" +
-      infCpl +
+      nota.infCpl +
       "</infCpl></infAdic></infNFe></NFe><protNFe><infProt>"
       "<nProt>135150000123456</nProt><dhRecbto>2015-03-02T14:10:00-03:00</dhRecbto></infProt></protNFe></nfeProc>");
+}
+
+// Prints the DANFE of xml danfes times into buffer and counts the time per DANFE and the size of
+// its PDF; false, the benchmark skipped, when one failed.
+bool Imprime(benchmark::State& state, const String& xml, std::vector<std::uint8_t>& buffer, int danfes) {
+  std::int64_t bytes = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < danfes; ++i) {
+    const std::int32_t n = danfe::GeraPDF2(xml.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    if (n <= 4 || buffer[0] != '%') {
+      state.SkipWithError("the DANFE failed");
+      return false;
+    }
+    bytes += n;
+  }
+  const auto end = std::chrono::steady_clock::now();
+  state.counters["ms_per_danfe"] = std::chrono::duration<double, std::milli>(end - start).count() / danfes;
+  state.counters["pdf_KiB"] = static_cast<double>(bytes) / danfes / 1024.0;
+  return true;
 }
 
 void BM_DanfesToPdf(benchmark::State& state) {
@@ -53,20 +84,8 @@ void BM_DanfesToPdf(benchmark::State& state) {
   const int danfes = static_cast<int>(state.range(0));
   for (auto _ : state) {
     const bool reset = ResetPeakRss();
-    std::int64_t bytes = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < danfes; ++i) {
-      const std::int32_t n = danfe::GeraPDF2(xml.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
-      if (n <= 4 || buffer[0] != '%') {
-        state.SkipWithError("the DANFE failed");
-        return;
-      }
-      bytes += n;
-    }
-    const auto end = std::chrono::steady_clock::now();
-    state.counters["ms_per_danfe"] = std::chrono::duration<double, std::milli>(end - start).count() / danfes;
+    if (!Imprime(state, xml, buffer, danfes)) return;
     state.counters["ms_aim"] = 20;
-    state.counters["pdf_KiB"] = static_cast<double>(bytes) / danfes / 1024.0;
     state.counters["peak_rss_MiB"] = PeakRssMiB();
     state.counters["rss_aim_MiB"] = 50;
     state.counters["peak_reset"] = reset ? 1 : 0;
@@ -82,7 +101,7 @@ void BM_MillionCharacterAdditionalData(benchmark::State& state) {
   std::string cpl(kLength, ' ');
   for (std::size_t i = 0; i < kLength; ++i)
     if (!blanks || i % 10 != 9) cpl[i] = static_cast<char>('A' + i % 26);
-  const String xml = NfeXml(cpl);
+  const String xml = NfeXml({.infCpl = cpl});
   std::vector<std::uint8_t> buffer(64 * 1024 * 1024);
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -103,6 +122,35 @@ BENCHMARK(BM_MillionCharacterAdditionalData)
     ->Arg(1)
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
+    ->UseRealTime();
+
+// The time of one DANFE of a kind, printed danfes times in a row.
+void ImprimeVarias(benchmark::State& state, const TNota& nota, int danfes) {
+  const String xml = NfeXml(nota);
+  std::vector<std::uint8_t> buffer(16 * 1024 * 1024);
+  for (auto _ : state)
+    if (!Imprime(state, xml, buffer, danfes)) return;
+  state.counters["danfes"] = danfes;
+}
+
+// Arg: the number of DANFEs.
+void BM_LandscapeDanfesToPdf(benchmark::State& state) {
+  ImprimeVarias(state, {.paisagem = true}, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_LandscapeDanfesToPdf)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Arg: the products of the DANFE; 20 DANFEs of 1 product, 2 of 500.
+void BM_ProductsToPdf(benchmark::State& state) {
+  const int produtos = static_cast<int>(state.range(0));
+  ImprimeVarias(state, {.produtos = produtos}, produtos == 1 ? 20 : 2);
+  state.counters["products"] = produtos;
+}
+BENCHMARK(BM_ProductsToPdf)
+    ->ArgName("products")
+    ->Arg(1)
+    ->Arg(500)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 }  // namespace

@@ -107,11 +107,8 @@ void AjustaMarca(TRpAngleLabel* label) {
 // is no longer than the label is high, else split after blanks and "/" with as much on each
 // line as fits. A piece longer than the label takes a line of its own. The lines keep their
 // trailing blanks, for the caller to trim once it has joined any.
-std::vector<String> LinhasTitulo(TRpAngleLabel* label, const String& texto) {
-  auto cabe = [label](const String& t) {
-    label->SetCaption(TrimRight(t));
-    return label->PictureSize().cy <= label->Height();
-  };
+std::vector<String> LinhasTitulo(const TRpAngleLabel* label, const String& texto) {
+  auto cabe = [label](const String& t) { return label->PictureSize(TrimRight(t)).cy <= label->Height(); };
   std::vector<String> linhas;
   std::size_t inicio = 0;
   for (std::size_t i = 0; i < texto.size(); ++i) {
@@ -742,10 +739,8 @@ void TFormDANFE::DispoeTitulosEsquerdos() {
   for (TBlocoDanfe* b : blocos) {
     TRpAngleLabel* medida = b->TituloEsq[0];
     medida->Font()->SetHeight(-kTitulo);
-    for (const String& texto : b->TextosEsq) {
-      medida->SetCaption(texto);
-      if (medida->PictureSize().cy > medida->Height()) cabem = false;
-    }
+    for (const String& texto : b->TextosEsq)
+      if (medida->PictureSize(texto).cy > medida->Height()) cabem = false;
   }
   if (!cabem || !dispoe(kTitulo)) dispoe(kTituloMinimo);
 }

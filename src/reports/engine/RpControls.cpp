@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 
 #include "platform/Strings.h"
 #include "platform/ui/Canvas.h"
@@ -963,15 +964,24 @@ void PushChildrenBounds(const TControl* control) {
   }
 }
 
-void PopChildrenBounds(const TControl* control) {
+void PopChildrenBounds(TControl* control) {
   const TWinControl* win = AsWinControl(control);
   if (!win) return;
-  for (int i = 0; i < win->ControlCount(); ++i) {
-    if (auto* rc = AsRpControl(win->Controls(i))) {
-      rc->PopBoundsRect();
-      if (rc->IsSiteKind()) PopChildrenBounds(rc);
+  TRpCustomControl* site = AsRpControl(control);
+  {
+    // The children take their bounds with this control's layout held: a child's Realign finds it
+    // under way and leaves it for the end. A site among them still lays out its own children as
+    // it takes its bounds, before they take theirs.
+    std::optional<StateFlag> aligning;
+    if (site) aligning.emplace(site, stAligningControls, &TRpCustomControl::SetStateFlag);
+    for (int i = 0; i < win->ControlCount(); ++i) {
+      if (auto* rc = AsRpControl(win->Controls(i))) {
+        rc->PopBoundsRect();
+        if (rc->IsSiteKind()) PopChildrenBounds(rc);
+      }
     }
   }
+  if (site) site->RealignControls();
 }
 
 TRpCustomReport* AsReport(TComponent* component) {

@@ -399,6 +399,8 @@ class TRpCustomControl : public TCustomControl {
   void SetClientSize(TPoint size);
   // Sets or clears a state flag.
   void SetStateFlag(TRpControlStateType flag, bool on);
+  // Holds a control's layout while its children take their bounds back.
+  friend void PopChildrenBounds(TControl* control);
   void SetCouldPrint(bool value) { couldPrint_ = value; }
   // Set first in a kind's constructor, cleared in its destructor (as a cast would answer).
   enum : unsigned { kSiteKind = 1u << 0, kPanelKind = 1u << 1 };
@@ -602,8 +604,11 @@ int ToLocalY(const TControl* control, int y);
 TPoint ToLocalPoint(const TControl* control, TPoint p);
 // A report control that is not a site, or a panel: the children the child protocol handles.
 bool IsStaticCustomControl(const TControl* control);
-// PushBoundsRect / PopBoundsRect on every report control below control, into sites.
+// PushBoundsRect on every report control below control, into sites.
 void PushChildrenBounds(const TControl* control);
-void PopChildrenBounds(const TControl* control);
+// PopBoundsRect on every report control below control, into sites. A report control lays its
+// children out once, after all of them took their bounds back; a site among them lays out its
+// own when it takes its bounds, and once more after its children took theirs.
+void PopChildrenBounds(TControl* control);
 // The component when it is a report, else nullptr.
 TRpCustomReport* AsReport(TComponent* component);

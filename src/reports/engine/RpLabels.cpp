@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <utility>
+#include <vector>
 
 #include "framework/system/NqStrUtils.h"
 #include "platform/DateTime.h"
@@ -138,10 +139,12 @@ TSize TRpCustomAngleLabel::TextBoxSizeOf(const String& text) const {
   return TSize{box.Width(), box.Height()};
 }
 
-TSize TRpCustomAngleLabel::PictureSize() const {
-  const TSize extent = CaptionExtent(Caption());
+TSize TRpCustomAngleLabel::PictureSize() const { return PictureSize(Caption()); }
+
+TSize TRpCustomAngleLabel::PictureSize(const String& text) const {
+  const TSize extent = CaptionExtent(text);
   if (extent.cx <= 0 || extent.cy <= 0) return TSize{0, 0};
-  const TRect reach = FitCaption(Caption(), kPrintedPictureScale).Reach;
+  const TRect reach = FitCaption(text, kPrintedPictureScale).Reach;
   const int along = std::max(reach.Left, reach.Right), across = std::max(reach.Top, reach.Bottom);
   const TRect room = RotatedBitmapBounds(extent.cx + 2 * along, extent.cy + 2 * across, angle_);
   return TSize{room.Width(), room.Height()};
@@ -177,9 +180,56 @@ TRect KeepInside(TRect box, const TRect& rect) {
 // pixels): turning drops a row and a column on one side, and one more stays clear.
 constexpr int kClearPixels = 2;
 
+// The fits an angle label keeps: its caption's, and a few texts it measures besides.
+constexpr std::size_t kKeptFits = 8;
+
+// Everything a caption's fit reads: the text, the font, the label's colour and transparency,
+// and the scale.
+struct TFitKey {
+  String text;
+  String fontName;
+  int fontSize = 0;
+  TFontStyles fontStyle = 0;
+  TColor fontColor = 0;
+  TFontPitch fontPitch = fpDefault;
+  std::uint8_t fontCharset = 0;
+  int fontPixelsPerInch = 0;
+  TColor color = 0;
+  bool transparent = false;
+  int scale = 0;
+  bool operator==(const TFitKey&) const = default;
+};
+
 }  // namespace
 
-TRpCustomAngleLabel::TCaptionFit TRpCustomAngleLabel::FitCaption(const String& text, int scale) const {
+struct TRpCustomAngleLabel::TCaptionFits {
+  struct TEntry {
+    TFitKey key;
+    TCaptionFit fit;
+  };
+  std::vector<TEntry> entries;  // the most recently used last
+};
+
+TRpCustomAngleLabel::~TRpCustomAngleLabel() = default;
+
+const TRpCustomAngleLabel::TCaptionFit& TRpCustomAngleLabel::FitCaption(const String& text, int scale) const {
+  if (!fits_) fits_ = std::make_unique<TCaptionFits>();
+  const TFont& font = *Font();
+  TFitKey key{text,         font.Name(),    font.Size(),          font.Style(), font.Color(),
+              font.Pitch(), font.Charset(), font.PixelsPerInch(), Color(),      Transparent(), scale};
+  std::vector<TCaptionFits::TEntry>& entries = fits_->entries;
+  const auto kept = std::find_if(entries.begin(), entries.end(), [&key](const auto& e) { return e.key == key; });
+  if (kept != entries.end()) {
+    std::rotate(kept, kept + 1, entries.end());
+  } else {
+    TCaptionFit fit = WorkOutFit(text, scale);
+    if (entries.size() == kKeptFits) entries.erase(entries.begin());
+    entries.push_back({std::move(key), std::move(fit)});
+  }
+  return entries.back().fit;
+}
+
+TRpCustomAngleLabel::TCaptionFit TRpCustomAngleLabel::WorkOutFit(const String& text, int scale) const {
   const TSize extent = CaptionExtent(text);
   if (extent.cx <= 0 || extent.cy <= 0) return {};
   // The text drawn from (1, -1) of the box with a line's height of room on every side.
@@ -200,27 +250,52 @@ TRpCustomAngleLabel::TCaptionFit TRpCustomAngleLabel::FitCaption(const String& t
       bottom = y;
     }
   }
-  if (bottom < 0) return {};  // no ink
-  // On each axis: the ink, from first to last pixel, and the box's size; the nudge that brings
-  // the ink inside the box's clear part, else none and the page pixels to add on each side.
-  struct Axis {
-    int nudge = 0, before = 0, after = 0;
-  };
-  auto fit = [scale](int first, int last, int size) {
-    Axis a;
-    const int low = kClearPixels, high = size - kClearPixels;
-    const int move = first < low ? low - first : last > high ? high - last : 0;
-    if (last - first <= high - low && std::abs(move) < scale) {
-      a.nudge = move;
+  TCaptionFit fit;
+  if (bottom >= 0) {  // ink
+    // On each axis: the ink, from first to last pixel, and the box's size; the nudge that brings
+    // the ink inside the box's clear part, else none and the page pixels to add on each side.
+    struct Axis {
+      int nudge = 0, before = 0, after = 0;
+    };
+    auto onAxis = [scale](int first, int last, int size) {
+      Axis a;
+      const int low = kClearPixels, high = size - kClearPixels;
+      const int move = first < low ? low - first : last > high ? high - last : 0;
+      if (last - first <= high - low && std::abs(move) < scale) {
+        a.nudge = move;
+        return a;
+      }
+      auto pixels = [scale](int need) { return need > 0 ? (need + scale - 1) / scale : 0; };
+      a.before = pixels(low - first);
+      a.after = pixels(last - high);
       return a;
-    }
-    auto pixels = [scale](int need) { return need > 0 ? (need + scale - 1) / scale : 0; };
-    a.before = pixels(low - first);
-    a.after = pixels(last - high);
-    return a;
-  };
-  const Axis x = fit(left - room, right - room, across), y = fit(top - room, bottom - room, down);
-  return TCaptionFit{TRect{x.before, y.before, x.after, y.after}, Point(x.nudge, y.nudge)};
+    };
+    const Axis x = onAxis(left - room, right - room, across), y = onAxis(top - room, bottom - room, down);
+    fit.Reach = TRect{x.before, y.before, x.after, y.after};
+    fit.Nudge = Point(x.nudge, y.nudge);
+  }
+  // The picture: the text drawn from (1, -1) of the box, moved by the nudge, with the reach
+  // around the box. Drawing the same text elsewhere gives the same pixels, so the probe's are
+  // taken where they hold all of it.
+  const TRect& reach = fit.Reach;
+  const int wide = extent.cx + reach.Left + reach.Right, high = extent.cy + reach.Top + reach.Bottom;
+  fit.Picture = CreateBitmap32(scale * (wide - 1) + 1, scale * (high - 1) + 1);
+  TRpBitmap& picture = *fit.Picture;
+  const int atX = scale * (1 + reach.Left) + fit.Nudge.X, atY = scale * (reach.Top - 1) + fit.Nudge.Y;
+  const int fromX = room + scale - atX, fromY = room - scale - atY;  // the picture's corner on the probe
+  if (fromX >= 0 && fromY >= 0 && fromX + picture.Width() <= probe->Width() &&
+      fromY + picture.Height() <= probe->Height()) {
+    for (int y = 0; y < picture.Height(); ++y)
+      std::copy_n(probe->ScanLine(fromY + y) + fromX, picture.Width(), picture.ScanLine(y));
+  } else {
+    PrepareCaptionCanvas(picture.Canvas(), Rect(0, 0, picture.Width(), picture.Height()), Color(), Font(), scale);
+    picture.Canvas()->TextOut(atX, atY, text);
+  }
+  if (Transparent()) {
+    picture.SetTransparent(true);
+    picture.SetTransparentColor(Color());
+  }
+  return fit;
 }
 
 TRect TRpCustomAngleLabel::TurnedCaptionBox(const TSize& extent, const TRect& reach) const {
@@ -247,17 +322,8 @@ TRect TRpCustomAngleLabel::TurnedCaptionBox(const TSize& extent, const TRect& re
 TRpCustomAngleLabel::TTurnedCaption TRpCustomAngleLabel::TurnedCaption(const String& text, int scale) const {
   const TSize extent = CaptionExtent(text);
   if (extent.cx <= 0 || extent.cy <= 0) return {};
-  const TCaptionFit fit = FitCaption(text, scale);
-  const TRect& reach = fit.Reach;
-  const int wide = extent.cx + reach.Left + reach.Right, high = extent.cy + reach.Top + reach.Bottom;
-  std::unique_ptr<TRpBitmap> bitmap = CreateBitmap32(scale * (wide - 1) + 1, scale * (high - 1) + 1);
-  PrepareCaptionCanvas(bitmap->Canvas(), Rect(0, 0, bitmap->Width(), bitmap->Height()), Color(), Font(), scale);
-  bitmap->Canvas()->TextOut(scale * (1 + reach.Left) + fit.Nudge.X, scale * (reach.Top - 1) + fit.Nudge.Y, text);
-  if (Transparent()) {
-    bitmap->SetTransparent(true);
-    bitmap->SetTransparentColor(Color());
-  }
-  return TTurnedCaption{CreateRotatedBitmap(*bitmap, angle_), TurnedCaptionBox(extent, reach)};
+  const TCaptionFit& fit = FitCaption(text, scale);
+  return TTurnedCaption{CreateRotatedBitmap(*fit.Picture, angle_), TurnedCaptionBox(extent, fit.Reach)};
 }
 
 TRect TRpCustomAngleLabel::PlacePicture(const TRect& rect, const String& text, const TRect& picture) const {

@@ -57,6 +57,7 @@ class TRpCustomAngleLabel : public TRpCustomControl {
   DARUZ_CLASS_NAME(TRpCustomAngleLabel)
   // 65 x 17 pixels, AutoSize on in the width direction.
   explicit TRpCustomAngleLabel(TComponent* owner);
+  ~TRpCustomAngleLabel() override;
 
   // Degrees, counter-clockwise as seen on the page. Writing re-measures and repaints; an
   // infinite or undefined value is ignored.
@@ -74,6 +75,8 @@ class TRpCustomAngleLabel : public TRpCustomControl {
   // reaches past the box on either side (DoPrint). A centred label at least this size holds its
   // picture. Empty for a text without extent.
   TSize PictureSize() const;
+  // The same for a text in the label's font and colours, its caption left as it is.
+  TSize PictureSize(const String& text) const;
   // The caption's box alone.
   TSize TextBoxSize() const;
   // Where DoPrint draws the caption's picture, as the label stands now: a rectangle of its site's
@@ -100,12 +103,19 @@ class TRpCustomAngleLabel : public TRpCustomControl {
   // How the picture of the text, at scale pixels for each page pixel, holds its ink: the page
   // pixels it takes beyond the unturned box on its left, top, right and bottom, and the picture
   // pixels the text is moved by from (1, -1) of the box (less than a page pixel, so that ink that
-  // fits in the box keeps clear of its edges without growing it).
+  // fits in the box keeps clear of its edges without growing it); and the picture, unturned, on
+  // Color (transparent on Color when Transparent). No picture when the text has no extent.
   struct TCaptionFit {
     TRect Reach;
     TPoint Nudge;
+    std::unique_ptr<TRpBitmap> Picture;
   };
-  TCaptionFit FitCaption(const String& text, int scale) const;
+  // The fit of the text, worked out once for each text, font, Color, Transparent and scale and
+  // kept for the label's last few of them. The reference holds until the next call.
+  const TCaptionFit& FitCaption(const String& text, int scale) const;
+  TCaptionFit WorkOutFit(const String& text, int scale) const;
+  // The fits kept, with what each was worked out from.
+  struct TCaptionFits;
   // The turned picture of the text, scale pixels for each page pixel, and the page box it takes
   // relative to the top-left corner of the text's turned box; no picture when the text has no
   // extent.
@@ -127,6 +137,7 @@ class TRpCustomAngleLabel : public TRpCustomControl {
 
   double angle_ = 0;
   bool angleBorders_ = false;
+  mutable std::unique_ptr<TCaptionFits> fits_;
 };
 
 class TRpAngleLabel : public TRpCustomAngleLabel {

@@ -154,8 +154,13 @@ void TRpRasterCanvas::FillSpan(int y, int x0, int x1, const TRect& clip) {
   x1 = std::min(x1, clip.Right);
   const std::uint32_t color = ToPixel(Brush()->Color());
   std::uint32_t* row = bitmap_->ScanLine(y);
+  const TBrushStyle style = Brush()->Style();
+  if (style == bsSolid) {
+    if (x0 < x1) std::fill(row + x0, row + x1, color);
+    return;
+  }
   for (int x = x0; x < x1; ++x)
-    if (HatchCovers(Brush()->Style(), x, y)) row[x] = color;
+    if (HatchCovers(style, x, y)) row[x] = color;
 }
 
 void TRpRasterCanvas::PenPixel(int x, int y, const TRect& clip) {

@@ -352,38 +352,79 @@ void TRpCustomSite::InvalidateLayoutWithin() {
 }
 
 void TRpCustomSite::DoAlignControls(TRect rect) {
-  // At the size of the last layout, children without an alignment keep their places (their
-  // anchors move nothing): with no aligned child there is nothing to place.
-  if (laidOut_ && layoutSize_.X == Width() && layoutSize_.Y == Height()) {
-    const bool designing = IsDesigning();
-    bool aligned = false;
-    for (int i = 0; i < ControlCount() && !aligned; ++i) {
-      const TControl* child = Controls(i);
-      aligned = (child->Visible() || designing) && AlignOf(child) != faNone;
+  auto place = [](TControl* c, int left, int top, int width, int height) { c->SetBounds(left, top, width, height); };
+  // The last step (10 below): the unaligned children follow their anchors, against the size of
+  // the previous layout.
+  auto anchor = [this, &place](const std::vector<TAlignEntry>& unaligned) {
+    const TPoint size = Point(Width(), Height());
+    const TPoint previous = laidOut_ ? layoutSize_ : size;
+    laidOut_ = true;
+    layoutSize_ = size;
+    const int dw = size.X - previous.X;
+    const int dh = size.Y - previous.Y;
+    for (const TAlignEntry& entry : unaligned) {
+      TControl* x = entry.control;
+      const TRpControlAnchors anchors = entry.anchors;
+      int left = x->Left(), top = x->Top(), width = x->Width(), height = x->Height();
+      if (anchors & fkRight) {
+        if (anchors & fkLeft) width += dw;
+        else left += dw;
+      }
+      if ((anchors & fkLeft) && !(anchors & (fkTop | fkBottom)) && previous.Y != 0)
+        top = RoundHE(static_cast<double>(size.Y) * top / previous.Y);
+      if (anchors & fkBottom) {
+        if (anchors & fkTop) height += dh;
+        else top += dh;
+      }
+      if ((anchors & fkTop) && !(anchors & (fkLeft | fkRight)) && previous.X != 0)
+        left = RoundHE(static_cast<double>(size.X) * left / previous.X);
+      if (left != x->Left() || top != x->Top() || width != x->Width() || height != x->Height())
+        place(x, left, top, width, height);
     }
-    if (!aligned) return;
+  };
+  // A child's entry into the list of its alignment, in placing order.
+  auto enter = [](std::vector<TAlignEntry>& list, const TAlignEntry& entry, TRpControlAlign align) {
+    list.insert(std::find_if(list.begin(), list.end(),
+                             [&](const TAlignEntry& other) { return Precedes(entry, other, align); }),
+                entry);
+  };
+  const bool designing = IsDesigning();
+  bool aligned = false;
+  for (int i = 0; i < ControlCount() && !aligned; ++i) {
+    const TControl* child = Controls(i);
+    aligned = (child->Visible() || designing) && AlignOf(child) != faNone;
+  }
+  if (!aligned) {
+    // At the size of the last layout, children without an alignment keep their places (their
+    // anchors move nothing): with no aligned child there is nothing to place. At another size
+    // only the anchors move them.
+    if (laidOut_ && layoutSize_.X == Width() && layoutSize_.Y == Height()) return;
+    std::vector<TAlignEntry> unaligned;
+    for (int i = 0; i < ControlCount(); ++i) {
+      TControl* child = Controls(i);
+      if (!child->Visible() && !designing) continue;
+      TRpControlAlign align = faNone;
+      enter(unaligned, EntryOf(child, align), faNone);
+    }
+    anchor(unaligned);
+    return;
   }
   // 1. The children by alignment, each list in its placing order.
   std::array<std::vector<TControl*>, RpControlAlignCount> lists;
   std::vector<TAlignEntry> unaligned;  // the faNone list with what its anchoring reads
   {
     std::array<std::vector<TAlignEntry>, RpControlAlignCount> entries;
-    const bool designing = IsDesigning();
     for (int i = 0; i < ControlCount(); ++i) {
       TControl* child = Controls(i);
       if (!child->Visible() && !designing) continue;
       TRpControlAlign align = faNone;
       const TAlignEntry entry = EntryOf(child, align);
-      auto& list = entries[align];
-      auto at = std::find_if(list.begin(), list.end(),
-                             [&](const TAlignEntry& other) { return Precedes(entry, other, align); });
-      list.insert(at, entry);
+      enter(entries[align], entry, align);
     }
     for (std::size_t a = 0; a < entries.size(); ++a)
       for (const TAlignEntry& e : entries[a]) lists[a].push_back(e.control);
     unaligned = std::move(entries[faNone]);
   }
-  auto place = [](TControl* c, int left, int top, int width, int height) { c->SetBounds(left, top, width, height); };
 
   // 2. The outer edges.
   TRect r = rect;
@@ -550,32 +591,8 @@ void TRpCustomSite::DoAlignControls(TRect rect) {
     }
   }
 
-  // 10. Anchors, against the size of the previous layout.
-  const TPoint size = Point(Width(), Height());
-  const TPoint previous = laidOut_ ? layoutSize_ : size;
-  laidOut_ = true;
-  layoutSize_ = size;
-  const int dw = size.X - previous.X;
-  const int dh = size.Y - previous.Y;
-  for (const TAlignEntry& entry : unaligned) {
-    TControl* x = entry.control;
-    const TRpControlAnchors anchors = entry.anchors;
-    int left = x->Left(), top = x->Top(), width = x->Width(), height = x->Height();
-    if (anchors & fkRight) {
-      if (anchors & fkLeft) width += dw;
-      else left += dw;
-    }
-    if ((anchors & fkLeft) && !(anchors & (fkTop | fkBottom)) && previous.Y != 0)
-      top = RoundHE(static_cast<double>(size.Y) * top / previous.Y);
-    if (anchors & fkBottom) {
-      if (anchors & fkTop) height += dh;
-      else top += dh;
-    }
-    if ((anchors & fkTop) && !(anchors & (fkLeft | fkRight)) && previous.X != 0)
-      left = RoundHE(static_cast<double>(size.X) * left / previous.X);
-    if (left != x->Left() || top != x->Top() || width != x->Width() || height != x->Height())
-      place(x, left, top, width, height);
-  }
+  // 10. Anchors.
+  anchor(unaligned);
 }
 
 TPoint TRpCustomSite::ComputeSize() {

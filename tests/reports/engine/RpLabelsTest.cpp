@@ -423,6 +423,102 @@ TEST_F(RpAngleLabelInkTest, PrintedPictureRectIsWherePrintingPutsThePicture) {
       }
 }
 
+// What an angle label shows of its caption: the room its picture needs, where it tells the
+// picture will print, where it prints and the printed picture, and the size of the picture it
+// paints on the screen.
+struct TShown {
+  TSize room;
+  TRect told, printed;
+  RawByteString picture;
+  TSize painted;
+};
+
+bool operator==(const TShown& a, const TShown& b) {
+  return a.room.cx == b.room.cx && a.room.cy == b.room.cy && a.told == b.told && a.printed == b.printed &&
+         a.picture == b.picture && a.painted.cx == b.painted.cx && a.painted.cy == b.painted.cy;
+}
+
+// A label keeps what it worked out of a text only for what it was worked out from: changed, the
+// text, the font's name, style, size or colour, or the label's colour give another picture, the
+// one a new label gives; the screen's picture, drawn at the page's resolution, is not the
+// printed one, whichever is drawn first. (Whether the picture is transparent shows on neither:
+// the page stores its pixels alone, the screen's canvas records its size.) Texts measured
+// besides leave its caption and what it shows of it as they were, also when they are more than
+// the label keeps.
+TEST_F(RpAngleLabelInkTest, AFitIsKeptOnlyForWhatItWasWorkedOutFrom) {
+  if (FaceFontFile(FaceMetricsOf(u"Arial", 0)).empty()) GTEST_SKIP() << "Liberation fonts not installed";
+  using TChange = void (*)(TRpAngleLabel&);
+  auto start = [](TRpAngleLabel& l) {
+    SmallItalic(*l.Font());
+    l.SetColor(clWhite);
+    l.SetAngle(90);
+    l.SetAutoSize(false);
+    l.SetAlignment(TRpTextAlignment::taCenter);
+    l.SetBounds(40, 30, 60, 200);
+    l.SetCaption(u"CÁLCULO");
+  };
+  struct Case {
+    const char* key;
+    TChange change;
+  } cases[] = {{"text", [](TRpAngleLabel& l) { l.SetCaption(u"IMPOSTO"); }},
+               {"font name", [](TRpAngleLabel& l) { l.Font()->SetName(u"Times New Roman"); }},
+               {"style", [](TRpAngleLabel& l) { l.Font()->SetStyle(fsBold); }},
+               {"size", [](TRpAngleLabel& l) { l.Font()->SetHeight(-11); }},
+               {"font colour", [](TRpAngleLabel& l) { l.Font()->SetColor(clBlue); }},
+               {"colour, which turns transparency off", [](TRpAngleLabel& l) { l.SetColor(clYellow); }},
+               {"colour", [](TRpAngleLabel& l) { l.SetColor(clAqua); }}};
+  auto show = [this](TRpAngleLabel& l, bool paintFirst) {
+    TShown s;
+    auto paint = [&] {
+      l.PaintNow();
+      for (const TCanvasOp& op : l.Canvas()->Operations())
+        if (op.Kind == TCanvasOpKind::Draw) s.painted = TSize{op.GraphicWidth, op.GraphicHeight};
+    };
+    if (paintFirst) paint();
+    s.room = l.PictureSize();
+    s.told = l.PrintedPictureRect();
+    TRpGraphicSurface* page = Page();
+    page->Clear();
+    EXPECT_TRUE(l.CheckPrintable());
+    l.Print();
+    if (auto* image = dynamic_cast<TRpImageObject*>(page->Objects(page->ObjectCount() - 1))) {
+      s.printed = Rect(image->BoundsRect.Left, image->BoundsRect.Top, image->BoundsRect.Right, image->BoundsRect.Bottom);
+      s.picture = image->Data;
+    }
+    if (!paintFirst) paint();
+    return s;
+  };
+  // A new label with the first n changes made.
+  auto made = [&](std::size_t n) {
+    auto* l = New<TRpAngleLabel>(u"");
+    start(*l);
+    for (std::size_t j = 0; j < n; ++j) cases[j].change(*l);
+    return std::unique_ptr<TRpAngleLabel>(l);
+  };
+  const std::unique_ptr<TRpAngleLabel> kept = made(0);
+  TShown before = show(*kept, false);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].key);
+    cases[i].change(*kept);
+    const String caption = kept->Caption();
+    for (const char16_t* other : {u"B/", u"C D", u"É"}) {
+      const std::unique_ptr<TRpAngleLabel> alone = made(i + 1);
+      alone->SetCaption(other);
+      const TSize room = kept->PictureSize(other), aloneRoom = alone->PictureSize();
+      EXPECT_EQ(room.cx, aloneRoom.cx);
+      EXPECT_EQ(room.cy, aloneRoom.cy);
+    }
+    EXPECT_EQ(kept->Caption(), caption);
+    // The new label paints before it prints: its screen's picture is worked out first.
+    const TShown shown = show(*kept, false);
+    EXPECT_TRUE(shown == show(*made(i + 1), true));
+    EXPECT_FALSE(shown == before);
+    before = shown;
+  }
+  for (const char16_t* other : {u"A", u"B", u"C", u"D", u"E", u"F", u"G", u"H", u"I", u"J"}) kept->PictureSize(other);
+  EXPECT_TRUE(show(*kept, false) == before);
+}
+
 // ---------------------------------------------------------------- data-bound text
 
 TEST_F(RpLabelsTest, DBText_TemplateTakesTheFieldValue) {

@@ -503,6 +503,85 @@ TEST_F(RpSitesTest, SetChildHeights_GrowsTheCellsAndLaysTheRowOutOnce) {
   }
 }
 
+// A printed band: three cells grown to its height, each with a foot on its bottom and marks
+// anchored to its corners, a title on the band's top and a side panel on its right whose marks
+// are anchored too. The band takes every control's bounds with PushBoundsRect, and grows.
+struct TPrintedBand {
+  TPassCountingPanel* band = nullptr;
+  std::vector<TRpCustomControl*> controls;  // below the band, in creation order
+  std::vector<TRect> pushed;
+  std::size_t firstInSide = 0;  // the side panel's children follow it to the end
+
+  explicit TPrintedBand(TComponent* owner) {
+    band = new TPassCountingPanel(owner);
+    band->SetBounds(0, 0, 200, 20);
+    auto add = [&](TRpCustomControl* c, TWinControl* parent, TRect b) {
+      c->SetParent(parent);
+      c->SetBounds(b.Left, b.Top, b.Width(), b.Height());
+      controls.push_back(c);
+      return c;
+    };
+    auto probe = [&](TWinControl* parent, TRect b, TRpControlAlign align, TRpControlAnchors anchors) {
+      TRpCustomControl* c = add(new TProbeControl(owner), parent, b);
+      c->SetAlign(align);
+      c->SetAnchors(anchors);
+    };
+    std::vector<TRpCustomControl*> cells;
+    for (int i = 0; i < 3; ++i) {
+      TRpCustomControl* cell = add(new TRpPanel(owner), band, Bounds(50 * i, 3, 50, 12));
+      cells.push_back(cell);
+      probe(cell, Bounds(0, 0, 50, 4), faBottom, 0);
+      probe(cell, Bounds(30, 2, 10, 4), faNone, fkRight | fkBottom);
+      probe(cell, Bounds(2, 2, 10, 4), faNone, fkLeft);
+    }
+    probe(band, Bounds(0, 0, 10, 3), faTop, 0);
+    TRpCustomControl* side = add(new TRpPanel(owner), band, Bounds(150, 0, 50, 20));
+    side->SetAlign(faRight);
+    firstInSide = controls.size();
+    probe(side, Bounds(5, 12, 10, 4), faNone, fkLeft | fkBottom);
+    probe(side, Bounds(5, 2, 10, 4), faNone, fkLeft);
+
+    band->PushBoundsRect();
+    PushChildrenBounds(band);
+    for (const TRpCustomControl* c : controls) pushed.push_back(c->BoundsRect());
+    band->SetChildHeights(cells, 40);
+    band->SetBounds(0, 0, 200, 48);
+    band->passes = 0;
+  }
+};
+
+// Each control below a site takes its bounds back, the sites inside after them.
+void PopOneByOne(TWinControl* site) {
+  for (int i = 0; i < site->ControlCount(); ++i) {
+    if (auto* c = AsRpControl(site->Controls(i))) {
+      c->PopBoundsRect();
+      if (c->IsSiteKind()) PopOneByOne(c);
+    }
+  }
+}
+
+// After a band printed, its controls take their bounds back and the band is laid out once, not
+// once per control: every control is where it was before the band grew, where taking them back
+// one by one puts them too. The side panel's anchored marks are back as well; one by one they
+// were not, as the band laid the panel out at its grown height before the marks took theirs.
+TEST_F(RpSitesTest, PopChildrenBounds_PutsEveryControlBackAndLaysTheBandOutOnce) {
+  TPrintedBand once(owner.get()), oneByOne(owner.get());
+  PopChildrenBounds(once.band);
+  EXPECT_EQ(once.band->passes, 1);
+  once.band->PopBoundsRect();
+  PopOneByOne(oneByOne.band);
+  EXPECT_GT(oneByOne.band->passes, 1);
+  oneByOne.band->PopBoundsRect();
+  EXPECT_EQ(once.band->BoundsRect(), Bounds(0, 0, 200, 20));
+  for (std::size_t i = 0; i < once.controls.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(once.controls[i]->BoundsRect(), once.pushed[i]);
+    if (i < once.firstInSide) {
+      EXPECT_EQ(oneByOne.controls[i]->BoundsRect(), once.pushed[i]);
+    }
+  }
+}
+
 // A component that counts its Loaded calls.
 class TLoadedProbe : public TComponent {
  public:
