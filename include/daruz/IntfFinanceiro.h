@@ -184,7 +184,11 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 #pragma GCC diagnostic ignored "-Woverloaded-virtual"
 #endif
 
-// Editing one record.
+// Editing one record. A Post that raises leaves the record in its insert or edit state with its
+// child rows: corrected, it is posted again, or Cancel gives it up. Cancel of a record leaves
+// the module as if the record had never been appended, its child rows (and an invoice's lines)
+// included; Cancel of a child row gives up that row alone. Append gives up a record left unsaved
+// the same way. A code drawn for a record given up stays consumed.
 class DARUZ_PUBLIC IDBEditActions : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{193505EA-78DD-437C-B98E-3797DEBB038E}");
@@ -2471,7 +2475,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // pending StartTransaction does nothing. Starting on a closed facade connects it first (and
   // checks the schema, raising EExpected when it is too old). The Commit of a transaction that
   // a Close, an Open or a dropped connection rolled back raises Exception (its work is not
-  // stored), never reporting success; a Rollback of it does nothing.
+  // stored), never reporting success; a Rollback of it does nothing. The outermost Rollback (and
+  // a Close or Open that rolls a transaction back) leaves every module working on that
+  // connection clean: nothing of the saves it took back, nor a record still being edited, stays
+  // in a module to be stored with a later save.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
@@ -2487,6 +2494,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   virtual String GetDriverNameBanco() = 0;
   // Exactly "MSSQL" selects SQL Server; any other text the Firebird driver.
   virtual void SetDriverNameBanco(const String& aDriverNameBanco) = 0;
+  // The database user; its rights in the database apply. With none set ("", the default) no user
+  // is sent: the Firebird client then takes ISC_USER from the environment, and without it the
+  // embedded engine takes the login name of the process's operating-system user in capitals
+  // (root is SYSDBA), which needs rights granted to it in the database.
   virtual String GetUsuarioBanco() = 0;
   virtual void SetUsuarioBanco(const String& aUsuarioBanco) = 0;
   virtual String GetSenhaBanco() = 0;

@@ -195,7 +195,29 @@ class KeptModuleHost : public ::testing::Test {
     return std::u16string(std::stoul(size) + 1, u'x');
   }
 
-  static std::string Expected(const Case& c) { return std::string("1 Mantido 1 ") + (c.childTable.empty() ? "-" : "1"); }
+  // Inside a transaction that Starter starts and End takes back, a record saved through Kept;
+  // then, with the module no longer showing it, another record saved outside.
+  void SavedUndoneAndSavedAgain(const Case& c, Kept& kept, daruz::IFinanceiro& Starter,
+                                const std::function<void()>& End) {
+    Starter.StartTransaction();
+    kept.fill(u"Desfeito");
+    kept.post();
+    End();
+    EXPECT_EQ(kept.mark(), u"") << "the rolled-back record is still current";
+    SavedAgain(c, kept);
+  }
+
+  // A record saved through Kept is the case's only stored record, with its audit row and its
+  // child row.
+  void SavedAgain(const Case& c, Kept& kept) {
+    try {
+      kept.fill(u"Mantido");
+      kept.post();
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(Stored(c), std::string("1 Mantido 1 ") + (c.childTable.empty() ? "-" : "1"));
+  }
 
   EmbeddedDatabase database_{SchemaScripts() + kCompany};
   daruz::IPtr<daruz::IFinanceiro> facade_;
@@ -212,18 +234,7 @@ TEST_F(KeptModuleHost, AfterTheHostsRollbackTheNextSaveStoresOnlyItsOwnRecord) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.module);
     Kept kept = c.keep(*facade_);
-    facade_->StartTransaction();
-    kept.fill(u"Desfeito");
-    kept.post();
-    facade_->Rollback();
-    EXPECT_EQ(kept.mark(), u"") << "the rolled-back record is still current";
-    try {
-      kept.fill(u"Mantido");
-      kept.post();
-    } catch (const daruz::Exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-    EXPECT_EQ(Stored(c), Expected(c));
+    SavedUndoneAndSavedAgain(c, kept, *facade_, [this] { facade_->Rollback(); });
   }
 }
 
@@ -258,18 +269,7 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
       if (c.table != "CLI" && c.table != "NFS") continue;
       SCOPED_TRACE(c.module);
       Kept kept = c.keep(*newest);
-      starter.StartTransaction();
-      kept.fill(u"Desfeito");
-      kept.post();
-      ending.end(*facade_, *newest);
-      EXPECT_EQ(kept.mark(), u"") << "the rolled-back record is still current";
-      try {
-        kept.fill(u"Mantido");
-        kept.post();
-      } catch (const daruz::Exception& e) {
-        ADD_FAILURE() << e.what();
-      }
-      EXPECT_EQ(Stored(c), Expected(c));
+      SavedUndoneAndSavedAgain(c, kept, starter, [&] { ending.end(*facade_, *newest); });
     }
   }
 }
@@ -283,13 +283,7 @@ TEST_F(KeptModuleHost, AfterARefusedSaveAndCancelTheNextSaveStoresOnlyItsOwnReco
     kept.fill(TooLong(c));
     EXPECT_THROW(kept.post(), daruz::EExpected);
     kept.cancel();
-    try {
-      kept.fill(u"Mantido");
-      kept.post();
-    } catch (const daruz::Exception& e) {
-      ADD_FAILURE() << e.what();
-    }
-    EXPECT_EQ(Stored(c), Expected(c));
+    SavedAgain(c, kept);
   }
 }
 
