@@ -1,17 +1,22 @@
 // A long-running host's saves through modules it keeps, against the same saves through modules it
-// closes and opens again every Interval saves. The host loads libdaruz.so and sees only the
-// public header. Each save is a new customer and a receivable of that customer with one service
-// and one instalment. For each mode, on a database of its own (the schema scripts, one company,
-// forced writes off): the heap the process's allocator has handed out (the library's and the
-// embedded engine's), as growth since the mode began, and the process's CPU time a save (the
-// engine's threads included), both over each block of saves.
-//   kept_modules_bench [SAVES [INTERVAL]]   (default 10000 and 100)
+// closes and opens again every INTERVAL saves. Each save is a new customer and a receivable of
+// that customer with one service and one instalment. The two ways run at the same time, each in a
+// process of its own (the heap, the library's pools and the embedded engine's caches are a
+// process's), as a host: it loads libdaruz.so and sees only the public header, on a database of
+// its own (the schema scripts, one company, forced writes off). Printed side by side, every 1000
+// saves: the heap the process's allocator has handed out (the library's and the engine's) since
+// the first save, and the process's CPU time a save over those 1000 (the engine's threads
+// included).
+//   kept_modules_bench [SAVES [INTERVAL]]   (default 10000 and 100; INTERVAL divides 1000)
 #include <dlfcn.h>
 #include <malloc.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -44,13 +49,17 @@ double CpuMs() {
 }
 
 struct Block {
-  double heapGrowth;  // MiB since the mode began, at the block's end
+  double heapGrowth;  // MiB since the first save, at the block's end
   double cpuPerSave;  // ms
 };
 
-// Saves Saves customers with their receivables on a fresh database; with Interval > 0 the
-// modules are closed (customer) and opened empty (receivable) after every Interval saves.
-std::vector<Block> Run(daruz::TGetFinanceiro getFinanceiro, int Saves, int Interval) {
+// Saves customers with their receivables through modules got once; with Interval > 0 the customer
+// module is closed and the receivable module opened empty after every Interval saves. One block a
+// 1000 saves.
+std::vector<Block> Run(int Saves, int Interval) {
+  void* library = dlopen(DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) throw std::runtime_error(dlerror());
+  auto getFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(library, "GetFinanceiro"));
   EmbeddedDatabase database(SchemaScripts() + kCompany);
   database.DisableForcedWrites();
   daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro());
@@ -66,8 +75,7 @@ std::vector<Block> Run(daruz::TGetFinanceiro getFinanceiro, int Saves, int Inter
   const double heapStart = HeapMiB();
   double cpu = CpuMs();
   for (int i = 1; i <= Saves; ++i) {
-    const std::string digits = std::to_string(10000000000000LL + i);
-    const std::u16string cnpj = daruz::FromUtf8(digits);
+    const std::u16string cnpj = daruz::FromUtf8(std::to_string(10000000000000LL + i));
     customer->Append();
     customer->SetCNPJCPF(cnpj);
     customer->SetNome(u"Cliente " + cnpj);
@@ -78,7 +86,7 @@ std::vector<Block> Run(daruz::TGetFinanceiro getFinanceiro, int Saves, int Inter
     receivable->SetEstabelecimento(u"01");
     receivable->SetReceita(u"3.02");
     receivable->SetCentroResultados(u"01");
-    receivable->SetDocumento(u"NF-" + daruz::FromUtf8(std::to_string(i)));
+    receivable->SetDocumento(u"NF-" + cnpj);
     receivable->SetEmissao(45352);  // 01/03/2024
     services->Append();
     services->SetServico(u"0002");
@@ -95,14 +103,50 @@ std::vector<Block> Run(daruz::TGetFinanceiro getFinanceiro, int Saves, int Inter
       customer->Close();
       receivable->Open();
     }
-    if (i % kBlock == 0 || i == Saves) {
+    if (i % kBlock == 0) {
       const double now = CpuMs();
-      const int inBlock = i % kBlock == 0 ? kBlock : i % kBlock;
-      blocks.push_back({HeapMiB() - heapStart, (now - cpu) / inBlock});
+      blocks.push_back({HeapMiB() - heapStart, (now - cpu) / kBlock});
       cpu = now;
     }
   }
   facade->Close();
+  return blocks;
+}
+
+// Runs Run in a child process; its blocks come back through a pipe. Reaped by Collect.
+struct Child {
+  pid_t pid;
+  int pipe;
+};
+
+Child Start(int Saves, int Interval) {
+  int ends[2];
+  if (::pipe(ends) != 0) std::exit(1);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    ::close(ends[0]);
+    int status = 0;
+    try {
+      const std::vector<Block> blocks = Run(Saves, Interval);
+      const auto bytes = static_cast<ssize_t>(blocks.size() * sizeof(Block));
+      if (::write(ends[1], blocks.data(), static_cast<std::size_t>(bytes)) != bytes) status = 1;
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "%s\n", e.what());
+      status = 1;
+    }
+    ::_exit(status);
+  }
+  ::close(ends[1]);
+  return {pid, ends[0]};
+}
+
+std::vector<Block> Collect(const Child& child) {
+  std::vector<Block> blocks;
+  Block block{};
+  while (::read(child.pipe, &block, sizeof block) == static_cast<ssize_t>(sizeof block)) blocks.push_back(block);
+  ::close(child.pipe);
+  int status = 0;
+  waitpid(child.pid, &status, 0);
   return blocks;
 }
 
@@ -111,25 +155,15 @@ std::vector<Block> Run(daruz::TGetFinanceiro getFinanceiro, int Saves, int Inter
 int main(int argc, char** argv) {
   const int saves = argc > 1 ? std::atoi(argv[1]) : 10000;
   const int interval = argc > 2 ? std::atoi(argv[2]) : 100;
-  void* library = dlopen(DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    std::fprintf(stderr, "%s\n", dlerror());
-    return 1;
-  }
-  auto getFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(library, "GetFinanceiro"));
-  try {
-    const double heapAtStart = HeapMiB();
-    const std::vector<Block> kept = Run(getFinanceiro, saves, 0);
-    const std::vector<Block> reopened = Run(getFinanceiro, saves, interval);
-    std::printf("heap at start %.2f MiB; per block of %d saves: heap growth since the mode began (MiB), CPU ms a save\n",
-                heapAtStart, kBlock);
-    std::printf("%8s  %12s %10s  %12s %10s\n", "saves", "kept heap", "kept cpu", "reopen heap", "reopen cpu");
-    for (std::size_t b = 0; b < kept.size() && b < reopened.size(); ++b)
-      std::printf("%8d  %12.2f %10.2f  %12.2f %10.2f\n", static_cast<int>(std::min<std::size_t>((b + 1) * kBlock, saves)),
-                  kept[b].heapGrowth, kept[b].cpuPerSave, reopened[b].heapGrowth, reopened[b].cpuPerSave);
-  } catch (const daruz::Exception& e) {
-    std::fprintf(stderr, "%s\n", e.what());
-    return 1;
-  }
-  return 0;
+  const Child keptChild = Start(saves, 0);
+  const Child reopenedChild = Start(saves, interval);
+  const std::vector<Block> kept = Collect(keptChild);
+  const std::vector<Block> reopened = Collect(reopenedChild);
+  std::printf("heap growth since the first save (MiB) and CPU ms a save over each 1000 saves; reopened every %d\n",
+              interval);
+  std::printf("%8s  %10s %9s  %13s %12s\n", "saves", "kept heap", "kept cpu", "reopened heap", "reopened cpu");
+  for (std::size_t b = 0; b < kept.size() && b < reopened.size(); ++b)
+    std::printf("%8d  %10.2f %9.2f  %13.2f %12.2f\n", static_cast<int>((b + 1) * kBlock), kept[b].heapGrowth,
+                kept[b].cpuPerSave, reopened[b].heapGrowth, reopened[b].cpuPerSave);
+  return kept.size() == reopened.size() && !kept.empty() ? 0 : 1;
 }
