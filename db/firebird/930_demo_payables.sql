@@ -1,9 +1,14 @@
--- Withheld taxes of company 01: the tax collectors, the settings of the generation and the tax
--- parameters in force from 2024 (INSS due on day 20, ISS on day 10).
-INSERT INTO FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) VALUES ('01', '000901', 'Prefeitura Municipal de São Paulo', '46395000000139');
+-- Withheld taxes of company 01: the tax collectors (the ISS one with the accounting account its
+-- tax payables are exported to), the document types the tax payables name, the settings of the
+-- generation and the tax parameters in force from 2024 (INSS due on day 20, ISS on day 10).
+INSERT INTO FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF, CONTACONTABIL)
+  VALUES ('01', '000901', 'Prefeitura Municipal de São Paulo', '46395000000139', '2.1.4.01');
 INSERT INTO FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) VALUES ('01', '000902', 'Receita Federal do Brasil', '00394460000141');
 INSERT INTO FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) VALUES ('01', '000903', 'Instituto Nacional do Seguro Social', '29979036000140');
 INSERT INTO CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA, CONTACONTABIL) VALUES ('01', '4.09', 'Tributos retidos', 'S', '2.1.4');
+INSERT INTO TDC (EMP_CODIGO, CODIGO, NOME) VALUES ('01', 'GUI', 'Guia de recolhimento do ISS');
+INSERT INTO TDC (EMP_CODIGO, CODIGO, NOME) VALUES ('01', 'DRF', 'Documento de arrecadação federal');
+INSERT INTO TDC (EMP_CODIGO, CODIGO, NOME) VALUES ('01', 'GPS', 'Guia da previdência social');
 INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('01', 'RETEMIMPOSTOS', '1');
 INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('01', 'FRN_ISS', '000901');
 INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('01', 'TDC_ISS', 'GUI');

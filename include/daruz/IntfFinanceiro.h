@@ -48,7 +48,16 @@
 // with its queries and child modules, that also lives until the process ends: a host that asks
 // for a module per request grows by one module each time. A long-running host gets each module
 // it uses once from the newest facade and keeps it, and gets them once more after a newer
-// GetFinanceiro. IAlmoxarifado, IDanfe and the collection data count references and free
+// GetFinanceiro. A kept record module (ICliente, IContasaReceber, ...) keeps in memory every
+// record saved through it since it was last opened (by Open, Find, or its first Append after
+// Close), so its memory grows with each save: about 4 kB a save of a customer and a receivable
+// with one service and one instalment (the heap grew by 42.5 MiB over 10,000 such saves, where
+// closing the customer module and opening the receivable module every 100 saves held it at
+// 3.4 MiB; the CPU time a save, 29 to 45 ms against 31 to 42 ms, rose alike with the database's
+// size). Close or Open such a module every hundred saves or so: it lets those records go.
+// Nothing else stays in a kept module from one save to the next: a refused Post is given up by
+// Cancel (see IDBEditActions), and the host's Rollback leaves every module clean (see
+// IFinanceiro). IAlmoxarifado, IDanfe and the collection data count references and free
 // themselves with the last one, so hold every interface in an IPtr.
 //
 // Errors: failures are raised as C++ exceptions, daruz::Exception or a descendant of it
@@ -184,7 +193,13 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 #pragma GCC diagnostic ignored "-Woverloaded-virtual"
 #endif
 
-// Editing one record.
+// Editing one record. A Post that raises leaves the record in its insert or edit state with its
+// child rows, to be corrected and posted again, but for the registries (customers, suppliers,
+// products, services, carriers, payment terms, result centres, sellers, collection agents),
+// whose modules give up a record the database refuses at once. Cancel of a record leaves the
+// module as if the record had never been appended, its child rows (an invoice's lines, an
+// order's items) included; Cancel of a child row gives up that row alone. Append gives up a
+// record left unsaved the same way. A code drawn for a record given up stays consumed.
 class DARUZ_PUBLIC IDBEditActions : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{193505EA-78DD-437C-B98E-3797DEBB038E}");
@@ -2471,7 +2486,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // pending StartTransaction does nothing. Starting on a closed facade connects it first (and
   // checks the schema, raising EExpected when it is too old). The Commit of a transaction that
   // a Close, an Open or a dropped connection rolled back raises Exception (its work is not
-  // stored), never reporting success; a Rollback of it does nothing.
+  // stored), never reporting success; a Rollback of it does nothing. The outermost Rollback (and
+  // a Close or Open that rolls a transaction back) leaves every module working on that
+  // connection clean: nothing of the saves it took back, nor a record still being edited, stays
+  // in a module to be stored with a later save.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
@@ -2487,6 +2505,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   virtual String GetDriverNameBanco() = 0;
   // Exactly "MSSQL" selects SQL Server; any other text the Firebird driver.
   virtual void SetDriverNameBanco(const String& aDriverNameBanco) = 0;
+  // The database user; its rights in the database apply. With none set ("", the default) no user
+  // is sent: the Firebird client then takes ISC_USER from the environment, and without it the
+  // embedded engine takes the login name of the process's operating-system user in capitals
+  // (root is SYSDBA), which needs rights granted to it in the database.
   virtual String GetUsuarioBanco() = 0;
   virtual void SetUsuarioBanco(const String& aUsuarioBanco) = 0;
   virtual String GetSenhaBanco() = 0;

@@ -126,7 +126,7 @@ String TFiltroBVP::GetSQLRateiosBVP() const {
          u"       CPG.Valor as CPG_Valor\r\n"
          u"from DCP\r\n"
          u"  left join VCP on VCP.EMP_Codigo = DCP.EMP_Codigo and VCP.cpg_codigo = DCP.cpg_codigo and\r\n"
-         u"    VCP.DtCancel is null and VCP.Sequencial = :Sequencial_Vencimento\r\n"
+         u"    VCP.DtCancel is null and VCP.Data = :DataVencimento and VCP.Sequencial = :Sequencial_Vencimento\r\n"
          u"  left join CPG on CPG.EMP_Codigo = VCP.EMP_Codigo and CPG.codigo = VCP.cpg_codigo\r\n"
          u"where DCP.EMP_Codigo = " + StrToSQL(EMP_Codigo) + u" and DCP.cpg_codigo = :Codigo_Pai\r\n"
          u"group by DCP.EST_CODIGO, DCP.CRS_Codigo, VCP.valor, CPG.Valor";
@@ -192,10 +192,13 @@ void TConsultaDadosBVP::PopulaLANHist(TProvisaoBVP& Provisao) {
 }
 
 void TConsultaDadosBVP::PopulaRateios(TProvisaoBVP& Provisao) {
+  // Instalments are numbered within their due date: the date picks the settled one.
   fFiltroBVP.Sequencial_Vencimento = Provisao.VCP_Sequencial;
+  fFiltroBVP.DataVencimento = Provisao.VCP_Data;
   fFiltroBVP.Codigo_Pai = Provisao.VCP_CPG_Codigo;
   PercorreRegistros(fFiltroBVP.GetSQLRateiosBVP(),
-                    {{u"Sequencial_Vencimento", IntToStr(Provisao.VCP_Sequencial)},
+                    {{u"DataVencimento", DataParametro(Provisao.VCP_Data)},
+                     {u"Sequencial_Vencimento", IntToStr(Provisao.VCP_Sequencial)},
                      {u"Codigo_Pai", Provisao.VCP_CPG_Codigo}},
                     [&](TNqQuery& q) {
                       auto* rateio = Provisao.ListaRateios.Add(new TRateioBVP);

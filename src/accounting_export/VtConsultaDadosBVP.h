@@ -28,8 +28,8 @@ class TFiltroBVP : public TFiltroProvisoes {
   // The principal postings of the settlement in the key, with their allocations (RDL) when the
   // posting has no class of its own.
   String GetSQLLANBVP() const;
-  // The payable's (Codigo_Pai) expense allocations with instalment Sequencial_Vencimento's value
-  // and the payable's.
+  // The payable's (Codigo_Pai) expense allocations with the value of its instalment due on
+  // DataVencimento numbered Sequencial_Vencimento, and the payable's.
   String GetSQLRateiosBVP() const;
   // The key's parameter values; none when Codigo_Pai is blank or Sequencial is 0.
   TParametrosConsulta ParametrosChave() const;

@@ -83,9 +83,7 @@ struct TdmdVtDocumentoEstoque::TVersaoGravada {
 // ---- header
 
 TdmdVtDocumentoEstoque::TdmdVtDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao)
-    : TEntityDataModule(AOwner), fDescricao(Descricao) {
-  DescartaAoCancelar = true;
-}
+    : TEntityDataModule(AOwner), fDescricao(Descricao) {}
 
 String TdmdVtDocumentoEstoque::CodigoDocumento() const { return LeTexto(u"CODIGO"); }
 

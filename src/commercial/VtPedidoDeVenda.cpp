@@ -149,6 +149,7 @@ std::vector<TDateTime> CalculaDatasReplicas(TDateTime Data, std::int32_t Quantid
 }
 
 TdmdVtPedidoDeVenda::TdmdVtPedidoDeVenda(TComponent* AOwner) : TRegistroDe(AOwner) {
+  IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryPEV = DeclaraQueryPrincipal(u"PEV", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
@@ -217,15 +218,6 @@ bool TdmdVtPedidoDeVenda::PedidoEmUso() {
 
 void TdmdVtPedidoDeVenda::VerificaEdicao() {
   if (PedidoEmUso()) throw Exception(u"Não é possível editar este pedido de venda.");
-}
-
-void TdmdVtPedidoDeVenda::Cancel() {
-  Intencao = u"0";
-  const bool novo = qryPEV->State() == TDataSetState::dsInsert;
-  qryPEV->Cancel();
-  // The child rows of an order that will never be stored would otherwise go with the next
-  // order's save, under a code no order has.
-  if (novo) DescartaFilhos();
 }
 
 void TdmdVtPedidoDeVenda::DescartaFilhos() {

@@ -37,8 +37,6 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   // otherwise), its pending services and items and the audit row as one unit. On failure nothing of the unit stays, the changes stay pending and the order goes
   // back to its insert or edit state; the error passes unchanged.
   void Post() override;
-  // Cancelling a new order also drops its pending items and services.
-  void Cancel() override;
   // The refusals of Edit ("Não é possível excluir este pedido de venda."); then deletes the
   // order (its stored items and services go with it by the schema; pending child changes are
   // dropped) and audits it, as one unit. Errors pass unchanged; a refused deletion leaves the

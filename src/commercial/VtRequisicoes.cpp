@@ -11,7 +11,6 @@
 // ---- requisitions
 
 TdmdVtRequisicoes::TdmdVtRequisicoes(TComponent* AOwner) : TRegistroDe(AOwner) {
-  DescartaAoCancelar = true;
   qryRIT = DeclaraQueryPrincipal(u"RIT", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 6},

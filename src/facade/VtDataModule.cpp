@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <vector>
 
 #include "facade/VtAuditLight.h"
 #include "facade/VtConst.h"
@@ -33,8 +35,42 @@ TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
 
 // ---- TEntityDataModule
 
+namespace {
+
+// Every live module of the process, for the host's rollback to reach those of its connection.
+std::mutex modulosMutex;
+std::vector<TEntityDataModule*> modulos;
+
+}  // namespace
+
 TEntityDataModule::TEntityDataModule(TComponent* AOwner)
-    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {}
+    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
+  std::lock_guard lock(modulosMutex);
+  modulos.push_back(this);
+}
+
+TEntityDataModule::~TEntityDataModule() {
+  std::lock_guard lock(modulosMutex);
+  std::erase(modulos, this);
+}
+
+void TEntityDataModule::DesfezTransacao(const TNqServerConnection* Conexao) noexcept {
+  // The modules of Conexao belong to the calling thread; a master gives up its children's too.
+  std::vector<TEntityDataModule*> daConexao;
+  {
+    std::lock_guard lock(modulosMutex);
+    for (TEntityDataModule* modulo : modulos)
+      if (modulo->fConexao == Conexao && dynamic_cast<TEntityDataModule*>(modulo->Owner()) == nullptr)
+        daConexao.push_back(modulo);
+  }
+  for (TEntityDataModule* modulo : daConexao) {
+    try {
+      modulo->DescartaAlteracoes();
+    } catch (...) {
+      // Only memory can fail in a cache; the transaction has ended whatever the module makes of it.
+    }
+  }
+}
 
 TdmdVtFinanceiro& TEntityDataModule::Financeiro() const { return MestreDe<TdmdVtFinanceiro>(*this); }
 
@@ -237,7 +273,7 @@ void TEntityDataModule::AcrescentaRegistro() {
   if (AbreSemRegistros(fQueryPrincipal))
     AbertoSemRegistros();
   else
-    DescartaPendente();
+    DescartaAlteracoes();
   fQueryPrincipal->Append();
   GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
   AposAcrescentar();
@@ -274,19 +310,21 @@ void TEntityDataModule::CancelaEdicao() {
       Intencao.clear();
       break;
   }
-  if (DescartaAoCancelar)
-    DescartaAlteracoes();
-  else
+  if (dynamic_cast<TEntityDataModule*>(Owner()) != nullptr)
     fQueryPrincipal->Cancel();
-}
-
-void TEntityDataModule::DescartaPendente() {
-  if (DescartaAoAcrescentar) DescartaAlteracoes();
+  else
+    DescartaAlteracoes();
 }
 
 void TEntityDataModule::DescartaAlteracoes() {
-  fQueryPrincipal->Cancel();
-  fQueryPrincipal->CancelUpdates();
+  // A closed query holds no changes.
+  if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
+    fQueryPrincipal->Cancel();
+    fQueryPrincipal->CancelUpdates();
+  }
+  for (int i = 0; i < ComponentCount(); ++i)
+    if (auto* filho = dynamic_cast<TEntityDataModule*>(Components(i))) filho->DescartaAlteracoes();
+  DescartaPendente();
 }
 
 void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {

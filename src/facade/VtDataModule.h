@@ -88,6 +88,7 @@ class TEntityDataModule : public TComponent {
   DARUZ_CLASS_NAME(TEntityDataModule)
   // Takes the current connection and the session's number (NumeroDaSessao).
   explicit TEntityDataModule(TComponent* AOwner);
+  ~TEntityDataModule() override;
 
   // The owner as the facade; EInvalidCast when the module is owned by anything else.
   TdmdVtFinanceiro& Financeiro() const;
@@ -147,6 +148,12 @@ class TEntityDataModule : public TComponent {
   // session's company and user, system name "BRUMEL QP".
   void GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Texto,
                       int NumeroSistema = 1) const;
+
+  // The host's outermost Rollback ended its transaction on Conexao: every module working there
+  // gives up what it holds pending (DescartaAlteracoes), the saves the rollback took back (their
+  // rows, made pending again in the queries' caches) and any record still being edited, so that
+  // the next save through a kept module stores only its own record. Saved rows stay.
+  static void DesfezTransacao(const TNqServerConnection* Conexao) noexcept;
 
   // The record's code (CODIGO) that a new child row carries: a child's Append asks its master
   // (AcrescentaFilho). A master that draws codes overrides it to draw the code first when the
@@ -208,8 +215,8 @@ class TEntityDataModule : public TComponent {
 
   // ---- editing steps (TRegistroDe and TFilhoDe run them for the entity interface)
   // A record's new row: Intencao "I"; a closed main query is opened empty (AbreSemRegistros),
-  // then AbertoSemRegistros runs; on an open one DescartaPendente runs; Append; EMP_CODIGO :=
-  // company (a); AposAcrescentar.
+  // then AbertoSemRegistros runs; on an open one DescartaAlteracoes gives up a record left
+  // unsaved or refused; Append; EMP_CODIGO := company (a); AposAcrescentar.
   void AcrescentaRegistro();
   // A child's new row under Mestre: Intencao "I"; Mestre's CodigoParaFilho (its code drawn
   // first); with Numerada the number the row will get (ProximoSequencial over EMP_CODIGO and
@@ -218,19 +225,22 @@ class TEntityDataModule : public TComponent {
   void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
   // Edit of the current row: Intencao "A"; VerificaSelecionado; VerificaEdicao; Edit.
   void EditaSelecionado();
-  // Intencao as IntencaoAoCancelar says, then Cancel of the main query (DescartaAlteracoes
-  // with DescartaAoCancelar).
+  // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
+  // current row's insert or edit, the master's save or Cancel decides on its other rows; any
+  // other module gives up its record (DescartaAlteracoes), as if it had never been appended.
   void CancelaEdicao();
-  // Cancel of the main query's pending insert or edit, and its cached changes dropped: a row a
-  // failed save (or the host's rollback) left there is never written with a later save.
+  // Gives up the record in progress and everything pending with it: the main query's insert or
+  // edit is cancelled and its cached changes dropped, the same in every module this one owns
+  // (its child modules, theirs in turn), then DescartaPendente. A failed or refused save, or
+  // the host's rollback, leaves nothing that a later save would write. Rows already saved stay,
+  // and a code drawn for the record stays consumed.
   void DescartaAlteracoes();
 
-  // Hooks of the steps, for a module to override; but for DescartaPendente they do nothing.
+  // Hooks of the steps, for a module to override; they do nothing here.
   // AcrescentaRegistro opened the main query empty (a master opens its children).
   virtual void AbertoSemRegistros() {}
-  // AcrescentaRegistro found the main query open: what a failed save may have left there
-  // (DescartaAlteracoes with DescartaAoAcrescentar).
-  virtual void DescartaPendente();
+  // DescartaAlteracoes: what the module keeps for the record in progress outside its main query.
+  virtual void DescartaPendente() {}
   // After AcrescentaRegistro's EMP_CODIGO: the new record's own defaults; a master's children
   // follow it (no rows).
   virtual void AposAcrescentar() {}
@@ -241,11 +251,6 @@ class TEntityDataModule : public TComponent {
   // "0" after Cancel (modules that keep it so); empty at first.
   String Intencao;
   TIntencaoAoCancelar IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
-  // Whether Cancel also drops the cached changes, and whether Append gives up a row being edited
-  // or left unsaved instead of posting it (modules whose failed save, or the host's rollback,
-  // leaves the record in the cache).
-  bool DescartaAoCancelar = false;
-  bool DescartaAoAcrescentar = false;
   // The number found by the last numbered AcrescentaFilho.
   std::int32_t ProximoSequencialDaLinha = 1;
 

@@ -80,8 +80,6 @@ bool TdmdVtBaixaVencimentoaPagar::Find(const String& CPG_Codigo, std::int32_t VC
 
 // ---- editing
 
-void TdmdVtBaixaVencimentoaPagar::DescartaPendente() { qryBVP->Cancel(); }
-
 void TdmdVtBaixaVencimentoaPagar::Edit() { throw Exception(u"Method not implemented."); }
 void TdmdVtBaixaVencimentoaPagar::Delete() { throw Exception(u"Method not implemented."); }
 

@@ -93,8 +93,6 @@ class TdmdVtBaixaVencimentoaPagar : public TRegistroDe<TEntityDataModule, IBaixa
   TNqQuery* qryCPG = nullptr;
 
  private:
-  // Append: a settlement left unsaved is given up.
-  void DescartaPendente() override;
   std::vector<Variant> ChaveExportacao() const;
   // The settled payable's establishment.
   String EstabelecimentoPagar();

@@ -57,10 +57,6 @@ void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo) {
 
 TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
-  // A failed save (or the host's rollback) leaves the record in the cache: Cancel and Append
-  // give it up, so it is never written unchecked with a later save.
-  DescartaAoCancelar = true;
-  DescartaAoAcrescentar = true;
   qryCPG = DeclaraQueryPrincipal(u"CPG", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},

@@ -27,10 +27,6 @@ TdmdVtBaixaaReceber::TdmdVtBaixaaReceber(TComponent* AOwner, const TFormaBaixa& 
       fOrigemParcela(String(Forma.Baixa) + u"_" + fColunaParcela),
       fOrigemNumero(String(Forma.Baixa) + u"_Sequencial") {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
-  // A failed Post (or the host's rollback) leaves the settlement in the cache: Cancel and Append
-  // give it up, so it is never written unchecked with the next one.
-  DescartaAoCancelar = true;
-  DescartaAoAcrescentar = true;
   const String b(Forma.Baixa);
   const String v(Forma.Vencimento);
   qryVencimento = DeclaraQuery(

@@ -57,15 +57,6 @@ void TdmdVtLancamentos::AposAcrescentar() {
   fRateioLancamentos->Open();
 }
 
-void TdmdVtLancamentos::Cancel() {
-  qryLAN->Cancel();
-  qryLAN->CancelUpdates();
-  // Rows added to the given-up posting would otherwise be written with a later save, under a
-  // posting that does not exist.
-  fRateioLancamentos->qryRDL->Cancel();
-  fRateioLancamentos->qryRDL->CancelUpdates();
-}
-
 void TdmdVtLancamentos::SequencialNeeded() {
   if (!Campo(u"CODIGO")->IsNull()) return;
   const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());

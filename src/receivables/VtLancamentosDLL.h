@@ -32,7 +32,6 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   // Database errors come back reworded by TraduzErroBanco with nothing of the unit stored and
   // the posting in insert or edit state again.
   void Post() override;
-  void Cancel() override;
   // Removes the export first (its errors stop the deletion), then deletes the posting (its rows
   // go with it) and audits as one unit. Database errors come back unchanged.
   void Delete() override;
@@ -74,9 +73,7 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   TdmdVtRateioLancamentos* fRateioLancamentos = nullptr;
 
  private:
-  // Append: a posting left unsaved is given up (Cancel); the rows follow the new posting, their
-  // numbering restarted.
-  void DescartaPendente() override { Cancel(); }
+  // Append: the rows follow the new posting, their numbering restarted.
   void AposAcrescentar() override;
   String TextoAuditoria(const String& Observacao);
 };

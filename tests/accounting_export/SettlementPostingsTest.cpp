@@ -311,6 +311,23 @@ TEST_F(PayableSettlementPostings, AllocationsShareThePrincipalAndTheAmountPaid) 
   EXPECT_EQ(p.LANHist.ContaContabil, u"1.1.1.01");
 }
 
+// Instalments are numbered from 1 within their due date: a settlement's allocations read its own
+// instalment, not another of the same number due on another day.
+TEST_F(PayableSettlementPostings, AllocationsReadTheSettledInstalmentAlone) {
+  Sql(u"insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR, QUITADO) "
+      u"values ('01', 'P1', 1, '2024-05-10', 10, 0)");
+  ExpenseAllocation(u"P1", u"E1", u"S1", u"R1", u"600");
+  ExpenseAllocation(u"P1", u"E2", u"S2", u"R2", u"400");
+  Settlement(1, u"300", u"0", u"0", u"0");
+  SettlementPosting(u"L1", 1, u"P", u"300");
+  GeraBVP(1);
+  const TProvisaoBVP& p = *gerador->ListaProvisoesBVP().Items(0);
+  ASSERT_EQ(p.ListaRateios.Count(), 2);
+  EXPECT_DOUBLE_EQ(p.ListaRateios.Items(0)->DCP_Valor, 600);
+  EXPECT_DOUBLE_EQ(p.ListaRateios.Items(0)->ValorRateado, 180);
+  EXPECT_DOUBLE_EQ(p.ListaRateios.Items(1)->ValorRateado, 120);
+}
+
 // ---- receivable settlements by money
 
 class MoneySettlementPostings : public SettlementPostings {

@@ -129,7 +129,6 @@ TEST_F(NotasFiscaisSaida, TheLinesMustAddUpToTheProductsValue) {
     EXPECT_EQ(Committed("select count(*) from NFS"), "0");
     EXPECT_EQ(Committed("select count(*) from AUD where MODULO = 'NFS'"), "0");
     invoice_->Cancel();
-    LineQuery().CancelUpdates();
   }
 }
 
@@ -326,7 +325,6 @@ TEST_F(NotasFiscaisSaida, TheInvoiceAndItsLinesAreOneUnit) {
 
   // Inside the host's transaction the host decides: its rollback undoes a save that went through.
   invoice_->Cancel();
-  LineQuery().CancelUpdates();
   Connection()->StartTransaction();
   NewInvoice({{1, 5}}, 5);
   invoice_->Post();
@@ -334,6 +332,26 @@ TEST_F(NotasFiscaisSaida, TheInvoiceAndItsLinesAreOneUnit) {
   Connection()->Rollback();
   EXPECT_EQ(Committed("select count(*) from NFS"), "1");
   EXPECT_EQ(Committed("select count(*) from PNF"), "2");
+}
+
+// A line's Cancel gives up that line alone; the invoice's Cancel gives up the invoice with every
+// line still pending, which the next invoice, drawing the same code, would otherwise count.
+TEST_F(NotasFiscaisSaida, CancellingALineKeepsTheOthersAndCancellingTheInvoiceDropsThemAll) {
+  NewInvoice({{1, 4}}, 10);
+  lines_->Append();
+  lines_->SetItem(u"P2");
+  lines_->Cancel();
+  AddLine(u"P3", {1, 6});
+  invoice_->Post();
+  EXPECT_EQ(Committed("select list(PRO_CODIGO) from (select PRO_CODIGO from PNF order by 1)"), "P1,P3");
+
+  NewInvoice({{1, 5}}, 5);
+  EXPECT_EQ(invoice_->GetCODIGO(), u"00000000002");
+  invoice_->Cancel();
+  NewInvoice({{2, 5}}, 10);
+  invoice_->Post();
+  EXPECT_EQ(Committed("select list(NFS_CODIGO || '/' || QUANTIDADE) from PNF where NFS_CODIGO = '00000000002'"),
+            "00000000002/2.0000");
 }
 
 TEST_F(NotasFiscaisSaida, DeletingTheInvoiceTakesItsLinesAndDropsTheirPendingChanges) {

@@ -81,8 +81,9 @@ for expected in "establishment 01 -> 0001" "customer 000001 (Papelaria Central L
 done
 # The dispatch to the loopback accounting service: the save sends the receivable's posting under
 # its own credential and links the returned number; the re-save deletes it first, then sends again;
-# then the demo's money settlement of an instalment, its payable settlement, and its card (fee
-# leg) and cheque (interest leg) settlements, each one posting.
+# then the demo's money settlement of an instalment, its payable settlement, the ISS tax payable
+# the host's payable rebuilt (its supplier has its accounting account), and its card (fee leg) and
+# cheque (interest leg) settlements, each one posting.
 dispatch="$(sed -n '/^accounting service after the save of the receivable 20240300001:$/,/^credentials still held: /p' <<<"$output")"
 expected_dispatch="accounting service after the save of the receivable 20240300001:
   Eco
@@ -112,18 +113,24 @@ accounting service after the payable settlement 20240200953 08/04/2024/1/1:
   IncluiLancamento 3 legs
   LiberaCredencial
   LCT_BVP 20240200953 08/04/2024 1 1 08/04/2024 1004 0001
+accounting service after the ISS tax payable 20240300903:
+  Eco
+  ObtemCredencial
+  IncluiLancamento 3 legs
+  LiberaCredencial
+  LCT_CPG 20240300903 05/03/2024 1005 0001
 accounting service after the card settlement 20240200954/1 12/04/2024/1:
   Eco
   ObtemCredencial
   IncluiLancamento 3 legs
   LiberaCredencial
-  LCT_BVC 20240200954 1 12/04/2024 1 12/04/2024 1005 0001
+  LCT_BVC 20240200954 1 12/04/2024 1 12/04/2024 1006 0001
 accounting service after the cheque settlement 20240200955/1 15/04/2024/1:
   Eco
   ObtemCredencial
   IncluiLancamento 3 legs
   LiberaCredencial
-  LCT_BVH 20240200955 1 15/04/2024 1 15/04/2024 1006 0001
+  LCT_BVH 20240200955 1 15/04/2024 1 15/04/2024 1007 0001
 credentials still held: 0"
 if [ "$dispatch" != "$expected_dispatch" ]; then
   echo "the demo's dispatch made other calls or link rows than expected"

@@ -60,13 +60,14 @@ class BaixaPagarTest : public EntityHelpersFixture {
              std::to_string(Linhas[i]) + ")");
   }
 
-  // Settles instalment 1 of 15/04/2015 of Codigo; the failure's message ("" when none).
+  // Settles instalment 1 of 15/04/2015 (or of Vencimento) of Codigo; the failure's message (""
+  // when none).
   String Settle(const String& Codigo, double Valor, TDateTime Data = EncodeDate(2015, 4, 20), double Desconto = 0,
-                double Juros = 0) {
+                double Juros = 0, TDateTime Vencimento = EncodeDate(2015, 4, 15)) {
     return Failure([&] {
       settlement_->Append();
       settlement_->SetCPG_Codigo(Codigo);
-      settlement_->SetDataVencimento(EncodeDate(2015, 4, 15));
+      settlement_->SetDataVencimento(Vencimento);
       settlement_->SetSequencialVencimento(1);
       settlement_->SetData(Data);
       settlement_->SetValor(Valor);
@@ -140,6 +141,27 @@ TEST_F(BaixaPagarTest, Post_ComparesTheSettledSumAtCents) {
   // A paid instalment takes no further settlement.
   EXPECT_EQ(Settle(u"20150300001", 0.01), kFechado);
   settlement_->Cancel();
+}
+
+// Instalments are numbered from 1 within their due date, so both instalments of this payable are
+// number 1: each is settled, the May one twice, and each settlement's postings link to it.
+TEST_F(BaixaPagarTest, Post_SettlesEachInstalmentOfAPayableWhoseInstalmentsShareANumber) {
+  Payable("20150300001", 100.00);
+  Script("update CPG set VALOR = 150, VALORBRUTO = 150;"
+         "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) "
+         "values ('01', '20150300001', '2015-05-15', 1, 50, 0)");
+  const TDateTime maio = EncodeDate(2015, 5, 15);
+  ASSERT_EQ(Settle(u"20150300001", 100.00), u"");
+  ASSERT_EQ(Settle(u"20150300001", 20.00, EncodeDate(2015, 5, 20), 0, 0, maio), u"");
+  ASSERT_EQ(Settle(u"20150300001", 30.00, EncodeDate(2015, 5, 25), 0, 0, maio), u"");
+  EXPECT_EQ(Rows("select cast(VCP_DATA as date) || ' ' || VCP_SEQUENCIAL || ' ' || SEQUENCIAL || ' ' || "
+                 "cast(VALOR as integer) from BVP order by VCP_DATA, SEQUENCIAL"),
+            u"2015-04-15 1 1 100\n2015-05-15 1 1 20\n2015-05-15 1 2 30");
+  EXPECT_EQ(Rows("select cast(DATA as date) || ' ' || QUITADO from VCP order by DATA"), u"2015-04-15 1\n2015-05-15 1");
+  EXPECT_EQ(Rows("select cast(ORL.BVP_VCP_DATA as date) || ' ' || ORL.BVP_SEQUENCIAL || ' ' || "
+                 "cast(LAN.VALOR as integer) from ORL join LAN on LAN.EMP_CODIGO = ORL.EMP_CODIGO and LAN.CODIGO = ORL.LAN_CODIGO "
+                 "order by ORL.BVP_VCP_DATA, ORL.BVP_SEQUENCIAL"),
+            u"2015-04-15 1 100\n2015-05-15 1 20\n2015-05-15 2 30");
 }
 
 TEST_F(BaixaPagarTest, Post_RefusesADateBeforeTheDueDateAndAnUnknownInstalment) {

@@ -7,8 +7,8 @@
 // accounting service and "ENVIARLANWSCONTABIL" on, the receivable 20240300001 is exported as its
 // save does, twice (a save and a re-save), printing the service's calls and the LCT_CRE rows; then
 // the settlement of an instalment of the receivable 20240200952, the payable settlement of
-// 20240200953, the card settlement of 20240200954 and the cheque settlement of 20240200955,
-// printing the calls and the LCT_BVD, LCT_BVP, LCT_BVC and LCT_BVH rows.
+// 20240200953, the ISS tax payables the host's payables rebuilt, the card settlement of 20240200954 and the cheque settlement of 20240200955,
+// printing the calls and the LCT_BVD, LCT_BVP, LCT_CPG, LCT_BVC and LCT_BVH rows.
 // After the dispatch, the postings of the issued cheques of April 2024 (a cheque paying the
 // payable 20240300901, with its discount posting) and the stock-account postings, generated
 // directly by their sub-generators and not sent.
@@ -159,8 +159,8 @@ void PrintLinks(const String& company, const String& table, const std::vector<St
 }
 
 // A save's export of the receivable, twice, then the export of the money, card and cheque
-// settlements of receivables' instalments and of a payable settlement, against a loopback
-// stand-in of the service.
+// settlements of receivables' instalments, of a payable settlement and of the ISS tax payables,
+// against a loopback stand-in of the service.
 void Dispatch(const String& company, const String& code) {
   XWTestServer server;
   Setting(u"ENVIARLANWSCONTABIL", true);
@@ -194,6 +194,23 @@ void Dispatch(const String& company, const String& code) {
   std::cout << "accounting service after the payable settlement 20240200953 08/04/2024/1/1:\n";
   PrintCalls(server);
   PrintLinks(company, u"LCT_BVP", {u"CODIGO_PAI", u"DATA_VENC", u"SEQ_VENC", u"SEQUENCIAL_QP"}, {u"DATA_VENC"});
+
+  // The ISS tax payables of the ISS collector (the one the host's payable rebuilt), as their
+  // generation sends them.
+  IPtr<IAutoQuery> taxes = NewAutoQuery();
+  TNqQuery* iss = taxes->NewQuery(u"select CODIGO, EST_CODIGO from CPG where EMP_CODIGO = :EMP and ORIGEMCPG = 'S' "
+                                  u"and FRN_CODIGO = :FRN order by CODIGO");
+  iss->ParamByName(u"EMP")->SetAsString(company);
+  iss->ParamByName(u"FRN")->SetAsString(ConfiguracaoEmpresaTexto(u"FRN_ISS"));
+  iss->Open();
+  for (; !iss->Eof(); iss->Next()) {
+    const String tax = iss->FieldByName(u"CODIGO")->AsString();
+    server.Limpa();
+    SendPostingsToAccounting({Variant(company), Variant(tax)}, iss->FieldByName(u"EST_CODIGO")->AsString(), tolCPG);
+    std::cout << "accounting service after the ISS tax payable " << Text(tax) << ":\n";
+    PrintCalls(server);
+  }
+  PrintLinks(company, u"LCT_CPG", {u"CODIGO"});
 
   const auto settlement = [&](const char16_t* receivable, TDateTime date, TOrigemLancamentoWeb origin,
                               const char* kind, const char16_t* table) {

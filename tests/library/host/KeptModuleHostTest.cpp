@@ -1,0 +1,290 @@
+// Modules a long-running host gets once and keeps, through the public header alone: a save the
+// host's Rollback took back, or a refused save the host cancelled, leaves nothing that the next
+// save through the same module would store again.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EmbeddedDatabase.h"
+#include "LoadedLibrary.h"
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+// Company 01 with establishment 01. The invoice and the order name a customer, product, service
+// and modality that no key requires.
+const char* const kCompany =
+    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+    "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);";
+
+constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
+
+// A module got once from the facade, as the host keeps it.
+struct Kept {
+  // Appends a record whose marked column holds Mark (its child rows posted too).
+  std::function<void(const std::u16string& Mark)> fill;
+  std::function<void()> post;
+  std::function<void()> cancel;
+  // The marked column of the module's current record ("" without one).
+  std::function<std::u16string()> mark;
+};
+
+// Module's Append, then Fill; its own Post and Cancel; Mark reads the marked column.
+template <class Module>
+Kept Keep(daruz::IPtr<Module> module, std::function<void(Module&, const std::u16string&)> fill,
+          std::function<std::u16string(Module&)> mark) {
+  return {[module, fill](const std::u16string& m) {
+            module->Append();
+            fill(*module, m);
+          },
+          [module] { module->Post(); }, [module] { module->Cancel(); }, [module, mark] { return mark(*module); }};
+}
+
+struct Case {
+  const char* module;
+  // The record's table, the column the mark goes to, and the module name of its audit rows.
+  std::string table, markColumn, audit;
+  // A table of its child rows (one per record), or "".
+  std::string childTable;
+  std::function<Kept(daruz::IFinanceiro&)> keep;
+};
+
+const std::vector<Case>& Cases() {
+  using daruz::IFinanceiro;
+  using Mark = const std::u16string&;
+  static const std::vector<Case> cases = {
+      {"customer", "CLI", "NOME", "CLI", "",
+       [](IFinanceiro& f) {
+         return Keep<daruz::ICliente>(
+             f.GetCliente(),
+             [](daruz::ICliente& m, Mark mark) {
+               m.SetCNPJCPF(u"11222333000181");
+               m.SetNome(mark);
+             },
+             [](daruz::ICliente& m) { return m.GetNome(); });
+       }},
+      {"supplier", "FRN", "NOME", "FRN", "",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IFornecedor>(
+             f.GetFornecedor(),
+             [](daruz::IFornecedor& m, Mark mark) {
+               m.SetCNPJCPF(u"11222333000181");
+               m.SetNome(mark);
+             },
+             [](daruz::IFornecedor& m) { return m.GetNome(); });
+       }},
+      {"product", "PRO", "NOME", "PRO", "",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IItens>(
+             f.GetItens(), [](daruz::IItens& m, Mark mark) { m.SetNome(mark); },
+             [](daruz::IItens& m) { return m.GetNome(); });
+       }},
+      {"service", "SER", "NOME", "SER", "",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IServicos>(
+             f.GetServicos(), [](daruz::IServicos& m, Mark mark) { m.SetNome(mark); },
+             [](daruz::IServicos& m) { return m.GetNOME(); });
+       }},
+      {"carrier", "TRA", "NOME", "TRA", "",
+       [](IFinanceiro& f) {
+         return Keep<daruz::ITransportadora>(
+             f.GetTransportadora(), [](daruz::ITransportadora& m, Mark mark) { m.SetNOME(mark); },
+             [](daruz::ITransportadora& m) { return m.GetNOME(); });
+       }},
+      {"payment term", "TPP", "NOME", "TPP", "PPP",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IPrazoDePagamento>(
+             f.GetPrazoDepagamento(),
+             [](daruz::IPrazoDePagamento& m, Mark mark) {
+               m.SetNome(mark);
+               daruz::IPtr<daruz::IParcelasDoPrazoDePagamento> instalments = m.GetParcelas();
+               instalments->Append();
+               instalments->SetPrazo(30);
+               instalments->Post();
+             },
+             [](daruz::IPrazoDePagamento& m) { return m.GetNome(); });
+       }},
+      {"result centre", "CRS", "NOME", "CRS", "",
+       [](IFinanceiro& f) {
+         return Keep<daruz::ICentroDeResultado>(
+             f.GetCentroDeResultado(), [](daruz::ICentroDeResultado& m, Mark mark) { m.SetNome(mark); },
+             [](daruz::ICentroDeResultado& m) { return m.GetNome(); });
+       }},
+      {"incoming invoice", "NFE", "NUMERO", "NFE", "",
+       [](IFinanceiro& f) {
+         return Keep<daruz::INotasFiscaisEntrada>(
+             f.GetNotasFiscaisEntrada(),
+             [](daruz::INotasFiscaisEntrada& m, Mark mark) {
+               m.SetEstabelecimento(u"01");
+               m.SetDtEntrada(kMarch2024);
+               m.SetDtEmissao(kMarch2024);
+               m.SetNumero(mark);
+             },
+             [](daruz::INotasFiscaisEntrada& m) { return m.GetNumero(); });
+       }},
+      {"outgoing invoice", "NFS", "NUMERO", "NFS", "PNF",
+       [](IFinanceiro& f) {
+         return Keep<daruz::INotasFiscaisSaida>(
+             f.GetNotasFiscaisSaida(),
+             [](daruz::INotasFiscaisSaida& m, Mark mark) {
+               m.SetEST_CODIGO(u"01");
+               m.SetCLI_CODIGO(u"000001");
+               m.SetDTEMISSAO(kMarch2024);
+               m.SetNUMERO(mark);
+               m.SetVALORPRODUTOS(10);
+               m.SetVALORTOTAL(10);
+               daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = m.GetItensNotaFiscalSaida();
+               lines->Append();
+               lines->SetItem(u"P1");
+               lines->SetQUANTIDADE(1);
+               lines->SetValor(10);
+               lines->Post();
+             },
+             [](daruz::INotasFiscaisSaida& m) { return m.GetNUMERO(); });
+       }},
+      {"sales order", "PEV", "DOCUMENTO", "PEV", "SPV",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IPedidoDeVenda>(
+             f.GetPedidoDeVenda(),
+             [](daruz::IPedidoDeVenda& m, Mark mark) {
+               m.SetEST_Codigo(u"01");
+               m.SetCLI_Codigo(u"000001");
+               m.SetData(kMarch2024);
+               m.SetDocumento(mark);
+               daruz::IPtr<daruz::IServicosPedidoDeVenda> services = m.GetServicosPedidoDeVenda();
+               services->Append();
+               services->SetSER_Codigo(u"0001");
+               services->SetMDS_Codigo(u"01");
+               services->SetQTDSERVICOS(1);
+               services->SetValor(100);
+               services->Post();
+             },
+             [](daruz::IPedidoDeVenda& m) { return m.GetDocumento(); });
+       }},
+  };
+  return cases;
+}
+
+class KeptModuleHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
+
+  void SetUp() override {
+    facade_ = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro_());
+    facade_->SetUsuarioBanco(u"SYSDBA");
+    facade_->Open(daruz::FromUtf8(database_.Path()));
+    facade_->SetEmpresa(u"01");
+  }
+
+  // What the case's tables hold: "<records> <mark of the last> <audit rows> <child rows>".
+  std::string Stored(const Case& c) {
+    return database_.QueryText("select count(*) || ' ' || coalesce(max(" + c.markColumn + "), '-') from " +
+                               c.table) +
+           " " + database_.QueryText("select count(*) from AUD where MODULO = '" + c.audit + "'") + " " +
+           (c.childTable.empty() ? "-" : database_.QueryText("select count(*) from " + c.childTable));
+  }
+
+  // One more character than the marked column takes.
+  std::u16string TooLong(const Case& c) {
+    const std::string size = database_.QueryText(
+        "select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = "
+        "r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = '" + c.table + "' and r.RDB$FIELD_NAME = '" + c.markColumn +
+        "'");
+    return std::u16string(std::stoul(size) + 1, u'x');
+  }
+
+  // Inside a transaction that Starter starts and End takes back, a record saved through Kept;
+  // then, with the module no longer showing it, another record saved outside.
+  void SavedUndoneAndSavedAgain(const Case& c, Kept& kept, daruz::IFinanceiro& Starter,
+                                const std::function<void()>& End) {
+    Starter.StartTransaction();
+    kept.fill(u"Desfeito");
+    kept.post();
+    End();
+    EXPECT_EQ(kept.mark(), u"") << "the rolled-back record is still current";
+    SavedAgain(c, kept);
+  }
+
+  // A record saved through Kept is the case's only stored record, with its audit row and its
+  // child row.
+  void SavedAgain(const Case& c, Kept& kept) {
+    try {
+      kept.fill(u"Mantido");
+      kept.post();
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(Stored(c), std::string("1 Mantido 1 ") + (c.childTable.empty() ? "-" : "1"));
+  }
+
+  EmbeddedDatabase database_{SchemaScripts() + kCompany};
+  daruz::IPtr<daruz::IFinanceiro> facade_;
+  static void* handle_;
+  static daruz::TGetFinanceiro getFinanceiro_;
+};
+
+void* KeptModuleHost::handle_ = nullptr;
+daruz::TGetFinanceiro KeptModuleHost::getFinanceiro_ = nullptr;
+
+// The rolled-back record came back into the module's cache, to be edited as if it were stored,
+// and was stored again with the next save, or its code collided with the next one's.
+TEST_F(KeptModuleHost, AfterTheHostsRollbackTheNextSaveStoresOnlyItsOwnRecord) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.module);
+    Kept kept = c.keep(*facade_);
+    SavedUndoneAndSavedAgain(c, kept, *facade_, [this] { facade_->Rollback(); });
+  }
+}
+
+// The host's transaction ended another way than its own facade's Rollback: an earlier facade,
+// which acts on the newest one's connection, rolled it back, or closing the facade took it back.
+// A registry with a drawn code and an invoice with its lines stand for the rest.
+TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModulesClean) {
+  struct Ending {
+    const char* name;
+    // Starts the transaction on the earlier facade (else on the newest) and ends it.
+    bool earlierStarts;
+    std::function<void(daruz::IFinanceiro& earlier, daruz::IFinanceiro& newest)> end;
+  };
+  const Ending endings[] = {
+      {"an earlier facade's Rollback", true,
+       [](daruz::IFinanceiro& earlier, daruz::IFinanceiro&) { earlier.Rollback(); }},
+      {"Close and Open", false,
+       [this](daruz::IFinanceiro&, daruz::IFinanceiro& newest) {
+         newest.Close();
+         newest.Open(daruz::FromUtf8(database_.Path()));
+       }},
+  };
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    database_.ExecuteScript("delete from PNF; delete from NFS; delete from CLI; delete from AUD");
+    daruz::IPtr<daruz::IFinanceiro> newest(getFinanceiro_());
+    newest->SetUsuarioBanco(u"SYSDBA");
+    newest->Open(daruz::FromUtf8(database_.Path()));
+    newest->SetEmpresa(u"01");
+    daruz::IFinanceiro& starter = ending.earlierStarts ? *facade_ : *newest;
+    for (const Case& c : Cases()) {
+      if (c.table != "CLI" && c.table != "NFS") continue;
+      SCOPED_TRACE(c.module);
+      Kept kept = c.keep(*newest);
+      SavedUndoneAndSavedAgain(c, kept, starter, [&] { ending.end(*facade_, *newest); });
+    }
+  }
+}
+
+// The refused record, or its child rows, went with the next save and repeated its refusal or
+// counted in the next record's totals.
+TEST_F(KeptModuleHost, AfterARefusedSaveAndCancelTheNextSaveStoresOnlyItsOwnRecord) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.module);
+    Kept kept = c.keep(*facade_);
+    kept.fill(TooLong(c));
+    EXPECT_THROW(kept.post(), daruz::EExpected);
+    kept.cancel();
+    SavedAgain(c, kept);
+  }
+}
+
+}  // namespace
