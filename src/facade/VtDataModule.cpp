@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "facade/VtAccountingExport.h"
 #include "facade/VtAuditLight.h"
 #include "facade/VtConst.h"
 #include "facade/VtFinanceiro.h"
@@ -304,6 +305,12 @@ std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(const String& SQL) c
   query->SetServer(Conexao());
   query->SQL()->SetText(SQL);
   return query;
+}
+
+void TEntityDataModule::ExportaAposSalvar(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
+                                          TOrigemLancamentoWeb Tipo) const {
+  const TPinnedConnection conexao(fConexao);
+  SendPostingsToAccounting(ValoresChave, EST_Codigo, Tipo);
 }
 
 void TEntityDataModule::GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave,

@@ -9,10 +9,12 @@
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "facade/VtSituacaoLegislacao.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -101,17 +103,17 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOw
   qryCREAux = DeclaraQuery(u"qryCREAux", String());
   qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
 
-  fVencimentosaReceber = new TdmdVtVencimentosaReceber(this);
+  fVencimentosaReceber = NovoModulo<TdmdVtVencimentosaReceber>(this);
   fVencimentosaReceber->SetName(u"fVencimentosaReceber");
-  fVencimentosChequesaReceber = new TdmdVtVencimentosChequesaReceber(this);
+  fVencimentosChequesaReceber = NovoModulo<TdmdVtVencimentosChequesaReceber>(this);
   fVencimentosChequesaReceber->SetName(u"fVencimentosChequesaReceber");
-  fVencimentosCartoesaReceber = new TdmdVtVencimentosCartoesaReceber(this);
+  fVencimentosCartoesaReceber = NovoModulo<TdmdVtVencimentosCartoesaReceber>(this);
   fVencimentosCartoesaReceber->SetName(u"fVencimentosCartoesaReceber");
-  fServicosaReceber = new TdmdVtServicosaReceber(this);
+  fServicosaReceber = NovoModulo<TdmdVtServicosaReceber>(this);
   fServicosaReceber->SetName(u"fServicosaReceber");
-  fItensaReceber = new TdmdVtItensaReceber(this);
+  fItensaReceber = NovoModulo<TdmdVtItensaReceber>(this);
   fItensaReceber->SetName(u"fItensaReceber");
-  fRateiosaReceber = new TdmdVtRateiosaReceber(this);
+  fRateiosaReceber = NovoModulo<TdmdVtRateiosaReceber>(this);
   fRateiosaReceber->SetName(u"fRateiosaReceber");
 }
 
@@ -171,6 +173,9 @@ String TdmdVtContasaReceber::Natureza(const String& aCRD_Codigo) {
     const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
     return natureza;
+  } catch (const EExpected&) {
+    // A refusal, such as a replaced session's, is no failure to read.
+    throw;
   } catch (const Exception&) {
     // An unreadable nature is no inflow: the caller refuses the revenue.
     return String();
@@ -332,6 +337,8 @@ void TdmdVtContasaReceber::Post() {
                     FloatToStr(totalVencimentos) + u" + " + FloatToStr(totalImpostos));
   if (totalServicos + totalItens <= 0) throw Exception(u"Valor dos serviços/itens do Contas a Receber está zerado.");
 
+  const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)};
+  const String estabelecimento = GetEstabelecimento();
   SalvaComoUmaUnidade(qryCRE, [this] {
     if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
     GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
@@ -346,7 +353,7 @@ void TdmdVtContasaReceber::Post() {
     GravaAuditoria(u"CRE", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
   });
 
-  SendPostingsToAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())}, GetEstabelecimento(), tolCRE);
+  ExportaAposSalvar(chave, estabelecimento, tolCRE);
 }
 
 void TdmdVtContasaReceber::Delete() {

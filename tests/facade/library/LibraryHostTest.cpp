@@ -11,9 +11,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "EmbeddedDatabase.h"
 #include "HostReceivable.h"
+#include "InterfaceOperations.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -403,13 +407,16 @@ EmbeddedDatabase* TwoFacadesTwoFiles::newerFile_ = nullptr;
 // A module made before a newer GetFinanceiro belongs to a replaced session: whatever the host
 // does with it afterwards that reads or writes records is refused as EExpected, and neither the
 // earlier facade's database nor the newer one's changes. Each case begins its work on the earlier
-// facade, then the host makes a facade on another file and goes on with the earlier module.
+// facade, then the host makes a facade on another file and goes on with the earlier module; an
+// earlier facade the host closed in between stays closed.
 TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinanceiroAndNeitherDatabaseChanges) {
   using Then = std::function<void()>;
   struct Case {
     const char* name;
     // Runs on the earlier facade; answers what the host then does with its module.
     std::function<Then(daruz::IFinanceiro&)> begin;
+    // The earlier facade is closed after the newer one is made, and stays closed.
+    bool earlierClosed = false;
   };
   const Case cases[] = {
       {"a new customer's save",
@@ -459,6 +466,36 @@ TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinancei
          EXPECT_TRUE(customer->FindCodigo(u"000041"));
          return [customer] { customer->Delete(); };
        }},
+      {"the next number of a customer's services",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::ICliente> customer = f.GetCliente();
+         EXPECT_TRUE(customer->FindCodigo(u"000041"));
+         daruz::IPtr<daruz::IServicosCliente> services = customer->GetServicosCliente();
+         return [customer, services] { services->GetProximoSequencial(); };
+       }},
+      {"an expense line of a payable",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaPagar> payable = f.GetContasaPagar();
+         payable->Append();
+         daruz::IPtr<daruz::IDespesasaPagar> expenses = payable->GetDespesasaPagar();
+         expenses->Append();
+         expenses->SetDespesa(u"3.02");
+         expenses->SetValor(100);
+         return [payable, expenses] { expenses->Post(); };
+       }},
+      {"a receivable whose revenue's nature is checked",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
+         receivable->Append();
+         receivable->SetReceita(u"9.99");
+         return [receivable] { receivable->Post(); };
+       }},
+      {"a find after the earlier facade's Close",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
+         return [receivable] { receivable->Find(u"20240300001"); };
+       },
+       true},
   };
   EmbeddedDatabase& earlierFile = *earlierFile_;
   EmbeddedDatabase& newerFile = *newerFile_;
@@ -475,6 +512,7 @@ TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinancei
     }
     daruz::IPtr<daruz::IFinanceiro> newer = NewFacade(newerFile);
     newer->SetEmpresa(u"02");
+    if (c.earlierClosed) earlier->Close();
     const std::string earlierRows = Contents(earlierFile);
     const std::string newerRows = Contents(newerFile);
 
@@ -489,7 +527,68 @@ TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinancei
     }
     EXPECT_EQ(Contents(earlierFile), earlierRows);
     EXPECT_EQ(Contents(newerFile), newerRows);
+    EXPECT_EQ(earlier->IsOpen(), !c.earlierClosed);
   }
+}
+
+// One operation of a module of a replaced session: noted in NotRefused unless it raised the
+// session's refusal.
+struct ExpectRefused {
+  std::string module;
+  std::vector<std::string>* notRefused;
+
+  template <class Call>
+  void operator()(const char* operation, Call&& call) const {
+    const std::string where = module + "." + operation;
+    try {
+      call();
+      notRefused->push_back(where + ": not refused");
+    } catch (const daruz::EExpected& e) {
+      if (e.Message().rfind(kReplacedSession, 0) != 0) notRefused->push_back(where + ": " + e.what());
+    } catch (const daruz::Exception& e) {
+      notRefused->push_back(where + ": " + daruz::ToUtf8(e.ClassName()) + ": " + e.what());
+    }
+  }
+};
+
+// Every entity module the earlier facade hands out, and every child those hand out, called
+// through each operation of its interface (the header's, walked as it declares them) after a
+// newer GetFinanceiro: each call is refused before anything of the module runs, the getters,
+// moves and end tests as much as the saves, and neither database changes.
+TEST_F(TwoFacadesTwoFiles, EveryOperationOfAReplacedSessionsModulesIsRefused) {
+  EmbeddedDatabase& earlierFile = *earlierFile_;
+  EmbeddedDatabase& newerFile = *newerFile_;
+  daruz::IPtr<daruz::IFinanceiro> earlier = NewFacade(earlierFile);
+  earlier->SetEmpresa(u"01");
+
+  std::vector<std::pair<std::string, std::function<void(const ExpectRefused&)>>> modules;
+  auto collect = [&modules](auto& self, const std::string& path, auto module) -> void {
+    using Interface = std::remove_reference_t<decltype(*module)>;
+    // The stock balances and the DANFE are objects of their own, no modules of the session.
+    if constexpr (!std::is_same_v<Interface, daruz::IAlmoxarifado> && !std::is_same_v<Interface, daruz::IDanfe>) {
+      modules.emplace_back(path, [module](const ExpectRefused& expect) {
+        daruz::every_operation::Operations(*module, expect);
+      });
+      daruz::every_operation::Children(*module,
+                                       [&](const char* name, auto get) { self(self, path + "." + name, get()); });
+    }
+  };
+  daruz::every_operation::Children(*earlier, [&](const char* name, auto get) { collect(collect, name, get()); });
+  std::vector<std::string> paths;
+  for (const auto& module : modules) paths.push_back(module.first);
+  for (const char* child : {"GetCliente.GetServicosCliente",
+                            "GetContasaReceber.GetServicosaReceber.GetComissionadosServicosaReceber"})
+    EXPECT_NE(std::find(paths.begin(), paths.end(), child), paths.end()) << child;
+
+  daruz::IPtr<daruz::IFinanceiro> newer = NewFacade(newerFile);
+  newer->SetEmpresa(u"02");
+  const std::string earlierRows = Contents(earlierFile);
+  const std::string newerRows = Contents(newerFile);
+  std::vector<std::string> notRefused;
+  for (const auto& [path, operations] : modules) operations(ExpectRefused{path, &notRefused});
+  for (const std::string& failure : notRefused) ADD_FAILURE() << failure;
+  EXPECT_EQ(Contents(earlierFile), earlierRows);
+  EXPECT_EQ(Contents(newerFile), newerRows);
 }
 
 // A module made after a newer GetFinanceiro, through that facade or through an earlier one,
