@@ -109,7 +109,9 @@ class TEntityDataModule : public TComponent {
   // or has no row; a query of a module of a replaced session first raises as VerificaSessao.
   static void VerificaSelecionado(TNqQuery* Query);
   // Closes Query, puts "where " + Condicao between its markers (InsereWhere) and opens it;
-  // true when a row was found.
+  // true when a row was found. A text literal that Condicao compares by "=" with a text column of
+  // Query longer than the column holds finds nothing, at any length: only the part the
+  // comparison needs (ComparedPart) goes to the database.
   static bool AbreComCondicao(TNqQuery* Query, const String& Condicao);
   // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
   // append) and answers true; an open query is left as it is (false).

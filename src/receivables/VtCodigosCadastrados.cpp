@@ -11,11 +11,23 @@
 #include "framework/system/NqUtils.h"
 #include "platform/StringList.h"
 
+namespace {
+
+// The code as a refusal shows it: one longer than its column cut to the column's length, and "…".
+String CodigoMostrado(const String& Codigo, int Tamanho) {
+  if (Tamanho <= 0 || CharacterCount(Codigo) <= static_cast<std::size_t>(Tamanho)) return Codigo;
+  return Codigo.substr(0, CharacterOffset(Codigo, static_cast<std::size_t>(Tamanho))) + u"…";
+}
+
+}  // namespace
+
 void TCodigosCadastrados::ExigeDaLinha(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas) {
   for (const TColunaCadastro& c : Colunas) {
     const String coluna(c.Coluna);
-    const String codigo = Query->FieldByName(coluna)->AsString();
-    if (!IsBlank(codigo)) fExigidos.push_back({&c.Cadastro, Query->TableName() + u"." + coluna, codigo});
+    const TNqField* campo = Query->FieldByName(coluna);
+    const String codigo = campo->AsString();
+    if (!IsBlank(codigo))
+      fExigidos.push_back({&c.Cadastro, Query->TableName() + u"." + coluna, codigo, campo->Size()});
   }
 }
 
@@ -47,9 +59,11 @@ void TCodigosCadastrados::Verifica(TNqQuery* Principal, const String& Empresa) c
     consulta->Open();
     const bool existe = !consulta->Eof();
     consulta->Close();
-    if (!existe)
-      throw EExpected(String(e.Cadastro->Nome) + u" " + e.Codigo +
+    if (!existe) {
+      const String codigo = CodigoMostrado(e.Codigo, e.Tamanho);
+      throw EExpected(String(e.Cadastro->Nome) + u" " + codigo +
                       (e.Cadastro->Feminino ? u" não cadastrada." : u" não cadastrado.") + u"|" + e.Coluna +
-                      u": " + String(tabela) + u" has no row with the code " + e.Codigo + u" in company " + Empresa);
+                      u": " + String(tabela) + u" has no row with the code " + codigo + u" in company " + Empresa);
+    }
   }
 }

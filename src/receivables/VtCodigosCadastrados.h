@@ -55,7 +55,8 @@ class TCodigosCadastrados {
                       std::initializer_list<TColunaCadastro> Colunas);
   // Looks the noted codes up for Empresa on Principal's connection; the first, in the order
   // noted, that has no row raises EExpected "<Nome> <código> não cadastrado." (or "cadastrada")
-  // with the column, the registry and the company after the "|". Database errors pass unchanged.
+  // with the column, the registry and the company after the "|". A code longer than its column
+  // has no row, and shows cut to the column's length and "…". Database errors pass unchanged.
   void Verifica(TNqQuery* Principal, const String& Empresa) const;
 
  private:
@@ -63,6 +64,7 @@ class TCodigosCadastrados {
     const TCadastro* Cadastro;
     String Coluna;
     String Codigo;
+    int Tamanho;  // characters of the code's column
   };
   std::vector<TExigido> fExigidos;
 };

@@ -202,6 +202,58 @@ TEST_F(LibraryHost, ATextLongerThanItsColumnFindsNothingAndIsRefusedWhereWritten
             "222/1/2024-04-01");
 }
 
+// A code longer than its column is a code without rows, at any length: the look-ups find
+// nothing, the lists are empty and SetEmpresa selects a company as it selects any without rows,
+// where the engine's limits on index keys and on parameters would otherwise show. Each code
+// begins with a stored one.
+TEST_F(LibraryHost, ACodeOfAnyLengthBeyondItsColumnFindsNothing) {
+  EmbeddedDatabase database(
+      SchemaScripts() +
+      "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+      "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Papelaria', '45723174000110');"
+      "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, DOCUMENTO) values ('01', '20240300001', '01', 'NF-1');");
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  facade->SetEmpresa(u"01");
+  daruz::IPtr<daruz::ICliente> customer = facade->GetCliente();
+  daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
+  using Tail = std::u16string;
+  const struct {
+    const char* name;
+    std::function<std::string(const Tail&)> answer;
+    std::string expected;
+  } cases[] = {
+      {"a customer by CNPJ/CPF",
+       [&](const Tail& tail) { return customer->Find(u"45723174000110" + tail) ? "found" : "none"; }, "none"},
+      {"the customers' list of one CNPJ/CPF",
+       [&](const Tail& tail) { return daruz::ToUtf8(facade->GetListaClientes(true, u"45723174000110" + tail, false)); },
+       "[]"},
+      {"a receivable",
+       [&](const Tail& tail) { return receivable->Find(u"20240300001" + tail) ? "found" : "none"; }, "none"},
+      {"a company's establishments",
+       [&](const Tail& tail) { return std::to_string(facade->GetListaEstabelecimentos(u"01" + tail).size()); }, "0"},
+      {"a company selected",
+       [&](const Tail& tail) {
+         facade->SetEmpresa(u"01" + tail);
+         const std::string selected = facade->GetEmpresa() == u"01" + tail ? "selected" : "not selected";
+         facade->SetEmpresa(u"01");
+         return selected;
+       },
+       "selected"},
+  };
+  for (const std::size_t length : {2000u, 40000u}) {
+    const Tail tail(length, u'7');
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " characters more");
+      try {
+        EXPECT_EQ(c.answer(tail), c.expected);
+      } catch (const daruz::Exception& e) {
+        ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << daruz::ToUtf8(e.Message().substr(0, 300));
+      }
+    }
+  }
+}
+
 // The one session per process, as a host may use it: two facades on two threads, whose calls the
 // host serialises (one lock around each step). Each saves into its own company, with the audit
 // rows of that company; the process-wide session pointer that each facade replaces is read by

@@ -127,6 +127,13 @@ TEST_F(ReceivableHost, AReceivableNamingACodeWithoutItsRowIsRefusedWithNothingSt
        u"Centro de Resultados 99 não cadastrado."},
       {"establishment", u"0001", u"01", [&] { receivable->SetEstabelecimento(u"99"); },
        u"Estabelecimento 99 não cadastrado."},
+      // Longer than the column: shown cut to its 20 characters.
+      {"establishment of 2,000 characters beginning with a stored one", u"0001", u"01",
+       [&] { receivable->SetEstabelecimento(u"01" + std::u16string(1998, u'7')); },
+       u"Estabelecimento 01777777777777777777… não cadastrado."},
+      {"establishment of 40,000 characters", u"0001", u"01",
+       [&] { receivable->SetEstabelecimento(std::u16string(40000, u'7')); },
+       u"Estabelecimento 77777777777777777777… não cadastrado."},
   };
   const std::string counters = "select list(EMP_CODIGO || '/' || ANOMES || ':' || CODIGO) from KCRE_CODIGO";
   for (const Case& c : cases) {
