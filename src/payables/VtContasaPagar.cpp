@@ -276,7 +276,7 @@ bool TdmdVtContasaPagar::ImpostosGravados(const String& Codigo, TImpostosContaPa
 
 void TdmdVtContasaPagar::VerificaCadastros() {
   const String codigo = GetCodigo();
-  TCodigosCadastrados codigos;
+  TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryCPG, {{u"EST_CODIGO", Cadastros::Estabelecimento},
                                 {u"FRN_CODIGO", Cadastros::Fornecedor},
                                 {u"CRS_CODIGO", Cadastros::CentroResultados},

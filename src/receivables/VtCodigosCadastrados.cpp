@@ -40,26 +40,32 @@ void TCodigosCadastrados::ExigeDasLinhas(TNqQuery* Query, StringView ColunaMestr
   Query->SetBookmark(posicao);
 }
 
+TConsultasCadastros::TConsultasCadastros() = default;
+TConsultasCadastros::~TConsultasCadastros() = default;
+
+bool TConsultasCadastros::Existe(TNqQuery* Principal, StringView Tabela, const String& Empresa,
+                                 const String& Codigo) {
+  std::unique_ptr<TNqQuery>& consulta = fConsultas[Tabela];
+  if (!consulta) {
+    consulta = std::make_unique<TNqQuery>(nullptr);
+    consulta->SetServer(Principal->Server());
+    consulta->SQL()->SetText(u"select 1 from " + String(Tabela) + u" where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  }
+  consulta->Close();
+  consulta->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  consulta->ParamByName(u"Codigo")->SetAsString(Codigo);
+  consulta->Open();
+  const bool existe = !consulta->Eof();
+  consulta->Close();
+  return existe;
+}
+
 void TCodigosCadastrados::Verifica(TNqQuery* Principal, const String& Empresa) const {
-  std::map<StringView, std::unique_ptr<TNqQuery>> consultas;
   std::set<std::pair<StringView, String>> vistos;
   for (const TExigido& e : fExigidos) {
     const StringView tabela = e.Cadastro->Tabela;
     if (!vistos.insert({tabela, e.Codigo}).second) continue;
-    std::unique_ptr<TNqQuery>& consulta = consultas[tabela];
-    if (!consulta) {
-      consulta = std::make_unique<TNqQuery>(nullptr);
-      consulta->SetServer(Principal->Server());
-      consulta->SQL()->SetText(u"select 1 from " + String(tabela) +
-                               u" where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
-    }
-    consulta->Close();
-    consulta->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
-    consulta->ParamByName(u"Codigo")->SetAsString(e.Codigo);
-    consulta->Open();
-    const bool existe = !consulta->Eof();
-    consulta->Close();
-    if (!existe) {
+    if (!fConsultas.Existe(Principal, tabela, Empresa, e.Codigo)) {
       const String codigo = CodigoMostrado(e.Codigo, e.Tamanho);
       throw EExpected(String(e.Cadastro->Nome) + u" " + codigo +
                       (e.Cadastro->Feminino ? u" não cadastrada." : u" não cadastrado.") + u"|" + e.Coluna +

@@ -204,7 +204,7 @@ void TdmdVtContasaReceber::AposAcrescentar() {
 
 void TdmdVtContasaReceber::VerificaCadastros() {
   const String codigo = GetCodigo();
-  TCodigosCadastrados codigos;
+  TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryCRE, {{u"EST_CODIGO", Cadastros::Estabelecimento},
                                 {u"CRS_CODIGO", Cadastros::CentroResultados},
                                 {u"CLI_CODIGO", Cadastros::Cliente}});
