@@ -2,8 +2,6 @@
 // the module's session: the reads whose failure gives a default give the session's refusal.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "ContasaPagarFixture.h"
 #include "payables/VtContasaPagar.h"
 #include "payables/VtDespesasaPagar.h"
@@ -11,8 +9,6 @@
 namespace {
 
 using ReplacedSession = ContasaPagarFixture;
-
-const String kReplaced = u"Este módulo pertence a uma sessão substituída por um GetFinanceiro mais novo.|";
 
 // The class's nature, read by the payable and by an expense line's Post, is not taken for a
 // missing class ("" and "Despesa não encontrada.").
@@ -24,18 +20,10 @@ TEST_F(ReplacedSession, AClassNatureReadLetsTheRefusalThrough) {
   expenses_->SetDespesa(u"4.01");
   expenses_->SetValor(100);
   ASSERT_EQ(payable.Natureza(u"4.01"), u"S");
-  const struct {
-    const char* name;
-    std::function<void()> read;
-  } cases[] = {
+  ExpectEachRefusedAsReplaced({
       {"the payable's class", [&] { payable.Natureza(u"4.01"); }},
       {"an expense line's Post", [&] { expenses.TdmdVtDespesasaPagar::Post(); }},
-  };
-  const FacadePtr newer = NewFacade();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ExpectedFailure(c.read).substr(0, kReplaced.size()), kReplaced);
-  }
+  });
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 // facade replaced the module's session: the module still refuses before any database is reached.
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "ReceivablesFixture.h"
 #include "framework/data/NqServerConnection.h"
 #include "receivables/VtContasaReceber.h"
@@ -12,8 +10,6 @@
 namespace {
 
 using ReplacedSession = ReceivablesFixture;
-
-const String kReplaced = u"Este módulo pertence a uma sessão substituída por um GetFinanceiro mais novo.|";
 
 // The reads whose failure gives a default (an empty nature, the next number 0) give the
 // session's refusal instead.
@@ -24,18 +20,10 @@ TEST_F(ReplacedSession, ReadsThatFallBackToADefaultLetTheRefusalThrough) {
   auto& revenue = dynamic_cast<TdmdVtContasaReceber&>(*receivable);
   auto& services = dynamic_cast<TdmdVtServicosCliente&>(*customer->GetServicosCliente());
   ASSERT_EQ(revenue.Natureza(u"3.02"), u"E");
-  const struct {
-    const char* name;
-    std::function<void()> read;
-  } cases[] = {
+  ExpectEachRefusedAsReplaced({
       {"the receivable's revenue nature", [&] { revenue.Natureza(u"3.02"); }},
       {"the next number of the customer's services", [&] { services.TdmdVtServicosCliente::GetProximoSequencial(); }},
-  };
-  const FacadePtr newer = NewFacade();
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ExpectedFailure(c.read).substr(0, kReplaced.size()), kReplaced);
-  }
+  });
 }
 
 // The module's queries refuse before they connect: a receivable's Find below its interface,
@@ -47,8 +35,7 @@ TEST_F(ReplacedSession, AFindBelowTheInterfaceLeavesTheEarlierFacadesClosedConne
   facade_->Close();
   ASSERT_FALSE(earlier->Connected());
   auto& module = dynamic_cast<TdmdVtContasaReceber&>(*receivable);
-  EXPECT_EQ(ExpectedFailure([&] { module.TdmdVtContasaReceber::Find(u"00000000001"); }).substr(0, kReplaced.size()),
-            kReplaced);
+  EXPECT_TRUE(RefusedAsReplaced([&] { module.TdmdVtContasaReceber::Find(u"00000000001"); }));
   EXPECT_FALSE(earlier->Connected());
 }
 

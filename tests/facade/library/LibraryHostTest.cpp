@@ -111,20 +111,9 @@ TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
 // service without ISS rate of its own takes the establishment's rate for its modality, and the
 // customers list with their contracted services.
 TEST_F(LibraryHost, ASchemaOnlyDatabaseSavesAServiceReceivableAndListsCustomersWithServices) {
-  EmbeddedDatabase database(
-      SchemaScripts() +
-      "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
-      "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
-      "insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Banco');"
-      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, COB_CODIGO, EXTERIOR, GERANFAUTO, ISS) "
-      "  values ('01', '000001', 'Papelaria Central', '45723174000110', '0001', 0, 0, 1);"
-      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
-      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
-      "insert into SER (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '0001', 'Impressao', 1);"
-      "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '01', 'Normal', 1);"
-      "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values ('01', '01', '01', 3);"
-      "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL, MDS_CODIGO, AQUISICAO) "
-      "  values ('01', '000001', '0001', 1, '01', '2024-01-10');");
+  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows +
+                            "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL, MDS_CODIGO, AQUISICAO) "
+                            "  values ('01', '000001', '0001', 1, '01', '2024-01-10');");
   daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
   facade->SetEmpresa(u"01");
 
@@ -208,10 +197,7 @@ TEST_F(LibraryHost, ATextLongerThanItsColumnFindsNothingAndIsRefusedWhereWritten
 // begins with a stored one.
 TEST_F(LibraryHost, ACodeOfAnyLengthBeyondItsColumnFindsNothing) {
   EmbeddedDatabase database(
-      SchemaScripts() +
-      "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
-      "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
-      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Papelaria', '45723174000110');"
+      SchemaScripts() + kHostCompanyRows +
       "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, DOCUMENTO) values ('01', '20240300001', '01', 'NF-1');");
   daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
   facade->SetEmpresa(u"01");

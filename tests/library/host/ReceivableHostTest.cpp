@@ -47,6 +47,23 @@ class ReceivableHost : public ::testing::Test {
     return facade;
   }
 
+  // The company's settings that send its postings to Service.
+  static std::string ExportTo(const XWTestServer& service) {
+    return "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENVIARLANWSCONTABIL', '1');"
+           "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'USUARIOWSXW', 'ana');"
+           "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENDERECOWSXW', '" +
+           service.Url() + "');";
+  }
+
+  // A receivable of service 0002 in modality 02 (nothing withheld) worth 1000, marked for the
+  // accounting export: all but its Post.
+  static daruz::IPtr<daruz::IContasaReceber> ReceivableToExport(daruz::IFinanceiro& facade) {
+    daruz::IPtr<daruz::IContasaReceber> receivable = facade.GetContasaReceber();
+    FillHostReceivable(*receivable, u"0002", u"02", 1000, u"0001");
+    receivable->SetExportaXW(1);
+    return receivable;
+  }
+
   static void* handle_;
   static daruz::TGetFinanceiro getFinanceiro_;
 };
@@ -59,15 +76,9 @@ daruz::TGetFinanceiro ReceivableHost::getFinanceiro_ = nullptr;
 // renegotiated, and the host never says so).
 TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingService) {
   XWTestServer service;
-  EmbeddedDatabase database(SchemaScripts() + kCompany +
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENVIARLANWSCONTABIL', '1');"
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'USUARIOWSXW', 'ana');"
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENDERECOWSXW', '" +
-                            service.Url() + "');");
+  EmbeddedDatabase database(SchemaScripts() + kCompany + ExportTo(service));
   daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
-  daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
-  FillHostReceivable(*receivable, u"0002", u"02", 1000, u"0001");
-  receivable->SetExportaXW(1);
+  daruz::IPtr<daruz::IContasaReceber> receivable = ReceivableToExport(*facade);
   receivable->Post();
 
   const std::string calls = service.Sequence();
@@ -82,15 +93,9 @@ TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingServ
 // session's refusal, and the postings are sent and linked in the receivable's own database.
 TEST_F(ReceivableHost, APostThatCommittedNeverRaisesTheReplacedSessionsRefusal) {
   XWTestServer service;
-  EmbeddedDatabase database(SchemaScripts() + kCompany +
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENVIARLANWSCONTABIL', '1');"
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'USUARIOWSXW', 'ana');"
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENDERECOWSXW', '" +
-                            service.Url() + "');");
+  EmbeddedDatabase database(SchemaScripts() + kCompany + ExportTo(service));
   daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
-  daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
-  FillHostReceivable(*receivable, u"0002", u"02", 1000, u"0001");
-  receivable->SetExportaXW(1);
+  daruz::IPtr<daruz::IContasaReceber> receivable = ReceivableToExport(*facade);
   daruz::IPtr<daruz::IFinanceiro> newer;
   service.AoAtender([&] {
     if (!newer) newer = getFinanceiro_();
