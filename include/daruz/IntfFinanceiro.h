@@ -22,10 +22,12 @@
 //   transaction it started before runs on to its outermost Commit or Rollback on the connection
 //   it started on;
 // - an entity module made before it (and every module that one hands out) belongs to the
-//   replaced session: reading or writing its records afterwards (Find, Open, Append, Edit,
-//   Post, Delete and the like) raises EExpected "Este módulo pertence a uma sessão substituída
-//   por um GetFinanceiro mais novo.|..." before the module touches any database; get the module
-//   again from a facade;
+//   replaced session: every call of it afterwards but AddRef, Release and QueryInterface (its
+//   getters, setters, moves and end tests as much as Find, Open, Append, Edit, Post, Delete and
+//   the like) raises EExpected "Este módulo pertence a uma sessão substituída por um
+//   GetFinanceiro mais novo.|..." before anything of it runs; get the module again from a
+//   facade. A save already committed stands: a newer GetFinanceiro while its postings go to the
+//   accounting export raises nothing in it, and they are sent from the module's own database;
 // - an entity module made after it, through any facade, does all its work on the newest
 //   facade's connection: its records, the codes it draws, its audit rows, its look-ups and the
 //   rows written beside it. Its company is the newest session's, and the company of child rows
@@ -70,9 +72,14 @@
 //   its limit: "O campo NOME aceita até 80 caracteres; o texto tem 300.|..." on a module's
 //   save, "O parâmetro NewNrBoleto aceita até 30 caracteres; o texto tem 40.|..." where the
 //   library writes directly, or "O campo NOME contém o caractere ...|..." (a look-up given a
-//   code longer than its column is no error: it finds nothing, or answers an empty list);
-// - a code saved without its row (an establishment, result centre, service, modality and the
-//   like), naming the field and the code: "Serviço 9999 não cadastrado.|...";
+//   code longer than its column, at any length, is no error: it finds nothing, or answers an
+//   empty list, and SetEmpresa selects it as any company without rows);
+// - a code saved without its row (an establishment, result centre, customer, service, modality
+//   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
+//   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
+//   expense classes are not among these: a receivable's revenue, a payable's class and an expense
+//   line's class are refused by their nature as plain daruz::Exception, "Receita 9.99 não possui
+//   natureza de entrada.", "Natureza não encontrada." and "Despesa não encontrada.";
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
 // - the refusals that the operations below name as EExpected (a database schema older than the
@@ -245,15 +252,16 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   to more than 0: that sum is the document's total (GetValor);
 // - plain, cheque and card instalments adding up, to the cent, to that total less the withheld
 //   taxes (ISS, IRRF, PIS, INSS, COFINS and CSLL as Post leaves them);
-// - a row for each code it names: the customer (CLI; SetCliente finds it by CNPJ/CPF), the
-//   establishment (EST), revenue (CRD), result centre (CRS), each service (SER) and modality
-//   (MDS). The withheld taxes are computed from those rows: PIS, COFINS and CSLL when the
-//   customer's CNPJ/CPF has 14 characters and the PISCOFINSCSLL of the first service row's
-//   service and modality are 1 (at the customer's rates when its PISDIFERENCIADO is 1, else at
-//   those of table SLE); ISS when the ISS flags of the customer and of that service and
-//   modality are 1, at the Simples rate of an establishment that opts for it (OPTANTESIMPLES),
-//   else at the first rate set among the customer's, the service's, the establishment's for the
-//   modality (AES) and the establishment's.
+// - a row for each code it names, refused as EExpected "<registry> <code> não cadastrado.|...": the
+//   customer (CLI; SetCliente finds it by CNPJ/CPF), the establishment (EST), result centre (CRS),
+//   each service (SER) and modality (MDS); its revenue (CRD) is refused by its nature, as above,
+//   with plain Exception "Receita <code> não possui natureza de entrada.". The withheld taxes are
+//   computed from those rows: PIS, COFINS and CSLL when the customer's CNPJ/CPF has 14 characters
+//   and the PISCOFINSCSLL of the first service row's service and modality are 1 (at the customer's
+//   rates when its PISDIFERENCIADO is 1, else at those of table SLE); ISS when the ISS flags of the
+//   customer and of that service and modality are 1, at the Simples rate of an establishment that
+//   opts for it (OPTANTESIMPLES), else at the first rate set among the customer's, the service's,
+//   the establishment's for the modality (AES) and the establishment's.
 class DARUZ_PUBLIC IContasaReceber : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EAB3087A-52F6-434B-92C1-BBC65B643A2B}");

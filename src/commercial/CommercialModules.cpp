@@ -14,12 +14,13 @@
 #include "commercial/VtTransferenciaEstoque.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
+#include "facade/VtNovoModulo.h"
 
 namespace {
 
 template <class Interface, class Modulo>
 IPtr<Interface> Cria(TdmdVtFinanceiro& Financeiro) {
-  return IPtr<Interface>(new Modulo(&Financeiro));
+  return IPtr<Interface>(NovoModulo<Modulo>(&Financeiro));
 }
 
 }  // namespace
@@ -27,7 +28,7 @@ IPtr<Interface> Cria(TdmdVtFinanceiro& Financeiro) {
 void RegisterCommercialModules() {
   TFacadeServices services;
   services.GetCentrosEstoque = [](TdmdVtFinanceiro& Financeiro) {
-    return IPtr<ICentroEstoque>(new TdmdVtCentroEstoque(&Financeiro));
+    return IPtr<ICentroEstoque>(NovoModulo<TdmdVtCentroEstoque>(&Financeiro));
   };
   services.GetAlmoxarifado = [](TdmdVtFinanceiro& Financeiro) {
     return IPtr<IAlmoxarifado>(new TAlmoxarifado(Financeiro.GetEmpresa()));

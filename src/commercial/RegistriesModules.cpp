@@ -10,13 +10,14 @@
 #include "commercial/VtVendedorRepresentante.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
+#include "facade/VtNovoModulo.h"
 
 namespace {
 
 // The creator of a module of class M behind interface I, owned by the facade.
 template <class I, class M>
 TEntityCreator<I> Criador() {
-  return [](TdmdVtFinanceiro& Financeiro) { return IPtr<I>(new M(&Financeiro)); };
+  return [](TdmdVtFinanceiro& Financeiro) { return IPtr<I>(NovoModulo<M>(&Financeiro)); };
 }
 
 }  // namespace

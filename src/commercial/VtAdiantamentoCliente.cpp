@@ -7,6 +7,7 @@
 #include "facade/VtFinanceiro.h"
 #include "facade/VtCadastros.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -120,7 +121,7 @@ void TdmdVtAdiantamentoCliente::SetReceitaAdiantamento(const String& Value) {
   String natureza;
   std::int32_t inativo = 0;
   {
-    const std::unique_ptr<TdmdVtReceitasDespesas> receitas = std::make_unique<TdmdVtReceitasDespesas>(&Financeiro());
+    const std::unique_ptr<TdmdVtReceitasDespesas> receitas(NovoModulo<TdmdVtReceitasDespesas>(&Financeiro()));
     receitas->Find(Value);
     tipo = receitas->GetTipo();
     natureza = receitas->GetNatureza();

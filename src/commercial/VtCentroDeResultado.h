@@ -59,6 +59,7 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
 class TdmdVtReceitasDespesas : public TEntityDataModule, public IReceitasDespesas {
  public:
   DARUZ_CLASS_NAME(TdmdVtReceitasDespesas)
+  using Entidade = IReceitasDespesas;
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtReceitasDespesas(TComponent* AOwner);
 
@@ -76,6 +77,7 @@ class TdmdVtReceitasDespesas : public TEntityDataModule, public IReceitasDespesa
 class TdmdVtMunicipio : public TEntityDataModule, public IMunicipio {
  public:
   DARUZ_CLASS_NAME(TdmdVtMunicipio)
+  using Entidade = IMunicipio;
   // AOwner must be the facade (EInvalidCast at first use otherwise).
   explicit TdmdVtMunicipio(TComponent* AOwner);
 

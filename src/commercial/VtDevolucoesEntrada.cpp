@@ -1,5 +1,6 @@
 #include "commercial/VtDevolucoesEntrada.h"
 
+#include "facade/VtNovoModulo.h"
 #include "framework/system/NqStrUtils.h"
 
 namespace {
@@ -24,7 +25,7 @@ TdmdVtDevolucoesEntrada::TdmdVtDevolucoesEntrada(TComponent* AOwner)
                                   {u"OBSERVACAO", TNqFieldType::ftBlob},
                                   {u"HORA", TNqFieldType::ftDateTime},
                                   {u"NFS_CODIGO", TNqFieldType::ftString, 11}});
-  fItensDevolucao = new TdmdVtItensDevolucao(this);
+  fItensDevolucao = NovoModulo<TdmdVtItensDevolucao>(this);
   AtribuiItens(fItensDevolucao);
 }
 

@@ -1,5 +1,6 @@
 #include "commercial/VtDevolucoesSaida.h"
 
+#include "facade/VtNovoModulo.h"
 #include "framework/system/NqStrUtils.h"
 
 namespace {
@@ -25,7 +26,7 @@ TdmdVtDevolucoesSaida::TdmdVtDevolucoesSaida(TComponent* AOwner)
                                   {u"CRS_CODIGODESTINO", TNqFieldType::ftString, 10},
                                   {u"ESPECIE", TNqFieldType::ftString, 5},
                                   {u"NFE_NUMERO", TNqFieldType::ftString, 47}});
-  fItensDevolucaoSaida = new TdmdVtItensDevolucaoSaida(this);
+  fItensDevolucaoSaida = NovoModulo<TdmdVtItensDevolucaoSaida>(this);
   AtribuiItens(fItensDevolucaoSaida);
 }
 

@@ -1,5 +1,6 @@
 #include "commercial/VtEntradas.h"
 
+#include "facade/VtNovoModulo.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
 
@@ -29,7 +30,7 @@ TdmdVtEntradas::TdmdVtEntradas(TComponent* AOwner) : TDocumentoEstoqueDe<IEntrad
                                   {u"CES_CODIGO", TNqFieldType::ftString, 10},
                                   {u"CRS_CODIGO", TNqFieldType::ftString, 10},
                                   {u"OBSERVACAO", TNqFieldType::ftBlob}});
-  fItensEntrada = new TdmdVtItensEntrada(this);
+  fItensEntrada = NovoModulo<TdmdVtItensEntrada>(this);
   AtribuiItens(fItensEntrada);
 }
 

@@ -3,6 +3,7 @@
 #include "commercial/VtDocumentoEstoque.h"
 #include "commercial/VtRegistros.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "facade/VtSequencial.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
@@ -65,7 +66,7 @@ TdmdVtNotasFiscaisSaida::TdmdVtNotasFiscaisSaida(TComponent* AOwner) : TRegistro
                                   {u"DEDUCAOBASEINSS", TNqFieldType::ftFloat},
                                   {u"MUN_UFD_SIGLA", TNqFieldType::ftString, 2},
                                   {u"VALORBRUTO", TNqFieldType::ftFloat}});
-  fItensNotaFiscalSaida = new TdmdVtItensNotaFiscalSaida(this);
+  fItensNotaFiscalSaida = NovoModulo<TdmdVtItensNotaFiscalSaida>(this);
   fItensNotaFiscalSaida->SetName(u"fItensNotaFiscalSaida");
 }
 

@@ -5,6 +5,7 @@
 #include "commercial/VtUnidadeEstoque.h"
 #include "facade/VtAuditLight.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "facade/VtSequencial.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -171,9 +172,9 @@ TdmdVtPedidoDeVenda::TdmdVtPedidoDeVenda(TComponent* AOwner) : TRegistroDe(AOwne
                                   {u"HIS_CODIGO", TNqFieldType::ftString, 10}});
   sqrCodigo = DeclaraQuery(u"sqrCodigo", String());
   // Services first, then items, as the order's save applies them.
-  fServicosPedidoDeVenda = new TdmdVtServicosPedidoDeVenda(this);
+  fServicosPedidoDeVenda = NovoModulo<TdmdVtServicosPedidoDeVenda>(this);
   fServicosPedidoDeVenda->SetName(u"fServicosPedidoDeVenda");
-  fItensPedidoDeVenda = new TdmdVtItensPedidoDeVenda(this);
+  fItensPedidoDeVenda = NovoModulo<TdmdVtItensPedidoDeVenda>(this);
   fItensPedidoDeVenda->SetName(u"fItensPedidoDeVenda");
 }
 
@@ -257,7 +258,7 @@ void TdmdVtPedidoDeVenda::Post() {
 }
 
 void TdmdVtPedidoDeVenda::Delete() {
-  Intencao = u"E";
+  Intencao = String(u"E");  // moved in: GCC 12 takes the inlined copy for an overlapping one
   const String codigo = GetPEV_Codigo();
   const String cliente = GetCLI_Codigo();
   const String estabelecimento = GetEST_Codigo();

@@ -3,6 +3,7 @@
 #include "commercial/VtRegistros.h"
 #include "facade/VtAuditLight.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "platform/Strings.h"
 
@@ -15,7 +16,7 @@ TdmdVtPrazoDePagamento::TdmdVtPrazoDePagamento(TComponent* AOwner) : TRegistroDe
                                   {u"CODIGO", TNqFieldType::ftString, 4},
                                   {u"NOME", TNqFieldType::ftString, 40},
                                   {u"TIPODATA", TNqFieldType::ftInteger}});
-  fParcelas = new TdmdVtParcelasDoPrazoDePagamento(this);
+  fParcelas = NovoModulo<TdmdVtParcelasDoPrazoDePagamento>(this);
   fParcelas->SetName(u"fParcelas");
 }
 

@@ -3,6 +3,7 @@
 #include "commercial/VtDocumentoEstoque.h"
 #include "commercial/VtUnidadeEstoque.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
@@ -22,7 +23,7 @@ TdmdVtRequisicoes::TdmdVtRequisicoes(TComponent* AOwner) : TRegistroDe(AOwner) {
                                   {u"DATA", TNqFieldType::ftDateTime},
                                   {u"DOCUMENTO", TNqFieldType::ftString, 100},
                                   {u"USU_RESPONSAVEL", TNqFieldType::ftString, 10}});
-  fItensRequisicao = new TdmdVtItensRequisicao(this);
+  fItensRequisicao = NovoModulo<TdmdVtItensRequisicao>(this);
 }
 
 void TdmdVtRequisicoes::Open() {

@@ -1,5 +1,6 @@
 #include "commercial/VtSaidas.h"
 
+#include "facade/VtNovoModulo.h"
 #include "framework/system/NqStrUtils.h"
 
 namespace {
@@ -27,7 +28,7 @@ TdmdVtSaidas::TdmdVtSaidas(TComponent* AOwner) : TDocumentoEstoqueDe<ISaidas>(AO
                                   {u"LAN_CODIGO", TNqFieldType::ftString, 11},
                                   {u"NFS_CODIGO", TNqFieldType::ftString, 11},
                                   {u"GPA_CODIGO", TNqFieldType::ftInteger}});
-  fItensSaida = new TdmdVtItensSaida(this);
+  fItensSaida = NovoModulo<TdmdVtItensSaida>(this);
   AtribuiItens(fItensSaida);
 }
 

@@ -1,5 +1,6 @@
 #include "commercial/VtTransferenciaEstoque.h"
 
+#include "facade/VtNovoModulo.h"
 #include "framework/system/NqStrUtils.h"
 
 namespace {
@@ -24,7 +25,7 @@ TdmdVtTransferenciaEstoque::TdmdVtTransferenciaEstoque(TComponent* AOwner)
                                   {u"DESCRICAO", TNqFieldType::ftString, 255},
                                   {u"HORA", TNqFieldType::ftDateTime},
                                   {u"NFS_CODIGO", TNqFieldType::ftString, 11}});
-  fItensTransferenciaEstoque = new TdmdVtItensTransferenciaEstoque(this);
+  fItensTransferenciaEstoque = NovoModulo<TdmdVtItensTransferenciaEstoque>(this);
   AtribuiItens(fItensTransferenciaEstoque);
 }
 

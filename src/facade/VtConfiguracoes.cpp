@@ -1,14 +1,16 @@
 #include "facade/VtConfiguracoes.h"
 
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "facade/VtFormat.h"
 #include "framework/data/NqField.h"
+#include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqClasse.h"
 #include "framework/system/NqLog.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqSystem.h"
 #include "platform/Currency.h"
@@ -326,11 +328,14 @@ void DefineLocalKeys(TSettings& settings) {
 
 // ---- the load
 
-// A query without owner on the connection, opened; freed by the caller's pointer.
-std::unique_ptr<TNqQuery> OpenQuery(TNqServerConnection& connection, const String& sql) {
+// A query without owner on the connection, its text parameters bound, opened; freed by the
+// caller's pointer.
+std::unique_ptr<TNqQuery> OpenQuery(TNqServerConnection& connection, const String& sql,
+                                    std::initializer_list<std::pair<StringView, String>> params = {}) {
   auto query = std::make_unique<TNqQuery>(nullptr);
   query->SetServer(&connection);
   query->SQL()->SetText(sql);
+  for (const auto& [name, value] : params) query->ParamByName(String(name))->SetAsString(value);
   query->Open();
   return query;
 }
@@ -341,7 +346,8 @@ constexpr StringView kConversionWarning =
 void LoadCompanySettings(TNqSystem& system, TNqServerConnection& connection) {
   TSettings& settings = *system.Enterprise()->Settings();
   const auto query =
-      OpenQuery(connection, u"select Codigo,Valor from CFE where EMP_Codigo=" + StrToSQL(system.Enterprise()->Code));
+      OpenQuery(connection, u"select Codigo,Valor from CFE where EMP_Codigo = :EMP_Codigo",
+                {{u"EMP_Codigo", system.Enterprise()->Code}});
   for (; !query->Eof(); query->Next()) {
     const String code = query->FieldByName(u"Codigo")->AsString();
     const String value = query->FieldByName(u"Valor")->AsString();
@@ -480,7 +486,7 @@ String CarregaLayoutRecibo() {
 }
 
 int ValorBrumelEmpresa(const String& aEmpresa, TNqServerConnection& aConnection) {
-  const auto query = OpenQuery(aConnection, u"select Brumel from EMP where Codigo = " + StrToSQL(aEmpresa));
+  const auto query = OpenQuery(aConnection, u"select Brumel from EMP where Codigo = :Codigo", {{u"Codigo", aEmpresa}});
   if (query->Eof()) return 0;
   TNqField* field = query->Fields()->GetField(0);
   return field->IsNull() ? 0 : field->AsInteger();

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <vector>
 
+#include "facade/VtAccountingExport.h"
 #include "facade/VtAuditLight.h"
 #include "facade/VtConst.h"
 #include "facade/VtFinanceiro.h"
@@ -18,6 +19,54 @@
 #include "framework/system/NqException.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
+
+namespace {
+
+bool CaractereDeNome(Char c) {
+  return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
+}
+
+// Condicao with each text literal that it compares by "=" with a text column of Query, and that
+// is longer than the column holds, cut to the part the comparison needs (ComparedPart): it finds
+// what the whole text finds, nothing, at any length, without the engine's limit on index keys.
+String CondicaoComparavel(const TNqQuery& Query, const String& Condicao) {
+  String resultado;
+  std::size_t copiado = 0;
+  for (std::size_t inicio = Condicao.find(u'\''); inicio != String::npos; inicio = Condicao.find(u'\'', inicio)) {
+    String texto;
+    std::size_t fim = inicio + 1;
+    for (; fim < Condicao.size(); ++fim) {
+      if (Condicao[fim] != u'\'') {
+        texto += Condicao[fim];
+      } else if (fim + 1 < Condicao.size() && Condicao[fim + 1] == u'\'') {
+        texto += Condicao[++fim];
+      } else {
+        break;
+      }
+    }
+    if (fim >= Condicao.size()) break;  // not closed: the condition goes as it is
+    std::size_t antes = inicio;
+    while (antes > 0 && Condicao[antes - 1] == u' ') --antes;
+    if (antes > 1 && Condicao[antes - 1] == u'=' && String(u"<>!^").find(Condicao[antes - 2]) == String::npos) {
+      std::size_t nomeFim = antes - 1;
+      while (nomeFim > 0 && Condicao[nomeFim - 1] == u' ') --nomeFim;
+      std::size_t nomeInicio = nomeFim;
+      while (nomeInicio > 0 && CaractereDeNome(Condicao[nomeInicio - 1])) --nomeInicio;
+      const TNqField* campo = Query.FindField(Condicao.substr(nomeInicio, nomeFim - nomeInicio));
+      if (campo != nullptr && campo->DataType() == TNqFieldType::ftString && campo->Size() > 0) {
+        const String parte = ComparedPart(texto, static_cast<std::size_t>(campo->Size()));
+        if (parte.size() < texto.size()) {
+          resultado += Condicao.substr(copiado, inicio - copiado) + StrToSQL(parte);
+          copiado = fim + 1;
+        }
+      }
+    }
+    inicio = fim + 1;
+  }
+  return resultado + Condicao.substr(copiado);
+}
+
+}  // namespace
 
 // ---- TTextoAuditoria
 
@@ -196,7 +245,7 @@ void TEntityDataModule::VerificaSelecionado(TNqQuery* Query) {
 
 bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao) {
   Query->Close();
-  Query->SQL()->SetText(InsereWhere(Query->SQL()->Text(), Condicao));
+  Query->SQL()->SetText(InsereWhere(Query->SQL()->Text(), CondicaoComparavel(*Query, Condicao)));
   Query->Open();
   return !Query->Eof();
 }
@@ -342,6 +391,12 @@ std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(const String& SQL) c
   query->SetServer(Conexao());
   query->SQL()->SetText(SQL);
   return query;
+}
+
+void TEntityDataModule::ExportaAposSalvar(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
+                                          TOrigemLancamentoWeb Tipo) const {
+  const TPinnedConnection conexao(fConexao);
+  SendPostingsToAccounting(ValoresChave, EST_Codigo, Tipo);
 }
 
 void TEntityDataModule::GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave,

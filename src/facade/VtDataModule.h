@@ -21,16 +21,20 @@
 // The module's connection is the current one (DefaultServerConnection) when the module is made,
 // the session's: its queries, code draws, look-ups (QueryNaConexao) and audit rows run there,
 // and so does the business code it calls, which runs on the current connection. A module made
-// before a newer facade (or before a facade was freed) belongs to a replaced session: it refuses
-// (VerificaSessao) to read or write its record, its field values included, and to reach any
-// database, through its queries (opening, executing, applying, and already inserting, editing,
-// posting or deleting a row in their caches) or through the steps below. A module is used by one
-// thread at a time (the facade's).
+// before a newer facade (or before a facade was freed) belongs to a replaced session: every
+// operation of its entity interface refuses (VerificaSessao) before anything else runs (modules
+// are made by NovoModulo, VtNovoModulo.h, for that). Below the interface it still refuses to read
+// or write its record, its field values included, and to reach any database, through its queries
+// (opening, executing, applying, and already inserting, editing, posting or deleting a row in
+// their caches) or through the steps below. A module is used by one thread at a time (the
+// facade's).
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
+#include "facade/VtConst.h"
 #include "framework/data/NqField.h"
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
@@ -96,6 +100,9 @@ class TEntityDataModule : public TComponent {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
+  // Given only by the class NovoModulo makes, whose interface operations check the session
+  // first: a module made any other way is abstract.
+  virtual void EntradasVerificadas() noexcept = 0;
   // The module's connection, after VerificaSessao.
   TNqServerConnection* Conexao() const;
 
@@ -103,7 +110,9 @@ class TEntityDataModule : public TComponent {
   // or has no row; a query of a module of a replaced session first raises as VerificaSessao.
   static void VerificaSelecionado(TNqQuery* Query);
   // Closes Query, puts "where " + Condicao between its markers (InsereWhere) and opens it;
-  // true when a row was found.
+  // true when a row was found. A text literal that Condicao compares by "=" with a text column of
+  // Query longer than the column holds finds nothing, at any length: only the part the
+  // comparison needs (ComparedPart) goes to the database.
   static bool AbreComCondicao(TNqQuery* Query, const String& Condicao);
   // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
   // append) and answers true; an open query is left as it is (false).
@@ -143,6 +152,13 @@ class TEntityDataModule : public TComponent {
   // A query without owner bound to the module's connection (Conexao), with its SQL (not
   // opened).
   std::unique_ptr<TNqQuery> QueryNaConexao(const String& SQL) const;
+
+  // After a save's commit, the export of the record's postings (SendPostingsToAccounting: a
+  // failure is shown as a warning) for the key values and establishment the save read before its
+  // commit, on the module's connection even when a newer facade has replaced the session since:
+  // nothing here raises the session's refusal.
+  void ExportaAposSalvar(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
+                         TOrigemLancamentoWeb Tipo) const;
 
   // Writes one audit row (InsereAuditoria) on the module's connection (Conexao) for the
   // session's company and user, system name "BRUMEL QP".
@@ -275,6 +291,7 @@ Mestre& MestreDe(const TComponent& Modulo) {
 template <class Base, class Interface>
 class TRegistroDe : public Base, public Interface {
  public:
+  using Entidade = Interface;
   void Append() override { this->AcrescentaRegistro(); }
   void Edit() override { this->EditaSelecionado(); }
   void Cancel() override { this->CancelaEdicao(); }
@@ -289,6 +306,7 @@ class TRegistroDe : public Base, public Interface {
 template <class Base, class Interface>
 class TFilhoDe : public Base, public Interface {
  public:
+  using Entidade = Interface;
   void Edit() override { this->EditaSelecionado(); }
   void Cancel() override { this->CancelaEdicao(); }
   void First() override { this->QueryPrincipal()->First(); }

@@ -192,8 +192,9 @@ String ListaClientes(TNqServerConnection* Conexao, const String& Empresa, bool C
                  u" and exists(Select 1 from scl where scl.emp_codigo = cli.emp_codigo and scl.cli_codigo = "
                  u"cli.codigo " +
                  u" and scl.dtcancel is null)");
-  if (!CPFCNPJ.empty()) sql->SetText(sql->Text() + u" and CLI.CNPJCPF = " + QuotedStr(CPFCNPJ));
+  if (!CPFCNPJ.empty()) sql->SetText(sql->Text() + u" and CLI.CNPJCPF = :CNPJCPF");
   q->ParamByName(u"EMP_CODIGO")->SetAsString(Empresa);
+  if (!CPFCNPJ.empty()) q->ParamByName(u"CNPJCPF")->SetAsString(CPFCNPJ);
   return GeraListaJSON(*q, [&](const TNqQuery& linha, TNqJSONObject& cliente) {
     AdicionaCadastro(linha, cliente, true);
     if (!DetalhaContatosEServicos) return;

@@ -6,10 +6,12 @@
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "facade/VtSequencial.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -92,11 +94,11 @@ TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner)
   qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
   qryCPGAux = DeclaraQuery(u"qryCPGAux", String());
 
-  fVencimentosaPagar = new TdmdVtVencimentosaPagar(this);
+  fVencimentosaPagar = NovoModulo<TdmdVtVencimentosaPagar>(this);
   fVencimentosaPagar->SetName(u"fVencimentosaPagar");
-  fDespesasaPagar = new TdmdVtDespesasaPagar(this);
+  fDespesasaPagar = NovoModulo<TdmdVtDespesasaPagar>(this);
   fDespesasaPagar->SetName(u"fDespesasaPagar");
-  fDocContasaPagar = new TdmdVtDocContasaPagar(this);
+  fDocContasaPagar = NovoModulo<TdmdVtDocContasaPagar>(this);
   fDocContasaPagar->SetName(u"fDocContasaPagar");
 }
 
@@ -180,6 +182,9 @@ String TdmdVtContasaPagar::Natureza(const String& aCRD_Codigo) {
     const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
     return natureza;
+  } catch (const EExpected&) {
+    // A refusal, such as a replaced session's, is no failure to read.
+    throw;
   } catch (const Exception&) {
     // An unreadable nature is no outflow: the caller refuses the class.
     return String();
@@ -267,7 +272,7 @@ bool TdmdVtContasaPagar::ImpostosGravados(const String& Codigo, TImpostosContaPa
 
 void TdmdVtContasaPagar::VerificaCadastros() {
   const String codigo = GetCodigo();
-  TCodigosCadastrados codigos;
+  TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryCPG, {{u"EST_CODIGO", Cadastros::Estabelecimento},
                                 {u"FRN_CODIGO", Cadastros::Fornecedor},
                                 {u"CRS_CODIGO", Cadastros::CentroResultados},
@@ -347,6 +352,8 @@ void TdmdVtContasaPagar::Post() {
   const bool refazAnteriores = online && editando && RetemImpostosOnline() && ImpostosGravados(codigo, anteriores);
   // Freed (which sends the tax payables it created to the accounting export) after the unit.
   std::unique_ptr<TDataModuleTributosCPG> tributos;
+  const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)};
+  const String estabelecimento = GetEstabelecimento();
   try {
     SalvaComoUmaUnidade(qryCPG, [&] {
       if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
@@ -371,7 +378,7 @@ void TdmdVtContasaPagar::Post() {
     throw;
   }
   tributos.reset();
-  SendPostingsToAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())}, GetEstabelecimento(), tolCPG);
+  ExportaAposSalvar(chave, estabelecimento, tolCPG);
 }
 
 void TdmdVtContasaPagar::Delete() {

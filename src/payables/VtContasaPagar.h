@@ -16,6 +16,7 @@
 
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 class TDataModuleTributosCPG;
@@ -171,6 +172,8 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   bool ImpostosGravados(const String& Codigo, TImpostosContaPagar& Impostos);
   // Both company settings that make a save rebuild the tax payables.
   static bool RetemImpostosOnline();
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
   // EExpected "<registro> <código> não cadastrado." for the first registry code of the payable
   // (establishment, supplier, result centre, document type, financial account), of its expense
   // lines (establishment, result centre) or of its documents (document type) that the company

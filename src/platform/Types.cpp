@@ -114,6 +114,14 @@ std::size_t CharacterOffset(StringView s, std::size_t characters) {
   return at;
 }
 
+String ComparedPart(StringView s, std::size_t limit) {
+  const std::size_t end = CharacterOffset(s, limit);
+  std::size_t after = end;
+  while (after < s.size() && s[after] == u' ') ++after;
+  if (after == s.size()) return String(s);
+  return String(s.substr(0, end)) + String(s.substr(after, CharacterOffset(s.substr(after), 1)));
+}
+
 String BytesToString(std::string_view s) {
   String out;
   out.reserve(s.size());

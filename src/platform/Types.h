@@ -32,6 +32,13 @@ std::size_t CharacterCount(StringView s);
 // The position just past the first `characters` characters, counted as CharacterCount does;
 // s.size() when s has fewer.
 std::size_t CharacterOffset(StringView s, std::size_t characters);
+// The part of `s` that a comparison with the values of a text column of `limit` characters
+// needs, the database padding the shorter side with blanks: `s` itself when it has no more than
+// `limit` characters before its blanks at the end, else its first `limit` characters and the
+// first character after them that is not a blank. Compared with any value the column holds (=,
+// <>, <, >, IN, STARTING, CONTAINING) it answers as `s` does, in no more than `limit` + 1
+// characters. Not for a LIKE pattern, whose wildcards may match what it leaves out.
+String ComparedPart(StringView s, std::size_t limit);
 // The same decodings into caller memory with room for bytes.size() characters: Windows-1252
 // writes exactly that many; UTF-8 returns how many it wrote.
 void Win1252ToChars(std::string_view bytes, Char* out) noexcept;

@@ -4,6 +4,7 @@
 #include "facade/VtFeriados.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqSqlLiterals.h"
@@ -84,7 +85,7 @@ TdmdVtCliente::TdmdVtCliente(TComponent* AOwner) : TRegistroDe(AOwner) {
       {u"CAMPOEXTRA7", TNqFieldType::ftString, 255},   {u"CAMPOEXTRA8", TNqFieldType::ftString, 255},
       {u"CAMPOEXTRA9", TNqFieldType::ftString, 255},   {u"CAMPOEXTRA10", TNqFieldType::ftString, 255}};
   qryCLI = DeclaraQueryPrincipal(u"CLI", u"EMP_CODIGO;CODIGO", campos);
-  fServicosCliente = new TdmdVtServicosCliente(this);
+  fServicosCliente = NovoModulo<TdmdVtServicosCliente>(this);
   fServicosCliente->SetName(u"fServicosCliente");
 }
 

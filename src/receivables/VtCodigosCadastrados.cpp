@@ -11,11 +11,23 @@
 #include "framework/system/NqUtils.h"
 #include "platform/StringList.h"
 
+namespace {
+
+// The code as a refusal shows it: one longer than its column cut to the column's length, and "…".
+String CodigoMostrado(const String& Codigo, int Tamanho) {
+  if (Tamanho <= 0 || CharacterCount(Codigo) <= static_cast<std::size_t>(Tamanho)) return Codigo;
+  return Codigo.substr(0, CharacterOffset(Codigo, static_cast<std::size_t>(Tamanho))) + u"…";
+}
+
+}  // namespace
+
 void TCodigosCadastrados::ExigeDaLinha(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas) {
   for (const TColunaCadastro& c : Colunas) {
     const String coluna(c.Coluna);
-    const String codigo = Query->FieldByName(coluna)->AsString();
-    if (!IsBlank(codigo)) fExigidos.push_back({&c.Cadastro, Query->TableName() + u"." + coluna, codigo});
+    const TNqField* campo = Query->FieldByName(coluna);
+    const String codigo = campo->AsString();
+    if (!IsBlank(codigo))
+      fExigidos.push_back({&c.Cadastro, Query->TableName() + u"." + coluna, codigo, campo->Size()});
   }
 }
 
@@ -28,28 +40,36 @@ void TCodigosCadastrados::ExigeDasLinhas(TNqQuery* Query, StringView ColunaMestr
   Query->SetBookmark(posicao);
 }
 
+TConsultasCadastros::TConsultasCadastros() = default;
+TConsultasCadastros::~TConsultasCadastros() = default;
+
+bool TConsultasCadastros::Existe(TNqQuery* Principal, StringView Tabela, const String& Empresa,
+                                 const String& Codigo) {
+  std::unique_ptr<TNqQuery>& consulta = fConsultas[Tabela];
+  if (!consulta) {
+    consulta = std::make_unique<TNqQuery>(nullptr);
+    consulta->SetServer(Principal->Server());
+    consulta->SQL()->SetText(u"select 1 from " + String(Tabela) + u" where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  }
+  consulta->Close();
+  consulta->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  consulta->ParamByName(u"Codigo")->SetAsString(Codigo);
+  consulta->Open();
+  const bool existe = !consulta->Eof();
+  consulta->Close();
+  return existe;
+}
+
 void TCodigosCadastrados::Verifica(TNqQuery* Principal, const String& Empresa) const {
-  std::map<StringView, std::unique_ptr<TNqQuery>> consultas;
   std::set<std::pair<StringView, String>> vistos;
   for (const TExigido& e : fExigidos) {
     const StringView tabela = e.Cadastro->Tabela;
     if (!vistos.insert({tabela, e.Codigo}).second) continue;
-    std::unique_ptr<TNqQuery>& consulta = consultas[tabela];
-    if (!consulta) {
-      consulta = std::make_unique<TNqQuery>(nullptr);
-      consulta->SetServer(Principal->Server());
-      consulta->SQL()->SetText(u"select 1 from " + String(tabela) +
-                               u" where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
-    }
-    consulta->Close();
-    consulta->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
-    consulta->ParamByName(u"Codigo")->SetAsString(e.Codigo);
-    consulta->Open();
-    const bool existe = !consulta->Eof();
-    consulta->Close();
-    if (!existe)
-      throw EExpected(String(e.Cadastro->Nome) + u" " + e.Codigo +
+    if (!fConsultas.Existe(Principal, tabela, Empresa, e.Codigo)) {
+      const String codigo = CodigoMostrado(e.Codigo, e.Tamanho);
+      throw EExpected(String(e.Cadastro->Nome) + u" " + codigo +
                       (e.Cadastro->Feminino ? u" não cadastrada." : u" não cadastrado.") + u"|" + e.Coluna +
-                      u": " + String(tabela) + u" has no row with the code " + e.Codigo + u" in company " + Empresa);
+                      u": " + String(tabela) + u" has no row with the code " + codigo + u" in company " + Empresa);
+    }
   }
 }

@@ -5,9 +5,11 @@
 // schema keeps no foreign key on these columns, so the ERP's other writers are not bound by it.
 //
 // Each distinct code of a registry is looked up once per check, on the connection of the
-// module's main query (the statement's text is fixed per registry, so the connection keeps it
-// prepared).
+// module's main query, through the module's TConsultasCadastros: one statement per registry,
+// prepared at the module's first check and kept for the next.
 #include <initializer_list>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/Types.h"
@@ -44,8 +46,27 @@ struct TColunaCadastro {
   const TCadastro& Cadastro;
 };
 
+// The look-ups of the registries' codes that a module keeps from one save to the next: one query
+// per registry, on the connection of the module's main query. Used by one thread at a time.
+class TConsultasCadastros {
+ public:
+  TConsultasCadastros();
+  ~TConsultasCadastros();
+  TConsultasCadastros(const TConsultasCadastros&) = delete;
+  TConsultasCadastros& operator=(const TConsultasCadastros&) = delete;
+
+  // Whether the registry Tabela has a row of Codigo in Empresa, read on Principal's connection.
+  bool Existe(TNqQuery* Principal, StringView Tabela, const String& Empresa, const String& Codigo);
+
+ private:
+  std::map<StringView, std::unique_ptr<TNqQuery>> fConsultas;
+};
+
 class TCodigosCadastrados {
  public:
+  // The codes are looked up through Consultas, which outlives the check.
+  explicit TCodigosCadastrados(TConsultasCadastros& Consultas) : fConsultas(Consultas) {}
+
   // Notes the codes of Colunas in Query's current row, each as a code of its registry; a blank
   // one is skipped. The refusal's detail names the column as Query's table + "." + column.
   void ExigeDaLinha(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas);
@@ -55,7 +76,8 @@ class TCodigosCadastrados {
                       std::initializer_list<TColunaCadastro> Colunas);
   // Looks the noted codes up for Empresa on Principal's connection; the first, in the order
   // noted, that has no row raises EExpected "<Nome> <código> não cadastrado." (or "cadastrada")
-  // with the column, the registry and the company after the "|". Database errors pass unchanged.
+  // with the column, the registry and the company after the "|". A code longer than its column
+  // has no row, and shows cut to the column's length and "…". Database errors pass unchanged.
   void Verifica(TNqQuery* Principal, const String& Empresa) const;
 
  private:
@@ -63,6 +85,8 @@ class TCodigosCadastrados {
     const TCadastro* Cadastro;
     String Coluna;
     String Codigo;
+    int Tamanho;  // characters of the code's column
   };
+  TConsultasCadastros& fConsultas;
   std::vector<TExigido> fExigidos;
 };

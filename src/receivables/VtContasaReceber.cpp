@@ -9,10 +9,12 @@
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "facade/VtSituacaoLegislacao.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -97,17 +99,17 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOw
   qryCREAux = DeclaraQuery(u"qryCREAux", String());
   qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
 
-  fVencimentosaReceber = new TdmdVtVencimentosaReceber(this);
+  fVencimentosaReceber = NovoModulo<TdmdVtVencimentosaReceber>(this);
   fVencimentosaReceber->SetName(u"fVencimentosaReceber");
-  fVencimentosChequesaReceber = new TdmdVtVencimentosChequesaReceber(this);
+  fVencimentosChequesaReceber = NovoModulo<TdmdVtVencimentosChequesaReceber>(this);
   fVencimentosChequesaReceber->SetName(u"fVencimentosChequesaReceber");
-  fVencimentosCartoesaReceber = new TdmdVtVencimentosCartoesaReceber(this);
+  fVencimentosCartoesaReceber = NovoModulo<TdmdVtVencimentosCartoesaReceber>(this);
   fVencimentosCartoesaReceber->SetName(u"fVencimentosCartoesaReceber");
-  fServicosaReceber = new TdmdVtServicosaReceber(this);
+  fServicosaReceber = NovoModulo<TdmdVtServicosaReceber>(this);
   fServicosaReceber->SetName(u"fServicosaReceber");
-  fItensaReceber = new TdmdVtItensaReceber(this);
+  fItensaReceber = NovoModulo<TdmdVtItensaReceber>(this);
   fItensaReceber->SetName(u"fItensaReceber");
-  fRateiosaReceber = new TdmdVtRateiosaReceber(this);
+  fRateiosaReceber = NovoModulo<TdmdVtRateiosaReceber>(this);
   fRateiosaReceber->SetName(u"fRateiosaReceber");
 }
 
@@ -167,6 +169,9 @@ String TdmdVtContasaReceber::Natureza(const String& aCRD_Codigo) {
     const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
     return natureza;
+  } catch (const EExpected&) {
+    // A refusal, such as a replaced session's, is no failure to read.
+    throw;
   } catch (const Exception&) {
     // An unreadable nature is no inflow: the caller refuses the revenue.
     return String();
@@ -195,7 +200,7 @@ void TdmdVtContasaReceber::AposAcrescentar() {
 
 void TdmdVtContasaReceber::VerificaCadastros() {
   const String codigo = GetCodigo();
-  TCodigosCadastrados codigos;
+  TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryCRE, {{u"EST_CODIGO", Cadastros::Estabelecimento},
                                 {u"CRS_CODIGO", Cadastros::CentroResultados},
                                 {u"CLI_CODIGO", Cadastros::Cliente}});
@@ -328,6 +333,8 @@ void TdmdVtContasaReceber::Post() {
                     FloatToStr(totalVencimentos) + u" + " + FloatToStr(totalImpostos));
   if (totalServicos + totalItens <= 0) throw Exception(u"Valor dos serviços/itens do Contas a Receber está zerado.");
 
+  const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)};
+  const String estabelecimento = GetEstabelecimento();
   SalvaComoUmaUnidade(qryCRE, [this] {
     if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
     GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
@@ -342,7 +349,7 @@ void TdmdVtContasaReceber::Post() {
     GravaAuditoria(u"CRE", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
   });
 
-  SendPostingsToAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())}, GetEstabelecimento(), tolCRE);
+  ExportaAposSalvar(chave, estabelecimento, tolCRE);
 }
 
 void TdmdVtContasaReceber::Delete() {

@@ -15,6 +15,7 @@
 
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 class TdmdVtVencimentosaReceber;
@@ -143,6 +144,8 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   // Append: the children are opened on the new record (no rows), or rows of a receivable shown
   // before would count in its totals; the new receivable is not renegotiated (RENEGOCIADO 0).
   void AposAcrescentar() override;
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
   // EExpected "<registro> <código> não cadastrado." for the first registry code of the
   // receivable and its rows (establishment, result centre, customer; services and modalities;
   // apportionments' establishments, centres and revenues; items; collection agents and

@@ -6,6 +6,7 @@
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
@@ -31,7 +32,7 @@ TdmdVtLancamentos::TdmdVtLancamentos(TComponent* AOwner) : TRegistroDe(AOwner) {
                                   {u"ORIGEM", TNqFieldType::ftString, 1},
                                   {u"HISTORICO", TNqFieldType::ftBlob},
                                   {u"EXPORTAXW", TNqFieldType::ftInteger}});
-  fRateioLancamentos = new TdmdVtRateioLancamentos(this);
+  fRateioLancamentos = NovoModulo<TdmdVtRateioLancamentos>(this);
   fRateioLancamentos->SetName(u"fRateioLancamentos");
 }
 
@@ -112,6 +113,8 @@ void TdmdVtLancamentos::Post() {
     SetValor(total);
   }
 
+  const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())};
+  const String estabelecimento = GetEstabelecimento();
   try {
     ComoUmaUnidade(qryLAN, [this, linhas] {
       SalvaProtegido(qryLAN, TRecuperacaoSalvar::rsNada, [this, linhas] {
@@ -127,7 +130,7 @@ void TdmdVtLancamentos::Post() {
     if (qryLAN->State() == TDataSetState::dsBrowse && !qryLAN->IsEmpty()) qryLAN->Edit();
     throw;
   }
-  SendPostingsToAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())}, GetEstabelecimento(), tolLAN);
+  ExportaAposSalvar(chave, estabelecimento, tolLAN);
 }
 
 void TdmdVtLancamentos::Delete() {

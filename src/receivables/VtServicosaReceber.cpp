@@ -1,6 +1,7 @@
 #include "receivables/VtServicosaReceber.h"
 
 #include "facade/VtModulos.h"
+#include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "receivables/VtComissionadosServicosaReceber.h"
 
@@ -15,7 +16,7 @@ TdmdVtServicosaReceber::TdmdVtServicosaReceber(TComponent* AOwner) : TFilhoDe(AO
                                   {u"VALORBRUTO", TNqFieldType::ftFloat},
                                   {u"DESCONTOINCONDICIONAL", TNqFieldType::ftFloat},
                                   {u"DEDUCAOISS", TNqFieldType::ftFloat}});
-  fComissionadosServicosaReceber = new TdmdVtComissionadosServicosaReceber(this);
+  fComissionadosServicosaReceber = NovoModulo<TdmdVtComissionadosServicosaReceber>(this);
   fComissionadosServicosaReceber->SetName(u"fComissionadosServicosaReceber");
 }
 
@@ -46,7 +47,7 @@ void TdmdVtServicosaReceber::Post() {
 }
 
 void TdmdVtServicosaReceber::Delete() {
-  Intencao = u"E";
+  Intencao = String(u"E");  // moved in: GCC 12 takes the inlined copy for an overlapping one
   const String receber = LeTexto(u"CRE_CODIGO");
   VerificaSelecionado(qrySCR);
   const String texto = TextoAuditoria(u"Exclusão de Serviços a Receber a partir da DARuz.dll");

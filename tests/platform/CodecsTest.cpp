@@ -109,6 +109,27 @@ TEST(Codecs, FirstCharacterASetCannotHoldAndCharacterCount) {
   }
 }
 
+// What a comparison with a column of three characters needs of a text: the text itself when
+// the column could hold it, else three characters and the first one after them that is not a
+// blank, a surrogate pair counted as one.
+TEST(Codecs, ThePartOfATextAComparisonWithAShorterColumnNeeds) {
+  const struct {
+    String text;
+    String part;
+  } cases[] = {
+      {u"ab", u"ab"},
+      {u"abc   ", u"abc   "},
+      {u"abcd" + String(40000, u'e'), u"abcd"},
+      {u"abc   d  e", u"abcd"},
+      {u"😀bc d", u"😀bcd"},
+      {u"abc 😀x", u"abc😀"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.text.substr(0, 20)));
+    EXPECT_EQ(ComparedPart(c.text, 3), c.part);
+  }
+}
+
 TEST(Bytes, WidenAndNarrowEachByte) {
   const std::string bytes = AllBytes();
   const String wide = BytesToString(bytes);

@@ -631,4 +631,18 @@ TEST_F(ContasaReceber, EachDistinctCodeIsLookedUpOnce) {
   }
 }
 
+// The look-ups stay prepared from one save to the next: after two saves the connection holds one
+// statement for each registry's.
+TEST_F(ContasaReceber, TheCodeLookUpsStayPreparedFromOneSaveToTheNext) {
+  SaveUntaxedReceivable(100);
+  SaveUntaxedReceivable(200);
+  for (const char16_t* registry : {u"EST", u"CRS", u"CLI", u"SER", u"MDS"}) {
+    SCOPED_TRACE(StringToUtf8(registry));
+    EXPECT_EQ(Current(u"select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = current_connection and "
+                      u"MON$SQL_TEXT starting with 'select 1 from " +
+                      String(registry) + u" where'"),
+              u"1");
+  }
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ReceivablesFixture.h"
+#include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
@@ -178,9 +179,9 @@ TEST_F(ServicosCliente, OnlyTheHostsTransactionMakesCustomerAndServicesOneUnit) 
 
 TEST_F(ServicosCliente, AModuleUnderTheWrongOwnerFailsAtFirstUse) {
   // The facade hands out customers; a services module needs a customer as its owner.
-  auto* orphan = new TdmdVtServicosCliente(facade_.get());
+  auto* orphan = NovoModulo<TdmdVtServicosCliente>(facade_.get());
   EXPECT_THROW(orphan->Append(), EInvalidCast);
-  auto* stray = new TdmdVtCliente(orphan);
+  auto* stray = NovoModulo<TdmdVtCliente>(orphan);
   EXPECT_THROW(stray->Append(), EInvalidCast);
 }
 

@@ -5,6 +5,21 @@
 
 #include "daruz/IntfFinanceiro.h"
 
+// Company 01 with the rows FillHostReceivable names: establishment 01, collection agent 0001,
+// customer 000001 (CNPJ 45723174000110, withholds ISS), revenue 3.02, result centre 01, service
+// 0001 in modality 01 and the establishment's ISS rate of 3% for that modality.
+inline constexpr const char* kHostCompanyRows =
+    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+    "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
+    "insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Banco');"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, COB_CODIGO, EXTERIOR, GERANFAUTO, ISS) "
+    "  values ('01', '000001', 'Papelaria Central', '45723174000110', '0001', 0, 0, 1);"
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
+    "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
+    "insert into SER (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '0001', 'Impressao', 1);"
+    "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '01', 'Normal', 1);"
+    "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values ('01', '01', '01', 3);";
+
 // Appends a receivable of the customer of CNPJ 45723174000110 for establishment 01, revenue
 // 3.02 and result centre 01, document "NF-1" issued 01/03/2024, with one row of Service and
 // Modality worth 1000 and one instalment of Instalment due 01/04/2024 (collected by Agent when

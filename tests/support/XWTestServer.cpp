@@ -1,6 +1,7 @@
 #include "XWTestServer.h"
 
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -134,7 +135,18 @@ void XWTestServer::Limpa() {
   calls_.clear();
 }
 
+void XWTestServer::AoAtender(std::function<void()> acao) {
+  std::lock_guard lock(mutex_);
+  aoAtender_ = std::move(acao);
+}
+
 HttpTestResponse XWTestServer::Atende(const HttpTestRequest& request) {
+  std::function<void()> antes;
+  {
+    std::lock_guard lock(mutex_);
+    antes = aoAtender_;
+  }
+  if (antes) antes();
   bool gotejar = false;
   HttpTestResponse r = Responde(request, gotejar);
   if (gotejar) r.DripMs = 100;

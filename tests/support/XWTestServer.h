@@ -7,6 +7,7 @@
 // fault deleting one number. Connections end after each answer unless keep-alive is on.
 //
 // The request reader here is deliberately minimal: it reads the envelopes our client writes.
+#include <functional>
 #include <map>
 #include <mutex>
 #include <set>
@@ -58,6 +59,9 @@ class XWTestServer {
   void EcoErrado(bool errado);
   void LimpaFalhas();
 
+  // Runs Acao on the server's thread before each call is answered (none: nothing).
+  void AoAtender(std::function<void()> acao);
+
   // ---- what happened
   std::vector<XWTestCall> Calls() const;
   // The operations in order, joined by " ".
@@ -81,6 +85,7 @@ class XWTestServer {
   std::map<std::string, std::pair<Falha, std::string>> falhas_;
   std::set<int> falhaAoExcluir_;
   bool ecoErrado_ = false;
+  std::function<void()> aoAtender_;
   std::vector<XWTestCall> calls_;
   std::set<std::string> abertas_;
   std::map<int, XWTestPosting> lancamentos_;

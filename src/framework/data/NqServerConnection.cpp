@@ -49,6 +49,8 @@ struct ThreadSlot {
 };
 
 thread_local ThreadSlot threadCurrent;
+// TPinnedConnection's, innermost; read and written by its own thread only.
+thread_local TNqServerConnection* threadPinned = nullptr;
 std::atomic<TNqServerConnection*> processCurrent{nullptr};
 std::atomic<int> cloneCounter{0};
 
@@ -198,9 +200,16 @@ TDataBaseList* GetDataBaseList() {
 }
 
 TNqServerConnection* DefaultServerConnection() {
+  if (threadPinned != nullptr) return threadPinned;
   if (TNqServerConnection* own = threadCurrent.connection.load()) return own;
   return processCurrent.load();
 }
+
+TPinnedConnection::TPinnedConnection(TNqServerConnection* Connection) noexcept : previous_(threadPinned) {
+  threadPinned = Connection;
+}
+
+TPinnedConnection::~TPinnedConnection() { threadPinned = previous_; }
 
 void MakeCurrentConnection(TNqServerConnection* Connection, std::span<TNqServerConnection* const> Replaced) {
   // The caller's slot first: its first use registers it, which takes the registry's lock.

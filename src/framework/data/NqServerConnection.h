@@ -195,8 +195,24 @@ class TDataBaseList {
 // The connection list, created on first call.
 TDataBaseList* GetDataBaseList();
 
-// The calling thread's current connection, else the process's, else nullptr.
+// The connection pinned on the calling thread (TPinnedConnection), else the thread's current
+// connection, else the process's, else nullptr.
 TNqServerConnection* DefaultServerConnection();
+
+// While it lives, DefaultServerConnection answers Connection on the calling thread whatever
+// MakeCurrentConnection does meanwhile, so work begun on a connection ends on it; the answer
+// before comes back when it ends. Made and destroyed on one thread, innermost first; Connection
+// outlives it.
+class TPinnedConnection {
+ public:
+  explicit TPinnedConnection(TNqServerConnection* Connection) noexcept;
+  ~TPinnedConnection();
+  TPinnedConnection(const TPinnedConnection&) = delete;
+  TPinnedConnection& operator=(const TPinnedConnection&) = delete;
+
+ private:
+  TNqServerConnection* previous_;
+};
 
 // Makes Connection the current connection of the process, of the calling thread and of every
 // other thread whose current connection is one of Replaced (those threads then follow

@@ -353,7 +353,7 @@ TEST_F(DanfeLayoutTest, NumbersAndIdentifiersAtTheirLargestPrintWholeInsideTheir
     const char* nome;
     std::string aicms, aipi;  // as printed
     int inteiros, decimaisUnitario;
-    std::string unidade = "CX", codigo = "7001", duplicatas;
+    std::string unidade = "CX", codigo = "7001", duplicatas = {};
   };
   const std::string sessenta = Repete("0021234567890123456789", 60);
   const std::string dups = "<cobr><dup><nDup>" + Repete("0031234567890123456789", 30) +

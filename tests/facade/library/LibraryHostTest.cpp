@@ -11,9 +11,13 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "EmbeddedDatabase.h"
 #include "HostReceivable.h"
+#include "InterfaceOperations.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -107,20 +111,9 @@ TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
 // service without ISS rate of its own takes the establishment's rate for its modality, and the
 // customers list with their contracted services.
 TEST_F(LibraryHost, ASchemaOnlyDatabaseSavesAServiceReceivableAndListsCustomersWithServices) {
-  EmbeddedDatabase database(
-      SchemaScripts() +
-      "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
-      "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
-      "insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Banco');"
-      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, COB_CODIGO, EXTERIOR, GERANFAUTO, ISS) "
-      "  values ('01', '000001', 'Papelaria Central', '45723174000110', '0001', 0, 0, 1);"
-      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
-      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
-      "insert into SER (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '0001', 'Impressao', 1);"
-      "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '01', 'Normal', 1);"
-      "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values ('01', '01', '01', 3);"
-      "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL, MDS_CODIGO, AQUISICAO) "
-      "  values ('01', '000001', '0001', 1, '01', '2024-01-10');");
+  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows +
+                            "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL, MDS_CODIGO, AQUISICAO) "
+                            "  values ('01', '000001', '0001', 1, '01', '2024-01-10');");
   daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
   facade->SetEmpresa(u"01");
 
@@ -196,6 +189,55 @@ TEST_F(LibraryHost, ATextLongerThanItsColumnFindsNothingAndIsRefusedWhereWritten
                          u"the text has 40 characters, more than the 30 it takes");
   EXPECT_EQ(database.QueryText("select NRBOLETO || '/' || IDBLOQUETE || '/' || cast(DTVENC as date) from VDR"),
             "222/1/2024-04-01");
+}
+
+// A code longer than its column is a code without rows, at any length: the look-ups find
+// nothing, the lists are empty and SetEmpresa selects a company as it selects any without rows,
+// where the engine's limits on index keys and on parameters would otherwise show. Each code
+// begins with a stored one.
+TEST_F(LibraryHost, ACodeOfAnyLengthBeyondItsColumnFindsNothing) {
+  EmbeddedDatabase database(
+      SchemaScripts() + kHostCompanyRows +
+      "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, DOCUMENTO) values ('01', '20240300001', '01', 'NF-1');");
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  facade->SetEmpresa(u"01");
+  daruz::IPtr<daruz::ICliente> customer = facade->GetCliente();
+  daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
+  using Tail = std::u16string;
+  const struct {
+    const char* name;
+    std::function<std::string(const Tail&)> answer;
+    std::string expected;
+  } cases[] = {
+      {"a customer by CNPJ/CPF",
+       [&](const Tail& tail) { return customer->Find(u"45723174000110" + tail) ? "found" : "none"; }, "none"},
+      {"the customers' list of one CNPJ/CPF",
+       [&](const Tail& tail) { return daruz::ToUtf8(facade->GetListaClientes(true, u"45723174000110" + tail, false)); },
+       "[]"},
+      {"a receivable",
+       [&](const Tail& tail) { return receivable->Find(u"20240300001" + tail) ? "found" : "none"; }, "none"},
+      {"a company's establishments",
+       [&](const Tail& tail) { return std::to_string(facade->GetListaEstabelecimentos(u"01" + tail).size()); }, "0"},
+      {"a company selected",
+       [&](const Tail& tail) {
+         facade->SetEmpresa(u"01" + tail);
+         const std::string selected = facade->GetEmpresa() == u"01" + tail ? "selected" : "not selected";
+         facade->SetEmpresa(u"01");
+         return selected;
+       },
+       "selected"},
+  };
+  for (const std::size_t length : {2000u, 40000u}) {
+    const Tail tail(length, u'7');
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(length) + " characters more");
+      try {
+        EXPECT_EQ(c.answer(tail), c.expected);
+      } catch (const daruz::Exception& e) {
+        ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << daruz::ToUtf8(e.Message().substr(0, 300));
+      }
+    }
+  }
 }
 
 // The one session per process, as a host may use it: two facades on two threads, whose calls the
@@ -403,13 +445,16 @@ EmbeddedDatabase* TwoFacadesTwoFiles::newerFile_ = nullptr;
 // A module made before a newer GetFinanceiro belongs to a replaced session: whatever the host
 // does with it afterwards that reads or writes records is refused as EExpected, and neither the
 // earlier facade's database nor the newer one's changes. Each case begins its work on the earlier
-// facade, then the host makes a facade on another file and goes on with the earlier module.
+// facade, then the host makes a facade on another file and goes on with the earlier module; an
+// earlier facade the host closed in between stays closed.
 TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinanceiroAndNeitherDatabaseChanges) {
   using Then = std::function<void()>;
   struct Case {
     const char* name;
     // Runs on the earlier facade; answers what the host then does with its module.
     std::function<Then(daruz::IFinanceiro&)> begin;
+    // The earlier facade is closed after the newer one is made, and stays closed.
+    bool earlierClosed = false;
   };
   const Case cases[] = {
       {"a new customer's save",
@@ -459,6 +504,36 @@ TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinancei
          EXPECT_TRUE(customer->FindCodigo(u"000041"));
          return [customer] { customer->Delete(); };
        }},
+      {"the next number of a customer's services",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::ICliente> customer = f.GetCliente();
+         EXPECT_TRUE(customer->FindCodigo(u"000041"));
+         daruz::IPtr<daruz::IServicosCliente> services = customer->GetServicosCliente();
+         return [customer, services] { services->GetProximoSequencial(); };
+       }},
+      {"an expense line of a payable",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaPagar> payable = f.GetContasaPagar();
+         payable->Append();
+         daruz::IPtr<daruz::IDespesasaPagar> expenses = payable->GetDespesasaPagar();
+         expenses->Append();
+         expenses->SetDespesa(u"3.02");
+         expenses->SetValor(100);
+         return [payable, expenses] { expenses->Post(); };
+       }},
+      {"a receivable whose revenue's nature is checked",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
+         receivable->Append();
+         receivable->SetReceita(u"9.99");
+         return [receivable] { receivable->Post(); };
+       }},
+      {"a find after the earlier facade's Close",
+       [](daruz::IFinanceiro& f) -> Then {
+         daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
+         return [receivable] { receivable->Find(u"20240300001"); };
+       },
+       true},
   };
   EmbeddedDatabase& earlierFile = *earlierFile_;
   EmbeddedDatabase& newerFile = *newerFile_;
@@ -475,6 +550,7 @@ TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinancei
     }
     daruz::IPtr<daruz::IFinanceiro> newer = NewFacade(newerFile);
     newer->SetEmpresa(u"02");
+    if (c.earlierClosed) earlier->Close();
     const std::string earlierRows = Contents(earlierFile);
     const std::string newerRows = Contents(newerFile);
 
@@ -489,7 +565,68 @@ TEST_F(TwoFacadesTwoFiles, AnEarlierFacadesModuleIsRefusedAfterANewerGetFinancei
     }
     EXPECT_EQ(Contents(earlierFile), earlierRows);
     EXPECT_EQ(Contents(newerFile), newerRows);
+    EXPECT_EQ(earlier->IsOpen(), !c.earlierClosed);
   }
+}
+
+// One operation of a module of a replaced session: noted in NotRefused unless it raised the
+// session's refusal.
+struct ExpectRefused {
+  std::string module;
+  std::vector<std::string>* notRefused;
+
+  template <class Call>
+  void operator()(const char* operation, Call&& call) const {
+    const std::string where = module + "." + operation;
+    try {
+      call();
+      notRefused->push_back(where + ": not refused");
+    } catch (const daruz::EExpected& e) {
+      if (e.Message().rfind(kReplacedSession, 0) != 0) notRefused->push_back(where + ": " + e.what());
+    } catch (const daruz::Exception& e) {
+      notRefused->push_back(where + ": " + daruz::ToUtf8(e.ClassName()) + ": " + e.what());
+    }
+  }
+};
+
+// Every entity module the earlier facade hands out, and every child those hand out, called
+// through each operation of its interface (the header's, walked as it declares them) after a
+// newer GetFinanceiro: each call is refused before anything of the module runs, the getters,
+// moves and end tests as much as the saves, and neither database changes.
+TEST_F(TwoFacadesTwoFiles, EveryOperationOfAReplacedSessionsModulesIsRefused) {
+  EmbeddedDatabase& earlierFile = *earlierFile_;
+  EmbeddedDatabase& newerFile = *newerFile_;
+  daruz::IPtr<daruz::IFinanceiro> earlier = NewFacade(earlierFile);
+  earlier->SetEmpresa(u"01");
+
+  std::vector<std::pair<std::string, std::function<void(const ExpectRefused&)>>> modules;
+  auto collect = [&modules](auto& self, const std::string& path, auto module) -> void {
+    using Interface = std::remove_reference_t<decltype(*module)>;
+    // The stock balances and the DANFE are objects of their own, no modules of the session.
+    if constexpr (!std::is_same_v<Interface, daruz::IAlmoxarifado> && !std::is_same_v<Interface, daruz::IDanfe>) {
+      modules.emplace_back(path, [module](const ExpectRefused& expect) {
+        daruz::every_operation::Operations(*module, expect);
+      });
+      daruz::every_operation::Children(*module,
+                                       [&](const char* name, auto get) { self(self, path + "." + name, get()); });
+    }
+  };
+  daruz::every_operation::Children(*earlier, [&](const char* name, auto get) { collect(collect, name, get()); });
+  std::vector<std::string> paths;
+  for (const auto& module : modules) paths.push_back(module.first);
+  for (const char* child : {"GetCliente.GetServicosCliente",
+                            "GetContasaReceber.GetServicosaReceber.GetComissionadosServicosaReceber"})
+    EXPECT_NE(std::find(paths.begin(), paths.end(), child), paths.end()) << child;
+
+  daruz::IPtr<daruz::IFinanceiro> newer = NewFacade(newerFile);
+  newer->SetEmpresa(u"02");
+  const std::string earlierRows = Contents(earlierFile);
+  const std::string newerRows = Contents(newerFile);
+  std::vector<std::string> notRefused;
+  for (const auto& [path, operations] : modules) operations(ExpectRefused{path, &notRefused});
+  for (const std::string& failure : notRefused) ADD_FAILURE() << failure;
+  EXPECT_EQ(Contents(earlierFile), earlierRows);
+  EXPECT_EQ(Contents(newerFile), newerRows);
 }
 
 // A module made after a newer GetFinanceiro, through that facade or through an earlier one,

@@ -47,6 +47,23 @@ class ReceivableHost : public ::testing::Test {
     return facade;
   }
 
+  // The company's settings that send its postings to Service.
+  static std::string ExportTo(const XWTestServer& service) {
+    return "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENVIARLANWSCONTABIL', '1');"
+           "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'USUARIOWSXW', 'ana');"
+           "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENDERECOWSXW', '" +
+           service.Url() + "');";
+  }
+
+  // A receivable of service 0002 in modality 02 (nothing withheld) worth 1000, marked for the
+  // accounting export: all but its Post.
+  static daruz::IPtr<daruz::IContasaReceber> ReceivableToExport(daruz::IFinanceiro& facade) {
+    daruz::IPtr<daruz::IContasaReceber> receivable = facade.GetContasaReceber();
+    FillHostReceivable(*receivable, u"0002", u"02", 1000, u"0001");
+    receivable->SetExportaXW(1);
+    return receivable;
+  }
+
   static void* handle_;
   static daruz::TGetFinanceiro getFinanceiro_;
 };
@@ -59,15 +76,9 @@ daruz::TGetFinanceiro ReceivableHost::getFinanceiro_ = nullptr;
 // renegotiated, and the host never says so).
 TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingService) {
   XWTestServer service;
-  EmbeddedDatabase database(SchemaScripts() + kCompany +
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENVIARLANWSCONTABIL', '1');"
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'USUARIOWSXW', 'ana');"
-                            "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENDERECOWSXW', '" +
-                            service.Url() + "');");
+  EmbeddedDatabase database(SchemaScripts() + kCompany + ExportTo(service));
   daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
-  daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
-  FillHostReceivable(*receivable, u"0002", u"02", 1000, u"0001");
-  receivable->SetExportaXW(1);
+  daruz::IPtr<daruz::IContasaReceber> receivable = ReceivableToExport(*facade);
   receivable->Post();
 
   const std::string calls = service.Sequence();
@@ -75,6 +86,30 @@ TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingServ
   EXPECT_EQ(service.Lancamentos().size(), 1u) << calls;
   EXPECT_EQ(database.QueryText("select count(*) from LCT_CRE"), "1");
   EXPECT_EQ(database.QueryText("select RENEGOCIADO from CRE"), "0");
+}
+
+// A newer GetFinanceiro while the saved receivable's postings go to the service (before its
+// first call is answered): Post, whose save is committed by then, does not raise the replaced
+// session's refusal, and the postings are sent and linked in the receivable's own database.
+TEST_F(ReceivableHost, APostThatCommittedNeverRaisesTheReplacedSessionsRefusal) {
+  XWTestServer service;
+  EmbeddedDatabase database(SchemaScripts() + kCompany + ExportTo(service));
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  daruz::IPtr<daruz::IContasaReceber> receivable = ReceivableToExport(*facade);
+  daruz::IPtr<daruz::IFinanceiro> newer;
+  service.AoAtender([&] {
+    if (!newer) newer = getFinanceiro_();
+  });
+  try {
+    receivable->Post();
+  } catch (const daruz::Exception& e) {
+    ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
+  }
+  service.AoAtender(nullptr);
+  EXPECT_TRUE(newer);
+  EXPECT_EQ(database.QueryText("select count(*) from CRE"), "1");
+  EXPECT_EQ(service.Lancamentos().size(), 1u) << service.Sequence();
+  EXPECT_EQ(database.QueryText("select count(*) from LCT_CRE"), "1");
 }
 
 // A code the company has no row for would be stored as given and change the withheld taxes: the
@@ -97,6 +132,13 @@ TEST_F(ReceivableHost, AReceivableNamingACodeWithoutItsRowIsRefusedWithNothingSt
        u"Centro de Resultados 99 não cadastrado."},
       {"establishment", u"0001", u"01", [&] { receivable->SetEstabelecimento(u"99"); },
        u"Estabelecimento 99 não cadastrado."},
+      // Longer than the column: shown cut to its 20 characters.
+      {"establishment of 2,000 characters beginning with a stored one", u"0001", u"01",
+       [&] { receivable->SetEstabelecimento(u"01" + std::u16string(1998, u'7')); },
+       u"Estabelecimento 01777777777777777777… não cadastrado."},
+      {"establishment of 40,000 characters", u"0001", u"01",
+       [&] { receivable->SetEstabelecimento(std::u16string(40000, u'7')); },
+       u"Estabelecimento 77777777777777777777… não cadastrado."},
   };
   const std::string counters = "select list(EMP_CODIGO || '/' || ANOMES || ':' || CODIGO) from KCRE_CODIGO";
   for (const Case& c : cases) {

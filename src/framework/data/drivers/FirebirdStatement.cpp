@@ -155,6 +155,7 @@ RawByteString FirebirdStatement::EncodedText(StringView sql) const {
 
 void FirebirdStatement::Describe(isc_tr_handle* tr, const RawByteString& text) {
   widened_ = false;
+  comparedLimit_.clear();
   PrepareOnServer(tr, text);
   FirebirdConnection& conn = Conn();
   const int maxBytes = conn.charset_->MaxBytes();
@@ -359,6 +360,7 @@ void FirebirdStatement::PrepareWidened(isc_tr_handle* tr, bool widen) {
   // Until the described text is prepared again, the server holds another one.
   widened_ = true;
   if (!widen) {
+    comparedLimit_.clear();
     PrepareOnServer(tr, EncodedText(NativeSql()));
     widened_ = false;
     return;
@@ -374,10 +376,31 @@ void FirebirdStatement::PrepareWidened(isc_tr_handle* tr, bool widen) {
   }
 }
 
-String FirebirdStatement::WidenedSql() const {
+namespace {
+
+// Whether the marker at `at` of `sql` follows LIKE (NOT LIKE too) or SIMILAR TO: a pattern.
+bool FollowsPatternWord(StringView sql, std::size_t at) {
+  auto wordBefore = [sql](std::size_t& end) {
+    while (end > 0 && sql[end - 1] <= u' ') --end;
+    std::size_t start = end;
+    while (start > 0 && ((sql[start - 1] >= u'A' && sql[start - 1] <= u'Z') ||
+                         (sql[start - 1] >= u'a' && sql[start - 1] <= u'z')))
+      --start;
+    const StringView word = sql.substr(start, end - start);
+    end = start;
+    return word;
+  };
+  const StringView word = wordBefore(at);
+  return SameText(word, u"LIKE") || (SameText(word, u"TO") && SameText(wordBefore(at), u"SIMILAR"));
+}
+
+}  // namespace
+
+String FirebirdStatement::WidenedSql() {
   const String& sql = NativeSql();
   const std::vector<int>& markers = MarkerParams();
   const int maxChars = 32765 / Conn().charset_->MaxBytes();
+  comparedLimit_.assign(markers.size(), 0);
   String out;
   std::size_t copied = 0;
   std::size_t marker = 0;
@@ -386,7 +409,11 @@ String FirebirdStatement::WidenedSql() const {
     if (marker == markers.size()) return String();
     const int index = markers[marker++];
     if (!ParamTextTooLong(index)) continue;
-    const auto length = static_cast<int>(CharacterCount(ParamValue(index).TextView()));
+    int length = static_cast<int>(CharacterCount(ParamValue(index).TextView()));
+    if (!FollowsPatternWord(sql, found.start)) {
+      comparedLimit_[marker - 1] = Param(index).size;
+      length = Param(index).size + 1;
+    }
     out.append(sql, copied, found.start - copied);
     out += u"CAST(? AS VARCHAR(" + IntToStr(std::min(length, maxChars)) + u"))";
     copied = found.start + found.length;
@@ -426,7 +453,13 @@ void FirebirdStatement::BindParams(isc_tr_handle* tr) {
   const std::vector<int>& markers = MarkerParams();
   for (std::size_t m = 0; m < static_cast<std::size_t>(in->sqld); ++m) {
     int logical = markers[m];
-    BindOne(m, in->sqlvar[m], ParamValue(logical), ParamTypeHint(logical), tr);
+    const int compared = m < comparedLimit_.size() ? comparedLimit_[m] : 0;
+    if (compared > 0) {
+      BindOne(m, in->sqlvar[m], Variant(ComparedPart(ParamValue(logical).TextView(), static_cast<std::size_t>(compared))),
+              ParamTypeHint(logical), tr);
+    } else {
+      BindOne(m, in->sqlvar[m], ParamValue(logical), ParamTypeHint(logical), tr);
+    }
   }
 }
 

@@ -62,11 +62,13 @@ class FirebirdStatement : public SqlStatement {
   // Prepares `text` on the server: its statement type, the parameter slots and the row layout.
   void PrepareOnServer(isc_tr_handle* tr, const RawByteString& text);
   // With `widen`: prepares the text with every marker whose text is too long for its description
-  // cast to a text of that length (WidenedSql); a text that cannot be widened so raises the
-  // refusal of the first text too long. Without: prepares the described text again.
+  // cast to a text that takes what it binds there (WidenedSql); a text that cannot be widened so
+  // raises the refusal of the first text too long. Without: prepares the described text again.
   void PrepareWidened(isc_tr_handle* tr, bool widen);
-  // NativeSql with the too-long markers cast; "" when its markers cannot be told.
-  String WidenedSql() const;
+  // NativeSql with the too-long markers cast, and comparedLimit_ for them: a marker compared with
+  // its column binds the text's ComparedPart (limit + 1 characters, at any length of the text); a
+  // LIKE or SIMILAR TO pattern binds it whole. "" when its markers cannot be told.
+  String WidenedSql();
   [[noreturn]] void RaiseFirstTextTooLong() const;
   // Raises for a failed execution or fetch: a refusal of the text it could not take (see
   // Execute), else the server's error.
@@ -114,4 +116,7 @@ class FirebirdStatement : public SqlStatement {
   std::int64_t rowsAffected_ = 0;
   // The server holds a text other than the described one (PrepareWidened).
   bool widened_ = false;
+  // Per marker of the widened text: the described size whose ComparedPart of the value it binds;
+  // 0: the value as it is.
+  std::vector<int> comparedLimit_;
 };

@@ -655,7 +655,7 @@ TEST_F(FirebirdDriverTest, Values_TextItsColumnOrParameterCannotTakeIsRefusedOnE
   }
 }
 
-// A text longer than the column it is compared with equals no stored value: a query or a delete
+// A text longer than the column it is compared with, at any length, equals no stored value: a query or a delete
 // answers as for any text it cannot find instead of failing, and every other comparison gets
 // the engine's own answer (a LIKE pattern may be longer than what it matches). A selectable
 // procedure's input takes no more than it is declared with. The statement then runs as
@@ -675,6 +675,11 @@ TEST_F(FirebirdDriverTest, Values_ALookedUpTextLongerThanItsColumnIsComparedWhol
   const Case cases[] = {
       {"equal", u"", u"select ID from PAI where NOME = :V", {longer}, "", nullptr},
       {"equal, unnamed marker", u"", u"select ID from PAI where NOME = ?", {longer}, "", nullptr},
+      {"equal, 40,000 characters", u"", u"select ID from PAI where NOME = :V", {Variant(String(40000, u'a'))}, "",
+       nullptr},
+      {"ordered, a blank after the column's length and more after it", u"",
+       u"select ID from PAI where NOME < :V order by ID", {Variant(stored + u" b" + String(2000, u'a'))}, "2",
+       nullptr},
       {"equal over UTF-8", u"UTF8", u"select ID from PAI where NOME = :V", {longer}, "", nullptr},
       {"counted", u"", u"select count(*) from PAI where NOME = :V", {longer}, "0", nullptr},
       {"not equal", u"", u"select ID from PAI where NOME <> :V order by ID", {longer}, "1,2", nullptr},

@@ -1,0 +1,178 @@
+# Writes C++ from the operations of the public interfaces (include/daruz/IntfFinanceiro.h), so
+# that whatever walks every operation follows the header by itself:
+#   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|calls -DOUTPUT=<file> -P InterfaceOperations.cmake
+# KIND checks: TEntradasVerificadas<I, M>, the module class M with every operation of I and of
+#   its bases (but QueryInterface, AddRef and Release) calling M's VerificaSessao and then M's
+#   own operation.
+# KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
+#   such operation run with value-initialised arguments, and Children(I&, visit), which hands
+#   visit(name, get) each operation without arguments that answers an interface.
+# An operation is declared "virtual <result> <Name>(<parameters>) = 0;" on one or more lines,
+# inside "class DARUZ_PUBLIC <I> : public [virtual] <base> {"; a declaration the script cannot
+# read stops it.
+cmake_minimum_required(VERSION 3.25)
+
+foreach(required HEADER KIND OUTPUT)
+  if(NOT DEFINED ${required})
+    message(FATAL_ERROR "InterfaceOperations.cmake needs -D${required}=...")
+  endif()
+endforeach()
+
+file(STRINGS "${HEADER}" lines)
+
+set(interfaces "")
+set(current "")
+set(declaration "")
+foreach(line IN LISTS lines)
+  if(line MATCHES "^class DARUZ_PUBLIC (I[A-Za-z0-9_]*) : public (virtual )?([A-Za-z0-9_]+) {")
+    set(current "${CMAKE_MATCH_1}")
+    list(APPEND interfaces "${current}")
+    set(base_${current} "${CMAKE_MATCH_3}")
+    set(operations_${current} "")
+    continue()
+  endif()
+  if(line MATCHES "^};")
+    set(current "")
+    continue()
+  endif()
+  if(current STREQUAL "")
+    continue()
+  endif()
+  string(STRIP "${line}" stripped)
+  if(declaration STREQUAL "" AND NOT stripped MATCHES "^virtual ")
+    continue()
+  endif()
+  string(APPEND declaration " ${stripped}")
+  if(NOT stripped MATCHES "= 0;$")
+    continue()
+  endif()
+  string(STRIP "${declaration}" declaration)
+  set(whole "${declaration}")
+  set(declaration "")
+  if(NOT whole MATCHES "^virtual (.*[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*)\\(([^()]*)\\) = 0;$")
+    message(FATAL_ERROR "${HEADER}: cannot read the operation of ${current}: ${whole}")
+  endif()
+  set(result "${CMAKE_MATCH_1}")
+  set(name "${CMAKE_MATCH_2}")
+  set(parameters "${CMAKE_MATCH_3}")
+  string(STRIP "${result}" result)
+  # Parameters as "type|name" items; a default value is dropped (overrides do not repeat it).
+  set(types "")
+  set(names "")
+  string(STRIP "${parameters}" parameters)
+  if(NOT parameters STREQUAL "")
+    string(REPLACE "," ";" pieces "${parameters}")
+    foreach(piece IN LISTS pieces)
+      string(REGEX REPLACE "=.*$" "" piece "${piece}")
+      string(STRIP "${piece}" piece)
+      if(NOT piece MATCHES "^(.*[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*)$")
+        message(FATAL_ERROR "${HEADER}: cannot read a parameter of ${current}::${name}: ${piece}")
+      endif()
+      string(STRIP "${CMAKE_MATCH_1}" type)
+      list(APPEND types "${type}")
+      list(APPEND names "${CMAKE_MATCH_2}")
+    endforeach()
+  endif()
+  string(MAKE_C_IDENTIFIER "${current}__${name}__${types}" id)
+  set(result_${id} "${result}")
+  set(name_${id} "${name}")
+  set(types_${id} "${types}")
+  set(names_${id} "${names}")
+  list(APPEND operations_${current} "${id}")
+endforeach()
+
+if(interfaces STREQUAL "")
+  message(FATAL_ERROR "${HEADER}: no interface found")
+endif()
+
+# Type with every name of the header's own (those that begin with a capital) in namespace daruz.
+function(qualified type out)
+  string(REGEX REPLACE "(^|[^A-Za-z0-9_:])([A-Z][A-Za-z0-9_]*)" "\\1daruz::\\2" type "${type}")
+  set(${out} "${type}" PARENT_SCOPE)
+endfunction()
+
+# The operations of an interface and of its bases, the bases' first; an operation a derived
+# interface declares again with the same parameters counts once.
+function(all_operations interface out)
+  set(chain "")
+  set(at "${interface}")
+  while(DEFINED operations_${at})
+    list(PREPEND chain "${at}")
+    set(at "${base_${at}}")
+  endwhile()
+  set(all "")
+  set(signatures "")
+  foreach(link IN LISTS chain)
+    foreach(id IN LISTS operations_${link})
+      string(MAKE_C_IDENTIFIER "${name_${id}}__${types_${id}}" signature)
+      if(NOT signature IN_LIST signatures)
+        list(APPEND signatures "${signature}")
+        list(APPEND all "${id}")
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${all}" PARENT_SCOPE)
+endfunction()
+
+set(text "#pragma once\n// Written by cmake/InterfaceOperations.cmake from include/daruz/IntfFinanceiro.h at build time.\n")
+if(KIND STREQUAL "checks")
+  string(APPEND text
+    "// TEntradasVerificadas<I, M>: the module class M, which implements I, with every operation of I\n"
+    "// and of its bases but QueryInterface, AddRef and Release calling M's VerificaSessao before M's\n"
+    "// own operation.\n"
+    "#include \"daruz/IntfFinanceiro.h\"\n\n"
+    "template <class Interface, class Modulo>\nclass TEntradasVerificadas;\n")
+  foreach(interface IN LISTS interfaces)
+    all_operations(${interface} ids)
+    string(APPEND text "\ntemplate <class M>\nclass TEntradasVerificadas<daruz::${interface}, M> : public M {\n public:\n  using M::M;\n")
+    foreach(id IN LISTS ids)
+      set(declared "")
+      set(passed "")
+      foreach(type parameter IN ZIP_LISTS types_${id} names_${id})
+        qualified("${type}" type)
+        list(APPEND declared "${type} ${parameter}")
+        list(APPEND passed "${parameter}")
+      endforeach()
+      list(JOIN declared ", " declared)
+      list(JOIN passed ", " passed)
+      qualified("${result_${id}}" result)
+      string(APPEND text "  ${result} ${name_${id}}(${declared}) override { this->VerificaSessao(); "
+                         "return M::${name_${id}}(${passed}); }\n")
+    endforeach()
+    string(APPEND text "};\n")
+  endforeach()
+elseif(KIND STREQUAL "calls")
+  string(APPEND text
+    "// daruz::every_operation::Operations(o, visit): visit(name, call) for every operation of o's\n"
+    "// interface and of its bases but QueryInterface, AddRef and Release; call runs it with\n"
+    "// value-initialised arguments. Children(o, visit): visit(name, get) for every such operation\n"
+    "// without arguments that answers an interface; get returns what it answers.\n"
+    "#include <type_traits>\n\n#include \"daruz/IntfFinanceiro.h\"\n\nnamespace daruz::every_operation {\n")
+  foreach(interface IN LISTS interfaces)
+    all_operations(${interface} ids)
+    string(APPEND text "\ntemplate <class V>\nvoid Operations(${interface}& o, V&& visit) {\n")
+    set(children "")
+    foreach(id IN LISTS ids)
+      set(locals "")
+      set(passed "")
+      set(index 0)
+      foreach(type IN LISTS types_${id})
+        string(APPEND locals "std::remove_cvref_t<${type}> a${index}{}; ")
+        list(APPEND passed "a${index}")
+        math(EXPR index "${index} + 1")
+      endforeach()
+      list(JOIN passed ", " passed)
+      string(APPEND text "  visit(\"${name_${id}}\", [&] { ${locals}o.${name_${id}}(${passed}); });\n")
+      if(types_${id} STREQUAL "" AND result_${id} MATCHES "^IPtr<")
+        string(APPEND children "  visit(\"${name_${id}}\", [&] { return o.${name_${id}}(); });\n")
+      endif()
+    endforeach()
+    string(APPEND text "}\n\ntemplate <class V>\nvoid Children([[maybe_unused]] ${interface}& o, [[maybe_unused]] V&& visit) {\n${children}}\n")
+  endforeach()
+  string(APPEND text "\n}  // namespace daruz::every_operation\n")
+else()
+  message(FATAL_ERROR "InterfaceOperations.cmake: KIND is checks or calls, not ${KIND}")
+endif()
+
+# Rewritten only when it changes, so what includes it is not built again for nothing.
+file(CONFIGURE OUTPUT "${OUTPUT}" CONTENT "${text}" @ONLY)

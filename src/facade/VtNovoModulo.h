@@ -1,0 +1,33 @@
+#pragma once
+// NovoModulo<M>(Owner): how every entity module is made, the facade's factories and a master's
+// children alike. The module it makes is M with every operation of its entity interface
+// (M::Entidade) and of that interface's bases, but QueryInterface, AddRef and Release, checking
+// the session first (VerificaSessao): a module of a replaced session refuses each call before
+// any of M's code runs. The overrides are written from the public header at build time
+// (VtEntradasVerificadas.h), so an operation added there is checked without more ado; a module
+// class made any other way is abstract (TEntityDataModule::EntradasVerificadas) and does not
+// compile.
+#include <utility>
+
+#include "facade/VtDataModule.h"
+#include "facade/VtEntradasVerificadas.h"
+// TFilhoDe's moves, which the overrides instantiate, run on the main query.
+#include "framework/data/NqQuery.h"
+
+template <class M>
+class TModuloVerificado final : public TEntradasVerificadas<typename M::Entidade, M> {
+ public:
+  template <class... Argumentos>
+  explicit TModuloVerificado(Argumentos&&... Valores)
+      : TEntradasVerificadas<typename M::Entidade, M>(std::forward<Argumentos>(Valores)...) {}
+
+ private:
+  void EntradasVerificadas() noexcept override {}
+};
+
+// A new module of class M owned by Owner (the facade for a record module, the master for a
+// child); Owner frees it.
+template <class M, class... Argumentos>
+M* NovoModulo(Argumentos&&... Valores) {
+  return new TModuloVerificado<M>(std::forward<Argumentos>(Valores)...);
+}
