@@ -3,7 +3,6 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "payables/VtContasaPagar.h"
 
@@ -51,10 +50,8 @@ void TdmdVtDespesasaPagar::Post() {
     qryCRD->Open();
     natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
-  } catch (const EExpected&) {
-    // A refusal, such as a replaced session's, is no failure to read.
-    throw;
   } catch (const Exception&) {
+    VerificaSessao();  // a replaced session's refusal is no failure to read
     // An unreadable class counts as not found.
     natureza.clear();
   }

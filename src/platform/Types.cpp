@@ -1,5 +1,6 @@
 #include "platform/Types.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -118,7 +119,9 @@ String ComparedPart(StringView s, std::size_t limit) {
   const std::size_t end = CharacterOffset(s, limit);
   std::size_t after = end;
   while (after < s.size() && s[after] == u' ') ++after;
-  if (after == s.size()) return String(s);
+  // Only blanks after the limit: one of them answers as all of them, the column's values being
+  // padded with blanks.
+  if (after == s.size()) return String(s.substr(0, std::min(s.size(), end + 1)));
   return String(s.substr(0, end)) + String(s.substr(after, CharacterOffset(s.substr(after), 1)));
 }
 

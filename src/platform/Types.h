@@ -33,9 +33,9 @@ std::size_t CharacterCount(StringView s);
 // s.size() when s has fewer.
 std::size_t CharacterOffset(StringView s, std::size_t characters);
 // The part of `s` that a comparison with the values of a text column of `limit` characters
-// needs, the database padding the shorter side with blanks: `s` itself when it has no more than
-// `limit` characters before its blanks at the end, else its first `limit` characters and the
-// first character after them that is not a blank. Compared with any value the column holds (=,
+// needs, the database padding the shorter side with blanks: its first `limit` characters and
+// the first character after them that is not a blank, or one blank when only blanks follow (`s`
+// itself when it is no longer). Compared with any value the column holds (=,
 // <>, <, >, IN, STARTING, CONTAINING) it answers as `s` does, in no more than `limit` + 1
 // characters. Not for a LIKE pattern, whose wildcards may match what it leaves out.
 String ComparedPart(StringView s, std::size_t limit);

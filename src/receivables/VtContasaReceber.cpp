@@ -14,7 +14,6 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
-#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -169,10 +168,8 @@ String TdmdVtContasaReceber::Natureza(const String& aCRD_Codigo) {
     const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
     return natureza;
-  } catch (const EExpected&) {
-    // A refusal, such as a replaced session's, is no failure to read.
-    throw;
   } catch (const Exception&) {
+    VerificaSessao();  // a replaced session's refusal is no failure to read
     // An unreadable nature is no inflow: the caller refuses the revenue.
     return String();
   }

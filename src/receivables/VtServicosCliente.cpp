@@ -6,7 +6,6 @@
 #include "facade/VtModulos.h"
 #include "facade/VtSequencial.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "receivables/VtCliente.h"
 
@@ -95,10 +94,8 @@ std::int32_t TdmdVtServicosCliente::GetProximoSequencial() {
     query->ParamByName(u"CLI_Codigo")->SetAsString(LeTexto(u"CLI_CODIGO"));
     query->Open();
     return query->FieldByName(u"NewSequencial")->AsInteger();
-  } catch (const EExpected&) {
-    // A refusal, such as a replaced session's, is no failure to read.
-    throw;
   } catch (const Exception&) {
+    VerificaSessao();  // a replaced session's refusal is no failure to read
     // The next number is a suggestion: without one the host numbers the line itself.
     return 0;
   }

@@ -111,14 +111,16 @@ TEST(Codecs, FirstCharacterASetCannotHoldAndCharacterCount) {
 
 // What a comparison with a column of three characters needs of a text: the text itself when
 // the column could hold it, else three characters and the first one after them that is not a
-// blank, a surrogate pair counted as one.
+// blank (one blank when only blanks follow), a surrogate pair counted as one.
 TEST(Codecs, ThePartOfATextAComparisonWithAShorterColumnNeeds) {
   const struct {
     String text;
     String part;
   } cases[] = {
       {u"ab", u"ab"},
-      {u"abc   ", u"abc   "},
+      {u"abc ", u"abc "},
+      {u"abc   ", u"abc "},
+      {u"abc" + String(40000, u' '), u"abc "},
       {u"abcd" + String(40000, u'e'), u"abcd"},
       {u"abc   d  e", u"abcd"},
       {u"😀bc d", u"😀bcd"},

@@ -26,6 +26,13 @@ TEST_F(ReplacedSession, ReadsThatFallBackToADefaultLetTheRefusalThrough) {
   });
 }
 
+// Any other refusal while reading keeps the default: a code the database's character set cannot
+// hold reads as a revenue without nature.
+TEST_F(ReplacedSession, OtherRefusalsWhileReadingKeepTheDefault) {
+  const IPtr<IContasaReceber> receivable = facade_->GetContasaReceber();
+  EXPECT_EQ(dynamic_cast<TdmdVtContasaReceber&>(*receivable).Natureza(u"Złoty"), u"");
+}
+
 // The module's queries refuse before they connect: a receivable's Find below its interface,
 // after the earlier facade was closed, leaves that facade's connection closed.
 TEST_F(ReplacedSession, AFindBelowTheInterfaceLeavesTheEarlierFacadesClosedConnectionClosed) {

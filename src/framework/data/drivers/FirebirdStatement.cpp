@@ -454,8 +454,17 @@ void FirebirdStatement::BindParams(isc_tr_handle* tr) {
   for (std::size_t m = 0; m < static_cast<std::size_t>(in->sqld); ++m) {
     int logical = markers[m];
     const int compared = m < comparedLimit_.size() ? comparedLimit_[m] : 0;
+    const Variant& value = ParamValue(logical);
+    const SqlParamInfo& info = Param(logical);
     if (compared > 0) {
-      BindOne(m, in->sqlvar[m], Variant(ComparedPart(ParamValue(logical).TextView(), static_cast<std::size_t>(compared))),
+      BindOne(m, in->sqlvar[m], Variant(ComparedPart(value.TextView(), static_cast<std::size_t>(compared))),
+              ParamTypeHint(logical), tr);
+    } else if (value.Kind() == VarKind::String && info.size > 0 &&
+               (info.type == SqlDataType::FixedChar || info.type == SqlDataType::VarChar) &&
+               !ParamTextTooLong(logical) && CharacterCount(value.TextView()) > static_cast<std::size_t>(info.size)) {
+      // Only blanks past the size: dropped here as the engine drops them, however many.
+      const StringView text = value.TextView();
+      BindOne(m, in->sqlvar[m], Variant(String(text.substr(0, CharacterOffset(text, static_cast<std::size_t>(info.size))))),
               ParamTypeHint(logical), tr);
     } else {
       BindOne(m, in->sqlvar[m], ParamValue(logical), ParamTypeHint(logical), tr);

@@ -677,6 +677,8 @@ TEST_F(FirebirdDriverTest, Values_ALookedUpTextLongerThanItsColumnIsComparedWhol
       {"equal, unnamed marker", u"", u"select ID from PAI where NOME = ?", {longer}, "", nullptr},
       {"equal, 40,000 characters", u"", u"select ID from PAI where NOME = :V", {Variant(String(40000, u'a'))}, "",
        nullptr},
+      {"equal, the stored value and 40,000 blanks", u"", u"select ID from PAI where NOME = :V",
+       {Variant(stored + String(40000, u' '))}, "2", nullptr},
       {"ordered, a blank after the column's length and more after it", u"",
        u"select ID from PAI where NOME < :V order by ID", {Variant(stored + u" b" + String(2000, u'a'))}, "2",
        nullptr},
