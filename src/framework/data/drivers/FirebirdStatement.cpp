@@ -461,7 +461,8 @@ void FirebirdStatement::BindParams(isc_tr_handle* tr) {
               ParamTypeHint(logical), tr);
     } else if (value.Kind() == VarKind::String && info.size > 0 &&
                (info.type == SqlDataType::FixedChar || info.type == SqlDataType::VarChar) &&
-               !ParamTextTooLong(logical) && CharacterCount(value.TextView()) > static_cast<std::size_t>(info.size)) {
+               value.TextView().size() > static_cast<std::size_t>(info.size) &&
+               CharacterCount(value.TextView()) > static_cast<std::size_t>(info.size) && !ParamTextTooLong(logical)) {
       // Only blanks past the size: dropped here as the engine drops them, however many.
       const StringView text = value.TextView();
       BindOne(m, in->sqlvar[m], Variant(String(text.substr(0, CharacterOffset(text, static_cast<std::size_t>(info.size))))),
