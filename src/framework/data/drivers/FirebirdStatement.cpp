@@ -176,6 +176,7 @@ void FirebirdStatement::Describe(isc_tr_handle* tr, const RawByteString& text) {
     }
     DescribeMarker(i, info);
   }
+  DescribeMarkerUses();
 
   std::vector<SqlColumn>& columns = MutableColumns();
   columns.clear();
@@ -312,7 +313,7 @@ void FirebirdStatement::Execute() {
   // failing on it.
   bool widen = false;
   if (isCursor || stmtType_ == isc_info_sql_stmt_delete) {
-    for (int i = 0; i < ParamCount() && !widen; ++i) widen = ParamTextTooLong(i);
+    for (std::size_t m = 0; m < MarkerParams().size() && !widen; ++m) widen = NeedsWidening(m);
   } else {
     CheckParamTextLengths();
   }
@@ -378,8 +379,8 @@ void FirebirdStatement::PrepareWidened(isc_tr_handle* tr, bool widen) {
 
 namespace {
 
-// Whether the marker at `at` of `sql` follows LIKE (NOT LIKE too) or SIMILAR TO: a pattern.
-bool FollowsPatternWord(StringView sql, std::size_t at) {
+// What the marker at `at` of `sql` is to its statement, by the words before it.
+FirebirdStatement::MarkerUse UseOfMarker(StringView sql, std::size_t at) {
   auto wordBefore = [sql](std::size_t& end) {
     while (end > 0 && sql[end - 1] <= u' ') --end;
     std::size_t start = end;
@@ -390,11 +391,43 @@ bool FollowsPatternWord(StringView sql, std::size_t at) {
     end = start;
     return word;
   };
+  using Use = FirebirdStatement::MarkerUse;
   const StringView word = wordBefore(at);
-  return SameText(word, u"LIKE") || (SameText(word, u"TO") && SameText(wordBefore(at), u"SIMILAR"));
+  if (SameText(word, u"LIKE")) return Use::Pattern;
+  if (SameText(word, u"TO")) return SameText(wordBefore(at), u"SIMILAR") ? Use::Pattern : Use::Compared;
+  if (SameText(word, u"STARTING") || SameText(word, u"CONTAINING")) return Use::Searched;
+  if (SameText(word, u"WITH")) return SameText(wordBefore(at), u"STARTING") ? Use::Searched : Use::Compared;
+  return Use::Compared;
 }
 
 }  // namespace
+
+void FirebirdStatement::DescribeMarkerUses() {
+  markerUses_.assign(MarkerParams().size(), MarkerUse::Compared);
+  const String& sql = NativeSql();
+  std::size_t marker = 0;
+  for (const SqlMarker& found : ScanSqlMarkers(sql)) {
+    if (found.kind != SqlMarkerKind::Positional) continue;
+    // Markers it cannot tell apart from the described ones: every one a compared value.
+    if (marker == markerUses_.size()) {
+      markerUses_.assign(markerUses_.size(), MarkerUse::Compared);
+      return;
+    }
+    markerUses_[marker++] = UseOfMarker(sql, found.start);
+  }
+}
+
+bool FirebirdStatement::NeedsWidening(std::size_t marker) const {
+  const int logical = MarkerParams()[marker];
+  if (ParamTextTooLong(logical)) return true;
+  if (marker >= markerUses_.size() || markerUses_[marker] == MarkerUse::Compared) return false;
+  const Variant& value = ParamValue(logical);
+  const SqlParamInfo& info = Param(logical);
+  return value.Kind() == VarKind::String && info.size > 0 &&
+         (info.type == SqlDataType::FixedChar || info.type == SqlDataType::VarChar) &&
+         value.TextView().size() > static_cast<std::size_t>(info.size) &&
+         CharacterCount(value.TextView()) > static_cast<std::size_t>(info.size);
+}
 
 String FirebirdStatement::WidenedSql() {
   const String& sql = NativeSql();
@@ -408,9 +441,9 @@ String FirebirdStatement::WidenedSql() {
     if (found.kind != SqlMarkerKind::Positional) continue;
     if (marker == markers.size()) return String();
     const int index = markers[marker++];
-    if (!ParamTextTooLong(index)) continue;
+    if (!NeedsWidening(marker - 1)) continue;
     int length = static_cast<int>(CharacterCount(ParamValue(index).TextView()));
-    if (!FollowsPatternWord(sql, found.start)) {
+    if (markerUses_[marker - 1] != MarkerUse::Pattern) {
       comparedLimit_[marker - 1] = Param(index).size;
       length = Param(index).size + 1;
     }
@@ -462,8 +495,10 @@ void FirebirdStatement::BindParams(isc_tr_handle* tr) {
     } else if (value.Kind() == VarKind::String && info.size > 0 &&
                (info.type == SqlDataType::FixedChar || info.type == SqlDataType::VarChar) &&
                value.TextView().size() > static_cast<std::size_t>(info.size) &&
-               CharacterCount(value.TextView()) > static_cast<std::size_t>(info.size) && !ParamTextTooLong(logical)) {
-      // Only blanks past the size: dropped here as the engine drops them, however many.
+               CharacterCount(value.TextView()) > static_cast<std::size_t>(info.size) && !ParamTextTooLong(logical) &&
+               (m >= markerUses_.size() || markerUses_[m] == MarkerUse::Compared)) {
+      // Only blanks past the size of a compared value: dropped here as the engine drops them,
+      // however many. A pattern's are part of it and widened its marker (NeedsWidening).
       const StringView text = value.TextView();
       BindOne(m, in->sqlvar[m], Variant(String(text.substr(0, CharacterOffset(text, static_cast<std::size_t>(info.size))))),
               ParamTypeHint(logical), tr);

@@ -29,6 +29,13 @@ class FirebirdStatement : public SqlStatement {
   Variant GetText(int column, TextArena& arena) const override;
   TBytes GetBytes(int column) const override;
 
+  // What a marker's text is to its statement, by the words before the marker.
+  enum class MarkerUse : std::uint8_t {
+    Compared,  // a value compared, stored or passed: blanks past its size mean nothing
+    Pattern,   // after LIKE (NOT LIKE too) or SIMILAR TO: its blanks and wildcards are part of it
+    Searched,  // after STARTING [WITH] or CONTAINING: its blanks are part of it
+  };
+
  protected:
   void DoPrepare() override;
   void DoUnprepare() noexcept override;
@@ -61,13 +68,18 @@ class FirebirdStatement : public SqlStatement {
   void Describe(isc_tr_handle* tr, const RawByteString& text);
   // Prepares `text` on the server: its statement type, the parameter slots and the row layout.
   void PrepareOnServer(isc_tr_handle* tr, const RawByteString& text);
-  // With `widen`: prepares the text with every marker whose text is too long for its description
-  // cast to a text that takes what it binds there (WidenedSql); a text that cannot be widened so
-  // raises the refusal of the first text too long. Without: prepares the described text again.
+  // markerUses_ of the described text.
+  void DescribeMarkerUses();
+  // Whether the text bound at `marker` needs a marker wider than described: a text too long for
+  // it, or a pattern or searched text longer than its size by its blanks at the end.
+  bool NeedsWidening(std::size_t marker) const;
+  // With `widen`: prepares the text with every marker that NeedsWidening cast to a text that
+  // takes what it binds there (WidenedSql); a text that cannot be widened so raises the refusal
+  // of the first text too long. Without: prepares the described text again.
   void PrepareWidened(isc_tr_handle* tr, bool widen);
-  // NativeSql with the too-long markers cast, and comparedLimit_ for them: a marker compared with
-  // its column binds the text's ComparedPart (limit + 1 characters, at any length of the text); a
-  // LIKE or SIMILAR TO pattern binds it whole. "" when its markers cannot be told.
+  // NativeSql with the markers that NeedsWidening cast, and comparedLimit_ for them: a compared or
+  // searched marker binds the text's ComparedPart (limit + 1 characters, at any length of the
+  // text); a pattern binds it whole. "" when its markers cannot be told.
   String WidenedSql();
   [[noreturn]] void RaiseFirstTextTooLong() const;
   // Raises for a failed execution or fetch: a refusal of the text it could not take (see
@@ -119,4 +131,6 @@ class FirebirdStatement : public SqlStatement {
   // Per marker of the widened text: the described size whose ComparedPart of the value it binds;
   // 0: the value as it is.
   std::vector<int> comparedLimit_;
+  // Per marker of the described text.
+  std::vector<MarkerUse> markerUses_;
 };

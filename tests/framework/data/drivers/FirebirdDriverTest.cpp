@@ -737,6 +737,44 @@ TEST_F(FirebirdDriverTest, Values_ALookedUpTextLongerThanItsColumnIsComparedWhol
   connection_->Commit();
 }
 
+// Blanks at the end of a pattern (LIKE, SIMILAR TO, STARTING WITH, CONTAINING) are part of it, also
+// past the length of the column it is matched with: a text one blank longer than every stored
+// value matches none. An equality drops them, as the engine does.
+TEST_F(FirebirdDriverTest, Values_APatternKeepsItsBlanksPastItsColumn) {
+  struct Case {
+    const char* name;
+    const char16_t* sql;
+    String value;
+    std::string answer;  // the IDs found, joined by ","
+  };
+  const String stored(40, u'a');
+  const Case cases[] = {
+      {"like", u"select ID from PAI where NOME like :V order by ID", stored + u" ", ""},
+      {"like, a short value and blanks", u"select ID from PAI where NOME like :V order by ID",
+       u"abc" + String(40, u' '), ""},
+      {"not like", u"select ID from PAI where NOME not like :V order by ID", stored + u"  ", "1,2"},
+      {"similar to", u"select ID from PAI where NOME similar to :V order by ID", stored + u" ", ""},
+      {"starting with", u"select ID from PAI where NOME starting with :V order by ID", stored + u" ", ""},
+      {"starting, no with", u"select ID from PAI where NOME starting :V order by ID", stored + u" ", ""},
+      {"containing", u"select ID from PAI where NOME containing :V order by ID", stored + u"   ", ""},
+      {"containing, lower case", u"select ID from PAI where NOME CONTAINING :V order by ID", stored + u" ", ""},
+      {"equal", u"select ID from PAI where NOME = :V order by ID", stored + u"   ", "2"},
+      {"like, the stored value", u"select ID from PAI where NOME like :V order by ID", stored, "2"},
+  };
+  database_->ExecuteScript("insert into PAI (ID, NOME) values (1, 'abc'); insert into PAI (ID, NOME) values (2, '" +
+                           StringToUtf8(stored) + "');");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto statement = connection_->CreateStatement();
+    statement->Prepare(c.sql);
+    statement->SetParam(0, Variant(c.value));
+    statement->Execute();
+    std::string rows;
+    while (statement->Fetch()) rows += (rows.empty() ? "" : ",") + StringToUtf8(statement->GetString(0));
+    EXPECT_EQ(rows, c.answer);
+  }
+}
+
 // ---- execution and transactions
 
 TEST_F(FirebirdDriverTest, Execute_ReportsRowsAffected) {
