@@ -244,6 +244,17 @@ void TClientDataSet::FetchRowBlobs(RowId row) {
 
 std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
   const TFieldDefs& defs = FieldDefs();
+  // The characters a text takes: its column's, or its field's where the field is declared
+  // narrower (the field's Size is what a write may hold).
+  std::vector<int> sizes(static_cast<std::size_t>(defs.Count()), 0);
+  for (int i = 0; i < defs.Count(); ++i) {
+    const TFieldType type = defs[i]->DataType();
+    if (type != TFieldType::ftString && type != TFieldType::ftFixedChar && type != TFieldType::ftWideString) continue;
+    int size = defs[i]->Size();
+    if (const TField* field = FindField(defs[i]->Name()); field != nullptr && field->Size() > 0 && field->Size() < size)
+      size = field->Size();
+    sizes[static_cast<std::size_t>(i)] = size;
+  }
   std::vector<TDeltaDataSet> delta;
   const std::vector<RowId> changed = Store().ChangedRows();
   delta.reserve(changed.size());
@@ -262,9 +273,7 @@ std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
       TDeltaField field;
       field.FieldName = defs[i]->Name();
       field.DataType = defs[i]->DataType();
-      if (field.DataType == TFieldType::ftString || field.DataType == TFieldType::ftFixedChar ||
-          field.DataType == TFieldType::ftWideString)
-        field.Size = defs[i]->Size();
+      field.Size = sizes[at];
       field.FieldKind = defs[i]->InternalCalcField() ? TFieldKind::fkInternalCalc : TFieldKind::fkData;
       switch (record.UpdateKind) {
         case TUpdateKind::ukInsert:

@@ -51,8 +51,8 @@ bool WritableColumn(const TDeltaField& field) {
 }
 
 // A text the database would store changed or refuse, refused here as EExpected with its field's
-// name: characters the connection's character set cannot hold, and more characters than its text
-// column takes.
+// name: characters the connection's character set cannot hold, and more characters than it may
+// hold (TDeltaField::Size).
 void CheckFieldText(const SqlConnection& connection, const TDeltaField& field, const Variant& value) {
   if (value.Kind() != VarKind::String) return;
   const StringView text = value.TextView();

@@ -47,7 +47,8 @@ struct TDeltaField {
   Variant OldValue;
   // After the change; Empty (unassigned) when the column did not change.
   Variant NewValue;
-  // Characters of a text column (ftString, ftFixedChar, ftWideString); 0 for other kinds.
+  // Characters a text of this column may hold (ftString, ftFixedChar, ftWideString): the
+  // column's, or fewer where the dataset's field is declared narrower; 0 for other kinds.
   int Size = 0;
 
   // The new value when assigned, else the old one.

@@ -566,6 +566,56 @@ TEST_F(QueryOnDatabase, ATextTheColumnCannotTakeIsRefusedAsAnExpectedError) {
   EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), std::string(40, 'y'));
 }
 
+// A field whose size is set below its column's takes no more than its size on write, refused as
+// a text too long for the column is; a longer value the column already holds is read whole and
+// stays when the row is saved with it unchanged.
+TEST_F(QueryOnDatabase, AFieldNarrowerThanItsColumnTakesNoMoreThanItsSizeOnWrite) {
+  Exec("UPDATE MASTER SET NAME = '" + std::string(30, 'z') + "' WHERE ID = 2");
+  IPtr<IQuery> query = NewQuery(true);
+  query->SetSql(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->SetKeyFields(u"ID");
+  query->CreateField(u"qry", u"ID", TFieldInfoKind::fikData, TFieldInfoType::fitInteger);
+  query->CreateField(u"qry", u"NAME", TFieldInfoKind::fikData, TFieldInfoType::fitString);
+  const TFieldLink name = query->GetFieldByName(u"NAME");
+  query->SetFieldSize(name, 10);
+  query->Open();
+  struct Case {
+    const char* name;
+    String text;
+    const char16_t* message;  // nullptr: saved
+  };
+  const Case cases[] = {
+      {"11 characters", String(11, u'x'),
+       u"O campo NAME aceita até 10 caracteres; o texto tem 11.|Field NAME: the text has 11 characters, more than "
+       u"the 10 of its column"},
+      {"10 characters", String(10, u'y'), nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    query->First();
+    query->Edit();
+    query->SetFieldValueAsString(name, c.text);
+    query->Post();
+    try {
+      Save(query);
+      EXPECT_EQ(c.message, nullptr) << "saved";
+    } catch (const daruz::EExpected& e) {
+      ASSERT_NE(c.message, nullptr) << e.what();
+      EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(c.message));
+      query->CancelUpdates();
+    }
+  }
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), std::string(10, 'y'));
+
+  query->Next();
+  EXPECT_EQ(query->GetFieldValueAsString(name), String(30, u'z'));
+  query->Edit();
+  query->SetFieldValueAsInteger(query->GetFieldByName(u"ID"), 9);
+  query->Post();
+  Save(query);
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 9"), std::string(30, 'z'));
+}
+
 TEST_F(QueryOnDatabase, DuringUpdateRecordTheGettersReadTheRecordBeingApplied) {
   IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
   IPtr<ScriptedListener> listener(new ScriptedListener);
