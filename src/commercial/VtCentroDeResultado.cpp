@@ -15,10 +15,10 @@
 TdmdVtCentroDeResultado::TdmdVtCentroDeResultado(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryCRS = DeclaraQueryPrincipal(u"CRS", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CODIGO", TNqFieldType::ftString, 10},
-                                  {u"NOME", TNqFieldType::ftString, 40},
-                                  {u"CRS_CODIGO_MAE", TNqFieldType::ftString, 10},
-                                  {u"CONTACONTABIL", TNqFieldType::ftString, 15},
+                                  {u"CODIGO", TNqFieldType::ftString, 10, 20},
+                                  {u"NOME", TNqFieldType::ftString, 40, 60},
+                                  {u"CRS_CODIGO_MAE", TNqFieldType::ftString, 10, 20},
+                                  {u"CONTACONTABIL", TNqFieldType::ftString, 15, 30},
                                   {u"INATIVO", TNqFieldType::ftInteger},
                                   {u"GCR_CODIGO", TNqFieldType::ftString, 4}});
 }
@@ -108,8 +108,8 @@ void TdmdVtCentroDeResultado::SetInativo(std::int32_t Value) { GravaInteiro(u"IN
 TdmdVtReceitasDespesas::TdmdVtReceitasDespesas(TComponent* AOwner) : TEntityDataModule(AOwner) {
   qryCRD = DeclaraQueryPrincipal(u"CRD", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CODIGO", TNqFieldType::ftString, 10},
-                                  {u"NOME", TNqFieldType::ftString, 50},
+                                  {u"CODIGO", TNqFieldType::ftString, 10, 20},
+                                  {u"NOME", TNqFieldType::ftString, 50, 60},
                                   {u"TIPO", TNqFieldType::ftString, 1},
                                   {u"NATUREZA", TNqFieldType::ftString, 1},
                                   {u"INATIVO", TNqFieldType::ftInteger}});
@@ -146,7 +146,7 @@ TdmdVtMunicipio::TdmdVtMunicipio(TComponent* AOwner) : TEntityDataModule(AOwner)
   qryMUN = DeclaraQueryPrincipal(u"MUN", u"UFD_SIGLA;CODIGO",
                                  {{u"UFD_SIGLA", TNqFieldType::ftString, 2},
                                   {u"CODIGO", TNqFieldType::ftString, 5},
-                                  {u"NOME", TNqFieldType::ftString, 30}});
+                                  {u"NOME", TNqFieldType::ftString, 30, 60}});
 }
 
 TNqQuery* TdmdVtMunicipio::AbreMunicipios(const String& UF) {

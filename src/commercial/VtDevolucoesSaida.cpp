@@ -17,13 +17,13 @@ TdmdVtDevolucoesSaida::TdmdVtDevolucoesSaida(TComponent* AOwner)
   qryDIC = DeclaraQueryPrincipal(u"DIC", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
-                                  {u"EST_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CES_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"EST_CODIGO", TNqFieldType::ftString, 4, 20},
+                                  {u"CES_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"DATA", TNqFieldType::ftDateTime},
                                   {u"HORA", TNqFieldType::ftDateTime},
                                   {u"OBSERVACAO", TNqFieldType::ftBlob},
-                                  {u"CRS_CODIGO", TNqFieldType::ftString, 10},
-                                  {u"CRS_CODIGODESTINO", TNqFieldType::ftString, 10},
+                                  {u"CRS_CODIGO", TNqFieldType::ftString, 10, 20},
+                                  {u"CRS_CODIGODESTINO", TNqFieldType::ftString, 10, 20},
                                   {u"ESPECIE", TNqFieldType::ftString, 5},
                                   {u"NFE_NUMERO", TNqFieldType::ftString, 47}});
   fItensDevolucaoSaida = NovoModulo<TdmdVtItensDevolucaoSaida>(this);
@@ -70,7 +70,7 @@ TdmdVtItensDevolucaoSaida::TdmdVtItensDevolucaoSaida(TComponent* AOwner)
   qryIDI = DeclaraQueryPrincipal(u"IDI", u"EMP_CODIGO;DIC_CODIGO;PRO_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"DIC_CODIGO", TNqFieldType::ftString, 11},
-                                  {u"PRO_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"PRO_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"SEQUENCIAL", TNqFieldType::ftInteger},
                                   {u"QTDE", TNqFieldType::ftFloat},
                                   {u"LOT_SEQUENCIAL", TNqFieldType::ftInteger}});

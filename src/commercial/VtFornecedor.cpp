@@ -17,24 +17,24 @@ TdmdVtFornecedor::TdmdVtFornecedor(TComponent* AOwner) : TRegistroDe(AOwner) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
   qryFRN = DeclaraQueryPrincipal(u"FRN", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CODIGO", TNqFieldType::ftString, kTamanhoCodigo},
-                                  {u"NOME", TNqFieldType::ftString, 40},
+                                  {u"CODIGO", TNqFieldType::ftString, kTamanhoCodigo, 20},
+                                  {u"NOME", TNqFieldType::ftString, 40, 60},
                                   {u"GFR_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CNPJCPF", TNqFieldType::ftString, 14},
-                                  {u"ENDCEP", TNqFieldType::ftString, 8},
+                                  {u"CNPJCPF", TNqFieldType::ftString, 14, 20},
+                                  {u"ENDCEP", TNqFieldType::ftString, 8, 9},
                                   {u"ENDLOGRADOURO", TNqFieldType::ftString, 60},
                                   {u"ENDNUMERO", TNqFieldType::ftString, 10},
-                                  {u"ENDCOMPLEMENTO", TNqFieldType::ftString, 20},
-                                  {u"ENDBAIRRO", TNqFieldType::ftString, 30},
+                                  {u"ENDCOMPLEMENTO", TNqFieldType::ftString, 20, 40},
+                                  {u"ENDBAIRRO", TNqFieldType::ftString, 30, 40},
                                   {u"MUN_UFD_SIGLA", TNqFieldType::ftString, 2},
                                   {u"MUN_CODIGO", TNqFieldType::ftString, 5},
                                   {u"DDD", TNqFieldType::ftString, 4},
                                   {u"FONE", TNqFieldType::ftString, 20},
                                   {u"FAX", TNqFieldType::ftString, 20},
-                                  {u"EMAIL", TNqFieldType::ftString, 40},
+                                  {u"EMAIL", TNqFieldType::ftString, 40, 100},
                                   {u"SITE", TNqFieldType::ftString, 60},
                                   {u"CONTATO", TNqFieldType::ftString, 30},
-                                  {u"CRD_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"CRD_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"RG", TNqFieldType::ftString, 20},
                                   {u"IE", TNqFieldType::ftString, 20},
                                   {u"IM", TNqFieldType::ftString, 20},
@@ -44,13 +44,13 @@ TdmdVtFornecedor::TdmdVtFornecedor(TComponent* AOwner) : TRegistroDe(AOwner) {
                                   {u"CELULAR", TNqFieldType::ftString, 20},
                                   {u"SERVICOPUBLICO", TNqFieldType::ftInteger},
                                   {u"LEIAUTE", TNqFieldType::ftString, 1},
-                                  {u"BAN_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"BAN_CODIGO", TNqFieldType::ftString, 4, 20},
                                   {u"AGENCIA", TNqFieldType::ftString, 10},
-                                  {u"CC", TNqFieldType::ftString, 10},
+                                  {u"CC", TNqFieldType::ftString, 10, 20},
                                   {u"ICMS", TNqFieldType::ftInteger},
                                   {u"IPI", TNqFieldType::ftInteger},
-                                  {u"DVAG", TNqFieldType::ftString, 1},
-                                  {u"DVCONTA", TNqFieldType::ftString, 1}});
+                                  {u"DVAG", TNqFieldType::ftString, 1, 2},
+                                  {u"DVCONTA", TNqFieldType::ftString, 1, 2}});
 }
 
 void TdmdVtFornecedor::SequencialNeeded() {
@@ -101,7 +101,7 @@ bool TdmdVtFornecedor::Find(const String& CNPJCPF) {
 
 bool TdmdVtFornecedor::FindCodigo(const String& Codigo) {
   return AbreComValores(qryFRN, u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo",
-                        {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", PadLeft(Codigo, kTamanhoCodigo, u'0')}});
+                        {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", FillLeft(Codigo, kTamanhoCodigo, u'0')}});
 }
 
 String TdmdVtFornecedor::GetBancoNumero() { return NumeroBancoPorCodigo(LeTexto(u"EMP_CODIGO"), GetBanco()); }
@@ -112,15 +112,15 @@ void TdmdVtFornecedor::SetBancoNumero(const String& Value) {
 }
 
 void TdmdVtFornecedor::SetAgencia(const String& Value) {
-  if (!IsBlank(Value)) GravaTexto(u"AGENCIA", PadLeft(Value, 5, u'0'));
+  if (!IsBlank(Value)) GravaTexto(u"AGENCIA", FillLeft(Value, 5, u'0'));
 }
 
 void TdmdVtFornecedor::SetCC(const String& Value) {
-  if (!IsBlank(Value)) GravaTexto(u"CC", PadLeft(Value, 10, u'0'));
+  if (!IsBlank(Value)) GravaTexto(u"CC", FillLeft(Value, 10, u'0'));
 }
 
 String TdmdVtFornecedor::GetCodigo() { return LeTexto(u"CODIGO"); }
-void TdmdVtFornecedor::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", PadLeft(Value, kTamanhoCodigo, u'0')); }
+void TdmdVtFornecedor::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", FillLeft(Value, kTamanhoCodigo, u'0')); }
 String TdmdVtFornecedor::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtFornecedor::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }
 String TdmdVtFornecedor::GetCNPJCPF() { return LeTexto(u"CNPJCPF"); }

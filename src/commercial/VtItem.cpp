@@ -20,10 +20,10 @@ constexpr StringView kIndicadores[] = {u"IPIFIXO", u"ICMSSUBSTITUICAO", u"CSL", 
 TdmdVtItem::TdmdVtItem(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryPRO = DeclaraQueryPrincipal(u"PRO", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CODIGO", TNqFieldType::ftString, kTamanhoCodigo},
-                                  {u"NOME", TNqFieldType::ftString, 40},
+                                  {u"CODIGO", TNqFieldType::ftString, kTamanhoCodigo, 20},
+                                  {u"NOME", TNqFieldType::ftString, 40, 60},
                                   {u"VALOR", TNqFieldType::ftFloat},
-                                  {u"UNIDADE", TNqFieldType::ftString, 3},
+                                  {u"UNIDADE", TNqFieldType::ftString, 3, 6},
                                   {u"ICMSSUBSTTIPO", TNqFieldType::ftString, 1},
                                   {u"COMPDESCRICAO", TNqFieldType::ftString, 250},
                                   {u"CODUTILIZADOESTFISCAL", TNqFieldType::ftString, 60},
@@ -35,7 +35,7 @@ TdmdVtItem::TdmdVtItem(TComponent* AOwner) : TRegistroDe(AOwner) {
                                   {u"ANP_CODIGO", TNqFieldType::ftString, 9},
                                   {u"CODPROFISCAL", TNqFieldType::ftInteger},
                                   {u"REGISTROANVISA", TNqFieldType::ftString, 20},
-                                  {u"CRD_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"CRD_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"REFERENCIA", TNqFieldType::ftString, 20},
                                   {u"UTILIZARALIQUOTANCM", TNqFieldType::ftInteger},
                                   {u"CLASSIFICACAOFISCAL", TNqFieldType::ftString, 10},
@@ -111,7 +111,7 @@ void TdmdVtItem::Delete() {
 
 bool TdmdVtItem::FindCodigo(const String& Codigo) {
   return AbreComValores(qryPRO, u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo",
-                        {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", PadLeft(Codigo, kTamanhoCodigo, u'0')}});
+                        {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", FillLeft(Codigo, kTamanhoCodigo, u'0')}});
 }
 
 String TdmdVtItem::FindCODUTILIZADOESTFISCAL(const String& CODUTILIZADOESTFISCAL) {
@@ -137,7 +137,7 @@ IListaItens TdmdVtItem::GetListaItensPorCentroEstoque(const String& CES_Codigo) 
 // ---- columns
 
 String TdmdVtItem::GetCodigo() { return LeTexto(u"CODIGO"); }
-void TdmdVtItem::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", PadLeft(Value, kTamanhoCodigo, u'0')); }
+void TdmdVtItem::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", FillLeft(Value, kTamanhoCodigo, u'0')); }
 String TdmdVtItem::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtItem::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }
 double TdmdVtItem::GetValor() { return LeReal(u"VALOR"); }

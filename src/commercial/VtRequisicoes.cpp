@@ -14,11 +14,11 @@
 TdmdVtRequisicoes::TdmdVtRequisicoes(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryRIT = DeclaraQueryPrincipal(u"RIT", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CODIGO", TNqFieldType::ftString, 6},
-                                  {u"EST_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CRS_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"CODIGO", TNqFieldType::ftString, 6, 20},
+                                  {u"EST_CODIGO", TNqFieldType::ftString, 4, 20},
+                                  {u"CRS_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"REQ_CODIGO", TNqFieldType::ftString, 6},
-                                  {u"CES_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"CES_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"OBSERVACAO", TNqFieldType::ftBlob},
                                   {u"DATA", TNqFieldType::ftDateTime},
                                   {u"DOCUMENTO", TNqFieldType::ftString, 100},
@@ -147,8 +147,8 @@ TdmdVtItensRequisicao::TdmdVtItensRequisicao(TComponent* AOwner) : TFilhoDe(AOwn
   IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
   qryIRE = DeclaraQueryPrincipal(u"IRE", u"EMP_CODIGO;RIT_CODIGO;PRO_CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"RIT_CODIGO", TNqFieldType::ftString, 11},
-                                  {u"PRO_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"RIT_CODIGO", TNqFieldType::ftString, 11, 20},
+                                  {u"PRO_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"QUANTIDADE", TNqFieldType::ftFloat},
                                   {u"OBSERVACAO", TNqFieldType::ftBlob}});
 }

@@ -6,8 +6,8 @@
 TdmdVtServicos::TdmdVtServicos(TComponent* AOwner) : TRegistroDe(AOwner) {
   qrySER = DeclaraQueryPrincipal(u"SER", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CODIGO", TNqFieldType::ftString, 4},
-                                  {u"NOME", TNqFieldType::ftString, 40},
+                                  {u"CODIGO", TNqFieldType::ftString, 4, 20},
+                                  {u"NOME", TNqFieldType::ftString, 40, 60},
                                   {u"NOMEAPRESENTAR", TNqFieldType::ftString, 20},
                                   {u"VALOR", TNqFieldType::ftFloat},
                                   {u"ISS", TNqFieldType::ftInteger},

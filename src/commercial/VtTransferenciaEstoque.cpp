@@ -18,10 +18,10 @@ TdmdVtTransferenciaEstoque::TdmdVtTransferenciaEstoque(TComponent* AOwner)
   qryTES = DeclaraQueryPrincipal(u"TES", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CODIGO", TNqFieldType::ftString, 11},
-                                  {u"EST_CODIGO", TNqFieldType::ftString, 4},
+                                  {u"EST_CODIGO", TNqFieldType::ftString, 4, 20},
                                   {u"DATA", TNqFieldType::ftDateTime},
-                                  {u"CES_ORIGEM", TNqFieldType::ftString, 10},
-                                  {u"CES_DESTINO", TNqFieldType::ftString, 10},
+                                  {u"CES_ORIGEM", TNqFieldType::ftString, 10, 20},
+                                  {u"CES_DESTINO", TNqFieldType::ftString, 10, 20},
                                   {u"DESCRICAO", TNqFieldType::ftString, 255},
                                   {u"HORA", TNqFieldType::ftDateTime},
                                   {u"NFS_CODIGO", TNqFieldType::ftString, 11}});
@@ -50,7 +50,7 @@ TdmdVtItensTransferenciaEstoque::TdmdVtItensTransferenciaEstoque(TComponent* AOw
   qryITE = DeclaraQueryPrincipal(u"ITE", u"EMP_CODIGO;TES_CODIGO;PRO_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"TES_CODIGO", TNqFieldType::ftString, 11},
-                                  {u"PRO_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"PRO_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"SEQUENCIAL", TNqFieldType::ftInteger},
                                   {u"QUANTIDADE", TNqFieldType::ftFloat},
                                   {u"LOT_SEQUENCIAL", TNqFieldType::ftInteger}});

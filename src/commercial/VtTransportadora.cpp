@@ -20,7 +20,7 @@ TdmdVtTransportadora::TdmdVtTransportadora(TComponent* AOwner) : TRegistroDe(AOw
                                   {u"DDD", TNqFieldType::ftString, 4},
                                   {u"FONE", TNqFieldType::ftString, 20},
                                   {u"EMAIL", TNqFieldType::ftString, 255},
-                                  {u"FRN_CODIGO", TNqFieldType::ftString, 6},
+                                  {u"FRN_CODIGO", TNqFieldType::ftString, 6, 20},
                                   {u"RNTC", TNqFieldType::ftString, 20},
                                   {u"PLACA", TNqFieldType::ftString, 8},
                                   {u"UFPLACA", TNqFieldType::ftString, 2}});

@@ -30,6 +30,7 @@ bool CaractereDeNome(Char c) {
 // is longer than the column holds, cut to the part the comparison needs (ComparedPart): it finds
 // what the whole text finds, nothing, at any length, without the engine's limit on index keys.
 String CondicaoComparavel(const TNqQuery& Query, const String& Condicao) {
+  const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query.Owner());
   String resultado;
   std::size_t copiado = 0;
   for (std::size_t inicio = Condicao.find(u'\''); inicio != String::npos; inicio = Condicao.find(u'\'', inicio)) {
@@ -53,8 +54,10 @@ String CondicaoComparavel(const TNqQuery& Query, const String& Condicao) {
       std::size_t nomeInicio = nomeFim;
       while (nomeInicio > 0 && CaractereDeNome(Condicao[nomeInicio - 1])) --nomeInicio;
       const TNqField* campo = Query.FindField(Condicao.substr(nomeInicio, nomeFim - nomeInicio));
-      if (campo != nullptr && campo->DataType() == TNqFieldType::ftString && campo->Size() > 0) {
-        const String parte = ComparedPart(texto, static_cast<std::size_t>(campo->Size()));
+      int coluna = 0;
+      if (campo != nullptr) coluna = modulo != nullptr ? modulo->CaracteresDaColuna(*campo) : campo->Size();
+      if (campo != nullptr && campo->DataType() == TNqFieldType::ftString && coluna > 0) {
+        const String parte = ComparedPart(texto, static_cast<std::size_t>(coluna));
         if (parte.size() < texto.size()) {
           resultado += Condicao.substr(copiado, inicio - copiado) + StrToSQL(parte);
           copiado = fim + 1;
@@ -151,6 +154,7 @@ TNqQuery* TEntityDataModule::DeclaraQueryPrincipal(StringView Tabela, StringView
     campo->SetFieldName(String(declarado.Nome));
     if (declarado.Tipo == TNqFieldType::ftString) campo->SetSize(declarado.Tamanho);
     campo->SetDataSet(query);
+    if (declarado.Coluna > declarado.Tamanho) fColunasMaiores.emplace_back(campo, declarado.Coluna);
   }
   fQueryPrincipal = query;
   return query;
@@ -169,6 +173,12 @@ TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
   query->BeforePost = verifica;
   query->BeforeDelete = verifica;
   return query;
+}
+
+int TEntityDataModule::CaracteresDaColuna(const TNqField& Campo) const {
+  for (const auto& [campo, caracteres] : fColunasMaiores)
+    if (campo == &Campo) return caracteres;
+  return Campo.Size();
 }
 
 TNqField* TEntityDataModule::Campo(StringView Coluna) const {

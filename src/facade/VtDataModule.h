@@ -32,6 +32,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "facade/VtConst.h"
@@ -50,8 +51,12 @@ struct TCampoDeclarado {
   StringView Nome;
   // ftString, ftInteger, ftFloat, ftDateTime or ftBlob (memo text).
   TNqFieldType Tipo;
-  // Characters of a text column; 0 for the others.
+  // Characters of a text column as the module writes it (the field's Size: a save refuses a
+  // longer text); 0 for the others.
   int Tamanho = 0;
+  // Characters the table's column holds where it holds more than Tamanho: what a look-up
+  // compares and a read gives. 0: Tamanho.
+  int Coluna = 0;
 };
 
 // One column of a parent's key and its value (a text or an integer).
@@ -105,14 +110,17 @@ class TEntityDataModule : public TComponent {
   virtual void EntradasVerificadas() noexcept = 0;
   // The module's connection, after VerificaSessao.
   TNqServerConnection* Conexao() const;
+  // Characters the table's column of Campo holds: its declared Coluna when Campo is a field of
+  // the main query declared narrower than its column, else Campo's Size.
+  int CaracteresDaColuna(const TNqField& Campo) const;
 
   // Raises Exception "Nenhum registro selecionado para alteração/exclusão." when Query is closed
   // or has no row; a query of a module of a replaced session first raises as VerificaSessao.
   static void VerificaSelecionado(TNqQuery* Query);
   // Closes Query, puts "where " + Condicao between its markers (InsereWhere) and opens it;
   // true when a row was found. A text literal that Condicao compares by "=" with a text column of
-  // Query longer than the column holds finds nothing, at any length: only the part the
-  // comparison needs (ComparedPart) goes to the database.
+  // Query longer than the column holds (CaracteresDaColuna of Query's module) finds nothing, at
+  // any length: only the part the comparison needs (ComparedPart) goes to the database.
   static bool AbreComCondicao(TNqQuery* Query, const String& Condicao);
   // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
   // append) and answers true; an open query is left as it is (false).
@@ -272,6 +280,8 @@ class TEntityDataModule : public TComponent {
 
  private:
   TNqQuery* fQueryPrincipal = nullptr;
+  // The main query's fields declared narrower than their columns, with the columns' characters.
+  std::vector<std::pair<const TNqField*, int>> fColunasMaiores;
   // The current connection and NumeroDaSessao when the module was made.
   TNqServerConnection* fConexao;
   std::uint64_t fSessao;

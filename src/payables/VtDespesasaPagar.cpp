@@ -10,10 +10,10 @@ TdmdVtDespesasaPagar::TdmdVtDespesasaPagar(TComponent* AOwner) : TFilhoDe(AOwner
   qryDCP = DeclaraQueryPrincipal(u"DCP", u"EMP_CODIGO;CPG_CODIGO;CRD_CODIGO;EST_CODIGO;CRS_CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CPG_CODIGO", TNqFieldType::ftString, 11},
-                                  {u"CRD_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"CRD_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"VALOR", TNqFieldType::ftFloat},
-                                  {u"EST_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CRS_CODIGO", TNqFieldType::ftString, 10},
+                                  {u"EST_CODIGO", TNqFieldType::ftString, 4, 20},
+                                  {u"CRS_CODIGO", TNqFieldType::ftString, 10, 20},
                                   {u"OBS", TNqFieldType::ftBlob}});
   qryBVP = DeclaraQuery(u"qryBVP",
                         u"select Sum(BVP.Valor) as SomaBaixas\r\nfrom BVP\r\n"

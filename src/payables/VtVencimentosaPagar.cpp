@@ -29,7 +29,7 @@ TdmdVtVencimentosaPagar::TdmdVtVencimentosaPagar(TComponent* AOwner) : TFilhoDe(
                                   {u"CPG_CODIGO", TNqFieldType::ftString, 11},
                                   {u"DATA", TNqFieldType::ftDateTime},
                                   {u"SEQUENCIAL", TNqFieldType::ftInteger},
-                                  {u"NUMTIT", TNqFieldType::ftString, 20},
+                                  {u"NUMTIT", TNqFieldType::ftString, 20, 30},
                                   {u"QUITADO", TNqFieldType::ftInteger},
                                   {u"VALOR", TNqFieldType::ftFloat},
                                   {u"DTCANCEL", TNqFieldType::ftDateTime},

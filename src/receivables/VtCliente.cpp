@@ -61,7 +61,7 @@ TdmdVtCliente::TdmdVtCliente(TComponent* AOwner) : TRegistroDe(AOwner) {
   std::initializer_list<TCampoDeclarado> campos = {
       {u"EMP_CODIGO", TNqFieldType::ftString, 4},      {u"CODIGO", TNqFieldType::ftString, 6},
       {u"NOME", TNqFieldType::ftString, 80},           {u"NOMEFANTASIA", TNqFieldType::ftString, 30},
-      {u"CNPJCPF", TNqFieldType::ftString, 14},        {u"ENDCEP", TNqFieldType::ftString, 8},
+      {u"CNPJCPF", TNqFieldType::ftString, 14},        {u"ENDCEP", TNqFieldType::ftString, 8, 9},
       {u"ENDLOGRADOURO", TNqFieldType::ftString, 60},  {u"ENDNUMERO", TNqFieldType::ftString, 10},
       {u"ENDCOMPLEMENTO", TNqFieldType::ftString, 20}, {u"ENDBAIRRO", TNqFieldType::ftString, 30},
       {u"MUN_UFD_SIGLA", TNqFieldType::ftString, 2},   {u"EMAIL", TNqFieldType::ftString, 40},
@@ -70,7 +70,7 @@ TdmdVtCliente::TdmdVtCliente(TComponent* AOwner) : TRegistroDe(AOwner) {
       {u"CONTATO", TNqFieldType::ftString, 30},        {u"GCL_CODIGO", TNqFieldType::ftString, 4},
       {u"COB_CODIGO", TNqFieldType::ftString, 4},      {u"CRD_CODIGO", TNqFieldType::ftString, 10},
       {u"SITE", TNqFieldType::ftString, 60},           {u"RG", TNqFieldType::ftString, 20},
-      {u"IE", TNqFieldType::ftString, 20},             {u"CONTACONTABIL", TNqFieldType::ftString, 15},
+      {u"IE", TNqFieldType::ftString, 20},             {u"CONTACONTABIL", TNqFieldType::ftString, 15, 30},
       {u"EXTERIOR", TNqFieldType::ftInteger},          {u"REFERENCIA", TNqFieldType::ftString, 10},
       {u"VRP_CODIGO", TNqFieldType::ftString, 4},      {u"VENCIMENTO", TNqFieldType::ftInteger},
       {u"CRS_CODIGO", TNqFieldType::ftString, 10},     {u"IDENTIFICADOR", TNqFieldType::ftString, 10},
@@ -202,7 +202,7 @@ bool TdmdVtCliente::AbrePor(StringView Coluna, const String& Valor) {
 bool TdmdVtCliente::Find(const String& CNPJCPF) { return AbrePor(u"CNPJCPF", CNPJCPF); }
 
 bool TdmdVtCliente::FindCodigo(const String& Codigo) {
-  return AbrePor(u"CODIGO", PadLeft(Codigo, Campo(u"CODIGO")->Size(), u'0'));
+  return AbrePor(u"CODIGO", FillLeft(Codigo, Campo(u"CODIGO")->Size(), u'0'));
 }
 
 bool TdmdVtCliente::FindIdentificador(const String& Identificador) { return AbrePor(u"Identificador", Identificador); }
@@ -300,7 +300,7 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
 
 String TdmdVtCliente::GetCodigo() { return LeTexto(u"CODIGO"); }
 void TdmdVtCliente::SetCodigo(const String& Value) {
-  GravaTexto(u"CODIGO", PadLeft(Value, Campo(u"CODIGO")->Size(), u'0'));
+  GravaTexto(u"CODIGO", FillLeft(Value, Campo(u"CODIGO")->Size(), u'0'));
 }
 String TdmdVtCliente::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtCliente::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }

@@ -26,7 +26,7 @@ class Item : public RegistriesFixture {
   IPtr<IItens> item_;
 };
 
-TEST_F(Item, CodesAreCutToTenCharactersAndFilledWithZeros) {
+TEST_F(Item, CodesAreFilledWithZerosToTenCharactersAndNeverCut) {
   item_->Append();
   item_->SetCodigo(u"7");
   EXPECT_EQ(item_->GetCodigo(), u"0000000007");
@@ -39,11 +39,19 @@ TEST_F(Item, CodesAreCutToTenCharactersAndFilledWithZeros) {
   EXPECT_TRUE(item_->FindCodigo(u"7"));
   EXPECT_EQ(item_->GetNome(), u"Papel A4");
   EXPECT_FALSE(item_->FindCodigo(u"8"));
+  // Compared whole: a longer code names no stored one.
+  EXPECT_FALSE(item_->FindCodigo(u"00000000071"));
 
+  // Kept whole, and refused by the save: the module writes codes of ten characters.
   item_->Append();
   item_->SetCodigo(u"12345678901");
-  EXPECT_EQ(item_->GetCodigo(), u"1234567890");
+  EXPECT_EQ(item_->GetCodigo(), u"12345678901");
+  item_->SetNome(u"Longo");
+  const String refusal = Failure([&] { item_->Post(); });
+  EXPECT_TRUE(StartsStr(u"O campo CODIGO aceita até 10 caracteres; o texto tem 11.|", refusal))
+      << StringToUtf8(refusal);
   item_->Cancel();
+  EXPECT_EQ(Current(u"select count(*) from PRO"), u"1");
 
   // Without a code: the company's greatest plus one, padded to the column.
   item_->Append();

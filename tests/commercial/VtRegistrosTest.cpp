@@ -22,8 +22,13 @@ TEST_F(Fornecedor, CodesBankAndAccountAreFilledAndDefaultsStored) {
   EXPECT_EQ(supplier->GetCodigo(), u"000012");
   supplier->SetNome(u"Papéis Paraná");
   supplier->SetCNPJCPF(u"12345678000190");
+  // Filled on the left with zeros, never cut.
   supplier->SetCC(u"12345678901");
-  EXPECT_EQ(supplier->GetCC(), u"1234567890");
+  EXPECT_EQ(supplier->GetCC(), u"12345678901");
+  supplier->SetCC(u"1234567");
+  EXPECT_EQ(supplier->GetCC(), u"0001234567");
+  supplier->SetAgencia(u"1234567");
+  EXPECT_EQ(supplier->GetAgencia(), u"1234567");
   supplier->SetAgencia(u"123");
   supplier->SetAgencia(u"");
   EXPECT_EQ(supplier->GetAgencia(), u"00123");

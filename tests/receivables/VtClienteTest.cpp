@@ -46,14 +46,14 @@ class Cliente : public ReceivablesFixture {
   IPtr<ICliente> customer_;
 };
 
-TEST_F(Cliente, CodesAreFilledOrCutToSixCharacters) {
+TEST_F(Cliente, CodesAreFilledToSixCharactersAndNeverCut) {
   struct Case {
     const char16_t* given;
     const char16_t* stored;
   };
   customer_->Append();
-  for (const Case& c : {Case{u"12", u"000012"}, Case{u"1234567", u"123456"}, Case{u"", u"000000"},
-                        Case{u"ABC", u"000ABC"}}) {
+  for (const Case& c : {Case{u"12", u"000012"}, Case{u"1234567", u"1234567"}, Case{u"", u"000000"},
+                        Case{u"ABC", u"000ABC"}, Case{u"123456", u"123456"}}) {
     SCOPED_TRACE(StringToUtf8(c.given));
     customer_->SetCodigo(c.given);
     EXPECT_EQ(customer_->GetCodigo(), c.stored);
@@ -67,6 +67,9 @@ TEST_F(Cliente, CodesAreFilledOrCutToSixCharacters) {
   EXPECT_EQ(customer_->GetNome(), u"Papelaria Central");
   EXPECT_FALSE(customer_->FindCodigo(u"13"));
   EXPECT_EQ(customer_->GetNome(), u"");
+  // A code longer than six characters is compared whole: it names no stored code.
+  EXPECT_FALSE(customer_->FindCodigo(u"0000123"));
+  EXPECT_FALSE(customer_->FindCodigo(u"000012" + String(57, u'X')));
 }
 
 // The server drops the facade's attachment in the middle of a save: nothing is stored, the host

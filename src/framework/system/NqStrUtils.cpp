@@ -57,6 +57,12 @@ String PadRight(StringView s, int width, Char fill) {
   return String(cut) + RepeatChar(fill, width - static_cast<int>(cut.size()));
 }
 
+String FillLeft(StringView s, int width, Char fill) {
+  const std::size_t characters = CharacterCount(s);
+  if (width <= 0 || characters >= static_cast<std::size_t>(width)) return String(s);
+  return RepeatChar(fill, width - static_cast<int>(characters)) + String(s);
+}
+
 String ZeroPadInt(std::int64_t value, int width) {
   const String digits = IntToStr(value);
   return RepeatChar(u'0', width - static_cast<int>(digits.size())) + digits;

@@ -26,6 +26,9 @@ String RepeatChar(Char c, int n);
 // on the left (PadLeft) or the right (PadRight).
 String PadLeft(StringView s, int width, Char fill);
 String PadRight(StringView s, int width, Char fill);
+// s filled with `fill` on the left up to `width` characters; a longer s stays whole. Characters
+// as a text column counts them (a surrogate pair is one).
+String FillLeft(StringView s, int width, Char fill);
 // Decimal text of value with "0" in front until at least `width` long (-5, 3 -> "0-5").
 String ZeroPadInt(std::int64_t value, int width);
 // x with thousands separators and `digits` decimals in the process's number format.

@@ -65,6 +65,23 @@ TEST_F(NqStrUtilsTest, PadCutsThenFills) {
   }
 }
 
+TEST_F(NqStrUtilsTest, FillLeftFillsAndNeverCuts) {
+  const struct {
+    const char16_t* s;
+    int width;
+    const char16_t* filled;
+  } cases[] = {
+      {u"12", 6, u"000012"},
+      {u"123456", 6, u"123456"},
+      {u"1234567", 6, u"1234567"},
+      {u"", 3, u"000"},
+      {u"ab\U0001F600", 4, u"0ab\U0001F600"},  // a surrogate pair is one character
+      {u"abc", 0, u"abc"},
+      {u"abc", -1, u"abc"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FillLeft(c.s, c.width, u'0'), c.filled) << Narrow(c.s) << " " << c.width;
+}
+
 TEST_F(NqStrUtilsTest, ZeroPadInt) {
   EXPECT_EQ(ZeroPadInt(7, 3), u"007");
   EXPECT_EQ(ZeroPadInt(12345, 3), u"12345");  // never cut
