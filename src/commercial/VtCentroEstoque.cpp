@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "commercial/VtRegistros.h"
 #include "facade/VtFormat.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -12,9 +13,9 @@
 TdmdVtCentroEstoque::TdmdVtCentroEstoque(TComponent* AOwner) : TRegistroDe(AOwner) {
   qryCES = DeclaraQueryPrincipal(u"CES", u"EMP_CODIGO;CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
-                                  {u"CODIGO", TNqFieldType::ftString, 10},
-                                  {u"NOME", TNqFieldType::ftString, 40},
-                                  {u"CES_CODIGO_MAE", TNqFieldType::ftString, 10}});
+                                  {u"CODIGO", TNqFieldType::ftString, 10, 20},
+                                  {u"NOME", TNqFieldType::ftString, 40, 60},
+                                  {u"CES_CODIGO_MAE", TNqFieldType::ftString, 10, 20}});
 }
 
 void TdmdVtCentroEstoque::Open() { AbreComCondicao(qryCES, u"EMP_Codigo is null"); }
@@ -55,9 +56,12 @@ void TdmdVtCentroEstoque::SequencialNeeded() {
 }
 
 IListaCES TdmdVtCentroEstoque::getListaCES(const String& CES_Mae) {
-  String condicao = CondicaoEmpresa(EmpresaFinanceiro());
-  if (!CES_Mae.empty()) condicao += u" and Codigo like " + StrToSQL(CES_Mae + u"%");
-  AbreComCondicao(qryCES, condicao);
+  // The parent is bound as the pattern it is (its wildcards too), at any length.
+  if (CES_Mae.empty())
+    AbreComValores(qryCES, u"EMP_Codigo=:EMP_Codigo", {{u"EMP_Codigo", EmpresaFinanceiro()}});
+  else
+    AbreComValores(qryCES, u"EMP_Codigo=:EMP_Codigo and Codigo like :CES_Mae",
+                   {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"CES_Mae", CES_Mae + u"%"}});
   IListaCES lista;
   for (qryCES->First(); !qryCES->Eof(); qryCES->Next())
     lista.push_back(FormatoCES.Format(GetCodigo()) + u"|" + GetNome());

@@ -183,9 +183,10 @@ void CalculaSaldosLotes(const String& EMP_Codigo, const String& CES_Codigo, cons
 std::unique_ptr<TNqTempTable> CriaTabelaSaldosLote() {
   auto tabela = std::make_unique<TNqTempTable>(nullptr);
   tabela->AddField(u"EMP_Codigo", TNqFieldType::ftString, 4, false);
-  tabela->AddField(u"CES_Codigo", TNqFieldType::ftString, 10, false);
+  // The codes as wide as their columns (SDP, LOT): a stored code is held whole.
+  tabela->AddField(u"CES_Codigo", TNqFieldType::ftString, 20, false);
   tabela->AddField(u"LOT_Sequencial", TNqFieldType::ftInteger, 0, false);
-  tabela->AddField(u"PRO_Codigo", TNqFieldType::ftString, 10, false);
+  tabela->AddField(u"PRO_Codigo", TNqFieldType::ftString, 20, false);
   tabela->AddField(u"Data", TNqFieldType::ftDateTime, 0, false);
   tabela->AddField(u"DataUltimoAjuste", TNqFieldType::ftDateTime, 0, false);
   tabela->AddField(u"HoraUltimoAjuste", TNqFieldType::ftDateTime, 0, false);

@@ -65,8 +65,8 @@ class TSaldosLotes : public TObject {
 void CalculaSaldosLotes(const String& EMP_Codigo, const String& CES_Codigo, const String& PRO_Codigo, TDateTime Momento,
                         std::int32_t LOT_Sequencial, double& Saldo);
 
-// A new, open batch-balance table: EMP_Codigo (4), CES_Codigo (10), LOT_Sequencial,
-// PRO_Codigo (10), Data, DataUltimoAjuste, HoraUltimoAjuste, Quantidade, LOT_DESCRICAO (20),
+// A new, open batch-balance table: EMP_Codigo (4), CES_Codigo (20), LOT_Sequencial,
+// PRO_Codigo (20), Data, DataUltimoAjuste, HoraUltimoAjuste, Quantidade, LOT_DESCRICAO (20),
 // LOT_DATAVALIDADE; indexes "Primario" (company, centre, batch, product, day; the current
 // order), "Secundario" (company, product) and "Secundario2" (company, centre, product).
 std::unique_ptr<TNqTempTable> CriaTabelaSaldosLote();

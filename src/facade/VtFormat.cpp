@@ -70,7 +70,8 @@ String TCodeFormat::Format(StringView aCode) const {
     if (taken.empty()) break;
     result += ZeroPadInt(SafeStrToInt(taken), width);
   }
-  return result;
+  // A code longer than the layout is never cut: what the levels leave follows as it stands.
+  return result + String(aCode.substr(std::min(j, aCode.size())));
 }
 
 int TCodeFormat::LevelCount(StringView aCode) const {

@@ -30,7 +30,8 @@ class TCodeFormat : public TObject {
   // "9" for each "9" of the group layout, then ";0; " (no separators).
   String EditMask() const;
   // The normalised code: each level the code reaches, read as an integer and zero-padded to
-  // the level's width ("1012" under 9.99.999.9999 gives "101002").
+  // the level's width ("1012" under 9.99.999.9999 gives "101002"); the characters past the
+  // layout's last level follow unchanged.
   String Format(StringView aCode) const;
   // Number of levels the code reaches (a level started counts).
   int LevelCount(StringView aCode) const;

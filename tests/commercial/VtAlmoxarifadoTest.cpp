@@ -66,6 +66,25 @@ TEST_F(Almoxarifado, TheActiveListLeavesOutZeroAndNegativeBalancesThatTheGeneral
   EXPECT_EQ(almoxarifado_->GetSaldoEstoqueAtivoComLote(u"C3", meioDia_), IListaEstoqueAtivoComLote{});
 }
 
+// Codes as long as their columns (20 characters) are listed whole, and two that begin alike stay
+// apart.
+TEST_F(Almoxarifado, CodesAsLongAsTheirColumnsAreListedWholeAndApart) {
+  const std::string centro = "C234567890123456789Z";
+  const std::string produtoA = "P234567890123456789A";
+  const std::string produtoB = "P234567890123456789B";
+  SaldoDiario(centro, 0, produtoA, "2024-03-01", 7);
+  SaldoDiario(centro, 0, produtoB, "2024-03-01", 5);
+  Movimento('E', "E9", centro, "2024-03-05", "08:00", produtoB, 0, 2);
+  const String c = Utf8ToString(centro);
+  EXPECT_EQ(almoxarifado_->GetSaldoEstoqueGeral(c, meioDia_),
+            (IListaEstoquesPRO_CES_LOTE{Utf8ToString(produtoA) + u"|" + c + u"|0|7,00",
+                                        Utf8ToString(produtoB) + u"|" + c + u"|0|7,00"}));
+  EXPECT_EQ(almoxarifado_->GetSaldoEstoqueAtivoComLote(c, meioDia_),
+            (IListaEstoqueAtivoComLote{Utf8ToString(produtoA) + u"|" + c + u"|0|||7,00",
+                                       Utf8ToString(produtoB) + u"|" + c + u"|0|||7,00"}));
+  EXPECT_DOUBLE_EQ(almoxarifado_->GetSaldoEstoque(c, Utf8ToString(produtoB), meioDia_, 0), 7);
+}
+
 TEST_F(Almoxarifado, RequestersOfTheCompanyTheObjectWasMadeFor) {
   Script(
       "insert into REQ (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Bruno');"

@@ -2,6 +2,8 @@
 // and the frame's guard and error wording.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "StockFixture.h"
 #include "commercial/VtCentroEstoque.h"
 #include "framework/data/NqQuery.h"
@@ -108,6 +110,50 @@ TEST_F(CentroEstoque, TheBranchListAndFind) {
   EXPECT_FALSE(centro_->Find(u"999"));
   EXPECT_EQ(Failure([&] { centro_->Edit(); }), kNoRecord);
   EXPECT_EQ(Failure([&] { centro_->Delete(); }), kNoRecord);
+}
+
+// A centre stored with a code as long as its column (20 characters) is found, read and listed
+// whole. A parent longer than the column is a pattern no code matches: the list is empty and no
+// centre is selected. A longer code than the module writes is refused by the save.
+TEST_F(CentroEstoque, CodesAsLongAsTheColumnAreFoundAndListedWhole) {
+  const String longo = u"12345678901234567890";
+  Script("insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '12345678901234567890', 'Vinte');"
+         "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '1234567890', 'Dez')");
+  ASSERT_TRUE(centro_->Find(longo));
+  EXPECT_EQ(centro_->GetCodigo() + u"|" + centro_->GetNome(), longo + u"|Vinte");
+  EXPECT_FALSE(centro_->Find(longo + u"1"));
+  EXPECT_EQ(centro_->getListaCES(u"12345678901"), IListaCES{longo + u"|Vinte"});
+  IListaCES todos = centro_->getListaCES(u"");
+  std::sort(todos.begin(), todos.end());
+  EXPECT_EQ(todos, (IListaCES{longo + u"|Vinte", u"1234567890|Dez"}));
+
+  struct Case {
+    const char* name;
+    String mae;
+    std::size_t rows;
+  };
+  const Case cases[] = {
+      {"the code and a character", longo + u"0", 0},
+      {"3,000 characters", String(3000, u'1'), 0},
+      {"3,000 wildcards", String(3000, u'%'), 2},  // a pattern as the query reads it
+      {"a blank after the code", longo + u" ", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(centro_->getListaCES(c.mae).size(), c.rows);
+  }
+  centro_->getListaCES(String(3000, u'1'));
+  EXPECT_EQ(centro_->GetCodigo(), u"");
+  EXPECT_EQ(Failure([&] { centro_->Edit(); }), kNoRecord);
+
+  centro_->Append();
+  centro_->SetCodigo(u"12345678901");
+  centro_->SetNome(u"Longo");
+  const String refusal = Failure([&] { centro_->Post(); });
+  EXPECT_TRUE(StartsStr(u"O campo CODIGO aceita até 10 caracteres; o texto tem 11.|", refusal))
+      << StringToUtf8(refusal);
+  centro_->Cancel();
+  EXPECT_EQ(Committed("select count(*) from CES"), "2");
 }
 
 TEST_F(CentroEstoque, ADuplicateCodeComesBackRewordedAndTheCentreStaysInEdit) {

@@ -116,6 +116,8 @@ TEST(TCodeFormat, FormatPadsEachLevelToItsWidth) {
       {kLayout, u"1", u"1"},
       {kLayout, u"", u""},
       {kLayout, u"1010021000", u"1010021000"},
+      {kLayout, u"12345678901234567890", u"12345678901234567890"},  // past the layout: kept
+      {kLayout, u"1010021000x", u"1010021000x"},
       {kLayout, u"1a", u"100"},      // no number reads as 0
       {u"999.999.99.99", u"1", u"001"},
       {u"999.999.99.99", u"0010021", u"00100201"},
