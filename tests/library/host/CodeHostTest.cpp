@@ -1,0 +1,251 @@
+// Codes as a host gives them, through the public header alone: a look-up finds only the record
+// whose code is the one given, a save stores only the code given, and a code as long as its
+// column is found and listed whole. Each answer of the library is checked against isql-fb on the
+// same database, once the facade has closed it (the embedded engine gives a file to one process).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EmbeddedDatabase.h"
+#include "LoadedLibrary.h"
+#include "RunCommand.h"
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+// 20 characters, as long as the columns of stock-centre and product codes.
+constexpr char16_t kCentro[] = u"12345678901234567890";
+constexpr char16_t kProduto[] = u"P234567890123456789Z";
+constexpr daruz::TDateTime kMarch2 = 45353.5;  // 02/03/2024 12:00
+
+// Company 01: customers 000001 and ÀÉÎÕÜÇ, product 0000000001 and one of 20 characters, supplier
+// 000001, a stock centre of 20 characters holding the long product with a stored balance of 5.
+const char* const kRows =
+    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR) values ('01', '000001', 'Papelaria', "
+    "  '45723174000110', 0);"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR) values ('01', 'ÀÉÎÕÜÇ', 'Acentos', "
+    "  '11222333000181', 0);"
+    "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', '0000000001', 'Papel');"
+    "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P234567890123456789Z', 'Vinte');"
+    "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Papéis', '45723174000110');"
+    "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '12345678901234567890', 'Centro');"
+    "insert into EPR (EMP_CODIGO, PRO_CODIGO, CES_CODIGO) values ('01', 'P234567890123456789Z', "
+    "  '12345678901234567890');"
+    "insert into SDP (EMP_CODIGO, CES_CODIGO, LOT_SEQUENCIAL, PRO_CODIGO, DATA, QUANTIDADE) values ('01', "
+    "  '12345678901234567890', 0, 'P234567890123456789Z', '2024-03-01', 5);";
+
+std::string U8(const std::u16string& s) { return daruz::ToUtf8(s); }
+std::string Found(bool found) { return found ? "1" : "0"; }
+
+// The rows' first fields ("CODIGO|NOME|…"), sorted, joined by ",".
+std::string FirstFields(std::vector<std::u16string> rows) {
+  for (std::u16string& row : rows) row = row.substr(0, row.find(u'|'));
+  std::sort(rows.begin(), rows.end());
+  std::string joined;
+  for (const std::u16string& row : rows) joined += (joined.empty() ? "" : ",") + U8(row);
+  return joined;
+}
+
+// The message of the refusal of Save (before its "|"), then Cancel; "saved" when nothing refused.
+std::string Refusal(const std::function<void()>& save, const std::function<void()>& cancel) {
+  std::string answer = "saved";
+  try {
+    save();
+  } catch (const daruz::Exception& e) {
+    answer = U8(e.Message().substr(0, e.Message().find(u'|')));
+  }
+  cancel();
+  return answer;
+}
+
+struct Row {
+  const char* name;
+  std::function<std::string(daruz::IFinanceiro&)> host;
+  std::string hostAnswer;
+  // isql-fb's query of the same, and its answer.
+  std::string sql;
+  std::string isqlAnswer;
+};
+
+std::vector<Row> Rows() {
+  using daruz::IFinanceiro;
+  const std::u16string long63 = u"000001" + std::u16string(57, u'X');
+  const std::string long63Sql = "000001" + std::string(57, 'X');
+  const std::u16string parent3000(3000, u'1');
+  const std::string parent3000Sql(3000, '1');
+  const std::string centro = U8(kCentro), produto = U8(kProduto);
+  return {
+      {"customer 000001", [](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(u"000001")); }, "1",
+       "select count(*) from CLI where CODIGO = '000001'", "1"},
+      {"customer 000001 and X", [](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(u"000001X")); }, "0",
+       "select count(*) from CLI where CODIGO = '000001X'", "0"},
+      {"customer of 63 characters", [=](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(long63)); }, "0",
+       "select count(*) from CLI where CODIGO = '" + long63Sql + "'", "0"},
+      {"customer of six accented letters and one more",
+       [](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(u"ÀÉÎÕÜÇÑ")); }, "0",
+       "select count(*) from CLI where CODIGO = 'ÀÉÎÕÜÇÑ'", "0"},
+      {"item 0000000001 and X", [](IFinanceiro& f) { return Found(f.GetItens()->FindCodigo(u"0000000001X")); }, "0",
+       "select count(*) from PRO where CODIGO = '0000000001X'", "0"},
+      {"item 00000000011", [](IFinanceiro& f) { return Found(f.GetItens()->FindCodigo(u"00000000011")); }, "0",
+       "select count(*) from PRO where CODIGO = '00000000011'", "0"},
+      {"item of 63 characters", [=](IFinanceiro& f) { return Found(f.GetItens()->FindCodigo(long63)); }, "0",
+       "select count(*) from PRO where CODIGO = '" + long63Sql + "'", "0"},
+      {"supplier 000001 and X", [](IFinanceiro& f) { return Found(f.GetFornecedor()->FindCodigo(u"000001X")); }, "0",
+       "select count(*) from FRN where CODIGO = '000001X'", "0"},
+      {"supplier of 63 characters", [=](IFinanceiro& f) { return Found(f.GetFornecedor()->FindCodigo(long63)); },
+       "0", "select count(*) from FRN where CODIGO = '" + long63Sql + "'", "0"},
+
+      {"customer code of 7 characters",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::ICliente> m = f.GetCliente();
+         m->Append();
+         m->SetCodigo(u"1234567");
+         m->SetNome(u"Sete");
+         m->SetCNPJCPF(u"06990590000123");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       "O campo CODIGO aceita até 6 caracteres; o texto tem 7.",
+       "select count(*) from CLI where CODIGO in ('1234567', '123456')", "0"},
+      {"item code of 11 characters",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IItens> m = f.GetItens();
+         m->Append();
+         m->SetCodigo(u"12345678901");
+         m->SetNome(u"Onze");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       "O campo CODIGO aceita até 10 caracteres; o texto tem 11.",
+       "select count(*) from PRO where CODIGO in ('12345678901', '1234567890')", "0"},
+      {"supplier code of 7 characters",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IFornecedor> m = f.GetFornecedor();
+         m->Append();
+         m->SetCodigo(u"1234567");
+         m->SetNome(u"Sete");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       "O campo CODIGO aceita até 6 caracteres; o texto tem 7.",
+       "select count(*) from FRN where CODIGO in ('1234567', '123456')", "0"},
+      {"supplier account of 11 characters",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IFornecedor> m = f.GetFornecedor();
+         m->Append();
+         m->SetCodigo(u"2");
+         m->SetNome(u"Conta");
+         m->SetCC(u"12345678901");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       "O campo CC aceita até 10 caracteres; o texto tem 11.",
+       "select count(*) from FRN where CODIGO = '000002' or CC in ('12345678901', '1234567890')", "0"},
+      // The module's phone is wider than its column: the column's width holds.
+      {"supplier phone of 16 characters",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IFornecedor> m = f.GetFornecedor();
+         m->Append();
+         m->SetCodigo(u"3");
+         m->SetNome(u"Fone");
+         m->SetFone(u"1234567890123456");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       "O campo FONE aceita até 15 caracteres; o texto tem 16.", "select count(*) from FRN where CODIGO = '000003'",
+       "0"},
+
+      {"stock centre of 20 characters",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::ICentroEstoque> m = f.GetCentrosEstoque();
+         const std::string found = Found(m->Find(kCentro));
+         return found + "|" + U8(m->GetCodigo());
+       },
+       "1|" + centro, "select count(*) || '|' || max(CODIGO) from CES where CODIGO = '" + centro + "'",
+       "1|" + centro},
+      {"stock centres listed",
+       [](IFinanceiro& f) { return FirstFields(f.GetCentrosEstoque()->getListaCES(u"")); }, centro,
+       "select CODIGO from CES", centro},
+      {"stock centres under a parent of 3,000 characters",
+       [=](IFinanceiro& f) {
+         daruz::IPtr<daruz::ICentroEstoque> m = f.GetCentrosEstoque();
+         const std::size_t listed = m->getListaCES(parent3000).size();
+         return std::to_string(listed) + "|" + U8(m->GetCodigo());
+       },
+       "0|",
+       // The expression keeps the engine from the index, whose keys take no such pattern.
+       "select count(*) || '|' from CES where CODIGO || '' like '" + parent3000Sql + "%'", "0|"},
+      {"item of 20 characters",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IItens> m = f.GetItens();
+         const std::string found = Found(m->FindCodigo(kProduto));
+         return found + "|" + U8(m->GetCodigo());
+       },
+       "1|" + produto, "select count(*) || '|' || max(CODIGO) from PRO where CODIGO = '" + produto + "'",
+       "1|" + produto},
+      {"items listed", [](IFinanceiro& f) { return FirstFields(f.GetItens()->GetListaItens()); },
+       "0000000001," + produto, "select min(CODIGO) || ',' || max(CODIGO) from PRO", "0000000001," + produto},
+      {"items of the stock centre",
+       [](IFinanceiro& f) { return FirstFields(f.GetItens()->GetListaItensPorCentroEstoque(kCentro)); }, produto,
+       "select PRO_CODIGO from EPR where CES_CODIGO = '" + centro + "'", produto},
+      {"batch balances of the stock centre",
+       [](IFinanceiro& f) {
+         const std::vector<std::u16string> rows = f.GetAlmoxarifado()->GetSaldoEstoqueGeral(kCentro, kMarch2);
+         return rows.size() == 1 ? U8(rows[0]) : std::to_string(rows.size()) + " rows";
+       },
+       produto + "|" + centro + "|0|5,00",
+       "select PRO_CODIGO || '|' || CES_CODIGO || '|' || LOT_SEQUENCIAL || '|' || "
+       "replace(cast(QUANTIDADE as numeric(18, 2)), '.', ',') from SDP",
+       produto + "|" + centro + "|0|5,00"},
+  };
+}
+
+// The first column of the first row isql-fb answers for Sql on the database at Path, trimmed.
+std::string Isql(const std::string& path, const std::string& sql) {
+  int status = 0;
+  const std::string out = RunCommand("isql-fb -q -ch UTF8 -user SYSDBA '" + path +
+                                         "' 2>&1 <<'EOF'\nset heading off;\n" + sql + ";\nEOF\n",
+                                     status);
+  const std::size_t start = out.find_first_not_of(" \r\n");
+  if (start == std::string::npos) return std::string();
+  const std::size_t end = out.find_first_of("\r\n", start);
+  const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  return line.substr(0, line.find_last_not_of(' ') + 1);
+}
+
+class CodeHost : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
+  static void* handle_;
+  static daruz::TGetFinanceiro getFinanceiro_;
+};
+
+void* CodeHost::handle_ = nullptr;
+daruz::TGetFinanceiro CodeHost::getFinanceiro_ = nullptr;
+
+TEST_F(CodeHost, ALookUpFindsAndASaveStoresOnlyTheCodeGivenAndLongCodesAreListedWhole) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  const std::vector<Row> rows = Rows();
+  std::vector<std::string> answers;
+  {
+    daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());
+    facade->SetUsuarioBanco(u"SYSDBA");
+    facade->Open(daruz::FromUtf8(database.Path()));
+    facade->SetEmpresa(u"01");
+    for (const Row& row : rows) {
+      try {
+        answers.push_back(row.host(*facade));
+      } catch (const daruz::Exception& e) {
+        answers.push_back(std::string("raised ") + e.what());
+      }
+    }
+    facade->Close();
+  }
+  database.Detach();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(answers[i], rows[i].hostAnswer);
+    EXPECT_EQ(Isql(database.Path(), rows[i].sql), rows[i].isqlAnswer);
+  }
+}
+
+}  // namespace
