@@ -579,32 +579,17 @@ TEST_F(QueryOnDatabase, AFieldNarrowerThanItsColumnTakesNoMoreThanItsSizeOnWrite
   const TFieldLink name = query->GetFieldByName(u"NAME");
   query->SetFieldSize(name, 10);
   query->Open();
-  struct Case {
-    const char* name;
-    String text;
-    const char16_t* message;  // nullptr: saved
-  };
-  const Case cases[] = {
-      {"11 characters", String(11, u'x'),
-       u"O campo NAME aceita até 10 caracteres; o texto tem 11.|Field NAME: the text has 11 characters, more than "
-       u"the 10 of its column"},
-      {"10 characters", String(10, u'y'), nullptr},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    query->First();
-    query->Edit();
-    query->SetFieldValueAsString(name, c.text);
-    query->Post();
-    try {
-      Save(query);
-      EXPECT_EQ(c.message, nullptr) << "saved";
-    } catch (const daruz::EExpected& e) {
-      ASSERT_NE(c.message, nullptr) << e.what();
-      EXPECT_EQ(StringToUtf8(e.Message()), StringToUtf8(c.message));
-      query->CancelUpdates();
-    }
-  }
+  query->Edit();
+  query->SetFieldValueAsString(name, String(11, u'x'));
+  query->Post();
+  EXPECT_EQ(DbxRaised([&] { Save(query); }),
+            u"O campo NAME aceita até 10 caracteres; o texto tem 11.|Field NAME: the text has 11 characters, more than "
+            u"the 10 of its column");
+  query->CancelUpdates();
+  query->Edit();
+  query->SetFieldValueAsString(name, String(10, u'y'));
+  query->Post();
+  Save(query);
   EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), std::string(10, 'y'));
 
   query->Next();
