@@ -51,48 +51,34 @@ TEST_F(BaixaDeVencimentoCancelado, ACancelledInstalmentTakesNoSettlementOfAnyKin
   IPtr<IBaixaVencimentoaReceber> money = facade_->GetBaixaVencimentoaReceber();
   IPtr<IBaixaVencimentoChequeaReceber> cheque = facade_->GetBaixaVencimentoChequeaReceber();
   IPtr<IBaixaVencimentoCartaoaReceber> card = facade_->GetBaixaVencimentoCartaoaReceber();
+  // Appends and posts a settlement of the whole instalment of 100, with 10 of discount, interest
+  // or fee (extra).
+  const auto settle = [](auto& module, std::int32_t instalment, const auto& extra) {
+    module->Append();
+    module->SetCRE_Codigo(u"C1");
+    module->SetSequencialVencimento(instalment);
+    module->SetData(EncodeDate(2024, 4, 5));
+    module->SetValor(100);
+    extra(*module);
+    module->Post();
+  };
   struct Kind {
     const char* name;
     const char* instalments;  // table
     const char* settlements;  // table
     std::function<double(std::int32_t)> open;
-    // Appends and posts a settlement of the instalment of 100 with 10 of discount, interest or fee.
     std::function<void(std::int32_t)> settle;
     std::function<void()> cancel;
   };
   const Kind kinds[] = {
       {"money", "VDR", "BVD", [&](std::int32_t n) { return instalments_->ValorEmAberto(u"C1", n); },
-       [&](std::int32_t n) {
-         money->Append();
-         money->SetCRE_Codigo(u"C1");
-         money->SetSequencialVencimento(n);
-         money->SetData(EncodeDate(2024, 4, 5));
-         money->SetValor(100);
-         money->SetJuros(10);
-         money->Post();
-       },
+       [&](std::int32_t n) { settle(money, n, [](IBaixaVencimentoaReceber& m) { m.SetJuros(10); }); },
        [&] { money->Cancel(); }},
       {"cheque", "VHR", "BVH", [&](std::int32_t n) { return cheques_->ValorEmAberto(u"C1", n); },
-       [&](std::int32_t n) {
-         cheque->Append();
-         cheque->SetCRE_Codigo(u"C1");
-         cheque->SetSequencialVencimento(n);
-         cheque->SetData(EncodeDate(2024, 4, 5));
-         cheque->SetValor(100);
-         cheque->SetDesconto(10);
-         cheque->Post();
-       },
+       [&](std::int32_t n) { settle(cheque, n, [](IBaixaVencimentoChequeaReceber& m) { m.SetDesconto(10); }); },
        [&] { cheque->Cancel(); }},
       {"card", "VCR", "BVC", [&](std::int32_t n) { return cards_->ValorEmAberto(u"C1", n); },
-       [&](std::int32_t n) {
-         card->Append();
-         card->SetCRE_Codigo(u"C1");
-         card->SetSequencialVencimento(n);
-         card->SetData(EncodeDate(2024, 4, 5));
-         card->SetValor(100);
-         card->SetTaxa(10);
-         card->Post();
-       },
+       [&](std::int32_t n) { settle(card, n, [](IBaixaVencimentoCartaoaReceber& m) { m.SetTaxa(10); }); },
        [&] { card->Cancel(); }},
   };
   for (const Kind& kind : kinds) {

@@ -22,6 +22,22 @@ const char* const kCompany =
 
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 
+// Fills an appended sales order of customer 000001 whose document is Mark, with one service row
+// (whose Append draws the order's code).
+void FillOrder(daruz::IPedidoDeVenda& order, const std::u16string& mark) {
+  order.SetEST_Codigo(u"01");
+  order.SetCLI_Codigo(u"000001");
+  order.SetData(kMarch2024);
+  order.SetDocumento(mark);
+  daruz::IPtr<daruz::IServicosPedidoDeVenda> services = order.GetServicosPedidoDeVenda();
+  services->Append();
+  services->SetSER_Codigo(u"0001");
+  services->SetMDS_Codigo(u"01");
+  services->SetQTDSERVICOS(1);
+  services->SetValor(100);
+  services->Post();
+}
+
 // A module got once from the facade, as the host keeps it.
 struct Kept {
   // Appends a record whose marked column holds Mark (its child rows posted too).
@@ -147,22 +163,8 @@ const std::vector<Case>& Cases() {
        }},
       {"sales order", "PEV", "DOCUMENTO", "PEV", "SPV",
        [](IFinanceiro& f) {
-         return Keep<daruz::IPedidoDeVenda>(
-             f.GetPedidoDeVenda(),
-             [](daruz::IPedidoDeVenda& m, Mark mark) {
-               m.SetEST_Codigo(u"01");
-               m.SetCLI_Codigo(u"000001");
-               m.SetData(kMarch2024);
-               m.SetDocumento(mark);
-               daruz::IPtr<daruz::IServicosPedidoDeVenda> services = m.GetServicosPedidoDeVenda();
-               services->Append();
-               services->SetSER_Codigo(u"0001");
-               services->SetMDS_Codigo(u"01");
-               services->SetQTDSERVICOS(1);
-               services->SetValor(100);
-               services->Post();
-             },
-             [](daruz::IPedidoDeVenda& m) { return m.GetDocumento(); });
+         return Keep<daruz::IPedidoDeVenda>(f.GetPedidoDeVenda(), FillOrder,
+                                            [](daruz::IPedidoDeVenda& m) { return m.GetDocumento(); });
        }},
   };
   return cases;
@@ -332,17 +334,7 @@ TEST_F(KeptModuleHost, ACodeDrawnByASaveThatDidNotStandIsDrawnAgainUnlessAChildR
       {"sales order", "PEV", "DOCUMENTO", "SPV", true,
        [&](const std::u16string& mark) {
          order->Append();
-         order->SetEST_Codigo(u"01");
-         order->SetCLI_Codigo(u"000001");
-         order->SetData(kMarch2024);
-         order->SetDocumento(mark);
-         daruz::IPtr<daruz::IServicosPedidoDeVenda> services = order->GetServicosPedidoDeVenda();
-         services->Append();
-         services->SetSER_Codigo(u"0001");
-         services->SetMDS_Codigo(u"01");
-         services->SetQTDSERVICOS(1);
-         services->SetValor(100);
-         services->Post();
+         FillOrder(*order, mark);
        },
        [&] { order->Post(); }, [&] { order->Cancel(); }, [&] { return order->GetPEV_Codigo(); }},
   };
