@@ -206,7 +206,11 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // whose modules give up a record the database refuses at once. Cancel of a record leaves the
 // module as if the record had never been appended, its child rows (an invoice's lines, an
 // order's items) included; Cancel of a child row gives up that row alone. Append gives up a
-// record left unsaved the same way. A code drawn for a record given up stays consumed.
+// record left unsaved the same way. A code drawn within a save that the host rolls back, or
+// within a Post that is refused, is drawn again by the next save; a receivable or a sales order
+// with year-month codes draws its code from its counter table when its first child row is
+// appended, and given up outside a transaction of the host that code stays consumed. The audit
+// rows that a refused record's child rows wrote at their own Post stay, under its code.
 class DARUZ_PUBLIC IDBEditActions : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{193505EA-78DD-437C-B98E-3797DEBB038E}");
@@ -345,7 +349,8 @@ class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Deletes every settlement of the current instalment and their postings and reopens it, at once.
   virtual bool ExluirTodasBaixas() = 0;
-  // Value less active settlements, read from the database (0 for an unknown instalment).
+  // Value less active settlements, read from the database (0 for an unknown instalment). A
+  // cancelled instalment takes no settlement, whatever this answers.
   virtual double ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) = 0;
   // CRE_CODIGO
   virtual String GetCodigo() = 0;
@@ -385,7 +390,8 @@ class DARUZ_PUBLIC IVencimentosChequesaReceber : public IDBEditAndNavigateAction
   virtual bool Open() = 0;
   // Cancels the current instalment and writes the pending instalment changes at once.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
-  // Value less active settlements of cheques not returned, read from the database.
+  // Value less active settlements of cheques not returned, read from the database. A cancelled
+  // instalment takes no settlement, whatever this answers.
   virtual double ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) = 0;
   // CRE_CODIGO
   virtual String GetCodigo() = 0;
@@ -423,7 +429,8 @@ class DARUZ_PUBLIC IVencimentosCartoesaReceber : public IDBEditAndNavigateAction
   virtual bool Open() = 0;
   // Cancels the current instalment and writes the pending instalment changes at once.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
-  // Value less active settlements, read from the database.
+  // Value less active settlements, read from the database. A cancelled instalment takes no
+  // settlement, whatever this answers.
   virtual double ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) = 0;
   // CRE_CODIGO
   virtual String GetCodigo() = 0;
@@ -552,8 +559,10 @@ class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
 };
 
 // Settlement of a plain instalment in money (table BVD). Post checks the instalment's balance,
-// marks it paid when settled in full and writes the postings; Edit always raises (a settlement
-// is cancelled or deleted, never edited). The SetLAN_ values steer the postings of the next Post.
+// marks it paid when settled in full and writes the postings; it refuses a cancelled instalment
+// (a renegotiated one included) with EExpected "Vencimento cancelado não pode ser baixado.",
+// storing nothing. Edit always raises (a settlement is cancelled or deleted, never edited). The
+// SetLAN_ values steer the postings of the next Post.
 class DARUZ_PUBLIC IBaixaVencimentoaReceber : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{0C04DB06-B83F-4FF8-BC74-FDA06F93C818}");
@@ -669,7 +678,8 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{D264BE57-F398-4646-B553-4F6E3F1ECDC4}");
   virtual bool Find(const String& CNPJCPF) = 0;
-  // The code is filled as SetCodigo fills it.
+  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
+  // stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   virtual bool FindIdentificador(const String& Identificador) = 0;
   // The current customer's open instalments: "CRE_Codigo;Sequencial" lines.
@@ -684,7 +694,8 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
   // another customer has the same CNPJ/CPF.
   virtual void Post(bool CriticaCPFCNPJ = true) = 0;
   virtual void Close() = 0;
-  // CODIGO; the setter keeps 6 characters, filled on the left with "0".
+  // CODIGO; the setter fills a code shorter than 6 characters on the left with "0" and keeps
+  // a longer one whole: Post refuses a code longer than 6.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;
@@ -1118,7 +1129,9 @@ class DARUZ_PUBLIC IDocContasaPagar : public IDBEditAndNavigateActions {
 };
 
 // Settlement of a payable instalment (table BVP). Post runs in a facade transaction, marks the
-// instalment paid when settled in full and writes the postings; Edit and Delete always raise.
+// instalment paid when settled in full and writes the postings; it refuses a cancelled
+// instalment with EExpected "Vencimento cancelado não pode ser baixado.", storing nothing. Edit
+// and Delete always raise.
 // The SetLAN_ values and the history steer the postings of the next Post.
 class DARUZ_PUBLIC IBaixaVencimentoaPagar : public IDBEditActions {
  public:
@@ -1808,9 +1821,11 @@ class DARUZ_PUBLIC IFornecedor : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{3CB20978-5879-4634-93C3-FA1B1783A5BC}");
   virtual bool Find(const String& CNPJCPF) = 0;
-  // The code is filled as SetCodigo fills it.
+  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
+  // stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
-  // CODIGO; the setter keeps 6 characters, filled on the left with "0".
+  // CODIGO; the setter fills a code shorter than 6 characters on the left with "0" and keeps
+  // a longer one whole: Post refuses a code longer than 6.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;
@@ -1880,10 +1895,12 @@ class DARUZ_PUBLIC IFornecedor : public IDBEditActions {
   // The bank's number, through BAN_CODIGO; the setter acts only while no bank is set.
   virtual String GetBancoNumero() = 0;
   virtual void SetBancoNumero(const String& Value) = 0;
-  // The setter fills to 5 characters with "0" on the left; a blank value changes nothing.
+  // The setter fills a value shorter than 5 characters on the left with "0" and keeps a longer one
+  // whole (Post refuses more than 10); a blank value changes nothing.
   virtual String GetAgencia() = 0;
   virtual void SetAgencia(const String& Value) = 0;
-  // The setter fills to 10 characters with "0" on the left; a blank value changes nothing.
+  // The setter fills a value shorter than 10 characters on the left with "0" and keeps a longer
+  // one whole (Post refuses it); a blank value changes nothing.
   virtual String GetCC() = 0;
   virtual void SetCC(const String& Value) = 0;
   virtual String GetDvAG() = 0;
@@ -1941,7 +1958,8 @@ class DARUZ_PUBLIC IItens : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EB5FF9B1-18A0-4D84-BD94-E080010176E8}");
   virtual void Close() = 0;
-  // The code is filled as SetCodigo fills it.
+  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
+  // stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   // The code of the (first) product with that fiscal code, now selected; "" when none.
   virtual String FindCODUTILIZADOESTFISCAL(const String& CODUTILIZADOESTFISCAL) = 0;
@@ -1949,7 +1967,8 @@ class DARUZ_PUBLIC IItens : public IDBEditActions {
   virtual IListaItens GetListaItens() = 0;
   // The same, for the products registered in that stock centre.
   virtual IListaItens GetListaItensPorCentroEstoque(const String& CES_Codigo) = 0;
-  // CODIGO; the setter keeps 10 characters, filled on the left with "0".
+  // CODIGO; the setter fills a code shorter than 10 characters on the left with "0" and keeps
+  // a longer one whole: Post refuses a code longer than 10.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;
@@ -2476,7 +2495,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // this process and nothing else, or host:path for a server, "localhost:path" for one on this
   // machine; for SQL Server "server:database") and checks that the database's schema is recent
   // enough. Any failure raises Exception "Houve uma falha na tentativa de conectar com o banco
-  // de dados: <cause>" and leaves the facade closed. Closes first, as Close does.
+  // de dados: <cause>" and leaves the facade closed. Closes first, as Close does. A URL holding
+  // NUL or another control character is refused so before anything closes ("... O endereço do
+  // banco de dados contém o caractere de controle U+0000.|..."): the open connection stays open,
+  // with the host's transaction.
   // The embedded engine gives a local file to this process alone while a facade has it open:
   // isql-fb, a backup or another host fails meanwhile with "Database already opened with engine
   // instance, incompatible with current". Close every facade open on the file for another
@@ -2556,6 +2578,12 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // EscreveCabecalho puts the header line first. Database errors are raised.
   virtual String GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateTime Data, bool RetornaDadosCliente,
                                            bool EscreveCabecalho) = 0;
+  // Moves the open balance of the receivable's instalment SequencialVencimento (0: of every open
+  // one), with Juros and Multa less Desconto, to a new receivable and cancels what it moved. The
+  // result is the new code, or the text of a refusal or of the warnings, each line ending in
+  // CR LF; errors while writing are raised. A cancelled instalment (a renegotiated remainder
+  // included) is refused as a settled one is: "Vencimento cancelado não pode ser renegociado.
+  // CRE: <code>".
   virtual String RenegociarCRE(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
                                std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) = 0;
   // Bank slips of the selected lines (one per line of ListaBOL: "receivable;instalment[;extras]";

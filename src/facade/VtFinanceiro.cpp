@@ -67,6 +67,19 @@ constexpr const Char* kConnectionParams[] = {
     u"PASSWORD=",
 };
 
+// Refuses a URL holding a control character (C0 or DEL): the client would cut the path at a NUL
+// and drop the others, and so open another file than the one named.
+void VerificaCaracteresDeControle(const String& URL) {
+  for (std::size_t i = 0; i < URL.size(); ++i) {
+    const Char c = URL[i];
+    if (c >= u' ' && c != 0x7F) continue;
+    const String codigo = u"U+" + IntToHex(static_cast<int>(c), 4);
+    throw Exception(u"O endereço do banco de dados contém o caractere de controle " + codigo +
+                    u".|The database URL holds the control character " + codigo + u" at position " +
+                    IntToStr(static_cast<std::int64_t>(i) + 1));
+  }
+}
+
 }  // namespace
 
 // ---- process-wide state
@@ -150,6 +163,8 @@ TdmdVtFinanceiro& TdmdVtFinanceiro::Sessao() {
 
 void TdmdVtFinanceiro::Open(const String& URL) {
   try {
+    // Before anything closes: the open connection and the host's transaction stay as they are.
+    VerificaCaracteresDeControle(URL);
     // Closing ends the host's transaction; its work is rolled back and its Commit, if the host
     // still sends it, raises (the connection keeps the level owed).
     const bool emTransacao = dtbMain->InTransaction();

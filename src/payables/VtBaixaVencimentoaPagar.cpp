@@ -5,6 +5,7 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -37,7 +38,7 @@ TdmdVtBaixaVencimentoaPagar::TdmdVtBaixaVencimentoaPagar(TComponent* AOwner) : T
                                   {u"OBSCANCEL", TNqFieldType::ftBlob}});
   qryVCP = DeclaraQuery(
       u"qryVCP",
-      u"select CPG.EST_Codigo, CPG.CRS_Codigo, CPG.CRD_Codigo, CPG.ExportaXW, VCP.Data, VCP.Valor,\r\n"
+      u"select CPG.EST_Codigo, CPG.CRS_Codigo, CPG.CRD_Codigo, CPG.ExportaXW, VCP.Data, VCP.Valor, VCP.DtCancel,\r\n"
       u"sum(BVP.Valor) as SomaBaixas\r\n"
       u"from CPG\r\n"
       u"left join VCP on VCP.EMP_Codigo = CPG.EMP_Codigo and VCP.CPG_Codigo = CPG.Codigo\r\n"
@@ -45,7 +46,7 @@ TdmdVtBaixaVencimentoaPagar::TdmdVtBaixaVencimentoaPagar(TComponent* AOwner) : T
       u"BVP.VCP_Data = VCP.Data and BVP.VCP_Sequencial = VCP.Sequencial and BVP.DtCancel is null\r\n"
       u"where CPG.EMP_Codigo = :EMP_Codigo and CPG.Codigo = :CPG_Codigo and VCP.Data = :VCP_Data and\r\n"
       u"VCP.Sequencial = :VCP_Sequencial and VCP.Quitado = 0\r\n"
-      u"group by CPG.EST_Codigo, CPG.CRS_Codigo, CPG.CRD_Codigo, CPG.ExportaXW, VCP.Data, VCP.Valor");
+      u"group by CPG.EST_Codigo, CPG.CRS_Codigo, CPG.CRD_Codigo, CPG.ExportaXW, VCP.Data, VCP.Valor, VCP.DtCancel");
   qryVCPUpd = DeclaraQuery(u"qryVCPUpd",
                            u"update VCP set Quitado = :Quitado\r\n"
                            u"where EMP_Codigo = :EMP_Codigo and CPG_Codigo = :CPG_Codigo and Data = :VCP_Data and\r\n"
@@ -105,6 +106,8 @@ void TdmdVtBaixaVencimentoaPagar::Post() {
       qryVCP->Open();
       if (qryVCP->Eof())
         throw Exception(u"Vencimento do Contas a Pagar não encontrado ou não encontra-se em aberto.");
+      // A cancelled instalment keeps QUITADO 0 but is owed no more.
+      if (!qryVCP->FieldByName(u"DtCancel")->IsNull()) throw EExpected(u"Vencimento cancelado não pode ser baixado.");
       // At cents: sums of binary fractions (10.10 + 20.20) never equal their total exactly.
       const double vencimento = RoundFloat(2, qryVCP->FieldByName(u"Valor")->AsFloat());
       const double baixas = RoundFloat(2, qryVCP->FieldByName(u"SomaBaixas")->AsFloat() + GetValor());

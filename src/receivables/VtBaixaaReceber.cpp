@@ -8,6 +8,7 @@
 #include "framework/data/NqDBRoutines.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
@@ -32,13 +33,13 @@ TdmdVtBaixaaReceber::TdmdVtBaixaaReceber(TComponent* AOwner, const TFormaBaixa& 
   qryVencimento = DeclaraQuery(
       u"qry" + v,
       u"select CRE.Codigo as CRE_Codigo, CRE.EST_Codigo, CRE.CRS_Codigo, CRE.CRD_Codigo, CRE.ExportaXW,\r\n" + v +
-          u".Sequencial, " + v + u".Valor, sum(" + b + u".Valor) as SomaBaixas\r\nfrom CRE\r\nleft join " + v +
+          u".Sequencial, " + v + u".Valor, " + v + u".DtCancel, sum(" + b + u".Valor) as SomaBaixas\r\nfrom CRE\r\nleft join " + v +
           u" on " + v + u".EMP_Codigo = CRE.EMP_Codigo and " + v + u".CRE_Codigo = CRE.Codigo\r\nleft join " + b +
           u" on " + b + u".EMP_Codigo = " + v + u".EMP_Codigo and " + b + u"." + fColunaReceber + u" = " + v +
           u".CRE_Codigo and\r\n" + b + u"." + fColunaParcela + u" = " + v + u".Sequencial and " + String(Forma.Ativa) +
           u"\r\nwhere CRE.EMP_Codigo = :EMP_Codigo and CRE.Codigo = :CRE_Codigo and " + v + u".Sequencial = :" +
           fColunaParcela + u"\r\ngroup by CRE.Codigo, CRE.EST_Codigo, CRE.CRS_Codigo, CRE.CRD_Codigo, CRE.ExportaXW, " +
-          v + u".Sequencial, " + v + u".Valor");
+          v + u".Sequencial, " + v + u".Valor, " + v + u".DtCancel");
   qryVencimentoUpd =
       DeclaraQuery(u"qry" + v + u"Upd", u"update " + v +
                                             u" set Quitado = :Quitado\r\nwhere EMP_Codigo = :EMP_Codigo and "
@@ -226,6 +227,10 @@ void TdmdVtBaixaaReceber::PostBaixa() {
       SalvaProtegido(principal, TRecuperacaoSalvar::rsNada, [&] {
         SequencialNeeded();
         AbreVencimento(ParcelaAtual());
+        // A cancelled instalment was renegotiated or given up: settling it would collect the debt
+        // twice.
+        if (!qryVencimento->FieldByName(u"DtCancel")->IsNull())
+          throw EExpected(u"Vencimento cancelado não pode ser baixado.");
         // Only VALOR counts; an unknown instalment has no row and reads as 0.
         const double vencimento = RoundFloat(2, qryVencimento->FieldByName(u"Valor")->AsFloat());
         const double baixas = RoundFloat(2, Valor() + qryVencimento->FieldByName(u"SomaBaixas")->AsFloat());

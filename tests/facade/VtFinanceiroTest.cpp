@@ -16,6 +16,7 @@
 #include "framework/system/NqException.h"
 #include "framework/system/NqSystem.h"
 #include "platform/FormatSettings.h"
+#include "platform/Strings.h"
 #include "platform/ui/Application.h"
 
 namespace {
@@ -108,6 +109,41 @@ TEST_F(Facade, OpenFailureOfALocalPathNamesTheEngineCauseAndTouchesNoSocket) {
   if (listener < 0) GTEST_SKIP() << "127.0.0.1:3050 is in use: the listener part of this test did not run";
   pollfd pending{listener, POLLIN, 0};
   EXPECT_EQ(poll(&pending, 1, 0), 0) << "a connection reached 127.0.0.1:3050";
+}
+
+// The client cuts a path at a NUL and drops the other control characters, so such a URL would open
+// another file than the one named: it is refused before the open connection closes, and the
+// host's transaction on it goes on.
+TEST_F(Facade, OpenRefusesAControlCharacterInTheUrlAndKeepsTheOpenConnection) {
+  FacadePtr facade = NewFacade();
+  OpenFacade(*facade, *database_);
+  const String path = UrlOf(*database_);
+  facade->StartTransaction();
+  ExecSQLText(facade->dtbMain, u"insert into CFOP (CODIGO) values ('1')");
+  const struct {
+    const char* name;
+    String url;
+    String refusal;
+  } cases[] = {
+      {"NUL after the path", path + String(1, u'\0') + u".outro",
+       u"U+0000.|The database URL holds the control character U+0000 at position " +
+           IntToStr(static_cast<std::int64_t>(path.size()) + 1)},
+      {"NUL alone", String(1, u'\0'), u"U+0000.|The database URL holds the control character U+0000 at position 1"},
+      {"line feed", u"/tmp/a\nb.fdb", u"U+000A.|The database URL holds the control character U+000A at position 7"},
+      {"unit separator", u"\x1F" + path, u"U+001F.|The database URL holds the control character U+001F at position 1"},
+      {"delete", path + u"\x7F", u"U+007F.|The database URL holds the control character U+007F at position " +
+                                     IntToStr(static_cast<std::int64_t>(path.size()) + 1)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(RaisedAs<Exception>([&] { facade->Open(c.url); }),
+              kConnectFailure + u"O endereço do banco de dados contém o caractere de controle " + c.refusal);
+    EXPECT_TRUE(facade->IsOpen());
+    EXPECT_TRUE(facade->dtbMain->InTransaction());
+    EXPECT_EQ(facade->dtbMain->DatabaseURL(), path);
+  }
+  facade->Commit();
+  EXPECT_EQ(Count(), "1");
 }
 
 // The schema check, the version and the user lookup read the facade's own database, even when

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the demo as `make demo` does, on a fresh database in WORK_DIR, and checks that it ends
-# well and shows the facade's answers, and the audit rows of the receivable it saved; its printouts
-# are read back with PDF_LAYOUT_CHECK (tests/facade/layout).
+# well and shows the facade's answers, the demo's receivable 20240300001 saved again unchanged (its
+# postings below are those of its stored value and ISS), and the audit rows of the receivables it
+# saved; its printouts are read back with PDF_LAYOUT_CHECK (tests/facade/layout).
 #   check_demo.sh SOURCE_DIR BUILD_DIR WORK_DIR PDF_LAYOUT_CHECK
 set -euo pipefail
 output="$("$1/scripts/demo" "$2" "$3")"
@@ -25,7 +26,9 @@ for expected in "1.1.131" "schema version: 459" "company:        01" "(open)" \
     "stock entry 00000000001: 10 boxes of 10 reams into centre 1" "stock issue 20240300002 deleted" \
     "new product:    0000000003 Papel couché 115 g substitution type A" "new supplier:   000904 Tintas Curitiba Ltda" \
     "new centre:     002 Eventos" "new advance:    00000000001 customer 000001 value 500,00 centre 002" \
-    "00000000003 K E 500.00 CX 3.02 002 advance 00000000001" '{"CODIGO":"09007","NOME":"Campinas","UF":"SP"}'; do
+    "00000000003 K E 500.00 CX 3.02 002 advance 00000000001" '{"CODIGO":"09007","NOME":"Campinas","UF":"SP"}' \
+    "receivable 20240300001 as stored: value 3703,50 ISS 92,59 PIS 0,00 COFINS 0,00 CSLL 0,00 instalments 1203,64 1203,64 1203,63" \
+    "receivable 20240300001 saved again: value 3703,50 ISS 92,59 PIS 0,00 COFINS 0,00 CSLL 0,00 instalments 1203,64 1203,64 1203,63"; do
   if ! grep -qF -- "$expected" <<<"$output"; then
     echo "missing in the demo's output: $expected"
     exit 1
@@ -192,14 +195,15 @@ if [ "$reams" != "$expected_reams" ]; then
   echo "the demo's stock documents left other balances than expected"
   exit 1
 fi
-# The receivable's audit rows, as the demo printed them: one per saved record and row.
-audit="$(sed -n '/^audit rows of the new receivable:$/,/^[^ ]/{/^  /p}' <<<"$output")"
-expected_audit="  CRE I 20240300002
+# The receivables' audit rows, as the demo printed them: one per saved record and row.
+audit="$(sed -n '/^audit rows of the receivables saved:$/,/^[^ ]/{/^  /p}' <<<"$output")"
+expected_audit="  CRE A 20240300001
+  CRE I 20240300002
   SCR I 20240300002
   VDR I 20240300002
   VDR I 20240300002"
 if [ "$audit" != "$expected_audit" ]; then
-  echo "the demo's receivable left other audit rows than expected"
+  echo "the demo's receivables left other audit rows than expected"
   exit 1
 fi
 # The outgoing invoice: the code after the demo's issued one, dates at midnight, its two lines.

@@ -60,23 +60,25 @@ class BaixaPagarTest : public EntityHelpersFixture {
              std::to_string(Linhas[i]) + ")");
   }
 
-  // Settles instalment 1 of 15/04/2015 (or of Vencimento) of Codigo; the failure's message (""
-  // when none).
+  // Settles instalment 1 of 15/04/2015 (or of Vencimento) of Codigo.
+  void PostSettlement(const String& Codigo, double Valor, TDateTime Data = EncodeDate(2015, 4, 20),
+                      double Desconto = 0, double Juros = 0, TDateTime Vencimento = EncodeDate(2015, 4, 15)) {
+    settlement_->Append();
+    settlement_->SetCPG_Codigo(Codigo);
+    settlement_->SetDataVencimento(Vencimento);
+    settlement_->SetSequencialVencimento(1);
+    settlement_->SetData(Data);
+    settlement_->SetValor(Valor);
+    settlement_->SetDesconto(Desconto);
+    settlement_->SetJuros(Juros);
+    settlement_->SetLAN_ContaFinanceira(u"CX");
+    settlement_->SetHistorico(u"Pagamento NF 7");
+    settlement_->Post();
+  }
+  // The same; the failure's message ("" when none).
   String Settle(const String& Codigo, double Valor, TDateTime Data = EncodeDate(2015, 4, 20), double Desconto = 0,
                 double Juros = 0, TDateTime Vencimento = EncodeDate(2015, 4, 15)) {
-    return Failure([&] {
-      settlement_->Append();
-      settlement_->SetCPG_Codigo(Codigo);
-      settlement_->SetDataVencimento(Vencimento);
-      settlement_->SetSequencialVencimento(1);
-      settlement_->SetData(Data);
-      settlement_->SetValor(Valor);
-      settlement_->SetDesconto(Desconto);
-      settlement_->SetJuros(Juros);
-      settlement_->SetLAN_ContaFinanceira(u"CX");
-      settlement_->SetHistorico(u"Pagamento NF 7");
-      settlement_->Post();
-    });
+    return Failure([&] { PostSettlement(Codigo, Valor, Data, Desconto, Juros, Vencimento); });
   }
 
   static std::string Paid(const std::string& Codigo) {
@@ -177,6 +179,27 @@ TEST_F(BaixaPagarTest, Post_RefusesADateBeforeTheDueDateAndAnUnknownInstalment) 
   ASSERT_TRUE(settlement_->Find(u"20150300001", 1, EncodeDate(2015, 4, 15), 1));
   EXPECT_EQ(settlement_->GetValor(), 10.00);
   EXPECT_EQ(Committed("select AUTOMATICA || '|' || coalesce(DESCONTO, 'null') from BVP"), "1|null");
+}
+
+// A cancelled instalment keeps QUITADO 0; settling it would pay the debt a second time.
+TEST_F(BaixaPagarTest, Post_RefusesACancelledInstalmentWithNothingStored) {
+  Payable("20150300001", 100.00, {100});
+  Script("update CPG set VALOR = 150, VALORBRUTO = 150;"
+         "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) "
+         "values ('01', '20150300001', '2015-05-15', 1, 50, 0);"
+         "update VCP set DTCANCEL = '2015-04-10', MOTCANCEL = 'Desistência' where DATA = '2015-04-15'");
+  const std::string stored =
+      "select (select count(*) from BVP) || '/' || (select count(*) from LAN) || '/' || (select count(*) from ORL) "
+      "|| '/' || (select count(*) from RDL) || '/' || (select count(*) from AUD) || '/' || (select list(QUITADO) "
+      "from VCP) from RDB$DATABASE";
+  EXPECT_EQ(ExpectedFailure([&] { PostSettlement(u"20150300001", 100.00, EncodeDate(2015, 4, 20), 5, 2); }),
+            u"Vencimento cancelado não pode ser baixado.");
+  EXPECT_EQ(Committed(stored), "0/0/0/0/0/0,0");
+  settlement_->Cancel();
+  // The other instalment of the payable settles.
+  EXPECT_EQ(Settle(u"20150300001", 50.00, EncodeDate(2015, 5, 20), 0, 0, EncodeDate(2015, 5, 15)), u"");
+  EXPECT_EQ(Rows("select cast(DATA as date) || ' ' || QUITADO from VCP order by DATA"), u"2015-04-15 0\n2015-05-15 1");
+  EXPECT_EQ(Count("BVP"), "1");
 }
 
 TEST_F(BaixaPagarTest, Post_SplitsEachAmountOverTheApportionment) {

@@ -185,6 +185,40 @@ TEST_F(Renegociacao, APartlySettledInstalmentIsRenegotiatedAtItsBalance) {
   EXPECT_NE(Pos(u"(Origem): R1/1/D", AuditText()), 0);
 }
 
+// The cancelled remainder was moved, with its interest, to the new receivable: settled there, it
+// would be collected twice if it were settled or renegotiated again.
+TEST_F(Renegociacao, TheCancelledRemainderIsNeitherSettledNorRenegotiatedAgain) {
+  Setting("COBRATEARSER", "1");
+  IPtr<IBaixaVencimentoaReceber> settlement = facade_->GetBaixaVencimentoaReceber();
+  const auto settle = [&](const String& cre, std::int32_t instalment, double valor) {
+    settlement->Append();
+    settlement->SetCRE_Codigo(cre);
+    settlement->SetSequencialVencimento(instalment);
+    settlement->SetData(EncodeDate(2024, 3, 25));
+    settlement->SetValor(valor);
+    settlement->Post();
+  };
+  settle(u"R1", 1, 30);
+  EXPECT_EQ(Renegocia(u"R1", 1, 5), u"20240100001");
+  // R1/1 closed at the settled 30; its remainder R1/2 of 70 cancelled and moved with the interest.
+  EXPECT_EQ(Rows(u"VDR where CRE_Codigo <> 'R2'",
+                 u"CRE_Codigo || '|' || Sequencial, Valor, Quitado, case when DtCancel is null then 0 else 1 end"),
+            u"20240100001|1|75|0|0\nR1|1|30|1|0\nR1|2|70|0|1");
+
+  EXPECT_EQ(ExpectedFailure([&] { settle(u"R1", 2, 70); }), u"Vencimento cancelado não pode ser baixado.");
+  settlement->Cancel();
+  EXPECT_EQ(Rows(u"BVD", u"VDR_CRE_Codigo, VDR_Sequencial, Valor"), u"R1|1|30");
+  settle(u"20240100001", 1, 75);
+  EXPECT_EQ(Rows(u"VDR where CRE_Codigo <> 'R2'", u"CRE_Codigo || '|' || Sequencial, Quitado"),
+            u"20240100001|1|1\nR1|1|1\nR1|2|0");
+
+  // Named, the remainder is refused; with every open instalment, none is left to load.
+  const String before = Written();
+  EXPECT_EQ(Renegocia(u"R1", 2), u"Vencimento cancelado não pode ser renegociado. CRE: R1\r\n");
+  EXPECT_EQ(Renegocia(u"R1", 0), u"Contas a Receber sem vencimentos em aberto para renegociar. CRE: R1\r\n");
+  EXPECT_EQ(Written(), before);
+}
+
 TEST_F(Renegociacao, AnApportionedReceivableCarriesItsApportionmentShares) {
   Setting("COBRATEARSER", "1");
   Script("update CRE set CRD_CODIGO = null, CRS_CODIGO = null where CODIGO = 'R2';"

@@ -8,7 +8,8 @@
 // centre, saves a customer advance on that centre and prints their codes (the demo script lists
 // the advance's posting) and the municipalities of São Paulo as JSON; then posts a stock entry,
 // an issue and a transfer, deletes the issue, and prints the stock balances after each; last,
-// writes the bank slips of the March 2024 receivable to a PDF file, the DANFE of the demo NF-e and
+// saves the March 2024 receivable again unchanged and prints its value, taxes and instalments
+// before and after, writes its bank slips to a PDF file, the DANFE of the demo NF-e and
 // the DANFS of the demo NFS-e to PDF files through IDanfe, and saves an outgoing
 // invoice with two lines and prints its code, dates and CFOP; then saves a sales order with
 // an item, replicates it twice and prints the orders' codes, dates and the item's CFOP.
@@ -422,6 +423,29 @@ void MoveStock(daruz::IFinanceiro& financeiro) {
   PrintBalances(financeiro, "the deletion");
 }
 
+// The demo's March 2024 receivable saved again as a host edits one: found, edited and posted
+// unchanged. Its value, withheld taxes and instalments, as stored and after the save, are the same.
+void ResaveReceivable(daruz::IFinanceiro& financeiro) {
+  daruz::IPtr<daruz::IContasaReceber> receivable = financeiro.GetContasaReceber();
+  daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable->GetVencimentosaReceber();
+  const auto show = [&](const char* when) {
+    std::cout << "receivable 20240300001 " << when << ": value " << Money(receivable->GetValor()) << " ISS "
+              << Money(receivable->GetISS()) << " PIS " << Money(receivable->GetPIS()) << " COFINS "
+              << Money(receivable->GetCOFINS()) << " CSLL " << Money(receivable->GetCSLL()) << " instalments";
+    for (instalments->First(); !instalments->Eof(); instalments->Next())
+      std::cout << " " << Money(instalments->GetValor());
+    std::cout << "\n";
+  };
+  if (!receivable->Find(u"20240300001")) {
+    std::cout << "receivable 20240300001 not found\n";
+    return;
+  }
+  show("as stored");
+  receivable->Edit();
+  receivable->Post();
+  show("saved again");
+}
+
 // The bank slips of the March 2024 receivable, written as a PDF file in the current folder.
 void PrintSlips(daruz::IFinanceiro& financeiro, const String& company) {
   constexpr daruz::TDateTime kMarch1 = 45352, kMarch31 = 45382;  // days since 1899-12-30
@@ -672,6 +696,7 @@ int Run(int argc, char** argv) {
             [&] { return financeiro->GetAlmoxarifado()->GetSaldoEstoqueAtivoComLote(u"1", kMarch5Noon); });
 
   MoveStock(*financeiro);
+  ResaveReceivable(*financeiro);
   PrintSlips(*financeiro, company);
   PrintInvoicePrintouts(*financeiro);
   AddInvoice(*financeiro);

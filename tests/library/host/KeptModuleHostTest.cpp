@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "HostReceivable.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -20,6 +21,22 @@ const char* const kCompany =
     "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);";
 
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
+
+// Fills an appended sales order of customer 000001 whose document is Mark, with one service row
+// (whose Append draws the order's code).
+void FillOrder(daruz::IPedidoDeVenda& order, const std::u16string& mark) {
+  order.SetEST_Codigo(u"01");
+  order.SetCLI_Codigo(u"000001");
+  order.SetData(kMarch2024);
+  order.SetDocumento(mark);
+  daruz::IPtr<daruz::IServicosPedidoDeVenda> services = order.GetServicosPedidoDeVenda();
+  services->Append();
+  services->SetSER_Codigo(u"0001");
+  services->SetMDS_Codigo(u"01");
+  services->SetQTDSERVICOS(1);
+  services->SetValor(100);
+  services->Post();
+}
 
 // A module got once from the facade, as the host keeps it.
 struct Kept {
@@ -146,22 +163,8 @@ const std::vector<Case>& Cases() {
        }},
       {"sales order", "PEV", "DOCUMENTO", "PEV", "SPV",
        [](IFinanceiro& f) {
-         return Keep<daruz::IPedidoDeVenda>(
-             f.GetPedidoDeVenda(),
-             [](daruz::IPedidoDeVenda& m, Mark mark) {
-               m.SetEST_Codigo(u"01");
-               m.SetCLI_Codigo(u"000001");
-               m.SetData(kMarch2024);
-               m.SetDocumento(mark);
-               daruz::IPtr<daruz::IServicosPedidoDeVenda> services = m.GetServicosPedidoDeVenda();
-               services->Append();
-               services->SetSER_Codigo(u"0001");
-               services->SetMDS_Codigo(u"01");
-               services->SetQTDSERVICOS(1);
-               services->SetValor(100);
-               services->Post();
-             },
-             [](daruz::IPedidoDeVenda& m) { return m.GetDocumento(); });
+         return Keep<daruz::IPedidoDeVenda>(f.GetPedidoDeVenda(), FillOrder,
+                                            [](daruz::IPedidoDeVenda& m) { return m.GetDocumento(); });
        }},
   };
   return cases;
@@ -187,11 +190,11 @@ class KeptModuleHost : public ::testing::Test {
   }
 
   // One more character than the marked column takes.
-  std::u16string TooLong(const Case& c) {
+  std::u16string TooLong(const Case& c) { return TooLong(c.table, c.markColumn); }
+  std::u16string TooLong(const std::string& table, const std::string& column) {
     const std::string size = database_.QueryText(
         "select f.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS r join RDB$FIELDS f on f.RDB$FIELD_NAME = "
-        "r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = '" + c.table + "' and r.RDB$FIELD_NAME = '" + c.markColumn +
-        "'");
+        "r.RDB$FIELD_SOURCE where r.RDB$RELATION_NAME = '" + table + "' and r.RDB$FIELD_NAME = '" + column + "'");
     return std::u16string(std::stoul(size) + 1, u'x');
   }
 
@@ -284,6 +287,100 @@ TEST_F(KeptModuleHost, AfterARefusedSaveAndCancelTheNextSaveStoresOnlyItsOwnReco
     EXPECT_THROW(kept.post(), daruz::EExpected);
     kept.cancel();
     SavedAgain(c, kept);
+  }
+}
+
+// A code drawn within a save that did not stand (rolled back by the host, or refused) is drawn
+// again by the next save. A receivable or a sales order draws its code from its counter table
+// (year-month codes) when its first child row is appended, before its save: given up outside a
+// transaction of the host, that code stays consumed and the next record takes the one after it.
+// Either way nothing collides, and the audit rows that the refused record's child rows wrote at
+// their own Post stay, under its code.
+TEST_F(KeptModuleHost, ACodeDrawnByASaveThatDidNotStandIsDrawnAgainUnlessAChildRowDrewIt) {
+  database_.ExecuteScript(
+      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
+      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
+      "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Impressao');"
+      "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');");
+  daruz::IPtr<daruz::ICliente> customer = facade_->GetCliente();
+  daruz::IPtr<daruz::IContasaReceber> receivable = facade_->GetContasaReceber();
+  daruz::IPtr<daruz::IPedidoDeVenda> order = facade_->GetPedidoDeVenda();
+  struct Drawing {
+    const char* module;
+    std::string table, markColumn;
+    // The module of the audit rows its child rows write at their own Post ("" without).
+    std::string childAudit;
+    // Whether a child row's Append draws the code, from the counter table.
+    bool drawnByAChildRow;
+    std::function<void(const std::u16string& Mark)> fill;
+    std::function<void()> post, cancel;
+    std::function<std::u16string()> code;
+  };
+  const Drawing drawings[] = {
+      // Drawn by its Post; a refused customer is given up at once.
+      {"customer", "CLI", "NOME", "", false,
+       [&](const std::u16string& mark) {
+         customer->Append();
+         customer->SetCNPJCPF(u"11222333000181");
+         customer->SetNome(mark);
+       },
+       [&] { customer->Post(); }, [&] { customer->Cancel(); }, [&] { return customer->GetCodigo(); }},
+      {"receivable", "CRE", "DOCUMENTO", "SCR", true,
+       [&](const std::u16string& mark) {
+         FillHostReceivable(*receivable, u"0001", u"01", 1000);
+         receivable->SetDocumento(mark);
+       },
+       [&] { receivable->Post(); }, [&] { receivable->Cancel(); }, [&] { return receivable->GetCodigo(); }},
+      {"sales order", "PEV", "DOCUMENTO", "SPV", true,
+       [&](const std::u16string& mark) {
+         order->Append();
+         FillOrder(*order, mark);
+       },
+       [&] { order->Post(); }, [&] { order->Cancel(); }, [&] { return order->GetPEV_Codigo(); }},
+  };
+  for (const Drawing& d : drawings) {
+    for (const bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(d.module) + (refused ? ", refused and cancelled" : ", rolled back"));
+      database_.ExecuteScript(
+          "delete from SPV; delete from PEV; delete from SCR; delete from VDR; delete from CRE; delete from CLI; "
+          "delete from AUD; insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', "
+          "'Papelaria Central', '45723174000110')");
+      if (d.table == "CLI") database_.ExecuteScript("delete from CLI");
+      std::u16string drawn;
+      if (refused) {
+        d.fill(TooLong(d.table, d.markColumn));
+        EXPECT_THROW(d.post(), daruz::EExpected);
+        drawn = d.code();
+        d.cancel();
+      } else {
+        facade_->StartTransaction();
+        d.fill(u"Desfeito");
+        d.post();
+        drawn = d.code();
+        facade_->Rollback();
+      }
+      d.fill(u"Mantido");
+      d.post();
+      const std::u16string saved = d.code();
+      EXPECT_EQ(database_.QueryText("select count(*) || ' ' || max(trim(CODIGO)) from " + d.table),
+                "1 " + daruz::ToUtf8(saved));
+      if (!refused) {
+        EXPECT_EQ(saved, drawn);
+      } else if (!d.drawnByAChildRow) {
+        EXPECT_EQ(drawn, u"");  // given up with its code
+        EXPECT_EQ(saved, u"000001");
+      } else {
+        ASSERT_EQ(drawn.size(), 11u);
+        EXPECT_EQ(daruz::ToUtf8(saved), std::to_string(std::stoll(daruz::ToUtf8(drawn)) + 1));
+      }
+      if (d.childAudit.empty()) continue;
+      // The saved record's child audit row, and the refused one's under the code it had.
+      const std::string rows = "select count(*) from AUD where MODULO = '" + d.childAudit + "' and trim(CHAVE) = '";
+      EXPECT_EQ(database_.QueryText(rows + daruz::ToUtf8(saved) + "'"), "1");
+      if (refused) {
+        EXPECT_EQ(database_.QueryText(rows + daruz::ToUtf8(drawn) + "'"), "1");
+      }
+    }
   }
 }
 
