@@ -227,9 +227,9 @@ TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda,
 
 bool Presente(const String& v) { return !v.empty() && v != u"0"; }
 
-// The minimum lengths in characters of the fourteen measured product columns; a rate's is that of
-// "0,0000".
-constexpr int kMinimos[] = {9, 6, 2, 4, 3, 9, 9, 8, 8, 8, 7, 7, 6, 6};
+// The minimum lengths in characters of the twelve product columns measured in digits; the rates have
+// none: their columns keep their design widths unless a value does not fit.
+constexpr int kMinimos[] = {9, 6, 2, 4, 3, 9, 9, 8, 8, 8, 7, 7, 0, 0};
 // Design widths of the columns after the description, and the code column's.
 constexpr int kLargurasProjeto[] = {73, 35, 14, 29, 25, 59, 52, 48, 52, 52, 52, 48, 30, 30};
 // What each column holds: codes up to the unit, then amounts, quantities and rates.
@@ -1015,6 +1015,8 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
   // An identifier's longest value at the smallest size: letters are wider than the zeros a length
   // is measured in (a number's widest characters are its digits).
   int identificador[NumColunas] = {};
+  // A rate's widest value at the design size.
+  int aliquota[NumColunas] = {};
   bool observacao = false;
   String cst;
   for (int i = 0; i < produtos.Count(); ++i) {
@@ -1024,6 +1026,7 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
       comprimento[c] = std::max(comprimento[c], static_cast<int>(texto.size()));
       if (c != cCod && TipoColuna(c) == kIdentificador)
         identificador[c] = std::max(identificador[c], metricas.TextWidth(menor, StringToWin1252(texto)));
+      if (c >= cAICMS) aliquota[c] = std::max(aliquota[c], metricas.TextWidth(fonte, StringToWin1252(texto)));
     }
     if (!Trim(p.Obs).empty()) observacao = true;
   }
@@ -1037,6 +1040,11 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
     const std::string zeros(static_cast<std::size_t>(comprimento[c] + 2), '0');
     const int w = std::max(direita, metricas.TextWidth(fonte, zeros));
     larguras[i] = lbColuna[c]->Left() + w + 2;
+    // A rate column as designed while its widest value fits there on the label's line, else as
+    // wide as that line.
+    if (c >= cAICMS)
+      larguras[i] = std::max(kLargurasProjeto[c],
+                             lbColuna[c]->Left() + LineLead(kDireita, fonte) + aliquota[c] + 2);
     // A column gives way down to its design width, or to what its longest value takes at the
     // smallest size (right-aligned) when that is more; a column of numbers then down to what its
     // head takes (the two rates share the head "ALÍQUOTAS"), its values breaking at their

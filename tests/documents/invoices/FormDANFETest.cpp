@@ -14,6 +14,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
+#include "reports/engine/RpTextFit.h"
 #include "reports/engine/RpPagers.h"
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
@@ -249,6 +250,53 @@ TEST_F(FormDANFETest, ColumnsWidenForLongCodesAndSeparatorsGoWithAnObservation) 
     EXPECT_FALSE(form_.CelColuna[c]->Borders()->DrawLeft());
   }
   EXPECT_FALSE(form_.CelDescricao->Borders()->DrawLeft());
+}
+
+// The two rate columns keep their design width of 30 pixels while their values fit there at the
+// rows' size; a column whose widest value does not fit takes just the width that value's line
+// needs, a pixel less and it would not fit.
+TEST_F(FormDANFETest, RateColumnsKeepTheirDesignWidthUnlessAValueDoesNotFit) {
+  struct Case {
+    const char* nome;
+    const char16_t* icms[2];
+    const char16_t* ipi[2];
+    bool largas[2];  // ICMS, IPI wider than designed
+  } cases[] = {{"short rates", {u"12,00", u"18,00"}, {u"5,00", u""}, {false, false}},
+               {"four decimals", {u"18,0000", u"7,0000"}, {u"5,0000", u"0,00"}, {true, true}},
+               {"the largest ICMS rate, a short IPI rate", {u"300,0000", u"18,00"}, {u"", u"10,00"}, {true, false}},
+               {"the largest rates", {u"999,9999", u"1,00"}, {u"999,9999", u"999,9999"}, {true, true}}};
+  const int cols[2] = {TFormDANFE::cAICMS, TFormDANFE::cAIPI};
+  const int desenho = form_.lbColuna[TFormDANFE::cAICMS]->Font()->Size();
+  TDANFE& d = Registro({u"1", u"2"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nome);
+    for (int p = 0; p < 2; ++p) {
+      d.Produtos().GetProdutos(p)->AICMS = c.icms[p];
+      d.Produtos().GetProdutos(p)->AIPI = c.ipi[p];
+    }
+    bool printIt = true;
+    form_.sdProdutosBeforePrint(nullptr, printIt);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i == 0 ? "ICMS" : "IPI");
+      TRpLabel* rotulo = form_.lbColuna[cols[i]];
+      const int largura = form_.CelColuna[cols[i]]->Width();
+      EXPECT_EQ(largura > 30, c.largas[i]);
+      EXPECT_GE(largura, 30);
+      for (int p = 1; p <= 2; ++p) {
+        Linha(p);
+        const String valor = i == 0 ? c.icms[p - 1] : c.ipi[p - 1];
+        EXPECT_EQ(rotulo->Caption(), valor);
+        EXPECT_EQ(rotulo->Font()->Size(), desenho);
+        EXPECT_TRUE(LineFits(*rotulo, valor));
+      }
+      if (!c.largas[i]) continue;
+      // A pixel narrower and one of the values would not fit.
+      rotulo->SetWidth(rotulo->Width() - 1);
+      const auto* valores = i == 0 ? c.icms : c.ipi;
+      EXPECT_FALSE(LineFits(*rotulo, valores[0]) && LineFits(*rotulo, valores[1]));
+      rotulo->SetWidth(rotulo->Width() + 1);
+    }
+  }
 }
 
 // A code wider than what the other columns leave takes only that and, too wide for it even at 5
