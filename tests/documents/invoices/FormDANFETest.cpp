@@ -342,13 +342,17 @@ TEST_F(FormDANFETest, ACodeWiderThanTheRoomLeftBreaksInsideItsCell) {
 }
 
 // Values too wide for their cells take a smaller font, down to 5 points; a text still too wide is
-// cut with "…", a number never.
-TEST_F(FormDANFETest, CellValuesShrinkAndOnlyTextsAreCut) {
+// cut with "…", a number or an identifier never: it breaks in lines inside its cell, and its row
+// grows with them (the cells of the row and the band with it); the next record's short values
+// print at the designed size on rows as designed.
+TEST_F(FormDANFETest, CellValuesShrinkTextsAreCutAndIdentifiersBreakInRowsThatGrow) {
   TDANFE& d = Registro();
   d.DestBairro = u"JARDIM DAS PALMEIRAS IMPERIAIS DO ALTO DA BOA VISTA E ADJACÊNCIA";
   d.DestCEP = u"78245-000";
   d.DestFone = u"(65) 99323-4567 / (65) 3234-5678";
+  d.DestIE = u"13123456789";
   bool printIt = true;
+  const int banda = form_.bdDest->Height();
   form_.bdDestBeforePrint(nullptr, printIt);
   const TCelulaDanfe& bairro = form_.Destinatario.Linhas[1][1];
   const String impresso = bairro.Valor->Caption();
@@ -358,14 +362,35 @@ TEST_F(FormDANFETest, CellValuesShrinkAndOnlyTextsAreCut) {
   const TCelulaDanfe& cep = form_.Destinatario.Linhas[1][2];
   EXPECT_EQ(cep.Valor->Caption(), u"78245-000");
   EXPECT_EQ(cep.Valor->Font()->Size(), 8);
+  EXPECT_EQ(cep.Caixa->Height(), 22);
+  // The phones do not fit even at 5 points: in lines over the hidden label, the row as high as
+  // they take, every cell of it, the band by as much.
   const TCelulaDanfe& fone = form_.Destinatario.Linhas[2][1];
-  EXPECT_EQ(fone.Valor->Caption(), d.DestFone);
-  EXPECT_EQ(fone.Valor->Font()->Size(), 5);
-  // The next record's short district prints at the designed size.
+  EXPECT_FALSE(fone.Valor->Visible());
+  ASSERT_TRUE(fone.Quebra->Visible());
+  EXPECT_EQ(StringReplace(Texto(fone.Quebra), u"\r\n", u"", rfReplaceAll), d.DestFone);
+  EXPECT_GE(fone.Quebra->Lines()->Count(), 2);
+  // A pixel clear between the last line and the rule.
+  const int linha = fone.Caixa->Height();
+  EXPECT_GT(linha, 22);
+  EXPECT_GE(linha, fone.Quebra->Top() + fone.Quebra->ComputeSize().Y + 2);
+  for (const TCelulaDanfe& c : form_.Destinatario.Linhas[2]) EXPECT_EQ(c.Caixa->Height(), linha);
+  EXPECT_EQ(form_.bdDest->Height(), banda + linha - 22);
+  const TCelulaDanfe& ie = form_.Destinatario.Linhas[2][3];
+  EXPECT_TRUE(ie.Valor->Visible());
+  EXPECT_EQ(ie.Valor->Caption(), u"13123456789");
+  // The next record's short values print at the designed size, on rows as designed.
   d.DestBairro = u"Centro";
+  d.DestFone = u"(65) 3234-5678";
   form_.bdDestBeforePrint(nullptr, printIt);
   EXPECT_EQ(bairro.Valor->Caption(), u"Centro");
   EXPECT_EQ(bairro.Valor->Font()->Size(), 8);
+  EXPECT_TRUE(fone.Valor->Visible());
+  EXPECT_FALSE(fone.Quebra->Visible());
+  EXPECT_EQ(fone.Valor->Caption(), d.DestFone);
+  EXPECT_EQ(fone.Valor->Font()->Size(), 8);
+  for (const TCelulaDanfe& c : form_.Destinatario.Linhas[2]) EXPECT_EQ(c.Caixa->Height(), 22);
+  EXPECT_EQ(form_.bdDest->Height(), banda);
 }
 
 TEST_F(FormDANFETest, TheAdditionalDataRowGrowsWithItsTextAndIsCutOnlyWhenTallerThanAPage) {
