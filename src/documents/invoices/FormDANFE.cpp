@@ -123,6 +123,22 @@ std::vector<String> LinhasTitulo(const TRpAngleLabel* label, const String& texto
   return linhas;
 }
 
+// A free text along a turned label: whole when its picture runs no further than the label is
+// high, else its longest start that does with "…" after it (widths grow with the length: a binary
+// search).
+String AoLongo(const TRpAngleLabel* label, const String& texto) {
+  auto cabe = [label](const String& t) { return label->PictureSize(t).cy <= label->Height(); };
+  if (cabe(texto)) return texto;
+  auto corte = [&](std::size_t n) { return TrimRight(texto.substr(0, n)) + u"\u2026"; };
+  std::size_t menor = 0, maior = texto.size();  // corte(menor) fits or menor is 0; corte(maior + 1) does not
+  while (menor < maior) {
+    const std::size_t meio = menor + (maior - menor + 1) / 2;
+    if (cabe(corte(meio))) menor = meio;
+    else maior = meio - 1;
+  }
+  return corte(menor);
+}
+
 // The lines of a block's landscape title at the font of its first label: each text split as
 // LinhasTitulo splits it; more lines than the column holds, the last taking the rest.
 std::vector<String> LinhasDoBloco(const TBlocoDanfe& b) {
@@ -615,7 +631,8 @@ void TFormDANFE::DispoeFaixa() {
   Sobre(meNrSerieEsq, lbNrSerieEsq);
   const int topo = kTopoRecibo + faixa_[0] + faixa_[1];
   const int resto = area.Height() - topo;
-  lbRecebemosEsq->SetBounds(lbRecebemosEsq->Left(), topo, lbRecebemosEsq->Width(), resto);
+  // The receipt text centred along the rest, clear of the rules at either end.
+  lbRecebemosEsq->SetBounds(lbRecebemosEsq->Left(), topo + 2, lbRecebemosEsq->Width(), resto - 4);
   recebimentoEsq_[0]->SetBounds(24, topo, 40, resto / 3);
   recebimentoEsq_[1]->SetBounds(24, topo + resto / 3, 40, resto - resto / 3);
   for (int i = 0; i < 2; ++i) recebidoEsq_[i]->SetHeight(recebimentoEsq_[i]->Height() - 4);
@@ -966,7 +983,7 @@ void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
   ++Folha;
   const String recebemos = Recebemos(*d);
   Texto(meRecebemos, encaixe.Box(*meRecebemos, recebemos));
-  lbRecebemosEsq->SetCaption(recebemos);
+  lbRecebemosEsq->SetCaption(paisagem_ ? AoLongo(lbRecebemosEsq, recebemos) : recebemos);
   const bool protocolo = !d->Protocolo.empty();
   lbProtocoloLegenda->SetCaption(protocolo ? u"PROTOCOLO DE AUTORIZAÇÃO DE USO" : u"DADOS DA NF-E");
   TCrescimentos g;
@@ -1266,11 +1283,14 @@ void TFormDANFE::bdISS1AfterPrint(TObject*) { UltimoDANFE = nullptr; }
 void TFormDANFE::pnDocEsqBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d) return;
-  lbRecebemosEsq->SetCaption(Recebemos(*d));
   const int numero = Mostra(*encaixe_, lbNrDocEsq, meNrDocEsq, d->NrDoc, kIdentificador);
   const int serie = Mostra(*encaixe_, lbNrSerieEsq, meNrSerieEsq, d->NrSerie, kIdentificador);
-  if (numero == faixa_[0] && serie == faixa_[1]) return;
-  faixa_[0] = numero;
-  faixa_[1] = serie;
-  DispoeFaixa();
+  if (numero != faixa_[0] || serie != faixa_[1]) {
+    faixa_[0] = numero;
+    faixa_[1] = serie;
+    DispoeFaixa();
+  }
+  // Along what the number and the series leave of the strip, which shows only in landscape.
+  const String recebemos = Recebemos(*d);
+  lbRecebemosEsq->SetCaption(paisagem_ ? AoLongo(lbRecebemosEsq, recebemos) : recebemos);
 }

@@ -522,6 +522,12 @@ TEST_F(DanfeLayoutTest, EveryTextStaysInsideItsClipAndClearOfTheOthers) {
   Troca(nomes.dest, "Maria Souza", "DISTRIBUIDORA DE MATERIAIS DE ESCRITÓRIO E INFORMÁTICA PARAN");
   cases.push_back({"long names", nomes, false});
   cases.push_back({"landscape, long names", Paisagem(nomes), false});
+  // An issuer's name of 300 characters (the reader caps none): the receipt text cut with "…" along
+  // the strip in landscape, inside its box in portrait.
+  Nfe nome300;
+  Troca(nome300.emit, "Papelaria Central Ltda", Repete("INDÚSTRIA E COMÉRCIO DE PAPÉIS E EMBALAGENS ", 300));
+  cases.push_back({"an issuer's name of 300 characters", nome300, false});
+  cases.push_back({"landscape, an issuer's name of 300 characters", Paisagem(nome300), false});
   Nfe teste = Paisagem(decimais);
   Troca(teste.ide, "<tpAmb>1</tpAmb>", "<tpAmb>2</tpAmb>");
   cases.push_back({"landscape test printout", teste, true});
