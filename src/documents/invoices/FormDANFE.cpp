@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <numeric>
+#include <tuple>
 
+#include "documents/invoices/InvoiceCells.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 #include "platform/TextEncoding.h"
@@ -121,6 +123,22 @@ std::vector<String> LinhasTitulo(const TRpAngleLabel* label, const String& texto
   return linhas;
 }
 
+// A free text along a turned label: whole when its picture runs no further than the label is
+// high, else its longest start that does with "…" after it (widths grow with the length: a binary
+// search).
+String AoLongo(const TRpAngleLabel* label, const String& texto) {
+  auto cabe = [label](const String& t) { return label->PictureSize(t).cy <= label->Height(); };
+  if (cabe(texto)) return texto;
+  auto corte = [&](std::size_t n) { return TrimRight(texto.substr(0, n)) + u"\u2026"; };
+  std::size_t menor = 0, maior = texto.size();  // corte(menor) fits or menor is 0; corte(maior + 1) does not
+  while (menor < maior) {
+    const std::size_t meio = menor + (maior - menor + 1) / 2;
+    if (cabe(corte(meio))) menor = meio;
+    else maior = meio - 1;
+  }
+  return corte(menor);
+}
+
 // The lines of a block's landscape title at the font of its first label: each text split as
 // LinhasTitulo splits it; more lines than the column holds, the last taking the rest.
 std::vector<String> LinhasDoBloco(const TBlocoDanfe& b) {
@@ -153,10 +171,6 @@ TRpAngleLabel* TituloGirado(TComponent* dono, TWinControl* banda) {
   t->SetLayout(TRpTextLayout::tlCenter);
   return t;
 }
-
-// A memo laid over a label of a cell, hidden until a value too wide for the label breaks in it: it
-// grows with its lines, which do not grow its site by themselves (the form grows the cell).
-TRpMemo* MemoDeQuebra(TComponent* dono, TWinControl* pai);
 
 // A memo that grows its band with its text (autoSize) or keeps its size.
 TRpMemo* Memo(TComponent* dono, TWinControl* pai, int x, int y, int w, int h, int altura, TFontStyles estilo,
@@ -207,14 +221,29 @@ void Texto(TRpMemo* memo, const String& texto) {
   memo->SetLines(&linhas);
 }
 
-TRpMemo* MemoDeQuebra(TComponent* dono, TWinControl* pai) {
-  TRpMemo* memo = Memo(dono, pai, 0, 0, 10, 9, 8, 0, kEsquerda, true);
-  memo->SetBehavior(0);
-  memo->SetVisible(false);
+// A memo for a value's broken lines, on pai (MemoDeQuebra), marked as loading like every control
+// the form builds.
+TRpMemo* Quebra(TComponent* dono, TWinControl* pai) {
+  TRpMemo* memo = MemoDeQuebra(dono, pai);
+  memo->Loading();
   return memo;
 }
 
-// A cell of a block: caption 5 high in italics, value 11 high.
+// The memo on the label's bounds (its height its own: it grows with its lines).
+void Sobre(TRpMemo* memo, const TRpLabel* label) {
+  memo->SetBounds(label->Left(), label->Top(), label->Width(), memo->Height());
+}
+
+// A memo over label, on its parent, framed as the label is.
+TRpMemo* QuebraDe(TComponent* dono, TRpLabel* label) {
+  TRpMemo* memo = Quebra(dono, label->Parent());
+  memo->Borders()->SetSides(label->Borders()->Sides());
+  Sobre(memo, label);
+  return memo;
+}
+
+// A cell of a block: caption 5 high in italics, value 11 high; a number or an identifier with the
+// memo it breaks in.
 TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda, int largura, TRpFitKind tipo) {
   TCelulaDanfe c;
   c.Largura = largura;
@@ -222,14 +251,15 @@ TCelulaDanfe Celula(TComponent* dono, TWinControl* banda, const String& legenda,
   c.Caixa = Caixa(dono, banda, 0, 0, 10, kLinha);
   c.Legenda = Rotulo(dono, c.Caixa, 2, 1, 6, 7, 5, fsItalic, kEsquerda, legenda);
   c.Valor = Rotulo(dono, c.Caixa, 2, 8, 6, 13, 11, 0, kEsquerda);
+  if (tipo != kTexto) c.Quebra = QuebraDe(dono, c.Valor);
   return c;
 }
 
 bool Presente(const String& v) { return !v.empty() && v != u"0"; }
 
-// The minimum lengths in characters of the fourteen measured product columns; a rate's is that of
-// "0,0000".
-constexpr int kMinimos[] = {9, 6, 2, 4, 3, 9, 9, 8, 8, 8, 7, 7, 6, 6};
+// The minimum lengths in characters of the twelve product columns measured in digits; the rates have
+// none: their columns keep their design widths unless a value does not fit.
+constexpr int kMinimos[] = {9, 6, 2, 4, 3, 9, 9, 8, 8, 8, 7, 7, 0, 0};
 // Design widths of the columns after the description, and the code column's.
 constexpr int kLargurasProjeto[] = {73, 35, 14, 29, 25, 59, 52, 48, 52, 52, 52, 48, 30, 30};
 // What each column holds: codes up to the unit, then amounts, quantities and rates.
@@ -325,19 +355,21 @@ void TFormDANFE::MontaCabecalho() {
   // the texts; placed by Dispoe.
   for (int i = 0; i < 9; ++i) headerCaixas_.push_back(Caixa(this, bdEmit, 0, 0, 10, 10));
   pnCanhoto = Caixa(this, bdEmit, 0, 0, kLarguraRetrato, 49, kNenhum);
-  TRpPanel* recebimento = Caixa(this, pnCanhoto, 0, 0, kLarguraRetrato - 188, 49);
+  recebimentoCanhoto_ = Caixa(this, pnCanhoto, 0, 0, kLarguraRetrato - 188, 49);
   // Two lines above the cells: room for the longest issuer name.
-  meRecebemos = Memo(this, recebimento, 2, 2, kLarguraRetrato - 192, 17, 7, 0, kEsquerda);
-  TRpPanel* data = Caixa(this, recebimento, 0, 20, 253, 29);
-  Rotulo(this, data, 2, 1, 249, 7, 5, fsItalic, kEsquerda, u"DATA DE RECEBIMENTO");
-  TRpPanel* assinatura = Caixa(this, recebimento, 253, 20, kLarguraRetrato - 188 - 253, 29);
-  Rotulo(this, assinatura, 2, 1, 260, 7, 5, fsItalic, kEsquerda, u"IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
-  TRpPanel* nfe = Caixa(this, pnCanhoto, kLarguraRetrato - 188, 0, 188, 49);
-  Rotulo(this, nfe, 0, 2, 188, 15, 12, fsBold, kCentro, u"NF-e");
-  Rotulo(this, nfe, 10, 18, 40, 14, 11, fsBold, kEsquerda, u"Nº:");
-  lbNrDocCanhoto = Rotulo(this, nfe, 50, 18, 130, 14, 12, fsBold, kEsquerda);
-  Rotulo(this, nfe, 10, 33, 40, 14, 11, fsBold, kEsquerda, u"SÉRIE:");
-  lbNrSerieCanhoto = Rotulo(this, nfe, 50, 33, 130, 14, 12, fsBold, kEsquerda);
+  meRecebemos = Memo(this, recebimentoCanhoto_, 2, 2, kLarguraRetrato - 192, 17, 7, 0, kEsquerda);
+  celulasCanhoto_[0] = Caixa(this, recebimentoCanhoto_, 0, 20, 253, 29);
+  Rotulo(this, celulasCanhoto_[0], 2, 1, 249, 7, 5, fsItalic, kEsquerda, u"DATA DE RECEBIMENTO");
+  celulasCanhoto_[1] = Caixa(this, recebimentoCanhoto_, 253, 20, kLarguraRetrato - 188 - 253, 29);
+  Rotulo(this, celulasCanhoto_[1], 2, 1, 260, 7, 5, fsItalic, kEsquerda, u"IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR");
+  nfeCanhoto_ = Caixa(this, pnCanhoto, kLarguraRetrato - 188, 0, 188, 49);
+  Rotulo(this, nfeCanhoto_, 0, 2, 188, 15, 12, fsBold, kCentro, u"NF-e");
+  Rotulo(this, nfeCanhoto_, 10, 18, 40, 14, 11, fsBold, kEsquerda, u"Nº:");
+  lbNrDocCanhoto = Rotulo(this, nfeCanhoto_, 50, 18, 130, 14, 12, fsBold, kEsquerda);
+  serieCanhoto_ = Rotulo(this, nfeCanhoto_, 10, 33, 40, 14, 11, fsBold, kEsquerda, u"SÉRIE:");
+  lbNrSerieCanhoto = Rotulo(this, nfeCanhoto_, 50, 33, 130, 14, 12, fsBold, kEsquerda);
+  meNrDocCanhoto = QuebraDe(this, lbNrDocCanhoto);
+  meNrSerieCanhoto = QuebraDe(this, lbNrSerieCanhoto);
   // Main row: the boxes are placed by Dispoe.
   imLogo = Novo<TRpImage>(this);
   imLogo->SetName(u"imLogo");
@@ -370,6 +402,15 @@ void TFormDANFE::MontaCabecalho() {
   lbEmitIEST = Rotulo(this, bdEmit, 0, 0, 10, 13, 11, 0, kEsquerda);
   lbEmitCNPJ = Rotulo(this, bdEmit, 0, 0, 10, 13, 11, 0, kEsquerda);
   for (int i = 0; i < 16; ++i) headerFixos_.push_back(Rotulo(this, bdEmit, 0, 0, 10, 10, 8, 0, kEsquerda));
+  // Placed over their labels by DispoeCabecalho.
+  meES = QuebraDe(this, lbES);
+  meNrDoc = QuebraDe(this, lbNrDoc);
+  meNrSerie = QuebraDe(this, lbNrSerie);
+  meChaveFmt = QuebraDe(this, lbChaveFmt);
+  meProtocolo = QuebraDe(this, lbProtocolo);
+  meEmitIE = QuebraDe(this, lbEmitIE);
+  meEmitIEST = QuebraDe(this, lbEmitIEST);
+  meEmitCNPJ = QuebraDe(this, lbEmitCNPJ);
 }
 
 void TFormDANFE::MontaBlocos() {
@@ -390,6 +431,7 @@ void TFormDANFE::MontaBlocos() {
       for (const Def& d : linha) cells.push_back(Celula(this, banda, d.Legenda, d.Largura, d.Tipo));
       b.Linhas.push_back(std::move(cells));
       b.Alturas.push_back(altura);
+      b.Crescimentos.push_back(0);
     }
   };
   bdDest = Banda(this, rpDANFE, u"bdDest", btDetail, 80);
@@ -423,7 +465,7 @@ void TFormDANFE::MontaBlocos() {
   bdTransp->BeforePrint = [this](TObject* s, bool& p) { bdTranspBeforePrint(s, p); };
   bloco(Transporte, bdTransp, u"TRANSPORTADOR/VOLUMES TRANSPORTADOS", u"TRANSPORTADOR/VOLS", u"TRANSPORTADOS",
         {{{u"RAZÃO SOCIAL", 0, kTexto},
-          {u"FRETE POR CONTA", 74, kIdentificador},
+          {u"FRETE POR CONTA", 74, kTexto},  // no value of its own: the CIF square
           {u"CÓDIGO ANTT", 130, kIdentificador},
           {u"PLACA DO VEÍCULO", 58, kIdentificador},
           {u"UF", 18, kTexto},
@@ -445,6 +487,7 @@ void TFormDANFE::MontaBlocos() {
   Rotulo(this, frete.Caixa, 2, 14, 52, 6, 5, 0, kEsquerda, u"1 - DESTINATÁRIO");
   lbCIF = Rotulo(this, frete.Caixa, 57, 7, 13, 13, 9, fsBold, kCentro);
   lbCIF->Borders()->SetSides(sdAll);
+  meCIF = QuebraDe(this, lbCIF);
 
 }
 
@@ -466,6 +509,7 @@ void TFormDANFE::MontaSumario() {
     iss.push_back(Celula(this, bdISS1, legenda, -1, kNumero));
   ISSQN.Linhas.push_back(std::move(iss));
   ISSQN.Alturas.push_back(kLinha);
+  ISSQN.Crescimentos.push_back(0);
   titulos(Adicionais, u"DADOS ADICIONAIS", u"DADOS", u"ADICIONAIS");
   std::vector<TCelulaDanfe> dados;
   for (const char16_t* legenda : {u"INFORMAÇÕES COMPLEMENTARES", u"RESERVADO AO FISCO"}) {
@@ -476,6 +520,7 @@ void TFormDANFE::MontaSumario() {
   meDados = Memo(this, bdISS1, 0, 0, 10, 10, 8, 0, kEsquerda, true);
   Adicionais.Linhas.push_back(std::move(dados));
   Adicionais.Alturas.push_back(90);
+  Adicionais.Crescimentos.push_back(0);
 }
 
 void TFormDANFE::MontaFaturas() {
@@ -500,10 +545,11 @@ void TFormDANFE::MontaFaturas() {
   const int celula = kLarguraRetrato / 3;
   celulaFatura_ = Caixa(this, dgFaturas, 0, 0, celula, kAlturaFatura);
   lbDupVenc = Rotulo(this, celulaFatura_, 3, 2, 60, 12, 9, 0, kEsquerda);
+  meDupVenc = QuebraDe(this, lbDupVenc);
   lbDupDoc = Rotulo(this, celulaFatura_, 66, 2, 80, 12, 9, 0, kEsquerda);
-  meDupDoc = MemoDeQuebra(this, celulaFatura_);
-  meDupDoc->SetBounds(lbDupDoc->Left(), lbDupDoc->Top(), lbDupDoc->Width(), 9);
+  meDupDoc = QuebraDe(this, lbDupDoc);
   lbDupValor = Rotulo(this, celulaFatura_, celula - 84, 2, 80, 12, 9, 0, kDireita);
+  meDupValor = QuebraDe(this, lbDupValor);
 }
 
 void TFormDANFE::MontaProdutos() {
@@ -545,7 +591,7 @@ void TFormDANFE::MontaProdutos() {
   // grow the band by its own growth as well: the row takes the tallest (AjustaLinhaProduto).
   meDescricao = Memo(this, bdProdutos, 1, 1, 2, 9, 8, 0, kEsquerda, true);
   // Placed over their labels by DispoeProdutos.
-  for (TRpMemo*& m : meColuna) m = MemoDeQuebra(this, bdProdutos);
+  for (TRpMemo*& m : meColuna) m = Quebra(this, bdProdutos);
   for (int i : {cBICMS, cVICMS, cIPI, cAIPI, cAICMS, cvDesc})
     lbColuna[i]->BeforePrint = [this](TObject* s, String& t, bool& p) { TratarValoresImpostosVazios(s, t, p); };
   meObs = Memo(this, bdDetalhes, 20, 1, kLarguraRetrato - 28, 9, 8, fsItalic, kEsquerda, true);
@@ -559,9 +605,12 @@ void TFormDANFE::MontaFaixaEsquerda() {
   lbNotaEsq = Rotulo(this, pnDocEsq, 0, 4, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"NOTA");
   Rotulo(this, pnDocEsq, 0, 18, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"FISCAL");
   Rotulo(this, pnDocEsq, 0, 34, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"Nº:");
-  lbNrDocEsq = Rotulo(this, pnDocEsq, 0, 48, kFaixaEsquerda, 14, 11, fsBold, kCentro);
-  Rotulo(this, pnDocEsq, 0, 64, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"SÉRIE:");
-  lbNrSerieEsq = Rotulo(this, pnDocEsq, 0, 78, kFaixaEsquerda, 14, 11, fsBold, kCentro);
+  // The values clear of the frame along the strip's left edge.
+  lbNrDocEsq = Rotulo(this, pnDocEsq, 2, 48, kFaixaEsquerda - 4, 14, 11, fsBold, kCentro);
+  serieEsq_ = Rotulo(this, pnDocEsq, 0, 64, kFaixaEsquerda, 14, 11, fsBold, kCentro, u"SÉRIE:");
+  lbNrSerieEsq = Rotulo(this, pnDocEsq, 2, 78, kFaixaEsquerda - 4, 14, 11, fsBold, kCentro);
+  meNrDocEsq = QuebraDe(this, lbNrDocEsq);
+  meNrSerieEsq = QuebraDe(this, lbNrSerieEsq);
   // Below the captions, placed by DispoeFaixa along the strip's height.
   lbRecebemosEsq = Girado(this, pnDocEsq, 2, kTopoRecibo, 20, 10, 7, fsItalic);
   // The captions of the two cells at their top left, a clear pixel inside their rules.
@@ -575,10 +624,17 @@ void TFormDANFE::DispoeFaixa() {
   // Inside the page's margins and the report's frame, where the bands start.
   const TRect area = rpDANFE->ClientRect();
   pnDocEsq->SetBounds(area.Left, area.Top, kFaixaEsquerda, area.Height());
-  const int resto = area.Height() - kTopoRecibo;
-  lbRecebemosEsq->SetHeight(resto);
-  recebimentoEsq_[0]->SetBounds(24, kTopoRecibo, 40, resto / 3);
-  recebimentoEsq_[1]->SetBounds(24, kTopoRecibo + resto / 3, 40, resto - resto / 3);
+  // The series below the number's lines, the receipt below the series'.
+  serieEsq_->SetTop(64 + faixa_[0]);
+  lbNrSerieEsq->SetTop(78 + faixa_[0]);
+  Sobre(meNrDocEsq, lbNrDocEsq);
+  Sobre(meNrSerieEsq, lbNrSerieEsq);
+  const int topo = kTopoRecibo + faixa_[0] + faixa_[1];
+  const int resto = area.Height() - topo;
+  // The receipt text centred along the rest, clear of the rules at either end.
+  lbRecebemosEsq->SetBounds(lbRecebemosEsq->Left(), topo + 2, lbRecebemosEsq->Width(), resto - 4);
+  recebimentoEsq_[0]->SetBounds(24, topo, 40, resto / 3);
+  recebimentoEsq_[1]->SetBounds(24, topo + resto / 3, 40, resto - resto / 3);
   for (int i = 0; i < 2; ++i) recebidoEsq_[i]->SetHeight(recebimentoEsq_[i]->Height() - 4);
 }
 
@@ -598,23 +654,17 @@ int TFormDANFE::Esquerda() const { return paisagem_ ? kFaixaEsquerda + 2 : 0; }
 int TFormDANFE::Largura() const { return (paisagem_ ? kLarguraPaisagem : kLarguraRetrato) - Esquerda(); }
 
 int TFormDANFE::DispoeBloco(TBlocoDanfe& b, int topo) {
-  int total = 0;
-  for (int h : b.Alturas) total += h;
-  int x0 = Esquerda(), largura = Largura(), y = topo;
+  int x0 = Esquerda(), largura = Largura();
   b.Titulo->SetVisible(!paisagem_);
   for (TRpAngleLabel* t : b.TituloEsq) t->SetVisible(false);  // DispoeTitulosEsquerdos shows them
   if (paisagem_) {
-    for (TRpAngleLabel* t : b.TituloEsq) t->SetBounds(x0, topo, kTituloEsquerdo, total);
+    for (TRpAngleLabel* t : b.TituloEsq) t->SetBounds(x0, topo, kTituloEsquerdo, t->Height());
     x0 += kTituloEsquerdo;
     largura -= kTituloEsquerdo;
   } else {
     b.Titulo->SetBounds(x0, topo, largura, 11);
-    y += 12;
   }
-  b.Topo = topo;
-  for (std::size_t l = 0; l < b.Linhas.size(); ++l) {
-    std::vector<TCelulaDanfe>& linha = b.Linhas[l];
-    const int altura = b.Alturas[l];
+  for (std::vector<TCelulaDanfe>& linha : b.Linhas) {
     int fixo = 0, iguais = 0;
     for (const TCelulaDanfe& c : linha) {
       if (c.Largura > 0) fixo += c.Largura;
@@ -625,21 +675,54 @@ int TFormDANFE::DispoeBloco(TBlocoDanfe& b, int topo) {
       TCelulaDanfe& c = linha[i];
       int w = c.Largura > 0 ? c.Largura : largura - fixo;
       if (c.Largura < 0) w = i + 1 == linha.size() ? x0 + largura - x : largura / iguais;
-      c.Caixa->SetBounds(x, y, w, altura);
+      c.Caixa->SetBounds(x, c.Caixa->Top(), w, c.Caixa->Height());
       c.Legenda->SetBounds(2, 1, w - 4, 7);
       c.Valor->SetBounds(2, 8, w - 4, 13);
+      if (c.Quebra) Sobre(c.Quebra, c.Valor);
       x += w;
     }
+  }
+  return AlturaLinhas(b, topo);
+}
+
+int TFormDANFE::AlturaLinhas(TBlocoDanfe& b, int topo) {
+  b.Topo = topo;
+  int y = topo;
+  if (!paisagem_) {
+    b.Titulo->SetTop(topo);
+    y += 12;
+  }
+  for (std::size_t l = 0; l < b.Linhas.size(); ++l) {
+    const int altura = b.Alturas[l] + b.Crescimentos[l];
+    for (TCelulaDanfe& c : b.Linhas[l]) c.Caixa->SetBounds(c.Caixa->Left(), y, c.Caixa->Width(), altura);
     y += altura;
   }
+  if (paisagem_)
+    for (TRpAngleLabel* t : b.TituloEsq) t->SetBounds(t->Left(), topo, t->Width(), y - topo);
   return y;
 }
 
-void TFormDANFE::Dispoe() {
+void TFormDANFE::DispoeCabecalho() {
+  const TCrescimentos& g = crescimentos_;
   const int x0 = Esquerda(), w = Largura();
-  // Issuer header.
+  // Receipt stub: the series below the number's lines, the stub as high as both.
+  const int canhoto = g.NrDocCanhoto + g.NrSerieCanhoto;
   pnCanhoto->SetVisible(!paisagem_);
-  const int yp = paisagem_ ? 0 : 53;
+  pnCanhoto->SetHeight(49 + canhoto);
+  recebimentoCanhoto_->SetHeight(49 + canhoto);
+  for (TRpPanel* c : celulasCanhoto_) c->SetHeight(29 + canhoto);
+  nfeCanhoto_->SetHeight(49 + canhoto);
+  serieCanhoto_->SetTop(33 + g.NrDocCanhoto);
+  lbNrSerieCanhoto->SetTop(33 + g.NrDocCanhoto);
+  Sobre(meNrDocCanhoto, lbNrDocCanhoto);
+  Sobre(meNrSerieCanhoto, lbNrSerieCanhoto);
+  const int yp = paisagem_ ? 0 : 53 + canhoto;
+  // The main row as high as the lines of the DANFE box or of the key area ask; the rows below it
+  // as high as their values' lines.
+  const int caixa = g.ES + g.NrDoc + g.NrSerie;
+  const int principal = 112 + std::max(caixa, g.Chave);
+  const int y3 = yp + principal, h3 = kLinha + g.Natureza;
+  const int y4 = y3 + h3, h4 = kLinha + g.Inscricoes;
   imLogo->SetBounds(x0, yp + 4, 103, 103);
   const int emitente = w - 103 - 413;
   auto cabecalho = [this](TRpLabel* label, const String& texto, int x, int y, int largura, int altura,
@@ -651,15 +734,15 @@ void TFormDANFE::Dispoe() {
     label->SetCaption(texto);
   };
   // Frames: issuer, DANFE box, key area, the two rows below.
-  headerCaixas_[0]->SetBounds(x0, yp, 103, 112);
-  headerCaixas_[1]->SetBounds(x0 + 103, yp, emitente, 112);
-  headerCaixas_[2]->SetBounds(x0 + w - 413, yp, 104, 112);
-  headerCaixas_[3]->SetBounds(x0 + w - 309, yp, 309, 112);
-  headerCaixas_[4]->SetBounds(x0, yp + 112, 399, kLinha);
-  headerCaixas_[5]->SetBounds(x0 + 399, yp + 112, w - 399, kLinha);
-  headerCaixas_[6]->SetBounds(x0, yp + 134, 301, kLinha);
-  headerCaixas_[7]->SetBounds(x0 + 301, yp + 134, 209, kLinha);
-  headerCaixas_[8]->SetBounds(x0 + 510, yp + 134, w - 510, kLinha);
+  headerCaixas_[0]->SetBounds(x0, yp, 103, principal);
+  headerCaixas_[1]->SetBounds(x0 + 103, yp, emitente, principal);
+  headerCaixas_[2]->SetBounds(x0 + w - 413, yp, 104, principal);
+  headerCaixas_[3]->SetBounds(x0 + w - 309, yp, 309, principal);
+  headerCaixas_[4]->SetBounds(x0, y3, 399, h3);
+  headerCaixas_[5]->SetBounds(x0 + 399, y3, w - 399, h3);
+  headerCaixas_[6]->SetBounds(x0, y4, 301, h4);
+  headerCaixas_[7]->SetBounds(x0 + 301, y4, 209, h4);
+  headerCaixas_[8]->SetBounds(x0 + 510, y4, w - 510, h4);
   std::size_t f = 0;
   auto fixo = [&](const String& texto, int x, int y, int largura, int altura, TFontStyles estilo, TRpTextAlignment al) {
     cabecalho(headerFixos_[f++], texto, x, y, largura, altura, estilo, al);
@@ -674,30 +757,40 @@ void TFormDANFE::Dispoe() {
   fixo(u"0 - ENTRADA", xd + 6, yp + 50, 70, 10, 0, kEsquerda);
   fixo(u"1 - SAÍDA", xd + 6, yp + 60, 70, 10, 0, kEsquerda);
   lbES->SetBounds(xd + 80, yp + 52, 16, 16);
-  // The values start past the widest caption, "SÉRIE:".
-  fixo(u"Nº:", xd + 4, yp + 73, 30, 10, fsBold, kEsquerda);
-  lbNrDoc->SetBounds(xd + 35, yp + 73, 67, 10);
-  fixo(u"SÉRIE:", xd + 4, yp + 84, 30, 10, fsBold, kEsquerda);
-  lbNrSerie->SetBounds(xd + 35, yp + 84, 67, 10);
-  fixo(u"FL.:", xd + 4, yp + 95, 30, 10, fsBold, kEsquerda);
-  lbFolha->SetBounds(xd + 35, yp + 95, 67, 10);
+  // The values start past the widest caption, "SÉRIE:"; each line below the lines above it.
+  const int yNr = yp + 73 + g.ES, ySerie = yNr + 11 + g.NrDoc, yFolha = ySerie + 11 + g.NrSerie;
+  fixo(u"Nº:", xd + 4, yNr, 30, 10, fsBold, kEsquerda);
+  lbNrDoc->SetBounds(xd + 35, yNr, 67, 10);
+  fixo(u"SÉRIE:", xd + 4, ySerie, 30, 10, fsBold, kEsquerda);
+  lbNrSerie->SetBounds(xd + 35, ySerie, 67, 10);
+  fixo(u"FL.:", xd + 4, yFolha, 30, 10, fsBold, kEsquerda);
+  lbFolha->SetBounds(xd + 35, yFolha, 67, 10);
   const int xk = x0 + w - 309;
   fixo(u"CONTROLE DO FISCO", xk + 2, yp + 1, 305, 7, fsItalic, kEsquerda);
   bcChave->SetBounds(xk + 6, yp + 9, 297, 25);
   fixo(u"CHAVE DE ACESSO", xk + 2, yp + 36, 305, 7, fsItalic, kEsquerda);
   lbChaveFmt->SetBounds(xk + 2, yp + 44, 305, 13);
-  meAutenticidade->SetBounds(xk + 2, yp + 62, 305, 36);
-  fixo(u"NATUREZA DA OPERAÇÃO", x0 + 2, yp + 113, 395, 7, fsItalic, kEsquerda);
-  lbNatOp->SetBounds(x0 + 2, yp + 120, 395, 13);
-  lbProtocoloLegenda->SetBounds(x0 + 401, yp + 113, w - 403, 7);
-  lbProtocolo->SetBounds(x0 + 401, yp + 120, w - 403, 13);
-  fixo(u"INSCRIÇÃO ESTADUAL", x0 + 2, yp + 135, 297, 7, fsItalic, kEsquerda);
-  lbEmitIE->SetBounds(x0 + 2, yp + 142, 297, 13);
-  fixo(u"INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO", x0 + 303, yp + 135, 205, 7, fsItalic, kEsquerda);
-  lbEmitIEST->SetBounds(x0 + 303, yp + 142, 205, 13);
-  fixo(u"CNPJ", x0 + 512, yp + 135, w - 514, 7, fsItalic, kEsquerda);
-  lbEmitCNPJ->SetBounds(x0 + 512, yp + 142, w - 514, 13);
-  bdEmit->SetHeight(yp + 156 + 2);
+  meAutenticidade->SetBounds(xk + 2, yp + 62 + g.Chave, 305, 36);
+  fixo(u"NATUREZA DA OPERAÇÃO", x0 + 2, y3 + 1, 395, 7, fsItalic, kEsquerda);
+  lbNatOp->SetBounds(x0 + 2, y3 + 8, 395, 13);
+  lbProtocoloLegenda->SetBounds(x0 + 401, y3 + 1, w - 403, 7);
+  lbProtocolo->SetBounds(x0 + 401, y3 + 8, w - 403, 13);
+  fixo(u"INSCRIÇÃO ESTADUAL", x0 + 2, y4 + 1, 297, 7, fsItalic, kEsquerda);
+  lbEmitIE->SetBounds(x0 + 2, y4 + 8, 297, 13);
+  fixo(u"INSCRIÇÃO ESTADUAL DO SUBST. TRIBUTÁRIO", x0 + 303, y4 + 1, 205, 7, fsItalic, kEsquerda);
+  lbEmitIEST->SetBounds(x0 + 303, y4 + 8, 205, 13);
+  fixo(u"CNPJ", x0 + 512, y4 + 1, w - 514, 7, fsItalic, kEsquerda);
+  lbEmitCNPJ->SetBounds(x0 + 512, y4 + 8, w - 514, 13);
+  for (auto [memo, label] : {std::pair{meES, lbES}, {meNrDoc, lbNrDoc}, {meNrSerie, lbNrSerie}, {meChaveFmt, lbChaveFmt},
+                             {meProtocolo, lbProtocolo}, {meEmitIE, lbEmitIE}, {meEmitIEST, lbEmitIEST},
+                             {meEmitCNPJ, lbEmitCNPJ}})
+    Sobre(memo, label);
+  bdEmit->SetHeight(y4 + h4 + 2);
+}
+
+void TFormDANFE::Dispoe() {
+  const int x0 = Esquerda(), w = Largura();
+  DispoeCabecalho();
 
   bdDest->SetHeight(DispoeBloco(Destinatario, 0) + 2);
   bdImposto->SetHeight(DispoeBloco(Imposto, 0) + 2);
@@ -714,6 +807,7 @@ void TFormDANFE::Dispoe() {
   dgFaturas->SetBounds(x0, dgFaturas->Top(), w, dgFaturas->Height());
   celulaFatura_->SetWidth(w / 3);
   lbDupValor->SetLeft(w / 3 - 84);
+  Sobre(meDupValor, lbDupValor);
   lbTituloFaturas_->SetLeft(x0);
   lbTituloProdutos_->SetLeft(x0);
   fimProdutos_->SetBounds(x0, 0, w, 1);
@@ -884,17 +978,21 @@ void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
   }
   TDANFE* d = UltimoDANFE;
   if (!d) return;
-  Mostra(lbVerProc, d->VerProc, kTexto);
+  TRpTextFitter& encaixe = *encaixe_;
+  Mostra(encaixe, lbVerProc, nullptr, d->VerProc, kTexto);
   ++Folha;
   const String recebemos = Recebemos(*d);
-  Texto(meRecebemos, encaixe_->Box(*meRecebemos, recebemos));
-  lbRecebemosEsq->SetCaption(recebemos);
+  Texto(meRecebemos, encaixe.Box(*meRecebemos, recebemos));
+  lbRecebemosEsq->SetCaption(paisagem_ ? AoLongo(lbRecebemosEsq, recebemos) : recebemos);
   const bool protocolo = !d->Protocolo.empty();
   lbProtocoloLegenda->SetCaption(protocolo ? u"PROTOCOLO DE AUTORIZAÇÃO DE USO" : u"DADOS DA NF-E");
-  Mostra(lbProtocolo, protocolo ? d->Protocolo : String(), kIdentificador);
+  TCrescimentos g;
+  g.Natureza = Mostra(encaixe, lbProtocolo, meProtocolo, protocolo ? d->Protocolo : String(), kIdentificador);
   meAutenticidade->SetVisible(protocolo);
-  for (TRpLabel* l : {lbNrDocCanhoto, lbNrDoc}) Mostra(l, d->NrDoc, kIdentificador);
-  for (TRpLabel* l : {lbNrSerieCanhoto, lbNrSerie}) Mostra(l, d->NrSerie, kIdentificador);
+  g.NrDocCanhoto = Mostra(encaixe, lbNrDocCanhoto, meNrDocCanhoto, d->NrDoc, kIdentificador);
+  g.NrDoc = Mostra(encaixe, lbNrDoc, meNrDoc, d->NrDoc, kIdentificador);
+  g.NrSerieCanhoto = Mostra(encaixe, lbNrSerieCanhoto, meNrSerieCanhoto, d->NrSerie, kIdentificador);
+  g.NrSerie = Mostra(encaixe, lbNrSerie, meNrSerie, d->NrSerie, kIdentificador);
   imLogo->Picture()->SetGraphic(d->Logo());
   // Every line in the box: a smaller font first; without the empty line when even the smallest
   // would cut the text; only then the last line cut.
@@ -906,33 +1004,43 @@ void TFormDANFE::bdEmitBeforePrint(TObject*, bool&) {
     impresso = encaixe_->Box(*meEmitente, emitente);
   }
   Texto(meEmitente, impresso);
-  lbES->SetCaption(d->ES);
+  g.ES = Mostra(encaixe, lbES, meES, d->ES, kIdentificador);
   bcChave->SetCaption(d->Chave);
-  Mostra(lbChaveFmt, d->ChaveFmt, kIdentificador);
-  Mostra(lbNatOp, d->NatOp, kTexto);
-  Mostra(lbEmitIE, d->EmitIE, kIdentificador);
-  Mostra(lbEmitIEST, d->EmitIEST, kIdentificador);
-  Mostra(lbEmitCNPJ, d->EmitCNPJ, kIdentificador);
+  g.Chave = Mostra(encaixe, lbChaveFmt, meChaveFmt, d->ChaveFmt, kIdentificador);
+  Mostra(encaixe, lbNatOp, nullptr, d->NatOp, kTexto);
+  for (auto [label, memo, valor] : {std::tuple{lbEmitIE, meEmitIE, &d->EmitIE}, {lbEmitIEST, meEmitIEST, &d->EmitIEST},
+                                    {lbEmitCNPJ, meEmitCNPJ, &d->EmitCNPJ}})
+    g.Inscricoes = std::max(g.Inscricoes, Mostra(encaixe, label, memo, *valor, kIdentificador));
+  // The rows as designed, grown by the values broken in them; laid out again while any grows, as
+  // the report gives the header back its bounds after each page.
+  if (g != crescimentos_ || g != TCrescimentos{}) {
+    crescimentos_ = g;
+    DispoeCabecalho();
+  }
   // The record's last page number replaces the macro when the pages are rendered.
   const String macro = u"FOL" + d->NrDoc + d->NrSerie;
   lbFolha->SetCaption(IntToStr(Folha) + u"/{" + macro + u"}");
   rpDANFE->Pages()->Macros()->SetValues(macro, IntToStr(Folha));
 }
 
-void TFormDANFE::Mostra(TRpLabel* label, const String& valor, TRpFitKind tipo) {
-  label->SetCaption(encaixe_->Line(*label, valor, tipo));
-}
-
-void TFormDANFE::Preenche(TBlocoDanfe& b, std::initializer_list<std::initializer_list<String>> valores) {
+bool TFormDANFE::Preenche(TBlocoDanfe& b, std::initializer_list<std::initializer_list<String>> valores,
+                          std::initializer_list<int> extra) {
+  bool mudou = false;
+  const int* mais = extra.begin();
   std::size_t l = 0;
   for (const auto& linha : valores) {
+    int cresce = mais != extra.end() ? *mais++ : 0;
     std::size_t c = 0;
     for (const String& v : linha) {
       const TCelulaDanfe& celula = b.Linhas[l][c++];
-      Mostra(celula.Valor, v, celula.Tipo);
+      cresce = std::max(cresce, Mostra(*encaixe_, celula.Valor, celula.Quebra, v, celula.Tipo));
     }
+    // The row's height as laid out now: the report gives a band back its bounds after it prints.
+    if (b.Crescimentos[l] != cresce || b.Linhas[l][0].Caixa->Height() != b.Alturas[l] + cresce) mudou = true;
+    b.Crescimentos[l] = cresce;
     ++l;
   }
+  return mudou;
 }
 
 void TFormDANFE::bdDestBeforePrint(TObject*, bool&) {
@@ -940,38 +1048,43 @@ void TFormDANFE::bdDestBeforePrint(TObject*, bool&) {
   const TDANFE* d = UltimoDANFE;
   if (!d) return;
   lbVerProc->SetCaption(d->VerProc);
-  Preenche(Destinatario, {{d->DestRazao.substr(0, 73), d->DestCNPJ, d->Emissao},
-                          {d->DestEnd, d->DestBairro, d->DestCEP, d->DataSaida},
-                          {d->DestCid, d->DestFone, d->DestUF, d->DestIE, d->HoraSaida}});
+  if (Preenche(Destinatario, {{d->DestRazao.substr(0, 73), d->DestCNPJ, d->Emissao},
+                              {d->DestEnd, d->DestBairro, d->DestCEP, d->DataSaida},
+                              {d->DestCid, d->DestFone, d->DestUF, d->DestIE, d->HoraSaida}}))
+    bdDest->SetHeight(AlturaLinhas(Destinatario, Destinatario.Topo) + 2);
 }
 
 void TFormDANFE::bdImpostoBeforePrint(TObject*, bool&) {
   const TDANFE* d = UltimoDANFE;
   if (!d) return;
-  Preenche(Imposto, {{d->BaseICMS, d->ValorICMS, d->BaseICMSST, d->ValorICMSST, d->TotalProdutos},
-                     {d->ValorFrete, d->ValorSeguro, d->Desconto, d->OutrasDesp, d->ValorIPI, d->TotalNF}});
+  if (Preenche(Imposto, {{d->BaseICMS, d->ValorICMS, d->BaseICMSST, d->ValorICMSST, d->TotalProdutos},
+                         {d->ValorFrete, d->ValorSeguro, d->Desconto, d->OutrasDesp, d->ValorIPI, d->TotalNF}}))
+    bdImposto->SetHeight(AlturaLinhas(Imposto, Imposto.Topo) + 2);
 }
 
 void TFormDANFE::bdTranspBeforePrint(TObject*, bool&) {
   const TDANFE* d = UltimoDANFE;
   if (!d) return;
   const String documento = !Trim(d->TraCNPJ).empty() ? d->TraCNPJ : d->TraCPF;
-  Preenche(Transporte, {{d->TraRazao, String(), d->TraANTT, d->VeicPlaca, d->VeicUF, documento},
-                        {d->TraEnd, d->TraCid, d->TraUF, d->TraIE},
-                        {d->VolQtd, d->VolEsp, d->VolMarca, d->VolNum, d->PesoBruto, d->PesoLiq}});
-  lbCIF->SetCaption(d->CIF);
+  // The freight mode's square at the value's place, its lines below the caption as a value's.
+  const int cif = Mostra(*encaixe_, lbCIF, meCIF, d->CIF, kIdentificador);
+  if (Preenche(Transporte,
+               {{d->TraRazao, String(), d->TraANTT, d->VeicPlaca, d->VeicUF, documento},
+                {d->TraEnd, d->TraCid, d->TraUF, d->TraIE},
+                {d->VolQtd, d->VolEsp, d->VolMarca, d->VolNum, d->PesoBruto, d->PesoLiq}},
+               {cif}))
+    bdTransp->SetHeight(AlturaLinhas(Transporte, Transporte.Topo) + 2);
 }
 
 // ---------------------------------------------------------------- duplicates
 
 void TFormDANFE::sdFaturasBeforePrint(TObject*, bool&) {
   DuplicatasImpressas = 0;
-  // The grid's rows as high as the tallest cell: a duplicate number broken in lines grows its own.
+  // The grid's rows as high as the tallest cell: a value broken in lines grows its own.
   int altura = kAlturaFatura;
   if (const TDANFE* d = Corrente())
     for (int i = 0; i < d->Duplicatas().Count(); ++i)
-      if (encaixe_->Cell(*lbDupDoc, *meDupDoc, d->Duplicatas().GetDuplicatas(i)->Doc, kIdentificador))
-        altura = std::max(altura, 2 * meDupDoc->Top() + meDupDoc->ComputeSize().Y);
+      altura = std::max(altura, kAlturaFatura + MostraFatura(*d->Duplicatas().GetDuplicatas(i)));
   if (dgFaturas->Height() == altura) return;
   dgFaturas->SetHeight(altura);
   celulaFatura_->SetHeight(altura);
@@ -985,10 +1098,14 @@ void TFormDANFE::sdFaturasNeedData(TObject*, bool& MoreData) {
 void TFormDANFE::dgFaturasBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d || DuplicatasImpressas < 1 || DuplicatasImpressas > d->Duplicatas().Count()) return;
-  const TDuplicata* dup = d->Duplicatas().GetDuplicatas(DuplicatasImpressas - 1);
-  Mostra(lbDupVenc, dup->Venc, kNumero);
-  encaixe_->Cell(*lbDupDoc, *meDupDoc, dup->Doc, kIdentificador);
-  Mostra(lbDupValor, dup->Valor, kNumero);
+  MostraFatura(*d->Duplicatas().GetDuplicatas(DuplicatasImpressas - 1));
+}
+
+int TFormDANFE::MostraFatura(const TDuplicata& dup) {
+  TRpTextFitter& encaixe = *encaixe_;
+  return std::max({Mostra(encaixe, lbDupVenc, meDupVenc, dup.Venc, kNumero),
+                   Mostra(encaixe, lbDupDoc, meDupDoc, dup.Doc, kIdentificador),
+                   Mostra(encaixe, lbDupValor, meDupValor, dup.Valor, kNumero)});
 }
 
 // ---------------------------------------------------------------- products
@@ -997,10 +1114,9 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
   ProdutosImpressas = 0;
   const TDANFE* d = Corrente();
   if (!d) return;
-  // The summary's height with the record's additional data, so that the filler rows after the
-  // products leave room for all of it.
-  Texto(meDados, d->Dados);
-  AjustaAdicionais();
+  // The summary's height with the record's values, so that the filler rows after the products
+  // leave room for all of it.
+  PreencheSumario(*d);
   TRpTextMetrics& metricas = CurrentTextMetrics();
   // The row labels' font as designed (a label keeps the size its last value shrank it to), and at
   // the smallest size a value shrinks to.
@@ -1015,6 +1131,8 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
   // An identifier's longest value at the smallest size: letters are wider than the zeros a length
   // is measured in (a number's widest characters are its digits).
   int identificador[NumColunas] = {};
+  // A rate's widest value at the design size.
+  int aliquota[NumColunas] = {};
   bool observacao = false;
   String cst;
   for (int i = 0; i < produtos.Count(); ++i) {
@@ -1024,6 +1142,7 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
       comprimento[c] = std::max(comprimento[c], static_cast<int>(texto.size()));
       if (c != cCod && TipoColuna(c) == kIdentificador)
         identificador[c] = std::max(identificador[c], metricas.TextWidth(menor, StringToWin1252(texto)));
+      if (c >= cAICMS) aliquota[c] = std::max(aliquota[c], metricas.TextWidth(fonte, StringToWin1252(texto)));
     }
     if (!Trim(p.Obs).empty()) observacao = true;
   }
@@ -1037,6 +1156,11 @@ void TFormDANFE::sdProdutosBeforePrint(TObject*, bool&) {
     const std::string zeros(static_cast<std::size_t>(comprimento[c] + 2), '0');
     const int w = std::max(direita, metricas.TextWidth(fonte, zeros));
     larguras[i] = lbColuna[c]->Left() + w + 2;
+    // A rate column as designed while its widest value fits there on the label's line, else as
+    // wide as that line.
+    if (c >= cAICMS)
+      larguras[i] = std::max(kLargurasProjeto[c],
+                             lbColuna[c]->Left() + LineLead(kDireita, fonte) + aliquota[c] + 2);
     // A column gives way down to its design width, or to what its longest value takes at the
     // smallest size (right-aligned) when that is more; a column of numbers then down to what its
     // head takes (the two rates share the head "ALÍQUOTAS"), its values breaking at their
@@ -1137,13 +1261,21 @@ void TFormDANFE::bdDetalhesBeforePrint(TObject*, bool& PrintIt) {
 void TFormDANFE::bdISS1BeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d) return;
-  Preenche(ISSQN, {{d->InscMun, d->TotalServ, d->BaseISS, d->TotalISS}});
-  Texto(meDados, d->Dados);
-  AjustaAdicionais();
+  PreencheSumario(*d);
   // Whole on the next page when it fits on one below the page header; otherwise cut between
   // two lines of its text, page after page.
   const int pagina = rpDANFE->ClientRect().Height() - bdEmit->Height() - bdRodape->Height();
   bdISS1->SetIntegralHeight(bdISS1->Height() <= pagina);
+}
+
+void TFormDANFE::PreencheSumario(const TDANFE& d) {
+  // The additional data below the ISSQN row as high as it grows.
+  if (Preenche(ISSQN, {{d.InscMun, d.TotalServ, d.BaseISS, d.TotalISS}})) {
+    AlturaLinhas(Adicionais, AlturaLinhas(ISSQN, ISSQN.Topo) + 2);
+    meDados->SetTop(Adicionais.Linhas[0][0].Caixa->Top() + 9);
+  }
+  Texto(meDados, d.Dados);
+  AjustaAdicionais();
 }
 
 void TFormDANFE::bdISS1AfterPrint(TObject*) { UltimoDANFE = nullptr; }
@@ -1151,7 +1283,14 @@ void TFormDANFE::bdISS1AfterPrint(TObject*) { UltimoDANFE = nullptr; }
 void TFormDANFE::pnDocEsqBeforePrint(TObject*, bool&) {
   const TDANFE* d = Corrente();
   if (!d) return;
-  lbRecebemosEsq->SetCaption(Recebemos(*d));
-  Mostra(lbNrDocEsq, d->NrDoc, kIdentificador);
-  Mostra(lbNrSerieEsq, d->NrSerie, kIdentificador);
+  const int numero = Mostra(*encaixe_, lbNrDocEsq, meNrDocEsq, d->NrDoc, kIdentificador);
+  const int serie = Mostra(*encaixe_, lbNrSerieEsq, meNrSerieEsq, d->NrSerie, kIdentificador);
+  if (numero != faixa_[0] || serie != faixa_[1]) {
+    faixa_[0] = numero;
+    faixa_[1] = serie;
+    DispoeFaixa();
+  }
+  // Along what the number and the series leave of the strip, which shows only in landscape.
+  const String recebemos = Recebemos(*d);
+  lbRecebemosEsq->SetCaption(paisagem_ ? AoLongo(lbRecebemosEsq, recebemos) : recebemos);
 }

@@ -6,7 +6,9 @@
 // the DANFE box, the key barcode and the receipt stub on every page; the recipient, tax,
 // transport, duplicate and product blocks of each record; the ISSQN and additional data after
 // the last record; the footer; the watermark of test and contingency printouts. The form
-// computes only the page counter, the product column widths and the watermark.
+// computes only the page counter, the product column widths, the watermark and the rows' heights:
+// a number or an identifier read from the XML that even 5 points do not hold on its cell's line
+// breaks in lines inside the cell (InvoiceCells), and its row grows with them.
 //
 // Geometry is report pixels (96 per inch). The form belongs to the thread that made it.
 #include <memory>
@@ -33,6 +35,9 @@ struct TCelulaDanfe {
   TRpPanel* Caixa = nullptr;
   TRpLabel* Legenda = nullptr;
   TRpLabel* Valor = nullptr;
+  // A number or an identifier broken in lines over Valor when even 5 points do not hold it there;
+  // none for a free text.
+  TRpMemo* Quebra = nullptr;
   int Largura = 0;  // pixels; 0: the rest of the row; -1: an equal share of the row
   TRpFitKind Tipo{};  // what the value is: a free text is cut with "…", a number or identifier never
 };
@@ -47,7 +52,8 @@ struct TBlocoDanfe {
   TRpAngleLabel* TituloEsq[3] = {nullptr, nullptr, nullptr};  // the landscape lines, left to right
   int Topo = 0;  // the block's first row within its band
   std::vector<std::vector<TCelulaDanfe>> Linhas;
-  std::vector<int> Alturas;  // of the rows
+  std::vector<int> Alturas;  // of the rows, as designed
+  std::vector<int> Crescimentos;  // pixels each row grows by for its values broken in lines
 };
 
 class TFormDANFE : public TForm {
@@ -120,6 +126,8 @@ class TFormDANFE : public TForm {
   TRpMemo* meRecebemos;
   TRpLabel* lbNrDocCanhoto;
   TRpLabel* lbNrSerieCanhoto;
+  TRpMemo* meNrDocCanhoto;
+  TRpMemo* meNrSerieCanhoto;
   TRpImage* imLogo;
   TRpMemo* meEmitente;
   TRpLabel* lbES;
@@ -135,16 +143,28 @@ class TFormDANFE : public TForm {
   TRpLabel* lbEmitIE;
   TRpLabel* lbEmitIEST;
   TRpLabel* lbEmitCNPJ;
+  // The header's numbers and identifiers broken in lines over their labels; their rows grow.
+  TRpMemo* meES;
+  TRpMemo* meNrDoc;
+  TRpMemo* meNrSerie;
+  TRpMemo* meChaveFmt;
+  TRpMemo* meProtocolo;
+  TRpMemo* meEmitIE;
+  TRpMemo* meEmitIEST;
+  TRpMemo* meEmitCNPJ;
   // Field blocks.
   TBlocoDanfe Destinatario, Imposto, Transporte, ISSQN, Adicionais;
   TRpLabel* lbCIF;
+  TRpMemo* meCIF;
   TRpMemo* meDados;
-  // Duplicate cell; a duplicate number too wide for its label even at 5 points breaks in the memo
-  // laid over it, and the grid's rows grow.
+  // Duplicate cell; a value too wide for its label even at 5 points breaks in the memo laid over
+  // it, and the grid's rows grow.
   TRpLabel* lbDupVenc;
+  TRpMemo* meDupVenc;
   TRpLabel* lbDupDoc;
   TRpMemo* meDupDoc;
   TRpLabel* lbDupValor;
+  TRpMemo* meDupValor;
   // Product table: head cells, row cells and row labels of the fourteen measured columns; then
   // the description.
   enum { cCod, cNCM, cCST, cCFOP, cUnid, cQuant, cValor, cvDesc, cTotal, cBICMS, cVICMS, cIPI, cAICMS, cAIPI,
@@ -166,6 +186,8 @@ class TFormDANFE : public TForm {
   TRpLabel* lbNotaEsq;
   TRpLabel* lbNrDocEsq;
   TRpLabel* lbNrSerieEsq;
+  TRpMemo* meNrDocEsq;
+  TRpMemo* meNrSerieEsq;
   TRpAngleLabel* lbRecebemosEsq;
   // Watermark, on the report itself.
   TRpAngleLabel* lbMarca[3];
@@ -178,14 +200,20 @@ class TFormDANFE : public TForm {
   void MontaSumario();
   void MontaFaixaEsquerda();
   void MontaMarcaDagua();
-  // The landscape strip along the left of the printable area.
+  // The landscape strip along the left of the printable area, its number and series with their
+  // lines.
   void DispoeFaixa();
   // Lays every part out for the orientation in force.
   void Dispoe();
+  // The issuer header: its rows as designed, each grown by the lines of the values broken in it.
+  void DispoeCabecalho();
   // Every component marked as loading; then the marks cleared and the report realigned once.
   void Carregando();
   void Carregado();
   int DispoeBloco(TBlocoDanfe& bloco, int topo);
+  // The block's title and rows down from topo, each row its designed height plus its growth, the
+  // landscape titles as high as the rows; returns the bottom of the last row.
+  int AlturaLinhas(TBlocoDanfe& bloco, int topo);
   // The landscape titles of every block in their columns: 8 pixels high when every text fits
   // along its block and every block's lines stand clear of each other and of the cells' rule
   // across its column, else all at 5 points; a text still too long split into lines.
@@ -200,16 +228,19 @@ class TFormDANFE : public TForm {
   // The additional-data row as high as its memo's whole text (at least its designed height),
   // its titles and the summary band with it.
   void AjustaAdicionais();
+  // The ISSQN row and the additional data of the record, the summary band as high as they take.
+  void PreencheSumario(const TDANFE& d);
+  // A duplicate into the grid's cell; returns the pixels the cell grows by.
+  int MostraFatura(const TDuplicata& dup);
   void DispoeProdutos(const std::vector<int>& larguras);
   int Largura() const;  // of the bands' content
   int Esquerda() const;  // left of the bands' content
   TDANFE* Corrente() const { return UltimoDANFE ? UltimoDANFE : DANFE; }
 
-  // The value as the label's caption, in a smaller font when it does not fit; a free text then
-  // cut with "…", a number or an identifier never (one that fits its cell at 5 points).
-  void Mostra(TRpLabel* label, const String& valor, TRpFitKind tipo);
-  // The cells' values, row by row, each fitted into its cell.
-  void Preenche(TBlocoDanfe& bloco, std::initializer_list<std::initializer_list<String>> valores);
+  // The cells' values, row by row, each fitted into its cell; a row grows with the lines of the
+  // values broken in it (extra: further growth of each row). True when the rows' heights changed.
+  bool Preenche(TBlocoDanfe& bloco, std::initializer_list<std::initializer_list<String>> valores,
+                std::initializer_list<int> extra = {});
 
   std::unique_ptr<TRpTextFitter> encaixe_;
   bool paisagem_ = false;
@@ -224,4 +255,19 @@ class TFormDANFE : public TForm {
   TRpPanel* celulaFatura_ = nullptr;
   TRpPanel* recebimentoEsq_[2] = {nullptr, nullptr};  // the strip's two receipt cells
   TRpAngleLabel* recebidoEsq_[2] = {nullptr, nullptr};
+  TRpLabel* serieEsq_ = nullptr;  // the strip's caption "SÉRIE:"
+  // The receipt stub's parts that grow or move with its number and series.
+  TRpPanel* recebimentoCanhoto_ = nullptr;
+  TRpPanel* celulasCanhoto_[2] = {nullptr, nullptr};
+  TRpPanel* nfeCanhoto_ = nullptr;
+  TRpLabel* serieCanhoto_ = nullptr;
+  // Pixels the header's parts grow by for their values broken in lines.
+  struct TCrescimentos {
+    int NrDocCanhoto = 0, NrSerieCanhoto = 0;  // the receipt stub
+    int ES = 0, NrDoc = 0, NrSerie = 0, Chave = 0;  // the main row: the DANFE box, the key area
+    int Natureza = 0, Inscricoes = 0;  // the two rows below it
+    bool operator==(const TCrescimentos&) const = default;
+  };
+  TCrescimentos crescimentos_;
+  int faixa_[2] = {0, 0};  // the landscape strip's number and series
 };

@@ -1,6 +1,7 @@
 #include "documents/invoices/FormDANFS.h"
 
 #include "documents/invoices/DanfsTextos.h"
+#include "documents/invoices/InvoiceCells.h"
 #include "documents/invoices/NfseUtils.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
@@ -118,12 +119,13 @@ struct Rotulo {
   TRpTextAlignment Alinhamento;
   Caixa Onde;
 };
+// The title block's values a clear pixel inside their boxes' rules, where their lines may reach.
 const Rotulo kRotulos[] = {
     {&TFormDANFS::lbDadosDaPrefeitura, u"lbDadosDaPrefeitura", 13, true, kCentro, {P10, 2, 12, 548, 20}},
-    {&TFormDANFS::lbNumeroNota, u"lbNumeroNota", 8, false, kCentro, {Q0, 1, 14, 163, 12}},
-    {&TFormDANFS::lbDataHoraEmissao, u"lbDataHoraEmissao", 8, false, kCentro, {Q1, 1, 14, 163, 12}},
-    {&TFormDANFS::lbNumeroRSP, u"lbNumeroRSP", 8, false, kCentro, {Q2, 1, 14, 163, 12}},
-    {&TFormDANFS::lbCodigoVerificacao, u"lbCodigoVerificacao", 8, false, kCentro, {Q3, 1, 14, 163, 12}},
+    {&TFormDANFS::lbNumeroNota, u"lbNumeroNota", 8, false, kCentro, {Q0, 2, 14, 161, 12}},
+    {&TFormDANFS::lbDataHoraEmissao, u"lbDataHoraEmissao", 8, false, kCentro, {Q1, 2, 14, 161, 12}},
+    {&TFormDANFS::lbNumeroRSP, u"lbNumeroRSP", 8, false, kCentro, {Q2, 2, 14, 161, 12}},
+    {&TFormDANFS::lbCodigoVerificacao, u"lbCodigoVerificacao", 8, false, kCentro, {Q3, 2, 14, 161, 12}},
     {&TFormDANFS::lbCNPJCPFPestador, u"lbCNPJCPFPestador", 8, false, kEsquerda, {P9, 266, 17, 448, 12}},
     {&TFormDANFS::lbInscMunPrestador, u"lbInscMunPrestador", 8, false, kEsquerda, {P9, 266, 29, 448, 12}},
     {&TFormDANFS::lbRazaoSocialNomePrestador, u"lbRazaoSocialNomePrestador", 8, false, kEsquerda, {P9, 266, 41, 448, 12}},
@@ -183,6 +185,34 @@ TRpPanel* Painel(TFormDANFS* form, const char16_t* nome, TWinControl* pai, int y
   return panel;
 }
 
+// Where a growth starts in a site: what lies at or below Abaixo (designed pixels) moves down by
+// Pixels.
+struct TCrescimento {
+  int Abaixo, Pixels;
+};
+
+// Each control at its designed top lowered by every growth that starts at or above it; returns
+// the growths' sum.
+template <class Posicoes>
+int Desloca(const Posicoes& controles, std::initializer_list<TCrescimento> crescimentos) {
+  int total = 0;
+  for (const TCrescimento& c : crescimentos) total += c.Pixels;
+  for (const auto& p : controles) {
+    int topo = p.Topo;
+    for (const TCrescimento& c : crescimentos)
+      if (c.Abaixo <= p.Topo) topo += c.Pixels;
+    if (p.Controle->Top() != topo) p.Controle->SetTop(topo);
+  }
+  return total;
+}
+
+// The memo as high as its text; returns its growth over its designed height.
+int Cresce(TRpMemo* memo, const String& texto, int projeto) {
+  const int altura = GrownHeight(*memo, texto, projeto);
+  memo->SetHeight(altura);
+  return altura - projeto;
+}
+
 }  // namespace
 
 TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner), encaixe_(std::make_unique<TRpTextFitter>()) {
@@ -209,10 +239,10 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner), encaixe_(std::make_u
                                  RpPanel41,
                                  RpPanel30,
                                  RpBand4,
-                                 Painel(this, nullptr, RpPanel10, 0, 28, 553, 165),
-                                 Painel(this, nullptr, RpPanel10, 28, 28, 553, 165),
-                                 Painel(this, nullptr, RpPanel10, 56, 28, 553, 165),
-                                 Painel(this, nullptr, RpPanel10, 84, 28, 553, 165)};
+                                 caixasTitulo_[0] = Painel(this, nullptr, RpPanel10, 0, 28, 553, 165),
+                                 caixasTitulo_[1] = Painel(this, nullptr, RpPanel10, 28, 28, 553, 165),
+                                 caixasTitulo_[2] = Painel(this, nullptr, RpPanel10, 56, 28, 553, 165),
+                                 caixasTitulo_[3] = Painel(this, nullptr, RpPanel10, 84, 28, 553, 165)};
 
   for (const Rotulo& r : kRotulos)
     this->*r.Membro = Controle<TRpLabel>(this, sitios[r.Onde.Pai], r.Nome, r.Altura, r.Negrito, r.Alinhamento, r.Onde);
@@ -269,14 +299,28 @@ TFormDANFS::TFormDANFS(TComponent* AOwner) : TForm(AOwner), encaixe_(std::make_u
   RpPanel30->BeforePrint = imprime(&TFormDANFS::ImprimirDadosConstrucaoCivil);
   RpBand1->BeforePrint = imprime(&TFormDANFS::RpBand1BeforePrint);
 
-  auto abaixo = [](TWinControl* pai, int y, std::vector<TPosicao>& lista) {
-    for (int i = 0; i < pai->ControlCount(); ++i)
-      if (TControl* c = pai->Controls(i); c->Top() >= y) lista.push_back({c, c->Top()});
+  // An identifier's lines over its label, hidden until they show it.
+  auto quebra = [this](TRpLabel* label) {
+    TRpMemo* memo = MemoDeQuebra(this, label->Parent());
+    memo->SetBounds(label->Left(), label->Top(), label->Width(), memo->Height());
+    return memo;
   };
-  abaixo(RpPanel9, meEnderecoPrestador->Top() + kAlturaEndereco, abaixoPrestador_);
-  abaixo(RpPanel14, meEnderecoTomador->Top() + kAlturaEndereco, abaixoTomador_);
-  abaixo(BandCab, kTopoTomador + kAlturaTomador, abaixoBlocos_);
-  abaixo(BandCab, meServicos->Top() + kAlturaServico, abaixoServico_);
+  meNumeroNota = quebra(lbNumeroNota);
+  meNumeroRSP = quebra(lbNumeroRSP);
+  meCodigoVerificacao = quebra(lbCodigoVerificacao);
+  meCNPJCPFPestador = quebra(lbCNPJCPFPestador);
+  meInscMunPrestador = quebra(lbInscMunPrestador);
+  meTelefonePrestador = quebra(lbTelefonePrestador);
+  meCNPJCPFTomador = quebra(lbCNPJCPFTomador);
+  meInscMunTomador = quebra(lbInscMunTomador);
+  meTelefoneTomador = quebra(lbTelefoneTomador);
+
+  auto posicoes = [](TWinControl* pai, std::vector<TPosicao>& lista) {
+    for (int i = 0; i < pai->ControlCount(); ++i) lista.push_back({pai->Controls(i), pai->Controls(i)->Top()});
+  };
+  posicoes(RpPanel9, prestador_);
+  posicoes(RpPanel14, tomador_);
+  posicoes(BandCab, cabecalho_);
 }
 
 TFormDANFS::~TFormDANFS() = default;
@@ -290,30 +334,40 @@ void TFormDANFS::Carrega(TNotaDeServico* ANotaDeServico) {
 }
 
 void TFormDANFS::DispoeCabecalho() {
-  // The memo as high as its text; what lies below it lower by its growth and by acima, the growth
-  // of what lies above it.
-  auto cresce = [](TRpMemo* memo, const String& texto, int projeto, const std::vector<TPosicao>& abaixo, int acima) {
-    const int altura = GrownHeight(*memo, texto, projeto);
-    memo->SetHeight(altura);
-    const int crescimento = altura - projeto;
-    for (const TPosicao& p : abaixo) p.Controle->SetTop(p.Topo + acima + crescimento);
-    return crescimento;
-  };
-  const int prestador = cresce(meEnderecoPrestador, TextoEndereco(FNotaDeServico->Prestador.Endereco),
-                               kAlturaEndereco, abaixoPrestador_, 0);
+  bool imprime = true;
+  ImprimirDadosDaCabeca(nullptr, imprime);
+  ImprimirDadosDoPrestador(nullptr, imprime);
+  ImprimirDadosDoTomador(nullptr, imprime);
+  // The title block's boxes one below the other, each as high as its value takes.
+  int titulo = 0;
+  for (int i = 0; i < 4; ++i) {
+    caixasTitulo_[i]->SetBounds(553, 28 * i + titulo, 165, 28 + crescimentoTitulo_[i]);
+    titulo += crescimentoTitulo_[i];
+  }
+  RpPanel10->SetHeight(112 + titulo);
+  // In each block, what lies below a row that grows (its CNPJ/CPF, its municipal registration,
+  // its address, its phone) lower by as much.
+  const TNotaDeServico& n = *FNotaDeServico;
+  const int* p = crescimentoPrestador_;
+  const int prestador = Desloca(
+      prestador_, {{29, p[0]},
+                   {41, p[1]},
+                   {65, Cresce(meEnderecoPrestador, TextoEndereco(n.Prestador.Endereco), kAlturaEndereco)},
+                   {79, p[2]}});
   RpPanel9->SetHeight(kAlturaPrestador + prestador);
-  const int tomador = cresce(meEnderecoTomador, TextoEndereco(FNotaDeServico->Tomador.Endereco), kAlturaEndereco,
-                             abaixoTomador_, 0);
-  RpPanel14->SetBounds(RpPanel14->Left(), kTopoTomador + prestador, RpPanel14->Width(), kAlturaTomador + tomador);
-  const int blocos = prestador + tomador;
-  for (const TPosicao& p : abaixoBlocos_) p.Controle->SetTop(p.Topo + blocos);
-  const int servico =
-      cresce(meServicos, TextoServico(FNotaDeServico->Servicos), kAlturaServico, abaixoServico_, blocos);
-  BandCab->SetHeight(kAlturaCab + blocos + servico);
-}
-
-void TFormDANFS::Mostra(TRpLabel* label, const String& valor, TRpFitKind tipo) {
-  label->SetCaption(encaixe_->Line(*label, valor, tipo));
+  const int* t = crescimentoTomador_;
+  const int tomador = Desloca(
+      tomador_, {{29, t[0]},
+                 {41, t[1]},
+                 {65, Cresce(meEnderecoTomador, TextoEndereco(n.Tomador.Endereco), kAlturaEndereco)},
+                 {103, t[2]}});
+  RpPanel14->SetHeight(kAlturaTomador + tomador);
+  const int servico = Cresce(meServicos, TextoServico(n.Servicos), kAlturaServico);
+  Desloca(cabecalho_, {{112, titulo},
+                       {kTopoTomador, prestador},
+                       {kTopoTomador + kAlturaTomador, tomador},
+                       {meServicos->Top() + kAlturaServico, servico}});
+  BandCab->SetHeight(kAlturaCab + titulo + prestador + tomador + servico);
 }
 
 void TFormDANFS::rpDANFSNeedData(TObject*, bool& MoreData) {
@@ -322,43 +376,53 @@ void TFormDANFS::rpDANFSNeedData(TObject*, bool& MoreData) {
   if (MoreData) Linhas(DiscriminacaoSer, FDiscriminacaoAux[static_cast<std::size_t>(FIndice - 1)]);
 }
 
+// The identifiers read from the XML have no length the reader enforces: each may break in its
+// memo. The date and time, the competence and the amounts are the library's, of a bounded length
+// that fits at 5 points: on their line.
 void TFormDANFS::ImprimirDadosDaCabeca(TObject*, bool&) {
   const TNotaDeServico& n = *FNotaDeServico;
-  Mostra(lbDadosDaPrefeitura, TextoPrefeitura(n), kTexto);
-  Mostra(lbNumeroNota, n.Numero, kIdentificador);
-  Mostra(lbCodigoVerificacao, n.CodigoVerficacao, kIdentificador);
-  Mostra(lbDataHoraEmissao, FormatDateTime(u"dd/mm/yyyy hh:nn:ss", n.DataEmissao), kNumero);
-  Mostra(lbNumeroRSP, n.IndetificaoRSP.NumeroRSP, kIdentificador);
+  TRpTextFitter& e = *encaixe_;
+  Mostra(e, lbDadosDaPrefeitura, nullptr, TextoPrefeitura(n), kTexto);
+  crescimentoTitulo_[0] = Mostra(e, lbNumeroNota, meNumeroNota, n.Numero, kIdentificador);
+  crescimentoTitulo_[1] =
+      Mostra(e, lbDataHoraEmissao, nullptr, FormatDateTime(u"dd/mm/yyyy hh:nn:ss", n.DataEmissao), kNumero);
+  crescimentoTitulo_[2] = Mostra(e, lbNumeroRSP, meNumeroRSP, n.IndetificaoRSP.NumeroRSP, kIdentificador);
+  crescimentoTitulo_[3] = Mostra(e, lbCodigoVerificacao, meCodigoVerificacao, n.CodigoVerficacao, kIdentificador);
 }
 
 void TFormDANFS::ImprimirDadosDoPrestador(TObject*, bool&) {
   const TNotaDeServico& n = *FNotaDeServico;
   const TPrestador& p = n.Prestador;
-  Mostra(lbCNPJCPFPestador, FormataCNPJCPF(p.CPFCNPJ), kIdentificador);
-  Mostra(lbInscMunPrestador, p.InscricaoMunicipal, kIdentificador);
-  Mostra(lbRazaoSocialNomePrestador, p.RazaoSocial, kTexto);
-  Mostra(lbCompetencia, FormatDateTime(u"yyyy/mm", n.Competencia), kNumero);
+  TRpTextFitter& e = *encaixe_;
+  crescimentoPrestador_[0] =
+      Mostra(e, lbCNPJCPFPestador, meCNPJCPFPestador, FormataCNPJCPF(p.CPFCNPJ), kIdentificador);
+  crescimentoPrestador_[1] = Mostra(e, lbInscMunPrestador, meInscMunPrestador, p.InscricaoMunicipal, kIdentificador);
+  Mostra(e, lbRazaoSocialNomePrestador, nullptr, p.RazaoSocial, kTexto);
+  Mostra(e, lbCompetencia, nullptr, FormatDateTime(u"yyyy/mm", n.Competencia), kNumero);
   Linhas(meEnderecoPrestador, TextoEndereco(p.Endereco));
-  Mostra(lbTelefonePrestador, FormataTelefone(p.Contato.Telefone), kIdentificador);
-  Mostra(lbUFPrestador, p.Endereco.UF, kTexto);
-  Mostra(lbMunicipioPrestador, p.NomeDoMunicipio, kTexto);
+  crescimentoPrestador_[2] =
+      Mostra(e, lbTelefonePrestador, meTelefonePrestador, FormataTelefone(p.Contato.Telefone), kIdentificador);
+  Mostra(e, lbUFPrestador, nullptr, p.Endereco.UF, kTexto);
+  Mostra(e, lbMunicipioPrestador, nullptr, p.NomeDoMunicipio, kTexto);
   imLogo->SetPicture(n.Logomarca.get());
 }
 
 void TFormDANFS::ImprimirDadosDoTomador(TObject*, bool&) {
   const TTomador& t = FNotaDeServico->Tomador;
-  Mostra(lbCNPJCPFTomador, t.CPFCNPJ, kIdentificador);
-  Mostra(lbInscMunTomador, t.InscricaoMunicipal, kIdentificador);
-  Mostra(lbRazaoSocialNomeTomador, t.RazaoSocial, kTexto);
+  TRpTextFitter& e = *encaixe_;
+  crescimentoTomador_[0] = Mostra(e, lbCNPJCPFTomador, meCNPJCPFTomador, t.CPFCNPJ, kIdentificador);
+  crescimentoTomador_[1] = Mostra(e, lbInscMunTomador, meInscMunTomador, t.InscricaoMunicipal, kIdentificador);
+  Mostra(e, lbRazaoSocialNomeTomador, nullptr, t.RazaoSocial, kTexto);
   Linhas(meEnderecoTomador, TextoEndereco(t.Endereco));
-  Mostra(lbEmailTomador, t.Contato.Email, kTexto);
-  Mostra(lbMunicipioTomador, t.NomeDoMunicipio, kTexto);
-  Mostra(lbUFTomador, t.Endereco.UF, kTexto);
-  Mostra(lbTelefoneTomador, FormataTelefone(t.Contato.Telefone), kIdentificador);
+  Mostra(e, lbEmailTomador, nullptr, t.Contato.Email, kTexto);
+  Mostra(e, lbMunicipioTomador, nullptr, t.NomeDoMunicipio, kTexto);
+  Mostra(e, lbUFTomador, nullptr, t.Endereco.UF, kTexto);
+  crescimentoTomador_[2] =
+      Mostra(e, lbTelefoneTomador, meTelefoneTomador, FormataTelefone(t.Contato.Telefone), kIdentificador);
 }
 
 void TFormDANFS::ImprimirDadosConstrucaoCivil(TObject*, bool&) {
-  Mostra(lbConstrucaoCivil, TextoConstrucaoCivil(FNotaDeServico->ConstrucaoCivil), kTexto);
+  Mostra(*encaixe_, lbConstrucaoCivil, nullptr, TextoConstrucaoCivil(FNotaDeServico->ConstrucaoCivil), kTexto);
 }
 
 void TFormDANFS::RpBand1BeforePrint(TObject*, bool&) {
@@ -375,22 +439,23 @@ void TFormDANFS::ImprimirDadosDoServico() {
   const TServico& s = FNotaDeServico->Servicos;
   const TValores& v = s.Valores;
   Linhas(meServicos, TextoServico(s));
-  Mostra(lbPIS, FormataValorDanfs(v.ValorPis), kNumero);
-  Mostra(lbCOFINS, FormataValorDanfs(v.ValorCofins), kNumero);
-  Mostra(lbIR, FormataValorDanfs(v.ValorIr), kNumero);
-  Mostra(lbINSS, FormataValorDanfs(v.ValorInss), kNumero);
-  Mostra(lbCSSLL, FormataValorDanfs(v.ValorCsll), kNumero);
-  Mostra(lbValorDeducoes, FormataValorDanfs(v.ValorDeducoes), kNumero);
-  Mostra(lbDescontosIncondicionados, FormataValorDanfs(v.DescontoIncondicionado), kNumero);
-  Mostra(lbDescontosCondicionados, FormataValorDanfs(v.DescontoCondicionado), kNumero);
-  Mostra(lbOutrasRetencoes, FormataValorDanfs(v.OutrasRetencoes), kNumero);
-  Mostra(lbTotalServicos, FormataValorDanfs(v.ValorServicos), kNumero);
-  Mostra(lbValorLiquidoNota, FormataValorDanfs(v.ValorLiquido), kNumero);
-  Mostra(lbBaseCalculo, FormataValorDanfs(v.BaseCalculo), kNumero);
-  Mostra(lbAliquota, FormataAliquota(v.Aliquota), kNumero);
-  Mostra(lbValorISS, FormataValorDanfs(v.ValorIss), kNumero);
-  Mostra(lbISSReter, TextoISSReter(v.IssRetido), kTexto);
-  Mostra(lbValorCreditoGerado, FormataValorDanfs(FNotaDeServico->ValorCredito), kNumero);
+  TRpTextFitter& e = *encaixe_;
+  Mostra(e, lbPIS, nullptr, FormataValorDanfs(v.ValorPis), kNumero);
+  Mostra(e, lbCOFINS, nullptr, FormataValorDanfs(v.ValorCofins), kNumero);
+  Mostra(e, lbIR, nullptr, FormataValorDanfs(v.ValorIr), kNumero);
+  Mostra(e, lbINSS, nullptr, FormataValorDanfs(v.ValorInss), kNumero);
+  Mostra(e, lbCSSLL, nullptr, FormataValorDanfs(v.ValorCsll), kNumero);
+  Mostra(e, lbValorDeducoes, nullptr, FormataValorDanfs(v.ValorDeducoes), kNumero);
+  Mostra(e, lbDescontosIncondicionados, nullptr, FormataValorDanfs(v.DescontoIncondicionado), kNumero);
+  Mostra(e, lbDescontosCondicionados, nullptr, FormataValorDanfs(v.DescontoCondicionado), kNumero);
+  Mostra(e, lbOutrasRetencoes, nullptr, FormataValorDanfs(v.OutrasRetencoes), kNumero);
+  Mostra(e, lbTotalServicos, nullptr, FormataValorDanfs(v.ValorServicos), kNumero);
+  Mostra(e, lbValorLiquidoNota, nullptr, FormataValorDanfs(v.ValorLiquido), kNumero);
+  Mostra(e, lbBaseCalculo, nullptr, FormataValorDanfs(v.BaseCalculo), kNumero);
+  Mostra(e, lbAliquota, nullptr, FormataAliquota(v.Aliquota), kNumero);
+  Mostra(e, lbValorISS, nullptr, FormataValorDanfs(v.ValorIss), kNumero);
+  Mostra(e, lbISSReter, nullptr, TextoISSReter(v.IssRetido), kTexto);
+  Mostra(e, lbValorCreditoGerado, nullptr, FormataValorDanfs(FNotaDeServico->ValorCredito), kNumero);
 }
 
 void TFormDANFS::RpLabel47BeforePrint(TObject*, String&, bool& PrintIt) {

@@ -34,8 +34,9 @@ class TFormDANFS : public TForm {
   // Hands the invoice to the form (not owned; it must outlive the printout) and splits its
   // service description into lines (QuebraDiscriminacao). An empty description gives one empty
   // line, so the header and the values still print once. The address memos and the service
-  // code/activity line take the height of their texts, and what lies below them in the header
-  // moves down by their growth.
+  // code/activity line take the height of their texts, a number or an identifier that even 5
+  // points do not hold on its line breaks in lines inside its box or row, which grows with them;
+  // what lies below them in the header moves down by their growth.
   void Carrega(TNotaDeServico* ANotaDeServico);
 
   // ---- handlers
@@ -78,6 +79,16 @@ class TFormDANFS : public TForm {
   TRpLabel* lbDataHoraEmissao;
   TRpLabel* lbNumeroRSP;
   TRpLabel* lbCodigoVerificacao;
+  // The identifiers read from the XML broken in lines over their labels (InvoiceCells).
+  TRpMemo* meNumeroNota;
+  TRpMemo* meNumeroRSP;
+  TRpMemo* meCodigoVerificacao;
+  TRpMemo* meCNPJCPFPestador;
+  TRpMemo* meInscMunPrestador;
+  TRpMemo* meTelefonePrestador;
+  TRpMemo* meCNPJCPFTomador;
+  TRpMemo* meInscMunTomador;
+  TRpMemo* meTelefoneTomador;
   // Provider block.
   TRpImage* imLogo;
   TRpLabel* lbCNPJCPFPestador;
@@ -123,11 +134,9 @@ class TFormDANFS : public TForm {
   std::vector<TRpLabel*> Titulos;
 
  private:
-  // The value as the label's caption, in a smaller font when it does not fit; a text then cut
-  // with "…", a number or an identifier never.
-  void Mostra(TRpLabel* label, const String& valor, TRpFitKind tipo);
-  // The address memos and the service line as high as their texts; the rows, blocks and titles
-  // below them lower, the header higher.
+  // The header's identifiers filled, the address memos and the service line as high as their
+  // texts; the title block's boxes as high as their values' lines, the blocks' rows as high as
+  // theirs; the rows, blocks and titles below them lower, the header higher.
   void DispoeCabecalho();
 
   // A control of the header and its top as designed.
@@ -135,9 +144,12 @@ class TFormDANFS : public TForm {
     TControl* Controle;
     int Topo;
   };
-  // What lies below the provider's address in its block, below the customer's in its, below both
-  // blocks in the header and below the service line.
-  std::vector<TPosicao> abaixoPrestador_, abaixoTomador_, abaixoBlocos_, abaixoServico_;
+  // The controls of the provider's block, of the customer's and of the header's band.
+  std::vector<TPosicao> prestador_, tomador_, cabecalho_;
+  TRpPanel* caixasTitulo_[4] = {};  // the title block's boxes, top to bottom
+  // Pixels the title block's boxes, and the CNPJ/CPF, municipal registration and phone rows of
+  // the provider's and the customer's blocks, grow by for their values' lines.
+  int crescimentoTitulo_[4] = {}, crescimentoPrestador_[3] = {}, crescimentoTomador_[3] = {};
   std::unique_ptr<TRpTextFitter> encaixe_;
   TNotaDeServico* FNotaDeServico = nullptr;
   std::vector<String> FDiscriminacaoAux;

@@ -3,10 +3,12 @@
 // printable area and clear of the texts, the turned texts' ink clear of the rules and of each
 // other, for long descriptions, prices of ten decimals, long additional data and the landscape
 // form; every field at the longest the NF-e layout allows inside its cell, a text whole or cut with
-// "…", a number or an identifier whole, and every product column on the page; a word wider than its cell broken inside it; the product
-// table's column rules through rows that grow; the landscape titles' pictures fine enough and
-// their text large enough on the rendered page; the additional data printed whole, over as many
-// pages as it takes; the access key read back from the page and from its barcode.
+// "…", a number or an identifier whole, and every product column on the page; every number and
+// identifier from the XML at 60 characters whole inside its cell, its row grown; a word wider than
+// its cell broken inside it; the product table's column rules through rows that grow; the
+// landscape titles' pictures fine enough and their text large enough on the rendered page; the
+// additional data printed whole, over as many pages as it takes; the access key read back from
+// the page and from its barcode.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -422,6 +424,75 @@ TEST_F(DanfeLayoutTest, NumbersAndIdentifiersAtTheirLargestPrintWholeInsideTheir
     }
 }
 
+// Every number and identifier the DANFE takes from the XML at 60 characters (the reader caps
+// none), portrait and landscape: in the header (the stub's, the DANFE box's and the strip's number
+// and series, the entry/exit code, the access key, the protocol, the issuer's registrations and
+// CNPJ), in the blocks (the recipient's, the transporter's and the ISSQN identifiers, the amounts,
+// the freight mode) and in the duplicates, each prints whole inside its cell, in lines where even
+// 5 points do not hold it on its line, its row grown so that every text stays inside its clip and
+// clear of the rules and of the other texts.
+TEST_F(DanfeLayoutTest, NumbersAndIdentifiersFromTheXmlAtSixtyCharactersPrintWholeInRowsThatGrow) {
+  const std::string numero = Repete("1234567890", 60), serie = Repete("9081726354", 60);
+  const std::string chave = Repete("35150345723174000110550010000045121000045120", 60);
+  const std::string protocolo = Repete("135150000123456", 60), es = Repete("0987654321", 60);
+  const std::string ie = Repete("IE-0123456789-", 60), iest = Repete("ST-9876543210-", 60);
+  const std::string cnpj = Repete("7766554433", 60), cif = Repete("CIF-7", 60);
+  const std::string cpf = Repete("5566778899", 60), cep = Repete("8001", 60), fone = Repete("41-3232-", 60);
+  const std::string ieDest = Repete("ID-555666777-", 60), antt = Repete("ANTT-42", 60), placa = Repete("PLACA9", 60);
+  const std::string cnpjTra = Repete("3344556677", 60), ieTra = Repete("IT-8080-", 60), qVol = Repete("4455", 60);
+  const std::string im = Repete("IM-31415926-", 60), venc = Repete("2015040199", 60);
+  const Valor total(57, '8', 2), peso(56, '6', 3), dup(57, '5', 2);
+  Nfe nfe;
+  Troca(nfe.ide, "<nNF>4512</nNF>", "<nNF>" + numero + "</nNF>");
+  Troca(nfe.ide, "<serie>1</serie>", "<serie>" + serie + "</serie>");
+  Troca(nfe.ide, "<tpNF>1</tpNF>", "<tpNF>" + es + "</tpNF>");
+  Troca(nfe.emit, "<IE>244123456119</IE>", "<IE>" + ie + "</IE><IEST>" + iest + "</IEST>");
+  Troca(nfe.emit, "<CNPJ>45723174000110</CNPJ>", "<CNPJ>" + cnpj + "</CNPJ>");
+  Troca(nfe.emit, "<IM>12345</IM>", "<IM>" + im + "</IM>");
+  Troca(nfe.dest, "<CPF>12345678909</CPF>", "<CPF>" + cpf + "</CPF>");
+  Troca(nfe.dest, "<CEP>80010000</CEP>", "<CEP>" + cep + "</CEP><fone>" + fone + "</fone>");
+  Troca(nfe.dest, "<IE>ISENTO</IE>", "<IE>" + ieDest + "</IE>");
+  Troca(nfe.total, "<vNF>1000.00</vNF>", "<vNF>" + total.xml + "</vNF>");
+  Troca(nfe.transp, "<modFrete>0</modFrete>", "<modFrete>" + cif + "</modFrete>");
+  Troca(nfe.transp, "<CNPJ>98765432000110</CNPJ>", "<CNPJ>" + cnpjTra + "</CNPJ>");
+  Troca(nfe.transp, "<IE>123</IE>", "<IE>" + ieTra + "</IE>");
+  Troca(nfe.transp, "<placa>ABC1234</placa>", "<placa>" + placa + "</placa>");
+  Troca(nfe.transp, "<RNTC>555</RNTC>", "<RNTC>" + antt + "</RNTC>");
+  Troca(nfe.transp, "<qVol>3</qVol>", "<qVol>" + qVol + "</qVol>");
+  Troca(nfe.transp, "<pesoB>1250.000</pesoB>", "<pesoB>" + peso.xml + "</pesoB>");
+  Troca(nfe.cobr, "<dVenc>2015-04-01</dVenc><vDup>500.00</vDup>",
+        "<dVenc>" + venc + "</dVenc><vDup>" + dup.xml + "</vDup>");
+  std::string xml = StringToUtf8(nfe.Xml());
+  Troca(xml, "Id=\"NFe35150345723174000110550010000045121000045120\"", "Id=\"NFe" + chave + "\"");
+  Troca(xml, "<nProt>135150000123456</nProt>", "<nProt>" + protocolo + "</nProt>");
+  for (bool paisagem : {false, true}) {
+    SCOPED_TRACE(paisagem ? "landscape" : "portrait");
+    std::string texto = xml;
+    if (paisagem) Troca(texto, "<tpImp>1</tpImp>", "<tpImp>2</tpImp>");
+    const std::string pdf = Pdf(Utf8ToString(texto));
+    const std::vector<PdfPageObjects> paginas = ReadPdfPageObjects(pdf);
+    ASSERT_GE(paginas.size(), 1u);
+    ConfereLayout(pdf, paginas, false);
+    // The header's on every page: the number and the series in the stub or the strip and in the
+    // DANFE box; the access key in its groups of four.
+    std::string grupos;
+    for (std::size_t i = 0; i < chave.size(); i += 4) grupos += (i ? " " : "") + chave.substr(i, 4);
+    const std::pair<std::string, int> cabecalho[] = {{numero, 2}, {serie, 2}, {es, 1},   {grupos, 1},
+                                                     {protocolo + " 2015-03-02T14:10:00-03:00", 1},
+                                                     {ie, 1},     {iest, 1},  {cnpj, 1}};
+    for (std::size_t n = 0; n < paginas.size(); ++n)
+      for (const auto& [valor, vezes] : cabecalho)
+        EXPECT_EQ(VezesInteiro(paginas[n], valor), vezes) << "page " << n + 1 << ": " << valor;
+    // The record's blocks and duplicates once.
+    for (const std::string& valor : {cpf, cep, fone, ieDest, total.impresso, cif, antt, placa, cnpjTra, ieTra, qVol,
+                                     peso.impresso, im, venc, dup.impresso}) {
+      int vezes = 0;
+      for (const PdfPageObjects& p : paginas) vezes += VezesInteiro(p, valor);
+      EXPECT_EQ(vezes, 1) << valor;
+    }
+  }
+}
+
 TEST_F(DanfeLayoutTest, EveryTextStaysInsideItsClipAndClearOfTheOthers) {
   const std::string longa = kLonga;
   struct Case {
@@ -451,6 +522,12 @@ TEST_F(DanfeLayoutTest, EveryTextStaysInsideItsClipAndClearOfTheOthers) {
   Troca(nomes.dest, "Maria Souza", "DISTRIBUIDORA DE MATERIAIS DE ESCRITÓRIO E INFORMÁTICA PARAN");
   cases.push_back({"long names", nomes, false});
   cases.push_back({"landscape, long names", Paisagem(nomes), false});
+  // An issuer's name of 300 characters (the reader caps none): the receipt text cut with "…" along
+  // the strip in landscape, inside its box in portrait.
+  Nfe nome300;
+  Troca(nome300.emit, "Papelaria Central Ltda", Repete("INDÚSTRIA E COMÉRCIO DE PAPÉIS E EMBALAGENS ", 300));
+  cases.push_back({"an issuer's name of 300 characters", nome300, false});
+  cases.push_back({"landscape, an issuer's name of 300 characters", Paisagem(nome300), false});
   Nfe teste = Paisagem(decimais);
   Troca(teste.ide, "<tpAmb>1</tpAmb>", "<tpAmb>2</tpAmb>");
   cases.push_back({"landscape test printout", teste, true});

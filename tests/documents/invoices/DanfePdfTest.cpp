@@ -88,7 +88,7 @@ TEST_F(DanfePdfTest, AnAuthorisedNfePrintsAsOneCheckedPageWithItsKeyBarcode) {
 
 
 // Enough products for three portrait pages (the first holds the record's blocks too).
-constexpr int kProdutosTresPaginas = 55;
+constexpr int kProdutosTresPaginas = 85;
 // n products without observation.
 std::string Produtos(int n) {
   std::string dets;

@@ -14,6 +14,7 @@
 #include "reports/engine/RpPersistents.h"
 #include "reports/engine/RpReport.h"
 #include "reports/engine/RpSites.h"
+#include "reports/engine/RpTextFit.h"
 #include "reports/engine/RpPagers.h"
 #include "reports/engine/RpTextMetrics.h"
 #include "reports/engine/RpUtils.h"
@@ -251,6 +252,53 @@ TEST_F(FormDANFETest, ColumnsWidenForLongCodesAndSeparatorsGoWithAnObservation) 
   EXPECT_FALSE(form_.CelDescricao->Borders()->DrawLeft());
 }
 
+// The two rate columns keep their design width of 30 pixels while their values fit there at the
+// rows' size; a column whose widest value does not fit takes just the width that value's line
+// needs, a pixel less and it would not fit.
+TEST_F(FormDANFETest, RateColumnsKeepTheirDesignWidthUnlessAValueDoesNotFit) {
+  struct Case {
+    const char* nome;
+    const char16_t* icms[2];
+    const char16_t* ipi[2];
+    bool largas[2];  // ICMS, IPI wider than designed
+  } cases[] = {{"short rates", {u"12,00", u"18,00"}, {u"5,00", u""}, {false, false}},
+               {"four decimals", {u"18,0000", u"7,0000"}, {u"5,0000", u"0,00"}, {true, true}},
+               {"the largest ICMS rate, a short IPI rate", {u"300,0000", u"18,00"}, {u"", u"10,00"}, {true, false}},
+               {"the largest rates", {u"999,9999", u"1,00"}, {u"999,9999", u"999,9999"}, {true, true}}};
+  const int cols[2] = {TFormDANFE::cAICMS, TFormDANFE::cAIPI};
+  const int desenho = form_.lbColuna[TFormDANFE::cAICMS]->Font()->Size();
+  TDANFE& d = Registro({u"1", u"2"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.nome);
+    for (int p = 0; p < 2; ++p) {
+      d.Produtos().GetProdutos(p)->AICMS = c.icms[p];
+      d.Produtos().GetProdutos(p)->AIPI = c.ipi[p];
+    }
+    bool printIt = true;
+    form_.sdProdutosBeforePrint(nullptr, printIt);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i == 0 ? "ICMS" : "IPI");
+      TRpLabel* rotulo = form_.lbColuna[cols[i]];
+      const int largura = form_.CelColuna[cols[i]]->Width();
+      EXPECT_EQ(largura > 30, c.largas[i]);
+      EXPECT_GE(largura, 30);
+      for (int p = 1; p <= 2; ++p) {
+        Linha(p);
+        const String valor = i == 0 ? c.icms[p - 1] : c.ipi[p - 1];
+        EXPECT_EQ(rotulo->Caption(), valor);
+        EXPECT_EQ(rotulo->Font()->Size(), desenho);
+        EXPECT_TRUE(LineFits(*rotulo, valor));
+      }
+      if (!c.largas[i]) continue;
+      // A pixel narrower and one of the values would not fit.
+      rotulo->SetWidth(rotulo->Width() - 1);
+      const auto* valores = i == 0 ? c.icms : c.ipi;
+      EXPECT_FALSE(LineFits(*rotulo, valores[0]) && LineFits(*rotulo, valores[1]));
+      rotulo->SetWidth(rotulo->Width() + 1);
+    }
+  }
+}
+
 // A code wider than what the other columns leave takes only that and, too wide for it even at 5
 // points, breaks inside its cell, in lines the row grows with; the description keeps its design
 // width (the table's width less the design widths of the other columns: 119 pixels in portrait)
@@ -294,13 +342,17 @@ TEST_F(FormDANFETest, ACodeWiderThanTheRoomLeftBreaksInsideItsCell) {
 }
 
 // Values too wide for their cells take a smaller font, down to 5 points; a text still too wide is
-// cut with "…", a number never.
-TEST_F(FormDANFETest, CellValuesShrinkAndOnlyTextsAreCut) {
+// cut with "…", a number or an identifier never: it breaks in lines inside its cell, and its row
+// grows with them (the cells of the row and the band with it); the next record's short values
+// print at the designed size on rows as designed.
+TEST_F(FormDANFETest, CellValuesShrinkTextsAreCutAndIdentifiersBreakInRowsThatGrow) {
   TDANFE& d = Registro();
   d.DestBairro = u"JARDIM DAS PALMEIRAS IMPERIAIS DO ALTO DA BOA VISTA E ADJACÊNCIA";
   d.DestCEP = u"78245-000";
   d.DestFone = u"(65) 99323-4567 / (65) 3234-5678";
+  d.DestIE = u"13123456789";
   bool printIt = true;
+  const int banda = form_.bdDest->Height();
   form_.bdDestBeforePrint(nullptr, printIt);
   const TCelulaDanfe& bairro = form_.Destinatario.Linhas[1][1];
   const String impresso = bairro.Valor->Caption();
@@ -310,14 +362,35 @@ TEST_F(FormDANFETest, CellValuesShrinkAndOnlyTextsAreCut) {
   const TCelulaDanfe& cep = form_.Destinatario.Linhas[1][2];
   EXPECT_EQ(cep.Valor->Caption(), u"78245-000");
   EXPECT_EQ(cep.Valor->Font()->Size(), 8);
+  EXPECT_EQ(cep.Caixa->Height(), 22);
+  // The phones do not fit even at 5 points: in lines over the hidden label, the row as high as
+  // they take, every cell of it, the band by as much.
   const TCelulaDanfe& fone = form_.Destinatario.Linhas[2][1];
-  EXPECT_EQ(fone.Valor->Caption(), d.DestFone);
-  EXPECT_EQ(fone.Valor->Font()->Size(), 5);
-  // The next record's short district prints at the designed size.
+  EXPECT_FALSE(fone.Valor->Visible());
+  ASSERT_TRUE(fone.Quebra->Visible());
+  EXPECT_EQ(StringReplace(Texto(fone.Quebra), u"\r\n", u"", rfReplaceAll), d.DestFone);
+  EXPECT_GE(fone.Quebra->Lines()->Count(), 2);
+  // A pixel clear between the last line and the rule.
+  const int linha = fone.Caixa->Height();
+  EXPECT_GT(linha, 22);
+  EXPECT_GE(linha, fone.Quebra->Top() + fone.Quebra->ComputeSize().Y + 2);
+  for (const TCelulaDanfe& c : form_.Destinatario.Linhas[2]) EXPECT_EQ(c.Caixa->Height(), linha);
+  EXPECT_EQ(form_.bdDest->Height(), banda + linha - 22);
+  const TCelulaDanfe& ie = form_.Destinatario.Linhas[2][3];
+  EXPECT_TRUE(ie.Valor->Visible());
+  EXPECT_EQ(ie.Valor->Caption(), u"13123456789");
+  // The next record's short values print at the designed size, on rows as designed.
   d.DestBairro = u"Centro";
+  d.DestFone = u"(65) 3234-5678";
   form_.bdDestBeforePrint(nullptr, printIt);
   EXPECT_EQ(bairro.Valor->Caption(), u"Centro");
   EXPECT_EQ(bairro.Valor->Font()->Size(), 8);
+  EXPECT_TRUE(fone.Valor->Visible());
+  EXPECT_FALSE(fone.Quebra->Visible());
+  EXPECT_EQ(fone.Valor->Caption(), d.DestFone);
+  EXPECT_EQ(fone.Valor->Font()->Size(), 8);
+  for (const TCelulaDanfe& c : form_.Destinatario.Linhas[2]) EXPECT_EQ(c.Caixa->Height(), 22);
+  EXPECT_EQ(form_.bdDest->Height(), banda);
 }
 
 TEST_F(FormDANFETest, TheAdditionalDataRowGrowsWithItsTextAndIsCutOnlyWhenTallerThanAPage) {

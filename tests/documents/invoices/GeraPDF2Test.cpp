@@ -17,6 +17,7 @@
 #include "documents/invoices/DANFS.h"
 #include "documents/invoices/FormDANFS.h"
 #include "documents/invoices/Municipios.h"
+#include "documents/invoices/NfseUtils.h"
 #include "documents/invoices/NotaDeServico.h"
 #include "framework/system/FiscalXml.h"
 #include "platform/DateTime.h"
@@ -255,6 +256,80 @@ TEST_F(DanfsPdfTest, EveryFieldAtItsLongestPrintsInsideItsBlock) {
                esperado.compare(0, t.Text.size() - 1, t.Text, 0, t.Text.size() - 1) == 0;
       })) << esperado;
     }
+  }
+}
+
+// The identifiers the DANFS takes from the XML have no length the reader enforces: a verification
+// code of 60 digits, every identifier at 60 characters, the blocks' at 150, each prints whole
+// inside its box or row, in lines where even 5 points do not hold it on its line, the box or row
+// grown by them (what lies below lower), every text inside its clip, clear of the others and of the
+// rules. The amounts, which the library writes, at the largest the ABRASF layout allows print on
+// their line.
+TEST_F(DanfsPdfTest, IdentifiersFromTheXmlPrintWholeInBoxesThatGrow) {
+  const String codigo = Repete(u"7394051628", 60);
+  struct Case {
+    const char* what;
+    String numero, codigo, rps, cnpjPrestador, imPrestador, fonePrestador, cnpjTomador, imTomador, foneTomador;
+    bool quebrado;  // the verification code in lines
+  };
+  auto todos = [](std::size_t n) {
+    return Case{"", Repete(u"1000200030", n), Repete(u"7394051628", n), Repete(u"RPS-5", n),
+                Repete(u"1234567800", n), Repete(u"IMP-0712345-", n), Repete(u"6132654321", n),
+                Repete(u"9876543200", n), Repete(u"IMT-998877-", n), Repete(u"8532654321", n), true};
+  };
+  Case sessenta = todos(60), cento50 = todos(150);
+  sessenta.what = "every identifier at 60 characters";
+  cento50.what = "every identifier at 150 characters";
+  const Case cases[] = {{"a verification code of 60 digits", u"201500000000123", codigo, u"77", u"12345678000195",
+                         u"0712345", u"6132654321", u"98765432000110", u"998877", u"8532654321", true},
+                        sessenta,
+                        cento50,
+                        {"short ones", u"201500000000123", u"ABC-123", u"77", u"12345678000195", u"0712345",
+                         u"6132654321", u"98765432000110", u"998877", u"8532654321", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    String xml = Replace(NfseFixture(), u"<Numero>201500000000123</Numero>", u"<Numero>" + c.numero + u"</Numero>");
+    xml = Replace(xml, u"<CodigoVerificacao>ABC-123</CodigoVerificacao>",
+                  u"<CodigoVerificacao>" + c.codigo + u"</CodigoVerificacao>");
+    xml = Replace(xml, u"<Numero>77</Numero>", u"<Numero>" + c.rps + u"</Numero>");
+    xml = Replace(xml, u"<Cnpj>12345678000195</Cnpj><InscricaoMunicipal>0712345</InscricaoMunicipal>",
+                  u"<Cnpj>" + c.cnpjPrestador + u"</Cnpj><InscricaoMunicipal>" + c.imPrestador + u"</InscricaoMunicipal>");
+    xml = Replace(xml, u"<Telefone>6132654321</Telefone>", u"<Telefone>" + c.fonePrestador + u"</Telefone>");
+    xml = Replace(xml, u"<Cnpj>98765432000110</Cnpj></CpfCnpj><InscricaoMunicipal>998877</InscricaoMunicipal>",
+                  u"<Cnpj>" + c.cnpjTomador + u"</Cnpj></CpfCnpj><InscricaoMunicipal>" + c.imTomador +
+                      u"</InscricaoMunicipal>");
+    xml = Replace(xml, u"<Telefone>8532654321</Telefone>", u"<Telefone>" + c.foneTomador + u"</Telefone>");
+    for (const char16_t* valor : {u"ValorServicos", u"ValorDeducoes", u"ValorPis", u"ValorCofins", u"ValorInss",
+                                  u"ValorIr", u"ValorCsll", u"ValorIss", u"OutrasRetencoes", u"BaseCalculo",
+                                  u"ValorLiquidoNfse", u"DescontoIncondicionado", u"DescontoCondicionado"}) {
+      const String abre = u"<" + String(valor) + u">";
+      const std::size_t inicio = xml.find(abre) + abre.size();
+      xml.replace(inicio, xml.find(u'<', inicio) - inicio, u"9999999999999.99");
+    }
+    xml = Replace(xml, u"<ValorCredito>12.5</ValorCredito>", u"<ValorCredito>9999999999999.99</ValorCredito>");
+    const std::string path = Imprime(xml);
+    ASSERT_FALSE(path.empty());
+    const std::vector<PdfPageObjects> paginas = PaginasConferidas(path);
+    ASSERT_EQ(paginas.size(), 1u);
+    const PdfPageObjects& p = paginas[0];
+    // Each value as the printout writes it (CNPJ and phones formatted when they have the length).
+    for (const String& valor : {c.numero, c.codigo, c.rps, FormataCNPJCPF(c.cnpjPrestador), c.imPrestador,
+                                FormataTelefone(c.fonePrestador), FormataCNPJCPF(c.cnpjTomador), c.imTomador,
+                                FormataTelefone(c.foneTomador)})
+      EXPECT_FALSE(TextsSpelling(p, StringToWin1252(valor)).empty()) << StringToUtf8(valor);
+    // The code's lines inside its box, the box above the provider's block.
+    const std::vector<PdfTextObject> linhas = TextsSpelling(p, StringToWin1252(c.codigo));
+    ASSERT_FALSE(linhas.empty());
+    EXPECT_EQ(linhas.size() > 1, c.quebrado);
+    const auto titulo = std::find_if(p.Texts.begin(), p.Texts.end(), [](const PdfTextObject& t) {
+      return t.Text == StringToWin1252(u"DADOS DO PRESTADOR DE SERVIÇO");
+    });
+    ASSERT_NE(titulo, p.Texts.end());
+    EXPECT_GT(linhas.back().Box.Bottom, titulo->Box.Top);
+    // Every amount whole on its line.
+    EXPECT_GE(std::count_if(p.Texts.begin(), p.Texts.end(),
+                            [](const PdfTextObject& t) { return t.Text == "9.999.999.999.999,99" && t.Size >= 5; }),
+              14);
   }
 }
 
