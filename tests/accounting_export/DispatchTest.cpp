@@ -82,11 +82,12 @@ class Dispatch : public GenerationDatabaseTest {
     Instalment(u"VDR", codigo, 1);
   }
   static void Envia(const String& codigo, bool criarExcecao = true) {
-    TDespachoContabilWeb::EnviarLancamentoParaContabilidade({Variant(u"01"), Variant(codigo)}, tolCRE, u"E1",
-                                                            criarExcecao);
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(
+        *DefaultServerConnection(), {Variant(u"01"), Variant(codigo)}, tolCRE, u"E1", criarExcecao);
   }
   static void Exclui(const String& codigo) {
-    TDespachoContabilWeb::ExcluirLancamentoDaContabilidade({Variant(u"01"), Variant(codigo)}, tolCRE, u"E1");
+    TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(*DefaultServerConnection(),
+                                                           {Variant(u"01"), Variant(codigo)}, tolCRE, u"E1");
   }
   // "CODIGO date SEQUENCIAL EMPCONTABIL" of each LCT_CRE row, by number.
   static std::vector<std::string> Vinculos() {
@@ -128,13 +129,16 @@ TEST_F(Dispatch, SendingAndResendingAReceivableWithItsTaxPostings) {
   Recebivel(u"R1", true);
   SetSetting(u"ENVIARLANWSCONTABIL", false);
   // A key of a type the filter refuses shows that no link table is read.
-  for (bool criar : {true, false}) TDespachoContabilWeb::EnviarLancamentoParaContabilidade({Variant(1.5)}, tolCRE, u"E1", criar);
-  TDespachoContabilWeb::ExcluirLancamentoDaContabilidade({Variant(1.5)}, tolCRE, u"E1");
-  SendPostingsToAccounting({Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
+  for (bool criar : {true, false})
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(*DefaultServerConnection(), {Variant(1.5)}, tolCRE, u"E1",
+                                                            criar);
+  TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(*DefaultServerConnection(), {Variant(1.5)}, tolCRE, u"E1");
+  SendPostingsToAccounting(*DefaultServerConnection(), {Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
   EXPECT_EQ(server->RequestCount(), 0);
 
   SetSetting(u"ENVIARLANWSCONTABIL", true);
-  SendPostingsToAccounting({Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);  // the frame's hook
+  // The frame's hook.
+  SendPostingsToAccounting(*DefaultServerConnection(), {Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
   const std::string envio = "Eco ObtemCredencial IncluiLancamento LiberaCredencial";
   EXPECT_EQ(server->Sequence(), envio + " " + envio + " " + envio);
   EXPECT_EQ(Vinculos(), (std::vector<std::string>{"R1 2024-03-10 1001 77", "R1 2024-03-10 1002 77",
@@ -163,7 +167,7 @@ TEST_F(Dispatch, SendingAndResendingAReceivableWithItsTaxPostings) {
                                                   "R1 2024-03-10 1006 77"}));
   EXPECT_TRUE(server->CredenciaisAbertas().empty());
 
-  RemovePostingsFromAccounting({Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
+  RemovePostingsFromAccounting(*DefaultServerConnection(), {Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
   EXPECT_TRUE(Vinculos().empty());
   EXPECT_TRUE(server->Lancamentos().empty());
   EXPECT_TRUE(server->CredenciaisAbertas().empty());

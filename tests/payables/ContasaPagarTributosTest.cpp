@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AnotherCurrentConnection.h"
 #include "ContasaPagarFixture.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
@@ -132,10 +133,9 @@ TEST_F(PayableTaxesTest, ATakenBackSaveOrDeletionSendsNoneOfItsTaxPayablesToTheA
   Setting("ENVIARLANWSCONTABIL", "1");
   String exported;
   TAccountingExport recorder;
-  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&, bool) {
-    exported += u"Send " + keys[1].ToString() + u"\n";
-  };
-  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&) {
+  recorder.Send = [&](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&,
+                      bool) { exported += u"Send " + keys[1].ToString() + u"\n"; };
+  recorder.Remove = [&](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&) {
     exported += u"Remove " + keys[1].ToString() + u"\n";
   };
   SetFacadeService(&TFacadeServices::AccountingExport, recorder);
@@ -190,6 +190,40 @@ TEST_F(PayableTaxesTest, ATakenBackSaveOrDeletionSendsNoneOfItsTaxPayablesToTheA
     EXPECT_EQ(TaxPayables(), antes);
   }
   payable_->Cancel();
+}
+
+// The payable's postings and those of its tax payables are sent from, and removed through, the
+// connection of the module that saves or deletes: the export is handed it, whichever connection is
+// current.
+TEST_F(PayableTaxesTest, TheExportOfThePayableAndItsTaxPayablesIsHandedTheModulesConnection) {
+  Setting("ENVIARLANWSCONTABIL", "1");
+  String exported;
+  std::vector<TNqServerConnection*> handed;
+  TAccountingExport recorder;
+  recorder.Send = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb,
+                      const String&, bool) {
+    handed.push_back(&connection);
+    exported += u"Send " + keys[1].ToString() + u"\n";
+  };
+  recorder.Remove = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb,
+                        const String&) {
+    handed.push_back(&connection);
+    exported += u"Remove " + keys[1].ToString() + u"\n";
+  };
+  SetFacadeService(&TFacadeServices::AccountingExport, recorder);
+  const AnotherCurrentConnection another(*Connection());
+
+  const String codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
+  const String imposto = Rows("select CODIGO from CPG where ORIGEMCPG = 'S'");
+  EXPECT_EQ(exported, u"Send " + imposto + u"\nSend " + codigo + u"\n");
+  // An instalment deleted: the tax payables linked to the payable go, their postings first.
+  exported.clear();
+  instalments_->Delete();
+  EXPECT_EQ(exported, u"Remove " + imposto + u"\n");
+  ASSERT_TRUE(payable_->Find(codigo));
+  payable_->Delete();
+  EXPECT_EQ(exported, u"Remove " + imposto + u"\nRemove " + codigo + u"\n");
+  EXPECT_EQ(handed, std::vector<TNqServerConnection*>(4, Connection()));
 }
 
 // The tax runs sum ordinary payables ("O"): a payable saved without an origin is one, so its ISS

@@ -74,6 +74,8 @@ class RecordingDatabase : public TInterfacedObject, public IDatabase {
   void ReleaseSavepoint(const String& v) override { inner_->ReleaseSavepoint(v); }
   bool IsLockConflict(const Exception& e) override { return inner_->IsLockConflict(e); }
   std::uint64_t SchemaVersion() override { return inner_->SchemaVersion(); }
+  void AddTransactionListener(TTransactionEndListener* l) override { inner_->AddTransactionListener(l); }
+  void RemoveTransactionListener(TTransactionEndListener* l) noexcept override { inner_->RemoveTransactionListener(l); }
 
  private:
   IPtr<IDatabase> inner_;

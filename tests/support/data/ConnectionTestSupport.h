@@ -52,9 +52,17 @@ class FakeDatabase : public TInterfacedObject, public IDatabase {
   // Never: the fake raises no database errors of its own.
   bool IsLockConflict(const Exception&) override { return false; }
   std::uint64_t SchemaVersion() override { return 0; }
+  // Kept in listeners; "No transaction active" without a transaction. Told when the count
+  // returns to 0 (committed only by a Commit), the one added last first.
+  void AddTransactionListener(TTransactionEndListener* listener) override;
+  void RemoveTransactionListener(TTransactionEndListener* listener) noexcept override;
+  std::vector<TTransactionEndListener*> listeners;
 
   // The calls whose text starts with prefix.
   int CountCalls(const String& prefix) const;
+
+ private:
+  void TellListeners(bool committed);
 };
 
 // Hands out FakeDatabase objects (kept for inspection) and the queries of makeQuery.
