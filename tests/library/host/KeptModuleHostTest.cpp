@@ -298,12 +298,12 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
          newest.Close();
          newest.Open(daruz::FromUtf8(database_.Path()));
        }},
-      // Last: the earlier facade's attachment goes too.
-      {"a Commit after the server dropped the connection, and Open", false,
+      // Last: the earlier facade's attachment goes too. The next save connects again.
+      {"a Commit after the server dropped the connection", false,
        [this](daruz::IFinanceiro&, daruz::IFinanceiro& newest) {
          database_.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
          EXPECT_THROW(newest.Commit(), daruz::Exception);
-         newest.Open(daruz::FromUtf8(database_.Path()));
+         EXPECT_FALSE(newest.IsOpen());
        }},
   };
   for (const Ending& ending : endings) {
