@@ -3,11 +3,13 @@
 // secrets and what travels on the wire.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EmbeddedDatabase.h"
 #include "GenerationDatabase.h"
 #include "PasswordForms.h"
 #include "ScriptedPresenter.h"
@@ -171,6 +173,39 @@ TEST_F(Dispatch, SendingAndResendingAReceivableWithItsTaxPostings) {
   EXPECT_TRUE(Vinculos().empty());
   EXPECT_TRUE(server->Lancamentos().empty());
   EXPECT_TRUE(server->CredenciaisAbertas().empty());
+}
+
+// Sending and removing run on the connection the dispatch is handed (the saving module's), not on
+// the current one, here a connection to a database of the schema alone, where the receivable is
+// not.
+TEST_F(Dispatch, SendingAndRemovingWorkOnTheConnectionHandedToThem) {
+  Recebivel(u"R1", false);
+  TNqServerConnection& handed = *DefaultServerConnection();
+  EmbeddedDatabase elsewhere(SchemaScripts());
+  TNqServerConnection other(nullptr);
+  other.SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  other.SetDatabaseURL(S(elsewhere.Path()));
+  other.SetUserName(u"SYSDBA");
+  other.Open();
+  struct Current {
+    TNqServerConnection& handed;
+    TNqServerConnection* other;
+    Current(TNqServerConnection& h, TNqServerConnection* o) : handed(h), other(o) { MakeCurrentConnection(o, {}); }
+    ~Current() { MakeCurrentConnection(&handed, std::array{other}); }
+  };
+  {
+    const Current current(handed, &other);
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(handed, {Variant(u"01"), Variant(u"R1")}, tolCRE, u"E1",
+                                                            true);
+  }
+  EXPECT_EQ(server->Lancamentos().size(), 2u) << server->Sequence();
+  EXPECT_EQ(Vinculos(), (std::vector<std::string>{"R1 2024-03-10 1001 77", "R1 2024-03-10 1002 77"}));
+  {
+    const Current current(handed, &other);
+    TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(handed, {Variant(u"01"), Variant(u"R1")}, tolCRE, u"E1");
+  }
+  EXPECT_TRUE(Vinculos().empty());
+  EXPECT_TRUE(server->Lancamentos().empty());
 }
 
 TEST_F(Dispatch, Settings) {

@@ -2,50 +2,34 @@
 
 #include <array>
 
+#include "ConnectionTestSupport.h"
 #include "framework/data/NqServerConnection.h"
 
 namespace {
 
 // The database object of another connection, shared: the transactions, their listeners and the
 // state go to it; settings, connecting and closing stay with that connection.
-class SharedDatabase : public TInterfacedObject, public IDatabase {
+class SharedDatabase : public ForwardingDatabase {
  public:
-  explicit SharedDatabase(IDatabase* inner) : inner_(inner) {}
-
-  void StartTransaction() override { inner_->StartTransaction(); }
-  void Commit() override { inner_->Commit(); }
-  void RollBack() override { inner_->RollBack(); }
-  bool InTransaction() override { return inner_->InTransaction(); }
+  using ForwardingDatabase::ForwardingDatabase;
   void SetFetchAll(bool) override {}
   void SetConnected(bool) override {}
   void SetConnectionName(const String&) override {}
   void SetParams(TStrings*) override {}
   void Close() override {}
   void Open() override {}
-  bool Connected() override { return inner_->Connected(); }
   void SetLoginPrompt(bool) override {}
   void SetDatabaseURL(const String&) override {}
   void SetDatabaseKind(TNqDatabaseKind) override {}
   void SetUserName(const String&) override {}
   void SetPassword(const String&) override {}
-  String GetServerVersion() override { return inner_->GetServerVersion(); }
-  String SetSavepoint() override { return inner_->SetSavepoint(); }
-  void RollbackToSavepoint(const String& name) override { inner_->RollbackToSavepoint(name); }
-  void ReleaseSavepoint(const String& name) override { inner_->ReleaseSavepoint(name); }
-  bool IsLockConflict(const Exception& e) override { return inner_->IsLockConflict(e); }
-  std::uint64_t SchemaVersion() override { return inner_->SchemaVersion(); }
-  void AddTransactionListener(TTransactionEndListener* l) override { inner_->AddTransactionListener(l); }
-  void RemoveTransactionListener(TTransactionEndListener* l) noexcept override { inner_->RemoveTransactionListener(l); }
-
- private:
-  IPtr<IDatabase> inner_;
 };
 
 // Hands out one shared database object; every other object comes from the factory it stands in for.
 class SharingFactory : public TInterfacedObject, public IDBFactory {
  public:
   SharingFactory(IDBFactory& factory, IDatabase* shared) : factory_(&factory), shared_(shared) {}
-  IPtr<IDatabase> GetDatabase() override { return IPtr<IDatabase>(new SharedDatabase(shared_)); }
+  IPtr<IDatabase> GetDatabase() override { return IPtr<IDatabase>(new SharedDatabase(IPtr<IDatabase>(shared_))); }
   IPtr<IQuery> GetQuery() override { return factory_->GetQuery(); }
   IPtr<IQuery> GetQueryUnidirectional() override { return factory_->GetQueryUnidirectional(); }
   IPtr<ITempTable> GetTempTable(TNqAccessOfType type) override { return factory_->GetTempTable(type); }
