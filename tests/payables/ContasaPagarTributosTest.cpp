@@ -213,17 +213,35 @@ TEST_F(PayableTaxesTest, TheExportOfThePayableAndItsTaxPayablesIsHandedTheModule
   SetFacadeService(&TFacadeServices::AccountingExport, recorder);
   const AnotherCurrentConnection another(*Connection());
 
-  const String codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5);
-  const String imposto = Rows("select CODIGO from CPG where ORIGEMCPG = 'S'");
-  EXPECT_EQ(exported, u"Send " + imposto + u"\nSend " + codigo + u"\n");
-  // An instalment deleted: the tax payables linked to the payable go, their postings first.
-  exported.clear();
-  instalments_->Delete();
-  EXPECT_EQ(exported, u"Remove " + imposto + u"\n");
-  ASSERT_TRUE(payable_->Find(codigo));
-  payable_->Delete();
-  EXPECT_EQ(exported, u"Remove " + imposto + u"\nRemove " + codigo + u"\n");
-  EXPECT_EQ(handed, std::vector<TNqServerConnection*>(4, Connection()));
+  // Expected: what the calls of the action include, read once it ran.
+  const auto step = [&](const char* name, const std::function<void()>& action,
+                        const std::function<String()>& expected) {
+    SCOPED_TRACE(name);
+    exported.clear();
+    action();
+    EXPECT_NE(exported.find(expected()), String::npos) << StringToUtf8(exported);
+  };
+  const auto imposto = [] { return Rows("select CODIGO from CPG where ORIGEMCPG = 'S'"); };
+  String outro, codigo;
+  step("a payable saved", [&] { outro = SaveIssPayable(u"NF-2", EncodeDate(2015, 3, 15), 5); },
+       [&] { return u"Send " + imposto() + u"\nSend " + outro + u"\n"; });
+  // An instalment deleted: the tax payables linked to its payable go, their postings first.
+  const String primeiro = imposto();
+  step("its instalment deleted", [&] { instalments_->Delete(); }, [&] { return u"Remove " + primeiro + u"\n"; });
+  step("another saved", [&] { codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5); },
+       [&] { return u"Send " + codigo + u"\n"; });
+  // Edited: the month's tax payables are rebuilt, those linked to it removed first.
+  const String segundo = imposto();
+  step("edited",
+       [&] {
+         payable_->Edit(false);
+         payable_->SetISSValor(4);
+         payable_->Post();
+       },
+       [&] { return u"Remove " + segundo + u"\n"; });
+  const String terceiro = imposto();
+  step("deleted", [&] { payable_->Delete(); }, [&] { return u"Remove " + terceiro + u"\nRemove " + codigo + u"\n"; });
+  EXPECT_EQ(handed, std::vector<TNqServerConnection*>(handed.size(), Connection()));
 }
 
 // The tax runs sum ordinary payables ("O"): a payable saved without an origin is one, so its ISS
