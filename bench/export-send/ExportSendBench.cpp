@@ -78,7 +78,8 @@ Environment& Prepare() {
     // Two rounds, so that the second is a full re-save; its requests give the bare POSTs' sizes.
     for (int round = 0; round < 2; ++round) {
       e->service.Limpa();
-      TDespachoContabilWeb::EnviarLancamentoParaContabilidade({Variant(u"01"), Variant(u"CR1")}, tolCRE, u"E1", true);
+      TDespachoContabilWeb::EnviarLancamentoParaContabilidade(*DefaultServerConnection(),
+                                                              {Variant(u"01"), Variant(u"CR1")}, tolCRE, u"E1", true);
     }
     for (const XWTestCall& call : e->service.Calls()) e->sizes.push_back({call.Body.size(), 420});
     e->service.Limpa();
@@ -90,7 +91,8 @@ Environment& Prepare() {
 void ReSave(benchmark::State& state) {
   Environment& e = Prepare();
   for (auto _ : state) {
-    TDespachoContabilWeb::EnviarLancamentoParaContabilidade({Variant(u"01"), Variant(u"CR1")}, tolCRE, u"E1", true);
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(*DefaultServerConnection(),
+                                                            {Variant(u"01"), Variant(u"CR1")}, tolCRE, u"E1", true);
     e.service.Limpa();  // the recorded calls would grow without bound
   }
   state.counters["resaves_per_s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);

@@ -20,6 +20,7 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqOneShotQueries.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "payables/VtTributosCPG.h"
 #include "payables/VtTributosCPGComum.h"
 #include "platform/DateTime.h"
@@ -66,7 +67,7 @@ const TDateTime kMarco = EncodeDate(2024, 3, 15);
 void IssRun(benchmark::State& state) {
   Prepare();
   for (auto _ : state) {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, kMarco, {}, true);
   }
   state.SetItemsProcessed(state.iterations() * kLinhas);
@@ -78,7 +79,7 @@ void IssRun(benchmark::State& state) {
 void IrrfRun(benchmark::State& state) {
   Prepare();
   for (auto _ : state) {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(false, false, true, false, kMarco, {kMarco}, true);
   }
   state.SetItemsProcessed(state.iterations() * kLinhas);

@@ -26,8 +26,7 @@
 //   getters, setters, moves and end tests as much as Find, Open, Append, Edit, Post, Delete and
 //   the like) raises EExpected "Este módulo pertence a uma sessão substituída por um
 //   GetFinanceiro mais novo.|..." before anything of it runs; get the module again from a
-//   facade. A save already committed stands: a newer GetFinanceiro while its postings go to the
-//   accounting export raises nothing in it, and they are sent from the module's own database;
+//   facade;
 // - an entity module made after it, through any facade, does all its work on the newest
 //   facade's connection: its records, the codes it draws, its audit rows, its look-ups and the
 //   rows written beside it. Its company is the newest session's, and the company of child rows
@@ -2517,9 +2516,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // checks the schema, raising EExpected when it is too old). The Commit of a transaction that
   // a Close, an Open or a dropped connection rolled back raises Exception (its work is not
   // stored), never reporting success; a Rollback of it does nothing. The outermost Rollback (and
-  // a Close or Open that rolls a transaction back) leaves every module working on that
-  // connection clean: nothing of the saves it took back, nor a record still being edited, stays
-  // in a module to be stored with a later save.
+  // a Close or Open that rolls a transaction back, or a Commit that finds it gone with a dropped
+  // connection) leaves every module that worked in that transaction clean: nothing of the saves
+  // it took back, nor a record still being edited, stays in a module to be stored with a later
+  // save.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

@@ -44,6 +44,7 @@ TConsultasDaConexao& ConsultasDe(TNqServerConnection& conexao) {
 // This thread's scopes and look-ups; empty whenever no scope lives.
 struct EstadoThread {
   int escoposConsultas = 0;
+  TNqServerConnection* conexao = nullptr;  // the innermost scope's; nullptr: the current one
   int escoposBuscas = 0;
   std::map<String, String> buscas;  // text and values -> value read
 };
@@ -69,9 +70,21 @@ void LiberaMaisAntiga(TConsultasDaConexao& guardadas) {
 
 }  // namespace
 
-TEscopoConsultas::TEscopoConsultas() { ++estado.escoposConsultas; }
+TEscopoConsultas::TEscopoConsultas() : fAnterior(estado.conexao) { ++estado.escoposConsultas; }
 
-TEscopoConsultas::~TEscopoConsultas() { --estado.escoposConsultas; }
+TEscopoConsultas::TEscopoConsultas(TNqServerConnection& Conexao) : fAnterior(estado.conexao) {
+  ++estado.escoposConsultas;
+  estado.conexao = &Conexao;
+}
+
+TEscopoConsultas::~TEscopoConsultas() {
+  --estado.escoposConsultas;
+  estado.conexao = fAnterior;
+}
+
+TNqServerConnection* ConexaoDasConsultas() {
+  return estado.conexao != nullptr ? estado.conexao : DefaultServerConnection();
+}
 
 TEscopoBuscas::TEscopoBuscas() { ++estado.escoposBuscas; }
 
@@ -91,7 +104,7 @@ void Atribui(TNqQuery& query, const TParametrosConsulta& parametros) {
 // kept query is dropped).
 void ComConsulta(const String& SQL, const std::function<void(TNqQuery& Query)>& Uso,
                  const std::function<bool()>& DeNovo) {
-  TNqServerConnection* conexao = DefaultServerConnection();
+  TNqServerConnection* conexao = ConexaoDasConsultas();
   // The connection's schema version; 0 when there is none to ask, and then nothing is kept.
   const std::uint64_t versao = conexao != nullptr && estado.escoposConsultas > 0 ? conexao->SchemaVersion() : 0;
   if (versao == 0) {

@@ -4,7 +4,8 @@
 //
 // - TEscopoConsultas: while one lives on the calling thread, the readers' selects (and the
 //   dispatch's statements on the link tables) run on queries kept prepared, one per SQL text, on
-//   the current connection, so a text that comes again (the same select for the next record, its
+//   the scope's connection (the one a scope was handed, the innermost such; else the current
+//   connection), so a text that comes again (the same select for the next record, its
 //   key a bound parameter) is not compiled again. The queries stay with their connection when the
 //   scope ends, so the next generation on that connection finds them prepared: at most 32 texts a connection (the one used longest ago
 //   goes), freed with the connection, made again after it reconnected or ran a schema change
@@ -25,14 +26,25 @@
 #include "platform/Types.h"
 
 class TNqQuery;
+class TNqServerConnection;
 
 class TEscopoConsultas {
  public:
+  // On the enclosing scope's connection (none: the current connection).
   TEscopoConsultas();
+  // On Conexao, which outlives the scope: the dispatch hands the saving module's connection.
+  explicit TEscopoConsultas(TNqServerConnection& Conexao);
   ~TEscopoConsultas();
   TEscopoConsultas(const TEscopoConsultas&) = delete;
   TEscopoConsultas& operator=(const TEscopoConsultas&) = delete;
+
+ private:
+  TNqServerConnection* fAnterior;
 };
+
+// The connection the calling thread's statements run on: the innermost TEscopoConsultas's,
+// else the current connection (DefaultServerConnection).
+TNqServerConnection* ConexaoDasConsultas();
 
 class TEscopoBuscas {
  public:
@@ -48,7 +60,7 @@ using TParametrosConsulta = std::vector<std::pair<String, String>>;
 // A date (days since 1899-12-30, time ignored) as the database reads a text parameter.
 String DataParametro(TDateTime Data);
 
-// Opens SQL with Parametros bound on the current connection and calls Registro with the query on
+// Opens SQL with Parametros bound on ConexaoDasConsultas and calls Registro with the query on
 // each row, first to last; the query is closed when this returns or raises. Inside a
 // TEscopoConsultas the query is the connection's kept one of that text (a fresh one while it is
 // already in use); outside, a fresh auto-query freed at the end. A kept query that fails before

@@ -1,6 +1,7 @@
 #include "accounting_export/VtConversorDeDados.h"
 
 #include "accounting_export/VtClassesExpXW.h"
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "platform/DateTime.h"
@@ -33,7 +34,7 @@ TXSDateTime TConversorDeDados::ConverteDataToXSDateTime(const String& aData) {
 
 TXSDateTime TConversorDeDados::ConverteDataToXSDateTime(TDateTime aData) {
   TXSDateTime result;
-  result.AsDateTime = aData + TimeOf(DataHoraServidor());
+  result.AsDateTime = aData + TimeOf(DataHoraServidor(false, ConexaoDasConsultas()));
   result.UTCOffsetMinutes = LocalUTCOffsetMinutes(result.AsDateTime);
   return result;
 }

@@ -57,13 +57,13 @@ const TOrigem& Origem(TOrigemLancamentoWeb tipo) {
 bool ExportacaoLigada() { return ConfiguracaoEmpresaLigada(u"ENVIARLANWSCONTABIL"); }
 
 // Outside a caller's transaction, the statements of one send or removal share one transaction
-// on the current connection, committed when it ends whatever happened: the service keeps what it
+// on the dispatch's connection, committed when it ends whatever happened: the service keeps what it
 // was sent or what it deleted before a failure, and so do the link rows, as when each statement
 // committed by itself. Inside the caller's transaction it does nothing.
 class TTransacaoDoDespacho {
  public:
-  TTransacaoDoDespacho() : fConexao(DefaultServerConnection()) {
-    if (fConexao == nullptr || !fConexao->Connected() || fConexao->InTransaction()) return;
+  explicit TTransacaoDoDespacho(TNqServerConnection& Conexao) : fConexao(&Conexao) {
+    if (!fConexao->Connected() || fConexao->InTransaction()) return;
     fConexao->StartTransaction();
     fAberta = true;
   }
@@ -226,19 +226,20 @@ void TDespachoContabilWeb::PreencheFiltro(TGeradorDeLancamentos& Gerador, TOrige
   }
 }
 
-void TDespachoContabilWeb::EnviarLancamentoParaContabilidade(const std::vector<Variant>& aValoresChave,
+void TDespachoContabilWeb::EnviarLancamentoParaContabilidade(TNqServerConnection& Conexao,
+                                                             const std::vector<Variant>& aValoresChave,
                                                              TOrigemLancamentoWeb aTipoLancamento,
                                                              const String& EST_Codigo, bool CriarExcecao) {
   String nomeOrigem = GetNomeOrigem(aTipoLancamento);
   try {
     if (!ExportacaoLigada()) return;
-    TTransacaoDoDespacho transacao;
-    const TEscopoConsultas consultas;
+    TTransacaoDoDespacho transacao(Conexao);
+    const TEscopoConsultas consultas(Conexao);
     const TEscopoEmpresasContabeis empresas;
     const TConexoesXW conexoes;  // the calls of this send share their connections to the service
     auto gerador = std::make_unique<TGeradorDeLancamentos>(tpEnvioWebService);
     PreparaOrigem(*gerador, aTipoLancamento, nomeOrigem);
-    ExcluirLancamentoDaContabilidade(aValoresChave, aTipoLancamento, EST_Codigo);
+    ExcluirLancamentoDaContabilidade(Conexao, aValoresChave, aTipoLancamento, EST_Codigo);
     PreencheFiltro(*gerador, aTipoLancamento, aValoresChave);
     gerador->GeraLancamentos();
     TListaLancamentos& lancamentos = gerador->Lancamentos();
@@ -257,7 +258,8 @@ void TDespachoContabilWeb::EnviarLancamentoParaContabilidade(const std::vector<V
   }
 }
 
-void TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(const std::vector<Variant>& aValoresChave,
+void TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(TNqServerConnection& Conexao,
+                                                            const std::vector<Variant>& aValoresChave,
                                                             TOrigemLancamentoWeb aTipoLancamento,
                                                             const String& EST_Codigo) {
   if (!ExportacaoLigada()) return;
@@ -267,8 +269,8 @@ void TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(const std::vector<Va
   String filtro;
   for (const auto& chave : chaves) filtro += (filtro.empty() ? u"" : u" and ") + chave.first + u"=:" + chave.first;
   const TParametrosConsulta parametros = ParametrosDasColunas(chaves);
-  TTransacaoDoDespacho transacao;
-  const TEscopoConsultas consultas;
+  TTransacaoDoDespacho transacao(Conexao);
+  const TEscopoConsultas consultas(Conexao);
   const TEscopoEmpresasContabeis empresas;
   PercorreConsulta(u" select DATALANCAMENTO, \r\n        SEQUENCIAL,     \r\n        EMPCONTABIL     \r\n   from " +
                        tabela + u"\r\n" + u"  where " + filtro,

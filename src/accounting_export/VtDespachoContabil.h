@@ -7,8 +7,9 @@
 //
 // Key values are texts, 32-bit integers or dates (a Variant of another type raises EExpected
 // "Tipo inválido na função TDespachoContabilWeb.MontaFiltro"). Caller's thread; database work on
-// the current connection, inside the caller's transaction when one is open (the service keeps
-// what it was sent even when the caller rolls back). Outside one, the statements of a send or a
+// the connection handed to it (the saving module's, whose database holds the record), inside
+// the caller's transaction when one is open there (the service keeps what it was sent even when
+// the caller rolls back). Outside one, the statements of a send or a
 // removal share one transaction, committed at its end whether it succeeded or not, so the link
 // rows of what the service was sent or lost before a failure stay written or deleted. Values
 // reach the statements as bound parameters, and the link tables' statements run on the
@@ -23,6 +24,7 @@
 
 class TGeradorDeLancamentos;
 class TLancamento;
+class TNqServerConnection;
 
 using TArrayDeCamposChave = std::vector<String>;
 
@@ -32,12 +34,12 @@ class TDespachoContabilWeb {
   // becomes "Ocorreu um erro ao enviar o lançamento para o WebService do Brumel Contábil,
   // \r\nTente editar o(a) " + the origin's display name + " novamente. |" + the cause: raised as
   // EExpected with CriarExcecao, else shown in the warning box and swallowed.
-  static void EnviarLancamentoParaContabilidade(const std::vector<Variant>& aValoresChave,
+  static void EnviarLancamentoParaContabilidade(TNqServerConnection& Conexao, const std::vector<Variant>& aValoresChave,
                                                 TOrigemLancamentoWeb aTipoLancamento, const String& EST_Codigo,
                                                 bool CriarExcecao);
   // Deletes each link row's posting from the service (in the rows' order), then the rows;
   // failures pass unchanged (and leave every row in place).
-  static void ExcluirLancamentoDaContabilidade(const std::vector<Variant>& aValoresChave,
+  static void ExcluirLancamentoDaContabilidade(TNqServerConnection& Conexao, const std::vector<Variant>& aValoresChave,
                                                TOrigemLancamentoWeb aTipoLancamento, const String& EST_Codigo);
   // "LCT_" + the origin code; "" for tolECH and tolSITDIC.
   static String GetNomeTabela(TOrigemLancamentoWeb TipoLancamento);

@@ -1,8 +1,10 @@
 #include "accounting_export/VtFiltroProvisoes.h"
 
+#include "accounting_export/VtConsultasPreparadas.h"
 #include "facade/VtConsultas.h"
 #include "facade/VtConversoes.h"
 #include "facade/VtModulos.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
@@ -110,7 +112,9 @@ String TFiltroProvisoes::GetFiltroContaLAN() const {
 }
 
 String TFiltroProvisoes::GetCampoOBSCRE() {
-  return String(TipoBancoDados() == 2 ? u", cast(CRE.OBS as varchar(max)) " : u", CRE.OBS ") + u" as CRE_OBS ";
+  const TNqServerConnection* conexao = ConexaoDasConsultas();
+  const bool mssql = conexao != nullptr && conexao->DatabaseKind() == TNqDatabaseKind::dkMSSQL;
+  return String(mssql ? u", cast(CRE.OBS as varchar(max)) " : u", CRE.OBS ") + u" as CRE_OBS ";
 }
 
 String TFiltroProvisoes::GetSQLLancamentosBaixa(const String& Origem, const String& Extra) const {

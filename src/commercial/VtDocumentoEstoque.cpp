@@ -179,6 +179,7 @@ void TdmdVtDocumentoEstoque::GravaDocumento() {
   try {
     SalvaProtegido(cabecalho, TRecuperacaoSalvar::rsNada, [&] {
       cabecalho->CheckServer();
+      const TTransacaoPropria propria(*this);
       TUnidadeEstoque unidade(cabecalho->Server());
       const std::unique_ptr<TVersaoGravada> gravada = LeVersaoGravada(CodigoDocumento());
       cabecalho->Post();
@@ -220,6 +221,7 @@ void TdmdVtDocumentoEstoque::ExcluiDocumento() {
   itens->CancelUpdates();
 
   cabecalho->CheckServer();
+  const TTransacaoPropria propria(*this);
   TUnidadeEstoque unidade(cabecalho->Server());
   const std::unique_ptr<TVersaoGravada> gravada = LeVersaoGravada(codigo);
   cabecalho->Delete();

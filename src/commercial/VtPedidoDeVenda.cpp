@@ -235,6 +235,7 @@ void TdmdVtPedidoDeVenda::Post() {
   SequencialNeeded();
   try {
     qryPEV->CheckServer();
+    const TTransacaoPropria propria(*this);
     TUnidadeEstoque unidade(qryPEV->Server());
     qryPEV->Post();
     AplicaAtualizacoes(qryPEV);
@@ -270,6 +271,7 @@ void TdmdVtPedidoDeVenda::Delete() {
   DescartaFilhos();
   qryPEV->CheckServer();
   try {
+    const TTransacaoPropria propria(*this);
     TUnidadeEstoque unidade(qryPEV->Server());
     qryPEV->Delete();
     AplicaAtualizacoes(qryPEV);

@@ -86,6 +86,7 @@ void TdmdVtRequisicoes::Post() {
   try {
     SalvaProtegido(qryRIT, TRecuperacaoSalvar::rsNada, [&] {
       qryRIT->CheckServer();
+      const TTransacaoPropria propria(*this);
       TUnidadeEstoque unidade(qryRIT->Server());
       qryRIT->Post();
       AplicaAtualizacoes(qryRIT);
@@ -109,6 +110,7 @@ void TdmdVtRequisicoes::Delete() {
   itens->Cancel();
   itens->CancelUpdates();
   qryRIT->CheckServer();
+  const TTransacaoPropria propria(*this);
   TUnidadeEstoque unidade(qryRIT->Server());
   qryRIT->Delete();
   try {

@@ -14,12 +14,12 @@ bool ExportOn() { return ConfiguracaoEmpresaLigada(u"ENVIARLANWSCONTABIL"); }
 
 }  // namespace
 
-void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
-                              TOrigemLancamentoWeb Tipo, bool CriarExcecao) {
+void SendPostingsToAccounting(TNqServerConnection& Conexao, const std::vector<Variant>& ValoresChave,
+                              const String& EST_Codigo, TOrigemLancamentoWeb Tipo, bool CriarExcecao) {
   if (!ExportOn()) return;
   const TAccountingExport exporter = Current();
   if (exporter.Send) {
-    exporter.Send(ValoresChave, Tipo, EST_Codigo, CriarExcecao);
+    exporter.Send(Conexao, ValoresChave, Tipo, EST_Codigo, CriarExcecao);
     return;
   }
   if (CriarExcecao) RaiseNotAvailable(kExportacao);
@@ -27,10 +27,10 @@ void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const St
   ShowWarning(NotAvailableText(kExportacao));
 }
 
-void RemovePostingsFromAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
-                                  TOrigemLancamentoWeb Tipo) {
+void RemovePostingsFromAccounting(TNqServerConnection& Conexao, const std::vector<Variant>& ValoresChave,
+                                  const String& EST_Codigo, TOrigemLancamentoWeb Tipo) {
   if (!ExportOn()) return;
   const TAccountingExport exporter = Current();
   if (!exporter.Remove) RaiseNotAvailable(kExportacao);
-  exporter.Remove(ValoresChave, Tipo, EST_Codigo);
+  exporter.Remove(Conexao, ValoresChave, Tipo, EST_Codigo);
 }

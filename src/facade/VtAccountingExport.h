@@ -7,22 +7,25 @@
 // function.
 //
 // Both triggers do nothing unless the session's company setting "ENVIARLANWSCONTABIL" is on.
-// Registration and the triggers may run on any thread (the table is locked); the exporter runs
-// on the caller's thread.
+// Each is handed the connection whose database holds the record (the saving module's), and the
+// exporter does its database work there. Registration and the triggers may run on any thread
+// (the table is locked); the exporter runs on the caller's thread.
 #include <vector>
 
 #include "facade/VtConst.h"
 #include "platform/Types.h"
 #include "platform/Variant.h"
 
+class TNqServerConnection;
+
 // After a successful save: the exporter's Send. Setting on and no exporter installed: the
 // warning "Operação não disponível nesta versão da biblioteca: exportação de lançamentos para a
 // contabilidade." is shown and nothing is raised; with CriarExcecao that text is raised as
 // EExpected instead, as the exporter raises its own failures then.
-void SendPostingsToAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
-                              TOrigemLancamentoWeb Tipo, bool CriarExcecao = false);
+void SendPostingsToAccounting(TNqServerConnection& Conexao, const std::vector<Variant>& ValoresChave,
+                              const String& EST_Codigo, TOrigemLancamentoWeb Tipo, bool CriarExcecao = false);
 // Before a deletion: the exporter's Remove; its errors pass to the caller, who then deletes
 // nothing. Setting on and no exporter installed: raises EExpected with the text above, so the
 // record is not deleted while its postings stay with the service.
-void RemovePostingsFromAccounting(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
-                                  TOrigemLancamentoWeb Tipo);
+void RemovePostingsFromAccounting(TNqServerConnection& Conexao, const std::vector<Variant>& ValoresChave,
+                                  const String& EST_Codigo, TOrigemLancamentoWeb Tipo);

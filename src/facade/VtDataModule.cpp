@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "facade/VtAccountingExport.h"
@@ -87,41 +87,54 @@ TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
 
 // ---- TEntityDataModule
 
-namespace {
-
-// Every live module of the process, for the host's rollback to reach those of its connection.
-std::mutex modulosMutex;
-std::vector<TEntityDataModule*> modulos;
-
-}  // namespace
-
 TEntityDataModule::TEntityDataModule(TComponent* AOwner)
-    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
-  std::lock_guard lock(modulosMutex);
-  modulos.push_back(this);
-}
+    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {}
 
 TEntityDataModule::~TEntityDataModule() {
-  std::lock_guard lock(modulosMutex);
-  std::erase(modulos, this);
+  // A connection that went first ended its transaction, and told the module so.
+  if (fAcompanhando) fConexao->RemoveTransactionListener(this);
 }
 
-void TEntityDataModule::DesfezTransacao(const TNqServerConnection* Conexao) noexcept {
-  // The modules of Conexao belong to the calling thread; a master gives up its children's too.
-  std::vector<TEntityDataModule*> daConexao;
-  {
-    std::lock_guard lock(modulosMutex);
-    for (TEntityDataModule* modulo : modulos)
-      if (modulo->fConexao == Conexao && dynamic_cast<TEntityDataModule*>(modulo->Owner()) == nullptr)
-        daConexao.push_back(modulo);
+TEntityDataModule& TEntityDataModule::Registro() {
+  TEntityDataModule* registro = this;
+  while (auto* mestre = dynamic_cast<TEntityDataModule*>(registro->Owner())) registro = mestre;
+  return *registro;
+}
+
+void TEntityDataModule::AcompanhaTransacao() {
+  TEntityDataModule& registro = Registro();
+  if (registro.fAcompanhando || registro.fTransacoesProprias > 0 || registro.fConexao == nullptr ||
+      !registro.fConexao->InTransaction())
+    return;
+  registro.fConexao->AddTransactionListener(&registro);
+  registro.fAcompanhando = true;
+}
+
+void TEntityDataModule::TransactionEnded(bool committed) noexcept {
+  fAcompanhando = false;
+  if (committed) return;
+  try {
+    // The saves the transaction took back are pending again in the caches (their queries were
+    // told first), with any record still being edited: none of it may go with the next save.
+    DescartaAlteracoes();
+  } catch (...) {
+    // Only memory can fail in a cache; the transaction has ended whatever the module makes of it.
   }
-  for (TEntityDataModule* modulo : daConexao) {
-    try {
-      modulo->DescartaAlteracoes();
-    } catch (...) {
-      // Only memory can fail in a cache; the transaction has ended whatever the module makes of it.
-    }
+}
+
+TEntityDataModule::TTransacaoPropria::TTransacaoPropria(TEntityDataModule& Modulo) {
+  TEntityDataModule& registro = Modulo.Registro();
+  if (registro.fConexao != nullptr && registro.fConexao->InTransaction()) {
+    // Its queries follow the transaction after the module, and are told of its end first.
+    registro.AcompanhaTransacao();
+    return;
   }
+  fRegistro = &registro;
+  ++fRegistro->fTransacoesProprias;
+}
+
+TEntityDataModule::TTransacaoPropria::~TTransacaoPropria() {
+  if (fRegistro != nullptr) --fRegistro->fTransacoesProprias;
 }
 
 TdmdVtFinanceiro& TEntityDataModule::Financeiro() const { return MestreDe<TdmdVtFinanceiro>(*this); }
@@ -166,12 +179,12 @@ TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
   // Bound before the text is set, so the parameters are built from it.
   query->SetServer(fConexao);
   query->SQL()->SetText(SQL);
-  const auto verifica = [this](TNqDataSet*) { VerificaSessao(); };
-  query->BeforeUseServer = verifica;
-  query->BeforeInsert = verifica;
-  query->BeforeEdit = verifica;
-  query->BeforePost = verifica;
-  query->BeforeDelete = verifica;
+  query->BeforeUseServer = [this](TNqDataSet*) { VerificaSessao(); };
+  const auto altera = [this](TNqDataSet*) { AcompanhaTransacao(); };
+  query->BeforeInsert = altera;
+  query->BeforeEdit = altera;
+  query->BeforePost = altera;
+  query->BeforeDelete = altera;
   return query;
 }
 
@@ -181,10 +194,7 @@ int TEntityDataModule::CaracteresDaColuna(const TNqField& Campo) const {
   return Campo.Size();
 }
 
-TNqField* TEntityDataModule::Campo(StringView Coluna) const {
-  VerificaSessao();
-  return fQueryPrincipal->FieldByName(String(Coluna));
-}
+TNqField* TEntityDataModule::Campo(StringView Coluna) const { return fQueryPrincipal->FieldByName(String(Coluna)); }
 
 String TEntityDataModule::LeTexto(StringView Coluna) const { return Campo(Coluna)->AsString(); }
 void TEntityDataModule::GravaTexto(StringView Coluna, const String& Valor) { Campo(Coluna)->SetAsString(Valor); }
@@ -248,7 +258,6 @@ String TEntityDataModule::EmpresaGlobal() { return GlobalEmpresa(); }
 String TEntityDataModule::EmpresaDaSessao() { return EmpresaSessao(); }
 
 void TEntityDataModule::VerificaSelecionado(TNqQuery* Query) {
-  if (const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query->Owner())) modulo->VerificaSessao();
   if (!Query->Active() || (Query->Bof() && Query->Eof()))
     throw Exception(u"Nenhum registro selecionado para alteração/exclusão.");
 }
@@ -319,6 +328,8 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
 
 void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
   Query->CheckServer();
+  std::optional<TTransacaoPropria> propria;
+  if (auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner())) propria.emplace(*modulo);
   TUnidadeTrabalho unidade(*Query->Server(), TUnidadeTrabalho::TAninhada::Junta);
   Passo();
   unidade.Confirma();
@@ -327,7 +338,6 @@ void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void
 String TEntityDataModule::CodigoParaFilho() { return LeTexto(u"CODIGO"); }
 
 void TEntityDataModule::AcrescentaRegistro() {
-  VerificaSessao();
   Intencao = u"I";
   if (AbreSemRegistros(fQueryPrincipal))
     AbertoSemRegistros();
@@ -339,7 +349,6 @@ void TEntityDataModule::AcrescentaRegistro() {
 }
 
 void TEntityDataModule::AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada) {
-  VerificaSessao();
   Intencao = u"I";
   const String codigo = Mestre.CodigoParaFilho();
   const String empresa = EmpresaGlobal();
@@ -351,7 +360,6 @@ void TEntityDataModule::AcrescentaFilho(TEntityDataModule& Mestre, StringView Co
 }
 
 void TEntityDataModule::EditaSelecionado() {
-  VerificaSessao();
   Intencao = u"A";
   VerificaSelecionado(fQueryPrincipal);
   VerificaEdicao();
@@ -405,8 +413,7 @@ std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(const String& SQL) c
 
 void TEntityDataModule::ExportaAposSalvar(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
                                           TOrigemLancamentoWeb Tipo) const {
-  const TPinnedConnection conexao(fConexao);
-  SendPostingsToAccounting(ValoresChave, EST_Codigo, Tipo);
+  SendPostingsToAccounting(*fConexao, ValoresChave, EST_Codigo, Tipo);
 }
 
 void TEntityDataModule::GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave,

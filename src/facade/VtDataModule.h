@@ -19,15 +19,19 @@
 // The export of postings of financial records is in VtAccountingExport.h.
 //
 // The module's connection is the current one (DefaultServerConnection) when the module is made,
-// the session's: its queries, code draws, look-ups (QueryNaConexao) and audit rows run there,
-// and so does the business code it calls, which runs on the current connection. A module made
-// before a newer facade (or before a facade was freed) belongs to a replaced session: every
-// operation of its entity interface refuses (VerificaSessao) before anything else runs (modules
-// are made by NovoModulo, VtNovoModulo.h, for that). Below the interface it still refuses to read
-// or write its record, its field values included, and to reach any database, through its queries
-// (opening, executing, applying, and already inserting, editing, posting or deleting a row in
-// their caches) or through the steps below. A module is used by one thread at a time (the
-// facade's).
+// the session's: its queries, code draws, look-ups (QueryNaConexao), audit rows and the export of
+// its postings run there, and so does the business code it calls, which runs on the current
+// connection. A module made before a newer facade (or before a facade was freed) belongs to a
+// replaced session: every operation of its entity interface refuses (VerificaSessao) before
+// anything else runs (modules are made by NovoModulo, VtNovoModulo.h, for that). Below the
+// interface, library code that reaches such a module is refused before any database work: by
+// Conexao and by its queries before they reach the database.
+//
+// What a module holds pending follows its connection's transaction: a record module (a master
+// for its children too) that changes a row while a transaction it did not start is open there
+// is told when that transaction ends, and when its work did not reach the database (a rollback,
+// a close, a reconnect, a commit that went with a dropped connection) it gives up what it holds
+// (DescartaAlteracoes). A module is used by one thread at a time (the facade's).
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -37,6 +41,7 @@
 
 #include "facade/VtConst.h"
 #include "framework/data/NqField.h"
+#include "framework/data/NqTransactionListener.h"
 #include "platform/Component.h"
 #include "platform/Exceptions.h"
 #include "platform/Types.h"
@@ -92,11 +97,12 @@ class TTextoAuditoria {
   String fTexto;
 };
 
-class TEntityDataModule : public TComponent {
+class TEntityDataModule : public TComponent, private TNqTransactionListener {
  public:
   DARUZ_CLASS_NAME(TEntityDataModule)
   // Takes the current connection and the session's number (NumeroDaSessao).
   explicit TEntityDataModule(TComponent* AOwner);
+  // Leaves the transaction it follows.
   ~TEntityDataModule() override;
 
   // The owner as the facade; EInvalidCast when the module is owned by anything else.
@@ -115,7 +121,7 @@ class TEntityDataModule : public TComponent {
   int CaracteresDaColuna(const TNqField& Campo) const;
 
   // Raises Exception "Nenhum registro selecionado para alteração/exclusão." when Query is closed
-  // or has no row; a query of a module of a replaced session first raises as VerificaSessao.
+  // or has no row.
   static void VerificaSelecionado(TNqQuery* Query);
   // Closes Query, puts "where " + Condicao between its markers (InsereWhere) and opens it;
   // true when a row was found. A text literal that Condicao compares by "=" with a text column of
@@ -145,9 +151,10 @@ class TEntityDataModule : public TComponent {
                              const String& Complemento = String());
 
   // Runs Passo as one unit of work (TUnidadeTrabalho) on Query's connection: in a transaction
-  // started there, which joins the one already open (the host's: then only the outermost commit or rollback reaches the
-  // database). Commits when Passo ends; when Passo or the commit raises, rolls back this level
-  // and raises the error again.
+  // started there, which joins the one already open (the host's: then only the outermost commit
+  // or rollback reaches the database, and the module of Query follows it). Commits when Passo
+  // ends; when Passo or the commit raises, rolls back this level and raises the error again. A
+  // transaction the unit starts is the module's own (TTransacaoPropria).
   static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 
   // A record's save as one unit: Passo (Post on Query, the applies, the audit) runs under
@@ -163,8 +170,7 @@ class TEntityDataModule : public TComponent {
 
   // After a save's commit, the export of the record's postings (SendPostingsToAccounting: a
   // failure is shown as a warning) for the key values and establishment the save read before its
-  // commit, on the module's connection even when a newer facade has replaced the session since:
-  // nothing here raises the session's refusal.
+  // commit, on the module's connection.
   void ExportaAposSalvar(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
                          TOrigemLancamentoWeb Tipo) const;
 
@@ -172,12 +178,6 @@ class TEntityDataModule : public TComponent {
   // session's company and user, system name "BRUMEL QP".
   void GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Texto,
                       int NumeroSistema = 1) const;
-
-  // The host's outermost Rollback ended its transaction on Conexao: every module working there
-  // gives up what it holds pending (DescartaAlteracoes), the saves the rollback took back (their
-  // rows, made pending again in the queries' caches) and any record still being edited, so that
-  // the next save through a kept module stores only its own record. Saved rows stay.
-  static void DesfezTransacao(const TNqServerConnection* Conexao) noexcept;
 
   // The record's code (CODIGO) that a new child row carries: a child's Append asks its master
   // (AcrescentaFilho). A master that draws codes overrides it to draw the code first when the
@@ -192,13 +192,13 @@ class TEntityDataModule : public TComponent {
   // fields in the declared order, bound to the module's connection. It becomes QueryPrincipal.
   TNqQuery* DeclaraQueryPrincipal(StringView Tabela, StringView Chaves, std::initializer_list<TCampoDeclarado> Campos);
   // An auxiliary query named Nome with its SQL, bound to the module's connection (its
-  // parameters built from the SQL). It refuses as VerificaSessao before it reaches the database
-  // and before a row is inserted, edited, posted or deleted in its cache.
+  // parameters built from the SQL). It refuses as VerificaSessao before it reaches the database.
+  // A row inserted, edited, posted or deleted in its cache while a transaction is open on the
+  // connection is a change of the module (AcompanhaTransacao).
   TNqQuery* DeclaraQuery(StringView Nome, const String& SQL);
 
   TNqQuery* QueryPrincipal() const { return fQueryPrincipal; }
-  // The field of that column of the main query (EDatabaseError when it has none), after
-  // VerificaSessao: a module of a replaced session neither reads nor writes its record.
+  // The field of that column of the main query (EDatabaseError when it has none).
   TNqField* Campo(StringView Coluna) const;
   // Typed access to a column of the main query's current row; a getter reads null as "" or 0,
   // a setter needs the query in insert or edit state.
@@ -260,6 +260,26 @@ class TEntityDataModule : public TComponent {
   // and a code drawn for the record stays consumed.
   void DescartaAlteracoes();
 
+  // Made just before a unit of work of Modulo (a save or a deletion) starts on its connection.
+  // With a transaction (the host's) open there, the module follows it from now on, ahead of the
+  // unit's applies. Without one, the unit starts the module's own transaction, and while this
+  // lives the module does not follow it: the step decides what a failure leaves (a refused
+  // record stays to be corrected).
+  class TTransacaoPropria {
+   public:
+    explicit TTransacaoPropria(TEntityDataModule& Modulo);
+    ~TTransacaoPropria();
+    TTransacaoPropria(const TTransacaoPropria&) = delete;
+    TTransacaoPropria& operator=(const TTransacaoPropria&) = delete;
+
+   private:
+    TEntityDataModule* fRegistro = nullptr;  // when it marks the record module
+  };
+
+  // A change of this module (a child's is its master's): when a transaction the module did not
+  // start is open on its connection, the record module follows it, told once when it ends.
+  void AcompanhaTransacao();
+
   // Hooks of the steps, for a module to override; they do nothing here.
   // AcrescentaRegistro opened the main query empty (a master opens its children).
   virtual void AbertoSemRegistros() {}
@@ -279,12 +299,22 @@ class TEntityDataModule : public TComponent {
   std::int32_t ProximoSequencialDaLinha = 1;
 
  private:
+  // The outermost entity module among the owners (this one when its owner is none): the record
+  // module that follows the transaction for its children too.
+  TEntityDataModule& Registro();
+  // The transaction followed ended: without reaching the database, what the module holds goes.
+  void TransactionEnded(bool committed) noexcept override;
+
   TNqQuery* fQueryPrincipal = nullptr;
   // The main query's fields declared narrower than their columns, with the columns' characters.
   std::vector<std::pair<const TNqField*, int>> fColunasMaiores;
   // The current connection and NumeroDaSessao when the module was made.
   TNqServerConnection* fConexao;
   std::uint64_t fSessao;
+  // On the record module: whether it is on its connection's transaction listeners, and how many
+  // TTransacaoPropria live.
+  bool fAcompanhando = false;
+  int fTransacoesProprias = 0;
 };
 
 // The owner of a child module as its master's class; EInvalidCast when it is anything else.

@@ -20,6 +20,7 @@
 #include "facade/VtConst.h"
 #include "platform/Variant.h"
 
+class TNqServerConnection;
 class TdmdVtFinanceiro;
 
 // Every factory operation of IFinanceiro: X(interface, operation).
@@ -72,16 +73,17 @@ template <class I>
 using TEntityCreator = std::function<IPtr<I>(TdmdVtFinanceiro& Financeiro)>;
 
 // The export of postings to the accounting service (VtAccountingExport.h). Its two operations
-// take their arguments in the dispatch's own order (key values, origin, establishment[, raise
-// flag]).
+// take their arguments in the dispatch's own order (the connection whose database holds the
+// record, key values, origin, establishment[, raise flag]).
 struct TAccountingExport {
   // Rebuilds and sends the record's postings. With CriarExcecao false a failure is shown as a
   // warning and swallowed; with it true it is raised as EExpected.
-  std::function<void(const std::vector<Variant>& ValoresChave, TOrigemLancamentoWeb Tipo, const String& EST_Codigo,
-                     bool CriarExcecao)>
+  std::function<void(TNqServerConnection& Conexao, const std::vector<Variant>& ValoresChave, TOrigemLancamentoWeb Tipo,
+                     const String& EST_Codigo, bool CriarExcecao)>
       Send;
   // Removes the record's exported postings; failures reach the caller.
-  std::function<void(const std::vector<Variant>& ValoresChave, TOrigemLancamentoWeb Tipo, const String& EST_Codigo)>
+  std::function<void(TNqServerConnection& Conexao, const std::vector<Variant>& ValoresChave, TOrigemLancamentoWeb Tipo,
+                     const String& EST_Codigo)>
       Remove;
 
   // Installed when either operation is.

@@ -3,7 +3,6 @@
 #include "facade/VtColetas.h"
 #include "facade/VtConfiguracoes.h"
 #include "facade/VtConst.h"
-#include "facade/VtDataModule.h"
 #include "facade/VtDocumentosPDF.h"
 #include "facade/VtListas.h"
 #include "facade/VtFactories.h"
@@ -167,9 +166,8 @@ void TdmdVtFinanceiro::Open(const String& URL) {
     VerificaCaracteresDeControle(URL);
     // Closing ends the host's transaction; its work is rolled back and its Commit, if the host
     // still sends it, raises (the connection keeps the level owed).
-    const bool emTransacao = dtbMain->InTransaction();
     dtbMain->Close();
-    FechouConexao(emTransacao);
+    FechouConexao();
     dtbMain->SetDatabaseURL(URL);
     if (fDriverName == u"MSSQL") dtbMain->Params()->SetValues(u"DATABASE NAME", GetToken(URL, 2, u':'));
     dtbMain->Open();
@@ -192,17 +190,14 @@ bool TdmdVtFinanceiro::IsOpen() { return dtbMain->Connected(); }
 
 // As Open: the host's transaction ends with the connection.
 void TdmdVtFinanceiro::Close() {
-  const bool emTransacao = dtbMain->InTransaction();
   dtbMain->Close();
-  FechouConexao(emTransacao);
+  FechouConexao();
 }
 
-void TdmdVtFinanceiro::FechouConexao(bool EmTransacao) {
+void TdmdVtFinanceiro::FechouConexao() {
   // A transaction running on a newer facade's connection goes on.
   const TNqServerConnection* transacao = fConexaoTransacao;
   if (transacao == nullptr || transacao == dtbMain) fTransactions = 0;
-  // The host's transaction there was rolled back with the connection: as after its Rollback.
-  if (EmTransacao) TEntityDataModule::DesfezTransacao(dtbMain);
 }
 
 // Only the outermost level reaches a connection: the session's when the transaction starts,
@@ -248,17 +243,10 @@ void TdmdVtFinanceiro::Rollback() {
   }
   TNqServerConnection* conexao = fConexaoTransacao;
   if (conexao == nullptr) return;
-  // A rollback ends the database transaction even when the server reports a failure; either
-  // way the modules working there keep nothing of what it took back.
+  // A rollback ends the database transaction even when the server reports a failure.
   fTransactions = 0;
   fConexaoTransacao = nullptr;
-  try {
-    conexao->Rollback();
-  } catch (...) {
-    TEntityDataModule::DesfezTransacao(conexao);
-    throw;
-  }
-  TEntityDataModule::DesfezTransacao(conexao);
+  conexao->Rollback();
 }
 
 // ---- company and login data

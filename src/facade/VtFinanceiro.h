@@ -151,9 +151,8 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
  private:
   // The schema check, on every connect of dtbMain.
   void dtbMainAfterConnect();
-  // dtbMain was closed: a transaction of this facade running there ended with it, and with
-  // EmTransacao (a transaction was open there) the modules working there keep nothing of it.
-  void FechouConexao(bool EmTransacao);
+  // dtbMain was closed: a transaction of this facade running there ended with it.
+  void FechouConexao();
 
   String fEmpresa;
   String fDriverName;

@@ -148,7 +148,7 @@ void TdmdVtBaixaVencimentoaPagar::Post() {
   const std::vector<Variant> chave = ChaveExportacao();
   const String estabelecimento = qryVCP->FieldByName(u"EST_Codigo")->AsString();
   qryBVP->Cancel();
-  SendPostingsToAccounting(chave, estabelecimento, tolBVP);
+  ExportaAposSalvar(chave, estabelecimento, tolBVP);
 }
 
 std::vector<Variant> TdmdVtBaixaVencimentoaPagar::ChaveExportacao() const {
@@ -193,7 +193,7 @@ void TdmdVtBaixaVencimentoaPagar::CancelarBaixa(TDateTime aData, const String& a
       GravaData(u"DTCANCEL", aData);
       GravaTexto(u"OBSCANCEL", aMotivo);
       qryBVP->Post();
-      RemovePostingsFromAccounting(ChaveExportacao(), EstabelecimentoPagar(), tolBVP);
+      RemovePostingsFromAccounting(*Conexao(), ChaveExportacao(), EstabelecimentoPagar(), tolBVP);
       AplicaEConfirma({qryBVP});
       qryVCPUpd->ParamByName(u"Quitado")->SetAsInteger(0);
       qryVCPUpd->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));

@@ -182,7 +182,6 @@ String TdmdVtContasaPagar::Natureza(const String& aCRD_Codigo) {
     qryCRD->Close();
     return natureza;
   } catch (const Exception&) {
-    VerificaSessao();  // a replaced session's refusal is no failure to read
     // An unreadable nature is no outflow: the caller refuses the class.
     return String();
   }
@@ -356,10 +355,10 @@ void TdmdVtContasaPagar::Post() {
       if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
       if (qryCPG->State() == TDataSetState::dsInsert && IsBlank(GetOrigem())) SetOrigem(u"O");
       qryCPG->Post();
-      if (refazAnteriores) ExcluiImpostosVinculados(codigo);
+      if (refazAnteriores) ExcluiImpostosVinculados(*Conexao(), codigo);
       AplicaEConfirma({qryCPG, fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
       if (online) {
-        tributos = std::make_unique<TDataModuleTributosCPG>();
+        tributos = std::make_unique<TDataModuleTributosCPG>(*Conexao());
         const TImpostosContaPagar atuais = ImpostosAtuais();
         if (refazAnteriores)
           tributos->RefazImpostos(anteriores.ISS, anteriores.INSS, anteriores.IRRF, anteriores.PISCOFINSCSL,
@@ -397,12 +396,12 @@ void TdmdVtContasaPagar::Delete() {
   std::unique_ptr<TDataModuleTributosCPG> tributos;
   try {
     ComoUmaUnidade(qryCPG, [&] {
-      if (online) ExcluiImpostosVinculados(codigo);
-      RemovePostingsFromAccounting({Variant(EmpresaDaSessao()), Variant(codigo)}, estabelecimento, tolCPG);
+      if (online) ExcluiImpostosVinculados(*Conexao(), codigo);
+      RemovePostingsFromAccounting(*Conexao(), {Variant(EmpresaDaSessao()), Variant(codigo)}, estabelecimento, tolCPG);
       qryCPG->Delete();
       AplicaExclusao(qryCPG, {fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
       if (online) {
-        tributos = std::make_unique<TDataModuleTributosCPG>();
+        tributos = std::make_unique<TDataModuleTributosCPG>(*Conexao());
         tributos->RefazImpostos(impostos.ISS, impostos.INSS, impostos.IRRF, impostos.PISCOFINSCSL,
                                 impostos.DtEmissao, impostos.Vencimentos, false, false, String());
       }

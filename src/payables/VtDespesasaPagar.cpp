@@ -51,7 +51,6 @@ void TdmdVtDespesasaPagar::Post() {
     natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
   } catch (const Exception&) {
-    VerificaSessao();  // a replaced session's refusal is no failure to read
     // An unreadable class counts as not found.
     natureza.clear();
   }

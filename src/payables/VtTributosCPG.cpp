@@ -292,9 +292,10 @@ String EstabelecimentoContaPagar(const String& Empresa, const String& Codigo) {
   return query->Eof() ? String() : query->FieldByName(u"EST_Codigo")->AsString();
 }
 
-void RemoveDaContabilidade(const String& Empresa, const String& Codigo, const String& EST, String& Falhas) {
+void RemoveDaContabilidade(TNqServerConnection& Conexao, const String& Empresa, const String& Codigo, const String& EST,
+                           String& Falhas) {
   try {
-    RemovePostingsFromAccounting({Variant(Empresa), Variant(Codigo)}, EST, tolCPG);
+    RemovePostingsFromAccounting(Conexao, {Variant(Empresa), Variant(Codigo)}, EST, tolCPG);
   } catch (const Exception& e) {
     Falhas += u"Não foi possível excluir o Contas a Pagar \"" + Codigo +
               u"\" da contabilidade através do WebService." + e.Message() + LinhaSeparadora();

@@ -4,7 +4,8 @@
 // "R" IRRF, "S" ISS.
 //
 // Main thread only: the runs show a progress window and message boxes through the presenter.
-// All statements run on the current connection (DefaultServerConnection).
+// All statements run on the current connection (DefaultServerConnection); the accounting export
+// of the tax payables is handed the saving module's connection.
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -17,6 +18,7 @@ class THistoricoLegislacao;
 class TInclusaoVIC;
 class TNqTempTable;
 class TNqQuery;
+class TNqServerConnection;
 class TfrmFeed;
 
 // One summed amount's class, centre and establishment after the tax's settings were applied.
@@ -29,9 +31,9 @@ struct TDestinoTributo {
 // Deletes the session company's unsettled tax payables linked to origin payable CPG_Origem (no
 // active settlement in BVP) and every link (VIC) of that origin, also those to settled tax
 // payables. Each deleted payable's exported postings are removed from the accounting service
-// first; failures there are collected into one warning and do not stop the deletion. Runs in
-// the caller's transaction; database errors reach the caller.
-void ExcluiImpostosVinculados(const String& CPG_Origem);
+// first, from Conexao (the saving module's); failures there are collected into one warning and do
+// not stop the deletion. Runs in the caller's transaction; database errors reach the caller.
+void ExcluiImpostosVinculados(TNqServerConnection& Conexao, const String& CPG_Origem);
 
 // One instance serves one RefazImpostos call (or direct Calcula... calls): created without owner,
 // called, freed. Freeing it sends the tax payables its runs created to the accounting export
@@ -39,8 +41,9 @@ void ExcluiImpostosVinculados(const String& CPG_Origem);
 // collected into one warning each and never undo a payable.
 class TDataModuleTributosCPG {
  public:
-  // DataModuleCreate: the four work tables open and empty.
-  TDataModuleTributosCPG();
+  // DataModuleCreate: the four work tables open and empty. Conexao (the saving module's, which
+  // outlives the instance) is the one the export is handed.
+  explicit TDataModuleTributosCPG(TNqServerConnection& Conexao);
   // DataModuleDestroy: the export of the created tax payables, then the work tables close.
   virtual ~TDataModuleTributosCPG();
   TDataModuleTributosCPG(const TDataModuleTributosCPG&) = delete;
@@ -270,4 +273,5 @@ class TDataModuleTributosCPG {
   std::unique_ptr<TInclusaoVIC> fInclusaoVIC;
   // Removes the postings of the replaced tax payables; failures become one warning.
   void RemoveSubstituidosContabilidade();
+  TNqServerConnection& fConexao;
 };

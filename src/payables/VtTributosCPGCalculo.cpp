@@ -131,7 +131,7 @@ struct TDataModuleTributosCPG::TFonte {
   std::function<double(const std::vector<TNqField*>& Campos, bool Rateada)> Valor;
 };
 
-TDataModuleTributosCPG::TDataModuleTributosCPG() {
+TDataModuleTributosCPG::TDataModuleTributosCPG(TNqServerConnection& Conexao) : fConexao(Conexao) {
   dltCPG = NovaTabela(u"dltCPG");
   dltCPG->AddField(u"DtVencimento", TNqFieldType::ftDateTime, 0, false);
   dltCPG->AddField(u"EST_Codigo", TNqFieldType::ftString, kLarguraEST, false);

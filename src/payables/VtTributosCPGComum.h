@@ -2,6 +2,8 @@
 // Helpers shared by the files of the withheld-tax unit (not for other units).
 #include "platform/Types.h"
 
+class TNqServerConnection;
+
 struct TDestinoTributo;
 
 namespace tributos_cpg {
@@ -23,10 +25,12 @@ TDestinoTributo AplicaRegraDestino(const TRegraDestino& Regra, const String& CRD
 
 // The establishment of the company's payable ("" when it does not exist).
 String EstabelecimentoContaPagar(const String& Empresa, const String& Codigo);
-// Removes the payable's exported postings from the accounting service; a failure is appended to
+// Removes the payable's exported postings from the accounting service, handed Conexao (the saving
+// module's); a failure is appended to
 // Falhas ("Não foi possível excluir o Contas a Pagar "<code>" da contabilidade através do
 // WebService." + its message + the separator line) instead of being raised.
-void RemoveDaContabilidade(const String& Empresa, const String& Codigo, const String& EST, String& Falhas);
+void RemoveDaContabilidade(TNqServerConnection& Conexao, const String& Empresa, const String& Codigo, const String& EST,
+                           String& Falhas);
 
 // The source queries of the tax runs: kind P rows (payables classified directly) and kind D rows
 // (apportionment lines of the payables with neither class nor centre), ordered by the issue

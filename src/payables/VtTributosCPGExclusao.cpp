@@ -13,7 +13,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 
-void ExcluiImpostosVinculados(const String& CPG_Origem) {
+void ExcluiImpostosVinculados(TNqServerConnection& Conexao, const String& CPG_Origem) {
   const String empresa = EmpresaSessao();
   const IPtr<IAutoQuery> holder = NewAutoQuery();
   TNqQuery* query = holder->NewQuery(
@@ -37,8 +37,8 @@ void ExcluiImpostosVinculados(const String& CPG_Origem) {
 
   String falhas;
   for (const String& codigo : impostos)
-    tributos_cpg::RemoveDaContabilidade(empresa, codigo, tributos_cpg::EstabelecimentoContaPagar(empresa, codigo),
-                                        falhas);
+    tributos_cpg::RemoveDaContabilidade(Conexao, empresa, codigo,
+                                        tributos_cpg::EstabelecimentoContaPagar(empresa, codigo), falhas);
 
   query = holder->NewQuery(u"delete from CPG where CPG.EMP_Codigo = :EMP_Codigo and CPG.Codigo = :CPG_Codigo");
   for (const String& codigo : impostos) {
@@ -77,7 +77,7 @@ void TDataModuleTributosCPG::DeletaCPGsImpostosEmAberto(TDateTime aDtEmissaoIni,
   TNqQuery* query = holder->NewQuery(u"select CPG.EMP_Codigo, CPG.Codigo, CPG.EST_Codigo" + filtro);
   parametros(query);
   for (query->Open(); !query->Eof(); query->Next())
-    tributos_cpg::RemoveDaContabilidade(query->FieldByName(u"EMP_Codigo")->AsString(),
+    tributos_cpg::RemoveDaContabilidade(fConexao, query->FieldByName(u"EMP_Codigo")->AsString(),
                                         query->FieldByName(u"Codigo")->AsString(),
                                         query->FieldByName(u"EST_Codigo")->AsString(), falhas);
   query->Close();

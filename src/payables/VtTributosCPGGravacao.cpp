@@ -200,7 +200,8 @@ void TDataModuleTributosCPG::EnviaTributosContabilidade() {
   for (dltXWOnline->First(); !dltXWOnline->Eof(); dltXWOnline->Next()) {
     const String codigo = dltXWOnline->FieldByName(u"CPG_CODIGO")->AsString();
     try {
-      SendPostingsToAccounting({Variant(dltXWOnline->FieldByName(u"EMP_CODIGO")->AsString()), Variant(codigo)},
+      SendPostingsToAccounting(fConexao,
+                               {Variant(dltXWOnline->FieldByName(u"EMP_CODIGO")->AsString()), Variant(codigo)},
                                dltXWOnline->FieldByName(u"EST_CODIGO")->AsString(), tolCPG, true);
     } catch (const Exception& e) {
       falhas += u"Contas a Pagar: " + codigo + u" " + e.Message() + LinhaSeparadora();
@@ -213,7 +214,7 @@ void TDataModuleTributosCPG::EnviaTributosContabilidade() {
 
 void TDataModuleTributosCPG::RemoveSubstituidosContabilidade() {
   String falhas;
-  for (const TRemocao& r : fRemocoes) tributos_cpg::RemoveDaContabilidade(r.Empresa, r.Codigo, r.EST, falhas);
+  for (const TRemocao& r : fRemocoes) tributos_cpg::RemoveDaContabilidade(fConexao, r.Empresa, r.Codigo, r.EST, falhas);
   fRemocoes.clear();
   if (!IsBlank(falhas)) ShowWarning(falhas);
 }

@@ -255,14 +255,14 @@ void TdmdVtBaixaaReceber::PostBaixa() {
       principal->Edit();
     throw;
   }
-  SendPostingsToAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
+  ExportaAposSalvar(ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
 }
 
 void TdmdVtBaixaaReceber::RemoveBaixa(const std::function<void()>& Audita) {
   TNqQuery* principal = QueryPrincipal();
   VerificaSelecionado(principal);
   AbreVencimento(ParcelaAtual());
-  RemovePostingsFromAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
+  RemovePostingsFromAccounting(*Conexao(), ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
   ComoUmaUnidade(principal, [&] {
     ExcluiLancamentos();
     Audita();
@@ -277,7 +277,7 @@ void TdmdVtBaixaaReceber::CancelaBaixa(TDateTime aData, const String& aMotivo, c
   TNqQuery* principal = QueryPrincipal();
   VerificaSelecionado(principal);
   AbreVencimento(ParcelaAtual());
-  RemovePostingsFromAccounting(ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
+  RemovePostingsFromAccounting(*Conexao(), ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
   try {
     ComoUmaUnidade(principal, [&] {
       ExcluiLancamentos();

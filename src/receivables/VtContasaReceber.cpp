@@ -169,7 +169,6 @@ String TdmdVtContasaReceber::Natureza(const String& aCRD_Codigo) {
     qryCRD->Close();
     return natureza;
   } catch (const Exception&) {
-    VerificaSessao();  // a replaced session's refusal is no failure to read
     // An unreadable nature is no inflow: the caller refuses the revenue.
     return String();
   }
@@ -355,7 +354,8 @@ void TdmdVtContasaReceber::Delete() {
   VerificaSelecionado(qryCRE);
   if (TotalBaixas() != 0) throw Exception(u"Contas a Receber já possui baixas. Não pode ser excluído.");
   const String texto = TextoAuditoria(u"Excluído através da DARuz.dll");
-  RemovePostingsFromAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)}, GetEstabelecimento(), tolCRE);
+  RemovePostingsFromAccounting(*Conexao(), {Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)}, GetEstabelecimento(),
+                               tolCRE);
 
   // Unsaved child rows would be written under a receivable that no longer exists.
   for (TNqQuery* query : {fServicosaReceber->qrySCR, fServicosaReceber->fComissionadosServicosaReceber->qryCSR, fItensaReceber->qryICR,

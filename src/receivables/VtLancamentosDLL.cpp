@@ -138,7 +138,8 @@ void TdmdVtLancamentos::Delete() {
   VerificaSelecionado(qryLAN);
   const String codigo = GetCodigo();
   const String texto = TextoAuditoria(u"Exclusão de Lançamento a partir da DARuz.dll");
-  RemovePostingsFromAccounting({Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)}, GetEstabelecimento(), tolLAN);
+  RemovePostingsFromAccounting(*Conexao(), {Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)}, GetEstabelecimento(),
+                               tolLAN);
   ComoUmaUnidade(qryLAN, [&] {
     qryLAN->Delete();
     AplicaExclusao(qryLAN, {fRateioLancamentos->qryRDL});

@@ -95,7 +95,6 @@ std::int32_t TdmdVtServicosCliente::GetProximoSequencial() {
     query->Open();
     return query->FieldByName(u"NewSequencial")->AsInteger();
   } catch (const Exception&) {
-    VerificaSessao();  // a replaced session's refusal is no failure to read
     // The next number is a suggestion: without one the host numbers the line itself.
     return 0;
   }

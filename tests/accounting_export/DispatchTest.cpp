@@ -3,11 +3,13 @@
 // secrets and what travels on the wire.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "EmbeddedDatabase.h"
 #include "GenerationDatabase.h"
 #include "PasswordForms.h"
 #include "ScriptedPresenter.h"
@@ -82,11 +84,12 @@ class Dispatch : public GenerationDatabaseTest {
     Instalment(u"VDR", codigo, 1);
   }
   static void Envia(const String& codigo, bool criarExcecao = true) {
-    TDespachoContabilWeb::EnviarLancamentoParaContabilidade({Variant(u"01"), Variant(codigo)}, tolCRE, u"E1",
-                                                            criarExcecao);
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(
+        *DefaultServerConnection(), {Variant(u"01"), Variant(codigo)}, tolCRE, u"E1", criarExcecao);
   }
   static void Exclui(const String& codigo) {
-    TDespachoContabilWeb::ExcluirLancamentoDaContabilidade({Variant(u"01"), Variant(codigo)}, tolCRE, u"E1");
+    TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(*DefaultServerConnection(),
+                                                           {Variant(u"01"), Variant(codigo)}, tolCRE, u"E1");
   }
   // "CODIGO date SEQUENCIAL EMPCONTABIL" of each LCT_CRE row, by number.
   static std::vector<std::string> Vinculos() {
@@ -128,13 +131,16 @@ TEST_F(Dispatch, SendingAndResendingAReceivableWithItsTaxPostings) {
   Recebivel(u"R1", true);
   SetSetting(u"ENVIARLANWSCONTABIL", false);
   // A key of a type the filter refuses shows that no link table is read.
-  for (bool criar : {true, false}) TDespachoContabilWeb::EnviarLancamentoParaContabilidade({Variant(1.5)}, tolCRE, u"E1", criar);
-  TDespachoContabilWeb::ExcluirLancamentoDaContabilidade({Variant(1.5)}, tolCRE, u"E1");
-  SendPostingsToAccounting({Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
+  for (bool criar : {true, false})
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(*DefaultServerConnection(), {Variant(1.5)}, tolCRE, u"E1",
+                                                            criar);
+  TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(*DefaultServerConnection(), {Variant(1.5)}, tolCRE, u"E1");
+  SendPostingsToAccounting(*DefaultServerConnection(), {Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
   EXPECT_EQ(server->RequestCount(), 0);
 
   SetSetting(u"ENVIARLANWSCONTABIL", true);
-  SendPostingsToAccounting({Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);  // the frame's hook
+  // The frame's hook.
+  SendPostingsToAccounting(*DefaultServerConnection(), {Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
   const std::string envio = "Eco ObtemCredencial IncluiLancamento LiberaCredencial";
   EXPECT_EQ(server->Sequence(), envio + " " + envio + " " + envio);
   EXPECT_EQ(Vinculos(), (std::vector<std::string>{"R1 2024-03-10 1001 77", "R1 2024-03-10 1002 77",
@@ -163,10 +169,43 @@ TEST_F(Dispatch, SendingAndResendingAReceivableWithItsTaxPostings) {
                                                   "R1 2024-03-10 1006 77"}));
   EXPECT_TRUE(server->CredenciaisAbertas().empty());
 
-  RemovePostingsFromAccounting({Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
+  RemovePostingsFromAccounting(*DefaultServerConnection(), {Variant(u"01"), Variant(u"R1")}, u"E1", tolCRE);
   EXPECT_TRUE(Vinculos().empty());
   EXPECT_TRUE(server->Lancamentos().empty());
   EXPECT_TRUE(server->CredenciaisAbertas().empty());
+}
+
+// Sending and removing run on the connection the dispatch is handed (the saving module's), not on
+// the current one, here a connection to a database of the schema alone, where the receivable is
+// not.
+TEST_F(Dispatch, SendingAndRemovingWorkOnTheConnectionHandedToThem) {
+  Recebivel(u"R1", false);
+  TNqServerConnection& handed = *DefaultServerConnection();
+  EmbeddedDatabase elsewhere(SchemaScripts());
+  TNqServerConnection other(nullptr);
+  other.SetDatabaseKind(TNqDatabaseKind::dkInterbase);
+  other.SetDatabaseURL(S(elsewhere.Path()));
+  other.SetUserName(u"SYSDBA");
+  other.Open();
+  struct Current {
+    TNqServerConnection& handed;
+    TNqServerConnection* other;
+    Current(TNqServerConnection& h, TNqServerConnection* o) : handed(h), other(o) { MakeCurrentConnection(o, {}); }
+    ~Current() { MakeCurrentConnection(&handed, std::array{other}); }
+  };
+  {
+    const Current current(handed, &other);
+    TDespachoContabilWeb::EnviarLancamentoParaContabilidade(handed, {Variant(u"01"), Variant(u"R1")}, tolCRE, u"E1",
+                                                            true);
+  }
+  EXPECT_EQ(server->Lancamentos().size(), 2u) << server->Sequence();
+  EXPECT_EQ(Vinculos(), (std::vector<std::string>{"R1 2024-03-10 1001 77", "R1 2024-03-10 1002 77"}));
+  {
+    const Current current(handed, &other);
+    TDespachoContabilWeb::ExcluirLancamentoDaContabilidade(handed, {Variant(u"01"), Variant(u"R1")}, tolCRE, u"E1");
+  }
+  EXPECT_TRUE(Vinculos().empty());
+  EXPECT_TRUE(server->Lancamentos().empty());
 }
 
 TEST_F(Dispatch, Settings) {

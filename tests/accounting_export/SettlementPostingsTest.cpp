@@ -25,6 +25,7 @@
 #include "facade/VtFactories.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
@@ -743,9 +744,10 @@ TEST_F(SettlementDispatch, SettlementsReachTheServiceAndTheirLinkTables) {
   Posting(u"L2", u"P", u"100", u"CPG_CODIGO, BVP_VCP_DATA, BVP_VCP_SEQUENCIAL, BVP_SEQUENCIAL",
           u"'P1', '2024-04-10', 1, 3");
 
-  TDespachoContabilWeb::EnviarLancamentoParaContabilidade({Variant(u"01"), Variant(u"R"), Variant(1), Variant(2)},
-                                                          tolBVD, u"E1", true);
   TDespachoContabilWeb::EnviarLancamentoParaContabilidade(
+      *DefaultServerConnection(), {Variant(u"01"), Variant(u"R"), Variant(1), Variant(2)}, tolBVD, u"E1", true);
+  TDespachoContabilWeb::EnviarLancamentoParaContabilidade(
+      *DefaultServerConnection(),
       {Variant(u"01"), Variant(u"P1"), Variant::FromDate(EncodeDate(2024, 4, 10)), Variant(1), Variant(3)}, tolBVP,
       u"E1", true);
   EXPECT_EQ(Vinculos(u"select CODIGO_PAI || ' ' || SEQ_VENC || ' ' || SEQUENCIAL_QP as LINHA from LCT_BVD"),
@@ -771,9 +773,11 @@ TEST_F(SettlementDispatch, CardAndChequeSettlementsReachTheServiceAndTheirLinkTa
 
   for (int vez = 0; vez < 2; ++vez) {  // the second send replaces what the first one linked
     TDespachoContabilWeb::EnviarLancamentoParaContabilidade(
+        *DefaultServerConnection(),
         {Variant(u"01"), Variant(u"R"), Variant(1), Variant::FromDate(EncodeDate(2024, 4, 12)), Variant(1)}, tolBVC,
         u"E1", true);
     TDespachoContabilWeb::EnviarLancamentoParaContabilidade(
+        *DefaultServerConnection(),
         {Variant(u"01"), Variant(u"R"), Variant(2), Variant::FromDate(EncodeDate(2024, 4, 15)), Variant(3)}, tolBVH,
         u"E1", true);
   }

@@ -1,12 +1,12 @@
-#include "facade/VtAccountingExport.h"
-#include "facade/VtFactories.h"
-
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "EntityHelpersFixture.h"
 #include "ScriptedPresenter.h"
+#include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
 #include "platform/Strings.h"
 
@@ -29,12 +29,12 @@ class AccountingExport : public EntityHelpersFixture {
   // Installs an exporter that records its calls.
   void InstallRecorder() {
     TAccountingExport recorder;
-    recorder.Send = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
-                           bool raise) {
+    recorder.Send = [this](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                           const String& establishment, bool raise) {
       calls_.push_back(u"Send " + keys[0].ToString() + u"/" + keys[1].ToString() + (raise ? u" raise " : u" warn ") +
                        establishment + u" " + IntToStr(origin));
     };
-    recorder.Remove = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+    recorder.Remove = [this](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
                              const String& establishment) {
       calls_.push_back(u"Remove " + keys[0].ToString() + u"/" + keys[1].ToString() + u" " + establishment + u" " +
                        IntToStr(origin));
@@ -48,19 +48,19 @@ class AccountingExport : public EntityHelpersFixture {
 
 TEST_F(AccountingExport, NothingHappensWhileTheCompanySettingIsOff) {
   InstallRecorder();
-  SendPostingsToAccounting(keys_, u"0001", tolCRE);
-  RemovePostingsFromAccounting(keys_, u"0001", tolCRE);
+  SendPostingsToAccounting(*DefaultServerConnection(), keys_, u"0001", tolCRE);
+  RemovePostingsFromAccounting(*DefaultServerConnection(), keys_, u"0001", tolCRE);
   EXPECT_TRUE(calls_.empty());
   SetFacadeService(&TFacadeServices::AccountingExport, {});
-  RemovePostingsFromAccounting(keys_, u"0001", tolCRE);  // no exporter needed either
+  RemovePostingsFromAccounting(*DefaultServerConnection(), keys_, u"0001", tolCRE);  // no exporter needed either
 }
 
 TEST_F(AccountingExport, TheInstalledExporterGetsTheRecordsKeys) {
   SwitchOn();
   InstallRecorder();
-  SendPostingsToAccounting(keys_, u"0001", tolCRE);
-  RemovePostingsFromAccounting(keys_, u"0002", tolBVD);
-  SendPostingsToAccounting(keys_, u"0003", tolCPG, true);
+  SendPostingsToAccounting(*DefaultServerConnection(), keys_, u"0001", tolCRE);
+  RemovePostingsFromAccounting(*DefaultServerConnection(), keys_, u"0002", tolBVD);
+  SendPostingsToAccounting(*DefaultServerConnection(), keys_, u"0003", tolCPG, true);
   // A save's export never raises through the module unless asked to: the exporter warns.
   EXPECT_EQ(calls_, (std::vector<String>{u"Send 01/20240100001 warn 0001 0", u"Remove 01/20240100001 0002 9",
                                          u"Send 01/20240100001 raise 0003 1"}));
@@ -71,12 +71,13 @@ TEST_F(AccountingExport, WithoutAnExporterASaveWarnsAndADeletionIsRefused) {
   ScriptedPresenter presenter;
   ScopedPresenter scope(presenter);
   presenter.Press(u"Ok");
-  SendPostingsToAccounting(keys_, u"0001", tolCRE);
+  SendPostingsToAccounting(*DefaultServerConnection(), keys_, u"0001", tolCRE);
   EXPECT_EQ(presenter.Last().Message, kNotAvailable);
-  EXPECT_EQ(Failure([&] { SendPostingsToAccounting(keys_, u"0001", tolCPG, true); }), kNotAvailable);
+  EXPECT_EQ(Failure([&] { SendPostingsToAccounting(*DefaultServerConnection(), keys_, u"0001", tolCPG, true); }),
+            kNotAvailable);
   EXPECT_EQ(presenter.Shown().size(), 1u);
   try {
-    RemovePostingsFromAccounting(keys_, u"0001", tolCRE);
+    RemovePostingsFromAccounting(*DefaultServerConnection(), keys_, u"0001", tolCRE);
     ADD_FAILURE() << "the deletion went on";
   } catch (const EExpected& e) {
     EXPECT_EQ(e.Message(), kNotAvailable);

@@ -35,12 +35,12 @@ class CalculoTributos : public TributosFixture {
              {"TDC_INSS", "GPS"}, {"ENVIARLANWSCONTABIL", "1"}})
       Setting(key, value);
     TAccountingExport recorder;
-    recorder.Send = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
-                           bool raise) {
+    recorder.Send = [this](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                           const String& establishment, bool raise) {
       exported_.push_back(u"Send " + keys[1].ToString() + u" " + establishment + (raise ? u" raise " : u" warn ") +
                           IntToStr(origin));
     };
-    recorder.Remove = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+    recorder.Remove = [this](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
                              const String& establishment) {
       exported_.push_back(u"Remove " + keys[1].ToString() + u" " + establishment + u" " + IntToStr(origin));
     };
@@ -94,7 +94,7 @@ TEST_F(CalculoTributos, GroupedIssOfOneMonthIsOneTaxPayableAndASecondRunReplaces
   Origem("00000000002", "2024-03-20", 500, "ISSVALOR", 20);
   Origem("00000000003", "2024-04-02", 500, "ISSVALOR", 7);  // another month
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, EncodeDate(2024, 3, 12), {}, true);
     EXPECT_TRUE(exported_.empty());  // sent only when the instance is freed
   }
@@ -110,7 +110,7 @@ TEST_F(CalculoTributos, GroupedIssOfOneMonthIsOneTaxPayableAndASecondRunReplaces
 
   exported_.clear();
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, EncodeDate(2024, 3, 31), {}, true);
   }
   const String segundo = Codes("S");
@@ -140,7 +140,7 @@ TEST_F(CalculoTributos, LinesInTwoEstablishmentsGiveTwoTaxPayablesAndTinyTaxesNo
     ScriptedPresenter presenter;
     ScopedPresenter scope(presenter);
     presenter.Press(u"Ok");
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.CalculaISS(kMarco, kFimMarco);  // a direct call ends with its information box
     ASSERT_EQ(presenter.Shown().size(), 1u);
     EXPECT_EQ(StringToUtf8(presenter.Last().Message), "Processamento (ISS) concluído!");
@@ -159,7 +159,7 @@ TEST_F(CalculoTributos, LinesInTwoEstablishmentsGiveTwoTaxPayablesAndTinyTaxesNo
 
   Script("delete from VIC; delete from VCP; delete from DCP; delete from CPG where OrigemCPG = 'S'");
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.CalculaISS(EncodeDate(2024, 4, 1), EncodeDate(2024, 4, 30));
   }
   const String minimo = TaxPayables("S");
@@ -177,7 +177,7 @@ TEST_F(CalculoTributos, ApportionmentLinesAddUpPerClassWhateverItsCase) {
   Linha("00000000002", "01", "4.0a", 30);
   Linha("00000000002", "01", "4.0B", 20);
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.CalculaISS(kMarco, kFimMarco);
   }
   const String texto = TaxPayables("S");
@@ -193,7 +193,7 @@ TEST_F(CalculoTributos, EachOriginOfARunTakesTheLegislationRowInForceOnItsDate) 
   Origem("00000000001", "2024-06-14", 1000, "ISSVALOR", 30);
   Origem("00000000002", "2024-06-15", 500, "ISSVALOR", 20);
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, EncodeDate(2024, 6, 1), {}, true);
   }
   const String texto = TaxPayables("S");
@@ -209,7 +209,7 @@ TEST_F(CalculoTributos, AnInssDueDayTheMonthLacksEndsTheRunWithItsWarning) {
   ScopedPresenter scope(presenter);
   presenter.Press(u"Ok");
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(false, true, false, false, EncodeDate(2025, 3, 5), {});
   }
   ASSERT_EQ(presenter.Shown().size(), 1u);
@@ -252,7 +252,7 @@ TEST_F(CalculoTributos, CancellingAfterTheFirstStepTakesTheRunBack) {
   ScopedPresenter scope(presenter);
   presenter.Press(u"Ok");
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     CancelaNoPrimeiroPasso cancela;
     tributos.CalculaISS(kMarco, kFimMarco);
     EXPECT_EQ(cancela.cliques, 1);
@@ -269,7 +269,7 @@ TEST_F(CalculoTributos, InAHostTransactionAFailedRunLeavesItsTaxAsItWas) {
   Origem("00000000001", "2024-03-05", 1000, "ISSVALOR", 30);
   Origem("00000000002", "2024-03-20", 500, "INSSCPF", 55);
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, kMarco, {}, true);
   }
   const String iss = TaxPayables("S");
@@ -287,7 +287,7 @@ TEST_F(CalculoTributos, InAHostTransactionAFailedRunLeavesItsTaxAsItWas) {
   presenter.Press(u"Ok");
   facade_->StartTransaction();
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, true, false, false, kMarco, {});
     facade_->Commit();
   }
@@ -324,7 +324,7 @@ TEST_F(CalculoTributos, WhatRefazImpostosRuns) {
     SCOPED_TRACE(c.what);
     Setting(c.setting, c.value);
     Script("delete from VIC; delete from VCP; delete from DCP; delete from CPG where OrigemCPG = 'S'");
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(c.iss, false, false, false, EncodeDate(2024, 3, 9), {}, true);
     EXPECT_EQ(StringToUtf8(Current(u"select count(*) from CPG where OrigemCPG = 'S'")), c.codes);
   }
@@ -333,7 +333,7 @@ TEST_F(CalculoTributos, WhatRefazImpostosRuns) {
   ScriptedPresenter presenter;
   ScopedPresenter scope(presenter);
   Setting("PISBASEDTBAIXA", "1");
-  TDataModuleTributosCPG tributos;
+  TDataModuleTributosCPG tributos(*DefaultServerConnection());
   tributos.RefazImpostos(false, false, true, true, EncodeDate(2024, 3, 9), {}, false);
   EXPECT_TRUE(presenter.Shown().empty());
   // With a date the IRRF check runs and warns.
@@ -354,7 +354,7 @@ TEST_F(CalculoTributos, ASettledTaxPayableStaysAndUngroupedPayablesTakeTheirOrig
   Origem("00000000002", "2024-03-20", 500, "ISSVALOR", 20);
   Script("update CPG set FRN_CODIGO = '000777', DOCUMENTO = 'NF ' || CODIGO where OrigemCPG = 'O'");
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, kMarco, {}, true);
   }
   const String agrupado = Codes("S");
@@ -365,7 +365,7 @@ TEST_F(CalculoTributos, ASettledTaxPayableStaysAndUngroupedPayablesTakeTheirOrig
   ScopedPresenter scope(presenter);
   presenter.Press(u"Ok");
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, kMarco, {}, true);
   }
   ASSERT_EQ(presenter.Shown().size(), 1u);
@@ -382,7 +382,7 @@ TEST_F(CalculoTributos, ASettledTaxPayableStaysAndUngroupedPayablesTakeTheirOrig
   Setting("DOCCPGORIGEM", "1");
   Setting("HISTISSCPG", "ISS de @fornecedor@ sobre @Documento@");
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, kMarco, {}, true);
   }
   EXPECT_EQ(presenter.Shown().size(), 1u);
@@ -402,7 +402,7 @@ TEST_F(CalculoTributos, IrrfAndPisByInstalmentDateTakeTheInstalmentsShare) {
          "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', '00000000001', 1, '2024-05-10', 400);"
          "insert into VCP (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, DATA, VALOR) values ('01', '00000000001', 2, '2024-06-10', 600)");
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     // May's IRRF only; a commission payable ("M") carries no PIS.
     tributos.RefazImpostos(false, false, true, true, EncodeDate(2024, 4, 25), {EncodeDate(2024, 5, 10)}, true);
   }
@@ -414,7 +414,7 @@ TEST_F(CalculoTributos, IrrfAndPisByInstalmentDateTakeTheInstalmentsShare) {
   Script("delete from VIC; delete from CPG where OrigemCPG = 'R';"
          "update CPG set ORIGEMCPG = 'O' where Codigo = '00000000001'");
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(false, false, false, true, EncodeDate(2024, 4, 25), {EncodeDate(2024, 6, 10)}, true);
   }
   // June's share 46.5 x 600 / 1000; day 10 in June: the month's last day, Sunday 30 June moved
@@ -457,7 +457,7 @@ TEST_F(CalculoTributos, CancellingTheWritingWindowKeepsWhatWasWritten) {
     }
   });
   {
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.RefazImpostos(true, false, false, false, kMarco, {}, false);
   }
   KillTimer(timer);

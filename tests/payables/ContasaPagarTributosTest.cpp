@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AnotherCurrentConnection.h"
 #include "ContasaPagarFixture.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
@@ -132,10 +133,9 @@ TEST_F(PayableTaxesTest, ATakenBackSaveOrDeletionSendsNoneOfItsTaxPayablesToTheA
   Setting("ENVIARLANWSCONTABIL", "1");
   String exported;
   TAccountingExport recorder;
-  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&, bool) {
-    exported += u"Send " + keys[1].ToString() + u"\n";
-  };
-  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&) {
+  recorder.Send = [&](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&,
+                      bool) { exported += u"Send " + keys[1].ToString() + u"\n"; };
+  recorder.Remove = [&](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb, const String&) {
     exported += u"Remove " + keys[1].ToString() + u"\n";
   };
   SetFacadeService(&TFacadeServices::AccountingExport, recorder);
@@ -190,6 +190,58 @@ TEST_F(PayableTaxesTest, ATakenBackSaveOrDeletionSendsNoneOfItsTaxPayablesToTheA
     EXPECT_EQ(TaxPayables(), antes);
   }
   payable_->Cancel();
+}
+
+// The payable's postings and those of its tax payables are sent from, and removed through, the
+// connection of the module that saves or deletes: the export is handed it, whichever connection is
+// current.
+TEST_F(PayableTaxesTest, TheExportOfThePayableAndItsTaxPayablesIsHandedTheModulesConnection) {
+  Setting("ENVIARLANWSCONTABIL", "1");
+  String exported;
+  std::vector<TNqServerConnection*> handed;
+  TAccountingExport recorder;
+  recorder.Send = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb,
+                      const String&, bool) {
+    handed.push_back(&connection);
+    exported += u"Send " + keys[1].ToString() + u"\n";
+  };
+  recorder.Remove = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb,
+                        const String&) {
+    handed.push_back(&connection);
+    exported += u"Remove " + keys[1].ToString() + u"\n";
+  };
+  SetFacadeService(&TFacadeServices::AccountingExport, recorder);
+  const AnotherCurrentConnection another(*Connection());
+
+  // Expected: what the calls of the action include, read once it ran.
+  const auto step = [&](const char* name, const std::function<void()>& action,
+                        const std::function<String()>& expected) {
+    SCOPED_TRACE(name);
+    exported.clear();
+    action();
+    EXPECT_NE(exported.find(expected()), String::npos) << StringToUtf8(exported);
+  };
+  const auto imposto = [] { return Rows("select CODIGO from CPG where ORIGEMCPG = 'S'"); };
+  String outro, codigo;
+  step("a payable saved", [&] { outro = SaveIssPayable(u"NF-2", EncodeDate(2015, 3, 15), 5); },
+       [&] { return u"Send " + imposto() + u"\nSend " + outro + u"\n"; });
+  // An instalment deleted: the tax payables linked to its payable go, their postings first.
+  const String primeiro = imposto();
+  step("its instalment deleted", [&] { instalments_->Delete(); }, [&] { return u"Remove " + primeiro + u"\n"; });
+  step("another saved", [&] { codigo = SaveIssPayable(u"NF-1", EncodeDate(2015, 3, 15), 5); },
+       [&] { return u"Send " + codigo + u"\n"; });
+  // Edited: the month's tax payables are rebuilt, those linked to it removed first.
+  const String segundo = imposto();
+  step("edited",
+       [&] {
+         payable_->Edit(false);
+         payable_->SetISSValor(4);
+         payable_->Post();
+       },
+       [&] { return u"Remove " + segundo + u"\n"; });
+  const String terceiro = imposto();
+  step("deleted", [&] { payable_->Delete(); }, [&] { return u"Remove " + terceiro + u"\nRemove " + codigo + u"\n"; });
+  EXPECT_EQ(handed, std::vector<TNqServerConnection*>(handed.size(), Connection()));
 }
 
 // The tax runs sum ordinary payables ("O"): a payable saved without an origin is one, so its ISS

@@ -6,8 +6,9 @@
 #include "ScriptedPresenter.h"
 #include "TributosFixture.h"
 #include "facade/VtAccountingExport.h"
-#include "facade/VtFactories.h"
 #include "facade/VtConversoes.h"
+#include "facade/VtFactories.h"
+#include "framework/data/NqServerConnection.h"
 #include "payables/VtTributosCPG.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
@@ -27,7 +28,7 @@ class ExclusaoTributos : public TributosFixture {
     Dados();
     Setting("ENVIARLANWSCONTABIL", "1");
     TAccountingExport recorder;
-    recorder.Remove = [this](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+    recorder.Remove = [this](TNqServerConnection&, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
                              const String& establishment) {
       removed_.push_back(keys[0].ToString() + u"/" + keys[1].ToString() + u" " + establishment + u" " +
                          IntToStr(origin));
@@ -91,7 +92,7 @@ String Falha(const String& code) {
 TEST_F(ExclusaoTributos, LinkedOpenTaxPayablesGoWithEveryLinkOfTheOrigin) {
   ScriptedPresenter presenter;
   ScopedPresenter scope(presenter);
-  ExcluiImpostosVinculados(u"O1");
+  ExcluiImpostosVinculados(*DefaultServerConnection(), u"O1");
   // S3 has an active settlement and stays; S4's settlement was cancelled.
   EXPECT_EQ(Payables(), u"N1|O1|O2|S2|S3");
   EXPECT_EQ(Payables("02"), u"S1");
@@ -101,8 +102,8 @@ TEST_F(ExclusaoTributos, LinkedOpenTaxPayablesGoWithEveryLinkOfTheOrigin) {
   EXPECT_TRUE(presenter.Shown().empty());
 
   removed_.clear();
-  ExcluiImpostosVinculados(u"O9");
-  ExcluiImpostosVinculados(u"' or 1=1 --");
+  ExcluiImpostosVinculados(*DefaultServerConnection(), u"O9");
+  ExcluiImpostosVinculados(*DefaultServerConnection(), u"' or 1=1 --");
   EXPECT_EQ(Payables(), u"N1|O1|O2|S2|S3");
   EXPECT_TRUE(removed_.empty());
   EXPECT_TRUE(presenter.Shown().empty());
@@ -113,7 +114,7 @@ TEST_F(ExclusaoTributos, AccountingFailuresAreCollectedAndTheDeletionGoesOn) {
   ScriptedPresenter presenter;
   ScopedPresenter scope(presenter);
   presenter.Press(u"Ok");
-  ExcluiImpostosVinculados(u"O1");
+  ExcluiImpostosVinculados(*DefaultServerConnection(), u"O1");
   EXPECT_EQ(Payables(), u"N1|O1|O2|S2|S3");
   ASSERT_EQ(presenter.Shown().size(), 1u);
   // One warning with both failures, each ending with its separator line, in the order read.
@@ -123,7 +124,7 @@ TEST_F(ExclusaoTributos, AccountingFailuresAreCollectedAndTheDeletionGoesOn) {
   // The export switched off: nothing reaches the service, the deletion still happens.
   Setting("ENVIARLANWSCONTABIL", "0");
   removed_.clear();
-  TDataModuleTributosCPG tributos;
+  TDataModuleTributosCPG tributos(*DefaultServerConnection());
   tributos.DeletaCPGsImpostosEmAberto(0, 0, u'N', String());
   EXPECT_EQ(Payables(), u"O1|O2|S2|S3");
   EXPECT_TRUE(removed_.empty());
@@ -155,7 +156,7 @@ TEST_F(ExclusaoTributos, OpenTaxPayablesOfOneTaxByWindowAndOrigin) {
     Dados();
     Setting("TRIBUTOSONLINE", c.naoAgrupa ? "1" : "0");
     Setting("NAOAGRCONTPAGTRIB", c.naoAgrupa ? "1" : "0");
-    TDataModuleTributosCPG tributos;
+    TDataModuleTributosCPG tributos(*DefaultServerConnection());
     tributos.DeletaCPGsImpostosEmAberto(c.inicio, c.fim, u'S', c.origem);
     EXPECT_EQ(Payables(), c.restam);
     EXPECT_EQ(Payables("02"), u"S1");

@@ -4,12 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "AnotherCurrentConnection.h"
 #include "EntityHelpersFixture.h"
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqQueryUtils.h"
+#include "framework/data/NqServerConnection.h"
 #include "payables/PayablesModules.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
@@ -334,7 +336,7 @@ TEST_F(BaixaPagarTest, CancelarBaixa_RemovesThePostingsAndReopens) {
   Script("insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENVIARLANWSCONTABIL', '1')");
   SelectCompany(u"01");
   TAccountingExport recusa;
-  recusa.Remove = [](const std::vector<Variant>&, TOrigemLancamentoWeb, const String&) {
+  recusa.Remove = [](TNqServerConnection&, const std::vector<Variant>&, TOrigemLancamentoWeb, const String&) {
     throw Exception(u"Serviço fora do ar");
   };
   SetFacadeService(&TFacadeServices::AccountingExport, recusa);
@@ -346,10 +348,24 @@ TEST_F(BaixaPagarTest, CancelarBaixa_RemovesThePostingsAndReopens) {
   EXPECT_EQ(Count("RDL"), "4");
   EXPECT_EQ(Paid("20150300001"), "1");
 
+  // The export is handed the module's connection, whichever connection is current.
   std::vector<Variant> chave;
+  std::vector<String> chamadas;
+  std::vector<TNqServerConnection*> conexoes;
   TAccountingExport registra;
-  registra.Remove = [&](const std::vector<Variant>& valores, TOrigemLancamentoWeb, const String&) { chave = valores; };
+  registra.Remove = [&](TNqServerConnection& conexao, const std::vector<Variant>& valores, TOrigemLancamentoWeb,
+                        const String&) {
+    chave = valores;
+    chamadas.push_back(u"Remove " + valores[4].ToString());
+    conexoes.push_back(&conexao);
+  };
+  registra.Send = [&](TNqServerConnection& conexao, const std::vector<Variant>& valores, TOrigemLancamentoWeb,
+                      const String&, bool) {
+    chamadas.push_back(u"Send " + valores[4].ToString());
+    conexoes.push_back(&conexao);
+  };
   SetFacadeService(&TFacadeServices::AccountingExport, registra);
+  const AnotherCurrentConnection outra(*Connection());
   EXPECT_EQ(Failure([&] { settlement_->CancelarBaixa(EncodeDate(2015, 4, 21), u"Em duplicidade"); }), u"");
   ASSERT_EQ(chave.size(), 5u);
   EXPECT_EQ(chave[1].ToString(), u"20150300001");
@@ -365,6 +381,8 @@ TEST_F(BaixaPagarTest, CancelarBaixa_RemovesThePostingsAndReopens) {
   EXPECT_EQ(Settle(u"20150300001", 90.00), u"");
   EXPECT_EQ(Committed("select max(SEQUENCIAL) from BVP where DTCANCEL is null"), "2");
   EXPECT_EQ(Paid("20150300001"), "1");
+  EXPECT_EQ(chamadas, (std::vector<String>{u"Remove 1", u"Send 2"}));
+  EXPECT_EQ(conexoes, std::vector<TNqServerConnection*>(2, Connection()));
 }
 
 TEST_F(BaixaPagarTest, EditAndDeleteAreNotImplemented) {

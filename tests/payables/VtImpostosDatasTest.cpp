@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "TributosFixture.h"
+#include "framework/data/NqServerConnection.h"
 #include "payables/VtImpostosDatas.h"
 #include "payables/VtTributosCPG.h"
 #include "platform/DateTime.h"
@@ -17,6 +18,7 @@ std::string Texto(TDateTime d) { return StringToUtf8(FormatDateTime(u"yyyy-mm-dd
 
 class Vencimentos : public TDataModuleTributosCPG {
  public:
+  Vencimentos() : TDataModuleTributosCPG(*DefaultServerConnection()) {}
   using TDataModuleTributosCPG::EncontraVencimentoCPG;
 };
 

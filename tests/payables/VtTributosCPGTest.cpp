@@ -5,6 +5,7 @@
 
 #include "ScriptedPresenter.h"
 #include "TributosFixture.h"
+#include "framework/data/NqServerConnection.h"
 #include "payables/VtTributosCPG.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
@@ -14,6 +15,7 @@ namespace {
 
 class Tributos : public TDataModuleTributosCPG {
  public:
+  Tributos() : TDataModuleTributosCPG(*DefaultServerConnection()) {}
   using TDataModuleTributosCPG::HistoricoTributo;
   using TDataModuleTributosCPG::NaoAgrupaTributos;
   using TDataModuleTributosCPG::RateiaTributo;
@@ -162,6 +164,7 @@ namespace {
 
 class Gravacao : public TDataModuleTributosCPG {
  public:
+  Gravacao() : TDataModuleTributosCPG(*DefaultServerConnection()) {}
   using TDataModuleTributosCPG::DocumentoContaPagarOrigem;
   using TDataModuleTributosCPG::ExcluiContaPagarTributo;
   using TDataModuleTributosCPG::FornecedorContaPagarOrigem;

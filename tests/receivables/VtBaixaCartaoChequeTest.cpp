@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "AnotherCurrentConnection.h"
 #include "ContasaReceberFixture.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
@@ -225,6 +226,7 @@ TEST_F(BaixaCartaoCheque, AFailedPostStoresNothingAndMayBePostedAgain) {
 TEST_F(BaixaCartaoCheque, ExportSendsAfterPostAndARefusedRemovalStopsCancellingAndDeleting) {
   Setting("ENVIARLANWSCONTABIL", "1");
   std::vector<String> calls;
+  std::vector<TNqServerConnection*> handed;
   bool refuse = false;
   TAccountingExport recorder;
   const auto key = [](const std::vector<Variant>& keys) {
@@ -232,15 +234,19 @@ TEST_F(BaixaCartaoCheque, ExportSendsAfterPostAndARefusedRemovalStopsCancellingA
     for (const Variant& v : keys) text += (text.empty() ? u"" : u"/") + v.ToString();
     return text;
   };
-  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
-                      bool) {
+  recorder.Send = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                      const String& establishment, bool) {
+    handed.push_back(&connection);
     calls.push_back(u"Send " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
   };
-  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment) {
+  recorder.Remove = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                        const String& establishment) {
+    handed.push_back(&connection);
     calls.push_back(u"Remove " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
     if (refuse) throw EExpected(u"recusado");
   };
   SetFacadeService(&TFacadeServices::AccountingExport, recorder);
+  const AnotherCurrentConnection another(*Connection());
 
   SettleCard(u"C1", 100, 3);
   SettleCheque(100, 0, 0);
@@ -256,6 +262,7 @@ TEST_F(BaixaCartaoCheque, ExportSendsAfterPostAndARefusedRemovalStopsCancellingA
       u"Remove 01/C1/1/05/03/2024 16:45:00/1 01 10", u"Remove 01/C1/1/05/03/2024/1 01 11",
       u"Remove 01/C1/1/05/03/2024/1 01 11"};
   EXPECT_EQ(calls, expected);
+  EXPECT_EQ(handed, std::vector<TNqServerConnection*>(5, Connection()));
 }
 
 }  // namespace

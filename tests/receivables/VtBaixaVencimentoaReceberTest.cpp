@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
+#include "AnotherCurrentConnection.h"
 #include "ContasaReceberFixture.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
@@ -328,6 +330,7 @@ TEST_F(BaixaVencimentoaReceber, FindEditAndTheSelectionGuard) {
 TEST_F(BaixaVencimentoaReceber, PostExportsThePostingsAndCancellingOrDeletingRemovesThemFirst) {
   Setting("ENVIARLANWSCONTABIL", "1");
   std::vector<String> calls;
+  std::vector<TNqServerConnection*> handed;
   bool refuse = false;
   TAccountingExport recorder;
   const auto key = [](const std::vector<Variant>& keys) {
@@ -335,20 +338,27 @@ TEST_F(BaixaVencimentoaReceber, PostExportsThePostingsAndCancellingOrDeletingRem
     for (const Variant& v : keys) text += (text.empty() ? u"" : u"/") + v.ToString();
     return text;
   };
-  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
-                      bool raise) {
+  recorder.Send = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                      const String& establishment, bool raise) {
+    handed.push_back(&connection);
     calls.push_back(u"Send " + key(keys) + (raise ? u" raise " : u" warn ") + establishment + u" " + IntToStr(origin));
   };
-  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment) {
+  recorder.Remove = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                        const String& establishment) {
+    handed.push_back(&connection);
     calls.push_back(u"Remove " + key(keys) + u" " + establishment + u" " + IntToStr(origin));
     if (refuse) throw EExpected(u"recusado");
   };
   SetFacadeService(&TFacadeServices::AccountingExport, recorder);
+  std::optional<AnotherCurrentConnection> another(*Connection());
 
   Settle(u"C1", 2, 10);
   Settle(u"C1", 2, 20);
-  // A new module: the establishment comes from the settlement's own receivable.
+  // A new module, made on the facade's connection: the establishment comes from the settlement's
+  // own receivable.
+  another.reset();
   settlement_ = facade_->GetBaixaVencimentoaReceber();
+  another.emplace(*Connection());
   ASSERT_TRUE(settlement_->Find(u"C1", 2, 1));
   refuse = true;
   EXPECT_EQ(Failure([&] { settlement_->CancelarBaixa(EncodeDate(2024, 3, 8), u""); }), u"recusado");
@@ -363,6 +373,7 @@ TEST_F(BaixaVencimentoaReceber, PostExportsThePostingsAndCancellingOrDeletingRem
                                         u"Remove 01/C1/2/1 01 9",    u"Remove 01/C1/2/1 01 9",
                                         u"Remove 01/C1/2/1 01 9",    u"Remove 01/C1/2/2 01 9"};
   EXPECT_EQ(calls, expected);
+  EXPECT_EQ(handed, std::vector<TNqServerConnection*>(6, Connection()));
 }
 
 }  // namespace

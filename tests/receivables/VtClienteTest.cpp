@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "ReceivablesFixture.h"
 #include "SessionLogCapture.h"
+#include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
@@ -70,6 +72,21 @@ TEST_F(Cliente, CodesAreFilledToSixCharactersAndNeverCut) {
   // A code longer than six characters is compared whole: it names no stored code.
   EXPECT_FALSE(customer_->FindCodigo(u"0000123"));
   EXPECT_FALSE(customer_->FindCodigo(u"000012" + String(57, u'X')));
+}
+
+// A module freed while it follows the host's transaction leaves it first: the Rollback tells only
+// the modules still there, and the one kept gives its record up.
+TEST_F(Cliente, AModuleFreedInsideTheHostsTransactionIsNotToldOfItsEnd) {
+  facade_->StartTransaction();
+  {
+    const std::unique_ptr<TdmdVtCliente> early(NovoModulo<TdmdVtCliente>(facade_.get()));
+    early->Append();
+    early->SetNome(u"Papelaria Central");
+  }
+  customer_->Append();
+  customer_->SetNome(u"Grafica Nova");
+  facade_->Rollback();
+  EXPECT_EQ(customer_->GetNome(), u"");
 }
 
 // The server drops the facade's attachment in the middle of a save: nothing is stored, the host

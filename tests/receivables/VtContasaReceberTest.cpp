@@ -1,10 +1,9 @@
-#include "receivables/VtContasaReceber.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
+#include "AnotherCurrentConnection.h"
 #include "ContasaReceberFixture.h"
 #include "SessionLogCapture.h"
 #include "facade/VtAccountingExport.h"
@@ -13,6 +12,7 @@
 #include "framework/system/NqException.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
+#include "receivables/VtContasaReceber.h"
 #include "receivables/VtServicosaReceber.h"
 
 namespace {
@@ -395,22 +395,28 @@ TEST_F(ContasaReceber, DeletingDropsUnsavedChildRowsAndTheSchemaDeletesTheStored
   EXPECT_TRUE(services_->Eof());
 }
 
+// The export is handed the module's connection, whichever connection is current.
 TEST_F(ContasaReceber, SavingExportsThePostingsAndDeletingRemovesThemFirst) {
   Setting("ENVIARLANWSCONTABIL", "1");
   std::vector<String> calls;
+  std::vector<TNqServerConnection*> handed;
   bool refuse = false;
   TAccountingExport recorder;
-  recorder.Send = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment,
-                      bool raise) {
+  recorder.Send = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                      const String& establishment, bool raise) {
+    handed.push_back(&connection);
     calls.push_back(u"Send " + keys[0].ToString() + u"/" + keys[1].ToString() + (raise ? u" raise " : u" warn ") +
                     establishment + u" " + IntToStr(origin));
   };
-  recorder.Remove = [&](const std::vector<Variant>& keys, TOrigemLancamentoWeb origin, const String& establishment) {
+  recorder.Remove = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                        const String& establishment) {
+    handed.push_back(&connection);
     calls.push_back(u"Remove " + keys[0].ToString() + u"/" + keys[1].ToString() + u" " + establishment + u" " +
                     IntToStr(origin));
     if (refuse) throw EExpected(u"Erro ao excluir o lançamento no WebService do Brumel Contábil. recusado");
   };
   SetFacadeService(&TFacadeServices::AccountingExport, recorder);
+  const AnotherCurrentConnection another(*Connection());
 
   SaveUntaxedReceivable(1000);
   refuse = true;
@@ -423,6 +429,7 @@ TEST_F(ContasaReceber, SavingExportsThePostingsAndDeletingRemovesThemFirst) {
   const std::vector<String> expected = {u"Send 01/20150300001 warn 01 0", u"Remove 01/20150300001 01 0",
                                         u"Remove 01/20150300001 01 0"};
   EXPECT_EQ(calls, expected);
+  EXPECT_EQ(handed, std::vector<TNqServerConnection*>(3, Connection()));
 }
 
 TEST_F(ContasaReceber, ChildrenFollowTheRecordFoundOrAppended) {

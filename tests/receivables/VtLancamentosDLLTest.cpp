@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "AnotherCurrentConnection.h"
 #include "ContasaReceberFixture.h"
+#include "facade/VtAccountingExport.h"
+#include "facade/VtFactories.h"
+#include "framework/data/NqServerConnection.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
 
@@ -139,6 +143,35 @@ TEST_F(LancamentosDLL, DeletingAPostingTakesItsRowsAndADirectRowModuleHasNoPosti
   EXPECT_FALSE(direct->Find(u"20240300001", 1));
   EXPECT_THROW(direct->Open(), EInvalidCast);
   EXPECT_THROW(direct->Append(), EInvalidCast);
+}
+
+// A saved posting's postings are sent, and a deleted one's removed first, through the module's
+// connection, whichever connection is current.
+TEST_F(LancamentosDLL, TheExportIsHandedTheModulesConnection) {
+  Setting("ENVIARLANWSCONTABIL", "1");
+  std::vector<String> calls;
+  std::vector<TNqServerConnection*> handed;
+  TAccountingExport recorder;
+  recorder.Send = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                      const String&, bool) {
+    handed.push_back(&connection);
+    calls.push_back(u"Send " + keys[1].ToString() + u" " + IntToStr(origin));
+  };
+  recorder.Remove = [&](TNqServerConnection& connection, const std::vector<Variant>& keys, TOrigemLancamentoWeb origin,
+                        const String&) {
+    handed.push_back(&connection);
+    calls.push_back(u"Remove " + keys[1].ToString() + u" " + IntToStr(origin));
+  };
+  SetFacadeService(&TFacadeServices::AccountingExport, recorder);
+  const AnotherCurrentConnection another(*Connection());
+
+  NewPosting(100);
+  AddRow("E", 100);
+  posting_->Post();
+  posting_->Delete();
+  SetFacadeService(&TFacadeServices::AccountingExport, {});
+  EXPECT_EQ(calls, (std::vector<String>{u"Send 20240300001 2", u"Remove 20240300001 2"}));
+  EXPECT_EQ(handed, std::vector<TNqServerConnection*>(2, Connection()));
 }
 
 }  // namespace

@@ -24,14 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "facade/VtConsultas.h"
-#include "facade/VtConversoes.h"
-#include "facade/VtModulos.h"
 #include "XWTestServer.h"
 #include "accounting_export/IWSXW.h"
 #include "accounting_export/VtCargaContabilExpXW.h"
-#include "accounting_export/VtDespachoContabil.h"
 #include "accounting_export/VtConversorDeDados.h"
+#include "accounting_export/VtDespachoContabil.h"
 #include "accounting_export/VtErrosIntegracaoXW.h"
 #include "accounting_export/VtGeradorECH.h"
 #include "accounting_export/VtGeradorSITDIC.h"
@@ -39,15 +36,19 @@
 #include "accounting_export/VtMapeamentoContabil.h"
 #include "accounting_export/VtProvisoesExpXW.h"
 #include "facade/VtAccountingExport.h"
+#include "facade/VtConsultas.h"
+#include "facade/VtConversoes.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
-#include "framework/system/NqClasse.h"
-#include "framework/system/NqSystem.h"
-#include "platform/DateTime.h"
+#include "facade/VtModulos.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqClasse.h"
 #include "framework/system/NqException.h"
+#include "framework/system/NqSystem.h"
+#include "platform/DateTime.h"
 
 namespace {
 
@@ -175,21 +176,23 @@ void Dispatch(const String& company, const String& code) {
   const String establishment = est->FieldByName(u"EST_CODIGO")->AsString();
   for (const char* pass : {"save", "re-save"}) {
     server.Limpa();
-    SendPostingsToAccounting({Variant(company), Variant(code)}, establishment, tolCRE);
+    SendPostingsToAccounting(*DefaultServerConnection(), {Variant(company), Variant(code)}, establishment, tolCRE);
     std::cout << "accounting service after the " << pass << " of the receivable " << Text(code) << ":\n";
     PrintCalls(server);
     PrintLinks(company, u"LCT_CRE", {u"CODIGO"});
   }
 
   server.Limpa();
-  SendPostingsToAccounting({Variant(company), Variant(String(u"20240200952")), Variant(1), Variant(1)}, u"01", tolBVD);
+  SendPostingsToAccounting(*DefaultServerConnection(),
+                           {Variant(company), Variant(String(u"20240200952")), Variant(1), Variant(1)}, u"01", tolBVD);
   std::cout << "accounting service after the settlement 20240200952/1/1 of a receivable's instalment:\n";
   PrintCalls(server);
   PrintLinks(company, u"LCT_BVD", {u"CODIGO_PAI", u"SEQ_VENC", u"SEQUENCIAL_QP"});
 
   server.Limpa();
-  SendPostingsToAccounting({Variant(company), Variant(String(u"20240200953")), Variant::FromDate(EncodeDate(2024, 4, 8)),
-                            Variant(1), Variant(1)},
+  SendPostingsToAccounting(*DefaultServerConnection(),
+                           {Variant(company), Variant(String(u"20240200953")),
+                            Variant::FromDate(EncodeDate(2024, 4, 8)), Variant(1), Variant(1)},
                            u"01", tolBVP);
   std::cout << "accounting service after the payable settlement 20240200953 08/04/2024/1/1:\n";
   PrintCalls(server);
@@ -206,7 +209,8 @@ void Dispatch(const String& company, const String& code) {
   for (; !iss->Eof(); iss->Next()) {
     const String tax = iss->FieldByName(u"CODIGO")->AsString();
     server.Limpa();
-    SendPostingsToAccounting({Variant(company), Variant(tax)}, iss->FieldByName(u"EST_CODIGO")->AsString(), tolCPG);
+    SendPostingsToAccounting(*DefaultServerConnection(), {Variant(company), Variant(tax)},
+                             iss->FieldByName(u"EST_CODIGO")->AsString(), tolCPG);
     std::cout << "accounting service after the ISS tax payable " << Text(tax) << ":\n";
     PrintCalls(server);
   }
@@ -215,9 +219,10 @@ void Dispatch(const String& company, const String& code) {
   const auto settlement = [&](const char16_t* receivable, TDateTime date, TOrigemLancamentoWeb origin,
                               const char* kind, const char16_t* table) {
     server.Limpa();
-    SendPostingsToAccounting({Variant(company), Variant(String(receivable)), Variant(1), Variant::FromDate(date),
-                              Variant(1)},
-                             u"01", origin);
+    SendPostingsToAccounting(
+        *DefaultServerConnection(),
+        {Variant(company), Variant(String(receivable)), Variant(1), Variant::FromDate(date), Variant(1)}, u"01",
+        origin);
     std::cout << "accounting service after the " << kind << " settlement " << Text(receivable) << "/1 "
               << Text(FormatDateTime(u"dd/mm/yyyy", date)) << "/1:\n";
     PrintCalls(server);

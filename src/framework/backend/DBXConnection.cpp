@@ -59,10 +59,12 @@ void TSQLConnection::EndTransaction(bool committed) noexcept {
   savepoints_ = 0;
   // Statements are kept for the transaction only (drivers free them too; this covers any).
   if (driver_) driver_->DropKeptStatements();
-  // A listener may add or remove listeners while it is told.
+  // A listener may add or remove listeners while it is told. The one added last is told first:
+  // a cached query that applied in the transaction restores what it merged before the module
+  // that added itself ahead of that apply gives its changes up.
   const std::vector<TTransactionEndListener*> told = std::move(listeners_);
   listeners_.clear();
-  for (TTransactionEndListener* listener : told) listener->TransactionEnded(committed);
+  for (auto listener = told.rbegin(); listener != told.rend(); ++listener) (*listener)->TransactionEnded(committed);
 }
 
 bool TSQLConnection::Connected() const { return driver_ && driver_->Connected(); }

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/backend/NqDBInterfaces.h"
 #include "platform/Object.h"
 #include "platform/StringList.h"
 
@@ -25,18 +26,6 @@ class TDBXTransaction : public TObject {
  private:
   friend class TSQLConnection;
   TDBXTransaction() = default;
-};
-
-// Told when the outermost transaction it was added to ends (TSQLConnection::
-// AddTransactionListener).
-class TTransactionEndListener {
- public:
-  // committed: the work reached the database. False: it was rolled back, by a rollback, a
-  // close or a reconnect. Runs once; the listener is then off the connection's list.
-  virtual void TransactionEnded(bool committed) noexcept = 0;
-
- protected:
-  ~TTransactionEndListener() = default;
 };
 
 class TSQLConnection : public TObject {
@@ -98,7 +87,8 @@ class TSQLConnection : public TObject {
   // Keeps the work and ends the savepoint.
   void ReleaseSavepoint(const String& name);
 
-  // Adds a listener to the open transaction (adding it again changes nothing). Not owned: a
+  // Adds a listener to the open transaction (adding it again changes nothing); when the
+  // transaction ends, the listeners are told in the reverse order they were added. Not owned: a
   // listener removes itself before it goes. EDatabaseError "No transaction active" without a
   // transaction.
   void AddTransactionListener(TTransactionEndListener* listener);

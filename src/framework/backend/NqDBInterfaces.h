@@ -91,6 +91,18 @@ class IDBFactory : public virtual IInterface {
   virtual IPtr<ITempTable> GetTempTable(TNqAccessOfType AccessType) = 0;
 };
 
+// Told when the database transaction it was added to ends (IDatabase::AddTransactionListener).
+class TTransactionEndListener {
+ public:
+  // committed: the work reached the database. False: it did not, the transaction having been
+  // rolled back by a rollback, a close, a reconnect or a commit that went with a dropped
+  // connection. Runs once; the listener is then off the connection's list.
+  virtual void TransactionEnded(bool committed) noexcept = 0;
+
+ protected:
+  ~TTransactionEndListener() = default;
+};
+
 // One per server connection. Transactions nest: only the outermost start, commit or rollback
 // reaches the database.
 class IDatabase : public virtual IInterface {
@@ -134,6 +146,11 @@ class IDatabase : public virtual IInterface {
   // disconnect, each schema change run on the connection); never the same for two
   // connections. 0 before the first connect, and for a back end that keeps no such count.
   virtual std::uint64_t SchemaVersion() = 0;
+  // Adds Listener to the open database transaction, to be told once when it ends (adding it
+  // again changes nothing). Not owned: a listener removes itself before it goes. EDatabaseError
+  // "No transaction active" without a transaction.
+  virtual void AddTransactionListener(TTransactionEndListener* Listener) = 0;
+  virtual void RemoveTransactionListener(TTransactionEndListener* Listener) noexcept = 0;
 };
 
 // A back-end result set with its fields.

@@ -249,6 +249,14 @@ std::uint64_t TDBXDataBase::SchemaVersion() {
   return driver != nullptr ? driver->SchemaVersion() : 0;
 }
 
+void TDBXDataBase::AddTransactionListener(TTransactionEndListener* Listener) {
+  FSQLConnection->AddTransactionListener(Listener);
+}
+
+void TDBXDataBase::RemoveTransactionListener(TTransactionEndListener* Listener) noexcept {
+  FSQLConnection->RemoveTransactionListener(Listener);
+}
+
 void TDBXDataBase::SetLoginPrompt(bool aValue) { FSQLConnection->SetLoginPrompt(aValue); }
 
 void TDBXDataBase::SetDatabaseURL(const String& aValue) {

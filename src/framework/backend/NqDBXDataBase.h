@@ -86,6 +86,9 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   bool IsLockConflict(const Exception& Error) override;
   // The driver connection's (SqlConnection::SchemaVersion); 0 before the first connect.
   std::uint64_t SchemaVersion() override;
+  // The connection's listeners (TSQLConnection::AddTransactionListener).
+  void AddTransactionListener(TTransactionEndListener* Listener) override;
+  void RemoveTransactionListener(TTransactionEndListener* Listener) noexcept override;
 
   // ---- for the back end and diagnostics
   const std::shared_ptr<TSQLConnection>& SQLConnection() const { return FSQLConnection; }

@@ -49,8 +49,6 @@ struct ThreadSlot {
 };
 
 thread_local ThreadSlot threadCurrent;
-// TPinnedConnection's, innermost; read and written by its own thread only.
-thread_local TNqServerConnection* threadPinned = nullptr;
 std::atomic<TNqServerConnection*> processCurrent{nullptr};
 std::atomic<int> cloneCounter{0};
 
@@ -200,16 +198,9 @@ TDataBaseList* GetDataBaseList() {
 }
 
 TNqServerConnection* DefaultServerConnection() {
-  if (threadPinned != nullptr) return threadPinned;
   if (TNqServerConnection* own = threadCurrent.connection.load()) return own;
   return processCurrent.load();
 }
-
-TPinnedConnection::TPinnedConnection(TNqServerConnection* Connection) noexcept : previous_(threadPinned) {
-  threadPinned = Connection;
-}
-
-TPinnedConnection::~TPinnedConnection() { threadPinned = previous_; }
 
 void MakeCurrentConnection(TNqServerConnection* Connection, std::span<TNqServerConnection* const> Replaced) {
   // The caller's slot first: its first use registers it, which takes the registry's lock.
@@ -356,6 +347,14 @@ String TNqServerConnection::SetSavepoint() { return FDataBase->SetSavepoint(); }
 void TNqServerConnection::RollbackToSavepoint(const String& Name) { FDataBase->RollbackToSavepoint(Name); }
 
 void TNqServerConnection::ReleaseSavepoint(const String& Name) { FDataBase->ReleaseSavepoint(Name); }
+
+void TNqServerConnection::AddTransactionListener(TNqTransactionListener* Listener) {
+  FDataBase->AddTransactionListener(Listener);
+}
+
+void TNqServerConnection::RemoveTransactionListener(TNqTransactionListener* Listener) noexcept {
+  FDataBase->RemoveTransactionListener(Listener);
+}
 
 bool TNqServerConnection::IsLockConflict(const Exception& Error) const { return FDataBase->IsLockConflict(Error); }
 

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/data/NqConnectableDataSet.h"
+#include "framework/data/NqTransactionListener.h"
 #include "framework/backend/NqDBInterfaces.h"
 #include "platform/Component.h"
 #include "platform/Events.h"
@@ -106,6 +107,12 @@ class TNqServerConnection : public TComponent {
   String SetSavepoint();
   void RollbackToSavepoint(const String& Name);
   void ReleaseSavepoint(const String& Name);
+  // Listeners of the open database transaction, through the back end
+  // (IDatabase::AddTransactionListener): each is told once when the transaction ends, whether
+  // its work reached the database, the one added last first. EDatabaseError "No transaction
+  // active" without a transaction.
+  void AddTransactionListener(TNqTransactionListener* Listener);
+  void RemoveTransactionListener(TNqTransactionListener* Listener) noexcept;
   // Error is the database's report of a lock conflict (IDatabase::IsLockConflict).
   bool IsLockConflict(const Exception& Error) const;
 
@@ -195,24 +202,8 @@ class TDataBaseList {
 // The connection list, created on first call.
 TDataBaseList* GetDataBaseList();
 
-// The connection pinned on the calling thread (TPinnedConnection), else the thread's current
-// connection, else the process's, else nullptr.
+// The calling thread's current connection, else the process's, else nullptr.
 TNqServerConnection* DefaultServerConnection();
-
-// While it lives, DefaultServerConnection answers Connection on the calling thread whatever
-// MakeCurrentConnection does meanwhile, so work begun on a connection ends on it; the answer
-// before comes back when it ends. Made and destroyed on one thread, innermost first; Connection
-// outlives it.
-class TPinnedConnection {
- public:
-  explicit TPinnedConnection(TNqServerConnection* Connection) noexcept;
-  ~TPinnedConnection();
-  TPinnedConnection(const TPinnedConnection&) = delete;
-  TPinnedConnection& operator=(const TPinnedConnection&) = delete;
-
- private:
-  TNqServerConnection* previous_;
-};
 
 // Makes Connection the current connection of the process, of the calling thread and of every
 // other thread whose current connection is one of Replaced (those threads then follow

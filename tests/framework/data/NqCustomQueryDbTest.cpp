@@ -4,7 +4,9 @@
 // the server version of an embedded database.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "ConnectionTestSupport.h"
 #include "EmbeddedDatabase.h"
@@ -209,6 +211,57 @@ TEST_F(CustomQueryDb, TransactionsNestOnTheDatabaseObjectAndClosingRollsBack) {
   connection_->SetConnected(true);
   EXPECT_FALSE(connection_->InTransaction());
   EXPECT_EQ(Count("CLI"), "3");
+}
+
+// Listeners added through the connection hear once how the database transaction ended: at the
+// outermost commit or rollback, at a close or a reconnect, never at an inner level; the one added
+// last first; one removed before the end hears nothing.
+TEST_F(CustomQueryDb, TransactionListenersHearOnceHowTheOutermostTransactionEnded) {
+  std::vector<String> heard;
+  struct Listener : TNqTransactionListener {
+    std::vector<String>* heard;
+    String name;
+    void TransactionEnded(bool committed) noexcept override {
+      heard->push_back(name + (committed ? u" committed" : u" rolled back"));
+    }
+  };
+  Listener a, b;
+  a.heard = b.heard = &heard;
+  a.name = u"a";
+  b.name = u"b";
+  EXPECT_THROW(connection_->AddTransactionListener(&a), EDatabaseError);  // no transaction
+  struct Case {
+    const char* name;
+    std::function<void()> end;  // of the outermost level
+    std::vector<String> expected;
+  };
+  const Case cases[] = {
+      {"commit", [&] { connection_->Commit(); }, {u"b committed", u"a committed"}},
+      {"rollback", [&] { connection_->Rollback(); }, {u"b rolled back", u"a rolled back"}},
+      {"close", [&] { connection_->Close(); }, {u"b rolled back", u"a rolled back"}},
+      {"reconnect", [&] { connection_->SetConnected(true); }, {u"b rolled back", u"a rolled back"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard.clear();
+    connection_->StartTransaction();
+    connection_->AddTransactionListener(&a);
+    connection_->StartTransaction();
+    connection_->AddTransactionListener(&b);
+    connection_->AddTransactionListener(&a);  // again: changes nothing
+    connection_->Commit();                    // inner
+    EXPECT_TRUE(heard.empty());
+    c.end();
+    EXPECT_EQ(heard, c.expected);
+    connection_->Open();
+  }
+  heard.clear();
+  connection_->StartTransaction();
+  connection_->AddTransactionListener(&a);
+  connection_->AddTransactionListener(&b);
+  connection_->RemoveTransactionListener(&a);
+  connection_->Rollback();
+  EXPECT_EQ(heard, std::vector<String>{u"b rolled back"});
 }
 
 TEST_F(CustomQueryDb, TheSessionLogShowsOpenExecuteAndCommitWithParametersButNoPassword) {

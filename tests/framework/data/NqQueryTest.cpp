@@ -33,9 +33,9 @@ namespace {
 // Passes every call to the real database object and records the transaction calls. A commit
 // can be made to fail once (the database transaction then stays open, as after a refused
 // commit).
-class RecordingDatabase : public TInterfacedObject, public IDatabase {
+class RecordingDatabase : public ForwardingDatabase {
  public:
-  explicit RecordingDatabase(IPtr<IDatabase> inner) : inner_(std::move(inner)) {}
+  using ForwardingDatabase::ForwardingDatabase;
   std::vector<String> calls;
   bool failNextCommit = false;
 
@@ -55,28 +55,6 @@ class RecordingDatabase : public TInterfacedObject, public IDatabase {
     calls.push_back(u"RollBack");
     inner_->RollBack();
   }
-  bool InTransaction() override { return inner_->InTransaction(); }
-  void SetFetchAll(bool v) override { inner_->SetFetchAll(v); }
-  void SetConnected(bool v) override { inner_->SetConnected(v); }
-  void SetConnectionName(const String& v) override { inner_->SetConnectionName(v); }
-  void SetParams(TStrings* v) override { inner_->SetParams(v); }
-  void Close() override { inner_->Close(); }
-  void Open() override { inner_->Open(); }
-  bool Connected() override { return inner_->Connected(); }
-  void SetLoginPrompt(bool v) override { inner_->SetLoginPrompt(v); }
-  void SetDatabaseURL(const String& v) override { inner_->SetDatabaseURL(v); }
-  void SetDatabaseKind(TNqDatabaseKind v) override { inner_->SetDatabaseKind(v); }
-  void SetUserName(const String& v) override { inner_->SetUserName(v); }
-  void SetPassword(const String& v) override { inner_->SetPassword(v); }
-  String GetServerVersion() override { return inner_->GetServerVersion(); }
-  String SetSavepoint() override { return inner_->SetSavepoint(); }
-  void RollbackToSavepoint(const String& v) override { inner_->RollbackToSavepoint(v); }
-  void ReleaseSavepoint(const String& v) override { inner_->ReleaseSavepoint(v); }
-  bool IsLockConflict(const Exception& e) override { return inner_->IsLockConflict(e); }
-  std::uint64_t SchemaVersion() override { return inner_->SchemaVersion(); }
-
- private:
-  IPtr<IDatabase> inner_;
 };
 
 // The cached back-end query with a hook run at the start of CommitUpdates and CancelUpdates

@@ -1,6 +1,7 @@
 // Modules a long-running host gets once and keeps, through the public header alone: a save the
-// host's Rollback took back, or a refused save the host cancelled, leaves nothing that the next
-// save through the same module would store again.
+// host's Rollback took back (or a Close, or a commit that went with a dropped connection), or a
+// refused save the host cancelled, leaves nothing that the next save through the same module
+// would store again.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -42,21 +43,44 @@ void FillOrder(daruz::IPedidoDeVenda& order, const std::u16string& mark) {
 struct Kept {
   // Appends a record whose marked column holds Mark (its child rows posted too).
   std::function<void(const std::u16string& Mark)> fill;
+  // Edit of the current record; set writes Mark into its marked column.
+  std::function<void()> edit;
+  std::function<void(const std::u16string& Mark)> set;
   std::function<void()> post;
   std::function<void()> cancel;
   // The marked column of the module's current record ("" without one).
   std::function<std::u16string()> mark;
+  // Whether every child module holds no row (true for a module without children).
+  std::function<bool()> childrenEmpty;
 };
 
-// Module's Append, then Fill; its own Post and Cancel; Mark reads the marked column.
 template <class Module>
-Kept Keep(daruz::IPtr<Module> module, std::function<void(Module&, const std::u16string&)> fill,
-          std::function<std::u16string(Module&)> mark) {
-  return {[module, fill](const std::u16string& m) {
+using Marker = std::function<void(Module&, const std::u16string&)>;
+
+// Module's Append, then Fill, which writes the mark with Set; its own Post and Cancel; Mark reads
+// the marked column; Empty tells whether its child modules hold no row.
+template <class Module>
+Kept Keep(
+    daruz::IPtr<Module> module, Marker<Module> fill, Marker<Module> set, std::function<std::u16string(Module&)> mark,
+    std::function<bool(Module&)> empty = [](Module&) { return true; }) {
+  return {[module, fill, set](const std::u16string& m) {
             module->Append();
             fill(*module, m);
+            set(*module, m);
           },
-          [module] { module->Post(); }, [module] { module->Cancel(); }, [module, mark] { return mark(*module); }};
+          [module] { module->Edit(); },
+          [module, set](const std::u16string& m) { set(*module, m); },
+          [module] { module->Post(); },
+          [module] { module->Cancel(); },
+          [module, mark] { return mark(*module); },
+          [module, empty] { return empty(*module); }};
+}
+
+// A child module holds no row.
+template <class Child>
+bool Empty(daruz::IPtr<Child> child) {
+  child->First();
+  return child->Eof();
 }
 
 struct Case {
@@ -75,81 +99,77 @@ const std::vector<Case>& Cases() {
       {"customer", "CLI", "NOME", "CLI", "",
        [](IFinanceiro& f) {
          return Keep<daruz::ICliente>(
-             f.GetCliente(),
-             [](daruz::ICliente& m, Mark mark) {
-               m.SetCNPJCPF(u"11222333000181");
-               m.SetNome(mark);
-             },
-             [](daruz::ICliente& m) { return m.GetNome(); });
+             f.GetCliente(), [](daruz::ICliente& m, Mark) { m.SetCNPJCPF(u"11222333000181"); },
+             [](daruz::ICliente& m, Mark mark) { m.SetNome(mark); }, [](daruz::ICliente& m) { return m.GetNome(); });
        }},
       {"supplier", "FRN", "NOME", "FRN", "",
        [](IFinanceiro& f) {
          return Keep<daruz::IFornecedor>(
-             f.GetFornecedor(),
-             [](daruz::IFornecedor& m, Mark mark) {
-               m.SetCNPJCPF(u"11222333000181");
-               m.SetNome(mark);
-             },
+             f.GetFornecedor(), [](daruz::IFornecedor& m, Mark) { m.SetCNPJCPF(u"11222333000181"); },
+             [](daruz::IFornecedor& m, Mark mark) { m.SetNome(mark); },
              [](daruz::IFornecedor& m) { return m.GetNome(); });
        }},
       {"product", "PRO", "NOME", "PRO", "",
        [](IFinanceiro& f) {
          return Keep<daruz::IItens>(
-             f.GetItens(), [](daruz::IItens& m, Mark mark) { m.SetNome(mark); },
+             f.GetItens(), [](daruz::IItens&, Mark) {}, [](daruz::IItens& m, Mark mark) { m.SetNome(mark); },
              [](daruz::IItens& m) { return m.GetNome(); });
        }},
       {"service", "SER", "NOME", "SER", "",
        [](IFinanceiro& f) {
          return Keep<daruz::IServicos>(
-             f.GetServicos(), [](daruz::IServicos& m, Mark mark) { m.SetNome(mark); },
+             f.GetServicos(), [](daruz::IServicos&, Mark) {}, [](daruz::IServicos& m, Mark mark) { m.SetNome(mark); },
              [](daruz::IServicos& m) { return m.GetNOME(); });
        }},
       {"carrier", "TRA", "NOME", "TRA", "",
        [](IFinanceiro& f) {
          return Keep<daruz::ITransportadora>(
-             f.GetTransportadora(), [](daruz::ITransportadora& m, Mark mark) { m.SetNOME(mark); },
+             f.GetTransportadora(), [](daruz::ITransportadora&, Mark) {},
+             [](daruz::ITransportadora& m, Mark mark) { m.SetNOME(mark); },
              [](daruz::ITransportadora& m) { return m.GetNOME(); });
        }},
       {"payment term", "TPP", "NOME", "TPP", "PPP",
        [](IFinanceiro& f) {
          return Keep<daruz::IPrazoDePagamento>(
              f.GetPrazoDepagamento(),
-             [](daruz::IPrazoDePagamento& m, Mark mark) {
-               m.SetNome(mark);
+             [](daruz::IPrazoDePagamento& m, Mark) {
                daruz::IPtr<daruz::IParcelasDoPrazoDePagamento> instalments = m.GetParcelas();
                instalments->Append();
                instalments->SetPrazo(30);
                instalments->Post();
              },
-             [](daruz::IPrazoDePagamento& m) { return m.GetNome(); });
+             [](daruz::IPrazoDePagamento& m, Mark mark) { m.SetNome(mark); },
+             [](daruz::IPrazoDePagamento& m) { return m.GetNome(); },
+             // Its instalments module has no moves: an empty one reads no term.
+             [](daruz::IPrazoDePagamento& m) { return m.GetParcelas()->GetPrazo() == 0; });
        }},
       {"result centre", "CRS", "NOME", "CRS", "",
        [](IFinanceiro& f) {
          return Keep<daruz::ICentroDeResultado>(
-             f.GetCentroDeResultado(), [](daruz::ICentroDeResultado& m, Mark mark) { m.SetNome(mark); },
+             f.GetCentroDeResultado(), [](daruz::ICentroDeResultado&, Mark) {},
+             [](daruz::ICentroDeResultado& m, Mark mark) { m.SetNome(mark); },
              [](daruz::ICentroDeResultado& m) { return m.GetNome(); });
        }},
       {"incoming invoice", "NFE", "NUMERO", "NFE", "",
        [](IFinanceiro& f) {
          return Keep<daruz::INotasFiscaisEntrada>(
              f.GetNotasFiscaisEntrada(),
-             [](daruz::INotasFiscaisEntrada& m, Mark mark) {
+             [](daruz::INotasFiscaisEntrada& m, Mark) {
                m.SetEstabelecimento(u"01");
                m.SetDtEntrada(kMarch2024);
                m.SetDtEmissao(kMarch2024);
-               m.SetNumero(mark);
              },
+             [](daruz::INotasFiscaisEntrada& m, Mark mark) { m.SetNumero(mark); },
              [](daruz::INotasFiscaisEntrada& m) { return m.GetNumero(); });
        }},
       {"outgoing invoice", "NFS", "NUMERO", "NFS", "PNF",
        [](IFinanceiro& f) {
          return Keep<daruz::INotasFiscaisSaida>(
              f.GetNotasFiscaisSaida(),
-             [](daruz::INotasFiscaisSaida& m, Mark mark) {
+             [](daruz::INotasFiscaisSaida& m, Mark) {
                m.SetEST_CODIGO(u"01");
                m.SetCLI_CODIGO(u"000001");
                m.SetDTEMISSAO(kMarch2024);
-               m.SetNUMERO(mark);
                m.SetVALORPRODUTOS(10);
                m.SetVALORTOTAL(10);
                daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = m.GetItensNotaFiscalSaida();
@@ -159,12 +179,28 @@ const std::vector<Case>& Cases() {
                lines->SetValor(10);
                lines->Post();
              },
-             [](daruz::INotasFiscaisSaida& m) { return m.GetNUMERO(); });
+             [](daruz::INotasFiscaisSaida& m, Mark mark) { m.SetNUMERO(mark); },
+             [](daruz::INotasFiscaisSaida& m) { return m.GetNUMERO(); },
+             [](daruz::INotasFiscaisSaida& m) { return Empty(m.GetItensNotaFiscalSaida()); });
        }},
       {"sales order", "PEV", "DOCUMENTO", "PEV", "SPV",
        [](IFinanceiro& f) {
-         return Keep<daruz::IPedidoDeVenda>(f.GetPedidoDeVenda(), FillOrder,
-                                            [](daruz::IPedidoDeVenda& m) { return m.GetDocumento(); });
+         return Keep<daruz::IPedidoDeVenda>(
+             f.GetPedidoDeVenda(),
+             [](daruz::IPedidoDeVenda& m, Mark mark) {
+               FillOrder(m, mark);
+               daruz::IPtr<daruz::IItensPedidoDeVenda> items = m.GetItensPedidoDeVenda();
+               items->Append();
+               items->SetPRO_Codigo(u"P1");
+               items->SetQTDE(1);
+               items->SetValor(10);
+               items->Post();
+             },
+             [](daruz::IPedidoDeVenda& m, Mark mark) { m.SetDocumento(mark); },
+             [](daruz::IPedidoDeVenda& m) { return m.GetDocumento(); },
+             [](daruz::IPedidoDeVenda& m) {
+               return Empty(m.GetServicosPedidoDeVenda()) && Empty(m.GetItensPedidoDeVenda());
+             });
        }},
   };
   return cases;
@@ -198,16 +234,27 @@ class KeptModuleHost : public ::testing::Test {
     return std::u16string(std::stoul(size) + 1, u'x');
   }
 
-  // Inside a transaction that Starter starts and End takes back, a record saved through Kept;
-  // then, with the module no longer showing it, another record saved outside.
-  void SavedUndoneAndSavedAgain(const Case& c, Kept& kept, daruz::IFinanceiro& Starter,
-                                const std::function<void()>& End) {
+  // A record saved through Kept before a transaction that Starter starts; inside it the record,
+  // still current, is edited and saved again ("Desfeito"), and End takes that back. The module
+  // then shows the record as stored, and the next save through it, an Edit of that record with no
+  // Append first that changes nothing, stores nothing of the rolled-back one.
+  void EditedUndoneAndSavedAgain(const Case& c, Kept& kept, daruz::IFinanceiro& Starter,
+                                 const std::function<void()>& End) {
+    kept.fill(u"Mantido");
+    kept.post();
     Starter.StartTransaction();
-    kept.fill(u"Desfeito");
+    kept.edit();
+    kept.set(u"Desfeito");
     kept.post();
     End();
-    EXPECT_EQ(kept.mark(), u"") << "the rolled-back record is still current";
-    SavedAgain(c, kept);
+    EXPECT_EQ(kept.mark(), u"Mantido") << "the rolled-back edit is still in the module";
+    try {
+      kept.edit();
+      kept.post();
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    EXPECT_EQ(Stored(c), std::string("1 Mantido 2 ") + (c.childTable.empty() ? "-" : "1"));
   }
 
   // A record saved through Kept is the case's only stored record, with its audit row and its
@@ -231,19 +278,19 @@ class KeptModuleHost : public ::testing::Test {
 void* KeptModuleHost::handle_ = nullptr;
 daruz::TGetFinanceiro KeptModuleHost::getFinanceiro_ = nullptr;
 
-// The rolled-back record came back into the module's cache, to be edited as if it were stored,
-// and was stored again with the next save, or its code collided with the next one's.
+// The rolled-back edit came back into the module's cache, pending, and went with the next save.
 TEST_F(KeptModuleHost, AfterTheHostsRollbackTheNextSaveStoresOnlyItsOwnRecord) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.module);
     Kept kept = c.keep(*facade_);
-    SavedUndoneAndSavedAgain(c, kept, *facade_, [this] { facade_->Rollback(); });
+    EditedUndoneAndSavedAgain(c, kept, *facade_, [this] { facade_->Rollback(); });
   }
 }
 
 // The host's transaction ended another way than its own facade's Rollback: an earlier facade,
-// which acts on the newest one's connection, rolled it back, or closing the facade took it back.
-// A registry with a drawn code and an invoice with its lines stand for the rest.
+// which acts on the newest one's connection, rolled it back, closing the facade took it back, or
+// the server dropped the connection and the host's Commit found the transaction gone. A registry
+// with a drawn code and an invoice with its lines stand for the rest.
 TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModulesClean) {
   struct Ending {
     const char* name;
@@ -259,6 +306,13 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
          newest.Close();
          newest.Open(daruz::FromUtf8(database_.Path()));
        }},
+      // Last: the earlier facade's attachment goes too. The next save connects again.
+      {"a Commit after the server dropped the connection", false,
+       [this](daruz::IFinanceiro&, daruz::IFinanceiro& newest) {
+         database_.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+         EXPECT_THROW(newest.Commit(), daruz::Exception);
+         EXPECT_FALSE(newest.IsOpen());
+       }},
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
@@ -272,13 +326,13 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
       if (c.table != "CLI" && c.table != "NFS") continue;
       SCOPED_TRACE(c.module);
       Kept kept = c.keep(*newest);
-      SavedUndoneAndSavedAgain(c, kept, starter, [&] { ending.end(*facade_, *newest); });
+      EditedUndoneAndSavedAgain(c, kept, starter, [&] { ending.end(*facade_, *newest); });
     }
   }
 }
 
-// The refused record, or its child rows, went with the next save and repeated its refusal or
-// counted in the next record's totals.
+// The refused record, or its child rows, stayed in the module after Cancel, went with the next
+// save and repeated its refusal or counted in the next record's totals.
 TEST_F(KeptModuleHost, AfterARefusedSaveAndCancelTheNextSaveStoresOnlyItsOwnRecord) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.module);
@@ -286,6 +340,8 @@ TEST_F(KeptModuleHost, AfterARefusedSaveAndCancelTheNextSaveStoresOnlyItsOwnReco
     kept.fill(TooLong(c));
     EXPECT_THROW(kept.post(), daruz::EExpected);
     kept.cancel();
+    EXPECT_EQ(kept.mark(), u"") << "the refused record is still current";
+    EXPECT_TRUE(kept.childrenEmpty()) << "a child module still holds the refused record's rows";
     SavedAgain(c, kept);
   }
 }

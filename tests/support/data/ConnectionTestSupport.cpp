@@ -1,5 +1,7 @@
 #include "ConnectionTestSupport.h"
 
+#include <algorithm>
+
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 
@@ -13,13 +15,13 @@ void FakeDatabase::StartTransaction() {
 void FakeDatabase::Commit() {
   calls.push_back(u"Commit");
   if (transactionCount == 1) calls.push_back(u"DbCommit");
-  if (transactionCount > 0) --transactionCount;
+  if (transactionCount > 0 && --transactionCount == 0) TellListeners(true);
 }
 
 void FakeDatabase::RollBack() {
   calls.push_back(u"RollBack");
   if (transactionCount == 1) calls.push_back(u"DbRollback");
-  if (transactionCount > 0) --transactionCount;
+  if (transactionCount > 0 && --transactionCount == 0) TellListeners(false);
 }
 
 void FakeDatabase::SetFetchAll(bool v) { calls.push_back(u"SetFetchAll(" + IntToStr(v) + u")"); }
@@ -30,6 +32,7 @@ void FakeDatabase::SetConnected(bool v) {
   if (!v && transactionCount > 0) {
     calls.push_back(u"DbRollback");
     transactionCount = 0;
+    TellListeners(false);
   }
   connected = v;
 }
@@ -51,6 +54,23 @@ void FakeDatabase::Close() {
   if (transactionCount > 0) calls.push_back(u"DbRollback");
   transactionCount = 0;
   connected = false;
+  TellListeners(false);
+}
+
+void FakeDatabase::AddTransactionListener(TTransactionEndListener* listener) {
+  calls.push_back(u"AddTransactionListener");
+  if (transactionCount == 0) throw EDatabaseError(u"No transaction active");
+  if (std::find(listeners.begin(), listeners.end(), listener) == listeners.end()) listeners.push_back(listener);
+}
+
+void FakeDatabase::RemoveTransactionListener(TTransactionEndListener* listener) noexcept {
+  std::erase(listeners, listener);
+}
+
+void FakeDatabase::TellListeners(bool committed) {
+  const std::vector<TTransactionEndListener*> told = std::move(listeners);
+  listeners.clear();
+  for (auto listener = told.rbegin(); listener != told.rend(); ++listener) (*listener)->TransactionEnded(committed);
 }
 
 void FakeDatabase::SetLoginPrompt(bool v) {

@@ -52,9 +52,51 @@ class FakeDatabase : public TInterfacedObject, public IDatabase {
   // Never: the fake raises no database errors of its own.
   bool IsLockConflict(const Exception&) override { return false; }
   std::uint64_t SchemaVersion() override { return 0; }
+  // Kept in listeners; "No transaction active" without a transaction. Told when the count
+  // returns to 0 (committed only by a Commit), the one added last first.
+  void AddTransactionListener(TTransactionEndListener* listener) override;
+  void RemoveTransactionListener(TTransactionEndListener* listener) noexcept override;
+  std::vector<TTransactionEndListener*> listeners;
 
   // The calls whose text starts with prefix.
   int CountCalls(const String& prefix) const;
+
+ private:
+  void TellListeners(bool committed);
+};
+
+// Passes every call to another database object; a test double overrides what it changes.
+class ForwardingDatabase : public TInterfacedObject, public IDatabase {
+ public:
+  explicit ForwardingDatabase(IPtr<IDatabase> inner) : inner_(std::move(inner)) {}
+
+  void StartTransaction() override { inner_->StartTransaction(); }
+  void Commit() override { inner_->Commit(); }
+  void RollBack() override { inner_->RollBack(); }
+  bool InTransaction() override { return inner_->InTransaction(); }
+  void SetFetchAll(bool v) override { inner_->SetFetchAll(v); }
+  void SetConnected(bool v) override { inner_->SetConnected(v); }
+  void SetConnectionName(const String& v) override { inner_->SetConnectionName(v); }
+  void SetParams(TStrings* v) override { inner_->SetParams(v); }
+  void Close() override { inner_->Close(); }
+  void Open() override { inner_->Open(); }
+  bool Connected() override { return inner_->Connected(); }
+  void SetLoginPrompt(bool v) override { inner_->SetLoginPrompt(v); }
+  void SetDatabaseURL(const String& v) override { inner_->SetDatabaseURL(v); }
+  void SetDatabaseKind(TNqDatabaseKind v) override { inner_->SetDatabaseKind(v); }
+  void SetUserName(const String& v) override { inner_->SetUserName(v); }
+  void SetPassword(const String& v) override { inner_->SetPassword(v); }
+  String GetServerVersion() override { return inner_->GetServerVersion(); }
+  String SetSavepoint() override { return inner_->SetSavepoint(); }
+  void RollbackToSavepoint(const String& v) override { inner_->RollbackToSavepoint(v); }
+  void ReleaseSavepoint(const String& v) override { inner_->ReleaseSavepoint(v); }
+  bool IsLockConflict(const Exception& e) override { return inner_->IsLockConflict(e); }
+  std::uint64_t SchemaVersion() override { return inner_->SchemaVersion(); }
+  void AddTransactionListener(TTransactionEndListener* l) override { inner_->AddTransactionListener(l); }
+  void RemoveTransactionListener(TTransactionEndListener* l) noexcept override { inner_->RemoveTransactionListener(l); }
+
+ protected:
+  IPtr<IDatabase> inner_;
 };
 
 // Hands out FakeDatabase objects (kept for inspection) and the queries of makeQuery.

@@ -48,14 +48,6 @@ String EntityHelpersFixture::Current(const String& sql) { return QueryValueAsStr
 
 void EntityHelpersFixture::SelectCompany(const String& company) { facade_->SetEmpresa(company); }
 
-void EntityHelpersFixture::ExpectEachRefusedAsReplaced(std::initializer_list<NamedAction> actions) {
-  const FacadePtr newer = NewFacade();
-  for (const NamedAction& a : actions) {
-    SCOPED_TRACE(a.name);
-    EXPECT_TRUE(RefusedAsReplaced(a.action));
-  }
-}
-
 TNqServerConnection* EntityHelpersFixture::Connection() const {
   return GetDataBaseList()->FindConnection(u"FinanceiroBD");
 }

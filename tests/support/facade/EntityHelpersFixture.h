@@ -5,8 +5,6 @@
 // emptied before each test.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <initializer_list>
 #include <string>
 
 #include "FacadeTestSupport.h"
@@ -55,11 +53,6 @@ class EntityHelpersFixture : public ::testing::Test {
     return String();
   }
 
-  // A check of a table of cases: its name and what it runs.
-  struct NamedAction {
-    const char* name;
-    std::function<void()> action;
-  };
   // Whether action raises the refusal of a module of a replaced session: EExpected "Este módulo
   // pertence a uma sessão substituída por um GetFinanceiro mais novo.|...".
   template <class F>
@@ -67,9 +60,6 @@ class EntityHelpersFixture : public ::testing::Test {
     return ExpectedFailure(action).rfind(u"Este módulo pertence a uma sessão substituída por um GetFinanceiro mais novo.|",
                                          0) == 0;
   }
-  // With a newer facade made (the fixture's modules then belong to a replaced session), each
-  // action raises that refusal.
-  static void ExpectEachRefusedAsReplaced(std::initializer_list<NamedAction> actions);
 
   static EmbeddedDatabase* database_;
   FacadePtr facade_;
