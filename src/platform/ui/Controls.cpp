@@ -304,10 +304,17 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-  if (auto* win = dynamic_cast<TWinControl*>(control)) {
-    if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(win);
+  // The windowed children are those of the tab list.
+  const auto tab = std::find(tabList_.rbegin(), tabList_.rend(), control);
+  if (tab != tabList_.rend()) {
+    TWinControl* win = *tab;
+    tabList_.erase(std::next(tab).base());
+    // A form going away moves its focus no more: whatever it owns tells it when it goes.
+    const TControl* root = this;
+    while (root->Parent()) root = root->Parent();
+    if (!root->HasState(csDestroying))
+      if (auto* form = dynamic_cast<TCustomForm*>(const_cast<TControl*>(root))) form->DefocusControl(win);
     win->DestroyHandle();
-    EraseLast(tabList_, win);
   }
   EraseLast(controls_, control);
   control->parent_ = nullptr;
