@@ -234,6 +234,26 @@ TEST_F(ControlsTest, FreeingAContainerFreesItsChildrenAndClearsTheFocus) {
   EXPECT_EQ(form->FindComponent(u"Edit"), nullptr);
 }
 
+// Controls of another owner sitting on a live form: when their owner goes, the form's focus leaves
+// them before they are freed.
+TEST_F(ControlsTest, ControlsOfAnOwnerThatGoesLeaveTheFocusOfTheFormTheySitOn) {
+  TForm* form = NewForm();
+  auto* first = Add<TEdit>(form, u"First");
+  auto* owner = new TComponent(nullptr);
+  auto* panel = new TPanel(owner);
+  panel->SetParent(form);
+  auto* edit = new TEdit(owner);
+  edit->SetParent(panel);
+  form->Show();
+  edit->SetFocus();
+  ASSERT_TRUE(edit->Focused());
+  delete owner;
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  EXPECT_EQ(form->ControlCount(), 1);
+  first->SetFocus();
+  EXPECT_TRUE(first->Focused());
+}
+
 // A component of class T that counts the notices it is given and watches one other component.
 template <class T>
 class Counting : public T {
