@@ -7,13 +7,19 @@
 // than three times the blanks' (breaking a word costs what wrapping words does).
 //
 // Then the landscape form (turned block titles and receipt strip), ten products, and DANFEs of
-// 1 and of 500 products: the cost of a product row is the difference of the two over 499 rows.
-// Instruction counts, which repeat exactly: valgrind --tool=callgrind
-// --toggle-collect='danfe::GeraPDF2*' danfe_bench --benchmark_filter=..., over the DANFEs printed.
+// 1, 100 and 500 products: the cost of a product row is the difference of 1 and 500 over 499
+// rows. Then an invoice as they come: 30 products whose descriptions of 18 to 120 characters
+// wrap, with their own quantities, prices and rates, the last page filled with empty rows.
+// Every case counts the pages of its PDF. Instruction counts, which repeat exactly: valgrind
+// --tool=callgrind --toggle-collect='danfe::GeraPDF2*' danfe_bench --benchmark_filter=..., over
+// the DANFEs printed (measure.py next to this file runs them all for one or more builds).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PeakRss.h"
@@ -28,16 +34,59 @@ struct TNota {
   int produtos = 10;
   bool paisagem = false;
   std::string infCpl = "Pedido 77";
+  // Products as an invoice has them (ProdutoVariado) instead of one short line each.
+  bool variados = false;
 };
+
+// Cents as the XML writes an amount: "1234.50".
+std::string Valor(long long centavos) {
+  char texto[32];
+  std::snprintf(texto, sizeof texto, "%lld.%02lld", centavos / 100, centavos % 100);
+  return texto;
+}
+
+// Product i (from 1) of a varied invoice: a description of 18 to 120 characters, some
+// quantities, a price of its own, ICMS at 18 % or 12 % and IPI on every third product.
+std::string ProdutoVariado(int i) {
+  static constexpr std::string_view kPalavras[] = {
+      "Parafuso", "sextavado", "aco", "inox", "M8", "x", "40mm", "com", "porca", "e", "arruela", "lisa",
+      "Cabo", "flexivel", "2,5mm2", "750V", "azul", "rolo", "100m", "Tinta", "acrilica", "fosca", "branco",
+      "gelo", "18L", "Luva", "de", "vaqueta", "para", "soldador", "tamanho", "G", "Disco", "corte", "7pol"};
+  const std::size_t comprimento = 18 + static_cast<std::size_t>(i * 37 % 103);
+  std::string descricao;
+  for (std::size_t k = static_cast<std::size_t>(i); descricao.size() < comprimento; ++k)
+    descricao += (descricao.empty() ? "" : " ") + std::string(kPalavras[k % std::size(kPalavras)]);
+  descricao.resize(comprimento);
+  while (descricao.back() == ' ') descricao.pop_back();
+  const long long quantidade = 1 + i % 7;
+  const long long unitario = 390 + i * 1371 % 25000;  // cents
+  const long long total = quantidade * unitario;
+  const bool dezoito = i % 4 != 0;
+  const long long icms = (total * (dezoito ? 18 : 12) + 50) / 100;
+  std::string ipi;
+  if (i % 3 == 0)
+    ipi = "<IPI><cEnq>999</cEnq><IPITrib><CST>50</CST><vBC>" + Valor(total) + "</vBC><pIPI>5.00</pIPI><vIPI>" +
+          Valor((total * 5 + 50) / 100) + "</vIPI></IPITrib></IPI>";
+  return "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(70000 + 13 * i) + "</cProd><xProd>" +
+         descricao + "</xProd><NCM>73181500</NCM><CFOP>" + (i % 5 == 0 ? "6102" : "5102") + "</CFOP><uCom>" +
+         (i % 2 ? "UN" : "PC") + "</uCom><qCom>" + std::to_string(quantidade) + ".0000</qCom><vUnCom>" +
+         Valor(unitario) + "</vUnCom><vProd>" + Valor(total) + "</vProd></prod><imposto><vTotTrib>" +
+         Valor(total * 31 / 100) + "</vTotTrib><ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>" + Valor(total) +
+         "</vBC><pICMS>" + (dezoito ? "18.00" : "12.00") + "</pICMS><vICMS>" + Valor(icms) +
+         "</vICMS></ICMS00></ICMS>" + ipi + "</imposto></det>";
+}
 
 String NfeXml(const TNota& nota = {}) {
   std::string dets;
   for (int i = 1; i <= nota.produtos; ++i)
-    dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(1000 + i) +
-            "</cProd><xProd>Papel A4 caixa " + std::to_string(i) +
-            "</xProd><NCM>48025610</NCM><CFOP>5102</CFOP><uCom>CX</uCom><qCom>2</qCom><vUnCom>12.50</vUnCom>"
-            "<vProd>25.00</vProd></prod><imposto><vTotTrib>4.00</vTotTrib><ICMS><ICMS00><orig>0</orig><CST>00</CST>"
-            "<vBC>25.00</vBC><pICMS>18.00</pICMS><vICMS>4.50</vICMS></ICMS00></ICMS></imposto></det>";
+    if (nota.variados)
+      dets += ProdutoVariado(i);
+    else
+      dets += "<det nItem=\"" + std::to_string(i) + "\"><prod><cProd>" + std::to_string(1000 + i) +
+              "</cProd><xProd>Papel A4 caixa " + std::to_string(i) +
+              "</xProd><NCM>48025610</NCM><CFOP>5102</CFOP><uCom>CX</uCom><qCom>2</qCom><vUnCom>12.50</vUnCom>"
+              "<vProd>25.00</vProd></prod><imposto><vTotTrib>4.00</vTotTrib><ICMS><ICMS00><orig>0</orig><CST>00</CST>"
+              "<vBC>25.00</vBC><pICMS>18.00</pICMS><vICMS>4.50</vICMS></ICMS00></ICMS></imposto></det>";
   return Utf8ToString(
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc versao=\"3.10\"><NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">"
       "<infNFe versao=\"3.10\" Id=\"NFe35150345723174000110550010000045121000045120\"><ide><natOp>Venda</natOp>"
@@ -59,13 +108,21 @@ String NfeXml(const TNota& nota = {}) {
       "<nProt>135150000123456</nProt><dhRecbto>2015-03-02T14:10:00-03:00</dhRecbto></infProt></protNFe></nfeProc>");
 }
 
-// Prints the DANFE of xml danfes times into buffer and counts the time per DANFE and the size of
-// its PDF; false, the benchmark skipped, when one failed.
+// The page count of a PDF of n bytes: its page tree's "/Count".
+int Paginas(const std::vector<std::uint8_t>& pdf, std::int32_t n) {
+  const std::string_view texto(reinterpret_cast<const char*>(pdf.data()), static_cast<std::size_t>(n));
+  const std::size_t at = texto.rfind("/Count ");
+  return at == std::string_view::npos ? 0 : std::atoi(texto.substr(at + 7, 12).data());
+}
+
+// Prints the DANFE of xml danfes times into buffer and counts the time per DANFE, the size of its
+// PDF and its pages; false, the benchmark skipped, when one failed.
 bool Imprime(benchmark::State& state, const String& xml, std::vector<std::uint8_t>& buffer, int danfes) {
   std::int64_t bytes = 0;
+  std::int32_t n = 0;
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < danfes; ++i) {
-    const std::int32_t n = danfe::GeraPDF2(xml.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
+    n = danfe::GeraPDF2(xml.c_str(), buffer.data(), static_cast<std::int32_t>(buffer.size()));
     if (n <= 4 || buffer[0] != '%') {
       state.SkipWithError("the DANFE failed");
       return false;
@@ -75,6 +132,8 @@ bool Imprime(benchmark::State& state, const String& xml, std::vector<std::uint8_
   const auto end = std::chrono::steady_clock::now();
   state.counters["ms_per_danfe"] = std::chrono::duration<double, std::milli>(end - start).count() / danfes;
   state.counters["pdf_KiB"] = static_cast<double>(bytes) / danfes / 1024.0;
+  state.counters["pdf_bytes"] = static_cast<double>(bytes) / danfes;
+  state.counters["pages"] = Paginas(buffer, n);
   return true;
 }
 
@@ -139,7 +198,7 @@ void BM_LandscapeDanfesToPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_LandscapeDanfesToPdf)->Arg(20)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Arg: the products of the DANFE; 20 DANFEs of 1 product, 2 of 500.
+// Arg: the products of the DANFE; 20 DANFEs of 1 product, 2 of 100 or 500.
 void BM_ProductsToPdf(benchmark::State& state) {
   const int produtos = static_cast<int>(state.range(0));
   ImprimeVarias(state, {.produtos = produtos}, produtos == 1 ? 20 : 2);
@@ -148,7 +207,21 @@ void BM_ProductsToPdf(benchmark::State& state) {
 BENCHMARK(BM_ProductsToPdf)
     ->ArgName("products")
     ->Arg(1)
+    ->Arg(100)
     ->Arg(500)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// Arg: the products of the invoice as they come (TNota::variados); 5 DANFEs.
+void BM_VariedProductsToPdf(benchmark::State& state) {
+  const int produtos = static_cast<int>(state.range(0));
+  ImprimeVarias(state, {.produtos = produtos, .variados = true}, 5);
+  state.counters["products"] = produtos;
+}
+BENCHMARK(BM_VariedProductsToPdf)
+    ->ArgName("products")
+    ->Arg(30)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -92,7 +92,10 @@ class TComponent : public TPersistent, public virtual IInterface {
  protected:
   // Told when component joins (opInsert) or leaves (opRemove, also on destruction) this
   // component's owned list, or when a component linked by FreeNotification is destroyed.
-  // The inherited one passes the news on to every owned component: overrides call it.
+  // The inherited one passes the news on to every owned component, unless this component is
+  // being destroyed (csDestroying): overrides call it. So while an owner goes, a component of
+  // its tree hears only of its own owned components and of those it is linked to by
+  // FreeNotification; its destructor must use no other component of the tree.
   virtual void Notification(TComponent* component, TOperation operation);
   // Checks a rename of component (owned by this) from curName to newName.
   virtual void ValidateRename(TComponent* component, StringView curName, StringView newName) const;

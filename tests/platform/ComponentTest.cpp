@@ -14,7 +14,13 @@ class Probe : public TComponent {
  public:
   DARUZ_CLASS_NAME(Probe)
   Probe(TComponent* owner, String tag, std::vector<String>& log) : TComponent(owner), tag_(std::move(tag)), log_(log) {}
-  ~Probe() override { log_.push_back(u"free " + tag_); }
+  ~Probe() override {
+    log_.push_back(u"free " + tag_);
+    delete freeFirst;
+  }
+
+  // A component this probe frees from its destructor (as a control frees a part of its own).
+  TComponent* freeFirst = nullptr;
 
   // The component this probe watches (cleared when it goes away).
   TComponent* watched = nullptr;
@@ -78,6 +84,30 @@ TEST(ComponentOwnership, DeletingAnOwnedComponentTakesItOutOfItsOwner) {
   } catch (const EListError& e) {
     EXPECT_EQ(e.Message(), u"List index out of bounds (1)");
   }
+}
+
+// Once the owner's destruction has begun, a component it frees is forgotten by the owner and by
+// the components linked to it; the owner's other components are not told (they go too), while a
+// watcher outside the tree passes the news on as always.
+TEST(ComponentOwnership, AnOwnerBeingDestroyedTellsOnlyItselfAndTheLinkedComponents) {
+  Log log;
+  auto* owner = new Probe(nullptr, u"owner", log);
+  auto* part = new Probe(owner, u"part", log);
+  new Probe(owner, u"sibling", log);
+  auto* watcher = new Probe(owner, u"watcher", log);
+  watcher->Watch(part);
+  Probe outside(nullptr, u"outside", log);
+  new Probe(&outside, u"outside's", log);
+  outside.Watch(part);
+  owner->freeFirst = part;
+  delete owner;
+  EXPECT_TRUE(Contains(log, u"owner -part"));
+  EXPECT_TRUE(Contains(log, u"watcher -part"));
+  EXPECT_TRUE(Contains(log, u"outside -part"));
+  EXPECT_TRUE(Contains(log, u"outside's -part"));
+  EXPECT_FALSE(Contains(log, u"sibling -part"));
+  EXPECT_FALSE(Contains(log, u"sibling -watcher"));
+  EXPECT_EQ(outside.watched, nullptr);
 }
 
 // A component that deletes a sibling from its own destructor.

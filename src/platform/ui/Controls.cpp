@@ -248,6 +248,9 @@ void TControl::SimulateClick() {
 TWinControl::TWinControl(TComponent* owner) : TControl(owner) {}
 
 TWinControl::~TWinControl() {
+  // Marked before the children go (a deleted control is already; one destroyed in place, as a
+  // local form, is not yet), so that they leave quietly (see Notification).
+  Destroying();
   // Leave the parent while still a windowed control, so its tab list and focus forget us.
   if (Parent()) Parent()->RemoveControl(this);
   handle_ = false;
@@ -274,6 +277,16 @@ bool TWinControl::ContainsControl(const TControl* control) const {
 namespace {
 std::atomic<std::uint64_t> treeGeneration{1};
 void ControlTreeChanged() noexcept { treeGeneration.fetch_add(1, std::memory_order_relaxed); }
+
+// Erases item from list, searching from the end (where a parent takes its children out).
+template <typename T>
+void EraseLast(std::vector<T*>& list, T* item) {
+  for (auto it = list.rbegin(); it != list.rend(); ++it)
+    if (*it == item) {
+      list.erase(std::next(it).base());
+      return;
+    }
+}
 }  // namespace
 
 std::uint64_t ControlTreeGeneration() noexcept { return treeGeneration.load(std::memory_order_relaxed); }
@@ -291,14 +304,23 @@ void TWinControl::InsertControl(TControl* control) {
 }
 
 void TWinControl::RemoveControl(TControl* control) {
-  if (auto* win = dynamic_cast<TWinControl*>(control)) {
-    if (TCustomForm* form = GetParentForm(this)) form->DefocusControl(win);
+  // The windowed children are those of the tab list.
+  const auto tab = std::find(tabList_.rbegin(), tabList_.rend(), control);
+  if (tab != tabList_.rend()) {
+    TWinControl* win = *tab;
+    tabList_.erase(std::next(tab).base());
+    // A form going away moves its focus no more: whatever it owns tells it when it goes.
+    const TControl* root = this;
+    while (root->Parent()) root = root->Parent();
+    if (!root->HasState(csDestroying))
+      if (auto* form = dynamic_cast<TCustomForm*>(const_cast<TControl*>(root))) form->DefocusControl(win);
     win->DestroyHandle();
   }
-  std::erase(controls_, control);
-  std::erase_if(tabList_, [control](TWinControl* w) { return static_cast<TControl*>(w) == control; });
+  EraseLast(controls_, control);
   control->parent_ = nullptr;
   ControlTreeChanged();
+  // A control being destroyed takes its children out last first, and lays out nothing more.
+  if (HasState(csDestroying)) return;
   if (control->Align() != alNone) AlignControls();
   Invalidate();
 }

@@ -297,6 +297,9 @@ void TRpPDFFilter::DrawPDFText(const TRpTextObject& text) {
   const TRpMetaFont& font = text.Font;
   const String fontName = font.Name();
   const RawByteString display = text.DisplayText();
+  // Nothing to show, nothing written: no text object, no clip for one (what else the text's
+  // control draws, its borders and background, are objects of their own).
+  if (display.empty()) return;
   // Measured in one setting of the shared font: the width of "1", then the text's extent.
   const TFont* measuring = MeasuringFont(fontName, font);
   TRpTextMetrics& metrics = CurrentTextMetrics();

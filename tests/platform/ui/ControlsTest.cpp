@@ -234,6 +234,102 @@ TEST_F(ControlsTest, FreeingAContainerFreesItsChildrenAndClearsTheFocus) {
   EXPECT_EQ(form->FindComponent(u"Edit"), nullptr);
 }
 
+// Controls of another owner sitting on a live form: when their owner goes, the form's focus leaves
+// them before they are freed.
+TEST_F(ControlsTest, ControlsOfAnOwnerThatGoesLeaveTheFocusOfTheFormTheySitOn) {
+  TForm* form = NewForm();
+  auto* first = Add<TEdit>(form, u"First");
+  auto* owner = new TComponent(nullptr);
+  auto* panel = new TPanel(owner);
+  panel->SetParent(form);
+  auto* edit = new TEdit(owner);
+  edit->SetParent(panel);
+  form->Show();
+  edit->SetFocus();
+  ASSERT_TRUE(edit->Focused());
+  delete owner;
+  EXPECT_EQ(form->ActiveControl(), nullptr);
+  EXPECT_EQ(form->ControlCount(), 1);
+  first->SetFocus();
+  EXPECT_TRUE(first->Focused());
+}
+
+// A component of class T that counts the notices it is given and watches one other component.
+template <class T>
+class Counting : public T {
+ public:
+  Counting(TComponent* owner, int& notices) : T(owner), notices_(notices) {}
+  void Watch(TComponent* other) {
+    watched = other;
+    other->FreeNotification(this);
+  }
+  TComponent* watched = nullptr;  // cleared when it goes
+
+ protected:
+  void Notification(TComponent* component, TOperation operation) override {
+    ++notices_;
+    T::Notification(component, operation);
+    if (operation == opRemove && component == watched) watched = nullptr;
+  }
+
+ private:
+  int& notices_;
+};
+
+// n components on form, each watching the one made before it: owned by the form alone, or
+// controls of the form in panels of ten. Returns them in the order made.
+std::vector<TComponent*> FillForm(TForm* form, bool inPanels, int n, int& notices) {
+  std::vector<TComponent*> made;
+  TPanel* panel = nullptr;
+  while (static_cast<int>(made.size()) < n) {
+    if (!inPanels) {
+      auto* component = new Counting<TComponent>(form, notices);
+      if (!made.empty()) component->Watch(made.back());
+      made.push_back(component);
+    } else if (made.size() % 10 == 0) {
+      panel = new Counting<TPanel>(form, notices);
+      panel->SetParent(form);
+      panel->SetAlign(alTop);
+      made.push_back(panel);
+    } else {
+      auto* edit = new Counting<TEdit>(form, notices);
+      edit->SetParent(panel);
+      edit->SetAlign(alLeft);
+      edit->Watch(made.back());
+      made.push_back(edit);
+    }
+  }
+  return made;
+}
+
+// A form of n components goes away with a number of notices proportional to n, whether its
+// components are freed by the form as their owner or by the panels they sit in, and whether the
+// form is deleted or a local object; a watcher outside the form still hears of the one it watches.
+TEST_F(ControlsTest, FreeingAFormCostsNoticesInProportionToItsComponents) {
+  for (const bool local : {false, true})
+    for (const bool inPanels : {false, true})
+      for (const int n : {100, 2000}) {
+        SCOPED_TRACE(::testing::Message() << (local ? "local" : "deleted") << (inPanels ? ", in panels" : ", owned")
+                                          << ", n=" << n);
+        int notices = 0;
+        int outsideNotices = 0;
+        Counting<TComponent> outside(nullptr, outsideNotices);
+        if (local) {
+          Counting<TForm> form(nullptr, notices);
+          outside.Watch(FillForm(&form, inPanels, n, notices).front());
+          notices = 0;
+        } else {
+          auto* form = new Counting<TForm>(app.Get(), notices);
+          outside.Watch(FillForm(form, inPanels, n, notices).front());
+          notices = 0;
+          delete form;
+        }
+        EXPECT_LE(notices, 2 * n);
+        EXPECT_EQ(outside.watched, nullptr);
+        EXPECT_EQ(outsideNotices, 1);
+      }
+}
+
 TEST_F(ControlsTest, RadioButtonsOfOneParentAreExclusiveAndOnlyTheCheckedOneIsATabStop) {
   TForm* form = NewForm();
   auto* a = Add<TRadioButton>(form, u"A");

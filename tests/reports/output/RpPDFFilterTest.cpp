@@ -654,6 +654,7 @@ TEST_F(PdfTest, TextsArePlacedClippedAndWrittenInTheirFont) {
        {"q", "0 0 0 rg", "-2.25 594 80.25 23.25 re", "W n", "BT", "/F1 10 Tf", "18.75 603 Td", "(xxxxx) Tj", "ET", "Q"}},
       {"justified and unclipped", {0, 0, 50, 16}, 4, MetaAlignJustify, MetaLayoutTop, MetaTextFlagAutoSize, "x",
        {"q", "0 0 0 rg", "BT", "/F1 10 Tf", "3 833.25 Td", "(x) Tj", "ET", "Q"}},
+      {"empty: nothing, not even its clip", {0, 0, 50, 16}, 4, MetaAlignLeft, MetaLayoutTop, 0, "", {}},
   };
   for (const Case& c : cases) {
     AddPage([&](TRpGraphicSurface& page) {
