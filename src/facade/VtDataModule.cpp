@@ -92,7 +92,7 @@ TEntityDataModule::TEntityDataModule(TComponent* AOwner)
 
 TEntityDataModule::~TEntityDataModule() {
   // A connection that went first ended its transaction, and told the module so.
-  if (fAcompanhando) fConexao->RemoveTransactionListener(this);
+  if (fAcompanhando) fConexao->RemoveTransactionListener(&fOuvinte);
 }
 
 TEntityDataModule& TEntityDataModule::Registro() {
@@ -106,11 +106,11 @@ void TEntityDataModule::AcompanhaTransacao() {
   if (registro.fAcompanhando || registro.fTransacoesProprias > 0 || registro.fConexao == nullptr ||
       !registro.fConexao->InTransaction())
     return;
-  registro.fConexao->AddTransactionListener(&registro);
+  registro.fConexao->AddTransactionListener(&registro.fOuvinte);
   registro.fAcompanhando = true;
 }
 
-void TEntityDataModule::TransactionEnded(bool committed) noexcept {
+void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
   fAcompanhando = false;
   if (committed) return;
   try {

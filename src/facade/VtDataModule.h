@@ -97,7 +97,7 @@ class TTextoAuditoria {
   String fTexto;
 };
 
-class TEntityDataModule : public TComponent, private TNqTransactionListener {
+class TEntityDataModule : public TComponent {
  public:
   DARUZ_CLASS_NAME(TEntityDataModule)
   // Takes the current connection and the session's number (NumeroDaSessao).
@@ -303,7 +303,18 @@ class TEntityDataModule : public TComponent, private TNqTransactionListener {
   // module that follows the transaction for its children too.
   TEntityDataModule& Registro();
   // The transaction followed ended: without reaching the database, what the module holds goes.
-  void TransactionEnded(bool committed) noexcept override;
+  void FimDaTransacao(bool committed) noexcept;
+
+  // What the connection tells; a member rather than a base, so that the modules' classes carry
+  // no second table of virtual functions.
+  class TOuvinte final : public TNqTransactionListener {
+   public:
+    explicit TOuvinte(TEntityDataModule& Modulo) : fModulo(Modulo) {}
+    void TransactionEnded(bool committed) noexcept override { fModulo.FimDaTransacao(committed); }
+
+   private:
+    TEntityDataModule& fModulo;
+  };
 
   TNqQuery* fQueryPrincipal = nullptr;
   // The main query's fields declared narrower than their columns, with the columns' characters.
@@ -315,6 +326,7 @@ class TEntityDataModule : public TComponent, private TNqTransactionListener {
   // TTransacaoPropria live.
   bool fAcompanhando = false;
   int fTransacoesProprias = 0;
+  TOuvinte fOuvinte{*this};
 };
 
 // The owner of a child module as its master's class; EInvalidCast when it is anything else.
