@@ -14,3 +14,13 @@ inline void LoadLibrary(const char* Path, void*& Handle, daruz::TGetFinanceiro& 
   GetFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(Handle, "GetFinanceiro"));
   ASSERT_NE(GetFinanceiro, nullptr);
 }
+
+// A suite of host tests: the library at DARUZ_LIBRARY loaded once for the suite, its
+// GetFinanceiro at hand.
+class LoadedLibraryTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
+
+  static inline void* handle_ = nullptr;
+  static inline daruz::TGetFinanceiro getFinanceiro_ = nullptr;
+};

@@ -23,19 +23,14 @@
 
 namespace {
 
-class LibraryHost : public ::testing::Test {
+class LibraryHost : public LoadedLibraryTest {
  protected:
-  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
-
   daruz::IPtr<daruz::IFinanceiro> NewFacade(const EmbeddedDatabase& database, bool open = true) {
     daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());
     facade->SetUsuarioBanco(u"SYSDBA");
     if (open) facade->Open(daruz::FromUtf8(database.Path()));
     return facade;
   }
-
-  static void* handle_;
-  static daruz::TGetFinanceiro getFinanceiro_;
 };
 
 // The action raises EExpected whose message begins with `start` and holds one "|" alone.
@@ -51,9 +46,6 @@ void ExpectRefusedFirstWith(const std::function<void()>& action, std::u16string_
     ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
   }
 }
-
-void* LibraryHost::handle_ = nullptr;
-daruz::TGetFinanceiro LibraryHost::getFinanceiro_ = nullptr;
 
 TEST_F(LibraryHost, ExportsOnlyTheFactory) {
   EXPECT_EQ(dlsym(handle_, "CreateFinanceiro"), nullptr);

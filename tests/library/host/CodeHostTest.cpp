@@ -212,15 +212,7 @@ std::string Isql(const std::string& path, const std::string& sql) {
   return line.substr(0, line.find_last_not_of(' ') + 1);
 }
 
-class CodeHost : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
-  static void* handle_;
-  static daruz::TGetFinanceiro getFinanceiro_;
-};
-
-void* CodeHost::handle_ = nullptr;
-daruz::TGetFinanceiro CodeHost::getFinanceiro_ = nullptr;
+class CodeHost : public LoadedLibraryTest {};
 
 TEST_F(CodeHost, ALookUpFindsAndASaveStoresOnlyTheCodeGivenAndLongCodesAreListedWhole) {
   EmbeddedDatabase database(SchemaScripts() + kRows);

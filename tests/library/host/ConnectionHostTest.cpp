@@ -10,16 +10,7 @@
 
 namespace {
 
-class ConnectionHost : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
-
-  static void* handle_;
-  static daruz::TGetFinanceiro getFinanceiro_;
-};
-
-void* ConnectionHost::handle_ = nullptr;
-daruz::TGetFinanceiro ConnectionHost::getFinanceiro_ = nullptr;
+class ConnectionHost : public LoadedLibraryTest {};
 
 // A URL with a NUL would open the file named by the text before it: Open refuses it as a failure
 // to connect, before it closes anything, and the host's work on the open connection goes on.

@@ -206,10 +206,8 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-class KeptModuleHost : public ::testing::Test {
+class KeptModuleHost : public LoadedLibraryTest {
  protected:
-  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
-
   void SetUp() override {
     facade_ = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro_());
     facade_->SetUsuarioBanco(u"SYSDBA");
@@ -271,12 +269,7 @@ class KeptModuleHost : public ::testing::Test {
 
   EmbeddedDatabase database_{SchemaScripts() + kCompany};
   daruz::IPtr<daruz::IFinanceiro> facade_;
-  static void* handle_;
-  static daruz::TGetFinanceiro getFinanceiro_;
 };
-
-void* KeptModuleHost::handle_ = nullptr;
-daruz::TGetFinanceiro KeptModuleHost::getFinanceiro_ = nullptr;
 
 // The rolled-back edit came back into the module's cache, pending, and went with the next save.
 TEST_F(KeptModuleHost, AfterTheHostsRollbackTheNextSaveStoresOnlyItsOwnRecord) {

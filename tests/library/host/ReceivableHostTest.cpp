@@ -35,10 +35,8 @@ const char* const kCompany =
     "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values ('01', '01', '01', 3);"
     "insert into SLE (DATA, ALIQPIS, ALIQCOFINS, ALIQCSL) values ('2000-01-01', 0.65, 3, 1);";
 
-class ReceivableHost : public ::testing::Test {
+class ReceivableHost : public LoadedLibraryTest {
  protected:
-  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
-
   daruz::IPtr<daruz::IFinanceiro> NewFacade(const EmbeddedDatabase& database) {
     daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());
     facade->SetUsuarioBanco(u"SYSDBA");
@@ -64,12 +62,7 @@ class ReceivableHost : public ::testing::Test {
     return receivable;
   }
 
-  static void* handle_;
-  static daruz::TGetFinanceiro getFinanceiro_;
 };
-
-void* ReceivableHost::handle_ = nullptr;
-daruz::TGetFinanceiro ReceivableHost::getFinanceiro_ = nullptr;
 
 // The host marks the receivable for the accounting export and saves it: the save sends its
 // posting to the accounting service (the export selects only receivables that are not

@@ -14,10 +14,8 @@ namespace {
 constexpr daruz::TDateTime kApril15 = 45397;  // 15/04/2024
 constexpr daruz::TDateTime kMay2 = 45414;     // 02/05/2024
 
-class SettlementHost : public ::testing::Test {
+class SettlementHost : public LoadedLibraryTest {
  protected:
-  static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
-
   void SetUp() override {
     facade_ = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro_());
     facade_->SetUsuarioBanco(u"SYSDBA");
@@ -49,12 +47,7 @@ class SettlementHost : public ::testing::Test {
                              "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'COBRATEARSER', '1');"};
   daruz::IPtr<daruz::IFinanceiro> facade_;
   daruz::IPtr<daruz::IBaixaVencimentoaReceber> settlement_;
-  static void* handle_;
-  static daruz::TGetFinanceiro getFinanceiro_;
 };
-
-void* SettlementHost::handle_ = nullptr;
-daruz::TGetFinanceiro SettlementHost::getFinanceiro_ = nullptr;
 
 // An instalment partly settled and renegotiated: its remainder is cancelled and owed by the new
 // receivable, with the interest. The remainder still shows its open value, but neither a
