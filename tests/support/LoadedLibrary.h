@@ -4,6 +4,8 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "daruz/IntfFinanceiro.h"
 
 // Opens the library at Path (RTLD_NOW | RTLD_LOCAL) into Handle and looks GetFinanceiro up; a
@@ -20,6 +22,15 @@ inline void LoadLibrary(const char* Path, void*& Handle, daruz::TGetFinanceiro& 
 class LoadedLibraryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { LoadLibrary(DARUZ_LIBRARY, handle_, getFinanceiro_); }
+
+  // A new facade, open as SYSDBA on the database file at Path, working for company 01.
+  static daruz::IPtr<daruz::IFinanceiro> OpenFacade(const std::string& Path) {
+    daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());
+    facade->SetUsuarioBanco(u"SYSDBA");
+    facade->Open(daruz::FromUtf8(Path));
+    facade->SetEmpresa(u"01");
+    return facade;
+  }
 
   static inline void* handle_ = nullptr;
   static inline daruz::TGetFinanceiro getFinanceiro_ = nullptr;

@@ -219,10 +219,7 @@ TEST_F(CodeHost, ALookUpFindsAndASaveStoresOnlyTheCodeGivenAndLongCodesAreListed
   const std::vector<Row> rows = Rows();
   std::vector<std::string> answers;
   {
-    daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());
-    facade->SetUsuarioBanco(u"SYSDBA");
-    facade->Open(daruz::FromUtf8(database.Path()));
-    facade->SetEmpresa(u"01");
+    daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
     for (const Row& row : rows) {
       try {
         answers.push_back(row.host(*facade));

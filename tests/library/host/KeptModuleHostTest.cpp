@@ -209,10 +209,7 @@ const std::vector<Case>& Cases() {
 class KeptModuleHost : public LoadedLibraryTest {
  protected:
   void SetUp() override {
-    facade_ = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro_());
-    facade_->SetUsuarioBanco(u"SYSDBA");
-    facade_->Open(daruz::FromUtf8(database_.Path()));
-    facade_->SetEmpresa(u"01");
+    facade_ = OpenFacade(database_.Path());
   }
 
   // What the case's tables hold: "<records> <mark of the last> <audit rows> <child rows>".
@@ -310,10 +307,7 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
     database_.ExecuteScript("delete from PNF; delete from NFS; delete from CLI; delete from AUD");
-    daruz::IPtr<daruz::IFinanceiro> newest(getFinanceiro_());
-    newest->SetUsuarioBanco(u"SYSDBA");
-    newest->Open(daruz::FromUtf8(database_.Path()));
-    newest->SetEmpresa(u"01");
+    daruz::IPtr<daruz::IFinanceiro> newest = OpenFacade(database_.Path());
     daruz::IFinanceiro& starter = ending.earlierStarts ? *facade_ : *newest;
     for (const Case& c : Cases()) {
       if (c.table != "CLI" && c.table != "NFS") continue;

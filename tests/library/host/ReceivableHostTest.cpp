@@ -37,14 +37,6 @@ const char* const kCompany =
 
 class ReceivableHost : public LoadedLibraryTest {
  protected:
-  daruz::IPtr<daruz::IFinanceiro> NewFacade(const EmbeddedDatabase& database) {
-    daruz::IPtr<daruz::IFinanceiro> facade(getFinanceiro_());
-    facade->SetUsuarioBanco(u"SYSDBA");
-    facade->Open(daruz::FromUtf8(database.Path()));
-    facade->SetEmpresa(u"01");
-    return facade;
-  }
-
   // The company's settings that send its postings to Service.
   static std::string ExportTo(const XWTestServer& service) {
     return "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'ENVIARLANWSCONTABIL', '1');"
@@ -70,7 +62,7 @@ class ReceivableHost : public LoadedLibraryTest {
 TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingService) {
   XWTestServer service;
   EmbeddedDatabase database(SchemaScripts() + kCompany + ExportTo(service));
-  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
   daruz::IPtr<daruz::IContasaReceber> receivable = ReceivableToExport(*facade);
   receivable->Post();
 
@@ -87,7 +79,7 @@ TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingServ
 TEST_F(ReceivableHost, APostThatCommittedNeverRaisesTheReplacedSessionsRefusal) {
   XWTestServer service;
   EmbeddedDatabase database(SchemaScripts() + kCompany + ExportTo(service));
-  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
   daruz::IPtr<daruz::IContasaReceber> receivable = ReceivableToExport(*facade);
   daruz::IPtr<daruz::IFinanceiro> newer;
   service.AoAtender([&] {
@@ -110,7 +102,7 @@ TEST_F(ReceivableHost, APostThatCommittedNeverRaisesTheReplacedSessionsRefusal) 
 // drawn and with nothing stored. With the codes in place the same receivable saves with its taxes.
 TEST_F(ReceivableHost, AReceivableNamingACodeWithoutItsRowIsRefusedWithNothingStored) {
   EmbeddedDatabase database(SchemaScripts() + kCompany);
-  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
+  daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
   daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
   struct Case {
     const char* name;

@@ -17,10 +17,7 @@ constexpr daruz::TDateTime kMay2 = 45414;     // 02/05/2024
 class SettlementHost : public LoadedLibraryTest {
  protected:
   void SetUp() override {
-    facade_ = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro_());
-    facade_->SetUsuarioBanco(u"SYSDBA");
-    facade_->Open(daruz::FromUtf8(database_.Path()));
-    facade_->SetEmpresa(u"01");
+    facade_ = OpenFacade(database_.Path());
     settlement_ = facade_->GetBaixaVencimentoaReceber();
   }
 
