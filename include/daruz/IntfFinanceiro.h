@@ -202,10 +202,12 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // Editing one record. A Post that raises leaves the record in its insert or edit state with its
 // child rows, to be corrected and posted again, but for the registries (customers, suppliers,
 // products, services, carriers, payment terms, result centres, sellers, collection agents),
-// whose modules give up a record the database refuses at once. Cancel of a record leaves the
-// module as if the record had never been appended, its child rows (an invoice's lines, an
-// order's items) included; Cancel of a child row gives up that row alone. Append gives up a
-// record left unsaved the same way. A code drawn within a save that the host rolls back, or
+// whose modules give up a record the database refuses at once. A Post stores its record whole or
+// not at all, inside the host's transaction too: one refused there takes back its own rows alone,
+// the host's earlier work stays, and the host's Commit stores no row of the refused record. Cancel
+// of a record leaves the module as if the record had never been appended, its child rows (an
+// invoice's lines, an order's items) included; Cancel of a child row gives up that row alone.
+// Append gives up a record left unsaved the same way. A code drawn within a save that the host rolls back, or
 // within a Post that is refused, is drawn again by the next save; a receivable or a sales order
 // with year-month codes draws its code from its counter table when its first child row is
 // appended, and given up outside a transaction of the host that code stays consumed. The audit

@@ -330,7 +330,7 @@ void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void
   Query->CheckServer();
   std::optional<TTransacaoPropria> propria;
   if (auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner())) propria.emplace(*modulo);
-  TUnidadeTrabalho unidade(*Query->Server(), TUnidadeTrabalho::TAninhada::Junta);
+  TUnidadeTrabalho unidade(*Query->Server());
   Passo();
   unidade.Confirma();
 }

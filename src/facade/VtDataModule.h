@@ -151,16 +151,17 @@ class TEntityDataModule : public TComponent {
                              const String& Complemento = String());
 
   // Runs Passo as one unit of work (TUnidadeTrabalho) on Query's connection: in a transaction
-  // started there, which joins the one already open (the host's: then only the outermost commit
-  // or rollback reaches the database, and the module of Query follows it). Commits when Passo
-  // ends; when Passo or the commit raises, rolls back this level and raises the error again. A
+  // started there, or inside the one already open (the host's) under a savepoint, which the
+  // module of Query then follows. Commits (or releases the savepoint) when Passo ends; when Passo
+  // or the commit raises, takes back the unit's work alone (the host's earlier work stays), and
+  // raises the error again: what the unit's queries wrote and merged is pending in them again. A
   // transaction the unit starts is the module's own (TTransacaoPropria).
   static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 
   // A record's save as one unit: Passo (Post on Query, the applies, the audit) runs under
   // ComoUmaUnidade with the error worded as SalvaProtegido does (rsNada). When it fails nothing of
-  // the unit is stored; outside the host's transaction the changes are pending again and the
-  // row, back in browse state, goes back to editing, to be corrected and saved again or
+  // the unit is stored, inside the host's transaction or not: the changes are pending again and
+  // the row, back in browse state, goes back to editing, to be corrected and saved again or
   // cancelled. The same error is raised again.
   static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 

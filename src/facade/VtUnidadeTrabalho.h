@@ -13,10 +13,11 @@ class TUnidadeTrabalho {
  public:
   // What a unit started inside the caller's transaction does.
   enum class TAninhada {
-    // A savepoint: a failure takes back the unit's work only.
+    // A savepoint: a failure takes back the unit's work only. Every save and deletion.
     PontoDeSalvamento,
     // No savepoint: the work done stays with the caller's transaction; a failure only ends this
-    // level of it.
+    // level of it. Only the code drawer joins: its counters stand or fall with the work that
+    // draws the code.
     Junta,
   };
 

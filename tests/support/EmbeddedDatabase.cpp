@@ -1,6 +1,7 @@
 #include "EmbeddedDatabase.h"
 
 #include <ibase.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,9 +32,12 @@ void Check(const ISC_STATUS* status, const std::string& what) {
   if (status[0] == 1 && status[1] != 0) throw std::runtime_error(what + ": " + StatusText(status));
 }
 
+// Statements end at ";", or at the terminator a "set term <t> <old>" statement names (as in
+// isql), so a trigger's body can hold its own.
 std::vector<std::string> SplitStatements(const std::string& script) {
   std::vector<std::string> out;
   std::string current;
+  std::string terminator = ";";
   char quote = 0;
   for (std::size_t i = 0; i < script.size(); ++i) {
     char c = script[i];
@@ -48,8 +52,14 @@ std::vector<std::string> SplitStatements(const std::string& script) {
       continue;
     }
     if (c == '\'' || c == '"') quote = c;
-    if (c == ';') {
-      out.push_back(current);
+    if (script.compare(i, terminator.size(), terminator) == 0) {
+      i += terminator.size() - 1;
+      std::istringstream words(current);
+      std::string set, term, next;
+      if (words >> set >> term >> next && strcasecmp(set.c_str(), "set") == 0 && strcasecmp(term.c_str(), "term") == 0)
+        terminator = next;
+      else
+        out.push_back(current);
       current.clear();
       continue;
     }

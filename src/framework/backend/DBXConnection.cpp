@@ -1,5 +1,7 @@
 #include "framework/backend/DBXConnection.h"
 
+#include <algorithm>
+
 #include "framework/data/drivers/SqlConnection.h"
 #include "framework/data/drivers/SqlDrivers.h"
 #include "framework/data/drivers/SqlParamLines.h"
@@ -56,15 +58,28 @@ void TSQLConnection::Close() noexcept {
 }
 
 void TSQLConnection::EndTransaction(bool committed) noexcept {
-  savepoints_ = 0;
+  savepoints_.clear();
   // Statements are kept for the transaction only (drivers free them too; this covers any).
   if (driver_) driver_->DropKeptStatements();
-  // A listener may add or remove listeners while it is told. The one added last is told first:
-  // a cached query that applied in the transaction restores what it merged before the module
-  // that added itself ahead of that apply gives its changes up.
-  const std::vector<TTransactionEndListener*> told = std::move(listeners_);
+  std::vector<TTransactionEndListener*> told = std::move(listeners_);
   listeners_.clear();
-  for (auto listener = told.rbegin(); listener != told.rend(); ++listener) (*listener)->TransactionEnded(committed);
+  Tell(told, committed, 0);
+}
+
+void TSQLConnection::Tell(std::vector<TTransactionEndListener*>& told, bool committed,
+                          std::uint64_t savepoint) noexcept {
+  // The one added last is told first: a cached query that applied in the transaction restores
+  // what it merged before the module that added itself ahead of that apply gives its changes up.
+  telling_.push_back(&told);
+  for (std::size_t i = told.size(); i-- > 0;) {
+    TTransactionEndListener* listener = told[i];
+    if (listener == nullptr) continue;  // removed while an earlier one was told
+    if (savepoint != 0)
+      listener->SavepointRolledBack(savepoint);
+    else
+      listener->TransactionEnded(committed);
+  }
+  telling_.pop_back();
 }
 
 bool TSQLConnection::Connected() const { return driver_ && driver_->Connected(); }
@@ -116,22 +131,36 @@ void TSQLConnection::RollbackFreeAndNil(std::unique_ptr<TDBXTransaction>& transa
 
 String TSQLConnection::SetSavepoint() {
   if (!InTransaction()) throw EDatabaseError(u"No transaction active");
-  const String name = u"DARUZ_SP" + IntToStr(savepoints_ + 1);
+  const String name = u"DARUZ_SP" + IntToStr(static_cast<std::int64_t>(savepoints_.size()) + 1);
   driver_->SetSavepoint(name);
-  ++savepoints_;
+  savepoints_.push_back({name, ++savepointSerial_});
   return name;
+}
+
+std::uint64_t TSQLConnection::EndSavepoint(const String& name) noexcept {
+  for (std::size_t i = savepoints_.size(); i-- > 0;) {
+    if (savepoints_[i].name != name) continue;
+    const std::uint64_t serial = savepoints_[i].serial;
+    savepoints_.resize(i);
+    return serial;
+  }
+  return 0;
 }
 
 void TSQLConnection::RollbackToSavepoint(const String& name) {
   // Ended even when the server refuses: the name is free again.
-  if (savepoints_ > 0) --savepoints_;
+  const std::uint64_t serial = EndSavepoint(name);
   if (!InTransaction()) throw EDatabaseError(u"No transaction active");
   driver_->RollbackToSavepoint(name);
   driver_->ReleaseSavepoint(name);
+  if (serial == 0 || listeners_.empty()) return;
+  // A copy: listeners stay on the list, and may add or remove listeners while they are told.
+  std::vector<TTransactionEndListener*> told = listeners_;
+  Tell(told, false, serial);
 }
 
 void TSQLConnection::ReleaseSavepoint(const String& name) {
-  if (savepoints_ > 0) --savepoints_;
+  EndSavepoint(name);
   if (!InTransaction()) throw EDatabaseError(u"No transaction active");
   driver_->ReleaseSavepoint(name);
 }
@@ -145,6 +174,8 @@ void TSQLConnection::AddTransactionListener(TTransactionEndListener* listener) {
 
 void TSQLConnection::RemoveTransactionListener(TTransactionEndListener* listener) noexcept {
   std::erase(listeners_, listener);
+  for (std::vector<TTransactionEndListener*>* told : telling_)
+    std::replace(told->begin(), told->end(), listener, static_cast<TTransactionEndListener*>(nullptr));
 }
 
 std::unique_ptr<SqlStatement> TSQLConnection::CreateStatement() {

@@ -8,6 +8,7 @@
 // properties that name libraries or loaders (LibraryName, VendorLib, GetDriverFunc, the
 // loader lines) are kept and listed but never choose what code runs: the drivers are linked
 // into the program and picked by DriverName alone.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -79,17 +80,24 @@ class TSQLConnection : public TObject {
   void RollbackFreeAndNil(std::unique_ptr<TDBXTransaction>& transaction);
 
   // Savepoints in the open transaction, named by this connection: each name is unique among
-  // the savepoints set and not yet ended, which end in the reverse order they were set.
-  // EDatabaseError "No transaction active" without a transaction.
+  // the savepoints set and not yet ended, which end in the reverse order they were set (ending
+  // one ends those set after it). EDatabaseError "No transaction active" without a transaction.
   String SetSavepoint();
-  // Undoes the work done since the savepoint and ends it.
+  // Undoes the work done since the savepoint and ends it; the listeners are then told
+  // (SavepointRolledBack, with the savepoint's serial).
   void RollbackToSavepoint(const String& name);
   // Keeps the work and ends the savepoint.
   void ReleaseSavepoint(const String& name);
+  // The serial of the newest savepoint set on this connection, 0 before the first: each
+  // SetSavepoint takes the next one. Work done while it reads S or more comes after the
+  // savepoint of serial S was set.
+  std::uint64_t SavepointSerial() const noexcept { return savepointSerial_; }
 
   // Adds a listener to the open transaction (adding it again changes nothing); when the
-  // transaction ends, the listeners are told in the reverse order they were added. Not owned: a
-  // listener removes itself before it goes. EDatabaseError "No transaction active" without a
+  // transaction ends, or a savepoint of it is rolled back, the listeners are told in the reverse
+  // order they were added. A listener may add or remove listeners while it is told: one removed
+  // is not told afterwards, one added is told from the next end on. Not owned: a listener
+  // removes itself before it goes. EDatabaseError "No transaction active" without a
   // transaction.
   void AddTransactionListener(TTransactionEndListener* listener);
   void RemoveTransactionListener(TTransactionEndListener* listener) noexcept;
@@ -110,8 +118,21 @@ class TSQLConnection : public TObject {
   TStringList params_;
   // The transaction ended: every listener is told once and leaves the list.
   void EndTransaction(bool committed) noexcept;
+  // Tells each listener of `told`, the one added last first, skipping those removed meanwhile;
+  // a savepoint's rollback when `savepoint` is non-zero, else the transaction's end.
+  void Tell(std::vector<TTransactionEndListener*>& told, bool committed, std::uint64_t savepoint) noexcept;
+  // Ends the savepoint named `name` and those set after it; its serial (0 for a name not set).
+  std::uint64_t EndSavepoint(const String& name) noexcept;
+
+  struct Savepoint {
+    String name;
+    std::uint64_t serial;
+  };
 
   std::unique_ptr<SqlConnection> driver_;
-  int savepoints_ = 0;  // savepoints set and not ended
+  std::vector<Savepoint> savepoints_;  // set and not ended, oldest first
+  std::uint64_t savepointSerial_ = 0;
   std::vector<TTransactionEndListener*> listeners_;
+  // The lists being told (a listener's notice may end another transaction), innermost last.
+  std::vector<std::vector<TTransactionEndListener*>*> telling_;
 };

@@ -98,6 +98,10 @@ class TTransactionEndListener {
   // rolled back by a rollback, a close, a reconnect or a commit that went with a dropped
   // connection. Runs once; the listener is then off the connection's list.
   virtual void TransactionEnded(bool committed) noexcept = 0;
+  // The work done since a savepoint was undone (the transaction goes on): Serial is the
+  // savepoint's, as the connection numbers them, every one above all set before it. Work the
+  // listener did while the connection's newest serial was Serial or more is undone.
+  virtual void SavepointRolledBack(std::uint64_t Serial) noexcept { (void)Serial; }
 
  protected:
   ~TTransactionEndListener() = default;

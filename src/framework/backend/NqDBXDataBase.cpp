@@ -184,8 +184,11 @@ void TDBXDataBase::RollBack() {
     try {
       FSQLConnection->RollbackFreeAndNil(FDBXTransaction);
     } catch (...) {
-      // A rollback ends the transaction even when the server reports a failure.
+      // A rollback ends the transaction even when the server reports a failure. On a connection
+      // that the failure found dropped, the transaction went with it: that is what the caller
+      // asked for, and its error path must not meet a second error.
       FDBXTransactionID = 0;
+      if (!FSQLConnection->Connected()) return;
       throw;
     }
   }

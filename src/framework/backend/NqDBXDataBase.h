@@ -49,7 +49,9 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   // count 1 without the connection's transaction (dropped), and at count 0 with an owed level,
   // raises RaiseTransactionLost's error; at count 0 otherwise does nothing.
   void Commit() override;
-  // At count 1 rolls back; then lowers a positive count. At count 0 settles an owed level.
+  // At count 1 rolls back; then lowers a positive count. At count 0 settles an owed level. A
+  // failed rollback raises, but not when the failure found the connection dropped: the
+  // transaction went with it, and the listeners are told either way.
   void RollBack() override;
   // The connection's own in-transaction flag (not the count).
   bool InTransaction() override;

@@ -522,13 +522,17 @@ void TNqCachedDBXQuery::ApplyUpdates() {
   FLastError.clear();
   const std::shared_ptr<TSQLConnection> connection = FQuery->SQLConnection();
   const bool inTransaction = connection && connection->InTransaction();
+  const std::uint64_t serial = connection ? connection->SavepointSerial() : 0;
   FLastErrorObject = nullptr;
   const int errors = FClientDataSet->ApplyUpdates(0);
   if (errors > 0) {
     if (FLastError.empty()) throw Exception(u"TNqCachedDBXQuery.ApplyUpdates");
     RaiseLastError();
   }
-  if (inTransaction && FClientDataSet->LastApplyResults && connection->InTransaction()) FollowTransaction(connection);
+  if (inTransaction && FClientDataSet->LastApplyResults && connection->InTransaction()) {
+    FollowTransaction(connection);
+    FApplySerial = serial;
+  }
 }
 
 void TNqCachedDBXQuery::FollowTransaction(const std::shared_ptr<TSQLConnection>& connection) {
@@ -560,13 +564,18 @@ void TNqCachedDBXQuery::CommitUpdates() {
   const bool following = !FTransactionConnection.expired();
   RowStore::MergeJournal journal;
   const bool reconciled = FClientDataSet->CommitUpdates(following ? &journal : nullptr);
-  if (!journal.empty()) FTransactionMerges.push_back(std::move(journal));
+  if (!journal.empty()) FTransactionMerges.push_back({FollowedSavepointSerial(), std::move(journal)});
   if (!reconciled) throw Exception(u"Erro executando TNqCachedDBXQuery.ApplyUpdates");
+}
+
+std::uint64_t TNqCachedDBXQuery::FollowedSavepointSerial() const noexcept {
+  const std::shared_ptr<TSQLConnection> followed = FTransactionConnection.lock();
+  return followed ? followed->SavepointSerial() : 0;
 }
 
 void TNqCachedDBXQuery::TransactionEnded(bool committed) noexcept {
   FTransactionConnection.reset();
-  std::vector<RowStore::MergeJournal> merges = std::move(FTransactionMerges);
+  std::vector<TTransactionMerge> merges = std::move(FTransactionMerges);
   FTransactionMerges.clear();
   if (committed) return;
   // Nothing written in the transaction is in the database: results kept for a later merge
@@ -574,9 +583,25 @@ void TNqCachedDBXQuery::TransactionEnded(bool committed) noexcept {
   if (FClientDataSet->LastApplyResults)
     for (TApplyResult& result : *FClientDataSet->LastApplyResults) result.Applied = false;
   try {
-    for (auto merge = merges.rbegin(); merge != merges.rend(); ++merge) FClientDataSet->Store().RestoreMerged(*merge);
+    for (auto merge = merges.rbegin(); merge != merges.rend(); ++merge)
+      FClientDataSet->Store().RestoreMerged(merge->Journal);
   } catch (...) {
     // Only memory can fail here; the transaction has ended whatever this query makes of it.
+  }
+}
+
+void TNqCachedDBXQuery::SavepointRolledBack(std::uint64_t Serial) noexcept {
+  // What was written since the savepoint is not in the database: as for a rollback, but the
+  // work before it stays, merged or to be merged.
+  if (FApplySerial >= Serial && FClientDataSet->LastApplyResults)
+    for (TApplyResult& result : *FClientDataSet->LastApplyResults) result.Applied = false;
+  try {
+    while (!FTransactionMerges.empty() && FTransactionMerges.back().Serial >= Serial) {
+      FClientDataSet->Store().RestoreMerged(FTransactionMerges.back().Journal);
+      FTransactionMerges.pop_back();
+    }
+  } catch (...) {
+    // Only memory can fail here; the savepoint has ended whatever this query makes of it.
   }
 }
 

@@ -151,7 +151,8 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   // left written. Rows gone on the server count as written. Inside an open transaction the
   // query then follows it: when it ends in a rollback, what was written is unwritten again (a
   // later CommitUpdates merges none of it) and every merge made meanwhile is undone
-  // (RowStore::RestoreMerged).
+  // (RowStore::RestoreMerged); when a savepoint set before the apply is rolled back, the same
+  // for what was written and merged since that savepoint.
   void ApplyUpdates() override;
   // After the database commit: merges what ApplyUpdates wrote; raises "Erro executando
   // TNqCachedDBXQuery.ApplyUpdates" when changes remain.
@@ -180,6 +181,9 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   // Follows the open transaction of `connection` (one connection at a time).
   void FollowTransaction(const std::shared_ptr<TSQLConnection>& connection);
   void TransactionEnded(bool committed) noexcept override;
+  void SavepointRolledBack(std::uint64_t Serial) noexcept override;
+  // The followed connection's savepoint serial now (0 when none is followed).
+  std::uint64_t FollowedSavepointSerial() const noexcept;
   // Raises the failing record's exception (FLastErrorObject) with the message of FLastError;
   // EDatabaseError when none was kept.
   [[noreturn]] void RaiseLastError();
@@ -190,10 +194,17 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   TNqModifiedDBXClientDataSet* FClientDataSet;
   TNqModifiedDBXDataSetProvider* FProvider;
   TUpdateAction* FUpdateActionPtr = nullptr;
-  // The connection whose open transaction holds changes this query wrote, and the merges
-  // made while it is open, oldest first.
+  // A merge made while the followed transaction is open, with the connection's savepoint
+  // serial then.
+  struct TTransactionMerge {
+    std::uint64_t Serial;
+    RowStore::MergeJournal Journal;
+  };
+  // The connection whose open transaction holds changes this query wrote, the merges made
+  // while it is open, oldest first, and the savepoint serial when the last apply began.
   std::weak_ptr<TSQLConnection> FTransactionConnection;
-  std::vector<RowStore::MergeJournal> FTransactionMerges;
+  std::vector<TTransactionMerge> FTransactionMerges;
+  std::uint64_t FApplySerial = 0;
 };
 
 // A savepoint for a series of applies (a master/detail cascade) inside the caller's

@@ -264,6 +264,135 @@ TEST_F(CustomQueryDb, TransactionListenersHearOnceHowTheOutermostTransactionEnde
   EXPECT_EQ(heard, std::vector<String>{u"b rolled back"});
 }
 
+// A listener may remove another while it is told, even one that goes with it: the removed one
+// hears nothing more. One added while listeners are told hears the next end, not this one; a
+// savepoint's rollback tells the listeners of the transaction, which stay on its list.
+TEST_F(CustomQueryDb, ListenersRemovedWhileOthersAreToldAreNotToldAfterwards) {
+  struct Listener : TNqTransactionListener {
+    std::vector<String>* heard = nullptr;
+    String name;
+    std::function<void()> onNotice;
+    void TransactionEnded(bool committed) noexcept override {
+      heard->push_back(name + (committed ? u" committed" : u" rolled back"));
+      if (onNotice) onNotice();
+    }
+    void SavepointRolledBack(std::uint64_t) noexcept override {
+      heard->push_back(name + u" back to a savepoint");
+      if (onNotice) onNotice();
+    }
+  };
+  std::vector<String> heard;
+  auto listener = [&](const String& name) {
+    auto made = std::make_unique<Listener>();
+    made->heard = &heard;
+    made->name = name;
+    return made;
+  };
+  for (const bool savepoint : {false, true}) {
+    SCOPED_TRACE(savepoint ? "a savepoint rolled back" : "the transaction rolled back");
+    heard.clear();
+    std::unique_ptr<Listener> a = listener(u"a");
+    std::unique_ptr<Listener> b = listener(u"b");
+    std::unique_ptr<Listener> c = listener(u"c");
+    connection_->StartTransaction();
+    const String name = connection_->SetSavepoint();
+    connection_->AddTransactionListener(a.get());
+    connection_->AddTransactionListener(b.get());
+    // b is told first: it frees a, which leaves the connection as it goes, and adds c.
+    b->onNotice = [&] {
+      connection_->RemoveTransactionListener(a.get());
+      a.reset();
+      if (connection_->InTransaction()) connection_->AddTransactionListener(c.get());
+    };
+    if (savepoint) {
+      connection_->RollbackToSavepoint(name);
+      EXPECT_EQ(heard, std::vector<String>{u"b back to a savepoint"});
+      b->onNotice = nullptr;
+      connection_->Commit();
+      EXPECT_EQ(heard, (std::vector<String>{u"b back to a savepoint", u"c committed", u"b committed"}));
+    } else {
+      connection_->Rollback();
+      EXPECT_EQ(heard, std::vector<String>{u"b rolled back"});
+    }
+  }
+}
+
+// Inside the caller's transaction a unit marks a savepoint: rolling back to it takes back what
+// the query wrote since, merged or not, and leaves those rows pending again, to be written once by
+// the next apply; what the query wrote and merged before the savepoint stays.
+TEST_F(CustomQueryDb, ARolledBackSavepointLeavesWhatTheQueryWroteSincePendingAgain) {
+  TNqQuery* q = NewQuery(u"qryCli", u"select * from CLI");
+  q->SetTableName(u"CLI");
+  q->SetKeyFields(u"CODIGO");
+  q->Open();
+  auto add = [&](int code) {
+    q->Append();
+    q->FieldByName(u"CODIGO")->SetAsInteger(code);
+    q->FieldByName(u"NOME")->SetAsString(u"Cliente " + IntToStr(code));
+    q->Post();
+  };
+  connection_->StartTransaction();
+  add(10);
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  const String savepoint = connection_->SetSavepoint();
+  add(11);
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  add(12);
+  q->ApplyUpdates();  // written, not merged yet
+  connection_->RollbackToSavepoint(savepoint);
+  q->ApplyUpdates();
+  q->CommitUpdates();
+  connection_->Commit();
+  EXPECT_EQ(database_->QueryText("select list(CODIGO) from (select CODIGO from CLI order by CODIGO)"), "1,10,11,12");
+}
+
+// The server drops the connection inside the transaction and the host's Rollback is the first to
+// find it: the transaction went with the connection, which is what the Rollback asked for, so it
+// returns, and the listeners hear it rolled back. A read finding the drop first leaves the same to
+// the Commit (which raises: its work is lost) and to a Close.
+TEST_F(CustomQueryDb, ATransactionTheDroppedConnectionTookEndsForItsListenersWithoutARollbackError) {
+  std::vector<String> heard;
+  struct Listener : TNqTransactionListener {
+    std::vector<String>* heard;
+    void TransactionEnded(bool committed) noexcept override {
+      heard->push_back(committed ? u"committed" : u"rolled back");
+    }
+  } listener;
+  listener.heard = &heard;
+  struct Case {
+    const char* name;
+    bool readFindsTheDrop;
+    std::function<void()> end;
+  };
+  const Case cases[] = {
+      {"Rollback finds the drop", false, [&] { EXPECT_NO_THROW(connection_->Rollback()); }},
+      {"a read finds it, then Rollback", true, [&] { EXPECT_NO_THROW(connection_->Rollback()); }},
+      {"a read finds it, then Commit", true, [&] { EXPECT_THROW(connection_->Commit(), EDatabaseError); }},
+      {"a read finds it, then Close", true, [&] { connection_->Close(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    heard.clear();
+    connection_->Open();
+    TNqQuery* self = NewQuery(u"qrySelf", u"select current_connection from rdb$database");
+    self->Open();
+    const std::string attachment = StringToUtf8(self->Fields()->GetField(0)->AsString());
+    self->Close();
+    connection_->StartTransaction();
+    connection_->Execute(u"insert into CLI values (7, 'Gil')");
+    connection_->AddTransactionListener(&listener);
+    database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+    if (c.readFindsTheDrop) EXPECT_THROW(self->Open(), Exception);
+    c.end();
+    EXPECT_EQ(heard, std::vector<String>{u"rolled back"});
+    EXPECT_FALSE(connection_->InTransaction());
+    delete self;
+  }
+  EXPECT_EQ(Count("CLI where CODIGO = 7"), "0");
+}
+
 TEST_F(CustomQueryDb, TheSessionLogShowsOpenExecuteAndCommitWithParametersButNoPassword) {
   SessionLogCapture log;
   connection_->SetConnected(true);

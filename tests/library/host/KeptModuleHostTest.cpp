@@ -264,6 +264,11 @@ class KeptModuleHost : public LoadedLibraryTest {
     EXPECT_EQ(Stored(c), std::string("1 Mantido 1 ") + (c.childTable.empty() ? "-" : "1"));
   }
 
+  // Every attachment of the library's goes, as when the server or the network drops them.
+  void DropConnections() {
+    database_.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+  }
+
   EmbeddedDatabase database_{SchemaScripts() + kCompany};
   daruz::IPtr<daruz::IFinanceiro> facade_;
 };
@@ -299,9 +304,32 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
       // Last: the earlier facade's attachment goes too. The next save connects again.
       {"a Commit after the server dropped the connection", false,
        [this](daruz::IFinanceiro&, daruz::IFinanceiro& newest) {
-         database_.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+         DropConnections();
          EXPECT_THROW(newest.Commit(), daruz::Exception);
          EXPECT_FALSE(newest.IsOpen());
+       }},
+      // The host's error path: its Rollback is the first to meet the drop, and returns.
+      {"a Rollback after the server dropped the connection", false,
+       [this](daruz::IFinanceiro&, daruz::IFinanceiro& newest) {
+         DropConnections();
+         EXPECT_NO_THROW(newest.Rollback());
+         EXPECT_FALSE(newest.IsOpen());
+       }},
+      // A read met the drop first: the connection already knows its transaction is gone when the
+      // host ends it.
+      {"a read found the drop, then Commit", false,
+       [this](daruz::IFinanceiro&, daruz::IFinanceiro& newest) {
+         DropConnections();
+         EXPECT_ANY_THROW(newest.GetCliente()->FindCodigo(u"000001"));
+         EXPECT_FALSE(newest.IsOpen());
+         EXPECT_THROW(newest.Commit(), daruz::Exception);
+       }},
+      {"a read found the drop, then Close and Open", false,
+       [this](daruz::IFinanceiro&, daruz::IFinanceiro& newest) {
+         DropConnections();
+         EXPECT_ANY_THROW(newest.GetCliente()->FindCodigo(u"000001"));
+         newest.Close();
+         newest.Open(daruz::FromUtf8(database_.Path()));
        }},
   };
   for (const Ending& ending : endings) {
@@ -316,6 +344,44 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
       EditedUndoneAndSavedAgain(c, kept, starter, [&] { ending.end(*facade_, *newest); });
     }
   }
+}
+
+// A record appended before the host's transaction whose only change inside it is a child row:
+// that change makes the record module follow the transaction, so the host's Rollback gives up the
+// whole record, not only the child's row.
+TEST_F(KeptModuleHost, ARecordWhoseOnlyChangeInTheTransactionIsAChildRowGoesWithTheRollback) {
+  daruz::IPtr<daruz::INotasFiscaisSaida> invoice = facade_->GetNotasFiscaisSaida();
+  daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = invoice->GetItensNotaFiscalSaida();
+  invoice->Append();
+  invoice->SetEST_CODIGO(u"01");
+  invoice->SetCLI_CODIGO(u"000001");
+  invoice->SetDTEMISSAO(kMarch2024);
+  invoice->SetNUMERO(u"Desfeito");
+  facade_->StartTransaction();
+  lines->Append();
+  lines->SetItem(u"P1");
+  lines->SetQUANTIDADE(1);
+  lines->SetValor(10);
+  lines->Post();
+  facade_->Rollback();
+  EXPECT_EQ(invoice->GetNUMERO(), u"") << "the invoice appended before the transaction is still current";
+  EXPECT_TRUE(Empty(lines));
+  // The next save through the same modules stores its own invoice and line alone.
+  invoice->Append();
+  invoice->SetEST_CODIGO(u"01");
+  invoice->SetCLI_CODIGO(u"000001");
+  invoice->SetDTEMISSAO(kMarch2024);
+  invoice->SetNUMERO(u"Mantido");
+  invoice->SetVALORPRODUTOS(10);
+  invoice->SetVALORTOTAL(10);
+  lines->Append();
+  lines->SetItem(u"P1");
+  lines->SetQUANTIDADE(1);
+  lines->SetValor(10);
+  lines->Post();
+  invoice->Post();
+  EXPECT_EQ(database_.QueryText("select count(*) || ' ' || max(NUMERO) from NFS"), "1 Mantido");
+  EXPECT_EQ(database_.QueryText("select count(*) from PNF"), "1");
 }
 
 // The refused record, or its child rows, stayed in the module after Cancel, went with the next

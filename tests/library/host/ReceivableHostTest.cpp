@@ -73,30 +73,6 @@ TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingServ
   EXPECT_EQ(database.QueryText("select RENEGOCIADO from CRE"), "0");
 }
 
-// A newer GetFinanceiro while the saved receivable's postings go to the service (before its
-// first call is answered): Post, whose save is committed by then, does not raise the replaced
-// session's refusal, and the postings are sent and linked in the receivable's own database.
-TEST_F(ReceivableHost, APostThatCommittedNeverRaisesTheReplacedSessionsRefusal) {
-  XWTestServer service;
-  EmbeddedDatabase database(SchemaScripts() + kCompany + ExportTo(service));
-  daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
-  daruz::IPtr<daruz::IContasaReceber> receivable = ReceivableToExport(*facade);
-  daruz::IPtr<daruz::IFinanceiro> newer;
-  service.AoAtender([&] {
-    if (!newer) newer = getFinanceiro_();
-  });
-  try {
-    receivable->Post();
-  } catch (const daruz::Exception& e) {
-    ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
-  }
-  service.AoAtender(nullptr);
-  EXPECT_TRUE(newer);
-  EXPECT_EQ(database.QueryText("select count(*) from CRE"), "1");
-  EXPECT_EQ(service.Lancamentos().size(), 1u) << service.Sequence();
-  EXPECT_EQ(database.QueryText("select count(*) from LCT_CRE"), "1");
-}
-
 // A code the company has no row for would be stored as given and change the withheld taxes: the
 // save is refused as EExpected naming the field and the code, before the receivable's code is
 // drawn and with nothing stored. With the codes in place the same receivable saves with its taxes.

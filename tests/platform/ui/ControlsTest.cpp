@@ -330,6 +330,48 @@ TEST_F(ControlsTest, FreeingAFormCostsNoticesInProportionToItsComponents) {
       }
 }
 
+// A control that counts the bounds it is given.
+class Bounded : public TPanel {
+ public:
+  Bounded(TComponent* owner, int& moves) : TPanel(owner), moves_(moves) {}
+  void SetBounds(int left, int top, int width, int height) override {
+    ++moves_;
+    TPanel::SetBounds(left, top, width, height);
+  }
+
+ private:
+  int& moves_;
+};
+
+// A form going away takes its aligned children out one by one: laying the rest out again after
+// each would move every remaining child, n * n moves for nothing.
+TEST_F(ControlsTest, AFormOfAlignedChildrenLaysNothingOutWhileItGoes) {
+  constexpr int n = 50;
+  for (const bool local : {false, true})
+    for (const TAlign align : {alTop, alLeft, alClient}) {
+      SCOPED_TRACE(::testing::Message() << (local ? "local" : "deleted") << ", align " << static_cast<int>(align));
+      int moves = 0;
+      auto fill = [&](TForm& form) {
+        for (int i = 0; i < n; ++i) {
+          auto* child = new Bounded(&form, moves);
+          child->SetParent(&form);
+          child->SetAlign(align);
+        }
+        ASSERT_GT(moves, 0) << "the children are laid out while the form stands";
+        moves = 0;
+      };
+      if (local) {
+        TForm form(nullptr);
+        fill(form);
+      } else {
+        auto* form = new TForm(app.Get());
+        fill(*form);
+        delete form;
+      }
+      EXPECT_EQ(moves, 0);
+    }
+}
+
 TEST_F(ControlsTest, RadioButtonsOfOneParentAreExclusiveAndOnlyTheCheckedOneIsATabStop) {
   TForm* form = NewForm();
   auto* a = Add<TRadioButton>(form, u"A");
