@@ -20,7 +20,12 @@
 //   from the newest facade's database. Only Open, IsOpen, Close and the connection's driver,
 //   user and password stay its own, on its own connection, which nothing else uses any more. A
 //   transaction it started before runs on to its outermost Commit or Rollback on the connection
-//   it started on;
+//   it started on. A connection carries one facade's transaction at a time: while one facade's
+//   transaction is open there (from its StartTransaction to its outermost Commit or Rollback,
+//   also after a Close rolled it back), another facade's StartTransaction on it is refused with
+//   EExpected "Outra fachada tem uma transação aberta nesta conexão; termine-a com Commit ou
+//   Rollback antes.|..." and changes nothing on either facade, so a host cannot nest one
+//   facade's transaction inside another's;
 // - an entity module made before it (and every module that one hands out) belongs to the
 //   replaced session: every call of it afterwards but AddRef, Release and QueryInterface (its
 //   getters, setters, moves and end tests as much as Find, Open, Append, Edit, Post, Delete and
@@ -40,7 +45,12 @@
 // engine runs threads of its own. Calls from several threads, GetFinanceiro included,
 // must be serialised by the host, process-wide (not only per facade): one call into the library
 // at a time. A host that works on several threads takes one lock around each call, or around
-// each group of calls that belong together (SetEmpresa and the saves that follow it).
+// each group of calls that belong together: SetEmpresa and the saves that follow it, and a
+// transaction, from StartTransaction to its outermost Commit or Rollback. Threads that each have
+// a facade of their own and lock each call alone are kept apart by the refusal above: a thread
+// whose StartTransaction is refused starts again once the other's transaction ended. One facade
+// shared by two threads whose transactions interleave merges them (either thread's Commit or
+// Rollback ends both): a host error that the library does not detect.
 //
 // Ownership: the facade and the entity modules it creates are components of the library; their
 // AddRef and Release count nothing and releasing the last reference frees nothing. Facades are
@@ -2512,11 +2522,14 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // transaction counter reset: that transaction's work is not stored, and its Commit, if sent,
   // raises. (An earlier facade's transaction on the newest facade's connection goes on.)
   virtual void Close() = 0;
-  // Nested transactions: only the outermost StartTransaction starts one on the database and
-  // only the matching outermost Commit or Rollback ends it; a Commit or Rollback without a
-  // pending StartTransaction does nothing. Starting on a closed facade connects it first (and
-  // checks the schema, raising EExpected when it is too old). The Commit of a transaction that
-  // a Close, an Open or a dropped connection rolled back raises Exception (its work is not
+  // Nested transactions: only the outermost StartTransaction starts one on the database and only
+  // the matching outermost Commit or Rollback ends it; a Commit or Rollback without a pending
+  // StartTransaction does nothing. The outermost StartTransaction raises EExpected "Outra fachada
+  // tem uma transação aberta nesta conexão; termine-a com Commit ou Rollback antes.|..." while
+  // another facade's transaction holds the connection it starts on (see the top of this header),
+  // and then starts nothing and counts no level. Starting on a closed facade connects it first
+  // (and checks the schema, raising EExpected when it is too old). The Commit of a transaction
+  // that a Close, an Open or a dropped connection rolled back raises Exception (its work is not
   // stored), never reporting success; a Rollback of it does nothing. The outermost Rollback (and
   // a Close or Open that rolls a transaction back, or a Commit that finds it gone with a dropped
   // connection) leaves every module that worked in that transaction clean: nothing of the saves

@@ -33,6 +33,11 @@ std::vector<TdmdVtFinanceiro*> liveFacades;
 // Raised by every facade made or freed (written under creationMutex).
 std::atomic<std::uint64_t> sessionNumber{0};
 
+// The newest live facade, Facade itself when none lives. Needs creationMutex.
+TdmdVtFinanceiro& NewestFacade(TdmdVtFinanceiro& Facade) {
+  return liveFacades.empty() ? Facade : *liveFacades.back();
+}
+
 // Writes only what differs, so facades created later (on any thread) leave the shared record
 // untouched.
 template <class T, class V>
@@ -155,7 +160,7 @@ TdmdVtFinanceiro::~TdmdVtFinanceiro() {
 
 TdmdVtFinanceiro& TdmdVtFinanceiro::Sessao() {
   std::lock_guard lock(creationMutex);
-  return liveFacades.empty() ? *this : *liveFacades.back();
+  return NewestFacade(*this);
 }
 
 // ---- connection
@@ -207,16 +212,37 @@ void TdmdVtFinanceiro::FechouConexao() {
 // Rollback without a pending start reaches the connection of the transaction a close or a
 // dropped connection rolled back, whose Commit then raises instead of reporting success; else
 // it does nothing (another facade's transaction may run on the session's connection).
+//
+// A connection carries one facade's transaction at a time: it counts every start made on it, so
+// two facades' levels would merge and either's outermost Commit or Rollback would end both. The
+// outermost start is refused while another facade holds the connection (fConexaoTransacao), also
+// with a transaction a close rolled back, whose owed Commit would otherwise end this one.
 void TdmdVtFinanceiro::StartTransaction() {
-  if (++fTransactions != 1) return;
-  TNqServerConnection* conexao = Sessao().dtbMain;
+  if (fTransactions > 0) {
+    ++fTransactions;
+    return;
+  }
+  TNqServerConnection* const anterior = fConexaoTransacao;
+  TNqServerConnection* conexao = nullptr;
+  {
+    // Checked and claimed in one step: two facades on two threads never both take it.
+    std::lock_guard lock(creationMutex);
+    conexao = NewestFacade(*this).dtbMain;
+    for (const TdmdVtFinanceiro* facade : liveFacades)
+      if (facade != this && facade->fConexaoTransacao == conexao)
+        throw EExpected(u"Outra fachada tem uma transação aberta nesta conexão; termine-a com Commit ou Rollback "
+                        u"antes.|StartTransaction refused: the transaction another facade started on this "
+                        u"connection holds it until that facade's outermost Commit or Rollback");
+    fConexaoTransacao = conexao;
+  }
+  fTransactions = 1;
   try {
     conexao->StartTransaction();
   } catch (...) {
     fTransactions = 0;
+    fConexaoTransacao = anterior;
     throw;
   }
-  fConexaoTransacao = conexao;
 }
 
 void TdmdVtFinanceiro::Commit() {
@@ -229,7 +255,11 @@ void TdmdVtFinanceiro::Commit() {
   try {
     conexao->Commit();
   } catch (...) {
-    if (!conexao->InTransaction()) fTransactions = 0;
+    // A transaction gone with its connection is ended, and so is this facade's hold on it.
+    if (!conexao->InTransaction()) {
+      fTransactions = 0;
+      fConexaoTransacao = nullptr;
+    }
     throw;
   }
   fTransactions = 0;

@@ -161,7 +161,7 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   std::atomic<int> fTransactions{0};
   // The connection this facade's transaction started on, kept until its outermost Commit or
   // Rollback ends it (also across a Close that rolled it back, whose Commit then raises);
-  // nullptr when there is none.
+  // nullptr when there is none. No other facade starts a transaction there meanwhile.
   std::atomic<TNqServerConnection*> fConexaoTransacao{nullptr};
 };
 

@@ -300,6 +300,60 @@ TEST_F(Facade, AnEarlierFacadesTransactionRunsOnTheConnectionItStartedOn) {
   }
 }
 
+// A connection carries one facade's transaction at a time: while one facade's transaction holds
+// the session's connection (also after closing the connection rolled it back, until its Commit
+// or Rollback), the other facade's StartTransaction is refused and changes nothing: neither
+// facade's levels, the open transaction, its pending work. The other facade's unmatched Commit
+// and Rollback then end nothing; once the holder ended, the other starts and stores its work.
+TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChangesNothing) {
+  struct Case {
+    const char* name;
+    bool newerHolds;
+    bool closedFirst;  // the newer facade closes the connection, rolling the holder's work back
+  };
+  const Case cases[] = {
+      {"the earlier facade holds it, the newer starts", false, false},
+      {"the newer facade holds it, the earlier starts", true, false},
+      {"closing rolled the earlier facade's back, the newer starts", false, true},
+  };
+  const String refused = u"Outra fachada tem uma transação aberta nesta conexão; termine-a com Commit ou Rollback antes.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    database_->ExecuteScript("delete from CFOP");
+    FacadePtr earlier = NewFacade();
+    FacadePtr newer = NewFacade();
+    OpenFacade(*earlier, *database_);
+    OpenFacade(*newer, *database_);
+    TdmdVtFinanceiro& holder = c.newerHolds ? *newer : *earlier;
+    TdmdVtFinanceiro& other = c.newerHolds ? *earlier : *newer;
+    holder.StartTransaction();
+    holder.StartTransaction();
+    ExecSQLText(newer->dtbMain, u"insert into CFOP (CODIGO) values ('1')");
+    if (c.closedFirst) newer->Close();
+
+    const std::optional<String> message = RaisedAs<EExpected>([&] { other.StartTransaction(); });
+    ASSERT_TRUE(message.has_value()) << "the start was not refused";
+    EXPECT_EQ(message->substr(0, message->find(u'|')), refused);
+    other.Commit();
+    other.Rollback();
+    EXPECT_EQ(holder.Transactions(), 2);
+    EXPECT_EQ(other.Transactions(), 0);
+    EXPECT_EQ(newer->dtbMain->InTransaction(), !c.closedFirst);
+    EXPECT_EQ(Count(), "0");
+
+    holder.Commit();  // inner
+    if (c.closedFirst)
+      EXPECT_TRUE(RaisedAs<Exception>([&] { holder.Commit(); }).has_value()) << "lost work reported committed";
+    else
+      holder.Rollback();
+    EXPECT_EQ(Count(), "0");
+    other.StartTransaction();
+    ExecSQLText(newer->dtbMain, u"insert into CFOP (CODIGO) values ('2')");
+    other.Commit();
+    EXPECT_EQ(database_->QueryText("select cast(list(CODIGO) as varchar(50)) from CFOP"), "2");
+  }
+}
+
 // Starting on a closed facade connects and checks the schema; a start that fails leaves no
 // level pending, so the next start begins a transaction.
 TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsNothing) {
