@@ -76,21 +76,27 @@ TEST(TemporaryHardLink, RefusedWithoutLeavingAnything) {
 }
 
 TEST(TemporaryHardLinkDeathTest, ALinkOfAProcessKilledMidUseIsRemovedAllTheSame) {
-  ScratchDir dir;
-  const String file = dir.File(u"alvo");
-  WriteFileBytes(file, "dados");
-  EXPECT_EXIT(
-      {
-        TemporaryHardLink link(file, dir.Path(), u".pre-", u"");
-        if (!FileExists(link.Path())) std::_Exit(1);
-        std::raise(SIGKILL);
-      },
-      ::testing::KilledBySignal(SIGKILL), "");
-  // The watcher removes it in its own time: wait for it (30 s at most).
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (Entries(dir).size() > 1 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_EQ(Entries(dir), std::set<std::string>{"alvo"});
+  // Killed alone, or with its whole process group, as a terminal signals a foreground job.
+  for (const bool group : {false, true}) {
+    SCOPED_TRACE(group ? "process group" : "process");
+    ScratchDir dir;
+    const String file = dir.File(u"alvo");
+    WriteFileBytes(file, "dados");
+    EXPECT_EXIT(
+        {
+          if (group) ::setpgid(0, 0);
+          TemporaryHardLink link(file, dir.Path(), u".pre-", u"");
+          if (!FileExists(link.Path())) std::_Exit(1);
+          if (group) ::kill(0, SIGKILL);
+          std::raise(SIGKILL);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    // The watcher removes it in its own time: wait for it (30 s at most).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (Entries(dir).size() > 1 && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(Entries(dir), std::set<std::string>{"alvo"});
+  }
 }
 
 }  // namespace
