@@ -16,8 +16,9 @@
 namespace {
 
 // The watcher keeps the last name it was told ("-" forgets it) and, once its input ends (this
-// process closed its end or died), removes that name. It ignores the signals a terminal or a
-// job-control stop sends to the host's process group, and runs in a group of its own.
+// process closed its end or died), removes that name. It runs in a process group of its own, out
+// of reach of what is sent to the host's group (a terminal's Ctrl-C, a hang-up), and ignores
+// those signals when they come to it alone.
 constexpr char kWatcherScript[] =
     "trap '' HUP INT QUIT TERM PIPE\n"
     "n=\n"

@@ -36,7 +36,8 @@ bool IsPlain(StringView path) {
 
 FirebirdLocalPath ChooseFirebirdLocalPath(StringView path, StringView realPath, StringView realFolder) {
   const bool folderPlain = !realFolder.empty() && IsPlain(realFolder);
-  if (realPath.empty()) return IsPlain(path) || !folderPlain ? FirebirdLocalPath::AsGiven : FirebirdLocalPath::AbsentBeside;
+  if (realPath.empty())
+    return IsPlain(path) || !folderPlain ? FirebirdLocalPath::AsGiven : FirebirdLocalPath::AbsentBeside;
   // A name beyond ASCII in the given path is refused before the client resolves anything.
   if (IsPlain(realPath)) return IsPlain(path) ? FirebirdLocalPath::AsGiven : FirebirdLocalPath::Resolved;
   return folderPlain ? FirebirdLocalPath::LinkBeside : FirebirdLocalPath::AsGiven;
