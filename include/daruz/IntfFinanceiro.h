@@ -2507,9 +2507,15 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // machine; for SQL Server "server:database") and checks that the database's schema is recent
   // enough. Any failure raises Exception "Houve uma falha na tentativa de conectar com o banco
   // de dados: <cause>" and leaves the facade closed. Closes first, as Close does. A URL holding
-  // NUL or another control character is refused so before anything closes ("... O endereço do
-  // banco de dados contém o caractere de controle U+0000.|..."): the open connection stays open,
-  // with the host's transaction.
+  // a control character (U+0000 to U+001F, U+007F to U+009F) is refused so before anything
+  // closes ("... O endereço do banco de dados contém o caractere de controle U+0085.|..."): the
+  // open connection stays open, with the host's transaction. Any other character may name a
+  // local file, whatever the process's locale (the library never changes it): a name beyond
+  // ASCII, which the Firebird client passes only in a locale holding its characters (never in
+  // the C locale), is reached through a hard link ".daruz-<random>.fdb" made in the file's
+  // folder for the moment of opening and removed then (by a watcher process should the host die
+  // meanwhile): that folder must be writable, and its own path ASCII unless the locale holds
+  // its characters.
   // The embedded engine gives a local file to this process alone while a facade has it open:
   // isql-fb, a backup or another host fails meanwhile with "Database already opened with engine
   // instance, incompatible with current". Close every facade open on the file for another

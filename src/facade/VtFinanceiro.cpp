@@ -71,12 +71,13 @@ constexpr const Char* kConnectionParams[] = {
     u"PASSWORD=",
 };
 
-// Refuses a URL holding a control character (C0 or DEL): the client would cut the path at a NUL
-// and drop the others, and so open another file than the one named.
+// Refuses a URL holding a control character (C0, DEL or C1): the client would cut the path at a
+// NUL and open another file than the one named; the others name no file a host means, and no
+// message can show them.
 void VerificaCaracteresDeControle(const String& URL) {
   for (std::size_t i = 0; i < URL.size(); ++i) {
     const Char c = URL[i];
-    if (c >= u' ' && c != 0x7F) continue;
+    if (c >= u' ' && (c < 0x7F || c > 0x9F)) continue;
     const String codigo = u"U+" + IntToHex(static_cast<int>(c), 4);
     throw Exception(u"O endereço do banco de dados contém o caractere de controle " + codigo +
                     u".|The database URL holds the control character " + codigo + u" at position " +

@@ -47,6 +47,11 @@ String ParentDir(StringView path) {
   return String(path.substr(0, p == 0 ? 1 : p));
 }
 
+}  // namespace
+
+std::string SysPath(StringView path) { return StringToUtf8(path); }
+String FromSysPath(std::string_view path) { return Utf8ToString(path); }
+
 String RandomName(int length) {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
@@ -66,11 +71,6 @@ String RandomName(int length) {
   for (unsigned char b : bytes) s.push_back(static_cast<Char>(kAlphabet[(b % 252) % 36]));
   return s;
 }
-
-}  // namespace
-
-std::string SysPath(StringView path) { return StringToUtf8(path); }
-String FromSysPath(std::string_view path) { return Utf8ToString(path); }
 
 // ---- name parts
 
@@ -143,6 +143,14 @@ String ExpandFileName(StringView fileName) {
   for (const String& part : parts) result += u"/" + part;
   if (result.empty()) return u"/";
   if (full.back() == u'/') result.push_back(u'/');
+  return result;
+}
+
+String RealPath(StringView path) {
+  char* resolved = ::realpath(SysPath(path.empty() ? StringView(u".") : path).c_str(), nullptr);
+  if (resolved == nullptr) return {};
+  String result = FromSysPath(resolved);
+  std::free(resolved);
   return result;
 }
 

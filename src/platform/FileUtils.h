@@ -28,6 +28,9 @@ String IncludeTrailingPathDelimiter(StringView path);
 String ExcludeTrailingPathDelimiter(StringView path);
 // Absolute path against the current folder, with "." and ".." resolved (no symlink lookup).
 String ExpandFileName(StringView fileName);
+// Absolute path with every symbolic link, "." and ".." resolved, as the system finds the file
+// ("" is the current folder); "" when it does not exist or cannot be reached.
+String RealPath(StringView path);
 String GetCurrentDir();
 
 // ---- files and folders (these report failure by their result, they do not raise)
@@ -62,6 +65,8 @@ void ReplaceFileBytes(StringView fileName, std::string_view bytes);
 void CreateNewFileBytes(StringView fileName, std::string_view bytes);
 
 // ---- temporary files and data-built paths
+// An unpredictable name of `length` letters and digits (a-z, 0-9).
+String RandomName(int length);
 // TMPDIR when set and not empty, else "/tmp"; with a trailing separator.
 String GetTempDir();
 // Creates a new empty file dir/prefix<random>suffix exclusively (O_CREAT|O_EXCL, mode 0600)

@@ -135,6 +135,13 @@ void Attach(const std::string& path, isc_db_handle* db, bool asyncWrites = false
 
 }  // namespace
 
+void EmbeddedDatabase::MoveTo(const std::string& fileName) {
+  if (!impl_->db) Attach(path_, &impl_->db);
+  const std::string moved = dir_ + "/" + fileName;
+  std::filesystem::rename(path_, moved);
+  path_ = moved;
+}
+
 void EmbeddedDatabase::DisableForcedWrites() {
   Detach();
   Attach(path_, &impl_->db, true);

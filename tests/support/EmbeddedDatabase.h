@@ -27,6 +27,11 @@ class EmbeddedDatabase {
   void DisableForcedWrites();
   // Disconnects the fixture's own attachment (so other attachments see no lock by it).
   void Detach();
+  // Renames the file within its folder (Path() follows) and keeps the fixture's attachment: a
+  // database at a name the client library cannot take in this process's locale is made at a
+  // plain name and moved. The fixture attaches by such a name again only in a locale that has
+  // its characters.
+  void MoveTo(const std::string& fileName);
 
  private:
   struct Impl;

@@ -145,14 +145,6 @@ void SetFileDosTime(StringView path, std::uint32_t stamp) {
   utimensat(AT_FDCWD, SysPath(path).c_str(), times, 0);
 }
 
-String RealPath(StringView path) {
-  char* resolved = ::realpath(SysPath(path.empty() ? StringView(u".") : path).c_str(), nullptr);
-  if (!resolved) return String();
-  String result = FromSysPath(resolved);
-  std::free(resolved);
-  return result;
-}
-
 // Replaces target by source in one step (rename(2)), never deleting target first.
 void ReplaceFile(StringView source, StringView target) {
   if (::rename(SysPath(source).c_str(), SysPath(target).c_str()) != 0)

@@ -3,11 +3,15 @@
 #include <exception>
 #include <type_traits>
 
+#include "framework/data/drivers/FirebirdDatabaseUrl.h"
 #include "framework/data/drivers/FirebirdStatement.h"
 #include "framework/data/drivers/FirebirdSupport.h"
 #include "framework/data/drivers/SqlError.h"
 #include "framework/data/drivers/SqlParamLines.h"
+#include "platform/Exceptions.h"
+#include "platform/FileUtils.h"
 #include "platform/Strings.h"
+#include "platform/TemporaryLink.h"
 
 static_assert(std::is_same_v<FB_API_HANDLE, unsigned int>, "FirebirdConnection::Handle must match FB_API_HANDLE");
 static_assert(std::is_same_v<ISC_STATUS, std::intptr_t>, "FirebirdConnection::Status must match ISC_STATUS");
@@ -37,6 +41,51 @@ class ParamBlock {
 
  private:
   RawByteString bytes_;
+};
+
+// The name the client is given for a database URL (ChooseFirebirdLocalPath), with the link that
+// stands behind it until the attachment is made. The engine opens the file itself, by whichever
+// name: its locks go by the file, so every name meets the same database.
+class ClientPath {
+ public:
+  explicit ClientPath(const String& url) : name_(url) {
+    if (NamesDatabaseServer(url)) return;
+    const String real = RealPath(url);
+    const String folder = RealPath(FolderOf(real.empty() ? ExpandFileName(url) : real));
+    switch (ChooseFirebirdLocalPath(url, real, folder)) {
+      case FirebirdLocalPath::AsGiven:
+        break;
+      case FirebirdLocalPath::Resolved:
+        name_ = real;
+        break;
+      case FirebirdLocalPath::LinkBeside:
+        try {
+          link_ = std::make_unique<TemporaryHardLink>(real, folder, kPrefix, kSuffix);
+          name_ = link_->Path();
+        } catch (const EInOutError&) {
+          // No link here (a folder this process cannot write, ...): the path as given, which a
+          // host in a UTF-8 locale still opens.
+        }
+        break;
+      case FirebirdLocalPath::AbsentBeside:
+        name_ = IncludeTrailingPathDelimiter(folder) + kPrefix + RandomName(16) + kSuffix;
+        break;
+    }
+  }
+  const String& Name() const noexcept { return name_; }
+
+ private:
+  static constexpr const Char* kPrefix = u".daruz-";
+  static constexpr const Char* kSuffix = u".fdb";
+
+  // An absolute path's folder ("/" for the root); a name may hold a backslash.
+  static String FolderOf(const String& path) {
+    const std::size_t slash = path.rfind(u'/');
+    return slash == 0 || slash == String::npos ? String(u"/") : path.substr(0, slash);
+  }
+
+  String name_;
+  std::unique_ptr<TemporaryHardLink> link_;
 };
 
 }  // namespace
@@ -90,11 +139,12 @@ void FirebirdConnection::Open() {
   dpb.AddFlag(isc_dpb_utf8_filename);
   dpb.AddText(isc_dpb_config, ProvidersConfig(url), "Providers");
 
-  RawByteString path = StringToUtf8(url);
+  const ClientPath client(url);
+  RawByteString path = StringToUtf8(client.Name());
   ISC_STATUS_ARRAY status;
   isc_db_handle db = 0;
   isc_attach_database(status, 0, path.c_str(), &db, static_cast<short>(dpb.Bytes().size()), dpb.Bytes().data());
-  CheckStatus(status, charset);
+  if (StatusFailed(status)) RaiseFirebirdError(status, charset, client.Name(), url);
   db_ = db;
   dialect_ = dialect;
   *charset_ = charset;

@@ -4,7 +4,11 @@
 // Parameter lines read by Open (names without regard to case):
 // - Database: the URL. A bare path opens the file with the embedded engine, in-process, and
 //   nothing else (never a server on this machine); "server:path" or "server/port:path" goes to
-//   that server over the network ("localhost:path" for a server on this machine).
+//   that server over the network ("localhost:path" for a server on this machine). A local path
+//   may hold any character, in any locale: one the client library cannot pass in the process's
+//   locale is reached through a plain name (the resolved path, or a hard link made beside the
+//   file while the attachment is made and removed after it, by a watcher process should this
+//   one die first).
 // - User_Name, Password, RoleName (the placeholder value "RoleName" means no role).
 // - ServerCharSet: WIN1252 (default) or UTF8; texts are converted to and from String in it.
 // - SQLDialect: 3 (default) or 1.

@@ -23,3 +23,22 @@ bool NamesDatabaseServer(StringView url) {
   SplitDatabaseURL(url, host, port, path);
   return !host.empty();
 }
+
+namespace {
+
+bool IsPlain(StringView path) {
+  for (Char c : path)
+    if (c < u' ' || c > u'~') return false;
+  return true;
+}
+
+}  // namespace
+
+FirebirdLocalPath ChooseFirebirdLocalPath(StringView path, StringView realPath, StringView realFolder) {
+  const bool folderPlain = !realFolder.empty() && IsPlain(realFolder);
+  if (realPath.empty())
+    return IsPlain(path) || !folderPlain ? FirebirdLocalPath::AsGiven : FirebirdLocalPath::AbsentBeside;
+  // A name beyond ASCII in the given path is refused before the client resolves anything.
+  if (IsPlain(realPath)) return IsPlain(path) ? FirebirdLocalPath::AsGiven : FirebirdLocalPath::Resolved;
+  return folderPlain ? FirebirdLocalPath::LinkBeside : FirebirdLocalPath::AsGiven;
+}

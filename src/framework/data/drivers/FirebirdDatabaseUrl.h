@@ -11,3 +11,18 @@ void SplitDatabaseURL(StringView url, String& host, String& port, String& path);
 // True when the URL names a server (a host before the path), which is reached over the network;
 // otherwise the URL is a local path, opened by the embedded engine in this process.
 bool NamesDatabaseServer(StringView url);
+
+// How the client library is given a local database path. It resolves the path (current folder,
+// symbolic links) and turns the result into the character set of the process's locale, refusing
+// a name it cannot convert: in the C locale, which a host that never calls setlocale keeps, every
+// name beyond ASCII. A plain name (U+0020 to U+007E) passes in every locale unchanged.
+enum class FirebirdLocalPath {
+  AsGiven,       // the path itself: plain through and through, or no plain name reaches the file
+  Resolved,      // the resolved path, plain where the given one is not
+  LinkBeside,    // a temporary hard link with a plain name in the file's own (plain) folder
+  AbsentBeside,  // a plain name in the (plain) folder that names nothing either, for a missing
+                 // file: the engine then reports the file missing, not a name it cannot convert
+};
+// Chooses for `path`, given its resolved path ("" when the file does not exist) and the resolved
+// folder that holds or would hold it ("" when that does not exist).
+FirebirdLocalPath ChooseFirebirdLocalPath(StringView path, StringView realPath, StringView realFolder);

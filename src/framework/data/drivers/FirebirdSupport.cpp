@@ -67,13 +67,21 @@ bool StatusHas(const ISC_STATUS* status, ISC_STATUS code) noexcept {
   return false;
 }
 
-void RaiseFirebirdError(const ISC_STATUS* status, const FirebirdCharset& charset) {
+void RaiseFirebirdError(const ISC_STATUS* status, const FirebirdCharset& charset, StringView clientName,
+                        StringView shownName) {
+  // The client writes a file name in its own bytes, not in the connection's set.
+  const std::string nameBytes = StringToUtf8(clientName);
   String message;
   const ISC_STATUS* cursor = status;
   char line[1024];
   while (fb_interpret(line, sizeof line, &cursor) > 0) {
     if (!message.empty()) message += sLineBreak;
-    message += charset.Decode(line, std::char_traits<char>::length(line));
+    const std::string_view text(line);
+    std::size_t from = 0;
+    for (std::size_t at; !nameBytes.empty() && (at = text.find(nameBytes, from)) != std::string_view::npos;
+         from = at + nameBytes.size())
+      message += charset.Decode(line + from, at - from) + String(shownName);
+    message += charset.Decode(line + from, text.size() - from);
   }
   char state[FB_SQLSTATE_SIZE] = {};
   fb_sqlstate(state, status);

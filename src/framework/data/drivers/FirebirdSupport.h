@@ -42,8 +42,10 @@ inline bool StatusFailed(const ISC_STATUS* status) { return status[0] == 1 && st
 // Whether a failed status vector holds the GDS code `code` (isc_string_truncation, ...).
 bool StatusHas(const ISC_STATUS* status, ISC_STATUS code) noexcept;
 // Raises ESqlError from a failed status vector: the interpreted lines joined by line breaks,
-// the SQLCODE, the first GDS code and the SQLSTATE.
-[[noreturn]] void RaiseFirebirdError(const ISC_STATUS* status, const FirebirdCharset& charset);
+// the SQLCODE, the first GDS code and the SQLSTATE. Where a line holds `clientName` (the file
+// name the client was given), it shows `shownName` (the host's own) instead.
+[[noreturn]] void RaiseFirebirdError(const ISC_STATUS* status, const FirebirdCharset& charset,
+                                     StringView clientName = {}, StringView shownName = {});
 inline void CheckStatus(const ISC_STATUS* status, const FirebirdCharset& charset) {
   if (StatusFailed(status)) RaiseFirebirdError(status, charset);
 }
