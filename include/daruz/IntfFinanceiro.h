@@ -1550,7 +1550,9 @@ class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
   // CES_Mae and every centre below it ("": every centre): "code|name" rows with the code
-  // formatted by the mask. Replaces the module's selection.
+  // formatted by the mask. A "%" or "_" in CES_Mae is a character of the code, never a
+  // wildcard; blanks at its end are no part of it; and a parent longer than the code's column,
+  // at any length, lists nothing. Replaces the module's selection.
   virtual IListaCES getListaCES(const String& CES_Mae) = 0;
   virtual void Open() = 0;
   virtual bool Find(const String& Codigo) = 0;
@@ -1809,7 +1811,10 @@ class DARUZ_PUBLIC IReceitasDespesas : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{0F7FBF6A-90C8-4A4B-817B-2B04619B395A}");
   virtual bool Find(const String& Codigo) = 0;
-  // "Codigo|Nome|Tipo|Natureza" rows, narrowed by the nature and the mother account when given.
+  // "Codigo|Nome|Tipo|Natureza" rows, narrowed by the nature and the mother account when given:
+  // the mother account and every class whose code begins with it, as for the parent of
+  // ICentroEstoque::getListaCES (its "%" and "_" no wildcards, an account longer than the code's
+  // column, at any length, lists nothing).
   virtual IListaCRD GetLista(const String& Natureza, const String& ContaMae) = 0;
   virtual String GetTipo() = 0;
   virtual String GetNatureza() = 0;
