@@ -72,7 +72,13 @@
 //   save, "O parâmetro NewNrBoleto aceita até 30 caracteres; o texto tem 40.|..." where the
 //   library writes directly, or "O campo NOME contém o caractere ...|..." (a look-up given a
 //   code longer than its column, at any length, is no error: it finds nothing, or answers an
-//   empty list, and SetEmpresa selects it as any company without rows);
+//   empty list, and SetEmpresa selects it as any company without rows). No statement carries
+//   NUL (U+0000): a value that a write sends holding it is refused, "O campo CODIGO contém o
+//   caractere de controle U+0000.|..." on a module's save ("O parâmetro ..." where the library
+//   writes directly), so SetCodigo and the other setters of a code take it and Post refuses it,
+//   storing nothing; a look-up given a code, CNPJ/CPF or parent holding it finds nothing, or
+//   answers an empty list, without an error; and a row that another program stored with NUL is
+//   saved again as before where the host does not change that value;
 // - a code saved without its row (an establishment, result centre, customer, service, modality
 //   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
 //   longer than its column has no row, and shows cut to the column's length and "…". Revenue and

@@ -2,7 +2,6 @@
 
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
-#include "framework/data/NqQueryUtils.h"
 #include "framework/data/NqSQLDialect.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqStrUtils.h"
@@ -39,6 +38,11 @@ bool PossuiFilhos(const String& aEmpresa, const String& aCodigo, const String& a
 }
 
 int RegistroInativo(const String& aEmpresa, const String& aCodigo, const String& aTabela) {
-  return QueryValueAsInteger(u"select Inativo from " + CheckTableName(aTabela) + u" where EMP_Codigo = " +
-                             StrToSQL(aEmpresa) + u" and Codigo = " + StrToSQL(aCodigo));
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(u"select Inativo from " + CheckTableName(aTabela) +
+                                     u" where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  query->ParamByName(u"EMP_Codigo")->SetAsString(aEmpresa);
+  query->ParamByName(u"Codigo")->SetAsString(aCodigo);
+  query->Open();
+  return query->Eof() ? 0 : query->Fields()->GetField(0)->AsInteger();
 }

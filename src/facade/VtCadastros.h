@@ -10,5 +10,5 @@
 // without a query. The company and the code are bound as parameters.
 bool PossuiFilhos(const String& aEmpresa, const String& aCodigo, const String& aTabela, int aSequencial);
 // The Inativo column of the company's row with that code as an integer; 0 when there is no
-// row or the column is null.
+// row or the column is null. The company and the code are bound as parameters.
 int RegistroInativo(const String& aEmpresa, const String& aCodigo, const String& aTabela);

@@ -95,6 +95,7 @@ TEST_F(RegistryChecks, PossuiFilhosLooksForLongerCodesOfTheSameCompany) {
       {u"01", u"1%", u"CRS", 0, false},    {u"01", u"_", u"CRS", 0, false},
       {u"01", u"101 ", u"CRS", 0, true},   // blanks at the end are no part of a code
       {u"01", String(100000, u'1'), u"CRS", 0, false},
+      {u"01", String(u"1") + Char(0), u"CRS", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(c.empresa + u"/" + c.codigo + u"/" + c.tabela));
@@ -108,7 +109,8 @@ TEST_F(RegistryChecks, RegistroInativoReadsTheFlagAndZeroWithoutARow) {
   EXPECT_EQ(RegistroInativo(u"01", u"103", u"CRS"), 0);  // null
   EXPECT_EQ(RegistroInativo(u"01", u"999", u"CRS"), 0);
   EXPECT_EQ(RegistroInativo(u"02", u"102", u"CRS"), 0);
-  EXPECT_EQ(RegistroInativo(u"0'1", u"102", u"CRS"), 0);  // quoted, not pasted
+  EXPECT_EQ(RegistroInativo(u"0'1", u"102", u"CRS"), 0);  // bound, not pasted
+  EXPECT_EQ(RegistroInativo(u"01", String(u"102") + Char(0), u"CRS"), 0);
 }
 
 TEST_F(RegistryChecks, TableNamesMustBePlainIdentifiers) {

@@ -1,5 +1,6 @@
 // Texts as a host gives them, through the public header alone: a parent code lists only itself
-// and what lies below it, its "%" and "_" no wildcards and its length no error. Each answer of the library is checked against isql-fb on
+// and what lies below it, its "%" and "_" no wildcards and its length no error; a value holding
+// NUL finds nothing and is never stored. Each answer of the library is checked against isql-fb on
 // the same database, once the facade has closed it (the embedded engine gives a file to one
 // process).
 #include <gtest/gtest.h>
@@ -42,10 +43,12 @@ const std::string kRows =
     "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Papeis', '45723174000110');"
     "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', '0000000001', 'Papel');";
 
+const std::u16string kNul(1, u'\0');
 // 100,000 characters, beginning with a stored code.
 const std::u16string kLongParent = u"1" + std::u16string(99999, u'0');
 
 std::string U8(const std::u16string& s) { return daruz::ToUtf8(s); }
+std::string Found(bool found) { return found ? "1" : "0"; }
 
 // The rows' first fields ("CODIGO|NOME|…"), sorted, joined by ",".
 std::string FirstFields(std::vector<std::u16string> rows) {
@@ -117,9 +120,105 @@ std::vector<Row> ParentRows() {
   };
 }
 
+// Each look-up given its stored value with NUL put at the start, in the middle and at the end.
+std::vector<Row> LookUpRows() {
+  using daruz::IFinanceiro;
+  struct LookUp {
+    std::string name;
+    std::u16string stored;
+    std::function<bool(IFinanceiro&, const std::u16string&)> find;
+    std::string table, column;
+  };
+  const LookUp lookUps[] = {
+      {"customer by code", u"000001",
+       [](IFinanceiro& f, const std::u16string& v) { return f.GetCliente()->FindCodigo(v); }, "CLI", "CODIGO"},
+      {"customer by CNPJ", u"45723174000110",
+       [](IFinanceiro& f, const std::u16string& v) { return f.GetCliente()->Find(v); }, "CLI", "CNPJCPF"},
+      {"stock centre", u"101", [](IFinanceiro& f, const std::u16string& v) { return f.GetCentrosEstoque()->Find(v); },
+       "CES", "CODIGO"},
+      {"supplier by code", u"000001",
+       [](IFinanceiro& f, const std::u16string& v) { return f.GetFornecedor()->FindCodigo(v); }, "FRN", "CODIGO"},
+      {"supplier by CNPJ", u"45723174000110",
+       [](IFinanceiro& f, const std::u16string& v) { return f.GetFornecedor()->Find(v); }, "FRN", "CNPJCPF"},
+      {"item", u"0000000001", [](IFinanceiro& f, const std::u16string& v) { return f.GetItens()->FindCodigo(v); },
+       "PRO", "CODIGO"},
+      {"class", u"3.02", [](IFinanceiro& f, const std::u16string& v) { return f.GetReceitasDespesas()->Find(v); },
+       "CRD", "CODIGO"},
+      {"centres under a parent", u"1",
+       [](IFinanceiro& f, const std::u16string& v) { return !f.GetCentrosEstoque()->getListaCES(v).empty(); }, "CES",
+       "CODIGO"},
+      {"classes under a parent", u"3",
+       [](IFinanceiro& f, const std::u16string& v) { return !f.GetReceitasDespesas()->GetLista(u"", v).empty(); },
+       "CRD", "CODIGO"},
+  };
+  std::vector<Row> rows;
+  for (const LookUp& l : lookUps) {
+    const std::size_t half = l.stored.size() / 2;
+    const std::string stored = U8(l.stored);
+    const std::pair<const char*, std::u16string> values[] = {
+        {"at the start", kNul + l.stored},
+        {"in the middle", l.stored.substr(0, half) + kNul + l.stored.substr(half)},
+        {"at the end", l.stored + kNul},
+    };
+    for (const auto& [where, value] : values) {
+      const std::u16string given = value;
+      const auto find = l.find;
+      // The same value, the NUL made by the database.
+      const std::size_t at = given.find(u'\0');
+      const std::string literal =
+          "'" + U8(given.substr(0, at)) + "' || ascii_char(0) || '" + U8(given.substr(at + 1)) + "'";
+      const bool list = l.name.find("under") != std::string::npos;
+      rows.push_back({l.name + ", NUL " + where,
+                      [find, given](IFinanceiro& f) { return Found(find(f, given)); }, "0",
+                      "select count(*) from " + l.table + " where " + l.column +
+                          (list ? " starting with " : " = ") + literal,
+                      "0"});
+    }
+  }
+  return rows;
+}
+
 std::vector<Row> SaveRows() {
   using daruz::IFinanceiro;
+  const std::string refused = "O campo CODIGO contém o caractere de controle U+0000.";
   return {
+      {"customer code holding NUL",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::ICliente> m = f.GetCliente();
+         m->Append();
+         m->SetCodigo(kNul + u"2");
+         m->SetNome(u"Nulo");
+         m->SetCNPJCPF(u"06990590000123");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       refused, "select count(*) from CLI where CODIGO containing ascii_char(0) or CNPJCPF = '06990590000123'", "0"},
+      {"supplier code holding NUL",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IFornecedor> m = f.GetFornecedor();
+         m->Append();
+         m->SetCodigo(u"00" + kNul + u"2");
+         m->SetNome(u"Nulo");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       refused, "select count(*) from FRN where CODIGO containing ascii_char(0) or NOME = 'Nulo'", "0"},
+      {"item code holding NUL",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IItens> m = f.GetItens();
+         m->Append();
+         m->SetCodigo(u"2" + kNul);
+         m->SetNome(u"Nulo");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       refused, "select count(*) from PRO where CODIGO containing ascii_char(0) or NOME = 'Nulo'", "0"},
+      {"stock centre code holding NUL",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::ICentroEstoque> m = f.GetCentrosEstoque();
+         m->Append();
+         m->SetCodigo(u"3" + kNul + u"1");
+         m->SetNome(u"Nulo");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+       },
+       refused, "select count(*) from CES where CODIGO containing ascii_char(0) or NOME = 'Nulo'", "0"},
       // "0_" read as a pattern would take its sibling "01" for a child.
       {"receivable of the result centre 0_",
        [](IFinanceiro& f) {
@@ -158,11 +257,10 @@ std::vector<std::string> Isql(const std::string& path, const std::vector<std::st
 
 class TextHost : public LoadedLibraryTest {};
 
-TEST_F(TextHost, AParentListsOnlyWhatLiesBelowIt) {
+TEST_F(TextHost, AParentListsOnlyWhatLiesBelowItAndNulFindsNothingAndIsNeverStored) {
   EmbeddedDatabase database(SchemaScripts() + kRows);
   std::vector<Row> rows = ParentRows();
-  const std::vector<Row> saves = SaveRows();
-  rows.insert(rows.end(), saves.begin(), saves.end());
+  for (std::vector<Row> more : {LookUpRows(), SaveRows()}) rows.insert(rows.end(), more.begin(), more.end());
   std::vector<std::string> answers;
   {
     daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
