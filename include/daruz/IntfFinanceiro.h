@@ -683,8 +683,9 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{D264BE57-F398-4646-B553-4F6E3F1ECDC4}");
   virtual bool Find(const String& CNPJCPF) = 0;
-  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
-  // stored with that very code.
+  // The code is filled as SetCodigo fills it and never cut. Blanks at its end are no part of a
+  // code: the look-up compares without them, as the database does; any other longer code finds
+  // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   virtual bool FindIdentificador(const String& Identificador) = 0;
   // The current customer's open instalments: "CRE_Codigo;Sequencial" lines.
@@ -1831,8 +1832,9 @@ class DARUZ_PUBLIC IFornecedor : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{3CB20978-5879-4634-93C3-FA1B1783A5BC}");
   virtual bool Find(const String& CNPJCPF) = 0;
-  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
-  // stored with that very code.
+  // The code is filled as SetCodigo fills it and never cut. Blanks at its end are no part of a
+  // code: the look-up compares without them, as the database does; any other longer code finds
+  // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   // CODIGO; the setter fills a code shorter than 6 characters on the left with "0" and keeps
   // a longer one whole: Post refuses a code longer than 6.
@@ -1968,8 +1970,9 @@ class DARUZ_PUBLIC IItens : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EB5FF9B1-18A0-4D84-BD94-E080010176E8}");
   virtual void Close() = 0;
-  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
-  // stored with that very code.
+  // The code is filled as SetCodigo fills it and never cut. Blanks at its end are no part of a
+  // code: the look-up compares without them, as the database does; any other longer code finds
+  // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   // The code of the (first) product with that fiscal code, now selected; "" when none.
   virtual String FindCODUTILIZADOESTFISCAL(const String& CODUTILIZADOESTFISCAL) = 0;

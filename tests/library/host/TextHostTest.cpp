@@ -120,7 +120,8 @@ std::vector<Row> ParentRows() {
   };
 }
 
-// Each look-up given its stored value with NUL put at the start, in the middle and at the end.
+// Each look-up given its stored value with NUL put at the start, in the middle and at the end;
+// and a code with a blank at its end, which the database compares without it.
 std::vector<Row> LookUpRows() {
   using daruz::IFinanceiro;
   struct LookUp {
@@ -175,6 +176,9 @@ std::vector<Row> LookUpRows() {
                       "0"});
     }
   }
+  rows.push_back({"customer 000001 and a blank",
+                  [](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(u"000001 ")); }, "1",
+                  "select count(*) from CLI where CODIGO = '000001 '", "1"});
   return rows;
 }
 
