@@ -82,7 +82,13 @@
 //   save, "O parâmetro NewNrBoleto aceita até 30 caracteres; o texto tem 40.|..." where the
 //   library writes directly, or "O campo NOME contém o caractere ...|..." (a look-up given a
 //   code longer than its column, at any length, is no error: it finds nothing, or answers an
-//   empty list, and SetEmpresa selects it as any company without rows);
+//   empty list, and SetEmpresa selects it as any company without rows). No statement carries
+//   NUL (U+0000): a value that a write sends holding it is refused, "O campo CODIGO contém o
+//   caractere de controle U+0000.|..." on a module's save ("O parâmetro ..." where the library
+//   writes directly), so SetCodigo and the other setters of a code take it and Post refuses it,
+//   storing nothing; a look-up given a code, CNPJ/CPF or parent holding it finds nothing, or
+//   answers an empty list, without an error; and a row that another program stored with NUL is
+//   saved again as before where the host does not change that value;
 // - a code saved without its row (an establishment, result centre, customer, service, modality
 //   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
 //   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
@@ -689,8 +695,9 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{D264BE57-F398-4646-B553-4F6E3F1ECDC4}");
   virtual bool Find(const String& CNPJCPF) = 0;
-  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
-  // stored with that very code.
+  // The code is filled as SetCodigo fills it and never cut. Blanks at its end are no part of a
+  // code: the look-up compares without them, as the database does; any other longer code finds
+  // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   virtual bool FindIdentificador(const String& Identificador) = 0;
   // The current customer's open instalments: "CRE_Codigo;Sequencial" lines.
@@ -1562,7 +1569,9 @@ class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
   // CES_Mae and every centre below it ("": every centre): "code|name" rows with the code
-  // formatted by the mask. Replaces the module's selection.
+  // formatted by the mask. A "%" or "_" in CES_Mae is a character of the code, never a
+  // wildcard; blanks at its end are no part of it; and a parent longer than the code's column,
+  // at any length, lists nothing. Replaces the module's selection.
   virtual IListaCES getListaCES(const String& CES_Mae) = 0;
   virtual void Open() = 0;
   virtual bool Find(const String& Codigo) = 0;
@@ -1821,7 +1830,10 @@ class DARUZ_PUBLIC IReceitasDespesas : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{0F7FBF6A-90C8-4A4B-817B-2B04619B395A}");
   virtual bool Find(const String& Codigo) = 0;
-  // "Codigo|Nome|Tipo|Natureza" rows, narrowed by the nature and the mother account when given.
+  // "Codigo|Nome|Tipo|Natureza" rows, narrowed by the nature and the mother account when given:
+  // the mother account and every class whose code begins with it, as for the parent of
+  // ICentroEstoque::getListaCES (its "%" and "_" no wildcards, an account longer than the code's
+  // column, at any length, lists nothing).
   virtual IListaCRD GetLista(const String& Natureza, const String& ContaMae) = 0;
   virtual String GetTipo() = 0;
   virtual String GetNatureza() = 0;
@@ -1832,8 +1844,9 @@ class DARUZ_PUBLIC IFornecedor : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{3CB20978-5879-4634-93C3-FA1B1783A5BC}");
   virtual bool Find(const String& CNPJCPF) = 0;
-  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
-  // stored with that very code.
+  // The code is filled as SetCodigo fills it and never cut. Blanks at its end are no part of a
+  // code: the look-up compares without them, as the database does; any other longer code finds
+  // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   // CODIGO; the setter fills a code shorter than 6 characters on the left with "0" and keeps
   // a longer one whole: Post refuses a code longer than 6.
@@ -1969,8 +1982,9 @@ class DARUZ_PUBLIC IItens : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EB5FF9B1-18A0-4D84-BD94-E080010176E8}");
   virtual void Close() = 0;
-  // The code is filled as SetCodigo fills it and never cut: a longer code finds only a record
-  // stored with that very code.
+  // The code is filled as SetCodigo fills it and never cut. Blanks at its end are no part of a
+  // code: the look-up compares without them, as the database does; any other longer code finds
+  // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   // The code of the (first) product with that fiscal code, now selected; "" when none.
   virtual String FindCODUTILIZADOESTFISCAL(const String& CODUTILIZADOESTFISCAL) = 0;

@@ -5,6 +5,7 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqSQLDialect.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqJSON.h"
 #include "framework/system/NqStrUtils.h"
@@ -123,12 +124,16 @@ bool TdmdVtReceitasDespesas::Find(const String& Codigo) {
 IListaCRD TdmdVtReceitasDespesas::GetLista(const String& Natureza, const String& ContaMae) {
   String condicao = u"EMP_Codigo=:EMP_Codigo";
   if (!Natureza.empty()) condicao += u" and Natureza=:Natureza";
-  if (!ContaMae.empty()) condicao += u" and Codigo like :ContaMae";
+  // The mother account's code matches only itself and the codes it begins: its wildcards are
+  // escaped.
+  if (!ContaMae.empty()) condicao += u" and Codigo like :ContaMae" + String(kLikeEscape);
   qryCRD->Close();
   qryCRD->SQL()->SetText(InsereWhere(qryCRD->SQL()->Text(), condicao));
   qryCRD->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
   if (!Natureza.empty()) qryCRD->ParamByName(u"Natureza")->SetAsString(Natureza);
-  if (!ContaMae.empty()) qryCRD->ParamByName(u"ContaMae")->SetAsString(ContaMae + u"%");
+  if (!ContaMae.empty())
+    qryCRD->ParamByName(u"ContaMae")
+        ->SetAsString(LikeCodePrefix(ContaMae, CaracteresDaColuna(*Campo(u"CODIGO")), DatabaseKindOf(Conexao())));
   qryCRD->Open();
   IListaCRD lista;
   for (; !qryCRD->Eof(); qryCRD->Next())

@@ -6,6 +6,7 @@
 #include "facade/VtFormat.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqSQLDialect.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
@@ -56,12 +57,14 @@ void TdmdVtCentroEstoque::SequencialNeeded() {
 }
 
 IListaCES TdmdVtCentroEstoque::getListaCES(const String& CES_Mae) {
-  // The parent is bound as the pattern it is (its wildcards too), at any length.
+  // The parent's code matches only itself and the codes it begins: its wildcards are escaped.
   if (CES_Mae.empty())
     AbreComValores(qryCES, u"EMP_Codigo=:EMP_Codigo", {{u"EMP_Codigo", EmpresaFinanceiro()}});
   else
-    AbreComValores(qryCES, u"EMP_Codigo=:EMP_Codigo and Codigo like :CES_Mae",
-                   {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"CES_Mae", CES_Mae + u"%"}});
+    AbreComValores(qryCES, u"EMP_Codigo=:EMP_Codigo and Codigo like :CES_Mae" + String(kLikeEscape),
+                   {{u"EMP_Codigo", EmpresaFinanceiro()},
+                    {u"CES_Mae", LikeCodePrefix(CES_Mae, CaracteresDaColuna(*Campo(u"CODIGO")),
+                                                DatabaseKindOf(Conexao()))}});
   IListaCES lista;
   for (qryCES->First(); !qryCES->Eof(); qryCES->Next())
     lista.push_back(FormatoCES.Format(GetCodigo()) + u"|" + GetNome());

@@ -2,7 +2,7 @@
 
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
-#include "framework/data/NqQueryUtils.h"
+#include "framework/data/NqSQLDialect.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Exceptions.h"
@@ -21,20 +21,28 @@ const String& CheckTableName(const String& table) {
 
 bool PossuiFilhos(const String& aEmpresa, const String& aCodigo, const String& aTabela, int aSequencial) {
   if (aCodigo.empty()) return false;
-  String sql = u"select EMP_Codigo from " + CheckTableName(aTabela) + u" where EMP_Codigo = :EMP_Codigo";
+  String sql = u"select Codigo from " + CheckTableName(aTabela) + u" where EMP_Codigo = :EMP_Codigo";
   if (aTabela == u"LAF") sql += u" and APF_Sequencial = " + IntToStr(aSequencial);
-  sql += u" and Codigo like :CodigoInicio and Codigo <> :Codigo";
+  sql += u" and Codigo like :CodigoInicio" + String(kLikeEscape) + u" and Codigo <> :Codigo";
 
   const IPtr<IAutoQuery> holder = NewAutoQuery();
   TNqQuery* query = holder->NewQuery(sql);
+  // The column's width, as the statement describes it without running, bounds the pattern.
+  query->UpdateFieldDefs();
+  const int coluna = query->GetFieldInfoByName(u"CODIGO").Size;
   query->ParamByName(u"EMP_Codigo")->SetAsString(aEmpresa);
-  query->ParamByName(u"CodigoInicio")->SetAsString(aCodigo + u"%");
+  query->ParamByName(u"CodigoInicio")->SetAsString(LikeCodePrefix(aCodigo, coluna, CurrentDatabaseKind()));
   query->ParamByName(u"Codigo")->SetAsString(aCodigo);
   query->Open();
   return !query->Eof();
 }
 
 int RegistroInativo(const String& aEmpresa, const String& aCodigo, const String& aTabela) {
-  return QueryValueAsInteger(u"select Inativo from " + CheckTableName(aTabela) + u" where EMP_Codigo = " +
-                             StrToSQL(aEmpresa) + u" and Codigo = " + StrToSQL(aCodigo));
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(u"select Inativo from " + CheckTableName(aTabela) +
+                                     u" where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  query->ParamByName(u"EMP_Codigo")->SetAsString(aEmpresa);
+  query->ParamByName(u"Codigo")->SetAsString(aCodigo);
+  query->Open();
+  return query->Eof() ? 0 : query->Fields()->GetField(0)->AsInteger();
 }

@@ -126,7 +126,8 @@ class TEntityDataModule : public TComponent {
   // Closes Query, puts "where " + Condicao between its markers (InsereWhere) and opens it;
   // true when a row was found. A text literal that Condicao compares by "=" with a text column of
   // Query longer than the column holds (CaracteresDaColuna of Query's module) finds nothing, at
-  // any length: only the part the comparison needs (ComparedPart) goes to the database.
+  // any length: only the part the comparison needs (ComparedPart) goes to the database. A
+  // Condicao holding NUL, which no statement carries, finds nothing (the query opens empty).
   static bool AbreComCondicao(TNqQuery* Query, const String& Condicao);
   // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
   // append) and answers true; an open query is left as it is (false).

@@ -42,6 +42,26 @@ std::size_t SkipAlternativeQuoted(StringView sql, std::size_t i) {
   return sql.size();
 }
 
+// Index just past the literal (also Firebird's q'{...}' form), double-quoted name or comment that
+// opens at `i`; `i` itself when none opens there. One that never closes runs to the end.
+std::size_t SkipNonCode(StringView sql, std::size_t i) {
+  const std::size_t n = sql.size();
+  const Char c = sql[i];
+  const Char next = i + 1 < n ? sql[i + 1] : Char(0);
+  if ((c == u'q' || c == u'Q') && next == u'\'' && i + 2 < n && (i == 0 || !IsSqlParamNameChar(sql[i - 1])))
+    return SkipAlternativeQuoted(sql, i);
+  if (c == u'\'' || c == u'"') return SkipQuoted(sql, i, c);
+  if (c == u'-' && next == u'-') {
+    const std::size_t end = sql.find(u'\n', i + 2);
+    return end == StringView::npos ? n : end;
+  }
+  if (c == u'/' && next == u'*') {
+    const std::size_t end = sql.find(u"*/", i + 2);
+    return end == StringView::npos ? n : end + 2;
+  }
+  return i;
+}
+
 }  // namespace
 
 bool IsSqlParamNameChar(Char c) noexcept {
@@ -57,19 +77,14 @@ std::vector<SqlMarker> ScanSqlMarkers(StringView sql) {
   const std::size_t n = sql.size();
   std::size_t i = 0;
   while (i < n) {
+    const std::size_t skipped = SkipNonCode(sql, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
     const Char c = sql[i];
     const Char next = i + 1 < n ? sql[i + 1] : Char(0);
-    if ((c == u'q' || c == u'Q') && next == u'\'' && i + 2 < n && (i == 0 || !IsSqlParamNameChar(sql[i - 1]))) {
-      i = SkipAlternativeQuoted(sql, i);
-    } else if (c == u'\'' || c == u'"') {
-      i = SkipQuoted(sql, i, c);
-    } else if (c == u'-' && next == u'-') {
-      const std::size_t end = sql.find(u'\n', i + 2);
-      i = end == StringView::npos ? n : end;
-    } else if (c == u'/' && next == u'*') {
-      const std::size_t end = sql.find(u"*/", i + 2);
-      i = end == StringView::npos ? n : end + 2;
-    } else if (c == u':' && next == u':') {
+    if (c == u':' && next == u':') {
       markers.push_back(SqlMarker{SqlMarkerKind::DoubleColon, i, 2, String()});
       i += 2;
     } else if (c == u':' && next == u'"') {
@@ -100,6 +115,34 @@ std::vector<SqlMarker> ScanSqlMarkers(StringView sql) {
     }
   }
   return markers;
+}
+
+std::size_t FindSqlWhereClause(StringView sql) {
+  const std::size_t n = sql.size();
+  int depth = 0;
+  std::size_t i = 0;
+  while (i < n) {
+    const std::size_t skipped = SkipNonCode(sql, i);
+    if (skipped != i) {
+      i = skipped;
+      continue;
+    }
+    const Char c = sql[i];
+    if (c == u'(') {
+      ++depth;
+    } else if (c == u')') {
+      if (depth > 0) --depth;
+    } else if (IsSqlParamNameChar(c) || c == u':') {
+      // A whole word, or a marker's name, which is no keyword.
+      std::size_t end = i + 1;
+      while (end < n && IsSqlParamNameChar(sql[end])) ++end;
+      if (depth == 0 && c != u':' && SameText(sql.substr(i, end - i), u"WHERE")) return i;
+      i = end;
+      continue;
+    }
+    ++i;
+  }
+  return StringView::npos;
 }
 
 bool SameSqlParamName(StringView a, StringView b) { return AnsiSameText(a, b); }

@@ -1,6 +1,7 @@
 #pragma once
 // The one scanner of parameter markers in SQL text, shared by the row-set parameters and the SQL
-// drivers so that both see the same parameters.
+// drivers so that both see the same parameters; and where a statement's own WHERE begins, read
+// the same way.
 #include <cstddef>
 #include <vector>
 
@@ -30,6 +31,11 @@ bool IsSqlParamNameChar(Char c) noexcept;
 // line comments and "/* */" comments holds no markers. A colon followed by anything else is
 // plain text.
 std::vector<SqlMarker> ScanSqlMarkers(StringView sql);
+
+// The position of the statement's own WHERE: the first word WHERE (case ignored) outside
+// literals, "..." identifiers, comments and parentheses (a subquery's WHERE is not the
+// statement's); npos when it has none. A marker's name is no word.
+std::size_t FindSqlWhereClause(StringView sql);
 
 // Two marker names denote one parameter: compared without regard to case, accented letters
 // included.

@@ -113,8 +113,9 @@ TEST_F(CentroEstoque, TheBranchListAndFind) {
 }
 
 // A centre stored with a code as long as its column (20 characters) is found, read and listed
-// whole. A parent longer than the column is a pattern no code matches: the list is empty and no
-// centre is selected. A longer code than the module writes is refused by the save.
+// whole. A parent longer than the column matches no code, and its wildcards are characters of
+// the code: the list is empty and no centre is selected. Blanks at the end of a parent are no
+// part of it. A longer code than the module writes is refused by the save.
 TEST_F(CentroEstoque, CodesAsLongAsTheColumnAreFoundAndListedWhole) {
   const String longo = u"12345678901234567890";
   Script("insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '12345678901234567890', 'Vinte');"
@@ -135,8 +136,8 @@ TEST_F(CentroEstoque, CodesAsLongAsTheColumnAreFoundAndListedWhole) {
   const Case cases[] = {
       {"the code and a character", longo + u"0", 0},
       {"3,000 characters", String(3000, u'1'), 0},
-      {"3,000 wildcards", String(3000, u'%'), 2},  // a pattern as the query reads it
-      {"a blank after the code", longo + u" ", 0},
+      {"3,000 wildcards", String(3000, u'%'), 0},
+      {"a blank after the code", longo + u" ", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -69,7 +69,7 @@ class RegistryChecks : public BusinessDatabaseFixture {
   void SetUp() override {
     BusinessDatabaseFixture::SetUp();
     for (const char16_t* row : {u"'01', '1', 0", u"'01', '101', 0", u"'01', '10101', 0", u"'01', '102', 1",
-                                u"'02', '2', 0", u"'02', '201', 0"})
+                                u"'02', '2', 0", u"'02', '201', 0", u"'01', '1_', 0", u"'01', '1_1', 0"})
       Execute(String(u"insert into CRS (EMP_CODIGO, CODIGO, INATIVO) values (") + row + u")");
     Execute(u"insert into CRS (EMP_CODIGO, CODIGO, INATIVO) values ('01', '103', null)");
     for (const char16_t* row : {u"'01', 1, '1'", u"'01', 1, '11'", u"'01', 2, '1'"})
@@ -89,6 +89,13 @@ TEST_F(RegistryChecks, PossuiFilhosLooksForLongerCodesOfTheSameCompany) {
       {u"01", u"102", u"CRS", 0, false},   {u"02", u"101", u"CRS", 0, false},  // other company
       {u"01", u"2", u"CRS", 0, false},     {u"01", u"1'", u"CRS", 0, false},   // bound, not pasted
       {u"01", u"1", u"LAF", 1, true},      {u"01", u"1", u"LAF", 2, false},    // LAF by sequence
+      // A code's "%" and "_" are its own characters: "1_" has its child "1_1", and no sibling that
+      // the code read as a pattern would take.
+      {u"01", u"1_", u"CRS", 0, true},     {u"01", u"10_", u"CRS", 0, false},
+      {u"01", u"1%", u"CRS", 0, false},    {u"01", u"_", u"CRS", 0, false},
+      {u"01", u"101 ", u"CRS", 0, true},   // blanks at the end are no part of a code
+      {u"01", String(100000, u'1'), u"CRS", 0, false},
+      {u"01", String(u"1") + Char(0), u"CRS", 0, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(U8(c.empresa + u"/" + c.codigo + u"/" + c.tabela));
@@ -102,7 +109,8 @@ TEST_F(RegistryChecks, RegistroInativoReadsTheFlagAndZeroWithoutARow) {
   EXPECT_EQ(RegistroInativo(u"01", u"103", u"CRS"), 0);  // null
   EXPECT_EQ(RegistroInativo(u"01", u"999", u"CRS"), 0);
   EXPECT_EQ(RegistroInativo(u"02", u"102", u"CRS"), 0);
-  EXPECT_EQ(RegistroInativo(u"0'1", u"102", u"CRS"), 0);  // quoted, not pasted
+  EXPECT_EQ(RegistroInativo(u"0'1", u"102", u"CRS"), 0);  // bound, not pasted
+  EXPECT_EQ(RegistroInativo(u"01", String(u"102") + Char(0), u"CRS"), 0);
 }
 
 TEST_F(RegistryChecks, TableNamesMustBePlainIdentifiers) {

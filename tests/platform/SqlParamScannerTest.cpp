@@ -52,4 +52,36 @@ TEST(SqlParamScanner, NamesCompareWithoutCaseAccentsIncluded) {
   EXPECT_FALSE(SameSqlParamName(u"A", u"A1"));
 }
 
+// The statement's own WHERE, as the text after it; "" when it has none. Words inside literals,
+// names, comments and parentheses, and longer words that hold it, are not it.
+TEST(SqlParamScanner, FindsTheStatementsOwnWhere) {
+  struct Case {
+    const char16_t* sql;
+    const char16_t* from;
+  };
+  const Case cases[] = {
+      {u"update T set A = ? where K = ?", u"where K = ?"},
+      {u"UPDATE T SET A = ?\r\nWHERE\tK = ?", u"WHERE\tK = ?"},
+      {u"insert into T (A, B) values (?, ?)", u""},
+      {u"execute procedure P ?, ?", u""},
+      {u"update T set A = (select X from U where Y = ?) where K = ?", u"where K = ?"},
+      {u"update T set A = 'where' where K = ?", u"where K = ?"},
+      {u"update T set A = q'{ where }' where K = ?", u"where K = ?"},
+      {u"update T set \"WHERE\" = ? where K = ?", u"where K = ?"},
+      {u"update T set A = ? -- where\n where K = ?", u"where K = ?"},
+      {u"update T set A = ? /* where */ where K = ?", u"where K = ?"},
+      {u"update T set NOWHERE = ?, WHEREAS = ?, WHERE_ = ? where K = ?", u"where K = ?"},
+      {u"update T set A = :where where K = 1", u"where K = 1"},
+      {u"update T set A = ? where", u"where"},
+      {u"update T set A = (? where", u""},
+      {u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(StringToUtf8(c.sql));
+    const StringView sql = c.sql;
+    const std::size_t at = FindSqlWhereClause(sql);
+    EXPECT_EQ(StringToUtf8(at == StringView::npos ? String() : String(sql.substr(at))), StringToUtf8(c.from));
+  }
+}
+
 }  // namespace

@@ -51,11 +51,13 @@ bool WritableColumn(const TDeltaField& field) {
 }
 
 // A text the database would store changed or refuse, refused here as EExpected with its field's
-// name: characters the connection's character set cannot hold, and more characters than it may
-// hold (TDeltaField::Size).
+// name: NUL, characters the connection's character set cannot hold, and more characters than it
+// may hold (TDeltaField::Size). Only the values a write sends as new ones come here: a key or
+// original value another writer stored is bound to find its row as it is.
 void CheckFieldText(const SqlConnection& connection, const TDeltaField& field, const Variant& value) {
   if (value.Kind() != VarKind::String) return;
   const StringView text = value.TextView();
+  CheckNoNul(text, SqlTextHolder::Field, field.FieldName);
   connection.CheckText(text, SqlTextHolder::Field, field.FieldName);
   if (field.Size > 0 && TextExceeds(text, field.Size))
     RaiseTextTooLong(SqlTextHolder::Field, field.FieldName, text, field.Size);

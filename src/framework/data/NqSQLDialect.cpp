@@ -37,11 +37,12 @@ const Char* Replacement(const String& upperWord) {
 
 }  // namespace
 
-TDatabaseKind CurrentDatabaseKind() {
-  const TNqServerConnection* connection = DefaultServerConnection();
+TDatabaseKind DatabaseKindOf(const TNqServerConnection* connection) {
   if (connection != nullptr && connection->DatabaseKind() == TNqDatabaseKind::dkMSSQL) return TDatabaseKind::dkMSSQL;
   return TDatabaseKind::dkFirebird;
 }
+
+TDatabaseKind CurrentDatabaseKind() { return DatabaseKindOf(DefaultServerConnection()); }
 
 String TranslateSQLForKind(TDatabaseKind kind, const String& SQL) {
   switch (kind) {
@@ -106,4 +107,22 @@ String TranslateSQLToMSSQL(const String& SQL) {
     ++i;
   }
   return s;
+}
+
+String EscapeLikeWildcards(StringView text, TDatabaseKind kind) {
+  String escaped;
+  escaped.reserve(text.size());
+  for (const Char c : text) {
+    if (c == u'%' || c == u'_' || c == u'\\' || (c == u'[' && kind == TDatabaseKind::dkMSSQL)) escaped += u'\\';
+    escaped += c;
+  }
+  return escaped;
+}
+
+String LikeCodePrefix(StringView code, int columnChars, TDatabaseKind kind) {
+  std::size_t end = code.size();
+  while (end > 0 && code[end - 1] == u' ') --end;
+  StringView kept = code.substr(0, end);
+  if (columnChars > 0) kept = kept.substr(0, CharacterOffset(kept, static_cast<std::size_t>(columnChars) + 1));
+  return EscapeLikeWildcards(kept, kind) + u"%";
 }

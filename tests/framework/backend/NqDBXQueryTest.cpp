@@ -528,8 +528,8 @@ TEST_F(QueryOnDatabase, ValidationRaisedWhileApplyingStopsTheApply) {
 
 // A text the column cannot take as given stops the apply before any statement runs, as an
 // expected error whose Portuguese part before the "|" names the field: more characters than the
-// column takes (blanks past its end are dropped, not counted), or a character the connection's
-// WIN1252 cannot hold.
+// column takes (blanks past its end are dropped, not counted), a character the connection's
+// WIN1252 cannot hold, or NUL, which no statement carries.
 TEST_F(QueryOnDatabase, ATextTheColumnCannotTakeIsRefusedAsAnExpectedError) {
   struct Case {
     const char* name;
@@ -544,6 +544,9 @@ TEST_F(QueryOnDatabase, ATextTheColumnCannotTakeIsRefusedAsAnExpectedError) {
        u"O campo NAME contém o caractere \"ł\" (U+0142), que a conexão com o banco de dados (WIN1252) não "
        u"aceita.|Field NAME: the text holds \"ł\" (U+0142), which the connection's character set WIN1252 cannot "
        u"hold"},
+      {"NUL", String(u"one") + Char(0),
+       u"O campo NAME contém o caractere de controle U+0000.|Field NAME: the text holds the control character "
+       u"U+0000 at position 4"},
       {"40 characters and blanks", String(40, u'y') + u"  ", nullptr},
   };
   IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
@@ -564,6 +567,32 @@ TEST_F(QueryOnDatabase, ATextTheColumnCannotTakeIsRefusedAsAnExpectedError) {
     }
   }
   EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), std::string(40, 'y'));
+}
+
+// A row that another program stored with NUL in a key is saved again as it is: the key's stored
+// value only finds the row. A new value holding NUL is refused as any text the column cannot take.
+TEST_F(QueryOnDatabase, AKeyStoredWithNulFindsItsRowAndOnlyANewNulIsRefused) {
+  Exec("INSERT INTO KEYS (K_BIG, K_TEXT, K_STAMP) VALUES (1, 'a' || ASCII_CHAR(0) || 'b', '2024-03-01')");
+  IPtr<IQuery> query = Open(u"SELECT K_BIG, K_TEXT, K_STAMP FROM KEYS", u"K_BIG;K_TEXT;K_STAMP");
+  const TFieldLink big = query->GetFieldByName(u"K_BIG");
+  const TFieldLink text = query->GetFieldByName(u"K_TEXT");
+  EXPECT_EQ(query->GetFieldValueAsString(text), String(u"a") + Char(0) + u"b");
+  query->Edit();
+  query->SetFieldValueAsInteger(big, 2);
+  query->Post();
+  Save(query);
+  EXPECT_EQ(TheDriverLog().Executed().back(),
+            u"update KEYS set K_BIG = ? where K_BIG = ? and K_TEXT = ? and K_STAMP = ?");
+  EXPECT_EQ(Scalar("SELECT K_BIG FROM KEYS WHERE K_TEXT = 'a' || ASCII_CHAR(0) || 'b'"), "2");
+
+  query->Edit();
+  query->SetFieldValueAsString(text, String(u"c") + Char(0));
+  query->Post();
+  EXPECT_EQ(DbxRaised([&] { Save(query); }),
+            u"O campo K_TEXT contém o caractere de controle U+0000.|Field K_TEXT: the text holds the control "
+            u"character U+0000 at position 2");
+  query->CancelUpdates();
+  EXPECT_EQ(Scalar("SELECT COUNT(*) FROM KEYS WHERE K_TEXT = 'a' || ASCII_CHAR(0) || 'b'"), "1");
 }
 
 // A field whose size is set below its column's takes no more than its size on write, refused as

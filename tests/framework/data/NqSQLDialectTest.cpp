@@ -90,4 +90,61 @@ TEST(CurrentKind, FollowsTheCurrentConnectionsKind) {
   EXPECT_EQ(TranslateSQL(sql), u"select TOP 1 a + b from t");
 }
 
+
+// Every character the LIKE of the connected database reads as a wildcard gets the escape
+// character "\" before it, and nothing else does: Firebird refuses an escape before any other
+// character, and on SQL Server "[" opens a set.
+TEST(LikePatterns, EscapeTheWildcardsOfEachDialect) {
+  struct Case {
+    const char16_t* text;
+    const char16_t* firebird;
+    const char16_t* mssql;
+  };
+  const Case cases[] = {
+      {u"1.02", u"1.02", u"1.02"},
+      {u"%", u"\\%", u"\\%"},
+      {u"_0", u"\\_0", u"\\_0"},
+      {u"3_02%", u"3\\_02\\%", u"3\\_02\\%"},
+      {u"a\\b", u"a\\\\b", u"a\\\\b"},
+      {u"[0-9]", u"[0-9]", u"\\[0-9]"},
+      {u"^ ] ' * ?", u"^ ] ' * ?", u"^ ] ' * ?"},
+      {u"", u"", u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(SysPath(c.text));
+    EXPECT_EQ(EscapeLikeWildcards(c.text, TDatabaseKind::dkFirebird), c.firebird);
+    EXPECT_EQ(EscapeLikeWildcards(c.text, TDatabaseKind::dkUnknown), c.firebird);
+    EXPECT_EQ(EscapeLikeWildcards(c.text, TDatabaseKind::dkMSSQL), c.mssql);
+  }
+}
+
+// A code's pattern takes the codes that begin with it: its blanks at the end are no part of it,
+// and a code longer than the column keeps one character more than the column holds (a surrogate
+// pair is one), whatever its length, so the pattern stays short and still matches nothing.
+TEST(LikePatterns, ACodesPrefixDropsItsEndBlanksAndStopsOnePastTheColumn) {
+  struct Case {
+    const char* name;
+    String code;
+    int columnChars;
+    String firebird;
+    String mssql;
+  };
+  const Case cases[] = {
+      {"plain", u"1.02", 20, u"1.02%", u"1.02%"},
+      {"wildcards", u"1_[%", 20, u"1\\_[\\%%", u"1\\_\\[\\%%"},
+      {"blanks at the end", u"101   ", 20, u"101%", u"101%"},
+      {"a blank inside", u"1 1", 20, u"1 1%", u"1 1%"},
+      {"as long as the column", u"1234", 4, u"1234%", u"1234%"},
+      {"100,000 characters", String(100000, u'7'), 4, u"77777%", u"77777%"},
+      {"wildcards past the column", u"1234__", 4, u"1234\\_%", u"1234\\_%"},
+      {"a surrogate pair past the column", u"1234\U0001F600x", 4, u"1234\U0001F600%", u"1234\U0001F600%"},
+      {"the column's width not known", String(50, u'7'), 0, String(50, u'7') + u"%", String(50, u'7') + u"%"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LikeCodePrefix(c.code, c.columnChars, TDatabaseKind::dkFirebird), c.firebird);
+    EXPECT_EQ(LikeCodePrefix(c.code, c.columnChars, TDatabaseKind::dkMSSQL), c.mssql);
+  }
+}
+
 }  // namespace

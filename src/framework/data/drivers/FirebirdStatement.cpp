@@ -308,14 +308,15 @@ void FirebirdStatement::Execute() {
   rowsAffected_ = 0;
   const bool inTransaction = conn.tr_ != 0;
   const bool isCursor = stmtType_ == isc_info_sql_stmt_select || stmtType_ == isc_info_sql_stmt_select_for_upd;
-  // A text longer than its column is refused where it would be stored. Where it is only looked
-  // up (queries, deletes) it equals no stored value, and the engine compares it whole instead of
-  // failing on it.
+  // A text longer than its column is refused where it would be stored, and so is a text holding
+  // NUL. Where it is only looked up (queries, deletes) a text too long equals no stored value, and
+  // the engine compares it whole instead of failing on it.
   bool widen = false;
   if (isCursor || stmtType_ == isc_info_sql_stmt_delete) {
     for (std::size_t m = 0; m < MarkerParams().size() && !widen; ++m) widen = NeedsWidening(m);
   } else {
     CheckParamTextLengths();
+    CheckWrittenTextsForNul();
   }
   // Outside a transaction: a query reads in a read-only transaction of its own (a locking
   // query needs a writable one), anything else commits on its own.

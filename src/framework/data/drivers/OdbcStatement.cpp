@@ -245,6 +245,7 @@ void OdbcStatement::Execute() {
 
 void OdbcStatement::CheckStoredTexts() const {
   CheckParamTextLengths();
+  CheckWrittenTextsForNul();
   // SQL Server stores a character its column's code page lacks as "?". The ERP's columns are
   // Windows-1252 (a Latin1 collation).
   const std::vector<int>& markers = MarkerParams();

@@ -57,7 +57,7 @@ class OdbcStatement : public SqlStatement {
   [[noreturn]] void Raise(StringView what) const;
   void DescribeColumns();
   // Refuses, before they reach a statement that stores them, texts longer than their described
-  // column or parameter and characters a column of a code page cannot hold.
+  // column or parameter, texts holding NUL and characters a column of a code page cannot hold.
   void CheckStoredTexts() const;
   void BindParams();
   void BindOne(SQLUSMALLINT number, Bound& bound, const Variant& value, SqlDataType type, const SqlParamInfo& info);

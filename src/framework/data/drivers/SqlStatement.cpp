@@ -23,6 +23,7 @@ SqlConnection& SqlStatement::RequireConnection() const {
 void SqlStatement::Prepare(StringView sql, bool parseParams) {
   Unprepare();
   RequireConnection();
+  CheckNoNul(sql, SqlTextHolder::Statement, {});
   sql_ = String(sql);
   parseParams_ = parseParams;
   params_.clear();
@@ -92,6 +93,30 @@ void SqlStatement::RaiseParamTextTooLong(int index) const {
 void SqlStatement::CheckParamTextLengths() const {
   for (int i = 0; i < ParamCount(); ++i)
     if (ParamTextTooLong(i)) RaiseParamTextTooLong(i);
+}
+
+void SqlStatement::CheckWrittenTextsForNul() const {
+  for (std::size_t i = 0; i < values_.size(); ++i) {
+    const Variant& value = values_[i];
+    if (value.Kind() != VarKind::String) continue;
+    const int index = static_cast<int>(i);
+    // The statement's text is scanned only for a value that holds NUL.
+    if (value.TextView().find(u'\0') != StringView::npos && WritesParam(index))
+      CheckNoNul(value.TextView(), SqlTextHolder::Parameter, ParamLabel(index));
+  }
+}
+
+bool SqlStatement::WritesParam(int index) const {
+  const std::size_t where = FindSqlWhereClause(nativeSql_);
+  std::size_t marker = 0;
+  for (const SqlMarker& found : ScanSqlMarkers(nativeSql_)) {
+    if (found.kind != SqlMarkerKind::Positional) continue;
+    // More markers in the text than the statement binds: it cannot tell them, and counts the
+    // value as written.
+    if (marker == markers_.size()) return true;
+    if (markers_[marker++] == index && found.start < where) return true;
+  }
+  return marker != markers_.size();
 }
 
 const SqlParamInfo& SqlStatement::Param(int index) const {

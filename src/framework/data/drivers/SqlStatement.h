@@ -22,7 +22,9 @@ class SqlStatement {
   // Prepares `sql` and describes its columns and parameters without executing it. With
   // `parseParams`, ":NAME" markers become native ones (see ParseParamMarkers); without, the text
   // goes as it stands and each native "?" is an unnamed parameter. Parameter values are reset to
-  // Null. Raises ESqlError with the server's message (the statement is then unprepared).
+  // Null. Raises ESqlError with the server's message (the statement is then unprepared); a text
+  // holding NUL is refused before the server sees it (CheckNoNul's EExpected, "O texto do
+  // comando SQL ...").
   void Prepare(StringView sql, bool parseParams = true);
   // Closes the cursor and forgets the statement.
   void Unprepare() noexcept;
@@ -129,6 +131,13 @@ class SqlStatement {
   [[noreturn]] void RaiseParamTextTooLong(int index) const;
   // Raises as RaiseParamTextTooLong for the first parameter that is ParamTextTooLong.
   void CheckParamTextLengths() const;
+  // For a write: raises CheckNoNul's EExpected, naming the parameter by ParamLabel, for the first
+  // parameter that the statement writes (WritesParam) and whose text holds NUL.
+  void CheckWrittenTextsForNul() const;
+  // Whether a marker of parameter `index` comes before the statement's own WHERE
+  // (FindSqlWhereClause). The values after it only find rows, as the keys and original values of
+  // an update do, and may be what another writer stored.
+  bool WritesParam(int index) const;
 
  private:
   friend class SqlConnection;

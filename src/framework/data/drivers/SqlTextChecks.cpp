@@ -59,3 +59,12 @@ void RaiseUnencodableText(StringView text, std::size_t at, SqlTextHolder holder,
                          (connection ? u", which the connection's character set " : u", which the database's character set ") +
                          set + u" cannot hold");
 }
+
+void CheckNoNul(StringView text, SqlTextHolder holder, StringView name) {
+  const std::size_t at = text.find(u'\0');
+  if (at == StringView::npos) return;
+  const HolderWords words = WordsFor(holder, name);
+  throw daruz::EExpected(words.user + u" contém o caractere de controle U+0000.|" + words.detail +
+                         u": the text holds the control character U+0000 at position " +
+                         IntToStr(static_cast<std::int64_t>(at) + 1));
+}

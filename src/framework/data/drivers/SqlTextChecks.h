@@ -1,7 +1,8 @@
 #pragma once
-// The refusals of a text that its column or parameter cannot take, in one wording for every
-// driver and for the cached-update resolver: EExpected whose user part, in Portuguese, names the
-// holder before the "|", and whose detail after it says the same in English.
+// The refusals of a text that its column or parameter cannot take, or that no statement carries,
+// in one wording for every driver and for the cached-update resolver: EExpected whose user part,
+// in Portuguese, names the holder before the "|", and whose detail after it says the same in
+// English.
 #include <cstddef>
 
 #include "framework/data/drivers/SqlTypes.h"
@@ -34,3 +35,12 @@ enum class SqlCharsetOwner : std::uint8_t { Connection, Database };
 // surrogate shows as its code alone: "contém um caractere incompleto (U+D83D)".
 [[noreturn]] void RaiseUnencodableText(StringView text, std::size_t at, SqlTextHolder holder, StringView name,
                                        StringView charset, SqlCharsetOwner owner);
+
+// No statement carries NUL: a client reads a statement's text as a C string and would run only
+// what comes before it, and a stored NUL would do the same to every statement that later pastes
+// the value in.
+// Raises EExpected when `text` holds one: "O campo CODIGO contém o caractere de controle
+// U+0000.|Field CODIGO: the text holds the control character U+0000 at position 5" (the
+// position from 1, in UTF-16 units; a parameter: "O parâmetro VC", "Parameter VC"; the
+// statement: "O texto do comando SQL", "Statement text").
+void CheckNoNul(StringView text, SqlTextHolder holder, StringView name);

@@ -655,6 +655,83 @@ TEST_F(FirebirdDriverTest, Values_TextItsColumnOrParameterCannotTakeIsRefusedOnE
   }
 }
 
+// No statement carries NUL: a statement's text holding it is refused before the server sees it
+// (the client would run the text up to it), and so is a text a write stores or passes holding it,
+// naming the parameter and where the NUL stands. Values after the statement's own WHERE only find
+// rows: there a NUL finds what another program stored with it, as a query's or a delete's does.
+TEST_F(FirebirdDriverTest, Values_NoStatementCarriesNul) {
+  struct Case {
+    const char* name;
+    const char16_t* sql;  // with "?": not parsed
+    std::vector<Variant> values;
+    const char16_t* message;  // nullptr: runs
+    const char* check;        // what the other attachment then reads
+    std::string expected;
+  };
+  const String nul(1, u'\0');
+  const Variant stored(u"a" + nul + u"b");
+  const Case cases[] = {
+      {"insert, NUL in the middle", u"insert into PAI (ID, NOME) values (2, :NOME)", {stored},
+       u"O parâmetro NOME contém o caractere de controle U+0000.|Parameter NOME: the text holds the control "
+       u"character U+0000 at position 2",
+       "select count(*) from PAI", "2"},
+      {"insert, NUL first", u"insert into PAI (ID, NOME) values (2, ?)", {Variant(nul + u"b")},
+       u"O parâmetro 1 contém o caractere de controle U+0000.|Parameter 1: the text holds the control character "
+       u"U+0000 at position 1",
+       "select count(*) from PAI", "2"},
+      {"insert into a text blob, NUL last", u"insert into TIPOS (ID, MEMO) values (1, :MEMO)",
+       {Variant(u"nota" + nul)},
+       u"O parâmetro MEMO contém o caractere de controle U+0000.|Parameter MEMO: the text holds the control "
+       u"character U+0000 at position 5",
+       "select count(*) from TIPOS", "0"},
+      {"update", u"update PAI set NOME = :NOME where ID = 1", {stored},
+       u"O parâmetro NOME contém o caractere de controle U+0000.|Parameter NOME: the text holds the control "
+       u"character U+0000 at position 2",
+       "select NOME from PAI where ID = 1", "um"},
+      {"procedure call", u"execute procedure GRAVA_NOME :TEXTO", {stored},
+       u"O parâmetro TEXTO contém o caractere de controle U+0000.|Parameter TEXTO: the text holds the control "
+       u"character U+0000 at position 2",
+       "select count(*) from PAI", "2"},
+      {"execute block", u"execute block (T varchar(5) = ?) as begin insert into PAI (ID, NOME) values (91, :T); end",
+       {stored},
+       u"O parâmetro 1 contém o caractere de controle U+0000.|Parameter 1: the text holds the control character "
+       u"U+0000 at position 2",
+       "select count(*) from PAI", "2"},
+      {"one parameter set and compared", u"update PAI set NOME = :V where NOME = :V", {stored},
+       u"O parâmetro V contém o caractere de controle U+0000.|Parameter V: the text holds the control character "
+       u"U+0000 at position 2",
+       "select NOME from PAI where ID = 1", "um"},
+      {"update of a row stored with NUL, found by it", u"update PAI set NOME = 'x' where NOME = :OLD", {stored},
+       nullptr, "select ID from PAI where NOME = 'x'", "3"},
+      {"update by a key, the stored NUL found in a subquery",
+       u"update PAI set NOME = :N where ID = (select ID from PAI where NOME = :OLD)", {Variant(u"x"), stored},
+       nullptr, "select ID from PAI where NOME = 'x'", "3"},
+      {"delete of a row stored with NUL", u"delete from PAI where NOME = :OLD", {stored}, nullptr,
+       "select count(*) from PAI", "1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    database_->ExecuteScript("delete from PAI; delete from TIPOS; insert into PAI (ID, NOME) values (1, 'um');"
+                             "insert into PAI (ID, NOME) values (3, 'a' || ascii_char(0) || 'b');");
+    auto statement = connection_->CreateStatement();
+    statement->Prepare(c.sql, String(c.sql).find(u'?') == String::npos);
+    for (std::size_t i = 0; i < c.values.size(); ++i) statement->SetParam(static_cast<int>(i), c.values[i]);
+    ExpectRefusal([&] { statement->Execute(); }, c.message);
+    EXPECT_EQ(Other(c.check), c.expected);
+  }
+
+  // A query finds the row by the value it holds; its text cannot hold NUL.
+  database_->ExecuteScript("insert into PAI (ID, NOME) values (4, 'a' || ascii_char(0) || 'b');");
+  auto query = Run(u"select ID from PAI where NOME = :V", {{u"V", stored}});
+  ASSERT_TRUE(query->Fetch());
+  EXPECT_EQ(query->GetInt32(0), 4);
+  auto statement = connection_->CreateStatement();
+  ExpectRefusal([&] { statement->Prepare(u"select ID from PAI where NOME = 'a" + nul + u"b'"); },
+                u"O texto do comando SQL contém o caractere de controle U+0000.|Statement text: the text holds the "
+                u"control character U+0000 at position 35");
+  EXPECT_FALSE(statement->Prepared());
+}
+
 // A text longer than the column it is compared with, at any length, equals no stored value: a query or a delete
 // answers as for any text it cannot find instead of failing, and every other comparison gets
 // the engine's own answer (a LIKE pattern may be longer than what it matches). A selectable

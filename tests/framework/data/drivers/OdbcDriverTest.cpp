@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "framework/data/drivers/OdbcConnection.h"
@@ -257,6 +258,31 @@ TEST_P(OdbcSqliteTest, Values_TextsWithoutADescribedSizeReachTheServer) {
   auto read = Run(u"select ID from PAI where NOME = :NOME", {{u"NOME", Variant(name + u"!")}});
   ASSERT_TRUE(read->Fetch());
   EXPECT_EQ(read->GetInt32(0), 1);
+}
+
+// The driver holds to the rule of every driver: no statement's text carries NUL, nor a text that
+// a write stores; a value after the statement's own WHERE only finds rows, and is let through.
+TEST_P(OdbcSqliteTest, Values_NoStatementCarriesNul) {
+  const String nul(1, u'\0');
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  const auto refusal = [&](const std::function<void()>& action) -> String {
+    try {
+      action();
+    } catch (const daruz::EExpected& e) {
+      return e.Message();
+    }
+    return u"ran";
+  };
+  EXPECT_EQ(refusal([&] { Run(u"insert into PAI (ID, NOME) values (2, :NOME)", {{u"NOME", Variant(u"a" + nul)}}); }),
+            u"O parâmetro NOME contém o caractere de controle U+0000.|Parameter NOME: the text holds the control "
+            u"character U+0000 at position 2");
+  EXPECT_EQ(refusal([&] { Run(u"update PAI set NOME = 'x' where NOME = :OLD", {{u"OLD", Variant(u"a" + nul)}}); }),
+            u"ran");
+  const String text = u"select ID from PAI where NOME = '" + nul + u"'";
+  EXPECT_EQ(refusal([&] { connection_->CreateStatement()->Prepare(text); }),
+            u"O texto do comando SQL contém o caractere de controle U+0000.|Statement text: the text holds the "
+            u"control character U+0000 at position 34");
+  EXPECT_EQ(OtherCount(u"PAI"), 1);
 }
 
 // Which statements store their parameters' texts, by their first word.
