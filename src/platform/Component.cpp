@@ -162,8 +162,10 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
   if (operation == opRemove && component) RemoveFreeNotification(component);
   // Owned components of one being destroyed go with it and hear nothing more: passing each
   // removal on to all of them would cost the tree's size per component. A reference that must
-  // outlive a removal is a free-notification link, told directly.
-  if (state_ & csDestroying) return;
+  // outlive a removal is a free-notification link, told directly. Most components own nothing:
+  // testing the empty list in the same return keeps their notice a few instructions (tested
+  // alone, the destroying state makes GCC split the loop into a part that they enter too).
+  if (components_.empty() || (state_ & csDestroying)) return;
   // Owned components may be destroyed by what they are told: re-check the bound each time.
   for (int i = ComponentCount() - 1; i >= 0; --i)
     if (i < ComponentCount()) components_[static_cast<std::size_t>(i)]->Notification(component, operation);
