@@ -582,7 +582,9 @@ TEST_F(ChildrenHost, AKeptMastersChildrenHoldTheCurrentRecordsRowsAfterEachStep)
         EXPECT_EQ(Stored(m.children[i], second), Marks{9});
       }
 
+      const auto& findSecond = m.finds.front().second;
       for (const auto& [name, find] : m.finds) {
+        findSecond(2, second);
         find(1, first);
         EXPECT_EQ(m.code(), first) << name;
         ExpectCurrentRecordsRows(m, name);
@@ -596,7 +598,7 @@ TEST_F(ChildrenHost, AKeptMastersChildrenHoldTheCurrentRecordsRowsAfterEachStep)
         m.open();
         ExpectCurrentRecordsRows(m, "Open");
       }
-      m.finds.front().second(2, second);
+      findSecond(2, second);
       ExpectCurrentRecordsRows(m, "the second record's Find");
       m.remove();
       EXPECT_EQ(m.code(), u"") << "the deleted record was the only one found";
