@@ -8,6 +8,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "EmbeddedDatabase.h"
@@ -106,11 +107,11 @@ struct Master {
   std::vector<std::pair<const char*, std::function<void()>>> refusals;
 };
 
-// A stock document's module (Document, items Items) whose header Header fills: items of product
-// P2 without batch, their quantity the mark.
+// A stock document's module, its header filled by Header: items of product P2 without batch (Item
+// fills the rest), their quantity the mark.
 template <class Document, class Items>
-Master StockDocument(IPtr<Document> document, IPtr<Items> items, std::string table, std::string itemsTable,
-                     std::string recordColumn, std::string quantity, std::function<void(Document&, Items&)> header,
+Master StockDocument(IPtr<Document> document, IPtr<Items> items, std::string itemsTable, std::string recordColumn,
+                      std::string quantity, std::function<void(Document&)> header,
                      std::function<void(Items&)> item = [](Items&) {}) {
   Master m;
   m.children = {Navigable<Items>(
@@ -122,10 +123,10 @@ Master StockDocument(IPtr<Document> document, IPtr<Items> items, std::string tab
       },
       [](Items& i) { return static_cast<int>(i.GetQuantidade()); },
       [](Items& i, int v) { i.SetQuantidade(v); })};
-  m.append = [document, items, header](int) {
+  m.append = [document, header](int) {
     document->Append();
     document->SetData(kMarch2024);
-    header(*document, *items);
+    header(*document);
   };
   m.edit = [document] { document->Edit(); };
   m.post = [document] { document->Post(); };
@@ -278,8 +279,9 @@ const std::vector<Case>& Cases() {
          m.remove = [p] { p->Delete(); };
          m.open = [p] { p->Open(); };
          m.finds = {{"Find", [p](int, const std::u16string& code) { p->Find(code); }},
-                    {"FindContasaPagarEmAberto",
-                     [p](int n, const std::u16string&) { p->FindContasaPagarEmAberto(u"000001", kMarch2024 + n - 1); }}};
+                    {"FindContasaPagarEmAberto", [p](int n, const std::u16string&) {
+                       p->FindContasaPagarEmAberto(u"000001", kMarch2024 + n - 1);
+                     }}};
          m.code = [p] { return p->GetCodigo(); };
          return m;
        }},
@@ -348,23 +350,23 @@ const std::vector<Case>& Cases() {
       {"stock issue",
        [](IFinanceiro& f) {
          IPtr<ISaidas> d = f.GetSaidas();
-         return StockDocument<ISaidas, IItensSaida>(d, d->GetItensSaida(), "SIT", "ISI", "SIT_CODIGO", "QTDE",
-                                                    [](ISaidas& s, IItensSaida&) { s.SetCentroDeEstoque(u"X"); });
+         return StockDocument<ISaidas, IItensSaida>(d, d->GetItensSaida(), "ISI", "SIT_CODIGO", "QTDE",
+                                                    [](ISaidas& s) { s.SetCentroDeEstoque(u"X"); });
        }},
       {"stock entry",
        [](IFinanceiro& f) {
          IPtr<IEntradas> d = f.GetEntradas();
          return StockDocument<IEntradas, IItensEntrada>(
-             d, d->GetItensEntrada(), "ENT", "IEN", "ENT_CODIGO", "QUANTIDADE",
-             [](IEntradas& e, IItensEntrada&) { e.SetCentroDeEstoque(u"X"); },
+             d, d->GetItensEntrada(), "IEN", "ENT_CODIGO", "QUANTIDADE",
+             [](IEntradas& e) { e.SetCentroDeEstoque(u"X"); },
              [](IItensEntrada& i) { i.SetFatorConversao(1); });
        }},
       {"stock transfer",
        [](IFinanceiro& f) {
          IPtr<ITransferenciaEstoque> d = f.GetTransferenciaEstoque();
          return StockDocument<ITransferenciaEstoque, IItensTransferenciaEstoque>(
-             d, d->GetItensTransferenciaEstoque(), "TES", "ITE", "TES_CODIGO", "QUANTIDADE",
-             [](ITransferenciaEstoque& t, IItensTransferenciaEstoque&) {
+             d, d->GetItensTransferenciaEstoque(), "ITE", "TES_CODIGO", "QUANTIDADE",
+             [](ITransferenciaEstoque& t) {
                t.SetCentroDeEstoqueOrigem(u"X");
                t.SetCentroDeEstoqueDestino(u"Y");
              });
@@ -373,15 +375,15 @@ const std::vector<Case>& Cases() {
        [](IFinanceiro& f) {
          IPtr<IDevolucoesEntrada> d = f.GetDevolucoesEntrada();
          return StockDocument<IDevolucoesEntrada, IItensDevolucoesEntrada>(
-             d, d->GetItensDevolucao(), "DIF", "IDF", "DIF_CODIGO", "QTDE",
-             [](IDevolucoesEntrada& r, IItensDevolucoesEntrada&) { r.SetCentroDeEstoque(u"X"); });
+             d, d->GetItensDevolucao(), "IDF", "DIF_CODIGO", "QTDE",
+             [](IDevolucoesEntrada& r) { r.SetCentroDeEstoque(u"X"); });
        }},
       {"sales return",
        [](IFinanceiro& f) {
          IPtr<IDevolucoesSaida> d = f.GetDevolucoesSaida();
          return StockDocument<IDevolucoesSaida, IItensDevolucoesSaida>(
-             d, d->GetItensDevolucoesSaida(), "DIC", "IDI", "DIC_CODIGO", "QTDE",
-             [](IDevolucoesSaida& r, IItensDevolucoesSaida&) { r.SetCentroDeEstoque(u"X"); });
+             d, d->GetItensDevolucoesSaida(), "IDI", "DIC_CODIGO", "QTDE",
+             [](IDevolucoesSaida& r) { r.SetCentroDeEstoque(u"X"); });
        }},
       {"requisition",
        [](IFinanceiro& f) {
