@@ -99,15 +99,15 @@ void TdmdVtDocumentoEstoque::SequencialNeeded() {
 
 void TdmdVtDocumentoEstoque::AbreDocumento() {
   AbreComCondicao(QueryPrincipal(), u"EMP_Codigo is null");
-  fItens->AbreItens();
+  AbreFilhos();
 }
 
-void TdmdVtDocumentoEstoque::AposAcrescentar() { fItens->AbreItens(); }
+void TdmdVtDocumentoEstoque::AbreFilhos() { fItens->AbreItens(); }
 
 bool TdmdVtDocumentoEstoque::AchaDocumento(const String& Codigo) {
   const bool achou =
       AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaFinanceiro()) + u" and Codigo=" + StrToSQL(Codigo));
-  fItens->AbreItens();
+  AbreFilhos();
   return achou;
 }
 
@@ -236,7 +236,7 @@ void TdmdVtDocumentoEstoque::ExcluiDocumento() {
     throw;
   }
   cabecalho->CommitUpdates();
-  fItens->AbreItens();
+  AbreFilhos();
 }
 
 // ---- items

@@ -69,9 +69,8 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
 
   // An empty set, the items reopened.
   void AbreDocumento();
-  // Append: the items follow the new header (none); the items of one found before would
-  // otherwise be saved and moved as the new one's.
-  void AposAcrescentar() override;
+  // The items of the current header (of another, they would be saved and moved as its own).
+  void AbreFilhos() override;
   // The header of the facade's company with that code, the items reopened; true when found.
   bool AchaDocumento(const String& Codigo);
   // SequencialNeeded, then the unit: header and items stored, balances rebuilt, the header's

@@ -72,7 +72,7 @@ TdmdVtNotasFiscaisSaida::TdmdVtNotasFiscaisSaida(TComponent* AOwner) : TRegistro
 
 void TdmdVtNotasFiscaisSaida::Open() {
   AbreComCondicao(qryNFS, u"EMP_Codigo is null");
-  fItensNotaFiscalSaida->Open();
+  AbreFilhos();
 }
 
 void TdmdVtNotasFiscaisSaida::Close() { qryNFS->Close(); }
@@ -80,11 +80,11 @@ void TdmdVtNotasFiscaisSaida::Close() { qryNFS->Close(); }
 bool TdmdVtNotasFiscaisSaida::Find(const String& Codigo) {
   const bool achou = AbreComValores(qryNFS, u"EMP_Codigo=:EMP_Codigo and Codigo=:Codigo",
                                     {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", Codigo}});
-  fItensNotaFiscalSaida->Open();
+  AbreFilhos();
   return achou;
 }
 
-void TdmdVtNotasFiscaisSaida::AbertoSemRegistros() { fItensNotaFiscalSaida->Open(); }
+void TdmdVtNotasFiscaisSaida::AbreFilhos() { fItensNotaFiscalSaida->Open(); }
 
 void TdmdVtNotasFiscaisSaida::Edit() {
   Intencao = u"A";
@@ -119,8 +119,8 @@ void TdmdVtNotasFiscaisSaida::Post() {
   int quantidade = 0;
   double soma = 0;
   if (linhas->Active()) {
-    // Only this invoice's lines: after a save the query still holds the previous invoice's
-    // until it is opened again. Leaves the lines at their end.
+    // Only this invoice's lines (a line's own Find may bring another's). Leaves the lines at
+    // their end.
     const String empresa = LeTexto(u"EMP_CODIGO");
     const String codigo = GetCODIGO();
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
@@ -176,7 +176,7 @@ void TdmdVtNotasFiscaisSaida::Delete() {
     throw;
   }
   qryNFS->CommitUpdates();
-  fItensNotaFiscalSaida->Open();
+  AbreFilhos();
 }
 
 IPtr<IItensNotaFiscalSaida> TdmdVtNotasFiscaisSaida::GetItensNotaFiscalSaida() {

@@ -113,8 +113,8 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
   TdmdVtItensNotaFiscalSaida* fItensNotaFiscalSaida = nullptr;
 
  private:
-  // Append: the lines follow an empty set.
-  void AbertoSemRegistros() override;
+  // The lines of the current invoice.
+  void AbreFilhos() override;
   // The audit text of the current invoice, ended by Observacao.
   String TextoAuditoria(StringView Observacao) const;
 };

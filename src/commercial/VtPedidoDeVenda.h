@@ -110,11 +110,10 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
  private:
   // True when one of the four documents above uses the current order.
   bool PedidoEmUso();
-  // Append: the items and services follow an empty set.
-  void AbertoSemRegistros() override { AbreFilhos(); }
   // Edit: Exception "Não é possível editar este pedido de venda." for an order in use.
   void VerificaEdicao() override;
-  void AbreFilhos();
+  // The items, then the services, of the current order.
+  void AbreFilhos() override;
   // Drops the pending changes of the items and services.
   void DescartaFilhos();
   // Null for a blank value (empty after trimming), else the value as given.

@@ -28,7 +28,7 @@ void TdmdVtPrazoDePagamento::Close() {
 bool TdmdVtPrazoDePagamento::Find(const String& Codigo) {
   const bool achou = AbreComValores(qryTPP, u"EMP_Codigo=:EMP_Codigo and Codigo=:Codigo",
                                     {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", Codigo}});
-  fParcelas->Open();
+  AbreFilhos();
   return achou;
 }
 
@@ -38,7 +38,7 @@ void TdmdVtPrazoDePagamento::SequencialNeeded() {
   GeraCodigo(codigo, u"TPP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
 
-void TdmdVtPrazoDePagamento::AbertoSemRegistros() { fParcelas->Open(); }
+void TdmdVtPrazoDePagamento::AbreFilhos() { fParcelas->Open(); }
 
 void TdmdVtPrazoDePagamento::Post() {
   SequencialNeeded();
@@ -70,6 +70,7 @@ void TdmdVtPrazoDePagamento::Delete() {
   AplicaExclusao(qryTPP);
   TAuditoriaLight::GeraAuditoria(u"TPP", u"E", codigo, u"Excluído através da DARuz.dll", {u"EMPRESA", u"CODIGO", u"NOME"},
                                  {Variant(EmpresaDaSessao()), Variant(codigo), Variant(nome)});
+  AbreFilhos();
 }
 
 void TdmdVtPrazoDePagamento::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", Value); }

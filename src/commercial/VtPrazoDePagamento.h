@@ -26,8 +26,8 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
   // failure rolls the unit back; its message is reworded by TraduzErroBanco and the pending
   // changes of the term and of its instalment rows are dropped.
   void Post() override;
-  // Deletes the current term (its instalments go with it) and audits it; database errors come
-  // back unchanged.
+  // Deletes the current term (its instalments go with it) and audits it, then opens the
+  // instalments of the term now current; database errors come back unchanged.
   void Delete() override;
 
   // ---- IPrazoDePagamento
@@ -50,8 +50,8 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
   TdmdVtParcelasDoPrazoDePagamento* fParcelas = nullptr;
 
  private:
-  // Append: the instalments follow an empty set.
-  void AbertoSemRegistros() override;
+  // The instalments of the current term.
+  void AbreFilhos() override;
 };
 
 class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, IParcelasDoPrazoDePagamento> {

@@ -28,33 +28,33 @@ TdmdVtRequisicoes::TdmdVtRequisicoes(TComponent* AOwner) : TRegistroDe(AOwner) {
 
 void TdmdVtRequisicoes::Open() {
   AbreComCondicao(qryRIT, u"EMP_Codigo is null");
-  fItensRequisicao->Open();
+  AbreFilhos();
 }
 
-void TdmdVtRequisicoes::AposAcrescentar() { fItensRequisicao->Open(); }
+void TdmdVtRequisicoes::AbreFilhos() { fItensRequisicao->Open(); }
 
 void TdmdVtRequisicoes::First() {
   qryRIT->First();
-  fItensRequisicao->Open();
+  AbreFilhos();
 }
 void TdmdVtRequisicoes::Last() {
   qryRIT->Last();
-  fItensRequisicao->Open();
+  AbreFilhos();
 }
 void TdmdVtRequisicoes::Prior() {
   qryRIT->Prior();
-  fItensRequisicao->Open();
+  AbreFilhos();
 }
 void TdmdVtRequisicoes::Next() {
   qryRIT->Next();
-  fItensRequisicao->Open();
+  AbreFilhos();
 }
 bool TdmdVtRequisicoes::Eof() { return qryRIT->Eof(); }
 bool TdmdVtRequisicoes::Bof() { return qryRIT->Bof(); }
 
 bool TdmdVtRequisicoes::Find(const String& Codigo) {
   const bool achou = AbreComCondicao(qryRIT, CondicaoEmpresa(EmpresaFinanceiro()) + u" and Codigo=" + StrToSQL(Codigo));
-  fItensRequisicao->Open();
+  AbreFilhos();
   return achou;
 }
 
@@ -70,7 +70,7 @@ bool TdmdVtRequisicoes::FindRequisicoes(const String& CodCentroDeResultados, con
         StrToSQL(CodGrupoItem) + u")";
   if (Data != 0) condicao += u" and Data=" + DateToSQL(Data);
   const bool achou = AbreComCondicao(qryRIT, condicao);
-  fItensRequisicao->Open();
+  AbreFilhos();
   return achou;
 }
 
@@ -121,7 +121,7 @@ void TdmdVtRequisicoes::Delete() {
     throw;
   }
   qryRIT->CommitUpdates();
-  fItensRequisicao->Open();
+  AbreFilhos();
 }
 
 String TdmdVtRequisicoes::GetCodigo() { return LeTexto(u"CODIGO"); }

@@ -61,9 +61,8 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
   TdmdVtItensRequisicao* fItensRequisicao = nullptr;
 
  private:
-  // Append: the items follow the new requisition (none); the items of one found before would
-  // otherwise be saved as the new one's.
-  void AposAcrescentar() override;
+  // The items of the current requisition (of another, they would be saved as its own).
+  void AbreFilhos() override;
 };
 
 class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisicao> {

@@ -320,6 +320,9 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
             Query->CancelUpdates();
           }
         }
+        // The record given up or read again may be another: the children follow the current one.
+        auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner());
+        if (modulo != nullptr && modulo->fQueryPrincipal == Query && Query->ServerConnected()) modulo->AbreFilhos();
       } catch (const Exception&) {
         // The save's own error is the one the caller must see; the query stays as the failed
         // recovery left it.
@@ -342,12 +345,12 @@ String TEntityDataModule::CodigoParaFilho() { return LeTexto(u"CODIGO"); }
 
 void TEntityDataModule::AcrescentaRegistro() {
   Intencao = u"I";
-  if (AbreSemRegistros(fQueryPrincipal))
-    AbertoSemRegistros();
-  else
-    DescartaAlteracoes();
+  if (!AbreSemRegistros(fQueryPrincipal)) DescartaAlteracoes();
   fQueryPrincipal->Append();
   GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
+  // Whatever the children held (the record shown before, or saved before through this module)
+  // would be listed, edited and saved as the new record's.
+  AbreFilhos();
   AposAcrescentar();
 }
 
@@ -380,10 +383,16 @@ void TEntityDataModule::CancelaEdicao() {
       Intencao.clear();
       break;
   }
-  if (dynamic_cast<TEntityDataModule*>(Owner()) != nullptr)
+  if (dynamic_cast<TEntityDataModule*>(Owner()) != nullptr) {
     fQueryPrincipal->Cancel();
-  else
-    DescartaAlteracoes();
+    return;
+  }
+  // A new record (being appended, or kept after a refused save) goes from the query; the one
+  // current before it has rows of its own. An edited record stays, its children back to the rows
+  // read over it.
+  const bool novo = fQueryPrincipal->Active() && fQueryPrincipal->UpdateStatus() == TUpdateStatus::usInserted;
+  DescartaAlteracoes();
+  if (novo) AbreFilhos();
 }
 
 void TEntityDataModule::DescartaAlteracoes() {

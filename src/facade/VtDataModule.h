@@ -146,8 +146,9 @@ class TEntityDataModule : public TComponent {
 
   // Runs Passo (the protected part of a save). An error of the Exception family gets
   // Complemento appended to its message (R4 of the child modules), then its message replaced
-  // by TraduzErroBanco of it; Query recovers as Recuperacao says; the same error is raised
-  // again.
+  // by TraduzErroBanco of it; Query recovers as Recuperacao says (after rsCancela or rsReabre,
+  // on a connection still up, the children of the module whose main query it is follow its
+  // current record: AbreFilhos); the same error is raised again.
   static void SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo,
                              const String& Complemento = String());
 
@@ -240,9 +241,10 @@ class TEntityDataModule : public TComponent {
                   int TamanhoResultado, bool UsaAnoMes = false, const String& AnoMes = String()) const;
 
   // ---- editing steps (TRegistroDe and TFilhoDe run them for the entity interface)
-  // A record's new row: Intencao "I"; a closed main query is opened empty (AbreSemRegistros),
-  // then AbertoSemRegistros runs; on an open one DescartaAlteracoes gives up a record left
-  // unsaved or refused; Append; EMP_CODIGO := company (a); AposAcrescentar.
+  // A record's new row: Intencao "I"; a closed main query is opened empty (AbreSemRegistros);
+  // on an open one DescartaAlteracoes gives up a record left unsaved or refused; Append;
+  // EMP_CODIGO := company (a); AbreFilhos (the children follow the new record: no rows);
+  // AposAcrescentar.
   void AcrescentaRegistro();
   // A child's new row under Mestre: Intencao "I"; Mestre's CodigoParaFilho (its code drawn
   // first); with Numerada the number the row will get (ProximoSequencial over EMP_CODIGO and
@@ -253,7 +255,8 @@ class TEntityDataModule : public TComponent {
   void EditaSelecionado();
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
   // current row's insert or edit, the master's save or Cancel decides on its other rows; any
-  // other module gives up its record (DescartaAlteracoes), as if it had never been appended.
+  // other module gives up its record (DescartaAlteracoes), as if it had never been appended, and
+  // when that record was new (the one before it is current again) AbreFilhos.
   void CancelaEdicao();
   // Gives up the record in progress and everything pending with it: the main query's insert or
   // edit is cancelled and its cached changes dropped, the same in every module this one owns
@@ -283,12 +286,17 @@ class TEntityDataModule : public TComponent {
   void AcompanhaTransacao();
 
   // Hooks of the steps, for a module to override; they do nothing here.
-  // AcrescentaRegistro opened the main query empty (a master opens its children).
-  virtual void AbertoSemRegistros() {}
+  // A master opens each of its child modules over its current record (a new one has no rows
+  // yet), a child that is a master its own in turn; opening drops what a child held pending.
+  // Invariant: after the master's Open, Find (each way it finds), Append, Post, Cancel and
+  // Delete, a child lists the current record's rows and no other, so that an edit through it
+  // reaches that record alone. The frame runs it after Append, after a Cancel or a refused save
+  // that took a record away (SalvaProtegido's recoveries), the master after whatever else moves
+  // its current record. A save keeps its children as they are: they were opened over the record.
+  virtual void AbreFilhos() {}
   // DescartaAlteracoes: what the module keeps for the record in progress outside its main query.
   virtual void DescartaPendente() {}
-  // After AcrescentaRegistro's EMP_CODIGO: the new record's own defaults; a master's children
-  // follow it (no rows).
+  // After AcrescentaRegistro's AbreFilhos: the new record's own defaults.
   virtual void AposAcrescentar() {}
   // The module's refusals to edit the current row, each an Exception with its message.
   virtual void VerificaEdicao() {}

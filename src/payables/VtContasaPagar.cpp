@@ -135,6 +135,7 @@ String TdmdVtContasaPagar::FindContasaPagarEmAberto(const String& aFRN_Codigo, T
   qryCPG->Last();
   const int linhas = qryCPG->RecordCount();
   qryCPG->First();
+  AbreFilhos();
   if (linhas == 0) return String();
   if (linhas > 1) return u"Existe mais de um contas a pagar em aberto para este fornecedor nesta data de emissão.";
   return GetCodigo();

@@ -67,7 +67,7 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   bool Find(const String& Codigo) override;
   // The supplier's payable of that issue date with an open instalment (then current): its code,
   // "" when none, or "Existe mais de um contas a pagar em aberto para este fornecedor nesta data
-  // de emissão." when there are several. The children are not reopened.
+  // de emissão." when there are several. The children follow the record now current.
   String FindContasaPagarEmAberto(const String& aFRN_Codigo, TDateTime aDtEmissao) override;
   // Exception "Contas a Pagar já possui baixas. Não pode ser editado." while a settlement is
   // active, unless PermiteMesmoComBaixas.
@@ -159,9 +159,8 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   TdmdVtDocContasaPagar* fDocContasaPagar = nullptr;
 
  private:
-  // Append: the children are opened on the new record (no rows).
-  void AposAcrescentar() override { AbreFilhos(); }
-  void AbreFilhos();
+  // Opens every child on the current payable.
+  void AbreFilhos() override;
   // The active settlements of the current payable.
   double TotalBaixas();
   // The audit text of the current payable with the remark.

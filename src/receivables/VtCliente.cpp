@@ -97,7 +97,7 @@ void TdmdVtCliente::AposAcrescentar() {
   GravaInteiro(u"ISS", 0);
 }
 
-void TdmdVtCliente::AbertoSemRegistros() { fServicosCliente->Open(); }
+void TdmdVtCliente::AbreFilhos() { fServicosCliente->Open(); }
 
 void TdmdVtCliente::Post() {
   throw Exception(u"Method no implemented. You must use the overload method \"Post(CriticaCPFCNPJ: Boolean = True)\".");
@@ -131,6 +131,7 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
       qryCLI->Cancel();
       qryCLI->Close();
       qryCLI->Open();
+      AbreFilhos();
       throw Exception(u"Cliente \"" + existente + u"\" já cadastrado com este CNPJ/CPF.");
     }
   }
@@ -188,6 +189,7 @@ void TdmdVtCliente::Delete() {
   qryCLI->Delete();
   AplicaExclusao(qryCLI, {fServicosCliente->qrySCL});
   GravaAuditoria(u"CLI", u"E", codigo, texto);
+  AbreFilhos();
 }
 
 // ---- finding
@@ -195,7 +197,7 @@ void TdmdVtCliente::Delete() {
 bool TdmdVtCliente::AbrePor(StringView Coluna, const String& Valor) {
   const bool achou =
       AbreComCondicao(qryCLI, CondicaoEmpresa(EmpresaFinanceiro()) + u" and " + String(Coluna) + u"=" + StrToSQL(Valor));
-  fServicosCliente->Open();
+  AbreFilhos();
   return achou;
 }
 

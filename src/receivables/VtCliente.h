@@ -20,8 +20,9 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   // ---- IDBEditActions
   // Always raises: the host saves through Post(CriticaCPFCNPJ).
   void Post() override;
-  // Audits and deletes the current customer, then applies the services' cache. Database errors
-  // come back unchanged and the customer stays current.
+  // Audits and deletes the current customer, then applies the services' cache and opens the
+  // services of the customer now current. Database errors come back unchanged and the customer
+  // stays current.
   void Delete() override;
 
   // ---- ICliente
@@ -42,7 +43,8 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   // happens; several: Exception).
   void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) override;
   // Checks (CNPJ/CPF given unless abroad; with CriticaCPFCNPJ an insertion with a CNPJ/CPF that
-  // another customer has is refused, discarded and the query read again), draws the code,
+  // another customer has is refused, discarded and the query read again, the services with it),
+  // draws the code,
   // fills the accounting account, saves the customer and its services and audits. A database
   // error comes back reworded by TraduzErroBanco, with the query read again.
   void Post(bool CriticaCPFCNPJ) override;
@@ -158,8 +160,9 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   TdmdVtServicosCliente* fServicosCliente = nullptr;
 
  private:
-  // Append: the services follow an empty set; a new customer gets ETIQUETA, GERANFAUTO and ISS 0.
-  void AbertoSemRegistros() override;
+  // The services of the current customer.
+  void AbreFilhos() override;
+  // A new customer gets ETIQUETA, GERANFAUTO and ISS 0.
   void AposAcrescentar() override;
   // Opens the customers of the facade's company whose column equals Valor, then their services.
   bool AbrePor(StringView Coluna, const String& Valor);

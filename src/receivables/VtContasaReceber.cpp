@@ -188,7 +188,6 @@ double TdmdVtContasaReceber::CalculaISS(const String& SER, const String& MDS, do
 }
 
 void TdmdVtContasaReceber::AposAcrescentar() {
-  AbreFilhos();
   // Renegotiation writes its receivables itself; one made here is not renegotiated, and the
   // accounting export selects only receivables whose flag says so.
   GravaInteiro(u"RENEGOCIADO", 0);

@@ -141,8 +141,7 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   TdmdVtRateiosaReceber* fRateiosaReceber = nullptr;
 
  private:
-  // Append: the children are opened on the new record (no rows), or rows of a receivable shown
-  // before would count in its totals; the new receivable is not renegotiated (RENEGOCIADO 0).
+  // Append: the new receivable is not renegotiated (RENEGOCIADO 0).
   void AposAcrescentar() override;
   // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
   TConsultasCadastros fConsultasCadastros;
@@ -156,8 +155,8 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   void VerificaEdicao() override;
   // qryCREAux closed with a new SQL text.
   TNqQuery* Consulta(const String& SQL);
-  // Opens every child on the current receivable.
-  void AbreFilhos();
+  // Opens every child on the current receivable (rows of another would count in its totals).
+  void AbreFilhos() override;
   // The active settlements of the current receivable: money, cheques not returned, cards.
   double TotalBaixas();
   // The audit text of the current receivable with the remark.

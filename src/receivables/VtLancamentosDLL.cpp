@@ -40,23 +40,21 @@ TdmdVtLancamentos::TdmdVtLancamentos(TComponent* AOwner) : TRegistroDe(AOwner) {
 
 void TdmdVtLancamentos::Open() {
   AbreComCondicao(qryLAN, u"EMP_Codigo is null");
-  fRateioLancamentos->Open();
+  AbreFilhos();
 }
 
 bool TdmdVtLancamentos::Find(const String& Codigo) {
   const bool achou = AbreComCondicao(qryLAN, CondicaoEmpresa(EmpresaFinanceiro()) + u" and CODIGO=" + StrToSQL(Codigo));
-  fRateioLancamentos->Open();
+  AbreFilhos();
   return achou;
 }
 
+// Rows of a posting shown before would otherwise count in the current one's balance.
+void TdmdVtLancamentos::AbreFilhos() { fRateioLancamentos->Open(); }
+
 // ---- editing
 
-void TdmdVtLancamentos::AposAcrescentar() {
-  fRateioLancamentos->MaxSeqRateio = 0;
-  // The rows show the new posting's: none. Rows of a posting shown before would otherwise
-  // count in this one's balance.
-  fRateioLancamentos->Open();
-}
+void TdmdVtLancamentos::AposAcrescentar() { fRateioLancamentos->MaxSeqRateio = 0; }
 
 void TdmdVtLancamentos::SequencialNeeded() {
   if (!Campo(u"CODIGO")->IsNull()) return;
@@ -145,6 +143,7 @@ void TdmdVtLancamentos::Delete() {
     AplicaExclusao(qryLAN, {fRateioLancamentos->qryRDL});
     GravaAuditoria(u"LAN", u"E", codigo, texto, 6);
   });
+  AbreFilhos();
 }
 
 // ---- columns

@@ -73,7 +73,9 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   TdmdVtRateioLancamentos* fRateioLancamentos = nullptr;
 
  private:
-  // Append: the rows follow the new posting, their numbering restarted.
+  // The apportionment rows of the current posting.
+  void AbreFilhos() override;
+  // Append: the rows' numbering restarts.
   void AposAcrescentar() override;
   String TextoAuditoria(const String& Observacao);
 };
