@@ -127,8 +127,7 @@ IListaCRD TdmdVtReceitasDespesas::GetLista(const String& Natureza, const String&
   // The mother account's code matches only itself and the codes it begins: its wildcards are
   // escaped.
   if (!ContaMae.empty()) condicao += u" and Codigo like :ContaMae" + String(kLikeEscape);
-  qryCRD->Close();
-  qryCRD->SQL()->SetText(InsereWhere(qryCRD->SQL()->Text(), condicao));
+  PoeWhere(qryCRD, condicao);
   qryCRD->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
   if (!Natureza.empty()) qryCRD->ParamByName(u"Natureza")->SetAsString(Natureza);
   if (!ContaMae.empty())

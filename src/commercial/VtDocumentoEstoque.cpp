@@ -32,13 +32,10 @@ bool AbreComCodigoLigado(TNqQuery* Query, const String& Coluna, const String& Co
   // Bound as a text wider than any stored code, so that a longer one finds nothing instead of
   // overflowing the column's type.
   const bool cabe = codigo.size() <= kTamanhoMaximoCodigo;
-  Query->Close();
-  Query->SQL()->SetText(InsereWhere(
-      Query->SQL()->Text(),
-      Antes +
-          (cabe ? u" and " + Coluna + u"=cast(:DOCUMENTO as varchar(" + IntToStr(kTamanhoMaximoCodigo) + u"))"
-                : String(u" and 1=0")) +
-          Depois));
+  PoeWhere(Query, Antes +
+                      (cabe ? u" and " + Coluna + u"=cast(:DOCUMENTO as varchar(" + IntToStr(kTamanhoMaximoCodigo) + u"))"
+                            : String(u" and 1=0")) +
+                      Depois);
   if (cabe) Query->ParamByName(u"DOCUMENTO")->SetAsString(codigo);
   Query->Open();
   return !Query->Eof();

@@ -8,8 +8,7 @@
 #include "platform/Strings.h"
 
 bool AbreComValores(TNqQuery* Query, const String& Condicao, std::initializer_list<TValorCondicao> Valores) {
-  Query->Close();
-  Query->SQL()->SetText(InsereWhere(Query->SQL()->Text(), Condicao));
+  PoeWhere(Query, Condicao);
   for (const TValorCondicao& valor : Valores) {
     TNqParam* parametro = Query->ParamByName(String(valor.Parametro));
     if (valor.Valor.Kind() == VarKind::Int32 || valor.Valor.Kind() == VarKind::Int64)

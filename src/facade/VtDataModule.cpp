@@ -263,11 +263,10 @@ void TEntityDataModule::VerificaSelecionado(TNqQuery* Query) {
 }
 
 bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao) {
-  Query->Close();
   // A value holding NUL cannot go into a statement's text (the drivers refuse it): what was
   // looked up by it is not found.
   const String condicao = Condicao.find(u'\0') == String::npos ? CondicaoComparavel(*Query, Condicao) : u"1=0";
-  Query->SQL()->SetText(InsereWhere(Query->SQL()->Text(), condicao));
+  PoeWhere(Query, condicao);
   Query->Open();
   return !Query->Eof();
 }

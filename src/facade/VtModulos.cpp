@@ -34,6 +34,17 @@ String InsereWhere(const String& SQL, const String& Condicao) {
   return resultado;
 }
 
+void PoeWhere(TNqQuery* Query, const String& Condicao) {
+  Query->Close();
+  TStrings* sql = Query->SQL();
+  // The text InsereWhere wrote: the condition on the line after the first marker's own line.
+  const int inicio = sql->IndexOf(MarcadorWhereInicio);
+  if (inicio >= 0 && inicio + 2 < sql->Count() && sql->Strings(inicio + 2) == MarcadorWhereFim &&
+      sql->Strings(inicio + 1) == (Condicao.empty() ? String() : u"where " + Condicao))
+    return;
+  sql->SetText(InsereWhere(sql->Text(), Condicao));
+}
+
 void AplicaAtualizacoes(TNqQuery* Query) {
   Query->CheckServer();
   TNqServerConnection& conexao = *Query->Server();

@@ -23,6 +23,10 @@ inline constexpr StringView MarcadorWhereFim = u"/*whereend*/";
 // Condicao is empty), a CR, and the text from "/*whereend*/" on; whatever stood between the
 // markers is dropped. A text without both markers in that order raises Exception.
 String InsereWhere(const String& SQL, const String& Condicao);
+// Closes Query and puts Condicao between the markers of its SQL (InsereWhere). A query whose SQL
+// holds that condition already keeps its text, and with it the statement prepared for it: opening
+// it again binds its parameters' new values, where a new text is prepared anew.
+void PoeWhere(TNqQuery* Query, const String& Condicao);
 
 // Applies the query's cached updates. Inside a transaction of its connection it only applies
 // (the enclosing transaction decides); otherwise it starts one, applies and commits, rolling

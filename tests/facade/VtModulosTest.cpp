@@ -5,6 +5,11 @@
 #include "facade/VtArquivos.h"
 #include "facade/VtConversoes.h"
 #include "facade/VtSequencial.h"
+#include "EntityHelpersFixture.h"
+#include "framework/data/NqParams.h"
+#include "framework/data/NqQuery.h"
+#include "platform/StringList.h"
+#include "platform/Strings.h"
 #include "framework/data/NqTempTable.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
@@ -30,6 +35,39 @@ TEST(InsereWhere, RefusesATextWithoutBothMarkersInOrder) {
     SCOPED_TRACE(StringToUtf8(sql));
     EXPECT_THROW(InsereWhere(sql, u"Codigo = '1'"), Exception);
   }
+}
+
+// A query opened again over the condition it holds keeps its prepared statement (the engine's
+// statement stays the same) and binds the new values; another condition replaces the text.
+class PoeWhereDb : public EntityHelpersFixture {
+ protected:
+  // The engine's id of the statement the facade's attachment has prepared over BAN.
+  static String Statement() {
+    return Current(u"select max(MON$STATEMENT_ID) from MON$STATEMENTS where MON$ATTACHMENT_ID = current_connection "
+                   u"and MON$SQL_TEXT starting with 'select CODIGO from BAN'");
+  }
+};
+
+TEST_F(PoeWhereDb, TheConditionItHoldsKeepsTheStatementAndAnotherReplacesTheText) {
+  Script("insert into BAN (EMP_CODIGO, CODIGO) values ('01', 'B1');"
+         "insert into BAN (EMP_CODIGO, CODIGO) values ('01', 'B2')");
+  TNqQuery query(nullptr);
+  query.SetServer(Connection());
+  query.SQL()->SetText(u"select CODIGO from BAN\r\n/*wherebegin*/\r\n/*whereend*/\r\n");
+  const auto open = [&](const String& condition, const String& code) {
+    PoeWhere(&query, condition);
+    query.ParamByName(u"CODIGO")->SetAsString(code);
+    query.Open();
+    return query.Eof() ? String(u"-") : query.Fields()->GetField(0)->AsString();
+  };
+  EXPECT_EQ(open(u"EMP_Codigo='01' and CODIGO=:CODIGO", u"B1"), u"B1");
+  const String prepared = Statement();
+  EXPECT_EQ(open(u"EMP_Codigo='01' and CODIGO=:CODIGO", u"B2"), u"B2");
+  EXPECT_EQ(Statement(), prepared);
+  EXPECT_EQ(open(u"EMP_Codigo='02' and CODIGO=:CODIGO", u"B2"), u"-");
+  EXPECT_NE(Statement(), prepared);
+  EXPECT_TRUE(ContainsStr(query.SQL()->Text(), u"where EMP_Codigo='02' and CODIGO=:CODIGO"));
+  query.Close();
 }
 
 TEST(TraduzErroBanco, TranslatesTheRecognisedErrorsAndKeepsTheOriginalAfterTheBar) {
