@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "daruz/IntfFinanceiro.h"
 
@@ -30,6 +31,23 @@ class LoadedLibraryTest : public ::testing::Test {
     facade->Open(daruz::FromUtf8(Path));
     facade->SetEmpresa(u"01");
     return facade;
+  }
+
+  // Each row's answer (Row::host run on one facade open on the database at Path), or "raised "
+  // and the message of what it raised; the facade is closed before the answers return.
+  template <class Row>
+  static std::vector<std::string> HostAnswers(const std::string& Path, const std::vector<Row>& Rows) {
+    std::vector<std::string> answers;
+    daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(Path);
+    for (const Row& row : Rows) {
+      try {
+        answers.push_back(row.host(*facade));
+      } catch (const daruz::Exception& e) {
+        answers.push_back(std::string("raised ") + e.what());
+      }
+    }
+    facade->Close();
+    return answers;
   }
 
   static inline void* handle_ = nullptr;

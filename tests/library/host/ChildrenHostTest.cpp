@@ -107,6 +107,15 @@ struct Master {
   std::vector<std::pair<const char*, std::function<void()>>> refusals;
 };
 
+// Edit, Post, Cancel and Delete of Master's module.
+template <class M>
+void EditActions(Master& master, IPtr<M> module) {
+  master.edit = [module] { module->Edit(); };
+  master.post = [module] { module->Post(); };
+  master.cancel = [module] { module->Cancel(); };
+  master.remove = [module] { module->Delete(); };
+}
+
 // A stock document's module, its header filled by Header: items of product P2 without batch (Item
 // fills the rest), their quantity the mark.
 template <class Document, class Items>
@@ -128,10 +137,7 @@ Master StockDocument(IPtr<Document> document, IPtr<Items> items, std::string ite
     document->SetData(kMarch2024);
     header(*document);
   };
-  m.edit = [document] { document->Edit(); };
-  m.post = [document] { document->Post(); };
-  m.cancel = [document] { document->Cancel(); };
-  m.remove = [document] { document->Delete(); };
+  EditActions(m, document);
   m.open = [document] { document->Open(); };
   m.finds = {{"Find", [document](int, const std::u16string& code) { document->Find(code); }}};
   m.code = [document] { return document->GetCodigo(); };
@@ -225,10 +231,7 @@ const std::vector<Case>& Cases() {
            r->SetDocumento(u"NF-" + Text(n));
            r->SetEmissao(kMarch2024);
          };
-         m.edit = [r] { r->Edit(); };
-         m.post = [r] { r->Post(); };
-         m.cancel = [r] { r->Cancel(); };
-         m.remove = [r] { r->Delete(); };
+         EditActions(m, r);
          m.open = [r] { r->Open(); };
          m.finds = {{"Find", [r](int, const std::u16string& code) { r->Find(code); }}};
          m.code = [r] { return r->GetCodigo(); };
@@ -308,10 +311,7 @@ const std::vector<Case>& Cases() {
            l->SetNatureza(u"E");
            l->SetValor(100);
          };
-         m.edit = [l] { l->Edit(); };
-         m.post = [l] { l->Post(); };
-         m.cancel = [l] { l->Cancel(); };
-         m.remove = [l] { l->Delete(); };
+         EditActions(m, l);
          m.open = [l] { l->Open(); };
          m.finds = {{"Find", [l](int, const std::u16string& code) { l->Find(code); }}};
          m.code = [l] { return l->GetCodigo(); };
@@ -335,10 +335,7 @@ const std::vector<Case>& Cases() {
            c->SetNome(u"Cliente " + Text(n));
            c->SetCNPJCPF(Cnpj(n));
          };
-         m.edit = [c] { c->Edit(); };
-         m.post = [c] { c->Post(); };
-         m.cancel = [c] { c->Cancel(); };
-         m.remove = [c] { c->Delete(); };
+         EditActions(m, c);
          m.finds = {{"FindCodigo", [c](int, const std::u16string& code) { c->FindCodigo(code); }},
                     {"Find", [c](int n, const std::u16string&) { c->Find(Cnpj(n)); }}};
          m.code = [c] { return c->GetCodigo(); };
@@ -404,10 +401,7 @@ const std::vector<Case>& Cases() {
            r->SetCentroDeResultados(u"01");
            r->SetData(kMarch2024);
          };
-         m.edit = [r] { r->Edit(); };
-         m.post = [r] { r->Post(); };
-         m.cancel = [r] { r->Cancel(); };
-         m.remove = [r] { r->Delete(); };
+         EditActions(m, r);
          m.open = [r] { r->Open(); };
          m.finds = {{"Find", [r](int, const std::u16string& code) { r->Find(code); }}};
          m.code = [r] { return r->GetCodigo(); };
@@ -438,10 +432,7 @@ const std::vector<Case>& Cases() {
            t->Append();
            t->SetNome(u"Prazo " + Text(n));
          };
-         m.edit = [t] { t->Edit(); };
-         m.post = [t] { t->Post(); };
-         m.cancel = [t] { t->Cancel(); };
-         m.remove = [t] { t->Delete(); };
+         EditActions(m, t);
          m.finds = {{"Find", [t](int, const std::u16string& code) { t->Find(code); }}};
          m.code = [t] { return t->GetCodigo(); };
          m.refusals = {{"a name longer than its column", [t] { t->SetNome(std::u16string(41, u'x')); }}};
@@ -468,10 +459,7 @@ const std::vector<Case>& Cases() {
            i->SetVALORPRODUTOS(10);
            i->SetVALORTOTAL(10);
          };
-         m.edit = [i] { i->Edit(); };
-         m.post = [i] { i->Post(); };
-         m.cancel = [i] { i->Cancel(); };
-         m.remove = [i] { i->Delete(); };
+         EditActions(m, i);
          m.open = [i] { i->Open(); };
          m.finds = {{"Find", [i](int, const std::u16string& code) { i->Find(code); }}};
          m.code = [i] { return i->GetCODIGO(); };
@@ -508,10 +496,7 @@ const std::vector<Case>& Cases() {
            o->SetCLI_Codigo(u"000001");
            o->SetData(kMarch2024);
          };
-         m.edit = [o] { o->Edit(); };
-         m.post = [o] { o->Post(); };
-         m.cancel = [o] { o->Cancel(); };
-         m.remove = [o] { o->Delete(); };
+         EditActions(m, o);
          m.open = [o] { o->Open(); };
          m.finds = {{"Find", [o](int, const std::u16string& code) { o->Find(code); }}};
          m.code = [o] { return o->GetPEV_Codigo(); };

@@ -217,18 +217,7 @@ class CodeHost : public LoadedLibraryTest {};
 TEST_F(CodeHost, ALookUpFindsAndASaveStoresOnlyTheCodeGivenAndLongCodesAreListedWhole) {
   EmbeddedDatabase database(SchemaScripts() + kRows);
   const std::vector<Row> rows = Rows();
-  std::vector<std::string> answers;
-  {
-    daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
-    for (const Row& row : rows) {
-      try {
-        answers.push_back(row.host(*facade));
-      } catch (const daruz::Exception& e) {
-        answers.push_back(std::string("raised ") + e.what());
-      }
-    }
-    facade->Close();
-  }
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
   database.Detach();
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].name);

@@ -265,18 +265,7 @@ TEST_F(TextHost, AParentListsOnlyWhatLiesBelowItAndNulFindsNothingAndIsNeverStor
   EmbeddedDatabase database(SchemaScripts() + kRows);
   std::vector<Row> rows = ParentRows();
   for (std::vector<Row> more : {LookUpRows(), SaveRows()}) rows.insert(rows.end(), more.begin(), more.end());
-  std::vector<std::string> answers;
-  {
-    daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
-    for (const Row& row : rows) {
-      try {
-        answers.push_back(row.host(*facade));
-      } catch (const daruz::Exception& e) {
-        answers.push_back(std::string("raised ") + e.what());
-      }
-    }
-    facade->Close();
-  }
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
   database.Detach();
   std::vector<std::string> sqls;
   for (const Row& row : rows) sqls.push_back(row.sql);
