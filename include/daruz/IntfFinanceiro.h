@@ -54,22 +54,22 @@
 //
 // Ownership: the facade and the entity modules it creates are components of the library; their
 // AddRef and Release count nothing and releasing the last reference frees nothing. Facades are
-// never freed: each lives, with its connection and what it created, until the process ends.
-// Each call of an entity-module GetXxx (GetCliente, GetContasaReceber, ...) makes a new module,
-// with its queries and child modules, that also lives until the process ends: a host that asks
-// for a module per request grows by one module each time. A long-running host gets each module
-// it uses once from the newest facade and keeps it, and gets them once more after a newer
-// GetFinanceiro. A kept record module (ICliente, IContasaReceber, ...) keeps in memory every
-// record saved through it since it was last opened (by Open, Find, or its first Append after
-// Close), so its memory grows with each save: about 4 kB a save of a customer and a receivable
-// with one service and one instalment (the heap grew by 42.5 MiB over 10,000 such saves, where
-// closing the customer module and opening the receivable module every 100 saves held it at
-// 3.4 MiB; the CPU time a save, 29 to 45 ms against 31 to 42 ms, rose alike with the database's
-// size). Close or Open such a module every hundred saves or so: it lets those records go.
-// Nothing else stays in a kept module from one save to the next: a refused Post is given up by
-// Cancel (see IDBEditActions), and the host's Rollback leaves every module clean (see
-// IFinanceiro). IAlmoxarifado, IDanfe and the collection data count references and free
-// themselves with the last one, so hold every interface in an IPtr.
+// never freed: each lives, with its connection and what it created, until the process ends. Each
+// call of an entity-module GetXxx (GetCliente, GetContasaReceber, ...) makes a new module, with its
+// queries and child modules, that also lives until the process ends: a host that asks for a module
+// per request grows by one module each time. A long-running host gets each module it uses once from
+// the newest facade and keeps it, and gets them once more after a newer GetFinanceiro. A kept
+// record module (ICliente, IContasaReceber, ...) keeps in memory every record saved through it
+// since it was last opened (by Open, Find, or its first Append after Close), its child modules only
+// the current record's rows, so its memory grows with each save: about 4 kB a save of a customer
+// and a receivable with one service and one instalment (the heap grew by 42.5 MiB over 10,000 such
+// saves, where closing the customer module and opening the receivable module every 100 saves held
+// it at 3.4 MiB; the CPU time a save, 29 to 45 ms against 31 to 42 ms, rose alike with the
+// database's size). Close or Open such a module every hundred saves or so: it lets those records
+// go. Nothing else stays in a kept module from one save to the next: a refused Post is given up by
+// Cancel (see IDBEditActions), and the host's Rollback leaves every module clean (see IFinanceiro).
+// IAlmoxarifado, IDanfe and the collection data count references and free themselves with the last
+// one, so hold every interface in an IPtr.
 //
 // Errors: failures are raised as C++ exceptions, daruz::Exception or a descendant of it
 // (daruz/Exceptions.h; the library's own descendants are caught as daruz::Exception). A
@@ -217,17 +217,17 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 
 // Editing one record. A Post that raises leaves the record in its insert or edit state with its
 // child rows, to be corrected and posted again, but for the registries (customers, suppliers,
-// products, services, carriers, payment terms, result centres, sellers, collection agents),
-// whose modules give up a record the database refuses at once. A Post stores its record whole or
-// not at all, inside the host's transaction too: one refused there takes back its own rows alone,
-// the host's earlier work stays, and the host's Commit stores no row of the refused record. Cancel
-// of a record leaves the module as if the record had never been appended, its child rows (an
-// invoice's lines, an order's items) included; Cancel of a child row gives up that row alone.
-// Append gives up a record left unsaved the same way. A code drawn within a save that the host rolls back, or
+// products, services, carriers, payment terms, result centres, sellers, collection agents), whose
+// modules give up a record the database refuses at once. A Post stores its record whole or not at
+// all, inside the host's transaction too: one refused there takes back its own rows alone, the
+// host's earlier work stays, and the host's Commit stores no row of the refused record. Cancel of a
+// record leaves the module as if the record had never been appended, its child rows (an invoice's
+// lines, an order's items) included; Cancel of a child row gives up that row alone. Append gives up
+// a record left unsaved the same way. A code drawn within a save that the host rolls back, or
 // within a Post that is refused, is drawn again by the next save; a receivable or a sales order
-// with year-month codes draws its code from its counter table when its first child row is
-// appended, and given up outside a transaction of the host that code stays consumed. The audit
-// rows that a refused record's child rows wrote at their own Post stay, under its code.
+// with year-month codes draws its code from its counter table when its first child row is appended,
+// and given up outside a transaction of the host that code stays consumed. The audit rows that a
+// refused record's child rows wrote at their own Post stay, under its code.
 class DARUZ_PUBLIC IDBEditActions : public virtual IInterface {
  public:
   static constexpr TGUID IID = MakeGUID("{193505EA-78DD-437C-B98E-3797DEBB038E}");
@@ -258,7 +258,10 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   needs the record in insert or edit state. Where the name does not say which column, a
 //   comment does.
 // - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
-//   saves: its rows reach the database with the master's Post.
+//   saves: its rows reach the database with the master's Post. It lists only the rows of the
+//   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
+//   Delete leave it over the record then current, so an edit through it reaches that record
+//   alone.
 
 // ---- Receivables, settlements, postings, customers and collection agents.
 
@@ -975,8 +978,8 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
   static constexpr TGUID IID = MakeGUID("{007780F7-E710-4374-965F-52537B1C734C}");
   virtual void Open() = 0;
   virtual bool Find(const String& Codigo) = 0;
-  // The supplier's one open payable of that issue date (then selected): its code; "" when none,
-  // a message text when there are several.
+  // The supplier's one open payable of that issue date (then selected, its children with it): its
+  // code; "" when none, a message text when there are several.
   virtual String FindContasaPagarEmAberto(const String& aFRN_Codigo, TDateTime aDtEmissao) = 0;
   // Refuses a payable with settlements unless PermiteMesmoComBaixas.
   virtual void Edit(bool PermiteMesmoComBaixas = false) = 0;
@@ -2550,11 +2553,12 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // and then starts nothing and counts no level. Starting on a closed facade connects it first
   // (and checks the schema, raising EExpected when it is too old). The Commit of a transaction
   // that a Close, an Open or a dropped connection rolled back raises Exception (its work is not
-  // stored), never reporting success; a Rollback of it does nothing. The outermost Rollback (and
-  // a Close or Open that rolls a transaction back, or a Commit that finds it gone with a dropped
-  // connection) leaves every module that worked in that transaction clean: nothing of the saves
-  // it took back, nor a record still being edited, stays in a module to be stored with a later
-  // save.
+  // stored), never reporting success; a Rollback of it does nothing, and returns without raising
+  // also when it is the first to find the connection dropped (a Rollback that fails on a live
+  // connection raises). The outermost Rollback (and a Close or Open that rolls a transaction back,
+  // or a Commit that finds it gone with a dropped connection) leaves every module that worked in
+  // that transaction clean: nothing of the saves it took back, nor a record still being edited,
+  // stays in a module to be stored with a later save.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
