@@ -384,7 +384,9 @@ TEST_F(CustomQueryDb, ATransactionTheDroppedConnectionTookEndsForItsListenersWit
     connection_->Execute(u"insert into CLI values (7, 'Gil')");
     connection_->AddTransactionListener(&listener);
     database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
-    if (c.readFindsTheDrop) EXPECT_THROW(self->Open(), Exception);
+    if (c.readFindsTheDrop) {
+      EXPECT_THROW(self->Open(), Exception);
+    }
     c.end();
     EXPECT_EQ(heard, std::vector<String>{u"rolled back"});
     EXPECT_FALSE(connection_->InTransaction());
