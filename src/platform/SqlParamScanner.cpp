@@ -43,8 +43,9 @@ std::size_t SkipAlternativeQuoted(StringView sql, std::size_t i) {
 }
 
 // Index just past the literal (also Firebird's q'{...}' form), double-quoted name or comment that
-// opens at `i`; `i` itself when none opens there. One that never closes runs to the end.
-std::size_t SkipNonCode(StringView sql, std::size_t i) {
+// opens at `i`; `i` itself when none opens there. One that never closes runs to the end. Inlined:
+// the walk asks it at every character of every statement prepared.
+[[gnu::always_inline]] inline std::size_t SkipNonCode(StringView sql, std::size_t i) {
   const std::size_t n = sql.size();
   const Char c = sql[i];
   const Char next = i + 1 < n ? sql[i + 1] : Char(0);
@@ -62,6 +63,16 @@ std::size_t SkipNonCode(StringView sql, std::size_t i) {
   return i;
 }
 
+// Runs Visit(i) at each index of the text that is code (SkipNonCode skips the rest); Visit answers
+// the index to go on from (the end of the text to stop).
+template <class Visit>
+void ForEachCodeIndex(StringView sql, Visit visit) {
+  for (std::size_t i = 0; i < sql.size();) {
+    const std::size_t skipped = SkipNonCode(sql, i);
+    i = skipped != i ? skipped : visit(i);
+  }
+}
+
 }  // namespace
 
 bool IsSqlParamNameChar(Char c) noexcept {
@@ -75,74 +86,57 @@ bool IsSqlParamNameChar(Char c) noexcept {
 std::vector<SqlMarker> ScanSqlMarkers(StringView sql) {
   std::vector<SqlMarker> markers;
   const std::size_t n = sql.size();
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t skipped = SkipNonCode(sql, i);
-    if (skipped != i) {
-      i = skipped;
-      continue;
-    }
+  ForEachCodeIndex(sql, [&](std::size_t i) -> std::size_t {
     const Char c = sql[i];
     const Char next = i + 1 < n ? sql[i + 1] : Char(0);
     if (c == u':' && next == u':') {
       markers.push_back(SqlMarker{SqlMarkerKind::DoubleColon, i, 2, String()});
-      i += 2;
-    } else if (c == u':' && next == u'"') {
+      return i + 2;
+    }
+    if (c == u':' && next == u'"') {
       const std::size_t close = ClosingQuote(sql, i + 1, u'"');
       // Closed and not empty: a quoted name; otherwise the colon is text and the quote opens
       // an identifier.
-      if (close != StringView::npos && close > i + 2) {
-        String name;
-        for (std::size_t j = i + 2; j < close; ++j) {
-          name += sql[j];
-          if (sql[j] == u'"') ++j;
-        }
-        markers.push_back(SqlMarker{SqlMarkerKind::Named, i, close + 1 - i, std::move(name)});
-        i = close + 1;
-      } else {
-        ++i;
+      if (close == StringView::npos || close <= i + 2) return i + 1;
+      String name;
+      for (std::size_t j = i + 2; j < close; ++j) {
+        name += sql[j];
+        if (sql[j] == u'"') ++j;
       }
-    } else if (c == u':' && IsSqlParamNameChar(next)) {
+      markers.push_back(SqlMarker{SqlMarkerKind::Named, i, close + 1 - i, std::move(name)});
+      return close + 1;
+    }
+    if (c == u':' && IsSqlParamNameChar(next)) {
       std::size_t end = i + 1;
       while (end < n && IsSqlParamNameChar(sql[end])) ++end;
       markers.push_back(SqlMarker{SqlMarkerKind::Named, i, end - i, String(sql.substr(i + 1, end - i - 1))});
-      i = end;
-    } else if (c == u'?') {
-      markers.push_back(SqlMarker{SqlMarkerKind::Positional, i, 1, String()});
-      ++i;
-    } else {
-      ++i;
+      return end;
     }
-  }
+    if (c == u'?') markers.push_back(SqlMarker{SqlMarkerKind::Positional, i, 1, String()});
+    return i + 1;
+  });
   return markers;
 }
 
 std::size_t FindSqlWhereClause(StringView sql) {
   const std::size_t n = sql.size();
+  std::size_t where = StringView::npos;
   int depth = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    const std::size_t skipped = SkipNonCode(sql, i);
-    if (skipped != i) {
-      i = skipped;
-      continue;
-    }
+  ForEachCodeIndex(sql, [&](std::size_t i) -> std::size_t {
     const Char c = sql[i];
-    if (c == u'(') {
-      ++depth;
-    } else if (c == u')') {
-      if (depth > 0) --depth;
-    } else if (IsSqlParamNameChar(c) || c == u':') {
-      // A whole word, or a marker's name, which is no keyword.
-      std::size_t end = i + 1;
-      while (end < n && IsSqlParamNameChar(sql[end])) ++end;
-      if (depth == 0 && c != u':' && SameText(sql.substr(i, end - i), u"WHERE")) return i;
-      i = end;
-      continue;
+    if (c == u'(') ++depth;
+    if (c == u')' && depth > 0) --depth;
+    if (!IsSqlParamNameChar(c) && c != u':') return i + 1;
+    // A whole word, or a marker's name, which is no keyword.
+    std::size_t end = i + 1;
+    while (end < n && IsSqlParamNameChar(sql[end])) ++end;
+    if (depth == 0 && c != u':' && SameText(sql.substr(i, end - i), u"WHERE")) {
+      where = i;
+      return n;
     }
-    ++i;
-  }
-  return StringView::npos;
+    return end;
+  });
+  return where;
 }
 
 bool SameSqlParamName(StringView a, StringView b) { return AnsiSameText(a, b); }
