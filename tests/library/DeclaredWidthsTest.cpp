@@ -15,19 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "EveryModule.h"
 #include "FacadeTestSupport.h"
-#include "accounting_export/VtDespachoContabil.h"
-#include "commercial/CommercialModules.h"
-#include "documents/invoices/InvoicePrintout.h"
-#include "documents/slips/SlipRequest.h"
 #include "facade/VtDataModule.h"
 #include "facade/VtFactories.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
-#include "payables/PayablesModules.h"
 #include "platform/Strings.h"
-#include "receivables/ReceivablesModules.h"
 
 namespace {
 
@@ -89,12 +84,7 @@ void CollectDeclared(const TComponent& component, std::set<std::tuple<std::strin
 }
 
 TEST(DeclaredWidths, EveryTextColumnOfEveryEntityModuleIsAsWideAsTheSchemasColumn) {
-  RegisterReceivablesModules();
-  RegisterPayablesModules();
-  RegisterCommercialModules();
-  RegistraDespachoContabilWeb();
-  RegisterSlipDocuments();
-  RegisterInvoiceDocuments();
+  RegisterEveryModule();
   const auto database = NewFacadeDatabase("insert into EMP (CODIGO, NOME) values ('01', 'Um');");
   const FacadePtr facade = NewFacade();
   OpenFacade(*facade, *database);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "EveryModule.h"
 #include "FacadeTestSupport.h"
 #include "SqlSourceTexts.h"
 #include "accounting_export/VtConsultaDadosAdiantDevol.h"
@@ -73,12 +74,7 @@ std::string UnknownName(const std::string& error) {
 class SchemaStatements : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    RegisterReceivablesModules();
-    RegisterPayablesModules();
-    RegisterCommercialModules();
-    RegistraDespachoContabilWeb();
-    RegisterSlipDocuments();
-    RegisterInvoiceDocuments();
+    RegisterEveryModule();
     database_ = NewFacadeDatabase("insert into EMP (CODIGO, NOME) values ('01', 'Um');").release();
     facade_ = NewFacade().release();
     OpenFacade(*facade_, *database_);

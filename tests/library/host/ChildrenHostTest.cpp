@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "HostInvoice.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -453,11 +454,7 @@ const std::vector<Case>& Cases() {
              [](IItensNotaFiscalSaida& l, int n) { l.SetUNIDADE(Text(n)); })};
          m.append = [i](int) {
            i->Append();
-           i->SetEST_CODIGO(u"01");
-           i->SetCLI_CODIGO(u"000001");
-           i->SetDTEMISSAO(kMarch2024);
-           i->SetVALORPRODUTOS(10);
-           i->SetVALORTOTAL(10);
+           FillHostInvoice(*i, 10);
          };
          EditActions(m, i);
          m.open = [i] { i->Open(); };

@@ -4,14 +4,12 @@
 // same database, once the facade has closed it (the embedded engine gives a file to one process).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "HostRows.h"
 #include "LoadedLibrary.h"
-#include "RunCommand.h"
 #include "daruz/IntfFinanceiro.h"
 
 namespace {
@@ -38,40 +36,7 @@ const char* const kRows =
     "insert into SDP (EMP_CODIGO, CES_CODIGO, LOT_SEQUENCIAL, PRO_CODIGO, DATA, QUANTIDADE) values ('01', "
     "  '12345678901234567890', 0, 'P234567890123456789Z', '2024-03-01', 5);";
 
-std::string U8(const std::u16string& s) { return daruz::ToUtf8(s); }
-std::string Found(bool found) { return found ? "1" : "0"; }
-
-// The rows' first fields ("CODIGO|NOME|…"), sorted, joined by ",".
-std::string FirstFields(std::vector<std::u16string> rows) {
-  for (std::u16string& row : rows) row = row.substr(0, row.find(u'|'));
-  std::sort(rows.begin(), rows.end());
-  std::string joined;
-  for (const std::u16string& row : rows) joined += (joined.empty() ? "" : ",") + U8(row);
-  return joined;
-}
-
-// The message of the refusal of Save (before its "|"), then Cancel; "saved" when nothing refused.
-std::string Refusal(const std::function<void()>& save, const std::function<void()>& cancel) {
-  std::string answer = "saved";
-  try {
-    save();
-  } catch (const daruz::Exception& e) {
-    answer = U8(e.Message().substr(0, e.Message().find(u'|')));
-  }
-  cancel();
-  return answer;
-}
-
-struct Row {
-  const char* name;
-  std::function<std::string(daruz::IFinanceiro&)> host;
-  std::string hostAnswer;
-  // isql-fb's query of the same, and its answer.
-  std::string sql;
-  std::string isqlAnswer;
-};
-
-std::vector<Row> Rows() {
+std::vector<HostRow> Rows() {
   using daruz::IFinanceiro;
   const std::u16string long63 = u"000001" + std::u16string(57, u'X');
   const std::string long63Sql = "000001" + std::string(57, 'X');
@@ -199,31 +164,14 @@ std::vector<Row> Rows() {
   };
 }
 
-// The first column of the first row isql-fb answers for Sql on the database at Path, trimmed.
-std::string Isql(const std::string& path, const std::string& sql) {
-  int status = 0;
-  const std::string out = RunCommand("isql-fb -q -ch UTF8 -user SYSDBA '" + path +
-                                         "' 2>&1 <<'EOF'\nset heading off;\n" + sql + ";\nEOF\n",
-                                     status);
-  const std::size_t start = out.find_first_not_of(" \r\n");
-  if (start == std::string::npos) return std::string();
-  const std::size_t end = out.find_first_of("\r\n", start);
-  const std::string line = out.substr(start, end == std::string::npos ? std::string::npos : end - start);
-  return line.substr(0, line.find_last_not_of(' ') + 1);
-}
-
 class CodeHost : public LoadedLibraryTest {};
 
 TEST_F(CodeHost, ALookUpFindsAndASaveStoresOnlyTheCodeGivenAndLongCodesAreListedWhole) {
   EmbeddedDatabase database(SchemaScripts() + kRows);
-  const std::vector<Row> rows = Rows();
+  const std::vector<HostRow> rows = Rows();
   const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
   database.Detach();
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(answers[i], rows[i].hostAnswer);
-    EXPECT_EQ(Isql(database.Path(), rows[i].sql), rows[i].isqlAnswer);
-  }
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "HostInvoice.h"
 #include "HostReceivable.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
@@ -167,17 +168,8 @@ const std::vector<Case>& Cases() {
          return Keep<daruz::INotasFiscaisSaida>(
              f.GetNotasFiscaisSaida(),
              [](daruz::INotasFiscaisSaida& m, Mark) {
-               m.SetEST_CODIGO(u"01");
-               m.SetCLI_CODIGO(u"000001");
-               m.SetDTEMISSAO(kMarch2024);
-               m.SetVALORPRODUTOS(10);
-               m.SetVALORTOTAL(10);
-               daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = m.GetItensNotaFiscalSaida();
-               lines->Append();
-               lines->SetItem(u"P1");
-               lines->SetQUANTIDADE(1);
-               lines->SetValor(10);
-               lines->Post();
+               FillHostInvoice(m, 10);
+               PostHostInvoiceLine(*m.GetItensNotaFiscalSaida());
              },
              [](daruz::INotasFiscaisSaida& m, Mark mark) { m.SetNUMERO(mark); },
              [](daruz::INotasFiscaisSaida& m) { return m.GetNUMERO(); },
@@ -353,32 +345,18 @@ TEST_F(KeptModuleHost, ARecordWhoseOnlyChangeInTheTransactionIsAChildRowGoesWith
   daruz::IPtr<daruz::INotasFiscaisSaida> invoice = facade_->GetNotasFiscaisSaida();
   daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = invoice->GetItensNotaFiscalSaida();
   invoice->Append();
-  invoice->SetEST_CODIGO(u"01");
-  invoice->SetCLI_CODIGO(u"000001");
-  invoice->SetDTEMISSAO(kMarch2024);
+  FillHostInvoice(*invoice);
   invoice->SetNUMERO(u"Desfeito");
   facade_->StartTransaction();
-  lines->Append();
-  lines->SetItem(u"P1");
-  lines->SetQUANTIDADE(1);
-  lines->SetValor(10);
-  lines->Post();
+  PostHostInvoiceLine(*lines);
   facade_->Rollback();
   EXPECT_EQ(invoice->GetNUMERO(), u"") << "the invoice appended before the transaction is still current";
   EXPECT_TRUE(Empty(lines));
   // The next save through the same modules stores its own invoice and line alone.
   invoice->Append();
-  invoice->SetEST_CODIGO(u"01");
-  invoice->SetCLI_CODIGO(u"000001");
-  invoice->SetDTEMISSAO(kMarch2024);
+  FillHostInvoice(*invoice, 10);
   invoice->SetNUMERO(u"Mantido");
-  invoice->SetVALORPRODUTOS(10);
-  invoice->SetVALORTOTAL(10);
-  lines->Append();
-  lines->SetItem(u"P1");
-  lines->SetQUANTIDADE(1);
-  lines->SetValor(10);
-  lines->Post();
+  PostHostInvoiceLine(*lines);
   invoice->Post();
   EXPECT_EQ(database_.QueryText("select count(*) || ' ' || max(NUMERO) from NFS"), "1 Mantido");
   EXPECT_EQ(database_.QueryText("select count(*) from PNF"), "1");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "HostInvoice.h"
 #include "HostReceivable.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
@@ -83,17 +84,8 @@ const std::vector<Case>& Cases() {
              f.GetNotasFiscaisSaida(),
              [](daruz::INotasFiscaisSaida& m, Mark) {
                m.Append();
-               m.SetEST_CODIGO(u"01");
-               m.SetCLI_CODIGO(u"000001");
-               m.SetDTEMISSAO(kMarch2024);
-               m.SetVALORPRODUTOS(10);
-               m.SetVALORTOTAL(10);
-               daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = m.GetItensNotaFiscalSaida();
-               lines->Append();
-               lines->SetItem(u"P1");
-               lines->SetQUANTIDADE(1);
-               lines->SetValor(10);
-               lines->Post();
+               FillHostInvoice(m, 10);
+               PostHostInvoiceLine(*m.GetItensNotaFiscalSaida());
              },
              [](daruz::INotasFiscaisSaida& m, Mark mark) { m.SetNUMERO(mark); });
        }},

@@ -5,15 +5,13 @@
 // process).
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "EmbeddedDatabase.h"
 #include "HostReceivable.h"
+#include "HostRows.h"
 #include "LoadedLibrary.h"
-#include "RunCommand.h"
 #include "daruz/IntfFinanceiro.h"
 
 namespace {
@@ -47,18 +45,6 @@ const std::u16string kNul(1, u'\0');
 // 100,000 characters, beginning with a stored code.
 const std::u16string kLongParent = u"1" + std::u16string(99999, u'0');
 
-std::string U8(const std::u16string& s) { return daruz::ToUtf8(s); }
-std::string Found(bool found) { return found ? "1" : "0"; }
-
-// The rows' first fields ("CODIGO|NOME|…"), sorted, joined by ",".
-std::string FirstFields(std::vector<std::u16string> rows) {
-  for (std::u16string& row : rows) row = row.substr(0, row.find(u'|'));
-  std::sort(rows.begin(), rows.end());
-  std::string joined;
-  for (const std::u16string& row : rows) joined += (joined.empty() ? "" : ",") + U8(row);
-  return joined;
-}
-
 // isql-fb's query of the codes of Table that begin with Prefix (STARTING WITH takes no wildcards),
 // in the order FirstFields sorts them.
 std::string CodesStartingWith(const std::string& table, const std::string& prefix) {
@@ -66,28 +52,7 @@ std::string CodesStartingWith(const std::string& table, const std::string& prefi
          " where CODIGO starting with '" + prefix + "' order by CODIGO)";
 }
 
-// The message of the refusal of Save (before its "|"), then Cancel; "saved" when nothing refused.
-std::string Refusal(const std::function<void()>& save, const std::function<void()>& cancel) {
-  std::string answer = "saved";
-  try {
-    save();
-  } catch (const daruz::Exception& e) {
-    answer = U8(e.Message().substr(0, e.Message().find(u'|')));
-  }
-  cancel();
-  return answer;
-}
-
-struct Row {
-  std::string name;
-  std::function<std::string(daruz::IFinanceiro&)> host;
-  std::string hostAnswer;
-  // isql-fb's query of the same, and its answer.
-  std::string sql;
-  std::string isqlAnswer;
-};
-
-std::vector<Row> ParentRows() {
+std::vector<HostRow> ParentRows() {
   using daruz::IFinanceiro;
   auto centres = [](const std::u16string& parent) {
     return [parent](IFinanceiro& f) { return FirstFields(f.GetCentrosEstoque()->getListaCES(parent)); };
@@ -122,7 +87,7 @@ std::vector<Row> ParentRows() {
 
 // Each look-up given its stored value with NUL put at the start, in the middle and at the end;
 // and a code with a blank at its end, which the database compares without it.
-std::vector<Row> LookUpRows() {
+std::vector<HostRow> LookUpRows() {
   using daruz::IFinanceiro;
   struct LookUp {
     std::string name;
@@ -152,7 +117,7 @@ std::vector<Row> LookUpRows() {
        [](IFinanceiro& f, const std::u16string& v) { return !f.GetReceitasDespesas()->GetLista(u"", v).empty(); },
        "CRD", "CODIGO"},
   };
-  std::vector<Row> rows;
+  std::vector<HostRow> rows;
   for (const LookUp& l : lookUps) {
     const std::size_t half = l.stored.size() / 2;
     const std::string stored = U8(l.stored);
@@ -182,7 +147,7 @@ std::vector<Row> LookUpRows() {
   return rows;
 }
 
-std::vector<Row> SaveRows() {
+std::vector<HostRow> SaveRows() {
   using daruz::IFinanceiro;
   const std::string refused = "O campo CODIGO contém o caractere de controle U+0000.";
   return {
@@ -235,46 +200,15 @@ std::vector<Row> SaveRows() {
   };
 }
 
-// The first column of the first row that isql-fb answers for each of Sqls on the database at
-// Path, trimmed: one session for them all, each answer on a line of its own marked by "#". The
-// whole output when the answers cannot be told.
-std::vector<std::string> Isql(const std::string& path, const std::vector<std::string>& sqls) {
-  std::string script = "set heading off;\n";
-  for (const std::string& sql : sqls) script += "select '#' || (" + sql + ") from rdb$database;\n";
-  int status = 0;
-  const std::string out =
-      RunCommand("isql-fb -q -ch UTF8 -user SYSDBA '" + path + "' 2>&1 <<'EOF'\n" + script + "EOF\n", status);
-  std::vector<std::string> answers;
-  for (std::size_t start = 0; start < out.size();) {
-    std::size_t end = out.find('\n', start);
-    if (end == std::string::npos) end = out.size();
-    std::string line = out.substr(start, end - start);
-    start = end + 1;
-    const std::size_t mark = line.find_first_not_of(' ');
-    if (mark == std::string::npos || line[mark] != '#') continue;
-    line = line.substr(mark + 1);
-    answers.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
-  }
-  if (answers.size() != sqls.size()) answers.assign(sqls.size(), out);
-  return answers;
-}
-
 class TextHost : public LoadedLibraryTest {};
 
 TEST_F(TextHost, AParentListsOnlyWhatLiesBelowItAndNulFindsNothingAndIsNeverStored) {
   EmbeddedDatabase database(SchemaScripts() + kRows);
-  std::vector<Row> rows = ParentRows();
-  for (std::vector<Row> more : {LookUpRows(), SaveRows()}) rows.insert(rows.end(), more.begin(), more.end());
+  std::vector<HostRow> rows = ParentRows();
+  for (std::vector<HostRow> more : {LookUpRows(), SaveRows()}) rows.insert(rows.end(), more.begin(), more.end());
   const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
   database.Detach();
-  std::vector<std::string> sqls;
-  for (const Row& row : rows) sqls.push_back(row.sql);
-  const std::vector<std::string> isqlAnswers = Isql(database.Path(), sqls);
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    SCOPED_TRACE(rows[i].name);
-    EXPECT_EQ(answers[i], rows[i].hostAnswer);
-    EXPECT_EQ(isqlAnswers[i], rows[i].isqlAnswer);
-  }
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
 }
 
 }  // namespace

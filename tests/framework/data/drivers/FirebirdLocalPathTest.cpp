@@ -86,7 +86,7 @@ class FirebirdLocalPathFiles : public ::testing::Test {
     return connection;
   }
 
-  EmbeddedDatabase database_{"create table T (ID integer)"};
+  EmbeddedDatabase database_{SchemaScripts()};
   std::string folder_;
 };
 
@@ -113,10 +113,10 @@ TEST_F(FirebirdLocalPathFiles, AFileNamedBeyondAsciiOpensAsItselfAndLeavesNothin
     }
     auto connection = Connect(In(c.url));
     auto insert = connection->CreateStatement();
-    insert->Prepare(u"insert into T (ID) values (" + IntToStr(++id) + u")");
+    insert->Prepare(u"insert into EMP (CODIGO, NOME) values ('" + IntToStr(++id) + u"', 'Um')");
     insert->Execute();
     // The fixture's own attachment, made by the file's first name, meets the row.
-    EXPECT_EQ(database_.QueryText("select count(*) from T where ID = " + std::to_string(id)), "1");
+    EXPECT_EQ(database_.QueryText("select count(*) from EMP where CODIGO = '" + std::to_string(id) + "'"), "1");
     EXPECT_EQ(Entries(), expected);
     connection->Close();
     if (c.link) std::filesystem::remove(In(c.link));

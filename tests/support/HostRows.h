@@ -1,0 +1,80 @@
+#pragma once
+// Tables of host answers checked against isql-fb: each row asks the library something through the
+// public header and asks the database the same through isql-fb, once the facade has closed it
+// (the embedded engine gives a file to one process). Header-only, for the tests that see the
+// library through include/daruz.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "RunCommand.h"
+#include "daruz/IntfFinanceiro.h"
+
+struct HostRow {
+  std::string name;
+  std::function<std::string(daruz::IFinanceiro&)> host;
+  std::string hostAnswer;
+  // isql-fb's query of the same (one row, one column), and its answer.
+  std::string sql;
+  std::string isqlAnswer;
+};
+
+inline std::string U8(const std::u16string& s) { return daruz::ToUtf8(s); }
+inline std::string Found(bool found) { return found ? "1" : "0"; }
+
+// The rows' first fields ("CODIGO|NOME|…"), sorted, joined by ",".
+inline std::string FirstFields(std::vector<std::u16string> rows) {
+  for (std::u16string& row : rows) row = row.substr(0, row.find(u'|'));
+  std::sort(rows.begin(), rows.end());
+  std::string joined;
+  for (const std::u16string& row : rows) joined += (joined.empty() ? "" : ",") + U8(row);
+  return joined;
+}
+
+// The message of the refusal of Save (before its "|"), then Cancel; "saved" when nothing refused.
+inline std::string Refusal(const std::function<void()>& save, const std::function<void()>& cancel) {
+  std::string answer = "saved";
+  try {
+    save();
+  } catch (const daruz::Exception& e) {
+    answer = U8(e.Message().substr(0, e.Message().find(u'|')));
+  }
+  cancel();
+  return answer;
+}
+
+// isql-fb's answer to each row's query on the database at Path, trimmed: one session for them all,
+// each answer on a line of its own marked by "#". The whole output when the answers cannot be told.
+inline std::vector<std::string> IsqlAnswers(const std::string& path, const std::vector<HostRow>& rows) {
+  std::string script = "set heading off;\n";
+  for (const HostRow& row : rows) script += "select '#' || (" + row.sql + ") from rdb$database;\n";
+  int status = 0;
+  const std::string out =
+      RunCommand("isql-fb -q -ch UTF8 -user SYSDBA '" + path + "' 2>&1 <<'EOF'\n" + script + "EOF\n", status);
+  std::vector<std::string> answers;
+  for (std::size_t start = 0; start < out.size();) {
+    std::size_t end = out.find('\n', start);
+    if (end == std::string::npos) end = out.size();
+    std::string line = out.substr(start, end - start);
+    start = end + 1;
+    const std::size_t mark = line.find_first_not_of(' ');
+    if (mark == std::string::npos || line[mark] != '#') continue;
+    line = line.substr(mark + 1);
+    answers.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+  }
+  if (answers.size() != rows.size()) answers.assign(rows.size(), out);
+  return answers;
+}
+
+// Each row's answers as it expects them: the library's (HostAnswers) and isql-fb's (IsqlAnswers).
+inline void ExpectRowAnswers(const std::vector<HostRow>& rows, const std::vector<std::string>& hostAnswers,
+                             const std::vector<std::string>& isqlAnswers) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(hostAnswers[i], rows[i].hostAnswer);
+    EXPECT_EQ(isqlAnswers[i], rows[i].isqlAnswer);
+  }
+}
