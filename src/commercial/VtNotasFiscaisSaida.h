@@ -30,9 +30,9 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
   // cadastrado.|...") before anything is drawn or written. Draws the code, checks the lines
   // (Exception "Existem itens, porém o valor total dos itens está zerado." when there are lines
   // adding up to 0, "Valor total dos itens difere do somatório dos valores dos itens." when
-  // their sum and VALORPRODUTOS differ at 2 decimals; nothing posted), then saves the unit. A failure of the unit stores nothing, leaves the
-  // invoice in its insert or edit state and the line changes pending, and comes back with its
-  // message reworded by TraduzErroBanco.
+  // their sum and VALORPRODUTOS differ at 2 decimals; nothing posted), then saves the unit. A
+  // failure of the unit stores nothing, leaves the invoice in its insert or edit state and the
+  // line changes pending, and comes back with its message reworded by TraduzErroBanco.
   void Post() override;
   // Deletes the current invoice in the database at once (its stored lines go with it) and
   // audits it, as one unit, then opens the lines again (unsaved line changes are dropped, never

@@ -273,7 +273,8 @@ void TReprocessamento::AtualizaSaldoDia(const TMovimento& Movimento, const TLinh
   if (!fModoDocumento || Linha == nullptr) return;
   if (!fEstoqueNegativo) {
     const std::unique_ptr<TNqQuery> produto = OpenSQL(u"select ESTOQUENEGATIVO from PRO where EMP_Codigo = " +
-                                                      StrToSQL(fEmpresa) + u" and Codigo = " + StrToSQL(Linha->Produto));
+                                                      StrToSQL(fEmpresa) + u" and Codigo = " +
+                                                      StrToSQL(Linha->Produto));
     if (produto->Eof())
       throw CodigoNaoCadastrado(Cadastros::Item, CampoProduto->FieldName(), Linha->Produto, CampoProduto->Size(),
                                 fEmpresa);
