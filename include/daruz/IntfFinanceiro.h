@@ -1196,7 +1196,8 @@ class DARUZ_PUBLIC IBaixaVencimentoaPagar : public IDBEditActions {
 
 // ---- Commercial registries, invoices, stock and sales orders.
 
-// A stock issue (table SIT) with its items; Post rebuilds the stock balances.
+// A stock issue (table SIT) with its items; Post refuses a stock centre or an item's product
+// without its row (see Errors) and rebuilds the stock balances.
 class DARUZ_PUBLIC ISaidas : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{46D7010C-D5DE-4435-BEA7-25E0D6528C4A}");
@@ -1255,7 +1256,8 @@ class DARUZ_PUBLIC IItensSaida : public IDBEditAndNavigateActions {
 };
 
 // A stock transfer between two stock centres (table TES) with its items; Post rebuilds the
-// balances of both.
+// balances of both, refusing an item's product without its row as EExpected "Item <code> não
+// cadastrado.|..." with nothing stored.
 class DARUZ_PUBLIC ITransferenciaEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C9FC7FA1-1457-4BB5-99F0-46952C773934}");
@@ -1303,7 +1305,8 @@ class DARUZ_PUBLIC IItensTransferenciaEstoque : public IDBEditAndNavigateActions
   virtual void ApplyUpdatesITE() = 0;
 };
 
-// A stock entry (table ENT) with its items; Post rebuilds the stock balances.
+// A stock entry (table ENT) with its items; Post refuses a stock centre or an item's product
+// without its row (see Errors) and rebuilds the stock balances.
 class DARUZ_PUBLIC IEntradas : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{0B934D58-CFBE-4AC0-BE49-822AE3F51819}");
@@ -1400,7 +1403,9 @@ class DARUZ_PUBLIC IItensEntrada : public IDBEditAndNavigateActions {
   virtual void ApplyUpdatesIEN() = 0;
 };
 
-// A purchase return (table DIF) with its items; Post rebuilds the stock balances.
+// A purchase return (table DIF) with its items; Post rebuilds the stock balances, refusing an
+// item's product without its row as EExpected "Item <code> não cadastrado.|..." with nothing
+// stored.
 class DARUZ_PUBLIC IDevolucoesEntrada : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{1975A8B9-65BA-4F33-A17A-ACCB83C27251}");
@@ -1451,7 +1456,9 @@ class DARUZ_PUBLIC IItensDevolucoesEntrada : public IDBEditAndNavigateActions {
   virtual void ApplyUpdatesIDF() = 0;
 };
 
-// A sales return (table DIC) with its items; Post rebuilds the stock balances.
+// A sales return (table DIC) with its items; Post rebuilds the stock balances, refusing an
+// item's product without its row as EExpected "Item <code> não cadastrado.|..." with nothing
+// stored.
 class DARUZ_PUBLIC IDevolucoesSaida : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{BFCEAC76-2988-409A-8A70-D66BC5DC07B3}");
@@ -1511,7 +1518,7 @@ class DARUZ_PUBLIC IItensDevolucoesSaida : public IDBEditAndNavigateActions {
 // rely on both as they stand.
 
 // Stock requisitions (table RIT) with their items; moving to another requisition reopens its
-// items.
+// items. Post refuses an item's product without its row (see Errors).
 class DARUZ_PUBLIC IRequisicoes : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
@@ -2092,7 +2099,8 @@ class DARUZ_PUBLIC IItens : public IDBEditActions {
   virtual void SetSTB_CODIGO(const String& Value) = 0;
 };
 
-// An outgoing invoice (table NFS) with its lines.
+// An outgoing invoice (table NFS) with its lines. Post refuses a customer or a line's product
+// without its row (see Errors).
 class DARUZ_PUBLIC INotasFiscaisSaida : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{7E00B463-49D7-401B-8681-DD71674E9DB8}");
@@ -2197,7 +2205,9 @@ class DARUZ_PUBLIC IItensNotaFiscalSaida : public IDBEditAndNavigateActions {
 };
 
 // A sales order (table PEV) with its items and services. Edit and Delete refuse an order that
-// was grouped, is in a delivery manifest, is referred to by RPC or has a stock issue.
+// was grouped, is in a delivery manifest, is referred to by RPC or has a stock issue. Post
+// refuses a customer, an item's product or a service without its row (see Errors); an item's
+// own Post does not.
 class DARUZ_PUBLIC IPedidoDeVenda : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{465C9BBA-6614-438D-B953-DF60C93824C6}");

@@ -73,16 +73,14 @@ void TdmdVtAdiantamentoCliente::Post() {
       GravaAuditoria(u"ACL", Intencao, GetCodigo(), texto);
     });
   } catch (...) {
-    // The unit was rolled back: the stored advance still names its old posting.
-    const TDataSetState estado = qryACL->State();
-    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) {
-      if (lancamentoAnterior.empty())
-        Campo(u"LAN_CODIGO")->Clear();
-      else
-        GravaTexto(u"LAN_CODIGO", lancamentoAnterior);
-    } else {
-      qryACL->CancelUpdates();
-    }
+    // The unit was rolled back, so the row's change is pending again and the stored advance still
+    // names its old posting: the record goes back to editing with that posting, to be corrected
+    // and saved again or cancelled.
+    if (qryACL->State() == TDataSetState::dsBrowse && !qryACL->IsEmpty()) qryACL->Edit();
+    if (lancamentoAnterior.empty())
+      Campo(u"LAN_CODIGO")->Clear();
+    else
+      GravaTexto(u"LAN_CODIGO", lancamentoAnterior);
     throw;
   }
 }

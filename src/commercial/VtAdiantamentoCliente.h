@@ -18,9 +18,9 @@ class TdmdVtAdiantamentoCliente : public TRegistroDe<TEntityDataModule, IAdianta
   // ---- IDBEditActions
   // Draws the code (11 characters; per year-month of DATA with "UTILIZARMESANO"), replaces the
   // posting, saves and audits with operation "I" (an edit too). Errors pass untranslated; the
-  // unit is rolled back, so the stored advance keeps its old posting; the record stays in its
-  // insert or edit state with its old LAN_CODIGO, or, when the row had already entered the
-  // query's cache, that change is dropped and the stored advance is current again.
+  // unit is rolled back, so the stored advance keeps its old posting, and the record, refused
+  // by the library or by the database, stays in its insert or edit state with its old
+  // LAN_CODIGO, to be corrected and posted again (Cancel gives it up).
   void Post() override;
   // Removes the posting and the advance as one unit, audits; errors pass unchanged.
   void Delete() override;

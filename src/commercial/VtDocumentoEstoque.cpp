@@ -169,7 +169,16 @@ void TdmdVtDocumentoEstoque::ReprocessaVersaoGravada(TVersaoGravada& Gravada, bo
   }
 }
 
+void TdmdVtDocumentoEstoque::ExigeCadastros(std::initializer_list<TColunaCadastro> Colunas) {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(QueryPrincipal(), Colunas);
+  codigos.ExigeDasLinhas(fItens->Query(), fDescricao.ColunaDocumento, CodigoDocumento(),
+                         {{u"PRO_CODIGO", Cadastros::Item}});
+  codigos.Verifica(QueryPrincipal(), LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtDocumentoEstoque::GravaDocumento() {
+  VerificaCadastros();
   SequencialNeeded();
   TNqQuery* cabecalho = QueryPrincipal();
   TNqQuery* itens = fItens->Query();

@@ -19,6 +19,7 @@
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
 #include "framework/data/NqQuery.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 class TNqTempTable;
@@ -73,8 +74,8 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
   void AbreFilhos() override;
   // The header of the facade's company with that code, the items reopened; true when found.
   bool AchaDocumento(const String& Codigo);
-  // SequencialNeeded, then the unit: header and items stored, balances rebuilt, the header's
-  // audit row. Errors come back reworded by TraduzErroBanco.
+  // VerificaCadastros and SequencialNeeded, then the unit: header and items stored, balances
+  // rebuilt, the header's audit row. Errors come back reworded by TraduzErroBanco.
   void GravaDocumento();
   // The unit: header deleted (its items by the schema), balances rebuilt without it, the
   // header's audit row. Errors come back unchanged; nothing is deleted then.
@@ -82,6 +83,12 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
 
   // The header's audit text; "" when the document writes no header audit row (the default).
   virtual String TextoAuditoriaCabecalho(bool Exclusao) const;
+  // The codes a save refuses without their rows, before anything is drawn or written (EExpected
+  // of TCodigosCadastrados); none here.
+  virtual void VerificaCadastros() {}
+  // Refuses a code of the header's Colunas, or an item's product (PRO_CODIGO) of the current
+  // document, that has no row in the header's company.
+  void ExigeCadastros(std::initializer_list<TColunaCadastro> Colunas);
 
   TdmdVtItensDocumentoEstoque* fItens = nullptr;
 
@@ -96,6 +103,7 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
   void ReprocessaVersaoGravada(TVersaoGravada& Gravada, bool Atual);
 
   const TDescricaoDocumento& fDescricao;
+  TConsultasCadastros fConsultasCadastros;
 };
 
 // The item rows of the current document; a stand-alone module (owned by the facade) fails in

@@ -113,9 +113,13 @@ String TdmdVtNotasFiscaisSaida::TextoAuditoria(StringView Observacao) const {
 }
 
 void TdmdVtNotasFiscaisSaida::Post() {
+  TNqQuery* linhas = fItensNotaFiscalSaida->qryPNF;
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryNFS, {{u"CLI_CODIGO", Cadastros::Cliente}});
+  codigos.ExigeDasLinhas(linhas, u"NFS_CODIGO", GetCODIGO(), {{u"PRO_CODIGO", Cadastros::Item}});
+  codigos.Verifica(qryNFS, LeTexto(u"EMP_CODIGO"));
   SequencialNeeded();
 
-  TNqQuery* linhas = fItensNotaFiscalSaida->qryPNF;
   int quantidade = 0;
   double soma = 0;
   if (linhas->Active()) {

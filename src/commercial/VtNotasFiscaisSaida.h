@@ -12,6 +12,7 @@
 //   lines (schema).
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 class TdmdVtItensNotaFiscalSaida;
@@ -25,12 +26,13 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
   // ---- IDBEditActions
   // No selection check: on a closed or empty query the query layer's error comes back.
   void Edit() override;
-  // Draws the code, checks the lines (Exception "Existem itens, porém o valor total dos itens
-  // está zerado." when there are lines adding up to 0, "Valor total dos itens difere do
-  // somatório dos valores dos itens." when their sum and VALORPRODUTOS differ at 2 decimals;
-  // nothing posted), then saves the unit. A failure of the unit stores nothing, leaves the
-  // invoice in its insert or edit state and the line changes pending, and comes back with its
-  // message reworded by TraduzErroBanco.
+  // Refuses a customer or a line's product without its row (EExpected "<registry> <code> não
+  // cadastrado.|...") before anything is drawn or written. Draws the code, checks the lines
+  // (Exception "Existem itens, porém o valor total dos itens está zerado." when there are lines
+  // adding up to 0, "Valor total dos itens difere do somatório dos valores dos itens." when
+  // their sum and VALORPRODUTOS differ at 2 decimals; nothing posted), then saves the unit. A
+  // failure of the unit stores nothing, leaves the invoice in its insert or edit state and the
+  // line changes pending, and comes back with its message reworded by TraduzErroBanco.
   void Post() override;
   // Deletes the current invoice in the database at once (its stored lines go with it) and
   // audits it, as one unit, then opens the lines again (unsaved line changes are dropped, never
@@ -117,6 +119,8 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
   void AbreFilhos() override;
   // The audit text of the current invoice, ended by Observacao.
   String TextoAuditoria(StringView Observacao) const;
+
+  TConsultasCadastros fConsultasCadastros;
 };
 
 class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TEntityDataModule, IItensNotaFiscalSaida> {

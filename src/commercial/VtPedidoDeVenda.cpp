@@ -232,6 +232,12 @@ void TdmdVtPedidoDeVenda::Post() {
   TNqQuery* servicos = fServicosPedidoDeVenda->qrySPV;
   TNqQuery* itens = fItensPedidoDeVenda->qryIPV;
   const bool editando = qryPEV->State() == TDataSetState::dsInsert || qryPEV->State() == TDataSetState::dsEdit;
+  // An item's product may go unfound at the item's own Post: the order checks every code.
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryPEV, {{u"CLI_CODIGO", Cadastros::Cliente}});
+  codigos.ExigeDasLinhas(itens, u"PEV_CODIGO", GetPEV_Codigo(), {{u"PRO_CODIGO", Cadastros::Item}});
+  codigos.ExigeDasLinhas(servicos, u"PEV_CODIGO", GetPEV_Codigo(), {{u"SER_CODIGO", Cadastros::Servico}});
+  codigos.Verifica(qryPEV, LeTexto(u"EMP_CODIGO"));
   SequencialNeeded();
   try {
     qryPEV->CheckServer();

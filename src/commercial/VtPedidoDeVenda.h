@@ -19,6 +19,7 @@
 
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 class TNqTempTable;
@@ -33,9 +34,12 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   ~TdmdVtPedidoDeVenda() override;
 
   // ---- IDBEditActions
-  // Draws the code, then saves the order (in insert or edit state: the dataset's error
-  // otherwise), its pending services and items and the audit row as one unit. On failure nothing of the unit stays, the changes stay pending and the order goes
-  // back to its insert or edit state; the error passes unchanged.
+  // Refuses a customer, an item's product or a service without its row (EExpected "<registry>
+  // <code> não cadastrado.|...") before anything is drawn or written. Then draws the code and
+  // saves the order (in insert or edit state: the dataset's error otherwise), its pending
+  // services and items and the audit row as one unit. On failure nothing of the unit stays, the
+  // changes stay pending and the order goes back to its insert or edit state; the error passes
+  // unchanged.
   void Post() override;
   // The refusals of Edit ("Não é possível excluir este pedido de venda."); then deletes the
   // order (its stored items and services go with it by the schema; pending child changes are
@@ -122,6 +126,7 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   // The work tables of the replication: the stored items and services of the order copied.
   std::unique_ptr<TNqTempTable> dltIPV;
   std::unique_ptr<TNqTempTable> dltSPV;
+  TConsultasCadastros fConsultasCadastros;
 };
 
 // The dates of the replicas of an order dated Data: the i-th (1 ... Quantidade) is Data plus

@@ -10,6 +10,7 @@
 #include "commercial/VtSaldosLotes.h"
 #include "commercial/VtUnidadeEstoque.h"
 #include "facade/VtModulos.h"
+#include "framework/data/NqOneShotQueries.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqQueryToTempTable.h"
@@ -23,6 +24,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
 #include "platform/Variant.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 namespace {
 
@@ -87,6 +89,8 @@ class TReprocessamento {
   bool IgnorarDocumento = false;
   // The item rows, to read the document's code from.
   TNqDataSet* Itens = nullptr;
+  // Their product field, to name in the refusal of a product without its row.
+  TNqField* CampoProduto = nullptr;
 
   // Deletion, movement query and walk of one (product, batch) of the document (nullptr in
   // whole-company mode); the pass's daily rows then replace those of the same key in Resultado.
@@ -267,9 +271,15 @@ void TReprocessamento::AtualizaSaldoDia(const TMovimento& Movimento, const TLinh
   saldos.Post();
 
   if (!fModoDocumento || Linha == nullptr) return;
-  if (!fEstoqueNegativo)
-    fEstoqueNegativo = StrToInt(QueryValueAsString(u"select ESTOQUENEGATIVO from PRO where EMP_Codigo = " +
-                                                   StrToSQL(fEmpresa) + u" and Codigo = " + StrToSQL(Linha->Produto)));
+  if (!fEstoqueNegativo) {
+    const std::unique_ptr<TNqQuery> produto = OpenSQL(u"select ESTOQUENEGATIVO from PRO where EMP_Codigo = " +
+                                                      StrToSQL(fEmpresa) + u" and Codigo = " +
+                                                      StrToSQL(Linha->Produto));
+    if (produto->Eof())
+      throw CodigoNaoCadastrado(Cadastros::Item, CampoProduto->FieldName(), Linha->Produto, CampoProduto->Size(),
+                                fEmpresa);
+    fEstoqueNegativo = StrToInt(produto->Fields()->GetField(0)->AsString());
+  }
   if (*fEstoqueNegativo == 0 && final < 0) RecusaSaldoNegativo(*Linha, Movimento.Dia, anterior, movido, final);
 }
 
@@ -435,6 +445,7 @@ bool ReprocessaSaldosLote(const String& aEmpresa, bool /*aReservado*/, bool aMan
     reprocessamento.DataInicial = aDataInicial;
     reprocessamento.IgnorarDocumento = aIgnorarDocumento;
     reprocessamento.Itens = aItens;
+    reprocessamento.CampoProduto = aCampoProduto;
 
     if (!aItens->Active()) aItens->Open();
     posicao = aItens->Bookmark();

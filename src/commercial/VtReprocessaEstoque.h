@@ -37,9 +37,10 @@ class TNqField;
 // Raises EExpected "Processo de reprocessar estoque foi executado da forma incorreta, favor
 // procurar o suporte." for kind "E" without aCampoFator (nothing read or written), and EExpected
 // "Esta movimentação tornará o saldo negativo nas seguintes condições:" with seven more lines
-// (separated by CR) when a balance would go below zero for a product whose ESTOQUENEGATIVO is 0;
-// then, and on any database error, SDP is left as it was. Answers true once the balances are
-// stored.
+// (separated by CR) when a balance would go below zero for a product whose ESTOQUENEGATIVO is 0,
+// and EExpected "Item <code> não cadastrado.|..." (CodigoNaoCadastrado) for a document's product
+// that has no PRO row; then, and on any database error, SDP is left as it was. Answers true once
+// the balances are stored.
 bool ReprocessaSaldosLote(const String& aEmpresa, bool aReservado, bool aManterPosicao, TNqDataSet* aItens,
                           TNqField* aCampoData, TNqField* aCampoHora, TNqField* aCampoCentroEstoque,
                           TNqField* aCampoProduto, TNqField* aCampoLote, TNqField* aCampoQuantidade,

@@ -81,8 +81,11 @@ void TdmdVtRequisicoes::SequencialNeeded() {
 }
 
 void TdmdVtRequisicoes::Post() {
-  SequencialNeeded();
   TNqQuery* itens = fItensRequisicao->qryIRE;
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDasLinhas(itens, u"RIT_CODIGO", GetCodigo(), {{u"PRO_CODIGO", Cadastros::Item}});
+  codigos.Verifica(qryRIT, LeTexto(u"EMP_CODIGO"));
+  SequencialNeeded();
   try {
     SalvaProtegido(qryRIT, TRecuperacaoSalvar::rsNada, [&] {
       qryRIT->CheckServer();

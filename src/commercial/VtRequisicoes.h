@@ -6,6 +6,7 @@
 // items going with their requisition by the schema's cascading key.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 class TdmdVtItensRequisicao;
@@ -16,7 +17,8 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
   // AOwner must be the facade.
   explicit TdmdVtRequisicoes(TComponent* AOwner);
 
-  // Draws the code, then stores the requisition with its items; errors come back reworded by
+  // Refuses an item's product without its row (EExpected "Item <code> não cadastrado.|...");
+  // draws the code, then stores the requisition with its items; errors come back reworded by
   // TraduzErroBanco, nothing stored and the requisition still being edited.
   void Post() override;
   // Deletes the current requisition with its items; errors come back unchanged.
@@ -63,6 +65,8 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
  private:
   // The items of the current requisition (of another, they would be saved as its own).
   void AbreFilhos() override;
+
+  TConsultasCadastros fConsultasCadastros;
 };
 
 class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisicao> {

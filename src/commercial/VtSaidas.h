@@ -1,6 +1,7 @@
 #pragma once
 // Stock issues (SIT) and their items (ISI): goods taken out of a stock centre for internal use,
-// kind "S". No header audit; the items' audit rows are module "ISI".
+// kind "S". No header audit; the items' audit rows are module "ISI". A save refuses a stock
+// centre or an item's product without its row, before anything is drawn or written.
 #include "commercial/VtDocumentoEstoque.h"
 
 class TdmdVtItensSaida;
@@ -35,6 +36,10 @@ class TdmdVtSaidas : public TDocumentoEstoqueDe<ISaidas> {
 
   TNqQuery* qrySIT = nullptr;
   TdmdVtItensSaida* fItensSaida = nullptr;
+
+ private:
+  // The stock centre and each item's product.
+  void VerificaCadastros() override;
 };
 
 class TdmdVtItensSaida : public TItensDocumentoEstoqueDe<IItensSaida> {

@@ -21,6 +21,15 @@ String CodigoMostrado(const String& Codigo, int Tamanho) {
 
 }  // namespace
 
+EExpected CodigoNaoCadastrado(const TCadastro& Cadastro, const String& Coluna, const String& Codigo, int Tamanho,
+                              const String& Empresa) {
+  const String codigo = CodigoMostrado(Codigo, Tamanho);
+  const String tabela(Cadastro.Tabela);
+  return EExpected(String(Cadastro.Nome) + u" " + codigo +
+                   (Cadastro.Feminino ? u" não cadastrada." : u" não cadastrado.") + u"|" + Coluna + u": " + tabela +
+                   u" has no row with the code " + codigo + u" in company " + Empresa);
+}
+
 void TCodigosCadastrados::ExigeDaLinha(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas) {
   for (const TColunaCadastro& c : Colunas) {
     const String coluna(c.Coluna);
@@ -65,11 +74,7 @@ void TCodigosCadastrados::Verifica(TNqQuery* Principal, const String& Empresa) c
   for (const TExigido& e : fExigidos) {
     const StringView tabela = e.Cadastro->Tabela;
     if (!vistos.insert({tabela, e.Codigo}).second) continue;
-    if (!fConsultas.Existe(Principal, tabela, Empresa, e.Codigo)) {
-      const String codigo = CodigoMostrado(e.Codigo, e.Tamanho);
-      throw EExpected(String(e.Cadastro->Nome) + u" " + codigo +
-                      (e.Cadastro->Feminino ? u" não cadastrada." : u" não cadastrado.") + u"|" + e.Coluna +
-                      u": " + String(tabela) + u" has no row with the code " + codigo + u" in company " + Empresa);
-    }
+    if (!fConsultas.Existe(Principal, tabela, Empresa, e.Codigo))
+      throw CodigoNaoCadastrado(*e.Cadastro, e.Coluna, e.Codigo, e.Tamanho, Empresa);
   }
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "framework/system/NqException.h"
 #include "platform/Types.h"
 
 class TNqQuery;
@@ -38,7 +39,14 @@ inline constexpr TCadastro Banco{u"Banco", false, u"BAN"};
 inline constexpr TCadastro Administradora{u"Administradora", true, u"ADC"};
 inline constexpr TCadastro VendedorRepresentante{u"Vendedor/Representante", false, u"VRP"};
 inline constexpr TCadastro ContaFinanceira{u"Conta Financeira", true, u"CON"};
+inline constexpr TCadastro CentroEstoque{u"Centro de Estoque", false, u"CES"};
 }  // namespace Cadastros
+
+// The refusal of Codigo, which Cadastro has no row of in Empresa: EExpected "<Nome> <código> não
+// cadastrado." (or "cadastrada") with Coluna, the registry and the company after the "|". A code
+// longer than Tamanho (the characters of its column; 0: any) shows cut to it and "…".
+EExpected CodigoNaoCadastrado(const TCadastro& Cadastro, const String& Coluna, const String& Codigo, int Tamanho,
+                              const String& Empresa);
 
 // One column of a module's query and the registry it names.
 struct TColunaCadastro {

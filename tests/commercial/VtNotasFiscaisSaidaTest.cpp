@@ -2,6 +2,8 @@
 // columns written, line numbering, the audit rows and the invoice with its lines as one unit.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "RegistriesFixture.h"
 #include "commercial/VtNotasFiscaisSaida.h"
 #include "framework/data/NqQuery.h"
@@ -20,6 +22,11 @@ class NotasFiscaisSaida : public RegistriesFixture {
  protected:
   void SetUp() override {
     RegistriesFixture::SetUp();
+    // The customer and the products the invoices name.
+    std::string rows = "insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', '000001', 'Papelaria');";
+    for (const char* product : {"P1", "P2", "P3", "P9", "A", "B", "C", "D", "000001"})
+      rows += std::string("insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', '") + product + "', 'Papel');";
+    Script(rows);
     // The company's settings outlive a test: numbering without the period unless a test says so.
     Setting("UTILIZARMESANO", "0");
     invoice_ = facade_->GetNotasFiscaisSaida();

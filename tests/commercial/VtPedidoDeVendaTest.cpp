@@ -2,6 +2,9 @@
 // refusals of an order in use, the replication, and the defaults an item takes.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "RegistriesFixture.h"
 #include "commercial/VtEst.h"
 #include "commercial/VtItensPedidoDeVenda.h"
@@ -47,6 +50,9 @@ class PedidoDeVenda : public RegistriesFixture {
         "insert into PRO (EMP_CODIGO, CODIGO, NOME, PESO, STA_CODIGO, STB_CODIGO) "
         "  values ('01', 'P0', 'Sem peso', 0, '1', '10');"
         "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'PNULO', 'Peso nulo');"
+        "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'FALHA', 'Recusado nas réplicas');"
+        "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', 'S1', 'Instalação');"
+        "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', 'S2', 'Manutenção');"
         "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');");
     SelectCompany(u"01");
     order_ = facade_->GetPedidoDeVenda();
@@ -377,6 +383,16 @@ TEST_F(PedidoDeVenda, ItemsTakeWeightCfopAndTaxSituationDefaults) {
     const char16_t* stb;
     const char* stored;    // VALORPESO CFOP STA STB
   };
+  // The item's row as its Post left it in the cache.
+  const auto cached = [&] {
+    TNqQuery& q = *ItemModule().qryIPV;
+    const auto text = [&](const char16_t* column) {
+      TNqField* f = q.FieldByName(column);
+      return f->IsNull() ? std::string("<null>") : StringToUtf8(f->AsString());
+    };
+    return std::to_string(std::lround(q.FieldByName(u"VALORPESO")->AsFloat())) + " " + text(u"CFOP_CODIGO") + " " +
+           text(u"STA_CODIGO") + " " + text(u"STB_CODIGO");
+  };
   const Case cases[] = {
       {"same state", u"SP", u"CSP", u"P1", nullptr, nullptr, nullptr, "25 5102 0 00"},
       {"different states", u"SP", u"CRJ", u"P1", nullptr, nullptr, nullptr, "25 6102 0 00"},
@@ -385,7 +401,8 @@ TEST_F(PedidoDeVenda, ItemsTakeWeightCfopAndTaxSituationDefaults) {
       {"host's codes stay", u"SP", u"CRJ", u"P1", u"5949", u"2", u"41", "25 5949 2 41"},
       {"no weight", u"SP", u"CSP", u"PNULO", nullptr, nullptr, nullptr, "0 <null> <null> <null>"},
       {"weight 0", u"SP", u"CSP", u"P0", nullptr, nullptr, nullptr, "0 <null> 1 10"},
-      // The previous case's product gives no defaults to an unknown one.
+      // The previous case's product gives no defaults to an unknown one, which the order's Post
+      // then refuses.
       {"unknown product", u"SP", u"CSP", u"NENHUM", nullptr, nullptr, nullptr, "0 <null> <null> <null>"},
   };
   for (const Case& c : cases) {
@@ -398,11 +415,18 @@ TEST_F(PedidoDeVenda, ItemsTakeWeightCfopAndTaxSituationDefaults) {
     if (c.sta) items_->SetSTA_Codigo(c.sta);
     if (c.stb) items_->SetSTB_Codigo(c.stb);
     items_->Post();
-    order_->Post();
-    EXPECT_EQ(Committed("select cast(VALORPESO as integer) || ' ' || coalesce(CFOP_CODIGO, '<null>') || ' ' || "
-                        "coalesce(STA_CODIGO, '<null>') || ' ' || coalesce(STB_CODIGO, '<null>') from IPV where "
-                        "PEV_CODIGO = '" + StringToUtf8(order_->GetPEV_Codigo()) + "'"),
-              c.stored);
+    EXPECT_EQ(cached(), c.stored);
+    if (String(c.product) == u"NENHUM") {
+      const String falha = ExpectedFailure([&] { order_->Post(); });
+      EXPECT_EQ(falha.substr(0, falha.find(u'|')), u"Item NENHUM não cadastrado.");
+      order_->Cancel();
+    } else {
+      order_->Post();
+      EXPECT_EQ(Committed("select cast(VALORPESO as integer) || ' ' || coalesce(CFOP_CODIGO, '<null>') || ' ' || "
+                          "coalesce(STA_CODIGO, '<null>') || ' ' || coalesce(STB_CODIGO, '<null>') from IPV where "
+                          "PEV_CODIGO = '" + StringToUtf8(order_->GetPEV_Codigo()) + "'"),
+                c.stored);
+    }
     // The establishment was read; its password does not outlive the item's save.
     EXPECT_EQ(ItemModule().DadosEstabelecimento.Codigo, c.est);
     EXPECT_EQ(ItemModule().DadosEstabelecimento.SenhaCertificado, u"");

@@ -222,6 +222,22 @@ TEST_F(Reprocessamento, ABackDatedIssueTurningALaterIssueNegativeIsRefusedAndLea
   EXPECT_EQ(Committed("select count(*) from GIT"), "0");
 }
 
+// A product without its PRO row has no negative-stock flag to read: every kind refuses it by its
+// code and leaves the balances as they were.
+TEST_F(Reprocessamento, AProductWithoutItsRowIsRefusedByItsCodeForEveryKind) {
+  SaldoDiario("C1", 0, "P1", "2024-03-01", 10);
+  const std::string antes = SaldosGravados();
+  for (const char tipo : {'S', 'E', 'O', 'D', 'C', 'F'}) {
+    const std::string documento = std::string("X") + tipo;
+    SCOPED_TRACE(documento);
+    Movimento(tipo, documento, "C1", "2024-03-05", "10:00", "P9", 0, 1);
+    EXPECT_EQ(ExpectedFailure([&] { Reprocessa(std::string(1, tipo), documento); }),
+              u"Item P9 não cadastrado.|PRO_CODIGO: PRO has no row with the code P9 in company 01");
+    EXPECT_EQ(SaldosGravados(), antes);
+    EXPECT_FALSE(Connection()->InTransaction());
+  }
+}
+
 TEST_F(Reprocessamento, AProductAllowedBelowZeroIsStoredNegative) {
   Produto("P2", "Tinta", true);
   SaldoDiario("C1", 0, "P2", "2024-03-01", 1);

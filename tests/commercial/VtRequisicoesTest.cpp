@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 
 #include "StockFixture.h"
@@ -70,23 +71,41 @@ TEST_F(Requisicoes, FindRequisicoesNarrowsByEachArgumentGiven) {
   }
 }
 
+// Every move lists the items of the requisition it makes current, and no other's (items left
+// from the requisition before would be edited and saved as the new one's).
 TEST_F(Requisicoes, NavigationReopensTheItemsOfTheCurrentRequisition) {
   Armazenadas();
   IPtr<IRequisicoes> requisicoes = facade_->GetRequisicoes();
   IPtr<IItensRequisicao> itens = requisicoes->GetItensRequisicao();
-  ASSERT_TRUE(requisicoes->FindRequisicoes(u"", u"", 0));
-  EXPECT_EQ(itens->GetCodigo(), u"R1");
-  requisicoes->Last();
-  requisicoes->Next();
-  EXPECT_TRUE(requisicoes->Eof());
-  EXPECT_EQ(requisicoes->GetCodigo(), u"R3");
-  std::set<String> linhas;
-  for (itens->First(); !itens->Eof(); itens->Next())
-    linhas.insert(itens->GetCodigo() + u":" + itens->GetItem() + u"=" + FloatToStr(itens->GetQuantidade()));
-  EXPECT_EQ(linhas, (std::set<String>{u"R3:P1=5", u"R3:P2=4"}));
-  requisicoes->Prior();
-  EXPECT_EQ(itens->GetCodigo(), u"R2");
-  EXPECT_EQ(itens->GetItem(), u"P2");
+  struct Passo {
+    const char* nome;
+    std::function<void()> move;
+    const char16_t* atual;
+    bool eof;
+    std::set<String> linhas;
+  };
+  const Passo passos[] = {
+      {"FindRequisicoes", [&] { requisicoes->FindRequisicoes(u"", u"", 0); }, u"R1", false, {u"R1:P1=2"}},
+      {"Next", [&] { requisicoes->Next(); }, u"R2", false, {u"R2:P2=3"}},
+      {"Next to the last", [&] { requisicoes->Next(); }, u"R3", false, {u"R3:P1=5", u"R3:P2=4"}},
+      {"Prior", [&] { requisicoes->Prior(); }, u"R2", false, {u"R2:P2=3"}},
+      {"First", [&] { requisicoes->First(); }, u"R1", false, {u"R1:P1=2"}},
+      {"Last", [&] { requisicoes->Last(); }, u"R3", true, {u"R3:P1=5", u"R3:P2=4"}},
+      {"Next past the last", [&] { requisicoes->Next(); }, u"R3", true, {u"R3:P1=5", u"R3:P2=4"}},
+      {"Find", [&] { requisicoes->Find(u"R2"); }, u"R2", false, {u"R2:P2=3"}},
+      {"FindRequisicoes of C1", [&] { requisicoes->FindRequisicoes(u"C1", u"", 0); }, u"R1", false, {u"R1:P1=2"}},
+      {"Next within C1", [&] { requisicoes->Next(); }, u"R3", false, {u"R3:P1=5", u"R3:P2=4"}},
+  };
+  for (const Passo& passo : passos) {
+    SCOPED_TRACE(passo.nome);
+    passo.move();
+    EXPECT_EQ(requisicoes->GetCodigo(), passo.atual);
+    EXPECT_EQ(requisicoes->Eof(), passo.eof);
+    std::set<String> linhas;
+    for (itens->First(); !itens->Eof(); itens->Next())
+      linhas.insert(itens->GetCodigo() + u":" + itens->GetItem() + u"=" + FloatToStr(itens->GetQuantidade()));
+    EXPECT_EQ(linhas, passo.linhas);
+  }
 }
 
 TEST_F(Requisicoes, OnlyItemSavesWriteAuditRowsAndTheItemsGoWithTheirRequisition) {

@@ -1,6 +1,8 @@
 #pragma once
 // An outgoing invoice as a host fills it through the public header alone. Header-only, for the
 // tests that see the library through include/daruz.
+#include <string>
+
 #include "daruz/IntfFinanceiro.h"
 
 // The current invoice's header: establishment 01, customer 000001, issued 01/03/2024, and, when
@@ -14,10 +16,10 @@ inline void FillHostInvoice(daruz::INotasFiscaisSaida& invoice, double total = 0
   invoice.SetVALORTOTAL(total);
 }
 
-// Appends and posts a line of one product P1 worth 10.
-inline void PostHostInvoiceLine(daruz::IItensNotaFiscalSaida& lines) {
+// Appends and posts a line of one product (P1 unless given) worth 10.
+inline void PostHostInvoiceLine(daruz::IItensNotaFiscalSaida& lines, const std::u16string& product = u"P1") {
   lines.Append();
-  lines.SetItem(u"P1");
+  lines.SetItem(product);
   lines.SetQUANTIDADE(1);
   lines.SetValor(10);
   lines.Post();

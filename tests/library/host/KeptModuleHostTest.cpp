@@ -16,11 +16,18 @@
 
 namespace {
 
-// Company 01 with establishment 01. The invoice and the order name a customer, product, service
-// and modality that no key requires.
-const char* const kCompany =
-    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
-    "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);";
+// Company 01 with establishment 01, and the customer, product and service that the invoice and
+// the order name (kRegistry: no record of a case, see Stored; codes of digits, which the
+// registries' own draws follow).
+constexpr const char* kRegistry = "Cadastro";
+const std::string kCompany =
+    std::string("insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+                "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
+                "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', '") +
+    kRegistry + "', '45723174000110');" +
+    "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', '0000000001', '" + kRegistry + "');" +
+    "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', '" + kRegistry + "');";
+constexpr char16_t kProduct[] = u"0000000001";
 
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 
@@ -169,7 +176,7 @@ const std::vector<Case>& Cases() {
              f.GetNotasFiscaisSaida(),
              [](daruz::INotasFiscaisSaida& m, Mark) {
                FillHostInvoice(m, 10);
-               PostHostInvoiceLine(*m.GetItensNotaFiscalSaida());
+               PostHostInvoiceLine(*m.GetItensNotaFiscalSaida(), kProduct);
              },
              [](daruz::INotasFiscaisSaida& m, Mark mark) { m.SetNUMERO(mark); },
              [](daruz::INotasFiscaisSaida& m) { return m.GetNUMERO(); },
@@ -183,7 +190,7 @@ const std::vector<Case>& Cases() {
                FillOrder(m, mark);
                daruz::IPtr<daruz::IItensPedidoDeVenda> items = m.GetItensPedidoDeVenda();
                items->Append();
-               items->SetPRO_Codigo(u"P1");
+               items->SetPRO_Codigo(kProduct);
                items->SetQTDE(1);
                items->SetValor(10);
                items->Post();
@@ -204,10 +211,11 @@ class KeptModuleHost : public LoadedLibraryTest {
     facade_ = OpenFacade(database_.Path());
   }
 
-  // What the case's tables hold: "<records> <mark of the last> <audit rows> <child rows>".
+  // What the case's tables hold: "<records> <mark of the last> <audit rows> <child rows>" (the
+  // registry rows of kCompany are no records of a case).
   std::string Stored(const Case& c) {
     return database_.QueryText("select count(*) || ' ' || coalesce(max(" + c.markColumn + "), '-') from " +
-                               c.table) +
+                               c.table + " where " + c.markColumn + " is distinct from '" + kRegistry + "'") +
            " " + database_.QueryText("select count(*) from AUD where MODULO = '" + c.audit + "'") + " " +
            (c.childTable.empty() ? "-" : database_.QueryText("select count(*) from " + c.childTable));
   }
@@ -326,7 +334,8 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
   };
   for (const Ending& ending : endings) {
     SCOPED_TRACE(ending.name);
-    database_.ExecuteScript("delete from PNF; delete from NFS; delete from CLI; delete from AUD");
+    database_.ExecuteScript("delete from PNF; delete from NFS; delete from CLI where NOME <> '" +
+                            std::string(kRegistry) + "'; delete from AUD");
     daruz::IPtr<daruz::IFinanceiro> newest = OpenFacade(database_.Path());
     daruz::IFinanceiro& starter = ending.earlierStarts ? *facade_ : *newest;
     for (const Case& c : Cases()) {
@@ -348,7 +357,7 @@ TEST_F(KeptModuleHost, ARecordWhoseOnlyChangeInTheTransactionIsAChildRowGoesWith
   FillHostInvoice(*invoice);
   invoice->SetNUMERO(u"Desfeito");
   facade_->StartTransaction();
-  PostHostInvoiceLine(*lines);
+  PostHostInvoiceLine(*lines, kProduct);
   facade_->Rollback();
   EXPECT_EQ(invoice->GetNUMERO(), u"") << "the invoice appended before the transaction is still current";
   EXPECT_TRUE(Empty(lines));
@@ -356,7 +365,7 @@ TEST_F(KeptModuleHost, ARecordWhoseOnlyChangeInTheTransactionIsAChildRowGoesWith
   invoice->Append();
   FillHostInvoice(*invoice, 10);
   invoice->SetNUMERO(u"Mantido");
-  PostHostInvoiceLine(*lines);
+  PostHostInvoiceLine(*lines, kProduct);
   invoice->Post();
   EXPECT_EQ(database_.QueryText("select count(*) || ' ' || max(NUMERO) from NFS"), "1 Mantido");
   EXPECT_EQ(database_.QueryText("select count(*) from PNF"), "1");
@@ -387,7 +396,6 @@ TEST_F(KeptModuleHost, ACodeDrawnByASaveThatDidNotStandIsDrawnAgainUnlessAChildR
   database_.ExecuteScript(
       "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
       "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
-      "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Impressao');"
       "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');");
   daruz::IPtr<daruz::ICliente> customer = facade_->GetCliente();
   daruz::IPtr<daruz::IContasaReceber> receivable = facade_->GetContasaReceber();

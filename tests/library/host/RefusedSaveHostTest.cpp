@@ -17,10 +17,12 @@ namespace {
 
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 
-// Besides the host company's rows: a supplier, an expense class and the tax legislation a payable
-// needs, and a rule of the database that refuses the child rows of a record marked "Recusar"
-// (the refusal comes after the record's own row is written, as a key or a lock conflict would).
+// Besides the host company's rows: the product of the invoice's line, a supplier, an expense class
+// and the tax legislation a payable needs, and a rule of the database that refuses the child rows
+// of a record marked "Recusar" (the refusal comes after the record's own row is written, as a key
+// or a lock conflict would).
 const std::string kRows = std::string(kHostCompanyRows) +
+                          "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P1', 'Papel');"
                           "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values "
                           "  ('01', '000001', 'Grafica Ipe', '11222333000181');"
                           "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Servicos', 'S');"
