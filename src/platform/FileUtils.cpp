@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -53,22 +54,34 @@ std::string SysPath(StringView path) { return StringToUtf8(path); }
 String FromSysPath(std::string_view path) { return Utf8ToString(path); }
 
 String RandomName(int length) {
+  return RandomName(length, [](unsigned char* bytes, std::size_t count) {
+    std::size_t got = 0;
+    while (got < count) {
+      const ssize_t n = ::getrandom(bytes + got, count - got, 0);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    if (got < count) {
+      std::random_device rd;
+      for (std::size_t i = got; i < count; ++i) bytes[i] = static_cast<unsigned char>(rd());
+    }
+  });
+}
+
+String RandomName(int length, const RandomBytes& fill) {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::vector<unsigned char> bytes(static_cast<std::size_t>(length));
-  std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::getrandom(bytes.data() + got, bytes.size() - got, 0);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  if (got < bytes.size()) {
-    std::random_device rd;
-    for (std::size_t i = got; i < bytes.size(); ++i) bytes[i] = static_cast<unsigned char>(rd());
-  }
+  constexpr unsigned kEvenBelow = 252;  // 7 * 36
+  const std::size_t wanted = length > 0 ? static_cast<std::size_t>(length) : 0;
   String s;
-  // 252 = 7 * 36: drop the top bytes so every letter is equally likely.
-  for (unsigned char b : bytes) s.push_back(static_cast<Char>(kAlphabet[(b % 252) % 36]));
+  unsigned char bytes[32];
+  while (s.size() < wanted) {
+    // No more bytes than letters missing: every byte drawn is used or dropped, none left over.
+    const std::size_t count = std::min(sizeof bytes, wanted - s.size());
+    fill(bytes, count);
+    for (std::size_t i = 0; i < count; ++i)
+      if (bytes[i] < kEvenBelow) s.push_back(static_cast<Char>(kAlphabet[bytes[i] % 36]));
+  }
   return s;
 }
 

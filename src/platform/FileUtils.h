@@ -1,7 +1,9 @@
 #pragma once
 // Path and file helpers. Paths are String (UTF-16), handed to the system as UTF-8. The path
 // separator is '/', but the name functions also split at '\\' (paths from Windows-era data).
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 
 #include "platform/Types.h"
 
@@ -65,8 +67,13 @@ void ReplaceFileBytes(StringView fileName, std::string_view bytes);
 void CreateNewFileBytes(StringView fileName, std::string_view bytes);
 
 // ---- temporary files and data-built paths
-// An unpredictable name of `length` letters and digits (a-z, 0-9).
+// An unpredictable name of `length` letters and digits (a-z, 0-9), each equally likely.
 String RandomName(int length);
+// Writes `count` random bytes at `bytes`.
+using RandomBytes = std::function<void(unsigned char* bytes, std::size_t count)>;
+// The name RandomName makes from the bytes `fill` gives: a byte from 252 on (7 * 36) is dropped
+// and another drawn, so no letter comes oftener than another.
+String RandomName(int length, const RandomBytes& fill);
 // TMPDIR when set and not empty, else "/tmp"; with a trailing separator.
 String GetTempDir();
 // Creates a new empty file dir/prefix<random>suffix exclusively (O_CREAT|O_EXCL, mode 0600)

@@ -16,7 +16,8 @@
 namespace {
 
 // The watcher keeps the last name it was told ("-" forgets it) and, once its input ends (this
-// process closed its end or died), removes that name. It runs in a process group of its own, out
+// process shut its end down, or died and no child forked without exec holds the end any more),
+// removes that name. It runs in a process group of its own, out
 // of reach of what is sent to the host's group (a terminal's Ctrl-C, a hang-up), and ignores
 // those signals when they come to it alone.
 constexpr char kWatcherScript[] =
@@ -120,7 +121,10 @@ bool TemporaryHardLink::Tell(StringView path) noexcept {
 }
 
 void TemporaryHardLink::StopWatcher() noexcept {
-  // The end of its input: the watcher has nothing left to remove and exits.
+  // The end of its input: the watcher has nothing left to remove and exits. Shut down, not only
+  // closed: a child forked without exec holds a copy of this end, and the watcher would read on
+  // until that child ends; the shutdown reaches the socket whatever holds it.
+  ::shutdown(watcher_, SHUT_WR);
   ::close(watcher_);
   watcher_ = -1;
   // Reaped here; ECHILD when the host reaps its children itself or ignores SIGCHLD.

@@ -6,8 +6,9 @@
 
 // A hard link to a file, made exclusively under an unpredictable name in a folder of the same
 // file system, removed when the object goes. A watcher process started with it removes the link
-// when this process dies first (killed, crashed), so no link outlives its use. Paths are String,
-// handed to the system as UTF-8.
+// when this process dies first (killed, crashed), so no link outlives its use; should a child
+// forked without exec meanwhile outlive this process, the link goes when that child ends. Ending
+// the object waits on no such child. Paths are String, handed to the system as UTF-8.
 class TemporaryHardLink {
  public:
   // Links `target` (followed when it is a symbolic link) as folder/prefix<random>suffix. Raises

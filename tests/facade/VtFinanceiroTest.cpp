@@ -1,13 +1,19 @@
 #include "facade/VtConst.h"
 #include "facade/VtFinanceiro.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <langinfo.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "FacadeTestSupport.h"
 #include "LoopbackListener.h"
@@ -144,6 +150,92 @@ TEST_F(Facade, OpenRefusesAControlCharacterInTheUrlAndKeepsTheOpenConnection) {
   }
   facade->Commit();
   EXPECT_EQ(Count(), "1");
+}
+
+// Runs `body` on a thread of its own that the folder modes bind, root's override of them
+// (CAP_DAC_OVERRIDE) dropped on that thread alone. False, with `body` not run, when that thread
+// still makes a file in `readOnlyFolder`.
+bool OnAThreadBoundByFolderModes(const std::string& readOnlyFolder, const std::function<void()>& body) {
+  bool bound = false;
+  std::thread([&] {
+    if (::geteuid() == 0) {
+      __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+      __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+      if (::syscall(SYS_capget, &header, data) != 0) return;
+      data[CAP_TO_INDEX(CAP_DAC_OVERRIDE)].effective &= ~CAP_TO_MASK(CAP_DAC_OVERRIDE);
+      if (::syscall(SYS_capset, &header, data) != 0) return;
+    }
+    const std::string probe = readOnlyFolder + "/probe";
+    const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd >= 0) {
+      ::close(fd);
+      ::unlink(probe.c_str());
+      return;
+    }
+    bound = true;
+    body();
+  }).join();
+  return bound;
+}
+
+// In the C locale, which a host that never calls setlocale keeps, the client passes no name
+// beyond ASCII: a file whose folder is so named, or one in a folder where the plain link that
+// stands for such a file cannot be made, is refused with that cause and the path as given.
+TEST_F(Facade, OpenOfAFileNoPlainNameCanReachNamesTheCause) {
+  ASSERT_STREQ(nl_langinfo(CODESET), "ANSI_X3.4-1968");
+  struct Case {
+    const char* name;
+    const char* folder;  // made in the database's folder, the file moved into it
+    const char* file;
+    String cause;        // after the path, up to "|"
+    String detail;       // in the part after "|"
+    bool readOnly;
+  };
+  const Case cases[] = {
+      {"folder named beyond ASCII", "pasta-ção", "demo.fdb",
+       u"o nome da pasta que o contém tem caracteres que o locale deste processo não representa (use um locale "
+       u"UTF-8 ou uma pasta de nome ASCII).",
+       u"pasta-ção\" holds characters the process's locale cannot pass to the Firebird client", false},
+      // Last: the only case this process may be unable to see (a folder it cannot make read-only).
+      {"read-only folder", "somente-leitura", "ação.fdb",
+       u"o nome do arquivo tem caracteres que o locale deste processo não representa, e não foi possível criar "
+       u"na pasta o vínculo temporário que o substitui (a pasta precisa permitir gravação).",
+       u"somente-leitura/.daruz-\". Permission denied", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmbeddedDatabase database;
+    const std::string folder = std::filesystem::path(database.Path()).parent_path().string() + "/" + c.folder;
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    database.MoveTo(std::string(c.folder) + "/" + c.file);
+    const String url = UrlOf(database);
+    FacadePtr facade = NewFacade();
+    facade->SetUsuarioBanco(u"SYSDBA");
+    std::optional<String> message;
+    auto open = [&] { message = RaisedAs<Exception>([&] { facade->Open(url); }); };
+    if (c.readOnly) {
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                               std::filesystem::perms::others_write,
+                                   std::filesystem::perm_options::remove);
+      const bool bound = OnAThreadBoundByFolderModes(folder, open);
+      std::filesystem::permissions(folder, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+      if (!bound) GTEST_SKIP() << "a read-only folder still takes new files from this process";
+    } else {
+      open();
+    }
+    EXPECT_FALSE(facade->IsOpen());
+    if (!message) {
+      ADD_FAILURE() << "opened";
+      continue;
+    }
+    const std::size_t bar = message->find(u'|');
+    EXPECT_EQ(message->substr(0, bar),
+              kConnectFailure + u"Não foi possível abrir o banco de dados \"" + url + u"\": " + c.cause);
+    const String detail = bar == String::npos ? String() : message->substr(bar + 1);
+    EXPECT_EQ(detail.rfind(u"The database \"" + url + u"\" cannot be opened: ", 0), 0u) << StringToUtf8(detail);
+    EXPECT_NE(detail.find(c.detail), String::npos) << StringToUtf8(detail);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1);
+  }
 }
 
 // The schema check, the version and the user lookup read the facade's own database, even when

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <map>
 #include <set>
+#include <vector>
 
 #include "ScratchDir.h"
 #include "platform/DateTime.h"
@@ -117,6 +119,46 @@ TEST(TempFiles, AreNewPrivateAndUnpredictable) {
   }
   EXPECT_THROW(CreateTempFile(dir.Path(), u"../x"), EInOutError);
   EXPECT_THROW(CreateTempFile(dir.File(u"missing/")), EInOutError);
+}
+
+// The letters come from random bytes; the four bytes above the last multiple of 36 (252 to 255)
+// would make a to d likelier than the rest, so they give no letter.
+TEST(TempFiles, RandomNamesDropTheBytesThatWouldBiasThem) {
+  // The name made from `bytes`, and the count of bytes the name asked for.
+  auto nameFrom = [](const std::vector<unsigned char>& bytes, int length, std::size_t& asked) {
+    asked = 0;
+    return RandomName(length, [&](unsigned char* out, std::size_t count) {
+      for (std::size_t i = 0; i < count; ++i, ++asked) out[i] = asked < bytes.size() ? bytes[asked] : 0;
+    });
+  };
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int length;
+    String name;
+  };
+  const Case cases[] = {
+      {"edges of the alphabet", {0, 25, 26, 35, 36, 251}, 6, u"az09a9"},
+      {"bytes from 252 on drawn again", {252, 253, 254, 255, 0, 251}, 2, u"a9"},
+      {"nothing asked", {}, 0, u""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::size_t asked = 0;
+    EXPECT_EQ(StringToUtf8(nameFrom(c.bytes, c.length, asked)), StringToUtf8(c.name));
+    EXPECT_EQ(asked, c.bytes.size());
+  }
+
+  // Every byte once: the 252 kept give each of the 36 letters seven times.
+  std::vector<unsigned char> every;
+  for (int b = 255; b >= 0; --b) every.push_back(static_cast<unsigned char>(b));
+  std::size_t asked = 0;
+  const String name = nameFrom(every, 252, asked);
+  EXPECT_EQ(asked, 256u);
+  std::map<Char, int> counts;
+  for (Char c : name) ++counts[c];
+  EXPECT_EQ(counts.size(), 36u);
+  for (const auto& [letter, count] : counts) EXPECT_EQ(count, 7) << static_cast<char>(letter);
 }
 
 TEST(TempFiles, DefaultFolderFollowsTMPDIR) {

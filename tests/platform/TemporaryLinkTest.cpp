@@ -2,15 +2,18 @@
 // when the process dies first.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <thread>
 
 #include "ScratchDir.h"
+#include "Watchdog.h"
 #include "platform/Exceptions.h"
 #include "platform/FileUtils.h"
 #include "platform/TemporaryLink.h"
@@ -73,6 +76,27 @@ TEST(TemporaryHardLink, RefusedWithoutLeavingAnything) {
     EXPECT_THROW(TemporaryHardLink(c.target, c.folder, c.prefix, u""), EInOutError);
     EXPECT_EQ(Entries(dir), std::set<std::string>{"alvo"});
   }
+}
+
+// A child forked without exec while the link lives (by any thread of the host) inherits the
+// host's end of the watcher's input; the link's end waits on neither that child nor the input.
+TEST(TemporaryHardLink, ItsEndWaitsOnNoChildForkedMeanwhile) {
+  ScratchDir dir;
+  const String file = dir.File(u"alvo");
+  WriteFileBytes(file, "dados");
+  auto link = std::make_unique<TemporaryHardLink>(file, dir.Path(), u".pre-", u"");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+    for (;;) ::pause();  // until killed: longer than the bound below
+  {
+    Watchdog watchdog(std::chrono::seconds(10), [child] { ::kill(child, SIGKILL); });
+    link.reset();
+    EXPECT_FALSE(watchdog.Expired()) << "the link's end waited for the child";
+  }
+  EXPECT_EQ(Entries(dir), std::set<std::string>{"alvo"});
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
 }
 
 TEST(TemporaryHardLinkDeathTest, ALinkOfAProcessKilledMidUseIsRemovedAllTheSame) {

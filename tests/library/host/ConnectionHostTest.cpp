@@ -75,7 +75,8 @@ TEST_F(ConnectionHost, OpenWithAControlCharacterInTheUrlIsRefusedAndTheOpenConne
 }
 
 // Any other character may name the file, in the locale the host keeps: the library leaves the
-// locale as it is and leaves no file of its own beside the database.
+// locale as it is and leaves no file of its own beside the database. A blank and U+00A0 are the
+// first characters past the control characters that Open refuses (C0, and DEL with C1).
 TEST_F(ConnectionHost, OpenReachesAFileNamedWithAnyOtherCharacter) {
   ASSERT_TRUE(InTheCLocale());
   EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows);
@@ -90,6 +91,8 @@ TEST_F(ConnectionHost, OpenReachesAFileNamedWithAnyOtherCharacter) {
       {"€.fdb", u"11222333000505"},
       {"中.fdb", u"11222333000696"},
       {"😀.fdb", u"11222333000777"},
+      {"com espaco.fdb", u"11222333000858"},
+      {"com\u00A0nbsp.fdb", u"11222333000939"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

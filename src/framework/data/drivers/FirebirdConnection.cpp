@@ -62,17 +62,35 @@ class ClientPath {
         try {
           link_ = std::make_unique<TemporaryHardLink>(real, folder, kPrefix, kSuffix);
           name_ = link_->Path();
-        } catch (const EInOutError&) {
+        } catch (const EInOutError& e) {
           // No link here (a folder this process cannot write, ...): the path as given, which a
           // host in a UTF-8 locale still opens.
+          unreachable_ = u"Não foi possível abrir o banco de dados \"" + url +
+                         u"\": o nome do arquivo tem caracteres que o locale deste processo não representa, e "
+                         u"não foi possível criar na pasta o vínculo temporário que o substitui (a pasta precisa "
+                         u"permitir gravação).|The database \"" +
+                         url + u"\" cannot be opened: the name of the file \"" + real +
+                         u"\" holds characters the process's locale cannot pass to the Firebird client, and no "
+                         u"temporary link could be made in its folder: " +
+                         e.Message();
         }
         break;
       case FirebirdLocalPath::AbsentBeside:
         name_ = IncludeTrailingPathDelimiter(folder) + kPrefix + RandomName(16) + kSuffix;
         break;
+      case FirebirdLocalPath::FolderNotPlain:
+        unreachable_ = u"Não foi possível abrir o banco de dados \"" + url +
+                       u"\": o nome da pasta que o contém tem caracteres que o locale deste processo não "
+                       u"representa (use um locale UTF-8 ou uma pasta de nome ASCII).|The database \"" +
+                       url + u"\" cannot be opened: the name of its folder \"" + folder +
+                       u"\" holds characters the process's locale cannot pass to the Firebird client";
+        break;
     }
   }
   const String& Name() const noexcept { return name_; }
+  // Why the client may refuse Name() in this locale, where no plain name stands for it: the
+  // message for that refusal, "" when a plain name stands or none is needed.
+  const String& Unreachable() const noexcept { return unreachable_; }
 
  private:
   static constexpr const Char* kPrefix = u".daruz-";
@@ -85,6 +103,7 @@ class ClientPath {
   }
 
   String name_;
+  String unreachable_;
   std::unique_ptr<TemporaryHardLink> link_;
 };
 
@@ -144,7 +163,13 @@ void FirebirdConnection::Open() {
   ISC_STATUS_ARRAY status;
   isc_db_handle db = 0;
   isc_attach_database(status, 0, path.c_str(), &db, static_cast<short>(dpb.Bytes().size()), dpb.Bytes().data());
-  if (StatusFailed(status)) RaiseFirebirdError(status, charset, client.Name(), url);
+  if (StatusFailed(status)) {
+    // Only the locale's refusal has that cause: in a UTF-8 locale such a path opens, or fails, as
+    // any other.
+    if (!client.Unreachable().empty() && StatusHas(status, isc_transliteration_failed))
+      throw EDatabaseError(client.Unreachable());
+    RaiseFirebirdError(status, charset, client.Name(), url);
+  }
   db_ = db;
   dialect_ = dialect;
   *charset_ = charset;

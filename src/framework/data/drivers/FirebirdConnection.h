@@ -8,7 +8,9 @@
 //   may hold any character, in any locale: one the client library cannot pass in the process's
 //   locale is reached through a plain name (the resolved path, or a hard link made beside the
 //   file while the attachment is made and removed after it, by a watcher process should this
-//   one die first).
+//   one die first). Where no plain name can stand for it (a folder named beyond ASCII, or one
+//   where no link can be made) and the client refuses the path as given, Open raises
+//   EDatabaseError naming the path and that cause.
 // - User_Name, Password, RoleName (the placeholder value "RoleName" means no role).
 // - ServerCharSet: WIN1252 (default) or UTF8; texts are converted to and from String in it.
 // - SQLDialect: 3 (default) or 1.

@@ -36,9 +36,13 @@ bool IsPlain(StringView path) {
 
 FirebirdLocalPath ChooseFirebirdLocalPath(StringView path, StringView realPath, StringView realFolder) {
   const bool folderPlain = !realFolder.empty() && IsPlain(realFolder);
-  if (realPath.empty())
-    return IsPlain(path) || !folderPlain ? FirebirdLocalPath::AsGiven : FirebirdLocalPath::AbsentBeside;
+  const FirebirdLocalPath noPlainName =
+      realFolder.empty() ? FirebirdLocalPath::AsGiven : FirebirdLocalPath::FolderNotPlain;
+  if (realPath.empty()) {
+    if (IsPlain(path)) return FirebirdLocalPath::AsGiven;
+    return folderPlain ? FirebirdLocalPath::AbsentBeside : noPlainName;
+  }
   // A name beyond ASCII in the given path is refused before the client resolves anything.
   if (IsPlain(realPath)) return IsPlain(path) ? FirebirdLocalPath::AsGiven : FirebirdLocalPath::Resolved;
-  return folderPlain ? FirebirdLocalPath::LinkBeside : FirebirdLocalPath::AsGiven;
+  return folderPlain ? FirebirdLocalPath::LinkBeside : noPlainName;
 }

@@ -17,11 +17,13 @@ bool NamesDatabaseServer(StringView url);
 // a name it cannot convert: in the C locale, which a host that never calls setlocale keeps, every
 // name beyond ASCII. A plain name (U+0020 to U+007E) passes in every locale unchanged.
 enum class FirebirdLocalPath {
-  AsGiven,       // the path itself: plain through and through, or no plain name reaches the file
-  Resolved,      // the resolved path, plain where the given one is not
-  LinkBeside,    // a temporary hard link with a plain name in the file's own (plain) folder
-  AbsentBeside,  // a plain name in the (plain) folder that names nothing either, for a missing
-                 // file: the engine then reports the file missing, not a name it cannot convert
+  AsGiven,         // the path itself: plain through and through, or its folder is missing
+  Resolved,        // the resolved path, plain where the given one is not
+  LinkBeside,      // a temporary hard link with a plain name in the file's own (plain) folder
+  AbsentBeside,    // a plain name in the (plain) folder that names nothing either, for a missing
+                   // file: the engine then reports the file missing, not a name it cannot convert
+  FolderNotPlain,  // the path itself, which resolves into a folder named beyond ASCII: no plain
+                   // name reaches the file, and only a locale holding those characters passes it
 };
 // Chooses for `path`, given its resolved path ("" when the file does not exist) and the resolved
 // folder that holds or would hold it ("" when that does not exist).

@@ -29,6 +29,8 @@ const char* Name(FirebirdLocalPath kind) {
       return "LinkBeside";
     case FirebirdLocalPath::AbsentBeside:
       return "AbsentBeside";
+    case FirebirdLocalPath::FolderNotPlain:
+      return "FolderNotPlain";
   }
   return "?";
 }
@@ -47,13 +49,14 @@ TEST(FirebirdLocalPath, APlainNameStandsInWhereverTheClientWouldMeetAnotherChara
       // A name beyond ASCII linked to a plain one: the client refuses it before resolving.
       {u"/db/€.fdb", u"/db/erp.fdb", u"/db", FirebirdLocalPath::Resolved},
       // No plain folder holds the file: only a locale with its characters opens it.
-      {u"/dados/joão/erp.fdb", u"/dados/joão/erp.fdb", u"/dados/joão", FirebirdLocalPath::AsGiven},
-      {u"/dados/joão/ação.fdb", u"/dados/joão/ação.fdb", u"/dados/joão", FirebirdLocalPath::AsGiven},
+      {u"/dados/joão/erp.fdb", u"/dados/joão/erp.fdb", u"/dados/joão", FirebirdLocalPath::FolderNotPlain},
+      {u"/dados/joão/ação.fdb", u"/dados/joão/ação.fdb", u"/dados/joão", FirebirdLocalPath::FolderNotPlain},
+      {u"/dados/atalho/erp.fdb", u"/dados/joão/erp.fdb", u"/dados/joão", FirebirdLocalPath::FolderNotPlain},
       // Missing files: the engine reports a plain name missing.
       {u"/db/ação.fdb", u"", u"/db", FirebirdLocalPath::AbsentBeside},
       {u"/db/erp.fdb", u"", u"/db", FirebirdLocalPath::AsGiven},
       {u"/nada/ação.fdb", u"", u"", FirebirdLocalPath::AsGiven},
-      {u"/dados/joão/ação.fdb", u"", u"/dados/joão", FirebirdLocalPath::AsGiven},
+      {u"/dados/joão/ação.fdb", u"", u"/dados/joão", FirebirdLocalPath::FolderNotPlain},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(StringToUtf8(c.path) + " -> " + StringToUtf8(c.real));
