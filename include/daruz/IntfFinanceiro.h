@@ -88,7 +88,9 @@
 //   writes directly), so SetCodigo and the other setters of a code take it and Post refuses it,
 //   storing nothing; a look-up given a code, CNPJ/CPF or parent holding it finds nothing, or
 //   answers an empty list, without an error; and a row that another program stored with NUL is
-//   saved again as before where the host does not change that value;
+//   saved again as before where the host does not change that value (on SQL Server only where
+//   that value is no part of the record's key: no text holding NUL is bound there, and such a
+//   save or deletion is refused);
 // - a code saved without its row (an establishment, result centre, customer, service, modality
 //   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
 //   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
