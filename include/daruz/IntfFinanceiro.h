@@ -717,8 +717,9 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
   // another customer has the same CNPJ/CPF.
   virtual void Post(bool CriticaCPFCNPJ = true) = 0;
   virtual void Close() = 0;
-  // CODIGO; the setter fills a code shorter than 6 characters on the left with "0" and keeps
-  // a longer one whole: Post refuses a code longer than 6.
+  // CODIGO; the setter drops the blanks at the code's end, fills a code shorter than 6
+  // characters on the left with "0" and keeps a longer one whole: Post refuses a code longer
+  // than 6.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;
@@ -1853,8 +1854,9 @@ class DARUZ_PUBLIC IFornecedor : public IDBEditActions {
   // code: the look-up compares without them, as the database does; any other longer code finds
   // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
-  // CODIGO; the setter fills a code shorter than 6 characters on the left with "0" and keeps
-  // a longer one whole: Post refuses a code longer than 6.
+  // CODIGO; the setter drops the blanks at the code's end, fills a code shorter than 6
+  // characters on the left with "0" and keeps a longer one whole: Post refuses a code longer
+  // than 6.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;
@@ -1997,8 +1999,9 @@ class DARUZ_PUBLIC IItens : public IDBEditActions {
   virtual IListaItens GetListaItens() = 0;
   // The same, for the products registered in that stock centre.
   virtual IListaItens GetListaItensPorCentroEstoque(const String& CES_Codigo) = 0;
-  // CODIGO; the setter fills a code shorter than 10 characters on the left with "0" and keeps
-  // a longer one whole: Post refuses a code longer than 10.
+  // CODIGO; the setter drops the blanks at the code's end, fills a code shorter than 10
+  // characters on the left with "0" and keeps a longer one whole: Post refuses a code longer
+  // than 10.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;
