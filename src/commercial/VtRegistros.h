@@ -18,8 +18,8 @@ struct TValorCondicao {
 
 // Closes Query, puts "where " + Condicao between its markers (InsereWhere), binds each value to
 // its parameter and opens it; true when a row was found. The values stay bound, so closing and
-// opening the query again reads the same selection. A text value holding NUL, which no driver
-// binds, finds nothing: Query opens empty on "1=0" with nothing bound.
+// opening the query again reads the same selection. A text value holding NUL finds nothing, on
+// every driver (the SQL Server one binds no such text): Query opens empty on "1=0", nothing bound.
 bool AbreComValores(TNqQuery* Query, const String& Condicao, const std::vector<TValorCondicao>& Valores);
 
 // Every row of Query from the first, in the order it holds them: the text of each field
