@@ -88,7 +88,9 @@
 //   writes directly), so SetCodigo and the other setters of a code take it and Post refuses it,
 //   storing nothing; a look-up given a code, CNPJ/CPF or parent holding it finds nothing, or
 //   answers an empty list, without an error; and a row that another program stored with NUL is
-//   saved again as before where the host does not change that value;
+//   saved again as before where the host does not change that value (on SQL Server only where
+//   that value is no part of the record's key: no text holding NUL is bound there, and such a
+//   save or deletion is refused);
 // - a code saved without its row (an establishment, result centre, customer, service, modality
 //   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
 //   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
@@ -715,8 +717,9 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
   // another customer has the same CNPJ/CPF.
   virtual void Post(bool CriticaCPFCNPJ = true) = 0;
   virtual void Close() = 0;
-  // CODIGO; the setter fills a code shorter than 6 characters on the left with "0" and keeps
-  // a longer one whole: Post refuses a code longer than 6.
+  // CODIGO; the setter drops the blanks at the code's end, fills a code shorter than 6
+  // characters on the left with "0" and keeps a longer one whole: Post refuses a code longer
+  // than 6.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;
@@ -1858,8 +1861,9 @@ class DARUZ_PUBLIC IFornecedor : public IDBEditActions {
   // code: the look-up compares without them, as the database does; any other longer code finds
   // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
-  // CODIGO; the setter fills a code shorter than 6 characters on the left with "0" and keeps
-  // a longer one whole: Post refuses a code longer than 6.
+  // CODIGO; the setter drops the blanks at the code's end, fills a code shorter than 6
+  // characters on the left with "0" and keeps a longer one whole: Post refuses a code longer
+  // than 6.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;
@@ -2002,8 +2006,9 @@ class DARUZ_PUBLIC IItens : public IDBEditActions {
   virtual IListaItens GetListaItens() = 0;
   // The same, for the products registered in that stock centre.
   virtual IListaItens GetListaItensPorCentroEstoque(const String& CES_Codigo) = 0;
-  // CODIGO; the setter fills a code shorter than 10 characters on the left with "0" and keeps
-  // a longer one whole: Post refuses a code longer than 10.
+  // CODIGO; the setter drops the blanks at the code's end, fills a code shorter than 10
+  // characters on the left with "0" and keeps a longer one whole: Post refuses a code longer
+  // than 10.
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetNome() = 0;

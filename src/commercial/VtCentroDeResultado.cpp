@@ -2,7 +2,6 @@
 
 #include "commercial/VtRegistros.h"
 #include "facade/VtAutoLista.h"
-#include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLDialect.h"
@@ -123,17 +122,19 @@ bool TdmdVtReceitasDespesas::Find(const String& Codigo) {
 
 IListaCRD TdmdVtReceitasDespesas::GetLista(const String& Natureza, const String& ContaMae) {
   String condicao = u"EMP_Codigo=:EMP_Codigo";
-  if (!Natureza.empty()) condicao += u" and Natureza=:Natureza";
+  std::vector<TValorCondicao> valores{{u"EMP_Codigo", EmpresaFinanceiro()}};
+  if (!Natureza.empty()) {
+    condicao += u" and Natureza=:Natureza";
+    valores.push_back({u"Natureza", Natureza});
+  }
   // The mother account's code matches only itself and the codes it begins: its wildcards are
   // escaped.
-  if (!ContaMae.empty()) condicao += u" and Codigo like :ContaMae" + String(kLikeEscape);
-  PoeWhere(qryCRD, condicao);
-  qryCRD->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
-  if (!Natureza.empty()) qryCRD->ParamByName(u"Natureza")->SetAsString(Natureza);
-  if (!ContaMae.empty())
-    qryCRD->ParamByName(u"ContaMae")
-        ->SetAsString(LikeCodePrefix(ContaMae, CaracteresDaColuna(*Campo(u"CODIGO")), DatabaseKindOf(Conexao())));
-  qryCRD->Open();
+  if (!ContaMae.empty()) {
+    condicao += u" and Codigo like :ContaMae" + String(kLikeEscape);
+    valores.push_back(
+        {u"ContaMae", LikeCodePrefix(ContaMae, CaracteresDaColuna(*Campo(u"CODIGO")), DatabaseKindOf(Conexao()))});
+  }
+  AbreComValores(qryCRD, condicao, valores);
   IListaCRD lista;
   for (; !qryCRD->Eof(); qryCRD->Next())
     lista.push_back(LeTexto(u"CODIGO") + u"|" + LeTexto(u"NOME") + u"|" + GetTipo() + u"|" + GetNatureza());

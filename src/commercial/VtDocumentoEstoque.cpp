@@ -30,8 +30,9 @@ bool AbreComCodigoLigado(TNqQuery* Query, const String& Coluna, const String& Co
                          const String& Depois) {
   const String codigo = CodigoSemAspas(Codigo);
   // Bound as a text wider than any stored code, so that a longer one finds nothing instead of
-  // overflowing the column's type.
-  const bool cabe = codigo.size() <= kTamanhoMaximoCodigo;
+  // overflowing the column's type. One holding NUL finds nothing too, on every driver (the SQL
+  // Server one binds no such text).
+  const bool cabe = codigo.size() <= kTamanhoMaximoCodigo && codigo.find(u'\0') == String::npos;
   PoeWhere(Query, Antes +
                       (cabe ? u" and " + Coluna + u"=cast(:DOCUMENTO as varchar(" + IntToStr(kTamanhoMaximoCodigo) + u"))"
                             : String(u" and 1=0")) +

@@ -151,8 +151,8 @@ class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
 String ObservacaoDocumento(bool Exclusao);
 
 // Closes Query and opens it on Antes + " and " + Coluna + "=" + the code + Depois, the code bound
-// as a text (CodigoSemAspas of Codigo): a code longer than any stored one finds nothing. True
-// when a row was found.
+// as a text (CodigoSemAspas of Codigo): a code longer than any stored one, or holding NUL,
+// finds nothing with nothing bound. True when a row was found.
 inline constexpr std::size_t kTamanhoMaximoCodigo = 255;
 bool AbreComCodigoLigado(TNqQuery* Query, const String& Coluna, const String& Codigo, const String& Antes,
                          const String& Depois);

@@ -100,8 +100,9 @@ bool TdmdVtFornecedor::Find(const String& CNPJCPF) {
 }
 
 bool TdmdVtFornecedor::FindCodigo(const String& Codigo) {
-  return AbreComValores(qryFRN, u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo",
-                        {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", FillLeft(Codigo, kTamanhoCodigo, u'0')}});
+  return AbreComValores(
+      qryFRN, u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo",
+      {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", FillLeft(TrimTrailingSpaces(Codigo), kTamanhoCodigo, u'0')}});
 }
 
 String TdmdVtFornecedor::GetBancoNumero() { return NumeroBancoPorCodigo(LeTexto(u"EMP_CODIGO"), GetBanco()); }
@@ -120,7 +121,9 @@ void TdmdVtFornecedor::SetCC(const String& Value) {
 }
 
 String TdmdVtFornecedor::GetCodigo() { return LeTexto(u"CODIGO"); }
-void TdmdVtFornecedor::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", FillLeft(Value, kTamanhoCodigo, u'0')); }
+void TdmdVtFornecedor::SetCodigo(const String& Value) {
+  GravaTexto(u"CODIGO", FillLeft(TrimTrailingSpaces(Value), kTamanhoCodigo, u'0'));
+}
 String TdmdVtFornecedor::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtFornecedor::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }
 String TdmdVtFornecedor::GetCNPJCPF() { return LeTexto(u"CNPJCPF"); }

@@ -110,8 +110,9 @@ void TdmdVtItem::Delete() {
 // ---- look-ups and lists
 
 bool TdmdVtItem::FindCodigo(const String& Codigo) {
-  return AbreComValores(qryPRO, u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo",
-                        {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", FillLeft(Codigo, kTamanhoCodigo, u'0')}});
+  return AbreComValores(
+      qryPRO, u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo",
+      {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", FillLeft(TrimTrailingSpaces(Codigo), kTamanhoCodigo, u'0')}});
 }
 
 String TdmdVtItem::FindCODUTILIZADOESTFISCAL(const String& CODUTILIZADOESTFISCAL) {
@@ -137,7 +138,9 @@ IListaItens TdmdVtItem::GetListaItensPorCentroEstoque(const String& CES_Codigo) 
 // ---- columns
 
 String TdmdVtItem::GetCodigo() { return LeTexto(u"CODIGO"); }
-void TdmdVtItem::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", FillLeft(Value, kTamanhoCodigo, u'0')); }
+void TdmdVtItem::SetCodigo(const String& Value) {
+  GravaTexto(u"CODIGO", FillLeft(TrimTrailingSpaces(Value), kTamanhoCodigo, u'0'));
+}
 String TdmdVtItem::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtItem::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }
 double TdmdVtItem::GetValor() { return LeReal(u"VALOR"); }

@@ -7,7 +7,14 @@
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 
-bool AbreComValores(TNqQuery* Query, const String& Condicao, std::initializer_list<TValorCondicao> Valores) {
+bool AbreComValores(TNqQuery* Query, const String& Condicao, const std::vector<TValorCondicao>& Valores) {
+  for (const TValorCondicao& valor : Valores) {
+    if (valor.Valor.Kind() == VarKind::String && valor.Valor.TextView().find(u'\0') != StringView::npos) {
+      PoeWhere(Query, u"1=0");
+      Query->Open();
+      return false;
+    }
+  }
   PoeWhere(Query, Condicao);
   for (const TValorCondicao& valor : Valores) {
     TNqParam* parametro = Query->ParamByName(String(valor.Parametro));

@@ -204,7 +204,7 @@ bool TdmdVtCliente::AbrePor(StringView Coluna, const String& Valor) {
 bool TdmdVtCliente::Find(const String& CNPJCPF) { return AbrePor(u"CNPJCPF", CNPJCPF); }
 
 bool TdmdVtCliente::FindCodigo(const String& Codigo) {
-  return AbrePor(u"CODIGO", FillLeft(Codigo, Campo(u"CODIGO")->Size(), u'0'));
+  return AbrePor(u"CODIGO", FillLeft(TrimTrailingSpaces(Codigo), Campo(u"CODIGO")->Size(), u'0'));
 }
 
 bool TdmdVtCliente::FindIdentificador(const String& Identificador) { return AbrePor(u"Identificador", Identificador); }
@@ -302,7 +302,7 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
 
 String TdmdVtCliente::GetCodigo() { return LeTexto(u"CODIGO"); }
 void TdmdVtCliente::SetCodigo(const String& Value) {
-  GravaTexto(u"CODIGO", FillLeft(Value, Campo(u"CODIGO")->Size(), u'0'));
+  GravaTexto(u"CODIGO", FillLeft(TrimTrailingSpaces(Value), Campo(u"CODIGO")->Size(), u'0'));
 }
 String TdmdVtCliente::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtCliente::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "RegistriesFixture.h"
+#include "SessionLogCapture.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqJSON.h"
 #include "platform/Strings.h"
@@ -80,16 +81,47 @@ TEST_F(CentroDeResultado, ClassesAreListedByNatureAndMotherAccount) {
   Script("insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '3', 'Receitas', 'S', 'E');"
          "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '3.01', 'Vendas', 'A', 'E');"
          "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '4.01', 'Aluguel', 'A', 'S');"
-         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('02', '3.02', 'Outra', 'A', 'E')");
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('02', '3.02', 'Outra', 'A', 'E');"
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '4.02.001.0001', 'Luz', 'S', 'S');"
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) "
+         "values ('01', '4.02.001.0001.01', 'Sede', 'A', 'S');"
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '4.02.001.0002', 'Agua', 'A', 'S')");
   IPtr<IReceitasDespesas> classes = facade_->GetReceitasDespesas();
   EXPECT_EQ(classes->GetLista(u"", u"3"), IListaCRD({u"3|Receitas|S|E", u"3.01|Vendas|A|E"}));
-  EXPECT_EQ(classes->GetLista(u"S", u""), IListaCRD({u"4.01|Aluguel|A|S"}));
-  EXPECT_EQ(classes->GetLista(u"", u"").size(), 3u);
+  EXPECT_EQ(classes->GetLista(u"S", u""), IListaCRD({u"4.01|Aluguel|A|S", u"4.02.001.0001|Luz|S|S",
+                                                     u"4.02.001.0001.01|Sede|A|S", u"4.02.001.0002|Agua|A|S"}));
+  EXPECT_EQ(classes->GetLista(u"", u"").size(), 6u);
+  // A mother account longer than the code's field (10) but within its column (20) is compared
+  // whole: its sibling is not below it.
+  EXPECT_EQ(classes->GetLista(u"S", u"4.02.001.0001"),
+            IListaCRD({u"4.02.001.0001|Luz|S|S", u"4.02.001.0001.01|Sede|A|S"}));
   // The mother account is a bound value.
   EXPECT_TRUE(classes->GetLista(u"", u"3' or '1'='1").empty());
   ASSERT_TRUE(classes->Find(u"3.01"));
   EXPECT_EQ(classes->GetTipo() + classes->GetNatureza(), u"AE");
   EXPECT_FALSE(classes->Find(u"3.02"));
+}
+
+// A mother account holding NUL lists nothing, and what opens binds nothing: a driver that refuses
+// NUL in every statement (SQL Server's) lists nothing all the same.
+TEST_F(CentroDeResultado, AMotherAccountHoldingNulListsNothingWithNothingBound) {
+  Script("insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '3', 'Receitas', 'S', 'E');"
+         "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '3.01', 'Vendas', 'A', 'E')");
+  IPtr<IReceitasDespesas> classes = facade_->GetReceitasDespesas();
+  const String nul(1, u'\0');
+  SessionLogCapture log;
+  for (const String& mae : {nul + u"3", u"3" + nul, u"3" + nul + u".01"}) {
+    SCOPED_TRACE(StringToUtf8(mae));
+    EXPECT_TRUE(classes->GetLista(u"E", mae).empty());
+  }
+  int opened = 0;
+  for (const String& line : log.Lines()) {
+    if (!ContainsText(line, u"from CRD")) continue;
+    ++opened;
+    EXPECT_TRUE(ContainsStr(line, u"where 1=0")) << StringToUtf8(line);
+  }
+  EXPECT_EQ(opened, 3);
+  EXPECT_EQ(classes->GetLista(u"E", u"3"), IListaCRD({u"3|Receitas|S|E", u"3.01|Vendas|A|E"}));
 }
 
 TEST_F(CentroDeResultado, MunicipalitiesAsRowsAndAsJSONThatReadsBack) {

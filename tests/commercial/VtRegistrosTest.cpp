@@ -1,12 +1,25 @@
-// Suppliers, carriers, payment terms and sellers.
+// Suppliers, carriers, payment terms and sellers, and the registries' look-up by bound values.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FakeDriver.h"
 #include "RegistriesFixture.h"
+#include "commercial/VtDocumentoEstoque.h"
 #include "commercial/VtFornecedor.h"
 #include "commercial/VtPrazoDePagamento.h"
+#include "commercial/VtRegistros.h"
 #include "commercial/VtTransportadora.h"
 #include "commercial/VtVendedorRepresentante.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
+#include "framework/data/drivers/OdbcConnection.h"
+#include "framework/data/drivers/SqlDrivers.h"
+#include "platform/StringList.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -217,6 +230,70 @@ TEST_F(Servicos, NewServicesTakeTheNextCodeAndListEveryColumnButTheCompany) {
   EXPECT_EQ(Audit(u"SIS_Codigo || Modulo || Operacao || Chave"), u"1SERE0001\n1SERI0001");
   EXPECT_EQ(Copy(AuditText(), 1, 91),
             u"[DADOS]\r\nEMPRESA=01\r\nCODIGO=0001\r\nNOME=Impressão\r\nExclusão de Item a partir da DARuz.dll\r\n\n");
+}
+
+}  // namespace
+
+namespace {
+
+// A code holding NUL is bound to no statement, on any driver: the module look-ups find nothing
+// before anything reaches the driver (the fake one, standing in for SQL Server, logs what does).
+TEST(LookUpsByBoundValues, ACodeHoldingNulFindsNothingWithNothingBound) {
+  const auto script = std::make_shared<FakeScript>();
+  script->OnSql(u" and CODIGO=", FakeResult{{FakeColumn(u"CODIGO", SqlDataType::VarChar, 20)}, {{Variant(u"000001")}}});
+  script->OnSql(u"from FRN", FakeResult{{FakeColumn(u"CODIGO", SqlDataType::VarChar, 20)}, {}});
+  RegisterFakeDriver(script, u"DevartSQLServer");
+  struct RestoreSqlServer {
+    ~RestoreSqlServer() {
+      RegisterSqlDriver(u"DevartSQLServer", [] { return std::unique_ptr<SqlConnection>(new OdbcConnection()); });
+    }
+  } restore;
+  TNqServerConnection connection(nullptr);
+  connection.SetDatabaseKind(TNqDatabaseKind::dkMSSQL);
+  connection.SetDatabaseURL(u"servidor:erp");
+  TNqQuery query(nullptr);
+  query.SetServer(&connection);
+  query.SQL()->SetText(u"select * from FRN\r\n/*wherebegin*/\r\n/*whereend*/");
+
+  const String select = u"Execute: select * from FRN\r\n/*wherebegin*/\r\nwhere ";
+  const struct {
+    const char* name;
+    std::function<bool(const String&)> find;
+    String bound;     // the execution of a code without NUL
+    String unbound;   // the execution of one holding it
+  } lookUps[] = {
+      {"AbreComValores",
+       [&](const String& code) {
+         return AbreComValores(&query, u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo",
+                               {{u"EMP_Codigo", String(u"01")}, {u"Codigo", code}});
+       },
+       select + u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo\r\n/*whereend*/\r\n | EMP_Codigo='01', Codigo='000001'",
+       select + u"1=0\r\n/*whereend*/\r\n"},
+      {"AbreComCodigoLigado",
+       [&](const String& code) { return AbreComCodigoLigado(&query, u"CODIGO", code, u"EMP_Codigo='01'", u""); },
+       select + u"EMP_Codigo='01' and CODIGO=cast(:DOCUMENTO as varchar(255))\r\n/*whereend*/\r\n | "
+                u"DOCUMENTO='000001'",
+       select + u"EMP_Codigo='01' and 1=0\r\n/*whereend*/\r\n"},
+  };
+  const String nul(1, u'\0');
+  const std::pair<const char*, String> codes[] = {
+      {"no NUL", u"000001"},
+      {"NUL at the start", nul + u"000001"},
+      {"NUL in the middle", u"000" + nul + u"001"},
+      {"NUL at the end", u"000001" + nul},
+  };
+  for (const auto& l : lookUps) {
+    for (const auto& [where, code] : codes) {
+      SCOPED_TRACE(std::string(l.name) + ", " + where);
+      const bool holdsNul = code.find(u'\0') != String::npos;
+      script->ClearLog();
+      EXPECT_EQ(l.find(code), !holdsNul);
+      std::vector<String> executed;
+      for (const String& line : script->Log())
+        if (StartsStr(u"Execute: ", line)) executed.push_back(line);
+      EXPECT_EQ(executed, std::vector<String>{holdsNul ? l.unbound : l.bound}) << StringToUtf8(script->LogText());
+    }
+  }
 }
 
 }  // namespace

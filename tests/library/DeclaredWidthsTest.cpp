@@ -2,7 +2,8 @@
 // column of its main query as wide as the column of the schema (db/firebird): the width a
 // look-up compares and a read gives (CaracteresDaColuna: the field's size, or the column's width
 // declared beside it). A width that drifts either way, on the module's side or the schema's,
-// fails here; the differences kept on purpose are listed, each held to both its widths.
+// fails here; the differences kept on purpose are listed, each held to both its widths. A field
+// declared narrower than its column writes at most its own size, which is listed and held too.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -36,6 +37,41 @@ struct DeliberateDifference {
 // The supplier's phone is declared as wide as the other registries' phones; its column refuses
 // a longer one when the record is saved.
 const DeliberateDifference kDeliberate[] = {{"FRN", "FONE", 20, 15}};
+
+// The fields declared narrower than their column: the size each writes (the text a save refuses
+// beyond it, the length a code is filled to).
+struct NarrowerSize {
+  const char* table;
+  const char* column;
+  int size;
+};
+const NarrowerSize kNarrower[] = {
+    {"ACL", "CLI_CODIGO", 6}, {"ACL", "CON_CODIGO", 4}, {"ACL", "CRD_CODIGO", 10}, {"ACL", "CRS_CODIGO", 10},
+    {"ACL", "EST_CODIGO", 4},
+    {"CES", "CES_CODIGO_MAE", 10}, {"CES", "CODIGO", 10}, {"CES", "NOME", 40},
+    {"CLI", "CONTACONTABIL", 15}, {"CLI", "ENDCEP", 8},
+    {"CRD", "CODIGO", 10}, {"CRD", "NOME", 50},
+    {"CRS", "CODIGO", 10}, {"CRS", "CONTACONTABIL", 15}, {"CRS", "CRS_CODIGO_MAE", 10}, {"CRS", "NOME", 40},
+    {"DCP", "CRD_CODIGO", 10}, {"DCP", "CRS_CODIGO", 10}, {"DCP", "EST_CODIGO", 4},
+    {"DIC", "CES_CODIGO", 10}, {"DIC", "CRS_CODIGO", 10}, {"DIC", "CRS_CODIGODESTINO", 10}, {"DIC", "EST_CODIGO", 4},
+    {"DIF", "CES_CODIGO", 10}, {"DIF", "EST_CODIGO", 4}, {"DIF", "FRN_CODIGO", 6},
+    {"ENT", "CES_CODIGO", 10}, {"ENT", "CRS_CODIGO", 10}, {"ENT", "EST_CODIGO", 4}, {"ENT", "FRN_CODIGO", 6},
+    {"ENT", "TRA_CODIGO", 6},
+    {"FRN", "BAN_CODIGO", 4}, {"FRN", "CC", 10}, {"FRN", "CNPJCPF", 14}, {"FRN", "CODIGO", 6},
+    {"FRN", "CRD_CODIGO", 10}, {"FRN", "DVAG", 1}, {"FRN", "DVCONTA", 1}, {"FRN", "EMAIL", 40},
+    {"FRN", "ENDBAIRRO", 30}, {"FRN", "ENDCEP", 8}, {"FRN", "ENDCOMPLEMENTO", 20}, {"FRN", "NOME", 40},
+    {"IDF", "PRO_CODIGO", 10}, {"IDI", "PRO_CODIGO", 10}, {"IEN", "PRO_CODIGO", 10},
+    {"IRE", "PRO_CODIGO", 10}, {"IRE", "RIT_CODIGO", 11},
+    {"ISI", "PRO_CODIGO", 10}, {"ITE", "PRO_CODIGO", 10},
+    {"MUN", "NOME", 30},
+    {"PRO", "CODIGO", 10}, {"PRO", "CRD_CODIGO", 10}, {"PRO", "NOME", 40}, {"PRO", "UNIDADE", 3},
+    {"RIT", "CES_CODIGO", 10}, {"RIT", "CODIGO", 6}, {"RIT", "CRS_CODIGO", 10}, {"RIT", "EST_CODIGO", 4},
+    {"SER", "CODIGO", 4}, {"SER", "NOME", 40},
+    {"SIT", "CES_CODIGO", 10}, {"SIT", "CRS_CODIGO", 10}, {"SIT", "CRS_CODIGOORIGEM", 10}, {"SIT", "EST_CODIGO", 4},
+    {"TES", "CES_DESTINO", 10}, {"TES", "CES_ORIGEM", 10}, {"TES", "EST_CODIGO", 4},
+    {"TRA", "FRN_CODIGO", 6},
+    {"VCP", "NUMTIT", 20},
+};
 
 // One text column of a module's main query as the module declares it.
 struct Declared {
@@ -83,7 +119,7 @@ void CollectDeclared(const TComponent& component, std::set<std::tuple<std::strin
   for (int i = 0; i < component.ComponentCount(); ++i) CollectDeclared(*component.Components(i), seen, declared);
 }
 
-TEST(DeclaredWidths, EveryTextColumnOfEveryEntityModuleIsAsWideAsTheSchemasColumn) {
+TEST(DeclaredWidths, EveryTextColumnIsAsWideAsTheSchemasAndANarrowerFieldWritesItsListedSize) {
   RegisterEveryModule();
   const auto database = NewFacadeDatabase("insert into EMP (CODIGO, NOME) values ('01', 'Um');");
   const FacadePtr facade = NewFacade();
@@ -107,9 +143,21 @@ TEST(DeclaredWidths, EveryTextColumnOfEveryEntityModuleIsAsWideAsTheSchemasColum
   EXPECT_GT(declared.size(), 300u);
 
   std::set<const DeliberateDifference*> met;
+  std::set<const NarrowerSize*> narrowerMet;
   for (const Declared& d : declared) {
     SCOPED_TRACE(d.module + " " + d.table + "." + d.column + ": declared " + std::to_string(d.width) +
                  " (written " + std::to_string(d.size) + ")");
+    const auto* narrower = std::find_if(std::begin(kNarrower), std::end(kNarrower), [&](const auto& e) {
+      return d.table == e.table && d.column == e.column;
+    });
+    if (d.size == d.width) {
+      EXPECT_EQ(narrower, std::end(kNarrower)) << "listed as narrower than its column, written as wide";
+    } else if (narrower == std::end(kNarrower)) {
+      ADD_FAILURE() << "written narrower than its column and not listed";
+    } else {
+      narrowerMet.insert(narrower);
+      EXPECT_EQ(d.size, narrower->size) << "the listed size";
+    }
     const auto column = schema.find({d.table, d.column});
     if (column == schema.end()) {
       ADD_FAILURE() << "the schema has no text column " << d.table << "." << d.column;
@@ -127,6 +175,7 @@ TEST(DeclaredWidths, EveryTextColumnOfEveryEntityModuleIsAsWideAsTheSchemasColum
     EXPECT_EQ(column->second, deliberate->schema);
   }
   EXPECT_EQ(met.size(), std::size(kDeliberate)) << "a listed difference belongs to no module's column";
+  EXPECT_EQ(narrowerMet.size(), std::size(kNarrower)) << "a listed size belongs to no module's column";
   std::set<std::string> modules;
   for (const Declared& d : declared) modules.insert(d.module);
   std::cout << declared.size() << " text widths declared by " << modules.size() << " entity modules\n";

@@ -41,6 +41,8 @@ String TrimSpaces(StringView s) {
   return String(s.substr(first, last - first + 1));
 }
 
+String TrimTrailingSpaces(StringView s) { return String(s.substr(0, s.find_last_not_of(u' ') + 1)); }
+
 String Spaces(int n) { return RepeatChar(u' ', n); }
 
 String RepeatChar(Char c, int n) { return StringOfChar(c, n); }

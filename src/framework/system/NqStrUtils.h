@@ -18,6 +18,8 @@ bool StartsWith(StringView s, StringView prefix);
 String RemoveSpaces(StringView s);
 // s without leading and trailing blanks (code 32 only; tabs and line breaks stay).
 String TrimSpaces(StringView s);
+// s without the blanks at its end (code 32 only), as a text column compares it.
+String TrimTrailingSpaces(StringView s);
 // n blanks; n <= 0 gives "".
 String Spaces(int n);
 // n copies of c; n <= 0 gives "". Any UTF-16 unit may be used as c.

@@ -38,6 +38,11 @@ TEST_F(NqStrUtilsTest, StartsWithAndBlanks) {
   EXPECT_EQ(RemoveSpaces(u" a b\tc "), u"ab\tc");
   EXPECT_EQ(TrimSpaces(u"  \ta b\r\n  "), u"\ta b\r\n");
   EXPECT_EQ(TrimSpaces(u"    "), u"");
+  // Only blanks go: NUL, a tab or U+00A0 at the end stays.
+  EXPECT_EQ(TrimTrailingSpaces(u" 1 2  "), u" 1 2");
+  EXPECT_EQ(TrimTrailingSpaces(String(u"1\0 ", 3)), String(u"1\0", 2));
+  EXPECT_EQ(TrimTrailingSpaces(u"1\t \u00A0"), u"1\t \u00A0");
+  EXPECT_EQ(TrimTrailingSpaces(u"   "), u"");
   EXPECT_EQ(Spaces(3), u"   ");
   EXPECT_EQ(Spaces(0), u"");
   EXPECT_EQ(Spaces(-2), u"");

@@ -1,7 +1,8 @@
 // Codes as a host gives them, through the public header alone: a look-up finds only the record
-// whose code is the one given, a save stores only the code given, and a code as long as its
-// column is found and listed whole. Each answer of the library is checked against isql-fb on the
-// same database, once the facade has closed it (the embedded engine gives a file to one process).
+// whose code is the one given, a save stores only the code given (blanks at its end are no part
+// of it), and a code as long as its column is found and listed whole. Each answer of the library
+// is checked against isql-fb on the same database, once the facade has closed it (the embedded
+// engine gives a file to one process).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,6 +162,43 @@ std::vector<HostRow> Rows() {
        "select PRO_CODIGO || '|' || CES_CODIGO || '|' || LOT_SEQUENCIAL || '|' || "
        "replace(cast(QUANTIDADE as numeric(18, 2)), '.', ',') from SDP",
        produto + "|" + centro + "|0|5,00"},
+
+      // Blanks at a code's end are no part of it: dropped before the code is filled, in a look-up
+      // and in a save alike.
+      {"customer 1 and a blank", [](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(u"1 ")); }, "1",
+       "select count(*) from CLI where CODIGO = '000001'", "1"},
+      {"item 1 and two blanks", [](IFinanceiro& f) { return Found(f.GetItens()->FindCodigo(u"1  ")); }, "1",
+       "select count(*) from PRO where CODIGO = '0000000001'", "1"},
+      {"supplier 1 and a blank", [](IFinanceiro& f) { return Found(f.GetFornecedor()->FindCodigo(u"1 ")); }, "1",
+       "select count(*) from FRN where CODIGO = '000001'", "1"},
+      {"customer code 12345 and a blank",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::ICliente> m = f.GetCliente();
+         m->Append();
+         m->SetCodigo(u"12345 ");
+         m->SetNome(u"Cinco");
+         m->SetCNPJCPF(u"06990590000123");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); }) + "|" + U8(m->GetCodigo());
+       },
+       "saved|012345", "select 'saved|' || CODIGO from CLI where NOME = 'Cinco'", "saved|012345"},
+      {"item code 2 and a blank",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IItens> m = f.GetItens();
+         m->Append();
+         m->SetCodigo(u"2 ");
+         m->SetNome(u"Dois");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); }) + "|" + U8(m->GetCodigo());
+       },
+       "saved|0000000002", "select 'saved|' || CODIGO from PRO where NOME = 'Dois'", "saved|0000000002"},
+      {"supplier code 4 and a blank",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::IFornecedor> m = f.GetFornecedor();
+         m->Append();
+         m->SetCodigo(u"4 ");
+         m->SetNome(u"Quatro");
+         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); }) + "|" + U8(m->GetCodigo());
+       },
+       "saved|000004", "select 'saved|' || CODIGO from FRN where NOME = 'Quatro'", "saved|000004"},
   };
 }
 

@@ -10,6 +10,13 @@
 // - User_Name and Password, or "OS Authentication" = True for an integrated login.
 // Transactions are read committed. When the driver keeps only one pending result per
 // connection (FreeTDS), every result set is read whole when its statement executes.
+//
+// No bound text holding NUL (U+0000) reaches the ODBC driver, in any statement: Execute refuses
+// it with CheckNoNul's EExpected ("O parâmetro NOME contém o caractere de controle U+0000.|...").
+// A driver may cut the text at the NUL (SQLite's does), so a write would store the part before it
+// and a look-up, or the key of an update, would find the row that part names; and a statement's
+// text cannot tell whether it writes ("with ... insert", "replace into", "select ... into", a
+// batch starting with "declare" or "if").
 #include <memory>
 
 #include "framework/data/drivers/SqlConnection.h"

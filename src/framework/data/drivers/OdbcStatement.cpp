@@ -205,7 +205,10 @@ void OdbcStatement::Execute() {
   CloseCursor();
   if (!stmt_) Reprepare();
   rowsAffected_ = 0;
-  if (storesTexts_) CheckStoredTexts();
+  if (storesTexts_)
+    CheckStoredTexts();
+  else
+    CheckParamTextsForNul();
   BindParams();
   // The server's message is read before the statement is closed.
   auto fail = [this] {
@@ -245,7 +248,7 @@ void OdbcStatement::Execute() {
 
 void OdbcStatement::CheckStoredTexts() const {
   CheckParamTextLengths();
-  CheckWrittenTextsForNul();
+  CheckParamTextsForNul();
   // SQL Server stores a character its column's code page lacks as "?". The ERP's columns are
   // Windows-1252 (a Latin1 collation).
   const std::vector<int>& markers = MarkerParams();

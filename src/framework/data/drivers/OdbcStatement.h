@@ -56,8 +56,9 @@ class OdbcStatement : public SqlStatement {
   SQLHSTMT Handle() const { return static_cast<SQLHSTMT>(stmt_); }
   [[noreturn]] void Raise(StringView what) const;
   void DescribeColumns();
-  // Refuses, before they reach a statement that stores them, texts longer than their described
-  // column or parameter, texts holding NUL and characters a column of a code page cannot hold.
+  // Refuses, before they reach a statement that stores them (StoresParamTexts), texts longer than
+  // their described column or parameter, texts holding NUL and characters a column of a code page
+  // cannot hold. Any other statement is refused only a text holding NUL (CheckParamTextsForNul).
   void CheckStoredTexts() const;
   void BindParams();
   void BindOne(SQLUSMALLINT number, Bound& bound, const Variant& value, SqlDataType type, const SqlParamInfo& info);

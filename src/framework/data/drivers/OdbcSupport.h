@@ -21,5 +21,6 @@ inline void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, St
 
 // Whether the statement stores what it is given: its first word, after blanks, comments, "(" and
 // "{", is INSERT, UPDATE, MERGE, EXEC, EXECUTE or CALL (so "{call P(?)}" too). Queries and
-// deletes only compare their texts.
+// deletes only compare their texts. Decides only the checks of a text's length and code page;
+// a text holding NUL is refused in every statement (OdbcConnection.h).
 bool StoresParamTexts(StringView sql);

@@ -106,6 +106,12 @@ void SqlStatement::CheckWrittenTextsForNul() const {
   }
 }
 
+void SqlStatement::CheckParamTextsForNul() const {
+  for (std::size_t i = 0; i < values_.size(); ++i)
+    if (values_[i].Kind() == VarKind::String)
+      CheckNoNul(values_[i].TextView(), SqlTextHolder::Parameter, ParamLabel(static_cast<int>(i)));
+}
+
 bool SqlStatement::WritesParam(int index) const {
   const std::size_t where = FindSqlWhereClause(nativeSql_);
   std::size_t marker = 0;

@@ -134,6 +134,8 @@ class SqlStatement {
   // For a write: raises CheckNoNul's EExpected, naming the parameter by ParamLabel, for the first
   // parameter that the statement writes (WritesParam) and whose text holds NUL.
   void CheckWrittenTextsForNul() const;
+  // The same for the first parameter whose text holds NUL, whatever the statement does with it.
+  void CheckParamTextsForNul() const;
   // Whether a marker of parameter `index` comes before the statement's own WHERE
   // (FindSqlWhereClause). The values after it only find rows, as the keys and original values of
   // an update do, and may be what another writer stored.

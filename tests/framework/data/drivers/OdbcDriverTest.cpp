@@ -6,7 +6,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 #include <memory>
 
 #include "framework/data/drivers/OdbcConnection.h"
@@ -260,29 +259,57 @@ TEST_P(OdbcSqliteTest, Values_TextsWithoutADescribedSizeReachTheServer) {
   EXPECT_EQ(read->GetInt32(0), 1);
 }
 
-// The driver holds to the rule of every driver: no statement's text carries NUL, nor a text that
-// a write stores; a value after the statement's own WHERE only finds rows, and is let through.
+// No statement's text carries NUL, nor any bound text: the SQLite driver cuts a text at NUL, so
+// a write would store "a" for "a" NUL "b" and a look-up by "um" NUL would find "um". Each
+// statement runs with the same value without the NUL.
 TEST_P(OdbcSqliteTest, Values_NoStatementCarriesNul) {
   const String nul(1, u'\0');
   Run(u"insert into PAI (ID, NOME) values (1, 'um')");
-  const auto refusal = [&](const std::function<void()>& action) -> String {
-    try {
-      action();
-    } catch (const daruz::EExpected& e) {
-      return e.Message();
-    }
-    return u"ran";
+  const struct {
+    const char* name;
+    const char16_t* sql;
+    String refused;
+    int at;  // the NUL's position from 1
+    const char16_t* accepted;
+  } cases[] = {
+      {"insert", u"insert into PAI (ID, NOME) values (2, :V)", u"a" + nul + u"b", 2, u"dois"},
+      {"insert after a with", u"with X as (select 1 as A) insert into PAI (ID, NOME) select 4, :V from X",
+       u"a" + nul + u"b", 2, u"quatro"},
+      {"replace", u"replace into PAI (ID, NOME) values (5, :V)", u"a" + nul + u"b", 2, u"cinco"},
+      {"look-up", u"select ID from PAI where NOME = :V", u"um" + nul, 3, u"um"},
+      {"update of the row found", u"update PAI set NOME = 'UM' where NOME = :V", u"um" + nul + u"x", 3, u"um"},
+      {"delete", u"delete from PAI where NOME = :V", u"dois" + nul, 5, u"nada"},
   };
-  EXPECT_EQ(refusal([&] { Run(u"insert into PAI (ID, NOME) values (2, :NOME)", {{u"NOME", Variant(u"a" + nul)}}); }),
-            u"O parâmetro NOME contém o caractere de controle U+0000.|Parameter NOME: the text holds the control "
-            u"character U+0000 at position 2");
-  EXPECT_EQ(refusal([&] { Run(u"update PAI set NOME = 'x' where NOME = :OLD", {{u"OLD", Variant(u"a" + nul)}}); }),
-            u"ran");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      Run(c.sql, {{u"V", Variant(c.refused)}});
+      ADD_FAILURE() << "ran";
+      continue;
+    } catch (const daruz::EExpected& e) {
+      EXPECT_EQ(e.Message(), u"O parâmetro V contém o caractere de controle U+0000.|Parameter V: the text holds the "
+                             u"control character U+0000 at position " +
+                                 IntToStr(c.at));
+    }
+    auto statement = Run(c.sql, {{u"V", Variant(String(c.accepted))}});
+    if (statement->CursorOpen()) {
+      ASSERT_TRUE(statement->Fetch());
+      EXPECT_EQ(statement->GetInt32(0), 1);
+    }
+  }
+  auto other = Connect();
+  auto rows = Run(u"select group_concat(ID || '|' || NOME, ',') from (select ID, NOME from PAI order by ID)", {},
+                  other.get());
+  ASSERT_TRUE(rows->Fetch());
+  EXPECT_EQ(rows->GetString(0), u"1|UM,2|dois,4|quatro,5|cinco");
   const String text = u"select ID from PAI where NOME = '" + nul + u"'";
-  EXPECT_EQ(refusal([&] { connection_->CreateStatement()->Prepare(text); }),
-            u"O texto do comando SQL contém o caractere de controle U+0000.|Statement text: the text holds the "
-            u"control character U+0000 at position 34");
-  EXPECT_EQ(OtherCount(u"PAI"), 1);
+  try {
+    connection_->CreateStatement()->Prepare(text);
+    ADD_FAILURE() << "prepared";
+  } catch (const daruz::EExpected& e) {
+    EXPECT_EQ(e.Message(), u"O texto do comando SQL contém o caractere de controle U+0000.|Statement text: the text "
+                           u"holds the control character U+0000 at position 34");
+  }
 }
 
 // Which statements store their parameters' texts, by their first word.
