@@ -22,7 +22,8 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
   // ---- IDBEditActions
   // Numbers a centre without a code (SequencialNeeded), saves and audits, as one unit. A database
   // error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit
-  // stored, the query read again on its last selection with nothing pending. A greatest code that is no number raises EConvertError before anything is written.
+  // stored, the query read again on its last selection with nothing pending. A greatest code
+  // that is no number raises EConvertError before anything is written.
   void Post() override;
   // Deletes the current centre and audits it, as one unit; database errors (the audit row's too)
   // come back unchanged, nothing of the unit stored, and the centre stays current.

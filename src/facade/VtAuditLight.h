@@ -34,8 +34,8 @@ class TAuditoriaLight : public TObject {
 
 // Writes one AUD row with these values: the user cut to 10 characters, the computer name to
 // 15, the module to 10, the key to 20; an empty company or operation is stored as NULL; the data
-// text with each NUL as EscapeNulAuditoria; the server's date and time; Sequencial 1. On Conexao (nullptr: the current connection). Database
-// errors pass to the caller.
+// text with each NUL as EscapeNulAuditoria; the server's date and time; Sequencial 1. On Conexao
+// (nullptr: the current connection). Database errors pass to the caller.
 void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
                      const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema,
                      TNqServerConnection* Conexao = nullptr);

@@ -155,7 +155,8 @@ TEST_F(RefusedAudit, AChildRowRefusedAtItsDeleteStaysForTheReceivablesSave) {
 
 // The agent was stored (or deleted) and its audit row refused afterwards, outside any unit.
 TEST_F(RefusedAudit, ACollectionAgentRefusedAtItsAuditRowIsNeitherStoredNorDeleted) {
-  const AuditRefusal recusa(*Connection(), u"new.Modulo = 'COB' and (new.Dados containing 'Recusar' or new.Operacao = 'E')");
+  const AuditRefusal recusa(*Connection(),
+                            u"new.Modulo = 'COB' and (new.Dados containing 'Recusar' or new.Operacao = 'E')");
   IPtr<IAgenteCobrador> agent = facade_->GetAgenteCobrador();
   agent->Append();
   agent->SetNome(u"Banco Guardado");

@@ -47,8 +47,8 @@ struct Kept {
 
 template <class Module>
 Kept Keep(daruz::IPtr<Module> m, std::function<void(Module&, const std::u16string&)> append,
-          std::function<void(Module&, const std::u16string&)> refuse, std::function<bool(Module&, const std::u16string&)> find,
-          std::function<std::u16string(Module&)> code) {
+          std::function<void(Module&, const std::u16string&)> refuse,
+          std::function<bool(Module&, const std::u16string&)> find, std::function<std::u16string(Module&)> code) {
   return {[m, append](const std::u16string& t) { append(*m, t); },
           [m, refuse](const std::u16string& t) { refuse(*m, t); },
           [m, find](const std::u16string& c) { return find(*m, c); },
@@ -83,7 +83,8 @@ const std::vector<Registry>& Registries() {
                m.SetCNPJCPF(daruz::FromUtf8(std::to_string(10000000000000 + ++taxpayer)));
              },
              [](daruz::ICliente& m, Tag t) { m.SetNome(t); },
-             [](daruz::ICliente& m, Tag c) { return m.FindCodigo(c); }, [](daruz::ICliente& m) { return m.GetCodigo(); });
+             [](daruz::ICliente& m, Tag c) { return m.FindCodigo(c); },
+             [](daruz::ICliente& m) { return m.GetCodigo(); });
        }},
       {"supplier", "FRN", "NOME", "NOME", {},
        [](IFinanceiro& f) {
@@ -273,11 +274,12 @@ TEST_F(RefusedAuditHost, APostOrDeleteRefusedAtItsAuditRowChangesNothing) {
 }
 
 TEST_F(RefusedAuditHost, ACustomerStoredWithNulInItsNameIsSavedAgain) {
-  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows +
-                            "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
-                            "  values ('01', '000007', 'Papel' || ascii_char(0) || 'aria', '06990590000123', 0, 0, 0);"
-                            "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
-                            "  values ('01', '000008', 'Papel' || ascii_char(0) || 'aria', '11222333000181', 0, 0, 0);");
+  const std::string customers =
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
+      "  values ('01', '000007', 'Papel' || ascii_char(0) || 'aria', '06990590000123', 0, 0, 0);"
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
+      "  values ('01', '000008', 'Papel' || ascii_char(0) || 'aria', '11222333000181', 0, 0, 0);";
+  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows + customers);
   const std::vector<HostRow> rows = NulRows();
   const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
   database.Detach();
