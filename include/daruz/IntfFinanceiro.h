@@ -88,9 +88,10 @@
 //   writes directly), so SetCodigo and the other setters of a code take it and Post refuses it,
 //   storing nothing; a look-up given a code, CNPJ/CPF or parent holding it finds nothing, or
 //   answers an empty list, without an error; and a row that another program stored with NUL is
-//   saved again as before where the host does not change that value (on SQL Server only where
-//   that value is no part of the record's key: no text holding NUL is bound there, and such a
-//   save or deletion is refused);
+//   saved again as before where the host does not change that value (its audit row shows each
+//   NUL as the text "<U+0000>", every other character as it is; on SQL Server only where that
+//   value is no part of the record's key: no text holding NUL is bound there, and such a save or
+//   deletion is refused);
 // - a code saved without its row (an establishment, result centre, customer, service, modality
 //   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
 //   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
@@ -221,11 +222,14 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // child rows, to be corrected and posted again, but for the registries (customers, suppliers,
 // products, services, carriers, payment terms, result centres, sellers, collection agents), whose
 // modules give up a record the database refuses at once. A Post stores its record whole or not at
-// all, inside the host's transaction too: one refused there takes back its own rows alone, the
-// host's earlier work stays, and the host's Commit stores no row of the refused record. Cancel of a
-// record leaves the module as if the record had never been appended, its child rows (an invoice's
-// lines, an order's items) included; Cancel of a child row gives up that row alone. Append gives up
-// a record left unsaved the same way. A code drawn within a save that the host rolls back, or
+// all, its audit row included (a refused audit row refuses the save), inside the host's transaction
+// too: one refused there takes back its own rows alone, the host's earlier work stays, and the
+// host's Commit stores no row of the refused record. A Delete that raises has deleted nothing. A
+// child row's Post or Delete writes the row's audit row at once; when that is refused the row stays
+// as it was (in its insert or edit state, or not deleted) and nothing of it goes with the master's
+// save. Cancel of a record leaves the module as if the record had never been appended, its child
+// rows (an invoice's lines, an order's items) included; Cancel of a child row gives up that row
+// alone. Append gives up a record left unsaved the same way. A code drawn within a save that the host rolls back, or
 // within a Post that is refused, is drawn again by the next save; a receivable or a sales order
 // with year-month codes draws its code from its counter table when its first child row is appended,
 // and given up outside a transaction of the host that code stays consumed. The audit rows that a

@@ -49,13 +49,14 @@ String TdmdVtCentroDeResultado::TextoAuditoria(StringView Observacao) {
 
 void TdmdVtCentroDeResultado::Post() {
   SequencialNeeded(EmpresaDaSessao());
-  SalvaProtegido(qryCRS, TRecuperacaoSalvar::rsReabre, [this] {
-    qryCRS->Post();
-    // No transaction of the module's own: inside the host's when one is open.
-    qryCRS->ApplyUpdates();
-    qryCRS->CommitUpdates();
-    GravaAuditoria(u"CRS", Intencao, GetCodigo(), TextoAuditoria(u"Editado através da DARuz.dll"));
-  });
+  SalvaComoUmaUnidade(
+      qryCRS,
+      [this] {
+        qryCRS->Post();
+        AplicaEConfirma({qryCRS});
+        GravaAuditoria(u"CRS", Intencao, GetCodigo(), TextoAuditoria(u"Editado através da DARuz.dll"));
+      },
+      TRecuperacaoSalvar::rsReabre);
 }
 
 void TdmdVtCentroDeResultado::Delete() {
@@ -63,16 +64,7 @@ void TdmdVtCentroDeResultado::Delete() {
   VerificaSelecionado(qryCRS);
   const String codigo = GetCodigo();
   const String texto = TextoAuditoria(u"Exclusão de Centro de Resultado a partir da DARuz.dll");
-  qryCRS->Delete();
-  try {
-    qryCRS->ApplyUpdates();
-  } catch (...) {
-    // The centre stays current: its deletion is not sent again with the next save.
-    qryCRS->CancelUpdates();
-    throw;
-  }
-  qryCRS->CommitUpdates();
-  GravaAuditoria(u"CRS", u"E", codigo, texto);
+  ExcluiComoUmaUnidade(qryCRS, {}, [&] { GravaAuditoria(u"CRS", u"E", codigo, texto); });
 }
 
 bool TdmdVtCentroDeResultado::FindCodigo(const String& Codigo) {

@@ -20,11 +20,13 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
   explicit TdmdVtCentroDeResultado(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Numbers a centre without a code (SequencialNeeded), saves, audits. A database error comes
-  // back reworded by TraduzErroBanco, the query read again on its last selection with nothing
-  // pending. A greatest code that is no number raises EConvertError before anything is written.
+  // Numbers a centre without a code (SequencialNeeded), saves and audits, as one unit. A database
+  // error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit
+  // stored, the query read again on its last selection with nothing pending. A greatest code
+  // that is no number raises EConvertError before anything is written.
   void Post() override;
-  // Audits and deletes the current centre; database errors come back unchanged.
+  // Deletes the current centre and audits it, as one unit; database errors (the audit row's too)
+  // come back unchanged, nothing of the unit stored, and the centre stays current.
   void Delete() override;
 
   // ---- ICentroDeResultado

@@ -276,9 +276,10 @@ void TdmdVtItensDocumentoEstoque::GravaItem() {
   TNqQuery* query = QueryPrincipal();
   SalvaProtegido(query, TRecuperacaoSalvar::rsNada, [&] {
     if (query->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-    query->Post();
-    GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, LeTexto(fDescricaoItens.ColunaDocumento),
-                   TextoAuditoria(false), 6);
+    PostaComAuditoria([this] {
+      GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, LeTexto(fDescricaoItens.ColunaDocumento),
+                     TextoAuditoria(false), 6);
+    });
   });
 }
 
@@ -287,8 +288,7 @@ void TdmdVtItensDocumentoEstoque::ExcluiItem() {
   const String chave = LeTexto(fDescricaoItens.ColunaDocumento);
   const String texto = TextoAuditoria(true);
   VerificaSelecionado(QueryPrincipal());
-  QueryPrincipal()->Delete();
-  GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, chave, texto, 6);
+  ExcluiComAuditoria([&] { GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, chave, texto, 6); });
 }
 
 TTextoAuditoria TdmdVtItensDocumentoEstoque::ChaveAuditoria() const {

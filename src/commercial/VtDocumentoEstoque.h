@@ -126,10 +126,10 @@ class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
   // The master's code drawn first; the row gets EMP_CODIGO (process-wide company) and the
   // master's code, and is numbered after the document's greatest stored or cached row.
   void AcrescentaItem();
-  // Into the cache (the master's Post writes it), a new row numbered after the greatest stored
-  // or cached number whatever the host set; then the audit row. Errors reworded.
+  // A new row numbered after the greatest stored or cached number whatever the host set; the
+  // audit row, then into the cache (the master's Post writes it). Errors reworded.
   void GravaItem();
-  // Out of the cache, then the audit row.
+  // The audit row, then out of the cache.
   void ExcluiItem();
 
   // The items' audit text: "[CHAVE]", EMP_CODIGO, the document's column, PRO_CODIGO,

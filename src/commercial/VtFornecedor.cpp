@@ -72,16 +72,19 @@ String TdmdVtFornecedor::TextoAuditoria(StringView Observacao) {
 
 void TdmdVtFornecedor::Post() {
   SequencialNeeded();
-  SalvaProtegido(qryFRN, TRecuperacaoSalvar::rsReabre, [this] {
-    for (StringView texto : {u"FINALIDADETED", u"FINALIDADEDOC", u"LEIAUTE"})
-      if (Campo(texto)->IsNull()) GravaTexto(texto, String());
-    for (StringView indicador : {u"SERVICOPUBLICO", u"ICMS", u"IPI"})
-      if (Campo(indicador)->IsNull()) GravaInteiro(indicador, 0);
-    qryFRN->Post();
-    AplicaEConfirma({qryFRN});
-    // The same remark for an insertion.
-    GravaAuditoria(u"FRN", Intencao, GetCodigo(), TextoAuditoria(u"Editado através da DARuz.dll"));
-  });
+  SalvaComoUmaUnidade(
+      qryFRN,
+      [this] {
+        for (StringView texto : {u"FINALIDADETED", u"FINALIDADEDOC", u"LEIAUTE"})
+          if (Campo(texto)->IsNull()) GravaTexto(texto, String());
+        for (StringView indicador : {u"SERVICOPUBLICO", u"ICMS", u"IPI"})
+          if (Campo(indicador)->IsNull()) GravaInteiro(indicador, 0);
+        qryFRN->Post();
+        AplicaEConfirma({qryFRN});
+        // The same remark for an insertion.
+        GravaAuditoria(u"FRN", Intencao, GetCodigo(), TextoAuditoria(u"Editado através da DARuz.dll"));
+      },
+      TRecuperacaoSalvar::rsReabre);
 }
 
 void TdmdVtFornecedor::Delete() {
@@ -89,9 +92,7 @@ void TdmdVtFornecedor::Delete() {
   VerificaSelecionado(qryFRN);
   const String codigo = GetCodigo();
   const String texto = TextoAuditoria(u"Excluído através da DARuz.dll");
-  qryFRN->Delete();
-  AplicaExclusao(qryFRN);
-  GravaAuditoria(u"FRN", u"E", codigo, texto);
+  ExcluiComoUmaUnidade(qryFRN, {}, [&] { GravaAuditoria(u"FRN", u"E", codigo, texto); });
 }
 
 bool TdmdVtFornecedor::Find(const String& CNPJCPF) {

@@ -16,10 +16,12 @@ class TdmdVtFornecedor : public TRegistroDe<TEntityDataModule, IFornecedor> {
 
   // ---- IDBEditActions
   // Draws the code of a supplier without one, fills the defaults (FINALIDADETED, FINALIDADEDOC,
-  // LEIAUTE "", SERVICOPUBLICO, ICMS, IPI 0), saves and audits. A database error comes back
-  // reworded by TraduzErroBanco, the query read again on its last selection.
+  // LEIAUTE "", SERVICOPUBLICO, ICMS, IPI 0), saves and audits, as one unit. A database error (the
+  // audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, the query
+  // read again on its last selection.
   void Post() override;
-  // Audits and deletes the current supplier; database errors come back unchanged.
+  // Deletes the current supplier and audits it, as one unit; database errors (the audit row's too)
+  // come back unchanged, nothing of the unit stored, and the supplier stays current.
   void Delete() override;
 
   // ---- IFornecedor

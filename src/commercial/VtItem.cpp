@@ -87,14 +87,17 @@ String TdmdVtItem::TextoAuditoria(StringView Observacao) {
 
 void TdmdVtItem::Post() {
   SequencialNeeded();
-  SalvaProtegido(qryPRO, TRecuperacaoSalvar::rsReabre, [this] {
-    for (StringView indicador : kIndicadores)
-      if (Campo(indicador)->IsNull()) GravaInteiro(indicador, 0);
-    if (Trim(GetICMSSUBSTTIPO()).empty() && GetICMSSUBSTITUICAO() == 0) SetICMSSUBSTTIPO(u"A");
-    qryPRO->Post();
-    AplicaEConfirma({qryPRO});
-    GravaAuditoria(u"PRO", Intencao, GetCodigo(), TextoAuditoria(u"Editado através da DARuz.dll"), 6);
-  });
+  SalvaComoUmaUnidade(
+      qryPRO,
+      [this] {
+        for (StringView indicador : kIndicadores)
+          if (Campo(indicador)->IsNull()) GravaInteiro(indicador, 0);
+        if (Trim(GetICMSSUBSTTIPO()).empty() && GetICMSSUBSTITUICAO() == 0) SetICMSSUBSTTIPO(u"A");
+        qryPRO->Post();
+        AplicaEConfirma({qryPRO});
+        GravaAuditoria(u"PRO", Intencao, GetCodigo(), TextoAuditoria(u"Editado através da DARuz.dll"), 6);
+      },
+      TRecuperacaoSalvar::rsReabre);
 }
 
 void TdmdVtItem::Delete() {
@@ -102,9 +105,7 @@ void TdmdVtItem::Delete() {
   VerificaSelecionado(qryPRO);
   const String codigo = GetCodigo();
   const String texto = TextoAuditoria(u"Exclusão de Item a partir da DARuz.dll");
-  qryPRO->Delete();
-  AplicaExclusao(qryPRO);
-  GravaAuditoria(u"PRO", u"E", codigo, texto, 6);
+  ExcluiComoUmaUnidade(qryPRO, {}, [&] { GravaAuditoria(u"PRO", u"E", codigo, texto, 6); });
 }
 
 // ---- look-ups and lists

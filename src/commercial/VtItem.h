@@ -16,10 +16,12 @@ class TdmdVtItem : public TRegistroDe<TEntityDataModule, IItens> {
   explicit TdmdVtItem(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code of a product without one, fills the defaults, saves and audits. A database
-  // error comes back reworded by TraduzErroBanco, the query read again on its last selection.
+  // Draws the code of a product without one, fills the defaults, saves and audits, as one unit. A
+  // database error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the
+  // unit stored, the query read again on its last selection.
   void Post() override;
-  // Audits and deletes the current product; database errors come back unchanged.
+  // Deletes the current product and audits it, as one unit; database errors (the audit row's too)
+  // come back unchanged, nothing of the unit stored, and the product stays current.
   void Delete() override;
 
   // ---- IItens

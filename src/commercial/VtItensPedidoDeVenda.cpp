@@ -146,8 +146,7 @@ void TdmdVtItensPedidoDeVenda::Post() {
   if (Trim(GetSTB_Codigo()).empty()) GravaCodigoOuNulo(u"STB_CODIGO", DadosProduto.STB_CODIGO);
   if (qryIPV->State() == TDataSetState::dsInsert && GetSEQUENCIAL() < 1)
     GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-  qryIPV->Post();
-  Audita(Intencao);
+  PostaComAuditoria([this] { Audita(Intencao); });
 }
 
 void TdmdVtItensPedidoDeVenda::Delete() {
@@ -156,9 +155,10 @@ void TdmdVtItensPedidoDeVenda::Delete() {
   const std::vector<Variant> valores = {Variant(GetPRO_Codigo()), Variant(GetSEQUENCIAL()), Variant(GetQTDE()),
                                         Variant(GetVALOR())};
   VerificaSelecionado(qryIPV);
-  qryIPV->Delete();
-  TAuditoriaLight::GeraAuditoria(u"IPV", u"E", pedido, ObservacaoAuditoria(u"E"),
-                                 {u"PRO_CODIGO", u"SEQUENCIAL", u"QTDE", u"VALOR"}, valores);
+  ExcluiComAuditoria([&] {
+    TAuditoriaLight::GeraAuditoria(u"IPV", u"E", pedido, ObservacaoAuditoria(u"E"),
+                                   {u"PRO_CODIGO", u"SEQUENCIAL", u"QTDE", u"VALOR"}, valores);
+  });
 }
 
 void TdmdVtItensPedidoDeVenda::GravaCodigoOuNulo(StringView Coluna, const String& Valor) {
@@ -239,11 +239,12 @@ void TdmdVtServicosPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_COD
 void TdmdVtServicosPedidoDeVenda::Post() {
   if (qrySPV->State() == TDataSetState::dsInsert && GetSequencial() < 1)
     GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-  qrySPV->Post();
-  TAuditoriaLight::GeraAuditoria(u"SPV", Intencao, GetPEV_Codigo(), ObservacaoAuditoria(Intencao),
-                                 {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_CODIGO", u"VALOR"},
-                                 {Variant(GetSER_Codigo()), Variant(GetSequencial()), Variant(GetMDS_Codigo()),
-                                  Variant(GetValor())});
+  PostaComAuditoria([this] {
+    TAuditoriaLight::GeraAuditoria(u"SPV", Intencao, GetPEV_Codigo(), ObservacaoAuditoria(Intencao),
+                                   {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_CODIGO", u"VALOR"},
+                                   {Variant(GetSER_Codigo()), Variant(GetSequencial()), Variant(GetMDS_Codigo()),
+                                    Variant(GetValor())});
+  });
 }
 
 void TdmdVtServicosPedidoDeVenda::Delete() {
@@ -252,9 +253,10 @@ void TdmdVtServicosPedidoDeVenda::Delete() {
   const std::vector<Variant> valores = {Variant(GetSER_Codigo()), Variant(GetSequencial()),
                                         Variant(GetMDS_Codigo()), Variant(GetValor())};
   VerificaSelecionado(qrySPV);
-  qrySPV->Delete();
-  TAuditoriaLight::GeraAuditoria(u"SPV", u"E", pedido, ObservacaoAuditoria(u"E"),
-                                 {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_Codigo", u"VALOR"}, valores);
+  ExcluiComAuditoria([&] {
+    TAuditoriaLight::GeraAuditoria(u"SPV", u"E", pedido, ObservacaoAuditoria(u"E"),
+                                   {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_Codigo", u"VALOR"}, valores);
+  });
 }
 
 String TdmdVtServicosPedidoDeVenda::GetPEV_Codigo() { return LeTexto(u"PEV_CODIGO"); }

@@ -50,11 +50,11 @@ class TdmdVtItensPedidoDeVenda : public TFilhoDe<TEntityDataModule, IItensPedido
   // will take the next line number when posted without one.
   void Append() override;
   // Fills VALORPESO, then the CFOP, STA and STB the host left blank, numbers a new row posted
-  // with SEQUENCIAL below 1, posts into the cache and audits. A failed look-up (EExpected
-  // from GetESTInfo among them) leaves the row unposted. The establishment's certificate
+  // with SEQUENCIAL below 1, audits and posts into the cache. A failed look-up (EExpected
+  // from GetESTInfo among them) or audit row leaves the row unposted. The establishment's certificate
   // password read on the way is cleared before returning.
   void Post() override;
-  // Deletes the current row in the cache and audits it.
+  // Audits the current row, then deletes it in the cache.
   void Delete() override;
 
   // ---- IItensPedidoDeVenda
@@ -127,7 +127,7 @@ class TdmdVtServicosPedidoDeVenda : public TFilhoDe<TEntityDataModule, IServicos
 
   // ---- IDBEditAndNavigateActions (as for the items)
   void Append() override;
-  // Numbers a new row posted with SEQUENCIAL below 1, posts into the cache and audits.
+  // Numbers a new row posted with SEQUENCIAL below 1, audits and posts into the cache.
   void Post() override;
   void Delete() override;
 

@@ -310,8 +310,8 @@ void TdmdVtItensNotaFiscalSaida::Post() {
     // repeat one left by a deletion.
     if (qryPNF->State() == TDataSetState::dsInsert || LeInteiro(u"SEQUENCIAL") == 0)
       GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-    qryPNF->Post();
-    GravaAuditoria(u"PNF", Intencao, GetNFS_Codigo(), TextoAuditoria(ObservacaoDocumento(false)));
+    PostaComAuditoria(
+        [this] { GravaAuditoria(u"PNF", Intencao, GetNFS_Codigo(), TextoAuditoria(ObservacaoDocumento(false))); });
   });
 }
 
@@ -320,8 +320,7 @@ void TdmdVtItensNotaFiscalSaida::Delete() {
   VerificaSelecionado(qryPNF);
   const String nota = GetNFS_Codigo();
   const String texto = TextoAuditoria(ObservacaoDocumento(true));
-  qryPNF->Delete();
-  GravaAuditoria(u"PNF", Intencao, nota, texto);
+  ExcluiComAuditoria([&] { GravaAuditoria(u"PNF", Intencao, nota, texto); });
 }
 
 String TdmdVtItensNotaFiscalSaida::GetNFS_Codigo() { return LeTexto(u"NFS_CODIGO"); }

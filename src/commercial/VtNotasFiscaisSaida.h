@@ -133,11 +133,11 @@ class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TEntityDataModule, IItensNota
   // Draws the invoice's code first; the new row belongs to the current invoice.
   void Append() override;
   // Numbers the row (a new one: one more than the invoice's greatest line, stored or pending;
-  // an edited one with SEQUENCIAL 0 or null the same), posts it into the cache and audits it.
+  // an edited one with SEQUENCIAL 0 or null the same), audits it and posts it into the cache.
   // Errors come back reworded by TraduzErroBanco, the row left in its insert or edit state.
   void Post() override;
   // Exception "Nenhum registro selecionado para alteração/exclusão." without a current row;
-  // otherwise deletes it in the cache (the invoice's next save writes it) and audits it.
+  // otherwise audits it and deletes it in the cache (the invoice's next save writes it).
   void Delete() override;
 
   // ---- IItensNotaFiscalSaida

@@ -66,10 +66,11 @@ void TdmdVtPrazoDePagamento::Delete() {
   VerificaSelecionado(qryTPP);
   const String codigo = GetCodigo();
   const String nome = GetNome();
-  qryTPP->Delete();
-  AplicaExclusao(qryTPP);
-  TAuditoriaLight::GeraAuditoria(u"TPP", u"E", codigo, u"Excluído através da DARuz.dll", {u"EMPRESA", u"CODIGO", u"NOME"},
-                                 {Variant(EmpresaDaSessao()), Variant(codigo), Variant(nome)});
+  ExcluiComoUmaUnidade(qryTPP, {}, [&] {
+    TAuditoriaLight::GeraAuditoria(u"TPP", u"E", codigo, u"Excluído através da DARuz.dll",
+                                   {u"EMPRESA", u"CODIGO", u"NOME"},
+                                   {Variant(EmpresaDaSessao()), Variant(codigo), Variant(nome)});
+  });
   AbreFilhos();
 }
 
@@ -131,11 +132,11 @@ void TdmdVtParcelasDoPrazoDePagamento::Delete() {
   VerificaSelecionado(qryPPP);
   const String codigo = GetTPP_Codigo();
   const std::int32_t prazo = GetPrazo();
-  qryPPP->Delete();
-  AplicaExclusao(qryPPP);
-  TAuditoriaLight::GeraAuditoria(u"PPP", u"E", codigo, u"Excluído através da DARuz.dll",
-                                 {u"EMPRESA", u"TPP_CODIGO", u"PRAZO"},
-                                 {Variant(EmpresaDaSessao()), Variant(codigo), Variant(IntToStr(prazo))});
+  ExcluiComoUmaUnidade(qryPPP, {}, [&] {
+    TAuditoriaLight::GeraAuditoria(u"PPP", u"E", codigo, u"Excluído através da DARuz.dll",
+                                   {u"EMPRESA", u"TPP_CODIGO", u"PRAZO"},
+                                   {Variant(EmpresaDaSessao()), Variant(codigo), Variant(IntToStr(prazo))});
+  });
 }
 
 void TdmdVtParcelasDoPrazoDePagamento::SetTPP_Codigo(const String& Value) { GravaTexto(u"TPP_CODIGO", Value); }

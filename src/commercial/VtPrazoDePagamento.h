@@ -26,8 +26,9 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
   // failure rolls the unit back; its message is reworded by TraduzErroBanco and the pending
   // changes of the term and of its instalment rows are dropped.
   void Post() override;
-  // Deletes the current term (its instalments go with it) and audits it, then opens the
-  // instalments of the term now current; database errors come back unchanged.
+  // Deletes the current term (its instalments go with it) and audits it, as one unit, then opens
+  // the instalments of the term now current; database errors (the audit row's too) come back
+  // unchanged, nothing of the unit stored, and the term stays current.
   void Delete() override;
 
   // ---- IPrazoDePagamento
@@ -65,7 +66,8 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, I
   void Append() override;
   // Into the query's cache only: the term's Post writes it.
   void Post() override;
-  // Deletes the row at once and audits its term and term value; errors pass unchanged.
+  // Deletes the row at once and audits its term and term value, as one unit; errors pass
+  // unchanged, nothing of the unit stored, and the row stays.
   void Delete() override;
 
   // ---- IParcelasDoPrazoDePagamento

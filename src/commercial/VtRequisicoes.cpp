@@ -174,8 +174,7 @@ void TdmdVtItensRequisicao::Append() { AcrescentaFilho(Requisicao(), u"RIT_CODIG
 
 void TdmdVtItensRequisicao::Post() {
   SalvaProtegido(qryIRE, TRecuperacaoSalvar::rsNada, [this] {
-    qryIRE->Post();
-    GravaAuditoria(u"IRE", Intencao, LeTexto(u"RIT_CODIGO"), TextoAuditoria(false), 6);
+    PostaComAuditoria([this] { GravaAuditoria(u"IRE", Intencao, LeTexto(u"RIT_CODIGO"), TextoAuditoria(false), 6); });
   });
 }
 
@@ -184,8 +183,7 @@ void TdmdVtItensRequisicao::Delete() {
   const String chave = LeTexto(u"RIT_CODIGO");
   const String texto = TextoAuditoria(true);
   VerificaSelecionado(qryIRE);
-  qryIRE->Delete();
-  GravaAuditoria(u"IRE", Intencao, chave, texto, 6);
+  ExcluiComAuditoria([&] { GravaAuditoria(u"IRE", Intencao, chave, texto, 6); });
 }
 
 String TdmdVtItensRequisicao::TextoAuditoria(bool Exclusao) const {

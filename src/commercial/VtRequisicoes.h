@@ -77,9 +77,9 @@ class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisica
   explicit TdmdVtItensRequisicao(TComponent* AOwner);
 
   void Append() override;
-  // Into the cache (the requisition's Post writes it), then the audit row.
+  // The audit row, then into the cache (the requisition's Post writes it).
   void Post() override;
-  // Out of the cache, then the audit row.
+  // The audit row, then out of the cache.
   void Delete() override;
 
   // The rows of requisition Codigo with that Sequencial; the code is bound as a text (a quoted

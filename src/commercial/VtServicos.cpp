@@ -43,11 +43,14 @@ String TdmdVtServicos::TextoAuditoria(StringView Observacao) {
 
 void TdmdVtServicos::Post() {
   SequencialNeeded();
-  SalvaProtegido(qrySER, TRecuperacaoSalvar::rsReabre, [this] {
-    qrySER->Post();
-    AplicaEConfirma({qrySER});
-    GravaAuditoria(u"SER", Intencao, GetCODIGO(), TextoAuditoria(u"Editado através da DARuz.dll"));
-  });
+  SalvaComoUmaUnidade(
+      qrySER,
+      [this] {
+        qrySER->Post();
+        AplicaEConfirma({qrySER});
+        GravaAuditoria(u"SER", Intencao, GetCODIGO(), TextoAuditoria(u"Editado através da DARuz.dll"));
+      },
+      TRecuperacaoSalvar::rsReabre);
 }
 
 void TdmdVtServicos::Delete() {
@@ -55,9 +58,7 @@ void TdmdVtServicos::Delete() {
   VerificaSelecionado(qrySER);
   const String codigo = GetCODIGO();
   const String texto = TextoAuditoria(u"Exclusão de Item a partir da DARuz.dll");
-  qrySER->Delete();
-  AplicaExclusao(qrySER);
-  GravaAuditoria(u"SER", u"E", codigo, texto);
+  ExcluiComoUmaUnidade(qrySER, {}, [&] { GravaAuditoria(u"SER", u"E", codigo, texto); });
 }
 
 bool TdmdVtServicos::FindCodigo(const String& Codigo) {

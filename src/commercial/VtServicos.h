@@ -14,10 +14,12 @@ class TdmdVtServicos : public TRegistroDe<TEntityDataModule, IServicos> {
   explicit TdmdVtServicos(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code of a service without one, saves, audits. A database error comes back
-  // reworded by TraduzErroBanco, the query read again on its last selection.
+  // Draws the code of a service without one, saves and audits, as one unit. A database error (the
+  // audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, the query
+  // read again on its last selection.
   void Post() override;
-  // Audits and deletes the current service; database errors come back unchanged.
+  // Deletes the current service and audits it, as one unit; database errors (the audit row's too)
+  // come back unchanged, nothing of the unit stored, and the service stays current.
   void Delete() override;
 
   // ---- IServicos

@@ -35,13 +35,16 @@ void TdmdVtTransportadora::Post() {
   TNqField* codigo = Campo(u"CODIGO");
   if (codigo->IsNull() && codigo->AsString().empty())
     GeraCodigo(codigo, u"TRA", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
-  SalvaProtegido(qryTRA, TRecuperacaoSalvar::rsCancela, [this] {
-    qryTRA->Post();
-    AplicaEConfirma({qryTRA});
-    TAuditoriaLight::GeraAuditoria(u"TRA", Intencao, GetCODIGO(), ObservacaoAuditoria(Intencao),
-                                   {u"EMPRESA", u"CODIGO", u"NOME"},
-                                   {Variant(EmpresaDaSessao()), Variant(GetCODIGO()), Variant(GetNOME())});
-  });
+  SalvaComoUmaUnidade(
+      qryTRA,
+      [this] {
+        qryTRA->Post();
+        AplicaEConfirma({qryTRA});
+        TAuditoriaLight::GeraAuditoria(u"TRA", Intencao, GetCODIGO(), ObservacaoAuditoria(Intencao),
+                                       {u"EMPRESA", u"CODIGO", u"NOME"},
+                                       {Variant(EmpresaDaSessao()), Variant(GetCODIGO()), Variant(GetNOME())});
+      },
+      TRecuperacaoSalvar::rsCancela);
 }
 
 void TdmdVtTransportadora::Delete() {
@@ -49,11 +52,11 @@ void TdmdVtTransportadora::Delete() {
   VerificaSelecionado(qryTRA);
   const String codigo = GetCODIGO();
   const String nome = GetNOME();
-  qryTRA->Delete();
-  AplicaExclusao(qryTRA);
-  TAuditoriaLight::GeraAuditoria(u"TRA", Intencao, codigo, ObservacaoAuditoria(Intencao),
-                                 {u"EMPRESA", u"CODIGO", u"NOME"},
-                                 {Variant(EmpresaDaSessao()), Variant(codigo), Variant(nome)});
+  ExcluiComoUmaUnidade(qryTRA, {}, [&] {
+    TAuditoriaLight::GeraAuditoria(u"TRA", Intencao, codigo, ObservacaoAuditoria(Intencao),
+                                   {u"EMPRESA", u"CODIGO", u"NOME"},
+                                   {Variant(EmpresaDaSessao()), Variant(codigo), Variant(nome)});
+  });
 }
 
 bool TdmdVtTransportadora::Find(const String& Codigo) {

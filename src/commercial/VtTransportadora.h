@@ -15,10 +15,12 @@ class TdmdVtTransportadora : public TRegistroDe<TEntityDataModule, ITransportado
   explicit TdmdVtTransportadora(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code of a carrier without one, saves, audits. A database error comes back
-  // reworded by TraduzErroBanco, with the pending change dropped.
+  // Draws the code of a carrier without one, saves and audits, as one unit. A database error (the
+  // audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, with the
+  // pending change dropped.
   void Post() override;
-  // Deletes the current carrier and audits it; database errors come back unchanged.
+  // Deletes the current carrier and audits it, as one unit; database errors (the audit row's too)
+  // come back unchanged, nothing of the unit stored, and the carrier stays current.
   void Delete() override;
 
   // ---- ITransportadora

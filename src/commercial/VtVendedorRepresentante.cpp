@@ -50,17 +50,20 @@ void TdmdVtVendedorRepresentante::Post() {
   TNqField* codigo = Campo(u"CODIGO");
   if (codigo->IsNull() && codigo->AsString().empty())
     GeraCodigo(codigo, u"VRP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
-  SalvaProtegido(qryVRP, TRecuperacaoSalvar::rsCancela, [this] {
-    if (GetTVE_Codigo().empty())
-      throw Exception(u"É necessário informar o código da tabela de vendas do vendedor/representante.");
-    if (GetRetemIRRF() < 0) throw Exception(u"É necessário informar a retenção de IRRF.");
-    if (GetTipoComiss().empty())
-      throw Exception(u"É necessário informar o tipo de comissão do vendedor/representante.");
-    if (GetNome().empty()) throw Exception(u"É necessário informar o nome do vendedor/representante.");
-    qryVRP->Post();
-    AplicaEConfirma({qryVRP});
-    Audita(Intencao, GetCodigo(), GetNome());
-  });
+  SalvaComoUmaUnidade(
+      qryVRP,
+      [this] {
+        if (GetTVE_Codigo().empty())
+          throw Exception(u"É necessário informar o código da tabela de vendas do vendedor/representante.");
+        if (GetRetemIRRF() < 0) throw Exception(u"É necessário informar a retenção de IRRF.");
+        if (GetTipoComiss().empty())
+          throw Exception(u"É necessário informar o tipo de comissão do vendedor/representante.");
+        if (GetNome().empty()) throw Exception(u"É necessário informar o nome do vendedor/representante.");
+        qryVRP->Post();
+        AplicaEConfirma({qryVRP});
+        Audita(Intencao, GetCodigo(), GetNome());
+      },
+      TRecuperacaoSalvar::rsCancela);
 }
 
 void TdmdVtVendedorRepresentante::Delete() {
@@ -68,9 +71,7 @@ void TdmdVtVendedorRepresentante::Delete() {
   VerificaSelecionado(qryVRP);
   const String codigo = GetCodigo();
   const String nome = GetNome();
-  qryVRP->Delete();
-  AplicaExclusao(qryVRP);
-  Audita(u"E", codigo, nome);
+  ExcluiComoUmaUnidade(qryVRP, {}, [&] { Audita(u"E", codigo, nome); });
 }
 
 bool TdmdVtVendedorRepresentante::Find(const String& Codigo) {

@@ -17,10 +17,11 @@ class TdmdVtVendedorRepresentante : public TRegistroDe<TEntityDataModule, IVende
 
   // ---- IDBEditActions
   // Draws the code (consumed even when a check then refuses the seller), checks, saves and
-  // audits. A refusal or a database error (reworded by TraduzErroBanco) cancels the pending
-  // insert or edit.
+  // audits, as one unit. A refusal or a database error (the audit row's too; reworded by
+  // TraduzErroBanco) stores nothing of the unit and cancels the pending insert or edit.
   void Post() override;
-  // Deletes the current seller and audits it; database errors come back unchanged.
+  // Deletes the current seller and audits it, as one unit; database errors (the audit row's too)
+  // come back unchanged, nothing of the unit stored, and the seller stays current.
   void Delete() override;
 
   // ---- IVendedorRepresentante

@@ -68,7 +68,9 @@ void InsereAuditoria(const String& Empresa, const String& Usuario, const String&
   query->ParamByName(u"Maquina")->SetAsString(Copy(GetComputerNameText(), 1, 15));
   query->ParamByName(u"Modulo")->SetAsString(Copy(Modulo, 1, 10));
   TextoOuNulo(query->ParamByName(u"Operacao"), Operacao);
-  query->ParamByName(u"Dados")->SetAsMemo(Dados + u"\r\nVERSÃO: " + VersaoAuditoria() + u"\r\nSISTEMA: " + NomeSistema);
+  // No statement carries NUL: a stored value that holds it is written as its escape.
+  query->ParamByName(u"Dados")->SetAsMemo(StringReplace(Dados, StringView(u"\0", 1), EscapeNulAuditoria, rfReplaceAll) +
+                                          u"\r\nVERSÃO: " + VersaoAuditoria() + u"\r\nSISTEMA: " + NomeSistema);
   query->ParamByName(u"DataHora")->SetAsDateTime(DataHoraServidor(false, Conexao));
   query->ParamByName(u"Sequencial")->SetAsInteger(1);
   query->ParamByName(u"Chave")->SetAsString(Copy(Chave, 1, 20));

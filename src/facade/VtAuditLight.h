@@ -16,6 +16,8 @@ class TNqServerConnection;
 
 // The system name every audit row of the library carries.
 inline constexpr StringView SistemaAuditoria = u"BRUMEL QP";
+// What NUL (U+0000) of a data text becomes in the row; every other character is written as it is.
+inline constexpr StringView EscapeNulAuditoria = u"<U+0000>";
 
 class TAuditoriaLight : public TObject {
  public:
@@ -31,9 +33,9 @@ class TAuditoriaLight : public TObject {
 };
 
 // Writes one AUD row with these values: the user cut to 10 characters, the computer name to
-// 15, the module to 10, the key to 20; an empty company or operation is stored as NULL; the
-// server's date and time; Sequencial 1. On Conexao (nullptr: the current connection). Database
-// errors pass to the caller.
+// 15, the module to 10, the key to 20; an empty company or operation is stored as NULL; the data
+// text with each NUL as EscapeNulAuditoria; the server's date and time; Sequencial 1. On Conexao
+// (nullptr: the current connection). Database errors pass to the caller.
 void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
                      const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema,
                      TNqServerConnection* Conexao = nullptr);

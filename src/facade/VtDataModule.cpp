@@ -405,13 +405,41 @@ void TEntityDataModule::DescartaAlteracoes() {
   DescartaPendente();
 }
 
-void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
+void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
+                                            TRecuperacaoSalvar Recuperacao) {
   try {
-    ComoUmaUnidade(Query, [&] { SalvaProtegido(Query, TRecuperacaoSalvar::rsNada, Passo); });
+    // The unit ends inside: its rollback comes before the recovery reads the query again.
+    SalvaProtegido(Query, Recuperacao, [&] { ComoUmaUnidade(Query, Passo); });
   } catch (...) {
-    if (Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty()) Query->Edit();
+    if (Recuperacao == TRecuperacaoSalvar::rsNada && Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty())
+      Query->Edit();
     throw;
   }
+}
+
+void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas,
+                                             const std::function<void()>& Auditoria) {
+  try {
+    ComoUmaUnidade(Principal, [&] {
+      Principal->Delete();
+      AplicaExclusao(Principal, Filhas);
+      Auditoria();
+    });
+  } catch (...) {
+    // The deletion merged before the refusal is pending again after the unit's rollback.
+    Principal->CancelUpdates();
+    throw;
+  }
+}
+
+void TEntityDataModule::PostaComAuditoria(const std::function<void()>& Audita) {
+  Audita();
+  fQueryPrincipal->Post();
+}
+
+void TEntityDataModule::ExcluiComAuditoria(const std::function<void()>& Audita) {
+  Audita();
+  fQueryPrincipal->Delete();
 }
 
 std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(const String& SQL) const {

@@ -160,12 +160,20 @@ class TEntityDataModule : public TComponent {
   // transaction the unit starts is the module's own (TTransacaoPropria).
   static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
 
-  // A record's save as one unit: Passo (Post on Query, the applies, the audit) runs under
-  // ComoUmaUnidade with the error worded as SalvaProtegido does (rsNada). When it fails nothing of
-  // the unit is stored, inside the host's transaction or not: the changes are pending again and
-  // the row, back in browse state, goes back to editing, to be corrected and saved again or
-  // cancelled. The same error is raised again.
-  static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
+  // A record's save as one unit: Passo (Post on Query, the applies, the audit row) runs under
+  // ComoUmaUnidade with the error worded as SalvaProtegido does. When it fails nothing of the unit
+  // is stored, inside the host's transaction or not, and the unit is taken back before Query
+  // recovers: with rsNada the changes are pending again and the row, back in browse state, goes
+  // back to editing, to be corrected and saved again or cancelled; rsCancela and rsReabre give the
+  // record up (a query opened again does not read it). The same error is raised again.
+  static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
+                                  TRecuperacaoSalvar Recuperacao = TRecuperacaoSalvar::rsNada);
+  // A record's deletion as one unit: Delete on Principal, AplicaExclusao with Filhas, then
+  // Auditoria (the audit row), under ComoUmaUnidade. When any of it fails nothing of the unit is
+  // stored and the record is current again (its cached deletion dropped); the error is raised
+  // again as it came.
+  static void ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas,
+                                   const std::function<void()>& Auditoria);
 
   // A query without owner bound to the module's connection (Conexao), with its SQL (not
   // opened).
@@ -253,6 +261,12 @@ class TEntityDataModule : public TComponent {
   void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
   // Edit of the current row: Intencao "A"; VerificaSelecionado; VerificaEdicao; Edit.
   void EditaSelecionado();
+  // A child's change of its current row in the main query's cache, with the row's audit row
+  // (Audita), written at once outside the master's save: the audit row first, then Post (or
+  // Delete) on the main query. A refused audit row leaves the row as it was, in its insert or edit
+  // state or not deleted, and nothing for the master's save.
+  void PostaComAuditoria(const std::function<void()>& Audita);
+  void ExcluiComAuditoria(const std::function<void()>& Audita);
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
   // current row's insert or edit, the master's save or Cancel decides on its other rows; any
   // other module gives up its record (DescartaAlteracoes), as if it had never been appended, and

@@ -201,21 +201,17 @@ void TdmdVtBaixaVencimentoaPagar::CancelarBaixa(TDateTime aData, const String& a
       qryVCPUpd->ParamByName(u"VCP_Data")->SetAsDateTime(GetDataVencimento());
       qryVCPUpd->ParamByName(u"VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
       qryVCPUpd->ExecSQL();
+      TAuditoriaLight::GeraAuditoria(
+          u"CANCELBVP", u"C", GetCPG_Codigo(), ObservacaoAuditoria(u"C"),
+          {u"VCP_CPG_CODIGO", u"VCP_DATA", u"VCP_SEQUENCIAL", u"SEQUENCIAL", u"OBS do Cancelamento"},
+          {Variant(GetCPG_Codigo()), Variant::FromDate(GetDataVencimento()), Variant(GetSequencialVencimento()),
+           Variant(GetSequencial()), Variant(GetMotivoCancel())});
     });
   } catch (...) {
     // The settlement stays active: the module shows it so.
     qryBVP->Cancel();
     qryBVP->CancelUpdates();
     throw;
-  }
-  try {
-    TAuditoriaLight::GeraAuditoria(
-        u"CANCELBVP", u"C", GetCPG_Codigo(), ObservacaoAuditoria(u"C"),
-        {u"VCP_CPG_CODIGO", u"VCP_DATA", u"VCP_SEQUENCIAL", u"SEQUENCIAL", u"OBS do Cancelamento"},
-        {Variant(GetCPG_Codigo()), Variant::FromDate(GetDataVencimento()), Variant(GetSequencialVencimento()),
-         Variant(GetSequencial()), Variant(GetMotivoCancel())});
-  } catch (const Exception&) {
-    // The cancellation is committed; its audit row comes after it and is not worth undoing it.
   }
 }
 

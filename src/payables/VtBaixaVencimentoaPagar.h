@@ -48,10 +48,10 @@ class TdmdVtBaixaVencimentoaPagar : public TRegistroDe<TEntityDataModule, IBaixa
             std::int32_t Sequencial) override;
   // On the current settlement: deletes its postings with their RDL rows and ORL links, stores
   // DTCANCEL := aData (time of day kept) and OBSCANCEL := aMotivo, removes the exported
-  // postings, reopens the instalment (QUITADO 0), commits and then audits (module "CANCELBVP";
-  // a failed audit row after the commit is not reported). "Nenhum registro selecionado para
-  // alteração/exclusão." without a current settlement; any failure before the commit comes back
-  // unchanged with the settlement still active.
+  // postings, reopens the instalment (QUITADO 0) and audits (module "CANCELBVP"), as one unit.
+  // "Nenhum registro selecionado para alteração/exclusão." without a current settlement; any
+  // failure (the audit row's too) comes back unchanged, nothing of the unit stored, with the
+  // settlement still active.
   void CancelarBaixa(TDateTime aData, const String& aMotivo) override;
   String GetCPG_Codigo() override;
   void SetCPG_Codigo(const String& Value) override;

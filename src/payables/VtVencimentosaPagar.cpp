@@ -94,8 +94,9 @@ void TdmdVtVencimentosaPagar::Post() {
       GravaTexto(u"CC", banco.CC);
       GravaTexto(u"DVCONTA", banco.DvConta);
     }
-    qryVCP->Post();
-    Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+    PostaComAuditoria([this] {
+      Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+    });
   });
 }
 
@@ -122,8 +123,10 @@ void TdmdVtVencimentosaPagar::CancelarVencimento(TDateTime aData, const String& 
     GravaData(u"DTCANCEL", aData);
     GravaTexto(u"MOTCANCEL", aMotivo);
     qryVCP->Post();
-    AplicaEConfirma({qryVCP});
-    Audita(u"CANCELVCP", u"C", DateTimeToStr(LeData(u"DATA")), FormatFloat(u"0.00", LeReal(u"VALOR")));
+    ComoUmaUnidade(qryVCP, [this] {
+      AplicaEConfirma({qryVCP});
+      Audita(u"CANCELVCP", u"C", DateTimeToStr(LeData(u"DATA")), FormatFloat(u"0.00", LeReal(u"VALOR")));
+    });
   });
 }
 

@@ -23,7 +23,8 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   void Append() override;
   // A row without SEQUENCIAL gets one more than the greatest of the payable's rows of the same
   // due date; an inserted row gets the supplier's bank data (its bank only when not blank). The
-  // row goes into the cache only. Errors come back reworded by TraduzErroBanco.
+  // row goes into the cache only, once its audit row is written. Errors come back reworded by
+  // TraduzErroBanco, the row still in its insert or edit state.
   void Post() override;
   // Checks the row and its settlements ("Vencimento já possui baixas. Não pode ser excluído."),
   // then, with "TRIBUTOSONLINE", removes the payable's open tax payables, audits and deletes the
@@ -38,8 +39,9 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) override;
   bool Open() override;
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets
-  // the cancellation date and motive, writes every pending instalment change at once and audits
-  // (module "CANCELVCP").
+  // the cancellation date and motive, writes every pending instalment change at once with the
+  // audit row (module "CANCELVCP"), as one unit; when that fails nothing of it is stored and the
+  // changes stay pending in the cache.
   void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
   // Whether the current instalment's active settlements add up to a cent or more.
   bool ExisteBaixas() override;

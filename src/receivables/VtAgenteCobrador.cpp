@@ -19,19 +19,22 @@ void TdmdVtAgenteCobrador::SequencialNeeded() {
 
 void TdmdVtAgenteCobrador::Post() {
   SequencialNeeded();
-  SalvaProtegido(qryCOB, TRecuperacaoSalvar::rsCancela, [this] {
-    qryCOB->Post();
-    AplicaEConfirma({qryCOB});
-    // The same remark for an insertion.
-    const String texto = TTextoAuditoria()
-                             .Linha(u"[DADOS]")
-                             .Campo(u"EMPRESA", EmpresaDaSessao())
-                             .Campo(u"CODIGO", GetCodigo())
-                             .Campo(u"NOME", GetNome())
-                             .Linha(u"Editado através da DARuz.dll")
-                             .Texto();
-    GravaAuditoria(u"COB", Intencao, GetCodigo(), texto);
-  });
+  SalvaComoUmaUnidade(
+      qryCOB,
+      [this] {
+        qryCOB->Post();
+        AplicaEConfirma({qryCOB});
+        // The same remark for an insertion.
+        const String texto = TTextoAuditoria()
+                                 .Linha(u"[DADOS]")
+                                 .Campo(u"EMPRESA", EmpresaDaSessao())
+                                 .Campo(u"CODIGO", GetCodigo())
+                                 .Campo(u"NOME", GetNome())
+                                 .Linha(u"Editado através da DARuz.dll")
+                                 .Texto();
+        GravaAuditoria(u"COB", Intencao, GetCodigo(), texto);
+      },
+      TRecuperacaoSalvar::rsCancela);
 }
 
 void TdmdVtAgenteCobrador::Delete() {
@@ -45,9 +48,7 @@ void TdmdVtAgenteCobrador::Delete() {
                            .Campo(u"NOME", GetNome())
                            .Linha(u"Excluído através da DARuz.dll")
                            .Texto();
-  qryCOB->Delete();
-  AplicaExclusao(qryCOB);
-  GravaAuditoria(u"COB", u"E", codigo, texto);
+  ExcluiComoUmaUnidade(qryCOB, {}, [&] { GravaAuditoria(u"COB", u"E", codigo, texto); });
 }
 
 bool TdmdVtAgenteCobrador::Find(const String& Codigo) {

@@ -14,11 +14,12 @@ class TdmdVtAgenteCobrador : public TRegistroDe<TEntityDataModule, IAgenteCobrad
   explicit TdmdVtAgenteCobrador(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code of a new agent, saves, audits. A database error comes back reworded by
-  // TraduzErroBanco, with the pending change dropped.
+  // Draws the code of a new agent, saves and audits, as one unit. A database error (the audit
+  // row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, with the
+  // pending change dropped.
   void Post() override;
-  // Audits and deletes the current agent; database errors (an agent still in use) come back
-  // unchanged and the agent stays.
+  // Deletes the current agent and audits it, as one unit; database errors (an agent still in use,
+  // a refused audit row) come back unchanged, nothing of the unit stored, and the agent stays.
   void Delete() override;
 
   // ---- IAgenteCobrador

@@ -138,26 +138,29 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
 
   SequencialNeeded();
 
-  SalvaProtegido(qryCLI, TRecuperacaoSalvar::rsReabre, [this] {
-    if (GetContaContabil().empty()) {
-      const String conta = ContaContabilDaReceita();
-      if (!conta.empty()) SetContaContabil(conta);
-    }
-    if (GetExterior() != 1) SetExterior(0);
-    if (GetVendedorRepresentante().empty()) Campo(u"VRP_CODIGO")->Clear();
-    qryCLI->Post();
-    AplicaEConfirma({qryCLI, fServicosCliente->qrySCL});
-    // The same remark for an insertion; no other column (the portal password above all).
-    const String texto = TTextoAuditoria()
-                             .Linha(u"[DADOS]")
-                             .Campo(u"EMPRESA", EmpresaDaSessao())
-                             .Campo(u"CODIGO", GetCodigo())
-                             .Campo(u"NOME", GetNome())
-                             .Campo(u"CNPJCPF", GetCNPJCPF())
-                             .Linha(u"Editado através da DARuz.dll")
-                             .Texto();
-    GravaAuditoria(u"CLI", Intencao, GetCodigo(), texto);
-  });
+  SalvaComoUmaUnidade(
+      qryCLI,
+      [this] {
+        if (GetContaContabil().empty()) {
+          const String conta = ContaContabilDaReceita();
+          if (!conta.empty()) SetContaContabil(conta);
+        }
+        if (GetExterior() != 1) SetExterior(0);
+        if (GetVendedorRepresentante().empty()) Campo(u"VRP_CODIGO")->Clear();
+        qryCLI->Post();
+        AplicaEConfirma({qryCLI, fServicosCliente->qrySCL});
+        // The same remark for an insertion; no other column (the portal password above all).
+        const String texto = TTextoAuditoria()
+                                 .Linha(u"[DADOS]")
+                                 .Campo(u"EMPRESA", EmpresaDaSessao())
+                                 .Campo(u"CODIGO", GetCodigo())
+                                 .Campo(u"NOME", GetNome())
+                                 .Campo(u"CNPJCPF", GetCNPJCPF())
+                                 .Linha(u"Editado através da DARuz.dll")
+                                 .Texto();
+        GravaAuditoria(u"CLI", Intencao, GetCodigo(), texto);
+      },
+      TRecuperacaoSalvar::rsReabre);
 }
 
 String TdmdVtCliente::ContaContabilDaReceita() {
@@ -186,9 +189,7 @@ void TdmdVtCliente::Delete() {
                            .Campo(u"CNPJCPF", GetCNPJCPF())
                            .Linha(u"Excluído através da DARuz.dll")
                            .Texto();
-  qryCLI->Delete();
-  AplicaExclusao(qryCLI, {fServicosCliente->qrySCL});
-  GravaAuditoria(u"CLI", u"E", codigo, texto);
+  ExcluiComoUmaUnidade(qryCLI, {fServicosCliente->qrySCL}, [&] { GravaAuditoria(u"CLI", u"E", codigo, texto); });
   AbreFilhos();
 }
 

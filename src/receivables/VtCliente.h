@@ -20,9 +20,9 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   // ---- IDBEditActions
   // Always raises: the host saves through Post(CriticaCPFCNPJ).
   void Post() override;
-  // Audits and deletes the current customer, then applies the services' cache and opens the
-  // services of the customer now current. Database errors come back unchanged and the customer
-  // stays current.
+  // Deletes the current customer, applies the services' cache and audits, as one unit, then opens
+  // the services of the customer now current. Database errors (the audit row's too) come back
+  // unchanged, nothing of the unit stored, and the customer stays current.
   void Delete() override;
 
   // ---- ICliente
@@ -45,8 +45,9 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   // Checks (CNPJ/CPF given unless abroad; with CriticaCPFCNPJ an insertion with a CNPJ/CPF that
   // another customer has is refused, discarded and the query read again, the services with it),
   // draws the code,
-  // fills the accounting account, saves the customer and its services and audits. A database
-  // error comes back reworded by TraduzErroBanco, with the query read again.
+  // fills the accounting account, saves the customer and its services and audits, as one unit. A
+  // database error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the
+  // unit stored, with the query read again.
   void Post(bool CriticaCPFCNPJ) override;
   void Close() override;
   String GetCodigo() override;

@@ -364,13 +364,11 @@ void TdmdVtContasaReceber::Delete() {
     query->CancelUpdates();
   }
 
-  ComoUmaUnidade(qryCRE, [&] {
-    qryCRE->Delete();
-    AplicaExclusao(qryCRE, {fServicosaReceber->qrySCR, fItensaReceber->qryICR, fRateiosaReceber->qryRRR,
-                            fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
-                            fVencimentosCartoesaReceber->qryVCR});
-    GravaAuditoria(u"CRE", u"E", codigo, texto);
-  });
+  ExcluiComoUmaUnidade(qryCRE,
+                       {fServicosaReceber->qrySCR, fItensaReceber->qryICR, fRateiosaReceber->qryRRR,
+                        fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
+                        fVencimentosCartoesaReceber->qryVCR},
+                       [&] { GravaAuditoria(u"CRE", u"E", codigo, texto); });
   // The schema deleted the receivable's rows; the children follow the current record.
   AbreFilhos();
 }

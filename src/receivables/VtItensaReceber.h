@@ -18,10 +18,10 @@ class TdmdVtItensaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IItensaRe
   // Draws the receivable's code first when it has none, then appends an item of it.
   void Append() override;
   // A new row gets one more than the greatest number of the receivable's stored and cached items,
-  // whatever number the host gave it. Cache only, audited; errors come back reworded by
-  // TraduzErroBanco.
+  // whatever number the host gave it. Audited, then into the cache only; errors come back reworded
+  // by TraduzErroBanco, the row still in its insert or edit state.
   void Post() override;
-  // Audits and deletes the row in the cache.
+  // Audits, then deletes the row in the cache.
   void Delete() override;
 
   // ---- IItensaReceber

@@ -69,8 +69,8 @@ void TdmdVtRateioLancamentos::Post() {
       GravaInteiro(u"SEQUENCIAL", maior + 1);
       MaxSeqRateio = maior + 1;
     }
-    qryRDL->Post();
-    Audita(Intencao, u"Inclusão/Edição de Rateio de Lançamento a partir da DARuz.dll");
+    PostaComAuditoria(
+        [this] { Audita(Intencao, u"Inclusão/Edição de Rateio de Lançamento a partir da DARuz.dll"); });
   });
 }
 

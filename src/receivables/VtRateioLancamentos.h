@@ -21,8 +21,9 @@ class TdmdVtRateioLancamentos : public TFilhoDe<TEntityDataModule, IRateioLancam
   // The master's code is drawn first; then a row of the posting is appended.
   void Append() override;
   // A row without a number gets one more than the greater of the posting's stored rows and the
-  // rows numbered since the master's last Append or Post. Errors come back reworded by
-  // TraduzErroBanco.
+  // rows numbered since the master's last Append or Post; the row is audited, then posted into
+  // the cache. Errors come back reworded by TraduzErroBanco, the row still in its insert or edit
+  // state.
   void Post() override;
   void Delete() override;
 

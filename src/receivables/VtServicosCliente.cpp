@@ -44,8 +44,7 @@ void TdmdVtServicosCliente::Post() {
   SalvaProtegido(qrySCL, TRecuperacaoSalvar::rsNada, [this] {
     TNqField* sequencial = Campo(u"SEQUENCIAL");
     if (sequencial->IsNull()) sequencial->SetAsInteger(1);
-    qrySCL->Post();
-    GravaAuditoria(u"SCL", Intencao, LeTexto(u"CLI_CODIGO"), TextoAuditoria(Intencao));
+    PostaComAuditoria([this] { GravaAuditoria(u"SCL", Intencao, LeTexto(u"CLI_CODIGO"), TextoAuditoria(Intencao)); });
   });
 }
 
@@ -55,8 +54,7 @@ void TdmdVtServicosCliente::Delete() {
   // Read before the row goes: the audit describes the deleted row.
   const String texto = TextoAuditoria(u"E");
   const String cliente = LeTexto(u"CLI_CODIGO");
-  qrySCL->Delete();
-  GravaAuditoria(u"SCL", u"E", cliente, texto);
+  ExcluiComAuditoria([&] { GravaAuditoria(u"SCL", u"E", cliente, texto); });
 }
 
 String TdmdVtServicosCliente::TextoAuditoria(const String& Operacao) const {

@@ -18,10 +18,11 @@ class TdmdVtServicosCliente : public TFilhoDe<TEntityDataModule, IServicosClient
   // ---- IDBEditAndNavigateActions
   // Draws the customer's code first when it has none, then appends a row of this customer.
   void Append() override;
-  // A row without SEQUENCIAL gets 1; the row goes into the cache only (the customer's Post
-  // writes it). Errors come back reworded by TraduzErroBanco.
+  // A row without SEQUENCIAL gets 1; the row is audited, then goes into the cache only (the
+  // customer's Post writes it). Errors come back reworded by TraduzErroBanco, the row still in its
+  // insert or edit state.
   void Post() override;
-  // Deletes the current row in the cache and audits its key.
+  // Audits the current row's key, then deletes the row in the cache.
   void Delete() override;
 
   // ---- IServicosCliente

@@ -40,9 +40,10 @@ void TdmdVtServicosaReceber::Post() {
   SalvaProtegido(qrySCR, TRecuperacaoSalvar::rsNada, [this] {
     if (qrySCR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
     GravaReal(u"VALOR", LeReal(u"VALORBRUTO") - LeReal(u"DESCONTOINCONDICIONAL"));
-    qrySCR->Post();
-    GravaAuditoria(u"SCR", Intencao, LeTexto(u"CRE_CODIGO"),
-                   TextoAuditoria(u"Inclusão/Edição de Serviços a Receber a partir da DARuz.dll"));
+    PostaComAuditoria([this] {
+      GravaAuditoria(u"SCR", Intencao, LeTexto(u"CRE_CODIGO"),
+                     TextoAuditoria(u"Inclusão/Edição de Serviços a Receber a partir da DARuz.dll"));
+    });
   });
 }
 
@@ -51,8 +52,7 @@ void TdmdVtServicosaReceber::Delete() {
   const String receber = LeTexto(u"CRE_CODIGO");
   VerificaSelecionado(qrySCR);
   const String texto = TextoAuditoria(u"Exclusão de Serviços a Receber a partir da DARuz.dll");
-  qrySCR->Delete();
-  GravaAuditoria(u"SCR", u"E", receber, texto);
+  ExcluiComAuditoria([&] { GravaAuditoria(u"SCR", u"E", receber, texto); });
 }
 
 void TdmdVtServicosaReceber::ApplyUpdatesSCR() {

@@ -22,10 +22,10 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   void Append() override;
   // A new row gets one more than the greatest number of the receivable's stored and cached
   // service rows, whatever number the host gave it; VALOR := VALORBRUTO − DESCONTOINCONDICIONAL.
-  // The row goes into the cache only and is audited. Errors come back reworded by
-  // TraduzErroBanco.
+  // The row is audited, then goes into the cache only. Errors come back reworded by
+  // TraduzErroBanco, the row still in its insert or edit state.
   void Post() override;
-  // Audits and deletes the row in the cache (its commissions stay in theirs).
+  // Audits, then deletes the row in the cache (its commissions stay in theirs).
   void Delete() override;
 
   // ---- IServicosaReceber

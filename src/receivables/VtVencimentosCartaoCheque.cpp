@@ -55,10 +55,7 @@ void TdmdVtVencimentosCartaoCheque::PostaVencimento() {
                        LeTexto(u"SEQUENCIAL");
   SalvaProtegido(
       query, TRecuperacaoSalvar::rsNada,
-      [this, query] {
-        query->Post();
-        Audita(Intencao);
-      },
+      [this] { PostaComAuditoria([this] { Audita(Intencao); }); },
       chave);
 }
 
@@ -79,11 +76,13 @@ void TdmdVtVencimentosCartaoCheque::CancelaVencimento(TDateTime aData, const Str
   GravaData(u"DTCANCEL", aData);
   GravaTexto(u"MOTCANCEL", aMotivo);
   query->Post();
-  AplicaEConfirma({query});
-  TAuditoriaLight::GeraAuditoria(u"CANCEL" + fTabela, u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
-                                 {u"VENCIMENTO", fNomeCancelamento, u"VALOR"},
-                                 {Variant::FromDate(LeData(u"DTVENC")), Variant(LeTexto(fColunaCancelamento)),
-                                  Variant(LeReal(u"VALOR"))});
+  ComoUmaUnidade(query, [this, query] {
+    AplicaEConfirma({query});
+    TAuditoriaLight::GeraAuditoria(u"CANCEL" + fTabela, u"C", LeTexto(u"CRE_CODIGO"),
+                                   u"Cancelado através da DARuz.dll;", {u"VENCIMENTO", fNomeCancelamento, u"VALOR"},
+                                   {Variant::FromDate(LeData(u"DTVENC")), Variant(LeTexto(fColunaCancelamento)),
+                                    Variant(LeReal(u"VALOR"))});
+  });
 }
 
 double TdmdVtVencimentosCartaoCheque::ValorAberto(const String& aCRE_Codigo, std::int32_t aSequencial) {

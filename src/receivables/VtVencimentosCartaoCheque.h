@@ -25,15 +25,17 @@ class TdmdVtVencimentosCartaoCheque : public TdmdVtFilhoContasaReceber {
   // Edit: Exception "Vencimento já possui baixas. Não pode ser editado." while settled.
   void VerificaEdicao() override;
   // A new row gets one more than the greatest number of the receivable's stored and cached rows,
-  // whatever the host set; cache only. Errors come back reworded by TraduzErroBanco, the row's
-  // key appended to the database's text.
+  // whatever the host set; cache only, once its audit row is written. Errors come back reworded
+  // by TraduzErroBanco, the row's key appended to the database's text, the row still in its
+  // insert or edit state.
   void PostaVencimento();
   // Exception "Vencimento já possui baixas. Não pode ser excluído." while settled; else audits
   // and deletes the row in the cache.
   void ExcluiVencimento();
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else stores
-  // the cancellation with every pending change of the module at once and audits
-  // ("CANCEL" + table).
+  // the cancellation with every pending change of the module at once with the audit row
+  // ("CANCEL" + table), as one unit; when that fails nothing of it is stored and the changes stay
+  // pending in the cache.
   void CancelaVencimento(TDateTime aData, const String& aMotivo);
   // The instalment's value less its active settlements, read from the database; 0 when unknown.
   double ValorAberto(const String& aCRE_Codigo, std::int32_t aSequencial);

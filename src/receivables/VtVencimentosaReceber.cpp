@@ -82,10 +82,7 @@ void TdmdVtVencimentosaReceber::Post() {
                        LeTexto(u"SEQUENCIAL");
   SalvaProtegido(
       qryVDR, TRecuperacaoSalvar::rsNada,
-      [this] {
-        qryVDR->Post();
-        Audita(Intencao);
-      },
+      [this] { PostaComAuditoria([this] { Audita(Intencao); }); },
       chave);
 }
 
@@ -104,11 +101,13 @@ void TdmdVtVencimentosaReceber::CancelarVencimento(TDateTime aData, const String
   GravaData(u"DTCANCEL", aData);
   GravaTexto(u"MOTCANCEL", aMotivo);
   qryVDR->Post();
-  AplicaEConfirma({qryVDR});
-  TAuditoriaLight::GeraAuditoria(u"CANCELVDR", u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
-                                 {u"VENCIMENTO", u"TITULO", u"VALOR"},
-                                 {Variant(FormatDateTime(u"ddmmyyyy", LeData(u"DTVENC"))),
-                                  Variant(LeTexto(u"TITULO")), Variant(FormatFloat(u"0.00", LeReal(u"VALOR")))});
+  ComoUmaUnidade(qryVDR, [this] {
+    AplicaEConfirma({qryVDR});
+    TAuditoriaLight::GeraAuditoria(u"CANCELVDR", u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
+                                   {u"VENCIMENTO", u"TITULO", u"VALOR"},
+                                   {Variant(FormatDateTime(u"ddmmyyyy", LeData(u"DTVENC"))),
+                                    Variant(LeTexto(u"TITULO")), Variant(FormatFloat(u"0.00", LeReal(u"VALOR")))});
+  });
 }
 
 double TdmdVtVencimentosaReceber::ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) {

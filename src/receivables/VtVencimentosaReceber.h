@@ -19,8 +19,9 @@ class TdmdVtVencimentosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IVe
   // Draws the receivable's code first when it has none, then appends an instalment of it.
   void Append() override;
   // A new row without a number (below 1) gets one more than the greatest number of the
-  // receivable's stored and cached instalments. The row goes into the cache only. Errors come
-  // back reworded by TraduzErroBanco, the instalment's key appended to the database's text.
+  // receivable's stored and cached instalments. The row goes into the cache only, once its audit
+  // row is written. Errors come back reworded by TraduzErroBanco, the instalment's key appended to
+  // the database's text, the row still in its insert or edit state.
   void Post() override;
   // Exception "Vencimento já possui baixas. Não pode ser excluído." while settled; else audits and
   // deletes the row in the cache.
@@ -30,8 +31,9 @@ class TdmdVtVencimentosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IVe
   bool Open() override;
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets the
-  // cancellation date and motive and writes every pending instalment change at once, then
-  // audits (module "CANCELVDR").
+  // cancellation date and motive and writes every pending instalment change at once with the
+  // audit row (module "CANCELVDR"), as one unit; when that fails nothing of it is stored and the
+  // changes stay pending in the cache.
   void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
   // Deletes the postings of the instalment's settlements, marks it open and deletes all its
   // settlements (cancelled ones too), at once on the database; the cached row keeps its QUITADO.

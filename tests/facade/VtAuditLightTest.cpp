@@ -67,6 +67,19 @@ TEST_F(Auditoria, ValuesAreCutToTheirColumnsAndEmptyCodesAreNull) {
   EXPECT_TRUE(EndsStr(u"\r\nSISTEMA: OUTRO", Current(u"select Dados from AUD")));
 }
 
+// No statement carries NUL: a value holding it would refuse the save that audits it.
+TEST_F(Auditoria, NulAloneIsWrittenAsItsEscapeAndEveryOtherCharacterAsItIs) {
+  const String nul(1, u'\0');
+  const String texto = nul + u"A" + nul + nul + u"B\r\n\t\x01\x1F\x7F\\0é€" + nul;
+  TAuditoriaLight::GeraAuditoria(u"CLI", u"A", u"000001", u"Editado", {u"NOME"}, {Variant(texto)});
+  InsereAuditoria(u"01", u"DARUZ", u"SCL", u"A", texto, u"000001", u"BRUMEL QP", 1);
+  const String escrito = u"<U+0000>A<U+0000><U+0000>B\r\n\t\x01\x1F\x7F\\0é€<U+0000>";
+  EXPECT_EQ(Current(u"select Dados from AUD where Modulo = 'CLI'"),
+            u"[DADOS]\r\nEMPRESA=01\r\nNOME=" + escrito + u"\r\nEditado\r\n\r\nVERSÃO: 5.3.2\r\nSISTEMA: BRUMEL QP");
+  EXPECT_EQ(Current(u"select Dados from AUD where Modulo = 'SCL'"),
+            escrito + u"\r\nVERSÃO: 5.3.2\r\nSISTEMA: BRUMEL QP");
+}
+
 TEST_F(Auditoria, VersionWithoutBuildNumber) {
   struct Caso {
     int major, minor, release, build;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AnotherCurrentConnection.h"
+#include "AuditRefusal.h"
 #include "EntityHelpersFixture.h"
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtAccountingExport.h"
@@ -323,6 +324,20 @@ TEST_F(BaixaPagarTest, Post_WithoutApportionmentOrResultCentreLeavesNothing) {
     EXPECT_EQ(Count(table), "0");
   }
   EXPECT_EQ(Paid("20150300001"), "0");
+}
+
+// The cancellation was committed before its audit row was refused.
+TEST_F(BaixaPagarTest, CancelarBaixa_ARefusedAuditRowLeavesTheSettlementActive) {
+  Payable("20150300001", 90.00, {60.00, 30.00});
+  ASSERT_EQ(Settle(u"20150300001", 90.00), u"");
+  ASSERT_TRUE(settlement_->Find(u"20150300001", 1, EncodeDate(2015, 4, 15), 1));
+  const std::string antes = Count("LAN") + "/" + Count("RDL") + "/" + Count("ORL");
+  const AuditRefusal recusa(*Connection(), u"new.Modulo = 'CANCELBVP'");
+  EXPECT_TRUE(AuditRefusal::Refused(Failure([&] { settlement_->CancelarBaixa(EncodeDate(2015, 4, 21), u"Erro"); })));
+  EXPECT_EQ(Committed("select count(*) from BVP where DTCANCEL is null"), "1");
+  EXPECT_EQ(settlement_->GetDtCancel(), 0);
+  EXPECT_EQ(Count("LAN") + "/" + Count("RDL") + "/" + Count("ORL"), antes);
+  EXPECT_EQ(Paid("20150300001"), "1");
 }
 
 TEST_F(BaixaPagarTest, CancelarBaixa_RemovesThePostingsAndReopens) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "AuditRefusal.h"
 #include "ContasaPagarFixture.h"
 #include "framework/data/NqQuery.h"
 #include "payables/VtContasaPagar.h"
@@ -53,6 +54,15 @@ TEST_F(PayableChildrenTest, Instalment_CancelAndDeleteWriteAtOnceWithTheirAuditR
   payable_->Edit(false);
   payable_->Post();
   EXPECT_EQ(payable_->GetValor(), 100);
+}
+
+// The cancellation was written and committed before its audit row was refused.
+TEST_F(PayableChildrenTest, Instalment_ACancellationRefusedAtItsAuditRowStoresNothing) {
+  const String codigo = SavePayable(100);
+  ASSERT_TRUE(payable_->Find(codigo));
+  const AuditRefusal recusa(*Connection(), u"new.Modulo = 'CANCELVCP'");
+  EXPECT_TRUE(AuditRefusal::Refused(Failure([&] { instalments_->CancelarVencimento(EncodeDate(2015, 4, 1), u"x"); })));
+  EXPECT_EQ(Rows("select count(*) from VCP where DTCANCEL is null"), u"1");
 }
 
 TEST_F(PayableChildrenTest, Instalment_FindAndFindByValue) {

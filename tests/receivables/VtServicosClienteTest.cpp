@@ -153,7 +153,7 @@ TEST_F(ServicosCliente, CancelledRowsAndTheRemarkOfTheIntent) {
   EXPECT_TRUE(EndsStr(u"Editado através da DARuz.dll\r\n", AuditText()));
 }
 
-TEST_F(ServicosCliente, OnlyTheHostsTransactionMakesCustomerAndServicesOneUnit) {
+TEST_F(ServicosCliente, TheCustomerAndItsServicesAreOneUnitInAndOutOfTheHostsTransaction) {
   // Two lines with the same key: the services' apply fails after the customer's.
   const auto saveWithDuplicateLines = [&] {
     NewCustomer(u"111");
@@ -170,11 +170,12 @@ TEST_F(ServicosCliente, OnlyTheHostsTransactionMakesCustomerAndServicesOneUnit) 
   EXPECT_EQ(Current(u"select count(*) from CLI"), u"0");
   EXPECT_EQ(Current(u"select count(*) from AUD where Modulo = 'CLI'"), u"0");
 
-  // Without it the customer stays stored. (Reading the services again drops the failed lines.)
+  // Without it too nothing is stored. (Reading the services again drops the failed lines.)
   EXPECT_FALSE(services_->Open());
   EXPECT_NE(saveWithDuplicateLines(), u"");
-  EXPECT_EQ(Committed("select count(*) from CLI"), "1");
+  EXPECT_EQ(Committed("select count(*) from CLI"), "0");
   EXPECT_EQ(Committed("select count(*) from SCL"), "0");
+  EXPECT_EQ(Committed("select count(*) from AUD where Modulo = 'CLI'"), "0");
 }
 
 TEST_F(ServicosCliente, AModuleUnderTheWrongOwnerFailsAtFirstUse) {
