@@ -22,21 +22,22 @@
 //   transaction it started before runs on to its outermost Commit or Rollback on the connection
 //   it started on;
 // - one facade's transaction at a time in the process: while one facade's transaction is open
-//   (from its StartTransaction to its outermost Commit or Rollback, also after a Close rolled it
-//   back), the other facades' work that would write is refused, whichever connection it would
-//   run on, so that none of it joins, or waits on, that transaction. Another facade's
-//   StartTransaction, and a Post or Delete through an entity module that another facade made
-//   (with its GetXxx: the module belongs to that facade), raise EExpected "Outra fachada tem uma
-//   transação aberta neste processo; termine-a com Commit ou Rollback antes.|..." at once:
-//   nothing is written and nothing changes on either facade (a refused Post leaves its record
-//   in its insert or edit state, to be posted again, and the owner's Commit or Rollback leaves
-//   it so). Any other write of such a module or facade (a child row's Append that draws its
-//   record's code, a cancellation, RenegociarCRE, ...) raises before it writes: that EExpected,
-//   or the operation's own failure text where it words its failures itself. Reads (finds,
-//   look-ups, lists) stay allowed, and work through the facade that owns the transaction nests
-//   in it as before. A facade released (or its plugin unloaded) with its transaction open holds
-//   it, and keeps refusing the others, until the process ends: end a facade's transaction with
-//   Commit or Rollback before letting the facade go;
+//   (from its StartTransaction to its outermost Commit or Rollback, or until a Close or Open of
+//   the connection it runs on rolls it back: another facade's StartTransaction on that connection
+//   stays refused until that Commit or Rollback, which is owed there), the other facades' work
+//   that would write is refused, whichever connection it would run on, so that none of it joins,
+//   or waits on, that transaction. Another facade's StartTransaction, and a Post or Delete
+//   through an entity module that another facade made (with its GetXxx: the module belongs to
+//   that facade), raise EExpected "Outra fachada tem uma transação aberta neste processo;
+//   termine-a com Commit ou Rollback antes.|..." at once: nothing is written and nothing changes
+//   on either facade (a refused Post leaves its record in its insert or edit state, to be posted
+//   again, and the owner's Commit or Rollback leaves it so). Any other write of such a module or
+//   facade (a child row's Append that draws its record's code, a cancellation, RenegociarCRE,
+//   ...) raises before it writes: that EExpected, or the operation's own failure text where it
+//   words its failures itself. Reads (finds, look-ups, lists) stay allowed, and work through the
+//   facade that owns the transaction nests in it as before. A facade released (or its plugin
+//   unloaded) with its transaction open holds it, and keeps refusing the others, until the
+//   process ends: end a facade's transaction with Commit or Rollback before letting it go;
 // - an entity module made before it (and every module that one hands out) belongs to the
 //   replaced session: every call of it afterwards but AddRef, Release and QueryInterface (its
 //   getters, setters, moves and end tests as much as Find, Open, Append, Edit, Post, Delete and

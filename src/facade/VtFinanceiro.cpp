@@ -39,16 +39,19 @@ thread_local const TdmdVtFinanceiro* fachadaAtuante = nullptr;
 // creationMutex.
 const TdmdVtFinanceiro* OutraComTransacao(const TdmdVtFinanceiro* Facade) {
   for (const TdmdVtFinanceiro* facade : liveFacades)
-    if (facade != Facade && facade->TemTransacao()) return facade;
+    if (facade != Facade && facade->TemTransacaoAberta()) return facade;
   return nullptr;
 }
 
-[[noreturn]] void RecusaPorTransacao(const String& Operacao) {
+[[noreturn]] void RecusaPorTransacao(const String& Detalhe) {
   throw EExpected(u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback "
                   u"antes.|" +
-                  Operacao +
-                  u" refused: the transaction another facade started holds every other facade's starts and "
-                  u"writes, on any connection, until that facade's outermost Commit or Rollback");
+                  Detalhe);
+}
+
+String DetalheTransacaoAberta(const String& Operacao) {
+  return Operacao + u" refused: the transaction another facade started holds every other facade's starts and "
+                    u"writes, on any connection, until that facade's outermost Commit or Rollback";
 }
 
 // The newest live facade, Facade itself when none lives. Needs creationMutex.
@@ -139,7 +142,7 @@ bool OutraFachadaEmTransacao(const TdmdVtFinanceiro& Fachada) {
 }
 
 void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao) {
-  if (OutraFachadaEmTransacao(Fachada)) RecusaPorTransacao(Operacao);
+  if (OutraFachadaEmTransacao(Fachada)) RecusaPorTransacao(DetalheTransacaoAberta(Operacao));
 }
 
 void VerificaEscritaDaFachadaAtuante(const String& Operacao) {
@@ -245,6 +248,9 @@ void TdmdVtFinanceiro::FechouConexao() {
   // A transaction running on a newer facade's connection goes on.
   const TNqServerConnection* transacao = fConexaoTransacao;
   if (transacao == nullptr || transacao == dtbMain) fTransactions = 0;
+  std::lock_guard lock(creationMutex);
+  for (TdmdVtFinanceiro* facade : liveFacades)
+    if (facade->fConexaoTransacao == dtbMain) facade->fTransacaoPerdida = true;
 }
 
 // Only the outermost level reaches a connection: the session's when the transaction starts,
@@ -258,28 +264,36 @@ void TdmdVtFinanceiro::FechouConexao() {
 // One facade's transaction at a time in the process: a connection counts every start made on
 // it, so two facades' levels there would merge and either's outermost Commit or Rollback would
 // end both; on two connections one transaction would wait on the other's locks. The outermost
-// start is refused while another facade holds a transaction (fConexaoTransacao), also one a close
-// rolled back, whose owed Commit would otherwise end this one.
+// start is refused while another facade's transaction is open (TemTransacaoAberta), and on the
+// connection of one a close rolled back, whose owed Commit would otherwise end this one.
 void TdmdVtFinanceiro::StartTransaction() {
   if (fTransactions > 0) {
     ++fTransactions;
     return;
   }
   TNqServerConnection* const anterior = fConexaoTransacao;
+  const bool anteriorPerdida = fTransacaoPerdida;
   TNqServerConnection* conexao = nullptr;
   {
     // Checked and claimed in one step: two facades on two threads never both take it.
     std::lock_guard lock(creationMutex);
-    if (OutraComTransacao(this) != nullptr) RecusaPorTransacao(u"StartTransaction");
+    if (OutraComTransacao(this) != nullptr) RecusaPorTransacao(DetalheTransacaoAberta(u"StartTransaction"));
     conexao = NewestFacade(*this).dtbMain;
+    for (const TdmdVtFinanceiro* facade : liveFacades)
+      if (facade != this && facade->fConexaoTransacao == conexao)
+        RecusaPorTransacao(u"StartTransaction refused: the transaction another facade started on this connection, "
+                           u"which a close rolled back, holds it until that facade's outermost Commit or Rollback");
     fConexaoTransacao = conexao;
+    fTransacaoPerdida = false;
   }
   fTransactions = 1;
   try {
     conexao->StartTransaction();
   } catch (...) {
+    std::lock_guard lock(creationMutex);
     fTransactions = 0;
     fConexaoTransacao = anterior;
+    fTransacaoPerdida = anteriorPerdida;
     throw;
   }
 }

@@ -19,7 +19,8 @@
 // made before a newer facade refuses to work (TEntityDataModule::VerificaSessao).
 //
 // One facade's transaction at a time in the process: while one facade's transaction is open
-// (fConexaoTransacao, from its StartTransaction to its outermost Commit or Rollback), another
+// (TemTransacaoAberta: from its StartTransaction to its outermost Commit or Rollback, or until a
+// close of the connection it runs on rolled it back), another
 // facade's StartTransaction and every write made for another facade are refused
 // (VerificaTransacaoDeOutraFachada): on its connection they would join that transaction, on any
 // other wait on its locks. Whom a write is made for is the calling thread's acting facade
@@ -153,9 +154,9 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
 
   // Nesting depth of the host's transactions; never below 0.
   int Transactions() const { return fTransactions; }
-  // Whether this facade holds a transaction: from its StartTransaction to its outermost Commit or
-  // Rollback, also after a close rolled it back.
-  bool TemTransacao() const { return fConexaoTransacao != nullptr; }
+  // Whether this facade's transaction is open: from its StartTransaction to its outermost Commit
+  // or Rollback, or until a close of the connection it runs on rolled it back.
+  bool TemTransacaoAberta() const { return fConexaoTransacao != nullptr && !fTransacaoPerdida; }
 
   // The newest live facade of the process (this one when none is newer).
   TdmdVtFinanceiro& Sessao();
@@ -163,7 +164,8 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
  private:
   // The schema check, on every connect of dtbMain.
   void dtbMainAfterConnect();
-  // dtbMain was closed: a transaction of this facade running there ended with it.
+  // dtbMain was closed: a transaction running there, this facade's or an earlier one's, ended
+  // with it.
   void FechouConexao();
 
   String fEmpresa;
@@ -173,8 +175,12 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   std::atomic<int> fTransactions{0};
   // The connection this facade's transaction started on, kept until its outermost Commit or
   // Rollback ends it (also across a Close that rolled it back, whose Commit then raises);
-  // nullptr when there is none. No other facade starts a transaction or writes meanwhile.
+  // nullptr when there is none. No other facade starts a transaction there meanwhile, nor starts
+  // one or writes anywhere while it is open.
   std::atomic<TNqServerConnection*> fConexaoTransacao{nullptr};
+  // The transaction on fConexaoTransacao went with that connection's close: it owes its Commit
+  // or Rollback there and holds nothing else. Written under the facades' lock.
+  std::atomic<bool> fTransacaoPerdida{false};
 };
 
 // Makes Fachada the calling thread's acting facade until it goes, when it gives back the one

@@ -309,6 +309,7 @@ TEST_F(Facade, AnEarlierFacadesTransactionRunsOnTheConnectionItStartedOn) {
 // or Rollback), the other facade's StartTransaction is refused and changes nothing: neither
 // facade's levels, the open transaction, its pending work. The other facade's unmatched Commit
 // and Rollback then end nothing; once the holder ended, the other starts and stores its work.
+// The other's writes wait for an open transaction only, not for one the close took back.
 TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChangesNothing) {
   struct Case {
     const char* name;
@@ -338,6 +339,8 @@ TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChanges
     const std::optional<String> message = RaisedAs<EExpected>([&] { other.StartTransaction(); });
     ASSERT_TRUE(message.has_value()) << "the start was not refused";
     EXPECT_EQ(message->substr(0, message->find(u'|')), refused);
+    EXPECT_EQ(OutraFachadaEmTransacao(other), !c.closedFirst);
+    EXPECT_FALSE(OutraFachadaEmTransacao(holder));
     other.Commit();
     other.Rollback();
     EXPECT_EQ(holder.Transactions(), 2);
