@@ -35,6 +35,12 @@ constexpr const char* kScenarioDatabase = "DARUZ_PLUGINS_DATABASE";
 // A scenario takes a few seconds; one that waits on a lock waits for ever.
 constexpr std::chrono::seconds kDeadline{90};
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
+constexpr daruz::TDateTime kMay2024 = 45413;    // 02/05/2024
+// Besides the host company's rows: renegotiation carries the services over (COBRATEARSER), and
+// slips may be requested (BloqRenumBoleto).
+const std::string kRows = std::string(kHostCompanyRows) +
+                          "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'COBRATEARSER', '1');"
+                          "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'BloqRenumBoleto', '1');";
 
 // A plugin loaded with dlopen (RTLD_LOCAL, as a host loads its plugins).
 class Plugin {
@@ -129,7 +135,8 @@ TEST(FacadePlugins, EachScenarioEndsInTimeAndStoresWhatWasAnsweredAlone) {
         row("A's save inside the transaction of its unloaded plugin",
             "select count(*) from CLI where NOME = 'Cliente A2'", "0"),
         row("B's save while that transaction holds", "select count(*) from CLI where NOME = 'Cliente B2'", "0"),
-        row("B's refused receivable drew no code", "select count(*) from CRE", "1"),
+        row("B's refused receivable and renegotiation", "select count(*) from CRE", "1"),
+        row("B's refused slip request", "select count(*) from MVDR", "0"),
         row("B's refused cancellation", "select count(*) from VDR where DTCANCEL is not null", "0")}},
       {"ASaveOfTheFacadeMadeAfterAReleasedOnesTransactionIsRefusedAtOnce",
        {row("the released facade's save", "select count(*) from CLI where NOME = 'Cliente 1'", "0"),
@@ -138,7 +145,7 @@ TEST(FacadePlugins, EachScenarioEndsInTimeAndStoresWhatWasAnsweredAlone) {
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.test);
-    EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows);
+    EmbeddedDatabase database(SchemaScripts() + kRows);
     database.Detach();  // the scenario's process opens the file alone
     const int status = RunScenario(scenario.test, database.Path());
     EXPECT_NE(status, -1) << "the scenario did not end within " << kDeadline.count() << " s";
@@ -176,7 +183,8 @@ TEST_F(FacadePluginsScenario, OtherFacadesWritesWaitForTheOwnersEndAndStayRefuse
   daruz::IPtr<daruz::ICliente> deletingB = facadeB.GetCliente();
   daruz::IPtr<daruz::IContasaReceber> receivablesB = facadeB.GetContasaReceber();
   daruz::IPtr<daruz::IContasaReceber> cancellingB = facadeB.GetContasaReceber();
-  // Before any transaction, B stores a receivable, whose instalment the cancellation below names.
+  // Before any transaction, B stores a receivable, which the cancellation, the renegotiation and the
+  // slip request below name.
   FillHostReceivable(*receivablesB, u"0001", u"01", 970);  // 970 after the 3% ISS
   receivablesB->Post();
   const std::u16string receivable = receivablesB->GetCodigo();
@@ -201,6 +209,12 @@ TEST_F(FacadePluginsScenario, OtherFacadesWritesWaitForTheOwnersEndAndStayRefuse
          }},
         {"the cancellation of a receivable's open instalments",
          [&] { cancellingB->CancelaVencimentosDiversosEmAberto(kMarch2024, u"Teste"); }},
+        {"RenegociarCRE", [&] { facadeB.RenegociarCRE(u"01", receivable, kMay2024, 1, 0, 0, 0); }},
+        {"GetBoletoPDFStream",
+         [&] {
+           std::u16string pdf;
+           facadeB.GetBoletoPDFStream(u"01", kMarch2024, kMarch2024, 0, 0, {receivable + u";1"}, pdf);
+         }},
         {"StartTransaction", [&] { facadeB.StartTransaction(); }},
     };
     for (const Write& write : writes) {
