@@ -2,8 +2,8 @@
 # that whatever walks every operation follows the header by itself:
 #   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|calls -DOUTPUT=<file> -P InterfaceOperations.cmake
 # KIND checks: TEntradasVerificadas<I, M>, the module class M with every operation of I and of
-#   its bases (but QueryInterface, AddRef and Release) calling M's VerificaSessao and then M's
-#   own operation.
+#   its bases (but QueryInterface, AddRef and Release) holding what M's Entrada answers while
+#   M's own operation runs (Entrada(u"Post") and Entrada(u"Delete") for the writing ones).
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
 #   visit(name, get) each operation without arguments that answers an interface.
@@ -118,8 +118,8 @@ set(text "#pragma once\n// Written by cmake/InterfaceOperations.cmake from inclu
 if(KIND STREQUAL "checks")
   string(APPEND text
     "// TEntradasVerificadas<I, M>: the module class M, which implements I, with every operation of I\n"
-    "// and of its bases but QueryInterface, AddRef and Release calling M's VerificaSessao before M's\n"
-    "// own operation.\n"
+    "// and of its bases but QueryInterface, AddRef and Release holding M's Entrada (named for a Post\n"
+    "// or a Delete) while M's own operation runs.\n"
     "#include \"daruz/IntfFinanceiro.h\"\n\n"
     "template <class Interface, class Modulo>\nclass TEntradasVerificadas;\n")
   foreach(interface IN LISTS interfaces)
@@ -136,7 +136,11 @@ if(KIND STREQUAL "checks")
       list(JOIN declared ", " declared)
       list(JOIN passed ", " passed)
       qualified("${result_${id}}" result)
-      string(APPEND text "  ${result} ${name_${id}}(${declared}) override { this->VerificaSessao(); "
+      set(writes "")
+      if(name_${id} STREQUAL "Post" OR name_${id} STREQUAL "Delete")
+        set(writes "u\"${name_${id}}\"")
+      endif()
+      string(APPEND text "  ${result} ${name_${id}}(${declared}) override { const auto entrada = this->Entrada(${writes}); "
                          "return M::${name_${id}}(${passed}); }\n")
     endforeach()
     string(APPEND text "};\n")

@@ -20,12 +20,24 @@
 //   from the newest facade's database. Only Open, IsOpen, Close and the connection's driver,
 //   user and password stay its own, on its own connection, which nothing else uses any more. A
 //   transaction it started before runs on to its outermost Commit or Rollback on the connection
-//   it started on. A connection carries one facade's transaction at a time: while one facade's
-//   transaction is open there (from its StartTransaction to its outermost Commit or Rollback,
-//   also after a Close rolled it back), another facade's StartTransaction on it is refused with
-//   EExpected "Outra fachada tem uma transação aberta nesta conexão; termine-a com Commit ou
-//   Rollback antes.|..." and changes nothing on either facade, so a host cannot nest one
-//   facade's transaction inside another's;
+//   it started on;
+// - one facade's transaction at a time in the process: while one facade's transaction is open
+//   (from its StartTransaction to its outermost Commit or Rollback, or until a Close or Open of
+//   the connection it runs on rolls it back: another facade's StartTransaction on that connection
+//   stays refused until that Commit or Rollback, which is owed there), the other facades' work
+//   that would write is refused, whichever connection it would run on, so that none of it joins,
+//   or waits on, that transaction. Another facade's StartTransaction, and a Post or Delete
+//   through an entity module that another facade made (with its GetXxx: the module belongs to
+//   that facade), raise EExpected "Outra fachada tem uma transação aberta neste processo;
+//   termine-a com Commit ou Rollback antes.|..." at once: nothing is written and nothing changes
+//   on either facade (a refused Post leaves its record in its insert or edit state, to be posted
+//   again, and the owner's Commit or Rollback leaves it so). Any other write of such a module or
+//   facade (a child row's Append that draws its record's code, a cancellation, RenegociarCRE,
+//   ...) raises before it writes: that EExpected, or the operation's own failure text where it
+//   words its failures itself. Reads (finds, look-ups, lists) stay allowed, and work through the
+//   facade that owns the transaction nests in it as before. A facade released (or its plugin
+//   unloaded) with its transaction open holds it, and keeps refusing the others, until the
+//   process ends: end a facade's transaction with Commit or Rollback before letting it go;
 // - an entity module made before it (and every module that one hands out) belongs to the
 //   replaced session: every call of it afterwards but AddRef, Release and QueryInterface (its
 //   getters, setters, moves and end tests as much as Find, Open, Append, Edit, Post, Delete and
@@ -48,9 +60,10 @@
 // each group of calls that belong together: SetEmpresa and the saves that follow it, and a
 // transaction, from StartTransaction to its outermost Commit or Rollback. Threads that each have
 // a facade of their own and lock each call alone are kept apart by the refusal above: a thread
-// whose StartTransaction is refused starts again once the other's transaction ended. One facade
-// shared by two threads whose transactions interleave merges them (either thread's Commit or
-// Rollback ends both): a host error that the library does not detect.
+// whose StartTransaction or save is refused tries it again once the other's transaction ended
+// (the refused record waits in its module). One facade shared by two threads whose transactions
+// interleave merges them (either thread's Commit or Rollback ends both): a host error that the
+// library does not detect.
 //
 // Ownership: the facade and the entity modules it creates are components of the library; their
 // AddRef and Release count nothing and releasing the last reference frees nothing. Facades are
@@ -100,6 +113,8 @@
 //   natureza de entrada.", "Natureza não encontrada." and "Despesa não encontrada.";
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
+// - another facade's open transaction (see above): "Outra fachada tem uma transação aberta neste
+//   processo; termine-a com Commit ou Rollback antes.|...";
 // - the refusals that the operations below name as EExpected (a database schema older than the
 //   library's, a slip request of no line or of more than 60,000, ...).
 // The other refusals of the business rules arrive as plain daruz::Exception with their own
@@ -2567,9 +2582,9 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // Nested transactions: only the outermost StartTransaction starts one on the database and only
   // the matching outermost Commit or Rollback ends it; a Commit or Rollback without a pending
   // StartTransaction does nothing. The outermost StartTransaction raises EExpected "Outra fachada
-  // tem uma transação aberta nesta conexão; termine-a com Commit ou Rollback antes.|..." while
-  // another facade's transaction holds the connection it starts on (see the top of this header),
-  // and then starts nothing and counts no level. Starting on a closed facade connects it first
+  // tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.|..." while
+  // another facade's transaction is open (see the top of this header), and then starts nothing
+  // and counts no level; so does a start that fails. Starting on a closed facade connects it first
   // (and checks the schema, raising EExpected when it is too old). The Commit of a transaction
   // that a Close, an Open or a dropped connection rolled back raises Exception (its work is not
   // stored), never reporting success; a Rollback of it does nothing, and returns without raising

@@ -101,10 +101,20 @@ TEntityDataModule& TEntityDataModule::Registro() {
   return *registro;
 }
 
+const TdmdVtFinanceiro* TEntityDataModule::FachadaDona() const {
+  const TComponent* dono = Owner();
+  while (const auto* mestre = dynamic_cast<const TEntityDataModule*>(dono)) dono = mestre->Owner();
+  return dynamic_cast<const TdmdVtFinanceiro*>(dono);
+}
+
 void TEntityDataModule::AcompanhaTransacao() {
   TEntityDataModule& registro = Registro();
   if (registro.fAcompanhando || registro.fTransacoesProprias > 0 || registro.fConexao == nullptr ||
       !registro.fConexao->InTransaction())
+    return;
+  // Another facade's transaction holds nothing of this module's (its writes are refused
+  // meanwhile), and its end leaves the module's record as it is.
+  if (const TdmdVtFinanceiro* fachada = registro.FachadaDona(); fachada != nullptr && OutraFachadaEmTransacao(*fachada))
     return;
   registro.fConexao->AddTransactionListener(&registro.fOuvinte);
   registro.fAcompanhando = true;
@@ -146,6 +156,14 @@ void TEntityDataModule::VerificaSessao() const {
                   String(ClassName()) + u" was made in session " + IntToStr(static_cast<std::int64_t>(fSessao)) +
                   u" of the process; facades made or freed since have made session " +
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
+}
+
+TFachadaAtuante TEntityDataModule::Entrada(const Char* Gravacao) const {
+  VerificaSessao();
+  const TdmdVtFinanceiro* fachada = FachadaDona();
+  if (Gravacao != nullptr && fachada != nullptr)
+    VerificaTransacaoDeOutraFachada(*fachada, String(ClassName()) + u"." + Gravacao);
+  return TFachadaAtuante(fachada);
 }
 
 TNqServerConnection* TEntityDataModule::Conexao() const {

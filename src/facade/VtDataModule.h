@@ -47,6 +47,7 @@
 #include "platform/Types.h"
 #include "platform/Variant.h"
 
+class TFachadaAtuante;
 class TNqQuery;
 class TNqServerConnection;
 class TdmdVtFinanceiro;
@@ -111,6 +112,12 @@ class TEntityDataModule : public TComponent {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
+  // What each operation of the entity interface runs first (the overrides NovoModulo makes):
+  // VerificaSessao; for a writing one (Gravacao names it: Post, Delete) also
+  // VerificaTransacaoDeOutraFachada for the module's facade, so that a record refused for
+  // another facade's open transaction stays as it was. The answer makes the module's facade the
+  // calling thread's acting one until the operation ends.
+  TFachadaAtuante Entrada(const Char* Gravacao = nullptr) const;
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
   virtual void EntradasVerificadas() noexcept = 0;
@@ -326,6 +333,8 @@ class TEntityDataModule : public TComponent {
   // The outermost entity module among the owners (this one when its owner is none): the record
   // module that follows the transaction for its children too.
   TEntityDataModule& Registro();
+  // The facade that owns the record module; nullptr when none does.
+  const TdmdVtFinanceiro* FachadaDona() const;
   // The transaction followed ended: without reaching the database, what the module holds goes.
   void FimDaTransacao(bool committed) noexcept;
 

@@ -32,6 +32,27 @@ std::mutex creationMutex;
 std::vector<TdmdVtFinanceiro*> liveFacades;
 // Raised by every facade made or freed (written under creationMutex).
 std::atomic<std::uint64_t> sessionNumber{0};
+// The facade the thread's running operation acts for (TFachadaAtuante).
+thread_local const TdmdVtFinanceiro* fachadaAtuante = nullptr;
+
+// The live facade other than Facade whose transaction is open; nullptr when none. Needs
+// creationMutex.
+const TdmdVtFinanceiro* OutraComTransacao(const TdmdVtFinanceiro* Facade) {
+  for (const TdmdVtFinanceiro* facade : liveFacades)
+    if (facade != Facade && facade->TemTransacaoAberta()) return facade;
+  return nullptr;
+}
+
+[[noreturn]] void RecusaPorTransacao(const String& Detalhe) {
+  throw EExpected(u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback "
+                  u"antes.|" +
+                  Detalhe);
+}
+
+String DetalheTransacaoAberta(const String& Operacao) {
+  return Operacao + u" refused: the transaction another facade started holds every other facade's starts and "
+                    u"writes, on any connection, until that facade's outermost Commit or Rollback";
+}
 
 // The newest live facade, Facade itself when none lives. Needs creationMutex.
 TdmdVtFinanceiro& NewestFacade(TdmdVtFinanceiro& Facade) {
@@ -107,6 +128,27 @@ std::uint64_t NumeroDaSessao() { return sessionNumber.load(); }
 
 IFinanceiro* CreateFinanceiro() { return new TdmdVtFinanceiro(nullptr); }
 
+TFachadaAtuante::TFachadaAtuante(const TdmdVtFinanceiro* Fachada) noexcept : fAnterior(fachadaAtuante) {
+  if (Fachada != nullptr) fachadaAtuante = Fachada;
+}
+
+TFachadaAtuante::~TFachadaAtuante() { fachadaAtuante = fAnterior; }
+
+const TdmdVtFinanceiro* FachadaAtuante() noexcept { return fachadaAtuante; }
+
+bool OutraFachadaEmTransacao(const TdmdVtFinanceiro& Fachada) {
+  std::lock_guard lock(creationMutex);
+  return OutraComTransacao(&Fachada) != nullptr;
+}
+
+void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao) {
+  if (OutraFachadaEmTransacao(Fachada)) RecusaPorTransacao(DetalheTransacaoAberta(Operacao));
+}
+
+void VerificaEscritaDaFachadaAtuante(const String& Operacao) {
+  if (const TdmdVtFinanceiro* atuante = fachadaAtuante) VerificaTransacaoDeOutraFachada(*atuante, Operacao);
+}
+
 void InitializeVtFinanceiro() { SetGlobalNqSystem(nullptr); }
 
 void FinalizeVtFinanceiro() { SetGlobalEmpresa(String()); }
@@ -125,6 +167,8 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
   dtbMain->SetUpperOnQueries(TNqUpperOnQueryType::uqNormallyUse);
   for (const Char* line : kConnectionParams) dtbMain->Params()->Add(line);
   dtbMain->AfterConnect = [this](TObject*) { dtbMainAfterConnect(); };
+  // Whichever facade's connection a write runs on, it is made for the acting facade.
+  dtbMain->BeforeWrite = [](TObject*) { VerificaEscritaDaFachadaAtuante(u"A write"); };
   // The newest facade's connection is the current one: of the process, of this thread and of
   // every thread that was working with an earlier facade's.
   std::vector<TNqServerConnection*> earlier;
@@ -204,6 +248,9 @@ void TdmdVtFinanceiro::FechouConexao() {
   // A transaction running on a newer facade's connection goes on.
   const TNqServerConnection* transacao = fConexaoTransacao;
   if (transacao == nullptr || transacao == dtbMain) fTransactions = 0;
+  std::lock_guard lock(creationMutex);
+  for (TdmdVtFinanceiro* facade : liveFacades)
+    if (facade->fConexaoTransacao == dtbMain) facade->fTransacaoPerdida = true;
 }
 
 // Only the outermost level reaches a connection: the session's when the transaction starts,
@@ -214,34 +261,39 @@ void TdmdVtFinanceiro::FechouConexao() {
 // dropped connection rolled back, whose Commit then raises instead of reporting success; else
 // it does nothing (another facade's transaction may run on the session's connection).
 //
-// A connection carries one facade's transaction at a time: it counts every start made on it, so
-// two facades' levels would merge and either's outermost Commit or Rollback would end both. The
-// outermost start is refused while another facade holds the connection (fConexaoTransacao), also
-// with a transaction a close rolled back, whose owed Commit would otherwise end this one.
+// One facade's transaction at a time in the process: a connection counts every start made on
+// it, so two facades' levels there would merge and either's outermost Commit or Rollback would
+// end both; on two connections one transaction would wait on the other's locks. The outermost
+// start is refused while another facade's transaction is open (TemTransacaoAberta), and on the
+// connection of one a close rolled back, whose owed Commit would otherwise end this one.
 void TdmdVtFinanceiro::StartTransaction() {
   if (fTransactions > 0) {
     ++fTransactions;
     return;
   }
   TNqServerConnection* const anterior = fConexaoTransacao;
+  const bool anteriorPerdida = fTransacaoPerdida;
   TNqServerConnection* conexao = nullptr;
   {
     // Checked and claimed in one step: two facades on two threads never both take it.
     std::lock_guard lock(creationMutex);
+    if (OutraComTransacao(this) != nullptr) RecusaPorTransacao(DetalheTransacaoAberta(u"StartTransaction"));
     conexao = NewestFacade(*this).dtbMain;
     for (const TdmdVtFinanceiro* facade : liveFacades)
       if (facade != this && facade->fConexaoTransacao == conexao)
-        throw EExpected(u"Outra fachada tem uma transação aberta nesta conexão; termine-a com Commit ou Rollback "
-                        u"antes.|StartTransaction refused: the transaction another facade started on this "
-                        u"connection holds it until that facade's outermost Commit or Rollback");
+        RecusaPorTransacao(u"StartTransaction refused: the transaction another facade started on this connection, "
+                           u"which a close rolled back, holds it until that facade's outermost Commit or Rollback");
     fConexaoTransacao = conexao;
+    fTransacaoPerdida = false;
   }
   fTransactions = 1;
   try {
     conexao->StartTransaction();
   } catch (...) {
+    std::lock_guard lock(creationMutex);
     fTransactions = 0;
     fConexaoTransacao = anterior;
+    fTransacaoPerdida = anteriorPerdida;
     throw;
   }
 }
@@ -406,6 +458,7 @@ String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateT
 }
 String TdmdVtFinanceiro::RenegociarCRE(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
                                        std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) {
+  const TFachadaAtuante atuante(this);
   const TRenegociacaoCRE renegociacao = FacadeService(&TFacadeServices::RenegociacaoCRE);
   if (!renegociacao) RaiseNotAvailable(u"RenegociarCRE");
   return renegociacao(EMP_Codigo, CRE_Codigo, DataVencimento, SequencialVencimento, Juros, Multa, Desconto);
@@ -413,6 +466,8 @@ String TdmdVtFinanceiro::RenegociarCRE(const String& EMP_Codigo, const String& C
 std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String& EMP, TDateTime DtInicialEmi, TDateTime DtFinalEmi,
                                                   double Juros, double Multa, const std::vector<String>& ListaBOL,
                                                   String& Retorno) {
+  // It numbers the slips and audits their printing.
+  const TFachadaAtuante atuante(this);
   return BoletoPDFStream(EMP, DtInicialEmi, DtFinalEmi, Juros, Multa, ListaBOL, Retorno);
 }
 IPtr<INotasFiscaisSaida> TdmdVtFinanceiro::GetNotasFiscaisSaida() {

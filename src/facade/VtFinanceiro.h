@@ -17,6 +17,16 @@
 // session: the company (SetEmpresa, GetEmpresa), the transactions it starts, the lists and
 // look-ups. The entity modules it makes work on the current connection, the session's; a module
 // made before a newer facade refuses to work (TEntityDataModule::VerificaSessao).
+//
+// One facade's transaction at a time in the process: while one facade's transaction is open
+// (TemTransacaoAberta: from its StartTransaction to its outermost Commit or Rollback, or until a
+// close of the connection it runs on rolled it back), another
+// facade's StartTransaction and every write made for another facade are refused
+// (VerificaTransacaoDeOutraFachada): on its connection they would join that transaction, on any
+// other wait on its locks. Whom a write is made for is the calling thread's acting facade
+// (TFachadaAtuante): the owner of the entity module whose operation runs, or the facade whose own
+// writing operation runs. A unit of work checks when it starts, and every facade's connection
+// before a statement or an apply writes (BeforeWrite).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -144,6 +154,9 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
 
   // Nesting depth of the host's transactions; never below 0.
   int Transactions() const { return fTransactions; }
+  // Whether this facade's transaction is open: from its StartTransaction to its outermost Commit
+  // or Rollback, or until a close of the connection it runs on rolled it back.
+  bool TemTransacaoAberta() const { return fConexaoTransacao != nullptr && !fTransacaoPerdida; }
 
   // The newest live facade of the process (this one when none is newer).
   TdmdVtFinanceiro& Sessao();
@@ -151,7 +164,8 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
  private:
   // The schema check, on every connect of dtbMain.
   void dtbMainAfterConnect();
-  // dtbMain was closed: a transaction of this facade running there ended with it.
+  // dtbMain was closed: a transaction running there, this facade's or an earlier one's, ended
+  // with it.
   void FechouConexao();
 
   String fEmpresa;
@@ -161,9 +175,37 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   std::atomic<int> fTransactions{0};
   // The connection this facade's transaction started on, kept until its outermost Commit or
   // Rollback ends it (also across a Close that rolled it back, whose Commit then raises);
-  // nullptr when there is none. No other facade starts a transaction there meanwhile.
+  // nullptr when there is none. No other facade starts a transaction there meanwhile, nor starts
+  // one or writes anywhere while it is open.
   std::atomic<TNqServerConnection*> fConexaoTransacao{nullptr};
+  // The transaction on fConexaoTransacao went with that connection's close: it owes its Commit
+  // or Rollback there and holds nothing else. Written under the facades' lock.
+  std::atomic<bool> fTransacaoPerdida{false};
 };
+
+// Makes Fachada the calling thread's acting facade until it goes, when it gives back the one
+// before it; a null Fachada leaves the acting one as it is. Nests.
+class TFachadaAtuante {
+ public:
+  explicit TFachadaAtuante(const TdmdVtFinanceiro* Fachada) noexcept;
+  ~TFachadaAtuante();
+  TFachadaAtuante(const TFachadaAtuante&) = delete;
+  TFachadaAtuante& operator=(const TFachadaAtuante&) = delete;
+
+ private:
+  const TdmdVtFinanceiro* fAnterior;
+};
+
+// The calling thread's acting facade; nullptr when none acts.
+const TdmdVtFinanceiro* FachadaAtuante() noexcept;
+
+// Whether a live facade other than Fachada has its transaction open. Safe from any thread.
+bool OutraFachadaEmTransacao(const TdmdVtFinanceiro& Fachada);
+// Raises EExpected "Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou
+// Rollback antes.|<Operacao> refused: ..." when OutraFachadaEmTransacao(Fachada).
+void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao);
+// The same for the calling thread's acting facade; nothing when none acts.
+void VerificaEscritaDaFachadaAtuante(const String& Operacao);
 
 // Raised by every facade made or freed: an entity module belongs to the session of the number
 // it was made under, and is refused once it changed. Safe from any thread.

@@ -1,9 +1,11 @@
 #pragma once
 // NovoModulo<M>(Owner): how every entity module is made, the facade's factories and a master's
 // children alike. The module it makes is M with every operation of its entity interface
-// (M::Entidade) and of that interface's bases, but QueryInterface, AddRef and Release, checking
-// the session first (VerificaSessao): a module of a replaced session refuses each call before
-// any of M's code runs. The overrides are written from the public header at build time
+// (M::Entidade) and of that interface's bases, but QueryInterface, AddRef and Release, entering
+// first (TEntityDataModule::Entrada): a module of a replaced session refuses each call, and a
+// Post or Delete of another facade's module than the one whose transaction is open refuses,
+// before any of M's code runs; M's code then acts for the module's facade. The overrides are
+// written from the public header at build time
 // (VtEntradasVerificadas.h), so an operation added there is checked without more ado; a module
 // class made any other way is abstract (TEntityDataModule::EntradasVerificadas) and does not
 // compile.
@@ -11,6 +13,8 @@
 
 #include "facade/VtDataModule.h"
 #include "facade/VtEntradasVerificadas.h"
+// The guard the entries hold (TFachadaAtuante).
+#include "facade/VtFinanceiro.h"
 // TFilhoDe's moves, which the overrides instantiate, run on the main query.
 #include "framework/data/NqQuery.h"
 

@@ -1,5 +1,6 @@
 #include "facade/VtUnidadeTrabalho.h"
 
+#include "facade/VtFinanceiro.h"
 #include "framework/data/NqCustomQuery.h"
 #include "framework/data/NqServerConnection.h"
 
@@ -16,6 +17,8 @@ TUnidadeTrabalho::TUnidadeTrabalho(TNqServerConnection* Conexao, const String& S
     : TUnidadeTrabalho(ConexaoExigida(Conexao, SemConexao), Aninhada) {}
 
 TUnidadeTrabalho::TUnidadeTrabalho(TNqServerConnection& Conexao, TAninhada Aninhada) : fConexao(Conexao) {
+  // Before the unit's first write, which some callers would retry or reword.
+  VerificaEscritaDaFachadaAtuante(u"A unit of work");
   const bool dentroDoChamador = fConexao.InTransaction();
   fConexao.StartTransaction();
   if (!dentroDoChamador || Aninhada == TAninhada::Junta) return;

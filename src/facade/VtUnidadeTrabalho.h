@@ -22,7 +22,8 @@ class TUnidadeTrabalho {
   };
 
   // Starts the unit on Conexao (opening it when closed). A failure to start raises and leaves
-  // no level open.
+  // no level open; so does another facade's open transaction, when the unit works for a facade
+  // (VerificaEscritaDaFachadaAtuante).
   explicit TUnidadeTrabalho(TNqServerConnection& Conexao, TAninhada Aninhada = TAninhada::PontoDeSalvamento);
   // The same; ENqServerMissing with SemConexao as its message without a connection.
   TUnidadeTrabalho(TNqServerConnection* Conexao, const String& SemConexao,

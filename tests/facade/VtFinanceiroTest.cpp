@@ -11,12 +11,16 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "FacadeTestSupport.h"
+#include "FakeDriver.h"
 #include "LoopbackListener.h"
+#include "framework/data/drivers/FirebirdConnection.h"
+#include "framework/data/drivers/SqlDrivers.h"
 #include "framework/data/NqQueryUtils.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
@@ -397,6 +401,7 @@ TEST_F(Facade, AnEarlierFacadesTransactionRunsOnTheConnectionItStartedOn) {
 // or Rollback), the other facade's StartTransaction is refused and changes nothing: neither
 // facade's levels, the open transaction, its pending work. The other facade's unmatched Commit
 // and Rollback then end nothing; once the holder ended, the other starts and stores its work.
+// The other's writes wait for an open transaction only, not for one the close took back.
 TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChangesNothing) {
   struct Case {
     const char* name;
@@ -408,7 +413,7 @@ TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChanges
       {"the newer facade holds it, the earlier starts", true, false},
       {"closing rolled the earlier facade's back, the newer starts", false, true},
   };
-  const String refused = u"Outra fachada tem uma transação aberta nesta conexão; termine-a com Commit ou Rollback antes.";
+  const String refused = u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     database_->ExecuteScript("delete from CFOP");
@@ -426,6 +431,8 @@ TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChanges
     const std::optional<String> message = RaisedAs<EExpected>([&] { other.StartTransaction(); });
     ASSERT_TRUE(message.has_value()) << "the start was not refused";
     EXPECT_EQ(message->substr(0, message->find(u'|')), refused);
+    EXPECT_EQ(OutraFachadaEmTransacao(other), !c.closedFirst);
+    EXPECT_FALSE(OutraFachadaEmTransacao(holder));
     other.Commit();
     other.Rollback();
     EXPECT_EQ(holder.Transactions(), 2);
@@ -447,9 +454,11 @@ TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChanges
 }
 
 // Starting on a closed facade connects and checks the schema; a start that fails leaves no
-// level pending, so the next start begins a transaction.
-TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsNothing) {
+// level pending and holds nothing: another facade starts right after it (on the same connection,
+// the newest facade's), and so does the facade itself.
+TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsAndHoldsNothing) {
   SetSchemaVersion(458);
+  FacadePtr earlier = NewFacade();
   FacadePtr facade = NewFacade();
   EXPECT_TRUE(RaisedAs<Exception>([&] { OpenFacade(*facade, *database_); }).has_value());
   EXPECT_EQ(RaisedAs<EExpected>([&] { facade->StartTransaction(); }),
@@ -458,10 +467,44 @@ TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsNothing) 
   EXPECT_EQ(facade->Transactions(), 0);
 
   SetSchemaVersion(459);
+  EXPECT_EQ(RaisedAs<EExpected>([&] { earlier->StartTransaction(); }), std::nullopt)
+      << "the failed start held the transaction slot";
+  EXPECT_EQ(earlier->Transactions(), 1);
+  EXPECT_TRUE(facade->dtbMain->InTransaction());
+  earlier->Rollback();
   facade->StartTransaction();
   EXPECT_TRUE(facade->IsOpen());
   EXPECT_TRUE(facade->dtbMain->InTransaction());
   facade->Rollback();
+}
+
+// The host's Rollback that the database refuses on a live connection raises the database's error
+// (never a success that hides it); the transaction is over all the same (the server ends it
+// either way): no level is left, and another facade starts at once.
+TEST(FacadeRollback, ARollbackThatFailsOnALiveConnectionRaisesAndEndsTheTransaction) {
+  const auto script = std::make_shared<FakeScript>();
+  script->OnSql(u"VERSAOBD", {{FakeColumn(u"VERSAOBD", SqlDataType::Integer)}, {{Variant(459)}}});
+  RegisterFakeDriver(script, u"Firebird");
+  struct RestoreFirebird {
+    ~RestoreFirebird() {
+      RegisterSqlDriver(u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
+    }
+  } restore;
+  FacadePtr other = NewFacade();
+  FacadePtr facade = NewFacade();
+  facade->Open(u"/dados/erp.fdb");
+  facade->StartTransaction();
+  script->FailNext(u"Rollback", u"rollback refused by the server");
+
+  const std::optional<String> message = RaisedAs<Exception>([&] { facade->Rollback(); });
+  ASSERT_TRUE(message.has_value()) << "the failed Rollback reported success";
+  EXPECT_EQ(message->rfind(u"rollback refused by the server", 0), 0u) << StringToUtf8(*message);
+  EXPECT_TRUE(facade->IsOpen());
+  EXPECT_EQ(facade->Transactions(), 0);
+  EXPECT_FALSE(facade->dtbMain->InTransaction());
+  other->StartTransaction();
+  EXPECT_TRUE(facade->dtbMain->InTransaction());
+  other->Rollback();
 }
 
 TEST_F(Facade, DriverName) {

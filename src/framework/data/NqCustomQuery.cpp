@@ -275,6 +275,7 @@ void TNqCustomQuery::ExecSQL() {
   SQLCursorScope cursor;
   try {
     CheckServer();
+    if (TNqServerConnection* server = GetServer(); server->BeforeWrite) server->BeforeWrite(this);
     FInternalQuery->ExecSql();
     if (IsLogEnabled()) WriteLog(MaskSecretValues(ObjectIdentity(this) + u".ExecSql(" + SQLWithParams() + u")"));
   } catch (Exception& e) {

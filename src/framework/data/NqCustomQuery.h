@@ -107,7 +107,8 @@ class TNqCustomQuery : public TNqDataSet {
   // Opens (see the file comment for the error context). Logs "<identity>.Open(<SQL>)" on
   // the main thread; a failure logs "ERROR!!! ..." and keeps its class.
   void Open() override;
-  // Connects when needed, executes, logs "<identity>.ExecSql(<SQL>)". Never changes Active.
+  // Connects when needed, runs the connection's BeforeWrite, executes, logs
+  // "<identity>.ExecSql(<SQL>)". Never changes Active.
   void ExecSQL();
   void Prepare();
   void UnPrepare();

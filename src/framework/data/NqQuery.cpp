@@ -166,6 +166,7 @@ TNqQuery* TNqQuery::Details(int index) const {
 
 void TNqQuery::ApplyUpdates() {
   if (BeforeUseServer) BeforeUseServer(this);
+  if (TNqServerConnection* server = GetServer(); server != nullptr && server->BeforeWrite) server->BeforeWrite(this);
   try {
     InternalQuery()->ApplyUpdates();
   } catch (Exception& e) {

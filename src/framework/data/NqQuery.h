@@ -88,9 +88,10 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   TNqQuery* Details(int index) const;
 
   // ---- cached updates
-  // BeforeUseServer, then the back end's ApplyUpdates. An Exception-family error of the apply
-  // is logged ("ERROR!!! <identity>.ApplyUpdates ----> <class>:<message>") and raised again
-  // with "\r\nNo objeto: <component identity>.ApplyUpdates" appended.
+  // BeforeUseServer, the connection's BeforeWrite, then the back end's ApplyUpdates. An
+  // Exception-family error of the apply is logged ("ERROR!!! <identity>.ApplyUpdates ---->
+  // <class>:<message>") and raised again with "\r\nNo objeto: <component identity>.ApplyUpdates"
+  // appended.
   void ApplyUpdates();
   // Raise Exception "<name>: estado indefinido." when a CommitUpdates or CancelUpdates is
   // already running on this query; else the back end's, then the log line

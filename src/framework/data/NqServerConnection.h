@@ -86,6 +86,9 @@ class TNqServerConnection : public TComponent {
   void SetUpperOnQueries(TNqUpperOnQueryType Value) { fUpperOnQueries = Value; }
 
   TNotifyEvent BeforeConnect, AfterConnect, BeforeDisconnect, AfterDisconnect;
+  // Runs (the query as sender) before a query's ExecSQL executes on this connection and before a
+  // query applies its cached updates here; raising stops the write before it reaches the database.
+  TNotifyEvent BeforeWrite;
   TNkServerExecuteDialog OnExecuteDialog;
 
   // ---- connecting

@@ -1,10 +1,12 @@
 // Two facades whose transactions would run on one connection (the newest facade's), as a host
-// sees them through the public header alone: a facade's StartTransaction inside another's
+// sees them through the public header alone: a facade's StartTransaction or save inside another's
 // transaction is refused, so a Commit reported done is stored and a Rollback reported done is
-// not, whichever facade ends first and on whichever thread.
+// not, whichever facade ends first and on whichever thread, and a save answered outside a
+// transaction is stored.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -17,7 +19,7 @@
 namespace {
 
 const std::u16string kRefused =
-    u"Outra fachada tem uma transação aberta nesta conexão; termine-a com Commit ou Rollback antes.";
+    u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.";
 
 // One database for the suite (its tests name their customers apart), committing without a flush
 // each time: the threads commit many short transactions.
@@ -36,16 +38,20 @@ class FacadeTransactionHost : public LoadedLibraryTest {
   static inline EmbeddedDatabase* database_ = nullptr;
 };
 
-// Whether Facade's StartTransaction was refused because another facade's transaction is open;
-// any other refusal is the test's failure.
-bool StartRefused(daruz::IFinanceiro& facade) {
+// Whether Write was refused because another facade's transaction is open; any other refusal is
+// the test's failure.
+bool Refused(const std::function<void()>& write) {
   try {
-    facade.StartTransaction();
+    write();
     return false;
   } catch (const daruz::EExpected& e) {
     EXPECT_EQ(e.Message().substr(0, e.Message().find(u'|')), kRefused);
     return true;
   }
+}
+
+bool StartRefused(daruz::IFinanceiro& facade) {
+  return Refused([&] { facade.StartTransaction(); });
 }
 
 void SaveCustomer(daruz::ICliente& customers, const std::u16string& name, const std::u16string& document) {
@@ -111,9 +117,10 @@ TEST_F(FacadeTransactionHost, AStartInsideAnotherFacadesTransactionIsRefusedAndE
 }
 
 // Two threads, each with a facade of its own, the host locking each call alone (as the header
-// allows): a start refused while the other thread's transaction is open is tried again, apart
-// from the transactions counted. Every customer of a Commit reported done is stored and none of
-// a Rollback reported done.
+// allows): a start, or a save outside a transaction, refused while the other thread's transaction
+// is open is tried again (the refused record waits in its module), apart from the transactions and
+// saves counted. Every customer of a Commit reported done and of a save answered outside a
+// transaction is stored, and none of a Rollback reported done.
 TEST_F(FacadeTransactionHost, TwoThreadsLockingEachCallStoreEveryCommitAndNoRollback) {
   constexpr int kTransactions = 50;  // per thread, each ended by Commit or Rollback in turn
   EmbeddedDatabase& database = *database_;
@@ -130,6 +137,7 @@ TEST_F(FacadeTransactionHost, TwoThreadsLockingEachCallStoreEveryCommitAndNoRoll
   int committed[2] = {0, 0};
   int rolledBack[2] = {0, 0};
   int refused[2] = {0, 0};
+  int refusedSaves[2] = {0, 0};
   auto work = [&](int t) {
     daruz::IFinanceiro& facade = *facades[t];
     try {
@@ -137,6 +145,21 @@ TEST_F(FacadeTransactionHost, TwoThreadsLockingEachCallStoreEveryCommitAndNoRoll
       call([&] { customers = facade.GetCliente(); });
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       for (int i = 0; i < kTransactions; ++i) {
+        const std::string number = std::to_string(100 + i);
+        const std::string plain = "Plain " + std::to_string(t) + "-" + number;
+        call([&] { customers->Append(); });
+        call([&] { customers->SetNome(daruz::FromUtf8(plain)); });
+        call([&] { customers->SetCNPJCPF(daruz::FromUtf8(std::to_string(t + 3) + "000000000" + number + "0")); });
+        for (;;) {
+          bool saved = false;
+          call([&] { saved = !Refused([&] { customers->Post(); }); });
+          if (saved) break;
+          ++refusedSaves[t];
+          if (std::chrono::steady_clock::now() > deadline) {
+            ADD_FAILURE() << "thread " << t << "'s save was refused until the deadline";
+            return;
+          }
+        }
         for (;;) {
           bool started = false;
           call([&] { started = !StartRefused(facade); });
@@ -148,7 +171,6 @@ TEST_F(FacadeTransactionHost, TwoThreadsLockingEachCallStoreEveryCommitAndNoRoll
           }
         }
         const bool commit = (i + t) % 2 == 0;
-        const std::string number = std::to_string(100 + i);
         const std::string name = (commit ? "Commit " : "Rollback ") + std::to_string(t) + "-" + number;
         const std::string document = std::to_string(t + 1) + "000000000" + number + "0";
         call([&] { customers->Append(); });
@@ -176,7 +198,10 @@ TEST_F(FacadeTransactionHost, TwoThreadsLockingEachCallStoreEveryCommitAndNoRoll
     EXPECT_EQ(database.QueryText("select count(*) from CLI where NOME starting with 'Rollback " + std::to_string(t) +
                                  "-'"),
               "0");
+    EXPECT_EQ(database.QueryText("select count(*) from CLI where NOME starting with 'Plain " + std::to_string(t) + "-'"),
+              std::to_string(kTransactions));
     RecordProperty("refused_starts_thread_" + std::to_string(t), refused[t]);
+    RecordProperty("refused_saves_thread_" + std::to_string(t), refusedSaves[t]);
   }
 }
 

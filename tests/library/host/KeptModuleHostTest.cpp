@@ -341,7 +341,9 @@ TEST_F(KeptModuleHost, ATransactionEndedByAnEarlierFacadeOrByCloseLeavesTheModul
     for (const Case& c : Cases()) {
       if (c.table != "CLI" && c.table != "NFS") continue;
       SCOPED_TRACE(c.module);
-      Kept kept = c.keep(*newest);
+      // The starter's module (made after the newest facade): only its own facade's saves run inside
+      // a transaction.
+      Kept kept = c.keep(starter);
       EditedUndoneAndSavedAgain(c, kept, starter, [&] { ending.end(*facade_, *newest); });
     }
   }
