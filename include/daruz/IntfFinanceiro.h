@@ -20,7 +20,11 @@
 //   from the newest facade's database. Only Open, IsOpen, Close and the connection's driver,
 //   user and password stay its own, on its own connection, which nothing else uses any more. A
 //   transaction it started before runs on to its outermost Commit or Rollback on the connection
-//   it started on;
+//   it started on, and the modules it makes meanwhile (which work on the newest facade's
+//   connection, below) raise EExpected "A transação desta fachada está aberta em outra conexão;
+//   termine-a com Commit ou Rollback antes.|..." at each Post, Delete or other write until that
+//   Commit or Rollback, instead of writing apart from that transaction and waiting on its locks
+//   (a refused Post leaves its record to be posted again);
 // - one facade's transaction at a time in the process: while one facade's transaction is open
 //   (from its StartTransaction to its outermost Commit or Rollback, or until a Close or Open of
 //   the connection it runs on rolls it back: another facade's StartTransaction on that connection
@@ -114,7 +118,9 @@
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
 // - another facade's open transaction (see above): "Outra fachada tem uma transação aberta neste
-//   processo; termine-a com Commit ou Rollback antes.|...";
+//   processo; termine-a com Commit ou Rollback antes.|...", and a write of a module working on
+//   another connection than its own facade's open transaction: "A transação desta fachada está
+//   aberta em outra conexão; termine-a com Commit ou Rollback antes.|...";
 // - the refusals that the operations below name as EExpected (a database schema older than the
 //   library's, a slip request of no line or of more than 60,000, ...).
 // The other refusals of the business rules arrive as plain daruz::Exception with their own

@@ -162,7 +162,7 @@ TFachadaAtuante TEntityDataModule::Entrada(const Char* Gravacao) const {
   VerificaSessao();
   const TdmdVtFinanceiro* fachada = FachadaDona();
   if (Gravacao != nullptr && fachada != nullptr)
-    VerificaTransacaoDeOutraFachada(*fachada, String(ClassName()) + u"." + Gravacao);
+    VerificaTransacaoDeOutraFachada(*fachada, String(ClassName()) + u"." + Gravacao, fConexao);
   return TFachadaAtuante(fachada);
 }
 

@@ -114,8 +114,8 @@ class TEntityDataModule : public TComponent {
   void VerificaSessao() const;
   // What each operation of the entity interface runs first (the overrides NovoModulo makes):
   // VerificaSessao; for a writing one (Gravacao names it: Post, Delete) also
-  // VerificaTransacaoDeOutraFachada for the module's facade, so that a record refused for
-  // another facade's open transaction stays as it was. The answer makes the module's facade the
+  // VerificaTransacaoDeOutraFachada for the module's facade and connection, so that a record
+  // refused for an open transaction it may not write in stays as it was. The answer makes the module's facade the
   // calling thread's acting one until the operation ends.
   TFachadaAtuante Entrada(const Char* Gravacao = nullptr) const;
   // Given only by the class NovoModulo makes, whose interface operations check the session

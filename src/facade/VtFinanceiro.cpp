@@ -141,12 +141,20 @@ bool OutraFachadaEmTransacao(const TdmdVtFinanceiro& Fachada) {
   return OutraComTransacao(&Fachada) != nullptr;
 }
 
-void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao) {
+void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao,
+                                     const TNqServerConnection* Conexao) {
   if (OutraFachadaEmTransacao(Fachada)) RecusaPorTransacao(DetalheTransacaoAberta(Operacao));
+  if (Fachada.TransacaoEmOutraConexao(Conexao))
+    throw EExpected(u"A transação desta fachada está aberta em outra conexão; termine-a com Commit ou Rollback "
+                    u"antes.|" +
+                    Operacao +
+                    u" refused: the facade's transaction runs on the connection it started on, and this write "
+                    u"would run on another one (a newer facade's), apart from that transaction and waiting on "
+                    u"its locks");
 }
 
-void VerificaEscritaDaFachadaAtuante(const String& Operacao) {
-  if (const TdmdVtFinanceiro* atuante = fachadaAtuante) VerificaTransacaoDeOutraFachada(*atuante, Operacao);
+void VerificaEscritaDaFachadaAtuante(const String& Operacao, const TNqServerConnection* Conexao) {
+  if (const TdmdVtFinanceiro* atuante = fachadaAtuante) VerificaTransacaoDeOutraFachada(*atuante, Operacao, Conexao);
 }
 
 void InitializeVtFinanceiro() { SetGlobalNqSystem(nullptr); }
@@ -168,7 +176,7 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
   for (const Char* line : kConnectionParams) dtbMain->Params()->Add(line);
   dtbMain->AfterConnect = [this](TObject*) { dtbMainAfterConnect(); };
   // Whichever facade's connection a write runs on, it is made for the acting facade.
-  dtbMain->BeforeWrite = [](TObject*) { VerificaEscritaDaFachadaAtuante(u"A write"); };
+  dtbMain->BeforeWrite = [this](TObject*) { VerificaEscritaDaFachadaAtuante(u"A write", dtbMain); };
   // The newest facade's connection is the current one: of the process, of this thread and of
   // every thread that was working with an earlier facade's.
   std::vector<TNqServerConnection*> earlier;

@@ -26,7 +26,9 @@
 // other wait on its locks. Whom a write is made for is the calling thread's acting facade
 // (TFachadaAtuante): the owner of the entity module whose operation runs, or the facade whose own
 // writing operation runs. A unit of work checks when it starts, and every facade's connection
-// before a statement or an apply writes (BeforeWrite).
+// before a statement or an apply writes (BeforeWrite). The acting facade's own writes go to the
+// connection of its open transaction: a module made after a newer facade works on that one's
+// connection, where its writes are refused until the transaction ends.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -157,6 +159,10 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   // Whether this facade's transaction is open: from its StartTransaction to its outermost Commit
   // or Rollback, or until a close of the connection it runs on rolled it back.
   bool TemTransacaoAberta() const { return fConexaoTransacao != nullptr && !fTransacaoPerdida; }
+  // Whether that transaction is open on a connection other than Conexao.
+  bool TransacaoEmOutraConexao(const TNqServerConnection* Conexao) const {
+    return Conexao != nullptr && TemTransacaoAberta() && fConexaoTransacao != Conexao;
+  }
 
   // The newest live facade of the process (this one when none is newer).
   TdmdVtFinanceiro& Sessao();
@@ -202,10 +208,15 @@ const TdmdVtFinanceiro* FachadaAtuante() noexcept;
 // Whether a live facade other than Fachada has its transaction open. Safe from any thread.
 bool OutraFachadaEmTransacao(const TdmdVtFinanceiro& Fachada);
 // Raises EExpected "Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou
-// Rollback antes.|<Operacao> refused: ..." when OutraFachadaEmTransacao(Fachada).
-void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao);
+// Rollback antes.|<Operacao> refused: ..." when OutraFachadaEmTransacao(Fachada); and EExpected
+// "A transação desta fachada está aberta em outra conexão; termine-a com Commit ou Rollback
+// antes.|..." when Fachada's own transaction is open on a connection other than Conexao (the one
+// the write would run on; nullptr: not known): the write would run apart from that transaction
+// and could wait on its locks for ever.
+void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao,
+                                     const TNqServerConnection* Conexao = nullptr);
 // The same for the calling thread's acting facade; nothing when none acts.
-void VerificaEscritaDaFachadaAtuante(const String& Operacao);
+void VerificaEscritaDaFachadaAtuante(const String& Operacao, const TNqServerConnection* Conexao = nullptr);
 
 // Raised by every facade made or freed: an entity module belongs to the session of the number
 // it was made under, and is refused once it changed. Safe from any thread.

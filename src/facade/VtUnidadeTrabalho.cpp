@@ -18,7 +18,7 @@ TUnidadeTrabalho::TUnidadeTrabalho(TNqServerConnection* Conexao, const String& S
 
 TUnidadeTrabalho::TUnidadeTrabalho(TNqServerConnection& Conexao, TAninhada Aninhada) : fConexao(Conexao) {
   // Before the unit's first write, which some callers would retry or reword.
-  VerificaEscritaDaFachadaAtuante(u"A unit of work");
+  VerificaEscritaDaFachadaAtuante(u"A unit of work", &fConexao);
   const bool dentroDoChamador = fConexao.InTransaction();
   fConexao.StartTransaction();
   if (!dentroDoChamador || Aninhada == TAninhada::Junta) return;

@@ -30,6 +30,8 @@ namespace {
 
 const std::u16string kRefused =
     u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.";
+const std::u16string kRefusedElsewhere =
+    u"A transação desta fachada está aberta em outra conexão; termine-a com Commit ou Rollback antes.";
 // Names a scenario's database in its process (the child's tests do nothing without it).
 constexpr const char* kScenarioDatabase = "DARUZ_PLUGINS_DATABASE";
 // A scenario takes a few seconds; one that waits on a lock waits for ever.
@@ -70,13 +72,13 @@ class Plugin {
   void* handle_;
 };
 
-// Whether Write was refused for another facade's open transaction; any other failure is the
-// test's.
-bool Refused(const std::function<void()>& write) {
+// Whether Write was refused for an open transaction with the message Expected (another facade's
+// by default); any other failure is the test's.
+bool Refused(const std::function<void()>& write, const std::u16string& expected = kRefused) {
   try {
     write();
   } catch (const daruz::EExpected& e) {
-    EXPECT_EQ(e.Message().substr(0, e.Message().find(u'|')), kRefused) << e.what();
+    EXPECT_EQ(e.Message().substr(0, e.Message().find(u'|')), expected) << e.what();
     return true;
   } catch (const daruz::Exception& e) {
     ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
@@ -142,6 +144,9 @@ TEST(FacadePlugins, EachScenarioEndsInTimeAndStoresWhatWasAnsweredAlone) {
        {row("the released facade's save", "select count(*) from CLI where NOME = 'Cliente 1'", "0"),
         row("the newer facade's refused save", "select count(*) from CLI where NOME = 'Cliente 2'", "0"),
         row("the rows stored before", "select count(*) from CLI", "1")}},
+      {"TheOwnersWriteOnANewerFacadesConnectionIsRefusedUntilItsTransactionEnds",
+       {row("the edit refused, then answered once the transaction was rolled back",
+            "select FONE from CLI where CODIGO = '000001'", "2222")}},
   };
   for (const Scenario& scenario : scenarios) {
     SCOPED_TRACE(scenario.test);
@@ -268,6 +273,38 @@ TEST_F(FacadePluginsScenario, ASaveOfTheFacadeMadeAfterAReleasedOnesTransactionI
     EXPECT_TRUE(Refused([&] { second.StartTransaction(); })) << "the newer facade's start was accepted";
     FillCustomer(*customers2, u"Cliente 2", u"44555666000101");
     EXPECT_TRUE(Refused([&] { customers2->Post(); })) << "the newer facade's save ran";
+  } catch (const daruz::Exception& e) {
+    ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
+  }
+}
+
+// Facade 1 (A's plugin) starts a transaction on its own connection, the newest then, and edits a
+// stored customer there; facade 2 (B's) is made and opened afterwards. A module facade 1 makes
+// now works on facade 2's connection, apart from facade 1's transaction: its save of that
+// customer, which would wait on the transaction's lock for ever, is refused at once and stays to
+// be saved once the transaction ended.
+TEST_F(FacadePluginsScenario, TheOwnersWriteOnANewerFacadesConnectionIsRefusedUntilItsTransactionEnds) {
+  Plugin a(DARUZ_PLUGIN_A);
+  Plugin b(DARUZ_PLUGIN_B);
+  try {
+    daruz::IFinanceiro& first = a.Facade(path_);
+    daruz::IPtr<daruz::ICliente> customers = first.GetCliente();
+    FillCustomer(*customers, u"Cliente 1", u"11222333000101");
+    customers->Post();
+    first.StartTransaction();
+    ASSERT_TRUE(customers->FindCodigo(u"000001"));
+    customers->Edit();
+    customers->SetFone(u"1111");
+    customers->Post();
+
+    b.Facade(path_);
+    daruz::IPtr<daruz::ICliente> later = first.GetCliente();
+    ASSERT_TRUE(later->FindCodigo(u"000001"));
+    later->Edit();
+    later->SetFone(u"2222");
+    EXPECT_TRUE(Refused([&] { later->Post(); }, kRefusedElsewhere)) << "the save ran apart from the transaction";
+    first.Rollback();
+    later->Post();
   } catch (const daruz::Exception& e) {
     ADD_FAILURE() << daruz::ToUtf8(e.ClassName()) << ": " << e.what();
   }
