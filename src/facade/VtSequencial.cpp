@@ -1,5 +1,6 @@
 #include "facade/VtSequencial.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "facade/VtClasses.h"
+#include "facade/VtConversoes.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -17,7 +19,6 @@
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
-#include "platform/FormatSettings.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 #include "platform/Variant.h"
@@ -120,11 +121,31 @@ std::int64_t PrimeiroNumero(TNqServerConnection* conexao, const String& sql, con
 
 int Digitos(std::int64_t n) { return static_cast<int>(IntToStr(n).size()); }
 
-// A sequence part as a number, thousands separators ignored; 0 when it is no number.
-std::int64_t NumeroDaSequencia(const String& texto) {
-  const String limpo = StringReplace(texto, String(1, FormatSettings.ThousandSeparator), u"", rfReplaceAll);
-  std::int64_t numero = 0;
-  return TryStrToInt64(limpo, numero) ? numero : 0;
+// The code without the blanks at its end (the database compares codes without them) when the
+// rest is made of digits only; "" for any other code.
+String CodigoDeDigitos(StringView codigo) {
+  std::size_t fim = codigo.size();
+  while (fim > 0 && codigo[fim - 1] == u' ') --fim;
+  String digitos(codigo.substr(0, fim));
+  return !digitos.empty() && SomenteDigitos(digitos) == digitos ? digitos : String();
+}
+
+// Reads the codes of the open query's first column, in descending order, passing over those not
+// made of digits only, up to the first one of Largura characters or more (Largura >= 1; with
+// none, to the end). Answers that code, "" when there is none, and in Maior the greatest number
+// among the codes of digits read (0 when none). A code of that width further on is a smaller
+// number, and a shorter one that is a greater number sorts before it; only a code longer than
+// Largura may be a greater number further on, and it is not a code of this width.
+String CodigoDeDigitosDescendo(TNqQuery* query, int largura, std::int64_t& maior) {
+  maior = 0;
+  for (; !query->Eof(); query->Next()) {
+    const String codigo = query->Fields()->GetField(0)->AsString();
+    const String digitos = CodigoDeDigitos(codigo);
+    if (digitos.empty()) continue;
+    maior = std::max(maior, StrToInt64(digitos));
+    if (largura >= 1 && static_cast<int>(digitos.size()) >= largura) return codigo;
+  }
+  return String();
 }
 
 // The ";"-separated names; each must be a plain identifier (it is pasted into the statement).
@@ -224,7 +245,8 @@ struct TGeracao {
   }
 };
 
-// Plain mode: the greatest code plus one (and the ones after it); no transaction of its own.
+// Plain mode: one more than the greatest number among the codes made of digits only (and the
+// ones after it); no transaction of its own.
 std::vector<String> GeraSimples(const TGeracao& g) {
   try {
     const TCondicao w = g.CondicaoDados(false);
@@ -233,9 +255,22 @@ std::vector<String> GeraSimples(const TGeracao& g) {
     AtribuiParametros(g.query, w.parametros);
     g.query->Open();
     TNqField* campo = g.query->Fields()->GetField(0);
-    const String maior = campo->IsNull() ? String() : Trim(campo->AsString());
+    const bool semCodigos = campo->IsNull();
+    const String digitos = semCodigos ? String() : CodigoDeDigitos(campo->AsString());
     g.query->Close();
-    const std::int64_t n = maior.empty() ? 1 : StrToInt64(maior) + 1;
+    std::int64_t maior = 0;
+    if (!digitos.empty() && static_cast<int>(digitos.size()) == g.tamanhoResultado) {
+      // The greatest code is a number of the code's width: no code of that width is a greater one.
+      maior = StrToInt64(digitos);
+    } else if (!semCodigos) {
+      g.query->SQL()->SetText(u"select " + g.campoCodigo + u" from " + g.tabelaDados + w.texto + u" order by " +
+                              g.campoCodigo + u" desc");
+      AtribuiParametros(g.query, w.parametros);
+      g.query->Open();
+      CodigoDeDigitosDescendo(g.query, g.tamanhoResultado, maior);
+      g.query->Close();
+    }
+    const std::int64_t n = maior + 1;
     if (g.tamanhoResultado >= 1 && Digitos(n) > g.tamanhoResultado) throw EGeracaoSequenciais(kMaximoAtingido);
     // As the counter mode: all of them when they fit, else the first alone.
     const int quantidade = g.tamanhoResultado >= 1 && Digitos(n + g.quantidade - 1) > g.tamanhoResultado
@@ -264,12 +299,15 @@ bool ProcuraLacuna(const TGeracao& g, const TCondicao& w, std::int64_t& lacuna) 
   query->Open();
   const int inicio = g.tamanhoResultado - g.tamanhoSequencia + 1;
   std::int64_t esperado = 1;
-  for (; !query->Eof(); query->Next(), ++esperado) {
-    const String codigo = query->Fields()->GetField(0)->AsString();
-    if (NumeroDaSequencia(Copy(codigo, inicio, g.tamanhoSequencia)) != esperado) {
+  for (; !query->Eof(); query->Next()) {
+    // A code not made of digits only holds no number of the sequence.
+    const String digitos = CodigoDeDigitos(query->Fields()->GetField(0)->AsString());
+    if (digitos.empty()) continue;
+    if (StrToInt64Def(Copy(digitos, inicio, g.tamanhoSequencia), 0) != esperado) {
       lacuna = esperado;
       return true;
     }
+    ++esperado;
   }
   return false;
 }
@@ -334,7 +372,7 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
       }
       std::int64_t maximoDado = 0;
       if (maiorDado) {
-        const String& maior = *maiorDado;
+        String maior = *maiorDado;
         if (static_cast<int>(maior.size()) < g.tamanhoResultado) {
           // An old code of another size: draw again without it. The nested draw's counter is
           // kept (committed with this call), or the next draw would hand out the same code.
@@ -343,8 +381,21 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
           semCodigo.excluidos.push_back(maior);
           return {Gera(semCodigo, aninhamento + 1), std::nullopt};
         }
-        maximoDado = StrToInt64(Trim(Copy(maior, tamanhoPrefixoDados + 1)));
-        prefixoDados = Copy(maior, 1, tamanhoPrefixoDados);
+        if (CodigoDeDigitos(maior).empty()) {
+          // Not a number: the greatest code of the width made of digits only, from the greatest
+          // code down.
+          g.query->Close();
+          g.query->SQL()->SetText(u"select " + g.campoCodigo + u" from " + g.tabelaDados + w.texto + u" order by " +
+                                  g.campoCodigo + u" desc");
+          AtribuiParametros(g.query, w.parametros);
+          g.query->Open();
+          std::int64_t numero = 0;
+          maior = CodigoDeDigitosDescendo(g.query, g.tamanhoResultado, numero);
+        }
+        if (!maior.empty()) {
+          maximoDado = StrToInt64(Trim(Copy(maior, tamanhoPrefixoDados + 1)));
+          prefixoDados = Copy(maior, 1, tamanhoPrefixoDados);
+        }
       }
       g.query->Close();
 
@@ -531,11 +582,14 @@ void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String
   query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
   if (ComAnoMes) query->ParamByName(u"Periodo")->SetAsString(periodo + u"%");
   query->Open();
-  const String maior = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
+  // Codes of 11 characters; those not made of digits only, and in the period the shorter ones,
+  // are passed over.
+  std::int64_t maior = 0;
+  const String codigo = CodigoDeDigitosDescendo(query, 11, maior);
 
   if (ComAnoMes) {
-    if (!maior.empty() && StartsStr(periodo, maior)) {
-      const std::int64_t n = StrToInt(Copy(maior, 7, 5)) + 1;
+    if (!codigo.empty() && StartsStr(periodo, codigo)) {
+      const std::int64_t n = StrToInt(Copy(codigo, 7, 5)) + 1;
       if (n > 99999) throw EGeracaoSequenciais(kMaximoAtingido);
       Codigo = periodo + ZeroPadInt(n, 5);
     } else {
@@ -543,7 +597,7 @@ void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String
     }
     return;
   }
-  const std::int64_t n = maior.empty() ? 1 : StrToInt64(maior) + 1;
+  const std::int64_t n = maior + 1;
   if (n > kMaiorCodigoOnzeDigitos) throw EGeracaoSequenciais(kMaximoAtingido);
   Codigo = ZeroPadInt(n, 11);
 }

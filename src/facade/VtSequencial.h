@@ -17,10 +17,13 @@ class TNqQuery;
 //
 // Query: a query on the caller's connection; its SQL is replaced (it reads the data table) and
 // its connection carries the transaction. With CodigoComposto false the counter table is not
-// used at all (plain mode: Max(CampoCodigo) + 1 padded with "0" to TamanhoResultado; no
-// transaction). With it true the counter table TabelaContador is locked (an update of all its
-// rows), the next number is one more than the greater of the counter and the data's maximum,
-// stored in the counter and read back; the transaction it starts nests in the caller's.
+// used at all (plain mode: one more than the greatest number among the stored codes, padded with
+// "0" to TamanhoResultado; no transaction). With it true the counter table TabelaContador is
+// locked (an update of all its rows), the next number is one more than the greater of the counter
+// and the data's greatest code of TamanhoResultado characters, stored in the counter and read
+// back; the transaction it starts nests in the caller's. Only stored codes made of digits (blanks
+// at their end aside) count; the others are passed over, so a draw never gives a code that a
+// stored record holds.
 // Key lists are ";"-separated column names and values in the same order; a counter key column
 // named "ANOMES" (any case) holds PrefixoAnoMes. ValoresExcluidos: codes, each as an SQL
 // string literal, separated by ", ", that the data maximum ignores. A period whose sequence
@@ -52,10 +55,11 @@ void GeraSequenciais(TNqQuery* Query, bool CodigoComposto, const String& Prefixo
 // The next code of Campo in Tabela for the company, without a counter table and without a lock
 // (two connections can draw the same code; the later insert then fails on the key). With
 // ComAnoMes: the period of Data ("yyyymm") followed by five digits, one more than the
-// period's greatest code, or "00001". Without: the greatest code as a 64-bit integer plus one,
-// padded with "0" to 11 characters. A period past 99,999 codes, or a number past 11 digits,
-// raises EGeracaoSequenciais "Erro na geração de código (máximo atingido).". A greatest code
-// that is no number raises EConvertError; database errors pass unchanged.
+// period's greatest code of 11 digits, or "00001". Without: one more than the greatest number
+// among the codes made of digits, padded with "0" to 11 characters. Codes not made of digits only
+// (blanks at their end aside) are passed over. A period past 99,999 codes, or a number past 11
+// digits, raises EGeracaoSequenciais "Erro na geração de código (máximo atingido)."; database
+// errors pass unchanged.
 void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String& Empresa, String& Codigo,
                          bool ComAnoMes, TDateTime Data);
 

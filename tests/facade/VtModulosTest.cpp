@@ -70,6 +70,25 @@ TEST_F(PoeWhereDb, TheConditionItHoldsKeepsTheStatementAndAnotherReplacesTheText
   query.Close();
 }
 
+// The condition held is compared as written: one that differs from it in case alone is another
+// condition, and the look-up answers its own rows.
+TEST_F(PoeWhereDb, AConditionDifferingInCaseAloneReplacesTheText) {
+  Script("insert into BAN (EMP_CODIGO, CODIGO) values ('01', 'a');"
+         "insert into BAN (EMP_CODIGO, CODIGO) values ('01', 'A')");
+  TNqQuery query(nullptr);
+  query.SetServer(Connection());
+  query.SQL()->SetText(u"select CODIGO from BAN\r\n/*wherebegin*/\r\n/*whereend*/\r\n");
+  const auto open = [&](const String& condition) {
+    PoeWhere(&query, condition);
+    query.Open();
+    return query.Eof() ? String(u"-") : query.Fields()->GetField(0)->AsString();
+  };
+  EXPECT_EQ(open(u"EMP_Codigo='01' and CODIGO='a'"), u"a");
+  EXPECT_EQ(open(u"EMP_Codigo='01' and CODIGO='A'"), u"A");
+  EXPECT_EQ(open(u"EMP_Codigo='01' and CODIGO='a'"), u"a");
+  query.Close();
+}
+
 TEST(TraduzErroBanco, TranslatesTheRecognisedErrorsAndKeepsTheOriginalAfterTheBar) {
   struct Caso {
     const char* nome;

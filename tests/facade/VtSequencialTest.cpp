@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -375,6 +376,107 @@ TEST_F(Sequencial, ProximoCodigoAnoMesWithAndWithoutThePeriod) {
   Script("delete from NFS; insert into NFS (EMP_CODIGO, CODIGO) values ('01', '00000000041')");
   ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, false, march);
   EXPECT_EQ(code, u"00000000042");
+}
+
+// A stored code not made of digits, or of another width, neither stops a draw nor makes it give a
+// stored code: the greatest number among the codes of digits (blanks at their end aside) plus one,
+// the others passed over. Codes are SQL expressions (another program may store NUL); each drawn
+// code is written before the next draw (a code already held would break the key).
+TEST_F(Sequencial, PlainModePassesOverCodesThatAreNoNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> stored;
+    std::vector<String> draws;
+  } cases[] = {
+      {"letters above the numbers", {"'000041'", "'000ABC'"}, {u"000042", u"000043"}},
+      {"NUL001 alone", {"ascii_char(0) || '001'"}, {u"000001", u"000002"}},
+      {"NUL inside a code above the numbers", {"'000041'", "'9' || ascii_char(0) || '0001'"}, {u"000042", u"000043"}},
+      {"letters alone", {"'ABC'", "'000XYZ'"}, {u"000001", u"000002"}},
+      {"a blank at the end", {"'000011'", "'00012 '"}, {u"000013", u"000014"}},
+      {"a shorter number above", {"'000050'", "'9'"}, {u"000051", u"000052"}},
+      {"a shorter code holding the greatest number", {"'000050'", "'0099'"}, {u"000100", u"000101"}},
+  };
+  TNqQuery query(nullptr);
+  query.SetServer(Connection());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script("delete from CLI");
+    for (const std::string& code : c.stored)
+      Script("insert into CLI (EMP_CODIGO, CODIGO) values ('01', " + code + ")");
+    std::vector<String> draws;
+    for (std::size_t i = 0; i < c.draws.size(); ++i) {
+      String code;
+      EXPECT_EQ(Falha([&] {
+                  GeraSequencial(&query, false, u"", u"", u"CLI", u"Codigo", u"Codigo", u"", u"", u"EMP_Codigo", u"01",
+                                 6, 6, 12, u"", true, code);
+                }),
+                std::nullopt);
+      draws.push_back(code);
+      if (!code.empty()) Script("insert into CLI (EMP_CODIGO, CODIGO) values ('01', '" + StringToUtf8(code) + "')");
+    }
+    EXPECT_EQ(draws, c.draws);
+  }
+}
+
+// The counter mode takes the greatest code of the period made of digits, passing over the others,
+// and so does its search for a gap in a full period.
+TEST_F(Sequencial, CounterModePassesOverCodesThatAreNoNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> stored;
+    int resultLength, sequenceLength;
+    String code;
+    std::string counter;
+  } cases[] = {
+      {"letters above the numbers", {"'20240100041'", "'202401ABCDE'"}, 11, 5, u"20240100042", "42"},
+      {"NUL inside a code above the numbers", {"'20240100041'", "'2024019' || ascii_char(0) || '999'"}, 11, 5,
+       u"20240100042", "42"},
+      {"letters alone", {"'202401ABCDE'"}, 11, 5, u"20240100001", "1"},
+      // Sorted: 01 to 09, 0X, 10, 99; the period is full, and 11 is its first gap.
+      {"letters among the codes of a full period",
+       {"'20240101'", "'20240102'", "'20240103'", "'20240104'", "'20240105'", "'20240106'", "'20240107'",
+        "'20240108'", "'20240109'", "'2024010X'", "'20240110'", "'20240199'"},
+       8, 2, u"20240111", "11"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script("delete from CRE; delete from KCRE_CODIGO");
+    for (const std::string& code : c.stored)
+      Script("insert into CRE (EMP_CODIGO, CODIGO) values ('01', " + code + ")");
+    Receivables cre = Cre();
+    cre.resultLength = c.resultLength;
+    cre.sequenceLength = c.sequenceLength;
+    String code;
+    EXPECT_EQ(Falha([&] { code = cre.Draw(); }), std::nullopt);
+    EXPECT_EQ(code, c.code);
+    EXPECT_EQ(Counter("202401"), c.counter);
+  }
+  EXPECT_FALSE(Connection()->InTransaction());
+}
+
+TEST_F(Sequencial, ProximoCodigoAnoMesPassesOverCodesThatAreNoNumbers) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> stored;
+    bool period;
+    String code;
+  } cases[] = {
+      {"letters above the period's numbers", {"'20240300041'", "'202403ABCDE'"}, true, u"20240300042"},
+      {"a shorter code above the period's numbers", {"'20240300041'", "'2024039'"}, true, u"20240300042"},
+      {"NUL inside a code of the period", {"'20240300041'", "'2024039' || ascii_char(0) || '999'"}, true,
+       u"20240300042"},
+      {"letters above the numbers", {"'00000000041'", "'0000000ABCD'"}, false, u"00000000042"},
+      {"NUL001 alone", {"ascii_char(0) || '001'"}, false, u"00000000001"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script("delete from NFS");
+    for (const std::string& code : c.stored)
+      Script("insert into NFS (EMP_CODIGO, CODIGO) values ('01', " + code + ")");
+    String code;
+    EXPECT_NO_THROW(ProximoCodigoAnoMes(u"NFS", u"Codigo", u"01", code, c.period, EncodeDate(2024, 3, 15)));
+    EXPECT_EQ(code, c.code);
+  }
 }
 
 TEST_F(Sequencial, ProximoCodigoAnoMesRefusesToRepeatAFullPeriod) {

@@ -560,11 +560,14 @@ void TNqCachedDBXQuery::RaiseLastError() {
 }
 
 void TNqCachedDBXQuery::CommitUpdates() {
-  // A merge inside the followed transaction is noted, so its rollback can undo it.
+  // A merge inside the followed transaction is noted, so its rollback can undo it, under the
+  // serial its rows were written at: a savepoint set between the apply and the merge takes back
+  // none of them.
   const bool following = !FTransactionConnection.expired();
+  const std::uint64_t serial = FClientDataSet->LastApplyResults ? FApplySerial : FollowedSavepointSerial();
   RowStore::MergeJournal journal;
   const bool reconciled = FClientDataSet->CommitUpdates(following ? &journal : nullptr);
-  if (!journal.empty()) FTransactionMerges.push_back({FollowedSavepointSerial(), std::move(journal)});
+  if (!journal.empty()) FTransactionMerges.push_back({serial, std::move(journal)});
   if (!reconciled) throw Exception(u"Erro executando TNqCachedDBXQuery.ApplyUpdates");
 }
 

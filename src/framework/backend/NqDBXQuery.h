@@ -195,7 +195,7 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   TNqModifiedDBXDataSetProvider* FProvider;
   TUpdateAction* FUpdateActionPtr = nullptr;
   // A merge made while the followed transaction is open, with the connection's savepoint
-  // serial then.
+  // serial when its rows were written (the apply's; the merge's own for a merge without one).
   struct TTransactionMerge {
     std::uint64_t Serial;
     RowStore::MergeJournal Journal;

@@ -302,9 +302,8 @@ void RowStore::noteAutoInc(const Variant* values) {
 }
 
 const RowStore::Row& RowStore::checkedSlot(RowId id) const {
-  if (id < base_ || id - base_ >= rows_.size() || !rows_[id - base_].present)
-    throw EDatabaseError(u"Record not found");
-  return rows_[id - base_];
+  if (!Exists(id)) throw EDatabaseError(u"Record not found");
+  return rows_[indexOf(id)];
 }
 
 RowStore::Row& RowStore::checkedSlot(RowId id) {
@@ -312,10 +311,11 @@ RowStore::Row& RowStore::checkedSlot(RowId id) {
 }
 
 bool RowStore::Exists(RowId row) const {
-  return row >= base_ && row - base_ < rows_.size() && rows_[row - base_].present;
+  const std::size_t index = indexOf(row);
+  return index < rows_.size() && ids_[index] == row && rows_[index].present;
 }
 
-bool RowStore::IsLive(RowId row) const { return Exists(row) && rows_[row - base_].live; }
+bool RowStore::IsLive(RowId row) const { return Exists(row) && rows_[indexOf(row)].live; }
 
 std::span<const Variant> RowStore::OriginalValues(RowId row) const {
   const Row& r = checkedSlot(row);
@@ -421,15 +421,19 @@ void RowStore::unlinkRow(Slot s) {
   rows_[s].live = false;
 }
 
-void RowStore::dropRow(RowId id) {
-  Row& row = slot(id);
-  if (row.live) unlinkRow(slotOf(id));
-  Variant* values = cellsOf(id);
+void RowStore::dropRow(RowId id, bool keepPlace) {
+  const Slot s = slotOf(id);
+  Row& row = rows_[s];
+  if (row.live) unlinkRow(s);
+  Variant* values = cells(s);
   for (int c = 0; c < columnCount_; ++c) values[c] = Null();
   row.original.reset();
   row.present = false;
   row.status = TUpdateStatus::usUnmodified;
   changed_.erase(id);
+  if (keepPlace) return;
+  ids_[s] = kNoRow;
+  free_.push_back(s);
 }
 
 void RowStore::setStatus(RowId id, TUpdateStatus status) {
@@ -446,7 +450,7 @@ void RowStore::ensureChunk(std::size_t index) {
 }
 
 std::span<Variant> RowStore::PendingCells() {
-  const std::size_t index = rows_.size();
+  const std::size_t index = nextSlot();
   ensureChunk(index);
   Variant* target = cells(index);
   const auto columns = static_cast<std::size_t>(columnCount_);
@@ -464,7 +468,7 @@ RowId RowStore::addRow(std::span<Variant> values, std::int64_t seq, TUpdateStatu
 
 RowId RowStore::commitPending(std::int64_t seq, TUpdateStatus status) {
   // The row is built in its slot: a failed unique check leaves the slot unused.
-  const std::size_t index = rows_.size();
+  const std::size_t index = nextSlot();
   Variant* target = cells(index);
   const auto columns = static_cast<std::size_t>(columnCount_);
   for (std::size_t c = 0; c < columns; ++c)
@@ -478,8 +482,16 @@ RowId RowStore::commitPending(std::int64_t seq, TUpdateStatus status) {
     throw;
   }
   noteAutoInc(target);
-  rows_.emplace_back();
   const auto s = static_cast<Slot>(index);
+  if (index < rows_.size()) {
+    // A place taken again: an id of its own, so no id of the row that left names this one.
+    free_.pop_back();
+    rows_[s] = Row{};
+    ids_[s] = (RowId{1} << 63) | ((++retaken_ & 0x7FFFFFFFu) << 32) | s;
+  } else {
+    rows_.emplace_back();
+    ids_.push_back(base_ + s);
+  }
   Row& row = rows_[s];
   row.seq = seq;
   row.present = true;
@@ -589,6 +601,8 @@ void RowStore::Clear(bool resetAutoInc) {
   // the bookkeeping of the fill: an emptied store holds what an empty one does.
   std::vector<Chunk>().swap(chunks_);
   std::vector<Row>().swap(rows_);
+  std::vector<RowId>().swap(ids_);
+  std::vector<Slot>().swap(free_);
   Slots().swap(natural_);
   ++orders_[kNaturalOrder]->version;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
@@ -630,7 +644,7 @@ void RowStore::MergeRow(RowId id, MergeJournal* journal) {
     }
   }
   if (row.status == TUpdateStatus::usDeleted) {
-    dropRow(id);
+    dropRow(id, journal != nullptr);
     return;
   }
   row.original.reset();
@@ -645,9 +659,10 @@ void RowStore::MergeChanges(MergeJournal* journal) {
 void RowStore::RestoreMerged(MergeJournal& journal) {
   for (auto change = journal.rbegin(); change != journal.rend(); ++change) {
     const RowId id = change->row;
-    // Ids are never reused: one below the base or past the slots is gone with a Clear.
-    if (id < base_ || id - base_ >= rows_.size()) continue;
-    Row& row = slot(id);
+    // A row gone with a Clear, or whose place another row took, is not the store's any more.
+    const std::size_t index = indexOf(id);
+    if (index >= rows_.size() || ids_[index] != id) continue;
+    Row& row = rows_[index];
     if (!row.present) {
       // Of the merged rows only the deleted ones were forgotten; others went another way.
       if (change->status != TUpdateStatus::usDeleted) continue;
@@ -751,10 +766,10 @@ bool RowStore::HasIndex(int index) const {
 }
 
 RowOrder RowStore::Order(int index) const {
-  if (index == kNaturalOrder) return {natural_, base_};
+  if (index == kNaturalOrder) return {natural_, ids_.data()};
   const Index& order = *orders_[index];
   settle(order);
-  return {order.rows, base_};
+  return {order.rows, ids_.data()};
 }
 
 bool RowStore::OrderLess(int index, RowId a, RowId b) const {

@@ -4,10 +4,12 @@
 // values, multi-field indexes, key ranges and key searches.
 //
 // Cells live in chunks of many rows each, so adding a row allocates nothing of its own; Clear
-// gives the chunks back to a small pool the stores share, which frees what it cannot keep. An
-// order is a list of rows: the natural order is kept as rows come; an index keeps the rows
-// added or moved since it was last read apart and sorts them in when it is read (Order,
-// searches, a unique check).
+// gives the chunks back to a small pool the stores share, which frees what it cannot keep. A row
+// that goes without ever having been part of the data (an inserted row undone or deleted) leaves
+// its place to the next row added, so a store that takes rows and gives them up again and again
+// stays the size it was. An order is a list of rows: the natural order is kept as rows come; an
+// index keeps the rows added or moved since it was last read apart and sorts them in when it is
+// read (Order, searches, a unique check).
 #include <algorithm>
 #include <compare>
 #include <cstddef>
@@ -31,8 +33,11 @@ std::size_t RowStoreChunkPoolBytes();
 // unload calls it. Chunks freed afterwards go straight back.
 void ReleaseRowStoreChunks();
 
-// Row identity. Ids are never reused by one store, not even after Clear, so a stale
-// bookmark can never land on another row; 64 bits do not run out in a process's life.
+// Row identity. Ids are never reused by one store, not even after Clear or for a row that takes
+// the place a row left, so a stale bookmark can never land on another row: a row in a place not
+// used since the last Clear gets the next of the store's ids (64 bits do not run out in a
+// process's life), one in a place taken again an id with the top bit set that holds its place
+// and the count of places the store took again (31 bits: 2^31 of them before one comes back).
 using RowId = std::uint64_t;
 inline constexpr RowId kNoRow = std::numeric_limits<RowId>::max();
 
@@ -51,8 +56,7 @@ struct RowIndexField {
 };
 
 // The rows of an order, front to back: a view valid until the store changes. The store keeps
-// a row in its orders as its slot since the last Clear (four bytes), the view adds the id of
-// the first slot.
+// a row in its orders as its slot (four bytes), the view reads the slot's id.
 class RowOrder {
  public:
   using Slots = std::vector<std::uint32_t>;
@@ -64,13 +68,13 @@ class RowOrder {
     using pointer = void;
     using reference = RowId;
     const_iterator() = default;
-    const_iterator(Slots::const_iterator at, RowId base) : at_(at), base_(base) {}
-    RowId operator*() const { return base_ + *at_; }
-    RowId operator[](difference_type n) const { return base_ + at_[n]; }
+    const_iterator(Slots::const_iterator at, const RowId* ids) : at_(at), ids_(ids) {}
+    RowId operator*() const { return ids_[*at_]; }
+    RowId operator[](difference_type n) const { return ids_[at_[n]]; }
     const_iterator& operator++() { ++at_; return *this; }
-    const_iterator operator++(int) { return {at_++, base_}; }
+    const_iterator operator++(int) { return {at_++, ids_}; }
     const_iterator& operator--() { --at_; return *this; }
-    const_iterator operator--(int) { return {at_--, base_}; }
+    const_iterator operator--(int) { return {at_--, ids_}; }
     const_iterator& operator+=(difference_type n) { at_ += n; return *this; }
     const_iterator& operator-=(difference_type n) { at_ -= n; return *this; }
     friend const_iterator operator+(const_iterator i, difference_type n) { return i += n; }
@@ -82,27 +86,28 @@ class RowOrder {
 
    private:
     Slots::const_iterator at_;
-    RowId base_ = 0;
+    const RowId* ids_ = nullptr;
   };
   using iterator = const_iterator;
   using value_type = RowId;
   using size_type = std::size_t;
 
-  RowOrder(const Slots& slots, RowId base) : slots_(&slots), base_(base) {}
+  // ids: the id of each slot's row.
+  RowOrder(const Slots& slots, const RowId* ids) : slots_(&slots), ids_(ids) {}
   std::size_t size() const { return slots_->size(); }
   bool empty() const { return slots_->empty(); }
-  RowId operator[](std::size_t i) const { return base_ + (*slots_)[i]; }
-  RowId front() const { return base_ + slots_->front(); }
-  RowId back() const { return base_ + slots_->back(); }
-  const_iterator begin() const { return {slots_->begin(), base_}; }
-  const_iterator end() const { return {slots_->end(), base_}; }
+  RowId operator[](std::size_t i) const { return ids_[(*slots_)[i]]; }
+  RowId front() const { return ids_[slots_->front()]; }
+  RowId back() const { return ids_[slots_->back()]; }
+  const_iterator begin() const { return {slots_->begin(), ids_}; }
+  const_iterator end() const { return {slots_->end(), ids_}; }
   friend bool operator==(const RowOrder& a, const RowOrder& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
 
  private:
   const Slots* slots_;
-  RowId base_;
+  const RowId* ids_;
 };
 
 class RowStore {
@@ -152,8 +157,10 @@ class RowStore {
   // The id names a row: live, or deleted but still in the change log.
   bool Exists(RowId row) const;
   // The values of a row (ColumnCount of them): valid until the store changes.
-  std::span<const Variant> Values(RowId row) const { return {cells(row - base_), static_cast<std::size_t>(columnCount_)}; }
-  const Variant& Value(RowId row, int column) const { return cells(row - base_)[column]; }
+  std::span<const Variant> Values(RowId row) const {
+    return {cells(indexOf(row)), static_cast<std::size_t>(columnCount_)};
+  }
+  const Variant& Value(RowId row, int column) const { return cells(indexOf(row))[column]; }
   // The values before the first logged change of the row (the current values when unchanged
   // or inserted).
   std::span<const Variant> OriginalValues(RowId row) const;
@@ -228,8 +235,8 @@ class RowStore {
 
  private:
   friend struct RowStoreTestAccess;
-  // A row's place in rows_ (and its cells' place in the chunks): its id less base_. A fill of
-  // 2^32 rows would not fit in memory; commitPending refuses one at kNoSlot all the same.
+  // A row's place in rows_ and ids_ (and its cells' place in the chunks). A fill of 2^32 rows
+  // would not fit in memory; commitPending refuses one at kNoSlot all the same.
   using Slot = std::uint32_t;
   using Slots = RowOrder::Slots;
   static constexpr Slot kNoSlot = std::numeric_limits<Slot>::max();
@@ -299,22 +306,30 @@ class RowStore {
   void settle(const Index& index) const;
   SlotLess lessOf(const Index& index) const { return SlotLess(this, &index.fields); }
 
+  // The place an id names: its own for a place taken again, else the id less base_ (past the
+  // slots for an id of an earlier fill). Whether the place still holds that id's row is for
+  // the caller to see (ids_).
+  std::size_t indexOf(RowId id) const {
+    return (id >> 63) != 0 ? static_cast<std::size_t>(id & 0xFFFFFFFFu) : id - base_;
+  }
   // The slot of an id the store holds.
-  Slot slotOf(RowId id) const { return static_cast<Slot>(id - base_); }
-  RowId idOf(Slot s) const { return base_ + s; }
-  const Row& slot(RowId id) const { return rows_[id - base_]; }
-  Row& slot(RowId id) { return rows_[id - base_]; }
+  Slot slotOf(RowId id) const { return static_cast<Slot>(indexOf(id)); }
+  RowId idOf(Slot s) const { return ids_[s]; }
+  const Row& slot(RowId id) const { return rows_[indexOf(id)]; }
+  Row& slot(RowId id) { return rows_[indexOf(id)]; }
   const Variant* cells(std::size_t slotIndex) const {
     return chunks_[slotIndex / kChunkRows].get() + (slotIndex % kChunkRows) * static_cast<std::size_t>(columnCount_);
   }
   Variant* cells(std::size_t slotIndex) {
     return const_cast<Variant*>(static_cast<const RowStore*>(this)->cells(slotIndex));
   }
-  Variant* cellsOf(RowId id) { return cells(id - base_); }
+  Variant* cellsOf(RowId id) { return cells(indexOf(id)); }
   const Row& checkedSlot(RowId id) const;
   Row& checkedSlot(RowId id);
   // The chunk that holds the cells of slot `index` exists.
   void ensureChunk(std::size_t index);
+  // The slot the next row goes to: the last place left free, else a new one.
+  std::size_t nextSlot() const { return free_.empty() ? rows_.size() : free_.back(); }
   RowId addRow(std::span<Variant> values, std::int64_t seq, TUpdateStatus status);
   // Adds the row written into PendingCells.
   RowId commitPending(std::int64_t seq, TUpdateStatus status);
@@ -333,7 +348,9 @@ class RowStore {
   void unlinkIndex(Index& index, Slot s);
   // Replaces a live row's cells, moving it in every index whose key changed.
   void replaceCells(RowId id, std::vector<Variant>& values);
-  void dropRow(RowId id);
+  // Takes a row out of the store. Its place is free for the next row, unless keepPlace: a
+  // merged deletion keeps it, for RestoreMerged to bring the row back there.
+  void dropRow(RowId id, bool keepPlace = false);
   void setStatus(RowId id, TUpdateStatus status);
   void renumber();
   std::int64_t seqBefore(RowId before);
@@ -345,8 +362,14 @@ class RowStore {
   int autoIncColumn_ = -1;
   std::int64_t autoInc_ = 1;
   bool logChanges_ = true;
-  RowId base_ = 0;  // id of rows_[0]
+  RowId base_ = 0;  // id of rows_[0] when the place was first used since the last Clear
   std::vector<Row> rows_;
+  // The id of each slot's row (of a dropped row whose place is kept too); kNoRow for a free one.
+  std::vector<RowId> ids_;
+  // Free places, the last one left on top.
+  std::vector<Slot> free_;
+  // Places taken again since the store was made.
+  std::uint64_t retaken_ = 0;
   std::vector<Chunk> chunks_;
   Slots natural_;                                // by seq
   std::vector<std::unique_ptr<Index>> orders_;  // [0] stands for the natural order; dropped ones are null

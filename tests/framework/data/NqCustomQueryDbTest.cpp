@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "ConnectionTestSupport.h"
@@ -346,6 +347,45 @@ TEST_F(CustomQueryDb, ARolledBackSavepointLeavesWhatTheQueryWroteSincePendingAga
   q->CommitUpdates();
   connection_->Commit();
   EXPECT_EQ(database_->QueryText("select list(CODIGO) from (select CODIGO from CLI order by CODIGO)"), "1,10,11,12");
+}
+
+// A row written before a savepoint is in the database whatever becomes of the savepoint, also when
+// it is merged after it (after a savepoint nested in it too): rolling back to the savepoint leaves
+// it merged, so the next apply does not write it twice, while a row written and merged since is
+// pending again.
+TEST_F(CustomQueryDb, ARolledBackSavepointKeepsMergedWhatWasWrittenBeforeIt) {
+  for (const int savepoints : {1, 2}) {
+    SCOPED_TRACE(std::to_string(savepoints) + " savepoints between the apply and the merge");
+    connection_->Execute(u"delete from CLI where CODIGO > 1");
+    TNqQuery* q = NewQuery(u"qryCli" + IntToStr(savepoints), u"select * from CLI");
+    q->SetTableName(u"CLI");
+    q->SetKeyFields(u"CODIGO");
+    q->Open();
+    auto add = [&](int code) {
+      q->Append();
+      q->FieldByName(u"CODIGO")->SetAsInteger(code);
+      q->FieldByName(u"NOME")->SetAsString(u"Cliente " + IntToStr(code));
+      q->Post();
+    };
+    connection_->StartTransaction();
+    add(10);
+    q->ApplyUpdates();
+    const String savepoint = connection_->SetSavepoint();
+    if (savepoints == 2) connection_->SetSavepoint();
+    q->CommitUpdates();
+    add(11);
+    q->ApplyUpdates();
+    q->CommitUpdates();
+    connection_->RollbackToSavepoint(savepoint);
+    String pending;
+    for (q->First(); !q->Eof(); q->Next())
+      if (q->UpdateStatus() != TUpdateStatus::usUnmodified) pending += q->FieldByName(u"CODIGO")->AsString() + u" ";
+    EXPECT_EQ(pending, u"11 ");
+    EXPECT_NO_THROW(q->ApplyUpdates());
+    q->CommitUpdates();
+    connection_->Commit();
+    EXPECT_EQ(database_->QueryText("select list(CODIGO) from (select CODIGO from CLI order by CODIGO)"), "1,10,11");
+  }
 }
 
 // The server drops the connection inside the transaction and the host's Rollback is the first to

@@ -22,8 +22,12 @@ constexpr daruz::TDateTime kMarch2 = 45353.5;  // 02/03/2024 12:00
 
 // Company 01: customers 000001 and ÀÉÎÕÜÇ, product 0000000001 and one of 20 characters, supplier
 // 000001, a stock centre of 20 characters holding the long product with a stored balance of 5.
+// Company 02: one customer, whose code another program led with NUL.
 const char* const kRows =
     "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+    "insert into EMP (CODIGO, NOME) values ('02', 'Dois');"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR) values ('02', ascii_char(0) || '001', 'Nulo', "
+    "  '45723174000110', 0);"
     "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR) values ('01', '000001', 'Papelaria', "
     "  '45723174000110', 0);"
     "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR) values ('01', 'ÀÉÎÕÜÇ', 'Acentos', "
@@ -46,7 +50,7 @@ std::vector<HostRow> Rows() {
   const std::string centro = U8(kCentro), produto = U8(kProduto);
   return {
       {"customer 000001", [](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(u"000001")); }, "1",
-       "select count(*) from CLI where CODIGO = '000001'", "1"},
+       "select count(*) from CLI where EMP_CODIGO = '01' and CODIGO = '000001'", "1"},
       {"customer 000001 and X", [](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(u"000001X")); }, "0",
        "select count(*) from CLI where CODIGO = '000001X'", "0"},
       {"customer of 63 characters", [=](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(long63)); }, "0",
@@ -119,6 +123,39 @@ std::vector<HostRow> Rows() {
        },
        "O campo FONE aceita até 15 caracteres; o texto tem 16.", "select count(*) from FRN where CODIGO = '000003'",
        "0"},
+
+      // A code not made of digits stops no draw: the next customer takes the greatest number's next.
+      {"customer drawn after 000ABC",
+       [](IFinanceiro& f) {
+         daruz::IPtr<daruz::ICliente> m = f.GetCliente();
+         m->Append();
+         m->SetCodigo(u"ABC");
+         m->SetNome(u"Letras");
+         m->SetCNPJCPF(u"60701190000104");
+         m->Post();
+         m->Append();
+         m->SetNome(u"Sorteado");
+         m->SetCNPJCPF(u"33000167000101");
+         m->Post();
+         return U8(m->GetCodigo());
+       },
+       "000002",
+       "select list(CODIGO) from (select CODIGO from CLI where EMP_CODIGO = '01' and NOME in ('Letras', "
+       "'Sorteado') order by CODIGO)",
+       "000002,000ABC"},
+      {"customer drawn after NUL001",
+       [](IFinanceiro& f) {
+         f.SetEmpresa(u"02");
+         daruz::IPtr<daruz::ICliente> m = f.GetCliente();
+         m->Append();
+         m->SetNome(u"Sorteado");
+         m->SetCNPJCPF(u"33000167000101");
+         const std::string answer = Refusal([&] { m->Post(); }, [&] {});
+         const std::u16string codigo = m->GetCodigo();
+         f.SetEmpresa(u"01");
+         return answer == "saved" ? U8(codigo) : answer;
+       },
+       "000001", "select list(CODIGO) from CLI where EMP_CODIGO = '02' and NOME = 'Sorteado'", "000001"},
 
       {"stock centre of 20 characters",
        [](IFinanceiro& f) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <thread>
 
 #include "RowStoreIds.h"
@@ -153,7 +155,7 @@ TEST_F(RowStoreTest, MergeMakesChangesPartOfTheData) {
 
 TEST(RowStoreRestoreMergedTest, MakesMergedChangesPendingOverLaterEdits) {
   enum class Pending { Insert, Modify, Delete };
-  enum class Then { Nothing, Edit, Delete, Clear };
+  enum class Then { Nothing, Edit, Delete, Clear, AddRow };
   struct Case {
     Pending pending;
     Then then;
@@ -172,6 +174,8 @@ TEST(RowStoreRestoreMergedTest, MakesMergedChangesPendingOverLaterEdits) {
       {Pending::Modify, Then::Delete, true, false, S::usDeleted, u"banana", u"zebra"},
       {Pending::Delete, Then::Nothing, true, false, S::usDeleted, u"banana", u"banana"},
       {Pending::Modify, Then::Clear, false, false, S::usUnmodified, nullptr, nullptr},
+      // The merged deletion keeps its place: the row added meanwhile goes elsewhere.
+      {Pending::Delete, Then::AddRow, true, false, S::usDeleted, u"banana", u"banana"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.pending) * 10 + static_cast<int>(c.then));
@@ -192,6 +196,7 @@ TEST(RowStoreRestoreMergedTest, MakesMergedChangesPendingOverLaterEdits) {
       case Then::Edit: store.Update(row, Row(store.Value(row, 0).ToInt32(), u"kiwi")); break;
       case Then::Delete: store.Delete(row); break;
       case Then::Clear: store.Clear(false); break;
+      case Then::AddRow: store.Append(Row(7, u"fig")); break;
     }
 
     store.RestoreMerged(journal);
@@ -199,7 +204,7 @@ TEST(RowStoreRestoreMergedTest, MakesMergedChangesPendingOverLaterEdits) {
     EXPECT_TRUE(journal.empty());
     EXPECT_EQ(store.Exists(row), c.exists);
     EXPECT_EQ(store.IsLive(row), c.live);
-    EXPECT_EQ(store.ChangeCount(), c.exists ? 1 : 0);
+    EXPECT_EQ(store.ChangeCount(), (c.exists ? 1 : 0) + (c.then == Then::AddRow ? 1 : 0));
     if (!c.exists) continue;
     EXPECT_EQ(store.Status(row), c.status);
     EXPECT_EQ(store.OriginalValues(row)[1].ToString(), c.original);
@@ -289,6 +294,59 @@ TEST(RowStoreOrdersTest, NaturalCursorKeepsItsRowWhileRowsComeAndGo) {
   EXPECT_EQ(store.Value(cursor.Next(), 0).ToInt32(), 4);
   EXPECT_EQ(cursor.Count(), 300);
   EXPECT_EQ(store.Value(cursor.RowAt(300), 0).ToInt32(), 300);
+}
+
+// A row that goes without having been part of the data leaves its place to the next row: a store
+// that takes a row and gives it up again and again keeps the cells it had, and the id of a row
+// given up names no row after it.
+TEST(RowStoreGivenUpTest, ARowGivenUpLeavesItsPlaceAndItsIdNamesNoOtherRow) {
+  struct Case {
+    const char* name;
+    std::function<void(RowStore&, RowId)> giveUp;
+  };
+  const Case cases[] = {
+      {"changes cancelled", [](RowStore& store, RowId) { store.CancelChanges(); }},
+      {"row reverted", [](RowStore& store, RowId row) { store.RevertRow(row); }},
+      {"inserted row deleted", [](RowStore& store, RowId row) { store.Delete(row); }},
+      {"merged insert restored over its deletion",
+       [](RowStore& store, RowId row) {
+         RowStore::MergeJournal journal;
+         store.MergeRow(row, &journal);
+         store.Delete(row);
+         store.RestoreMerged(journal);
+       }},
+      {"merged row deleted with the log off",
+       [](RowStore& store, RowId row) {
+         store.MergeRow(row);
+         store.SetLogChanges(false);
+         store.Delete(row);
+         store.SetLogChanges(true);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowStore store(2);
+    const int byName = store.AddIndex({{1, false, false}}, true);
+    store.Load(Row(1, u"banana"));
+    const std::size_t cells = store.CellBytes();
+    std::set<RowId> given;
+    for (int i = 0; i < 1000; ++i) {
+      // The unique name is free again only when the row before went.
+      const RowId row = store.Append(Row(100 + i, u"kiwi"));
+      c.giveUp(store, row);
+      ASSERT_FALSE(store.Exists(row));
+      given.insert(row);
+    }
+    EXPECT_EQ(store.CellBytes(), cells);
+    EXPECT_EQ(store.ChangeCount(), 0);
+    const RowId next = store.Append(Row(2, u"kiwi"));
+    EXPECT_EQ(given.size(), 1000u);
+    EXPECT_EQ(given.count(next), 0u);
+    for (RowId row : given) ASSERT_FALSE(store.Exists(row));
+    EXPECT_EQ(Ids(store, RowStore::kNaturalOrder), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Ids(store, byName), (std::vector<int>{1, 2}));
+    EXPECT_EQ(store.Status(next), TUpdateStatus::usInserted);
+  }
 }
 
 TEST_F(RowStoreTest, RevertRowUndoesOneRow) {
