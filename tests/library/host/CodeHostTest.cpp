@@ -203,7 +203,7 @@ std::vector<HostRow> Rows() {
       // Blanks at a code's end are no part of it: dropped before the code is filled, in a look-up
       // and in a save alike.
       {"customer 1 and a blank", [](IFinanceiro& f) { return Found(f.GetCliente()->FindCodigo(u"1 ")); }, "1",
-       "select count(*) from CLI where CODIGO = '000001'", "1"},
+       "select count(*) from CLI where EMP_CODIGO = '01' and CODIGO = '000001'", "1"},
       {"item 1 and two blanks", [](IFinanceiro& f) { return Found(f.GetItens()->FindCodigo(u"1  ")); }, "1",
        "select count(*) from PRO where CODIGO = '0000000001'", "1"},
       {"supplier 1 and a blank", [](IFinanceiro& f) { return Found(f.GetFornecedor()->FindCodigo(u"1 ")); }, "1",
