@@ -22,7 +22,8 @@ class TdmdVtAdiantamentoCliente : public TRegistroDe<TEntityDataModule, IAdianta
   // by the library or by the database, stays in its insert or edit state with its old
   // LAN_CODIGO, to be corrected and posted again (Cancel gives it up).
   void Post() override;
-  // Removes the posting and the advance as one unit, audits; errors pass unchanged.
+  // Removes the posting and the advance as one unit, audits; errors pass unchanged, nothing
+  // removed and the advance current again.
   void Delete() override;
 
   // ---- IAdiantamentoCliente

@@ -96,11 +96,7 @@ void TdmdVtNotasFiscaisEntrada::Delete() {
   VerificaSelecionado(qryNFE);
   const String chave = LeTexto(u"CPG_CODIGO");
   const String texto = TextoAuditoria(u"Exclusão de Nota Fiscal a partir da DARuz.dll");
-  ComoUmaUnidade(qryNFE, [&] {
-    qryNFE->Delete();
-    AplicaExclusao(qryNFE);
-    GravaAuditoria(u"NFE", Intencao, chave, texto, 6);
-  });
+  ExcluiComoUmaUnidade(qryNFE, {}, [&] { GravaAuditoria(u"NFE", Intencao, chave, texto, 6); });
 }
 
 std::int32_t TdmdVtNotasFiscaisEntrada::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }

@@ -409,6 +409,9 @@ void TdmdVtContasaPagar::Delete() {
       GravaAuditoria(u"CPG", u"E", codigo, texto);
     });
   } catch (...) {
+    // The deletion merged before the failure is pending again after the unit's rollback: dropped,
+    // the payable is current again, its children still listing its rows.
+    qryCPG->CancelUpdates();
     // The tax payables the runs wrote went with the unit: none of them is exported.
     if (tributos) tributos->DescartaExportacao();
     throw;

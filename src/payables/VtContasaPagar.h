@@ -59,7 +59,8 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   // accounting export select.
   void Post() override;
   // Exception "Contas a Pagar já possui baixas. Não pode ser excluído." while a settlement is
-  // active. Database errors come back unchanged and the payable stays with its tax payables.
+  // active. Database errors come back unchanged and the payable stays with its tax payables,
+  // current again with nothing of the deletion pending.
   void Delete() override;
 
   // ---- IContasaPagar

@@ -65,7 +65,7 @@ void TdmdVtDespesasaPagar::Delete() {
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
   qryDCP->Delete();
-  AplicaEConfirma({qryDCP});
+  AplicaExclusao(qryDCP);
 }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,

@@ -22,8 +22,9 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar>
   // encontrada." for an unknown class or one without nature; else the line goes into the cache.
   void Post() override;
   // Exception "Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas." while
-  // the payable has an active settlement; else deletes at once. Database errors come back
-  // unchanged.
+  // the payable has an active settlement; else deletes at once, with the lines' pending changes.
+  // Database errors come back unchanged: the row is current again and the pending changes are
+  // dropped.
   void Delete() override;
 
   // ---- IDespesasaPagar

@@ -30,7 +30,7 @@ void TdmdVtDocContasaPagar::Post() {
 void TdmdVtDocContasaPagar::Delete() {
   VerificaSelecionado(qryCPD);
   qryCPD->Delete();
-  AplicaEConfirma({qryCPD});
+  AplicaExclusao(qryCPD);
 }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {

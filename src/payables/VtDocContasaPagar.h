@@ -20,7 +20,8 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
   // A row without Sequencial gets one more than the greatest of the payable's documents. The row
   // goes into the cache only. Errors come back reworded by TraduzErroBanco.
   void Post() override;
-  // Deletes the current document at once; database errors come back unchanged.
+  // Deletes the current document at once, with the documents' pending changes; database errors
+  // come back unchanged, the document current again and the pending changes dropped.
   void Delete() override;
 
   // ---- IDocContasaPagar

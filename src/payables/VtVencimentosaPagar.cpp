@@ -111,7 +111,7 @@ void TdmdVtVencimentosaPagar::Delete() {
     if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(*Conexao(), LeTexto(u"CPG_CODIGO"));
     Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
     qryVCP->Delete();
-    AplicaEConfirma({qryVCP});
+    AplicaExclusao(qryVCP);
   });
 }
 

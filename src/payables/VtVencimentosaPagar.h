@@ -29,7 +29,7 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   // Checks the row and its settlements ("Vencimento já possui baixas. Não pode ser excluído."),
   // then, with "TRIBUTOSONLINE", removes the payable's open tax payables, audits and deletes the
   // row at once with every pending instalment change, as one unit. Database errors come back
-  // unchanged.
+  // unchanged with nothing stored: the row is current again and the pending changes are dropped.
   void Delete() override;
 
   // ---- IVencimentosaPagar

@@ -33,7 +33,8 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   // the posting in insert or edit state again.
   void Post() override;
   // Removes the export first (its errors stop the deletion), then deletes the posting (its rows
-  // go with it) and audits as one unit. Database errors come back unchanged.
+  // go with it) and audits as one unit. Database errors come back unchanged, nothing deleted and
+  // the posting current again.
   void Delete() override;
 
   // ---- ILancamentos
