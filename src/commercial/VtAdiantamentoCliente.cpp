@@ -90,26 +90,19 @@ void TdmdVtAdiantamentoCliente::Delete() {
   VerificaSelecionado(qryACL);
   const String codigo = GetCodigo();
   const String empresa = EmpresaDaSessao();
-  try {
-    ComoUmaUnidade(qryACL, [&] {
-      DesvinculaLAN(empresa, codigo, u"ACL");
-      ExcluirLAN(empresa, LeTexto(u"LAN_CODIGO"));
-      const String texto = TTextoAuditoria()
-                               .Linha(u"[DADOS]")
-                               .Campo(u"EMPRESA", empresa)
-                               .Campo(u"CODIGO", codigo)
-                               .Linha(u"Excluído através da DARuz.dll")
-                               .Texto();
-      qryACL->Delete();
-      AplicaExclusao(qryACL);
-      GravaAuditoria(u"ACL", u"E", codigo, texto);
-    });
-  } catch (...) {
-    // The deletion merged before the failure is pending again after the unit's rollback: dropped,
-    // the advance is current again with its posting.
-    qryACL->CancelUpdates();
-    throw;
-  }
+  ExcluiComoUmaUnidade(qryACL, [&] {
+    DesvinculaLAN(empresa, codigo, u"ACL");
+    ExcluirLAN(empresa, LeTexto(u"LAN_CODIGO"));
+    const String texto = TTextoAuditoria()
+                             .Linha(u"[DADOS]")
+                             .Campo(u"EMPRESA", empresa)
+                             .Campo(u"CODIGO", codigo)
+                             .Linha(u"Excluído através da DARuz.dll")
+                             .Texto();
+    qryACL->Delete();
+    AplicaExclusao(qryACL);
+    GravaAuditoria(u"ACL", u"E", codigo, texto);
+  });
 }
 
 void TdmdVtAdiantamentoCliente::SetCentroResultados(const String& Value) {

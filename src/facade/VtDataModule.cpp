@@ -437,15 +437,26 @@ void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function
 
 void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas,
                                              const std::function<void()>& Auditoria) {
+  ExcluiComoUmaUnidade(Principal, [&] {
+    Principal->Delete();
+    AplicaExclusao(Principal, Filhas);
+    Auditoria();
+  });
+}
+
+void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo) {
+  const TBytes registro = Principal->Bookmark();
   try {
-    ComoUmaUnidade(Principal, [&] {
-      Principal->Delete();
-      AplicaExclusao(Principal, Filhas);
-      Auditoria();
-    });
+    ComoUmaUnidade(Principal, Passo);
   } catch (...) {
-    // The deletion merged before the refusal is pending again after the unit's rollback.
+    // The deletion merged before the refusal is pending again after the unit's rollback: dropped,
+    // and the cursor, left on the row after the deleted one, goes back to it.
     Principal->CancelUpdates();
+    try {
+      if (!registro.empty()) Principal->SetBookmark(registro);
+    } catch (const Exception&) {
+      // The first error is the one to raise.
+    }
     throw;
   }
 }

@@ -181,6 +181,10 @@ class TEntityDataModule : public TComponent {
   // again as it came.
   static void ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas,
                                    const std::function<void()>& Auditoria);
+  // The same for a deletion whose steps are the module's own: Passo deletes on Principal, applies
+  // and audits. When it fails, Principal's cached changes are dropped and the record Principal
+  // was on is current again; the error is raised again as it came.
+  static void ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo);
 
   // A query without owner bound to the module's connection (Conexao), with its SQL (not
   // opened).

@@ -396,7 +396,7 @@ void TdmdVtContasaPagar::Delete() {
 
   std::unique_ptr<TDataModuleTributosCPG> tributos;
   try {
-    ComoUmaUnidade(qryCPG, [&] {
+    ExcluiComoUmaUnidade(qryCPG, [&] {
       if (online) ExcluiImpostosVinculados(*Conexao(), codigo);
       RemovePostingsFromAccounting(*Conexao(), {Variant(EmpresaDaSessao()), Variant(codigo)}, estabelecimento, tolCPG);
       qryCPG->Delete();
@@ -409,9 +409,6 @@ void TdmdVtContasaPagar::Delete() {
       GravaAuditoria(u"CPG", u"E", codigo, texto);
     });
   } catch (...) {
-    // The deletion merged before the failure is pending again after the unit's rollback: dropped,
-    // the payable is current again, its children still listing its rows.
-    qryCPG->CancelUpdates();
     // The tax payables the runs wrote went with the unit: none of them is exported.
     if (tributos) tributos->DescartaExportacao();
     throw;

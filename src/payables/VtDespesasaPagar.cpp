@@ -64,8 +64,10 @@ void TdmdVtDespesasaPagar::Delete() {
   VerificaSelecionado(qryDCP);
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
-  qryDCP->Delete();
-  AplicaExclusao(qryDCP);
+  ExcluiComoUmaUnidade(qryDCP, [this] {
+    qryDCP->Delete();
+    AplicaExclusao(qryDCP);
+  });
 }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,

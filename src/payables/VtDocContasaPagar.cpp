@@ -29,8 +29,10 @@ void TdmdVtDocContasaPagar::Post() {
 
 void TdmdVtDocContasaPagar::Delete() {
   VerificaSelecionado(qryCPD);
-  qryCPD->Delete();
-  AplicaExclusao(qryCPD);
+  ExcluiComoUmaUnidade(qryCPD, [this] {
+    qryCPD->Delete();
+    AplicaExclusao(qryCPD);
+  });
 }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {

@@ -106,7 +106,7 @@ void TdmdVtVencimentosaPagar::Delete() {
   // payable's tax payables.
   VerificaSelecionado(qryVCP);
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser excluído.");
-  ComoUmaUnidade(qryVCP, [this] {
+  ExcluiComoUmaUnidade(qryVCP, [this] {
     // The payable's tax payables are rebuilt by its next Post.
     if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(*Conexao(), LeTexto(u"CPG_CODIGO"));
     Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));

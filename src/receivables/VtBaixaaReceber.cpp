@@ -263,21 +263,14 @@ void TdmdVtBaixaaReceber::RemoveBaixa(const std::function<void()>& Audita) {
   VerificaSelecionado(principal);
   AbreVencimento(ParcelaAtual());
   RemovePostingsFromAccounting(*Conexao(), ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
-  try {
-    ComoUmaUnidade(principal, [&] {
-      ExcluiLancamentos();
-      Audita();
-      const TParcela vencimento = ParcelaAtual();
-      principal->Delete();
-      AplicaExclusao(principal);
-      RecalculaQuitado(vencimento);
-    });
-  } catch (...) {
-    // The deletion merged before the failure is pending again after the unit's rollback: dropped,
-    // the settlement is current again.
-    principal->CancelUpdates();
-    throw;
-  }
+  ExcluiComoUmaUnidade(principal, [&] {
+    ExcluiLancamentos();
+    Audita();
+    const TParcela vencimento = ParcelaAtual();
+    principal->Delete();
+    AplicaExclusao(principal);
+    RecalculaQuitado(vencimento);
+  });
 }
 
 void TdmdVtBaixaaReceber::CancelaBaixa(TDateTime aData, const String& aMotivo, const std::function<void()>& Audita) {
