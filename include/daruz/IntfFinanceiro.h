@@ -245,10 +245,10 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // modules give up a record the database refuses at once. A Post stores its record whole or not at
 // all, its audit row included (a refused audit row refuses the save), inside the host's transaction
 // too: one refused there takes back its own rows alone, the host's earlier work stays, and the
-// host's Commit stores no row of the refused record. A Delete that raises has deleted nothing. A
-// child row's Post or Delete writes the row's audit row at once; when that is refused the row stays
-// as it was (in its insert or edit state, or not deleted) and nothing of it goes with the master's
-// save. Cancel of a record leaves the module as if the record had never been appended, its child
+// host's Commit stores no row of the refused record. A Delete that raises has deleted nothing: the
+// record is current again and nothing of the deletion goes with the module's next save. A child
+// row's Post or Delete writes the row's audit row at once; when that is refused the row stays as it
+// was (in its insert or edit state, or not deleted) and nothing of it goes with the master's save. Cancel of a record leaves the module as if the record had never been appended, its child
 // rows (an invoice's lines, an order's items) included; Cancel of a child row gives up that row
 // alone. Append gives up a record left unsaved the same way. A code drawn within a save that the host rolls back, or
 // within a Post that is refused, is drawn again by the next save; a receivable or a sales order
