@@ -392,7 +392,8 @@ class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
   static constexpr TGUID IID = MakeGUID("{1E58976D-0E8E-4373-BBF3-D51CC328A3A7}");
   virtual bool Open() = 0;
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once.
+  // Cancels the current instalment and writes the pending instalment changes at once; when that
+  // raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Deletes every settlement of the current instalment and their postings and reopens it, at once.
   virtual bool ExluirTodasBaixas() = 0;
@@ -435,7 +436,8 @@ class DARUZ_PUBLIC IVencimentosChequesaReceber : public IDBEditAndNavigateAction
   static constexpr TGUID IID = MakeGUID("{2B5857CD-E3EE-4DA1-8C87-0BC53DB16161}");
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once.
+  // Cancels the current instalment and writes the pending instalment changes at once; when that
+  // raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Value less active settlements of cheques not returned, read from the database. A cancelled
   // instalment takes no settlement, whatever this answers.
@@ -474,7 +476,8 @@ class DARUZ_PUBLIC IVencimentosCartoesaReceber : public IDBEditAndNavigateAction
   static constexpr TGUID IID = MakeGUID("{EC9A4EDF-BFDE-4B8F-8B33-127D15F4FE6B}");
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once.
+  // Cancels the current instalment and writes the pending instalment changes at once; when that
+  // raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Value less active settlements, read from the database. A cancelled instalment takes no
   // settlement, whatever this answers.
@@ -1100,6 +1103,8 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // Whether the supplier has an instalment of that due date and value; keeps no row selected.
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
+  // Cancels the current instalment and writes the pending instalment changes at once; when that
+  // raises nothing is stored and no later save of the payable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Whether the current instalment has active settlements.
   virtual bool ExisteBaixas() = 0;

@@ -23,8 +23,10 @@ void TdmdVtCentroEstoque::Open() { AbreComCondicao(qryCES, u"EMP_Codigo is null"
 
 void TdmdVtCentroEstoque::Delete() {
   VerificaSelecionado(qryCES);
-  qryCES->Delete();
-  AplicaExclusao(qryCES);
+  ExcluiComoUmaUnidade(qryCES, [this] {
+    qryCES->Delete();
+    AplicaExclusao(qryCES);
+  });
 }
 
 void TdmdVtCentroEstoque::Post() {

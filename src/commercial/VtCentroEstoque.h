@@ -17,7 +17,8 @@ class TdmdVtCentroEstoque : public TRegistroDe<TEntityDataModule, ICentroEstoque
   // Draws the code of a centre without one (SequencialNeeded), then saves; a database error
   // comes back reworded by TraduzErroBanco, the centre still being edited.
   void Post() override;
-  // Deletes the current centre, whatever uses it; database errors come back unchanged.
+  // Deletes the current centre, whatever uses it; database errors come back unchanged, the centre
+  // current again.
   void Delete() override;
 
   // ---- ICentroEstoque

@@ -165,20 +165,14 @@ void TdmdVtNotasFiscaisSaida::Delete() {
   Intencao = u"E";
   const String codigo = GetCODIGO();
   const String texto = TextoAuditoria(u"Exclusão de Nota Fiscal a partir da DARuz.dll");
-  qryNFS->Delete();
   // The schema deletes the stored lines. Unsaved line changes are not applied (they would be
   // written under an invoice that no longer exists): they stay while the deletion can still
-  // fail, and go when the lines are opened again.
-  try {
-    ComoUmaUnidade(qryNFS, [&] {
-      AplicaAtualizacoes(qryNFS);
-      GravaAuditoria(u"NFS", Intencao, codigo, texto, 6);
-    });
-  } catch (...) {
-    // The invoice is current again.
-    qryNFS->CancelUpdates();
-    throw;
-  }
+  // fail, and go when the lines are opened again. A failure leaves the invoice current again.
+  ExcluiComoUmaUnidade(qryNFS, [&] {
+    qryNFS->Delete();
+    AplicaAtualizacoes(qryNFS);
+    GravaAuditoria(u"NFS", Intencao, codigo, texto, 6);
+  });
   qryNFS->CommitUpdates();
   AbreFilhos();
 }

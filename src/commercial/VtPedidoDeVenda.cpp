@@ -276,6 +276,7 @@ void TdmdVtPedidoDeVenda::Delete() {
   // no longer exists.
   DescartaFilhos();
   qryPEV->CheckServer();
+  const TBytes registro = qryPEV->Bookmark();
   try {
     const TTransacaoPropria propria(*this);
     TUnidadeEstoque unidade(qryPEV->Server());
@@ -288,7 +289,7 @@ void TdmdVtPedidoDeVenda::Delete() {
     unidade.Confirma();
   } catch (...) {
     // The order is current again.
-    qryPEV->CancelUpdates();
+    DesfazExclusao(qryPEV, registro);
     throw;
   }
   qryPEV->CommitUpdates();

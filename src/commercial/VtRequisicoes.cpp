@@ -115,12 +115,14 @@ void TdmdVtRequisicoes::Delete() {
   qryRIT->CheckServer();
   const TTransacaoPropria propria(*this);
   TUnidadeEstoque unidade(qryRIT->Server());
+  const TBytes registro = qryRIT->Bookmark();
   qryRIT->Delete();
   try {
     AplicaAtualizacoes(qryRIT);
     unidade.Confirma();
   } catch (...) {
-    qryRIT->CancelUpdates();
+    // The requisition is current again.
+    DesfazExclusao(qryRIT, registro);
     throw;
   }
   qryRIT->CommitUpdates();

@@ -449,11 +449,38 @@ void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, const std::fun
   try {
     ComoUmaUnidade(Principal, Passo);
   } catch (...) {
-    // The deletion merged before the refusal is pending again after the unit's rollback: dropped,
-    // and the cursor, left on the row after the deleted one, goes back to it.
+    // The deletion merged before the refusal is pending again after the unit's rollback.
+    DesfazExclusao(Principal, registro);
+    throw;
+  }
+}
+
+void TEntityDataModule::DesfazExclusao(TNqQuery* Principal, const TBytes& Registro) {
+  try {
     Principal->CancelUpdates();
+    // The cursor, left on the row after the deleted one, goes back to it.
+    if (!Registro.empty()) Principal->SetBookmark(Registro);
+  } catch (const Exception&) {
+    // The deletion's own error is the one the caller raises.
+  }
+}
+
+void TEntityDataModule::AlteraComoUmaUnidade(TNqQuery* Query, std::initializer_list<StringView> Colunas,
+                                             const std::function<void()>& Altera,
+                                             const std::function<void()>& Passo) {
+  std::vector<Variant> anteriores;
+  for (StringView coluna : Colunas) anteriores.push_back(Query->FieldByName(String(coluna))->Value());
+  Altera();
+  try {
+    ComoUmaUnidade(Query, Passo);
+  } catch (...) {
+    // The unit's rollback left the change pending again: the columns are written back, so what
+    // stays pending is what was before.
     try {
-      if (!registro.empty()) Principal->SetBookmark(registro);
+      Query->Edit();
+      std::size_t i = 0;
+      for (StringView coluna : Colunas) Query->FieldByName(String(coluna))->SetValue(anteriores[i++]);
+      Query->Post();
     } catch (const Exception&) {
       // The first error is the one to raise.
     }

@@ -185,6 +185,18 @@ class TEntityDataModule : public TComponent {
   // and audits. When it fails, Principal's cached changes are dropped and the record Principal
   // was on is current again; the error is raised again as it came.
   static void ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo);
+  // After a deletion on Principal failed: its cached changes are dropped (the deleted row comes
+  // back) and the record at Registro, Principal's bookmark taken before the Delete, is current
+  // again. Raises nothing.
+  static void DesfazExclusao(TNqQuery* Principal, const TBytes& Registro);
+
+  // A change of the current row of Query made at once as one unit (a cancellation): Altera edits
+  // the row and posts it into the cache, then Passo (the applies, the audit row) runs under
+  // ComoUmaUnidade. When the unit fails nothing of it is stored and the columns Colunas go back to
+  // what they held before Altera, so no later save of the master carries the change; the error is
+  // raised again as it came.
+  static void AlteraComoUmaUnidade(TNqQuery* Query, std::initializer_list<StringView> Colunas,
+                                   const std::function<void()>& Altera, const std::function<void()>& Passo);
 
   // A query without owner bound to the module's connection (Conexao), with its SQL (not
   // opened).

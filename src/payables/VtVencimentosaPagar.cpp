@@ -119,11 +119,13 @@ void TdmdVtVencimentosaPagar::CancelarVencimento(TDateTime aData, const String& 
   Intencao = u"C";
   SalvaProtegido(qryVCP, TRecuperacaoSalvar::rsNada, [&] {
     if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser cancelado.");
-    qryVCP->Edit();
-    GravaData(u"DTCANCEL", aData);
-    GravaTexto(u"MOTCANCEL", aMotivo);
-    qryVCP->Post();
-    ComoUmaUnidade(qryVCP, [this] {
+    const auto cancela = [&] {
+      qryVCP->Edit();
+      GravaData(u"DTCANCEL", aData);
+      GravaTexto(u"MOTCANCEL", aMotivo);
+      qryVCP->Post();
+    };
+    AlteraComoUmaUnidade(qryVCP, {u"DTCANCEL", u"MOTCANCEL"}, cancela, [this] {
       AplicaEConfirma({qryVCP});
       Audita(u"CANCELVCP", u"C", DateTimeToStr(LeData(u"DATA")), FormatFloat(u"0.00", LeReal(u"VALOR")));
     });

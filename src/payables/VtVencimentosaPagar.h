@@ -40,8 +40,9 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   bool Open() override;
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets
   // the cancellation date and motive, writes every pending instalment change at once with the
-  // audit row (module "CANCELVCP"), as one unit; when that fails nothing of it is stored and the
-  // changes stay pending in the cache.
+  // audit row (module "CANCELVCP"), as one unit; when that fails nothing of it is stored, the
+  // row's cancellation date and motive go back to what they held and the other changes stay
+  // pending in the cache.
   void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
   // Whether the current instalment's active settlements add up to a cent or more.
   bool ExisteBaixas() override;

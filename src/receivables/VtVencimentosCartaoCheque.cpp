@@ -72,11 +72,13 @@ void TdmdVtVencimentosCartaoCheque::CancelaVencimento(TDateTime aData, const Str
   TNqQuery* query = QueryPrincipal();
   VerificaSelecionado(query);
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser cancelado.");
-  query->Edit();
-  GravaData(u"DTCANCEL", aData);
-  GravaTexto(u"MOTCANCEL", aMotivo);
-  query->Post();
-  ComoUmaUnidade(query, [this, query] {
+  const auto cancela = [&] {
+    query->Edit();
+    GravaData(u"DTCANCEL", aData);
+    GravaTexto(u"MOTCANCEL", aMotivo);
+    query->Post();
+  };
+  AlteraComoUmaUnidade(query, {u"DTCANCEL", u"MOTCANCEL"}, cancela, [this, query] {
     AplicaEConfirma({query});
     TAuditoriaLight::GeraAuditoria(u"CANCEL" + fTabela, u"C", LeTexto(u"CRE_CODIGO"),
                                    u"Cancelado através da DARuz.dll;", {u"VENCIMENTO", fNomeCancelamento, u"VALOR"},

@@ -97,11 +97,13 @@ void TdmdVtVencimentosaReceber::Delete() {
 void TdmdVtVencimentosaReceber::CancelarVencimento(TDateTime aData, const String& aMotivo) {
   Intencao = u"C";
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser cancelado.");
-  qryVDR->Edit();
-  GravaData(u"DTCANCEL", aData);
-  GravaTexto(u"MOTCANCEL", aMotivo);
-  qryVDR->Post();
-  ComoUmaUnidade(qryVDR, [this] {
+  const auto cancela = [&] {
+    qryVDR->Edit();
+    GravaData(u"DTCANCEL", aData);
+    GravaTexto(u"MOTCANCEL", aMotivo);
+    qryVDR->Post();
+  };
+  AlteraComoUmaUnidade(qryVDR, {u"DTCANCEL", u"MOTCANCEL"}, cancela, [this] {
     AplicaEConfirma({qryVDR});
     TAuditoriaLight::GeraAuditoria(u"CANCELVDR", u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
                                    {u"VENCIMENTO", u"TITULO", u"VALOR"},

@@ -32,8 +32,9 @@ class TdmdVtVencimentosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IVe
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets the
   // cancellation date and motive and writes every pending instalment change at once with the
-  // audit row (module "CANCELVDR"), as one unit; when that fails nothing of it is stored and the
-  // changes stay pending in the cache.
+  // audit row (module "CANCELVDR"), as one unit; when that fails nothing of it is stored, the
+  // row's cancellation date and motive go back to what they held and the other changes stay
+  // pending in the cache.
   void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
   // Deletes the postings of the instalment's settlements, marks it open and deletes all its
   // settlements (cancelled ones too), at once on the database; the cached row keeps its QUITADO.

@@ -63,6 +63,12 @@ TEST_F(PayableChildrenTest, Instalment_ACancellationRefusedAtItsAuditRowStoresNo
   const AuditRefusal recusa(*Connection(), u"new.Modulo = 'CANCELVCP'");
   EXPECT_TRUE(AuditRefusal::Refused(Failure([&] { instalments_->CancelarVencimento(EncodeDate(2015, 4, 1), u"x"); })));
   EXPECT_EQ(Rows("select count(*) from VCP where DTCANCEL is null"), u"1");
+  // Nor does the payable's next save carry it.
+  payable_->Edit(false);
+  payable_->SetDocumento(u"NF-revisto");
+  EXPECT_EQ(Failure([&] { payable_->Post(); }), u"");
+  EXPECT_EQ(Rows("select count(*) from VCP where DTCANCEL is null"), u"1");
+  EXPECT_EQ(Rows("select DOCUMENTO from CPG"), u"NF-revisto");
 }
 
 TEST_F(PayableChildrenTest, Instalment_FindAndFindByValue) {

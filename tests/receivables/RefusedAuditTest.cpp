@@ -208,6 +208,15 @@ TEST_F(RefusedAudit, AnInstalmentsCancellationRefusedAtItsAuditRowStoresNothing)
     EXPECT_TRUE(AuditRefusal::Refused(Failure(c.cancel)));
     EXPECT_EQ(Committed(std::string("select count(*) from ") + c.table + " where DTCANCEL is null"), "1");
   }
+  // Nothing of the refused cancellations waits in the modules for the receivable's next save.
+  receivable_->Edit();
+  receivable_->SetDocumento(u"Revisto");
+  EXPECT_EQ(Failure([&] { receivable_->Post(); }), u"");
+  for (const char* table : {"VDR", "VHR", "VCR"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(Committed(std::string("select count(*) from ") + table + " where DTCANCEL is null"), "1");
+  }
+  EXPECT_EQ(Committed("select DOCUMENTO from CRE"), "Revisto");
 }
 
 }  // namespace
