@@ -16,6 +16,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -97,8 +98,18 @@ void FillCustomer(daruz::ICliente& customers, const std::u16string& name, const 
 int RunScenario(const std::string& test, const std::string& path) {
   const std::string filter = "--gtest_filter=FacadePluginsScenario." + test;
   const std::string database = std::string(kScenarioDatabase) + "=" + path;
+  // A scenario unloads plugins: what they made for the life of the process (their facades) was
+  // made by code no longer mapped, which no leak suppression can name, and a sanitizer's leak
+  // check at the exit spends minutes on it. A scenario checks no leaks.
+  std::string sanitizer = "ASAN_OPTIONS=detect_leaks=0";
   std::vector<char*> environment;
-  for (char** variable = environ; *variable != nullptr; ++variable) environment.push_back(*variable);
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::string_view(*variable).starts_with("ASAN_OPTIONS="))
+      sanitizer = std::string(*variable) + ":detect_leaks=0";
+    else
+      environment.push_back(*variable);
+  }
+  environment.push_back(sanitizer.data());
   environment.push_back(const_cast<char*>(database.c_str()));
   environment.push_back(nullptr);
   char self[] = "/proc/self/exe";
