@@ -233,6 +233,46 @@ std::vector<HostRow> RefusedRows() {
   return rows;
 }
 
+// Two records saved through one kept module, the second deleted at once and refused at its audit
+// row (outside the host's transaction and inside it): the second stays current, and the host's
+// next edit through the module stores that record alone, deleting nothing.
+std::vector<HostRow> RefusedDeletionRows() {
+  std::vector<HostRow> rows;
+  int n = 0;
+  for (const Registry& r : Registries()) {
+    // A sales order's tag change is no refusal-free edit (the rule refuses its customer).
+    if (r.table == "PEV") continue;
+    for (const bool transaction : {false, true}) {
+      const std::string suffix = " #d" + std::to_string(++n);
+      const std::u16string tag = daruz::FromUtf8(suffix);
+      const Registry registry = r;
+      auto host = [registry, transaction, tag](daruz::IFinanceiro& f) {
+        Kept kept = registry.keep(f);
+        kept.append(u"Primeiro" + tag);
+        kept.post();
+        kept.append(u"Segundo" + tag);
+        kept.post();
+        const std::u16string second = kept.code();
+        if (transaction) f.StartTransaction();
+        std::string answer = Refused(kept.erase);
+        answer += kept.code() == second ? ", current" : ", not current";
+        kept.edit();
+        kept.refuse(u"Revisto" + tag);
+        answer += ", " + Refused(kept.post);
+        if (transaction) f.Commit();
+        return answer;
+      };
+      rows.push_back({std::string(r.name) + ", a deletion without a find" +
+                          (transaction ? ", in the host's transaction" : ""),
+                      host, "refused, current, stored",
+                      "select coalesce(cast(list(T, ',') as varchar(500)), '') from (select " + r.tagColumn +
+                          " as T from " + r.table + " where " + r.tagColumn + " like '%" + suffix + "' order by CODIGO)",
+                      "Primeiro" + suffix + ",Revisto" + suffix});
+    }
+  }
+  return rows;
+}
+
 // A customer stored by another program with NUL in its name, edited by the host (outside its
 // transaction and inside it): the new phone is stored, the name stays as it was, and the audit
 // row shows the NUL as "<U+0000>".
@@ -268,6 +308,14 @@ class RefusedAuditHost : public LoadedLibraryTest {};
 TEST_F(RefusedAuditHost, APostOrDeleteRefusedAtItsAuditRowChangesNothing) {
   EmbeddedDatabase database(SchemaScripts() + kRefusal);
   const std::vector<HostRow> rows = RefusedRows();
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+  database.Detach();
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+}
+
+TEST_F(RefusedAuditHost, ADeletionRefusedAtItsAuditRowLeavesItsRecordCurrentForTheNextEdit) {
+  EmbeddedDatabase database(SchemaScripts() + kRefusal);
+  const std::vector<HostRow> rows = RefusedDeletionRows();
   const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
   database.Detach();
   ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
