@@ -124,9 +124,7 @@ int Digitos(std::int64_t n) { return static_cast<int>(IntToStr(n).size()); }
 // The code without the blanks at its end (the database compares codes without them) when the
 // rest is made of digits only; "" for any other code.
 String CodigoDeDigitos(StringView codigo) {
-  std::size_t fim = codigo.size();
-  while (fim > 0 && codigo[fim - 1] == u' ') --fim;
-  String digitos(codigo.substr(0, fim));
+  String digitos = TrimTrailingSpaces(codigo);
   return !digitos.empty() && SomenteDigitos(digitos) == digitos ? digitos : String();
 }
 
@@ -245,6 +243,17 @@ struct TGeracao {
   }
 };
 
+// CodigoDeDigitosDescendo over the codes of the rows under W, read again from the greatest down
+// by g's query (left open).
+String CodigoDeDigitosDosDados(const TGeracao& g, const TCondicao& w, std::int64_t& maior) {
+  g.query->Close();
+  g.query->SQL()->SetText(u"select " + g.campoCodigo + u" from " + g.tabelaDados + w.texto + u" order by " +
+                          g.campoCodigo + u" desc");
+  AtribuiParametros(g.query, w.parametros);
+  g.query->Open();
+  return CodigoDeDigitosDescendo(g.query, g.tamanhoResultado, maior);
+}
+
 // Plain mode: one more than the greatest number among the codes made of digits only (and the
 // ones after it); no transaction of its own.
 std::vector<String> GeraSimples(const TGeracao& g) {
@@ -263,11 +272,7 @@ std::vector<String> GeraSimples(const TGeracao& g) {
       // The greatest code is a number of the code's width: no code of that width is a greater one.
       maior = StrToInt64(digitos);
     } else if (!semCodigos) {
-      g.query->SQL()->SetText(u"select " + g.campoCodigo + u" from " + g.tabelaDados + w.texto + u" order by " +
-                              g.campoCodigo + u" desc");
-      AtribuiParametros(g.query, w.parametros);
-      g.query->Open();
-      CodigoDeDigitosDescendo(g.query, g.tamanhoResultado, maior);
+      CodigoDeDigitosDosDados(g, w, maior);
       g.query->Close();
     }
     const std::int64_t n = maior + 1;
@@ -384,13 +389,8 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
         if (CodigoDeDigitos(maior).empty()) {
           // Not a number: the greatest code of the width made of digits only, from the greatest
           // code down.
-          g.query->Close();
-          g.query->SQL()->SetText(u"select " + g.campoCodigo + u" from " + g.tabelaDados + w.texto + u" order by " +
-                                  g.campoCodigo + u" desc");
-          AtribuiParametros(g.query, w.parametros);
-          g.query->Open();
           std::int64_t numero = 0;
-          maior = CodigoDeDigitosDescendo(g.query, g.tamanhoResultado, numero);
+          maior = CodigoDeDigitosDosDados(g, w, numero);
         }
         if (!maior.empty()) {
           maximoDado = StrToInt64(Trim(Copy(maior, tamanhoPrefixoDados + 1)));
