@@ -88,7 +88,13 @@ TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
 // ---- TEntityDataModule
 
 TEntityDataModule::TEntityDataModule(TComponent* AOwner)
-    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {}
+    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
+  // A child's master was made first and found it already.
+  if (const auto* mestre = dynamic_cast<const TEntityDataModule*>(AOwner))
+    fFachada = mestre->fFachada;
+  else
+    fFachada = dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
+}
 
 TEntityDataModule::~TEntityDataModule() {
   // A connection that went first ended its transaction, and told the module so.
@@ -99,12 +105,6 @@ TEntityDataModule& TEntityDataModule::Registro() {
   TEntityDataModule* registro = this;
   while (auto* mestre = dynamic_cast<TEntityDataModule*>(registro->Owner())) registro = mestre;
   return *registro;
-}
-
-const TdmdVtFinanceiro* TEntityDataModule::FachadaDona() const {
-  const TComponent* dono = Owner();
-  while (const auto* mestre = dynamic_cast<const TEntityDataModule*>(dono)) dono = mestre->Owner();
-  return dynamic_cast<const TdmdVtFinanceiro*>(dono);
 }
 
 void TEntityDataModule::AcompanhaTransacao() {

@@ -350,7 +350,7 @@ class TEntityDataModule : public TComponent {
   // module that follows the transaction for its children too.
   TEntityDataModule& Registro();
   // The facade that owns the record module; nullptr when none does.
-  const TdmdVtFinanceiro* FachadaDona() const;
+  const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
   // The transaction followed ended: without reaching the database, what the module holds goes.
   void FimDaTransacao(bool committed) noexcept;
 
@@ -371,6 +371,8 @@ class TEntityDataModule : public TComponent {
   // The current connection and NumeroDaSessao when the module was made.
   TNqServerConnection* fConexao;
   std::uint64_t fSessao;
+  // Found once, when the module is made: a module keeps its owner, which outlives it.
+  const TdmdVtFinanceiro* fFachada = nullptr;
   // On the record module: whether it is on its connection's transaction listeners, and how many
   // TTransacaoPropria live.
   bool fAcompanhando = false;
