@@ -1,35 +1,54 @@
-// A getter of a kept entity module: what every call of the entity interface pays at its entry
-// (the session check, the acting facade) beside the getter itself. The customer is found once;
-// each iteration reads its name.
+// A getter of a kept entity module as a host calls it: what every call of the entity interface
+// pays at its entry (the session check, the acting facade) beside the getter itself. The host
+// loads libdaruz.so and sees only the public header; the customer is found once and each
+// iteration reads its name. DARUZ_BENCH_LIBRARY names another build of the library to load (the
+// same bench against an earlier commit's library).
 //
 // Instructions per call: the instructions that valgrind --tool=callgrind collects with
-// --toggle-collect='*::GetNome()' divided by the calls run (300 per repetition, 3 repetitions),
-// e.g.
-//   valgrind --tool=callgrind --toggle-collect='*::GetNome()' build-bench/bench/entries_bench
+// --toggle-collect='*GetNome*' (the library's entry of the operation) divided by the calls run
+// (300 per repetition, 3 repetitions), e.g.
+//   valgrind --tool=callgrind '--toggle-collect=non-virtual thunk to *::GetNome*' \
+//     build-bench/bench/entries_bench
 #include <benchmark/benchmark.h>
+#include <dlfcn.h>
 
-#include "FacadeOnDatabase.h"
-#include "HostReceivable.h"
-#include "facade/IntfFinanceiro.h"
-#include "receivables/ReceivablesModules.h"
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+
+#include "EmbeddedDatabase.h"
+#include "daruz/IntfFinanceiro.h"
 
 namespace {
 
-FacadeOnDatabase& Ambiente() {
-  static FacadeOnDatabase* ambiente = [] {
-    RegisterReceivablesModules();
-    return new FacadeOnDatabase(kHostCompanyRows);
-  }();
-  return *ambiente;
-}
+const char* const kCompany =
+    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
+    "  values ('01', '000001', 'Papelaria Central', '45723174000110', 0, 0, 0);";
+
+struct Host {
+  Host() : database(SchemaScripts() + kCompany) {
+    database.Detach();
+    const char* path = std::getenv("DARUZ_BENCH_LIBRARY");
+    void* library = dlopen(path != nullptr ? path : DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (library == nullptr) throw std::runtime_error(dlerror());
+    auto getFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(library, "GetFinanceiro"));
+    facade = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro());
+    facade->SetUsuarioBanco(u"SYSDBA");
+    facade->Open(daruz::FromUtf8(database.Path()));
+    facade->SetEmpresa(u"01");
+    customer = facade->GetCliente();
+    if (!customer->FindCodigo(u"000001")) throw std::runtime_error("the customer was not found");
+  }
+  EmbeddedDatabase database;
+  daruz::IPtr<daruz::IFinanceiro> facade;
+  daruz::IPtr<daruz::ICliente> customer;
+};
 
 void LeNomeDoCliente(benchmark::State& state) {
-  static const IPtr<ICliente> cliente = [] {
-    IPtr<ICliente> modulo = Ambiente().Facade().GetCliente();
-    modulo->FindCodigo(u"1");
-    return modulo;
-  }();
-  for (auto _ : state) benchmark::DoNotOptimize(cliente->GetNome());
+  // Kept until the process ends, as a host keeps its modules.
+  static Host* host = new Host();
+  for (auto _ : state) benchmark::DoNotOptimize(host->customer->GetNome());
   state.SetItemsProcessed(state.iterations());
 }
 

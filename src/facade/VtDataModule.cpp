@@ -158,12 +158,9 @@ void TEntityDataModule::VerificaSessao() const {
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
 }
 
-TFachadaAtuante TEntityDataModule::Entrada(const Char* Gravacao) const {
-  VerificaSessao();
-  const TdmdVtFinanceiro* fachada = FachadaDona();
-  if (Gravacao != nullptr && fachada != nullptr)
-    VerificaTransacaoDeOutraFachada(*fachada, String(ClassName()) + u"." + Gravacao, fConexao);
-  return TFachadaAtuante(fachada);
+void TEntityDataModule::VerificaGravacao(const Char* Gravacao) const {
+  if (fFachada != nullptr)
+    VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + Gravacao, fConexao);
 }
 
 TNqServerConnection* TEntityDataModule::Conexao() const {

@@ -116,8 +116,9 @@ class TEntityDataModule : public TComponent {
   // VerificaSessao; for a writing one (Gravacao names it: Post, Delete) also
   // VerificaTransacaoDeOutraFachada for the module's facade and connection, so that a record
   // refused for an open transaction it may not write in stays as it was. The answer makes the module's facade the
-  // calling thread's acting one until the operation ends.
-  TFachadaAtuante Entrada(const Char* Gravacao = nullptr) const;
+  // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter
+  // pays no call for it.
+  inline TFachadaAtuante Entrada(const Char* Gravacao = nullptr) const;
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
   virtual void EntradasVerificadas() noexcept = 0;
@@ -351,6 +352,8 @@ class TEntityDataModule : public TComponent {
   TEntityDataModule& Registro();
   // The facade that owns the record module; nullptr when none does.
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
+  // Entrada's check of a writing operation.
+  void VerificaGravacao(const Char* Gravacao) const;
   // The transaction followed ended: without reaching the database, what the module holds goes.
   void FimDaTransacao(bool committed) noexcept;
 

@@ -30,10 +30,6 @@ std::atomic<TNqSystem*> globalNqSystem{nullptr};
 std::mutex creationMutex;
 // The live facades, oldest first (guarded by creationMutex): the last is the session.
 std::vector<TdmdVtFinanceiro*> liveFacades;
-// Raised by every facade made or freed (written under creationMutex).
-std::atomic<std::uint64_t> sessionNumber{0};
-// The facade the thread's running operation acts for (TFachadaAtuante).
-thread_local const TdmdVtFinanceiro* fachadaAtuante = nullptr;
 
 // The live facade other than Facade whose transaction is open; nullptr when none. Needs
 // creationMutex.
@@ -124,17 +120,13 @@ TNqSystem* GlobalNqSystem() { return globalNqSystem.load(); }
 
 void SetGlobalNqSystem(TNqSystem* System) { globalNqSystem.store(System); }
 
-std::uint64_t NumeroDaSessao() { return sessionNumber.load(); }
+std::atomic<std::uint64_t> ContadorDeSessoes{0};
 
 IFinanceiro* CreateFinanceiro() { return new TdmdVtFinanceiro(nullptr); }
 
-TFachadaAtuante::TFachadaAtuante(const TdmdVtFinanceiro* Fachada) noexcept : fAnterior(fachadaAtuante) {
-  if (Fachada != nullptr) fachadaAtuante = Fachada;
-}
+__thread const TdmdVtFinanceiro* FachadaAtuanteDaThread = nullptr;
 
-TFachadaAtuante::~TFachadaAtuante() { fachadaAtuante = fAnterior; }
-
-const TdmdVtFinanceiro* FachadaAtuante() noexcept { return fachadaAtuante; }
+const TdmdVtFinanceiro* FachadaAtuante() noexcept { return FachadaAtuanteDaThread; }
 
 bool OutraFachadaEmTransacao(const TdmdVtFinanceiro& Fachada) {
   std::lock_guard lock(creationMutex);
@@ -154,7 +146,7 @@ void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const Stri
 }
 
 void VerificaEscritaDaFachadaAtuante(const String& Operacao, const TNqServerConnection* Conexao) {
-  if (const TdmdVtFinanceiro* atuante = fachadaAtuante) VerificaTransacaoDeOutraFachada(*atuante, Operacao, Conexao);
+  if (const TdmdVtFinanceiro* atuante = FachadaAtuanteDaThread) VerificaTransacaoDeOutraFachada(*atuante, Operacao, Conexao);
 }
 
 void InitializeVtFinanceiro() { SetGlobalNqSystem(nullptr); }
@@ -194,7 +186,7 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
   Application()->OnException = [](TObject*, const std::exception& e) { throw Exception(ExceptionMessage(e)); };
   SetGlobalNqSystem(dssMain);
   liveFacades.push_back(this);
-  ++sessionNumber;
+  ++ContadorDeSessoes;
 }
 
 TdmdVtFinanceiro::~TdmdVtFinanceiro() {
@@ -208,7 +200,7 @@ TdmdVtFinanceiro::~TdmdVtFinanceiro() {
       facade->fConexaoTransacao = nullptr;
       facade->fTransactions = 0;
     }
-  ++sessionNumber;
+  ++ContadorDeSessoes;
 }
 
 TdmdVtFinanceiro& TdmdVtFinanceiro::Sessao() {

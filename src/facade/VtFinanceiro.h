@@ -189,12 +189,18 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   std::atomic<bool> fTransacaoPerdida{false};
 };
 
+// The calling thread's acting facade (TFachadaAtuante). __thread, not thread_local: every entry of
+// an entity module reads and writes it, and __thread has no wrapper call to pay.
+extern __thread const TdmdVtFinanceiro* FachadaAtuanteDaThread;
+
 // Makes Fachada the calling thread's acting facade until it goes, when it gives back the one
 // before it; a null Fachada leaves the acting one as it is. Nests.
 class TFachadaAtuante {
  public:
-  explicit TFachadaAtuante(const TdmdVtFinanceiro* Fachada) noexcept;
-  ~TFachadaAtuante();
+  explicit TFachadaAtuante(const TdmdVtFinanceiro* Fachada) noexcept : fAnterior(FachadaAtuanteDaThread) {
+    if (Fachada != nullptr) FachadaAtuanteDaThread = Fachada;
+  }
+  ~TFachadaAtuante() { FachadaAtuanteDaThread = fAnterior; }
   TFachadaAtuante(const TFachadaAtuante&) = delete;
   TFachadaAtuante& operator=(const TFachadaAtuante&) = delete;
 
@@ -218,9 +224,11 @@ void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const Stri
 // The same for the calling thread's acting facade; nothing when none acts.
 void VerificaEscritaDaFachadaAtuante(const String& Operacao, const TNqServerConnection* Conexao = nullptr);
 
-// Raised by every facade made or freed: an entity module belongs to the session of the number
-// it was made under, and is refused once it changed. Safe from any thread.
-std::uint64_t NumeroDaSessao();
+// Raised by every facade made or freed (under the facades' lock): an entity module belongs to the
+// session of the number it was made under, and is refused once it changed. Read at every entry of
+// an entity module, so inline. Safe from any thread.
+extern std::atomic<std::uint64_t> ContadorDeSessoes;
+inline std::uint64_t NumeroDaSessao() { return ContadorDeSessoes.load(); }
 
 // A new facade without owner, as GetFinanceiro hands it out; nothing frees it.
 IFinanceiro* CreateFinanceiro();

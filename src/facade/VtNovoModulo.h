@@ -18,6 +18,12 @@
 // TFilhoDe's moves, which the overrides instantiate, run on the main query.
 #include "framework/data/NqQuery.h"
 
+inline TFachadaAtuante TEntityDataModule::Entrada(const Char* Gravacao) const {
+  if (NumeroDaSessao() != fSessao) VerificaSessao();
+  if (Gravacao != nullptr) VerificaGravacao(Gravacao);
+  return TFachadaAtuante(fFachada);
+}
+
 template <class M>
 class TModuloVerificado final : public TEntradasVerificadas<typename M::Entidade, M> {
  public:
