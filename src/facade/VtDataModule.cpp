@@ -88,7 +88,11 @@ TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
 // ---- TEntityDataModule
 
 TEntityDataModule::TEntityDataModule(TComponent* AOwner)
-    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {}
+    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
+  // A master makes its children in its constructor: it is already an entity module then.
+  fMestre = dynamic_cast<TEntityDataModule*>(AOwner);
+  if (fMestre != nullptr) fMestre->fFilhos.push_back(this);
+}
 
 TEntityDataModule::~TEntityDataModule() {
   // A connection that went first ended its transaction, and told the module so.
@@ -158,12 +162,45 @@ void TEntityDataModule::VerificaSessao() const {
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
 }
 
-TFachadaAtuante TEntityDataModule::Entrada(const Char* Gravacao) const {
+TFachadaAtuante TEntityDataModule::Entrada(TOperacao Tipo, const Char* Nome) const {
   VerificaSessao();
   const TdmdVtFinanceiro* fachada = FachadaDona();
-  if (Gravacao != nullptr && fachada != nullptr)
-    VerificaTransacaoDeOutraFachada(*fachada, String(ClassName()) + u"." + Gravacao, fConexao);
+  if (Tipo == TOperacao::Gravacao) {
+    if (fachada != nullptr)
+      VerificaTransacaoDeOutraFachada(*fachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
+                                      fConexao);
+    VerificaLinhasNaoGravadas(false);
+  } else if (Tipo == TOperacao::Movimento && fMestre != nullptr) {
+    VerificaLinhasNaoGravadas(true);
+  }
   return TFachadaAtuante(fachada);
+}
+
+void TEntityDataModule::VerificaLinhasNaoGravadas(bool Propria) const {
+  if (Propria && fQueryPrincipal != nullptr) {
+    const TDataSetState estado = fQueryPrincipal->State();
+    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) {
+      const String tabela = fQueryPrincipal->TableName();
+      String descricao = DescricaoTabela(tabela);
+      if (descricao.empty()) descricao = tabela;
+      throw EExpected(u"Há uma linha de " + descricao + u" não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|" +
+                      String(ClassName()) + u": the row of table " + tabela + u" is in " +
+                      (estado == TDataSetState::dsInsert ? u"insert" : u"edit") +
+                      u" state; only its own Post stores it");
+    }
+  }
+  for (const TEntityDataModule* filho : fFilhos) filho->VerificaLinhasNaoGravadas(true);
+}
+
+void TEntityDataModule::Notification(TComponent* Component, TOperation Operation) {
+  if (Operation == opRemove && !fFilhos.empty()) {
+    const auto filho = std::find(fFilhos.begin(), fFilhos.end(), Component);
+    if (filho != fFilhos.end()) {
+      (*filho)->fMestre = nullptr;
+      fFilhos.erase(filho);
+    }
+  }
+  TComponent::Notification(Component, Operation);
 }
 
 TNqServerConnection* TEntityDataModule::Conexao() const {

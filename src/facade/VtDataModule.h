@@ -101,7 +101,8 @@ class TTextoAuditoria {
 class TEntityDataModule : public TComponent {
  public:
   DARUZ_CLASS_NAME(TEntityDataModule)
-  // Takes the current connection and the session's number (NumeroDaSessao).
+  // Takes the current connection and the session's number (NumeroDaSessao); an entity module
+  // as owner notes it as one of its child modules.
   explicit TEntityDataModule(TComponent* AOwner);
   // Leaves the transaction it follows.
   ~TEntityDataModule() override;
@@ -112,12 +113,27 @@ class TEntityDataModule : public TComponent {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
-  // What each operation of the entity interface runs first (the overrides NovoModulo makes):
-  // VerificaSessao; for a writing one (Gravacao names it: Post, Delete) also
+  // What an operation of the entity interface does to the module's rows, as Entrada checks it.
+  enum class TOperacao : std::uint8_t {
+    Consulta,   // the others: getters, setters, finds, opens
+    Movimento,  // First, Last, Prior, Next, Append, Edit: leaves the current row or takes it up
+    Gravacao,   // Post, Delete
+  };
+  // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
+  // the operation's kind and name): VerificaSessao; for a Gravacao also
   // VerificaTransacaoDeOutraFachada for the module's facade and connection, so that a record
-  // refused for an open transaction it may not write in stays as it was. The answer makes the module's facade the
-  // calling thread's acting one until the operation ends.
-  TFachadaAtuante Entrada(const Char* Gravacao = nullptr) const;
+  // refused for an open transaction it may not write in stays as it was, and then
+  // VerificaLinhasNaoGravadas of the child modules; for a Movimento of a child module (one owned
+  // by its master) VerificaLinhasNaoGravadas of its own row and of its child modules. The answer
+  // makes the module's facade the calling thread's acting one until the operation ends.
+  TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr) const;
+  // A row is stored only through its own module's Post: raises EExpected "Há uma linha de
+  // <DescricaoTabela of the table> não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|
+  // <module>, ..." while the main query of a child module of this one (of their children in
+  // turn), and with Propria of this one, is in insert or edit state, before a master's save, a
+  // deletion or a move would post that row without its module's steps (number, derived columns,
+  // audit row). Changes nothing.
+  void VerificaLinhasNaoGravadas(bool Propria) const;
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
   virtual void EntradasVerificadas() noexcept = 0;
@@ -322,6 +338,9 @@ class TEntityDataModule : public TComponent {
   // start is open on its connection, the record module follows it, told once when it ends.
   void AcompanhaTransacao();
 
+  // Forgets a child module that leaves it.
+  void Notification(TComponent* Component, TOperation Operation) override;
+
   // Hooks of the steps, for a module to override; they do nothing here.
   // A master opens each of its child modules over its current record (a new one has no rows
   // yet), a child that is a master its own in turn; opening drops what a child held pending.
@@ -366,6 +385,10 @@ class TEntityDataModule : public TComponent {
   };
 
   TNqQuery* fQueryPrincipal = nullptr;
+  // The child modules it owns (noted as each is made, so no check walks the components) and the
+  // master that owns this one (nullptr for a record module).
+  std::vector<TEntityDataModule*> fFilhos;
+  TEntityDataModule* fMestre = nullptr;
   // The main query's fields declared narrower than their columns, with the columns' characters.
   std::vector<std::pair<const TNqField*, int>> fColunasMaiores;
   // The current connection and NumeroDaSessao when the module was made.
