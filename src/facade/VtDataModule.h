@@ -15,7 +15,9 @@
 // - the save step's error wording (TraduzErroBanco) with its recovery variants, and the audit
 //   text of the rows written to AUD.
 // - the editing steps of the entity interface (Append, Edit, Cancel; First to Bof of a child)
-//   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently.
+//   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently;
+// - a child row stored only through its own Post: what would post it otherwise (a master's save
+//   or deletion, a move) is refused while it is in insert or edit state (Entrada).
 // The export of postings of financial records is in VtAccountingExport.h.
 //
 // The module's connection is the current one (DefaultServerConnection) when the module is made,
@@ -120,19 +122,19 @@ class TEntityDataModule : public TComponent {
     Gravacao,   // Post, Delete
   };
   // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
-  // the operation's kind and name): VerificaSessao; for a Gravacao also
-  // VerificaTransacaoDeOutraFachada for the module's facade and connection, so that a record
-  // refused for an open transaction it may not write in stays as it was, and then
+  // the operation's kind and name, which the other facade's refusal gives): VerificaSessao; for a
+  // Gravacao also VerificaTransacaoDeOutraFachada for the module's facade and connection, so that
+  // a record refused for an open transaction it may not write in stays as it was, and then
   // VerificaLinhasNaoGravadas of the child modules; for a Movimento of a child module (one owned
   // by its master) VerificaLinhasNaoGravadas of its own row and of its child modules. The answer
   // makes the module's facade the calling thread's acting one until the operation ends.
   TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr) const;
   // A row is stored only through its own module's Post: raises EExpected "Há uma linha de
   // <DescricaoTabela of the table> não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|
-  // <module>, ..." while the main query of a child module of this one (of their children in
-  // turn), and with Propria of this one, is in insert or edit state, before a master's save, a
-  // deletion or a move would post that row without its module's steps (number, derived columns,
-  // audit row). Changes nothing.
+  // <module>: the row of table <table> is in insert (edit) state; ..." while the main query of a
+  // child module of this one (of their children in turn), and with Propria of this one, is in
+  // insert or edit state, before a master's save, a deletion or a move would post that row
+  // without its module's steps (number, derived columns, audit row). Changes nothing.
   void VerificaLinhasNaoGravadas(bool Propria) const;
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.

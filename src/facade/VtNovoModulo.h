@@ -5,11 +5,10 @@
 // first (TEntityDataModule::Entrada): a module of a replaced session refuses each call, a Post
 // or Delete of another facade's module than the one whose transaction is open refuses, and so do
 // a Post or Delete while a child row is unposted and a child's move, Append or Edit while its own
-// row is, before any of M's code runs; M's code then acts for the module's facade. The overrides are
-// written from the public header at build time
-// (VtEntradasVerificadas.h), so an operation added there is checked without more ado; a module
-// class made any other way is abstract (TEntityDataModule::EntradasVerificadas) and does not
-// compile.
+// row is, before any of M's code runs; M's code then acts for the module's facade. The overrides
+// are written from the public header at build time (VtEntradasVerificadas.h), so an operation
+// added there is checked without more ado; a module class made any other way is abstract
+// (TEntityDataModule::EntradasVerificadas) and does not compile.
 #include <utility>
 
 #include "facade/VtDataModule.h"
