@@ -3,7 +3,8 @@
 #   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|calls -DOUTPUT=<file> -P InterfaceOperations.cmake
 # KIND checks: TEntradasVerificadas<I, M>, the module class M with every operation of I and of
 #   its bases (but QueryInterface, AddRef and Release) holding what M's Entrada answers while
-#   M's own operation runs (Entrada(u"Post") and Entrada(u"Delete") for the writing ones).
+#   M's own operation runs, told the kind of the operation: Gravacao for Post and Delete,
+#   Movimento for First, Last, Prior, Next, Append and Edit (M::TOperacao).
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
 #   visit(name, get) each operation without arguments that answers an interface.
@@ -118,8 +119,8 @@ set(text "#pragma once\n// Written by cmake/InterfaceOperations.cmake from inclu
 if(KIND STREQUAL "checks")
   string(APPEND text
     "// TEntradasVerificadas<I, M>: the module class M, which implements I, with every operation of I\n"
-    "// and of its bases but QueryInterface, AddRef and Release holding M's Entrada (named for a Post\n"
-    "// or a Delete) while M's own operation runs.\n"
+    "// and of its bases but QueryInterface, AddRef and Release holding M's Entrada (told a Post or a\n"
+    "// Delete, and a move, Append or Edit) while M's own operation runs.\n"
     "#include \"daruz/IntfFinanceiro.h\"\n\n"
     "template <class Interface, class Modulo>\nclass TEntradasVerificadas;\n")
   foreach(interface IN LISTS interfaces)
@@ -136,11 +137,13 @@ if(KIND STREQUAL "checks")
       list(JOIN declared ", " declared)
       list(JOIN passed ", " passed)
       qualified("${result_${id}}" result)
-      set(writes "")
-      if(name_${id} STREQUAL "Post" OR name_${id} STREQUAL "Delete")
-        set(writes "u\"${name_${id}}\"")
+      set(kind "")
+      if(name_${id} MATCHES "^(Post|Delete)$")
+        set(kind "M::TOperacao::Gravacao, u\"${name_${id}}\"")
+      elseif(name_${id} MATCHES "^(First|Last|Prior|Next|Append|Edit)$")
+        set(kind "M::TOperacao::Movimento, u\"${name_${id}}\"")
       endif()
-      string(APPEND text "  ${result} ${name_${id}}(${declared}) override { const auto entrada = this->Entrada(${writes}); "
+      string(APPEND text "  ${result} ${name_${id}}(${declared}) override { const auto entrada = this->Entrada(${kind}); "
                          "return M::${name_${id}}(${passed}); }\n")
     endforeach()
     string(APPEND text "};\n")

@@ -89,11 +89,11 @@ TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
 
 TEntityDataModule::TEntityDataModule(TComponent* AOwner)
     : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
-  // A child's master was made first and found it already.
-  if (const auto* mestre = dynamic_cast<const TEntityDataModule*>(AOwner))
-    fFachada = mestre->fFachada;
-  else
-    fFachada = dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
+  // A master makes its children in its constructor: it is already an entity module then, and has
+  // found its facade.
+  fMestre = dynamic_cast<TEntityDataModule*>(AOwner);
+  if (fMestre != nullptr) fMestre->fFilhos.push_back(this);
+  fFachada = fMestre != nullptr ? fMestre->fFachada : dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
 }
 
 TEntityDataModule::~TEntityDataModule() {
@@ -158,9 +158,42 @@ void TEntityDataModule::VerificaSessao() const {
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
 }
 
-void TEntityDataModule::VerificaGravacao(const Char* Gravacao) const {
-  if (fFachada != nullptr)
-    VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + Gravacao, fConexao);
+void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const {
+  if (Tipo == TOperacao::Gravacao) {
+    if (fFachada != nullptr)
+      VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
+                                      fConexao);
+    VerificaLinhasNaoGravadas(false);
+  } else if (Tipo == TOperacao::Movimento && fMestre != nullptr) {
+    VerificaLinhasNaoGravadas(true);
+  }
+}
+
+void TEntityDataModule::VerificaLinhasNaoGravadas(bool Propria) const {
+  if (Propria && fQueryPrincipal != nullptr) {
+    const TDataSetState estado = fQueryPrincipal->State();
+    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) {
+      const String tabela = fQueryPrincipal->TableName();
+      String descricao = DescricaoTabela(tabela);
+      if (descricao.empty()) descricao = tabela;
+      throw EExpected(u"Há uma linha de " + descricao + u" não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|" +
+                      String(ClassName()) + u": the row of table " + tabela + u" is in " +
+                      (estado == TDataSetState::dsInsert ? u"insert" : u"edit") +
+                      u" state; only its own Post stores it");
+    }
+  }
+  for (const TEntityDataModule* filho : fFilhos) filho->VerificaLinhasNaoGravadas(true);
+}
+
+void TEntityDataModule::Notification(TComponent* Component, TOperation Operation) {
+  if (Operation == opRemove && !fFilhos.empty()) {
+    const auto filho = std::find(fFilhos.begin(), fFilhos.end(), Component);
+    if (filho != fFilhos.end()) {
+      (*filho)->fMestre = nullptr;
+      fFilhos.erase(filho);
+    }
+  }
+  TComponent::Notification(Component, Operation);
 }
 
 TNqServerConnection* TEntityDataModule::Conexao() const {

@@ -15,7 +15,9 @@
 // - the save step's error wording (TraduzErroBanco) with its recovery variants, and the audit
 //   text of the rows written to AUD.
 // - the editing steps of the entity interface (Append, Edit, Cancel; First to Bof of a child)
-//   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently.
+//   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently;
+// - a child row stored only through its own Post: what would post it otherwise (a master's save
+//   or deletion, a move) is refused while it is in insert or edit state (Entrada).
 // The export of postings of financial records is in VtAccountingExport.h.
 //
 // The module's connection is the current one (DefaultServerConnection) when the module is made,
@@ -101,7 +103,8 @@ class TTextoAuditoria {
 class TEntityDataModule : public TComponent {
  public:
   DARUZ_CLASS_NAME(TEntityDataModule)
-  // Takes the current connection and the session's number (NumeroDaSessao).
+  // Takes the current connection and the session's number (NumeroDaSessao); an entity module
+  // as owner notes it as one of its child modules.
   explicit TEntityDataModule(TComponent* AOwner);
   // Leaves the transaction it follows.
   ~TEntityDataModule() override;
@@ -112,13 +115,28 @@ class TEntityDataModule : public TComponent {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
-  // What each operation of the entity interface runs first (the overrides NovoModulo makes):
-  // VerificaSessao; for a writing one (Gravacao names it: Post, Delete) also
-  // VerificaTransacaoDeOutraFachada for the module's facade and connection, so that a record
-  // refused for an open transaction it may not write in stays as it was. The answer makes the module's facade the
-  // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter
-  // pays no call for it.
-  inline TFachadaAtuante Entrada(const Char* Gravacao = nullptr) const;
+  // What an operation of the entity interface does to the module's rows, as Entrada checks it.
+  enum class TOperacao : std::uint8_t {
+    Consulta,   // the others: getters, setters, finds, opens
+    Movimento,  // First, Last, Prior, Next, Append, Edit: leaves the current row or takes it up
+    Gravacao,   // Post, Delete
+  };
+  // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
+  // the operation's kind and name, which the other facade's refusal gives): VerificaSessao; for a
+  // Gravacao also VerificaTransacaoDeOutraFachada for the module's facade and connection, so that
+  // a record refused for an open transaction it may not write in stays as it was, and then
+  // VerificaLinhasNaoGravadas of the child modules; for a Movimento of a child module (one owned
+  // by its master) VerificaLinhasNaoGravadas of its own row and of its child modules. The answer
+  // makes the module's facade the calling thread's acting one until the operation ends. Inline, in
+  // VtNovoModulo.h: a getter pays no call for it.
+  inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr) const;
+  // A row is stored only through its own module's Post: raises EExpected "Há uma linha de
+  // <DescricaoTabela of the table> não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|
+  // <module>: the row of table <table> is in insert (edit) state; ..." while the main query of a
+  // child module of this one (of their children in turn), and with Propria of this one, is in
+  // insert or edit state, before a master's save, a deletion or a move would post that row
+  // without its module's steps (number, derived columns, audit row). Changes nothing.
+  void VerificaLinhasNaoGravadas(bool Propria) const;
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
   virtual void EntradasVerificadas() noexcept = 0;
@@ -323,6 +341,9 @@ class TEntityDataModule : public TComponent {
   // start is open on its connection, the record module follows it, told once when it ends.
   void AcompanhaTransacao();
 
+  // Forgets a child module that leaves it.
+  void Notification(TComponent* Component, TOperation Operation) override;
+
   // Hooks of the steps, for a module to override; they do nothing here.
   // A master opens each of its child modules over its current record (a new one has no rows
   // yet), a child that is a master its own in turn; opening drops what a child held pending.
@@ -352,8 +373,8 @@ class TEntityDataModule : public TComponent {
   TEntityDataModule& Registro();
   // The facade that owns the record module; nullptr when none does.
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
-  // Entrada's check of a writing operation.
-  void VerificaGravacao(const Char* Gravacao) const;
+  // Entrada's checks of an operation other than a Consulta.
+  void VerificaOperacao(TOperacao Tipo, const Char* Nome) const;
   // The transaction followed ended: without reaching the database, what the module holds goes.
   void FimDaTransacao(bool committed) noexcept;
 
@@ -369,6 +390,10 @@ class TEntityDataModule : public TComponent {
   };
 
   TNqQuery* fQueryPrincipal = nullptr;
+  // The child modules it owns (noted as each is made, so no check walks the components) and the
+  // master that owns this one (nullptr for a record module).
+  std::vector<TEntityDataModule*> fFilhos;
+  TEntityDataModule* fMestre = nullptr;
   // The main query's fields declared narrower than their columns, with the columns' characters.
   std::vector<std::pair<const TNqField*, int>> fColunasMaiores;
   // The current connection and NumeroDaSessao when the module was made.

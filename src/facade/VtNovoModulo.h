@@ -2,13 +2,13 @@
 // NovoModulo<M>(Owner): how every entity module is made, the facade's factories and a master's
 // children alike. The module it makes is M with every operation of its entity interface
 // (M::Entidade) and of that interface's bases, but QueryInterface, AddRef and Release, entering
-// first (TEntityDataModule::Entrada): a module of a replaced session refuses each call, and a
-// Post or Delete of another facade's module than the one whose transaction is open refuses,
-// before any of M's code runs; M's code then acts for the module's facade. The overrides are
-// written from the public header at build time
-// (VtEntradasVerificadas.h), so an operation added there is checked without more ado; a module
-// class made any other way is abstract (TEntityDataModule::EntradasVerificadas) and does not
-// compile.
+// first (TEntityDataModule::Entrada): a module of a replaced session refuses each call, a Post
+// or Delete of another facade's module than the one whose transaction is open refuses, and so do
+// a Post or Delete while a child row is unposted and a child's move, Append or Edit while its own
+// row is, before any of M's code runs; M's code then acts for the module's facade. The overrides
+// are written from the public header at build time (VtEntradasVerificadas.h), so an operation
+// added there is checked without more ado; a module class made any other way is abstract
+// (TEntityDataModule::EntradasVerificadas) and does not compile.
 #include <utility>
 
 #include "facade/VtDataModule.h"
@@ -18,9 +18,9 @@
 // TFilhoDe's moves, which the overrides instantiate, run on the main query.
 #include "framework/data/NqQuery.h"
 
-inline TFachadaAtuante TEntityDataModule::Entrada(const Char* Gravacao) const {
+inline TFachadaAtuante TEntityDataModule::Entrada(TOperacao Tipo, const Char* Nome) const {
   if (NumeroDaSessao() != fSessao) VerificaSessao();
-  if (Gravacao != nullptr) VerificaGravacao(Gravacao);
+  if (Tipo != TOperacao::Consulta) VerificaOperacao(Tipo, Nome);
   return TFachadaAtuante(fFachada);
 }
 
