@@ -246,9 +246,11 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // all, its audit row included (a refused audit row refuses the save), inside the host's transaction
 // too: one refused there takes back its own rows alone, the host's earlier work stays, and the
 // host's Commit stores no row of the refused record. A Delete that raises has deleted nothing: the
-// record is current again and nothing of the deletion goes with the module's next save. A child
-// row's Post or Delete writes the row's audit row at once; when that is refused the row stays as it
-// was (in its insert or edit state, or not deleted) and nothing of it goes with the master's save. Cancel of a record leaves the module as if the record had never been appended, its child
+// record is current again (an unsaved row too) and nothing of the deletion goes with the module's
+// next save, while the other rows pending in the module, and a master's child rows, stay for the
+// master's save. A child row's Post or Delete writes the row's audit row at once; when that is
+// refused the row stays as it was (in its insert or edit state, or not deleted) and nothing of it
+// goes with the master's save. Cancel of a record leaves the module as if the record had never been appended, its child
 // rows (an invoice's lines, an order's items) included; Cancel of a child row gives up that row
 // alone. Append gives up a record left unsaved the same way. A code drawn within a save that the host rolls back, or
 // within a Post that is refused, is drawn again by the next save; a receivable or a sales order
