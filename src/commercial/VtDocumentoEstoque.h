@@ -78,7 +78,8 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
   // rebuilt, the header's audit row. Errors come back reworded by TraduzErroBanco.
   void GravaDocumento();
   // The unit: header deleted (its items by the schema), balances rebuilt without it, the
-  // header's audit row. Errors come back unchanged; nothing is deleted then.
+  // header's audit row; the items' unsaved changes go, unwritten, once it stands. Errors come
+  // back unchanged; nothing is deleted then and the items' changes stay pending.
   void ExcluiDocumento();
 
   // The header's audit text; "" when the document writes no header audit row (the default).

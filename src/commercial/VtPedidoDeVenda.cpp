@@ -272,11 +272,8 @@ void TdmdVtPedidoDeVenda::Delete() {
   const TDateTime data = GetData();
   VerificaSelecionado(qryPEV);
   if (PedidoEmUso()) throw Exception(u"Não é possível excluir este pedido de venda.");
-  // The schema deletes the stored child rows; pending ones would be written under an order that
-  // no longer exists.
-  DescartaFilhos();
   qryPEV->CheckServer();
-  const TBytes registro = qryPEV->Bookmark();
+  TNqChangeMark marca(*qryPEV);
   try {
     const TTransacaoPropria propria(*this);
     TUnidadeEstoque unidade(qryPEV->Server());
@@ -288,11 +285,14 @@ void TdmdVtPedidoDeVenda::Delete() {
                                     Variant::FromDate(data)});
     unidade.Confirma();
   } catch (...) {
-    // The order is current again.
-    DesfazExclusao(qryPEV, registro);
+    // The order is current again; its pending changes and its child rows' stay.
+    marca.GoBack();
     throw;
   }
   qryPEV->CommitUpdates();
+  // The schema deleted the stored child rows; the pending ones, kept while the deletion could
+  // still fail, would be written under an order that no longer exists.
+  DescartaFilhos();
   AbreFilhos();
 }
 

@@ -43,8 +43,8 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   void Post() override;
   // The refusals of Edit ("Não é possível excluir este pedido de venda."); then deletes the
   // order (its stored items and services go with it by the schema; pending child changes are
-  // dropped) and audits it, as one unit. Errors pass unchanged; a refused deletion leaves the
-  // order current.
+  // dropped once it stands) and audits it, as one unit. Errors pass unchanged; a refused deletion
+  // leaves the order current and the child changes pending.
   void Delete() override;
 
   // ---- IPedidoDeVenda

@@ -108,24 +108,24 @@ void TdmdVtRequisicoes::Post() {
 void TdmdVtRequisicoes::Delete() {
   VerificaSelecionado(qryRIT);
   TNqQuery* itens = fItensRequisicao->qryIRE;
-  // The schema deletes the stored items; unsaved ones would be written under a requisition that
-  // no longer exists.
-  itens->Cancel();
-  itens->CancelUpdates();
   qryRIT->CheckServer();
-  const TTransacaoPropria propria(*this);
-  TUnidadeEstoque unidade(qryRIT->Server());
-  const TBytes registro = qryRIT->Bookmark();
-  qryRIT->Delete();
+  TNqChangeMark marca(*qryRIT);
   try {
+    const TTransacaoPropria propria(*this);
+    TUnidadeEstoque unidade(qryRIT->Server());
+    qryRIT->Delete();
     AplicaAtualizacoes(qryRIT);
     unidade.Confirma();
   } catch (...) {
-    // The requisition is current again.
-    DesfazExclusao(qryRIT, registro);
+    // The requisition is current again; its pending changes and its items' stay.
+    marca.GoBack();
     throw;
   }
   qryRIT->CommitUpdates();
+  // The schema deleted the stored items; the unsaved ones, kept while the deletion could still
+  // fail, would be written under a requisition that no longer exists.
+  itens->Cancel();
+  itens->CancelUpdates();
   AbreFilhos();
 }
 

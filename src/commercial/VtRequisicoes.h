@@ -21,8 +21,8 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
   // draws the code, then stores the requisition with its items; errors come back reworded by
   // TraduzErroBanco, nothing stored and the requisition still being edited.
   void Post() override;
-  // Deletes the current requisition with its items; errors come back unchanged, the requisition
-  // current again.
+  // Deletes the current requisition with its items, whose unsaved changes then go unwritten;
+  // errors come back unchanged, the requisition current again and its items' changes pending.
   void Delete() override;
   void First() override;
   void Last() override;

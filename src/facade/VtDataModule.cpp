@@ -335,13 +335,7 @@ void TEntityDataModule::AplicaEConfirma(std::initializer_list<TNqQuery*> Queries
 }
 
 void TEntityDataModule::AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas) {
-  try {
-    AplicaAtualizacoes(Principal);
-  } catch (...) {
-    Principal->CancelUpdates();
-    throw;
-  }
-  Principal->CommitUpdates();
+  AplicaEConfirma({Principal});
   AplicaEConfirma(Filhas);
 }
 
@@ -475,45 +469,24 @@ void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializ
 }
 
 void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo) {
-  const TBytes registro = Principal->Bookmark();
+  TNqChangeMark marca(*Principal);
   try {
     ComoUmaUnidade(Principal, Passo);
   } catch (...) {
-    // The deletion merged before the refusal is pending again after the unit's rollback.
-    DesfazExclusao(Principal, registro);
+    // The unit has ended: what it merged is pending again, and the mark takes back the rest.
+    marca.GoBack();
     throw;
   }
 }
 
-void TEntityDataModule::DesfazExclusao(TNqQuery* Principal, const TBytes& Registro) {
-  try {
-    Principal->CancelUpdates();
-    // The cursor, left on the row after the deleted one, goes back to it.
-    if (!Registro.empty()) Principal->SetBookmark(Registro);
-  } catch (const Exception&) {
-    // The deletion's own error is the one the caller raises.
-  }
-}
-
-void TEntityDataModule::AlteraComoUmaUnidade(TNqQuery* Query, std::initializer_list<StringView> Colunas,
-                                             const std::function<void()>& Altera,
+void TEntityDataModule::AlteraComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Altera,
                                              const std::function<void()>& Passo) {
-  std::vector<Variant> anteriores;
-  for (StringView coluna : Colunas) anteriores.push_back(Query->FieldByName(String(coluna))->Value());
-  Altera();
+  TNqChangeMark marca(*Query);
   try {
+    Altera();
     ComoUmaUnidade(Query, Passo);
   } catch (...) {
-    // The unit's rollback left the change pending again: the columns are written back, so what
-    // stays pending is what was before.
-    try {
-      Query->Edit();
-      std::size_t i = 0;
-      for (StringView coluna : Colunas) Query->FieldByName(String(coluna))->SetValue(anteriores[i++]);
-      Query->Post();
-    } catch (const Exception&) {
-      // The first error is the one to raise.
-    }
+    marca.GoBack();
     throw;
   }
 }

@@ -166,8 +166,8 @@ class TEntityDataModule : public TComponent {
   // its apply, so a failure leaves pending only what did not reach the database (an applied
   // query's changes are never sent twice). The failing apply raises again.
   static void AplicaEConfirma(std::initializer_list<TNqQuery*> Queries);
-  // The same for a deletion posted on Principal and then the children's caches; a failing apply
-  // of Principal drops its cached deletion (the row is current again) and raises again.
+  // The same for a deletion posted on Principal and then the children's caches, inside
+  // ExcluiComoUmaUnidade, whose failure takes the deletion back.
   static void AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas = {});
 
   // Runs Passo (the protected part of a save). An error of the Exception family gets
@@ -196,26 +196,23 @@ class TEntityDataModule : public TComponent {
                                   TRecuperacaoSalvar Recuperacao = TRecuperacaoSalvar::rsNada);
   // A record's deletion as one unit: Delete on Principal, AplicaExclusao with Filhas, then
   // Auditoria (the audit row), under ComoUmaUnidade. When any of it fails nothing of the unit is
-  // stored and the record is current again (its cached deletion dropped); the error is raised
-  // again as it came.
+  // stored and the deletion alone is taken back: the row is current again as it was (an unsaved
+  // insert or edit too), and every other change pending in Principal stays for the master's save
+  // (TNqChangeMark); the error is raised again as it came. A deletion that stands writes those
+  // pending changes with it.
   static void ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas,
                                    const std::function<void()>& Auditoria);
   // The same for a deletion whose steps are the module's own: Passo deletes on Principal, applies
-  // and audits. When it fails, Principal's cached changes are dropped and the record Principal
-  // was on is current again; the error is raised again as it came.
+  // and audits.
   static void ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo);
-  // After a deletion on Principal failed: its cached changes are dropped (the deleted row comes
-  // back) and the record at Registro, Principal's bookmark taken before the Delete, is current
-  // again. Raises nothing.
-  static void DesfazExclusao(TNqQuery* Principal, const TBytes& Registro);
 
   // A change of the current row of Query made at once as one unit (a cancellation): Altera edits
   // the row and posts it into the cache, then Passo (the applies, the audit row) runs under
-  // ComoUmaUnidade. When the unit fails nothing of it is stored and the columns Colunas go back to
-  // what they held before Altera, so no later save of the master carries the change; the error is
-  // raised again as it came.
-  static void AlteraComoUmaUnidade(TNqQuery* Query, std::initializer_list<StringView> Colunas,
-                                   const std::function<void()>& Altera, const std::function<void()>& Passo);
+  // ComoUmaUnidade. When any of it fails nothing of it is stored and the row is as it was before
+  // Altera, pending changes and all (TNqChangeMark), so no later save of the master carries the
+  // change; the error is raised again as it came.
+  static void AlteraComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Altera,
+                                   const std::function<void()>& Passo);
 
   // A query without owner bound to the module's connection (Conexao), with its SQL (not
   // opened).

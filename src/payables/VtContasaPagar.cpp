@@ -388,19 +388,13 @@ void TdmdVtContasaPagar::Delete() {
   const bool online = ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE");
   const TImpostosContaPagar impostos = online ? ImpostosAtuais() : TImpostosContaPagar();
 
-  // Unsaved child rows would be written under a payable that no longer exists.
-  for (TNqQuery* query : {fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD}) {
-    query->Cancel();
-    query->CancelUpdates();
-  }
-
   std::unique_ptr<TDataModuleTributosCPG> tributos;
   try {
     ExcluiComoUmaUnidade(qryCPG, [&] {
       if (online) ExcluiImpostosVinculados(*Conexao(), codigo);
       RemovePostingsFromAccounting(*Conexao(), {Variant(EmpresaDaSessao()), Variant(codigo)}, estabelecimento, tolCPG);
       qryCPG->Delete();
-      AplicaExclusao(qryCPG, {fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD});
+      AplicaExclusao(qryCPG);
       if (online) {
         tributos = std::make_unique<TDataModuleTributosCPG>(*Conexao());
         tributos->RefazImpostos(impostos.ISS, impostos.INSS, impostos.IRRF, impostos.PISCOFINSCSL,
@@ -414,7 +408,13 @@ void TdmdVtContasaPagar::Delete() {
     throw;
   }
   tributos.reset();
-  // The schema deleted the payable's rows; the children follow the current record.
+  // The schema deleted the payable's stored rows. Its unsaved ones, kept while the deletion could
+  // still fail, go now: they would be written under a payable that no longer exists. The children
+  // follow the current record.
+  for (TNqQuery* query : {fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD}) {
+    query->Cancel();
+    query->CancelUpdates();
+  }
   AbreFilhos();
 }
 

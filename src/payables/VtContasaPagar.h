@@ -60,7 +60,8 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   void Post() override;
   // Exception "Contas a Pagar já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the payable stays with its tax payables,
-  // current again with nothing of the deletion pending.
+  // current again with nothing of the deletion pending, its children's unsaved rows kept; once
+  // the deletion stands those rows go, never written.
   void Delete() override;
 
   // ---- IContasaPagar

@@ -23,8 +23,8 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar>
   void Post() override;
   // Exception "Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas." while
   // the payable has an active settlement; else deletes at once, with the lines' pending changes.
-  // Database errors come back unchanged: the row is current again and the pending changes are
-  // dropped.
+  // Database errors come back unchanged: the row is current again and the other pending changes
+  // are kept for the payable's save.
   void Delete() override;
 
   // ---- IDespesasaPagar

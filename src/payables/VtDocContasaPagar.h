@@ -21,7 +21,8 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
   // goes into the cache only. Errors come back reworded by TraduzErroBanco.
   void Post() override;
   // Deletes the current document at once, with the documents' pending changes; database errors
-  // come back unchanged, the document current again and the pending changes dropped.
+  // come back unchanged, the document current again and the other pending changes kept for the
+  // payable's save.
   void Delete() override;
 
   // ---- IDocContasaPagar

@@ -125,7 +125,7 @@ void TdmdVtVencimentosaPagar::CancelarVencimento(TDateTime aData, const String& 
       GravaTexto(u"MOTCANCEL", aMotivo);
       qryVCP->Post();
     };
-    AlteraComoUmaUnidade(qryVCP, {u"DTCANCEL", u"MOTCANCEL"}, cancela, [this] {
+    AlteraComoUmaUnidade(qryVCP, cancela, [this] {
       AplicaEConfirma({qryVCP});
       Audita(u"CANCELVCP", u"C", DateTimeToStr(LeData(u"DATA")), FormatFloat(u"0.00", LeReal(u"VALOR")));
     });

@@ -29,7 +29,8 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   // Checks the row and its settlements ("Vencimento já possui baixas. Não pode ser excluído."),
   // then, with "TRIBUTOSONLINE", removes the payable's open tax payables, audits and deletes the
   // row at once with every pending instalment change, as one unit. Database errors come back
-  // unchanged with nothing stored: the row is current again and the pending changes are dropped.
+  // unchanged with nothing stored: the row is current again (an unsaved one too) and the other
+  // pending changes are kept for the payable's save.
   void Delete() override;
 
   // ---- IVencimentosaPagar

@@ -356,20 +356,16 @@ void TdmdVtContasaReceber::Delete() {
   RemovePostingsFromAccounting(*Conexao(), {Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)}, GetEstabelecimento(),
                                tolCRE);
 
-  // Unsaved child rows would be written under a receivable that no longer exists.
+  ExcluiComoUmaUnidade(qryCRE, {}, [&] { GravaAuditoria(u"CRE", u"E", codigo, texto); });
+  // The schema deleted the receivable's stored rows. Its unsaved ones, kept while the deletion
+  // could still fail, go now: they would be written under a receivable that no longer exists. The
+  // children follow the current record.
   for (TNqQuery* query : {fServicosaReceber->qrySCR, fServicosaReceber->fComissionadosServicosaReceber->qryCSR, fItensaReceber->qryICR,
                           fRateiosaReceber->qryRRR, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
                           fVencimentosCartoesaReceber->qryVCR}) {
     query->Cancel();
     query->CancelUpdates();
   }
-
-  ExcluiComoUmaUnidade(qryCRE,
-                       {fServicosaReceber->qrySCR, fItensaReceber->qryICR, fRateiosaReceber->qryRRR,
-                        fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
-                        fVencimentosCartoesaReceber->qryVCR},
-                       [&] { GravaAuditoria(u"CRE", u"E", codigo, texto); });
-  // The schema deleted the receivable's rows; the children follow the current record.
   AbreFilhos();
 }
 

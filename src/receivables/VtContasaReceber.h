@@ -8,9 +8,9 @@
 // the service and item rows, checks revenue nature, apportionments, instalments and taxes against
 // each other, draws the code, then saves the receivable and every child table, and writes its
 // audit row (module "CRE") as one unit: in a transaction of the connection, which joins the
-// host's when one is open. The export of postings follows a successful save. Delete drops the
-// children's unsaved changes, removes the exported postings, then deletes and audits as one
-// unit (the schema deletes the receivable's rows with it).
+// host's when one is open. The export of postings follows a successful save. Delete removes the
+// exported postings, then deletes and audits as one unit (the schema deletes the receivable's
+// rows with it); the children's unsaved changes go, never written, once the deletion stands.
 #include <vector>
 
 #include "facade/IntfFinanceiro.h"

@@ -78,7 +78,7 @@ void TdmdVtVencimentosCartaoCheque::CancelaVencimento(TDateTime aData, const Str
     GravaTexto(u"MOTCANCEL", aMotivo);
     query->Post();
   };
-  AlteraComoUmaUnidade(query, {u"DTCANCEL", u"MOTCANCEL"}, cancela, [this, query] {
+  AlteraComoUmaUnidade(query, cancela, [this, query] {
     AplicaEConfirma({query});
     TAuditoriaLight::GeraAuditoria(u"CANCEL" + fTabela, u"C", LeTexto(u"CRE_CODIGO"),
                                    u"Cancelado através da DARuz.dll;", {u"VENCIMENTO", fNomeCancelamento, u"VALOR"},

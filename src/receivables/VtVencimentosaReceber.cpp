@@ -103,7 +103,7 @@ void TdmdVtVencimentosaReceber::CancelarVencimento(TDateTime aData, const String
     GravaTexto(u"MOTCANCEL", aMotivo);
     qryVDR->Post();
   };
-  AlteraComoUmaUnidade(qryVDR, {u"DTCANCEL", u"MOTCANCEL"}, cancela, [this] {
+  AlteraComoUmaUnidade(qryVDR, cancela, [this] {
     AplicaEConfirma({qryVDR});
     TAuditoriaLight::GeraAuditoria(u"CANCELVDR", u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
                                    {u"VENCIMENTO", u"TITULO", u"VALOR"},

@@ -237,6 +237,22 @@ TEST_F(PayableTest, Delete_RemovesThePayableWithItsRowsAndAudits) {
   EXPECT_EQ(Rows("select Operacao from AUD where Modulo = 'CPG' order by Operacao"), u"E\nI");
 }
 
+// The payable's unsaved rows go with it: none is written under a payable that no longer exists.
+TEST_F(PayableTest, Delete_WritesNoneOfThePayablesUnsavedRows) {
+  SavePayable(100);
+  AddInstalment(20);
+  AddExpense(20);
+  documents_->Append();
+  documents_->Post();
+  EXPECT_EQ(Failure([&] { payable_->Delete(); }), u"");
+  EXPECT_EQ(Rows("select (select count(*) from CPG) || (select count(*) from VCP) || (select count(*) from DCP) || "
+                 "(select count(*) from CPD) from RDB$DATABASE"),
+            u"0000");
+  EXPECT_TRUE(instalments_->Eof());
+  EXPECT_TRUE(expenses_->Eof());
+  EXPECT_TRUE(documents_->Eof());
+}
+
 TEST_F(PayableTest, Post_FailingChildLeavesNothingStored) {
   NewPayable();
   payable_->SetDespesa(u"");

@@ -19,6 +19,7 @@
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
+#include "platform/db/MemDataSet.h"
 
 TNqQueryBeforeOpenHook QueryBeforeOpenHook = nullptr;
 
@@ -207,6 +208,37 @@ void TNqQuery::CommitUpdates() { FinishUpdates(TNqQueryState::qsCommitingUpdates
 void TNqQuery::CancelUpdates() { FinishUpdates(TNqQueryState::qsCancelingUpdates, false); }
 
 void TNqQuery::UpdateRecordNow(TUpdateKind updateKind) { InternalQuery()->UpdateRecordNow(updateKind); }
+
+TMemDataSet& TNqQuery::CachedRows() const {
+  auto* rows = dynamic_cast<TMemDataSet*>(GetVCLDataSet());
+  if (rows == nullptr) throw EDatabaseError(Name() + u": no cached rows");
+  return *rows;
+}
+
+void TNqQuery::MarkChanges() { CachedRows().MarkChanges(); }
+
+void TNqQuery::BackToMark() { CachedRows().BackToMark(); }
+
+void TNqQuery::DropMark() { CachedRows().DropMark(); }
+
+TNqChangeMark::~TNqChangeMark() {
+  if (fEnded) return;
+  try {
+    fQuery.DropMark();
+  } catch (...) {
+    // Ending a mark frees its notes only: nothing of the changes can be lost.
+  }
+}
+
+void TNqChangeMark::GoBack() noexcept {
+  if (fEnded) return;
+  fEnded = true;
+  try {
+    fQuery.BackToMark();
+  } catch (...) {
+    // The failed step's own error is the one its caller raises; the mark has ended either way.
+  }
+}
 
 // ---- fetching
 

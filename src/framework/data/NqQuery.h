@@ -21,6 +21,7 @@
 #include "framework/data/NqCustomQuery.h"
 #include "framework/data/NqQueryUtils.h"
 
+class TMemDataSet;
 class TNqDataSource;
 class TNqQuery;
 
@@ -101,6 +102,15 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // Inside OnUpdateRecord: the back end's UpdateRecordNow.
   void UpdateRecordNow(TUpdateKind updateKind);
   TNqQueryState QueryState() const { return FQueryState; }
+  // Marks in the cached changes, for a unit of work that may fail (TNqChangeMark below holds
+  // one): MarkChanges marks them as they stand, with the current row; BackToMark and DropMark
+  // end the latest mark (nothing without one). BackToMark cancels a pending insert or edit and
+  // puts back every row changed since the mark as it was then, under its bookmark, the row
+  // current at the mark current again; the rows' other pending changes stay. It comes after the
+  // unit's rollback, which made what the unit merged pending again. DropMark keeps the changes.
+  void MarkChanges();
+  void BackToMark();
+  void DropMark();
 
   // ---- fetching
   // All rows of the current result are in memory (after Last, FetchAll or RecordCount).
@@ -189,6 +199,8 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   bool FindKeyIn(const std::vector<TNqVarRec>& keyValues, bool caseInsensitive);
   // CommitUpdates / CancelUpdates with their state, timing and log line.
   void FinishUpdates(TNqQueryState state, bool commit);
+  // The back end's rows and their change log; EDatabaseError when it has none.
+  TMemDataSet& CachedRows() const;
   void LeaveMaster();
   TNqServerConnection* CascadeConnection();
 
@@ -210,4 +222,20 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   String FForceOrderFields;
   // The filter met rows while the query had no fields (see DoAfterOpen).
   bool FRowsJudgedWithoutFields = false;
+};
+
+// A mark in a query's cached changes for a step that may fail: GoBack takes back what the step
+// changed in them (TNqQuery::BackToMark); a mark that goes without GoBack keeps the changes.
+class TNqChangeMark {
+ public:
+  explicit TNqChangeMark(TNqQuery& Query) : fQuery(Query) { Query.MarkChanges(); }
+  ~TNqChangeMark();
+  TNqChangeMark(const TNqChangeMark&) = delete;
+  TNqChangeMark& operator=(const TNqChangeMark&) = delete;
+  // Once, after the step's unit was taken back.
+  void GoBack() noexcept;
+
+ private:
+  TNqQuery& fQuery;
+  bool fEnded = false;
 };

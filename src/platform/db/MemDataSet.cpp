@@ -593,6 +593,31 @@ void TMemDataSet::CancelUpdates() {
   DataEvent(TDataEvent::deDataSetChange, 0);
 }
 
+void TMemDataSet::MarkChanges() { marks_.emplace_back(store_->SetMark(), Active() ? CurrentRow() : kNoRow); }
+
+void TMemDataSet::BackToMark() {
+  if (marks_.empty()) return;
+  const auto [mark, marked] = marks_.back();
+  marks_.pop_back();
+  if (!Active()) {
+    store_->BackToMark(mark);
+    return;
+  }
+  if (State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit) Cancel();
+  const RowId current = CurrentRow();
+  store_->BackToMark(mark);
+  if ((marked == kNoRow || !cursor_.SetTo(marked)) && (current == kNoRow || !cursor_.SetTo(current)))
+    cursor_.BeforeFirst();
+  Resync(false);
+  DataEvent(TDataEvent::deDataSetChange, 0);
+}
+
+void TMemDataSet::DropMark() {
+  if (marks_.empty()) return;
+  store_->DropMark(marks_.back().first);
+  marks_.pop_back();
+}
+
 void TMemDataSet::RevertRecord() {
   CheckBrowseMode();
   const RowId row = CurrentRow();

@@ -7,6 +7,7 @@
 // The store survives Close; opening again with the same field definitions shows the same
 // rows. EmptyDataSet forgets the rows and gives their memory back.
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/db/DataSet.h"
@@ -73,6 +74,16 @@ class TMemDataSet : public TDataSet {
   void CancelUpdates();
   // Undoes the pending change of the current record.
   void RevertRecord();
+  // Marks in the change log (RowStore::SetMark), for a unit of work that may fail; they nest,
+  // and BackToMark and DropMark end the latest one (nothing without one).
+  // Marks the change log as it stands, with the current record.
+  void MarkChanges();
+  // A pending insert or edit is cancelled, every row changed since the mark is as it was then
+  // (RowStore::BackToMark), and the record current at the mark is current again (when it is
+  // gone, the one current now; else the first).
+  void BackToMark();
+  // Keeps the changes.
+  void DropMark();
   TUpdateStatus UpdateStatus() const override;
   // The original value (before the logged changes; Null for inserted records) and the new
   // value (Empty when the field is unchanged since the original).
@@ -135,6 +146,8 @@ class TMemDataSet : public TDataSet {
   RowId AcceptedFrom(RowId row, bool forward, const std::vector<Variant>* keys);
 
   std::unique_ptr<RowStore> store_;
+  // The live marks, oldest first, with the row current at each.
+  std::vector<std::pair<RowStore::Mark, RowId>> marks_;
   std::vector<TFieldType> storeTypes_;
   std::vector<String> storeNames_;
   RowCursor cursor_;

@@ -483,6 +483,8 @@ RowId RowStore::commitPending(std::int64_t seq, TUpdateStatus status) {
   }
   noteAutoInc(target);
   const auto s = static_cast<Slot>(index);
+  // A row the log takes in: under a mark its place goes back to being unused.
+  if (status != TUpdateStatus::usUnmodified) note(s);
   if (index < rows_.size()) {
     // A place taken again: an id of its own, so no id of the row that left names this one.
     free_.pop_back();
@@ -525,15 +527,24 @@ RowId RowStore::LoadPending() {
 
 void RowStore::renumber() {
   // The natural order holds the live rows in seq order; rows out of it (deleted, kept in the
-  // change log) keep their place relative to them.
-  Slots present;
+  // change log) keep their place relative to them, and so do the rows a mark noted, which may
+  // come back. Equal numbers stay equal.
+  std::vector<std::int64_t> seqs;
   for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].present) present.push_back(static_cast<Slot>(i));
-  std::sort(present.begin(), present.end(), [this](Slot a, Slot b) { return rows_[a].seq < rows_[b].seq; });
+    if (rows_[i].present) seqs.push_back(rows_[i].seq);
+  for (const Note& noted : notes_)
+    if (noted.id != kNoRow) seqs.push_back(noted.row.seq);
+  std::sort(seqs.begin(), seqs.end());
+  seqs.erase(std::unique(seqs.begin(), seqs.end()), seqs.end());
   // The mapping keeps the relative order, so every order stays sorted.
-  std::int64_t seq = 0;
-  for (Slot s : present) rows_[s].seq = (seq += kSeqStep);
-  lastSeq_ = seq;
+  const auto renumbered = [&seqs](std::int64_t seq) {
+    return static_cast<std::int64_t>(std::lower_bound(seqs.begin(), seqs.end(), seq) - seqs.begin() + 1) * kSeqStep;
+  };
+  for (Row& row : rows_)
+    if (row.present) row.seq = renumbered(row.seq);
+  for (Note& noted : notes_)
+    if (noted.id != kNoRow) noted.row.seq = renumbered(noted.row.seq);
+  lastSeq_ = static_cast<std::int64_t>(seqs.size()) * kSeqStep;
 }
 
 std::int64_t RowStore::seqBefore(RowId before) {
@@ -573,6 +584,7 @@ void RowStore::Update(RowId id, std::vector<Variant> values) {
   if (!IsLive(id)) throw EDatabaseError(u"Record not found");
   normalize(values);
   checkUnique(values.data(), slotOf(id));
+  if (logChanges_) note(slotOf(id));
   Row& row = slot(id);
   if (logChanges_ && row.status == TUpdateStatus::usUnmodified) {
     const std::span<const Variant> current = Values(id);
@@ -585,6 +597,7 @@ void RowStore::Update(RowId id, std::vector<Variant> values) {
 
 void RowStore::Delete(RowId id) {
   if (!IsLive(id)) throw EDatabaseError(u"Record not found");
+  if (logChanges_) note(slotOf(id));
   Row& row = slot(id);
   if (!logChanges_ || row.status == TUpdateStatus::usInserted) {
     dropRow(id);
@@ -615,6 +628,9 @@ void RowStore::Clear(bool resetAutoInc) {
   changed_.clear();
   lastSeq_ = 0;
   if (resetAutoInc) autoInc_ = 1;
+  // No row is left to go back to.
+  marks_.clear();
+  std::vector<Note>().swap(notes_);
 }
 
 std::size_t RowStore::CellBytes() const {
@@ -631,6 +647,7 @@ std::vector<RowId> RowStore::ChangedRows() const {
 
 void RowStore::MergeRow(RowId id, MergeJournal* journal) {
   Row& row = checkedSlot(id);
+  if (row.status != TUpdateStatus::usUnmodified) note(slotOf(id));
   if (journal != nullptr && row.status != TUpdateStatus::usUnmodified) {
     // What the merge drops moves into the journal.
     MergedChange& change = journal->emplace_back();
@@ -666,6 +683,7 @@ void RowStore::RestoreMerged(MergeJournal& journal) {
     if (!row.present) {
       // Of the merged rows only the deleted ones were forgotten; others went another way.
       if (change->status != TUpdateStatus::usDeleted) continue;
+      note(static_cast<Slot>(index));
       Variant* values = cellsOf(id);
       for (int c = 0; c < columnCount_ && c < static_cast<int>(change->values.size()); ++c)
         values[c] = std::move(change->values[static_cast<std::size_t>(c)]);
@@ -676,6 +694,7 @@ void RowStore::RestoreMerged(MergeJournal& journal) {
       setStatus(id, TUpdateStatus::usDeleted);
       continue;
     }
+    note(static_cast<Slot>(index));
     if (change->status == TUpdateStatus::usInserted) {
       if (!row.live) {
         // Deleted since: a row the database never held needs no delete.
@@ -694,6 +713,7 @@ void RowStore::RestoreMerged(MergeJournal& journal) {
 
 void RowStore::RevertRow(RowId id) {
   Row& row = checkedSlot(id);
+  if (row.status != TUpdateStatus::usUnmodified) note(slotOf(id));
   switch (row.status) {
     case TUpdateStatus::usUnmodified:
       return;
@@ -728,6 +748,75 @@ void RowStore::CancelChanges() {
   for (TUpdateStatus pass : {TUpdateStatus::usInserted, TUpdateStatus::usModified, TUpdateStatus::usDeleted})
     for (RowId id : ids)
       if (Exists(id) && slot(id).status == pass) RevertRow(id);
+}
+
+// ---- marks
+
+RowStore::Mark RowStore::SetMark() {
+  marks_.push_back(++lastMark_);
+  return {notes_.size(), lastMark_};
+}
+
+void RowStore::noteSlot(Slot s) {
+  Note& noted = notes_.emplace_back();
+  noted.slot = s;
+  if (s >= rows_.size() || ids_[s] == kNoRow) return;
+  const Row& row = rows_[s];
+  noted.id = ids_[s];
+  if (row.original) noted.row.original = std::make_unique<std::vector<Variant>>(*row.original);
+  noted.row.seq = row.seq;
+  noted.row.status = row.status;
+  noted.row.live = row.live;
+  noted.row.present = row.present;
+  const Variant* values = cells(s);
+  noted.cells.assign(values, values + columnCount_);
+}
+
+void RowStore::restore(Note& noted) {
+  const Slot s = noted.slot;
+  if (s >= rows_.size()) return;  // a row whose adding failed
+  Row& row = rows_[s];
+  // The place leaves what holds it now: the free places, or its orders and the change log.
+  if (const RowId now = ids_[s]; now == kNoRow) {
+    const auto at = std::find(free_.rbegin(), free_.rend(), s);
+    if (at != free_.rend()) free_.erase(std::next(at).base());
+  } else {
+    if (row.live) unlinkRow(s);
+    changed_.erase(now);
+  }
+  Variant* values = cells(s);
+  for (std::size_t c = 0; c < static_cast<std::size_t>(columnCount_); ++c)
+    values[c] = c < noted.cells.size() ? std::move(noted.cells[c]) : Null();
+  ids_[s] = noted.id;
+  row = std::move(noted.row);
+  if (noted.id == kNoRow) {
+    free_.push_back(s);
+    return;
+  }
+  if (row.live) {
+    row.live = false;
+    // Even when a unique key was taken meanwhile: going back must not fail half-way.
+    linkRow(s);
+  }
+  if (row.present && row.status != TUpdateStatus::usUnmodified) changed_.insert(noted.id);
+}
+
+void RowStore::BackToMark(const Mark& mark) {
+  const auto at = std::find(marks_.begin(), marks_.end(), mark.serial);
+  if (at == marks_.end()) return;
+  marks_.erase(at, marks_.end());
+  while (notes_.size() > mark.notes) {
+    restore(notes_.back());
+    notes_.pop_back();
+  }
+  if (marks_.empty()) std::vector<Note>().swap(notes_);
+}
+
+void RowStore::DropMark(const Mark& mark) {
+  const auto at = std::find(marks_.begin(), marks_.end(), mark.serial);
+  if (at == marks_.end()) return;
+  marks_.erase(at, marks_.end());
+  if (marks_.empty()) std::vector<Note>().swap(notes_);
 }
 
 // ---- indexes

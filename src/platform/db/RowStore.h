@@ -206,6 +206,26 @@ class RowStore {
   void CancelChanges();
   void RevertRow(RowId row);
 
+  // ---- marks: points the store can go back to (a unit of work that may fail)
+  // From a mark on, the store notes the state of each row before it changes it: a write, a
+  // deletion, a merge, a restored merge, a revert. Rows loaded from a source and writes made with
+  // the change log off are the data, not changes of it: they are not noted and stay. While a
+  // mark lives, no row takes a place another row left (that row may come back there). Marks
+  // nest; ending one ends those set after it. Clear ends them all.
+  struct Mark {
+    std::size_t notes = 0;  // notes taken before it
+    std::uint64_t serial = 0;
+  };
+  Mark SetMark();
+  // Puts back every row changed since the mark, latest change first, as it was when the mark was
+  // set: values, original values, status and place in every order, under its own id; a row added
+  // since goes (its id names no row). The auto-increment counter keeps its value. Ends the mark;
+  // nothing when it has ended.
+  void BackToMark(const Mark& mark);
+  // Ends the mark, keeping every change; nothing when it has ended.
+  void DropMark(const Mark& mark);
+  bool Marked() const { return !marks_.empty(); }
+
   // ---- indexes
   // Adds an index and returns its number. Building a unique index over rows with a repeated
   // key raises "Key violation." and adds nothing.
@@ -247,6 +267,13 @@ class RowStore {
     TUpdateStatus status = TUpdateStatus::usUnmodified;
     bool live = false;
     bool present = false;
+  };
+  // A place as it was before a change made under a mark.
+  struct Note {
+    Slot slot = 0;
+    RowId id = kNoRow;  // kNoRow: a place first used under the mark
+    Row row;
+    std::vector<Variant> cells;
   };
   struct Index {
     std::vector<RowIndexField> fields;
@@ -328,8 +355,8 @@ class RowStore {
   Row& checkedSlot(RowId id);
   // The chunk that holds the cells of slot `index` exists.
   void ensureChunk(std::size_t index);
-  // The slot the next row goes to: the last place left free, else a new one.
-  std::size_t nextSlot() const { return free_.empty() ? rows_.size() : free_.back(); }
+  // The slot the next row goes to: the last place left free, else (or under a mark) a new one.
+  std::size_t nextSlot() const { return free_.empty() || Marked() ? rows_.size() : free_.back(); }
   RowId addRow(std::span<Variant> values, std::int64_t seq, TUpdateStatus status);
   // Adds the row written into PendingCells.
   RowId commitPending(std::int64_t seq, TUpdateStatus status);
@@ -352,6 +379,14 @@ class RowStore {
   // merged deletion keeps it, for RestoreMerged to bring the row back there.
   void dropRow(RowId id, bool keepPlace = false);
   void setStatus(RowId id, TUpdateStatus status);
+  // Under a mark: notes the state of the place before a change (a place about to be used for
+  // the first time notes that).
+  void note(Slot s) {
+    if (Marked()) noteSlot(s);
+  }
+  void noteSlot(Slot s);
+  // Puts a noted place back as it was.
+  void restore(Note& noted);
   void renumber();
   std::int64_t seqBefore(RowId before);
   std::size_t naturalPosition(Slot s) const;
@@ -376,6 +411,10 @@ class RowStore {
   int uniqueIndexes_ = 0;
   std::set<RowId> changed_;
   std::int64_t lastSeq_ = 0;
+  // The live marks' serials, oldest first, and the notes taken since the first of them.
+  std::vector<std::uint64_t> marks_;
+  std::vector<Note> notes_;
+  std::uint64_t lastMark_ = 0;
 };
 
 // A position in one order of a store, optionally limited to an inclusive key range on the

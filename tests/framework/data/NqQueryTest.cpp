@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "NamedConnection.h"
@@ -543,6 +544,63 @@ TEST_F(QueryDb, ApplyInsideCallerTransaction_CommitKeepsTheMergeCloseUndoesItAsA
   delete q;
   connection_->Rollback();
   EXPECT_EQ(CommittedChk(), "1:5,2:5");
+}
+
+// A unit of work deletes a row, applies and merges the cache, and is taken back (a savepoint of
+// the caller's transaction rolled back, or the unit's own transaction): going back to the mark set
+// before it makes the deleted row current again as it was (stored, edited or inserted), under the
+// bookmark it had, and leaves every other pending change for the next apply.
+TEST_F(QueryDb, BackToMark_AfterAUnitTakenBackLeavesTheOtherChangesPending) {
+  struct Case {
+    const char* name;
+    int deleted;
+    TUpdateStatus status;
+  };
+  const Case cases[] = {
+      {"a stored row", 2, TUpdateStatus::usUnmodified},
+      {"an edited row", 1, TUpdateStatus::usModified},
+      {"an inserted row", 4, TUpdateStatus::usInserted},
+  };
+  for (const Case& c : cases) {
+    for (const bool savepoint : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (savepoint ? ", under a savepoint" : ", in its own transaction"));
+      connection_->Execute(u"delete from CHK");
+      for (const char16_t* id : {u"1", u"2", u"3"})
+        connection_->Execute(String(u"insert into CHK (ID, QTD) values (") + id + u", 5)");
+      std::unique_ptr<TNqQuery> q(OpenChk());
+      q->Edit();
+      q->FieldByName(u"QTD")->SetAsInteger(7);
+      q->Post();
+      AddChk(q.get(), 4, 5);
+      ASSERT_TRUE(q->Locate(u"ID", Variant(c.deleted), {}));
+      const TBytes bookmark = q->Bookmark();
+      connection_->StartTransaction();
+      const String name = savepoint ? connection_->SetSavepoint() : String();
+
+      q->MarkChanges();
+      q->Delete();
+      q->ApplyUpdates();
+      q->CommitUpdates();
+      ASSERT_EQ(Pending(q.get()), 0);
+      if (savepoint)
+        connection_->RollbackToSavepoint(name);
+      else
+        connection_->Rollback();
+      q->BackToMark();
+      if (savepoint) connection_->Commit();
+
+      EXPECT_EQ(q->FieldByName(u"ID")->AsInteger(), c.deleted);
+      EXPECT_EQ(q->UpdateStatus(), c.status);
+      q->First();
+      q->SetBookmark(bookmark);
+      EXPECT_EQ(q->FieldByName(u"ID")->AsInteger(), c.deleted);
+      EXPECT_EQ(q->RecordCount(), 4);
+      EXPECT_EQ(Pending(q.get()), 2);
+      EXPECT_EQ(CommittedChk(), "1:5,2:5,3:5");
+      q->ApplyUpdatesCascade(true, false);
+      EXPECT_EQ(CommittedChk(), "1:7,2:5,3:5,4:5");
+    }
+  }
 }
 
 // ---- commit and cancel of the caches

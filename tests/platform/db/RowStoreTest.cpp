@@ -549,3 +549,168 @@ TEST(RowStoreChunksTest, MemoryOfDroppedStoresComesBackEmptyAndUnshared) {
   fillAndCheck(3, 700, 7);
   fillAndCheck(3, 700, 8);
 }
+
+namespace {
+
+const char* StatusName(TUpdateStatus status) {
+  switch (status) {
+    case TUpdateStatus::usUnmodified: return "u";
+    case TUpdateStatus::usModified: return "m";
+    case TUpdateStatus::usInserted: return "i";
+    case TUpdateStatus::usDeleted: return "d";
+  }
+  return "?";
+}
+
+std::string RowText(const RowStore& store, RowId row) {
+  std::string text = std::to_string(row) + ":" + StatusName(store.Status(row));
+  for (const Variant& v : store.Values(row)) text += "," + StringToUtf8(VarToStr(v));
+  text += "/";
+  for (const Variant& v : store.OriginalValues(row)) text += "," + StringToUtf8(VarToStr(v));
+  return text;
+}
+
+// All a store shows: the rows of each order with their ids, status, values and original values,
+// then the change log in its order (deleted rows included).
+std::string Shown(const RowStore& store, std::initializer_list<int> orders) {
+  std::string text;
+  for (int order : orders) {
+    for (RowId row : store.Order(order)) text += RowText(store, row) + " ";
+    text += "| ";
+  }
+  for (RowId row : store.ChangedRows()) text += RowText(store, row) + (store.IsLive(row) ? " " : "(gone) ");
+  return text;
+}
+
+}  // namespace
+
+// Under a mark, any mix of changes to rows in every state (stored, modified, inserted, deleted),
+// merges (with a journal a savepoint's rollback restores, or for good), cancels and reverts, rows
+// added before others until their numbers run out, and a nested mark: going back to the mark
+// shows the store as it was, each row under its own id in every order and in the change log, and
+// a row added since names no row.
+TEST(RowStoreMarkTest, GoingBackToAMarkShowsTheStoreAsItWas) {
+  struct Rows {
+    RowId stored, other, modified, inserted, deleted;
+  };
+  struct Case {
+    const char* name;
+    std::function<void(RowStore&, const Rows&, std::vector<RowId>& added)> change;
+  };
+  const Case cases[] = {
+      {"stored row deleted", [](RowStore& s, const Rows& r, auto&) { s.Delete(r.stored); }},
+      {"modified row deleted", [](RowStore& s, const Rows& r, auto&) { s.Delete(r.modified); }},
+      {"inserted row deleted (forgotten)", [](RowStore& s, const Rows& r, auto&) { s.Delete(r.inserted); }},
+      {"rows edited",
+       [](RowStore& s, const Rows& r, auto&) {
+         s.Update(r.stored, Row(1, u"zebra"));
+         s.Update(r.modified, Row(3, u"yak"));
+         s.Update(r.inserted, Row(4, u"xenops"));
+       }},
+      {"rows added, one given up, a deleted row's key taken",
+       [](RowStore& s, const Rows& r, auto& added) {
+         s.Delete(r.stored);
+         added.push_back(s.Append(Row(1, u"banana")));
+         added.push_back(s.InsertBefore(r.other, Row(8, u"grape")));
+         const RowId gone = s.Append(Row(9, u"kiwi"));
+         added.push_back(gone);
+         s.Delete(gone);
+       }},
+      {"merged, then taken back by a savepoint's rollback",
+       [](RowStore& s, const Rows& r, auto& added) {
+         RowStore::MergeJournal journal;
+         s.Delete(r.stored);
+         added.push_back(s.Append(Row(8, u"grape")));
+         s.MergeChanges(&journal);
+         s.Update(r.other, Row(2, u"lime"));
+         s.RestoreMerged(journal);
+       }},
+      {"merged for good", [](RowStore& s, const Rows& r, auto&) {
+         s.Delete(r.other);
+         s.MergeChanges();
+       }},
+      {"changes cancelled", [](RowStore& s, const Rows&, auto&) { s.CancelChanges(); }},
+      {"rows reverted",
+       [](RowStore& s, const Rows& r, auto&) {
+         s.RevertRow(r.modified);
+         s.RevertRow(r.deleted);
+       }},
+      {"rows added before one until its numbers run out",
+       [](RowStore& s, const Rows& r, auto& added) {
+         s.Delete(r.modified);
+         for (int i = 0; i < 40; ++i)
+           added.push_back(s.InsertBefore(r.other, {Variant(100 + i), Variant(u"nut" + IntToStr(i))}));
+       }},
+      {"a nested mark kept, another gone back to",
+       [](RowStore& s, const Rows& r, auto& added) {
+         const RowStore::Mark kept = s.SetMark();
+         s.Delete(r.stored);
+         added.push_back(s.Append(Row(8, u"grape")));
+         s.DropMark(kept);
+         const RowStore::Mark undone = s.SetMark();
+         s.Delete(r.modified);
+         s.BackToMark(undone);
+         s.Update(r.other, Row(2, u"lime"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowStore store(2);
+    const int byName = store.AddIndex({{1, false, false}}, true);
+    Rows rows;
+    rows.stored = store.Load(Row(1, u"banana"));
+    rows.other = store.Load(Row(2, u"cherry"));
+    rows.modified = store.Load(Row(3, u"date"));
+    rows.deleted = store.Load(Row(5, u"fig"));
+    store.Update(rows.modified, Row(3, u"dates"));
+    rows.inserted = store.Append(Row(4, u"egg"));
+    store.Delete(rows.deleted);
+    const std::string before = Shown(store, {RowStore::kNaturalOrder, byName});
+
+    const RowStore::Mark mark = store.SetMark();
+    std::vector<RowId> added;
+    c.change(store, rows, added);
+    ASSERT_NE(Shown(store, {RowStore::kNaturalOrder, byName}), before);
+    store.BackToMark(mark);
+
+    EXPECT_FALSE(store.Marked());
+    EXPECT_EQ(Shown(store, {RowStore::kNaturalOrder, byName}), before);
+    for (RowId gone : added) EXPECT_FALSE(store.Exists(gone));
+    const RowId next = store.Append(Row(7, u"guava"));
+    for (RowId gone : added) EXPECT_NE(next, gone);
+    for (RowId kept : {rows.stored, rows.other, rows.modified, rows.inserted}) EXPECT_TRUE(store.IsLive(kept));
+  }
+}
+
+// Rows loaded under a mark are the data, not changes: going back keeps them, beside the rows it
+// brings back (an inserted row's place is not taken meanwhile). A dropped mark keeps the changes
+// and cannot be gone back to; Clear ends every mark.
+TEST(RowStoreMarkTest, LoadsStayAndEndedMarksTakeNothingBack) {
+  RowStore store(2);
+  const RowId banana = store.Load(Row(1, u"banana"));
+  const RowId egg = store.Append(Row(4, u"egg"));
+  RowStore::Mark mark = store.SetMark();
+  store.Delete(banana);
+  store.Delete(egg);
+  const RowId loaded = store.Load(Row(2, u"cherry"));
+  store.BackToMark(mark);
+  EXPECT_TRUE(store.IsLive(loaded));
+  EXPECT_EQ(store.Status(banana), TUpdateStatus::usUnmodified);
+  EXPECT_EQ(store.Status(egg), TUpdateStatus::usInserted);
+  EXPECT_EQ(Ids(store, RowStore::kNaturalOrder), (std::vector<int>{1, 4, 2}));
+  store.RevertRow(egg);
+
+  mark = store.SetMark();
+  store.Delete(banana);
+  store.DropMark(mark);
+  store.BackToMark(mark);
+  EXPECT_FALSE(store.IsLive(banana));
+  EXPECT_EQ(store.ChangeCount(), 1);
+
+  mark = store.SetMark();
+  store.Clear(false);
+  EXPECT_FALSE(store.Marked());
+  store.BackToMark(mark);
+  EXPECT_EQ(store.Count(), 0);
+  EXPECT_FALSE(store.Exists(banana));
+}
