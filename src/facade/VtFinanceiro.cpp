@@ -334,10 +334,19 @@ void TdmdVtFinanceiro::Rollback() {
   }
   TNqServerConnection* conexao = fConexaoTransacao;
   if (conexao == nullptr) return;
-  // A rollback ends the database transaction even when the server reports a failure.
-  fTransactions = 0;
-  fConexaoTransacao = nullptr;
-  conexao->Rollback();
+  // The transaction stays this facade's, holding the other facades back, until the connection's
+  // rollback has ended; then it is over even when the server reported a failure.
+  const auto solta = [this] {
+    fTransactions = 0;
+    fConexaoTransacao = nullptr;
+  };
+  try {
+    conexao->Rollback();
+  } catch (...) {
+    solta();
+    throw;
+  }
+  solta();
 }
 
 // ---- company and login data

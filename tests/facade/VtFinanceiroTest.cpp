@@ -478,23 +478,30 @@ TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsAndHoldsN
   facade->Rollback();
 }
 
+// Facades whose "Firebird" driver is the fake one (it answers the schema check), so that a test
+// makes the connection's rollback fail; the real driver is back after each test.
+class FacadeRollback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script_->OnSql(u"VERSAOBD", {{FakeColumn(u"VERSAOBD", SqlDataType::Integer)}, {{Variant(459)}}});
+    RegisterFakeDriver(script_, u"Firebird");
+  }
+  void TearDown() override {
+    RegisterSqlDriver(u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
+  }
+
+  const std::shared_ptr<FakeScript> script_ = std::make_shared<FakeScript>();
+};
+
 // The host's Rollback that the database refuses on a live connection raises the database's error
 // (never a success that hides it); the transaction is over all the same (the server ends it
 // either way): no level is left, and another facade starts at once.
-TEST(FacadeRollback, ARollbackThatFailsOnALiveConnectionRaisesAndEndsTheTransaction) {
-  const auto script = std::make_shared<FakeScript>();
-  script->OnSql(u"VERSAOBD", {{FakeColumn(u"VERSAOBD", SqlDataType::Integer)}, {{Variant(459)}}});
-  RegisterFakeDriver(script, u"Firebird");
-  struct RestoreFirebird {
-    ~RestoreFirebird() {
-      RegisterSqlDriver(u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
-    }
-  } restore;
+TEST_F(FacadeRollback, ARollbackThatFailsOnALiveConnectionRaisesAndEndsTheTransaction) {
   FacadePtr other = NewFacade();
   FacadePtr facade = NewFacade();
   facade->Open(u"/dados/erp.fdb");
   facade->StartTransaction();
-  script->FailNext(u"Rollback", u"rollback refused by the server");
+  script_->FailNext(u"Rollback", u"rollback refused by the server");
 
   const std::optional<String> message = RaisedAs<Exception>([&] { facade->Rollback(); });
   ASSERT_TRUE(message.has_value()) << "the failed Rollback reported success";
@@ -505,6 +512,47 @@ TEST(FacadeRollback, ARollbackThatFailsOnALiveConnectionRaisesAndEndsTheTransact
   other->StartTransaction();
   EXPECT_TRUE(facade->dtbMain->InTransaction());
   other->Rollback();
+}
+
+// The host's Rollback holds the facade's transaction until the connection's rollback has ended:
+// while it runs (its listeners are told the transaction ended), the facade's transaction is
+// still open and another facade is still held off; once it returns, or raises, it holds nothing.
+TEST_F(FacadeRollback, TheTransactionIsHeldUntilTheConnectionsRollbackEnds) {
+  // What the facades show while the connection's rollback tells the transaction's end.
+  struct DuringRollback : TNqTransactionListener {
+    const TdmdVtFinanceiro* holder = nullptr;
+    const TdmdVtFinanceiro* other = nullptr;
+    bool told = false, held = false, otherHeldOff = false;
+    void TransactionEnded(bool) noexcept override {
+      told = true;
+      held = holder->TemTransacaoAberta();
+      otherHeldOff = OutraFachadaEmTransacao(*other);
+    }
+  };
+  const struct {
+    const char* name;
+    bool fails;
+  } cases[] = {{"the rollback succeeds", false}, {"the rollback raises", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FacadePtr other = NewFacade();
+    FacadePtr facade = NewFacade();
+    facade->Open(u"/dados/erp.fdb");
+    facade->StartTransaction();
+    DuringRollback during;
+    during.holder = facade.get();
+    during.other = other.get();
+    facade->dtbMain->AddTransactionListener(&during);
+    if (c.fails) script_->FailNext(u"Rollback", u"rollback refused by the server");
+
+    EXPECT_EQ(RaisedAs<Exception>([&] { facade->Rollback(); }).has_value(), c.fails);
+    ASSERT_TRUE(during.told);
+    EXPECT_TRUE(during.held) << "the transaction was given up before the connection's rollback ended";
+    EXPECT_TRUE(during.otherHeldOff);
+    EXPECT_FALSE(facade->TemTransacaoAberta());
+    EXPECT_FALSE(OutraFachadaEmTransacao(*other));
+    EXPECT_EQ(facade->Transactions(), 0);
+  }
 }
 
 TEST_F(Facade, DriverName) {
