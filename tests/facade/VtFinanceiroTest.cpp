@@ -1,5 +1,6 @@
 #include "facade/VtConst.h"
 #include "facade/VtFinanceiro.h"
+#include "facade/VtUnidadeTrabalho.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "FacadeTestSupport.h"
 #include "FakeDriver.h"
@@ -67,6 +69,17 @@ class Facade : public ::testing::Test {
     database_->ExecuteScript("update INFO set VERSAOBD = " + std::to_string(version));
   }
   static std::string Count() { return database_->QueryText("select count(*) from CFOP"); }
+  // An earlier and a newer facade (the session), both open on the suite's database, which holds
+  // no CFOP row.
+  static std::pair<FacadePtr, FacadePtr> EarlierAndNewer() {
+    database_->ExecuteScript("delete from CFOP");
+    std::pair<FacadePtr, FacadePtr> facades;
+    facades.first = NewFacade();  // made first: the earlier
+    facades.second = NewFacade();
+    OpenFacade(*facades.first, *database_);
+    OpenFacade(*facades.second, *database_);
+    return facades;
+  }
 
   static EmbeddedDatabase* database_;
 };
@@ -416,11 +429,7 @@ TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChanges
   const String refused = u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    database_->ExecuteScript("delete from CFOP");
-    FacadePtr earlier = NewFacade();
-    FacadePtr newer = NewFacade();
-    OpenFacade(*earlier, *database_);
-    OpenFacade(*newer, *database_);
+    const auto [earlier, newer] = EarlierAndNewer();
     TdmdVtFinanceiro& holder = c.newerHolds ? *newer : *earlier;
     TdmdVtFinanceiro& other = c.newerHolds ? *earlier : *newer;
     holder.StartTransaction();
@@ -450,6 +459,74 @@ TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChanges
     ExecSQLText(newer->dtbMain, u"insert into CFOP (CODIGO) values ('2')");
     other.Commit();
     EXPECT_EQ(database_->QueryText("select cast(list(CODIGO) as varchar(50)) from CFOP"), "2");
+  }
+}
+
+// A transaction lost before its end stores nothing more for its facade: after the server dropped
+// the connection (and a read met the drop) or another facade closed it, the facade's start, a
+// statement run for it (its connection's BeforeWrite) and a unit of work for it raise EExpected
+// naming the cause before they write, and count no level; after its Rollback they work again.
+TEST_F(Facade, ALostTransactionRefusesTheFacadesWritesUntilItsRollback) {
+  const struct {
+    const char* name;
+    bool dropped;  // else the newer facade's Close rolls the earlier one's transaction back
+    const char16_t* refused;
+  } cases[] = {
+      {"dropped connection", true,
+       u"A transação desta fachada foi desfeita porque a conexão com o banco de dados foi perdida; nada é gravado "
+       u"até o seu Commit ou Rollback."},
+      {"another facade's Close", false,
+       u"A transação desta fachada foi desfeita porque outra fachada fechou ou reabriu a conexão; nada é gravado "
+       u"até o seu Commit ou Rollback."},
+  };
+  const struct {
+    const char* name;
+    std::function<void(TdmdVtFinanceiro&)> write;
+  } writes[] = {
+      {"StartTransaction", [](TdmdVtFinanceiro& f) { f.StartTransaction(); }},
+      {"a statement",
+       [](TdmdVtFinanceiro& f) {
+         const TFachadaAtuante atuante(&f);
+         ExecSQLText(f.Sessao().dtbMain, u"insert into CFOP (CODIGO) values ('2')");
+       }},
+      {"a unit of work",
+       [](TdmdVtFinanceiro& f) {
+         const TFachadaAtuante atuante(&f);
+         TUnidadeTrabalho unidade(*f.Sessao().dtbMain);
+         ExecSQLText(f.Sessao().dtbMain, u"insert into CFOP (CODIGO) values ('3')");
+         unidade.Confirma();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [earlier, newer] = EarlierAndNewer();
+    TdmdVtFinanceiro& holder = c.dropped ? *newer : *earlier;
+    holder.StartTransaction();
+    ExecSQLText(newer->dtbMain, u"insert into CFOP (CODIGO) values ('1')");
+    if (c.dropped) {
+      database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+      EXPECT_ANY_THROW(QueryValueAsInteger(newer->dtbMain, u"select count(*) from CFOP"));
+    } else {
+      newer->Close();
+    }
+    EXPECT_TRUE(holder.TemTransacaoPerdida());
+    for (const auto& w : writes) {
+      SCOPED_TRACE(w.name);
+      const std::optional<String> message = RaisedAs<EExpected>([&] { w.write(holder); });
+      ASSERT_TRUE(message.has_value()) << "the write was not refused";
+      EXPECT_EQ(message->substr(0, message->find(u'|')), c.refused);
+      EXPECT_EQ(holder.Transactions(), 1);
+    }
+    EXPECT_EQ(Count(), "0");
+
+    holder.Rollback();
+    EXPECT_FALSE(holder.TemTransacaoPerdida());
+    for (const auto& w : writes) {
+      SCOPED_TRACE(w.name);
+      EXPECT_EQ(RaisedAs<Exception>([&] { w.write(holder); }), std::nullopt);
+    }
+    holder.Commit();
+    EXPECT_EQ(Count(), "2");  // the statement's row and the unit's, not the lost one
   }
 }
 
