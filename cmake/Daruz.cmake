@@ -44,6 +44,30 @@ set(DARUZ_SANITIZE_TEST_ENVIRONMENT
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp:print_suppressions=0"
   "ASAN_OPTIONS=intercept_tls_get_addr=0")
 
+# The embedded Firebird engine's lock folder of every test (FIREBIRD_LOCK, which the tools a test
+# starts, isql-fb among them, inherit): a folder of the build tree, made at configure time. A test
+# killed inside the engine (a time-out) leaves its locks there, where only this build's tests meet
+# them, and not in the machine's shared folder, where every later attachment would wait on them.
+set(DARUZ_FIREBIRD_LOCK "${CMAKE_BINARY_DIR}/fb-lock")
+file(MAKE_DIRECTORY "${DARUZ_FIREBIRD_LOCK}")
+
+# Gives every test of the calling folder FIREBIRD_LOCK, besides whatever ENVIRONMENT it sets, once
+# the folder's tests are all registered. daruz_add_test calls it; a folder that registers tests
+# with add_test alone calls it itself (the test_environment test names a test left out).
+function(daruz_test_environment)
+  cmake_language(DEFER GET_CALL daruz_test_environment pending)
+  if(NOT pending)
+    cmake_language(DEFER ID daruz_test_environment CALL daruz_folder_test_environment)
+  endif()
+endfunction()
+
+function(daruz_folder_test_environment)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  if(tests)
+    set_tests_properties(${tests} PROPERTIES ENVIRONMENT_MODIFICATION "FIREBIRD_LOCK=set:${DARUZ_FIREBIRD_LOCK}")
+  endif()
+endfunction()
+
 # One GoogleTest executable per test folder, registered with CTest as one test.
 function(daruz_add_test name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
@@ -54,6 +78,7 @@ function(daruz_add_test name)
     target_precompile_headers(${name} REUSE_FROM daruz_test_pch)
   endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  daruz_test_environment()
   if(DARUZ_SANITIZE)
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${DARUZ_SANITIZE_TEST_ENVIRONMENT}")
   endif()

@@ -121,6 +121,9 @@
 //   processo; termine-a com Commit ou Rollback antes.|...", and a write of a module working on
 //   another connection than its own facade's open transaction: "A transação desta fachada está
 //   aberta em outra conexão; termine-a com Commit ou Rollback antes.|...";
+// - a facade's transaction lost to a dropped connection or to another facade's Close or Open
+//   (see IFinanceiro::StartTransaction): "A transação desta fachada foi desfeita porque ...; nada
+//   é gravado até o seu Commit ou Rollback.|...";
 // - the refusals that the operations below name as EExpected (a database schema older than the
 //   library's, a slip request of no line or of more than 60,000, ...).
 // The other refusals of the business rules arrive as plain daruz::Exception with their own
@@ -2609,10 +2612,18 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // that a Close, an Open or a dropped connection rolled back raises Exception (its work is not
   // stored), never reporting success; a Rollback of it does nothing, and returns without raising
   // also when it is the first to find the connection dropped (a Rollback that fails on a live
-  // connection raises). The outermost Rollback (and a Close or Open that rolls a transaction back,
-  // or a Commit that finds it gone with a dropped connection) leaves every module that worked in
-  // that transaction clean: nothing of the saves it took back, nor a record still being edited,
-  // stays in a module to be stored with a later save.
+  // connection raises). A transaction lost so by a dropped connection (once a call met the drop,
+  // which raises the database's error) or by another facade's Close or Open of the connection it
+  // runs on stores nothing more: until its outermost Commit (which raises, as above) or Rollback,
+  // this facade's StartTransaction (at any level, counting none) and every write made for it (a
+  // Post or Delete of its modules, any other write of theirs, RenegociarCRE, ...) raise EExpected
+  // "A transação desta fachada foi desfeita porque a conexão com o banco de dados foi perdida;
+  // nada é gravado até o seu Commit ou Rollback.|..." or "... porque outra fachada fechou ou
+  // reabriu a conexão; ...", and write nothing. This facade's own Close or Open resets its
+  // counter instead (see Close). The outermost Rollback (and a Close or Open that rolls a
+  // transaction back, or a Commit that finds it gone with a dropped connection) leaves every
+  // module that worked in that transaction clean: nothing of the saves it took back, nor a record
+  // still being edited, stays in a module to be stored with a later save.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

@@ -135,6 +135,7 @@ bool OutraFachadaEmTransacao(const TdmdVtFinanceiro& Fachada) {
 
 void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao,
                                      const TNqServerConnection* Conexao) {
+  Fachada.VerificaTransacaoPerdida(Operacao);
   if (OutraFachadaEmTransacao(Fachada)) RecusaPorTransacao(DetalheTransacaoAberta(Operacao));
   if (Fachada.TransacaoEmOutraConexao(Conexao))
     throw EExpected(u"A transação desta fachada está aberta em outra conexão; termine-a com Commit ou Rollback "
@@ -265,8 +266,12 @@ void TdmdVtFinanceiro::FechouConexao() {
 // it, so two facades' levels there would merge and either's outermost Commit or Rollback would
 // end both; on two connections one transaction would wait on the other's locks. The outermost
 // start is refused while another facade's transaction is open (TemTransacaoAberta), and on the
-// connection of one a close rolled back, whose owed Commit would otherwise end this one.
+// connection of one a close rolled back, whose owed Commit would otherwise end this one. Every
+// start, nested too, is refused while this facade owes the end of a lost transaction
+// (TemTransacaoPerdida).
 void TdmdVtFinanceiro::StartTransaction() {
+  // A level counted on a lost transaction would store its work in a transaction of its own.
+  VerificaTransacaoPerdida(u"StartTransaction");
   if (fTransactions > 0) {
     ++fTransactions;
     return;
@@ -326,10 +331,40 @@ void TdmdVtFinanceiro::Rollback() {
   }
   TNqServerConnection* conexao = fConexaoTransacao;
   if (conexao == nullptr) return;
-  // A rollback ends the database transaction even when the server reports a failure.
-  fTransactions = 0;
-  fConexaoTransacao = nullptr;
-  conexao->Rollback();
+  // The transaction stays this facade's, holding the other facades back, until the connection's
+  // rollback has ended; then it is over even when the server reported a failure.
+  const auto solta = [this] {
+    fTransactions = 0;
+    fConexaoTransacao = nullptr;
+  };
+  try {
+    conexao->Rollback();
+  } catch (...) {
+    solta();
+    throw;
+  }
+  solta();
+}
+
+bool TdmdVtFinanceiro::TemTransacaoPerdida() const {
+  TNqServerConnection* const conexao = fConexaoTransacao;
+  // A dropped connection is known to the connection alone: it carries no transaction any more
+  // (also once it connected again) while this facade still counts levels there.
+  return fTransactions > 0 && conexao != nullptr && (fTransacaoPerdida || !conexao->InTransaction());
+}
+
+void TdmdVtFinanceiro::VerificaTransacaoPerdida(const String& Operacao) const {
+  if (!TemTransacaoPerdida()) return;
+  const bool fechada = fTransacaoPerdida;
+  const Char* const causa =
+      fechada ? u"outra fachada fechou ou reabriu a conexão" : u"a conexão com o banco de dados foi perdida";
+  const Char* const detalhe =
+      fechada ? u"another facade's Close or Open of the connection rolled the facade's transaction back"
+              : u"the server or the network dropped the connection, and the facade's transaction with it";
+  throw EExpected(u"A transação desta fachada foi desfeita porque " + String(causa) +
+                  u"; nada é gravado até o seu Commit ou Rollback.|" + Operacao + u" refused: " + detalhe +
+                  u"; nothing is written for the facade until that transaction's outermost Commit, which raises, "
+                  u"or Rollback");
 }
 
 // ---- company and login data

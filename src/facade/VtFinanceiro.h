@@ -29,6 +29,12 @@
 // before a statement or an apply writes (BeforeWrite). The acting facade's own writes go to the
 // connection of its open transaction: a module made after a newer facade works on that one's
 // connection, where its writes are refused until the transaction ends.
+//
+// A transaction lost before its end (TemTransacaoPerdida: its connection dropped, or another
+// facade closed or reopened it) stores nothing more: the facade's StartTransaction and every write
+// made for it are refused the same way until its outermost Commit (which raises) or Rollback, so
+// that no save of it is stored in a transaction of its own while the host is told that the
+// transaction stored nothing.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -163,6 +169,17 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   bool TransacaoEmOutraConexao(const TNqServerConnection* Conexao) const {
     return Conexao != nullptr && TemTransacaoAberta() && fConexaoTransacao != Conexao;
   }
+  // Whether this facade counts levels of a transaction that is gone: the server or the network
+  // dropped the connection it ran on (that connection carries no transaction any more), or
+  // another facade's Close or Open of that connection rolled it back. It owes that transaction's
+  // outermost Commit (which raises) or Rollback, and nothing is written for it until then. Its own
+  // Close or Open of the connection resets its count, and so ends this. Read on the facade's
+  // thread.
+  bool TemTransacaoPerdida() const;
+  // Raises EExpected "A transação desta fachada foi desfeita porque <cause>; nada é gravado até o
+  // seu Commit ou Rollback.|<Operacao> refused: ..." when TemTransacaoPerdida, the cause being "a
+  // conexão com o banco de dados foi perdida" or "outra fachada fechou ou reabriu a conexão".
+  void VerificaTransacaoPerdida(const String& Operacao) const;
 
   // The newest live facade of the process (this one when none is newer).
   TdmdVtFinanceiro& Sessao();
@@ -185,7 +202,7 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   // one or writes anywhere while it is open.
   std::atomic<TNqServerConnection*> fConexaoTransacao{nullptr};
   // The transaction on fConexaoTransacao went with that connection's close: it owes its Commit
-  // or Rollback there and holds nothing else. Written under the facades' lock.
+  // or Rollback there and holds no other facade back. Written under the facades' lock.
   std::atomic<bool> fTransacaoPerdida{false};
 };
 
@@ -213,12 +230,13 @@ const TdmdVtFinanceiro* FachadaAtuante() noexcept;
 
 // Whether a live facade other than Fachada has its transaction open. Safe from any thread.
 bool OutraFachadaEmTransacao(const TdmdVtFinanceiro& Fachada);
-// Raises EExpected "Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou
-// Rollback antes.|<Operacao> refused: ..." when OutraFachadaEmTransacao(Fachada); and EExpected
-// "A transação desta fachada está aberta em outra conexão; termine-a com Commit ou Rollback
-// antes.|..." when Fachada's own transaction is open on a connection other than Conexao (the one
-// the write would run on; nullptr: not known): the write would run apart from that transaction
-// and could wait on its locks for ever.
+// Raises Fachada.VerificaTransacaoPerdida's EExpected when Fachada owes the end of a lost
+// transaction; EExpected "Outra fachada tem uma transação aberta neste processo; termine-a com
+// Commit ou Rollback antes.|<Operacao> refused: ..." when OutraFachadaEmTransacao(Fachada); and
+// EExpected "A transação desta fachada está aberta em outra conexão; termine-a com Commit ou
+// Rollback antes.|..." when Fachada's own transaction is open on a connection other than Conexao
+// (the one the write would run on; nullptr: not known): the write would run apart from that
+// transaction and could wait on its locks for ever.
 void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const String& Operacao,
                                      const TNqServerConnection* Conexao = nullptr);
 // The same for the calling thread's acting facade; nothing when none acts.

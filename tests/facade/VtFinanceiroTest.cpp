@@ -1,5 +1,6 @@
 #include "facade/VtConst.h"
 #include "facade/VtFinanceiro.h"
+#include "facade/VtUnidadeTrabalho.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "FacadeTestSupport.h"
 #include "FakeDriver.h"
@@ -67,6 +69,17 @@ class Facade : public ::testing::Test {
     database_->ExecuteScript("update INFO set VERSAOBD = " + std::to_string(version));
   }
   static std::string Count() { return database_->QueryText("select count(*) from CFOP"); }
+  // An earlier and a newer facade (the session), both open on the suite's database, which holds
+  // no CFOP row.
+  static std::pair<FacadePtr, FacadePtr> EarlierAndNewer() {
+    database_->ExecuteScript("delete from CFOP");
+    std::pair<FacadePtr, FacadePtr> facades;
+    facades.first = NewFacade();  // made first: the earlier
+    facades.second = NewFacade();
+    OpenFacade(*facades.first, *database_);
+    OpenFacade(*facades.second, *database_);
+    return facades;
+  }
 
   static EmbeddedDatabase* database_;
 };
@@ -416,11 +429,7 @@ TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChanges
   const String refused = u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    database_->ExecuteScript("delete from CFOP");
-    FacadePtr earlier = NewFacade();
-    FacadePtr newer = NewFacade();
-    OpenFacade(*earlier, *database_);
-    OpenFacade(*newer, *database_);
+    const auto [earlier, newer] = EarlierAndNewer();
     TdmdVtFinanceiro& holder = c.newerHolds ? *newer : *earlier;
     TdmdVtFinanceiro& other = c.newerHolds ? *earlier : *newer;
     holder.StartTransaction();
@@ -453,6 +462,74 @@ TEST_F(Facade, AnotherFacadesTransactionOnTheConnectionRefusesTheStartAndChanges
   }
 }
 
+// A transaction lost before its end stores nothing more for its facade: after the server dropped
+// the connection (and a read met the drop) or another facade closed it, the facade's start, a
+// statement run for it (its connection's BeforeWrite) and a unit of work for it raise EExpected
+// naming the cause before they write, and count no level; after its Rollback they work again.
+TEST_F(Facade, ALostTransactionRefusesTheFacadesWritesUntilItsRollback) {
+  const struct {
+    const char* name;
+    bool dropped;  // else the newer facade's Close rolls the earlier one's transaction back
+    const char16_t* refused;
+  } cases[] = {
+      {"dropped connection", true,
+       u"A transação desta fachada foi desfeita porque a conexão com o banco de dados foi perdida; nada é gravado "
+       u"até o seu Commit ou Rollback."},
+      {"another facade's Close", false,
+       u"A transação desta fachada foi desfeita porque outra fachada fechou ou reabriu a conexão; nada é gravado "
+       u"até o seu Commit ou Rollback."},
+  };
+  const struct {
+    const char* name;
+    std::function<void(TdmdVtFinanceiro&)> write;
+  } writes[] = {
+      {"StartTransaction", [](TdmdVtFinanceiro& f) { f.StartTransaction(); }},
+      {"a statement",
+       [](TdmdVtFinanceiro& f) {
+         const TFachadaAtuante atuante(&f);
+         ExecSQLText(f.Sessao().dtbMain, u"insert into CFOP (CODIGO) values ('2')");
+       }},
+      {"a unit of work",
+       [](TdmdVtFinanceiro& f) {
+         const TFachadaAtuante atuante(&f);
+         TUnidadeTrabalho unidade(*f.Sessao().dtbMain);
+         ExecSQLText(f.Sessao().dtbMain, u"insert into CFOP (CODIGO) values ('3')");
+         unidade.Confirma();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [earlier, newer] = EarlierAndNewer();
+    TdmdVtFinanceiro& holder = c.dropped ? *newer : *earlier;
+    holder.StartTransaction();
+    ExecSQLText(newer->dtbMain, u"insert into CFOP (CODIGO) values ('1')");
+    if (c.dropped) {
+      database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+      EXPECT_ANY_THROW(QueryValueAsInteger(newer->dtbMain, u"select count(*) from CFOP"));
+    } else {
+      newer->Close();
+    }
+    EXPECT_TRUE(holder.TemTransacaoPerdida());
+    for (const auto& w : writes) {
+      SCOPED_TRACE(w.name);
+      const std::optional<String> message = RaisedAs<EExpected>([&] { w.write(holder); });
+      ASSERT_TRUE(message.has_value()) << "the write was not refused";
+      EXPECT_EQ(message->substr(0, message->find(u'|')), c.refused);
+      EXPECT_EQ(holder.Transactions(), 1);
+    }
+    EXPECT_EQ(Count(), "0");
+
+    holder.Rollback();
+    EXPECT_FALSE(holder.TemTransacaoPerdida());
+    for (const auto& w : writes) {
+      SCOPED_TRACE(w.name);
+      EXPECT_EQ(RaisedAs<Exception>([&] { w.write(holder); }), std::nullopt);
+    }
+    holder.Commit();
+    EXPECT_EQ(Count(), "2");  // the statement's row and the unit's, not the lost one
+  }
+}
+
 // Starting on a closed facade connects and checks the schema; a start that fails leaves no
 // level pending and holds nothing: another facade starts right after it (on the same connection,
 // the newest facade's), and so does the facade itself.
@@ -478,23 +555,30 @@ TEST_F(Facade, StartOnAClosedFacadeChecksTheSchemaAndAFailedStartCountsAndHoldsN
   facade->Rollback();
 }
 
+// Facades whose "Firebird" driver is the fake one (it answers the schema check), so that a test
+// makes the connection's rollback fail; the real driver is back after each test.
+class FacadeRollback : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    script_->OnSql(u"VERSAOBD", {{FakeColumn(u"VERSAOBD", SqlDataType::Integer)}, {{Variant(459)}}});
+    RegisterFakeDriver(script_, u"Firebird");
+  }
+  void TearDown() override {
+    RegisterSqlDriver(u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
+  }
+
+  const std::shared_ptr<FakeScript> script_ = std::make_shared<FakeScript>();
+};
+
 // The host's Rollback that the database refuses on a live connection raises the database's error
 // (never a success that hides it); the transaction is over all the same (the server ends it
 // either way): no level is left, and another facade starts at once.
-TEST(FacadeRollback, ARollbackThatFailsOnALiveConnectionRaisesAndEndsTheTransaction) {
-  const auto script = std::make_shared<FakeScript>();
-  script->OnSql(u"VERSAOBD", {{FakeColumn(u"VERSAOBD", SqlDataType::Integer)}, {{Variant(459)}}});
-  RegisterFakeDriver(script, u"Firebird");
-  struct RestoreFirebird {
-    ~RestoreFirebird() {
-      RegisterSqlDriver(u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
-    }
-  } restore;
+TEST_F(FacadeRollback, ARollbackThatFailsOnALiveConnectionRaisesAndEndsTheTransaction) {
   FacadePtr other = NewFacade();
   FacadePtr facade = NewFacade();
   facade->Open(u"/dados/erp.fdb");
   facade->StartTransaction();
-  script->FailNext(u"Rollback", u"rollback refused by the server");
+  script_->FailNext(u"Rollback", u"rollback refused by the server");
 
   const std::optional<String> message = RaisedAs<Exception>([&] { facade->Rollback(); });
   ASSERT_TRUE(message.has_value()) << "the failed Rollback reported success";
@@ -505,6 +589,47 @@ TEST(FacadeRollback, ARollbackThatFailsOnALiveConnectionRaisesAndEndsTheTransact
   other->StartTransaction();
   EXPECT_TRUE(facade->dtbMain->InTransaction());
   other->Rollback();
+}
+
+// The host's Rollback holds the facade's transaction until the connection's rollback has ended:
+// while it runs (its listeners are told the transaction ended), the facade's transaction is
+// still open and another facade is still held off; once it returns, or raises, it holds nothing.
+TEST_F(FacadeRollback, TheTransactionIsHeldUntilTheConnectionsRollbackEnds) {
+  // What the facades show while the connection's rollback tells the transaction's end.
+  struct DuringRollback : TNqTransactionListener {
+    const TdmdVtFinanceiro* holder = nullptr;
+    const TdmdVtFinanceiro* other = nullptr;
+    bool told = false, held = false, otherHeldOff = false;
+    void TransactionEnded(bool) noexcept override {
+      told = true;
+      held = holder->TemTransacaoAberta();
+      otherHeldOff = OutraFachadaEmTransacao(*other);
+    }
+  };
+  const struct {
+    const char* name;
+    bool fails;
+  } cases[] = {{"the rollback succeeds", false}, {"the rollback raises", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FacadePtr other = NewFacade();
+    FacadePtr facade = NewFacade();
+    facade->Open(u"/dados/erp.fdb");
+    facade->StartTransaction();
+    DuringRollback during;
+    during.holder = facade.get();
+    during.other = other.get();
+    facade->dtbMain->AddTransactionListener(&during);
+    if (c.fails) script_->FailNext(u"Rollback", u"rollback refused by the server");
+
+    EXPECT_EQ(RaisedAs<Exception>([&] { facade->Rollback(); }).has_value(), c.fails);
+    ASSERT_TRUE(during.told);
+    EXPECT_TRUE(during.held) << "the transaction was given up before the connection's rollback ended";
+    EXPECT_TRUE(during.otherHeldOff);
+    EXPECT_FALSE(facade->TemTransacaoAberta());
+    EXPECT_FALSE(OutraFachadaEmTransacao(*other));
+    EXPECT_EQ(facade->Transactions(), 0);
+  }
 }
 
 TEST_F(Facade, DriverName) {

@@ -103,6 +103,9 @@ class TNqServerConnection : public TComponent {
   // Both log "<identity>.Commit Time=<ms>ms" / ".Rollback Time=" after a successful call.
   void Commit();
   void Rollback();
+  // Whether a database transaction is open: false from the moment a call met a connection that
+  // the server or the network dropped, and after a close or a reconnect, until a transaction
+  // begins again, even while the back end still counts levels of the one that went.
   bool InTransaction();
   // Savepoints in the open transaction, through the back end (IDatabase::SetSavepoint): the
   // name SetSavepoint answers is the one the other two take. EDatabaseError "No transaction
