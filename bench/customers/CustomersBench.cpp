@@ -8,8 +8,8 @@
 // the embedded engine works on threads of its own.
 //
 // Instructions per look-up or save: the instructions that valgrind --tool=callgrind collects with
-// --toggle-collect='TdmdVtCliente::Find*' (or 'TdmdVtCliente::Post*') divided by the 300 calls
-// run, one benchmark at a time, e.g.
+// --toggle-collect='TdmdVtCliente::Find*' (or 'TdmdVtCliente::Post*') divided by the calls run
+// (300; 20 saving among many), one benchmark at a time, e.g.
 //   valgrind --tool=callgrind --toggle-collect='TdmdVtCliente::Find*' build-bench/bench/customers_bench \
 //     --benchmark_filter=ProcuraCliente
 //   valgrind --tool=callgrind --toggle-collect='TdmdVtCliente::Post*' build-bench/bench/customers_bench \
@@ -97,7 +97,7 @@ void SalvaClienteEntreOutros(benchmark::State& state) {
 // Three times, so a load that comes and goes shows; the first run also warms the engine's cache.
 BENCHMARK(ProcuraCliente)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->UseRealTime();
 BENCHMARK(SalvaClienteSemCodigo)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->UseRealTime();
-// -199998: the letter codes.
+// -199998: the letter codes. Twenty saves each: a save that reads every stored code takes seconds.
 BENCHMARK(SalvaClienteEntreOutros)
     ->ArgName("guardados")
     ->Arg(300)
@@ -105,8 +105,7 @@ BENCHMARK(SalvaClienteEntreOutros)
     ->Arg(200000)
     ->Arg(-199998)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(100)
-    ->Repetitions(3)
+    ->Iterations(20)
     ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -160,8 +160,15 @@ String CodigoDeDigitosDaFaixa(TNqQuery* query, const String& tabela, const Strin
                               const String& prefixo, int largura, std::int64_t& maior) {
   if (largura >= 1) {
     const std::size_t resto = static_cast<std::size_t>(std::max(0, largura - static_cast<int>(prefixo.size())));
-    w.Acrescenta(campo + u" between " + w.Parametro(prefixo + String(resto, u'0')) + u" and " +
-                 w.Parametro(prefixo + String(resto, u'9')));
+    const String de = prefixo + String(resto, u'0');
+    const String ate = prefixo + String(resto, u'9');
+    // Bounds of digits alone are written into the statement (nothing in them to quote): as
+    // parameters the engine cannot weigh the range, and Firebird then also reads the whole
+    // company on its key's own index (a foreign key's) before the first row.
+    if (CodigoDeDigitos(de) == de)
+      w.Acrescenta(campo + u" between '" + de + u"' and '" + ate + u"'");
+    else
+      w.Acrescenta(campo + u" between " + w.Parametro(de) + u" and " + w.Parametro(ate));
   }
   query->Close();
   query->SetFetchRecordCount(kCodigosPorLeitura);
