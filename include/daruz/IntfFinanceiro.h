@@ -105,10 +105,10 @@
 //   writes directly), so SetCodigo and the other setters of a code take it and Post refuses it,
 //   storing nothing; a look-up given a code, CNPJ/CPF or parent holding it finds nothing, or
 //   answers an empty list, without an error; and a row that another program stored with NUL is
-//   saved again as before where the host does not change that value (its audit row shows each
-//   NUL as the text "<U+0000>", every other character as it is; on SQL Server only where that
-//   value is no part of the record's key: no text holding NUL is bound there, and such a save or
-//   deletion is refused);
+//   saved again as before, and deleted, where the host does not change that value (its audit
+//   row shows each NUL, in its data and in its key alike, as the text "<U+0000>", every other
+//   character as it is; on SQL Server only where that value is no part of the record's key: no
+//   text holding NUL is bound there, and such a save or deletion is refused);
 // - a code saved without its row (an establishment, result centre, customer, service, modality
 //   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
 //   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
@@ -1619,7 +1619,8 @@ class DARUZ_PUBLIC IItensRequisicao : public IDBEditAndNavigateActions {
 };
 
 // Stock centres (table CES). A new centre's code is drawn below its parent's by the company's
-// stock-centre mask unless the host set one.
+// stock-centre mask unless the host set one: the number after its greatest sibling's, siblings
+// whose code holds anything but digits after the parent's passed over.
 class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
@@ -1638,7 +1639,9 @@ class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
   virtual void SetNome(const String& Value) = 0;
 };
 
-// A customer's advance payment (table ACL), kept in step with its inflow posting.
+// A customer's advance payment (table ACL), kept in step with its inflow posting: every Post
+// replaces the posting by one with the advance's data, which the stored advance names, and
+// Delete removes the posting with the advance.
 class DARUZ_PUBLIC IAdiantamentoCliente : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{CAFC9079-E3B4-49A8-ADF6-6A7BB6DE9666}");
@@ -2385,7 +2388,10 @@ class DARUZ_PUBLIC IServicosPedidoDeVenda : public IDBEditAndNavigateActions {
   virtual void SetDESCONTO(double Value) = 0;
 };
 
-// A result centre (table CRS); a new centre gets the next three-digit code.
+// A result centre (table CRS). A new centre without a code gets the number after the greatest of
+// the company's codes made of digits (codes holding anything else passed over), at least three
+// digits wide ("001", "042", "1000"); Post refuses with EExpected, before writing anything, when
+// that number is wider than the code's 10 characters.
 class DARUZ_PUBLIC ICentroDeResultado : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{F0C18B2C-ED0D-4947-8FBB-213BEA6FE9CA}");

@@ -8,6 +8,7 @@
 #include "facade/VtCadastros.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
+#include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -64,6 +65,9 @@ void TdmdVtAdiantamentoCliente::Post() {
       GravaTexto(u"LAN_CODIGO", lancamento);
       qryACL->Post();
       AplicaEConfirma({qryACL});
+      // The stored advance lost its link above, and the apply writes LAN_CODIGO only when it
+      // differs from the value read, which a posting drawn again under its old code does not.
+      if (!lancamentoAnterior.empty()) VinculaLancamento(empresa, lancamento);
       const String texto = TTextoAuditoria()
                                .Linha(u"[DADOS]")
                                .Campo(u"EMPRESA", empresa)
@@ -83,6 +87,15 @@ void TdmdVtAdiantamentoCliente::Post() {
       GravaTexto(u"LAN_CODIGO", lancamentoAnterior);
     throw;
   }
+}
+
+void TdmdVtAdiantamentoCliente::VinculaLancamento(const String& Empresa, const String& Lancamento) {
+  const std::unique_ptr<TNqQuery> vinculo =
+      QueryNaConexao(u"update ACL set LAN_Codigo = :LAN_Codigo where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  vinculo->ParamByName(u"LAN_Codigo")->SetAsString(Lancamento);
+  vinculo->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  vinculo->ParamByName(u"Codigo")->SetAsString(GetCodigo());
+  vinculo->ExecSQL();
 }
 
 void TdmdVtAdiantamentoCliente::Delete() {

@@ -1,7 +1,8 @@
 #pragma once
 // TdmdVtAdiantamentoCliente: customer advances (table ACL) behind IAdiantamentoCliente. Each
 // advance keeps one inflow posting (LAN, origin "K", nature "E") in step with it: a save
-// replaces the advance's posting by a new one with its data, a deletion removes both. A save
+// replaces the advance's posting by a new one with its data, which the stored advance names
+// (also when the new posting takes the old one's code), and a deletion removes both. A save
 // or a deletion is one unit on the module's connection (joining the host's transaction when one
 // is open): old posting out, new posting in, the row, the audit row, all or nothing.
 #include "facade/IntfFinanceiro.h"
@@ -57,4 +58,8 @@ class TdmdVtAdiantamentoCliente : public TRegistroDe<TEntityDataModule, IAdianta
   void SequencialNeeded();
 
   TNqQuery* qryACL = nullptr;
+
+ private:
+  // Stores Lancamento as the posting of the current advance, stored by the company Empresa.
+  void VinculaLancamento(const String& Empresa, const String& Lancamento);
 };

@@ -1,11 +1,15 @@
 #include "commercial/VtCentroDeResultado.h"
 
+#include <memory>
+
 #include "commercial/VtRegistros.h"
 #include "facade/VtAutoLista.h"
+#include "facade/VtSequencial.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLDialect.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqJSON.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
@@ -27,14 +31,17 @@ void TdmdVtCentroDeResultado::Open() { AbreComCondicao(qryCRS, u"EMP_Codigo is n
 void TdmdVtCentroDeResultado::Close() { qryCRS->Close(); }
 
 void TdmdVtCentroDeResultado::SequencialNeeded(const String& EMP_Codigo) {
-  if (!Campo(u"CODIGO")->IsNull()) return;
-  const std::unique_ptr<TNqQuery> maior =
-      QueryNaConexao(u"select max(codigo) from CRS where EMP_Codigo = :EMP_Codigo");
-  maior->ParamByName(u"EMP_Codigo")->SetAsString(EMP_Codigo);
-  maior->Open();
-  TNqField* campo = maior->Fields()->GetField(0);
-  const std::int64_t numero = campo->IsNull() ? 0 : StrToInt64(campo->AsString());
-  GravaTexto(u"CODIGO", PadLeft(Copy(IntToStr(numero + 1), 1, 3), 3, u'0'));
+  TNqField* codigo = Campo(u"CODIGO");
+  if (!codigo->IsNull()) return;
+  // The codes the field can hold: a code of digits longer than it is no number of this registry.
+  const int largura = codigo->Size();
+  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());
+  const std::int64_t proximo = MaiorNumeroDosCodigos(temporaria.get(), u"CRS", u"Codigo", EMP_Codigo, largura) + 1;
+  const String numero = IntToStr(proximo);
+  if (static_cast<int>(numero.size()) > largura)
+    throw EExpected(u"Não há código disponível para um novo centro de resultado: o próximo número, " + numero +
+                    u", passa dos " + IntToStr(largura) + u" caracteres do código; informe o código do centro.");
+  GravaTexto(u"CODIGO", ZeroPadInt(proximo, 3));
 }
 
 String TdmdVtCentroDeResultado::TextoAuditoria(StringView Observacao) {

@@ -1,9 +1,9 @@
 #pragma once
 // The small registries around the result centres:
 // - TdmdVtCentroDeResultado: the company's result centres (table CRS) behind ICentroDeResultado.
-//   A new centre without a code gets three digits: the company's greatest code read as a whole
-//   number, plus one. Saves apply inside the host's transaction when one is open; every save
-//   and deletion writes an audit row (module "CRS").
+//   A new centre without a code gets the number after the greatest of the company's codes made of
+//   digits, at least three digits wide. Saves apply inside the host's transaction when one is
+//   open; every save and deletion writes an audit row (module "CRS").
 // - TdmdVtReceitasDespesas: the revenue/expense classes (table CRD), read only.
 // - TdmdVtMunicipio: the municipalities of a state (table MUN, shared by every company), read
 //   only, as rows or as a JSON array.
@@ -22,8 +22,8 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
   // ---- IDBEditActions
   // Numbers a centre without a code (SequencialNeeded), saves and audits, as one unit. A database
   // error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit
-  // stored, the query read again on its last selection with nothing pending. A greatest code
-  // that is no number raises EConvertError before anything is written.
+  // stored, the query read again on its last selection with nothing pending. A code that cannot be
+  // drawn raises EExpected before anything is written.
   void Post() override;
   // Deletes the current centre and audits it, as one unit; database errors (the audit row's too)
   // come back unchanged, nothing of the unit stored, and the centre stays current.
@@ -48,8 +48,10 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
   void SetInativo(std::int32_t Value) override;
 
   void Close();
-  // When CODIGO is null: the greatest code of EMP_Codigo plus one, its first three digits
-  // filled on the left with "0" (41 gives "042", 999 gives "100").
+  // When CODIGO is null: one more than the greatest number among the codes of EMP_Codigo made of
+  // digits only and no wider than the field (MaiorNumeroDosCodigos: the others, letters and all,
+  // are passed over), filled on the left with "0" to three digits (41 gives "042", 999 gives
+  // "1000"). A number wider than the field raises EExpected and leaves CODIGO null.
   void SequencialNeeded(const String& EMP_Codigo);
 
   TNqQuery* qryCRS = nullptr;

@@ -3,11 +3,13 @@
 #include <memory>
 
 #include "commercial/VtRegistros.h"
+#include "facade/VtConversoes.h"
 #include "facade/VtFormat.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLDialect.h"
 #include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Strings.h"
 
@@ -40,19 +42,27 @@ void TdmdVtCentroEstoque::Post() {
 void TdmdVtCentroEstoque::SequencialNeeded() {
   if (!Campo(u"CODIGO")->IsNull()) return;
   const String mae = LeTexto(u"CES_CODIGO_MAE");
-  const std::unique_ptr<TNqQuery> temporaria =
-      QueryNaConexao(u"select max(Codigo) from CES where EMP_Codigo=:EMP_Codigo \r\n" +
-                     String(mae.empty() ? u"and CES_Codigo_Mae is null" : u"and CES_Codigo_Mae=:CES_Codigo_Mae"));
+  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(
+      u"select Codigo from CES where EMP_Codigo=:EMP_Codigo \r\n" +
+      String(mae.empty() ? u"and CES_Codigo_Mae is null" : u"and CES_Codigo_Mae=:CES_Codigo_Mae") +
+      u" \r\norder by Codigo desc");
   temporaria->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaDaSessao());
   if (!mae.empty()) temporaria->ParamByName(u"CES_Codigo_Mae")->SetAsString(mae);
   temporaria->Open();
-  const String maior = temporaria->Eof() ? String() : temporaria->Fields()->GetField(0)->AsString();
+  // The greatest sibling whose part after the parent's code is a number (blanks at its end aside);
+  // siblings whose part holds anything else are passed over.
+  String sufixo;
+  for (; !temporaria->Eof() && sufixo.empty(); temporaria->Next()) {
+    const String codigo = temporaria->Fields()->GetField(0)->AsString();
+    const String parte = TrimTrailingSpaces(Copy(codigo, static_cast<int>(mae.size()) + 1, static_cast<int>(codigo.size())));
+    if (!parte.empty() && SomenteDigitos(parte) == parte) sufixo = parte;
+  }
 
   std::int64_t numero = 1;
-  if (!maior.empty()) {
-    numero = StrToInt(Copy(maior, static_cast<int>(mae.size()) + 1, static_cast<int>(maior.size()))) + std::int64_t{1};
-    // One digit more than the greatest sibling's code: the level has no number left.
-    if (mae.size() + IntToStr(numero).size() > maior.size())
+  if (!sufixo.empty()) {
+    numero = StrToInt64(sufixo) + 1;
+    // One digit more than the greatest sibling's number: the level has no number left.
+    if (IntToStr(numero).size() > sufixo.size())
       AbortWithMessage(u"Não há mais seqüencias disponíveis para este grupo de Contas.");
   }
   GravaTexto(u"CODIGO", FormatoCES.Format(mae + IntToStr(numero)));

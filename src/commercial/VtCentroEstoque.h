@@ -36,9 +36,10 @@ class TdmdVtCentroEstoque : public TRegistroDe<TEntityDataModule, ICentroEstoque
   void SetNome(const String& Value) override;
 
   // When CODIGO is null: the parent's code followed by the greatest sibling's number plus one
-  // (1 without siblings), normalised by FormatoCES. A full level raises the silent EAbort
-  // "Não há mais seqüencias disponíveis para este grupo de Contas." and leaves CODIGO null; a
-  // sibling whose number is no integer raises EConvertError. A code set by the host stays.
+  // (1 without siblings), normalised by FormatoCES. A sibling's number is the part of its code
+  // after the parent's; siblings whose part is not made of digits are passed over. A full level
+  // raises the silent EAbort "Não há mais seqüencias disponíveis para este grupo de Contas." and
+  // leaves CODIGO null. A code set by the host stays.
   void SequencialNeeded();
 
   TNqQuery* qryCES = nullptr;

@@ -28,6 +28,12 @@ bool TextoDoValor(const Variant& valor, String& texto) {
   }
 }
 
+// No statement carries NUL: a text of the row that holds it (a stored value) has each NUL
+// written as its escape.
+String SemNul(const String& texto) {
+  return StringReplace(texto, StringView(u"\0", 1), EscapeNulAuditoria, rfReplaceAll);
+}
+
 // A string parameter; NULL for the empty text.
 void TextoOuNulo(TNqParam* parametro, const String& valor) {
   parametro->SetAsString(valor);
@@ -62,18 +68,18 @@ void InsereAuditoria(const String& Empresa, const String& Usuario, const String&
       u"insert into AUD (SIS_Codigo, EMP_Codigo, USU_Codigo, Maquina, Modulo, Operacao, Dados, DATAHORA, "
       u"Sequencial, Chave) values (:SIS_Codigo, :EMP_Codigo, :USU_Codigo, :Maquina, :Modulo, :Operacao, :Dados, "
       u":DataHora, :Sequencial, :Chave)");
+  // The cuts apply to the escaped texts (an escape may be cut).
   query->ParamByName(u"SIS_Codigo")->SetAsInteger(NumeroSistema);
-  TextoOuNulo(query->ParamByName(u"EMP_Codigo"), Empresa);
-  query->ParamByName(u"USU_Codigo")->SetAsString(Copy(Usuario, 1, 10));
-  query->ParamByName(u"Maquina")->SetAsString(Copy(GetComputerNameText(), 1, 15));
-  query->ParamByName(u"Modulo")->SetAsString(Copy(Modulo, 1, 10));
-  TextoOuNulo(query->ParamByName(u"Operacao"), Operacao);
-  // No statement carries NUL: a stored value that holds it is written as its escape.
-  query->ParamByName(u"Dados")->SetAsMemo(StringReplace(Dados, StringView(u"\0", 1), EscapeNulAuditoria, rfReplaceAll) +
-                                          u"\r\nVERSÃO: " + VersaoAuditoria() + u"\r\nSISTEMA: " + NomeSistema);
+  TextoOuNulo(query->ParamByName(u"EMP_Codigo"), Copy(SemNul(Empresa), 1, 4));
+  query->ParamByName(u"USU_Codigo")->SetAsString(Copy(SemNul(Usuario), 1, 10));
+  query->ParamByName(u"Maquina")->SetAsString(Copy(SemNul(GetComputerNameText()), 1, 15));
+  query->ParamByName(u"Modulo")->SetAsString(Copy(SemNul(Modulo), 1, 10));
+  TextoOuNulo(query->ParamByName(u"Operacao"), Copy(SemNul(Operacao), 1, 1));
+  query->ParamByName(u"Dados")->SetAsMemo(
+      SemNul(Dados + u"\r\nVERSÃO: " + VersaoAuditoria() + u"\r\nSISTEMA: " + NomeSistema));
   query->ParamByName(u"DataHora")->SetAsDateTime(DataHoraServidor(false, Conexao));
   query->ParamByName(u"Sequencial")->SetAsInteger(1);
-  query->ParamByName(u"Chave")->SetAsString(Copy(Chave, 1, 20));
+  query->ParamByName(u"Chave")->SetAsString(Copy(SemNul(Chave), 1, 20));
   query->ExecSQL();
 }
 

@@ -16,7 +16,7 @@ class TNqServerConnection;
 
 // The system name every audit row of the library carries.
 inline constexpr StringView SistemaAuditoria = u"BRUMEL QP";
-// What NUL (U+0000) of a data text becomes in the row; every other character is written as it is.
+// What NUL (U+0000) of any text of an audit row becomes; every other character is written as it is.
 inline constexpr StringView EscapeNulAuditoria = u"<U+0000>";
 
 class TAuditoriaLight : public TObject {
@@ -32,10 +32,12 @@ class TAuditoriaLight : public TObject {
                             const std::vector<String>& Fields, const std::vector<Variant>& Values);
 };
 
-// Writes one AUD row with these values: the user cut to 10 characters, the computer name to
-// 15, the module to 10, the key to 20; an empty company or operation is stored as NULL; the data
-// text with each NUL as EscapeNulAuditoria; the server's date and time; Sequencial 1. On Conexao
-// (nullptr: the current connection). Database errors pass to the caller.
+// Writes one AUD row with these values, each NUL of every text as EscapeNulAuditoria (so a
+// stored value holding NUL, the record's key included, never refuses the row): the company cut
+// to 4 characters, the user to 10, the computer name to 15, the module to 10, the operation to
+// 1, the key to 20 (each cut after the escape, which may be cut); an empty company or operation
+// is stored as NULL; the server's date and time; Sequencial 1. On Conexao (nullptr: the current
+// connection). Database errors pass to the caller.
 void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
                      const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema,
                      TNqServerConnection* Conexao = nullptr);

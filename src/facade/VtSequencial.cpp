@@ -26,8 +26,8 @@
 namespace {
 
 constexpr int kMaximoPassagens = 10000;
-// Nested draws (an old short code excluded, a full period moved on, a counter that did not
-// hold its number): more than this many means the data keep the generator from ever ending.
+// Nested draws (a full period moved on, a counter that did not hold its number): more than this
+// many means the data keep the generator from ever ending.
 constexpr int kMaximoAninhamento = 1000;
 constexpr std::int64_t kMaiorCodigoOnzeDigitos = 99999999999;
 
@@ -129,21 +129,53 @@ String CodigoDeDigitos(StringView codigo) {
 }
 
 // Reads the codes of the open query's first column, in descending order, passing over those not
-// made of digits only, up to the first one of Largura characters or more (Largura >= 1; with
-// none, to the end). Answers that code, "" when there is none, and in Maior the greatest number
-// among the codes of digits read (0 when none). A code of that width further on is a smaller
-// number, and a shorter one that is a greater number sorts before it; only a code longer than
-// Largura may be a greater number further on, and it is not a code of this width.
+// made of digits only and those longer than Largura, up to the first one of Largura characters
+// (Largura >= 1; with none, to the end). Answers that code, "" when there is none, and in Maior
+// the greatest number among the codes of digits read (0 when none). A code of that width further
+// on is a smaller number, and a shorter one that is a greater number sorts before it.
 String CodigoDeDigitosDescendo(TNqQuery* query, int largura, std::int64_t& maior) {
   maior = 0;
   for (; !query->Eof(); query->Next()) {
     const String codigo = query->Fields()->GetField(0)->AsString();
     const String digitos = CodigoDeDigitos(codigo);
     if (digitos.empty()) continue;
+    const int tamanho = static_cast<int>(digitos.size());
+    if (largura >= 1 && tamanho > largura) continue;
     maior = std::max(maior, StrToInt64(digitos));
-    if (largura >= 1 && static_cast<int>(digitos.size()) >= largura) return codigo;
+    if (largura >= 1 && tamanho == largura) return codigo;
   }
   return String();
+}
+
+// Codes fetched at a time on the way down: the first one read is usually the one sought.
+constexpr int kCodigosPorLeitura = 4;
+
+// CodigoDeDigitosDescendo over the codes of Campo in Tabela of the rows under W, opened on Query
+// from the greatest down. With Largura >= 1 only the codes between Prefixo + "0…0" and Prefixo +
+// "9…9" of Largura characters are read: the codes of digits of that width after Prefixo, and the
+// shorter ones of digits, lie there (blanks at a code's end are no part of it). On the code's
+// descending index (the keys of W, then Campo) the read starts at the greatest of them and
+// touches no other code, so it costs the same however many codes are stored. Query is left open.
+String CodigoDeDigitosDaFaixa(TNqQuery* query, const String& tabela, const String& campo, TCondicao w,
+                              const String& prefixo, int largura, std::int64_t& maior) {
+  if (largura >= 1) {
+    const std::size_t resto = static_cast<std::size_t>(std::max(0, largura - static_cast<int>(prefixo.size())));
+    const String de = prefixo + String(resto, u'0');
+    const String ate = prefixo + String(resto, u'9');
+    // Bounds of digits alone are written into the statement (nothing in them to quote): as
+    // parameters the engine cannot weigh the range, and Firebird then also reads the whole
+    // company on its key's own index (a foreign key's) before the first row.
+    if (CodigoDeDigitos(de) == de)
+      w.Acrescenta(campo + u" between '" + de + u"' and '" + ate + u"'");
+    else
+      w.Acrescenta(campo + u" between " + w.Parametro(de) + u" and " + w.Parametro(ate));
+  }
+  query->Close();
+  query->SetFetchRecordCount(kCodigosPorLeitura);
+  query->SQL()->SetText(u"select " + campo + u" from " + tabela + w.texto + u" order by " + campo + u" desc");
+  AtribuiParametros(query, w.parametros);
+  query->Open();
+  return CodigoDeDigitosDescendo(query, largura, maior);
 }
 
 // The ";"-separated names; each must be a plain identifier (it is pasted into the statement).
@@ -204,15 +236,6 @@ struct TGeracao {
     return i < valores.size() ? valores[i] : String();
   }
 
-  // The code the counter's number stands for in the period ("" when it does not stand for one of
-  // full length: no period, no counter, a number too long).
-  String CodigoDoContador(std::int64_t contador) const {
-    if (prefixo.empty() || tamanhoResultado <= 0 || contador <= 0) return String();
-    const int espaco = tamanhoResultado - static_cast<int>(prefixo.size());
-    if (espaco < 1 || Digitos(contador) > espaco) return String();
-    return prefixo + ZeroPadInt(contador, espaco);
-  }
-
   // The counter rows of the key (a key named ANOMES matches the prefix).
   TCondicao CondicaoContador() const {
     TCondicao d;
@@ -243,38 +266,14 @@ struct TGeracao {
   }
 };
 
-// CodigoDeDigitosDescendo over the codes of the rows under W, read again from the greatest down
-// by g's query (left open).
-String CodigoDeDigitosDosDados(const TGeracao& g, const TCondicao& w, std::int64_t& maior) {
-  g.query->Close();
-  g.query->SQL()->SetText(u"select " + g.campoCodigo + u" from " + g.tabelaDados + w.texto + u" order by " +
-                          g.campoCodigo + u" desc");
-  AtribuiParametros(g.query, w.parametros);
-  g.query->Open();
-  return CodigoDeDigitosDescendo(g.query, g.tamanhoResultado, maior);
-}
-
-// Plain mode: one more than the greatest number among the codes made of digits only (and the
-// ones after it); no transaction of its own.
+// Plain mode: one more than the greatest number among the codes made of digits only, of the
+// result's width or shorter (CodigoDeDigitosDaFaixa); no transaction of its own.
 std::vector<String> GeraSimples(const TGeracao& g) {
   try {
-    const TCondicao w = g.CondicaoDados(false);
-    g.query->Close();
-    g.query->SQL()->SetText(u"select Max(" + g.campoCodigo + u") from " + g.tabelaDados + w.texto);
-    AtribuiParametros(g.query, w.parametros);
-    g.query->Open();
-    TNqField* campo = g.query->Fields()->GetField(0);
-    const bool semCodigos = campo->IsNull();
-    const String digitos = semCodigos ? String() : CodigoDeDigitos(campo->AsString());
-    g.query->Close();
     std::int64_t maior = 0;
-    if (!digitos.empty() && static_cast<int>(digitos.size()) == g.tamanhoResultado) {
-      // The greatest code is a number of the code's width: no code of that width is a greater one.
-      maior = StrToInt64(digitos);
-    } else if (!semCodigos) {
-      CodigoDeDigitosDosDados(g, w, maior);
-      g.query->Close();
-    }
+    CodigoDeDigitosDaFaixa(g.query, g.tabelaDados, g.campoCodigo, g.CondicaoDados(false), String(),
+                           g.tamanhoResultado, maior);
+    g.query->Close();
     const std::int64_t n = maior + 1;
     if (g.tamanhoResultado >= 1 && Digitos(n) > g.tamanhoResultado) throw EGeracaoSequenciais(kMaximoAtingido);
     // As the counter mode: all of them when they fit, else the first alone.
@@ -330,7 +329,6 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
   const TCondicao w = g.CondicaoDados(true);
   const String trava = u"update " + g.tabelaContador + u" set " + g.campoContador + u" = " + g.campoContador;
   const String maximoContador = u"select Max(" + g.campoContador + u") from " + g.tabelaContador + d.texto;
-  const String maximoDados = u"select Max(" + g.campoCodigo + u") from " + g.tabelaDados + w.texto;
   const int tamanhoPrefixoDados = g.tamanhoResultado - g.tamanhoSequencia;
 
   String prefixoDados;
@@ -353,51 +351,19 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
         ++falhas;
         continue;
       }
-      // The greatest code of the data. When the counter's own code is there with nothing above
-      // it, that is the greatest: looked up on the code's index from it, instead of over every
-      // code of the key.
-      std::optional<String> maiorDado;
-      if (const String doContador = g.CodigoDoContador(maximoContado); !doContador.empty()) {
-        TCondicao aPartir = w;
-        aPartir.Acrescenta(g.campoCodigo + u" >= " + aPartir.Parametro(doContador));
-        g.query->Close();
-        g.query->SQL()->SetText(u"select Max(" + g.campoCodigo + u") from " + g.tabelaDados + aPartir.texto);
-        AtribuiParametros(g.query, aPartir.parametros);
-        g.query->Open();
-        TNqField* campo = g.query->Fields()->GetField(0);
-        if (!campo->IsNull() && campo->AsString() == doContador) maiorDado = doContador;
-      }
-      if (!maiorDado) {
-        g.query->Close();
-        g.query->SQL()->SetText(maximoDados);
-        AtribuiParametros(g.query, w.parametros);
-        g.query->Open();
-        TNqField* campo = g.query->Fields()->GetField(0);
-        if (!campo->IsNull()) maiorDado = campo->AsString();
-      }
-      std::int64_t maximoDado = 0;
-      if (maiorDado) {
-        String maior = *maiorDado;
-        if (static_cast<int>(maior.size()) < g.tamanhoResultado) {
-          // An old code of another size: draw again without it. The nested draw's counter is
-          // kept (committed with this call), or the next draw would hand out the same code.
-          g.query->Close();
-          TGeracao semCodigo = g;
-          semCodigo.excluidos.push_back(maior);
-          return {Gera(semCodigo, aninhamento + 1), std::nullopt};
-        }
-        if (CodigoDeDigitos(maior).empty()) {
-          // Not a number: the greatest code of the width made of digits only, from the greatest
-          // code down.
-          std::int64_t numero = 0;
-          maior = CodigoDeDigitosDosDados(g, w, numero);
-        }
-        if (!maior.empty()) {
-          maximoDado = StrToInt64(Trim(Copy(maior, tamanhoPrefixoDados + 1)));
-          prefixoDados = Copy(maior, 1, tamanhoPrefixoDados);
-        }
-      }
+      // The data's greatest code of the result's width made of digits only, after the period;
+      // the others (letters, another width) are passed over.
+      std::int64_t maiorNumero = 0;
+      const String maior = CodigoDeDigitosDaFaixa(g.query, g.tabelaDados, g.campoCodigo, w, g.prefixo,
+                                                  g.tamanhoResultado, maiorNumero);
       g.query->Close();
+      std::int64_t maximoDado = 0;
+      if (g.tamanhoResultado < 1) {
+        maximoDado = maiorNumero;
+      } else if (!maior.empty()) {
+        maximoDado = StrToInt64(Trim(Copy(maior, tamanhoPrefixoDados + 1)));
+        prefixoDados = Copy(maior, 1, tamanhoPrefixoDados);
+      }
 
       n = (maximoDado > maximoContado || maximoContado <= 0) ? maximoDado + 1 : maximoContado + 1;
 
@@ -576,16 +542,12 @@ void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String
   const String periodo = ComAnoMes ? FormatDateTime(u"yyyymm", Data) : String();
 
   const IPtr<IAutoQuery> holder = NewAutoQuery();
-  TNqQuery* query = holder->NewQuery(u" select " + Campo + u" from " + Tabela + u" where EMP_Codigo = :EMP_Codigo" +
-                                     (ComAnoMes ? u" and " + Campo + u" like cast(:Periodo as varchar(7))" : String()) + u" order by " +
-                                     Campo + u" desc ");
-  query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
-  if (ComAnoMes) query->ParamByName(u"Periodo")->SetAsString(periodo + u"%");
-  query->Open();
-  // Codes of 11 characters; those not made of digits only, and in the period the shorter ones,
-  // are passed over.
+  TCondicao w;
+  w.Acrescenta(u"EMP_Codigo = " + w.Parametro(Empresa));
+  // Codes of 11 characters (after the period); those not made of digits only, and in the period
+  // the shorter ones, are passed over.
   std::int64_t maior = 0;
-  const String codigo = CodigoDeDigitosDescendo(query, 11, maior);
+  const String codigo = CodigoDeDigitosDaFaixa(holder->GeTNqQuery(), Tabela, Campo, w, periodo, 11, maior);
 
   if (ComAnoMes) {
     if (!codigo.empty() && StartsStr(periodo, codigo)) {
@@ -600,6 +562,18 @@ void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String
   const std::int64_t n = maior + 1;
   if (n > kMaiorCodigoOnzeDigitos) throw EGeracaoSequenciais(kMaximoAtingido);
   Codigo = ZeroPadInt(n, 11);
+}
+
+std::int64_t MaiorNumeroDosCodigos(TNqQuery* Query, const String& Tabela, const String& Campo, const String& Empresa,
+                                   int Largura) {
+  if (!IsIdentifierText(Tabela)) throw EGeracaoSequenciais(kTabelaInexistente);
+  if (!IsIdentifierText(Campo)) throw EGeracaoSequenciais(kColunaInexistente);
+  TCondicao w;
+  w.Acrescenta(u"EMP_Codigo = " + w.Parametro(Empresa));
+  std::int64_t maior = 0;
+  CodigoDeDigitosDaFaixa(Query, Tabela, Campo, w, String(), std::max(Largura, 1), maior);
+  Query->Close();
+  return maior;
 }
 
 double Arredonda(int Decimais, bool MeioParaPar, double Valor) {

@@ -7,6 +7,7 @@
 // transaction of its own on the query's connection, or plainly as the greatest existing code
 // plus one. Values reach the statements as bound parameters; table and column names must be
 // plain identifiers.
+#include <cstdint>
 #include <vector>
 
 #include "platform/Types.h"
@@ -15,15 +16,18 @@ class TNqQuery;
 
 // Draws the next code of TabelaDados into Resultado.
 //
-// Query: a query on the caller's connection; its SQL is replaced (it reads the data table) and
-// its connection carries the transaction. With CodigoComposto false the counter table is not
-// used at all (plain mode: one more than the greatest number among the stored codes, padded with
-// "0" to TamanhoResultado; no transaction). With it true the counter table TabelaContador is
-// locked (an update of all its rows), the next number is one more than the greater of the counter
-// and the data's greatest code of TamanhoResultado characters, stored in the counter and read
-// back; the transaction it starts nests in the caller's. Only stored codes made of digits (blanks
-// at their end aside) count; the others are passed over, so a draw never gives a code that a
-// stored record holds.
+// Query: a query on the caller's connection; its SQL and rows per fetch are replaced (it reads
+// the data table) and its connection carries the transaction. With CodigoComposto false the
+// counter table is not used at all (plain mode: one more than the greatest number among the
+// stored codes of TamanhoResultado characters or fewer, padded with "0" to TamanhoResultado; no
+// transaction). With it true the counter table TabelaContador is locked (an update of all its
+// rows), the next number is one more than the greater of the counter and the data's greatest
+// code of TamanhoResultado characters after PrefixoAnoMes, stored in the counter and read back;
+// the transaction it starts nests in the caller's. Only stored codes made of digits (blanks at
+// their end aside) count; the others are passed over, so a draw never gives a code that a stored
+// record holds. The data are read from the greatest code that can be a number of that width
+// down, on the descending index of the data keys and the code that every table drawn has, so a
+// draw costs the same however many records are stored.
 // Key lists are ";"-separated column names and values in the same order; a counter key column
 // named "ANOMES" (any case) holds PrefixoAnoMes. ValoresExcluidos: codes, each as an SQL
 // string literal, separated by ", ", that the data maximum ignores. A period whose sequence
@@ -56,12 +60,22 @@ void GeraSequenciais(TNqQuery* Query, bool CodigoComposto, const String& Prefixo
 // (two connections can draw the same code; the later insert then fails on the key). With
 // ComAnoMes: the period of Data ("yyyymm") followed by five digits, one more than the
 // period's greatest code of 11 digits, or "00001". Without: one more than the greatest number
-// among the codes made of digits, padded with "0" to 11 characters. Codes not made of digits only
-// (blanks at their end aside) are passed over. A period past 99,999 codes, or a number past 11
+// among the codes made of digits of 11 characters or fewer, padded with "0" to 11 characters.
+// Codes not made of digits only (blanks at their end aside) are passed over. Read as GeraSequencial
+// reads the data. A period past 99,999 codes, or a number past 11
 // digits, raises EGeracaoSequenciais "Erro na geração de código (máximo atingido)."; database
 // errors pass unchanged.
 void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String& Empresa, String& Codigo,
                          bool ComAnoMes, TDateTime Data);
+
+// The greatest number among the codes of Campo in Tabela of the company Empresa (EMP_Codigo) made
+// of digits only (blanks at their end aside) and at most Largura characters long; 0 when there is
+// none. Read on Query (its SQL and rows per fetch replaced; left closed) as GeraSequencial reads
+// the data: from the greatest code that can be a number of Largura digits down, to the first
+// code of that width. A name that is no plain identifier raises EGeracaoSequenciais; database
+// errors pass unchanged.
+std::int64_t MaiorNumeroDosCodigos(TNqQuery* Query, const String& Tabela, const String& Campo, const String& Empresa,
+                                   int Largura);
 
 // Valor rounded to Decimais decimals: half up (away from zero only for the positive half; a
 // negative value's fraction is cut towards zero), or half to even with MeioParaPar. A fraction

@@ -149,4 +149,26 @@ TEST_F(Adiantamento, WithoutTheYearMonthSettingCodesAreTheGreatestPlusOne) {
   EXPECT_EQ(Current(u"select LAN_Codigo from ACL where Codigo = '00000000042'"), u"00000000001");
 }
 
+// Numbered plainly, the posting a save removes leaves its code to the one drawn next: the advance
+// names its one posting after every save all the same, and takes it with it when deleted.
+TEST_F(Adiantamento, WithoutTheYearMonthSettingTheAdvanceKeepsItsOnePostingThroughEverySave) {
+  Script("insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0')");
+  SelectCompany(u"01");
+  const String linked = u"select coalesce(a.LAN_Codigo, 'null') || '|' || (select count(*) from LAN) || '|' || "
+                        u"coalesce((select Valor from LAN l where l.Codigo = a.LAN_Codigo), 0) from ACL a";
+  const String code = Save(10);
+  EXPECT_EQ(Current(linked), u"00000000001|1|10.00");
+  advance_->Edit();
+  advance_->SetValor(20);
+  advance_->Post();
+  EXPECT_EQ(Current(linked), u"00000000001|1|20.00");
+  ASSERT_TRUE(advance_->Find(code));
+  advance_->Edit();
+  advance_->SetValor(30);
+  advance_->Post();
+  EXPECT_EQ(Current(linked), u"00000000001|1|30.00");
+  advance_->Delete();
+  EXPECT_EQ(Current(u"select count(*) from ACL") + Current(u"select count(*) from LAN"), u"00");
+}
+
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "RegistriesFixture.h"
 #include "SessionLogCapture.h"
@@ -47,12 +49,55 @@ TEST_F(CentroDeResultado, NewCentresTakeThreeDigitsAfterTheGreatestCode) {
   EXPECT_EQ(centre_->GetCodigo(), u"9");
 }
 
+// A drawn code is one no stored centre holds: the number after the greatest code made of digits
+// no wider than the field (another company's aside), whatever sorts above it as a text, at least
+// three digits; a number wider than the field is refused before anything is written.
+TEST_F(CentroDeResultado, ANewCentreTakesTheNumberAfterTheGreatestCodeOfDigits) {
+  const String refused = u"Não há código disponível para um novo centro de resultado: o próximo número, 10000000000, "
+                         u"passa dos 10 caracteres do código; informe o código do centro.";
+  struct Case {
+    const char* name;
+    std::vector<std::string> stored;
+    String code;  // or the refusal
+  } cases[] = {
+      {"none", {}, u"001"},
+      {"01 sorts above 002", {"01", "002"}, u"003"},
+      {"999", {"999"}, u"1000"},
+      {"1000 sorts below 999", {"999", "1000"}, u"1001"},
+      {"ZZZ alone", {"ZZZ"}, u"001"},
+      {"ZZZ and 9A above 041", {"041", "9A", "ZZZ"}, u"042"},
+      {"digits wider than the field", {"007", "12345678901"}, u"008"},
+      {"the last number that fits", {"9999999998"}, u"9999999999"},
+      {"no number left", {"9999999999"}, refused},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script("delete from CRS; insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('02', '8888', 'Outra empresa')");
+    for (const std::string& code : c.stored)
+      Script("insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '" + code + "', 'Guardado')");
+    centre_->Append();
+    centre_->SetNome(u"Novo");
+    const String failure = ExpectedFailure([&] { centre_->Post(); });
+    EXPECT_EQ(failure.empty() ? centre_->GetCodigo() : failure, c.code);
+    EXPECT_EQ(Current(u"select count(*) from CRS where NOME = 'Novo'"), failure.empty() ? u"1" : u"0");
+    if (!failure.empty()) {
+      EXPECT_TRUE(Module().qryCRS->FieldByName(u"CODIGO")->IsNull());
+      centre_->Cancel();
+    }
+  }
+}
+
 TEST_F(CentroDeResultado, AFailedSaveReadsTheSelectionAgainWithNothingPending) {
   Script("insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '999', 'Cheio');"
          "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '100', 'Cem')");
   ASSERT_TRUE(centre_->FindCodigo(u"999"));
-  // 999 + 1 cut to its first three digits repeats 100.
-  const String failure = Failure([&] { Add(u"Repetido"); });
+  // The host gives a code that a stored centre holds.
+  const String failure = Failure([&] {
+    centre_->Append();
+    centre_->SetCodigo(u"100");
+    centre_->SetNome(u"Repetido");
+    centre_->Post();
+  });
   EXPECT_EQ(Copy(failure, 1, 75), u"Código ou identificador da tabela Centro de Resultado não pode se repetir.|")
       << StringToUtf8(failure);
   EXPECT_EQ(Module().qryCRS->State(), TDataSetState::dsBrowse);

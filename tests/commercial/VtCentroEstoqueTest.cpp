@@ -55,6 +55,19 @@ TEST_F(CentroEstoque, ChildCodesFollowTheGreatestSiblingUnderTheMask) {
   EXPECT_EQ(Committed("select count(*) from CES where CES_CODIGO_MAE is null"), "2");
 }
 
+// A sibling whose part after the parent's code holds letters is no number of the level, at the
+// top of the tree and under a parent alike.
+TEST_F(CentroEstoque, SiblingsWhoseNumberHoldsLettersArePassedOver) {
+  Script(
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '1', 'Matriz');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Letra');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '104', 'Insumos', '1');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '1ZZ', 'Letras', '1');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '12A', 'Misto', '1')");
+  EXPECT_EQ(Add(u"Papel", u"1"), u"105");
+  EXPECT_EQ(Add(u"Filial"), u"2");
+}
+
 TEST_F(CentroEstoque, AFullLevelStopsTheSaveAndAHostsCodeStays) {
   Script(
       "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '9', 'Nove');"

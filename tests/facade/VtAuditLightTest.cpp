@@ -80,6 +80,35 @@ TEST_F(Auditoria, NulAloneIsWrittenAsItsEscapeAndEveryOtherCharacterAsItIs) {
             escrito + u"\r\nVERSÃO: 5.3.2\r\nSISTEMA: BRUMEL QP");
 }
 
+// A stored value holding NUL reaches any text of the row (a record's code is its key): every NUL
+// is escaped, and the cuts to the columns apply to the escaped text, an escape cut at the limit
+// included.
+TEST_F(Auditoria, EveryTextOfTheRowHasItsNulEscapedBeforeItsCut) {
+  const String nul(1, u'\0');
+  struct Caso {
+    const char* nome;
+    String empresa, usuario, modulo, chave, sistema;
+    String esperado;  // EMP_Codigo|USU_Codigo|Modulo|Chave
+  } casos[] = {
+      {"a customer's code", u"01", u"DARUZ", u"CLI", u"00" + nul + u"077", u"BRUMEL QP",
+       u"01|DARUZ|CLI|00<U+0000>077"},
+      {"an escape that ends at each limit", u"01", u"AB" + nul, u"CL" + nul, u"123456789012" + nul, u"BRUMEL QP",
+       u"01|AB<U+0000>|CL<U+0000>|123456789012<U+0000>"},
+      {"an escape cut at each limit", nul, u"ABC" + nul, u"CLIE" + nul, u"1234567890123" + nul + u"X",
+       u"BRUMEL" + nul, u"<U+0|ABC<U+0000|CLIE<U+000|1234567890123<U+0000"},
+  };
+  for (const Caso& caso : casos) {
+    SCOPED_TRACE(caso.nome);
+    Script("delete from AUD");
+    EXPECT_NO_THROW(InsereAuditoria(caso.empresa, caso.usuario, caso.modulo, u"A" + nul, u"[DADOS]\r\n", caso.chave,
+                                    caso.sistema, 1));
+    EXPECT_EQ(Row(u"EMP_Codigo,USU_Codigo,Modulo,Chave"), caso.esperado);
+    EXPECT_EQ(Row(u"Operacao"), u"A");
+    EXPECT_TRUE(EndsStr(u"\r\nSISTEMA: " + StringReplace(caso.sistema, nul, u"<U+0000>", rfReplaceAll),
+                        Current(u"select Dados from AUD")));
+  }
+}
+
 TEST_F(Auditoria, VersionWithoutBuildNumber) {
   struct Caso {
     int major, minor, release, build;

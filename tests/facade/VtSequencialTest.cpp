@@ -463,6 +463,7 @@ TEST_F(Sequencial, ProximoCodigoAnoMesPassesOverCodesThatAreNoNumbers) {
   } cases[] = {
       {"letters above the period's numbers", {"'20240300041'", "'202403ABCDE'"}, true, u"20240300042"},
       {"a shorter code above the period's numbers", {"'20240300041'", "'2024039'"}, true, u"20240300042"},
+      {"a code of the period one character short", {"'20240300005'", "'2024030009'"}, true, u"20240300006"},
       {"NUL inside a code of the period", {"'20240300041'", "'2024039' || ascii_char(0) || '999'"}, true,
        u"20240300042"},
       {"letters above the numbers", {"'00000000041'", "'0000000ABCD'"}, false, u"00000000042"},

@@ -123,4 +123,47 @@ TEST_F(AdvanceHost, AnAdvanceTheDatabaseRefusesIsKeptToBeCorrectedOrCancelled) {
   ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
 }
 
+// Without "UTILIZARMESANO" postings are numbered plainly: the posting a save removes leaves its
+// code to the one it draws next.
+const std::string kPlainRows = std::string(kHostCompanyRows) +
+                               "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');"
+                               "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values "
+                               "  ('01', '3.05', 'Adiantamentos', 'A', 'E');";
+
+// Saves a new advance of Value, edits it to Value + 10, finds it again and edits it to Value + 20;
+// then deletes it when asked. Its code, and " deleted".
+std::string EditedTwice(IFinanceiro& facade, int value, bool erase) {
+  daruz::IPtr<daruz::IAdiantamentoCliente> advance = facade.GetAdiantamentoCliente();
+  AppendAdvance(*advance, value, u"000001");
+  advance->Post();
+  const std::u16string code = advance->GetCodigo();
+  advance->Edit();
+  advance->SetValor(value + 10);
+  advance->Post();
+  if (!advance->Find(code)) return "not found";
+  advance->Edit();
+  advance->SetValor(value + 20);
+  advance->Post();
+  if (!erase) return U8(code);
+  advance->Delete();
+  return U8(code) + " deleted";
+}
+
+TEST_F(AdvanceHost, AnAdvanceEditedTwiceKeepsItsOnePostingAndItsDeletionTakesIt) {
+  EmbeddedDatabase database(SchemaScripts() + kPlainRows);
+  const std::vector<HostRow> rows = {
+      {"edited twice", [](IFinanceiro& f) { return EditedTwice(f, 100, false); }, "00000000001",
+       "select (select count(*) from LAN) || '|' || count(*) from ACL a join LAN l on l.EMP_CODIGO = a.EMP_CODIGO and "
+       "l.CODIGO = a.LAN_CODIGO where a.VALOR = 120 and l.VALOR = 120",
+       "1|1"},
+      {"edited twice and deleted", [](IFinanceiro& f) { return EditedTwice(f, 200, true); }, "00000000002 deleted",
+       "select count(*) || '|' || (select count(*) from LAN where VALOR between 200 and 220) from ACL where VALOR "
+       "between 200 and 220",
+       "0|0"},
+  };
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+  database.Detach();
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+}
+
 }  // namespace

@@ -303,6 +303,41 @@ std::vector<HostRow> NulRows() {
   return rows;
 }
 
+// A customer stored by another program with NUL in its code, found by its CNPJ (a look-up given
+// that code finds nothing): edited and saved again, then deleted; each audit row's key shows the
+// NUL as "<U+0000>".
+std::vector<HostRow> NulCodeRows() {
+  const auto found = [](daruz::IFinanceiro& f) {
+    daruz::IPtr<daruz::ICliente> m = f.GetCliente();
+    return m->Find(u"06990590000123") ? m : nullptr;
+  };
+  const std::string key = "CHAVE = '00<U+0000>077' and MODULO = 'CLI'";
+  return {
+      {"customer 00 NUL 077, edited",
+       [found](daruz::IFinanceiro& f) {
+         daruz::IPtr<daruz::ICliente> m = found(f);
+         if (!m) return std::string("not found");
+         m->Edit();
+         m->SetNome(u"Renomeado");
+         return Refusal([&] { m->Post(); }, [] {});
+       },
+       "saved",
+       "select count(*) from AUD where " + key + " and OPERACAO = 'A' and DADOS containing 'NOME=Renomeado' and "
+       "DADOS containing 'CODIGO=00<U+0000>077'",
+       "1"},
+      {"customer 00 NUL 077, deleted",
+       [found](daruz::IFinanceiro& f) {
+         daruz::IPtr<daruz::ICliente> m = found(f);
+         if (!m) return std::string("not found");
+         return Refusal([&] { m->Delete(); }, [] {});
+       },
+       "saved",
+       "select (select count(*) from CLI where CNPJCPF = '06990590000123') || ' ' || count(*) from AUD where " + key +
+           " and OPERACAO = 'E'",
+       "0 1"},
+  };
+}
+
 class RefusedAuditHost : public LoadedLibraryTest {};
 
 TEST_F(RefusedAuditHost, APostOrDeleteRefusedAtItsAuditRowChangesNothing) {
@@ -329,6 +364,17 @@ TEST_F(RefusedAuditHost, ACustomerStoredWithNulInItsNameIsSavedAgain) {
       "  values ('01', '000008', 'Papel' || ascii_char(0) || 'aria', '11222333000181', 0, 0, 0);";
   EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows + customers);
   const std::vector<HostRow> rows = NulRows();
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+  database.Detach();
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+}
+
+TEST_F(RefusedAuditHost, ACustomerStoredWithNulInItsCodeIsSavedAgainAndDeleted) {
+  const std::string customer =
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
+      "  values ('01', '00' || ascii_char(0) || '077', 'Papelaria', '06990590000123', 0, 0, 0);";
+  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows + customer);
+  const std::vector<HostRow> rows = NulCodeRows();
   const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
   database.Detach();
   ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
