@@ -6,11 +6,15 @@
 // iteration includes opening them over it. Rates are of wall time: the embedded engine works on
 // threads of its own. The database runs without forced writes, so the disk's flushes do not drown
 // the save's own work.
+// A second benchmark edits the header alone of one stored order of 300 items (each of its own
+// product) and posts it: the save stores the header and checks its codes, not the stored items'.
 //
 // Instructions per save: the instructions that valgrind --tool=callgrind collects with
-// --toggle-collect='*GravaUmPedido*' (Append to Post of one order) divided by the 300 saves run.
+// --toggle-collect='*GravaUmPedido*' (Append to Post of one order) divided by the 300 saves run;
+// for the header alone, --toggle-collect='*PostaCabecalho*' (the Post) divided by its saves.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 #include "FacadeOnDatabase.h"
@@ -28,10 +32,29 @@ const char* const kEmpresa =
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Impressao');"
     "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');";
 
+constexpr int kItensDoPedido = 300;
+
+// The products of the order of 300 items: "Q001" to "Q300".
+std::u16string ProdutoDoItem(int Numero) {
+  char codigo[16];
+  std::snprintf(codigo, sizeof codigo, "Q%03d", Numero);
+  return std::u16string(codigo, codigo + 4);
+}
+
+std::string Produtos() {
+  std::string linhas;
+  for (int i = 1; i <= kItensDoPedido; ++i) {
+    const std::u16string codigo = ProdutoDoItem(i);
+    linhas += "insert into PRO (EMP_CODIGO, CODIGO, NOME, PESO) values ('01', '" +
+              std::string(codigo.begin(), codigo.end()) + "', 'Item', 1);";
+  }
+  return linhas;
+}
+
 FacadeOnDatabase& Ambiente() {
   static FacadeOnDatabase* ambiente = [] {
     RegisterCommercialModules();
-    return new FacadeOnDatabase(kEmpresa, true);
+    return new FacadeOnDatabase(kEmpresa + Produtos(), true);
   }();
   return *ambiente;
 }
@@ -66,9 +89,42 @@ void SalvaPedidoDeVenda(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The Post of an order whose header alone changed.
+[[gnu::noinline]] void PostaCabecalho(IPedidoDeVenda& Pedido) { Pedido.Post(); }
+
+void SalvaCabecalhoDePedidoDe300Itens(benchmark::State& state) {
+  FacadeOnDatabase& ambiente = Ambiente();
+  const IPtr<IPedidoDeVenda> pedido = ambiente.Facade().GetPedidoDeVenda();
+  const IPtr<IItensPedidoDeVenda> itens = pedido->GetItensPedidoDeVenda();
+  pedido->Append();
+  pedido->SetEST_Codigo(u"01");
+  pedido->SetCLI_Codigo(u"000001");
+  pedido->SetData(45352);  // 01/03/2024
+  for (int i = 1; i <= kItensDoPedido; ++i) {
+    itens->Append();
+    itens->SetPRO_Codigo(ProdutoDoItem(i));
+    itens->SetQTDE(1);
+    itens->SetValor(10);
+    itens->Post();
+  }
+  pedido->Post();
+  int vez = 0;
+  for (auto _ : state) {
+    pedido->Edit();
+    pedido->SetDocumento(++vez % 2 == 0 ? u"PED-A" : u"PED-B");
+    PostaCabecalho(*pedido);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 }  // namespace
 
 // Three times, so a load that comes and goes shows; the first run also warms the engine's cache.
 BENCHMARK(SalvaPedidoDeVenda)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->UseRealTime();
+BENCHMARK(SalvaCabecalhoDePedidoDe300Itens)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100)
+    ->Repetitions(3)
+    ->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -114,7 +114,14 @@
 //   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
 //   expense classes are not among these: a receivable's revenue, a payable's class and an expense
 //   line's class are refused by their nature as plain daruz::Exception, "Receita 9.99 não possui
-//   natureza de entrada.", "Natureza não encontrada." and "Despesa não encontrada.";
+//   natureza de entrada.", "Natureza não encontrada." and "Despesa não encontrada.". Blanks at
+//   a code's end are no part of it, as for the registries' own codes: the setters of the codes a
+//   document names (its customer, products, services and stock centres on stock documents,
+//   requisitions, sales orders, outgoing invoices and receivables, and a receivable's
+//   establishment, result centre and revenue) drop them, so a code of blanks alone is taken as
+//   the empty one. A save checks the codes of its record and of the rows it inserts or changes
+//   (a row stored unchanged is not read again), a registry's codes read in batches of at most 100
+//   per statement;
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
 // - another facade's open transaction (see above): "Outra fachada tem uma transação aberta neste

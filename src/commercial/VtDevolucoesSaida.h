@@ -1,6 +1,7 @@
 #pragma once
 // Sales returns (DIC) and their items (IDI): goods customers send back, kind "C". Both the
-// return and its items write audit rows (modules "DIC" and "IDI").
+// return and its items write audit rows (modules "DIC" and "IDI"). A save refuses an item's
+// product without its row, before anything is drawn or written.
 #include "commercial/VtDocumentoEstoque.h"
 
 class TdmdVtItensDevolucaoSaida;

@@ -19,6 +19,7 @@
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
 #include "framework/data/NqQuery.h"
+#include "framework/system/NqStrUtils.h"
 #include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
@@ -85,10 +86,10 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
   // The header's audit text; "" when the document writes no header audit row (the default).
   virtual String TextoAuditoriaCabecalho(bool Exclusao) const;
   // The codes a save refuses without their rows, before anything is drawn or written (EExpected
-  // of TCodigosCadastrados); none here.
-  virtual void VerificaCadastros() {}
-  // Refuses a code of the header's Colunas, or an item's product (PRO_CODIGO) of the current
-  // document, that has no row in the header's company.
+  // of TCodigosCadastrados); here each item's product.
+  virtual void VerificaCadastros() { ExigeCadastros({}); }
+  // Refuses a code of the header's Colunas, or the product (PRO_CODIGO) of an item row of the
+  // current document that the save inserts or changes, that has no row in the header's company.
   void ExigeCadastros(std::initializer_list<TColunaCadastro> Colunas);
 
   TdmdVtItensDocumentoEstoque* fItens = nullptr;
@@ -189,7 +190,8 @@ class TItensDocumentoEstoqueDe : public TFilhoDe<TdmdVtItensDocumentoEstoque, In
   std::int32_t GetSequencial() override { return this->LeInteiro(u"SEQUENCIAL"); }
   void SetSequencial(std::int32_t Value) override { this->GravaInteiro(u"SEQUENCIAL", Value); }
   String GetItem() override { return this->LeTexto(u"PRO_CODIGO"); }
-  void SetItem(const String& Value) override { this->GravaTexto(u"PRO_CODIGO", Value); }
+  // Blanks at the code's end are no part of it.
+  void SetItem(const String& Value) override { this->GravaTexto(u"PRO_CODIGO", TrimTrailingSpaces(Value)); }
   double GetQuantidade() override { return this->LeReal(this->fDescricaoItens.ColunaQuantidade); }
   void SetQuantidade(double Value) override { this->GravaReal(this->fDescricaoItens.ColunaQuantidade, Value); }
   std::int32_t GetLOT_Sequencial() override { return this->LeInteiro(u"LOT_SEQUENCIAL"); }

@@ -9,6 +9,7 @@
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
 
 // ---- look-ups
@@ -167,7 +168,9 @@ void TdmdVtItensPedidoDeVenda::GravaCodigoOuNulo(StringView Coluna, const String
 
 String TdmdVtItensPedidoDeVenda::GetPEV_CODIGO() { return LeTexto(u"PEV_CODIGO"); }
 String TdmdVtItensPedidoDeVenda::GetPRO_Codigo() { return LeTexto(u"PRO_CODIGO"); }
-void TdmdVtItensPedidoDeVenda::SetPRO_Codigo(const String& Value) { GravaTexto(u"PRO_CODIGO", Value); }
+void TdmdVtItensPedidoDeVenda::SetPRO_Codigo(const String& Value) {
+  GravaTexto(u"PRO_CODIGO", TrimTrailingSpaces(Value));
+}
 std::int32_t TdmdVtItensPedidoDeVenda::GetSEQUENCIAL() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtItensPedidoDeVenda::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 double TdmdVtItensPedidoDeVenda::GetQTDE() { return LeReal(u"QTDE"); }
@@ -263,7 +266,9 @@ String TdmdVtServicosPedidoDeVenda::GetPEV_Codigo() { return LeTexto(u"PEV_CODIG
 std::int32_t TdmdVtServicosPedidoDeVenda::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtServicosPedidoDeVenda::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 String TdmdVtServicosPedidoDeVenda::GetSER_Codigo() { return LeTexto(u"SER_CODIGO"); }
-void TdmdVtServicosPedidoDeVenda::SetSER_Codigo(const String& Value) { GravaTexto(u"SER_CODIGO", Value); }
+void TdmdVtServicosPedidoDeVenda::SetSER_Codigo(const String& Value) {
+  GravaTexto(u"SER_CODIGO", TrimTrailingSpaces(Value));
+}
 String TdmdVtServicosPedidoDeVenda::GetMDS_Codigo() { return LeTexto(u"MDS_CODIGO"); }
 void TdmdVtServicosPedidoDeVenda::SetMDS_Codigo(const String& Value) { GravaTexto(u"MDS_CODIGO", Value); }
 double TdmdVtServicosPedidoDeVenda::GetValor() { return LeReal(u"VALOR"); }

@@ -171,8 +171,8 @@ void TReprocessamento::Passo(const TLinhaDocumento* Linha, TNqTempTable& Resulta
   TMovimento movimento;
   for (; !movimentos->Eof(); movimentos->Next()) {
     movimento.Tipo = tipo->AsString();
-    movimento.Centro = centro->AsString();
-    movimento.Produto = produto->AsString();
+    movimento.Centro = TrimTrailingSpaces(centro->AsString());
+    movimento.Produto = TrimTrailingSpaces(produto->AsString());
     movimento.Lote = lote->AsInteger();
     movimento.Dia = data->AsDateTime();
     movimento.Quantidade = quantidade->AsFloat() * SinalTipo(movimento.Tipo);
@@ -298,15 +298,18 @@ void TReprocessamento::RecusaSaldoNegativo(const TLinhaDocumento& Linha, TDateTi
                   FormatNumber(2, Movido) + u"\r  Saldo Final: " + FormatNumber(2, Final));
 }
 
-// The document's rows merged by (product, batch), in that order.
+// The document's rows merged by (product, batch), in that order; the product without the blanks
+// at its end.
 std::unique_ptr<TNqTempTable> TabelaDocumento(TNqDataSet& Itens, TNqField& Produto, TNqField& Lote,
                                               TNqField& Quantidade) {
   auto documento = std::make_unique<TNqTempTable>(nullptr);
   TNqQueryConverter::Convert(&Itens, documento.get(), Produto.FieldName() + u";" + Lote.FieldName());
   documento->EmptyTable();
   TNqField* quantidade = documento->FieldByName(Quantidade.FieldName());
+  TNqField* produto = documento->FieldByName(Produto.FieldName());
   for (Itens.First(); !Itens.Eof(); Itens.Next()) {
-    if (documento->FindKey({Variant(Produto.AsString()), Variant(Lote.AsInteger())})) {
+    const String codigo = TrimTrailingSpaces(Produto.AsString());
+    if (documento->FindKey({Variant(codigo), Variant(Lote.AsInteger())})) {
       documento->Edit();
       quantidade->SetAsFloat(quantidade->AsFloat() + Quantidade.AsFloat());
     } else {
@@ -316,6 +319,7 @@ std::unique_ptr<TNqTempTable> TabelaDocumento(TNqDataSet& Itens, TNqField& Produ
         if (campo->FieldKind() != TNqFieldKind::fkData || campo->DataType() == TNqFieldType::ftAutoInc) continue;
         documento->FieldByName(campo->FieldName())->SetValue(campo->Value());
       }
+      produto->SetAsString(codigo);
     }
     documento->Post();
   }
@@ -439,7 +443,7 @@ bool ReprocessaSaldosLote(const String& aEmpresa, bool /*aReservado*/, bool aMan
 
   std::vector<TLinhaDocumento> linhas;
   if (modoDocumento) {
-    reprocessamento.CentroCabecalho = aCampoCentroEstoque->AsString();
+    reprocessamento.CentroCabecalho = TrimTrailingSpaces(aCampoCentroEstoque->AsString());
     reprocessamento.DataCabecalho = aCampoData != nullptr ? aCampoData->AsDateTime() : 0;
     reprocessamento.HoraCabecalho = aCampoHora != nullptr ? aCampoHora->AsDateTime() : 0;
     reprocessamento.DataInicial = aDataInicial;

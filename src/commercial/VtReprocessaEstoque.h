@@ -21,6 +21,9 @@ class TNqDataSet;
 class TNqField;
 
 // Rebuilds the daily balances after a document has been saved (aItens: its saved item rows).
+// - Products and stock centres are told apart without the blanks at their end, as the database
+//   compares them: a stored movement or balance that another program wrote with such blanks is
+//   one of the same product and centre, and the stored balances carry the codes without them.
 // - aCampoData, aCampoHora, aCampoCentroEstoque: the header's day, hour and stock centre;
 //   aCampoProduto, aCampoLote, aCampoQuantidade, aCampoFator: the columns of aItens (aCampoFator
 //   required with kind "E", whose factor converts the entry unit; nullptr otherwise).

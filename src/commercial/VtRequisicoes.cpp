@@ -7,6 +7,7 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqStrUtils.h"
 #include "platform/StringList.h"
 
 // ---- requisitions
@@ -139,7 +140,9 @@ void TdmdVtRequisicoes::SetRequisitante(const String& Value) { GravaTexto(u"REQ_
 String TdmdVtRequisicoes::GetUsuarioResponsavel() { return LeTexto(u"USU_RESPONSAVEL"); }
 void TdmdVtRequisicoes::SetUsuarioResponsavel(const String& Value) { GravaTexto(u"USU_RESPONSAVEL", Value); }
 String TdmdVtRequisicoes::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
-void TdmdVtRequisicoes::SetCentroDeEstoque(const String& Value) { GravaTextoOuNulo(u"CES_CODIGO", Value); }
+void TdmdVtRequisicoes::SetCentroDeEstoque(const String& Value) {
+  GravaTextoOuNulo(u"CES_CODIGO", TrimTrailingSpaces(Value));
+}
 TDateTime TdmdVtRequisicoes::GetData() { return LeData(u"DATA"); }
 void TdmdVtRequisicoes::SetData(TDateTime Value) { GravaData(u"DATA", Value); }
 String TdmdVtRequisicoes::GetOBS() { return LeTexto(u"OBSERVACAO"); }
@@ -200,7 +203,7 @@ String TdmdVtItensRequisicao::TextoAuditoria(bool Exclusao) const {
 
 String TdmdVtItensRequisicao::GetCodigo() { return LeTexto(u"RIT_CODIGO"); }
 String TdmdVtItensRequisicao::GetItem() { return LeTexto(u"PRO_CODIGO"); }
-void TdmdVtItensRequisicao::SetItem(const String& Value) { GravaTexto(u"PRO_CODIGO", Value); }
+void TdmdVtItensRequisicao::SetItem(const String& Value) { GravaTexto(u"PRO_CODIGO", TrimTrailingSpaces(Value)); }
 double TdmdVtItensRequisicao::GetQuantidade() { return LeReal(u"QUANTIDADE"); }
 void TdmdVtItensRequisicao::SetQuantidade(double Value) { GravaReal(u"QUANTIDADE", Value); }
 String TdmdVtItensRequisicao::GetOBS() { return LeTexto(u"OBSERVACAO"); }

@@ -1,7 +1,8 @@
 #pragma once
 // Stock transfers (TES) and their items (ITE): goods moved from one stock centre to another,
 // kind "O" at the origin, then "D" at the destination. No header audit; the items' audit rows
-// are module "ITE".
+// are module "ITE". A save refuses an item's product without its row, before anything is drawn
+// or written.
 #include "commercial/VtDocumentoEstoque.h"
 
 class TdmdVtItensTransferenciaEstoque;

@@ -1,5 +1,6 @@
 #include "receivables/VtCodigosCadastrados.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -8,8 +9,10 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqException.h"
+#include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/StringList.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -34,47 +37,111 @@ void TCodigosCadastrados::ExigeDaLinha(TNqQuery* Query, std::initializer_list<TC
   for (const TColunaCadastro& c : Colunas) {
     const String coluna(c.Coluna);
     const TNqField* campo = Query->FieldByName(coluna);
-    const String codigo = campo->AsString();
+    const String codigo = TrimTrailingSpaces(campo->AsString());
     if (!IsBlank(codigo))
       fExigidos.push_back({&c.Cadastro, Query->TableName() + u"." + coluna, codigo, campo->Size()});
   }
 }
 
+namespace {
+
+// Whether the save stores Query's current row: inserted or changed in the cache, or one of
+// Colunas differing from what was read.
+bool LinhaAlterada(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas) {
+  const TUpdateStatus status = Query->UpdateStatus();
+  if (status == TUpdateStatus::usInserted || status == TUpdateStatus::usModified) return true;
+  for (const TColunaCadastro& c : Colunas) {
+    const TNqField* campo = Query->FieldByName(String(c.Coluna));
+    if (!(campo->OldValue() == campo->Value())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void TCodigosCadastrados::ExigeDasLinhas(TNqQuery* Query, StringView ColunaMestre, const String& Mestre,
                                          std::initializer_list<TColunaCadastro> Colunas) {
   if (!Query->Active() || Query->IsEmpty()) return;
   const TBytes posicao = Query->Bookmark();
+  const TNqField* mestre = Query->FieldByName(String(ColunaMestre));
   for (Query->First(); !Query->Eof(); Query->Next())
-    if (Query->FieldByName(String(ColunaMestre))->AsString() == Mestre) ExigeDaLinha(Query, Colunas);
+    if (mestre->AsString() == Mestre && LinhaAlterada(Query, Colunas)) ExigeDaLinha(Query, Colunas);
   Query->SetBookmark(posicao);
 }
 
 TConsultasCadastros::TConsultasCadastros() = default;
 TConsultasCadastros::~TConsultasCadastros() = default;
 
-bool TConsultasCadastros::Existe(TNqQuery* Principal, StringView Tabela, const String& Empresa,
-                                 const String& Codigo) {
-  std::unique_ptr<TNqQuery>& consulta = fConsultas[Tabela];
+TNqQuery& TConsultasCadastros::Consulta(TNqQuery* Principal, StringView Tabela, std::size_t Quantidade) {
+  std::unique_ptr<TNqQuery>& consulta = fConsultas[{Tabela, Quantidade}];
   if (!consulta) {
+    String lista;
+    for (std::size_t i = 0; i < Quantidade; ++i) lista += (i == 0 ? u":C" : u", :C") + IntToStr(static_cast<int>(i));
     consulta = std::make_unique<TNqQuery>(nullptr);
     consulta->SetServer(Principal->Server());
-    consulta->SQL()->SetText(u"select 1 from " + String(Tabela) + u" where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+    consulta->SQL()->SetText(u"select Codigo from " + String(Tabela) +
+                             u" where EMP_Codigo = :EMP_Codigo and Codigo in (" + lista + u")");
   }
-  consulta->Close();
-  consulta->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
-  consulta->ParamByName(u"Codigo")->SetAsString(Codigo);
-  consulta->Open();
-  const bool existe = !consulta->Eof();
-  consulta->Close();
+  return *consulta;
+}
+
+std::set<String> TConsultasCadastros::Existentes(TNqQuery* Principal, StringView Tabela, const String& Empresa,
+                                                 const std::vector<String>& Codigos) {
+  std::set<String> existentes;
+  for (std::size_t inicio = 0; inicio < Codigos.size(); inicio += kCodigosPorConsulta) {
+    const std::size_t quantidade = std::min(kCodigosPorConsulta, Codigos.size() - inicio);
+    // Three statement sizes per registry, prepared once each.
+    const std::size_t lugares = quantidade <= 1 ? 1 : quantidade <= 10 ? 10 : kCodigosPorConsulta;
+    TNqQuery& consulta = Consulta(Principal, Tabela, lugares);
+    consulta.Close();
+    consulta.ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+    for (std::size_t i = 0; i < lugares; ++i)
+      consulta.ParamByName(u"C" + IntToStr(static_cast<int>(i)))
+          ->SetAsString(Codigos[inicio + std::min(i, quantidade - 1)]);
+    consulta.Open();
+    std::set<String> lidos;
+    for (; !consulta.Eof(); consulta.Next())
+      lidos.insert(TrimTrailingSpaces(consulta.Fields()->GetField(0)->AsString()));
+    consulta.Close();
+    for (std::size_t i = inicio; i < inicio + quantidade; ++i)
+      if (lidos.count(Codigos[i]) != 0) existentes.insert(Codigos[i]);
+  }
+  return existentes;
+}
+
+bool TConsultasCadastros::Existe(TNqQuery* Principal, StringView Tabela, const String& Empresa,
+                                 const String& Codigo) {
+  TNqQuery& consulta = Consulta(Principal, Tabela, 1);
+  consulta.Close();
+  consulta.ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  consulta.ParamByName(u"C0")->SetAsString(Codigo);
+  consulta.Open();
+  const bool existe = !consulta.Eof();
+  consulta.Close();
   return existe;
 }
 
 void TCodigosCadastrados::Verifica(TNqQuery* Principal, const String& Empresa) const {
+  // The distinct codes of each registry, in the order noted; no statement carries NUL.
+  std::map<StringView, std::vector<String>> porTabela;
   std::set<std::pair<StringView, String>> vistos;
   for (const TExigido& e : fExigidos) {
     const StringView tabela = e.Cadastro->Tabela;
-    if (!vistos.insert({tabela, e.Codigo}).second) continue;
-    if (!fConsultas.Existe(Principal, tabela, Empresa, e.Codigo))
-      throw CodigoNaoCadastrado(*e.Cadastro, e.Coluna, e.Codigo, e.Tamanho, Empresa);
+    if (e.Codigo.find(u'\0') == String::npos && vistos.insert({tabela, e.Codigo}).second)
+      porTabela[tabela].push_back(e.Codigo);
+  }
+  std::map<StringView, std::set<String>> existentes;
+  for (const auto& [tabela, codigos] : porTabela)
+    existentes[tabela] = fConsultas.Existentes(Principal, tabela, Empresa, codigos);
+  for (const TExigido& e : fExigidos) {
+    const StringView tabela = e.Cadastro->Tabela;
+    std::set<String>& achados = existentes[tabela];
+    if (achados.count(e.Codigo) != 0) continue;
+    // Found only as the database compares, or not at all.
+    if (e.Codigo.find(u'\0') == String::npos && fConsultas.Existe(Principal, tabela, Empresa, e.Codigo)) {
+      achados.insert(e.Codigo);
+      continue;
+    }
+    throw CodigoNaoCadastrado(*e.Cadastro, e.Coluna, e.Codigo, e.Tamanho, Empresa);
   }
 }

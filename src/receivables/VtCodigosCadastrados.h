@@ -1,15 +1,21 @@
 #pragma once
 // TCodigosCadastrados: the registry codes a record and its rows name, checked before the record
 // draws its code or is saved. A code names the company's row of its registry (EMP_Codigo,
-// Codigo); a blank code names none and is not checked. The check is the library's own: the
-// schema keeps no foreign key on these columns, so the ERP's other writers are not bound by it.
+// Codigo); blanks at its end are no part of it, and a blank code names none and is not checked.
+// The check is the library's own: the schema keeps no foreign key on these columns, so the ERP's
+// other writers are not bound by it.
 //
-// Each distinct code of a registry is looked up once per check, on the connection of the
-// module's main query, through the module's TConsultasCadastros: one statement per registry,
-// prepared at the module's first check and kept for the next.
+// A save checks its record's row and the rows of its children that it inserts or changes (a row
+// stored unchanged was checked when it was saved). The distinct codes of a registry are read in
+// batches, one statement per batch of at most TConsultasCadastros::kCodigosPorConsulta codes, on
+// the connection of the module's main query, through the module's TConsultasCadastros: its
+// statements are prepared at the module's first check and kept for the next.
+#include <cstddef>
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "framework/system/NqException.h"
@@ -54,20 +60,36 @@ struct TColunaCadastro {
   const TCadastro& Cadastro;
 };
 
-// The look-ups of the registries' codes that a module keeps from one save to the next: one query
-// per registry, on the connection of the module's main query. Used by one thread at a time.
+// The look-ups of the registries' codes that a module keeps from one save to the next, on the
+// connection of the module's main query. Used by one thread at a time.
 class TConsultasCadastros {
  public:
+  // The most codes one statement reads.
+  static constexpr std::size_t kCodigosPorConsulta = 100;
+
   TConsultasCadastros();
   ~TConsultasCadastros();
   TConsultasCadastros(const TConsultasCadastros&) = delete;
   TConsultasCadastros& operator=(const TConsultasCadastros&) = delete;
 
-  // Whether the registry Tabela has a row of Codigo in Empresa, read on Principal's connection.
+  // The codes of Codigos that the registry Tabela stores, each as given, for Empresa: read on
+  // Principal's connection by "select Codigo from <Tabela> where EMP_Codigo = ... and Codigo in
+  // (...)", the values bound, one statement per kCodigosPorConsulta codes. A code is among them
+  // when a stored code without the blanks at its end is that code; one that the database's own
+  // comparison finds only otherwise (a collation that ignores case, a stored code longer than the
+  // given one by its blanks) is not: Existe tells. Give codes without blanks at their end and
+  // without NUL (no statement carries it). Database errors pass unchanged.
+  std::set<String> Existentes(TNqQuery* Principal, StringView Tabela, const String& Empresa,
+                              const std::vector<String>& Codigos);
+  // Whether the database finds a row of Codigo in Tabela for Empresa, as its own comparison
+  // answers: one statement.
   bool Existe(TNqQuery* Principal, StringView Tabela, const String& Empresa, const String& Codigo);
 
  private:
-  std::map<StringView, std::unique_ptr<TNqQuery>> fConsultas;
+  // The statements of a registry for up to 1, 10 and kCodigosPorConsulta codes (a batch fills
+  // its unused places with its last code).
+  TNqQuery& Consulta(TNqQuery* Principal, StringView Tabela, std::size_t Quantidade);
+  std::map<std::pair<StringView, std::size_t>, std::unique_ptr<TNqQuery>> fConsultas;
 };
 
 class TCodigosCadastrados {
@@ -75,17 +97,22 @@ class TCodigosCadastrados {
   // The codes are looked up through Consultas, which outlives the check.
   explicit TCodigosCadastrados(TConsultasCadastros& Consultas) : fConsultas(Consultas) {}
 
-  // Notes the codes of Colunas in Query's current row, each as a code of its registry; a blank
-  // one is skipped. The refusal's detail names the column as Query's table + "." + column.
+  // Notes the codes of Colunas in Query's current row (the record's row the save stores), each
+  // as a code of its registry, without the blanks at its end; a blank one is skipped. The
+  // refusal's detail names the column as Query's table + "." + column.
   void ExigeDaLinha(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas);
   // The same for every row of Query whose ColunaMestre equals Mestre (rows a child's own Find
-  // brought from another record do not count); the query returns to its row.
+  // brought from another record do not count) and that the save inserts or changes: its cached
+  // update status is inserted or modified, or one of Colunas differs from its original value.
+  // The query returns to its row.
   void ExigeDasLinhas(TNqQuery* Query, StringView ColunaMestre, const String& Mestre,
                       std::initializer_list<TColunaCadastro> Colunas);
-  // Looks the noted codes up for Empresa on Principal's connection; the first, in the order
-  // noted, that has no row raises EExpected "<Nome> <código> não cadastrado." (or "cadastrada")
-  // with the column, the registry and the company after the "|". A code longer than its column
-  // has no row, and shows cut to the column's length and "…". Database errors pass unchanged.
+  // Looks the noted codes up for Empresa on Principal's connection, each registry's distinct
+  // codes in batches (TConsultasCadastros::Existentes); the first, in the order noted, that has no
+  // row raises EExpected "<Nome> <código> não cadastrado." (or "cadastrada") with the column,
+  // the registry and the company after the "|". A code longer than its column has no row, and
+  // shows cut to the column's length and "…"; one holding NUL has no row. Database errors pass
+  // unchanged.
   void Verifica(TNqQuery* Principal, const String& Empresa) const;
 
  private:

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <string>
 
 #include "RegistriesFixture.h"
+#include "SessionLogCapture.h"
 #include "commercial/VtEst.h"
 #include "commercial/VtItensPedidoDeVenda.h"
 #include "commercial/VtPedidoDeVenda.h"
@@ -198,6 +201,68 @@ TEST_F(PedidoDeVenda, SaveWritesOrderChildrenAndAuditRowsTogether) {
   order_->Post();
   EXPECT_EQ(Committed("select count(*) from IPV"), "1");
   EXPECT_EQ(Committed("select DOCUMENTO from PEV"), "PED-1A");
+}
+
+// The code check reads a registry's codes in batches of at most 100 per statement, and only for
+// the rows a save inserts or changes: an order whose header alone changed reads no product.
+TEST_F(PedidoDeVenda, TheCodeCheckReadsTheChangedRowsCodesInBatches) {
+  const auto product = [](int number) {
+    char code[16];
+    std::snprintf(code, sizeof code, "Q%03d", number);
+    return std::string(code);
+  };
+  std::string products;
+  for (int i = 1; i <= 300; ++i)
+    products += "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', '" + product(i) + "', 'Item');";
+  Script(products);
+  // The statements that read products and customers while Step runs: "<PRO> <CLI>".
+  const auto reads = [](const std::function<void()>& Step) {
+    SessionLogCapture log;
+    Step();
+    const String text = log.Text();
+    std::string answer;
+    for (const char16_t* registry : {u"PRO", u"CLI"}) {
+      const String read = u"select Codigo from " + String(registry) + u" where EMP_Codigo = '01' and Codigo in (";
+      int count = 0;
+      for (std::size_t at = text.find(read); at != String::npos; at = text.find(read, at + 1)) ++count;
+      answer += (answer.empty() ? "" : " ") + std::to_string(count);
+    }
+    return answer;
+  };
+
+  const struct {
+    int items;
+    const char* reads;
+  } orders[] = {{100, "1 1"}, {101, "2 1"}, {300, "3 1"}};
+  for (const auto& o : orders) {
+    SCOPED_TRACE(std::to_string(o.items) + " items");
+    NewOrder();
+    for (int i = 1; i <= o.items; ++i) AddItem(Utf8ToString(product(i)), 10);
+    EXPECT_EQ(reads([&] { order_->Post(); }), o.reads);
+  }
+  const String code = order_->GetPEV_Codigo();
+
+  // The stored order of 300 items, its header edited: as kept by the module and as found again.
+  order_->Edit();
+  order_->SetDocumento(u"PED-A");
+  EXPECT_EQ(reads([&] { order_->Post(); }), "0 1");
+  ASSERT_TRUE(order_->Find(code));
+  order_->Edit();
+  order_->SetDocumento(u"PED-B");
+  EXPECT_EQ(reads([&] { order_->Post(); }), "0 1");
+
+  // One item changed: its product alone is read.
+  order_->Edit();
+  items_->Last();
+  items_->Edit();
+  items_->SetPRO_Codigo(u"Q001");
+  items_->Post();
+  EXPECT_EQ(reads([&] { order_->Post(); }), "1 1");
+  EXPECT_EQ(Committed("select count(*) || ' ' || min(DOCUMENTO) from PEV where CODIGO = '" + StringToUtf8(code) + "'"),
+            "1 PED-B");
+  EXPECT_EQ(Committed("select count(*) from IPV where PRO_CODIGO = 'Q001' and PEV_CODIGO = '" + StringToUtf8(code) +
+                      "'"),
+            "2");
 }
 
 TEST_F(PedidoDeVenda, AFailedSaveInTheHostsTransactionLeavesNothingAndSavesOnceCorrected) {

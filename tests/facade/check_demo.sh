@@ -180,17 +180,17 @@ for expected in "revenue class 3.01 (Venda de mercadorias) -> 3.1.1.01"; do
   fi
 done
 # The balances of the reams after the entry, the issue, the transfer and the issue's deletion.
-reams="$(grep -E '^(balances after|  000001\|)' <<<"$output" | sed -n '/^balances after the entry:$/,$p')"
+reams="$(grep -E '^(balances after|  0000000001\|)' <<<"$output" | sed -n '/^balances after the entry:$/,$p')"
 expected_reams="balances after the entry:
-  000001|1|0|1.300,00
+  0000000001|1|0|1.300,00
 balances after the issue:
-  000001|1|0|1.270,00
+  0000000001|1|0|1.270,00
 balances after the transfer:
-  000001|1|0|1.250,00
-  000001|101|0|20,00
+  0000000001|1|0|1.250,00
+  0000000001|101|0|20,00
 balances after the deletion:
-  000001|1|0|1.280,00
-  000001|101|0|20,00"
+  0000000001|1|0|1.280,00
+  0000000001|101|0|20,00"
 if [ "$reams" != "$expected_reams" ]; then
   echo "the demo's stock documents left other balances than expected"
   exit 1
@@ -208,7 +208,7 @@ if [ "$audit" != "$expected_audit" ]; then
 fi
 # The outgoing invoice: the code after the demo's issued one, dates at midnight, its two lines.
 for expected in "new invoice:    00000000002 issued 05/03/2024 leaving 06/03/2024 CFOP 5102 total 1059,00" \
-    "  line 1: 000001 CFOP 5102 10 x 89,90" "  line 2: 000002 CFOP 5102 4 x 27,50"; do
+    "  line 1: 0000000001 CFOP 5102 10 x 89,90" "  line 2: 0000000002 CFOP 5102 4 x 27,50"; do
   if ! grep -qF -- "$expected" <<<"$output"; then
     echo "missing in the demo's output: $expected"
     exit 1
@@ -218,11 +218,11 @@ done
 # replicas, coded in the order's year-month.
 orders="$(sed -n '/^new order: /,/^[^ ]/p' <<<"$output" | grep -v '^company settings')"
 expected_orders="new order:      00000000001 15/03/2024 customer 000001
-  item 1: 000001 250,00 CFOP 5102 STA 0 STB 00
+  item 1: 0000000001 250,00 CFOP 5102 STA 0 STB 00
   replica:      20240300001 15/04/2024
-    item 1: 000001 CFOP 5102
+    item 1: 0000000001 CFOP 5102
   replica:      20240300002 15/05/2024
-    item 1: 000001 CFOP 5102"
+    item 1: 0000000001 CFOP 5102"
 if [ "$orders" != "$expected_orders" ]; then
   echo "the demo's sales order left other codes, dates or CFOP than expected"
   exit 1

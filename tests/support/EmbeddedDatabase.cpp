@@ -219,11 +219,15 @@ std::string EmbeddedDatabase::QueryText(const std::string& sql) {
   return result;
 }
 
-std::string SchemaScripts() {
+namespace {
+
+// The scripts of db/firebird whose file names sort below "900" (Schema) or from it on (the demo's
+// rows), joined in file-name order.
+std::string Scripts(bool Schema) {
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(DARUZ_SOURCE_DIR "/db/firebird")) {
     const std::filesystem::path& path = entry.path();
-    if (path.extension() == ".sql" && path.filename().string() < "900") files.push_back(path);
+    if (path.extension() == ".sql" && (path.filename().string() < "900") == Schema) files.push_back(path);
   }
   std::sort(files.begin(), files.end());
   std::string script;
@@ -236,6 +240,12 @@ std::string SchemaScripts() {
   }
   return script;
 }
+
+}  // namespace
+
+std::string SchemaScripts() { return Scripts(true); }
+
+std::string DemoScripts() { return Scripts(false); }
 
 EmbeddedDatabase& SharedTestDatabase() {
   static EmbeddedDatabase* db = [] {

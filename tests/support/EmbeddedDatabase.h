@@ -43,6 +43,9 @@ class EmbeddedDatabase {
 // The scripts of db/firebird numbered below 900 (the schema, without the demo data), joined in
 // file-name order: the text to give EmbeddedDatabase for a database like the library's.
 std::string SchemaScripts();
+// The scripts numbered from 900 (the demo's rows), joined in file-name order: SchemaScripts() +
+// DemoScripts() builds the demo database.
+std::string DemoScripts();
 
 // One database per test process, created on first use with the project's test schema
 // (db/test_schema.sql when it exists) and removed when the process ends.

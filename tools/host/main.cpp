@@ -379,7 +379,7 @@ void MoveStock(daruz::IFinanceiro& financeiro) {
   entry->SetDocumento(u"NF 7781");
   daruz::IPtr<daruz::IItensEntrada> entryItems = entry->GetItensEntrada();
   entryItems->Append();
-  entryItems->SetItem(u"000001");
+  entryItems->SetItem(u"0000000001");
   entryItems->SetUnidadeEntrada(u"CX");
   entryItems->SetQuantidade(10);
   entryItems->SetFatorConversao(10);
@@ -395,7 +395,7 @@ void MoveStock(daruz::IFinanceiro& financeiro) {
   issue->SetHora(9.0 / 24);
   daruz::IPtr<daruz::IItensSaida> issueItems = issue->GetItensSaida();
   issueItems->Append();
-  issueItems->SetItem(u"000001");
+  issueItems->SetItem(u"0000000001");
   issueItems->SetQuantidade(30);
   issueItems->Post();
   issue->Post();
@@ -410,7 +410,7 @@ void MoveStock(daruz::IFinanceiro& financeiro) {
   transfer->SetHora(10.0 / 24);
   daruz::IPtr<daruz::IItensTransferenciaEstoque> transferItems = transfer->GetItensTransferenciaEstoque();
   transferItems->Append();
-  transferItems->SetItem(u"000001");
+  transferItems->SetItem(u"0000000001");
   transferItems->SetQuantidade(20);
   transferItems->Post();
   transfer->Post();
@@ -557,7 +557,7 @@ void AddInvoice(daruz::IFinanceiro& financeiro) {
     const char16_t* product;
     double quantity;
     double value;
-  } items[] = {{u"000001", 10, 89.9}, {u"000002", 4, 27.5}};
+  } items[] = {{u"0000000001", 10, 89.9}, {u"0000000002", 4, 27.5}};
   for (const auto& item : items) {
     lines->Append();
     lines->SetItem(item.product);
@@ -592,7 +592,7 @@ void AddSalesOrder(daruz::IFinanceiro& financeiro) {
   order->SetCONDICAOPAGAMENTO(u"30 dias");
   daruz::IPtr<daruz::IItensPedidoDeVenda> items = order->GetItensPedidoDeVenda();
   items->Append();
-  items->SetPRO_Codigo(u"000001");
+  items->SetPRO_Codigo(u"0000000001");
   items->SetQTDE(10);
   items->SetValor(250);
   items->Post();
