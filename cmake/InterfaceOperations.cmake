@@ -4,7 +4,8 @@
 # KIND checks: TEntradasVerificadas<I, M>, the module class M with every operation of I and of
 #   its bases (but QueryInterface, AddRef and Release) holding what M's Entrada answers while
 #   M's own operation runs, told the kind of the operation: Gravacao for Post and Delete,
-#   Movimento for First, Last, Prior, Next, Append and Edit (M::TOperacao).
+#   Movimento for First, Last, Prior, Next, Append, Edit and an instalment's CancelarVencimento
+#   (M::TOperacao).
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
 #   visit(name, get) each operation without arguments that answers an interface.
@@ -140,7 +141,7 @@ if(KIND STREQUAL "checks")
       set(kind "")
       if(name_${id} MATCHES "^(Post|Delete)$")
         set(kind "M::TOperacao::Gravacao, u\"${name_${id}}\"")
-      elseif(name_${id} MATCHES "^(First|Last|Prior|Next|Append|Edit)$")
+      elseif(name_${id} MATCHES "^(First|Last|Prior|Next|Append|Edit|CancelarVencimento)$")
         set(kind "M::TOperacao::Movimento, u\"${name_${id}}\"")
       endif()
       string(APPEND text "  ${result} ${name_${id}}(${declared}) override { const auto entrada = this->Entrada(${kind}); "

@@ -265,8 +265,8 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // a child module is in insert or edit state, the master's Post and Delete raise EExpected "Há uma
 // linha de <the description of the child's table> não gravada: grave-a (Post) ou cancele-a
 // (Cancel) antes.|<module, table, state>" and change nothing, and so do that child's First, Last,
-// Prior, Next, Append and Edit; a row of a child's own child (a service's commission) refuses the
-// same, and that child's Post and Delete too. Cancel of a record leaves the module as if the
+// Prior, Next, Append and Edit (an instalment's CancelarVencimento too); a row of a child's own
+// child (a service's commission) refuses the same, and that child's Post and Delete too. Cancel of a record leaves the module as if the
 // record had never been appended, its child rows (an invoice's lines, an order's items) included;
 // Cancel of a child row gives up that row alone. Append gives up a record left unsaved the same
 // way. A code drawn within a save that the host rolls back, or within a Post that is refused, is

@@ -118,7 +118,8 @@ class TEntityDataModule : public TComponent {
   // What an operation of the entity interface does to the module's rows, as Entrada checks it.
   enum class TOperacao : std::uint8_t {
     Consulta,   // the others: getters, setters, finds, opens
-    Movimento,  // First, Last, Prior, Next, Append, Edit: leaves the current row or takes it up
+    Movimento,  // First, Last, Prior, Next, Append, Edit, CancelarVencimento: leaves the current row
+                // or takes it up
     Gravacao,   // Post, Delete
   };
   // What each operation of the entity interface runs first (the overrides NovoModulo makes, with

@@ -349,4 +349,39 @@ TEST_F(PendingChildHost, AnUnpostedCommissionBlocksItsServicesAndTheReceivable) 
   ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
 }
 
+// An instalment appended and not posted is the current row of the kept instalments: cancelling it
+// is refused (it would store the row without its own Post); given up, the stored instalment is
+// cancelled alone.
+TEST_F(PendingChildHost, AnInstalmentsCancellationIsRefusedWhileItsRowIsUnposted) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  const std::vector<HostRow> rows = {
+      {"a receivable's new instalment cancelled before its Post",
+       [](daruz::IFinanceiro& f) {
+         IPtr<daruz::IContasaReceber> r = f.GetContasaReceber();
+         IPtr<daruz::IVencimentosaReceber> instalments = r->GetVencimentosaReceber();
+         FillHostReceivable(*r, u"0001", u"01", 970);
+         r->SetDocumento(u"Cancelada");
+         r->Post();
+         r->Edit();
+         instalments->Append();
+         instalments->SetVencimento(kApril2024);
+         instalments->SetValor(10);
+         const auto step = [](const std::function<void()>& action) {
+           return Step(action, "Vencimentos Diversos do Contas a Receber");
+         };
+         std::string answer = step([&] { instalments->CancelarVencimento(kApril2024, u"Motivo"); });
+         instalments->Cancel();
+         r->Cancel();
+         instalments->First();
+         return answer + " " + step([&] { instalments->CancelarVencimento(kApril2024, u"Motivo"); });
+       },
+       "pending done",
+       "select count(*) || ' ' || count(v.DTCANCEL) from VDR v join CRE c on c.EMP_CODIGO = v.EMP_CODIGO and "
+       "c.CODIGO = v.CRE_CODIGO where c.DOCUMENTO = 'Cancelada'",
+       "1 1"}};
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+  database.Detach();
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+}
+
 }  // namespace
