@@ -43,9 +43,7 @@ String TdmdVtDevolucoesEntrada::TextoAuditoriaCabecalho(bool Exclusao) const {
 String TdmdVtDevolucoesEntrada::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
 void TdmdVtDevolucoesEntrada::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
 String TdmdVtDevolucoesEntrada::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
-void TdmdVtDevolucoesEntrada::SetCentroDeEstoque(const String& Value) {
-  GravaTexto(u"CES_CODIGO", TrimTrailingSpaces(Value));
-}
+void TdmdVtDevolucoesEntrada::SetCentroDeEstoque(const String& Value) { GravaCodigo(u"CES_CODIGO", Value); }
 String TdmdVtDevolucoesEntrada::GetFornecedor() { return LeTexto(u"FRN_CODIGO"); }
 void TdmdVtDevolucoesEntrada::SetFornecedor(const String& Value) { GravaTexto(u"FRN_CODIGO", Value); }
 String TdmdVtDevolucoesEntrada::GetNotaFiscal() { return LeTexto(u"NFS_CODIGO"); }

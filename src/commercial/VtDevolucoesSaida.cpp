@@ -42,9 +42,7 @@ String TdmdVtDevolucoesSaida::TextoAuditoriaCabecalho(bool Exclusao) const {
 String TdmdVtDevolucoesSaida::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
 void TdmdVtDevolucoesSaida::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
 String TdmdVtDevolucoesSaida::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
-void TdmdVtDevolucoesSaida::SetCentroDeEstoque(const String& Value) {
-  GravaTexto(u"CES_CODIGO", TrimTrailingSpaces(Value));
-}
+void TdmdVtDevolucoesSaida::SetCentroDeEstoque(const String& Value) { GravaCodigo(u"CES_CODIGO", Value); }
 String TdmdVtDevolucoesSaida::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }
 void TdmdVtDevolucoesSaida::SetCentroDeResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
 String TdmdVtDevolucoesSaida::GetCentroDeResultadosDestino() { return LeTexto(u"CRS_CODIGODESTINO"); }

@@ -19,7 +19,6 @@
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqStrUtils.h"
 #include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
@@ -190,8 +189,7 @@ class TItensDocumentoEstoqueDe : public TFilhoDe<TdmdVtItensDocumentoEstoque, In
   std::int32_t GetSequencial() override { return this->LeInteiro(u"SEQUENCIAL"); }
   void SetSequencial(std::int32_t Value) override { this->GravaInteiro(u"SEQUENCIAL", Value); }
   String GetItem() override { return this->LeTexto(u"PRO_CODIGO"); }
-  // Blanks at the code's end are no part of it.
-  void SetItem(const String& Value) override { this->GravaTexto(u"PRO_CODIGO", TrimTrailingSpaces(Value)); }
+  void SetItem(const String& Value) override { this->GravaCodigo(u"PRO_CODIGO", Value); }
   double GetQuantidade() override { return this->LeReal(this->fDescricaoItens.ColunaQuantidade); }
   void SetQuantidade(double Value) override { this->GravaReal(this->fDescricaoItens.ColunaQuantidade, Value); }
   std::int32_t GetLOT_Sequencial() override { return this->LeInteiro(u"LOT_SEQUENCIAL"); }

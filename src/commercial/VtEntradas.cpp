@@ -45,7 +45,7 @@ void TdmdVtEntradas::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_
 String TdmdVtEntradas::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }
 void TdmdVtEntradas::SetCentroDeResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
 String TdmdVtEntradas::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
-void TdmdVtEntradas::SetCentroDeEstoque(const String& Value) { GravaTexto(u"CES_CODIGO", TrimTrailingSpaces(Value)); }
+void TdmdVtEntradas::SetCentroDeEstoque(const String& Value) { GravaCodigo(u"CES_CODIGO", Value); }
 String TdmdVtEntradas::GetFornecedor() { return LeTexto(u"FRN_CODIGO"); }
 void TdmdVtEntradas::SetFornecedor(const String& Value) { GravaTexto(u"FRN_CODIGO", Value); }
 String TdmdVtEntradas::GetPedido() { return LeTexto(u"PED_CODIGO"); }

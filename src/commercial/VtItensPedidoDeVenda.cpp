@@ -9,7 +9,6 @@
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqSqlLiterals.h"
-#include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
 
 // ---- look-ups
@@ -168,9 +167,7 @@ void TdmdVtItensPedidoDeVenda::GravaCodigoOuNulo(StringView Coluna, const String
 
 String TdmdVtItensPedidoDeVenda::GetPEV_CODIGO() { return LeTexto(u"PEV_CODIGO"); }
 String TdmdVtItensPedidoDeVenda::GetPRO_Codigo() { return LeTexto(u"PRO_CODIGO"); }
-void TdmdVtItensPedidoDeVenda::SetPRO_Codigo(const String& Value) {
-  GravaTexto(u"PRO_CODIGO", TrimTrailingSpaces(Value));
-}
+void TdmdVtItensPedidoDeVenda::SetPRO_Codigo(const String& Value) { GravaCodigo(u"PRO_CODIGO", Value); }
 std::int32_t TdmdVtItensPedidoDeVenda::GetSEQUENCIAL() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtItensPedidoDeVenda::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 double TdmdVtItensPedidoDeVenda::GetQTDE() { return LeReal(u"QTDE"); }
@@ -266,9 +263,7 @@ String TdmdVtServicosPedidoDeVenda::GetPEV_Codigo() { return LeTexto(u"PEV_CODIG
 std::int32_t TdmdVtServicosPedidoDeVenda::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtServicosPedidoDeVenda::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 String TdmdVtServicosPedidoDeVenda::GetSER_Codigo() { return LeTexto(u"SER_CODIGO"); }
-void TdmdVtServicosPedidoDeVenda::SetSER_Codigo(const String& Value) {
-  GravaTexto(u"SER_CODIGO", TrimTrailingSpaces(Value));
-}
+void TdmdVtServicosPedidoDeVenda::SetSER_Codigo(const String& Value) { GravaCodigo(u"SER_CODIGO", Value); }
 String TdmdVtServicosPedidoDeVenda::GetMDS_Codigo() { return LeTexto(u"MDS_CODIGO"); }
 void TdmdVtServicosPedidoDeVenda::SetMDS_Codigo(const String& Value) { GravaTexto(u"MDS_CODIGO", Value); }
 double TdmdVtServicosPedidoDeVenda::GetValor() { return LeReal(u"VALOR"); }

@@ -7,7 +7,6 @@
 #include "facade/VtSequencial.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
-#include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
@@ -187,9 +186,7 @@ void TdmdVtNotasFiscaisSaida::SetCODIGO(const String& Value) { GravaTexto(u"CODI
 String TdmdVtNotasFiscaisSaida::GetEST_CODIGO() { return LeTexto(u"EST_CODIGO"); }
 void TdmdVtNotasFiscaisSaida::SetEST_CODIGO(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
 String TdmdVtNotasFiscaisSaida::GetCLI_CODIGO() { return LeTexto(u"CLI_CODIGO"); }
-void TdmdVtNotasFiscaisSaida::SetCLI_CODIGO(const String& Value) {
-  GravaTexto(u"CLI_CODIGO", TrimTrailingSpaces(Value));
-}
+void TdmdVtNotasFiscaisSaida::SetCLI_CODIGO(const String& Value) { GravaCodigo(u"CLI_CODIGO", Value); }
 String TdmdVtNotasFiscaisSaida::GetFORMULARIO() { return LeTexto(u"FORMULARIO"); }
 void TdmdVtNotasFiscaisSaida::SetFORMULARIO(const String& Value) { GravaTexto(u"FORMULARIO", Value); }
 String TdmdVtNotasFiscaisSaida::GetNUMERO() { return LeTexto(u"NUMERO"); }
@@ -325,7 +322,7 @@ void TdmdVtItensNotaFiscalSaida::SetNFS_Codigo(const String& Value) { GravaTexto
 std::int32_t TdmdVtItensNotaFiscalSaida::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtItensNotaFiscalSaida::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 String TdmdVtItensNotaFiscalSaida::GetItem() { return LeTexto(u"PRO_CODIGO"); }
-void TdmdVtItensNotaFiscalSaida::SetItem(const String& Value) { GravaTexto(u"PRO_CODIGO", TrimTrailingSpaces(Value)); }
+void TdmdVtItensNotaFiscalSaida::SetItem(const String& Value) { GravaCodigo(u"PRO_CODIGO", Value); }
 String TdmdVtItensNotaFiscalSaida::GetCFOP_CODIGO() { return LeTexto(u"CFOP_CODIGO"); }
 void TdmdVtItensNotaFiscalSaida::SetCFOP_CODIGO(const String& Value) { GravaTexto(u"CFOP_CODIGO", Value); }
 String TdmdVtItensNotaFiscalSaida::GetSTA_CODIGO() { return LeTexto(u"STA_CODIGO"); }

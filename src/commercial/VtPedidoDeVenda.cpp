@@ -431,7 +431,7 @@ void TdmdVtPedidoDeVenda::SetPEV_Codigo(const String& Value) { GravaTexto(u"CODI
 String TdmdVtPedidoDeVenda::GetEST_Codigo() { return LeTexto(u"EST_CODIGO"); }
 void TdmdVtPedidoDeVenda::SetEST_Codigo(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
 String TdmdVtPedidoDeVenda::GetCLI_Codigo() { return LeTexto(u"CLI_CODIGO"); }
-void TdmdVtPedidoDeVenda::SetCLI_Codigo(const String& Value) { GravaTexto(u"CLI_CODIGO", TrimTrailingSpaces(Value)); }
+void TdmdVtPedidoDeVenda::SetCLI_Codigo(const String& Value) { GravaCodigo(u"CLI_CODIGO", Value); }
 TDateTime TdmdVtPedidoDeVenda::GetData() { return LeData(u"DATA"); }
 void TdmdVtPedidoDeVenda::SetData(TDateTime Value) { GravaData(u"DATA", Value); }
 TDateTime TdmdVtPedidoDeVenda::GetDATAPREVENTREGA() { return LeData(u"DATAPREVENTREGA"); }

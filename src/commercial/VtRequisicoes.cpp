@@ -203,7 +203,7 @@ String TdmdVtItensRequisicao::TextoAuditoria(bool Exclusao) const {
 
 String TdmdVtItensRequisicao::GetCodigo() { return LeTexto(u"RIT_CODIGO"); }
 String TdmdVtItensRequisicao::GetItem() { return LeTexto(u"PRO_CODIGO"); }
-void TdmdVtItensRequisicao::SetItem(const String& Value) { GravaTexto(u"PRO_CODIGO", TrimTrailingSpaces(Value)); }
+void TdmdVtItensRequisicao::SetItem(const String& Value) { GravaCodigo(u"PRO_CODIGO", Value); }
 double TdmdVtItensRequisicao::GetQuantidade() { return LeReal(u"QUANTIDADE"); }
 void TdmdVtItensRequisicao::SetQuantidade(double Value) { GravaReal(u"QUANTIDADE", Value); }
 String TdmdVtItensRequisicao::GetOBS() { return LeTexto(u"OBSERVACAO"); }

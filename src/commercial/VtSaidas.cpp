@@ -43,7 +43,7 @@ void TdmdVtSaidas::SetCentroDeResultadosOrigem(const String& Value) { GravaTexto
 String TdmdVtSaidas::GetRequisitante() { return LeTexto(u"REQ_CODIGO"); }
 void TdmdVtSaidas::SetRequisitante(const String& Value) { GravaTexto(u"REQ_CODIGO", Value); }
 String TdmdVtSaidas::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
-void TdmdVtSaidas::SetCentroDeEstoque(const String& Value) { GravaTexto(u"CES_CODIGO", TrimTrailingSpaces(Value)); }
+void TdmdVtSaidas::SetCentroDeEstoque(const String& Value) { GravaCodigo(u"CES_CODIGO", Value); }
 TDateTime TdmdVtSaidas::GetData() { return LeData(u"DATA"); }
 void TdmdVtSaidas::SetData(TDateTime Value) { GravaData(u"DATA", DateOnly(Value)); }
 TDateTime TdmdVtSaidas::GetHora() { return LeData(u"HORA"); }

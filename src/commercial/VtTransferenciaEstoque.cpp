@@ -34,13 +34,9 @@ void TdmdVtTransferenciaEstoque::SetEstabelecimento(const String& Value) { Grava
 TDateTime TdmdVtTransferenciaEstoque::GetData() { return LeData(u"DATA"); }
 void TdmdVtTransferenciaEstoque::SetData(TDateTime Value) { GravaData(u"DATA", DateOnly(Value)); }
 String TdmdVtTransferenciaEstoque::GetCentroDeEstoqueOrigem() { return LeTexto(u"CES_ORIGEM"); }
-void TdmdVtTransferenciaEstoque::SetCentroDeEstoqueOrigem(const String& Value) {
-  GravaTexto(u"CES_ORIGEM", TrimTrailingSpaces(Value));
-}
+void TdmdVtTransferenciaEstoque::SetCentroDeEstoqueOrigem(const String& Value) { GravaCodigo(u"CES_ORIGEM", Value); }
 String TdmdVtTransferenciaEstoque::GetCentroDeEstoqueDestino() { return LeTexto(u"CES_DESTINO"); }
-void TdmdVtTransferenciaEstoque::SetCentroDeEstoqueDestino(const String& Value) {
-  GravaTexto(u"CES_DESTINO", TrimTrailingSpaces(Value));
-}
+void TdmdVtTransferenciaEstoque::SetCentroDeEstoqueDestino(const String& Value) { GravaCodigo(u"CES_DESTINO", Value); }
 String TdmdVtTransferenciaEstoque::GetDescricao() { return LeTexto(u"DESCRICAO"); }
 void TdmdVtTransferenciaEstoque::SetDescricao(const String& Value) { GravaTexto(u"DESCRICAO", Value); }
 TDateTime TdmdVtTransferenciaEstoque::GetHora() { return LeData(u"HORA"); }

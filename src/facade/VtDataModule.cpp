@@ -17,6 +17,7 @@
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
+#include "framework/system/NqStrUtils.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 
@@ -103,7 +104,7 @@ TEntityDataModule::~TEntityDataModule() {
 
 TEntityDataModule& TEntityDataModule::Registro() {
   TEntityDataModule* registro = this;
-  while (auto* mestre = dynamic_cast<TEntityDataModule*>(registro->Owner())) registro = mestre;
+  while (registro->fMestre != nullptr) registro = registro->fMestre;
   return *registro;
 }
 
@@ -246,6 +247,9 @@ TNqField* TEntityDataModule::Campo(StringView Coluna) const { return fQueryPrinc
 
 String TEntityDataModule::LeTexto(StringView Coluna) const { return Campo(Coluna)->AsString(); }
 void TEntityDataModule::GravaTexto(StringView Coluna, const String& Valor) { Campo(Coluna)->SetAsString(Valor); }
+void TEntityDataModule::GravaCodigo(StringView Coluna, const String& Valor) {
+  Campo(Coluna)->SetAsString(TrimTrailingSpaces(Valor));
+}
 void TEntityDataModule::GravaTextoOuNulo(StringView Coluna, const String& Valor) {
   if (Valor.empty())
     Campo(Coluna)->Clear();
@@ -424,7 +428,7 @@ void TEntityDataModule::CancelaEdicao() {
       Intencao.clear();
       break;
   }
-  if (dynamic_cast<TEntityDataModule*>(Owner()) != nullptr) {
+  if (fMestre != nullptr) {
     fQueryPrincipal->Cancel();
     return;
   }
@@ -442,8 +446,7 @@ void TEntityDataModule::DescartaAlteracoes() {
     fQueryPrincipal->Cancel();
     fQueryPrincipal->CancelUpdates();
   }
-  for (int i = 0; i < ComponentCount(); ++i)
-    if (auto* filho = dynamic_cast<TEntityDataModule*>(Components(i))) filho->DescartaAlteracoes();
+  for (TEntityDataModule* filho : fFilhos) filho->DescartaAlteracoes();
   DescartaPendente();
 }
 

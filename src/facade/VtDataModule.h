@@ -257,6 +257,9 @@ class TEntityDataModule : public TComponent {
   void GravaTexto(StringView Coluna, const String& Valor);
   // The setter that stores null for an empty text.
   void GravaTextoOuNulo(StringView Coluna, const String& Valor);
+  // The setter of a registry's code that a record names: stored without the blanks at its end
+  // (blanks alone are the empty code).
+  void GravaCodigo(StringView Coluna, const String& Valor);
   std::int32_t LeInteiro(StringView Coluna) const;
   void GravaInteiro(StringView Coluna, std::int32_t Valor);
   double LeReal(StringView Coluna) const;

@@ -373,13 +373,9 @@ void TdmdVtContasaReceber::Delete() {
 
 String TdmdVtContasaReceber::GetCodigo() { return LeTexto(u"CODIGO"); }
 String TdmdVtContasaReceber::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtContasaReceber::SetEstabelecimento(const String& Value) {
-  GravaTexto(u"EST_CODIGO", TrimTrailingSpaces(Value));
-}
+void TdmdVtContasaReceber::SetEstabelecimento(const String& Value) { GravaCodigo(u"EST_CODIGO", Value); }
 String TdmdVtContasaReceber::GetCentroResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtContasaReceber::SetCentroResultados(const String& Value) {
-  GravaTexto(u"CRS_CODIGO", TrimTrailingSpaces(Value));
-}
+void TdmdVtContasaReceber::SetCentroResultados(const String& Value) { GravaCodigo(u"CRS_CODIGO", Value); }
 
 String TdmdVtContasaReceber::GetCliente() {
   const std::unique_ptr<TNqQuery> query = QueryNaConexao(
@@ -398,15 +394,13 @@ void TdmdVtContasaReceber::SetCliente(const String& CNPJCPF) {
   query->ParamByName(u"CNPJCPF")->SetAsString(CNPJCPF);
   query->Open();
   if (query->Eof()) throw Exception(u"Cliente não encontrado.");
-  GravaTexto(u"CLI_CODIGO", TrimTrailingSpaces(query->Fields()->GetField(0)->AsString()));
+  GravaCodigo(u"CLI_CODIGO", query->Fields()->GetField(0)->AsString());
 }
 
 String TdmdVtContasaReceber::GetCodigoCliente() { return LeTexto(u"CLI_CODIGO"); }
-void TdmdVtContasaReceber::SetCodigoCliente(const String& Value) {
-  GravaTexto(u"CLI_CODIGO", TrimTrailingSpaces(Value));
-}
+void TdmdVtContasaReceber::SetCodigoCliente(const String& Value) { GravaCodigo(u"CLI_CODIGO", Value); }
 String TdmdVtContasaReceber::GetReceita() { return LeTexto(u"CRD_CODIGO"); }
-void TdmdVtContasaReceber::SetReceita(const String& Value) { GravaTexto(u"CRD_CODIGO", TrimTrailingSpaces(Value)); }
+void TdmdVtContasaReceber::SetReceita(const String& Value) { GravaCodigo(u"CRD_CODIGO", Value); }
 String TdmdVtContasaReceber::GetDocumento() { return LeTexto(u"DOCUMENTO"); }
 void TdmdVtContasaReceber::SetDocumento(const String& Value) { GravaTexto(u"DOCUMENTO", Value); }
 String TdmdVtContasaReceber::GetTipoGeracao() { return LeTexto(u"TIPOGERACAO"); }

@@ -2,7 +2,6 @@
 
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqStrUtils.h"
 
 TdmdVtItensaReceber::TdmdVtItensaReceber(TComponent* AOwner) : TFilhoDe(AOwner) {
   qryICR = DeclaraQueryPrincipal(u"ICR", u"EMP_CODIGO;CRE_CODIGO;SEQUENCIAL",
@@ -74,7 +73,7 @@ String TdmdVtItensaReceber::GetCodigo() { return LeTexto(u"CRE_CODIGO"); }
 std::int32_t TdmdVtItensaReceber::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtItensaReceber::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 String TdmdVtItensaReceber::GetItem() { return LeTexto(u"PRO_CODIGO"); }
-void TdmdVtItensaReceber::SetItem(const String& Value) { GravaTexto(u"PRO_CODIGO", TrimTrailingSpaces(Value)); }
+void TdmdVtItensaReceber::SetItem(const String& Value) { GravaCodigo(u"PRO_CODIGO", Value); }
 double TdmdVtItensaReceber::GetQuantidade() { return LeReal(u"QUANTIDADE"); }
 void TdmdVtItensaReceber::SetQuantidade(double Value) { GravaReal(u"QUANTIDADE", Value); }
 double TdmdVtItensaReceber::GetValor() { return LeReal(u"VALOR"); }

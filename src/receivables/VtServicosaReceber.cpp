@@ -3,7 +3,6 @@
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqStrUtils.h"
 #include "receivables/VtComissionadosServicosaReceber.h"
 
 TdmdVtServicosaReceber::TdmdVtServicosaReceber(TComponent* AOwner) : TFilhoDe(AOwner) {
@@ -83,7 +82,7 @@ String TdmdVtServicosaReceber::GetCodigo() { return LeTexto(u"CRE_CODIGO"); }
 std::int32_t TdmdVtServicosaReceber::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtServicosaReceber::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 String TdmdVtServicosaReceber::GetServico() { return LeTexto(u"SER_CODIGO"); }
-void TdmdVtServicosaReceber::SetServico(const String& Value) { GravaTexto(u"SER_CODIGO", TrimTrailingSpaces(Value)); }
+void TdmdVtServicosaReceber::SetServico(const String& Value) { GravaCodigo(u"SER_CODIGO", Value); }
 String TdmdVtServicosaReceber::GetModalidade() { return LeTexto(u"MDS_CODIGO"); }
 void TdmdVtServicosaReceber::SetModalidade(const String& Value) { GravaTexto(u"MDS_CODIGO", Value); }
 double TdmdVtServicosaReceber::GetValor() { return LeReal(u"VALORBRUTO"); }
