@@ -259,20 +259,20 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // record is current again (an unsaved row too) and nothing of the deletion goes with the module's
 // next save, while the other rows pending in the module, and a master's child rows, stay for the
 // master's save. A child row is stored only through its own Post, which writes the row's audit row
-// at once (a child row's Delete too): a row whose Post is refused there stays in its insert or
-// edit state, and the master's Post is refused until that row is posted or cancelled; a row whose
-// Delete is refused stays, and nothing of the deletion goes with the master's save. While a row of
-// a child module is in insert or edit state, the master's Post and Delete raise EExpected "Há uma
-// linha de <the description of the child's table> não gravada: grave-a (Post) ou cancele-a
-// (Cancel) antes.|<module, table, state>" and change nothing, and so do that child's First, Last,
-// Prior, Next, Append and Edit (an instalment's CancelarVencimento too); a row of a child's own
-// child (a service's commission) refuses the same, and that child's Post and Delete too. Cancel of a record leaves the module as if the
-// record had never been appended, its child rows (an invoice's lines, an order's items) included;
-// Cancel of a child row gives up that row alone. Append gives up a record left unsaved the same
-// way. A code drawn within a save that the host rolls back, or within a Post that is refused, is
-// drawn again by the next save; a receivable or a sales order
-// with year-month codes draws its code from its counter table when its first child row is appended,
-// and given up outside a transaction of the host that code stays consumed. The audit rows that a
+// at once (a child row's Delete too): a row whose Post is refused there stays in its insert or edit
+// state, and the master's Post is refused until that row is posted or cancelled; a row whose Delete
+// is refused stays, and nothing of the deletion goes with the master's save. While a row of a child
+// module is in insert or edit state, the master's Post and Delete raise EExpected "Há uma linha de
+// <the description of the child's table> não gravada: grave-a (Post) ou cancele-a (Cancel)
+// antes.|<module, table, state>" and change nothing, and so do that child's First, Last, Prior,
+// Next, Append and Edit (an instalment's CancelarVencimento too); a row of a child's own child (a
+// service's commission) refuses the same, and that child's Post and Delete too. Cancel of a record
+// leaves the module as if the record had never been appended, its child rows (an invoice's lines,
+// an order's items) included; Cancel of a child row gives up that row alone. Append gives up a
+// record left unsaved the same way. A code drawn within a save that the host rolls back, or within
+// a Post that is refused, is drawn again by the next save; a receivable or a sales order with
+// year-month codes draws its code from its counter table when its first child row is appended, and
+// given up outside a transaction of the host that code stays consumed. The audit rows that a
 // refused record's child rows wrote at their own Post stay, under its code.
 class DARUZ_PUBLIC IDBEditActions : public virtual IInterface {
  public:
