@@ -2395,10 +2395,11 @@ class DARUZ_PUBLIC IServicosPedidoDeVenda : public IDBEditAndNavigateActions {
   virtual void SetDESCONTO(double Value) = 0;
 };
 
-// A result centre (table CRS). A new centre without a code gets the number after the greatest of
-// the company's codes made of digits (codes holding anything else passed over), at least three
-// digits wide ("001", "042", "1000"); Post refuses with EExpected, before writing anything, when
-// that number is wider than the code's 10 characters.
+// A result centre (table CRS). A new centre without a code stays at the first level of the tree
+// and under no stored centre: it gets the next three-digit number after the greatest of the
+// company's codes of one to three digits, passing over every number whose code a stored code
+// begins or that begins a stored code (after "01": "002" … "009", then "020"), whatever mother
+// centre it names; Post refuses with EExpected, before writing anything, past "999".
 class DARUZ_PUBLIC ICentroDeResultado : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{F0C18B2C-ED0D-4947-8FBB-213BEA6FE9CA}");
