@@ -1627,7 +1627,10 @@ class DARUZ_PUBLIC IItensRequisicao : public IDBEditAndNavigateActions {
 
 // Stock centres (table CES). A new centre's code is drawn below its parent's by the company's
 // stock-centre mask unless the host set one: the number after its greatest sibling's, siblings
-// whose code holds anything but digits after the parent's passed over.
+// whose code holds anything but digits after the parent's passed over. A parent is a stored
+// centre: Post refuses with EExpected "Centro de Estoque <código> não cadastrado.|…", storing
+// nothing, a parent set or changed that names none (a stored centre whose parent has no row is
+// still saved in its other columns).
 class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
@@ -1641,6 +1644,7 @@ class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetCES_Codigo_Mae() = 0;
+  // Stored without the blanks at its end; "" or blanks alone: a top-level centre (null).
   virtual void SetCES_Codigo_Mae(const String& Value) = 0;
   virtual String GetNome() = 0;
   virtual void SetNome(const String& Value) = 0;
