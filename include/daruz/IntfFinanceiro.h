@@ -1627,7 +1627,10 @@ class DARUZ_PUBLIC IItensRequisicao : public IDBEditAndNavigateActions {
 
 // Stock centres (table CES). A new centre's code is drawn below its parent's by the company's
 // stock-centre mask unless the host set one: the number after its greatest sibling's, siblings
-// whose code holds anything but digits after the parent's passed over.
+// whose code holds anything but digits after the parent's passed over. A parent is a stored
+// centre: Post refuses with EExpected "Centro de Estoque <código> não cadastrado.|…", storing
+// nothing, a parent set or changed that names none (a stored centre whose parent has no row is
+// still saved in its other columns).
 class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
@@ -1641,6 +1644,7 @@ class DARUZ_PUBLIC ICentroEstoque : public IDBEditActions {
   virtual String GetCodigo() = 0;
   virtual void SetCodigo(const String& Value) = 0;
   virtual String GetCES_Codigo_Mae() = 0;
+  // Stored without the blanks at its end; "" or blanks alone: a top-level centre (null).
   virtual void SetCES_Codigo_Mae(const String& Value) = 0;
   virtual String GetNome() = 0;
   virtual void SetNome(const String& Value) = 0;
@@ -2395,10 +2399,11 @@ class DARUZ_PUBLIC IServicosPedidoDeVenda : public IDBEditAndNavigateActions {
   virtual void SetDESCONTO(double Value) = 0;
 };
 
-// A result centre (table CRS). A new centre without a code gets the number after the greatest of
-// the company's codes made of digits (codes holding anything else passed over), at least three
-// digits wide ("001", "042", "1000"); Post refuses with EExpected, before writing anything, when
-// that number is wider than the code's 10 characters.
+// A result centre (table CRS). A new centre without a code stays at the first level of the tree
+// and under no stored centre: it gets the next three-digit number after the greatest of the
+// company's codes of one to three digits, passing over every number whose code a stored code
+// begins or that begins a stored code (after "01": "002" … "009", then "020"), whatever mother
+// centre it names; Post refuses with EExpected, before writing anything, past "999".
 class DARUZ_PUBLIC ICentroDeResultado : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{F0C18B2C-ED0D-4947-8FBB-213BEA6FE9CA}");

@@ -1,16 +1,19 @@
 #include "commercial/VtCentroDeResultado.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 
 #include "commercial/VtRegistros.h"
 #include "facade/VtAutoLista.h"
-#include "facade/VtSequencial.h"
+#include "facade/VtConversoes.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqSQLDialect.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqJSON.h"
+#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
 
@@ -30,18 +33,104 @@ TdmdVtCentroDeResultado::TdmdVtCentroDeResultado(TComponent* AOwner) : TRegistro
 void TdmdVtCentroDeResultado::Open() { AbreComCondicao(qryCRS, u"EMP_Codigo is null"); }
 void TdmdVtCentroDeResultado::Close() { qryCRS->Close(); }
 
+namespace {
+
+// A drawn code stays at the first level of the tree: three digits.
+constexpr int kDigitosPrimeiroNivel = 3;
+constexpr std::int64_t kMaiorPrimeiroNivel = 999;
+// Codes fetched at a time on the way down: the first one or two read are usually those sought.
+constexpr int kCodigosPorLeitura = 4;
+
+bool SoDigitos(const String& codigo) { return !codigo.empty() && SomenteDigitos(codigo) == codigo; }
+
+// The greatest number among the company's codes of one to three digits (blanks at a code's end
+// are no part of it); 0 when there is none. Read from the greatest code down on the descending
+// index of the codes: a longer code is passed over with every code sharing its first three
+// characters (a branch of the tree), the read starting again below them, so a save reads a few
+// codes per first-level code above the greatest, never a branch's descendants.
+std::int64_t MaiorCodigoPrimeiroNivel(TNqQuery* Query, const String& Empresa) {
+  String teto(kDigitosPrimeiroNivel, u'9');
+  std::int64_t maior = 0;
+  for (;;) {
+    Query->Close();
+    Query->SetFetchRecordCount(kCodigosPorLeitura);
+    // The bounds are written into the statement (through the quoting formatter): as parameters
+    // the engine cannot weigh the range.
+    Query->SQL()->SetText(u"select Codigo from CRS where EMP_Codigo = :EMP_Codigo and Codigo between '0' and " +
+                          StrToSQL(teto) + u" order by Codigo desc");
+    Query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+    Query->Open();
+    String ramo;
+    for (; !Query->Eof(); Query->Next()) {
+      const String codigo = TrimTrailingSpaces(Query->Fields()->GetField(0)->AsString());
+      if (static_cast<int>(codigo.size()) > kDigitosPrimeiroNivel) {
+        // A database that compares texts filled with blanks sorts a code with a control
+        // character after its first three below them: it is read on, so the read always moves
+        // down.
+        const String inicio = codigo.substr(0, kDigitosPrimeiroNivel);
+        if (inicio != teto) {
+          ramo = inicio;
+          break;
+        }
+        continue;
+      }
+      if (!SoDigitos(codigo)) continue;
+      maior = std::max(maior, StrToInt64(codigo));
+      // A code of fewer digits further down is a smaller number.
+      if (static_cast<int>(codigo.size()) == kDigitosPrimeiroNivel) {
+        Query->Close();
+        return maior;
+      }
+    }
+    Query->Close();
+    if (ramo.empty()) return maior;
+    teto = ramo;
+  }
+}
+
+// A stored code of the company that Candidato begins or that begins Candidato (a code of
+// kDigitosPrimeiroNivel digits), without the blanks at its end; "" when there is none. The
+// shorter ones, which hold Candidato in their branch, are sought with the longer.
+String CodigoNoRamo(TNqQuery* Query, const String& Empresa, const String& Candidato) {
+  String acima;
+  for (std::size_t n = 1; n < Candidato.size(); ++n) acima += (n == 1 ? u"" : u", ") + StrToSQL(Candidato.substr(0, n));
+  Query->Close();
+  Query->SetFetchRecordCount(1);
+  // Digits alone: nothing in the pattern is a wildcard.
+  Query->SQL()->SetText(u"select Codigo from CRS where EMP_Codigo = :EMP_Codigo and (Codigo in (" + acima +
+                        u") or Codigo like " + StrToSQL(Candidato + u"%") + u")");
+  Query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+  Query->Open();
+  const String codigo = Query->Eof() ? String() : TrimTrailingSpaces(Query->Fields()->GetField(0)->AsString());
+  Query->Close();
+  return codigo;
+}
+
+}  // namespace
+
 void TdmdVtCentroDeResultado::SequencialNeeded(const String& EMP_Codigo) {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  // The codes the field can hold: a code of digits longer than it is no number of this registry.
-  const int largura = codigo->Size();
-  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());
-  const std::int64_t proximo = MaiorNumeroDosCodigos(temporaria.get(), u"CRS", u"Codigo", EMP_Codigo, largura) + 1;
-  const String numero = IntToStr(proximo);
-  if (static_cast<int>(numero.size()) > largura)
-    throw EExpected(u"Não há código disponível para um novo centro de resultado: o próximo número, " + numero +
-                    u", passa dos " + IntToStr(largura) + u" caracteres do código; informe o código do centro.");
-  GravaTexto(u"CODIGO", ZeroPadInt(proximo, 3));
+  const std::unique_ptr<TNqQuery> consulta = QueryNaConexao(String());
+  std::int64_t numero = MaiorCodigoPrimeiroNivel(consulta.get(), EMP_Codigo) + 1;
+  while (numero <= kMaiorPrimeiroNivel) {
+    const String candidato = ZeroPadInt(numero, kDigitosPrimeiroNivel);
+    const String ocupado = CodigoNoRamo(consulta.get(), EMP_Codigo, candidato);
+    if (ocupado.empty()) {
+      GravaTexto(u"CODIGO", candidato);
+      return;
+    }
+    // A shorter code holds every number it begins: the next one free of it follows them all.
+    if (ocupado.size() < candidato.size() && StartsWith(candidato, ocupado)) {
+      std::int64_t passo = 1;
+      for (std::size_t i = ocupado.size(); i < candidato.size(); ++i) passo *= 10;
+      numero = (StrToInt64(ocupado) + 1) * passo;
+    } else {
+      ++numero;
+    }
+  }
+  throw EExpected(u"Não há código disponível para um novo centro de resultado no primeiro nível (001 a 999); "
+                  u"informe o código do centro.");
 }
 
 String TdmdVtCentroDeResultado::TextoAuditoria(StringView Observacao) {

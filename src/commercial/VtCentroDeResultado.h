@@ -1,9 +1,9 @@
 #pragma once
 // The small registries around the result centres:
 // - TdmdVtCentroDeResultado: the company's result centres (table CRS) behind ICentroDeResultado.
-//   A new centre without a code gets the number after the greatest of the company's codes made of
-//   digits, at least three digits wide. Saves apply inside the host's transaction when one is
-//   open; every save and deletion writes an audit row (module "CRS").
+//   A new centre without a code gets a first-level code of three digits that no stored centre is
+//   above or below in the tree (SequencialNeeded). Saves apply inside the host's transaction when
+//   one is open; every save and deletion writes an audit row (module "CRS").
 // - TdmdVtReceitasDespesas: the revenue/expense classes (table CRD), read only.
 // - TdmdVtMunicipio: the municipalities of a state (table MUN, shared by every company), read
 //   only, as rows or as a JSON array.
@@ -48,10 +48,12 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
   void SetInativo(std::int32_t Value) override;
 
   void Close();
-  // When CODIGO is null: one more than the greatest number among the codes of EMP_Codigo made of
-  // digits only and no wider than the field (MaiorNumeroDosCodigos: the others, letters and all,
-  // are passed over), filled on the left with "0" to three digits (41 gives "042", 999 gives
-  // "1000"). A number wider than the field raises EExpected and leaves CODIGO null.
+  // When CODIGO is null: the next three-digit number after the greatest of EMP_Codigo's codes of
+  // one to three digits (blanks at a code's end are no part of it), passing over every number
+  // whose code a stored code begins or that begins a stored code, so that the new centre is a
+  // first-level one with no stored centre above or below it in the tree (PossuiFilhos). After
+  // "01": "002" … "009", then "020". The mother centre plays no part. Past "999" raises EExpected
+  // and leaves CODIGO null.
   void SequencialNeeded(const String& EMP_Codigo);
 
   TNqQuery* qryCRS = nullptr;

@@ -31,7 +31,18 @@ void TdmdVtCentroEstoque::Delete() {
   });
 }
 
+void TdmdVtCentroEstoque::VerificaMae() {
+  const TNqField* mae = Campo(u"CES_CODIGO_MAE");
+  // The parent as read stays unchecked: a stored centre whose parent another program left
+  // without its row is still saved in its other columns.
+  if (mae->IsNull() || mae->OldValue() == mae->Value()) return;
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryCES, {{u"CES_CODIGO_MAE", Cadastros::CentroEstoque}});
+  codigos.Verifica(qryCES, LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtCentroEstoque::Post() {
+  VerificaMae();
   SequencialNeeded();
   SalvaProtegido(qryCES, TRecuperacaoSalvar::rsNada, [this] {
     qryCES->Post();
@@ -90,6 +101,8 @@ bool TdmdVtCentroEstoque::Find(const String& Codigo) {
 String TdmdVtCentroEstoque::GetCodigo() { return LeTexto(u"CODIGO"); }
 void TdmdVtCentroEstoque::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", Value); }
 String TdmdVtCentroEstoque::GetCES_Codigo_Mae() { return LeTexto(u"CES_CODIGO_MAE"); }
-void TdmdVtCentroEstoque::SetCES_Codigo_Mae(const String& Value) { GravaTextoOuNulo(u"CES_CODIGO_MAE", Value); }
+void TdmdVtCentroEstoque::SetCES_Codigo_Mae(const String& Value) {
+  GravaTextoOuNulo(u"CES_CODIGO_MAE", TrimTrailingSpaces(Value));
+}
 String TdmdVtCentroEstoque::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtCentroEstoque::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }

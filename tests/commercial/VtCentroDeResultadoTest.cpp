@@ -49,12 +49,15 @@ TEST_F(CentroDeResultado, NewCentresTakeThreeDigitsAfterTheGreatestCode) {
   EXPECT_EQ(centre_->GetCodigo(), u"9");
 }
 
-// A drawn code is one no stored centre holds: the number after the greatest code made of digits
-// no wider than the field (another company's aside), whatever sorts above it as a text, at least
-// three digits; a number wider than the field is refused before anything is written.
-TEST_F(CentroDeResultado, ANewCentreTakesTheNumberAfterTheGreatestCodeOfDigits) {
-  const String refused = u"Não há código disponível para um novo centro de resultado: o próximo número, 10000000000, "
-                         u"passa dos 10 caracteres do código; informe o código do centro.";
+// A drawn code is a first-level one that no stored centre is above or below in the tree: the
+// next three-digit number after the greatest code of one to three digits (by value, another
+// company's aside), passing over every number a stored code begins or whose code begins one;
+// past "999" the save is refused before anything is written. The mother centre given plays no
+// part.
+TEST_F(CentroDeResultado, ANewCentreTakesAFirstLevelCodeOutsideEveryStoredBranch) {
+  const String refused =
+      u"Não há código disponível para um novo centro de resultado no primeiro nível (001 a 999); informe o código "
+      u"do centro.";
   struct Case {
     const char* name;
     std::vector<std::string> stored;
@@ -62,21 +65,30 @@ TEST_F(CentroDeResultado, ANewCentreTakesTheNumberAfterTheGreatestCodeOfDigits) 
   } cases[] = {
       {"none", {}, u"001"},
       {"01 sorts above 002", {"01", "002"}, u"003"},
-      {"999", {"999"}, u"1000"},
-      {"1000 sorts below 999", {"999", "1000"}, u"1001"},
+      {"010 to 019 lie below 01", {"01", "009"}, u"020"},
+      {"a blank at the end of 01", {"01 ", "009"}, u"020"},
+      {"100 to 199 lie below 1", {"1", "099"}, u"200"},
+      {"a code of blanks is none", {" ", "004"}, u"005"},
+      {"a deeper branch", {"001", "001001", "0010010101"}, u"002"},
+      {"a child whose parent is not stored", {"001", "0020101"}, u"003"},
+      {"99 is greater than 050", {"050", "99"}, u"100"},
+      {"010 is greater than 9", {"9", "010"}, u"011"},
       {"ZZZ alone", {"ZZZ"}, u"001"},
       {"ZZZ and 9A above 041", {"041", "9A", "ZZZ"}, u"042"},
-      {"digits wider than the field", {"007", "12345678901"}, u"008"},
-      {"the last number that fits", {"9999999998"}, u"9999999999"},
-      {"no number left", {"9999999999"}, refused},
+      {"digits wider than the first level", {"007", "9999999999"}, u"008"},
+      {"the last number left", {"998"}, u"999"},
+      {"no number left", {"999"}, refused},
+      {"999 and a longer code", {"999", "1000"}, refused},
+      {"the numbers left lie below 99", {"990", "99"}, refused},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Script("delete from CRS; insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('02', '8888', 'Outra empresa')");
+    Script("delete from CRS; insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('02', '02', 'Outra empresa')");
     for (const std::string& code : c.stored)
       Script("insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '" + code + "', 'Guardado')");
     centre_->Append();
     centre_->SetNome(u"Novo");
+    centre_->SetCRS_Codigo_Mae(u"001");
     const String failure = ExpectedFailure([&] { centre_->Post(); });
     EXPECT_EQ(failure.empty() ? centre_->GetCodigo() : failure, c.code);
     EXPECT_EQ(Current(u"select count(*) from CRS where NOME = 'Novo'"), failure.empty() ? u"1" : u"0");

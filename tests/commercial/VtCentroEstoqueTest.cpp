@@ -7,6 +7,7 @@
 #include "StockFixture.h"
 #include "commercial/VtCentroEstoque.h"
 #include "framework/data/NqQuery.h"
+#include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -70,6 +71,7 @@ TEST_F(CentroEstoque, SiblingsWhoseNumberHoldsLettersArePassedOver) {
 
 TEST_F(CentroEstoque, AFullLevelStopsTheSaveAndAHostsCodeStays) {
   Script(
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '1', 'Um');"
       "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '9', 'Nove');"
       "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '199', 'Cheio', '1')");
   for (const char16_t* mae : {u"", u"1"}) {
@@ -86,7 +88,7 @@ TEST_F(CentroEstoque, AFullLevelStopsTheSaveAndAHostsCodeStays) {
     EXPECT_TRUE(Module().qryCES->FieldByName(u"CODIGO")->IsNull());
     centro_->Cancel();
   }
-  EXPECT_EQ(Committed("select count(*) from CES"), "2");
+  EXPECT_EQ(Committed("select count(*) from CES"), "3");
 
   // Set by the host: stored as it stands, mask or not.
   centro_->Append();
@@ -94,6 +96,79 @@ TEST_F(CentroEstoque, AFullLevelStopsTheSaveAndAHostsCodeStays) {
   centro_->SetNome(u"Livre");
   centro_->Post();
   EXPECT_EQ(Committed("select NOME from CES where CODIGO = '77X'"), "Livre");
+}
+
+// A parent is a stored centre of the company, named without the blanks at its end: the code is
+// drawn after its children's, and a parent that names no centre is refused before anything is
+// stored. Blanks alone name none: a top-level centre.
+TEST_F(CentroEstoque, AParentIsAStoredCentreWithoutTheBlanksAtItsEnd) {
+  Script(
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '1', 'Matriz');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '2', 'Filial');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('02', '77', 'Outra empresa')");
+  for (int n = 1; n <= 12; ++n)
+    Script("insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '2" +
+           StringToUtf8(ZeroPadInt(n, 2)) + "', 'Filho', '2')");
+  struct Case {
+    const char* name;
+    String mae;
+    String outcome;  // "code|parent" stored, or the refusal before its "|"
+  };
+  const Case cases[] = {
+      {"2", u"2", u"213|2"},
+      {"a blank after 2", u"2 ", u"213|2"},
+      {"blanks after 2", u"2   ", u"213|2"},
+      {"blanks alone", u"   ", u"3|<null>"},
+      {"a blank before 2", u" 2", u"Centro de Estoque  2 não cadastrado."},
+      {"another company's", u"77", u"Centro de Estoque 77 não cadastrado."},
+      {"a wildcard", u"%", u"Centro de Estoque % não cadastrado."},
+      {"the parent and more", u"1--", u"Centro de Estoque 1-- não cadastrado."},
+      {"letters", u"ção", u"Centro de Estoque ção não cadastrado."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    centro_->Append();
+    centro_->SetNome(u"Novo");
+    centro_->SetCES_Codigo_Mae(c.mae);
+    const String failure = ExpectedFailure([&] { centro_->Post(); });
+    if (failure.empty()) {
+      EXPECT_EQ(centro_->GetCodigo() + u"|" + Utf8ToString(Committed(
+                                                  "select coalesce(CES_CODIGO_MAE, '<null>') from CES where NOME = "
+                                                  "'Novo'")),
+                c.outcome);
+      Script("delete from CES where NOME = 'Novo'");
+    } else {
+      EXPECT_EQ(failure.substr(0, failure.find(u'|')), c.outcome);
+      EXPECT_TRUE(Module().qryCES->FieldByName(u"CODIGO")->IsNull());
+      EXPECT_EQ(Module().qryCES->State(), TDataSetState::dsInsert);
+      centro_->Cancel();
+      EXPECT_EQ(Committed("select count(*) from CES where NOME = 'Novo'"), "0");
+    }
+  }
+}
+
+// A parent is checked when it is set or changed: a stored centre whose parent another program
+// left without its row is saved in its other columns, and refused only for a new parent without
+// one.
+TEST_F(CentroEstoque, AStoredCentreWhoseParentHasNoRowIsSavedInItsOtherColumns) {
+  Script(
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '1', 'Matriz');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '301', 'Orfao', '3')");
+  ASSERT_TRUE(centro_->Find(u"301"));
+  centro_->Edit();
+  centro_->SetNome(u"Renomeado");
+  centro_->Post();
+  EXPECT_EQ(Committed("select NOME || '|' || CES_CODIGO_MAE from CES where CODIGO = '301'"), "Renomeado|3");
+
+  centro_->Edit();
+  centro_->SetCES_Codigo_Mae(u"4");
+  EXPECT_EQ(ExpectedFailure([&] { centro_->Post(); }),
+            u"Centro de Estoque 4 não cadastrado.|CES.CES_CODIGO_MAE: CES has no row with the code 4 in company 01");
+  centro_->Cancel();
+  centro_->Edit();
+  centro_->SetCES_Codigo_Mae(u"1");
+  centro_->Post();
+  EXPECT_EQ(Committed("select NOME || '|' || CES_CODIGO_MAE from CES where CODIGO = '301'"), "Renomeado|1");
 }
 
 TEST_F(CentroEstoque, TheBranchListAndFind) {
