@@ -122,6 +122,21 @@
 //   the empty one. A save checks the codes of its record and of the rows it inserts or changes
 //   (a row stored unchanged is not read again), a registry's codes read in batches of at most 100
 //   per statement;
+// - a code the record needs left empty or given as blanks alone, naming the field: "O campo
+//   Centro de Estoque é obrigatório.|<module>: <table>.<column> is empty". A record needs: on
+//   stock entries, issues and purchase and sales returns the stock centre, on transfers the
+//   origin ("Centro de Estoque de origem") and the destination ("Centro de Estoque de destino"),
+//   and on these and on requisitions each item's product ("Item"); on sales orders each item's
+//   product and each service row's service ("Serviço"); on outgoing invoices each line's
+//   product; on receivables the customer ("Cliente") and the establishment ("Estabelecimento"),
+//   each service row's service and modality ("Modalidade"), each item's product and each
+//   apportionment row's establishment, result centre and revenue ("Estabelecimento do rateio",
+//   "Centro de Resultados do rateio", "Receita do rateio"). A requisition's stock centre, a sales
+//   order's and an outgoing invoice's customer, and a receivable's revenue and result centre may
+//   be left empty (a receivable without apportionment rows is then refused by its other checks,
+//   see IContasaReceber). As the registry check, this one reads only what the save writes: a row
+//   it inserts, or a code it changes, so a record that another program stored without such a
+//   code is saved again in its other columns;
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
 // - another facade's open transaction (see above): "Outra fachada tem uma transação aberta neste
@@ -322,6 +337,9 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   to more than 0: that sum is the document's total (GetValor);
 // - plain, cheque and card instalments adding up, to the cent, to that total less the withheld
 //   taxes (ISS, IRRF, PIS, INSS, COFINS and CSLL as Post leaves them);
+// - a customer, an establishment, and on each service row a service and a modality, on each item
+//   row a product, on each apportionment row an establishment, a result centre and a revenue,
+//   refused when left empty as EExpected "O campo <field> é obrigatório.|..." (see Errors);
 // - a row for each code it names, refused as EExpected "<registry> <code> não cadastrado.|...": the
 //   customer (CLI; SetCliente finds it by CNPJ/CPF), the establishment (EST), result centre (CRS),
 //   each service (SER) and modality (MDS); its revenue (CRD) is refused by its nature, as above,
@@ -1248,8 +1266,8 @@ class DARUZ_PUBLIC IBaixaVencimentoaPagar : public IDBEditActions {
 
 // ---- Commercial registries, invoices, stock and sales orders.
 
-// A stock issue (table SIT) with its items; Post refuses a stock centre or an item's product
-// without its row (see Errors) and rebuilds the stock balances.
+// A stock issue (table SIT) with its items; Post refuses a stock centre or an item's product left
+// empty or without its row (see Errors) and rebuilds the stock balances.
 class DARUZ_PUBLIC ISaidas : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{46D7010C-D5DE-4435-BEA7-25E0D6528C4A}");
@@ -1308,8 +1326,8 @@ class DARUZ_PUBLIC IItensSaida : public IDBEditAndNavigateActions {
 };
 
 // A stock transfer between two stock centres (table TES) with its items; Post rebuilds the
-// balances of both, refusing an item's product without its row as EExpected "Item <code> não
-// cadastrado.|..." with nothing stored.
+// balances of both, refusing an origin, a destination or an item's product left empty or without
+// its row (see Errors) with nothing stored.
 class DARUZ_PUBLIC ITransferenciaEstoque : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C9FC7FA1-1457-4BB5-99F0-46952C773934}");
@@ -1357,8 +1375,8 @@ class DARUZ_PUBLIC IItensTransferenciaEstoque : public IDBEditAndNavigateActions
   virtual void ApplyUpdatesITE() = 0;
 };
 
-// A stock entry (table ENT) with its items; Post refuses a stock centre or an item's product
-// without its row (see Errors) and rebuilds the stock balances.
+// A stock entry (table ENT) with its items; Post refuses a stock centre or an item's product left
+// empty or without its row (see Errors) and rebuilds the stock balances.
 class DARUZ_PUBLIC IEntradas : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{0B934D58-CFBE-4AC0-BE49-822AE3F51819}");
@@ -1455,8 +1473,8 @@ class DARUZ_PUBLIC IItensEntrada : public IDBEditAndNavigateActions {
   virtual void ApplyUpdatesIEN() = 0;
 };
 
-// A purchase return (table DIF) with its items; Post rebuilds the stock balances, refusing an
-// item's product without its row as EExpected "Item <code> não cadastrado.|..." with nothing
+// A purchase return (table DIF) with its items; Post rebuilds the stock balances, refusing a
+// stock centre or an item's product left empty or without its row (see Errors) with nothing
 // stored.
 class DARUZ_PUBLIC IDevolucoesEntrada : public IDBEditActions {
  public:
@@ -1508,9 +1526,8 @@ class DARUZ_PUBLIC IItensDevolucoesEntrada : public IDBEditAndNavigateActions {
   virtual void ApplyUpdatesIDF() = 0;
 };
 
-// A sales return (table DIC) with its items; Post rebuilds the stock balances, refusing an
-// item's product without its row as EExpected "Item <code> não cadastrado.|..." with nothing
-// stored.
+// A sales return (table DIC) with its items; Post rebuilds the stock balances, refusing a stock
+// centre or an item's product left empty or without its row (see Errors) with nothing stored.
 class DARUZ_PUBLIC IDevolucoesSaida : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{BFCEAC76-2988-409A-8A70-D66BC5DC07B3}");
@@ -1570,7 +1587,8 @@ class DARUZ_PUBLIC IItensDevolucoesSaida : public IDBEditAndNavigateActions {
 // rely on both as they stand.
 
 // Stock requisitions (table RIT) with their items; moving to another requisition reopens its
-// items. Post refuses an item's product without its row (see Errors).
+// items. Post refuses an item's product left empty or without its row, and a stock centre given
+// without its row (see Errors).
 class DARUZ_PUBLIC IRequisicoes : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
@@ -2160,8 +2178,8 @@ class DARUZ_PUBLIC IItens : public IDBEditActions {
   virtual void SetSTB_CODIGO(const String& Value) = 0;
 };
 
-// An outgoing invoice (table NFS) with its lines. Post refuses a customer or a line's product
-// without its row (see Errors).
+// An outgoing invoice (table NFS) with its lines. Post refuses a customer without its row, and a
+// line's product left empty or without its row (see Errors).
 class DARUZ_PUBLIC INotasFiscaisSaida : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{7E00B463-49D7-401B-8681-DD71674E9DB8}");
@@ -2267,8 +2285,8 @@ class DARUZ_PUBLIC IItensNotaFiscalSaida : public IDBEditAndNavigateActions {
 
 // A sales order (table PEV) with its items and services. Edit and Delete refuse an order that
 // was grouped, is in a delivery manifest, is referred to by RPC or has a stock issue. Post
-// refuses a customer, an item's product or a service without its row (see Errors); an item's
-// own Post does not.
+// refuses a customer without its row, and an item's product or a service left empty or without
+// its row (see Errors); an item's own Post does not.
 class DARUZ_PUBLIC IPedidoDeVenda : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{465C9BBA-6614-438D-B953-DF60C93824C6}");

@@ -1,7 +1,8 @@
 #pragma once
 // Purchase returns (DIF) and their items (IDF): goods sent back to a supplier, kind "F". Both
-// the return and its items write audit rows (modules "DIF" and "IDF"). A save refuses an item's
-// product without its row, before anything is drawn or written.
+// the return and its items write audit rows (modules "DIF" and "IDF"). A save refuses a stock
+// centre or an item's product left blank or without its row, before anything is drawn or
+// written.
 #include "commercial/VtDocumentoEstoque.h"
 
 class TdmdVtItensDevolucao;

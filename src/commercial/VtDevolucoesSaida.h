@@ -1,7 +1,8 @@
 #pragma once
 // Sales returns (DIC) and their items (IDI): goods customers send back, kind "C". Both the
-// return and its items write audit rows (modules "DIC" and "IDI"). A save refuses an item's
-// product without its row, before anything is drawn or written.
+// return and its items write audit rows (modules "DIC" and "IDI"). A save refuses a stock
+// centre or an item's product left blank or without its row, before anything is drawn or
+// written.
 #include "commercial/VtDocumentoEstoque.h"
 
 class TdmdVtItensDevolucaoSaida;

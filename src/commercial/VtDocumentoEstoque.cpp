@@ -170,11 +170,13 @@ void TdmdVtDocumentoEstoque::ReprocessaVersaoGravada(TVersaoGravada& Gravada, bo
   }
 }
 
-void TdmdVtDocumentoEstoque::ExigeCadastros(std::initializer_list<TColunaCadastro> Colunas) {
+void TdmdVtDocumentoEstoque::VerificaCadastros() {
   TCodigosCadastrados codigos(fConsultasCadastros);
-  codigos.ExigeDaLinha(QueryPrincipal(), Colunas);
+  for (const TMovimentoDocumento& movimento : fDescricao.Movimentos)
+    codigos.ExigeDaLinha(QueryPrincipal(), {{movimento.ColunaCentro, Cadastros::CentroEstoque,
+                                             TPresenca::Obrigatoria, movimento.CampoCentro}});
   codigos.ExigeDasLinhas(fItens->Query(), fDescricao.ColunaDocumento, CodigoDocumento(),
-                         {{u"PRO_CODIGO", Cadastros::Item}});
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
   codigos.Verifica(QueryPrincipal(), LeTexto(u"EMP_CODIGO"));
 }
 

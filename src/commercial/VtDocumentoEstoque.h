@@ -26,10 +26,12 @@ class TNqTempTable;
 class TdmdVtItensDocumentoEstoque;
 
 // One rebuild a document's Post asks of the engine: the kind and the header's stock-centre
-// column (a transfer: "O" at CES_ORIGEM, then "D" at CES_DESTINO).
+// column (a transfer: "O" at CES_ORIGEM, then "D" at CES_DESTINO), a code the document needs,
+// named by a refusal as CampoCentro (empty: "Centro de Estoque").
 struct TMovimentoDocumento {
   StringView Tipo;
   StringView ColunaCentro;
+  StringView CampoCentro = {};
 };
 
 // A document's constants; the modules keep a reference (give them one that lives with the
@@ -75,7 +77,7 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
   // The header of the facade's company with that code, the items reopened; true when found.
   bool AchaDocumento(const String& Codigo);
   // VerificaCadastros and SequencialNeeded, then the unit: header and items stored, balances
-  // rebuilt, the header's audit row. Errors come back reworded by TraduzErroBanco.
+  // rebuilt, the header's audit row. Errors of the unit come back reworded by TraduzErroBanco.
   void GravaDocumento();
   // The unit: header deleted (its items by the schema), balances rebuilt without it, the
   // header's audit row; the items' unsaved changes go, unwritten, once it stands. Errors come
@@ -84,16 +86,15 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
 
   // The header's audit text; "" when the document writes no header audit row (the default).
   virtual String TextoAuditoriaCabecalho(bool Exclusao) const;
-  // The codes a save refuses without their rows, before anything is drawn or written (EExpected
-  // of TCodigosCadastrados); here each item's product.
-  virtual void VerificaCadastros() { ExigeCadastros({}); }
-  // Refuses a code of the header's Colunas, or the product (PRO_CODIGO) of an item row of the
-  // current document that the save inserts or changes, that has no row in the header's company.
-  void ExigeCadastros(std::initializer_list<TColunaCadastro> Colunas);
 
   TdmdVtItensDocumentoEstoque* fItens = nullptr;
 
  private:
+  // Before anything is drawn or written, the EExpected of TCodigosCadastrados for a stock centre
+  // of the movements' columns, or the product (PRO_CODIGO) of an item row of the current
+  // document that the save inserts or changes, left blank or without its row in the header's
+  // company.
+  void VerificaCadastros();
   struct TVersaoGravada;
   std::unique_ptr<TVersaoGravada> LeVersaoGravada(const String& Codigo) const;
   // The engine for the current header and item rows, from Inicio.

@@ -38,8 +38,6 @@ void TdmdVtEntradas::GravaCodigoOuNulo(StringView Coluna, const String& Value) {
   GravaTextoOuNulo(Coluna, Trim(Value).empty() ? String() : Value);
 }
 
-void TdmdVtEntradas::VerificaCadastros() { ExigeCadastros({{u"CES_CODIGO", Cadastros::CentroEstoque}}); }
-
 String TdmdVtEntradas::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
 void TdmdVtEntradas::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
 String TdmdVtEntradas::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }

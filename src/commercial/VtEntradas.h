@@ -2,8 +2,8 @@
 // Stock entries (ENT) and their items (IEN): goods received into a stock centre, kind "E", each
 // item's quantity in its entry unit times its conversion factor. No header audit; the items'
 // audit rows are module "IEN". Amounts and rates are stored as the host sets them. A save
-// refuses a stock centre or an item's product without its row, before anything is drawn or
-// written.
+// refuses a stock centre or an item's product left blank or without its row, before anything is
+// drawn or written.
 #include "commercial/VtDocumentoEstoque.h"
 
 class TdmdVtItensEntrada;
@@ -49,8 +49,6 @@ class TdmdVtEntradas : public TDocumentoEstoqueDe<IEntradas> {
 
  private:
   void GravaCodigoOuNulo(StringView Coluna, const String& Value);
-  // The stock centre and each item's product.
-  void VerificaCadastros() override;
 };
 
 class TdmdVtItensEntrada : public TItensDocumentoEstoqueDe<IItensEntrada> {

@@ -116,7 +116,8 @@ void TdmdVtNotasFiscaisSaida::Post() {
   TNqQuery* linhas = fItensNotaFiscalSaida->qryPNF;
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryNFS, {{u"CLI_CODIGO", Cadastros::Cliente}});
-  codigos.ExigeDasLinhas(linhas, u"NFS_CODIGO", GetCODIGO(), {{u"PRO_CODIGO", Cadastros::Item}});
+  codigos.ExigeDasLinhas(linhas, u"NFS_CODIGO", GetCODIGO(),
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
   codigos.Verifica(qryNFS, LeTexto(u"EMP_CODIGO"));
   SequencialNeeded();
 

@@ -27,7 +27,8 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
   // No selection check: on a closed or empty query the query layer's error comes back.
   void Edit() override;
   // Refuses a customer or a line's product without its row (EExpected "<registry> <code> não
-  // cadastrado.|...") before anything is drawn or written. Draws the code, checks the lines
+  // cadastrado.|..."), and a line's product left blank (EExpected "O campo Item é
+  // obrigatório.|..."; the customer may be), before anything is drawn or written. Draws the code, checks the lines
   // (Exception "Existem itens, porém o valor total dos itens está zerado." when there are lines
   // adding up to 0, "Valor total dos itens difere do somatório dos valores dos itens." when
   // their sum and VALORPRODUTOS differ at 2 decimals; nothing posted), then saves the unit. A

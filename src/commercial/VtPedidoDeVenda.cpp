@@ -235,8 +235,10 @@ void TdmdVtPedidoDeVenda::Post() {
   // An item's product may go unfound at the item's own Post: the order checks every code.
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryPEV, {{u"CLI_CODIGO", Cadastros::Cliente}});
-  codigos.ExigeDasLinhas(itens, u"PEV_CODIGO", GetPEV_Codigo(), {{u"PRO_CODIGO", Cadastros::Item}});
-  codigos.ExigeDasLinhas(servicos, u"PEV_CODIGO", GetPEV_Codigo(), {{u"SER_CODIGO", Cadastros::Servico}});
+  codigos.ExigeDasLinhas(itens, u"PEV_CODIGO", GetPEV_Codigo(),
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
+  codigos.ExigeDasLinhas(servicos, u"PEV_CODIGO", GetPEV_Codigo(),
+                         {{u"SER_CODIGO", Cadastros::Servico, TPresenca::Obrigatoria}});
   codigos.Verifica(qryPEV, LeTexto(u"EMP_CODIGO"));
   SequencialNeeded();
   try {

@@ -84,7 +84,9 @@ void TdmdVtRequisicoes::SequencialNeeded() {
 void TdmdVtRequisicoes::Post() {
   TNqQuery* itens = fItensRequisicao->qryIRE;
   TCodigosCadastrados codigos(fConsultasCadastros);
-  codigos.ExigeDasLinhas(itens, u"RIT_CODIGO", GetCodigo(), {{u"PRO_CODIGO", Cadastros::Item}});
+  codigos.ExigeDaLinha(qryRIT, {{u"CES_CODIGO", Cadastros::CentroEstoque}});
+  codigos.ExigeDasLinhas(itens, u"RIT_CODIGO", GetCodigo(),
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
   codigos.Verifica(qryRIT, LeTexto(u"EMP_CODIGO"));
   SequencialNeeded();
   try {

@@ -17,9 +17,11 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
   // AOwner must be the facade.
   explicit TdmdVtRequisicoes(TComponent* AOwner);
 
-  // Refuses an item's product without its row (EExpected "Item <code> não cadastrado.|...");
-  // draws the code, then stores the requisition with its items; errors come back reworded by
-  // TraduzErroBanco, nothing stored and the requisition still being edited.
+  // Refuses a stock centre without its row (none given is none asked), an item's product left
+  // blank (EExpected "O campo Item é obrigatório.|...") or without its row (EExpected "Item
+  // <code> não cadastrado.|..."); draws the code, then stores the requisition with its items;
+  // errors come back reworded by TraduzErroBanco, nothing stored and the requisition still being
+  // edited.
   void Post() override;
   // Deletes the current requisition with its items, whose unsaved changes then go unwritten;
   // errors come back unchanged, the requisition current again and its items' changes pending.

@@ -32,8 +32,6 @@ TdmdVtSaidas::TdmdVtSaidas(TComponent* AOwner) : TDocumentoEstoqueDe<ISaidas>(AO
   AtribuiItens(fItensSaida);
 }
 
-void TdmdVtSaidas::VerificaCadastros() { ExigeCadastros({{u"CES_CODIGO", Cadastros::CentroEstoque}}); }
-
 String TdmdVtSaidas::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
 void TdmdVtSaidas::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
 String TdmdVtSaidas::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }

@@ -1,7 +1,8 @@
 #pragma once
 // Stock issues (SIT) and their items (ISI): goods taken out of a stock centre for internal use,
 // kind "S". No header audit; the items' audit rows are module "ISI". A save refuses a stock
-// centre or an item's product without its row, before anything is drawn or written.
+// centre or an item's product left blank or without its row, before anything is drawn or
+// written.
 #include "commercial/VtDocumentoEstoque.h"
 
 class TdmdVtItensSaida;
@@ -36,10 +37,6 @@ class TdmdVtSaidas : public TDocumentoEstoqueDe<ISaidas> {
 
   TNqQuery* qrySIT = nullptr;
   TdmdVtItensSaida* fItensSaida = nullptr;
-
- private:
-  // The stock centre and each item's product.
-  void VerificaCadastros() override;
 };
 
 class TdmdVtItensSaida : public TItensDocumentoEstoqueDe<IItensSaida> {

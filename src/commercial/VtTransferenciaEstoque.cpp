@@ -6,8 +6,13 @@
 namespace {
 
 const TDescricaoDocumento& DescricaoTransferencia() {
-  static const TDescricaoDocumento descricao{u"TES",        u"ITE", u"TES_CODIGO",
-                                             u"QUANTIDADE", u"",    {{u"O", u"CES_ORIGEM"}, {u"D", u"CES_DESTINO"}}};
+  static const TDescricaoDocumento descricao{u"TES",
+                                             u"ITE",
+                                             u"TES_CODIGO",
+                                             u"QUANTIDADE",
+                                             u"",
+                                             {{u"O", u"CES_ORIGEM", u"Centro de Estoque de origem"},
+                                              {u"D", u"CES_DESTINO", u"Centro de Estoque de destino"}}};
   return descricao;
 }
 

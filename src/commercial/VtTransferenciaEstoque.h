@@ -1,8 +1,8 @@
 #pragma once
 // Stock transfers (TES) and their items (ITE): goods moved from one stock centre to another,
 // kind "O" at the origin, then "D" at the destination. No header audit; the items' audit rows
-// are module "ITE". A save refuses an item's product without its row, before anything is drawn
-// or written.
+// are module "ITE". A save refuses an origin, a destination or an item's product left blank or
+// without its row, before anything is drawn or written.
 #include "commercial/VtDocumentoEstoque.h"
 
 class TdmdVtItensTransferenciaEstoque;

@@ -33,6 +33,20 @@ EExpected CodigoNaoCadastrado(const TCadastro& Cadastro, const String& Coluna, c
                    u" has no row with the code " + codigo + u" in company " + Empresa);
 }
 
+EExpected CampoObrigatorio(StringView Campo, const String& Modulo, const String& Coluna) {
+  return EExpected(u"O campo " + String(Campo) + u" é obrigatório.|" + Modulo + u": " + Coluna + u" is empty");
+}
+
+namespace {
+
+// Whether the save writes Campo of Query's current row: the row is inserted, or the value
+// differs from what was read.
+bool ColunaGravada(TNqQuery* Query, const TNqField* Campo) {
+  return Query->UpdateStatus() == TUpdateStatus::usInserted || !(Campo->OldValue() == Campo->Value());
+}
+
+}  // namespace
+
 void TCodigosCadastrados::ExigeDaLinha(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas) {
   for (const TColunaCadastro& c : Colunas) {
     const String coluna(c.Coluna);
@@ -40,6 +54,10 @@ void TCodigosCadastrados::ExigeDaLinha(TNqQuery* Query, std::initializer_list<TC
     const String codigo = TrimTrailingSpaces(campo->AsString());
     if (!IsBlank(codigo))
       fExigidos.push_back({&c.Cadastro, Query->TableName() + u"." + coluna, codigo, campo->Size()});
+    else if (c.Presenca == TPresenca::Obrigatoria && ColunaGravada(Query, campo))
+      fAusentes.push_back({c.Campo.empty() ? c.Cadastro.Nome : c.Campo,
+                           Query->Owner() != nullptr ? String(Query->Owner()->ClassName()) : String(),
+                           Query->TableName() + u"." + coluna});
   }
 }
 
@@ -122,6 +140,10 @@ bool TConsultasCadastros::Existe(TNqQuery* Principal, StringView Tabela, const S
 }
 
 void TCodigosCadastrados::Verifica(TNqQuery* Principal, const String& Empresa) const {
+  if (!fAusentes.empty()) {
+    const TAusente& ausente = fAusentes.front();
+    throw CampoObrigatorio(ausente.Campo, ausente.Modulo, ausente.Coluna);
+  }
   // The distinct codes of each registry, in the order noted; no statement carries NUL.
   std::map<StringView, std::vector<String>> porTabela;
   std::set<std::pair<StringView, String>> vistos;

@@ -1,15 +1,17 @@
 #pragma once
 // TCodigosCadastrados: the registry codes a record and its rows name, checked before the record
 // draws its code or is saved. A code names the company's row of its registry (EMP_Codigo,
-// Codigo); blanks at its end are no part of it, and a blank code names none and is not checked.
-// The check is the library's own: the schema keeps no foreign key on these columns, so the ERP's
-// other writers are not bound by it.
+// Codigo); blanks at its end are no part of it, and a blank code names none: one the record may
+// leave out is not checked, one it needs is refused. The check is the library's own: the schema
+// keeps no foreign key on these columns, so the ERP's other writers are not bound by it.
 //
 // A save checks its record's row and the rows of its children that it inserts or changes (a row
-// stored unchanged was checked when it was saved). The distinct codes of a registry are read in
-// batches, one statement per batch of at most TConsultasCadastros::kCodigosPorConsulta codes, on
-// the connection of the module's main query, through the module's TConsultasCadastros: its
-// statements are prepared at the module's first check and kept for the next.
+// stored unchanged was checked when it was saved); it refuses a needed code left blank only in a
+// row it inserts or where that code changed, so a row another program stored without it is saved
+// again in its other columns. The distinct codes of a registry are read in batches, one statement
+// per batch of at most TConsultasCadastros::kCodigosPorConsulta codes, on the connection of the
+// module's main query, through the module's TConsultasCadastros: its statements are prepared at
+// the module's first check and kept for the next.
 #include <cstddef>
 #include <initializer_list>
 #include <map>
@@ -54,10 +56,21 @@ inline constexpr TCadastro CentroEstoque{u"Centro de Estoque", false, u"CES"};
 EExpected CodigoNaoCadastrado(const TCadastro& Cadastro, const String& Coluna, const String& Codigo, int Tamanho,
                               const String& Empresa);
 
+// Whether a record may leave a code out.
+enum class TPresenca : bool { Opcional, Obrigatoria };
+
+// The refusal of a code that a record needs left blank in Coluna (table + "." + column) of
+// Modulo's row: EExpected "O campo <Campo> é obrigatório." with the module and the column after
+// the "|".
+EExpected CampoObrigatorio(StringView Campo, const String& Modulo, const String& Coluna);
+
 // One column of a module's query and the registry it names.
 struct TColunaCadastro {
   StringView Coluna;
   const TCadastro& Cadastro;
+  TPresenca Presenca = TPresenca::Opcional;
+  // The field as the refusal of a blank code names it; empty: the registry's Nome.
+  StringView Campo = {};
 };
 
 // The look-ups of the registries' codes that a module keeps from one save to the next, on the
@@ -98,8 +111,10 @@ class TCodigosCadastrados {
   explicit TCodigosCadastrados(TConsultasCadastros& Consultas) : fConsultas(Consultas) {}
 
   // Notes the codes of Colunas in Query's current row (the record's row the save stores), each
-  // as a code of its registry, without the blanks at its end; a blank one is skipped. The
-  // refusal's detail names the column as Query's table + "." + column.
+  // as a code of its registry, without the blanks at its end. A blank one is skipped, or, when
+  // the record needs it and the row is inserted or that column differs from what was read, noted
+  // as missing. The refusal's detail names the column as Query's table + "." + column, and a
+  // missing code's the module that owns Query.
   void ExigeDaLinha(TNqQuery* Query, std::initializer_list<TColunaCadastro> Colunas);
   // The same for every row of Query whose ColunaMestre equals Mestre (rows a child's own Find
   // brought from another record do not count) and that the save inserts or changes: its cached
@@ -107,11 +122,12 @@ class TCodigosCadastrados {
   // The query returns to its row.
   void ExigeDasLinhas(TNqQuery* Query, StringView ColunaMestre, const String& Mestre,
                       std::initializer_list<TColunaCadastro> Colunas);
-  // Looks the noted codes up for Empresa on Principal's connection, each registry's distinct
-  // codes in batches (TConsultasCadastros::Existentes); the first, in the order noted, that has no
-  // row raises EExpected "<Nome> <código> não cadastrado." (or "cadastrada") with the column,
-  // the registry and the company after the "|". A code longer than its column has no row, and
-  // shows cut to the column's length and "…"; one holding NUL has no row. Database errors pass
+  // The first missing code noted raises CampoObrigatorio, before any look-up. Then looks the
+  // noted codes up for Empresa on Principal's connection, each registry's distinct codes in
+  // batches (TConsultasCadastros::Existentes); the first, in the order noted, that has no row
+  // raises EExpected "<Nome> <código> não cadastrado." (or "cadastrada") with the column, the
+  // registry and the company after the "|". A code longer than its column has no row, and shows
+  // cut to the column's length and "…"; one holding NUL has no row. Database errors pass
   // unchanged.
   void Verifica(TNqQuery* Principal, const String& Empresa) const;
 
@@ -122,6 +138,12 @@ class TCodigosCadastrados {
     String Codigo;
     int Tamanho;  // characters of the code's column
   };
+  struct TAusente {
+    StringView Campo;
+    String Modulo;
+    String Coluna;
+  };
   TConsultasCadastros& fConsultas;
   std::vector<TExigido> fExigidos;
+  std::vector<TAusente> fAusentes;
 };

@@ -196,16 +196,21 @@ void TdmdVtContasaReceber::AposAcrescentar() {
 void TdmdVtContasaReceber::VerificaCadastros() {
   const String codigo = GetCodigo();
   TCodigosCadastrados codigos(fConsultasCadastros);
-  codigos.ExigeDaLinha(qryCRE, {{u"EST_CODIGO", Cadastros::Estabelecimento},
+  // The revenue and the result centre may be left out: refused by their nature and by the
+  // apportionments' total when they are needed.
+  codigos.ExigeDaLinha(qryCRE, {{u"EST_CODIGO", Cadastros::Estabelecimento, TPresenca::Obrigatoria},
                                 {u"CRS_CODIGO", Cadastros::CentroResultados},
-                                {u"CLI_CODIGO", Cadastros::Cliente}});
+                                {u"CLI_CODIGO", Cadastros::Cliente, TPresenca::Obrigatoria}});
   codigos.ExigeDasLinhas(fServicosaReceber->qrySCR, u"CRE_CODIGO", codigo,
-                         {{u"SER_CODIGO", Cadastros::Servico}, {u"MDS_CODIGO", Cadastros::Modalidade}});
-  codigos.ExigeDasLinhas(fRateiosaReceber->qryRRR, u"CRE_CODIGO", codigo,
-                         {{u"EST_CODIGO", Cadastros::Estabelecimento},
-                          {u"CRS_CODIGO", Cadastros::CentroResultados},
-                          {u"CRD_CODIGO", Cadastros::Receita}});
-  codigos.ExigeDasLinhas(fItensaReceber->qryICR, u"CRE_CODIGO", codigo, {{u"PRO_CODIGO", Cadastros::Item}});
+                         {{u"SER_CODIGO", Cadastros::Servico, TPresenca::Obrigatoria},
+                          {u"MDS_CODIGO", Cadastros::Modalidade, TPresenca::Obrigatoria}});
+  codigos.ExigeDasLinhas(
+      fRateiosaReceber->qryRRR, u"CRE_CODIGO", codigo,
+      {{u"EST_CODIGO", Cadastros::Estabelecimento, TPresenca::Obrigatoria, u"Estabelecimento do rateio"},
+       {u"CRS_CODIGO", Cadastros::CentroResultados, TPresenca::Obrigatoria, u"Centro de Resultados do rateio"},
+       {u"CRD_CODIGO", Cadastros::Receita, TPresenca::Obrigatoria, u"Receita do rateio"}});
+  codigos.ExigeDasLinhas(fItensaReceber->qryICR, u"CRE_CODIGO", codigo,
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
   codigos.ExigeDasLinhas(fVencimentosaReceber->qryVDR, u"CRE_CODIGO", codigo,
                          {{u"COB_CODIGO", Cadastros::AgenteCobrador}, {u"TDC_CODIGO", Cadastros::TipoDocumento}});
   codigos.ExigeDasLinhas(fVencimentosChequesaReceber->qryVHR, u"CRE_CODIGO", codigo,

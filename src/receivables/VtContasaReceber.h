@@ -37,8 +37,8 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   // error comes back reworded by TraduzErroBanco with nothing of the unit stored (inside the
   // host's transaction: what was written before the failure waits for the host's commit or
   // rollback) and the record in insert or edit state again, so the host may correct it and Post
-  // again, or Cancel. A registry code without its row (VerificaCadastros) is refused as
-  // EExpected after the revenue's nature is checked and before the code is drawn.
+  // again, or Cancel. A registry code left blank or without its row (VerificaCadastros) is
+  // refused as EExpected after the revenue's nature is checked and before the code is drawn.
   void Post() override;
   // Exception "Contas a Receber já possui baixas. Não pode ser excluído." while a settlement is
   // active. Database errors come back unchanged and the receivable stays.
@@ -148,7 +148,9 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   // EExpected "<registro> <código> não cadastrado." for the first registry code of the
   // receivable and its rows (establishment, result centre, customer; services and modalities;
   // apportionments' establishments, centres and revenues; items; collection agents and
-  // document types, banks, card administrators; commissioned sellers) that the company lacks.
+  // document types, banks, card administrators; commissioned sellers) that the company lacks;
+  // before it, EExpected "O campo <campo> é obrigatório." for the first of them that the record
+  // needs left blank (all but the result centre and the instalments' and commissions' codes).
   void VerificaCadastros();
   // Edit: Exception "Contas a Receber já possui baixas. Não pode ser editado." while an
   // instalment has an active settlement.

@@ -1,5 +1,5 @@
 #pragma once
-// Commercial documents as a host fills them through the public header alone, each of one row, in
+// Commercial documents and receivables as a host fills them through the public header alone, in
 // company 01 of kHostCompanyRows (HostReceivable.h), establishment 01, dated 01/03/2024 at noon:
 // appended and filled, to be posted or given up. Header-only, for the tests that see the library
 // through include/daruz.
@@ -72,11 +72,12 @@ inline HostDocument HostIssue(daruz::IFinanceiro& f, const std::u16string& centr
   return host_documents::Kept(issue);
 }
 
-// A stock transfer of 1 of Product from Origin to stock centre 02.
-inline HostDocument HostTransfer(daruz::IFinanceiro& f, const std::u16string& origin, const std::u16string& product) {
+// A stock transfer of 1 of Product from Origin to Destination.
+inline HostDocument HostTransfer(daruz::IFinanceiro& f, const std::u16string& origin, const std::u16string& product,
+                                 const std::u16string& destination = u"02") {
   daruz::IPtr<daruz::ITransferenciaEstoque> transfer = f.GetTransferenciaEstoque();
   host_documents::FillStockHeader(*transfer, origin);
-  transfer->SetCentroDeEstoqueDestino(u"02");
+  transfer->SetCentroDeEstoqueDestino(destination);
   host_documents::PostChild(transfer->GetItensTransferenciaEstoque(), [&](daruz::IItensTransferenciaEstoque& i) {
     i.SetItem(product);
     i.SetQuantidade(1);
@@ -84,10 +85,11 @@ inline HostDocument HostTransfer(daruz::IFinanceiro& f, const std::u16string& or
   return host_documents::Kept(transfer);
 }
 
-// A purchase return of 1 of Product out of stock centre 01.
-inline HostDocument HostPurchaseReturn(daruz::IFinanceiro& f, const std::u16string& product) {
+// A purchase return of 1 of Product out of Centre.
+inline HostDocument HostPurchaseReturn(daruz::IFinanceiro& f, const std::u16string& product,
+                                       const std::u16string& centre = u"01") {
   daruz::IPtr<daruz::IDevolucoesEntrada> purchaseReturn = f.GetDevolucoesEntrada();
-  host_documents::FillStockHeader(*purchaseReturn, u"01");
+  host_documents::FillStockHeader(*purchaseReturn, centre);
   host_documents::PostChild(purchaseReturn->GetItensDevolucao(), [&](daruz::IItensDevolucoesEntrada& i) {
     i.SetItem(product);
     i.SetQuantidade(1);
@@ -95,10 +97,11 @@ inline HostDocument HostPurchaseReturn(daruz::IFinanceiro& f, const std::u16stri
   return host_documents::Kept(purchaseReturn);
 }
 
-// A sales return of 1 of Product into stock centre 01.
-inline HostDocument HostSalesReturn(daruz::IFinanceiro& f, const std::u16string& product) {
+// A sales return of 1 of Product into Centre.
+inline HostDocument HostSalesReturn(daruz::IFinanceiro& f, const std::u16string& product,
+                                    const std::u16string& centre = u"01") {
   daruz::IPtr<daruz::IDevolucoesSaida> salesReturn = f.GetDevolucoesSaida();
-  host_documents::FillStockHeader(*salesReturn, u"01");
+  host_documents::FillStockHeader(*salesReturn, centre);
   host_documents::PostChild(salesReturn->GetItensDevolucoesSaida(), [&](daruz::IItensDevolucoesSaida& i) {
     i.SetItem(product);
     i.SetQuantidade(1);
@@ -158,4 +161,62 @@ inline HostDocument HostRequisition(daruz::IFinanceiro& f, const std::u16string&
     i.SetQuantidade(1);
   });
   return host_documents::Kept(requisition);
+}
+
+// An apportionment row of a receivable's whole value: its establishment, result centre and
+// revenue.
+struct HostApportionment {
+  std::u16string establishment = u"01", centre = u"01", revenue = u"3.02";
+};
+
+// The codes a receivable of HostReceivableOf names, those of kHostCompanyRows unless changed.
+struct HostReceivableCodes {
+  std::u16string customer = u"000001";
+  std::u16string establishment = u"01";
+  std::u16string revenue = u"3.02";
+  std::u16string centre = u"01";
+  std::u16string service = u"0001";
+  std::u16string modality = u"01";
+  // An item row of one of it worth 10, when given.
+  std::optional<std::u16string> product = std::nullopt;
+  // An apportionment row, when given.
+  std::optional<HostApportionment> apportionment = std::nullopt;
+};
+
+// A receivable of Codes (the customer given by its code), document "NF-1" issued 01/03/2024, with
+// a service row worth 1000 and one instalment due 01/04/2024 of the whole value less the 3% ISS
+// that customer 000001 withholds on the service.
+inline HostDocument HostReceivableOf(daruz::IFinanceiro& f, const HostReceivableCodes& codes) {
+  daruz::IPtr<daruz::IContasaReceber> receivable = f.GetContasaReceber();
+  receivable->Append();
+  receivable->SetCodigoCliente(codes.customer);
+  receivable->SetEstabelecimento(codes.establishment);
+  receivable->SetReceita(codes.revenue);
+  receivable->SetCentroResultados(codes.centre);
+  receivable->SetDocumento(u"NF-1");
+  receivable->SetEmissao(host_documents::kMarch2024);
+  host_documents::PostChild(receivable->GetServicosaReceber(), [&](daruz::IServicosaReceber& s) {
+    s.SetServico(codes.service);
+    s.SetModalidade(codes.modality);
+    s.SetValor(1000);
+  });
+  const double total = codes.product ? 1010 : 1000;
+  if (codes.product)
+    host_documents::PostChild(receivable->GetItensaReceber(), [&](daruz::IItensaReceber& i) {
+      i.SetItem(*codes.product);
+      i.SetQuantidade(1);
+      i.SetValor(10);
+    });
+  if (codes.apportionment)
+    host_documents::PostChild(receivable->GetRateiosaReceber(), [&](daruz::IRateiosaReceber& r) {
+      r.SetEstabelecimento(codes.apportionment->establishment);
+      r.SetCentroDeResultados(codes.apportionment->centre);
+      r.SetReceita(codes.apportionment->revenue);
+      r.SetValor(total);
+    });
+  host_documents::PostChild(receivable->GetVencimentosaReceber(), [&](daruz::IVencimentosaReceber& v) {
+    v.SetVencimento(45383);  // 01/04/2024
+    v.SetValor(total - 30);
+  });
+  return host_documents::Kept(receivable);
 }

@@ -55,8 +55,14 @@ const std::vector<Slot>& Slots() {
        "PRO_CODIGO", "SIT_CODIGO"},
       {"stock transfer, origin", [](IFinanceiro& f, Code c) { return HostTransfer(f, c, u"P1"); }, u"01", "TES",
        "CES_ORIGEM", "CODIGO"},
+      {"stock transfer, destination", [](IFinanceiro& f, Code c) { return HostTransfer(f, u"01", u"P1", c); }, u"02",
+       "TES", "CES_DESTINO", "CODIGO"},
       {"stock transfer, item's product", [](IFinanceiro& f, Code c) { return HostTransfer(f, u"01", c); }, u"P1", "ITE",
        "PRO_CODIGO", "TES_CODIGO"},
+      {"purchase return, stock centre", [](IFinanceiro& f, Code c) { return HostPurchaseReturn(f, u"P1", c); }, u"01",
+       "DIF", "CES_CODIGO", "CODIGO"},
+      {"sales return, stock centre", [](IFinanceiro& f, Code c) { return HostSalesReturn(f, u"P1", c); }, u"01", "DIC",
+       "CES_CODIGO", "CODIGO"},
       {"sales order, customer", [](IFinanceiro& f, Code c) { return HostSalesOrder(f, c, u"P1", u"0001"); }, u"000001",
        "PEV", "CLI_CODIGO", "CODIGO"},
       {"sales order, item's product", [](IFinanceiro& f, Code c) { return HostSalesOrder(f, u"000001", c, u"0001"); },
@@ -71,6 +77,14 @@ const std::vector<Slot>& Slots() {
        "CES_CODIGO", "CODIGO"},
       {"requisition, item's product", [](IFinanceiro& f, Code c) { return HostRequisition(f, u"01", c); }, u"P1", "IRE",
        "PRO_CODIGO", "RIT_CODIGO"},
+      {"receivable, customer", [](IFinanceiro& f, Code c) { return HostReceivableOf(f, {.customer = c}); }, u"000001",
+       "CRE", "CLI_CODIGO", "CODIGO"},
+      {"receivable, establishment", [](IFinanceiro& f, Code c) { return HostReceivableOf(f, {.establishment = c}); },
+       u"01", "CRE", "EST_CODIGO", "CODIGO"},
+      {"receivable, result centre", [](IFinanceiro& f, Code c) { return HostReceivableOf(f, {.centre = c}); }, u"01",
+       "CRE", "CRS_CODIGO", "CODIGO"},
+      {"receivable, revenue", [](IFinanceiro& f, Code c) { return HostReceivableOf(f, {.revenue = c}); }, u"3.02",
+       "CRE", "CRD_CODIGO", "CODIGO"},
   };
   return slots;
 }
@@ -125,11 +139,12 @@ TEST_F(BlankCodeHost, ACodeWithBlanksAtItsEndIsStoredWithoutThemAndTheStockMoves
   for (const Slot& slot : Slots()) rows.push_back(WithoutBlanksAtTheEnd(slot.table, slot.column));
   rows.push_back(WithoutBlanksAtTheEnd("SDP", "CES_CODIGO"));
   rows.push_back(WithoutBlanksAtTheEnd("SDP", "PRO_CODIGO"));
-  // One daily balance of P1 in centre 01, what its entries, issues and transfers out leave.
+  // One daily balance of P1 in centre 01, what its entries, issues, transfers out and returns leave.
   rows.push_back({"the balance of P1 in centre 01", nullptr, "",
                   "select count(*) || ' ' || cast(sum(QUANTIDADE) - (select sum(QUANTIDADE * FATORCONVERSAO) from "
-                  "IEN) + (select sum(QTDE) from ISI) + (select sum(QUANTIDADE) from ITE) as integer) from SDP "
-                  "where CES_CODIGO = '01' and PRO_CODIGO = 'P1'",
+                  "IEN) + (select sum(QTDE) from ISI) + (select sum(QUANTIDADE) from ITE) + (select sum(QTDE) from "
+                  "IDF) - (select sum(QTDE) from IDI) as integer) from SDP where CES_CODIGO = '01' and PRO_CODIGO = "
+                  "'P1'",
                   "1 0"});
   ExpectIsqlAnswers(database.Path(), rows);
 }
@@ -183,8 +198,8 @@ TEST_F(BlankCodeHost, TransfersAndReturnsAnswerAProductLongerThanItsColumnAsNotR
   };
   const Case documents[] = {
       {"stock transfer", [](IFinanceiro& f, Code c) { return HostTransfer(f, u"01", c); }},
-      {"purchase return", HostPurchaseReturn},
-      {"sales return", HostSalesReturn},
+      {"purchase return", [](IFinanceiro& f, Code c) { return HostPurchaseReturn(f, c); }},
+      {"sales return", [](IFinanceiro& f, Code c) { return HostSalesReturn(f, c); }},
   };
   // The products' column of a stock document's items takes 10 characters.
   const struct {
