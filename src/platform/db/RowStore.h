@@ -137,7 +137,9 @@ class RowStore {
   // index two rows with the same key raises EDatabaseError "Key violation." and changes nothing.
   // Adds a row at the end of the natural order (logged as inserted).
   RowId Append(std::vector<Variant> values);
-  // Adds a row just before `before` in the natural order (at the end for kNoRow).
+  // Adds a row just before `before` in the natural order (at the end for kNoRow), behind the
+  // rows out of the order that may come back there (deleted in the change log, kept for a
+  // journal, noted by a mark): no two rows ever hold one place.
   RowId InsertBefore(RowId before, std::vector<Variant> values);
   // Adds a row read from a source: unmodified, never logged.
   RowId Load(std::vector<Variant> values);
@@ -179,7 +181,6 @@ class RowStore {
   struct MergedChange {
     RowId row = kNoRow;
     TUpdateStatus status = TUpdateStatus::usUnmodified;
-    std::int64_t seq = 0;
     std::vector<Variant> values;  // deleted rows only: the row (the merge forgets it)
     std::unique_ptr<std::vector<Variant>> original;
   };
@@ -388,6 +389,7 @@ class RowStore {
   // Puts a noted place back as it was.
   void restore(Note& noted);
   void renumber();
+  // The place number of a row added just before `before`.
   std::int64_t seqBefore(RowId before);
   std::size_t naturalPosition(Slot s) const;
   // Lays the cells out again for another column count.
@@ -410,6 +412,9 @@ class RowStore {
   std::vector<std::unique_ptr<Index>> orders_;  // [0] stands for the natural order; dropped ones are null
   int uniqueIndexes_ = 0;
   std::set<RowId> changed_;
+  // Rows whose deletion a merge noted in a journal: out of the store, their place kept for
+  // RestoreMerged.
+  std::set<RowId> kept_;
   std::int64_t lastSeq_ = 0;
   // The live marks' serials, oldest first, and the notes taken since the first of them.
   std::vector<std::uint64_t> marks_;
