@@ -33,13 +33,12 @@ std::size_t RowStoreChunkPoolBytes();
 // unload calls it. Chunks freed afterwards go straight back.
 void ReleaseRowStoreChunks();
 
-// Row identity. Ids are never reused by one store, not even after Clear or for a row that takes
-// the place a row left, so a stale bookmark can never land on another row: a row in a place not
-// used since the last Clear gets the next of the store's ids (64 bits do not run out in a
-// process's life), one in a place taken again an id with the top bit set that holds its place
-// and the count of places the store took again (31 bits: 2^31 of them before one comes back).
-using RowId = std::uint64_t;
-inline constexpr RowId kNoRow = std::numeric_limits<RowId>::max();
+// Row identity (RowId, kNoRow: DbTypes.h). Ids are never reused by one store, not even after
+// Clear or for a row that takes the place a row left, so a stale bookmark can never land on
+// another row: a row in a place not used since the last Clear gets the next of the store's ids
+// (64 bits do not run out in a process's life), one in a place taken again an id with the top bit
+// set that holds its place and the count of places the store took again (31 bits: 2^31 of them
+// before one comes back).
 
 // Total order of cells used by indexes, ranges and searches: Empty and Null first (equal to
 // each other), then numbers (Boolean False < True, integers, floats, currency and dates by
@@ -213,10 +212,7 @@ class RowStore {
   // the change log off are the data, not changes of it: they are not noted and stay. While a
   // mark lives, no row takes a place another row left (that row may come back there). Marks
   // nest; ending one ends those set after it. Clear ends them all.
-  struct Mark {
-    std::size_t notes = 0;  // notes taken before it
-    std::uint64_t serial = 0;
-  };
+  using Mark = RowStoreMark;
   Mark SetMark();
   // Puts back every row changed since the mark, latest change first, as it was when the mark was
   // set: values, original values, status and place in every order, under its own id; a row added
