@@ -171,8 +171,8 @@ class RandomRun {
     const std::uint32_t kind = Draw(100);
     if (kind < 12) {
       const Values values{++label_, static_cast<int>(Draw(8))};
+      Note("append #" + std::to_string(values[0]) + " key " + std::to_string(values[1]));
       model_.push_back({store_.Append(Cells(values)), State::Live, TUpdateStatus::usInserted, values, {}});
-      Note("append " + Name(model_.back()) + " key " + std::to_string(values[1]));
     } else if (kind < 28) {
       // Half the time before the row added last, so the numbers between two rows run out.
       ModelRow* before = Pick(true, false);
@@ -180,13 +180,10 @@ class RandomRun {
         before = last;
       if (before == nullptr) return;
       const Values values{++label_, static_cast<int>(Draw(8))};
-      const std::string op = "insert " + std::string("#") + std::to_string(values[0]) + " before " + Name(*before);
-      const RowId beforeId = before->id;
-      const RowId id = store_.InsertBefore(beforeId, Cells(values));
-      model_.insert(std::find_if(model_.begin(), model_.end(), [beforeId](const ModelRow& r) { return r.id == beforeId; }),
-                    ModelRow{id, State::Live, TUpdateStatus::usInserted, values, {}});
+      Note("insert #" + std::to_string(values[0]) + " before " + Name(*before));
+      const RowId id = store_.InsertBefore(before->id, Cells(values));
+      model_.insert(model_.begin() + (before - model_.data()), {id, State::Live, TUpdateStatus::usInserted, values, {}});
       lastInserted_ = id;
-      Note(op);
     } else if (kind < 40) {
       ModelRow* row = Pick(true, false);
       if (row == nullptr) return;
