@@ -31,8 +31,8 @@ struct ModelRow {
   std::optional<Values> original;
 };
 
-// Every row ever added, in natural order: rows out of the orders keep their place, for a revert,
-// a restored journal or a mark to bring them back there.
+// The rows the store holds, or may get back, in natural order: rows out of the orders keep their
+// place, for a revert, a restored journal or a mark to bring them back there.
 using Model = std::vector<ModelRow>;
 
 struct JournalEntry {
@@ -125,6 +125,8 @@ class RandomRun {
       std::string difference;
       try {
         Step();
+        // A row gone for good comes back only with a mark's copy of the model.
+        std::erase_if(model_, [](const ModelRow& row) { return row.state == State::Gone; });
         difference = Difference(store_, model_, byKey_);
       } catch (const Exception& e) {
         difference = "raised " + StringToUtf8(e.Message());
@@ -144,18 +146,17 @@ class RandomRun {
     return (seed_ >> 8) % bound;
   }
 
-  // A model row in one of the states asked; nullptr when none.
-  ModelRow* Pick(bool live, bool changedOnly) {
+  // A live row (or, with `changed`, a row with a pending change) drawn at random; nullptr when none.
+  ModelRow* Pick(bool changed) {
     std::vector<ModelRow*> candidates;
     for (ModelRow& row : model_) {
-      const bool fits = live ? row.state == State::Live
-                             : Present(row) && (!changedOnly || row.status != TUpdateStatus::usUnmodified);
+      const bool fits = changed ? Present(row) && row.status != TUpdateStatus::usUnmodified : row.state == State::Live;
       if (fits) candidates.push_back(&row);
     }
     return candidates.empty() ? nullptr : candidates[Draw(static_cast<std::uint32_t>(candidates.size()))];
   }
 
-  // The model row of an id; nullptr when the model has none (a row added after a mark gone back to).
+  // The model row of an id; nullptr when the model has none (gone, or added after a mark gone back to).
   ModelRow* Find(RowId id) {
     const auto at = std::find_if(model_.begin(), model_.end(), [id](const ModelRow& row) { return row.id == id; });
     return at == model_.end() ? nullptr : &*at;
@@ -168,24 +169,29 @@ class RandomRun {
   Scope* InnermostJournal() { return !scopes_.empty() && !scopes_.back().mark ? &scopes_.back() : nullptr; }
 
   void Step() {
-    const std::uint32_t kind = Draw(100);
+    std::uint32_t kind = Draw(100);
+    // Past 60 live rows, rows go instead of coming: the store stays small and dense.
+    const auto live = std::count_if(model_.begin(), model_.end(), [](const ModelRow& r) { return r.state == State::Live; });
+    if (kind < 28 && live > 60) kind += 28;
     if (kind < 12) {
       const Values values{++label_, static_cast<int>(Draw(8))};
       Note("append #" + std::to_string(values[0]) + " key " + std::to_string(values[1]));
       model_.push_back({store_.Append(Cells(values)), State::Live, TUpdateStatus::usInserted, values, {}});
     } else if (kind < 28) {
-      // Half the time before the row added last, so the numbers between two rows run out.
-      ModelRow* before = Pick(true, false);
-      if (ModelRow* last = Find(lastInserted_); last != nullptr && last->state == State::Live && Draw(2) == 0)
-        before = last;
-      if (before == nullptr) return;
-      const Values values{++label_, static_cast<int>(Draw(8))};
-      Note("insert #" + std::to_string(values[0]) + " before " + Name(*before));
-      const RowId id = store_.InsertBefore(before->id, Cells(values));
-      model_.insert(model_.begin() + (before - model_.data()), {id, State::Live, TUpdateStatus::usInserted, values, {}});
-      lastInserted_ = id;
+      // Now and then a run of rows, each before the one added last, until the numbers between
+      // two rows run out.
+      const ModelRow* before = Pick(false);
+      const int count = Draw(8) == 0 ? 17 : 1;
+      for (int i = 0; i < count && before != nullptr; ++i) {
+        const Values values{++label_, static_cast<int>(Draw(8))};
+        Note("insert #" + std::to_string(values[0]) + " before " + Name(*before));
+        const RowId id = store_.InsertBefore(before->id, Cells(values));
+        const auto at = model_.insert(model_.begin() + (before - model_.data()),
+                                      {id, State::Live, TUpdateStatus::usInserted, values, {}});
+        before = &*at;
+      }
     } else if (kind < 40) {
-      ModelRow* row = Pick(true, false);
+      ModelRow* row = Pick(false);
       if (row == nullptr) return;
       const int key = static_cast<int>(Draw(8));
       Note("edit " + Name(*row) + " key " + std::to_string(key));
@@ -196,7 +202,7 @@ class RandomRun {
       }
       row->values[1] = key;
     } else if (kind < 56) {
-      ModelRow* row = Pick(true, false);
+      ModelRow* row = Pick(false);
       if (row == nullptr) return;
       Note("delete " + Name(*row));
       store_.Delete(row->id);
@@ -207,7 +213,7 @@ class RandomRun {
         row->status = TUpdateStatus::usDeleted;
       }
     } else if (kind < 62) {
-      ModelRow* row = Pick(false, true);
+      ModelRow* row = Pick(true);
       if (row == nullptr) return;
       Note("revert " + Name(*row));
       store_.RevertRow(row->id);
@@ -224,7 +230,7 @@ class RandomRun {
       for (ModelRow& row : model_)
         if (Present(row) && row.status != TUpdateStatus::usUnmodified) Merge(row, journal);
     } else if (kind < 72) {
-      ModelRow* row = Pick(false, true);
+      ModelRow* row = Pick(true);
       if (row == nullptr) return;
       Scope* journal = InnermostJournal();
       Note("merge " + Name(*row) + (journal ? " into the journal" : ""));
@@ -314,8 +320,9 @@ class RandomRun {
   // since), modified again against its first originals (deleted since: deleted against them),
   // deleted again.
   void Restore(const JournalEntry& entry) {
-    ModelRow& row = *Find(entry.id);
-    if (row.state == State::Gone) return;
+    ModelRow* found = Find(entry.id);
+    if (found == nullptr || found->state == State::Gone) return;
+    ModelRow& row = *found;
     if (row.state == State::Kept) {
       if (entry.status != TUpdateStatus::usDeleted) return;
       row.state = State::Deleted;
@@ -344,7 +351,6 @@ class RandomRun {
   std::vector<Scope> scopes_;
   std::vector<std::string> trace_;
   int label_ = 0;
-  RowId lastInserted_ = kNoRow;
 };
 
 }  // namespace
