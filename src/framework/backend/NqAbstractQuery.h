@@ -96,6 +96,9 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   // True; SetParamCheck does nothing here.
   bool GetParamCheck() override;
   void SetParamCheck(bool ParamCheck) override;
+  TChangeMark MarkChanges() override = 0;
+  void BackToMark(const TChangeMark& Mark) override = 0;
+  void DropMark(const TChangeMark& Mark) override = 0;
 
  protected:
   // The parameter behind a handle; EInvalidCast for a null handle.

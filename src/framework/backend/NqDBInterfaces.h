@@ -366,6 +366,14 @@ class IQuery : public virtual IDataSet {
   // another connection may have registered first); true when bound. False, changing nothing,
   // for nullptr or a database object of another back end.
   virtual bool BindDatabase(IDatabase* Database) = 0;
+  // Marks the cached changes as they stand, with the current row, for a unit of work that may
+  // fail. The caller holds the mark and ends it: BackToMark cancels a pending insert or edit and
+  // puts back every row changed since as it was then, the row current at the mark current again;
+  // DropMark keeps the changes. Either ends the marks set after it too, does nothing once it has
+  // ended, and ends it even when it raises.
+  virtual TChangeMark MarkChanges() = 0;
+  virtual void BackToMark(const TChangeMark& Mark) = 0;
+  virtual void DropMark(const TChangeMark& Mark) = 0;
 };
 
 // IDataSet with the operations of an in-memory table.

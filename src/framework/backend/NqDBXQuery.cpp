@@ -215,6 +215,9 @@ void TNqUnidirectionalDBXQuery::ApplyUpdates() { NotSupported(u"ApplyUpdates"); 
 void TNqUnidirectionalDBXQuery::CommitUpdates() { NotSupported(u"CommitUpdates"); }
 void TNqUnidirectionalDBXQuery::CancelUpdates() { NotSupported(u"CancelUpdates"); }
 void TNqUnidirectionalDBXQuery::UpdateRecordNow(TUpdateKind) { NotSupported(u"UpdateRecordNow"); }
+TChangeMark TNqUnidirectionalDBXQuery::MarkChanges() { NotSupported(u"MarkChanges"); }
+void TNqUnidirectionalDBXQuery::BackToMark(const TChangeMark&) { NotSupported(u"BackToMark"); }
+void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"DropMark"); }
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
 
 void TNqUnidirectionalDBXQuery::SetKeyFields(const String& Value) {
@@ -615,6 +618,12 @@ void TNqCachedDBXQuery::CancelUpdates() {
 }
 
 void TNqCachedDBXQuery::UpdateRecordNow(TUpdateKind UpdateKind) { FProvider->ApplyRecordNow(UpdateKind); }
+
+TChangeMark TNqCachedDBXQuery::MarkChanges() { return FClientDataSet->MarkChanges(); }
+
+void TNqCachedDBXQuery::BackToMark(const TChangeMark& Mark) { FClientDataSet->BackToMark(Mark); }
+
+void TNqCachedDBXQuery::DropMark(const TChangeMark& Mark) { FClientDataSet->DropMark(Mark); }
 
 void TNqCachedDBXQuery::SetKeyFields(const String& Value) {
   TNqUnidirectionalDBXQuery::SetKeyFields(Value);

@@ -93,6 +93,9 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   void SetParamDataType(TParamLink ParamLink, TFieldInfoType Value) override;
   bool GetParamCheck() override;
   void SetParamCheck(bool ParamCheck) override;
+  TChangeMark MarkChanges() override;
+  void BackToMark(const TChangeMark& Mark) override;
+  void DropMark(const TChangeMark& Mark) override;
 
  protected:
   // The base mapping, except that ftDateTime becomes ftTimeStamp.
@@ -162,6 +165,10 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void UpdateRecordNow(TUpdateKind UpdateKind) override;
   void SetKeyFields(const String& Value) override;
   void SetFetchBlobsOnDemand(bool Value) override;
+  // Marks in the client dataset's change log (TMemDataSet::MarkChanges).
+  TChangeMark MarkChanges() override;
+  void BackToMark(const TChangeMark& Mark) override;
+  void DropMark(const TChangeMark& Mark) override;
 
  protected:
   // While a record is applied (FDelta set), the getters read the record being written.

@@ -19,7 +19,6 @@
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
-#include "platform/db/MemDataSet.h"
 
 TNqQueryBeforeOpenHook QueryBeforeOpenHook = nullptr;
 
@@ -209,22 +208,16 @@ void TNqQuery::CancelUpdates() { FinishUpdates(TNqQueryState::qsCancelingUpdates
 
 void TNqQuery::UpdateRecordNow(TUpdateKind updateKind) { InternalQuery()->UpdateRecordNow(updateKind); }
 
-TMemDataSet& TNqQuery::CachedRows() const {
-  auto* rows = dynamic_cast<TMemDataSet*>(GetVCLDataSet());
-  if (rows == nullptr) throw EDatabaseError(Name() + u": no cached rows");
-  return *rows;
-}
+TChangeMark TNqQuery::MarkChanges() { return InternalQuery()->MarkChanges(); }
 
-void TNqQuery::MarkChanges() { CachedRows().MarkChanges(); }
+void TNqQuery::BackToMark(const TChangeMark& Mark) { InternalQuery()->BackToMark(Mark); }
 
-void TNqQuery::BackToMark() { CachedRows().BackToMark(); }
-
-void TNqQuery::DropMark() { CachedRows().DropMark(); }
+void TNqQuery::DropMark(const TChangeMark& Mark) { InternalQuery()->DropMark(Mark); }
 
 TNqChangeMark::~TNqChangeMark() {
   if (fEnded) return;
   try {
-    fQuery.DropMark();
+    fQuery.DropMark(fMark);
   } catch (...) {
     // Ending a mark frees its notes only: nothing of the changes can be lost.
   }
@@ -234,7 +227,7 @@ void TNqChangeMark::GoBack() noexcept {
   if (fEnded) return;
   fEnded = true;
   try {
-    fQuery.BackToMark();
+    fQuery.BackToMark(fMark);
   } catch (...) {
     // The failed step's own error is the one its caller raises; the mark has ended either way.
   }

@@ -20,8 +20,8 @@
 
 #include "framework/data/NqCustomQuery.h"
 #include "framework/data/NqQueryUtils.h"
+#include "platform/db/DbTypes.h"
 
-class TMemDataSet;
 class TNqDataSource;
 class TNqQuery;
 
@@ -103,14 +103,16 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   void UpdateRecordNow(TUpdateKind updateKind);
   TNqQueryState QueryState() const { return FQueryState; }
   // Marks in the cached changes, for a unit of work that may fail (TNqChangeMark below holds
-  // one): MarkChanges marks them as they stand, with the current row; BackToMark and DropMark
-  // end the latest mark (nothing without one). BackToMark cancels a pending insert or edit and
-  // puts back every row changed since the mark as it was then, under its bookmark, the row
-  // current at the mark current again; the rows' other pending changes stay. It comes after the
-  // unit's rollback, which made what the unit merged pending again. DropMark keeps the changes.
-  void MarkChanges();
-  void BackToMark();
-  void DropMark();
+  // one): the back end's. MarkChanges marks them as they stand, with the current row; the caller
+  // holds the mark. BackToMark cancels a pending insert or edit and puts back every row changed
+  // since the mark as it was then, under its bookmark, the row current at the mark current again;
+  // the rows' other pending changes stay. It comes after the unit's rollback, which made what the
+  // unit merged pending again. DropMark keeps the changes. Either ends the mark and those set
+  // after it, also when it raises (a BeforeCancel handler, say), and does nothing once it has
+  // ended.
+  TChangeMark MarkChanges();
+  void BackToMark(const TChangeMark& Mark);
+  void DropMark(const TChangeMark& Mark);
 
   // ---- fetching
   // All rows of the current result are in memory (after Last, FetchAll or RecordCount).
@@ -199,8 +201,6 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   bool FindKeyIn(const std::vector<TNqVarRec>& keyValues, bool caseInsensitive);
   // CommitUpdates / CancelUpdates with their state, timing and log line.
   void FinishUpdates(TNqQueryState state, bool commit);
-  // The back end's rows and their change log; EDatabaseError when it has none.
-  TMemDataSet& CachedRows() const;
   void LeaveMaster();
   TNqServerConnection* CascadeConnection();
 
@@ -228,7 +228,7 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
 // changed in them (TNqQuery::BackToMark); a mark that goes without GoBack keeps the changes.
 class TNqChangeMark {
  public:
-  explicit TNqChangeMark(TNqQuery& Query) : fQuery(Query) { Query.MarkChanges(); }
+  explicit TNqChangeMark(TNqQuery& Query) : fQuery(Query), fMark(Query.MarkChanges()) {}
   ~TNqChangeMark();
   TNqChangeMark(const TNqChangeMark&) = delete;
   TNqChangeMark& operator=(const TNqChangeMark&) = delete;
@@ -237,5 +237,7 @@ class TNqChangeMark {
 
  private:
   TNqQuery& fQuery;
+  // What going back needs: the mark in the query's change log and the row current there.
+  const TChangeMark fMark;
   bool fEnded = false;
 };

@@ -1,5 +1,6 @@
 #pragma once
 // Enumerations, sets and small value types of the dataset framework.
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -92,3 +93,19 @@ enum class TDataEvent {
 
 // Opaque row position handed out by a dataset; empty means "no bookmark".
 using TBookmark = TBytes;
+
+// A row of an in-memory row store (RowStore says how ids are given).
+using RowId = std::uint64_t;
+inline constexpr RowId kNoRow = ~RowId{0};
+// A mark in a row store's change log (RowStore::SetMark).
+struct RowStoreMark {
+  std::size_t notes = 0;  // notes taken before it
+  std::uint64_t serial = 0;
+};
+// A mark in an in-memory dataset's change log (TMemDataSet::MarkChanges): the row store's mark
+// and the row current when it was set. A plain value: the unit of work that sets one holds it
+// and ends it.
+struct TChangeMark {
+  RowStoreMark store;
+  RowId row = kNoRow;
+};

@@ -1,6 +1,7 @@
 #include "platform/db/MemDataSet.h"
 
 #include <cstring>
+#include <exception>
 
 #include "platform/Strings.h"
 #include "platform/db/DbConsts.h"
@@ -593,30 +594,35 @@ void TMemDataSet::CancelUpdates() {
   DataEvent(TDataEvent::deDataSetChange, 0);
 }
 
-void TMemDataSet::MarkChanges() { marks_.emplace_back(store_->SetMark(), Active() ? CurrentRow() : kNoRow); }
+TChangeMark TMemDataSet::MarkChanges() { return {store_->SetMark(), Active() ? CurrentRow() : kNoRow}; }
 
-void TMemDataSet::BackToMark() {
-  if (marks_.empty()) return;
-  const auto [mark, marked] = marks_.back();
-  marks_.pop_back();
+void TMemDataSet::BackToMark(const TChangeMark& mark) {
   if (!Active()) {
-    store_->BackToMark(mark);
+    store_->BackToMark(mark.store);
     return;
   }
-  if (State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit) Cancel();
-  const RowId current = CurrentRow();
-  store_->BackToMark(mark);
-  if ((marked == kNoRow || !cursor_.SetTo(marked)) && (current == kNoRow || !cursor_.SetTo(current)))
-    cursor_.BeforeFirst();
-  Resync(false);
-  DataEvent(TDataEvent::deDataSetChange, 0);
+  std::exception_ptr cancelError;
+  if (State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit) {
+    try {
+      Cancel();
+    } catch (...) {
+      cancelError = std::current_exception();
+    }
+  }
+  // A record still in its insert or edit state keeps its buffer: the rows behind it go back.
+  const bool editing = State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit;
+  const RowId current = editing ? kNoRow : CurrentRow();
+  store_->BackToMark(mark.store);
+  if (!editing) {
+    if ((mark.row == kNoRow || !cursor_.SetTo(mark.row)) && (current == kNoRow || !cursor_.SetTo(current)))
+      cursor_.BeforeFirst();
+    Resync(false);
+    DataEvent(TDataEvent::deDataSetChange, 0);
+  }
+  if (cancelError) std::rethrow_exception(cancelError);
 }
 
-void TMemDataSet::DropMark() {
-  if (marks_.empty()) return;
-  store_->DropMark(marks_.back().first);
-  marks_.pop_back();
-}
+void TMemDataSet::DropMark(const TChangeMark& mark) { store_->DropMark(mark.store); }
 
 void TMemDataSet::RevertRecord() {
   CheckBrowseMode();

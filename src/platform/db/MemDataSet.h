@@ -74,16 +74,19 @@ class TMemDataSet : public TDataSet {
   void CancelUpdates();
   // Undoes the pending change of the current record.
   void RevertRecord();
-  // Marks in the change log (RowStore::SetMark), for a unit of work that may fail; they nest,
-  // and BackToMark and DropMark end the latest one (nothing without one).
+  // Marks in the change log (RowStore::SetMark), for a unit of work that may fail. The store
+  // keeps them as a stack; the caller holds its mark and ends it with BackToMark or DropMark,
+  // which end the marks set after it too and do nothing once it has ended.
   // Marks the change log as it stands, with the current record.
-  void MarkChanges();
+  TChangeMark MarkChanges();
   // A pending insert or edit is cancelled, every row changed since the mark is as it was then
   // (RowStore::BackToMark), and the record current at the mark is current again (when it is
-  // gone, the one current now; else the first).
-  void BackToMark();
+  // gone, the one current now; else the first). When the cancel raises (a BeforeCancel handler,
+  // say) the rows go back all the same, the record stays in its insert or edit state and the
+  // error is raised: the mark never outlives the call.
+  void BackToMark(const TChangeMark& mark);
   // Keeps the changes.
-  void DropMark();
+  void DropMark(const TChangeMark& mark);
   TUpdateStatus UpdateStatus() const override;
   // The original value (before the logged changes; Null for inserted records) and the new
   // value (Empty when the field is unchanged since the original).
@@ -146,8 +149,6 @@ class TMemDataSet : public TDataSet {
   RowId AcceptedFrom(RowId row, bool forward, const std::vector<Variant>* keys);
 
   std::unique_ptr<RowStore> store_;
-  // The live marks, oldest first, with the row current at each.
-  std::vector<std::pair<RowStore::Mark, RowId>> marks_;
   std::vector<TFieldType> storeTypes_;
   std::vector<String> storeNames_;
   RowCursor cursor_;

@@ -431,7 +431,10 @@ void RowStore::dropRow(RowId id, bool keepPlace) {
   row.present = false;
   row.status = TUpdateStatus::usUnmodified;
   changed_.erase(id);
-  if (keepPlace) return;
+  if (keepPlace) {
+    kept_.insert(id);
+    return;
+  }
   ids_[s] = kNoRow;
   free_.push_back(s);
 }
@@ -527,11 +530,11 @@ RowId RowStore::LoadPending() {
 
 void RowStore::renumber() {
   // The natural order holds the live rows in seq order; rows out of it (deleted, kept in the
-  // change log) keep their place relative to them, and so do the rows a mark noted, which may
-  // come back. Equal numbers stay equal.
+  // change log or for a journal) keep their place relative to them, and so do the rows a mark
+  // noted, which may come back. Equal numbers stay equal.
   std::vector<std::int64_t> seqs;
   for (std::size_t i = 0; i < rows_.size(); ++i)
-    if (rows_[i].present) seqs.push_back(rows_[i].seq);
+    if (ids_[i] != kNoRow) seqs.push_back(rows_[i].seq);
   for (const Note& noted : notes_)
     if (noted.id != kNoRow) seqs.push_back(noted.row.seq);
   std::sort(seqs.begin(), seqs.end());
@@ -540,8 +543,8 @@ void RowStore::renumber() {
   const auto renumbered = [&seqs](std::int64_t seq) {
     return static_cast<std::int64_t>(std::lower_bound(seqs.begin(), seqs.end(), seq) - seqs.begin() + 1) * kSeqStep;
   };
-  for (Row& row : rows_)
-    if (row.present) row.seq = renumbered(row.seq);
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (ids_[i] != kNoRow) rows_[i].seq = renumbered(rows_[i].seq);
   for (Note& noted : notes_)
     if (noted.id != kNoRow) noted.row.seq = renumbered(noted.row.seq);
   lastSeq_ = static_cast<std::int64_t>(seqs.size()) * kSeqStep;
@@ -549,10 +552,24 @@ void RowStore::renumber() {
 
 std::int64_t RowStore::seqBefore(RowId before) {
   for (int attempt = 0; attempt < 2; ++attempt) {
-    const std::size_t position = naturalPosition(slotOf(before));
     const std::int64_t next = slot(before).seq;
-    if (position == 0) return next - kSeqStep;
-    const std::int64_t prev = rows_[natural_[position - 1]].seq;
+    // The nearest place below `before` that a row holds: the live row before it, or a row out
+    // of the natural order that may come back between them.
+    const std::size_t position = naturalPosition(slotOf(before));
+    bool held = position > 0;
+    std::int64_t prev = held ? rows_[natural_[position - 1]].seq : 0;
+    const auto hold = [&](std::int64_t seq) {
+      if (seq < next && (!held || seq > prev)) {
+        prev = seq;
+        held = true;
+      }
+    };
+    for (RowId id : changed_)
+      if (!slot(id).live) hold(slot(id).seq);
+    for (RowId id : kept_) hold(slot(id).seq);
+    for (const Note& noted : notes_)
+      if (noted.id != kNoRow) hold(noted.row.seq);
+    if (!held) return next - kSeqStep;
     if (next - prev >= 2) return prev + (next - prev) / 2;
     renumber();
   }
@@ -626,6 +643,7 @@ void RowStore::Clear(bool resetAutoInc) {
     ++index->version;
   }
   changed_.clear();
+  kept_.clear();
   lastSeq_ = 0;
   if (resetAutoInc) autoInc_ = 1;
   // No row is left to go back to.
@@ -653,7 +671,6 @@ void RowStore::MergeRow(RowId id, MergeJournal* journal) {
     MergedChange& change = journal->emplace_back();
     change.row = id;
     change.status = row.status;
-    change.seq = row.seq;
     change.original = std::move(row.original);
     if (row.status == TUpdateStatus::usDeleted) {
       Variant* values = cellsOf(id);
@@ -687,10 +704,11 @@ void RowStore::RestoreMerged(MergeJournal& journal) {
       Variant* values = cellsOf(id);
       for (int c = 0; c < columnCount_ && c < static_cast<int>(change->values.size()); ++c)
         values[c] = std::move(change->values[static_cast<std::size_t>(c)]);
+      // Back at the place it kept (renumbering kept it in line with the others).
       row.original = std::move(change->original);
-      row.seq = change->seq;
       row.present = true;
       row.live = false;
+      kept_.erase(id);
       setStatus(id, TUpdateStatus::usDeleted);
       continue;
     }
@@ -783,6 +801,7 @@ void RowStore::restore(Note& noted) {
   } else {
     if (row.live) unlinkRow(s);
     changed_.erase(now);
+    kept_.erase(now);
   }
   Variant* values = cells(s);
   for (std::size_t c = 0; c < static_cast<std::size_t>(columnCount_); ++c)
@@ -799,6 +818,7 @@ void RowStore::restore(Note& noted) {
     linkRow(s);
   }
   if (row.present && row.status != TUpdateStatus::usUnmodified) changed_.insert(noted.id);
+  if (!row.present) kept_.insert(noted.id);
 }
 
 void RowStore::BackToMark(const Mark& mark) {

@@ -33,13 +33,12 @@ std::size_t RowStoreChunkPoolBytes();
 // unload calls it. Chunks freed afterwards go straight back.
 void ReleaseRowStoreChunks();
 
-// Row identity. Ids are never reused by one store, not even after Clear or for a row that takes
-// the place a row left, so a stale bookmark can never land on another row: a row in a place not
-// used since the last Clear gets the next of the store's ids (64 bits do not run out in a
-// process's life), one in a place taken again an id with the top bit set that holds its place
-// and the count of places the store took again (31 bits: 2^31 of them before one comes back).
-using RowId = std::uint64_t;
-inline constexpr RowId kNoRow = std::numeric_limits<RowId>::max();
+// Row identity (RowId, kNoRow: DbTypes.h). Ids are never reused by one store, not even after
+// Clear or for a row that takes the place a row left, so a stale bookmark can never land on
+// another row: a row in a place not used since the last Clear gets the next of the store's ids
+// (64 bits do not run out in a process's life), one in a place taken again an id with the top bit
+// set that holds its place and the count of places the store took again (31 bits: 2^31 of them
+// before one comes back).
 
 // Total order of cells used by indexes, ranges and searches: Empty and Null first (equal to
 // each other), then numbers (Boolean False < True, integers, floats, currency and dates by
@@ -137,7 +136,9 @@ class RowStore {
   // index two rows with the same key raises EDatabaseError "Key violation." and changes nothing.
   // Adds a row at the end of the natural order (logged as inserted).
   RowId Append(std::vector<Variant> values);
-  // Adds a row just before `before` in the natural order (at the end for kNoRow).
+  // Adds a row just before `before` in the natural order (at the end for kNoRow), behind the
+  // rows out of the order that may come back there (deleted in the change log, kept for a
+  // journal, noted by a mark): no two rows ever hold one place.
   RowId InsertBefore(RowId before, std::vector<Variant> values);
   // Adds a row read from a source: unmodified, never logged.
   RowId Load(std::vector<Variant> values);
@@ -179,7 +180,6 @@ class RowStore {
   struct MergedChange {
     RowId row = kNoRow;
     TUpdateStatus status = TUpdateStatus::usUnmodified;
-    std::int64_t seq = 0;
     std::vector<Variant> values;  // deleted rows only: the row (the merge forgets it)
     std::unique_ptr<std::vector<Variant>> original;
   };
@@ -212,10 +212,7 @@ class RowStore {
   // the change log off are the data, not changes of it: they are not noted and stay. While a
   // mark lives, no row takes a place another row left (that row may come back there). Marks
   // nest; ending one ends those set after it. Clear ends them all.
-  struct Mark {
-    std::size_t notes = 0;  // notes taken before it
-    std::uint64_t serial = 0;
-  };
+  using Mark = RowStoreMark;
   Mark SetMark();
   // Puts back every row changed since the mark, latest change first, as it was when the mark was
   // set: values, original values, status and place in every order, under its own id; a row added
@@ -388,6 +385,7 @@ class RowStore {
   // Puts a noted place back as it was.
   void restore(Note& noted);
   void renumber();
+  // The place number of a row added just before `before`.
   std::int64_t seqBefore(RowId before);
   std::size_t naturalPosition(Slot s) const;
   // Lays the cells out again for another column count.
@@ -410,6 +408,9 @@ class RowStore {
   std::vector<std::unique_ptr<Index>> orders_;  // [0] stands for the natural order; dropped ones are null
   int uniqueIndexes_ = 0;
   std::set<RowId> changed_;
+  // Rows whose deletion a merge noted in a journal: out of the store, their place kept for
+  // RestoreMerged.
+  std::set<RowId> kept_;
   std::int64_t lastSeq_ = 0;
   // The live marks' serials, oldest first, and the notes taken since the first of them.
   std::vector<std::uint64_t> marks_;

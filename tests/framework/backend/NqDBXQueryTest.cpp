@@ -60,6 +60,9 @@ TEST(UnidirectionalQuery, UnsupportedOperationsNameThemselvesAndTheClass) {
       {u"SetBookmark", [&] { query->SetBookmark({}); }},
       {u"GetFetchRecordCount", [&] { query->GetFetchRecordCount(); }},
       {u"SetFetchRecordCount", [&] { query->SetFetchRecordCount(10); }},
+      {u"MarkChanges", [&] { query->MarkChanges(); }},
+      {u"BackToMark", [&] { query->BackToMark({}); }},
+      {u"DropMark", [&] { query->DropMark({}); }},
   };
   for (const auto& [name, call] : operations)
     EXPECT_EQ(DbxRaised(call), u"Method " + name + u" not supported in TNqUnidirectionalDBXQuery.");

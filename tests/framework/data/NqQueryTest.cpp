@@ -577,7 +577,7 @@ TEST_F(QueryDb, BackToMark_AfterAUnitTakenBackLeavesTheOtherChangesPending) {
       connection_->StartTransaction();
       const String name = savepoint ? connection_->SetSavepoint() : String();
 
-      q->MarkChanges();
+      const TChangeMark mark = q->MarkChanges();
       q->Delete();
       q->ApplyUpdates();
       q->CommitUpdates();
@@ -586,7 +586,7 @@ TEST_F(QueryDb, BackToMark_AfterAUnitTakenBackLeavesTheOtherChangesPending) {
         connection_->RollbackToSavepoint(name);
       else
         connection_->Rollback();
-      q->BackToMark();
+      q->BackToMark(mark);
       if (savepoint) connection_->Commit();
 
       EXPECT_EQ(q->FieldByName(u"ID")->AsInteger(), c.deleted);
@@ -601,6 +601,37 @@ TEST_F(QueryDb, BackToMark_AfterAUnitTakenBackLeavesTheOtherChangesPending) {
       EXPECT_EQ(CommittedChk(), "1:7,2:5,3:5,4:5");
     }
   }
+}
+
+// A unit of work taken back while its record is being edited and the cancel of that edit is refused
+// (BeforeCancel raises): the guard's GoBack raises nothing, puts back the row the unit deleted, and
+// neither it nor the guard's end leaves a mark in the query's change log; the edit waits to be
+// cancelled again.
+TEST_F(QueryDb, ChangeMark_GoingBackWhenTheCancelRaisesLeavesNoMarkStanding) {
+  connection_->Execute(u"delete from CHK");
+  for (const char16_t* id : {u"1", u"2", u"3"})
+    connection_->Execute(String(u"insert into CHK (ID, QTD) values (") + id + u", 5)");
+  std::unique_ptr<TNqQuery> q(OpenChk());
+  const RowStore& rows = BackEndOf(q.get()).ClientDataSet()->Store();
+  {
+    TNqChangeMark marca(*q);
+    ASSERT_TRUE(q->Locate(u"ID", Variant(2), {}));
+    q->Delete();
+    q->Edit();
+    q->FieldByName(u"QTD")->SetAsInteger(9);
+    q->BeforeCancel = [](TNqDataSet*) { throw Exception(u"cancel refused"); };
+
+    marca.GoBack();
+
+    EXPECT_FALSE(rows.Marked());
+    EXPECT_EQ(Pending(q.get()), 0);
+    EXPECT_EQ(q->State(), TDataSetState::dsEdit);
+  }
+  EXPECT_FALSE(rows.Marked());
+  q->BeforeCancel = nullptr;
+  q->Cancel();
+  EXPECT_EQ(q->RecordCount(), 3);
+  EXPECT_EQ(Pending(q.get()), 0);
 }
 
 // ---- commit and cancel of the caches

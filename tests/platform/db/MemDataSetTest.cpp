@@ -625,4 +625,56 @@ TEST_F(MemTableTest, DataLinksHearStateAndDataChanges) {
   EXPECT_EQ(source->DataSet(), nullptr);
 }
 
+// Going back to a mark while a record is being inserted or edited, when the cancel of that record
+// raises (before it cancels, or after): the rows changed since the mark go back all the same, the
+// error comes out, and no mark is left standing in the store. A record whose cancel was refused
+// stays in its state, to be cancelled again; one cancelled is back on the row current at the mark.
+TEST_F(MemTableTest, BackToMark_ACancelThatRaisesLeavesNoMarkStanding) {
+  struct Case {
+    const char* name;
+    bool insert;
+    bool before;
+  };
+  const Case cases[] = {
+      {"edit refused before the cancel", false, true},
+      {"insert refused before the cancel", true, true},
+      {"edit refused after the cancel", false, false},
+      {"insert refused after the cancel", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ds->Close();
+    ds->BeforeCancel = nullptr;
+    ds->AfterCancel = nullptr;
+    Open(3);
+    ds->MergeChangeLog();
+    ds->Next();
+    const TChangeMark mark = ds->MarkChanges();
+    ds->Delete();
+    ds->First();
+    if (c.insert) {
+      ds->Insert();
+      F(u"ID").SetAsInteger(9);
+    } else {
+      ds->Edit();
+    }
+    F(u"NAME").SetAsString(u"unsaved");
+    (c.before ? ds->BeforeCancel : ds->AfterCancel) = [](TDataSet&) { throw Exception(u"cancel refused"); };
+
+    EXPECT_EQ(ErrorOf([&] { ds->BackToMark(mark); }), "cancel refused");
+
+    EXPECT_FALSE(ds->Store().Marked());
+    EXPECT_EQ(ds->ChangeCount(), 0);
+    if (c.before) {
+      EXPECT_EQ(ds->State(), c.insert ? TDataSetState::dsInsert : TDataSetState::dsEdit);
+      ds->BeforeCancel = nullptr;
+      ds->Cancel();
+    } else {
+      EXPECT_EQ(ds->State(), TDataSetState::dsBrowse);
+      EXPECT_EQ(F(u"ID").AsInteger(), 1);
+    }
+    EXPECT_THAT(Column(u"NAME"), ElementsAre(u"N0000", u"N0001", u"N0002"));
+  }
+}
+
 }  // namespace

@@ -714,3 +714,76 @@ TEST(RowStoreMarkTest, LoadsStayAndEndedMarksTakeNothingBack) {
   EXPECT_EQ(store.Count(), 0);
   EXPECT_FALSE(store.Exists(banana));
 }
+
+// A row added before C where B was deleted never takes B's place, wherever B waits to come back
+// (the change log, a journal, a mark's notes): once B is back, the natural order is A, B, the new
+// row, C, each in a place of its own, and deleting the new row again leaves A, B, C.
+TEST(RowStorePlacesTest, ARowAddedWhereARowWasDeletedNeverTakesItsPlace) {
+  struct Case {
+    const char* name;
+    std::function<RowId(RowStore&, RowId b, RowId c)> addAndBringBack;
+  };
+  const Case cases[] = {
+      {"deletion reverted",
+       [](RowStore& s, RowId b, RowId c) {
+         s.Delete(b);
+         const RowId added = s.InsertBefore(c, Row(9, u"kiwi"));
+         s.RevertRow(b);
+         return added;
+       }},
+      {"changes cancelled after the new row was merged",
+       [](RowStore& s, RowId b, RowId c) {
+         s.Delete(b);
+         const RowId added = s.InsertBefore(c, Row(9, u"kiwi"));
+         s.MergeRow(added);
+         s.CancelChanges();
+         return added;
+       }},
+      {"merged deletion restored from its journal, then reverted",
+       [](RowStore& s, RowId b, RowId c) {
+         RowStore::MergeJournal journal;
+         s.Delete(b);
+         s.MergeChanges(&journal);
+         const RowId added = s.InsertBefore(c, Row(9, u"kiwi"));
+         s.RestoreMerged(journal);
+         s.RevertRow(b);
+         return added;
+       }},
+      {"deletion merged under a mark, a row added with the log off, the mark gone back to",
+       [](RowStore& s, RowId b, RowId c) {
+         s.Delete(b);
+         const RowStore::Mark mark = s.SetMark();
+         s.MergeChanges();
+         s.SetLogChanges(false);
+         const RowId added = s.InsertBefore(c, Row(9, u"kiwi"));
+         s.SetLogChanges(true);
+         s.BackToMark(mark);
+         s.RevertRow(b);
+         return added;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowStore store(2);
+    const RowId a = store.Load(Row(1, u"apple"));
+    const RowId b = store.Load(Row(2, u"banana"));
+    const RowId cherry = store.Load(Row(3, u"cherry"));
+    const auto natural = [&store] {
+      std::vector<int> shown;
+      for (RowId row : store.Order(RowStore::kNaturalOrder)) shown.push_back(store.IsLive(row) ? store.Value(row, 0).ToInt32() : -1);
+      return shown;
+    };
+
+    const RowId added = c.addAndBringBack(store, b, cherry);
+
+    ASSERT_TRUE(store.IsLive(b));
+    EXPECT_EQ(natural(), (std::vector<int>{1, 2, 9, 3}));
+    const std::set<std::int64_t> places{RowStoreTestAccess::Place(store, a), RowStoreTestAccess::Place(store, b),
+                                        RowStoreTestAccess::Place(store, added),
+                                        RowStoreTestAccess::Place(store, cherry)};
+    EXPECT_EQ(places.size(), 4u);
+    store.Delete(added);
+    EXPECT_EQ(natural(), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(store.Count(), 3);
+  }
+}

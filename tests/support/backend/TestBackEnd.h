@@ -73,6 +73,9 @@ class TestBackEnd : public TNqAbstractQuery {
   String GetKeyFields() override { return keyFields_; }
   void SetKeyFields(const String& value) override { keyFields_ = value; }
   int RowsAffected() override { return 0; }
+  TChangeMark MarkChanges() override { return dataSet_->MarkChanges(); }
+  void BackToMark(const TChangeMark& mark) override { dataSet_->BackToMark(mark); }
+  void DropMark(const TChangeMark& mark) override { dataSet_->DropMark(mark); }
 
   using TNqAbstractDataSet::AskListener;
   bool FetchBlobsOnDemandFlag() const { return FetchBlobsOnDemand; }
