@@ -38,8 +38,8 @@ const std::string kRows = std::string(kHostCompanyRows) +
 // Those rows, and rules of the database that refuse every deletion of a payable's instalment,
 // expense line or document, of a requisition and of a stock issue, the audit row of a deleted
 // payable, payment-term instalment, receivable, sales order, customer or posting, or of a deleted
-// instalment titled "RECUSAR", the audit row of every settlement's cancellation, and the audit row
-// of a plain, cheque or card settlement of an instalment numbered 2.
+// instalment titled "RECUSAR", the audit row of every settlement's cancellation, and a posting of
+// 7 (a settlement's of 7).
 const std::string kRefusal = kRows +
                              "create exception E_RECUSA 'Recusado pela regra do banco';"
                              "set term ^ ;"
@@ -48,12 +48,12 @@ const std::string kRefusal = kRows +
                              "create trigger CPD_RECUSA for CPD before delete as begin exception E_RECUSA; end^"
                              "create trigger RIT_RECUSA for RIT before delete as begin exception E_RECUSA; end^"
                              "create trigger SIT_RECUSA for SIT before delete as begin exception E_RECUSA; end^"
+                             "create trigger LAN_RECUSA for LAN before insert as begin "
+                             "  if (new.VALOR = 7) then exception E_RECUSA; end^"
                              "create trigger AUD_RECUSA for AUD before insert as begin "
                              "  if ((new.OPERACAO = 'E' and (new.MODULO in ('CPG', 'PPP', 'CRE', 'PEV', 'CLI', 'LAN') or "
                              "      (new.MODULO = 'VCP' and new.DADOS containing 'NUMTIT=RECUSAR'))) or "
-                             "      new.MODULO in ('CANCELBVD', 'CANCELBVH', 'CANCELBVC', 'CANCELBVP') or "
-                             "      (new.MODULO in ('BVDMANUAL', 'BVHMANUAL', 'BVCMANUAL') and "
-                             "       new.DADOS containing '_SEQUENCIAL=2')) then "
+                             "      new.MODULO in ('CANCELBVD', 'CANCELBVH', 'CANCELBVC', 'CANCELBVP')) then "
                              "    exception E_RECUSA; "
                              "end^"
                              "set term ; ^";
@@ -556,12 +556,10 @@ HostRow StandingMasterRow(const Master& master, bool transaction) {
 
 // A settlement module as a host keeps it.
 struct SettlementSteps {
-  // Appends and posts a settlement of Value of the instalment numbered Instalment of the debt the
-  // module was kept for.
-  std::function<void(std::int32_t Instalment, double Value)> settle;
-  // Makes the settlement just posted current: a receivable's module keeps it so; a payable's finds
-  // it (its Post writes the settlement by statement and keeps no row).
-  std::function<void()> select;
+  // Appends and posts a settlement of Value of instalment 1 of the debt the module was kept for.
+  std::function<void(double Value)> settle;
+  // Finds the settlement of instalment 1 numbered 1.
+  std::function<void()> findFirst;
   // Cancels the current settlement.
   std::function<void()> cancel;
   // The current settlement's value and cancellation date.
@@ -574,8 +572,9 @@ struct Settlement {
   // The settlement table and its column of the debt's code; the instalment table and its column
   // of the debt's code.
   std::string table, debtColumn, instalmentTable, instalmentDebtColumn;
-  // Whether a settlement whose Post is refused stays in the module as a pending row: the
-  // receivables' do; the payables' Post writes its settlement by statement and keeps none.
+  // Whether a settlement whose Post is refused after its row was written stays in the module as a
+  // pending row: the receivables' do; the payables' Post writes its settlement by statement and
+  // keeps none.
   bool keepsRefused;
   SettlementSteps (*keep)(daruz::IFinanceiro&, const std::u16string& Debt);
 };
@@ -583,15 +582,15 @@ struct Settlement {
 template <class Module>
 SettlementSteps ReceivableSettlement(IPtr<Module> s, const std::u16string& debt) {
   s->SetLAN_ContaFinanceira(u"CX");
-  return {[s, debt](std::int32_t instalment, double value) {
+  return {[s, debt](double value) {
             s->Append();
             s->SetCRE_Codigo(debt);
-            s->SetSequencialVencimento(instalment);
+            s->SetSequencialVencimento(1);
             s->SetData(kApril2024 + 14);
             s->SetValor(value);
             s->Post();
           },
-          [] {},
+          [s, debt] { s->Find(debt, 1, 1); },
           [s] { s->CancelarBaixa(kApril2024 + 20, u"Estorno"); }, [s] { return s->GetValor(); },
           [s] { return s->GetDtCancel(); }};
 }
@@ -614,11 +613,11 @@ const std::vector<Settlement>& Settlements() {
        [](daruz::IFinanceiro& f, const std::u16string& debt) {
          IPtr<daruz::IBaixaVencimentoaPagar> s = f.GetBaixaVencimentoaPagar();
          s->SetLAN_ContaFinanceira(u"CX");
-         return SettlementSteps{[s, debt](std::int32_t instalment, double value) {
+         return SettlementSteps{[s, debt](double value) {
                                   s->Append();
                                   s->SetCPG_Codigo(debt);
                                   s->SetDataVencimento(kApril2024);
-                                  s->SetSequencialVencimento(instalment);
+                                  s->SetSequencialVencimento(1);
                                   s->SetData(kApril2024 + 14);
                                   s->SetValor(value);
                                   s->Post();
@@ -631,9 +630,9 @@ const std::vector<Settlement>& Settlements() {
   return settlements;
 }
 
-// Receivables C1 and C2 (class 3.02, result centre 01) with plain, cheque and card instalments 1
-// and 2 of 100 each, and payables P1 and P2 (class 4.01, result centre 01) with an instalment of
-// 100 due 01/04/2024.
+// Receivables C1 and C2 (class 3.02, result centre 01) with a plain, a cheque and a card
+// instalment of 100 each, and payables P1 and P2 (class 4.01, result centre 01) with an
+// instalment of 100 due 01/04/2024.
 const std::string kDebts = [] {
   std::string rows;
   for (const char* n : {"1", "2"}) {
@@ -642,9 +641,8 @@ const std::string kDebts = [] {
     rows += "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, CRD_CODIGO, CRS_CODIGO, VALOR) "
             "  values ('01', " + c + ", '01', '000001', '3.02', '01', 100);";
     for (const char* table : {"VDR", "VHR", "VCR"})
-      for (const char* instalment : {"1", "2"})
-        rows += std::string("insert into ") + table + " (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, VALOR, QUITADO) "
-                "  values ('01', " + c + ", " + instalment + ", 100, 0);";
+      rows += std::string("insert into ") + table + " (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, VALOR, QUITADO) "
+              "  values ('01', " + c + ", 1, 100, 0);";
     rows += "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, CRD_CODIGO, CRS_CODIGO, VALOR, VALORBRUTO, EXPORTAXW) "
             "  values ('01', " + p + ", '01', '4.01', '01', 100, 100, 0);"
             "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) "
@@ -656,11 +654,11 @@ const std::string kDebts = [] {
 // "active" or "cancelled", as the module shows the current settlement.
 std::string State(daruz::TDateTime cancelled) { return cancelled == 0 ? "active" : "cancelled"; }
 
-// A settlement of 40 of instalment 1 is stored and its cancellation refused at its audit row: it
-// is current and active. A receivable's settlement of 7 of instalment 2, refused at its audit row,
-// stays in the module, pending and current; its cancellation is refused too and leaves it so, not
-// the stored one current. A settlement of 60 then settles instalment 1: the first is still active,
-// and nothing of either cancellation, nor of the settlement of instalment 2, is stored.
+// A settlement of 40 is stored. A receivable's settlement of 7, refused at its posting, stays in the
+// module, pending and current; its cancellation, refused at its audit row, leaves it so (not the
+// stored one current). The first settlement, found, is current and active after its cancellation is
+// refused. A settlement of 60 then settles the instalment: the first is still active, and nothing
+// of either cancellation, nor of the settlement of 7, is stored.
 HostRow SettlementRow(const Settlement& settlement, bool transaction) {
   const std::u16string debt = std::u16string(settlement.table == "BVP" ? u"P" : u"C") + (transaction ? u"2" : u"1");
   auto host = [keep = settlement.keep, keepsRefused = settlement.keepsRefused, debt,
@@ -668,29 +666,28 @@ HostRow SettlementRow(const Settlement& settlement, bool transaction) {
     const SettlementSteps s = keep(f, debt);
     if (transaction) f.StartTransaction();
     const auto current = [&s] { return ", current " + Number(s.value()) + " " + State(s.cancelled()); };
-    std::string answer = Refused([&] { s.settle(1, 40); });
-    s.select();
-    answer += ", " + Refused(s.cancel) + current();
+    std::string answer = Refused([&] { s.settle(40); });
     if (keepsRefused) {
-      answer += ", " + Refused([&] { s.settle(2, 7); });
+      answer += ", " + Refused([&] { s.settle(7); });
       answer += ", " + Refused(s.cancel) + current();
     }
-    answer += ", " + Refused([&] { s.settle(1, 60); });
+    s.findFirst();
+    answer += ", " + Refused(s.cancel) + current();
+    answer += ", " + Refused([&] { s.settle(60); });
     if (transaction) f.Commit();
     return answer;
   };
   const std::string code = "'" + U8(debt) + "'";
-  const std::string instalment = settlement.instalmentTable + "_SEQUENCIAL";
   return {settlement.name + std::string(transaction ? ", in the host's transaction" : ""), host,
           settlement.keepsRefused
-              ? "done, refused, current 40 active, refused, refused, current 7 active, done"
+              ? "done, refused, refused, current 7 active, refused, current 40 active, done"
               : "done, refused, current 40 active, done",
-          "select (select list(T, ' ') from (select " + instalment + " || '/' || SEQUENCIAL || ':' || "
-              "cast(VALOR as integer) || ':' || trim(iif(DTCANCEL is null, 'active', 'cancelled')) as T from " +
-              settlement.table + " where " + settlement.debtColumn + " = " + code + " order by " + instalment +
-              ", SEQUENCIAL)) || ', paid ' || (select QUITADO from " + settlement.instalmentTable + " where " +
-              settlement.instalmentDebtColumn + " = " + code + " and SEQUENCIAL = 1) from rdb$database",
-          "1/1:40:active 1/2:60:active, paid 1"};
+          "select (select list(T, ' ') from (select SEQUENCIAL || ':' || cast(VALOR as integer) || ':' || "
+          "trim(iif(DTCANCEL is null, 'active', 'cancelled')) as T from " + settlement.table + " where " +
+              settlement.debtColumn + " = " + code + " order by SEQUENCIAL)) || ', paid ' || (select QUITADO from " +
+              settlement.instalmentTable + " where " + settlement.instalmentDebtColumn + " = " + code +
+              ") from rdb$database",
+          "1:40:active 2:60:active, paid 1"};
 }
 
 class RefusedDeletionHost : public LoadedLibraryTest {};
