@@ -273,7 +273,10 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // host's Commit stores no row of the refused record. A Delete that raises has deleted nothing: the
 // record is current again (an unsaved row too) and nothing of the deletion goes with the module's
 // next save, while the other rows pending in the module, and a master's child rows, stay for the
-// master's save. A child row is stored only through its own Post, which writes the row's audit row
+// master's save; a master's Delete that stands takes its stored child rows with it and writes none
+// of those still pending. A settlement's CancelarBaixa that raises leaves its settlement active and
+// the module's other pending rows as they were, nothing of it for a later save.
+// A child row is stored only through its own Post, which writes the row's audit row
 // at once (a child row's Delete too): a row whose Post is refused there stays in its insert or edit
 // state, and the master's Post is refused until that row is posted or cancelled; a row whose Delete
 // is refused stays, and nothing of the deletion goes with the master's save. While a row of a child

@@ -220,32 +220,16 @@ void TdmdVtDocumentoEstoque::GravaDocumento() {
 void TdmdVtDocumentoEstoque::ExcluiDocumento() {
   Intencao = u"E";
   TNqQuery* cabecalho = QueryPrincipal();
-  TNqQuery* itens = fItens->Query();
   VerificaSelecionado(cabecalho);
   const String codigo = CodigoDocumento();
   const String texto = TextoAuditoriaCabecalho(true);
-
-  cabecalho->CheckServer();
-  TNqChangeMark marca(*cabecalho);
-  try {
-    const TTransacaoPropria propria(*this);
-    TUnidadeEstoque unidade(cabecalho->Server());
+  ExcluiComoUmaUnidade(cabecalho, [&] {
     const std::unique_ptr<TVersaoGravada> gravada = LeVersaoGravada(codigo);
     cabecalho->Delete();
-    AplicaAtualizacoes(cabecalho);
+    AplicaExclusao(cabecalho);
     if (gravada) ReprocessaVersaoGravada(*gravada, false);
     if (!texto.empty()) GravaAuditoria(String(fDescricao.Tabela), u"E", codigo, texto, 6);
-    unidade.Confirma();
-  } catch (...) {
-    // The document is current again; its pending changes and its items' stay.
-    marca.GoBack();
-    throw;
-  }
-  cabecalho->CommitUpdates();
-  // The schema deleted the stored item rows; the unsaved ones, kept while the deletion could still
-  // fail, would be written under a document that no longer exists.
-  itens->Cancel();
-  itens->CancelUpdates();
+  });
   AbreFilhos();
 }
 

@@ -5,7 +5,7 @@
 // and the child module of its item rows. A document is told apart by its tables, its code
 // counter, its movement kinds and its audit texts (TDescricaoDocumento).
 //
-// Post and Delete are one unit (TUnidadeEstoque: header, items, rebuilds, audit rows), inside
+// Post and Delete are each one unit of work (header, items, rebuilds, audit rows), inside
 // the host's transaction under a savepoint: a refusal of the engine leaves the document and the
 // balances as they were, the header still being edited and the item rows still pending. Delete
 // rebuilds the balances the deleted document moved, its own movement left out; an edit also

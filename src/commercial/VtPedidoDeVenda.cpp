@@ -221,13 +221,6 @@ void TdmdVtPedidoDeVenda::VerificaEdicao() {
   if (PedidoEmUso()) throw Exception(u"Não é possível editar este pedido de venda.");
 }
 
-void TdmdVtPedidoDeVenda::DescartaFilhos() {
-  for (TNqQuery* filha : {fServicosPedidoDeVenda->qrySPV, fItensPedidoDeVenda->qryIPV}) {
-    filha->Cancel();
-    filha->CancelUpdates();
-  }
-}
-
 void TdmdVtPedidoDeVenda::Post() {
   TNqQuery* servicos = fServicosPedidoDeVenda->qrySPV;
   TNqQuery* itens = fItensPedidoDeVenda->qryIPV;
@@ -274,27 +267,14 @@ void TdmdVtPedidoDeVenda::Delete() {
   const TDateTime data = GetData();
   VerificaSelecionado(qryPEV);
   if (PedidoEmUso()) throw Exception(u"Não é possível excluir este pedido de venda.");
-  qryPEV->CheckServer();
-  TNqChangeMark marca(*qryPEV);
-  try {
-    const TTransacaoPropria propria(*this);
-    TUnidadeEstoque unidade(qryPEV->Server());
+  ExcluiComoUmaUnidade(qryPEV, [&] {
     qryPEV->Delete();
-    AplicaAtualizacoes(qryPEV);
+    AplicaExclusao(qryPEV);
     TAuditoriaLight::GeraAuditoria(u"PEV", u"E", codigo, ObservacaoAuditoria(u"E"),
                                    {u"CODIGO", u"EST_CODIGO", u"CLI_CODIGO", u"DATA"},
                                    {Variant(codigo), Variant(estabelecimento), Variant(cliente),
                                     Variant::FromDate(data)});
-    unidade.Confirma();
-  } catch (...) {
-    // The order is current again; its pending changes and its child rows' stay.
-    marca.GoBack();
-    throw;
-  }
-  qryPEV->CommitUpdates();
-  // The schema deleted the stored child rows; the pending ones, kept while the deletion could
-  // still fail, would be written under an order that no longer exists.
-  DescartaFilhos();
+  });
   AbreFilhos();
 }
 

@@ -119,8 +119,6 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   void VerificaEdicao() override;
   // The items, then the services, of the current order.
   void AbreFilhos() override;
-  // Drops the pending changes of the items and services.
-  void DescartaFilhos();
   // Null for a blank value (empty after trimming), else the value as given.
   void GravaCodigoOuNulo(StringView Coluna, const String& Valor);
 

@@ -55,8 +55,7 @@ void TdmdVtPrazoDePagamento::Post() {
   } catch (...) {
     // The term's pending change is gone; its instalment rows go with it, or the next term's
     // save would send them again under this term's code.
-    fParcelas->qryPPP->Cancel();
-    fParcelas->qryPPP->CancelUpdates();
+    DescartaFilhos();
     throw;
   }
 }

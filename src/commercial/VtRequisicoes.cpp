@@ -110,25 +110,10 @@ void TdmdVtRequisicoes::Post() {
 
 void TdmdVtRequisicoes::Delete() {
   VerificaSelecionado(qryRIT);
-  TNqQuery* itens = fItensRequisicao->qryIRE;
-  qryRIT->CheckServer();
-  TNqChangeMark marca(*qryRIT);
-  try {
-    const TTransacaoPropria propria(*this);
-    TUnidadeEstoque unidade(qryRIT->Server());
+  ExcluiComoUmaUnidade(qryRIT, [this] {
     qryRIT->Delete();
-    AplicaAtualizacoes(qryRIT);
-    unidade.Confirma();
-  } catch (...) {
-    // The requisition is current again; its pending changes and its items' stay.
-    marca.GoBack();
-    throw;
-  }
-  qryRIT->CommitUpdates();
-  // The schema deleted the stored items; the unsaved ones, kept while the deletion could still
-  // fail, would be written under a requisition that no longer exists.
-  itens->Cancel();
-  itens->CancelUpdates();
+    AplicaExclusao(qryRIT);
+  });
   AbreFilhos();
 }
 

@@ -2,8 +2,8 @@
 // Stock requisitions (RIT) and their requested products (IRE): a result centre asks a stock
 // centre for goods. Requisitions move no stock. The requisition module navigates a list of
 // requisitions (each move reopens the items of the one now current) and writes no audit rows;
-// the items' audit rows are module "IRE". Post and Delete are one unit (TUnidadeEstoque), the
-// items going with their requisition by the schema's cascading key.
+// the items' audit rows are module "IRE". Post and Delete are each one unit of work, the items
+// going with their requisition by the schema's cascading key.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
 #include "receivables/VtCodigosCadastrados.h"

@@ -446,8 +446,12 @@ void TEntityDataModule::DescartaAlteracoes() {
     fQueryPrincipal->Cancel();
     fQueryPrincipal->CancelUpdates();
   }
-  for (TEntityDataModule* filho : fFilhos) filho->DescartaAlteracoes();
+  DescartaFilhos();
   DescartaPendente();
+}
+
+void TEntityDataModule::DescartaFilhos() {
+  for (TEntityDataModule* filho : fFilhos) filho->DescartaAlteracoes();
 }
 
 void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
@@ -472,14 +476,18 @@ void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializ
 }
 
 void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo) {
-  TNqChangeMark marca(*Principal);
-  try {
-    ComoUmaUnidade(Principal, Passo);
-  } catch (...) {
-    // The unit has ended: what it merged is pending again, and the mark takes back the rest.
-    marca.GoBack();
-    throw;
+  {
+    TNqChangeMark marca(*Principal);
+    try {
+      ComoUmaUnidade(Principal, Passo);
+    } catch (...) {
+      // The unit has ended: what it merged is pending again, and the mark takes back the rest.
+      marca.GoBack();
+      throw;
+    }
   }
+  auto* modulo = dynamic_cast<TEntityDataModule*>(Principal->Owner());
+  if (modulo != nullptr && modulo->fQueryPrincipal == Principal) modulo->DescartaFilhos();
 }
 
 void TEntityDataModule::AlteraComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Altera,

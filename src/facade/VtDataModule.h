@@ -195,12 +195,15 @@ class TEntityDataModule : public TComponent {
   // record up (a query opened again does not read it). The same error is raised again.
   static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
                                   TRecuperacaoSalvar Recuperacao = TRecuperacaoSalvar::rsNada);
-  // A record's deletion as one unit: Delete on Principal, AplicaExclusao with Filhas, then
-  // Auditoria (the audit row), under ComoUmaUnidade. When any of it fails nothing of the unit is
-  // stored and the deletion alone is taken back: the row is current again as it was (an unsaved
-  // insert or edit too), and every other change pending in Principal stays for the master's save
-  // (TNqChangeMark); the error is raised again as it came. A deletion that stands writes those
-  // pending changes with it.
+  // A record's deletion as one unit: Delete on Principal, AplicaExclusao with Filhas (queries of
+  // the module written with the deletion, never a child module's: see below), then Auditoria (the
+  // audit row), under ComoUmaUnidade. When any of it fails nothing of the unit is stored and the
+  // deletion alone is taken back: the row is current again as it was (an unsaved insert or edit
+  // too), and every other change pending in Principal, and in the child modules, stays for the
+  // master's save (TNqChangeMark); the error is raised again as it came. A deletion that stands
+  // writes Principal's pending changes with it; the schema deletes the record's stored child rows,
+  // and the unsaved ones of the module whose main query Principal is go then, never written
+  // (DescartaFilhos): they would be written under a record that no longer exists.
   static void ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas,
                                    const std::function<void()>& Auditoria);
   // The same for a deletion whose steps are the module's own: Passo deletes on Principal, applies
@@ -321,6 +324,10 @@ class TEntityDataModule : public TComponent {
   // the host's rollback, leaves nothing that a later save would write. Rows already saved stay,
   // and a code drawn for the record stays consumed.
   void DescartaAlteracoes();
+  // The same for every module this one owns (its child modules, theirs in turn), this module's own
+  // main query left as it is: a master whose record went, or was given up, drops what its
+  // children held for that record.
+  void DescartaFilhos();
 
   // Made just before a unit of work of Modulo (a save or a deletion) starts on its connection.
   // With a transaction (the host's) open there, the module follows it from now on, ahead of the

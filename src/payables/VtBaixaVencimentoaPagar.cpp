@@ -172,47 +172,42 @@ String TdmdVtBaixaVencimentoaPagar::EstabelecimentoPagar() {
 void TdmdVtBaixaVencimentoaPagar::CancelarBaixa(TDateTime aData, const String& aMotivo) {
   Intencao = u"C";
   VerificaSelecionado(qryBVP);
-  try {
-    ComoUmaUnidade(qryBVP, [&] {
+  const auto cancela = [&] {
+    qryBVP->Edit();
+    GravaData(u"DTCANCEL", aData);
+    GravaTexto(u"OBSCANCEL", aMotivo);
+    qryBVP->Post();
+  };
+  AlteraComoUmaUnidade(qryBVP, cancela, [&] {
+    for (TNqQuery* query : {qryLANDel, qryORLDel}) {
+      query->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
+      query->ParamByName(u"CPG_Codigo")->SetAsString(GetCPG_Codigo());
+      query->ParamByName(u"BVP_VCP_Data")->SetAsDateTime(GetDataVencimento());
+      query->ParamByName(u"BVP_VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
+      query->ParamByName(u"Sequencial")->SetAsInteger(GetSequencial());
+    }
+    // The RDL rows go with their postings (schema); the links are deleted after them, as a link
+    // left behind would point at whatever posting later takes the freed code.
+    for (StringView origem : kOrigens) {
       for (TNqQuery* query : {qryLANDel, qryORLDel}) {
-        query->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
-        query->ParamByName(u"CPG_Codigo")->SetAsString(GetCPG_Codigo());
-        query->ParamByName(u"BVP_VCP_Data")->SetAsDateTime(GetDataVencimento());
-        query->ParamByName(u"BVP_VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
-        query->ParamByName(u"Sequencial")->SetAsInteger(GetSequencial());
+        query->ParamByName(u"LAN_ORIGEM")->SetAsString(String(origem));
+        query->ExecSQL();
       }
-      // The RDL rows go with their postings (schema); the links are deleted after them, as a
-      // link left behind would point at whatever posting later takes the freed code.
-      for (StringView origem : kOrigens) {
-        for (TNqQuery* query : {qryLANDel, qryORLDel}) {
-          query->ParamByName(u"LAN_ORIGEM")->SetAsString(String(origem));
-          query->ExecSQL();
-        }
-      }
-      qryBVP->Edit();
-      GravaData(u"DTCANCEL", aData);
-      GravaTexto(u"OBSCANCEL", aMotivo);
-      qryBVP->Post();
-      RemovePostingsFromAccounting(*Conexao(), ChaveExportacao(), EstabelecimentoPagar(), tolBVP);
-      AplicaEConfirma({qryBVP});
-      qryVCPUpd->ParamByName(u"Quitado")->SetAsInteger(0);
-      qryVCPUpd->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
-      qryVCPUpd->ParamByName(u"CPG_Codigo")->SetAsString(GetCPG_Codigo());
-      qryVCPUpd->ParamByName(u"VCP_Data")->SetAsDateTime(GetDataVencimento());
-      qryVCPUpd->ParamByName(u"VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
-      qryVCPUpd->ExecSQL();
-      TAuditoriaLight::GeraAuditoria(
-          u"CANCELBVP", u"C", GetCPG_Codigo(), ObservacaoAuditoria(u"C"),
-          {u"VCP_CPG_CODIGO", u"VCP_DATA", u"VCP_SEQUENCIAL", u"SEQUENCIAL", u"OBS do Cancelamento"},
-          {Variant(GetCPG_Codigo()), Variant::FromDate(GetDataVencimento()), Variant(GetSequencialVencimento()),
-           Variant(GetSequencial()), Variant(GetMotivoCancel())});
-    });
-  } catch (...) {
-    // The settlement stays active: the module shows it so.
-    qryBVP->Cancel();
-    qryBVP->CancelUpdates();
-    throw;
-  }
+    }
+    RemovePostingsFromAccounting(*Conexao(), ChaveExportacao(), EstabelecimentoPagar(), tolBVP);
+    AplicaEConfirma({qryBVP});
+    qryVCPUpd->ParamByName(u"Quitado")->SetAsInteger(0);
+    qryVCPUpd->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
+    qryVCPUpd->ParamByName(u"CPG_Codigo")->SetAsString(GetCPG_Codigo());
+    qryVCPUpd->ParamByName(u"VCP_Data")->SetAsDateTime(GetDataVencimento());
+    qryVCPUpd->ParamByName(u"VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
+    qryVCPUpd->ExecSQL();
+    TAuditoriaLight::GeraAuditoria(
+        u"CANCELBVP", u"C", GetCPG_Codigo(), ObservacaoAuditoria(u"C"),
+        {u"VCP_CPG_CODIGO", u"VCP_DATA", u"VCP_SEQUENCIAL", u"SEQUENCIAL", u"OBS do Cancelamento"},
+        {Variant(GetCPG_Codigo()), Variant::FromDate(GetDataVencimento()), Variant(GetSequencialVencimento()),
+         Variant(GetSequencial()), Variant(GetMotivoCancel())});
+  });
 }
 
 // ---- columns

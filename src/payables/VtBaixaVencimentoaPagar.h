@@ -51,7 +51,7 @@ class TdmdVtBaixaVencimentoaPagar : public TRegistroDe<TEntityDataModule, IBaixa
   // postings, reopens the instalment (QUITADO 0) and audits (module "CANCELBVP"), as one unit.
   // "Nenhum registro selecionado para alteração/exclusão." without a current settlement; any
   // failure (the audit row's too) comes back unchanged, nothing of the unit stored, with the
-  // settlement still active.
+  // settlement still active and the module's other pending changes kept.
   void CancelarBaixa(TDateTime aData, const String& aMotivo) override;
   String GetCPG_Codigo() override;
   void SetCPG_Codigo(const String& Value) override;

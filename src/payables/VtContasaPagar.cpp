@@ -408,13 +408,7 @@ void TdmdVtContasaPagar::Delete() {
     throw;
   }
   tributos.reset();
-  // The schema deleted the payable's stored rows. Its unsaved ones, kept while the deletion could
-  // still fail, go now: they would be written under a payable that no longer exists. The children
-  // follow the current record.
-  for (TNqQuery* query : {fVencimentosaPagar->qryVCP, fDespesasaPagar->qryDCP, fDocContasaPagar->qryCPD}) {
-    query->Cancel();
-    query->CancelUpdates();
-  }
+  // The children follow the current record.
   AbreFilhos();
 }
 

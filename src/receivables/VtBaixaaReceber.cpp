@@ -278,21 +278,16 @@ void TdmdVtBaixaaReceber::CancelaBaixa(TDateTime aData, const String& aMotivo, c
   VerificaSelecionado(principal);
   AbreVencimento(ParcelaAtual());
   RemovePostingsFromAccounting(*Conexao(), ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
-  try {
-    ComoUmaUnidade(principal, [&] {
-      ExcluiLancamentos();
-      principal->Edit();
-      GravaData(u"DTCANCEL", aData);
-      GravaTexto(u"OBSCANCEL", aMotivo);
-      principal->Post();
-      AplicaEConfirma({principal});
-      RecalculaQuitado(ParcelaAtual());
-      Audita();
-    });
-  } catch (...) {
-    // The settlement stays active: the module shows it so.
-    principal->Cancel();
-    principal->CancelUpdates();
-    throw;
-  }
+  const auto cancela = [&] {
+    principal->Edit();
+    GravaData(u"DTCANCEL", aData);
+    GravaTexto(u"OBSCANCEL", aMotivo);
+    principal->Post();
+  };
+  AlteraComoUmaUnidade(principal, cancela, [&] {
+    ExcluiLancamentos();
+    AplicaEConfirma({principal});
+    RecalculaQuitado(ParcelaAtual());
+    Audita();
+  });
 }

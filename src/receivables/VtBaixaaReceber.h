@@ -105,7 +105,8 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
   // the paid mark from the active settlements left. Nothing changes on failure.
   void RemoveBaixa(const std::function<void()>& Audita);
   // Removes the exported postings, then, as one unit: the postings and links, DTCANCEL and
-  // OBSCANCEL stored, the paid mark, Audita. The settlement stays active on failure.
+  // OBSCANCEL stored, the paid mark, Audita. On failure the cancellation alone is taken back
+  // (AlteraComoUmaUnidade): the settlement stays active, the module's other pending changes stay.
   void CancelaBaixa(TDateTime aData, const String& aMotivo, const std::function<void()>& Audita);
 
   // The receivable's column read with the instalment ("EST_Codigo", "CRD_Codigo", ...).

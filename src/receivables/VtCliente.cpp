@@ -189,7 +189,7 @@ void TdmdVtCliente::Delete() {
                            .Campo(u"CNPJCPF", GetCNPJCPF())
                            .Linha(u"Excluído através da DARuz.dll")
                            .Texto();
-  ExcluiComoUmaUnidade(qryCLI, {fServicosCliente->qrySCL}, [&] { GravaAuditoria(u"CLI", u"E", codigo, texto); });
+  ExcluiComoUmaUnidade(qryCLI, {}, [&] { GravaAuditoria(u"CLI", u"E", codigo, texto); });
   AbreFilhos();
 }
 

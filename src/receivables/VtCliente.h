@@ -20,9 +20,10 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   // ---- IDBEditActions
   // Always raises: the host saves through Post(CriticaCPFCNPJ).
   void Post() override;
-  // Deletes the current customer, applies the services' cache and audits, as one unit, then opens
-  // the services of the customer now current. Database errors (the audit row's too) come back
-  // unchanged, nothing of the unit stored, and the customer stays current.
+  // Deletes the current customer (its stored services go with it by the schema) and audits, as one
+  // unit; the services' unsaved changes then go, never written, and the services of the customer
+  // now current are opened. Database errors (the audit row's too) come back unchanged, nothing of
+  // the unit stored, and the customer stays current with its services' changes pending.
   void Delete() override;
 
   // ---- ICliente

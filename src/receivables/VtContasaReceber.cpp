@@ -362,15 +362,7 @@ void TdmdVtContasaReceber::Delete() {
                                tolCRE);
 
   ExcluiComoUmaUnidade(qryCRE, {}, [&] { GravaAuditoria(u"CRE", u"E", codigo, texto); });
-  // The schema deleted the receivable's stored rows. Its unsaved ones, kept while the deletion
-  // could still fail, go now: they would be written under a receivable that no longer exists. The
-  // children follow the current record.
-  for (TNqQuery* query : {fServicosaReceber->qrySCR, fServicosaReceber->fComissionadosServicosaReceber->qryCSR, fItensaReceber->qryICR,
-                          fRateiosaReceber->qryRRR, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
-                          fVencimentosCartoesaReceber->qryVCR}) {
-    query->Cancel();
-    query->CancelUpdates();
-  }
+  // The children follow the current record.
   AbreFilhos();
 }
 

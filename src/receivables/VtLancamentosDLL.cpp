@@ -138,7 +138,7 @@ void TdmdVtLancamentos::Delete() {
   const String texto = TextoAuditoria(u"Exclusão de Lançamento a partir da DARuz.dll");
   RemovePostingsFromAccounting(*Conexao(), {Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)}, GetEstabelecimento(),
                                tolLAN);
-  ExcluiComoUmaUnidade(qryLAN, {fRateioLancamentos->qryRDL}, [&] { GravaAuditoria(u"LAN", u"E", codigo, texto, 6); });
+  ExcluiComoUmaUnidade(qryLAN, {}, [&] { GravaAuditoria(u"LAN", u"E", codigo, texto, 6); });
   AbreFilhos();
 }
 

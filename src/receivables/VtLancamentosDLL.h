@@ -32,9 +32,10 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   // Database errors come back reworded by TraduzErroBanco with nothing of the unit stored and
   // the posting in insert or edit state again.
   void Post() override;
-  // Removes the export first (its errors stop the deletion), then deletes the posting (its rows
-  // go with it) and audits as one unit. Database errors come back unchanged, nothing deleted and
-  // the posting current again.
+  // Removes the export first (its errors stop the deletion), then deletes the posting (its stored
+  // rows go with it by the schema) and audits as one unit; the rows' unsaved changes then go,
+  // never written. Database errors come back unchanged, nothing deleted and the posting current
+  // again with its rows' changes pending.
   void Delete() override;
 
   // ---- ILancamentos

@@ -1,8 +1,10 @@
 // Deletions the database refuses beside changes still pending in the same modules, through the
 // public header alone, outside the host's transaction and inside it: the refused deletion alone is
 // taken back (the row is current again, an unsaved insert too), every other pending row stays, and
-// the master's next save stores them all. Each answer of the library is checked against isql-fb on
-// the same database, once the facade has closed it.
+// the master's next save stores them all. A settlement's cancellation the database refuses takes
+// back itself alone the same way. A master's deletion that stands writes none of its child rows
+// still pending. Each answer of the library is checked against isql-fb on the same database, once
+// the facade has closed it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -23,18 +25,22 @@ constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 
 // Beside the host company's rows: supplier 000001, expense classes 4.01 and 4.02, products P1 and
-// P2 (P2 may go negative) and stock centre X; and rules of the database that refuse every deletion
-// of a payable's instalment, expense line or document, of a requisition and of a stock issue, and
-// the audit row of a deleted payable, payment-term instalment, receivable or sales order, or of a
-// deleted instalment titled "RECUSAR".
-const std::string kRefusal = std::string(kHostCompanyRows) +
-                             "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) "
-                             "  values ('01', '000001', 'Grafica Ipe', '11444777000161');"
-                             "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
-                             "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.02', 'Frete', 'S');"
-                             "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 0);"
-                             "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P2', 'Tinta', 1);"
-                             "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Central');"
+// P2 (P2 may go negative) and stock centre X.
+const std::string kRows = std::string(kHostCompanyRows) +
+                          "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) "
+                          "  values ('01', '000001', 'Grafica Ipe', '11444777000161');"
+                          "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
+                          "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.02', 'Frete', 'S');"
+                          "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 0);"
+                          "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P2', 'Tinta', 1);"
+                          "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Central');";
+
+// Those rows, and rules of the database that refuse every deletion of a payable's instalment,
+// expense line or document, of a requisition and of a stock issue, the audit row of a deleted
+// payable, payment-term instalment, receivable, sales order, customer or posting, or of a deleted
+// instalment titled "RECUSAR", the audit row of every settlement's cancellation, and a posting of
+// 7 (a settlement's of 7).
+const std::string kRefusal = kRows +
                              "create exception E_RECUSA 'Recusado pela regra do banco';"
                              "set term ^ ;"
                              "create trigger VCP_RECUSA for VCP before delete as begin exception E_RECUSA; end^"
@@ -42,9 +48,12 @@ const std::string kRefusal = std::string(kHostCompanyRows) +
                              "create trigger CPD_RECUSA for CPD before delete as begin exception E_RECUSA; end^"
                              "create trigger RIT_RECUSA for RIT before delete as begin exception E_RECUSA; end^"
                              "create trigger SIT_RECUSA for SIT before delete as begin exception E_RECUSA; end^"
+                             "create trigger LAN_RECUSA for LAN before insert as begin "
+                             "  if (new.VALOR = 7) then exception E_RECUSA; end^"
                              "create trigger AUD_RECUSA for AUD before insert as begin "
-                             "  if (new.OPERACAO = 'E' and (new.MODULO in ('CPG', 'PPP', 'CRE', 'PEV') or "
-                             "      (new.MODULO = 'VCP' and new.DADOS containing 'NUMTIT=RECUSAR'))) then "
+                             "  if ((new.OPERACAO = 'E' and (new.MODULO in ('CPG', 'PPP', 'CRE', 'PEV', 'CLI', 'LAN') or "
+                             "      (new.MODULO = 'VCP' and new.DADOS containing 'NUMTIT=RECUSAR'))) or "
+                             "      new.MODULO in ('CANCELBVD', 'CANCELBVH', 'CANCELBVC', 'CANCELBVP')) then "
                              "    exception E_RECUSA; "
                              "end^"
                              "set term ; ^";
@@ -435,6 +444,71 @@ const std::vector<Master>& Masters() {
                               s->Post();
                             }};
        }},
+      {"a customer", "CLI", "NOME", "SCL", "CLI_CODIGO", "SEQUENCIAL",
+       [](daruz::IFinanceiro& f) {
+         IPtr<daruz::ICliente> c = f.GetCliente();
+         IPtr<daruz::IServicosCliente> services = c->GetServicosCliente();
+         // A service numbered Value.
+         auto add = [services](double value) {
+           services->Append();
+           services->SetServico(u"0001");
+           services->SetModalidade(u"01");
+           services->SetEstabelecimento(u"01");
+           services->SetSequencial(static_cast<std::int32_t>(value));
+           services->Post();
+         };
+         return MasterSteps{[c, add](const std::u16string& tag) {
+                              c->Append();
+                              c->SetNome(tag);
+                              c->SetCNPJCPF(u"11222333000181");
+                              add(1);
+                              c->Post(false);
+                            },
+                            add, [c] { return c->GetCodigo(); },
+                            [services] {
+                              return Listed<daruz::IServicosCliente>(*services,
+                                                                     [](auto& m) { return m.GetSequencial(); });
+                            },
+                            [c] { c->Delete(); },
+                            [c] {
+                              c->Edit();
+                              c->Post(false);
+                            }};
+       }},
+      {"a posting", "LAN", "CON_CODIGO", "RDL", "LAN_CODIGO", "VALOR",
+       [](daruz::IFinanceiro& f) {
+         IPtr<daruz::ILancamentos> l = f.GetLancamento();
+         IPtr<daruz::IRateioLancamentos> shares = l->GetRateioLancamentos();
+         auto add = [shares](double value) {
+           shares->Append();
+           shares->SetEstabelecimento(u"01");
+           shares->SetCentroResultados(u"01");
+           shares->SetReceitaDespesa(u"4.01");
+           shares->SetNatureza(u"E");
+           shares->SetValor(value);
+           shares->Post();
+         };
+         // Tagged in its account; its value is its shares' (a value of 0 takes their balance).
+         return MasterSteps{[l, add](const std::u16string& tag) {
+                              l->Append();
+                              l->SetEstabelecimento(u"01");
+                              l->SetConta(tag);
+                              l->SetData(kMarch2024);
+                              l->SetNatureza(u"E");
+                              add(1);
+                              l->Post();
+                            },
+                            add, [l] { return l->GetCodigo(); },
+                            [shares] {
+                              return Listed<daruz::IRateioLancamentos>(*shares, [](auto& m) { return m.GetValor(); });
+                            },
+                            [l] { l->Delete(); },
+                            [l] {
+                              l->Edit();
+                              l->SetValor(0);
+                              l->Post();
+                            }};
+       }},
   };
   return masters;
 }
@@ -459,6 +533,163 @@ HostRow MasterRow(const Master& master, bool transaction) {
           "1 2"};
 }
 
+// A master whose record is stored with one child row is deleted with a second child row pending:
+// the deletion stands (the schema takes the stored row), the child module lists no row, and
+// neither row is stored.
+HostRow StandingMasterRow(const Master& master, bool transaction) {
+  const std::string tag = std::string(master.table) + (transaction ? "-2" : "-1");
+  auto host = [keep = master.keep, tag, transaction](daruz::IFinanceiro& f) {
+    const MasterSteps m = keep(f);
+    m.store(daruz::FromUtf8(tag));
+    if (transaction) f.StartTransaction();
+    m.add(2);
+    std::string answer = Saved(m.erase);
+    answer += ", listed '" + m.listed() + "'";
+    if (transaction) f.Commit();
+    return answer;
+  };
+  return {master.name + std::string(transaction ? ", in the host's transaction" : ""), host, "saved, listed ''",
+          "select (select count(*) from " + master.table + " where " + master.tagColumn + " = '" + tag +
+              "') || ' ' || (select count(*) from " + master.childTable + ") from rdb$database",
+          "0 0"};
+}
+
+// A settlement module as a host keeps it.
+struct SettlementSteps {
+  // Appends and posts a settlement of Value of instalment 1 of the debt the module was kept for.
+  std::function<void(double Value)> settle;
+  // Finds the settlement of instalment 1 numbered 1.
+  std::function<void()> findFirst;
+  // Cancels the current settlement.
+  std::function<void()> cancel;
+  // The current settlement's value and cancellation date.
+  std::function<double()> value;
+  std::function<daruz::TDateTime()> cancelled;
+};
+
+struct Settlement {
+  const char* name;
+  // The settlement table and its column of the debt's code; the instalment table and its column
+  // of the debt's code.
+  std::string table, debtColumn, instalmentTable, instalmentDebtColumn;
+  // Whether a settlement whose Post is refused after its row was written stays in the module as a
+  // pending row: the receivables' do; the payables' Post writes its settlement by statement and
+  // keeps none.
+  bool keepsRefused;
+  SettlementSteps (*keep)(daruz::IFinanceiro&, const std::u16string& Debt);
+};
+
+template <class Module>
+SettlementSteps ReceivableSettlement(IPtr<Module> s, const std::u16string& debt) {
+  s->SetLAN_ContaFinanceira(u"CX");
+  return {[s, debt](double value) {
+            s->Append();
+            s->SetCRE_Codigo(debt);
+            s->SetSequencialVencimento(1);
+            s->SetData(kApril2024 + 14);
+            s->SetValor(value);
+            s->Post();
+          },
+          [s, debt] { s->Find(debt, 1, 1); },
+          [s] { s->CancelarBaixa(kApril2024 + 20, u"Estorno"); }, [s] { return s->GetValor(); },
+          [s] { return s->GetDtCancel(); }};
+}
+
+const std::vector<Settlement>& Settlements() {
+  static const std::vector<Settlement> settlements = {
+      {"a plain settlement", "BVD", "VDR_CRE_CODIGO", "VDR", "CRE_CODIGO", true,
+       [](daruz::IFinanceiro& f, const std::u16string& debt) {
+         return ReceivableSettlement(f.GetBaixaVencimentoaReceber(), debt);
+       }},
+      {"a cheque settlement", "BVH", "VHR_CRE_CODIGO", "VHR", "CRE_CODIGO", true,
+       [](daruz::IFinanceiro& f, const std::u16string& debt) {
+         return ReceivableSettlement(f.GetBaixaVencimentoChequeaReceber(), debt);
+       }},
+      {"a card settlement", "BVC", "VCR_CRE_CODIGO", "VCR", "CRE_CODIGO", true,
+       [](daruz::IFinanceiro& f, const std::u16string& debt) {
+         return ReceivableSettlement(f.GetBaixaVencimentoCartaoaReceber(), debt);
+       }},
+      {"a payable's settlement", "BVP", "VCP_CPG_CODIGO", "VCP", "CPG_CODIGO", false,
+       [](daruz::IFinanceiro& f, const std::u16string& debt) {
+         IPtr<daruz::IBaixaVencimentoaPagar> s = f.GetBaixaVencimentoaPagar();
+         s->SetLAN_ContaFinanceira(u"CX");
+         return SettlementSteps{[s, debt](double value) {
+                                  s->Append();
+                                  s->SetCPG_Codigo(debt);
+                                  s->SetDataVencimento(kApril2024);
+                                  s->SetSequencialVencimento(1);
+                                  s->SetData(kApril2024 + 14);
+                                  s->SetValor(value);
+                                  s->Post();
+                                },
+                                [s, debt] { s->Find(debt, 1, kApril2024, 1); },
+                                [s] { s->CancelarBaixa(kApril2024 + 20, u"Estorno"); },
+                                [s] { return s->GetValor(); }, [s] { return s->GetDtCancel(); }};
+       }},
+  };
+  return settlements;
+}
+
+// Receivables C1 and C2 (class 3.02, result centre 01) with a plain, a cheque and a card
+// instalment of 100 each, and payables P1 and P2 (class 4.01, result centre 01) with an
+// instalment of 100 due 01/04/2024.
+const std::string kDebts = [] {
+  std::string rows;
+  for (const char* n : {"1", "2"}) {
+    const std::string c = std::string("'C") + n + "'";
+    const std::string p = std::string("'P") + n + "'";
+    rows += "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, CRD_CODIGO, CRS_CODIGO, VALOR) "
+            "  values ('01', " + c + ", '01', '000001', '3.02', '01', 100);";
+    for (const char* table : {"VDR", "VHR", "VCR"})
+      rows += std::string("insert into ") + table + " (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, VALOR, QUITADO) "
+              "  values ('01', " + c + ", 1, 100, 0);";
+    rows += "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, CRD_CODIGO, CRS_CODIGO, VALOR, VALORBRUTO, EXPORTAXW) "
+            "  values ('01', " + p + ", '01', '4.01', '01', 100, 100, 0);"
+            "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) "
+            "  values ('01', " + p + ", '2024-04-01', 1, 100, 0);";
+  }
+  return rows;
+}();
+
+// "active" or "cancelled", as the module shows the current settlement.
+std::string State(daruz::TDateTime cancelled) { return cancelled == 0 ? "active" : "cancelled"; }
+
+// A settlement of 40 is stored. A receivable's settlement of 7, refused at its posting, stays in the
+// module, pending and current; its cancellation, refused at its audit row, leaves it so (not the
+// stored one current). The first settlement, found, is current and active after its cancellation is
+// refused. A settlement of 60 then settles the instalment: the first is still active, and nothing
+// of either cancellation, nor of the settlement of 7, is stored.
+HostRow SettlementRow(const Settlement& settlement, bool transaction) {
+  const std::u16string debt = std::u16string(settlement.table == "BVP" ? u"P" : u"C") + (transaction ? u"2" : u"1");
+  auto host = [keep = settlement.keep, keepsRefused = settlement.keepsRefused, debt,
+               transaction](daruz::IFinanceiro& f) {
+    const SettlementSteps s = keep(f, debt);
+    if (transaction) f.StartTransaction();
+    const auto current = [&s] { return ", current " + Number(s.value()) + " " + State(s.cancelled()); };
+    std::string answer = Refused([&] { s.settle(40); });
+    if (keepsRefused) {
+      answer += ", " + Refused([&] { s.settle(7); });
+      answer += ", " + Refused(s.cancel) + current();
+    }
+    s.findFirst();
+    answer += ", " + Refused(s.cancel) + current();
+    answer += ", " + Refused([&] { s.settle(60); });
+    if (transaction) f.Commit();
+    return answer;
+  };
+  const std::string code = "'" + U8(debt) + "'";
+  return {settlement.name + std::string(transaction ? ", in the host's transaction" : ""), host,
+          settlement.keepsRefused
+              ? "done, refused, refused, current 7 active, refused, current 40 active, done"
+              : "done, refused, current 40 active, done",
+          "select (select list(T, ' ') from (select SEQUENCIAL || ':' || cast(VALOR as integer) || ':' || "
+          "trim(iif(DTCANCEL is null, 'active', 'cancelled')) as T from " + settlement.table + " where " +
+              settlement.debtColumn + " = " + code + " order by SEQUENCIAL)) || ', paid ' || (select QUITADO from " +
+              settlement.instalmentTable + " where " + settlement.instalmentDebtColumn + " = " + code +
+              ") from rdb$database",
+          "1:40:active 2:60:active, paid 1"};
+}
+
 class RefusedDeletionHost : public LoadedLibraryTest {};
 
 TEST_F(RefusedDeletionHost, ARefusedDeletionTakesBackItselfAloneAndThePendingRowsAreSavedAfter) {
@@ -472,6 +703,26 @@ TEST_F(RefusedDeletionHost, ARefusedDeletionTakesBackItselfAloneAndThePendingRow
     rows.push_back(SalesOrderRow(transaction));
     for (const Master& master : Masters()) rows.push_back(MasterRow(master, transaction));
   }
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+  database.Detach();
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+}
+
+TEST_F(RefusedDeletionHost, ARefusedCancellationOfASettlementTakesBackItselfAlone) {
+  EmbeddedDatabase database(SchemaScripts() + kRefusal + kDebts);
+  std::vector<HostRow> rows;
+  for (const bool transaction : {false, true})
+    for (const Settlement& settlement : Settlements()) rows.push_back(SettlementRow(settlement, transaction));
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+  database.Detach();
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+}
+
+TEST_F(RefusedDeletionHost, AMastersDeletionThatStandsWritesNoneOfItsPendingChildRows) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  std::vector<HostRow> rows;
+  for (const bool transaction : {false, true})
+    for (const Master& master : Masters()) rows.push_back(StandingMasterRow(master, transaction));
   const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
   database.Detach();
   ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
