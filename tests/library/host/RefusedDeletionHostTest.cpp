@@ -665,14 +665,18 @@ HostRow SettlementRow(const Settlement& settlement, bool transaction) {
                transaction](daruz::IFinanceiro& f) {
     const SettlementSteps s = keep(f, debt);
     if (transaction) f.StartTransaction();
-    const auto current = [&s] { return ", current " + Number(s.value()) + " " + State(s.cancelled()); };
+    // Each step in a statement of its own: the operands of one "+" may run in any order.
+    const auto cancelled = [&s] {
+      std::string step = ", " + Refused(s.cancel);
+      return step + ", current " + Number(s.value()) + " " + State(s.cancelled());
+    };
     std::string answer = Refused([&] { s.settle(40); });
     if (keepsRefused) {
       answer += ", " + Refused([&] { s.settle(7); });
-      answer += ", " + Refused(s.cancel) + current();
+      answer += cancelled();
     }
     s.findFirst();
-    answer += ", " + Refused(s.cancel) + current();
+    answer += cancelled();
     answer += ", " + Refused([&] { s.settle(60); });
     if (transaction) f.Commit();
     return answer;
