@@ -215,7 +215,8 @@ std::vector<HostRow> Rows() {
          m->SetCodigo(u"12345 ");
          m->SetNome(u"Cinco");
          m->SetCNPJCPF(u"06990590000123");
-         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); }) + "|" + U8(m->GetCodigo());
+         const std::string saved = Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+         return saved + "|" + U8(m->GetCodigo());
        },
        "saved|012345", "select 'saved|' || CODIGO from CLI where NOME = 'Cinco'", "saved|012345"},
       {"item code 2 and a blank",
@@ -224,7 +225,8 @@ std::vector<HostRow> Rows() {
          m->Append();
          m->SetCodigo(u"2 ");
          m->SetNome(u"Dois");
-         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); }) + "|" + U8(m->GetCodigo());
+         const std::string saved = Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+         return saved + "|" + U8(m->GetCodigo());
        },
        "saved|0000000002", "select 'saved|' || CODIGO from PRO where NOME = 'Dois'", "saved|0000000002"},
       {"supplier code 4 and a blank",
@@ -233,7 +235,8 @@ std::vector<HostRow> Rows() {
          m->Append();
          m->SetCodigo(u"4 ");
          m->SetNome(u"Quatro");
-         return Refusal([&] { m->Post(); }, [&] { m->Cancel(); }) + "|" + U8(m->GetCodigo());
+         const std::string saved = Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+         return saved + "|" + U8(m->GetCodigo());
        },
        "saved|000004", "select 'saved|' || CODIGO from FRN where NOME = 'Quatro'", "saved|000004"},
   };
