@@ -163,7 +163,7 @@ TEST_F(VencimentosaReceber, RemovingAllSettlementsDeletesThemAndTheirPostingsAnd
   EXPECT_EQ(Current(u"select count(*) from ORL"), u"3");  // the links stay
   EXPECT_TRUE(instalments_->ExluirTodasBaixas());  // nothing left to remove
 
-  instalments_->Find(u"none", 1);
+  receivable_->Find(u"none");
   EXPECT_EQ(Failure([&] { instalments_->ExluirTodasBaixas(); }),
             u"Nenhum registro selecionado para alteração/exclusão.");
 }
