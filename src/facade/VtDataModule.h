@@ -155,10 +155,9 @@ class TEntityDataModule : public TComponent {
   // what a child's pending changes refuse (a module the facade hands out alone names the table
   // TabelaDoMestre gives).
   [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
-  // A child's rows read again over its master's current record, whatever it held (its Open as the
-  // module's Part gives it): what the master's own reopen runs (AbreFilhos), and the child's Open
-  // when nothing is pending. A child module overrides it; a record module has none to read
-  // (false).
+  // A child's rows read again over its master's current record, whatever it held: what the
+  // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending. A child
+  // module overrides it; a record module has none to read (false).
   virtual bool LeLinhasDoMestre() { return false; }
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
@@ -298,7 +297,7 @@ class TEntityDataModule : public TComponent {
 
   // ---- a child's finds
   // A child handed out by its master (owned by it); a child the facade hands out alone has none
-  // and finds and opens as its Part says.
+  // and finds and opens by the arguments it is given.
   bool PossuiMestre() const noexcept { return fMestre != nullptr; }
   // The host's Open of a child. Handed out by its master, the child holds the rows its master's
   // Post stores: while any of them is pending (AlteracoesPendentes) it keeps them and answers
@@ -310,7 +309,7 @@ class TEntityDataModule : public TComponent {
   // code among them as the child compares it). Handed out by its master: the cursor goes to the
   // row among those the child holds (the master's current record's, pending changes included),
   // and the answer is whether there is one; a key of another record finds none and reads nothing.
-  // Alone: Seleciona, the Part's Find.
+  // Alone: Seleciona, the selection by the arguments.
   bool AchaNasLinhas(std::initializer_list<TChavePai> Linha, const std::function<bool()>& Seleciona);
   // A host's selection that reads the child's rows again by other than one row's every key (a
   // Find of a set, FindByValue): handed out by its master, refused while changes are pending
