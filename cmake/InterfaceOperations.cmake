@@ -3,9 +3,8 @@
 #   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|calls -DOUTPUT=<file> -P InterfaceOperations.cmake
 # KIND checks: TEntradasVerificadas<I, M>, the module class M with every operation of I and of
 #   its bases (but QueryInterface, AddRef and Release) holding what M's Entrada answers while
-#   M's own operation runs, told the kind of the operation: Gravacao for Post and Delete,
-#   Movimento for First, Last, Prior, Next, Append, Edit and an instalment's CancelarVencimento
-#   (M::TOperacao).
+#   M's own operation runs, told the kind of the operation (M::TOperacao) that the table of
+#   kinds below gives its name.
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
 #   visit(name, get) each operation without arguments that answers an interface.
@@ -19,6 +18,54 @@ foreach(required HEADER KIND OUTPUT)
     message(FATAL_ERROR "InterfaceOperations.cmake needs -D${required}=...")
   endif()
 endforeach()
+
+# The kind of every operation (TEntityDataModule::TOperacao), by its name in any interface:
+# getters and setters by their prefix, every other name listed once. An operation of the header
+# that no rule names stops the build: a new operation gets its kind here, never one by default.
+set(kind_prefixes_Consulta Get get Set)
+# Reads and the writes an operation makes at once on its own.
+set(kinds_Consulta
+  AlteraVencimentoDiversoEmAberto AutorizaCPGRetroativos AutorizaPagamento Bof Cancel
+  CancelaVencimentosDiversosEmAberto CancelamentoTodosServicosAtivos CancelarBaixa Close Commit
+  DesautorizaPagamento EncontraUsuario Eof ExisteBaixas ExluirTodasBaixas IsOpen RenegociarCRE
+  ReplicaPedidoDeVenda Rollback StartTransaction UtilizaAutorizacaoPagamento ValorEmAberto
+  VencimentoAutorizado VencimentosBoletosEmAberto VencimentosEmAberto VencimentosGeral)
+# Leave the current row or take it up.
+set(kinds_Movimento Append CancelarVencimento Edit First Last Next Prior)
+# Select rows: a child's leave its current row for another.
+set(kinds_Selecao Find FindByValue FindCODUTILIZADOESTFISCAL FindCodigo FindContasaPagarEmAberto
+  FindIdentificador FindNome FindRequisicoes Open)
+# Store the record.
+set(kinds_Gravacao Delete Post)
+# A child's confirmation of its cache, which its master's Post makes.
+set(kinds_Aplicacao ApplyUpdatesICR ApplyUpdatesIDF ApplyUpdatesIDI ApplyUpdatesIEN ApplyUpdatesIRE
+  ApplyUpdatesISI ApplyUpdatesITE ApplyUpdatesRRR ApplyUpdatesSCR)
+set(operation_kinds Consulta Movimento Selecao Gravacao Aplicacao)
+
+# The kind of the operation Name into Out; a name no rule or more than one list names stops.
+function(kind_of name out)
+  set(found "")
+  foreach(kind IN LISTS operation_kinds)
+    if(name IN_LIST kinds_${kind})
+      list(APPEND found ${kind})
+    endif()
+  endforeach()
+  if(found STREQUAL "")
+    foreach(kind IN LISTS operation_kinds)
+      foreach(prefix IN LISTS kind_prefixes_${kind})
+        if(name MATCHES "^${prefix}[A-Z_]")
+          list(APPEND found ${kind})
+        endif()
+      endforeach()
+    endforeach()
+  endif()
+  list(LENGTH found count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "${HEADER}: the operation ${name} has ${count} kinds (${found}) in "
+                        "cmake/InterfaceOperations.cmake; give it one")
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
 
 file(STRINGS "${HEADER}" lines)
 
@@ -76,6 +123,7 @@ foreach(line IN LISTS lines)
     endforeach()
   endif()
   string(MAKE_C_IDENTIFIER "${current}__${name}__${types}" id)
+  kind_of("${name}" kind_${id})
   set(result_${id} "${result}")
   set(name_${id} "${name}")
   set(types_${id} "${types}")
@@ -120,8 +168,8 @@ set(text "#pragma once\n// Written by cmake/InterfaceOperations.cmake from inclu
 if(KIND STREQUAL "checks")
   string(APPEND text
     "// TEntradasVerificadas<I, M>: the module class M, which implements I, with every operation of I\n"
-    "// and of its bases but QueryInterface, AddRef and Release holding M's Entrada (told a Post or a\n"
-    "// Delete, and a move, Append or Edit) while M's own operation runs.\n"
+    "// and of its bases but QueryInterface, AddRef and Release holding M's Entrada (told the\n"
+    "// operation's kind) while M's own operation runs.\n"
     "#include \"daruz/IntfFinanceiro.h\"\n\n"
     "template <class Interface, class Modulo>\nclass TEntradasVerificadas;\n")
   foreach(interface IN LISTS interfaces)
@@ -139,10 +187,8 @@ if(KIND STREQUAL "checks")
       list(JOIN passed ", " passed)
       qualified("${result_${id}}" result)
       set(kind "")
-      if(name_${id} MATCHES "^(Post|Delete)$")
-        set(kind "M::TOperacao::Gravacao, u\"${name_${id}}\"")
-      elseif(name_${id} MATCHES "^(First|Last|Prior|Next|Append|Edit|CancelarVencimento)$")
-        set(kind "M::TOperacao::Movimento, u\"${name_${id}}\"")
+      if(NOT kind_${id} STREQUAL "Consulta")
+        set(kind "M::TOperacao::${kind_${id}}, u\"${name_${id}}\"")
       endif()
       string(APPEND text "  ${result} ${name_${id}}(${declared}) override { const auto entrada = this->Entrada(${kind}); "
                          "return M::${name_${id}}(${passed}); }\n")

@@ -283,8 +283,9 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // module is in insert or edit state, the master's Post and Delete raise EExpected "Há uma linha de
 // <the description of the child's table> não gravada: grave-a (Post) ou cancele-a (Cancel)
 // antes.|<module, table, state>" and change nothing, and so do that child's First, Last, Prior,
-// Next, Append and Edit (an instalment's CancelarVencimento too); a row of a child's own child (a
-// service's commission) refuses the same, and that child's Post and Delete too. Cancel of a record
+// Next, Append, Edit, Find and Open (an instalment's CancelarVencimento too, and its
+// ApplyUpdates<table>); a row of a child's own child (a service's commission) refuses the same,
+// and that child's Post and Delete too. Cancel of a record
 // leaves the module as if the record had never been appended, its child rows (an invoice's lines,
 // an order's items) included; Cancel of a child row gives up that row alone. Append gives up a
 // record left unsaved the same way. A code drawn within a save that the host rolls back, or within
@@ -317,7 +318,8 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 // Entity interfaces. Each declares its own operations after its base's, in slot order.
 // - Open of a record selects nothing (ready for Append); Open of a child selects the rows of
 //   its master's current record and answers whether there are any. Find and its kin select by
-//   their arguments and answer whether a row was found.
+//   their arguments and answer whether a row was found, but for a child handed out by its
+//   master (below).
 // - A getter reads one column of the current row (null reads as "" or 0); a setter writes it and
 //   needs the record in insert or edit state. Where the name does not say which column, a
 //   comment does.
@@ -325,7 +327,24 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   saves: its rows reach the database with the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
 //   Delete leave it over the record then current, so an edit through it reaches that record
-//   alone.
+//   alone. Its own Find and Open never give up a row pending for the master's Post (inserted,
+//   changed or deleted in it, or in its own child): a Find given every key of one row goes to
+//   that row among those it holds and answers whether there is one, and a key of another record
+//   answers false and reads nothing (read another record through the master's Find, or through a
+//   child the facade hands out alone); a Find that selects a set (an apportionment's with a code
+//   left empty, a requisition item's) and a payable instalment's FindByValue read again within
+//   the master's current record, and while rows are pending raise EExpected "As linhas de <the
+//   description of the child's table> são gravadas pelo Post de <the description of the master's
+//   table>: grave-o ou cancele-o antes.|..."; Open reads the master's current rows again while
+//   none is pending, and else keeps them and answers whether it holds one (rows deleted not
+//   counted), on the first. While a row of it is in insert or edit state, its Find and Open are
+//   refused as its moves are (see IDBEditActions). A child the facade hands out alone
+//   (GetItensSaida, GetVencimentosaPagar, ...) finds and opens by its arguments.
+// - The ApplyUpdates<table> of a child is the confirmation of its rows that its master's Post
+//   makes itself: a host's call is refused as a move while a row of it is in insert or edit
+//   state, and with that EExpected while any change of it is pending (on a child the facade hands
+//   out alone it names the master's table; no Post stores such a child's rows), nothing dropped
+//   or written; with nothing pending it does nothing.
 
 // ---- Receivables, settlements, postings, customers and collection agents.
 
@@ -430,6 +449,8 @@ class DARUZ_PUBLIC IContasaReceber : public IDBEditActions {
 class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{1E58976D-0E8E-4373-BBF3-D51CC328A3A7}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Open() = 0;
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   // Cancels the current instalment and writes the pending instalment changes at once; when that
@@ -474,6 +495,8 @@ class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
 class DARUZ_PUBLIC IVencimentosChequesaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{2B5857CD-E3EE-4DA1-8C87-0BC53DB16161}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // Cancels the current instalment and writes the pending instalment changes at once; when that
@@ -514,6 +537,8 @@ class DARUZ_PUBLIC IVencimentosChequesaReceber : public IDBEditAndNavigateAction
 class DARUZ_PUBLIC IVencimentosCartoesaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{EC9A4EDF-BFDE-4B8F-8B33-127D15F4FE6B}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // Cancels the current instalment and writes the pending instalment changes at once; when that
@@ -545,6 +570,8 @@ class DARUZ_PUBLIC IVencimentosCartoesaReceber : public IDBEditAndNavigateAction
 class DARUZ_PUBLIC IComissionadosServicosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{832C9750-95F8-427B-A19E-247521979B37}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial, const String& VRP_Codigo,
                     std::int32_t Sequencial) = 0;
   // The commissions of the service module's current row.
@@ -567,8 +594,10 @@ class DARUZ_PUBLIC IComissionadosServicosaReceber : public IDBEditAndNavigateAct
 class DARUZ_PUBLIC IServicosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FF652AFD-2181-4420-945F-7BE5E87ED461}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
-  // Also opens the commissions of the first row.
+  // Reading the rows again, also opens the commissions of the first row.
   virtual bool Open() = 0;
   // CRE_CODIGO
   virtual String GetCodigo() = 0;
@@ -586,7 +615,8 @@ class DARUZ_PUBLIC IServicosaReceber : public IDBEditAndNavigateActions {
   // Moving the service rows does not reopen it: call its Open for the row wanted.
   virtual IPtr<IComissionadosServicosaReceber> GetComissionadosServicosaReceber() = 0;
   // The receivable's Post calls it after applying the service rows: clears their cache and
-  // writes the commissions.
+  // writes the commissions. A host's call is refused while a service or commission row is
+  // unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesSCR() = 0;
   virtual double GetDescontoIncondicional() = 0;
   virtual void SetDescontoIncondicional(double Value) = 0;
@@ -598,6 +628,8 @@ class DARUZ_PUBLIC IServicosaReceber : public IDBEditAndNavigateActions {
 class DARUZ_PUBLIC IItensaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{62EF9A1B-15A3-4349-BDF7-93972223538F}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // CRE_CODIGO
@@ -618,7 +650,8 @@ class DARUZ_PUBLIC IItensaReceber : public IDBEditAndNavigateActions {
   virtual void SetSTA_Codigo(const String& Value) = 0;
   virtual String GetSTB_Codigo() = 0;
   virtual void SetSTB_Codigo(const String& Value) = 0;
-  // Clears the cache after the receivable's Post has applied it.
+  // Clears the cache after the receivable's Post has applied it. A host's call is refused while a
+  // row is unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesICR() = 0;
 };
 
@@ -626,6 +659,8 @@ class DARUZ_PUBLIC IItensaReceber : public IDBEditAndNavigateActions {
 class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FAD9FBEC-5683-4648-B6B2-DA9426965D72}");
+  // Find and Open work among the rows held for the receivable's Post (see the entity
+  // interfaces' notes); a Find with a code left empty selects a set of the receivable's rows.
   virtual bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) = 0;
   virtual bool Open() = 0;
   // CRE_CODIGO
@@ -644,7 +679,8 @@ class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
   virtual void SetObservacao(const String& Value) = 0;
   virtual double GetValor() = 0;
   virtual void SetValor(double Value) = 0;
-  // Clears the cache after the receivable's Post has applied it.
+  // Clears the cache after the receivable's Post has applied it. A host's call is refused while a
+  // row is unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesRRR() = 0;
 };
 
@@ -912,6 +948,8 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
 class DARUZ_PUBLIC IServicosCliente : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{340E99A9-7853-42A4-8D9A-5A94E4E6B308}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& Codigo, const String& SER_Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // The next line number for the customer.
@@ -1016,6 +1054,8 @@ class DARUZ_PUBLIC ILancamentos : public IDBEditActions {
 class DARUZ_PUBLIC IRateioLancamentos : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{E797B3AE-8A3C-45FE-8A75-6E8421BCA76C}");
+  // Find and Open: the master's child works among the rows held for the master's Post (see the
+  // entity interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // LAN_CODIGO
@@ -1139,8 +1179,12 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
 class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
+  // Find, FindByValue and Open: the payable's child works among the rows held for the payable's
+  // Post, FindByValue answering for the current payable (see the entity interfaces' notes);
+  // the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) = 0;
-  // Whether the supplier has an instalment of that due date and value; keeps no row selected.
+  // Whether the supplier has an instalment of that due date and value; keeps no row selected (the
+  // payable's child lists the payable's rows again).
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
   // Cancels the current instalment and writes the pending instalment changes at once; when that
@@ -1181,6 +1225,8 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
 class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C7497A82-545D-49E0-A7B6-002CB9DFFC55}");
+  // Find and Open: the master's child works among the rows held for the master's Post (see the
+  // entity interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
                     const String& CentroResultados) = 0;
   virtual bool Open() = 0;
@@ -1205,6 +1251,8 @@ class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
 class DARUZ_PUBLIC IDocContasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{F262C71B-0E26-4862-A99D-B55FC51D2548}");
+  // Find and Open: the master's child works among the rows held for the master's Post (see the
+  // entity interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Seq) = 0;
   virtual bool Open() = 0;
   // CPG_Codigo
@@ -1310,6 +1358,8 @@ class DARUZ_PUBLIC ISaidas : public IDBEditActions {
 class DARUZ_PUBLIC IItensSaida : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{7222018E-1139-4940-90FC-AD3DC525A32F}");
+  // Find and Open: the master's child works among the rows held for the master's Post (see the
+  // entity interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // SIT_CODIGO
@@ -1324,7 +1374,8 @@ class DARUZ_PUBLIC IItensSaida : public IDBEditAndNavigateActions {
   virtual void SetQuantidade(double Value) = 0;
   virtual std::int32_t GetLOT_Sequencial() = 0;
   virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
-  // Clears the cache without writing it.
+  // Clears the cache without writing it, after the master's Post has written it. A host's call is
+  // refused while a row is unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesISI() = 0;
 };
 
@@ -1361,6 +1412,8 @@ class DARUZ_PUBLIC ITransferenciaEstoque : public IDBEditActions {
 class DARUZ_PUBLIC IItensTransferenciaEstoque : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{E8A8817A-55F5-434E-93B0-6E5F11D98CED}");
+  // Find and Open: the master's child works among the rows held for the master's Post (see the
+  // entity interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // TES_CODIGO
@@ -1374,7 +1427,8 @@ class DARUZ_PUBLIC IItensTransferenciaEstoque : public IDBEditAndNavigateActions
   virtual void SetQuantidade(double Value) = 0;
   virtual std::int32_t GetLOT_Sequencial() = 0;
   virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
-  // Clears the cache without writing it.
+  // Clears the cache without writing it, after the master's Post has written it. A host's call is
+  // refused while a row is unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesITE() = 0;
 };
 
@@ -1427,6 +1481,8 @@ class DARUZ_PUBLIC IEntradas : public IDBEditActions {
 class DARUZ_PUBLIC IItensEntrada : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{B50B25EA-CFC6-4B4E-AEF3-A67386471D76}");
+  // Find and Open: the master's child works among the rows held for the master's Post (see the
+  // entity interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // ENT_CODIGO
@@ -1472,7 +1528,8 @@ class DARUZ_PUBLIC IItensEntrada : public IDBEditAndNavigateActions {
   virtual double GetDesconto() = 0;
   virtual void SetValor(double Value) = 0;
   virtual double GetValor() = 0;
-  // Clears the cache without writing it.
+  // Clears the cache without writing it, after the master's Post has written it. A host's call is
+  // refused while a row is unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesIEN() = 0;
 };
 
@@ -1511,6 +1568,8 @@ class DARUZ_PUBLIC IDevolucoesEntrada : public IDBEditActions {
 class DARUZ_PUBLIC IItensDevolucoesEntrada : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{BA25DAF1-9BA3-4715-84AF-8CB0C21AEA90}");
+  // Find and Open: the master's child works among the rows held for the master's Post (see the
+  // entity interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // DIF_CODIGO
@@ -1525,7 +1584,8 @@ class DARUZ_PUBLIC IItensDevolucoesEntrada : public IDBEditAndNavigateActions {
   virtual void SetQuantidade(double Value) = 0;
   virtual std::int32_t GetLOT_Sequencial() = 0;
   virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
-  // Clears the cache without writing it.
+  // Clears the cache without writing it, after the master's Post has written it. A host's call is
+  // refused while a row is unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesIDF() = 0;
 };
 
@@ -1568,6 +1628,8 @@ class DARUZ_PUBLIC IDevolucoesSaida : public IDBEditActions {
 class DARUZ_PUBLIC IItensDevolucoesSaida : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FDBDD4C4-12D1-4116-B363-4CDDD229C9C7}");
+  // Find and Open: the master's child works among the rows held for the master's Post (see the
+  // entity interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // DIC_CODIGO
@@ -1582,7 +1644,8 @@ class DARUZ_PUBLIC IItensDevolucoesSaida : public IDBEditAndNavigateActions {
   virtual void SetQuantidade(double Value) = 0;
   virtual std::int32_t GetLOT_Sequencial() = 0;
   virtual void SetLOT_Sequencial(std::int32_t Value) = 0;
-  // Clears the cache without writing it.
+  // Clears the cache without writing it, after the master's Post has written it. A host's call is
+  // refused while a row is unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesIDI() = 0;
 };
 
@@ -1630,6 +1693,9 @@ class DARUZ_PUBLIC IRequisicoes : public IDBEditAndNavigateActions {
 class DARUZ_PUBLIC IItensRequisicao : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4153501E-5361-42F3-AE56-60738BF6F1C3}");
+  // Find and Open: the requisition's child works among the rows held for its Post, Find (whose
+  // Sequencial the database compares) selecting a set of them (see the entity interfaces'
+  // notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   // RIT_CODIGO
@@ -1642,7 +1708,8 @@ class DARUZ_PUBLIC IItensRequisicao : public IDBEditAndNavigateActions {
   // OBSERVACAO
   virtual String GetOBS() = 0;
   virtual void SetOBS(const String& Value) = 0;
-  // Clears the cache without writing it.
+  // Clears the cache without writing it, after the master's Post has written it. A host's call is
+  // refused while a row is unposted or pending (see the entity interfaces' notes).
   virtual void ApplyUpdatesIRE() = 0;
 };
 
@@ -1894,6 +1961,8 @@ class DARUZ_PUBLIC IPrazoDePagamento : public IDBEditActions {
 class DARUZ_PUBLIC IParcelasDoPrazoDePagamento : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4F277A12-CF59-4F42-9628-F75F8A381905}");
+  // Find: the term's child works among the rows held for the term's Post (see the entity
+  // interfaces' notes); the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, std::int32_t Prazo) = 0;
   // Setter first in each pair.
   virtual void SetTPP_Codigo(const String& Value) = 0;
@@ -2257,6 +2326,8 @@ class DARUZ_PUBLIC INotasFiscaisSaida : public IDBEditActions {
 class DARUZ_PUBLIC IItensNotaFiscalSaida : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{97554B8E-C70E-4881-A8EB-FBDB4B4F3CAC}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   virtual void Close() = 0;
@@ -2348,6 +2419,8 @@ class DARUZ_PUBLIC IPedidoDeVenda : public IDBEditActions {
 class DARUZ_PUBLIC IItensPedidoDeVenda : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{747E57E1-5E65-41A8-9732-3C26CE80CF01}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   virtual String GetPEV_CODIGO() = 0;
@@ -2401,6 +2474,8 @@ class DARUZ_PUBLIC IItensPedidoDeVenda : public IDBEditAndNavigateActions {
 class DARUZ_PUBLIC IServicosPedidoDeVenda : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{21967E69-B096-48E0-BFFB-CE3D46C0E7D1}");
+  // Find and Open work among the rows held for the master's Post (see the entity
+  // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
   virtual String GetPEV_Codigo() = 0;

@@ -100,7 +100,7 @@ void TdmdVtDocumentoEstoque::AbreDocumento() {
   AbreFilhos();
 }
 
-void TdmdVtDocumentoEstoque::AbreFilhos() { fItens->AbreItens(); }
+void TdmdVtDocumentoEstoque::AbreFilhos() { fItens->LeLinhasDoMestre(); }
 
 bool TdmdVtDocumentoEstoque::AchaDocumento(const String& Codigo) {
   const bool achou =
@@ -238,21 +238,28 @@ void TdmdVtDocumentoEstoque::ExcluiDocumento() {
 TdmdVtItensDocumentoEstoque::TdmdVtItensDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao)
     : TEntityDataModule(AOwner), fDescricaoItens(Descricao) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
+  TabelaDoMestre = Descricao.Tabela;
 }
 
 TdmdVtDocumentoEstoque& TdmdVtItensDocumentoEstoque::Documento() const {
   return MestreDe<TdmdVtDocumentoEstoque>(*this);
 }
 
-bool TdmdVtItensDocumentoEstoque::AbreItens() {
+bool TdmdVtItensDocumentoEstoque::LeLinhasDoMestre() {
   return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and " +
                                                String(fDescricaoItens.ColunaDocumento) + u"=" +
                                                StrToSQL(Documento().CodigoDocumento()));
 }
 
+bool TdmdVtItensDocumentoEstoque::AbreItens() {
+  return AbreDoMestre({{fDescricaoItens.ColunaDocumento, Documento().CodigoDocumento()}});
+}
+
 bool TdmdVtItensDocumentoEstoque::AchaItens(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCodigoLigado(QueryPrincipal(), String(fDescricaoItens.ColunaDocumento), Codigo,
-                             CondicaoEmpresa(EmpresaGlobal()), u" and Sequencial=" + IntToSQL(Sequencial));
+  return AchaNasLinhas({{fDescricaoItens.ColunaDocumento, CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
+    return AbreComCodigoLigado(QueryPrincipal(), String(fDescricaoItens.ColunaDocumento), Codigo,
+                               CondicaoEmpresa(EmpresaGlobal()), u" and Sequencial=" + IntToSQL(Sequencial));
+  });
 }
 
 void TdmdVtItensDocumentoEstoque::AcrescentaItem() {

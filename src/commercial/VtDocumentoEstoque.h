@@ -115,15 +115,19 @@ class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
   DARUZ_CLASS_NAME(TdmdVtItensDocumentoEstoque)
 
   TNqQuery* Query() const { return QueryPrincipal(); }
-  // The rows of the master's current document; true when there is one.
-  bool AbreItens();
+  // The rows of the master's current document, read again; true when there is one.
+  bool LeLinhasDoMestre() override;
 
  protected:
   TdmdVtItensDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao);
 
   TdmdVtDocumentoEstoque& Documento() const;
-  // The rows of document Codigo numbered Sequencial. The code is bound as a text; a code given
-  // as a quoted SQL literal is unquoted first.
+  // The host's Open: the rows of the master's current document, read again unless some are
+  // pending for its Post (AbreDoMestre).
+  bool AbreItens();
+  // The row of document Codigo numbered Sequencial among those the module holds (AchaNasLinhas);
+  // one the facade made alone reads it, the code bound as a text. A code given as a quoted SQL
+  // literal is unquoted first.
   bool AchaItens(const String& Codigo, std::int32_t Sequencial);
   // The master's code drawn first; the row gets EMP_CODIGO (process-wide company) and the
   // master's code, and is numbered after the document's greatest stored or cached row.
@@ -198,6 +202,7 @@ class TItensDocumentoEstoqueDe : public TFilhoDe<TdmdVtItensDocumentoEstoque, In
 
  protected:
   using TFilhoDe<TdmdVtItensDocumentoEstoque, Interface>::TFilhoDe;
-  // Clears the cache without writing it (the ApplyUpdates<table> operation).
+  // Clears the cache without writing it (the ApplyUpdates<table> operation, refused while a row
+  // is pending: Entrada).
   void ConfirmaCache() { this->Query()->CommitUpdates(); }
 };

@@ -101,14 +101,18 @@ TdmdVtItensPedidoDeVenda::TdmdVtItensPedidoDeVenda(TComponent* AOwner) : TFilhoD
 
 TdmdVtPedidoDeVenda& TdmdVtItensPedidoDeVenda::Pedido() const { return MestreDe<TdmdVtPedidoDeVenda>(*this); }
 
-bool TdmdVtItensPedidoDeVenda::Open() {
+bool TdmdVtItensPedidoDeVenda::Open() { return AbreDoMestre({{u"PEV_CODIGO", Pedido().GetPEV_Codigo()}}); }
+
+bool TdmdVtItensPedidoDeVenda::LeLinhasDoMestre() {
   return AbreComValores(qryIPV, u"EMP_Codigo=:EMP_Codigo and PEV_Codigo=:PEV_Codigo",
                         {{u"EMP_Codigo", EmpresaGlobal()}, {u"PEV_Codigo", Pedido().GetPEV_Codigo()}});
 }
 
 bool TdmdVtItensPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCodigoLigado(qryIPV, u"PEV_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                             u" and Sequencial=" + IntToSQL(Sequencial));
+  return AchaNasLinhas({{u"PEV_CODIGO", CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
+    return AbreComCodigoLigado(qryIPV, u"PEV_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
+                               u" and Sequencial=" + IntToSQL(Sequencial));
+  });
 }
 
 void TdmdVtItensPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }
@@ -224,14 +228,18 @@ TdmdVtServicosPedidoDeVenda::TdmdVtServicosPedidoDeVenda(TComponent* AOwner) : T
 
 TdmdVtPedidoDeVenda& TdmdVtServicosPedidoDeVenda::Pedido() const { return MestreDe<TdmdVtPedidoDeVenda>(*this); }
 
-bool TdmdVtServicosPedidoDeVenda::Open() {
+bool TdmdVtServicosPedidoDeVenda::Open() { return AbreDoMestre({{u"PEV_CODIGO", Pedido().GetPEV_Codigo()}}); }
+
+bool TdmdVtServicosPedidoDeVenda::LeLinhasDoMestre() {
   return AbreComValores(qrySPV, u"EMP_Codigo=:EMP_Codigo and PEV_Codigo=:PEV_Codigo",
                         {{u"EMP_Codigo", EmpresaGlobal()}, {u"PEV_Codigo", Pedido().GetPEV_Codigo()}});
 }
 
 bool TdmdVtServicosPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCodigoLigado(qrySPV, u"PEV_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                             u" and Sequencial=" + IntToSQL(Sequencial));
+  return AchaNasLinhas({{u"PEV_CODIGO", CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
+    return AbreComCodigoLigado(qrySPV, u"PEV_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
+                               u" and Sequencial=" + IntToSQL(Sequencial));
+  });
 }
 
 void TdmdVtServicosPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }

@@ -58,11 +58,12 @@ class TdmdVtItensPedidoDeVenda : public TFilhoDe<TEntityDataModule, IItensPedido
   void Delete() override;
 
   // ---- IItensPedidoDeVenda
-  // The row of order Codigo and line Sequencial of the process-wide company. A code given as an
-  // SQL string literal ('20240300001') is taken without its quotes; any other text is bound as
-  // it is.
+  // The row of order Codigo and line Sequencial among those the module holds (AchaNasLinhas). A
+  // code given as an SQL string literal ('20240300001') is taken without its quotes; any other
+  // text is compared as it is.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
-  // The rows of the owning order; true when there is any.
+  // The rows of the owning order's current record, read again unless some are pending for its
+  // Post (AbreDoMestre); true when there is any.
   bool Open() override;
   String GetPEV_CODIGO() override;
   String GetPRO_Codigo() override;
@@ -106,6 +107,9 @@ class TdmdVtItensPedidoDeVenda : public TFilhoDe<TEntityDataModule, IItensPedido
   double GetValorICMSSubst() override;
   void SetValorICMSSubst(double Value) override;
 
+  // The rows of the owning order's current record, read again.
+  bool LeLinhasDoMestre() override;
+
   TNqQuery* qryIPV = nullptr;
   // Refilled by each Post (the product data cleared first, but for Empresa).
   TDadosProduto DadosProduto;
@@ -135,6 +139,8 @@ class TdmdVtServicosPedidoDeVenda : public TFilhoDe<TEntityDataModule, IServicos
   // As the items' Find and Open.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   bool Open() override;
+  // The rows of the owning order's current record, read again.
+  bool LeLinhasDoMestre() override;
   String GetPEV_Codigo() override;
   std::int32_t GetSequencial() override;
   void SetSequencial(std::int32_t Value) override;

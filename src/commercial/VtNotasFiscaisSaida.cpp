@@ -84,7 +84,7 @@ bool TdmdVtNotasFiscaisSaida::Find(const String& Codigo) {
   return achou;
 }
 
-void TdmdVtNotasFiscaisSaida::AbreFilhos() { fItensNotaFiscalSaida->Open(); }
+void TdmdVtNotasFiscaisSaida::AbreFilhos() { fItensNotaFiscalSaida->LeLinhasDoMestre(); }
 
 void TdmdVtNotasFiscaisSaida::Edit() {
   Intencao = u"A";
@@ -263,7 +263,9 @@ TdmdVtNotasFiscaisSaida& TdmdVtItensNotaFiscalSaida::NotaFiscal() const {
   return MestreDe<TdmdVtNotasFiscaisSaida>(*this);
 }
 
-bool TdmdVtItensNotaFiscalSaida::Open() {
+bool TdmdVtItensNotaFiscalSaida::Open() { return AbreDoMestre({{u"NFS_CODIGO", NotaFiscal().GetCODIGO()}}); }
+
+bool TdmdVtItensNotaFiscalSaida::LeLinhasDoMestre() {
   return AbreComValores(qryPNF, u"EMP_Codigo=:EMP_Codigo and NFS_Codigo=:NFS_Codigo",
                         {{u"EMP_Codigo", EmpresaGlobal()}, {u"NFS_Codigo", NotaFiscal().GetCODIGO()}});
 }
@@ -271,8 +273,10 @@ bool TdmdVtItensNotaFiscalSaida::Open() {
 void TdmdVtItensNotaFiscalSaida::Close() { qryPNF->Close(); }
 
 bool TdmdVtItensNotaFiscalSaida::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCodigoLigado(qryPNF, u"NFS_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                             u" and Sequencial=" + IntToSQL(Sequencial));
+  return AchaNasLinhas({{u"NFS_CODIGO", CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
+    return AbreComCodigoLigado(qryPNF, u"NFS_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
+                               u" and Sequencial=" + IntToSQL(Sequencial));
+  });
 }
 
 void TdmdVtItensNotaFiscalSaida::Append() {

@@ -142,10 +142,12 @@ class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TEntityDataModule, IItensNota
   void Delete() override;
 
   // ---- IItensNotaFiscalSaida
-  // The row of that invoice and number. A code given as an SQL string literal ('00000000001')
-  // is taken without its quotes; any other text is compared as it is. Values are bound.
+  // The row of that invoice and number among those the module holds (AchaNasLinhas). A code
+  // given as an SQL string literal ('00000000001') is taken without its quotes; any other text
+  // is compared as it is.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
-  // The rows of the current invoice; true when there is any.
+  // The rows of the current invoice, read again unless some are pending for its Post
+  // (AbreDoMestre); true when there is any.
   bool Open() override;
   void Close() override;
   String GetNFS_Codigo() override;
@@ -170,6 +172,9 @@ class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TEntityDataModule, IItensNota
   void SetQUANTIDADE(double Value) override;
   double GetValor() override;
   void SetValor(double Value) override;
+
+  // The rows of the current invoice, read again.
+  bool LeLinhasDoMestre() override;
 
   TNqQuery* qryPNF = nullptr;
 

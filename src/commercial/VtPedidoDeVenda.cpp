@@ -181,8 +181,8 @@ TdmdVtPedidoDeVenda::TdmdVtPedidoDeVenda(TComponent* AOwner) : TRegistroDe(AOwne
 TdmdVtPedidoDeVenda::~TdmdVtPedidoDeVenda() = default;
 
 void TdmdVtPedidoDeVenda::AbreFilhos() {
-  fItensPedidoDeVenda->Open();
-  fServicosPedidoDeVenda->Open();
+  fItensPedidoDeVenda->LeLinhasDoMestre();
+  fServicosPedidoDeVenda->LeLinhasDoMestre();
 }
 
 void TdmdVtPedidoDeVenda::Open() {

@@ -73,7 +73,8 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, I
   // ---- IParcelasDoPrazoDePagamento
   // The row of that term and term value. A code given as an SQL string literal ('0001') is
   // taken without its quotes; an all-digit code is compared as the number it is, so "1" finds
-  // the term "0001". Values are bound, never pasted into the SQL.
+  // the term "0001". Values are bound, never pasted into the SQL. Of the term's module: the row
+  // among those it holds (AchaNasLinhas), the term's rows pending for its Post kept.
   bool Find(const String& Codigo, std::int32_t Prazo) override;
   void SetTPP_Codigo(const String& Value) override;
   String GetTPP_Codigo() override;

@@ -32,7 +32,7 @@ void TdmdVtRequisicoes::Open() {
   AbreFilhos();
 }
 
-void TdmdVtRequisicoes::AbreFilhos() { fItensRequisicao->Open(); }
+void TdmdVtRequisicoes::AbreFilhos() { fItensRequisicao->LeLinhasDoMestre(); }
 
 void TdmdVtRequisicoes::First() {
   qryRIT->First();
@@ -142,6 +142,7 @@ IPtr<IItensRequisicao> TdmdVtRequisicoes::GetItensRequisicao() { return IPtr<IIt
 
 TdmdVtItensRequisicao::TdmdVtItensRequisicao(TComponent* AOwner) : TFilhoDe(AOwner) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
+  TabelaDoMestre = u"RIT";
   qryIRE = DeclaraQueryPrincipal(u"IRE", u"EMP_CODIGO;RIT_CODIGO;PRO_CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"RIT_CODIGO", TNqFieldType::ftString, 11, 20},
@@ -152,14 +153,20 @@ TdmdVtItensRequisicao::TdmdVtItensRequisicao(TComponent* AOwner) : TFilhoDe(AOwn
 
 TdmdVtRequisicoes& TdmdVtItensRequisicao::Requisicao() const { return MestreDe<TdmdVtRequisicoes>(*this); }
 
-bool TdmdVtItensRequisicao::Open() {
+bool TdmdVtItensRequisicao::Open() { return AbreDoMestre({{u"RIT_CODIGO", Requisicao().GetCodigo()}}); }
+
+bool TdmdVtItensRequisicao::LeLinhasDoMestre() {
   return AbreComCondicao(qryIRE,
                          CondicaoEmpresa(EmpresaGlobal()) + u" and RIT_Codigo=" + StrToSQL(Requisicao().GetCodigo()));
 }
 
 bool TdmdVtItensRequisicao::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCodigoLigado(qryIRE, u"RIT_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                             u" and Sequencial=" + IntToSQL(Sequencial));
+  // Another requisition's rows would be saved and listed as the current one's.
+  if (PossuiMestre() && CodigoSemAspas(Codigo) != Requisicao().GetCodigo()) return false;
+  return SelecionaNoMestre(u"Find", [&] {
+    return AbreComCodigoLigado(qryIRE, u"RIT_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
+                               u" and Sequencial=" + IntToSQL(Sequencial));
+  });
 }
 
 void TdmdVtItensRequisicao::Append() { AcrescentaFilho(Requisicao(), u"RIT_CODIGO"); }

@@ -85,10 +85,14 @@ class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisica
   // The audit row, then out of the cache.
   void Delete() override;
 
-  // The rows of requisition Codigo with that Sequencial; the code is bound as a text (a quoted
-  // SQL literal unquoted first).
+  // The rows of requisition Codigo with that Sequencial, which the database compares (the module
+  // holds no such column): a set. The code is bound as a text (a quoted SQL literal unquoted
+  // first). Of the requisition's module: another requisition's code finds nothing and reads
+  // nothing, and the rows are read again only while none is pending for the requisition's Post
+  // (SelecionaNoMestre).
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
-  // The rows of the requisition's current record.
+  // The rows of the requisition's current record, read again unless some are pending for its
+  // Post (AbreDoMestre).
   bool Open() override;
   String GetCodigo() override;
   String GetItem() override;
@@ -97,8 +101,11 @@ class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisica
   void SetQuantidade(double Value) override;
   String GetOBS() override;
   void SetOBS(const String& Value) override;
-  // Clears the cache without writing it.
+  // Clears the cache without writing it; refused while a row is pending (Entrada).
   void ApplyUpdatesIRE() override;
+
+  // The rows of the requisition's current record, read again.
+  bool LeLinhasDoMestre() override;
 
   TNqQuery* qryIRE = nullptr;
 

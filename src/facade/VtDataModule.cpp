@@ -20,6 +20,7 @@
 #include "framework/system/NqStrUtils.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
+#include "platform/db/MemDataSet.h"
 
 namespace {
 
@@ -160,14 +161,80 @@ void TEntityDataModule::VerificaSessao() const {
 }
 
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const {
-  if (Tipo == TOperacao::Gravacao) {
-    if (fFachada != nullptr)
-      VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
-                                      fConexao);
-    VerificaLinhasNaoGravadas(false);
-  } else if (Tipo == TOperacao::Movimento && fMestre != nullptr) {
-    VerificaLinhasNaoGravadas(true);
+  switch (Tipo) {
+    case TOperacao::Consulta:
+      break;
+    case TOperacao::Gravacao:
+      if (fFachada != nullptr)
+        VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
+                                        fConexao);
+      VerificaLinhasNaoGravadas(false);
+      break;
+    case TOperacao::Movimento:
+    case TOperacao::Selecao:
+      if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
+      break;
+    case TOperacao::Aplicacao:
+      VerificaLinhasNaoGravadas(true);
+      // Confirming the cache would take its changes for stored: the master's Post would then
+      // leave them out, or a stand-alone module lose them.
+      if (AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
+      break;
   }
+}
+
+bool TEntityDataModule::AlteracoesPendentes() const {
+  if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
+    const auto* linhas = dynamic_cast<const TMemDataSet*>(fQueryPrincipal->GetVCLDataSet());
+    if (linhas != nullptr && linhas->ChangeCount() > 0) return true;
+  }
+  return std::any_of(fFilhos.begin(), fFilhos.end(),
+                     [](const TEntityDataModule* filho) { return filho->AlteracoesPendentes(); });
+}
+
+void TEntityDataModule::RecusaAlteracoesPendentes(const Char* Nome) const {
+  const auto descricao = [](const String& tabela) {
+    const String texto = DescricaoTabela(tabela);
+    return texto.empty() ? tabela : texto;
+  };
+  const String tabela = fQueryPrincipal != nullptr ? fQueryPrincipal->TableName() : String();
+  String mestre = String(TabelaDoMestre);
+  if (fMestre != nullptr && fMestre->fQueryPrincipal != nullptr) mestre = fMestre->fQueryPrincipal->TableName();
+  throw EExpected(u"As linhas de " + descricao(tabela) + u" são gravadas pelo Post de " + descricao(mestre) +
+                  u": grave-o ou cancele-o antes.|" + String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") +
+                  u": the rows of table " + tabela + u" hold changes that no save has stored; " +
+                  (fMestre != nullptr ? String(fMestre->ClassName()) + u".Post stores them"
+                                      : String(u"this module was handed out alone, and no Post of table ") + mestre +
+                                            u" stores them"));
+}
+
+bool TEntityDataModule::AbreDoMestre(std::initializer_list<TChavePai> Linhas) {
+  if (fMestre == nullptr || !AlteracoesPendentes()) return LeLinhasDoMestre();
+  if (LocalizaLinha(Linhas)) return true;
+  fQueryPrincipal->First();
+  return false;
+}
+
+bool TEntityDataModule::AchaNasLinhas(std::initializer_list<TChavePai> Linha, const std::function<bool()>& Seleciona) {
+  if (fMestre == nullptr) return Seleciona();
+  return LocalizaLinha(Linha);
+}
+
+bool TEntityDataModule::SelecionaNoMestre(const Char* Nome, const std::function<bool()>& Seleciona) {
+  if (fMestre != nullptr && AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
+  return Seleciona();
+}
+
+bool TEntityDataModule::LocalizaLinha(std::initializer_list<TChavePai> Linha) {
+  // Only the rows held are searched: a closed query holds none, and nothing is read.
+  if (!fQueryPrincipal->Active() || fQueryPrincipal->IsEmpty()) return false;
+  String colunas;
+  std::vector<Variant> valores;
+  for (const TChavePai& coluna : Linha) {
+    colunas += (colunas.empty() ? u"" : u";") + String(coluna.Coluna);
+    valores.push_back(coluna.Valor);
+  }
+  return fQueryPrincipal->Locate(colunas, valores, {});
 }
 
 void TEntityDataModule::VerificaLinhasNaoGravadas(bool Propria) const {

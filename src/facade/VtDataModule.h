@@ -17,7 +17,10 @@
 // - the editing steps of the entity interface (Append, Edit, Cancel; First to Bof of a child)
 //   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently;
 // - a child row stored only through its own Post: what would post it otherwise (a master's save
-//   or deletion, a move) is refused while it is in insert or edit state (Entrada).
+//   or deletion, a move) is refused while it is in insert or edit state (Entrada);
+// - a child handed out by its master finds and opens among the rows its master's Post stores and
+//   never drops them (AbreDoMestre, AchaNasLinhas, SelecionaNoMestre); only the master's own
+//   reopen (LeLinhasDoMestre) gives them up.
 // The export of postings of financial records is in VtAccountingExport.h.
 //
 // The module's connection is the current one (DefaultServerConnection) when the module is made,
@@ -115,21 +118,27 @@ class TEntityDataModule : public TComponent {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
-  // What an operation of the entity interface does to the module's rows, as Entrada checks it.
+  // What an operation of the entity interface does to the module's rows, as Entrada checks it
+  // (each entry's kind is named in cmake/InterfaceOperations.cmake).
   enum class TOperacao : std::uint8_t {
-    Consulta,   // the others: getters, setters, finds, opens
+    Consulta,   // getters, setters, end tests, Cancel, look-ups and writes of their own
     Movimento,  // First, Last, Prior, Next, Append, Edit, CancelarVencimento: leaves the current row
                 // or takes it up
+    Selecao,    // Open, Find and its kin: a child's leaves its current row for another
     Gravacao,   // Post, Delete
+    Aplicacao,  // a child's ApplyUpdates<table>: the master's Post confirms the child's cache with it
   };
   // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
   // the operation's kind and name, which the other facade's refusal gives): VerificaSessao; for a
   // Gravacao also VerificaTransacaoDeOutraFachada for the module's facade and connection, so that
   // a record refused for an open transaction it may not write in stays as it was, and then
-  // VerificaLinhasNaoGravadas of the child modules; for a Movimento of a child module (one owned
-  // by its master) VerificaLinhasNaoGravadas of its own row and of its child modules. The answer
-  // makes the module's facade the calling thread's acting one until the operation ends. Inline, in
-  // VtNovoModulo.h: a getter pays no call for it.
+  // VerificaLinhasNaoGravadas of the child modules; for a Movimento or a Selecao of a child module
+  // (one owned by its master) VerificaLinhasNaoGravadas of its own row and of its child modules;
+  // for an Aplicacao, of any module, that check and then RecusaAlteracoesPendentes while its
+  // cache, or a child's, holds a change (a master reaches the confirmation its Post needs through
+  // the module's own routine, never through this entry). The answer makes the module's facade the
+  // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
+  // no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr) const;
   // A row is stored only through its own module's Post: raises EExpected "Há uma linha de
   // <DescricaoTabela of the table> não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|
@@ -138,6 +147,18 @@ class TEntityDataModule : public TComponent {
   // insert or edit state, before a master's save, a deletion or a move would post that row
   // without its module's steps (number, derived columns, audit row). Changes nothing.
   void VerificaLinhasNaoGravadas(bool Propria) const;
+  // Whether the main query's cache, or a child module's (theirs in turn), holds a row inserted,
+  // changed or deleted that no save has stored.
+  bool AlteracoesPendentes() const;
+  // Raises EExpected "As linhas de <DescricaoTabela of the table> são gravadas pelo Post de
+  // <DescricaoTabela of the master's table>: grave-o ou cancele-o antes.|<module>: <Nome> ...":
+  // what a child's pending changes refuse (a module the facade hands out alone names the table
+  // TabelaDoMestre gives).
+  [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
+  // A child's rows read again over its master's current record, whatever it held: what the
+  // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending. A child
+  // module overrides it; a record module has none to read (false).
+  virtual bool LeLinhasDoMestre() { return false; }
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
   virtual void EntradasVerificadas() noexcept = 0;
@@ -277,6 +298,28 @@ class TEntityDataModule : public TComponent {
   // counts only the stored rows; an open one must be in browse state and returns to its row.
   std::int32_t ProximoSequencial(std::initializer_list<TChavePai> Pai);
 
+  // ---- a child's finds
+  // A child handed out by its master (owned by it); a child the facade hands out alone has none
+  // and finds and opens by the arguments it is given.
+  bool PossuiMestre() const noexcept { return fMestre != nullptr; }
+  // The host's Open of a child. Handed out by its master, the child holds the rows its master's
+  // Post stores: while any of them is pending (AlteracoesPendentes) it keeps them and answers
+  // whether it holds a row whose columns equal Linhas (the master's current record; rows deleted
+  // in the cache are not counted), the cursor on the first such row (else on its first row);
+  // with nothing pending, and alone, LeLinhasDoMestre.
+  bool AbreDoMestre(std::initializer_list<TChavePai> Linhas);
+  // The host's Find of a child given every key of one row (Linha: the row's columns, the master's
+  // code among them as the child compares it). Handed out by its master: the cursor goes to the
+  // row among those the child holds (the master's current record's, pending changes included),
+  // and the answer is whether there is one; a key of another record finds none and reads nothing.
+  // Alone: Seleciona, the selection by the arguments.
+  bool AchaNasLinhas(std::initializer_list<TChavePai> Linha, const std::function<bool()>& Seleciona);
+  // A host's selection that reads the child's rows again by other than one row's every key (a
+  // Find of a set, FindByValue): handed out by its master, refused while changes are pending
+  // (RecusaAlteracoesPendentes with Nome); then, and alone, Seleciona, which keeps a child of a
+  // master within the master's current record.
+  bool SelecionaNoMestre(const Char* Nome, const std::function<bool()>& Seleciona);
+
   // ---- company codes
   // (a) the company selected on the owning facade.
   String EmpresaFinanceiro() const;
@@ -374,6 +417,9 @@ class TEntityDataModule : public TComponent {
   TIntencaoAoCancelar IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
   // The number found by the last numbered AcrescentaFilho.
   std::int32_t ProximoSequencialDaLinha = 1;
+  // The master's table of a child the facade may hand out alone (the refusal of its pending
+  // changes names it); a child of a master names its master's.
+  StringView TabelaDoMestre;
 
  private:
   // The outermost entity module among the owners (this one when its owner is none): the record
@@ -383,6 +429,10 @@ class TEntityDataModule : public TComponent {
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
   // Entrada's checks of an operation other than a Consulta.
   void VerificaOperacao(TOperacao Tipo, const Char* Nome) const;
+  // The cursor to the first row the main query holds whose columns equal Linha; false, the query
+  // as it was, when there is none. The query is in browse state (Entrada refuses a child's
+  // Selecao while its row is in insert or edit state, which Locate would post).
+  bool LocalizaLinha(std::initializer_list<TChavePai> Linha);
   // The transaction followed ended: without reaching the database, what the module holds goes.
   void FimDaTransacao(bool committed) noexcept;
 

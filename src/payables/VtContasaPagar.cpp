@@ -104,9 +104,9 @@ TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner)
 TdmdVtContasaPagar::~TdmdVtContasaPagar() = default;
 
 void TdmdVtContasaPagar::AbreFilhos() {
-  fVencimentosaPagar->Open();
-  fDespesasaPagar->Open();
-  fDocContasaPagar->Open();
+  fVencimentosaPagar->LeLinhasDoMestre();
+  fDespesasaPagar->LeLinhasDoMestre();
+  fDocContasaPagar->LeLinhasDoMestre();
 }
 
 bool TdmdVtContasaPagar::RetemImpostosOnline() {

@@ -72,12 +72,22 @@ void TdmdVtDespesasaPagar::Delete() {
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
                                 const String& CentroResultados) {
-  return AbreComCondicao(qryDCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
-                                     u" and EST_Codigo=" + StrToSQL(Estabelecimento) + u" and CRD_Codigo=" +
-                                     StrToSQL(Despesa) + u" and CRS_Codigo=" + StrToSQL(CentroResultados));
+  return AchaNasLinhas({{u"CPG_CODIGO", Codigo},
+                        {u"EST_CODIGO", Estabelecimento},
+                        {u"CRD_CODIGO", Despesa},
+                        {u"CRS_CODIGO", CentroResultados}},
+                       [&] {
+                         return AbreComCondicao(qryDCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
+                                                            StrToSQL(Codigo) + u" and EST_Codigo=" +
+                                                            StrToSQL(Estabelecimento) + u" and CRD_Codigo=" +
+                                                            StrToSQL(Despesa) + u" and CRS_Codigo=" +
+                                                            StrToSQL(CentroResultados));
+                       });
 }
 
-bool TdmdVtDespesasaPagar::Open() {
+bool TdmdVtDespesasaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
+
+bool TdmdVtDespesasaPagar::LeLinhasDoMestre() {
   return AbreComCondicao(qryDCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
                                      StrToSQL(ContasaPagar().GetCodigo()));
 }

@@ -28,8 +28,12 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar>
   void Delete() override;
 
   // ---- IDespesasaPagar
+  // The line of payable Codigo with that class, establishment and centre among those the module
+  // holds (AchaNasLinhas); one the facade made alone reads it.
   bool Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
             const String& CentroResultados) override;
+  // The lines of the payable's current record, read again unless some are pending for its Post
+  // (AbreDoMestre).
   bool Open() override;
   String GetCodigo() override;
   String GetEstabelecimento() override;
@@ -42,6 +46,9 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar>
   void SetValor(double Value) override;
   String GetObs() override;
   void SetObs(const String& Value) override;
+
+  // The lines of the payable's current record, read again.
+  bool LeLinhasDoMestre() override;
 
   TNqQuery* qryDCP = nullptr;
   TNqQuery* qryBVP = nullptr;

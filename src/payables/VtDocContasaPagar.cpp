@@ -36,11 +36,15 @@ void TdmdVtDocContasaPagar::Delete() {
 }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {
-  return AbreComCondicao(qryCPD, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
-                                     u" and Sequencial=" + IntToSQL(Seq));
+  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"SEQUENCIAL", Seq}}, [&] {
+    return AbreComCondicao(qryCPD, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
+                                       u" and Sequencial=" + IntToSQL(Seq));
+  });
 }
 
-bool TdmdVtDocContasaPagar::Open() {
+bool TdmdVtDocContasaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
+
+bool TdmdVtDocContasaPagar::LeLinhasDoMestre() {
   return AbreComCondicao(qryCPD, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
                                      StrToSQL(ContasaPagar().GetCodigo()));
 }

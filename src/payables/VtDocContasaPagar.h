@@ -26,7 +26,11 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
   void Delete() override;
 
   // ---- IDocContasaPagar
+  // The document of payable Codigo with that number among those the module holds
+  // (AchaNasLinhas); one the facade made alone reads it.
   bool Find(const String& Codigo, std::int32_t Seq) override;
+  // The documents of the payable's current record, read again unless some are pending for its
+  // Post (AbreDoMestre).
   bool Open() override;
   String GetCodigo() override;
   std::int32_t GetSequencial() override;
@@ -38,6 +42,9 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
   void SetPath(const String& Value) override;
   String GetObservacao() override;
   void SetObservacao(const String& Value) override;
+
+  // The documents of the payable's current record, read again.
+  bool LeLinhasDoMestre() override;
 
   TNqQuery* qryCPD = nullptr;
 

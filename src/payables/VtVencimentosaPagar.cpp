@@ -138,38 +138,50 @@ bool TdmdVtVencimentosaPagar::ExisteBaixas() {
 }
 
 bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data, double Valor) {
-  const String salvo = qryVCP->SQL()->Text();
-  bool achou = false;
-  try {
-    qryVCP->Close();
-    qryVCP->SQL()->SetText(
-        u"select VCP.* from VCP\r\n"
-        u"join CPG on CPG.EMP_Codigo = VCP.EMP_Codigo and CPG.Codigo = VCP.CPG_Codigo\r\n"
-        u"join FRN on FRN.EMP_Codigo = CPG.EMP_Codigo and FRN.Codigo = CPG.FRN_Codigo\r\n"
-        u"where VCP.EMP_Codigo = " + StrToSQL(EmpresaGlobal()) + u" and VCP.Valor = " + FloatToStrDot(Valor) +
-        u" and VCP.Data = " + DateToSQL(Data) + u" and FRN.cnpjcpf = " + StrToSQL(CNPJForn));
-    qryVCP->Open();
-    achou = !qryVCP->Eof();
-  } catch (...) {
+  return SelecionaNoMestre(u"FindByValue", [&] {
+    // The payable's module answers for its current payable alone.
+    const String doPagar = PossuiMestre() ? u" and VCP.CPG_Codigo = " + StrToSQL(ContasaPagar().GetCodigo()) : String();
+    const String salvo = qryVCP->SQL()->Text();
+    bool achou = false;
+    try {
+      qryVCP->Close();
+      qryVCP->SQL()->SetText(
+          u"select VCP.* from VCP\r\n"
+          u"join CPG on CPG.EMP_Codigo = VCP.EMP_Codigo and CPG.Codigo = VCP.CPG_Codigo\r\n"
+          u"join FRN on FRN.EMP_Codigo = CPG.EMP_Codigo and FRN.Codigo = CPG.FRN_Codigo\r\n"
+          u"where VCP.EMP_Codigo = " + StrToSQL(EmpresaGlobal()) + u" and VCP.Valor = " + FloatToStrDot(Valor) +
+          u" and VCP.Data = " + DateToSQL(Data) + u" and FRN.cnpjcpf = " + StrToSQL(CNPJForn) + doPagar);
+      qryVCP->Open();
+      achou = !qryVCP->Eof();
+    } catch (...) {
+      qryVCP->Close();
+      qryVCP->SQL()->SetText(salvo);
+      if (PossuiMestre()) LeLinhasDoMestre();
+      throw;
+    }
     qryVCP->Close();
     qryVCP->SQL()->SetText(salvo);
-    throw;
-  }
-  qryVCP->Close();
-  qryVCP->SQL()->SetText(salvo);
-  return achou;
+    // The payable's instalments are listed again, as its Post needs them.
+    if (PossuiMestre()) LeLinhasDoMestre();
+    return achou;
+  });
 }
 
 // ---- navigation and finding
 
-bool TdmdVtVencimentosaPagar::Open() {
+bool TdmdVtVencimentosaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
+
+bool TdmdVtVencimentosaPagar::LeLinhasDoMestre() {
   return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
                                      StrToSQL(ContasaPagar().GetCodigo()));
 }
 
 bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::int32_t Seq) {
-  return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
-                                     u" and Data=" + DateToSQL(Data) + u" and Sequencial=" + IntToSQL(Seq));
+  return AchaNasLinhas(
+      {{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(DateOnly(Data))}, {u"SEQUENCIAL", Seq}}, [&] {
+        return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
+                                           u" and Data=" + DateToSQL(Data) + u" and Sequencial=" + IntToSQL(Seq));
+      });
 }
 
 // ---- payment authorisation

@@ -34,10 +34,16 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   void Delete() override;
 
   // ---- IVencimentosaPagar
+  // The instalment of payable Codigo with that due date (its day) and number among those the
+  // module holds (AchaNasLinhas); one the facade made alone reads it.
   bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) override;
   // Whether the company has an instalment of the supplier with that CNPJ/CPF, due date and
-  // value; the query is closed again (no row stays selected).
+  // value; the query is closed again (no row stays selected). Of the payable's module: whether
+  // its current payable has one, refused while instalments are pending for its Post
+  // (SelecionaNoMestre), the payable's instalments read again after.
   bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) override;
+  // The instalments of the payable's current record, read again unless some are pending for its
+  // Post (AbreDoMestre).
   bool Open() override;
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets
   // the cancellation date and motive, writes every pending instalment change at once with the
@@ -79,6 +85,9 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   String GetTitulo() override;
   void SetTitulo(const String& Value) override;
   TDateTime GetDtCancel() override;
+
+  // The instalments of the payable's current record, read again.
+  bool LeLinhasDoMestre() override;
 
   TNqQuery* qryVCP = nullptr;
   TNqQuery* qryBVP = nullptr;

@@ -97,7 +97,7 @@ void TdmdVtCliente::AposAcrescentar() {
   GravaInteiro(u"ISS", 0);
 }
 
-void TdmdVtCliente::AbreFilhos() { fServicosCliente->Open(); }
+void TdmdVtCliente::AbreFilhos() { fServicosCliente->LeLinhasDoMestre(); }
 
 void TdmdVtCliente::Post() {
   throw Exception(u"Method no implemented. You must use the overload method \"Post(CriticaCPFCNPJ: Boolean = True)\".");

@@ -53,12 +53,25 @@ void TdmdVtComissionadosServicosaReceber::Delete() {
 
 bool TdmdVtComissionadosServicosaReceber::Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial,
                                                const String& VRP_Codigo, std::int32_t Sequencial) {
-  return AbreComCondicao(qryCSR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" + StrToSQL(CRE_Codigo) +
-                                     u" and SCR_Sequencial=" + IntToSQL(SCR_Sequencial) + u" and VRP_Codigo=" +
-                                     StrToSQL(VRP_Codigo) + u" and Sequencial=" + IntToSQL(Sequencial));
+  return AchaNasLinhas({{u"CRE_CODIGO", CRE_Codigo},
+                        {u"SCR_SEQUENCIAL", SCR_Sequencial},
+                        {u"VRP_CODIGO", VRP_Codigo},
+                        {u"SEQUENCIAL", Sequencial}},
+                       [&] {
+                         return AbreComCondicao(qryCSR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
+                                                            StrToSQL(CRE_Codigo) + u" and SCR_Sequencial=" +
+                                                            IntToSQL(SCR_Sequencial) + u" and VRP_Codigo=" +
+                                                            StrToSQL(VRP_Codigo) + u" and Sequencial=" +
+                                                            IntToSQL(Sequencial));
+                       });
 }
 
 bool TdmdVtComissionadosServicosaReceber::Open() {
+  TdmdVtServicosaReceber& servicos = Servicos();
+  return AbreDoMestre({{u"CRE_CODIGO", servicos.GetCodigo()}, {u"SCR_SEQUENCIAL", servicos.GetSequencial()}});
+}
+
+bool TdmdVtComissionadosServicosaReceber::LeLinhasDoMestre() {
   TdmdVtServicosaReceber& servicos = Servicos();
   return AbreComCondicao(qryCSR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
                                      StrToSQL(servicos.GetCodigo()) + u" and SCR_Sequencial=" +

@@ -25,8 +25,11 @@ class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TEntityDataModule, I
   void Delete() override;
 
   // ---- IComissionadosServicosaReceber
+  // The commission with that key among those the module holds (AchaNasLinhas).
   bool Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial, const String& VRP_Codigo,
             std::int32_t Sequencial) override;
+  // The commissions of the service module's current row, read again unless commission rows are
+  // pending for the receivable's Post (AbreDoMestre).
   bool Open() override;
   String GetCodigoContasAReceber() override;
   std::int32_t GetSequencialServicoContasAReceber() override;
@@ -36,6 +39,9 @@ class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TEntityDataModule, I
   void SetSequencial(std::int32_t Value) override;
   double GetPercentualComissao() override;
   void SetPercentualComissao(double Value) override;
+
+  // The commissions of the service module's current row, read again.
+  bool LeLinhasDoMestre() override;
 
   TNqQuery* qryCSR = nullptr;
 

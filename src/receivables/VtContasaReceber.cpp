@@ -113,12 +113,12 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOw
 }
 
 void TdmdVtContasaReceber::AbreFilhos() {
-  fVencimentosaReceber->Open();
-  fVencimentosChequesaReceber->Open();
-  fVencimentosCartoesaReceber->Open();
-  fServicosaReceber->Open();
-  fItensaReceber->Open();
-  fRateiosaReceber->Open();
+  fVencimentosaReceber->LeLinhasDoMestre();
+  fVencimentosChequesaReceber->LeLinhasDoMestre();
+  fVencimentosCartoesaReceber->LeLinhasDoMestre();
+  fServicosaReceber->LeLinhasDoMestre();
+  fItensaReceber->LeLinhasDoMestre();
+  fRateiosaReceber->LeLinhasDoMestre();
 }
 
 // ---- finding
@@ -343,9 +343,9 @@ void TdmdVtContasaReceber::Post() {
     AplicaEConfirma({qryCRE, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
                      fVencimentosCartoesaReceber->qryVCR, fServicosaReceber->qrySCR, fItensaReceber->qryICR,
                      fRateiosaReceber->qryRRR});
-    fServicosaReceber->ApplyUpdatesSCR();
-    fItensaReceber->ApplyUpdatesICR();
-    fRateiosaReceber->ApplyUpdatesRRR();
+    fServicosaReceber->ConfirmaCache();
+    fItensaReceber->ConfirmaCache();
+    fRateiosaReceber->ConfirmaCache();
     GravaAuditoria(u"CRE", Intencao, GetCodigo(), TextoAuditoria(ObservacaoAuditoria(Intencao)));
   });
 

@@ -14,14 +14,20 @@ void TdmdVtFilhoContasaReceber::AcrescentaLinha(bool Numerada) {
   AcrescentaFilho(ContasaReceber(), u"CRE_CODIGO", Numerada);
 }
 
-bool TdmdVtFilhoContasaReceber::AbreDoReceber() {
+bool TdmdVtFilhoContasaReceber::LeLinhasDoMestre() {
   return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
                                                StrToSQL(ContasaReceber().GetCodigo()));
 }
 
+bool TdmdVtFilhoContasaReceber::AbreDoReceber() {
+  return AbreDoMestre({{u"CRE_CODIGO", ContasaReceber().GetCodigo()}});
+}
+
 bool TdmdVtFilhoContasaReceber::AchaLinha(const String& Codigo, std::int32_t Sequencial) {
-  return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                               StrToSQL(Codigo) + u" and Sequencial=" + IntToSQL(Sequencial));
+  return AchaNasLinhas({{u"CRE_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}}, [&] {
+    return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
+                                                 StrToSQL(Codigo) + u" and Sequencial=" + IntToSQL(Sequencial));
+  });
 }
 
 TTextoAuditoria TdmdVtFilhoContasaReceber::ChaveDaLinha() const {

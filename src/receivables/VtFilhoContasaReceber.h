@@ -2,8 +2,8 @@
 // TdmdVtFilhoContasaReceber: what the child modules of a receivable (instalments, services,
 // items, apportionments) share: their master (the owner), appending a row of the master's
 // receivable with its code drawn first, opening the rows of the master's current receivable,
-// finding one numbered row, and the "[CHAVE]" block of a row's audit text. Rows carry the
-// process-wide company code.
+// finding one numbered row among them, and the "[CHAVE]" block of a row's audit text. Rows carry
+// the process-wide company code.
 #include "facade/VtDataModule.h"
 
 class TdmdVtContasaReceber;
@@ -12,6 +12,9 @@ class TdmdVtFilhoContasaReceber : public TEntityDataModule {
  public:
   DARUZ_CLASS_NAME(TdmdVtFilhoContasaReceber)
 
+  // The rows of the receivable's current record, read again.
+  bool LeLinhasDoMestre() override;
+
  protected:
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
   explicit TdmdVtFilhoContasaReceber(TComponent* AOwner);
@@ -19,9 +22,11 @@ class TdmdVtFilhoContasaReceber : public TEntityDataModule {
   TdmdVtContasaReceber& ContasaReceber() const;
   // AcrescentaFilho under the receivable (its code drawn first), at CRE_CODIGO.
   void AcrescentaLinha(bool Numerada);
-  // The rows of the receivable's current record.
+  // The host's Open: the rows of the receivable's current record, read again unless some are
+  // pending for its Post (AbreDoMestre).
   bool AbreDoReceber();
-  // The row of receivable Codigo with that number (both bound as literals).
+  // The host's Find: the row of receivable Codigo with that number among those the module holds
+  // (AchaNasLinhas); a module the facade made alone reads it (both bound as literals).
   bool AchaLinha(const String& Codigo, std::int32_t Sequencial);
   // "[CHAVE]", EMP_CODIGO, CRE_CODIGO and SEQUENCIAL of the current row.
   TTextoAuditoria ChaveDaLinha() const;

@@ -59,7 +59,9 @@ void TdmdVtItensaReceber::Delete() {
   ExcluiComAuditoria([&] { GravaAuditoria(u"ICR", u"E", receber, texto, 6); });
 }
 
-void TdmdVtItensaReceber::ApplyUpdatesICR() { qryICR->CommitUpdates(); }
+void TdmdVtItensaReceber::ApplyUpdatesICR() { ConfirmaCache(); }
+
+void TdmdVtItensaReceber::ConfirmaCache() { qryICR->CommitUpdates(); }
 
 // ---- navigation and finding
 

@@ -25,9 +25,10 @@ class TdmdVtItensaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IItensaRe
   void Delete() override;
 
   // ---- IItensaReceber
-  // The item of the process-wide company's receivable Codigo with that number (bound as
-  // literals).
+  // The item of the receivable Codigo with that number among those the module holds (AchaLinha).
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
+  // The rows of the receivable's current record, read again unless some are pending
+  // (AbreDoReceber).
   bool Open() override;
   String GetCodigo() override;
   std::int32_t GetSequencial() override;
@@ -44,7 +45,11 @@ class TdmdVtItensaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IItensaRe
   void SetSTA_Codigo(const String& Value) override;
   String GetSTB_Codigo() override;
   void SetSTB_Codigo(const String& Value) override;
+  // ConfirmaCache; refused while an item row is pending (Entrada).
   void ApplyUpdatesICR() override;
+
+  // The receivable's Post, once it applied the item rows: their cache cleared.
+  void ConfirmaCache();
 
   TNqQuery* qryICR = nullptr;
 

@@ -28,7 +28,11 @@ class TdmdVtRateioLancamentos : public TFilhoDe<TEntityDataModule, IRateioLancam
   void Delete() override;
 
   // ---- IRateioLancamentos
+  // The row of posting Codigo with that number among those the module holds (AchaNasLinhas); one
+  // the facade made alone reads it.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
+  // The rows of the master's current posting, read again unless some are pending for its Post
+  // (AbreDoMestre).
   bool Open() override;
   String GetCodigo() override;
   std::int32_t GetSequencial() override;
@@ -44,6 +48,9 @@ class TdmdVtRateioLancamentos : public TFilhoDe<TEntityDataModule, IRateioLancam
   void SetValor(double Value) override;
   String GetHistorico() override;
   void SetHistorico(const String& Value) override;
+
+  // The rows of the master's current posting, read again.
+  bool LeLinhasDoMestre() override;
 
   TNqQuery* qryRDL = nullptr;
   // The highest row number given since the master's last Append or Post.

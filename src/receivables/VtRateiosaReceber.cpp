@@ -30,18 +30,28 @@ void TdmdVtRateiosaReceber::Delete() {
   qryRRR->Delete();
 }
 
-void TdmdVtRateiosaReceber::ApplyUpdatesRRR() { qryRRR->CommitUpdates(); }
+void TdmdVtRateiosaReceber::ApplyUpdatesRRR() { ConfirmaCache(); }
+
+void TdmdVtRateiosaReceber::ConfirmaCache() { qryRRR->CommitUpdates(); }
 
 // ---- navigation and finding
 
 bool TdmdVtRateiosaReceber::Find(const String& CodEstabelecimento, const String& CodReceita,
                                  const String& CodCentroResultados) {
-  String condicao =
-      CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" + StrToSQL(ContasaReceber().GetCodigo());
-  if (!CodEstabelecimento.empty()) condicao += u" and EST_Codigo=" + StrToSQL(CodEstabelecimento);
-  if (!CodCentroResultados.empty()) condicao += u" and CRS_Codigo=" + StrToSQL(CodCentroResultados);
-  if (!CodReceita.empty()) condicao += u" and CRD_Codigo=" + StrToSQL(CodReceita);
-  return AbreComCondicao(qryRRR, condicao);
+  const auto seleciona = [&] {
+    String condicao =
+        CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" + StrToSQL(ContasaReceber().GetCodigo());
+    if (!CodEstabelecimento.empty()) condicao += u" and EST_Codigo=" + StrToSQL(CodEstabelecimento);
+    if (!CodCentroResultados.empty()) condicao += u" and CRS_Codigo=" + StrToSQL(CodCentroResultados);
+    if (!CodReceita.empty()) condicao += u" and CRD_Codigo=" + StrToSQL(CodReceita);
+    return AbreComCondicao(qryRRR, condicao);
+  };
+  // The three codes are the key of one row.
+  if (!CodEstabelecimento.empty() && !CodReceita.empty() && !CodCentroResultados.empty())
+    return AchaNasLinhas(
+        {{u"EST_CODIGO", CodEstabelecimento}, {u"CRS_CODIGO", CodCentroResultados}, {u"CRD_CODIGO", CodReceita}},
+        seleciona);
+  return SelecionaNoMestre(u"Find", seleciona);
 }
 
 bool TdmdVtRateiosaReceber::Open() { return AbreDoReceber(); }

@@ -22,8 +22,13 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
   void Delete() override;
 
   // ---- IRateiosaReceber
-  // The rows of the receivable, narrowed to each code that is not empty.
+  // With the three codes, the row of the receivable's current record with them among those the
+  // module holds (AchaNasLinhas). With any of them empty, a set: the receivable's rows read
+  // again, narrowed to each code that is not empty, refused while rows are pending for the
+  // receivable's Post (SelecionaNoMestre).
   bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) override;
+  // The rows of the receivable's current record, read again unless some are pending
+  // (AbreDoReceber).
   bool Open() override;
   String GetCodigo() override;
   String GetEstabelecimento() override;
@@ -36,7 +41,11 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
   void SetObservacao(const String& Value) override;
   double GetValor() override;
   void SetValor(double Value) override;
+  // ConfirmaCache; refused while an apportionment row is pending (Entrada).
   void ApplyUpdatesRRR() override;
+
+  // The receivable's Post, once it applied the apportionment rows: their cache cleared.
+  void ConfirmaCache();
 
   TNqQuery* qryRRR = nullptr;
 };

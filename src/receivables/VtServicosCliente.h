@@ -26,9 +26,10 @@ class TdmdVtServicosCliente : public TFilhoDe<TEntityDataModule, IServicosClient
   void Delete() override;
 
   // ---- IServicosCliente
-  // One line by customer, service and number (all bound as literals of their types).
+  // The line of that customer, service and number among those the module holds (AchaNasLinhas).
   bool Find(const String& Codigo, const String& SER_Codigo, std::int32_t Sequencial) override;
-  // The lines of the owning customer's current record.
+  // The lines of the owning customer's current record, read again unless some are pending for
+  // its Post (AbreDoMestre).
   bool Open() override;
   // One more than the greatest SEQUENCIAL of the current row's customer; 0 when it has no line
   // or the lookup fails.
@@ -68,6 +69,9 @@ class TdmdVtServicosCliente : public TFilhoDe<TEntityDataModule, IServicosClient
   void SetCRS_Codigo(const String& Value) override;
   double GetDescPrevisto() override;
   void SetDescPrevisto(double Value) override;
+
+  // The lines of the owning customer's current record, read again.
+  bool LeLinhasDoMestre() override;
 
   TNqQuery* qrySCL = nullptr;
 

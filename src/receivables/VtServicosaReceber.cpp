@@ -55,7 +55,9 @@ void TdmdVtServicosaReceber::Delete() {
   ExcluiComAuditoria([&] { GravaAuditoria(u"SCR", u"E", receber, texto); });
 }
 
-void TdmdVtServicosaReceber::ApplyUpdatesSCR() {
+void TdmdVtServicosaReceber::ApplyUpdatesSCR() { ConfirmaCache(); }
+
+void TdmdVtServicosaReceber::ConfirmaCache() {
   qrySCR->CommitUpdates();
   AplicaEConfirma({fComissionadosServicosaReceber->qryCSR});
 }
@@ -70,9 +72,11 @@ bool TdmdVtServicosaReceber::Find(const String& Codigo, std::int32_t Sequencial)
   return AchaLinha(Codigo, Sequencial);
 }
 
-bool TdmdVtServicosaReceber::Open() {
-  const bool achou = AbreDoReceber();
-  fComissionadosServicosaReceber->Open();
+bool TdmdVtServicosaReceber::Open() { return AbreDoReceber(); }
+
+bool TdmdVtServicosaReceber::LeLinhasDoMestre() {
+  const bool achou = TdmdVtFilhoContasaReceber::LeLinhasDoMestre();
+  fComissionadosServicosaReceber->LeLinhasDoMestre();
   return achou;
 }
 

@@ -29,9 +29,11 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   void Delete() override;
 
   // ---- IServicosaReceber
-  // The rows of the process-wide company's receivable Codigo with that number (bound as
-  // literals); the commissions are not reopened.
+  // The row of the receivable Codigo with that number among those the module holds
+  // (AchaLinha); the commissions are not reopened.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
+  // The rows of the receivable's current record and the commissions of the first (LeLinhasDoMestre),
+  // unless service or commission rows are pending for the receivable's Post: then both keep theirs.
   bool Open() override;
   String GetCodigo() override;
   std::int32_t GetSequencial() override;
@@ -43,6 +45,7 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   double GetValor() override;
   void SetValor(double Value) override;
   IPtr<IComissionadosServicosaReceber> GetComissionadosServicosaReceber() override;
+  // ConfirmaCache; refused while a service or commission row is pending (Entrada).
   void ApplyUpdatesSCR() override;
   double GetDescontoIncondicional() override;
   void SetDescontoIncondicional(double Value) override;
@@ -51,6 +54,11 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   // The number of the current service row: the one a row being inserted will get at its Post,
   // else its SEQUENCIAL.
   std::int32_t SequencialDoServicoAtual();
+  // The rows of the receivable's current record, then the commissions of the first.
+  bool LeLinhasDoMestre() override;
+  // The receivable's Post, once it applied the service rows: their cache cleared, the commissions
+  // applied and their cache cleared.
+  void ConfirmaCache();
 
   TNqQuery* qrySCR = nullptr;
   TdmdVtComissionadosServicosaReceber* fComissionadosServicosaReceber = nullptr;

@@ -87,11 +87,20 @@ TEST_F(PayableChildrenTest, Instalment_FindAndFindByValue) {
                         {"45723174000110", kVencimento + 1, 123.45, false},
                         {"12345678901", kVencimento, 123.45, false},
                         {"' or 1=1 or ''='", kVencimento, 123.45, false}};
+  // A module the facade hands out alone keeps no row; the payable's lists its instalments again.
+  IPtr<IVencimentosaPagar> solta = facade_->GetVencimentosaPagar();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.cnpj);
+    EXPECT_EQ(solta->FindByValue(daruz::FromUtf8(c.cnpj), c.data, c.valor), c.found);
+    EXPECT_FALSE(dynamic_cast<TdmdVtVencimentosaPagar&>(*solta).qryVCP->Active());
     EXPECT_EQ(instalments_->FindByValue(daruz::FromUtf8(c.cnpj), c.data, c.valor), c.found);
-    EXPECT_FALSE(static_cast<TdmdVtContasaPagar&>(*payable_).fVencimentosaPagar->qryVCP->Active());
+    EXPECT_EQ(instalments_->GetValor(), 123.45);
   }
+  // Of the payable's module, another payable's instalment is none.
+  const String outro = SavePayable(123.45, u"NF-2");
+  ASSERT_TRUE(payable_->Find(codigo));
+  EXPECT_FALSE(instalments_->Find(outro, kVencimento, 1));
+  EXPECT_TRUE(solta->Find(outro, kVencimento, 1));
 }
 
 TEST_F(PayableChildrenTest, Expense_ClassChecksAndSettledPayable) {

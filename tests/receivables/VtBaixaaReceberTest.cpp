@@ -28,6 +28,7 @@ class BaixaDeVencimentoCancelado : public ContasaReceberFixture {
     Script(script);
     cheques_ = receivable_->GetVencimentosChequesaReceber();
     cards_ = receivable_->GetVencimentosCartoesaReceber();
+    ASSERT_TRUE(receivable_->Find(u"C1"));
     ASSERT_TRUE(instalments_->Find(u"C1", 1));
     instalments_->CancelarVencimento(EncodeDate(2024, 3, 20), u"Desistência");
     ASSERT_TRUE(cheques_->Find(u"C1", 1));

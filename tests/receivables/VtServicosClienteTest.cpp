@@ -108,7 +108,8 @@ TEST_F(ServicosCliente, FindQuotesBothCodes) {
   // A value never becomes SQL.
   EXPECT_FALSE(services_->Find(u"000001' or '1'='1", u"S1", 1));
   EXPECT_FALSE(services_->Find(u"000001", u"S1' or ''='", 1));
-  EXPECT_TRUE(services_->Bof() && services_->Eof());
+  // What finds nothing leaves the row found before current.
+  EXPECT_EQ(services_->GetServico(), u"007");
 }
 
 TEST_F(ServicosCliente, DeletingTheLastRowAuditsItsKey) {

@@ -177,10 +177,14 @@ TEST_F(ServicosaReceber, TheApportionmentIsFoundByEachCodeGiven) {
     const char16_t* centre;
     int rows;
   };
-  for (const Case& c : {Case{u"", u"", u"", 3}, Case{u"", u"3.02", u"", 2}, Case{u"01", u"3.02", u"02", 1},
+  // The three codes find one row among those held, the others a set of the receivable's rows.
+  for (const Case& c : {Case{u"", u"", u"", 3}, Case{u"01", u"3.02", u"02", 3}, Case{u"", u"3.02", u"", 2},
                         Case{u"02", u"", u"", 1}, Case{u"02", u"3.02", u"", 0}}) {
     SCOPED_TRACE(StringToUtf8(String(c.establishment) + u"/" + c.revenue + u"/" + c.centre));
     EXPECT_EQ(apportionments_->Find(c.establishment, c.revenue, c.centre), c.rows > 0);
+    if (*c.centre != u'\0') {
+      EXPECT_EQ(apportionments_->GetValor(), 500);
+    }
     int rows = 0;
     for (apportionments_->First(); !apportionments_->Eof(); apportionments_->Next()) {
       EXPECT_EQ(apportionments_->GetObservacao(), u"parte");

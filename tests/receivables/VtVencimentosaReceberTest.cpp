@@ -95,6 +95,8 @@ TEST_F(VencimentosaReceber, AnInstalmentWithAnActiveSettlementIsNeitherEditedDel
     SCOPED_TRACE(c.name);
     Script("delete from BVD; insert into BVD (EMP_CODIGO, VDR_CRE_CODIGO, VDR_SEQUENCIAL, VALOR) values ('01', " +
            Quoted(code) + ", 1, 10)");
+    // The receivable's rows read again: a deletion left pending goes.
+    ASSERT_TRUE(receivable_->Find(code));
     ASSERT_TRUE(instalments_->Find(code, 1));
     EXPECT_EQ(Failure(c.action), c.message);
     // A cancelled settlement counts for nothing.
@@ -102,7 +104,7 @@ TEST_F(VencimentosaReceber, AnInstalmentWithAnActiveSettlementIsNeitherEditedDel
     EXPECT_EQ(Failure(c.action), u"");
     instalments_->Cancel();
   }
-  EXPECT_EQ(Failure([&] { instalments_->Find(u"none", 1), instalments_->Edit(); }),
+  EXPECT_EQ(Failure([&] { receivable_->Find(u"none"), instalments_->Edit(); }),
             u"Nenhum registro selecionado para alteração/exclusão.");
 }
 
@@ -163,7 +165,7 @@ TEST_F(VencimentosaReceber, RemovingAllSettlementsDeletesThemAndTheirPostingsAnd
   EXPECT_EQ(Current(u"select count(*) from ORL"), u"3");  // the links stay
   EXPECT_TRUE(instalments_->ExluirTodasBaixas());  // nothing left to remove
 
-  instalments_->Find(u"none", 1);
+  receivable_->Find(u"none");
   EXPECT_EQ(Failure([&] { instalments_->ExluirTodasBaixas(); }),
             u"Nenhum registro selecionado para alteração/exclusão.");
 }
