@@ -10,10 +10,9 @@
 // Instructions per look-up or save: the instructions that valgrind --tool=callgrind collects with
 // --toggle-collect='TdmdVtCliente::Find*' (or 'TdmdVtCliente::Post*') divided by the calls run
 // (300; 20 saving among many), one benchmark at a time, e.g.
-//   valgrind --tool=callgrind --toggle-collect='TdmdVtCliente::Find*' build-bench/bench/customers_bench \
-//     --benchmark_filter=ProcuraCliente
-//   valgrind --tool=callgrind --toggle-collect='TdmdVtCliente::Post*' build-bench/bench/customers_bench \
-//     --benchmark_filter='SalvaClienteEntreOutros/guardados:10000/'
+//   V='valgrind --tool=callgrind' B=build-bench/bench/customers_bench
+//   $V --toggle-collect='TdmdVtCliente::Find*' $B --benchmark_filter=ProcuraCliente
+//   $V --toggle-collect='TdmdVtCliente::Post*' $B --benchmark_filter=SalvaClienteEntreOutros/guardados:10000/
 // (filling 200,000 rows under valgrind takes minutes).
 #include <benchmark/benchmark.h>
 

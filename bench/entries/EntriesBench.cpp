@@ -7,8 +7,7 @@
 // Instructions per call: the instructions that valgrind --tool=callgrind collects with
 // --toggle-collect='*GetNome*' (the library's entry of the operation) divided by the calls run
 // (300 per repetition, 3 repetitions), e.g.
-//   valgrind --tool=callgrind '--toggle-collect=non-virtual thunk to *::GetNome*' \
-//     build-bench/bench/entries_bench
+//   valgrind --tool=callgrind '--toggle-collect=non-virtual thunk to *::GetNome*' build-bench/bench/entries_bench
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 

@@ -150,6 +150,11 @@ void VerificaEscritaDaFachadaAtuante(const String& Operacao, const TNqServerConn
   if (const TdmdVtFinanceiro* atuante = FachadaAtuanteDaThread) VerificaTransacaoDeOutraFachada(*atuante, Operacao, Conexao);
 }
 
+bool RecusaPorTransacaoPerdida(const Exception& Error) {
+  const TdmdVtFinanceiro* atuante = FachadaAtuanteDaThread;
+  return dynamic_cast<const EExpected*>(&Error) != nullptr && atuante != nullptr && atuante->TemTransacaoPerdida();
+}
+
 void InitializeVtFinanceiro() { SetGlobalNqSystem(nullptr); }
 
 void FinalizeVtFinanceiro() { SetGlobalEmpresa(String()); }

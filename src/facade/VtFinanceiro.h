@@ -45,6 +45,9 @@
 
 class TNqServerConnection;
 class TNqSystem;
+namespace daruz {
+class Exception;
+}
 
 // The schema version the library needs at least (INFO.VERSAOBD).
 inline constexpr int VersaoBDMinima = 459;
@@ -241,6 +244,10 @@ void VerificaTransacaoDeOutraFachada(const TdmdVtFinanceiro& Fachada, const Stri
                                      const TNqServerConnection* Conexao = nullptr);
 // The same for the calling thread's acting facade; nothing when none acts.
 void VerificaEscritaDaFachadaAtuante(const String& Operacao, const TNqServerConnection* Conexao = nullptr);
+// Whether Error is the refusal of a write made for the calling thread's acting facade while that
+// facade owes the end of a lost transaction (an EExpected while its TemTransacaoPerdida holds).
+// Code that rewords the failures of a write lets this one pass as every write raises it.
+bool RecusaPorTransacaoPerdida(const daruz::Exception& Error);
 
 // Raised by every facade made or freed (under the facades' lock): an entity module belongs to the
 // session of the number it was made under, and is refused once it changed. Read at every entry of

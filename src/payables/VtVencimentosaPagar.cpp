@@ -5,6 +5,7 @@
 #include "facade/VtAuditLight.h"
 #include "facade/VtConsultas.h"
 #include "facade/VtFactories.h"
+#include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqServerConnection.h"
@@ -189,13 +190,15 @@ bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::in
 namespace {
 
 // Runs Passo as one unit on Conexao, the module's (joining the host's transaction); any failure
-// comes back as Exception MensagemErroExcecao(failure, "VtVencimentosaPagar", Metodo).
+// but a lost transaction's refusal comes back as Exception MensagemErroExcecao(failure,
+// "VtVencimentosaPagar", Metodo).
 void AutorizacaoProtegida(TNqServerConnection* Conexao, const String& Metodo, const std::function<void()>& Passo) {
   try {
     TUnidadeTrabalho unidade(Conexao, u"Autorização de pagamento Server is Missing");
     Passo();
     unidade.Confirma();
   } catch (const Exception& e) {
+    if (RecusaPorTransacaoPerdida(e)) throw;
     throw Exception(MensagemErroExcecao(e, u"VtVencimentosaPagar", Metodo));
   }
 }

@@ -60,7 +60,8 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   // ("Esse vencimento já está autorizado.") and a user's second approval ("Esse vencimento já
   // foi autorizado por este usuário."), each as "Erro: <message> Unidade: VtVencimentosaPagar
   // Metodo: AutorizaPagamento", writing nothing; the approval authorises once the approvals
-  // reach "QTDAUTPAG" (when at least 1), or at once for a master user.
+  // reach "QTDAUTPAG" (when at least 1), or at once for a master user. A lost transaction's
+  // refusal (RecusaPorTransacaoPerdida) passes unwrapped.
   void AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                          TDateTime DataAutorizacao, std::int32_t Sequencial) override;
   // A master user authorises the pending instalments of the payables entered before Data (failures

@@ -294,7 +294,8 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
     query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
     query->ParamByName(u"CLI_Codigo")->SetAsString(codigo);
     query->ExecSQL();
-  } catch (const Exception&) {
+  } catch (const Exception& e) {
+    if (RecusaPorTransacaoPerdida(e)) throw;
     throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" + codigo + u")");
   }
 }

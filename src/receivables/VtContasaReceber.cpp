@@ -168,8 +168,10 @@ String TdmdVtContasaReceber::Natureza(const String& aCRD_Codigo) {
     const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
     return natureza;
-  } catch (const Exception&) {
-    // An unreadable nature is no inflow: the caller refuses the revenue.
+  } catch (const EExpected&) {
+    // A code the database refuses to look up (one its character set cannot hold) names no
+    // stored revenue: no nature. A failed read (a dropped connection, say) is no answer and
+    // passes, or the host would be told that the revenue has no nature.
     return String();
   }
 }

@@ -47,7 +47,7 @@ TEST_F(RefusedDeletion, ARefusedDeletionLeavesTheRecordCurrentAndNothingPendingF
     // What is stored: before that save, and after it (and the host's Commit).
     std::string stored, before, after;
     // Makes the rule that refuses the deletion; none: the module's audit row is refused.
-    std::function<std::unique_ptr<RowRefusal>()> refuse;
+    std::function<std::unique_ptr<RowRefusal>()> refuse{};
   };
   const Case cases[] = {
       {"NFE",

@@ -165,6 +165,31 @@ TEST_F(ContasaReceber, RefusalsKeepTheRecordInInsertStateWithTheirExactMessages)
   EXPECT_EQ(Current(u"select count(*) from CRE"), u"0");
 }
 
+// The server drops the facade's attachment just before the save reads the revenue's nature: the
+// host reads the server's reason, not a revenue without nature, and nothing is stored.
+TEST_F(ContasaReceber, ADroppedConnectionWhileTheNatureIsReadIsReportedAsItself) {
+  for (const bool hostTransaction : {false, true}) {
+    SCOPED_TRACE(hostTransaction ? "inside the host's transaction" : "without one");
+    const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+    if (hostTransaction) facade_->StartTransaction();
+    NewReceivable();
+    AddService(1000, u"S2", u"M0");
+    AddInstalment(1000);
+    Module().qryCRD->BeforeOpen = [&](TNqDataSet*) {
+      Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+    };
+    const String failure = Failure([&] { receivable_->Post(); });
+    Module().qryCRD->BeforeOpen = nullptr;
+    EXPECT_EQ(failure.rfind(u"connection shutdown", 0), 0u) << StringToUtf8(failure);
+    EXPECT_EQ(Committed("select count(*) from CRE"), "0");
+    if (hostTransaction) {
+      EXPECT_EQ(Failure([&] { facade_->Commit(); }).rfind(u"A transação foi desfeita", 0), 0u);
+    }
+    receivable_->Cancel();
+    OpenFacade(*facade_, *database_);
+  }
+}
+
 TEST_F(ContasaReceber, ServicesAndItemsBalanceInstalmentsPlusTaxesAtTwoDecimals) {
   struct Case {
     double irrf;

@@ -1,5 +1,6 @@
 #include "framework/backend/NqDBXModified.h"
 
+#include "framework/data/drivers/SqlError.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
@@ -84,6 +85,9 @@ TGetResult TNqModifiedDBXClientDataSet::GetRecord(TRecordBuffer& Buffer, TGetMod
   try {
     return TClientDataSet::GetRecord(Buffer, GetMode);
   } catch (const Exception& e) {
+    // A fetch that met a dropped connection says so as the database said it: no repeated key.
+    if (const auto* sqlError = dynamic_cast<const ESqlError*>(&e); sqlError != nullptr && sqlError->IsConnectionLost())
+      throw;
     throw Exception(u"GetRecord: Registro com chave primária repetida\r\n" + e.Message());
   }
 }

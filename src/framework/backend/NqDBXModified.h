@@ -57,7 +57,8 @@ class TNqModifiedDBXClientDataSet : public TClientDataSet {
   void DoBeforeEdit() override;
   void InternalFirst() override;
   // An exception of the row store becomes "GetRecord: Registro com chave primária
-  // repetida\r\n" followed by its message.
+  // repetida\r\n" followed by its message; the database's report of a dropped connection
+  // (ESqlError::IsConnectionLost) passes as it is.
   TGetResult GetRecord(TRecordBuffer& Buffer, TGetMode GetMode) override;
 
  private:

@@ -285,6 +285,39 @@ TEST_F(QueryOnDatabase, CachedQueryFetchesSixtyRowsAPacketUntilLast) {
   EXPECT_EQ(TheDriverLog().Count(u"Execute"), 1);
 }
 
+// A fetch of a later packet that fails: a key the client's unique index already holds is
+// reported as a repeated key, a connection the server dropped as the database reports it.
+TEST_F(QueryOnDatabase, AFailedPacketFetchNamesARepeatedKeyOnlyWhenThereIsOne) {
+  struct Case {
+    const char* name;
+    bool drop;  // else a unique index over K, which repeats from the second packet on
+    String raised;
+  };
+  const Case cases[] = {
+      {"a repeated key", false, u"GetRecord: Registro com chave primária repetida\r\nKey violation."},
+      {"a dropped connection", true, u"ESqlError: connection shutdown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPtr<IQuery> query = Open(u"SELECT ID, MOD(ID, 60) AS K, CURRENT_CONNECTION AS ATTACHMENT FROM BIG ORDER BY ID");
+    if (c.drop) {
+      Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " +
+           std::to_string(query->GetFieldValueAsInteger(query->GetFieldByName(u"ATTACHMENT"))));
+    } else {
+      Client(query).AddIndex(u"BYK", u"K", {TIndexOption::ixUnique});
+    }
+    int moves = 0;
+    String raised;
+    try {
+      for (; !query->Eof(); ++moves) query->Next();
+    } catch (const Exception& e) {
+      raised = (e.ClassName() == u"Exception" ? String() : e.ClassName() + u": ") + e.Message();
+    }
+    EXPECT_EQ(raised, c.raised);
+    EXPECT_EQ(moves, 59) << "the failure came with the second packet";
+  }
+}
+
 TEST_F(QueryOnDatabase, CachedTextsLoseTrailingBlanksUnlessTrimmingIsOff) {
   // Fixed and variable texts lose trailing blanks (controls too), never leading ones; memos
   // and nulls stay as they are; every row of every packet alike.

@@ -126,4 +126,74 @@ TEST_F(LostTransactionHost, NothingIsStoredUntilTheLostTransactionsCommitOrRollb
   }
 }
 
+// The customer's cancellation of its services and the payment authorisations reword their
+// failures, but not a lost transaction's refusal: it reaches the host as every other write raises
+// it, class and text. Another facade's open transaction is no lost one: its refusal keeps their
+// wording. Nothing is stored.
+TEST_F(LostTransactionHost, TheCancellationAndTheAuthorisationsRaiseTheLostTransactionsRefusalAsItIs) {
+  const std::string kOtherOpen =
+      "Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.";
+  const std::string kCancelling = "Erro ao efetuar cancelamento de todos os serviços do cliente (000001)";
+  enum class Situation { Dropped, Closed, OtherOpen };
+  struct Case {
+    const char* name;
+    Situation situation;
+    // The answers (before their "|") of CancelamentoTodosServicosAtivos, AutorizaPagamento,
+    // AutorizaCPGRetroativos and DesautorizaPagamento.
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {
+      {"dropped connection", Situation::Dropped, std::vector<std::string>(4, "EExpected " + kDropped)},
+      {"another facade's Close and Open", Situation::Closed, std::vector<std::string>(4, "EExpected " + kClosed)},
+      {"another facade's open transaction",
+       Situation::OtherOpen,
+       {"Exception " + kCancelling, "Exception Erro: " + kOtherOpen, "Exception Erro: " + kOtherOpen,
+        "EExpected " + kOtherOpen}},
+  };
+  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows +
+                            "update CLI set IDENTIFICADOR = 'C1';"
+                            "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL) values ('01', '000001', "
+                            "'0001', 1);");
+  database.DisableForcedWrites();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The earlier facade works on the newer one's connection.
+    daruz::IPtr<daruz::IFinanceiro> earlier = OpenFacade(database.Path());
+    daruz::IPtr<daruz::IFinanceiro> newer = OpenFacade(database.Path());
+    daruz::IFinanceiro& host = c.situation == Situation::Dropped ? *newer : *earlier;
+    daruz::IPtr<daruz::ICliente> customer = host.GetCliente();
+    daruz::IPtr<daruz::IVencimentosaPagar> instalments = host.GetVencimentosaPagar();
+    ASSERT_TRUE(customer->Find(u"45723174000110"));
+    if (c.situation == Situation::OtherOpen) {
+      newer->StartTransaction();
+    } else {
+      host.StartTransaction();
+    }
+    if (c.situation == Situation::Dropped) {
+      database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+      // The first call that meets the drop fails with the database's error.
+      daruz::IPtr<daruz::ICliente> other = host.GetCliente();
+      EXPECT_NE(Answer([&] {
+                  AppendCustomer(*other, "Outro", u"11222333000181");
+                  other->Post();
+                }),
+                "done");
+    } else if (c.situation == Situation::Closed) {
+      newer->Close();
+      newer->Open(daruz::FromUtf8(database.Path()));
+    }
+    const std::vector<std::string> answers = {
+        Answer([&] { customer->CancelamentoTodosServicosAtivos(45352, u"Encerrado"); }),
+        Answer([&] { instalments->AutorizaPagamento(u"00000000001", u"ANA", 45383, 45352, 1); }),
+        Answer([&] { instalments->AutorizaCPGRetroativos(u"ANA", 45352); }),
+        Answer([&] { instalments->DesautorizaPagamento(u"00000000001", u"ANA", 45383, 1); }),
+    };
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_EQ(Answer([&] { (c.situation == Situation::OtherOpen ? *newer : host).Rollback(); }), "done");
+    EXPECT_EQ(database.QueryText("select count(*) from SCL where DTCANCEL is not null"), "0");
+    earlier->Close();
+    newer->Close();
+  }
+}
+
 }  // namespace

@@ -61,13 +61,13 @@ struct Master {
   // The description of the child's table.
   std::string child;
   // Appends a record tagged Tag with every row it needs but the child row under test.
-  std::function<void(const std::u16string& Tag)> append;
+  std::function<void(const std::u16string& Tag)> append{};
   // Appends the child row with columns the rule accepts; Refuse writes into it what the rule
   // refuses (unset for a child that writes no audit row at its Post), Accept what it accepts.
-  std::function<void()> appendChild, refuse, accept;
+  std::function<void()> appendChild{}, refuse{}, accept{};
   // A move of the child's query (or its Append where it has no moves).
-  std::function<void()> move;
-  std::function<void()> postChild, cancelChild, post, erase;
+  std::function<void()> move{};
+  std::function<void()> postChild{}, cancelChild{}, post{}, erase{};
 };
 
 Master Receivable(daruz::IFinanceiro& f) {
