@@ -111,16 +111,18 @@ TEntityDataModule& TEntityDataModule::Registro() {
 
 void TEntityDataModule::AcompanhaTransacao() {
   TEntityDataModule& registro = Registro();
+  const TdmdVtFinanceiro* fachada = registro.FachadaDona();
   // A transaction that went with a dropped connection is told ended only when the connection
-  // connects again, which may come within this very change: what the module held goes now.
+  // connects again, which may come within this very change: the module follows it through the
+  // facade that owes its end instead (below), or, with none owing it, gives up now what it held.
   if (registro.fAcompanhando == TAcompanhamento::Conexao && !registro.fConexao->InTransaction()) {
     registro.fConexao->RemoveTransactionListener(&registro.fOuvinte);
-    registro.FimDaTransacao(false);
+    registro.fAcompanhando = TAcompanhamento::Nenhum;
+    if (fachada == nullptr || !fachada->TemTransacaoPerdida()) registro.FimDaTransacao(false);
   }
   if (registro.fAcompanhando != TAcompanhamento::Nenhum || registro.fTransacoesProprias > 0 ||
       registro.fConexao == nullptr)
     return;
-  const TdmdVtFinanceiro* fachada = registro.FachadaDona();
   if (!registro.fConexao->InTransaction()) {
     // No connection carries a lost transaction, but its facade owes it its end, and the host
     // takes back with it what the module did meanwhile.
