@@ -123,12 +123,15 @@ TEST_F(LostRecordsHost, ARecordAppendedAfterTheLossGoesWithTheLostTransactionsEn
 
       // Nothing of the lost transaction is held: the modules show no record, and their Posts (the
       // service row's first, as a host finishing its row would) store nothing, whatever they
-      // answer (the records done again below are then the only ones).
+      // answer.
       EXPECT_EQ(customers->GetNome(), u"");
       EXPECT_EQ(receivables->GetDocumento(), u"");
       Answer([&] { customers->Post(); });
       Answer([&] { services->Post(); });
       Answer([&] { receivables->Post(); });
+      EXPECT_EQ(database.QueryText("select count(*) from CLI where NOME in ('" + before + "', '" + after + "')") +
+                    " " + database.QueryText("select count(*) from CRE where DOCUMENTO = '" + after + "'"),
+                "0 0");
 
       // Done again: each record once.
       EXPECT_EQ(Answer([&] {
@@ -145,12 +148,12 @@ TEST_F(LostRecordsHost, ARecordAppendedAfterTheLossGoesWithTheLostTransactionsEn
                 "done");
       earlier->Close();
       newer->Close();
-      const std::string receivable = "select count(*) from CRE where DOCUMENTO = '" + after + "'";
       stored.push_back({trace + ": " + before, nullptr, "", "select count(*) from CLI where NOME = '" + before + "'",
                         "1"});
       stored.push_back({trace + ": " + after, nullptr, "", "select count(*) from CLI where NOME = '" + after + "'",
                         "1"});
-      stored.push_back({trace + ": the receivable", nullptr, "", receivable, "1"});
+      stored.push_back(
+          {trace + ": the receivable", nullptr, "", "select count(*) from CRE where DOCUMENTO = '" + after + "'", "1"});
       stored.push_back({trace + ": the receivable's service rows", nullptr, "",
                         "select count(*) from SCR s join CRE r on r.EMP_CODIGO = s.EMP_CODIGO and r.CODIGO = "
                         "s.CRE_CODIGO where r.DOCUMENTO = '" + after + "'",

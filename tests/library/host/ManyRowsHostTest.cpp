@@ -156,7 +156,7 @@ struct Kind {
 };
 
 // What the module reads before the next record's save. The routes run in this order on one kept
-// module; each starts with the record of many rows current (the first as its save left it).
+// module, the first right after the record of many rows (code Big) was saved.
 struct Route {
   const char* name;
   // Runs on the kept module; answers each step ("done done" for two).
@@ -192,8 +192,9 @@ const std::vector<Route>& Routes() {
 class ManyRowsHost : public LoadedLibraryTest {};
 
 // A module that read 60 rows or more of a record (a full packet: the query still had rows to give)
-// met that query still open when it opened it again for the next record, refused every later
-// Append, Post and Cancel, and a receivable's next save was refused by its sums.
+// met that query still open when it opened it again, for the next record or for the same one, and
+// refused that and every later Append, Post and Cancel. 59 rows leave room in the packet for the
+// query to find its end.
 TEST_F(ManyRowsHost, AKeptModuleStoresNewRecordsAfterReadingOneOfManyRows) {
   const std::vector<Kind> kinds = {
       {"sales order items", "PEV", "DOCUMENTO", "IPV", "PEV_CODIGO", OrderItems},
