@@ -2737,7 +2737,10 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // counter instead (see Close). The outermost Rollback (and a Close or Open that rolls a
   // transaction back, or a Commit that finds it gone with a dropped connection) leaves every
   // module that worked in that transaction clean: nothing of the saves it took back, nor a record
-  // still being edited, stays in a module to be stored with a later save.
+  // still being edited, stays in a module to be stored with a later save. So does the end of a
+  // lost transaction (its Commit, which raises, or Rollback; or this facade's Close or Open) for
+  // the modules that worked after the loss: a record appended or edited meanwhile, whose Post was
+  // refused, goes with it.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

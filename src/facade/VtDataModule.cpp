@@ -99,8 +99,9 @@ TEntityDataModule::TEntityDataModule(TComponent* AOwner)
 }
 
 TEntityDataModule::~TEntityDataModule() {
-  // A connection that went first ended its transaction, and told the module so.
-  if (fAcompanhando) fConexao->RemoveTransactionListener(&fOuvinte);
+  // A connection or a facade that went first ended its transaction, and told the module so.
+  if (fAcompanhando == TAcompanhamento::Conexao) fConexao->RemoveTransactionListener(&fOuvinte);
+  if (fAcompanhando == TAcompanhamento::FachadaPerdida) fFachada->DeixaTransacaoPerdida(fOuvinte);
 }
 
 TEntityDataModule& TEntityDataModule::Registro() {
@@ -111,19 +112,36 @@ TEntityDataModule& TEntityDataModule::Registro() {
 
 void TEntityDataModule::AcompanhaTransacao() {
   TEntityDataModule& registro = Registro();
-  if (registro.fAcompanhando || registro.fTransacoesProprias > 0 || registro.fConexao == nullptr ||
-      !registro.fConexao->InTransaction())
+  const TdmdVtFinanceiro* fachada = registro.FachadaDona();
+  // A transaction that went with a dropped connection is told ended only when the connection
+  // connects again, which may come within this very change: the module follows it through the
+  // facade that owes its end instead (below), or, with none owing it, gives up now what it held.
+  if (registro.fAcompanhando == TAcompanhamento::Conexao && !registro.fConexao->InTransaction()) {
+    registro.fConexao->RemoveTransactionListener(&registro.fOuvinte);
+    registro.fAcompanhando = TAcompanhamento::Nenhum;
+    if (fachada == nullptr || !fachada->TemTransacaoPerdida()) registro.FimDaTransacao(false);
+  }
+  if (registro.fAcompanhando != TAcompanhamento::Nenhum || registro.fTransacoesProprias > 0 ||
+      registro.fConexao == nullptr)
     return;
+  if (!registro.fConexao->InTransaction()) {
+    // No connection carries a lost transaction, but its facade owes it its end, and the host
+    // takes back with it what the module did meanwhile.
+    if (fachada != nullptr && fachada->TemTransacaoPerdida()) {
+      fachada->AcompanhaTransacaoPerdida(registro.fOuvinte);
+      registro.fAcompanhando = TAcompanhamento::FachadaPerdida;
+    }
+    return;
+  }
   // Another facade's transaction holds nothing of this module's (its writes are refused
   // meanwhile), and its end leaves the module's record as it is.
-  if (const TdmdVtFinanceiro* fachada = registro.FachadaDona(); fachada != nullptr && OutraFachadaEmTransacao(*fachada))
-    return;
+  if (fachada != nullptr && OutraFachadaEmTransacao(*fachada)) return;
   registro.fConexao->AddTransactionListener(&registro.fOuvinte);
-  registro.fAcompanhando = true;
+  registro.fAcompanhando = TAcompanhamento::Conexao;
 }
 
 void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
-  fAcompanhando = false;
+  fAcompanhando = TAcompanhamento::Nenhum;
   if (committed) return;
   try {
     // The saves the transaction took back are pending again in the caches (their queries were

@@ -36,7 +36,9 @@
 // for its children too) that changes a row while a transaction it did not start is open there
 // is told when that transaction ends, and when its work did not reach the database (a rollback,
 // a close, a reconnect, a commit that went with a dropped connection) it gives up what it holds
-// (DescartaAlteracoes). A module is used by one thread at a time (the facade's).
+// (DescartaAlteracoes). So with a transaction its facade lost and still owes (a dropped
+// connection, another facade's Close or Open): a change made meanwhile is given up at that
+// transaction's end. A module is used by one thread at a time (the facade's).
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -389,7 +391,9 @@ class TEntityDataModule : public TComponent {
   };
 
   // A change of this module (a child's is its master's): when a transaction the module did not
-  // start is open on its connection, the record module follows it, told once when it ends.
+  // start is open on its connection, the record module follows it, told once when it ends; when
+  // none is, but its facade owes the end of a lost one (TemTransacaoPerdida), it follows that one
+  // through the facade.
   void AcompanhaTransacao();
 
   // Forgets a child module that leaves it.
@@ -459,9 +463,10 @@ class TEntityDataModule : public TComponent {
   std::uint64_t fSessao;
   // Found once, when the module is made: a module keeps its owner, which outlives it.
   const TdmdVtFinanceiro* fFachada = nullptr;
-  // On the record module: whether it is on its connection's transaction listeners, and how many
-  // TTransacaoPropria live.
-  bool fAcompanhando = false;
+  // On the record module: whose transaction listeners it is on (the connection's, or its facade's
+  // for a lost transaction), and how many TTransacaoPropria live.
+  enum class TAcompanhamento : std::uint8_t { Nenhum, Conexao, FachadaPerdida };
+  TAcompanhamento fAcompanhando = TAcompanhamento::Nenhum;
   int fTransacoesProprias = 0;
   TOuvinte fOuvinte{*this};
 };

@@ -7,6 +7,7 @@
 #include "facade/VtListas.h"
 #include "facade/VtFactories.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -196,6 +197,8 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
 }
 
 TdmdVtFinanceiro::~TdmdVtFinanceiro() {
+  // A lost transaction ends with the facade; its modules, which go after it, are told now.
+  TerminouTransacao();
   TNqSystem* mine = dssMain;
   globalNqSystem.compare_exchange_strong(mine, nullptr);
   std::lock_guard lock(creationMutex);
@@ -253,7 +256,10 @@ void TdmdVtFinanceiro::Close() {
 void TdmdVtFinanceiro::FechouConexao() {
   // A transaction running on a newer facade's connection goes on.
   const TNqServerConnection* transacao = fConexaoTransacao;
-  if (transacao == nullptr || transacao == dtbMain) fTransactions = 0;
+  if (transacao == nullptr || transacao == dtbMain) {
+    fTransactions = 0;
+    TerminouTransacao();
+  }
   std::lock_guard lock(creationMutex);
   for (TdmdVtFinanceiro* facade : liveFacades)
     if (facade->fConexaoTransacao == dtbMain) facade->fTransacaoPerdida = true;
@@ -314,7 +320,10 @@ void TdmdVtFinanceiro::Commit() {
     return;
   }
   TNqServerConnection* conexao = fConexaoTransacao;
-  if (conexao == nullptr) return;
+  if (conexao == nullptr) {
+    TerminouTransacao();
+    return;
+  }
   try {
     conexao->Commit();
   } catch (...) {
@@ -322,11 +331,13 @@ void TdmdVtFinanceiro::Commit() {
     if (!conexao->InTransaction()) {
       fTransactions = 0;
       fConexaoTransacao = nullptr;
+      TerminouTransacao();
     }
     throw;
   }
   fTransactions = 0;
   fConexaoTransacao = nullptr;
+  TerminouTransacao();
 }
 
 void TdmdVtFinanceiro::Rollback() {
@@ -335,12 +346,16 @@ void TdmdVtFinanceiro::Rollback() {
     return;
   }
   TNqServerConnection* conexao = fConexaoTransacao;
-  if (conexao == nullptr) return;
+  if (conexao == nullptr) {
+    TerminouTransacao();
+    return;
+  }
   // The transaction stays this facade's, holding the other facades back, until the connection's
   // rollback has ended; then it is over even when the server reported a failure.
   const auto solta = [this] {
     fTransactions = 0;
     fConexaoTransacao = nullptr;
+    TerminouTransacao();
   };
   try {
     conexao->Rollback();
@@ -370,6 +385,22 @@ void TdmdVtFinanceiro::VerificaTransacaoPerdida(const String& Operacao) const {
                   u"; nada é gravado até o seu Commit ou Rollback.|" + Operacao + u" refused: " + detalhe +
                   u"; nothing is written for the facade until that transaction's outermost Commit, which raises, "
                   u"or Rollback");
+}
+
+void TdmdVtFinanceiro::AcompanhaTransacaoPerdida(TNqTransactionListener& Listener) const {
+  if (std::find(fOuvintesDaPerdida.begin(), fOuvintesDaPerdida.end(), &Listener) == fOuvintesDaPerdida.end())
+    fOuvintesDaPerdida.push_back(&Listener);
+}
+
+void TdmdVtFinanceiro::DeixaTransacaoPerdida(TNqTransactionListener& Listener) const noexcept {
+  std::erase(fOuvintesDaPerdida, &Listener);
+}
+
+void TdmdVtFinanceiro::TerminouTransacao() noexcept {
+  // Taken first: a listener may follow a transaction again while it is told.
+  const std::vector<TNqTransactionListener*> ouvintes = std::move(fOuvintesDaPerdida);
+  fOuvintesDaPerdida.clear();
+  for (auto ouvinte = ouvintes.rbegin(); ouvinte != ouvintes.rend(); ++ouvinte) (*ouvinte)->TransactionEnded(false);
 }
 
 // ---- company and login data

@@ -38,9 +38,11 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtConst.h"
+#include "framework/data/NqTransactionListener.h"
 #include "platform/Component.h"
 
 class TNqServerConnection;
@@ -183,6 +185,13 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   // seu Commit ou Rollback.|<Operacao> refused: ..." when TemTransacaoPerdida, the cause being "a
   // conexão com o banco de dados foi perdida" or "outra fachada fechou ou reabriu a conexão".
   void VerificaTransacaoPerdida(const String& Operacao) const;
+  // What a module does while this facade owes a lost transaction belongs to it, though no
+  // connection carries it any more: Listener is told once, that its work did not reach the
+  // database, when the facade's transaction ends (its outermost Commit, which raises, or Rollback;
+  // its own Close or Open; the facade going). Only while TemTransacaoPerdida; on the facade's
+  // thread. Leave removes a listener not told yet.
+  void AcompanhaTransacaoPerdida(TNqTransactionListener& Listener) const;
+  void DeixaTransacaoPerdida(TNqTransactionListener& Listener) const noexcept;
 
   // The newest live facade of the process (this one when none is newer).
   TdmdVtFinanceiro& Sessao();
@@ -193,6 +202,8 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   // dtbMain was closed: a transaction running there, this facade's or an earlier one's, ended
   // with it.
   void FechouConexao();
+  // This facade's transaction has ended: the listeners of a lost one are told.
+  void TerminouTransacao() noexcept;
 
   String fEmpresa;
   String fDriverName;
@@ -207,6 +218,8 @@ class TdmdVtFinanceiro : public TComponent, public IFinanceiro {
   // The transaction on fConexaoTransacao went with that connection's close: it owes its Commit
   // or Rollback there and holds no other facade back. Written under the facades' lock.
   std::atomic<bool> fTransacaoPerdida{false};
+  // The listeners of the lost transaction (AcompanhaTransacaoPerdida), on the facade's thread.
+  mutable std::vector<TNqTransactionListener*> fOuvintesDaPerdida;
 };
 
 // The calling thread's acting facade (TFachadaAtuante). __thread, not thread_local: every entry of

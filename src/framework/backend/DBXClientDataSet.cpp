@@ -132,6 +132,12 @@ void TClientDataSet::InternalClose() {
     ownDefaultFields_ = false;
     Fields().Clear();
   }
+  // Rows still unread at the provider belong to this opening: the source closes with it, so
+  // nothing that comes before the next opening (the same statement described again with new
+  // parameters) finds it open. A dataset being destroyed uses no other component of its tree.
+  if (!providerName_.empty() && !HasState(csDestroying) && Owner() != nullptr)
+    if (auto* provider = dynamic_cast<TDataSetProvider*>(Owner()->FindComponent(providerName_)))
+      provider->CloseSource();
   moreRows_ = false;
   // Opening again reads the source afresh, so the rows and their memory go now.
   ClearRows();

@@ -3,7 +3,8 @@
 // among the owner's components. Opening runs the provider's source and loads the first
 // packet of PacketRecords rows; further packets load as the cursor moves past the loaded rows
 // (Last, RecNo, Locate and index changes load them all). Edits go to the change log, which
-// ApplyUpdates sends through the provider. Closing forgets the rows and the change log.
+// ApplyUpdates sends through the provider. Closing forgets the rows and the change log, and
+// closes the provider's source with the rows still unread there.
 //
 // With the provider's poFetchBlobsOnDemand, rows arrive without the content of their blobs
 // (see BlobPlaceholder); the blob fields of this dataset read a row's blobs from the provider

@@ -386,6 +386,48 @@ TEST_F(QueryOnDatabase, SetBookmarkFetchesUntilTheRowIsThere) {
   EXPECT_EQ(query->GetFieldValueAsInteger(query->GetFieldByName(u"ID")), 501);
 }
 
+// A cached query closed while rows of its result remain unread at the server, then opened again
+// on the same statement text with another parameter (a module reading its next record): the
+// dataset components describe the fields again before it opens, and the rows of the new value come,
+// whatever the previous result left unread. The statement is prepared once for all of it.
+TEST_F(QueryOnDatabase, ReopenedOnTheSameTextItReadsAfreshWhateverRowsWereLeftUnread) {
+  struct Case {
+    const char* name;
+    int after;  // the first result: the rows of BIG past this ID
+    bool last;  // the first result read to its end
+  };
+  const Case cases[] = {
+      {"59 rows: the first packet found the end", 941, false},
+      {"60 rows: one full packet, the end not met yet", 940, false},
+      {"61 rows", 939, false},
+      {"1000 rows, one packet read", 0, false},
+      {"1000 rows, all read", 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPtr<IQuery> query = NewQuery(true);
+    query->SetSql(u"SELECT ID, V FROM BIG WHERE ID > :AFTER ORDER BY ID");
+    query->SetKeyFields(u"ID");
+    TheDriverLog().Clear();
+    TParamLink after = query->FindParam(u"AFTER");
+    query->SetParamValueAsInteger(after, c.after);
+    query->Open();
+    if (c.last) query->Last();
+    query->Close();
+    String ids;
+    const String raised = DbxRaised([&] {
+      query->UpdateFieldDefs();
+      query->SetParamValueAsInteger(after, 995);
+      query->Open();
+      for (; !query->Eof(); query->Next()) ids += query->GetFieldValueAsString(query->GetFieldByName(u"ID")) + u" ";
+    });
+    EXPECT_EQ(raised, u"(no exception)");
+    EXPECT_EQ(ids, u"996 997 998 999 1000 ");
+    EXPECT_EQ(TheDriverLog().Count(u"Prepare"), 1);
+    EXPECT_EQ(TheDriverLog().Count(u"Execute"), 2);
+  }
+}
+
 // A query kept open for long, read again and again, gets row ids past 32 bits: the apply
 // merges each written row by its id, and a bookmark finds its row again.
 TEST_F(QueryOnDatabase, RowsPastThirtyTwoBitIdsAreAppliedAndFoundByBookmark) {
