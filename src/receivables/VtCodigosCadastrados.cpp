@@ -90,14 +90,13 @@ std::set<String> TConsultasCadastros::Existentes(TNqQuery* Principal, StringView
   std::set<String> existentes;
   for (std::size_t inicio = 0; inicio < Codigos.size(); inicio += kCodigosPorConsulta) {
     const std::size_t quantidade = std::min(kCodigosPorConsulta, Codigos.size() - inicio);
-    // Three statement sizes per registry, prepared once each.
-    const std::size_t lugares = quantidade <= 1 ? 1 : quantidade <= 10 ? 10 : kCodigosPorConsulta;
-    TNqQuery& consulta = Consulta(Principal, Tabela, lugares);
+    // As many places as codes: a place filled with a copy is one more look-up, and the longer
+    // list may make Firebird read the whole company's range instead.
+    TNqQuery& consulta = Consulta(Principal, Tabela, quantidade);
     consulta.Close();
     consulta.ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
-    for (std::size_t i = 0; i < lugares; ++i)
-      consulta.ParamByName(u"C" + IntToStr(static_cast<int>(i)))
-          ->SetAsString(Codigos[inicio + std::min(i, quantidade - 1)]);
+    for (std::size_t i = 0; i < quantidade; ++i)
+      consulta.ParamByName(u"C" + IntToStr(static_cast<int>(i)))->SetAsString(Codigos[inicio + i]);
     consulta.Open();
     std::set<String> lidos;
     for (; !consulta.Eof(); consulta.Next())

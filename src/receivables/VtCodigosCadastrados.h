@@ -64,8 +64,10 @@ struct TColunaCadastro {
 // connection of the module's main query. Used by one thread at a time.
 class TConsultasCadastros {
  public:
-  // The most codes one statement reads.
-  static constexpr std::size_t kCodigosPorConsulta = 100;
+  // The most codes one statement reads. Firebird plans a list of up to 10 places as that many
+  // look-ups on the registry's key, down to registries of a few hundred rows; a longer list, on a
+  // registry of up to some thousands, as a read of every code of the company.
+  static constexpr std::size_t kCodigosPorConsulta = 10;
 
   TConsultasCadastros();
   ~TConsultasCadastros();
@@ -74,7 +76,8 @@ class TConsultasCadastros {
 
   // The codes of Codigos that the registry Tabela stores, each as given, for Empresa: read on
   // Principal's connection by "select Codigo from <Tabela> where EMP_Codigo = ... and Codigo in
-  // (...)", the values bound, one statement per kCodigosPorConsulta codes. A code is among them
+  // (...)", the values bound, one statement per kCodigosPorConsulta codes, the last one of as many
+  // places as the codes left (no place repeats a code). A code is among them
   // when a stored code without the blanks at its end is that code; one that the database's own
   // comparison finds only otherwise (a collation that ignores case, a stored code longer than the
   // given one by its blanks) is not: Existe tells. Give codes without blanks at their end and
@@ -86,8 +89,8 @@ class TConsultasCadastros {
   bool Existe(TNqQuery* Principal, StringView Tabela, const String& Empresa, const String& Codigo);
 
  private:
-  // The statements of a registry for up to 1, 10 and kCodigosPorConsulta codes (a batch fills
-  // its unused places with its last code).
+  // The statement of a registry for Quantidade codes (1 to kCodigosPorConsulta), prepared at its
+  // first use.
   TNqQuery& Consulta(TNqQuery* Principal, StringView Tabela, std::size_t Quantidade);
   std::map<std::pair<StringView, std::size_t>, std::unique_ptr<TNqQuery>> fConsultas;
 };
