@@ -64,9 +64,7 @@ struct TColunaCadastro {
 // connection of the module's main query. Used by one thread at a time.
 class TConsultasCadastros {
  public:
-  // The most codes one statement reads. Firebird plans a list of up to 10 places as that many
-  // look-ups on the registry's key, down to registries of a few hundred rows; a longer list, on a
-  // registry of up to some thousands, as a read of every code of the company.
+  // The most codes one statement reads.
   static constexpr std::size_t kCodigosPorConsulta = 10;
 
   TConsultasCadastros();
@@ -75,9 +73,10 @@ class TConsultasCadastros {
   TConsultasCadastros& operator=(const TConsultasCadastros&) = delete;
 
   // The codes of Codigos that the registry Tabela stores, each as given, for Empresa: read on
-  // Principal's connection by "select Codigo from <Tabela> where EMP_Codigo = ... and Codigo in
-  // (...)", the values bound, one statement per kCodigosPorConsulta codes, the last one of as many
-  // places as the codes left (no place repeats a code). A code is among them
+  // Principal's connection by "select Codigo from <Tabela> where (EMP_Codigo = ... and Codigo =
+  // ...) or (...)", each condition a whole key of the registry, the values bound, one statement
+  // per kCodigosPorConsulta codes, the last one of as many conditions as the codes left (none
+  // repeats a code). A code is among them
   // when a stored code without the blanks at its end is that code; one that the database's own
   // comparison finds only otherwise (a collation that ignores case, a stored code longer than the
   // given one by its blanks) is not: Existe tells. Give codes without blanks at their end and

@@ -222,7 +222,7 @@ TEST_F(PedidoDeVenda, TheCodeCheckReadsTheChangedRowsCodesInBatches) {
     const String text = log.Text();
     std::string answer;
     for (const char16_t* registry : {u"PRO", u"CLI"}) {
-      const String read = u"select Codigo from " + String(registry) + u" where EMP_Codigo = '01' and Codigo in (";
+      const String read = u"select Codigo from " + String(registry) + u" where (EMP_Codigo = '01' and Codigo = ";
       int count = 0;
       for (std::size_t at = text.find(read); at != String::npos; at = text.find(read, at + 1)) ++count;
       answer += (answer.empty() ? "" : " ") + std::to_string(count);

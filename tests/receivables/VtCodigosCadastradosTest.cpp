@@ -27,17 +27,19 @@ namespace {
 // "Q001" … "Q999".
 String Produto(int numero) { return u"Q" + ZeroPadInt(numero, 3); }
 
-// The bound codes of each look-up of PRO in the log, one list a statement.
+// The codes each look-up of PRO in the log bound, one list a statement.
 std::vector<std::vector<String>> LeiturasDeProdutos(const SessionLogCapture& log) {
-  const String leitura = u"select Codigo from PRO where EMP_Codigo = '01' and Codigo in (";
+  const String leitura = u"select Codigo from PRO where ";
+  const String chave = u"(EMP_Codigo = '01' and Codigo = ";
   std::vector<std::vector<String>> leituras;
   for (const String& linha : log.Lines()) {
-    const std::size_t inicio = linha.find(leitura);
-    if (inicio == String::npos) continue;
-    const std::size_t lista = inicio + leitura.size();
+    std::size_t em = linha.find(leitura);
+    if (em == String::npos) continue;
     std::vector<String> codigos;
-    for (const String& valor : SplitByChar(linha.substr(lista, linha.find(u')', lista) - lista), u','))
-      codigos.push_back(Trim(valor));
+    for (em = linha.find(chave, em); em != String::npos; em = linha.find(chave, em)) {
+      em += chave.size();
+      codigos.push_back(linha.substr(em, linha.find(u')', em) - em));
+    }
     leituras.push_back(codigos);
   }
   return leituras;
@@ -45,16 +47,26 @@ std::vector<std::vector<String>> LeiturasDeProdutos(const SessionLogCapture& log
 
 using ConsultasCadastros = EntityHelpersFixture;
 
-TEST_F(ConsultasCadastros, EachBatchBindsOnlyItsOwnCodesAtMostTenAStatement) {
-  // Products Q001 … Q300 but every seventh.
+// Each batch reads the rows of its own codes alone, on any registry: a small one too, which
+// Firebird would walk whole for a list of codes beside one condition on the company.
+TEST_F(ConsultasCadastros, EachBatchBindsOnlyItsOwnCodesAtMostTenAStatementAndReadsOnlyTheirRows) {
+  // Products Q001 … Q100 but every seventh.
   Script("set term ^ ;"
-         "execute block as declare i integer = 1; begin while (i <= 300) do begin "
+         "execute block as declare i integer = 1; begin while (i <= 100) do begin "
          "  if (mod(i, 7) <> 0) then insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'Q' || lpad(:i, 3, '0'), 'x');"
          "  i = i + 1; end end^"
          "set term ; ^");
   std::set<String> guardados;
-  for (int i = 1; i <= 300; ++i)
+  for (int i = 1; i <= 100; ++i)
     if (i % 7 != 0) guardados.insert(Produto(i));
+  // The rows of PRO this attachment has read.
+  const auto lidas = [] {
+    return StrToInt(Current(u"select coalesce(sum(r.MON$RECORD_IDX_READS + r.MON$RECORD_SEQ_READS), 0) "
+                            u"from MON$TABLE_STATS t join MON$RECORD_STATS r on r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+                            u"join MON$ATTACHMENTS a on a.MON$STAT_ID = t.MON$STAT_ID "
+                            u"where t.MON$STAT_GROUP = 1 and t.MON$TABLE_NAME = 'PRO' "
+                            u"and a.MON$ATTACHMENT_ID = current_connection"));
+  };
   TNqQuery principal(nullptr);
   principal.SetServer(Connection());
   TConsultasCadastros consultas;
@@ -78,7 +90,9 @@ TEST_F(ConsultasCadastros, EachBatchBindsOnlyItsOwnCodesAtMostTenAStatement) {
       if (guardados.count(Produto(i)) != 0) esperados.insert(Produto(i));
     }
     SessionLogCapture log;
+    const int antes = lidas();
     EXPECT_EQ(consultas.Existentes(&principal, u"PRO", u"01", codigos), esperados);
+    EXPECT_EQ(lidas() - antes, static_cast<int>(esperados.size()));
 
     const std::vector<std::vector<String>> leituras = LeiturasDeProdutos(log);
     std::vector<std::size_t> lugares;
