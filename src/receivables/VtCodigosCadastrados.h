@@ -76,11 +76,11 @@ class TConsultasCadastros {
   // Principal's connection by "select Codigo from <Tabela> where (EMP_Codigo = ... and Codigo =
   // ...) or (...)", each condition a whole key of the registry, the values bound, one statement
   // per kCodigosPorConsulta codes, the last one of as many conditions as the codes left (none
-  // repeats a code). A code is among them
-  // when a stored code without the blanks at its end is that code; one that the database's own
-  // comparison finds only otherwise (a collation that ignores case, a stored code longer than the
-  // given one by its blanks) is not: Existe tells. Give codes without blanks at their end and
-  // without NUL (no statement carries it). Database errors pass unchanged.
+  // repeats a code). A code is among them when a stored code without the blanks at its end is that
+  // code; one that the database's own comparison finds only otherwise (a collation that ignores
+  // case, a stored code longer than the given one by its blanks) is not: Existe tells. Give codes
+  // without blanks at their end and without NUL (no statement carries it). Database errors pass
+  // unchanged.
   std::set<String> Existentes(TNqQuery* Principal, StringView Tabela, const String& Empresa,
                               const std::vector<String>& Codigos);
   // Whether the database finds a row of Codigo in Tabela for Empresa, as its own comparison
