@@ -1,7 +1,8 @@
-// The registry look-ups of a save: the codes go to the database in batches whose every place
-// holds a code of its own (Firebird, the statements read from the session log), and a code that
-// only the database's own comparison finds (a collation that ignores case, the SQLite ODBC
-// driver's NOCASE standing in for SQL Server's) passes through its one-code look-up.
+// The registry look-ups of a save: the codes go to the database in batches of at most ten, each
+// code named once, and a batch reads the rows of its codes alone (Firebird: the statements read
+// from the session log, the rows read from the engine's monitoring tables); a code that only the
+// database's own comparison finds (a collation that ignores case, the SQLite ODBC driver's NOCASE
+// standing in for SQL Server's) passes through its one-code look-up.
 #include <gtest/gtest.h>
 
 #include <memory>
