@@ -8,12 +8,16 @@
 // the embedded engine works on threads of its own.
 //
 // Instructions per look-up or save: the instructions that valgrind --tool=callgrind collects with
-// --toggle-collect='TdmdVtCliente::Find*' (or 'TdmdVtCliente::Post*') divided by the calls run
-// (300; 20 saving among many), one benchmark at a time, e.g.
-//   V='valgrind --tool=callgrind' B=build-bench/bench/customers_bench
-//   $V --toggle-collect='TdmdVtCliente::Find*' $B --benchmark_filter=ProcuraCliente
-//   $V --toggle-collect='TdmdVtCliente::Post*' $B --benchmark_filter=SalvaClienteEntreOutros/guardados:10000/
-// (filling 200,000 rows under valgrind takes minutes).
+// --toggle-collect='TdmdVtCliente::Find*' (or '*PostaCliente*': the whole Post, its code drawn, its
+// row and audit row written and committed) divided by the calls run (300; 20 saving among many),
+// one benchmark at a time, e.g. (each command on one line)
+//   valgrind --tool=callgrind --toggle-collect='TdmdVtCliente::Find*' build-bench/bench/customers_bench
+//     --benchmark_filter=ProcuraCliente
+//   valgrind --tool=callgrind --toggle-collect='*PostaCliente*' build-bench/bench/customers_bench
+//     --benchmark_filter='SalvaClienteEntreOutros/guardados:10000/'
+// (filling 200,000 rows under valgrind takes minutes). A pattern that names a function the save
+// calls within itself (TdmdVtCliente::Post*, whose row is written by a lambda of that name) turns
+// collecting off again inside it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -47,6 +51,9 @@ void ProcuraCliente(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The save measured.
+[[gnu::noinline]] void PostaCliente(ICliente& cliente) { cliente.Post(); }
+
 // A new customer without a code each iteration, its code drawn.
 void SalvaNovos(ICliente& cliente, benchmark::State& state) {
   // One CNPJ a customer across the repetitions and the benchmarks.
@@ -56,7 +63,7 @@ void SalvaNovos(ICliente& cliente, benchmark::State& state) {
     cliente.Append();
     cliente.SetNome(u"Cliente " + cnpj);
     cliente.SetCNPJCPF(cnpj);
-    cliente.Post();
+    PostaCliente(cliente);
   }
   state.SetItemsProcessed(state.iterations());
 }

@@ -1,6 +1,7 @@
 -- Core of the schema: schema version, companies, users, system and company settings.
 -- Applied in file-name order to a database created with DEFAULT CHARACTER SET WIN1252.
--- Statements end with ";" (no SET TERM, no COMMIT): each one runs on its own.
+-- Statements end with ";" (no COMMIT), each running on its own; a script that needs a block sets
+-- its own terminator (SET TERM) and sets it back.
 
 CREATE TABLE INFO (
   SISTEMA VARCHAR(10) NOT NULL,

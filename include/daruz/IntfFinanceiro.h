@@ -120,8 +120,8 @@
 //   requisitions, sales orders, outgoing invoices and receivables, and a receivable's
 //   establishment, result centre and revenue) drop them, so a code of blanks alone is taken as
 //   the empty one. A save checks the codes of its record and of the rows it inserts or changes
-//   (a row stored unchanged is not read again), a registry's codes read in batches of at most 100
-//   per statement;
+//   (a row stored unchanged is not read again), a registry's codes read in batches of at most 10
+//   per statement, each looked up on the registry's key;
 // - a code the record needs left empty or given as blanks alone, naming the field: "O campo
 //   Centro de Estoque é obrigatório.|<module>: <table>.<column> is empty". A record needs: on
 //   stock entries, issues and purchase and sales returns the stock centre, on transfers the

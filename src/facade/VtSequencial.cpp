@@ -564,18 +564,6 @@ void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String
   Codigo = ZeroPadInt(n, 11);
 }
 
-std::int64_t MaiorNumeroDosCodigos(TNqQuery* Query, const String& Tabela, const String& Campo, const String& Empresa,
-                                   int Largura) {
-  if (!IsIdentifierText(Tabela)) throw EGeracaoSequenciais(kTabelaInexistente);
-  if (!IsIdentifierText(Campo)) throw EGeracaoSequenciais(kColunaInexistente);
-  TCondicao w;
-  w.Acrescenta(u"EMP_Codigo = " + w.Parametro(Empresa));
-  std::int64_t maior = 0;
-  CodigoDeDigitosDaFaixa(Query, Tabela, Campo, w, String(), std::max(Largura, 1), maior);
-  Query->Close();
-  return maior;
-}
-
 double Arredonda(int Decimais, bool MeioParaPar, double Valor) {
   const double fator = std::pow(10.0, Decimais);
   const double escalado = Valor * fator;

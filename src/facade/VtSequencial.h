@@ -68,15 +68,6 @@ void GeraSequenciais(TNqQuery* Query, bool CodigoComposto, const String& Prefixo
 void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String& Empresa, String& Codigo,
                          bool ComAnoMes, TDateTime Data);
 
-// The greatest number among the codes of Campo in Tabela of the company Empresa (EMP_Codigo) made
-// of digits only (blanks at their end aside) and at most Largura characters long; 0 when there is
-// none. Read on Query (its SQL and rows per fetch replaced; left closed) as GeraSequencial reads
-// the data: from the greatest code that can be a number of Largura digits down, to the first
-// code of that width. A name that is no plain identifier raises EGeracaoSequenciais; database
-// errors pass unchanged.
-std::int64_t MaiorNumeroDosCodigos(TNqQuery* Query, const String& Tabela, const String& Campo, const String& Empresa,
-                                   int Largura);
-
 // Valor rounded to Decimais decimals: half up (away from zero only for the positive half; a
 // negative value's fraction is cut towards zero), or half to even with MeioParaPar. A fraction
 // left by floating point just below one half (0.4999999...) counts as one half.

@@ -93,12 +93,16 @@ TConsultasCadastros::~TConsultasCadastros() = default;
 TNqQuery& TConsultasCadastros::Consulta(TNqQuery* Principal, StringView Tabela, std::size_t Quantidade) {
   std::unique_ptr<TNqQuery>& consulta = fConsultas[{Tabela, Quantidade}];
   if (!consulta) {
-    String lista;
-    for (std::size_t i = 0; i < Quantidade; ++i) lista += (i == 0 ? u":C" : u", :C") + IntToStr(static_cast<int>(i));
+    // Each code with the company, a whole key: Firebird looks each one up on the registry's key
+    // at any size of the registry, where a list of codes beside one condition on the company may
+    // be read as a walk over every code of the company.
+    String chaves;
+    for (std::size_t i = 0; i < Quantidade; ++i)
+      chaves += (i == 0 ? u"" : u" or ") + String(u"(EMP_Codigo = :EMP_Codigo and Codigo = :C") +
+                IntToStr(static_cast<int>(i)) + u")";
     consulta = std::make_unique<TNqQuery>(nullptr);
     consulta->SetServer(Principal->Server());
-    consulta->SQL()->SetText(u"select Codigo from " + String(Tabela) +
-                             u" where EMP_Codigo = :EMP_Codigo and Codigo in (" + lista + u")");
+    consulta->SQL()->SetText(u"select Codigo from " + String(Tabela) + u" where " + chaves);
   }
   return *consulta;
 }
@@ -108,14 +112,12 @@ std::set<String> TConsultasCadastros::Existentes(TNqQuery* Principal, StringView
   std::set<String> existentes;
   for (std::size_t inicio = 0; inicio < Codigos.size(); inicio += kCodigosPorConsulta) {
     const std::size_t quantidade = std::min(kCodigosPorConsulta, Codigos.size() - inicio);
-    // Three statement sizes per registry, prepared once each.
-    const std::size_t lugares = quantidade <= 1 ? 1 : quantidade <= 10 ? 10 : kCodigosPorConsulta;
-    TNqQuery& consulta = Consulta(Principal, Tabela, lugares);
+    // As many conditions as codes: one filled with a copy is one more look-up.
+    TNqQuery& consulta = Consulta(Principal, Tabela, quantidade);
     consulta.Close();
     consulta.ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
-    for (std::size_t i = 0; i < lugares; ++i)
-      consulta.ParamByName(u"C" + IntToStr(static_cast<int>(i)))
-          ->SetAsString(Codigos[inicio + std::min(i, quantidade - 1)]);
+    for (std::size_t i = 0; i < quantidade; ++i)
+      consulta.ParamByName(u"C" + IntToStr(static_cast<int>(i)))->SetAsString(Codigos[inicio + i]);
     consulta.Open();
     std::set<String> lidos;
     for (; !consulta.Eof(); consulta.Next())

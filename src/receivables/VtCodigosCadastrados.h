@@ -78,7 +78,7 @@ struct TColunaCadastro {
 class TConsultasCadastros {
  public:
   // The most codes one statement reads.
-  static constexpr std::size_t kCodigosPorConsulta = 100;
+  static constexpr std::size_t kCodigosPorConsulta = 10;
 
   TConsultasCadastros();
   ~TConsultasCadastros();
@@ -86,12 +86,14 @@ class TConsultasCadastros {
   TConsultasCadastros& operator=(const TConsultasCadastros&) = delete;
 
   // The codes of Codigos that the registry Tabela stores, each as given, for Empresa: read on
-  // Principal's connection by "select Codigo from <Tabela> where EMP_Codigo = ... and Codigo in
-  // (...)", the values bound, one statement per kCodigosPorConsulta codes. A code is among them
-  // when a stored code without the blanks at its end is that code; one that the database's own
-  // comparison finds only otherwise (a collation that ignores case, a stored code longer than the
-  // given one by its blanks) is not: Existe tells. Give codes without blanks at their end and
-  // without NUL (no statement carries it). Database errors pass unchanged.
+  // Principal's connection by "select Codigo from <Tabela> where (EMP_Codigo = ... and Codigo =
+  // ...) or (...)", each condition a whole key of the registry, the values bound, one statement
+  // per kCodigosPorConsulta codes, the last one of as many conditions as the codes left (none
+  // repeats a code). A code is among them when a stored code without the blanks at its end is that
+  // code; one that the database's own comparison finds only otherwise (a collation that ignores
+  // case, a stored code longer than the given one by its blanks) is not: Existe tells. Give codes
+  // without blanks at their end and without NUL (no statement carries it). Database errors pass
+  // unchanged.
   std::set<String> Existentes(TNqQuery* Principal, StringView Tabela, const String& Empresa,
                               const std::vector<String>& Codigos);
   // Whether the database finds a row of Codigo in Tabela for Empresa, as its own comparison
@@ -99,8 +101,8 @@ class TConsultasCadastros {
   bool Existe(TNqQuery* Principal, StringView Tabela, const String& Empresa, const String& Codigo);
 
  private:
-  // The statements of a registry for up to 1, 10 and kCodigosPorConsulta codes (a batch fills
-  // its unused places with its last code).
+  // The statement of a registry for Quantidade codes (1 to kCodigosPorConsulta), prepared at its
+  // first use.
   TNqQuery& Consulta(TNqQuery* Principal, StringView Tabela, std::size_t Quantidade);
   std::map<std::pair<StringView, std::size_t>, std::unique_ptr<TNqQuery>> fConsultas;
 };

@@ -203,7 +203,7 @@ TEST_F(PedidoDeVenda, SaveWritesOrderChildrenAndAuditRowsTogether) {
   EXPECT_EQ(Committed("select DOCUMENTO from PEV"), "PED-1A");
 }
 
-// The code check reads a registry's codes in batches of at most 100 per statement, and only for
+// The code check reads a registry's codes in batches of at most 10 per statement, and only for
 // the rows a save inserts or changes: an order whose header alone changed reads no product.
 TEST_F(PedidoDeVenda, TheCodeCheckReadsTheChangedRowsCodesInBatches) {
   const auto product = [](int number) {
@@ -222,7 +222,7 @@ TEST_F(PedidoDeVenda, TheCodeCheckReadsTheChangedRowsCodesInBatches) {
     const String text = log.Text();
     std::string answer;
     for (const char16_t* registry : {u"PRO", u"CLI"}) {
-      const String read = u"select Codigo from " + String(registry) + u" where EMP_Codigo = '01' and Codigo in (";
+      const String read = u"select Codigo from " + String(registry) + u" where (EMP_Codigo = '01' and Codigo = ";
       int count = 0;
       for (std::size_t at = text.find(read); at != String::npos; at = text.find(read, at + 1)) ++count;
       answer += (answer.empty() ? "" : " ") + std::to_string(count);
@@ -233,7 +233,7 @@ TEST_F(PedidoDeVenda, TheCodeCheckReadsTheChangedRowsCodesInBatches) {
   const struct {
     int items;
     const char* reads;
-  } orders[] = {{100, "1 1"}, {101, "2 1"}, {300, "3 1"}};
+  } orders[] = {{100, "10 1"}, {101, "11 1"}, {300, "30 1"}};
   for (const auto& o : orders) {
     SCOPED_TRACE(std::to_string(o.items) + " items");
     NewOrder();

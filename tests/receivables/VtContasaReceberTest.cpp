@@ -656,7 +656,7 @@ TEST_F(ContasaReceber, EachDistinctCodeIsLookedUpOnce) {
   const String text = log.Text();
   for (const char16_t* registry : {u"EST", u"CRS", u"CLI", u"SER", u"MDS", u"COB"}) {
     SCOPED_TRACE(StringToUtf8(registry));
-    const String lookUp = u"select Codigo from " + String(registry) + u" where EMP_Codigo = '01' and Codigo in (";
+    const String lookUp = u"select Codigo from " + String(registry) + u" where (EMP_Codigo = '01' and Codigo = ";
     std::size_t count = 0;
     for (std::size_t at = text.find(lookUp); at != String::npos; at = text.find(lookUp, at + 1)) ++count;
     EXPECT_EQ(count, 1u);
@@ -672,7 +672,7 @@ TEST_F(ContasaReceber, TheCodeLookUpsStayPreparedFromOneSaveToTheNext) {
     SCOPED_TRACE(StringToUtf8(registry));
     EXPECT_EQ(Current(u"select count(*) from MON$STATEMENTS where MON$ATTACHMENT_ID = current_connection and "
                       u"MON$SQL_TEXT starting with 'select Codigo from " +
-                      String(registry) + u" where EMP_Codigo = ? and Codigo in ('"),
+                      String(registry) + u" where (EMP_Codigo = ? and Codigo = ?'"),
               u"1");
   }
 }

@@ -1,0 +1,165 @@
+// Databases made before the code draws' indexes, upgraded as the README tells a host to (its
+// isql-fb command, run while no facade has the file open): each then has the indexes of a database
+// made from every script, reports schema version 460, and a draw reads the few codes at the top
+// of its index where it read every stored code before. The script runs again on a database that
+// has them all. The draws' reads are the library attachment's record reads of the table, from
+// the engine's monitoring tables.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "EmbeddedDatabase.h"
+#include "HostDocuments.h"
+#include "HostReceivable.h"
+#include "LoadedLibrary.h"
+#include "RunCommand.h"
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+using daruz::IFinanceiro;
+using daruz::IPtr;
+
+const std::string kScript = "127_code_draw_indexes_upgrade.sql";
+constexpr int kStored = 1000;
+
+// The schema scripts (below 900) but those whose names begin with one of Left.
+std::string SchemaWithout(const std::vector<std::string>& Left) {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::directory_iterator(DARUZ_SOURCE_DIR "/db/firebird")) {
+    const std::string name = entry.path().filename().string();
+    const bool left = std::any_of(Left.begin(), Left.end(), [&](const std::string& l) { return name.rfind(l, 0) == 0; });
+    if (entry.path().extension() == ".sql" && name < "900" && !left) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::string script;
+  for (const auto& file : files) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    script += text.str() + "\n";
+  }
+  return script;
+}
+
+// The host company's rows with product P1 (allowed below zero) and stock centres 01 and 02,
+// codes drawn without the period, and kStored transfers and entries coded 00000000001 on.
+const std::string kRows =
+    std::string(kHostCompanyRows) +
+    "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 1);"
+    "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Central');"
+    "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Filial');"
+    "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');"
+    "set term ^ ;"
+    "execute block as declare i integer = 1; begin while (i <= " +
+    std::to_string(kStored) +
+    ") do begin "
+    "  insert into TES (EMP_CODIGO, CODIGO, CES_ORIGEM, CES_DESTINO, DATA) "
+    "    values ('01', lpad(:i, 11, '0'), '01', '02', '2024-03-01');"
+    "  insert into ENT (EMP_CODIGO, CODIGO, CES_CODIGO, DATA) values ('01', lpad(:i, 11, '0'), '01', '2024-03-01');"
+    "  i = i + 1; end end^"
+    "set term ; ^";
+
+// The README's command for the script, as one line ("" when the README does not give it).
+std::string ReadmeCommand() {
+  std::ifstream in(DARUZ_SOURCE_DIR "/README.md");
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string readme;
+  for (char c : text.str()) {
+    const bool blank = c == ' ' || c == '\n';
+    if (!blank || (!readme.empty() && readme.back() != ' ')) readme += blank ? ' ' : c;
+  }
+  const std::string command = "`isql-fb -user SYSDBA -i P/share/daruz/db/firebird/" + kScript + " PATH`";
+  return readme.find(command) == std::string::npos ? "" : command.substr(1, command.size() - 2);
+}
+
+// Runs the README's command on the database file at Path, the scripts of the source tree standing
+// for those installed under P; its output when it fails.
+std::string Upgrade(const std::string& Path) {
+  std::string command = ReadmeCommand();
+  if (command.empty()) return "the README gives no command for " + kScript;
+  const std::string installed = "P/share/daruz/db/firebird/";
+  command.replace(command.find(installed), installed.size(), DARUZ_SOURCE_DIR "/db/firebird/");
+  command.replace(command.rfind("PATH"), 4, "'" + Path + "'");
+  int status = -1;
+  const std::string output = RunCommand(command + " 2>&1", status);
+  return status == 0 ? "" : output;
+}
+
+// The database's own indexes: "table.index" (" desc" when descending), in name order.
+std::string Indexes(EmbeddedDatabase& database) {
+  return database.QueryText(
+      "select list(trim(RDB$RELATION_NAME) || '.' || trim(RDB$INDEX_NAME) || "
+      "  iif(RDB$INDEX_TYPE = 1, ' desc', ''), ' ') from (select * from RDB$INDICES "
+      "  where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by RDB$INDEX_NAME)");
+}
+
+// The records of Table that the other attachments (the library's) have read so far.
+long long RecordsRead(EmbeddedDatabase& database, const std::string& table) {
+  return std::stoll(database.QueryText(
+      "select coalesce(sum(r.MON$RECORD_IDX_READS + r.MON$RECORD_SEQ_READS), 0) from MON$TABLE_STATS t "
+      "join MON$RECORD_STATS r on r.MON$STAT_ID = t.MON$RECORD_STAT_ID "
+      "join MON$ATTACHMENTS a on a.MON$STAT_ID = t.MON$STAT_ID "
+      "where t.MON$STAT_GROUP = 1 and t.MON$TABLE_NAME = '" + table + "' and a.MON$ATTACHMENT_ID <> current_connection"));
+}
+
+// "every" when Save read as many records of Table as it stores, "few" when under one in twenty
+// of them, else the count.
+std::string Reads(EmbeddedDatabase& database, const std::string& table, const std::function<void()>& save) {
+  const long long before = RecordsRead(database, table);
+  save();
+  const long long read = RecordsRead(database, table) - before;
+  return read >= kStored ? "every" : read < kStored / 20 ? "few" : std::to_string(read);
+}
+
+class SchemaUpgradeHost : public LoadedLibraryTest {
+ protected:
+  // "<version> TES:<reads> ENT:<reads>": the schema version the facade answers, and what a new
+  // transfer's and a new entry's saves read of their tables.
+  static std::string Draws(EmbeddedDatabase& database) {
+    IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+    std::string answer = std::to_string(facade->GetVersionDB());
+    answer += " TES:" + Reads(database, "TES", [&] { HostTransfer(*facade, u"01", u"P1").post(); });
+    answer += " ENT:" + Reads(database, "ENT", [&] { HostEntry(*facade, u"01", u"P1").post(); });
+    facade->Close();
+    database.Detach();
+    return answer;
+  }
+};
+
+TEST_F(SchemaUpgradeHost, TheReadmesCommandGivesAnyDatabaseTheDrawsIndexesAndVersion460) {
+  ASSERT_NE(ReadmeCommand(), "");
+  const struct {
+    const char* name;
+    std::vector<std::string> left;  // the schema scripts the database was made without
+    std::string before;             // Draws before the upgrade
+  } cases[] = {
+      // First: its indexes are those every database should have.
+      {"made with every script", {}, "460 TES:few ENT:few"},
+      {"made before the draws' indexes", {"126_", kScript}, "459 TES:every ENT:every"},
+      {"made with the indexes but transfers'", {kScript}, "459 TES:every ENT:few"},
+  };
+  std::string indexes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmbeddedDatabase database;
+    // Made without waiting for the disk at each statement.
+    database.DisableForcedWrites();
+    database.ExecuteScript(SchemaWithout(c.left) + kRows);
+    if (indexes.empty()) indexes = Indexes(database);
+    database.Detach();
+    EXPECT_EQ(Draws(database), c.before);
+    ASSERT_EQ(Upgrade(database.Path()), "");
+    EXPECT_EQ(Indexes(database), indexes);
+    EXPECT_EQ(Draws(database), "460 TES:few ENT:few");
+  }
+}
+
+}  // namespace
