@@ -287,7 +287,9 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // ApplyUpdates<table>); a row of a child's own child (a service's commission) refuses the same,
 // and that child's Post and Delete too. Cancel of a record
 // leaves the module as if the record had never been appended, its child rows (an invoice's lines,
-// an order's items) included; Cancel of a child row gives up that row alone. Append gives up a
+// an order's items) included, on the record current before its Append (a registry whose refused
+// save reads its rows again may hold none then, never another record); Cancel of a child row
+// gives up that row alone. Append gives up a
 // record left unsaved the same way. A code drawn within a save that the host rolls back, or within
 // a Post that is refused, is drawn again by the next save; a receivable or a sales order with
 // year-month codes draws its code from its counter table when its first child row is appended, and
@@ -2737,7 +2739,9 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // counter instead (see Close). The outermost Rollback (and a Close or Open that rolls a
   // transaction back, or a Commit that finds it gone with a dropped connection) leaves every
   // module that worked in that transaction clean: nothing of the saves it took back, nor a record
-  // still being edited, stays in a module to be stored with a later save. So does the end of a
+  // still being edited, stays in a module to be stored with a later save; a module that read a
+  // record inside that transaction (a find, an Open, a save) holds no record after it, its child
+  // modules no rows, until the host finds its record again. So does the end of a
   // lost transaction (its Commit, which raises, or Rollback; or this facade's Close or Open) for
   // the modules that worked after the loss: a record appended or edited meanwhile, whose Post was
   // refused, goes with it.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "facade/VtAccountingExport.h"
@@ -140,8 +141,17 @@ void TEntityDataModule::AcompanhaTransacao() {
   registro.fAcompanhando = TAcompanhamento::Conexao;
 }
 
+void TEntityDataModule::LeuNaTransacao() {
+  TEntityDataModule& registro = Registro();
+  if (registro.fTransacoesProprias > 0 || registro.fConexao == nullptr || !registro.fConexao->InTransaction())
+    return;
+  AcompanhaTransacao();
+  if (registro.fAcompanhando == TAcompanhamento::Conexao) registro.fLeuNaTransacao = true;
+}
+
 void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
   fAcompanhando = TAcompanhamento::Nenhum;
+  const bool leu = std::exchange(fLeuNaTransacao, false);
   if (committed) return;
   try {
     // The saves the transaction took back are pending again in the caches (their queries were
@@ -150,6 +160,22 @@ void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
   } catch (...) {
     // Only memory can fail in a cache; the transaction has ended whatever the module makes of it.
   }
+  // Rows read inside it may be of saves it took back: an edit of one would be written to no
+  // row and answer success. The module holds no record then, nor do its children; the host
+  // finds its record again.
+  if (leu) EsvaziaComFilhos();
+}
+
+void TEntityDataModule::EsvaziaComFilhos() noexcept {
+  try {
+    if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
+      fQueryPrincipal->Close();
+      AbreSemRegistros(fQueryPrincipal);
+    }
+  } catch (...) {
+    // A dropped connection leaves the query closed, its rows gone all the same.
+  }
+  for (TEntityDataModule* filho : fFilhos) filho->EsvaziaComFilhos();
 }
 
 TEntityDataModule::TTransacaoPropria::TTransacaoPropria(TEntityDataModule& Modulo) {
@@ -319,6 +345,9 @@ TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
   query->BeforeEdit = altera;
   query->BeforePost = altera;
   query->BeforeDelete = altera;
+  query->AfterOpen = [this, query](TNqDataSet*) {
+    if (query == fQueryPrincipal) LeuNaTransacao();
+  };
   return query;
 }
 
@@ -435,7 +464,10 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
   } catch (Exception& e) {
     e.SetMessage(TraduzErroBanco(e.Message() + Complemento));
     if (Recuperacao != TRecuperacaoSalvar::rsNada) {
+      auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner());
+      if (modulo != nullptr && modulo->fQueryPrincipal != Query) modulo = nullptr;
       try {
+        const bool novo = modulo != nullptr && modulo->fMestre == nullptr && modulo->NovoEmCurso();
         Query->Cancel();
         // A change already posted into the cache would otherwise go with the next save.
         if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
@@ -450,9 +482,10 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
             Query->CancelUpdates();
           }
         }
-        // The record given up or read again may be another: the children follow the current one.
-        auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner());
-        if (modulo != nullptr && modulo->fQueryPrincipal == Query && Query->ServerConnected()) modulo->AbreFilhos();
+        // A new record given up leaves the one current before it, when the rows still hold it;
+        // the children follow the current record.
+        if (novo) modulo->VoltaAoAnterior();
+        if (modulo != nullptr && Query->ServerConnected()) modulo->AbreFilhos();
       } catch (const Exception&) {
         // The save's own error is the one the caller must see; the query stays as the failed
         // recovery left it.
@@ -475,7 +508,18 @@ String TEntityDataModule::CodigoParaFilho() { return LeTexto(u"CODIGO"); }
 
 void TEntityDataModule::AcrescentaRegistro() {
   Intencao = u"I";
-  if (!AbreSemRegistros(fQueryPrincipal)) DescartaAlteracoes();
+  if (!AbreSemRegistros(fQueryPrincipal)) {
+    const bool novo = fMestre == nullptr && NovoEmCurso();
+    DescartaAlteracoes();
+    if (novo) VoltaAoAnterior();
+  }
+  // Its Cancel comes back to this record, also after a refused save read the rows again.
+  fChaveAntesDoAcrescimo.clear();
+  if (fMestre == nullptr && !fQueryPrincipal->IsEmpty()) {
+    std::vector<TNqField*> chave;
+    fQueryPrincipal->GetFieldList(&chave, fQueryPrincipal->KeyFields());
+    for (TNqField* campo : chave) fChaveAntesDoAcrescimo.push_back(campo->Value());
+  }
   fQueryPrincipal->Append();
   GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
   // Whatever the children held (the record shown before, or saved before through this module)
@@ -520,9 +564,21 @@ void TEntityDataModule::CancelaEdicao() {
   // A new record (being appended, or kept after a refused save) goes from the query; the one
   // current before it has rows of its own. An edited record stays, its children back to the rows
   // read over it.
-  const bool novo = fQueryPrincipal->Active() && fQueryPrincipal->UpdateStatus() == TUpdateStatus::usInserted;
+  const bool novo = NovoEmCurso();
   DescartaAlteracoes();
-  if (novo) AbreFilhos();
+  if (!novo) return;
+  VoltaAoAnterior();
+  AbreFilhos();
+}
+
+bool TEntityDataModule::NovoEmCurso() const {
+  return fQueryPrincipal->Active() && (fQueryPrincipal->State() == TDataSetState::dsInsert ||
+                                       fQueryPrincipal->UpdateStatus() == TUpdateStatus::usInserted);
+}
+
+void TEntityDataModule::VoltaAoAnterior() {
+  if (!fChaveAntesDoAcrescimo.empty() && fQueryPrincipal->Active())
+    fQueryPrincipal->Locate(fQueryPrincipal->KeyFields(), fChaveAntesDoAcrescimo, TLocateOptions{});
 }
 
 void TEntityDataModule::DescartaAlteracoes() {

@@ -437,8 +437,15 @@ class TEntityDataModule : public TComponent {
   // as it was, when there is none. The query is in browse state (Entrada refuses a child's
   // Selecao while its row is in insert or edit state, which Locate would post).
   bool LocalizaLinha(std::initializer_list<TChavePai> Linha);
-  // The transaction followed ended: without reaching the database, what the module holds goes.
+  // The transaction followed ended: without reaching the database, what the module holds goes,
+  // and so do the rows its queries read inside it (they may be of saves it took back).
   void FimDaTransacao(bool committed) noexcept;
+  // The main query of the module (or of a child) read while a transaction it did not start is
+  // open: the record module follows it, and holds no record should it end without reaching the
+  // database (EsvaziaComFilhos).
+  void LeuNaTransacao();
+  // Its open main query and its children's, theirs in turn, hold no row.
+  void EsvaziaComFilhos() noexcept;
 
   // What the connection tells; a member rather than a base, so that the modules' classes carry
   // no second table of virtual functions.
@@ -468,6 +475,14 @@ class TEntityDataModule : public TComponent {
   enum class TAcompanhamento : std::uint8_t { Nenhum, Conexao, FachadaPerdida };
   TAcompanhamento fAcompanhando = TAcompanhamento::Nenhum;
   int fTransacoesProprias = 0;
+  // A new record (being appended, or kept after a refused save) is in the main query.
+  bool NovoEmCurso() const;
+  // Back on the record current before the last Append, when the main query still holds it.
+  void VoltaAoAnterior();
+  // The key of the record current before the record module's last Append, for its Cancel.
+  std::vector<Variant> fChaveAntesDoAcrescimo;
+  // A main query read in the transaction followed on the connection.
+  bool fLeuNaTransacao = false;
   TOuvinte fOuvinte{*this};
 };
 

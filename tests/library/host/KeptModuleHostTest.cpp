@@ -1,7 +1,8 @@
 // Modules a long-running host gets once and keeps, through the public header alone: a save the
 // host's Rollback took back (or a Close, or a commit that went with a dropped connection), or a
 // refused save the host cancelled, leaves nothing that the next save through the same module
-// would store again.
+// would store again; no module holds a record the Rollback took away, and a record given up leaves
+// the module on the one before it, never on another.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -91,6 +92,12 @@ bool Empty(daruz::IPtr<Child> child) {
   return child->Eof();
 }
 
+// A customer's or supplier's CNPJ: a second one for the record marked "Primeiro", which another
+// stands beside.
+std::u16string Cnpj(const std::u16string& mark) {
+  return mark == u"Primeiro" ? u"06990590000123" : u"11222333000181";
+}
+
 struct Case {
   const char* module;
   // The record's table, the column the mark goes to, and the module name of its audit rows.
@@ -107,13 +114,13 @@ const std::vector<Case>& Cases() {
       {"customer", "CLI", "NOME", "CLI", "",
        [](IFinanceiro& f) {
          return Keep<daruz::ICliente>(
-             f.GetCliente(), [](daruz::ICliente& m, Mark) { m.SetCNPJCPF(u"11222333000181"); },
+             f.GetCliente(), [](daruz::ICliente& m, Mark mark) { m.SetCNPJCPF(Cnpj(mark)); },
              [](daruz::ICliente& m, Mark mark) { m.SetNome(mark); }, [](daruz::ICliente& m) { return m.GetNome(); });
        }},
       {"supplier", "FRN", "NOME", "FRN", "",
        [](IFinanceiro& f) {
          return Keep<daruz::IFornecedor>(
-             f.GetFornecedor(), [](daruz::IFornecedor& m, Mark) { m.SetCNPJCPF(u"11222333000181"); },
+             f.GetFornecedor(), [](daruz::IFornecedor& m, Mark mark) { m.SetCNPJCPF(Cnpj(mark)); },
              [](daruz::IFornecedor& m, Mark mark) { m.SetNome(mark); },
              [](daruz::IFornecedor& m) { return m.GetNome(); });
        }},
@@ -385,6 +392,123 @@ TEST_F(KeptModuleHost, AfterARefusedSaveAndCancelTheNextSaveStoresOnlyItsOwnReco
     EXPECT_EQ(kept.mark(), u"") << "the refused record is still current";
     EXPECT_TRUE(kept.childrenEmpty()) << "a child module still holds the refused record's rows";
     SavedAgain(c, kept);
+  }
+}
+
+// A record saved inside the host's transaction and read again there (by the module that saved it,
+// or by another kept one) was still held after the Rollback: its Edit and Post answered success and
+// stored nothing, the row they were written to being gone.
+TEST_F(KeptModuleHost, ARecordReadInsideARolledBackTransactionIsNotHeldAfterIt) {
+  struct Reader {
+    const char* name;
+    bool sameModule;
+  };
+  const Reader readers[] = {{"the module that saved it", true}, {"another kept module", false}};
+  struct Kind {
+    const char* name;
+    std::string table;
+    // Saves a record marked "Desfeito" through the first module; the code it got.
+    std::function<std::u16string()> save;
+    // Finds the code through the first or the second module, and that module's mark.
+    std::function<bool(const std::u16string&, bool first)> find;
+    std::function<std::u16string(bool first)> mark;
+    std::function<void(bool first)> edit, post;
+  };
+  daruz::IPtr<daruz::IPedidoDeVenda> orders[2] = {facade_->GetPedidoDeVenda(), facade_->GetPedidoDeVenda()};
+  daruz::IPtr<daruz::ICliente> customers[2] = {facade_->GetCliente(), facade_->GetCliente()};
+  const auto at = [](bool first) { return first ? 0 : 1; };
+  const Kind kinds[] = {
+      {"sales order", "PEV",
+       [&] {
+         orders[0]->Append();
+         FillOrder(*orders[0], u"Desfeito");
+         orders[0]->Post();
+         return orders[0]->GetPEV_Codigo();
+       },
+       [&](const std::u16string& code, bool first) { return orders[at(first)]->Find(code); },
+       [&](bool first) { return orders[at(first)]->GetDocumento(); },
+       [&](bool first) {
+         orders[at(first)]->Edit();
+         orders[at(first)]->SetDocumento(u"Alterado");
+       },
+       [&](bool first) { orders[at(first)]->Post(); }},
+      {"customer", "CLI",
+       [&] {
+         customers[0]->Append();
+         customers[0]->SetCNPJCPF(u"11222333000181");
+         customers[0]->SetNome(u"Desfeito");
+         customers[0]->Post();
+         return customers[0]->GetCodigo();
+       },
+       [&](const std::u16string& code, bool first) { return customers[at(first)]->FindCodigo(code); },
+       [&](bool first) { return customers[at(first)]->GetNome(); },
+       [&](bool first) {
+         customers[at(first)]->Edit();
+         customers[at(first)]->SetNome(u"Alterado");
+       },
+       [&](bool first) { customers[at(first)]->Post(); }},
+  };
+  for (const Kind& kind : kinds) {
+    for (const Reader& reader : readers) {
+      SCOPED_TRACE(std::string(kind.name) + ", read by " + reader.name);
+      const std::string before = database_.QueryText("select count(*) from " + kind.table);
+      facade_->StartTransaction();
+      const std::u16string code = kind.save();
+      ASSERT_FALSE(kind.find(u"nada", reader.sameModule));
+      ASSERT_TRUE(kind.find(code, reader.sameModule));
+      facade_->Rollback();
+      EXPECT_EQ(kind.mark(reader.sameModule), u"") << "the module still holds the record taken back";
+      bool stored = false;
+      try {
+        kind.edit(reader.sameModule);
+        kind.post(reader.sameModule);
+        stored = true;
+      } catch (const daruz::Exception&) {
+      }
+      EXPECT_FALSE(stored) << "an edit of the record taken back answered success";
+      EXPECT_EQ(database_.QueryText("select count(*) from " + kind.table), before);
+      // The module serves the next record.
+      EXPECT_FALSE(kind.find(code, reader.sameModule));
+    }
+  }
+}
+
+// After a Post the database refused, given up by Cancel (or at once, by the modules that give up a
+// refused record), the module was left on the first record it held, not on the record current
+// before the Append; so after a Cancel following an Append that gave up a refused record. An edit
+// then reached another record than the host's. A module whose refusal reads its rows again may
+// hold none of them.
+TEST_F(KeptModuleHost, ARecordGivenUpLeavesTheModuleOnTheRecordBeforeItOrOnNone) {
+  database_.ExecuteScript(
+      "create exception E_RECUSA 'Recusado pela regra do banco';"
+      "set term ^ ;"
+      "create trigger AUD_RECUSA for AUD before insert as begin "
+      "  if (new.DADOS containing 'Recusado!') then exception E_RECUSA; end^"
+      "create trigger PEV_RECUSA for PEV before insert as begin "
+      "  if (new.DOCUMENTO = 'Recusado!') then exception E_RECUSA; end^"
+      "set term ; ^");
+  const auto before = [](const std::u16string& mark) { return mark == u"Segundo" || mark.empty(); };
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.module);
+    Kept kept = c.keep(*facade_);
+    kept.fill(u"Primeiro");
+    kept.post();
+    kept.fill(u"Segundo");
+    kept.post();
+    // Refused by the database: the record stays to be corrected, then is given up.
+    kept.fill(u"Recusado!");
+    EXPECT_THROW(kept.post(), daruz::Exception);
+    kept.cancel();
+    EXPECT_PRED1(before, kept.mark()) << "after a refused Post";
+    // An Append gives up the unsaved record; its own Cancel comes back to the same one.
+    kept.fill(u"Recusado!");
+    EXPECT_THROW(kept.post(), daruz::Exception);
+    kept.fill(u"Terceiro");
+    kept.cancel();
+    EXPECT_PRED1(before, kept.mark()) << "after an Append that gave up a refused record";
+    database_.ExecuteScript("delete from PNF; delete from NFS; delete from SPV; delete from IPV; delete from PEV;"
+                            "delete from PPP; delete from TPP; delete from CLI where NOME <> '" +
+                            std::string(kRegistry) + "'");
   }
 }
 
