@@ -184,6 +184,9 @@ struct MasterState {
   std::string code;    // the current record's ("" for none)
   Fields fields;       // of the record in progress
   std::string before;  // the record current before an Append, current again after its Cancel
+  // Appended, found or opened once: before, its children's queries are closed and their moves
+  // raise the data set's own error, a corner the generator keeps away from.
+  bool opened = false;
   std::vector<ChildState> children;
 };
 
@@ -754,6 +757,7 @@ class Sequence {
 
   void ChildOps(int m, int c, std::vector<Op>& ops) {
     const MasterState& s = state_[m];
+    if (!s.opened) return;
     const ChildState& cs = s.children[c];
     const bool writing = s.state != State::Browse;
     if (writing) {
@@ -794,6 +798,7 @@ class Sequence {
     MasterState& s = state_[m];
     const Fields f = RandomFields(m);
     const std::string before = s.state == State::Insert ? s.before : s.code;
+    s.opened = true;
     Expect(Name(m) + " Append " + f.customer + " " + f.document, Do([&] {
              kept_[m].append();
              kept_[m].set(f, true);
@@ -921,7 +926,9 @@ class Sequence {
     const std::string answer = Do(kept_[m].erase);
     Expect(Name(m) + " Delete " + code + (s.state == State::Edit ? " in its edit" : ""), answer, expected);
     if (answer != "done") {
-      // The record is current again, its pending rows kept.
+      // The record is current again, its pending rows kept; a Delete from its edit ended the
+      // edit (its own columns were unchanged), so a Post needs an Edit first.
+      if (s.state == State::Edit && Unposted(m).empty()) s.state = State::Browse;
       for (ChildState& c : s.children) c.current.reset();
       ReadCode(m);
       if (s.state == State::Browse) CheckShown(m);
@@ -945,12 +952,14 @@ class Sequence {
       std::advance(it, static_cast<long>(Below(db_.records[m].size())));
       code = it->first;
     }
+    state_[m].opened = true;
     Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {Found(stored)});
     Follow(m, stored ? code : "");
     CheckShown(m);
   }
 
   void MasterOpen(int m) {
+    state_[m].opened = true;
     Expect(Name(m) + " Open", Do(kept_[m].open), {"done"});
     Follow(m, "");
     CheckShown(m);
@@ -1118,7 +1127,7 @@ class Sequence {
       if (!s.deleted.empty()) seq = *s.deleted.begin();
     } else {
       for (const auto& [other, record] : db_.records[m]) {
-        if (other == code || record.rows[c].empty()) continue;
+        if (other == state_[m].code || record.rows[c].empty()) continue;
         code = other;
         seq = record.rows[c].front().seq;
         if (Chance(30)) break;
@@ -1187,7 +1196,7 @@ class Sequence {
               Name(m) + " shows " + current + ", which the rollback took back");
       s.code = current;
       Follow(m, current);
-      CheckShown(m);
+      if (s.opened) CheckShown(m);
     }
     for (const auto& [m, code] : touched_) CheckStored(m, code);
   }
@@ -1245,7 +1254,7 @@ std::vector<std::uint32_t> Seeds() {
 
 int Steps() {
   const char* steps = std::getenv("DARUZ_RANDOM_STEPS");
-  return steps != nullptr ? std::atoi(steps) : 1000;
+  return steps != nullptr ? std::atoi(steps) : 1500;
 }
 
 std::string Joined(const std::vector<std::string>& lines) {
