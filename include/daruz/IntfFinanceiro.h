@@ -2739,12 +2739,12 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // counter instead (see Close). The outermost Rollback (and a Close or Open that rolls a
   // transaction back, or a Commit that finds it gone with a dropped connection) leaves every
   // module that worked in that transaction clean: nothing of the saves it took back, nor a record
-  // still being edited, stays in a module to be stored with a later save; a module that read a
-  // record inside that transaction (a find, an Open, a save) holds no record after it, its child
-  // modules no rows, until the host finds its record again. So does the end of a
+  // still being edited, stays in a module to be stored with a later save. So does the end of a
   // lost transaction (its Commit, which raises, or Rollback; or this facade's Close or Open) for
   // the modules that worked after the loss: a record appended or edited meanwhile, whose Post was
-  // refused, goes with it.
+  // refused, goes with it. A module that read rows inside a transaction taken back (its finds,
+  // Open or Append, or its children's) holds no record after it, its child modules no rows,
+  // until the host finds its record again: no edit goes to a row the rollback took away.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
