@@ -2742,9 +2742,9 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // still being edited, stays in a module to be stored with a later save. So does the end of a
   // lost transaction (its Commit, which raises, or Rollback; or this facade's Close or Open) for
   // the modules that worked after the loss: a record appended or edited meanwhile, whose Post was
-  // refused, goes with it. A module that read rows inside a transaction taken back (its finds,
-  // Open or Append, or its children's) holds no record after it, its child modules no rows,
-  // until the host finds its record again: no edit goes to a row the rollback took away.
+  // refused, goes with it. A module that read rows inside a transaction taken back (its finds or
+  // Open, or its children's) holds no record after it, its child modules no rows, until the host
+  // finds its record again: no edit goes to a row the rollback took away.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

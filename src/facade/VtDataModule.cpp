@@ -141,9 +141,10 @@ void TEntityDataModule::AcompanhaTransacao() {
   registro.fAcompanhando = TAcompanhamento::Conexao;
 }
 
-void TEntityDataModule::LeuNaTransacao() {
+void TEntityDataModule::LeuNaTransacao(TNqQuery* Query) {
   TEntityDataModule& registro = Registro();
-  if (registro.fTransacoesProprias > 0 || registro.fConexao == nullptr || !registro.fConexao->InTransaction())
+  if (Query->IsEmpty() || registro.fTransacoesProprias > 0 || registro.fConexao == nullptr ||
+      !registro.fConexao->InTransaction())
     return;
   AcompanhaTransacao();
   if (registro.fAcompanhando == TAcompanhamento::Conexao) registro.fLeuNaTransacao = true;
@@ -346,7 +347,7 @@ TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
   query->BeforePost = altera;
   query->BeforeDelete = altera;
   query->AfterOpen = [this, query](TNqDataSet*) {
-    if (query == fQueryPrincipal) LeuNaTransacao();
+    if (query == fQueryPrincipal) LeuNaTransacao(query);
   };
   return query;
 }

@@ -440,10 +440,11 @@ class TEntityDataModule : public TComponent {
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back).
   void FimDaTransacao(bool committed) noexcept;
-  // The main query of the module (or of a child) read while a transaction it did not start is
-  // open: the record module follows it, and holds no record should it end without reaching the
-  // database (EsvaziaComFilhos).
-  void LeuNaTransacao();
+  // The main query of the module (or of a child) read rows while a transaction of its facade that
+  // it did not start is open: the record module follows it, and holds no record should it end
+  // without reaching the database (EsvaziaComFilhos). Another facade's transaction leaves the
+  // module's record as it is (AcompanhaTransacao).
+  void LeuNaTransacao(TNqQuery* Query);
   // Its open main query and its children's, theirs in turn, hold no row.
   void EsvaziaComFilhos() noexcept;
 
