@@ -21,7 +21,6 @@
 #include "framework/system/NqStrUtils.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
-#include "platform/db/MemDataSet.h"
 
 namespace {
 
@@ -229,10 +228,7 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const
 }
 
 bool TEntityDataModule::AlteracoesPendentes() const {
-  if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
-    const auto* linhas = dynamic_cast<const TMemDataSet*>(fQueryPrincipal->GetVCLDataSet());
-    if (linhas != nullptr && linhas->ChangeCount() > 0) return true;
-  }
+  if (fQueryPrincipal != nullptr && fQueryPrincipal->ChangeCount() > 0) return true;
   return std::any_of(fFilhos.begin(), fFilhos.end(),
                      [](const TEntityDataModule* filho) { return filho->AlteracoesPendentes(); });
 }

@@ -99,6 +99,7 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   TChangeMark MarkChanges() override = 0;
   void BackToMark(const TChangeMark& Mark) override = 0;
   void DropMark(const TChangeMark& Mark) override = 0;
+  int ChangeCount() override = 0;
 
  protected:
   // The parameter behind a handle; EInvalidCast for a null handle.

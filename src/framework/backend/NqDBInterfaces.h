@@ -374,6 +374,8 @@ class IQuery : public virtual IDataSet {
   virtual TChangeMark MarkChanges() = 0;
   virtual void BackToMark(const TChangeMark& Mark) = 0;
   virtual void DropMark(const TChangeMark& Mark) = 0;
+  // The rows inserted, changed or deleted in the cache and not yet merged (0 without a cache).
+  virtual int ChangeCount() = 0;
 };
 
 // IDataSet with the operations of an in-memory table.

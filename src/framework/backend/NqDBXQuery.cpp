@@ -218,6 +218,7 @@ void TNqUnidirectionalDBXQuery::UpdateRecordNow(TUpdateKind) { NotSupported(u"Up
 TChangeMark TNqUnidirectionalDBXQuery::MarkChanges() { NotSupported(u"MarkChanges"); }
 void TNqUnidirectionalDBXQuery::BackToMark(const TChangeMark&) { NotSupported(u"BackToMark"); }
 void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"DropMark"); }
+int TNqUnidirectionalDBXQuery::ChangeCount() { return 0; }
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
 
 void TNqUnidirectionalDBXQuery::SetKeyFields(const String& Value) {
@@ -620,6 +621,8 @@ void TNqCachedDBXQuery::CancelUpdates() {
 void TNqCachedDBXQuery::UpdateRecordNow(TUpdateKind UpdateKind) { FProvider->ApplyRecordNow(UpdateKind); }
 
 TChangeMark TNqCachedDBXQuery::MarkChanges() { return FClientDataSet->MarkChanges(); }
+
+int TNqCachedDBXQuery::ChangeCount() { return FClientDataSet->ChangeCount(); }
 
 void TNqCachedDBXQuery::BackToMark(const TChangeMark& Mark) { FClientDataSet->BackToMark(Mark); }
 

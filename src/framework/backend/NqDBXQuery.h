@@ -96,6 +96,8 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   TChangeMark MarkChanges() override;
   void BackToMark(const TChangeMark& Mark) override;
   void DropMark(const TChangeMark& Mark) override;
+  // A unidirectional query keeps no cache: 0.
+  int ChangeCount() override;
 
  protected:
   // The base mapping, except that ftDateTime becomes ftTimeStamp.
@@ -165,10 +167,11 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void UpdateRecordNow(TUpdateKind UpdateKind) override;
   void SetKeyFields(const String& Value) override;
   void SetFetchBlobsOnDemand(bool Value) override;
-  // Marks in the client dataset's change log (TMemDataSet::MarkChanges).
+  // Marks in the client dataset's change log (TMemDataSet::MarkChanges), and its changes.
   TChangeMark MarkChanges() override;
   void BackToMark(const TChangeMark& Mark) override;
   void DropMark(const TChangeMark& Mark) override;
+  int ChangeCount() override;
 
  protected:
   // While a record is applied (FDelta set), the getters read the record being written.

@@ -210,6 +210,8 @@ void TNqQuery::UpdateRecordNow(TUpdateKind updateKind) { InternalQuery()->Update
 
 TChangeMark TNqQuery::MarkChanges() { return InternalQuery()->MarkChanges(); }
 
+int TNqQuery::ChangeCount() { return Active() ? InternalQuery()->ChangeCount() : 0; }
+
 void TNqQuery::BackToMark(const TChangeMark& Mark) { InternalQuery()->BackToMark(Mark); }
 
 void TNqQuery::DropMark(const TChangeMark& Mark) { InternalQuery()->DropMark(Mark); }

@@ -113,6 +113,9 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   TChangeMark MarkChanges();
   void BackToMark(const TChangeMark& Mark);
   void DropMark(const TChangeMark& Mark);
+  // The back end's rows inserted, changed or deleted in the cache and not yet merged; 0 while
+  // the query is closed.
+  int ChangeCount();
 
   // ---- fetching
   // All rows of the current result are in memory (after Last, FetchAll or RecordCount).

@@ -76,6 +76,7 @@ class TestBackEnd : public TNqAbstractQuery {
   TChangeMark MarkChanges() override { return dataSet_->MarkChanges(); }
   void BackToMark(const TChangeMark& mark) override { dataSet_->BackToMark(mark); }
   void DropMark(const TChangeMark& mark) override { dataSet_->DropMark(mark); }
+  int ChangeCount() override { return dataSet_->ChangeCount(); }
 
   using TNqAbstractDataSet::AskListener;
   bool FetchBlobsOnDemandFlag() const { return FetchBlobsOnDemand; }
