@@ -685,6 +685,26 @@ void RowStore::MergeRow(RowId id, MergeJournal* journal) {
   setStatus(id, TUpdateStatus::usUnmodified);
 }
 
+void RowStore::MergeColumns(RowId id, std::span<const int> columns, MergeJournal* journal) {
+  Row& row = checkedSlot(id);
+  if (row.status != TUpdateStatus::usModified) return;
+  note(slotOf(id));
+  std::vector<Variant>& original = *row.original;
+  if (journal != nullptr) {
+    MergedChange& change = journal->emplace_back();
+    change.row = id;
+    change.status = TUpdateStatus::usModified;
+    change.original = std::make_unique<std::vector<Variant>>(original);
+  }
+  const Variant* values = cellsOf(id);
+  for (const int column : columns)
+    if (column >= 0 && column < columnCount_) original[static_cast<std::size_t>(column)] = values[column];
+  if (std::equal(original.begin(), original.end(), values)) {
+    row.original.reset();
+    setStatus(id, TUpdateStatus::usUnmodified);
+  }
+}
+
 void RowStore::MergeChanges(MergeJournal* journal) {
   const std::vector<RowId> ids(changed_.begin(), changed_.end());
   for (RowId id : ids) MergeRow(id, journal);
