@@ -10,6 +10,8 @@
 // (see BlobPlaceholder); the blob fields of this dataset read a row's blobs from the provider
 // the first time one of them is read.
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "framework/backend/DBXProvider.h"
 #include "platform/db/MemDataSet.h"
@@ -60,6 +62,9 @@ class TClientDataSet : public TMemDataSet {
   TDataSetProvider* Provider();
   // The change log as delta records, in natural order.
   std::vector<TDeltaDataSet> BuildDelta();
+  // The delta record of one changed row; of a modified row, only the changes of Columns (field
+  // numbers from 0) when any are given.
+  TDeltaDataSet BuildRowDelta(RowId Row, std::span<const int> Columns);
 
   void InternalInitFieldDefs() override;
   void InternalOpen() override;
@@ -69,6 +74,9 @@ class TClientDataSet : public TMemDataSet {
  private:
   // Reads the blobs of `row` and writes them into the row without logging a change.
   void FetchRowBlobs(RowId row);
+  // The characters each field definition's text may take when written (0 for other kinds).
+  std::vector<int> TextSizes();
+  TDeltaDataSet DeltaRecord(RowId row, const std::vector<int>& sizes, std::span<const int> columns);
 
   String providerName_;
   int packetRecords_ = -1;

@@ -77,6 +77,7 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   void SetSql(const String& aSql) override = 0;
   String GetSql() override = 0;
   void ApplyUpdates() override = 0;
+  void ApplyRowUpdates(const TBytes& Row, const String& Columns) override = 0;
   void CancelUpdates() override = 0;
   void UpdateRecordNow(TUpdateKind UpdateKind) override = 0;
   String GetKeyFields() override = 0;

@@ -76,6 +76,7 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   void SetSql(const String& aSql) override;
   String GetSql() override;
   void ApplyUpdates() override;
+  void ApplyRowUpdates(const TBytes& Row, const String& Columns) override;
   void CommitUpdates() override;
   void CancelUpdates() override;
   void UpdateRecordNow(TUpdateKind UpdateKind) override;
@@ -159,6 +160,11 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   // (RowStore::RestoreMerged); when a savepoint set before the apply is rolled back, the same
   // for what was written and merged since that savepoint.
   void ApplyUpdates() override;
+  // One row's change, sent and raised as ApplyUpdates does, merged at once (the row's other
+  // changes stay pending); inside an open transaction the query follows it as after
+  // ApplyUpdates, the merge undone by its rollback or by that of a savepoint set before.
+  // EDatabaseError "Field '<name>' not found" for a column the query has not.
+  void ApplyRowUpdates(const TBytes& Row, const String& Columns) override;
   // After the database commit: merges what ApplyUpdates wrote; raises "Erro executando
   // TNqCachedDBXQuery.ApplyUpdates" when changes remain.
   void CommitUpdates() override;

@@ -15,6 +15,7 @@
 //
 // A query, its details and their connection are used by one thread at a time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,12 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // <class>:<message>") and raised again with "\r\nNo objeto: <component identity>.ApplyUpdates"
   // appended.
   void ApplyUpdates();
+  // The same for the pending change of one row alone (Row: its bookmark): its insertion or
+  // deletion, or of its changed columns those Columns names (";"-separated; every one when
+  // empty), taken as stored once written, the row's other changes still pending (the back
+  // end's ApplyRowUpdates says how a rollback takes it back); the error of the entry
+  // ".ApplyRowUpdates".
+  void ApplyRowUpdates(const TBytes& Row, const String& Columns = String());
   // Raise Exception "<name>: estado indefinido." when a CommitUpdates or CancelUpdates is
   // already running on this query; else the back end's, then the log line
   // "<identity>.CommitUpdates Time=<ms>ms" (".CancelUpdates Time=").
@@ -202,6 +209,9 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   TNqQuery* MasterQuery() const;
   String MountWhere(bool nearest);
   bool FindKeyIn(const std::vector<TNqVarRec>& keyValues, bool caseInsensitive);
+  // BeforeUseServer, the connection's BeforeWrite, then Send; its error logged and raised again
+  // as ApplyUpdates says, naming Operation.
+  void Apply(StringView Operation, const std::function<void()>& Send);
   // CommitUpdates / CancelUpdates with their state, timing and log line.
   void FinishUpdates(TNqQueryState state, bool commit);
   void LeaveMaster();

@@ -309,14 +309,12 @@ TBookmark TMemDataSet::BookmarkOf(const TRecordBuffer& buffer) const {
   return bookmark;
 }
 
-namespace {
-RowId BookmarkRow(const TBookmark& bookmark) {
+RowId TMemDataSet::BookmarkRow(const TBookmark& bookmark) {
   if (bookmark.size() != sizeof(RowId)) return kNoRow;
   RowId row;
   std::memcpy(&row, bookmark.data(), sizeof(RowId));
   return row;
 }
-}  // namespace
 
 bool TMemDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
   const RowId row = BookmarkRow(bookmark);

@@ -103,6 +103,8 @@ class TMemDataSet : public TDataSet {
   const RowStore& Store() const { return *store_; }
   // The row of the current record, kNoRow when none (or while inserting).
   RowId CurrentRow() const;
+  // The row a bookmark of this class names (it may be gone since); kNoRow for one of no row.
+  static RowId BookmarkRow(const TBookmark& bookmark);
 
  protected:
   // Lazy loading: called when a forward move reaches the end of the loaded rows. A

@@ -68,6 +68,7 @@ class TestBackEnd : public TNqAbstractQuery {
   void SetSql(const String& sql) override { sql_ = sql; }
   String GetSql() override { return sql_; }
   void ApplyUpdates() override {}
+  void ApplyRowUpdates(const TBytes&, const String&) override {}
   void CancelUpdates() override {}
   void UpdateRecordNow(TUpdateKind) override {}
   String GetKeyFields() override { return keyFields_; }
