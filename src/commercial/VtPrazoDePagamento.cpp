@@ -145,7 +145,7 @@ void TdmdVtParcelasDoPrazoDePagamento::Delete() {
   VerificaSelecionado(qryPPP);
   const String codigo = GetTPP_Codigo();
   const std::int32_t prazo = GetPrazo();
-  ExcluiComoUmaUnidade(qryPPP, {}, [&] {
+  ExcluiLinha(nullptr, [&] {
     TAuditoriaLight::GeraAuditoria(u"PPP", u"E", codigo, u"Excluído através da DARuz.dll",
                                    {u"EMPRESA", u"TPP_CODIGO", u"PRAZO"},
                                    {Variant(EmpresaDaSessao()), Variant(codigo), Variant(IntToStr(prazo))});

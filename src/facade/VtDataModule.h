@@ -333,6 +333,12 @@ class TEntityDataModule : public TComponent {
   // A child's change of its current row with its audit row (TLinhasDoMestre::PostaComAuditoria).
   void PostaComAuditoria(const std::function<void()>& Audita);
   void ExcluiComAuditoria(const std::function<void()>& Audita);
+  // A child's Delete, and an instalment's cancellation of the columns Colunas (";"-separated)
+  // that Altera sets, written at once with the entry's writes Antes and Depois
+  // (TLinhasDoMestre::GravaLinha): of a stored row, for a child handed out by its master, that
+  // change alone.
+  void ExcluiLinha(const std::function<void()>& Antes, const std::function<void()>& Depois = nullptr);
+  void AlteraColunas(const String& Colunas, const std::function<void()>& Altera, const std::function<void()>& Depois);
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
   // current row's insert or edit, the master's save or Cancel decides on its other rows; any
   // other module gives up its record (DescartaAlteracoes), as if it had never been appended, and

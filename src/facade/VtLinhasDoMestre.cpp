@@ -90,6 +90,40 @@ void TLinhasDoMestre::ExcluiComAuditoria(TEntityDataModule& Filho, const std::fu
   Filho.fQueryPrincipal->Delete();
 }
 
+void TLinhasDoMestre::GravaLinha(TEntityDataModule& Filho, const String& Colunas, const std::function<void()>& Antes,
+                                 const std::function<void()>& Altera, const std::function<void()>& Depois) {
+  TNqQuery* query = Filho.fQueryPrincipal;
+  TEntityDataModule::VerificaSelecionado(query);
+  const bool exclusao = Colunas.empty();
+  const bool doMestre = Filho.fMestre != nullptr;
+  // An inserted row is not in the database: its Post is its master's.
+  const bool armazenada = query->UpdateStatus() != TUpdateStatus::usInserted;
+  if (doMestre && exclusao && !armazenada) {
+    query->Delete();
+    return;
+  }
+  TNqChangeMark marca(*query);
+  try {
+    TEntityDataModule::ComoUmaUnidade(query, [&] {
+      if (Antes) Antes();
+      const TBytes linha = query->Bookmark();
+      if (exclusao)
+        query->Delete();
+      else
+        Altera();
+      if (!doMestre)
+        TEntityDataModule::AplicaEConfirma({query});
+      else if (armazenada)
+        query->ApplyRowUpdates(linha, Colunas);
+      if (Depois) Depois();
+    });
+  } catch (...) {
+    // The unit has ended: what it merged is pending again, and the mark takes back the rest.
+    marca.GoBack();
+    throw;
+  }
+}
+
 // ---- the frame's members of the same names
 
 bool TEntityDataModule::AlteracoesPendentes() const { return TLinhasDoMestre::AlteracoesPendentes(*this); }
@@ -120,4 +154,13 @@ void TEntityDataModule::PostaComAuditoria(const std::function<void()>& Audita) {
 
 void TEntityDataModule::ExcluiComAuditoria(const std::function<void()>& Audita) {
   TLinhasDoMestre::ExcluiComAuditoria(*this, Audita);
+}
+
+void TEntityDataModule::ExcluiLinha(const std::function<void()>& Antes, const std::function<void()>& Depois) {
+  TLinhasDoMestre::GravaLinha(*this, String(), Antes, nullptr, Depois);
+}
+
+void TEntityDataModule::AlteraColunas(const String& Colunas, const std::function<void()>& Altera,
+                                      const std::function<void()>& Depois) {
+  TLinhasDoMestre::GravaLinha(*this, Colunas, nullptr, Altera, Depois);
 }

@@ -2,8 +2,9 @@
 // TLinhasDoMestre: the rows of a child module as its master's Post stores them. A child handed
 // out by its master (owned by it) finds and opens among the rows it holds for that Post, never
 // dropping a pending one; only the master's own reopen (LeLinhasDoMestre) gives them up. A row
-// stored otherwise than through that Post goes through a child's own write of that one row. The
-// frame's members of the same names (TEntityDataModule) call these.
+// stored otherwise than through that Post goes through a child's own write of that one row
+// (GravaLinha). The frame's members of the same names (TEntityDataModule) call these, and its
+// ExcluiLinha and AlteraColunas GravaLinha.
 #include <functional>
 #include <initializer_list>
 
@@ -52,6 +53,21 @@ class TLinhasDoMestre {
   // state or not deleted, and nothing for the master's save.
   static void PostaComAuditoria(TEntityDataModule& Filho, const std::function<void()>& Audita);
   static void ExcluiComAuditoria(TEntityDataModule& Filho, const std::function<void()>& Audita);
+
+  // A change of a child's current row that its entry writes at once (a Delete, an instalment's
+  // CancelarVencimento), with the entry's own writes, as one unit (ComoUmaUnidade): Antes; the
+  // change in the main query's cache, which Altera makes (an Edit, the columns Colunas names,
+  // ";"-separated, a Post), or with Colunas empty the row's deletion; what reaches the database
+  // with it; Depois. Handed out by its master, the child writes of a stored row that row's
+  // change alone (TNqQuery::ApplyRowUpdates), stored for its cache too, so the master's Cancel
+  // keeps it and no later save writes it again, every other pending change waiting for the
+  // master's Post; of a row not yet stored it writes nothing: the change stays with the row for
+  // the master's Post (Antes and Depois still run), and a deletion only takes the row out of the
+  // cache (neither runs). A child the facade hands out alone, whose cache no save of a master
+  // stores, writes its whole cache. A failure leaves the cache as it was (TNqChangeMark), nothing
+  // of the unit stored, and raises again. First VerificaSelecionado.
+  static void GravaLinha(TEntityDataModule& Filho, const String& Colunas, const std::function<void()>& Antes,
+                         const std::function<void()>& Altera, const std::function<void()>& Depois);
 
  private:
   // The cursor to the first row the main query of Filho holds whose columns equal Linha; false,

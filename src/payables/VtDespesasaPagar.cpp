@@ -64,10 +64,7 @@ void TdmdVtDespesasaPagar::Delete() {
   VerificaSelecionado(qryDCP);
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
-  ExcluiComoUmaUnidade(qryDCP, [this] {
-    qryDCP->Delete();
-    AplicaExclusao(qryDCP);
-  });
+  ExcluiLinha(nullptr);
 }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,

@@ -29,10 +29,7 @@ void TdmdVtDocContasaPagar::Post() {
 
 void TdmdVtDocContasaPagar::Delete() {
   VerificaSelecionado(qryCPD);
-  ExcluiComoUmaUnidade(qryCPD, [this] {
-    qryCPD->Delete();
-    AplicaExclusao(qryCPD);
-  });
+  ExcluiLinha(nullptr);
 }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {

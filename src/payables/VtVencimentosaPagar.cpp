@@ -107,12 +107,10 @@ void TdmdVtVencimentosaPagar::Delete() {
   // payable's tax payables.
   VerificaSelecionado(qryVCP);
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser excluído.");
-  ExcluiComoUmaUnidade(qryVCP, [this] {
+  ExcluiLinha([this] {
     // The payable's tax payables are rebuilt by its next Post.
     if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(*Conexao(), LeTexto(u"CPG_CODIGO"));
     Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
-    qryVCP->Delete();
-    AplicaExclusao(qryVCP);
   });
 }
 
@@ -126,8 +124,7 @@ void TdmdVtVencimentosaPagar::CancelarVencimento(TDateTime aData, const String& 
       GravaTexto(u"MOTCANCEL", aMotivo);
       qryVCP->Post();
     };
-    AlteraComoUmaUnidade(qryVCP, cancela, [this] {
-      AplicaEConfirma({qryVCP});
+    AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
       Audita(u"CANCELVCP", u"C", DateTimeToStr(LeData(u"DATA")), FormatFloat(u"0.00", LeReal(u"VALOR")));
     });
   });

@@ -34,6 +34,53 @@ inline std::string FirstFields(std::vector<std::u16string> rows) {
   return joined;
 }
 
+// "refused" when Action raised the refusal of the rules the tests put in the database (exception
+// E_RECUSA, "Recusado pela regra do banco"), "done" when it raised nothing, else "raised " and the
+// message.
+inline std::string RefusedByRule(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const daruz::Exception& e) {
+    return e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos ? "refused"
+                                                                                        : "raised " + U8(e.Message());
+  }
+  return "done";
+}
+
+// "saved" when Save raised nothing, else "raised " and its message.
+inline std::string Saved(const std::function<void()>& save) {
+  try {
+    save();
+  } catch (const daruz::Exception& e) {
+    return "raised " + U8(e.Message());
+  }
+  return "saved";
+}
+
+inline std::string Number(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// What a child module lists, row by row, as Value reads each.
+template <class Module>
+std::string Listed(Module& module, const std::function<std::string(Module&)>& value) {
+  std::string listed;
+  for (module.First(); !module.Eof(); module.Next()) listed += (listed.empty() ? "" : " ") + value(module);
+  return listed;
+}
+
+// isql-fb's list, in ascending order, of Expression over the rows of Table whose Parent column
+// holds the code of the record of Master whose TagColumn holds Tag.
+inline std::string StoredOf(const std::string& table, const std::string& expression, const std::string& parent,
+                            const std::string& master, const std::string& tagColumn, const std::string& tag) {
+  return "(select coalesce(list(V, ' '), '') from (select " + expression + " as V from " + table + " where " +
+         parent + " = (select CODIGO from " + master + " where " + tagColumn + " = '" + tag + "') order by 1))";
+}
+
+// The same of Column as an integer.
+inline std::string StoredList(const std::string& table, const std::string& column, const std::string& parent,
+                              const std::string& master, const std::string& tagColumn, const std::string& tag) {
+  return StoredOf(table, "cast(" + column + " as integer)", parent, master, tagColumn, tag);
+}
+
 // The message of the refusal of Save (before its "|"), then Cancel; "saved" when nothing refused.
 inline std::string Refusal(const std::function<void()>& save, const std::function<void()>& cancel) {
   std::string answer = "saved";
