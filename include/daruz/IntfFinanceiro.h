@@ -326,7 +326,11 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   needs the record in insert or edit state. Where the name does not say which column, a
 //   comment does.
 // - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
-//   saves: its rows reach the database with the master's Post. It lists only the rows of the
+//   saves: its rows reach the database with the master's Post and its checks, but for the entries
+//   that write at once, which write their own row alone: the Delete of a payable's instalment,
+//   expense line or document and of a payment term's instalment, and an instalment's
+//   CancelarVencimento (each says what it writes). What they stored stays through the master's
+//   Cancel; every other change pending waits for the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
 //   Delete leave it over the record then current, so an edit through it reaches that record
 //   alone. Its own Find and Open never give up a row pending for the master's Post (inserted,
@@ -455,8 +459,11 @@ class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
   // interfaces' notes).
   virtual bool Open() = 0;
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once; when that
-  // raises nothing is stored and no later save of the receivable carries the cancellation.
+  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
+  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
+  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
+  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
+  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Deletes every settlement of the current instalment and their postings and reopens it, at once.
   virtual bool ExluirTodasBaixas() = 0;
@@ -501,8 +508,11 @@ class DARUZ_PUBLIC IVencimentosChequesaReceber : public IDBEditAndNavigateAction
   // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once; when that
-  // raises nothing is stored and no later save of the receivable carries the cancellation.
+  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
+  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
+  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
+  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
+  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Value less active settlements of cheques not returned, read from the database. A cancelled
   // instalment takes no settlement, whatever this answers.
@@ -543,8 +553,11 @@ class DARUZ_PUBLIC IVencimentosCartoesaReceber : public IDBEditAndNavigateAction
   // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once; when that
-  // raises nothing is stored and no later save of the receivable carries the cancellation.
+  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
+  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
+  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
+  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
+  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Value less active settlements, read from the database. A cancelled instalment takes no
   // settlement, whatever this answers.
@@ -1177,7 +1190,11 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
 #endif
 
 // Instalments of a payable (table VCP) and their payment authorisations. The authorisation
-// operations work on the instalment named by their arguments, not on the current row.
+// operations work on the instalment named by their arguments, not on the current row. Delete
+// writes at once, as one unit, the removal of the payable's tax payables (company setting
+// TRIBUTOSONLINE), the audit row and the deletion: the payable's child of a stored instalment
+// alone, which the payable's Cancel keeps (of one not yet stored nothing: the row leaves the
+// module), the one the facade hands out alone its whole cache.
 class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
@@ -1189,8 +1206,12 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // payable's child lists the payable's rows again).
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once; when that
-  // raises nothing is stored and no later save of the payable carries the cancellation.
+  // Cancels the current instalment. The payable's child writes at once, of a stored instalment,
+  // its DTCANCEL and MOTCANCEL and the audit row alone, which the payable's Cancel keeps, every
+  // other pending change, the instalment's other columns too, waiting for the payable's Post; of
+  // one not yet stored the audit row, the cancellation going with the payable's Post. The one the
+  // facade hands out alone writes its whole cache with the audit row. When it raises nothing is
+  // stored and no later save of the payable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Whether the current instalment has active settlements.
   virtual bool ExisteBaixas() = 0;
@@ -1223,7 +1244,9 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   virtual TDateTime GetDtCancel() = 0;
 };
 
-// Expense apportionments of a payable (table DCP).
+// Expense apportionments of a payable (table DCP). Delete writes at once: the payable's child the
+// deletion of a stored row alone, which the payable's Cancel keeps (of one not yet stored nothing:
+// the row leaves the module), the one the facade hands out alone its whole cache.
 class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C7497A82-545D-49E0-A7B6-002CB9DFFC55}");
@@ -1249,7 +1272,9 @@ class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
   virtual void SetObs(const String& Value) = 0;
 };
 
-// Documents of a payable (table CPD).
+// Documents of a payable (table CPD). Delete writes at once: the payable's child the deletion of a
+// stored row alone, which the payable's Cancel keeps (of one not yet stored nothing: the row leaves
+// the module), the one the facade hands out alone its whole cache.
 class DARUZ_PUBLIC IDocContasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{F262C71B-0E26-4862-A99D-B55FC51D2548}");
@@ -1959,7 +1984,10 @@ class DARUZ_PUBLIC IPrazoDePagamento : public IDBEditActions {
   virtual IPtr<IParcelasDoPrazoDePagamento> GetParcelas() = 0;
 };
 
-// Instalments of a payment term (table PPP).
+// Instalments of a payment term (table PPP). Delete writes at once the deletion and its audit
+// row: the term's child of a stored instalment alone, which the term's Cancel keeps (of one not
+// yet stored nothing: the row leaves the module), the one the facade hands out alone its whole
+// cache.
 class DARUZ_PUBLIC IParcelasDoPrazoDePagamento : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4F277A12-CF59-4F42-9628-F75F8A381905}");
