@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "HostReceivable.h"
 #include "HostRows.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
@@ -57,6 +58,69 @@ const std::string kRefusal = kRows +
 
 std::string Tagged(const std::string& base, bool transaction) { return base + (transaction ? "-T" : ""); }
 std::string InTransaction(bool transaction) { return transaction ? ", in the host's transaction" : ""; }
+
+// The payable's modules: its instalments, expense lines and documents.
+struct PayableModules {
+  IPtr<daruz::IContasaPagar> payable;
+  IPtr<daruz::IVencimentosaPagar> instalments;
+  IPtr<daruz::IDespesasaPagar> expenses;
+  IPtr<daruz::IDocContasaPagar> documents;
+
+  explicit PayableModules(daruz::IFinanceiro& f)
+      : payable(f.GetContasaPagar()),
+        instalments(payable->GetVencimentosaPagar()),
+        expenses(payable->GetDespesasaPagar()),
+        documents(payable->GetDocContasaPagar()) {}
+
+  // An instalment of Value due Due, an expense line of Value (class Expense, result centre
+  // Centre) and a document, each posted.
+  void Add(double value, daruz::TDateTime due, const char16_t* expense, const char16_t* centre) const {
+    instalments->Append();
+    instalments->SetVencimento(due);
+    instalments->SetValor(value);
+    instalments->Post();
+    expenses->Append();
+    expenses->SetDespesa(expense);
+    expenses->SetEstabelecimento(u"01");
+    expenses->SetCentroResultados(centre);
+    expenses->SetValor(value);
+    expenses->Post();
+    documents->Append();
+    documents->SetData(due);
+    documents->Post();
+  }
+  // Appends the payable tagged Tag with rows of 30 and 60.
+  void Append(const std::u16string& tag) const {
+    payable->Append();
+    payable->SetCodigoFornecedor(u"000001");
+    payable->SetEstabelecimento(u"01");
+    payable->SetDespesa(u"");
+    payable->SetCentroResultados(u"01");
+    payable->SetDocumento(tag);
+    payable->SetEmissao(kMarch2024);
+    payable->SetOrigem(u"O");
+    Add(30, kApril2024, u"4.01", u"01");
+    Add(60, kApril2024 + 30, u"4.02", u"01");
+  }
+  // The second row of each module deleted: each answer.
+  std::string DeleteSeconds() const {
+    std::string answer;
+    const auto second = [&answer](auto& m) {
+      m.First();
+      m.Next();
+      answer += (answer.empty() ? "" : " ") + Saved([&m] { m.Delete(); });
+    };
+    second(*instalments);
+    second(*expenses);
+    second(*documents);
+    return answer;
+  }
+  std::string ListedRows() const {
+    return Listed<daruz::IVencimentosaPagar>(*instalments, [](auto& m) { return Number(m.GetValor()); }) + ", " +
+           Listed<daruz::IDespesasaPagar>(*expenses, [](auto& m) { return Number(m.GetValor()); }) + ", " +
+           Listed<daruz::IDocContasaPagar>(*documents, [](auto& m) { return Number(m.GetSequencial()); });
+  }
+};
 
 // A record of a master with two instalments of one kind, as a host keeps its modules.
 struct Record {
@@ -127,13 +191,7 @@ Record Receivable(daruz::IFinanceiro& f, IPtr<M> (daruz::IContasaReceber::*child
   };
   Record k;
   k.append = [r, add](const std::u16string& tag, bool store) {
-    r->Append();
-    r->SetCliente(u"45723174000110");
-    r->SetEstabelecimento(u"01");
-    r->SetReceita(u"3.02");
-    r->SetCentroResultados(u"01");
-    r->SetDocumento(tag);
-    r->SetEmissao(kMarch2024);
+    AppendHostReceivable(*r, tag);
     IPtr<daruz::IServicosaReceber> s = r->GetServicosaReceber();
     s->Append();
     s->SetServico(u"0001");
@@ -164,45 +222,24 @@ Record Receivable(daruz::IFinanceiro& f, IPtr<M> (daruz::IContasaReceber::*child
 
 // A payable of instalments 30 and 60 apportioned to expense lines of 30 (4.01) and 60 (4.02).
 Record Payable(daruz::IFinanceiro& f) {
-  IPtr<daruz::IContasaPagar> p = f.GetContasaPagar();
-  IPtr<daruz::IVencimentosaPagar> m = p->GetVencimentosaPagar();
-  IPtr<daruz::IDespesasaPagar> expenses = p->GetDespesasaPagar();
+  const PayableModules p(f);
   Record k;
-  k.append = [p, m, expenses](const std::u16string& tag, bool store) {
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(tag);
-    p->SetEmissao(kMarch2024);
-    p->SetOrigem(u"O");
-    for (const auto& [value, expense] : {std::pair{30.0, u"4.01"}, std::pair{60.0, u"4.02"}}) {
-      m->Append();
-      m->SetVencimento(value == 30 ? kApril2024 : kApril2024 + 30);
-      m->SetValor(value);
-      m->Post();
-      expenses->Append();
-      expenses->SetDespesa(expense);
-      expenses->SetEstabelecimento(u"01");
-      expenses->SetCentroResultados(u"01");
-      expenses->SetValor(value);
-      expenses->Post();
-    }
-    if (store) p->Post();
+  k.append = [p](const std::u16string& tag, bool store) {
+    p.Append(tag);
+    if (store) p.payable->Post();
   };
-  k.edit = [p] { p->Edit(false); };
-  k.post = [p] { p->Post(); };
-  k.cancel = [p] { p->Cancel(); };
-  k.change = [m] {
-    m->First();
-    EditValue(*m, 31);
+  k.edit = [p] { p.payable->Edit(false); };
+  k.post = [p] { p.payable->Post(); };
+  k.cancel = [p] { p.payable->Cancel(); };
+  k.change = [p] {
+    p.instalments->First();
+    EditValue(*p.instalments, 31);
   };
-  k.fix = [expenses] {
-    expenses->First();
-    EditValue(*expenses, 31);
+  k.fix = [p] {
+    p.expenses->First();
+    EditValue(*p.expenses, 31);
   };
-  Instalments<daruz::IVencimentosaPagar>(k, m, [](auto& i) { i.SetTitulo(u"T2"); });
+  Instalments<daruz::IVencimentosaPagar>(k, p.instalments, [](auto& i) { i.SetTitulo(u"T2"); });
   return k;
 }
 
@@ -237,7 +274,7 @@ const std::vector<Kind>& Kinds() {
 }
 
 // The refusal's text before its first "|" or line break; "saved" when Save raised nothing.
-std::string Refusal(const std::function<void()>& save) {
+std::string RefusalLine(const std::function<void()>& save) {
   try {
     save();
   } catch (const daruz::Exception& e) {
@@ -269,12 +306,14 @@ std::string AuditRows(const std::string& module, const std::string& operation, c
 }
 
 // A stored record is edited: its first instalment changed (30 to 25 beside a new one of 5 naming
-// an unregistered code, or to 31 against the payable's expense lines of 30 and 60), the second's
-// own column, then the second cancelled; the master's Cancel gives up every change but the
-// cancellation: the second is still cancelled in the module, and stored so with its old column.
-HostRow CancelThenMastersCancelRow(const Kind& kind, bool transaction) {
-  const std::string tag = Tagged(std::string(kind.table) + "-cancel", transaction);
-  auto host = [keep = kind.keep, tag, transaction](daruz::IFinanceiro& f) {
+// an unregistered code, or to 31 against the payable's expense lines of 30 and 60) and the
+// second's own column, then the second cancelled. The master's Cancel gives up every change but
+// the cancellation: the second is still cancelled in the module, and stored so with its old
+// column. The master's Post refuses the changes by its checks and, once they pass, stores them,
+// the second instalment cancelled with its own column.
+HostRow CancelledRow(const Kind& kind, bool post, bool transaction) {
+  const std::string tag = Tagged(std::string(kind.table) + (post ? "-post" : "-cancel"), transaction);
+  auto host = [keep = kind.keep, tag, post, transaction](daruz::IFinanceiro& f) {
     const Record r = keep(f);
     r.append(daruz::FromUtf8(tag), true);
     if (transaction) f.StartTransaction();
@@ -284,43 +323,28 @@ HostRow CancelThenMastersCancelRow(const Kind& kind, bool transaction) {
     r.next();
     r.own();
     std::string answer = Saved(r.cancelInstalment);
-    r.cancel();
+    if (post) {
+      answer += ", " + RefusalLine(r.post);
+      r.fix();
+      answer += ", " + Saved(r.post);
+    } else {
+      r.cancel();
+    }
     answer += ", listed " + r.listed();
     if (transaction) f.Commit();
     return answer;
   };
-  return {kind.name + std::string(", cancelled, then the master's Cancel") + InTransaction(transaction), host,
-          "saved, listed 30 60c", StoredInstalments(kind, tag) + " || ', ' || " + StoredSums(kind, tag),
-          "30:-:a 60:-:c, 90=90"};
-}
-
-// The same changes and cancellation, then the master's Post: refused by its checks of the pending
-// rows, it stores them once they pass, the second instalment cancelled with its own column.
-HostRow CancelThenMastersPostRow(const Kind& kind, bool transaction) {
-  const std::string tag = Tagged(std::string(kind.table) + "-post", transaction);
   const bool payable = kind.table == "VCP";
-  auto host = [keep = kind.keep, tag, transaction](daruz::IFinanceiro& f) {
-    const Record r = keep(f);
-    r.append(daruz::FromUtf8(tag), true);
-    if (transaction) f.StartTransaction();
-    r.edit();
-    r.change();
-    r.first();
-    r.next();
-    r.own();
-    std::string answer = Saved(r.cancelInstalment);
-    answer += ", " + Refusal(r.post);
-    r.fix();
-    answer += ", " + Saved(r.post);
-    answer += ", listed " + r.listed();
-    if (transaction) f.Commit();
-    return answer;
-  };
   const std::string own = kind.table == "VCR" ? "2" : "T2";
-  return {kind.name + std::string(", cancelled, then the master's Post") + InTransaction(transaction), host,
-          "saved, " + kind.refusal + ", saved, listed " + (payable ? "31 60c" : "25 60c 5"),
-          StoredInstalments(kind, tag) + " || ', ' || " + StoredSums(kind, tag),
-          payable ? "31:-:a 60:" + own + ":c, 91=91" : "25:-:a 5:-:a 60:" + own + ":c, 90=90"};
+  std::string listed = "30 60c", stored = "30:-:a 60:-:c, 90=90";
+  if (post) {
+    listed = payable ? "31 60c" : "25 60c 5";
+    stored = payable ? "31:-:a 60:" + own + ":c, 91=91" : "25:-:a 5:-:a 60:" + own + ":c, 90=90";
+  }
+  return {kind.name + std::string(", cancelled, then the master's ") + (post ? "Post" : "Cancel") +
+              InTransaction(transaction),
+          host, "saved, " + (post ? kind.refusal + ", saved, " : std::string()) + "listed " + listed,
+          StoredInstalments(kind, tag) + " || ', ' || " + StoredSums(kind, tag), stored};
 }
 
 // A new record's second instalment cancelled before the record is stored: its audit row is
@@ -368,69 +392,6 @@ HostRow RefusedCancelRow(const Kind& kind, bool transaction) {
   return {kind.name + std::string(", a cancellation refused") + InTransaction(transaction), host,
           "refused, listed 30 60, saved", StoredInstalments(kind, tag), "30:" + own + ":a 60:-:a"};
 }
-
-// The payable's modules: its instalments, expense lines and documents.
-struct PayableModules {
-  IPtr<daruz::IContasaPagar> payable;
-  IPtr<daruz::IVencimentosaPagar> instalments;
-  IPtr<daruz::IDespesasaPagar> expenses;
-  IPtr<daruz::IDocContasaPagar> documents;
-
-  explicit PayableModules(daruz::IFinanceiro& f)
-      : payable(f.GetContasaPagar()),
-        instalments(payable->GetVencimentosaPagar()),
-        expenses(payable->GetDespesasaPagar()),
-        documents(payable->GetDocContasaPagar()) {}
-
-  // An instalment of Value due Due, an expense line of Value (class Expense, result centre
-  // Centre) and a document, each posted.
-  void Add(double value, daruz::TDateTime due, const char16_t* expense, const char16_t* centre) const {
-    instalments->Append();
-    instalments->SetVencimento(due);
-    instalments->SetValor(value);
-    instalments->Post();
-    expenses->Append();
-    expenses->SetDespesa(expense);
-    expenses->SetEstabelecimento(u"01");
-    expenses->SetCentroResultados(centre);
-    expenses->SetValor(value);
-    expenses->Post();
-    documents->Append();
-    documents->SetData(due);
-    documents->Post();
-  }
-  // Appends the payable tagged Tag with rows of 30 and 60.
-  void Append(const std::u16string& tag) const {
-    payable->Append();
-    payable->SetCodigoFornecedor(u"000001");
-    payable->SetEstabelecimento(u"01");
-    payable->SetDespesa(u"");
-    payable->SetCentroResultados(u"01");
-    payable->SetDocumento(tag);
-    payable->SetEmissao(kMarch2024);
-    payable->SetOrigem(u"O");
-    Add(30, kApril2024, u"4.01", u"01");
-    Add(60, kApril2024 + 30, u"4.02", u"01");
-  }
-  // The second row of each module deleted: each answer.
-  std::string DeleteSeconds() const {
-    std::string answer;
-    const auto second = [&answer](auto& m) {
-      m.First();
-      m.Next();
-      answer += (answer.empty() ? "" : " ") + Saved([&m] { m.Delete(); });
-    };
-    second(*instalments);
-    second(*expenses);
-    second(*documents);
-    return answer;
-  }
-  std::string ListedRows() const {
-    return Listed<daruz::IVencimentosaPagar>(*instalments, [](auto& m) { return Number(m.GetValor()); }) + ", " +
-           Listed<daruz::IDespesasaPagar>(*expenses, [](auto& m) { return Number(m.GetValor()); }) + ", " +
-           Listed<daruz::IDocContasaPagar>(*documents, [](auto& m) { return Number(m.GetSequencial()); });
-  }
-};
 
 // isql-fb's rows of the payable tagged Tag: instalments, expense lines, documents, its VALOR and
 // the audit rows of its instalments' deletions.
@@ -617,8 +578,7 @@ TEST_F(OwnRowWriteHost, AnInstalmentsCancellationWritesItsOwnRowAlone) {
   std::vector<HostRow> rows;
   for (const bool transaction : {false, true}) {
     for (const Kind& kind : Kinds()) {
-      rows.push_back(CancelThenMastersCancelRow(kind, transaction));
-      rows.push_back(CancelThenMastersPostRow(kind, transaction));
+      for (const bool post : {false, true}) rows.push_back(CancelledRow(kind, post, transaction));
       rows.push_back(CancelOfANewRow(kind, transaction));
     }
   }
