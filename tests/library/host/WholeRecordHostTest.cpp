@@ -142,7 +142,7 @@ int Listed(Child& child) {
 // is refused by the receivable's Post; set to 50 with services and instalments of 90 (or, with
 // none shown, nothing changed but a remark), it is saved, the row not shown stored as it was. A
 // Post that counted only the rows shown would store 100 and 40 under 100, or refuse the balanced
-// record. Open lists both rows again.
+// record. Open, before the edit and after the Post, lists both rows again.
 TEST_F(WholeRecordHost, TheReceivablesPostCountsEveryApportionmentWhateverASetFindShows) {
   struct Case {
     const char* name;
@@ -157,12 +157,12 @@ TEST_F(WholeRecordHost, TheReceivablesPostCountsEveryApportionmentWhateverASetFi
       "Totalização dos valores das receitas não corresponde ao valor do documento. / Total dos rateios: 100 / "
       "Total dos serviços: 120 / Total dos Itens: 0";
   const std::vector<Case> cases = {
-      {"one code, unbalanced", u"", u"", u"01", false, "1 1 " + refused140 + " 2", "100: 60 40"},
-      {"two codes, unbalanced", u"01", u"", u"01", false, "1 1 " + refused140 + " 2", "100: 60 40"},
-      {"no row selected, unbalanced", u"", u"", u"03", false, "0 0 " + refused100 + " 2", "100: 60 40"},
-      {"one code, balanced", u"", u"", u"01", true, "1 1 done 2", "90: 50 40"},
-      {"two codes, balanced", u"", u"3.02", u"01", true, "1 1 done 2", "90: 50 40"},
-      {"no row selected, balanced", u"", u"", u"03", true, "0 0 done 2", "100: 60 40"},
+      {"one code, unbalanced", u"", u"", u"01", false, "1 1 2 " + refused140 + " 2", "100: 60 40"},
+      {"two codes, unbalanced", u"01", u"", u"01", false, "1 1 2 " + refused140 + " 2", "100: 60 40"},
+      {"no row selected, unbalanced", u"", u"", u"03", false, "0 0 2 " + refused100 + " 2", "100: 60 40"},
+      {"one code, balanced", u"", u"", u"01", true, "1 1 2 done 2", "90: 50 40"},
+      {"two codes, balanced", u"", u"3.02", u"01", true, "1 1 2 done 2", "90: 50 40"},
+      {"no row selected, balanced", u"", u"", u"03", true, "0 0 2 done 2", "100: 60 40"},
   };
   Table table;
   for (const Case& c : cases) {
@@ -185,8 +185,12 @@ TEST_F(WholeRecordHost, TheReceivablesPostCountsEveryApportionmentWhateverASetFi
           *code = U8(r->GetCodigo());
           r->Find(r->GetCodigo());
           r->Edit();
-          const bool found = a->Find(c.establishment, c.revenue, c.centre);
+          bool found = a->Find(c.establishment, c.revenue, c.centre);
           const int shown = Listed(*a);
+          // Open shows every row again; the set is selected once more.
+          a->Open();
+          const int reopened = Listed(*a);
+          found = a->Find(c.establishment, c.revenue, c.centre);
           IPtr<daruz::IServicosaReceber> s = r->GetServicosaReceber();
           IPtr<daruz::IVencimentosaReceber> v = r->GetVencimentosaReceber();
           if (c.balances && found) {
@@ -202,7 +206,8 @@ TEST_F(WholeRecordHost, TheReceivablesPostCountsEveryApportionmentWhateverASetFi
             SetFirst(*s, 120);
             SetFirst(*v, 120);
           }
-          std::string answer = Found(found) + " " + std::to_string(shown) + " " + Do([&] { r->Post(); });
+          std::string answer = Found(found) + " " + std::to_string(shown) + " " + std::to_string(reopened) + " " +
+                               Do([&] { r->Post(); });
           if (answer.find("done") == std::string::npos) r->Cancel();
           a->Open();
           return answer + " " + std::to_string(Listed(*a));
