@@ -286,8 +286,8 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // Next, Append, Edit, Find and Open (an instalment's CancelarVencimento too, and its
 // ApplyUpdates<table>); a row of a child's own child (a service's commission) refuses the same,
 // and that child's Post and Delete too. A move of any module (a requisition's First, Last, Prior
-// and Next too), a settlement's CancelarBaixa and an instalment's CancelarVencimento refuse so
-// while the module's own row is in insert or edit state, and post nothing: no record is stored
+// and Next too), a settlement's CancelarBaixa and an instalment's CancelarVencimento raise the
+// same while the module's own row is in insert or edit state, and post nothing: no record is stored
 // past its own Post. A child row whose Post raises is the row it was before it (an instalment's
 // number drawn then is taken back), and its Cancel gives it up. Cancel of a record
 // leaves the module as if the record had never been appended, its child rows (an invoice's lines,

@@ -13,6 +13,7 @@
 
 #include "EmbeddedDatabase.h"
 #include "HostInvoice.h"
+#include "HostReceivable.h"
 #include "HostRows.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
@@ -72,50 +73,36 @@ std::string Do(const std::function<void()>& action) {
   }
 }
 
-// The rows of a table of host answers with their isql-fb queries, which may name codes that the
-// host saves, asked once it has.
-struct Table {
-  std::vector<HostRow> rows;
-  std::vector<std::function<std::string()>> sql;
-
-  void Add(std::string name, std::function<std::string(daruz::IFinanceiro&)> host, std::string hostAnswer,
-           std::function<std::string()> query, std::string isqlAnswer) {
-    rows.push_back({std::move(name), std::move(host), std::move(hostAnswer), std::string(), std::move(isqlAnswer)});
-    sql.push_back(std::move(query));
-  }
-};
-
 class WholeRecordHost : public LoadedLibraryTest {
  protected:
   // Runs the rows on one facade, then asks isql-fb.
-  static void Expect(Table& table) {
+  static void Expect(HostRowTable& table) {
     EmbeddedDatabase database(SchemaScripts() + kRows);
     const std::vector<std::string> answers = HostAnswers(database.Path(), table.rows);
     database.Detach();
-    for (std::size_t i = 0; i < table.rows.size(); ++i) table.rows[i].sql = table.sql[i]();
+    table.WriteQueries();
     ExpectRowAnswers(table.rows, answers, IsqlAnswers(database.Path(), table.rows));
   }
 };
 
 // Appends a receivable of customer 000001 with one service of Value and one plain instalment of it.
-void AppendReceivable(daruz::IContasaReceber& r, double value) {
-  r.Append();
-  r.SetCliente(u"45723174000110");
-  r.SetEstabelecimento(u"01");
-  r.SetReceita(u"3.02");
-  r.SetCentroResultados(u"01");
-  r.SetDocumento(u"NF-1");
-  r.SetEmissao(kMarch2024);
-  IPtr<daruz::IServicosaReceber> s = r.GetServicosaReceber();
-  s->Append();
-  s->SetServico(u"1");
-  s->SetModalidade(u"01");
-  s->SetValor(value);
-  s->Post();
-  IPtr<daruz::IVencimentosaReceber> v = r.GetVencimentosaReceber();
+void AppendReceivable(daruz::IContasaReceber& r, double value) { FillHostReceivable(r, u"1", u"01", value, {}, value); }
+
+// Appends a payable of supplier 000001 of expense 4.01 with that document and an instalment of
+// Value titled Title, posted.
+void AppendPayable(daruz::IContasaPagar& p, const std::u16string& document, double value, const std::u16string& title) {
+  p.Append();
+  p.SetCodigoFornecedor(u"000001");
+  p.SetEstabelecimento(u"01");
+  p.SetDespesa(u"4.01");
+  p.SetCentroResultados(u"01");
+  p.SetDocumento(document);
+  p.SetEmissao(kMarch2024);
+  IPtr<daruz::IVencimentosaPagar> v = p.GetVencimentosaPagar();
   v->Append();
   v->SetVencimento(kApril2024);
   v->SetValor(value);
+  v->SetTitulo(title);
   v->Post();
 }
 
@@ -164,7 +151,7 @@ TEST_F(WholeRecordHost, TheReceivablesPostCountsEveryApportionmentWhateverASetFi
       {"two codes, balanced", u"", u"3.02", u"01", true, "1 1 2 done 2", "90: 50 40"},
       {"no row selected, balanced", u"", u"", u"03", true, "0 0 2 done 2", "100: 60 40"},
   };
-  Table table;
+  HostRowTable table;
   for (const Case& c : cases) {
     auto code = std::make_shared<std::string>();
     table.Add(
@@ -236,7 +223,7 @@ TEST_F(WholeRecordHost, ARequisitionsMovesAreRefusedWhileItIsInsertedOrEdited) {
                                    {"Last", &daruz::IRequisicoes::Last},
                                    {"Prior", &daruz::IRequisicoes::Prior},
                                    {"Next", &daruz::IRequisicoes::Next}};
-  Table table;
+  HostRowTable table;
   int tag = 0;
   for (const Move& m : moves) {
     for (const bool inserted : {false, true}) {
@@ -309,20 +296,11 @@ TEST_F(WholeRecordHost, AnInstalmentWhosePostWasRefusedIsGivenUpByItsCancel) {
     SCOPED_TRACE(c.name);
     IPtr<daruz::IContasaPagar> p = facade->GetContasaPagar();
     IPtr<daruz::IVencimentosaPagar> v = p->GetVencimentosaPagar();
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"4.01");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(daruz::FromUtf8("NF-" + std::to_string(codes.size())));
-    p->SetEmissao(kMarch2024);
-    for (const char16_t* title : {u"1", u"RECUSAR"}) {
-      v->Append();
-      v->SetVencimento(kApril2024);
-      v->SetValor(title[0] == u'1' ? 100 : 50);
-      v->SetTitulo(title);
-      if (title[0] == u'1') v->Post();
-    }
+    AppendPayable(*p, daruz::FromUtf8("NF-" + std::to_string(codes.size())), 100, u"1");
+    v->Append();
+    v->SetVencimento(kApril2024);
+    v->SetValor(50);
+    v->SetTitulo(u"RECUSAR");
     if (c.drop) {
       database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
       const std::string refusal = Do([&] { v->Post(); });
@@ -373,7 +351,7 @@ TEST_F(WholeRecordHost, TheInvoiceLinesCloseGivesUpNoPendingLine) {
       {"a stored invoice's line unposted", true, true, "unposted done", "2 20"},
       {"a stored invoice with nothing pending", true, false, "done done", "2 20"},
   };
-  Table table;
+  HostRowTable table;
   for (const Case& c : cases) {
     auto code = std::make_shared<std::string>();
     table.Add(
@@ -428,7 +406,7 @@ TEST_F(WholeRecordHost, AServiceGivenUpTakesItsPendingCommissionsWithIt) {
       {"a stored service deleted", true, false, "1 0"},
       {"a new service cancelled", false, true, "2 0"},
   };
-  Table table;
+  HostRowTable table;
   for (const Case& c : cases) {
     auto code = std::make_shared<std::string>();
     table.Add(
@@ -492,6 +470,19 @@ TEST_F(WholeRecordHost, AServiceGivenUpTakesItsPendingCommissionsWithIt) {
   Expect(table);
 }
 
+// CancelarBaixa on a settlement of 100 appended, its instalment named by Fill, and not posted; then
+// Cancel. What CancelarBaixa did.
+template <class Settlement>
+std::string CancelUnposted(IPtr<Settlement> settlement, const std::function<void(Settlement&)>& fill) {
+  settlement->Append();
+  fill(*settlement);
+  settlement->SetData(kApril15);
+  settlement->SetValor(100);
+  const std::string answer = Do([&] { settlement->CancelarBaixa(kApril15, u"desistiu"); });
+  settlement->Cancel();
+  return answer;
+}
+
 // The other entries that would post a row left in its insert or edit state: a settlement's
 // CancelarBaixa (of a receivable's instalment, of a payable's) on a settlement appended and not
 // posted, and the stand-alone payable instalments' Next and CancelarVencimento on an instalment
@@ -510,52 +501,30 @@ TEST_F(WholeRecordHost, NoOtherEntryPostsARowLeftInItsInsertOrEditState) {
     r->Post();
     codes->receivable = U8(r->GetCodigo());
     IPtr<daruz::IContasaPagar> p = f.GetContasaPagar();
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"4.01");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(u"NF-9");
-    p->SetEmissao(kMarch2024);
-    IPtr<daruz::IVencimentosaPagar> v = p->GetVencimentosaPagar();
-    v->Append();
-    v->SetVencimento(kApril2024);
-    v->SetValor(100);
-    v->SetTitulo(u"1");
-    v->Post();
+    AppendPayable(*p, u"NF-9", 100, u"1");
     p->Post();
     codes->payable = U8(p->GetCodigo());
   };
-  Table table;
+  HostRowTable table;
   table.Add(
       "a receivable instalment's settlement appended, CancelarBaixa",
       [store, codes](daruz::IFinanceiro& f) {
         store(f);
-        IPtr<daruz::IBaixaVencimentoaReceber> b = f.GetBaixaVencimentoaReceber();
-        b->Append();
-        b->SetCRE_Codigo(daruz::FromUtf8(codes->receivable));
-        b->SetSequencialVencimento(1);
-        b->SetData(kApril15);
-        b->SetValor(100);
-        std::string answer = Do([&] { b->CancelarBaixa(kApril15, u"desistiu"); });
-        b->Cancel();
-        return answer;
+        return CancelUnposted<daruz::IBaixaVencimentoaReceber>(f.GetBaixaVencimentoaReceber(), [&](auto& b) {
+          b.SetCRE_Codigo(daruz::FromUtf8(codes->receivable));
+          b.SetSequencialVencimento(1);
+        });
       },
       "unposted", [codes] { return "select count(*) from BVD"; }, "0");
   table.Add(
       "a payable instalment's settlement appended, CancelarBaixa",
       [store, codes](daruz::IFinanceiro& f) {
         store(f);
-        IPtr<daruz::IBaixaVencimentoaPagar> b = f.GetBaixaVencimentoaPagar();
-        b->Append();
-        b->SetCPG_Codigo(daruz::FromUtf8(codes->payable));
-        b->SetSequencialVencimento(1);
-        b->SetDataVencimento(kApril2024);
-        b->SetData(kApril15);
-        b->SetValor(100);
-        std::string answer = Do([&] { b->CancelarBaixa(kApril15, u"desistiu"); });
-        b->Cancel();
-        return answer;
+        return CancelUnposted<daruz::IBaixaVencimentoaPagar>(f.GetBaixaVencimentoaPagar(), [&](auto& b) {
+          b.SetCPG_Codigo(daruz::FromUtf8(codes->payable));
+          b.SetSequencialVencimento(1);
+          b.SetDataVencimento(kApril2024);
+        });
       },
       "unposted", [codes] { return "select count(*) from BVP"; }, "0");
   table.Add(
