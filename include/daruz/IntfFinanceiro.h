@@ -1119,7 +1119,8 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
   // FRN_CODIGO
   virtual String GetCodigoFornecedor() = 0;
   virtual void SetCodigoFornecedor(const String& Value) = 0;
-  // CRD_CODIGO
+  // CRD_CODIGO. Post clears it when the payable has expense lines, which must then add up to the
+  // instalments ("Soma dos vencimentos difere da soma das despesas …" otherwise).
   virtual String GetDespesa() = 0;
   virtual void SetDespesa(const String& Value) = 0;
   virtual String GetDocumento() = 0;
