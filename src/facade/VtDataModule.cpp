@@ -207,6 +207,8 @@ void TEntityDataModule::VerificaSessao() const {
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const {
   switch (Tipo) {
     case TOperacao::Consulta:
+    case TOperacao::Direta:
+    case TOperacao::Descarte:
       break;
     case TOperacao::Gravacao:
       if (fFachada != nullptr)
@@ -214,14 +216,21 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const
                                         fConexao);
       VerificaLinhasNaoGravadas(false);
       break;
+    case TOperacao::Escrita:
     case TOperacao::Movimento:
+      VerificaLinhasNaoGravadas(true);
+      break;
+    case TOperacao::Edicao:
     case TOperacao::Selecao:
       if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
       break;
+    case TOperacao::Fechamento:
+      if (fMestre == nullptr) break;
+      [[fallthrough]];
     case TOperacao::Aplicacao:
       VerificaLinhasNaoGravadas(true);
-      // Confirming the cache would take its changes for stored: the master's Post would then
-      // leave them out, or a stand-alone module lose them.
+      // Confirming the cache would take its changes for stored, closing it would drop them: the
+      // master's Post would then leave them out, or a stand-alone module lose them.
       if (AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
       break;
   }

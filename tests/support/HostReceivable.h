@@ -32,16 +32,18 @@ inline void AppendHostReceivable(daruz::IContasaReceber& receivable, const std::
   receivable.SetEmissao(45352);  // 01/03/2024
 }
 
-// That receivable with document "NF-1", one row of Service and Modality worth 1000 and one
-// instalment of Instalment due 01/04/2024 (collected by Agent when given): all but its Post.
+// That receivable with document "NF-1", one row of Service and Modality worth Value (1000 unless
+// given) and one instalment of Instalment due 01/04/2024 (collected by Agent when given): all but
+// its Post.
 inline void FillHostReceivable(daruz::IContasaReceber& receivable, const std::u16string& service,
-                               const std::u16string& modality, double instalment, const std::u16string& agent = {}) {
+                               const std::u16string& modality, double instalment, const std::u16string& agent = {},
+                               double value = 1000) {
   AppendHostReceivable(receivable, u"NF-1");
   daruz::IPtr<daruz::IServicosaReceber> services = receivable.GetServicosaReceber();
   services->Append();
   services->SetServico(service);
   services->SetModalidade(modality);
-  services->SetValor(1000);
+  services->SetValor(value);
   services->Post();
   daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable.GetVencimentosaReceber();
   instalments->Append();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunCommand.h"
@@ -20,6 +21,23 @@ struct HostRow {
   // isql-fb's query of the same (one row, one column), and its answer.
   std::string sql;
   std::string isqlAnswer;
+};
+
+// Rows whose isql-fb queries name what the host saves (a code it draws): each query is written by
+// its function once the host has run.
+struct HostRowTable {
+  std::vector<HostRow> rows;
+  std::vector<std::function<std::string()>> sql;
+
+  void Add(std::string name, std::function<std::string(daruz::IFinanceiro&)> host, std::string hostAnswer,
+           std::function<std::string()> query, std::string isqlAnswer) {
+    rows.push_back({std::move(name), std::move(host), std::move(hostAnswer), std::string(), std::move(isqlAnswer)});
+    sql.push_back(std::move(query));
+  }
+  // Each row's query, from what the host saved.
+  void WriteQueries() {
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].sql = sql[i]();
+  }
 };
 
 inline std::string U8(const std::u16string& s) { return daruz::ToUtf8(s); }
@@ -35,14 +53,16 @@ inline std::string FirstFields(std::vector<std::u16string> rows) {
 }
 
 // "refused" when Action raised the refusal of the rules the tests put in the database (exception
-// E_RECUSA, "Recusado pela regra do banco"), "done" when it raised nothing, else "raised " and the
-// message.
+// E_RECUSA, "Recusado pela regra do banco"), "unposted" when it named a row left in its insert or
+// edit state, "done" when it raised nothing, else "raised " and the message.
 inline std::string RefusedByRule(const std::function<void()>& action) {
   try {
     action();
   } catch (const daruz::Exception& e) {
-    return e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos ? "refused"
-                                                                                        : "raised " + U8(e.Message());
+    if (e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos) return "refused";
+    // The refusal of an entry that would post a row left in its insert or edit state.
+    if (e.Message().rfind(u"Há uma linha de ", 0) == 0) return "unposted";
+    return "raised " + U8(e.Message());
   }
   return "done";
 }

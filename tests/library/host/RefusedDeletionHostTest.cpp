@@ -617,8 +617,8 @@ const std::string kDebts = [] {
 std::string State(daruz::TDateTime cancelled) { return cancelled == 0 ? "active" : "cancelled"; }
 
 // A settlement of 40 is stored. A receivable's settlement of 7, refused at its posting, stays in the
-// module, pending and current; its cancellation, refused at its audit row, leaves it so (not the
-// stored one current). The first settlement, found, is current and active after its cancellation is
+// module, pending and current; its cancellation, refused while it is unposted (it would post it),
+// leaves it so (not the stored one current). The first settlement, found, is current and active after its cancellation is
 // refused. A settlement of 60 then settles the instalment: the first is still active, and nothing
 // of either cancellation, nor of the settlement of 7, is stored.
 HostRow SettlementRow(const Settlement& settlement, bool transaction) {
@@ -646,7 +646,7 @@ HostRow SettlementRow(const Settlement& settlement, bool transaction) {
   const std::string code = "'" + U8(debt) + "'";
   return {settlement.name + std::string(transaction ? ", in the host's transaction" : ""), host,
           settlement.keepsRefused
-              ? "done, refused, refused, current 7 active, refused, current 40 active, done"
+              ? "done, refused, unposted, current 7 active, refused, current 40 active, done"
               : "done, refused, current 40 active, done",
           "select (select list(T, ' ') from (select SEQUENCIAL || ':' || cast(VALOR as integer) || ':' || "
           "trim(iif(DTCANCEL is null, 'active', 'cancelled')) as T from " + settlement.table + " where " +
