@@ -46,11 +46,12 @@ bool TdmdVtRateiosaReceber::Find(const String& CodEstabelecimento, const String&
     if (!CodReceita.empty()) condicao += u" and CRD_Codigo=" + StrToSQL(CodReceita);
     return AbreComCondicao(qryRRR, condicao);
   };
-  // The three codes are the key of one row.
+  // The three codes are the key of one row of the receivable's current record.
   if (!CodEstabelecimento.empty() && !CodReceita.empty() && !CodCentroResultados.empty())
-    return AchaNasLinhas(
-        {{u"EST_CODIGO", CodEstabelecimento}, {u"CRS_CODIGO", CodCentroResultados}, {u"CRD_CODIGO", CodReceita}},
-        seleciona);
+    return AchaNasLinhas({{u"CRE_CODIGO", ContasaReceber().GetCodigo()},
+                          {u"EST_CODIGO", CodEstabelecimento},
+                          {u"CRS_CODIGO", CodCentroResultados},
+                          {u"CRD_CODIGO", CodReceita}});
   return SelecionaNoMestre(u"Find", seleciona);
 }
 
