@@ -5,13 +5,15 @@
 //   instalment, a row of the record the module holds.
 // - AchaVencimentoDeOutroRegistro: the receivable module is put on A outside the timing, then the
 //   instalments' Find of B's instalment, a row of another record than the one the module holds.
+// - AchaContasaReceber: the same moves by the receivable's own Find of B, for comparison.
 // Rates are of wall time: the embedded engine works on threads of its own.
 //
 // Instructions per Find: the instructions that valgrind --tool=callgrind collects with
-// --toggle-collect='*AchaNoFilho*' (the one Find) divided by the iterations run (one benchmark at
-// a time, with --benchmark_filter).
+// --toggle-collect='*AchaNoFilho*' (the one Find; '*AchaNoMestre*' for the receivable's) divided
+// by the iterations run (one benchmark at a time, with --benchmark_filter).
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <string>
 
 #include "FacadeOnDatabase.h"
@@ -51,6 +53,9 @@ Receivables& Ambiente() {
   return Vencimentos.Find(Codigo, 1);
 }
 
+// The receivable's Find, apart for callgrind to count.
+[[gnu::noinline]] bool AchaNoMestre(IContasaReceber& Receber, const String& Codigo) { return Receber.Find(Codigo); }
+
 void AchaVencimentoDoRegistroAtual(benchmark::State& state) {
   Receivables& r = Ambiente();
   r.receber->Find(r.a);
@@ -60,20 +65,30 @@ void AchaVencimentoDoRegistroAtual(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
-void AchaVencimentoDeOutroRegistro(benchmark::State& state) {
+// Each iteration puts the receivable module on A, outside the timing, then runs Acha.
+void DeOutroRegistro(benchmark::State& state, const std::function<bool(Receivables&)>& Acha) {
   Receivables& r = Ambiente();
   for (auto _ : state) {
     state.PauseTiming();
     r.receber->Find(r.a);
     state.ResumeTiming();
-    benchmark::DoNotOptimize(AchaNoFilho(*r.vencimentos, r.b));
+    benchmark::DoNotOptimize(Acha(r));
   }
   state.SetItemsProcessed(state.iterations());
+}
+
+void AchaVencimentoDeOutroRegistro(benchmark::State& state) {
+  DeOutroRegistro(state, [](Receivables& r) { return AchaNoFilho(*r.vencimentos, r.b); });
+}
+
+void AchaContasaReceber(benchmark::State& state) {
+  DeOutroRegistro(state, [](Receivables& r) { return AchaNoMestre(*r.receber, r.b); });
 }
 
 }  // namespace
 
 BENCHMARK(AchaVencimentoDoRegistroAtual)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
 BENCHMARK(AchaVencimentoDeOutroRegistro)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
+BENCHMARK(AchaContasaReceber)->Unit(benchmark::kMicrosecond)->Iterations(300)->UseRealTime();
 
 BENCHMARK_MAIN();

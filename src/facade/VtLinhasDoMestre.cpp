@@ -133,7 +133,7 @@ std::vector<String> TLinhasDoMestre::ChaveDoMestre(const TEntityDataModule& Mest
 std::vector<TChavePai> TLinhasDoMestre::Normaliza(const TEntityDataModule& Filho, std::span<const TChavePai> Linha) {
   std::vector<TChavePai> linha(Linha.begin(), Linha.end());
   const TEntityDataModule& mestre = *Filho.fMestre;
-  const std::vector<String> doMestre = ChaveDoMestre(mestre);
+  std::vector<String> doMestre;
   for (std::size_t i = 0; i < linha.size(); ++i) {
     TChavePai& coluna = linha[i];
     if (coluna.Comparacao == TComparacao::Valor) {
@@ -149,6 +149,7 @@ std::vector<TChavePai> TLinhasDoMestre::Normaliza(const TEntityDataModule& Filho
       continue;
     }
     // It names the master's current code when that code, digits alone, reads as it.
+    if (doMestre.empty()) doMestre = ChaveDoMestre(mestre);
     if (i >= doMestre.size() || !mestre.fQueryPrincipal->Active()) continue;
     const String atual = mestre.fQueryPrincipal->FieldByName(doMestre[i])->AsString();
     if (NumeroSimples(atual) && SemZerosAEsquerda(atual) == SemZerosAEsquerda(codigo)) {

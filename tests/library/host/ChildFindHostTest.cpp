@@ -662,6 +662,12 @@ std::u16string Saved(Kept& k, int tag, std::string& code) {
   return k.code();
 }
 
+// Records A and B of Kept saved so (Saved), their codes kept in Codes; the master on B.
+std::pair<std::u16string, std::u16string> SavedTwo(Kept& k, int tag, std::pair<std::string, std::string>& codes) {
+  std::u16string a = Saved(k, tag, codes.first);
+  return {std::move(a), Saved(k, tag + 1, codes.second)};
+}
+
 // The rows of a table of host answers, each with the SQL of its isql answer, written once the
 // host has saved the records it names.
 struct Rows {
@@ -746,8 +752,7 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileItsMasterEdits
     auto codes = std::make_shared<std::pair<std::string, std::string>>();
     auto host = [&c, t, codes](daruz::IFinanceiro& f) {
       Kept k = c.keep(f, u"P2");
-      const std::u16string a = Saved(k, t, codes->first);
-      const std::u16string b = Saved(k, t + 1, codes->second);
+      const auto [a, b] = SavedTwo(k, t, *codes);
       k.find(b);
       k.edit();
       const std::string answer = Ask(c, [&] { return k.findRow(a, 1); });
@@ -1007,19 +1012,26 @@ std::string MarksOfBoth(const Case& c, const std::pair<std::string, std::string>
 // false, or left the
 // master on B, would have the edits go to B or nowhere).
 TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowReadsItThroughItsMaster) {
+  // A's code as the Find gives it: as it is; a term's as a bare number, without its zeros on the
+  // left; a stock issue's as a quoted SQL literal.
+  using Given = std::function<std::u16string(const std::u16string&)>;
+  const Given asItIs = [](const std::u16string& code) { return code; };
+  std::vector<std::pair<const Case*, Given>> cases;
+  for (const Case* c : OfRecords()) cases.emplace_back(c, asItIs);
+  cases.emplace_back(&OfTable("PPP"), [](const std::u16string& code) { return code.substr(code.find_first_not_of(u'0')); });
+  cases.emplace_back(&OfTable("ISI"), [](const std::u16string& code) { return u"'" + code + u"'"; });
   Rows table;
   int tag = 700;
-  for (const Case* c : OfRecords()) {
+  for (const auto& [c, given] : cases) {
     const int t = (tag += 2);
     auto codes = std::make_shared<std::pair<std::string, std::string>>();
-    auto host = [c, t, codes](daruz::IFinanceiro& f) {
+    auto host = [c = c, given = given, t, codes](daruz::IFinanceiro& f) {
       Kept k = c->keep(f, u"P2");
-      const std::u16string a = Saved(k, t, codes->first);
-      Saved(k, t + 1, codes->second);
+      const std::u16string a = SavedTwo(k, t, *codes).first;
       std::string answer;
       Kept fresh = c->keep(f, u"P2");
       for (auto [kept, row, mark] : {std::tuple{&fresh, 1, 31}, std::tuple{&k, 2, 61}}) {
-        answer += Ask(*c, [&] { return kept->findRow(a, row); });
+        answer += Ask(*c, [&] { return kept->findRow(given(a), row); });
         answer += kept->code() == a ? " A " : " not A ";
         kept->edit();
         kept->editRow(mark);
@@ -1027,7 +1039,8 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowReadsItThroughItsMaster) {
       }
       return answer;
     };
-    table.Add(c->name, host, "1 A done 1 A done ", [c, codes] { return MarksOfBoth(*c, *codes); }, "31 61 / 30 60");
+    table.Add(std::string(c->name) + (given(u"0001") == u"0001" ? "" : ", the code written otherwise"), host,
+              "1 A done 1 A done ", [c = c, codes] { return MarksOfBoth(*c, *codes); }, "31 61 / 30 60");
   }
   Expect(table, kMoreRows);
 }
@@ -1044,8 +1057,7 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileRowsArePending
       auto codes = std::make_shared<std::pair<std::string, std::string>>();
       auto host = [c, t, edited, codes](daruz::IFinanceiro& f) {
         Kept k = c->keep(f, u"P2");
-        const std::u16string a = Saved(k, t, codes->first);
-        const std::u16string b = Saved(k, t + 1, codes->second);
+        const auto [a, b] = SavedTwo(k, t, *codes);
         k.find(b);
         if (edited) k.edit();
         k.first(b);
@@ -1072,8 +1084,7 @@ TEST_F(ChildFindHost, AMastersFindOfAnotherRecordGivesUpItsChildsPendingRows) {
     auto codes = std::make_shared<std::pair<std::string, std::string>>();
     auto host = [&c, t, codes](daruz::IFinanceiro& f) {
       Kept k = c.keep(f, u"P2");
-      const std::u16string a = Saved(k, t, codes->first);
-      const std::u16string b = Saved(k, t + 1, codes->second);
+      const auto [a, b] = SavedTwo(k, t, *codes);
       k.find(b);
       k.first(b);
       k.editRow(31);
