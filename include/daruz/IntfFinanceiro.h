@@ -328,27 +328,28 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 // - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
 //   saves: its rows reach the database with the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
-//   Delete leave it over the record then current, so an edit through it reaches that record
-//   alone. Its own Find and Open never give up a row pending for the master's Post (inserted,
-//   changed or deleted in it, or in its own child): a Find given every key of one row of the
-//   master's current record goes to that row among those it holds and answers whether there is
-//   one; a key of another record has the master read that record as its own Find does (its
-//   children follow it; a commission's of another service has the services module find that row,
-//   and the receivable's read it when it is another receivable's) and the child go to the row,
-//   answering true when it is stored, so a later Post of the master saves that record. While the
-//   master (or a master above it that would read) is in insert or edit state, or a change of it
-//   or of its children is pending, such a Find raises EExpected "As linhas de <the description of
-//   the child's table> são gravadas pelo Post de <the description of the master's table>:
-//   grave-o ou cancele-o antes.|..." and changes nothing. A Find that selects a set (an
-//   apportionment's with a code left empty, a requisition item's, whose code of another
-//   requisition has the requisition read first, as above) and a payable instalment's FindByValue
-//   read again within the master's current record, and while rows are pending raise that
-//   EExpected; Open reads the master's current rows again while none is pending, and else keeps
-//   them and answers whether it holds one (rows deleted not counted), on the first. While a row
-//   of it is in insert or edit state, its Find and Open are refused as its moves are (see
-//   IDBEditActions). A child the facade hands out alone (GetItensSaida, GetVencimentosaPagar,
-//   ...) finds and opens by its arguments, each bound as a parameter: a code no stored one
-//   equals (a quote, any length, a NUL in it) finds nothing.
+//   Delete leave it over the record then current, so an edit through it reaches that record alone.
+//   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
+//   deleted in it, or in its own child): a Find given every key of one row of the master's current
+//   record goes to that row among those it holds and answers whether there is one; a key of another
+//   record has the master read that record as its own Find does (its children follow it; a
+//   commission's of another service has the services module find that row, and the receivable's
+//   read it when it is another receivable's) and the child go to the row, answering true when it is
+//   stored, so a later Post of the master saves that record. While the master (or a master above it
+//   that would read) is in insert or edit state, or a change of it or of its children is pending,
+//   such a Find raises EExpected "As linhas de <the description of the child's table> são gravadas
+//   pelo Post de <the description of the master's table>: grave-o ou cancele-o antes.|..." and
+//   changes nothing (so does the refusal of an unposted row, see IDBEditActions, while a row of
+//   another of its children is in insert or edit state). A Find that selects a set (an
+//   apportionment's with a code left empty, a requisition item's, whose code of another requisition
+//   has the requisition read first, as above) and a payable instalment's FindByValue read again
+//   within the master's current record, and while rows are pending raise that EExpected; Open reads
+//   the master's current rows again while none is pending, and else keeps them and answers whether
+//   it holds one (rows deleted not counted), on the first. While a row of it is in insert or edit
+//   state, its Find and Open are refused as its moves are (see IDBEditActions). A child the facade
+//   hands out alone (GetItensSaida, GetVencimentosaPagar, ...) finds and opens by its arguments,
+//   each bound as a parameter: a code no stored one equals (a quote, any length, a NUL in it) finds
+//   nothing.
 // - The ApplyUpdates<table> of a child is the confirmation of its rows that its master's Post
 //   makes itself: a host's call is refused as a move while a row of it is in insert or edit
 //   state, and with that EExpected while any change of it is pending (on a child the facade hands

@@ -192,6 +192,8 @@ void TLinhasDoMestre::VaiAoRegistro(TEntityDataModule& Filho, std::vector<TChave
            u"the key names another record than the one " + String(lido->ClassName()) +
                u" holds, which holds changes that no save has stored (or a row in insert or edit state); reading "
                u"that record would give them up");
+  // Nor a row of another child left in insert or edit state, which the read would drop unposted.
+  VerificaLinhasNaoGravadas(*lido, false);
   const std::size_t colunas = std::min(ChaveDoMestre(mestre).size(), Linha.size());
   // A bare number names the stored code that reads as it: the child's own selection finds it, and
   // the master reads that code.

@@ -84,7 +84,8 @@ class TLinhasDoMestre {
   // each above it whose record Linha does not name) is in insert or edit state, or the topmost of
   // them or a child of it holds a change no save has stored (AlteracoesPendentes), raises the
   // refusal of RecusaAlteracoesPendentes with Nome, saying that the key names another record,
-  // and changes nothing.
+  // and changes nothing; while a row of a child of theirs is in insert or edit state, the refusal
+  // of VerificaLinhasNaoGravadas.
   static void VaiAoRegistro(TEntityDataModule& Filho, std::vector<TChavePai>& Linha, const Char* Nome);
   // RecusaAlteracoesPendentes's refusal with Motivo, the cause, after the module and Nome.
   [[noreturn]] static void Recusa(const TEntityDataModule& Modulo, const Char* Nome, const String& Motivo);

@@ -1047,7 +1047,8 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowReadsItThroughItsMaster) {
 
 // Records A and B stored with rows 30 and 60; B's first row edited to 31 and posted into the child,
 // with B edited or not: the child's Find of A's first row is refused naming its master, and B's
-// Post then stores the edit (a Find that read A would give it up, or store it into A).
+// Post then stores the edit (a Find that read A would give it up, or store it into A). So with a
+// row of another child of B's left unposted.
 TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileRowsArePending) {
   Rows table;
   int tag = 800;
@@ -1070,6 +1071,41 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileRowsArePending
                 [c, codes] { return MarksOfBoth(*c, *codes); }, "30 60 / 31 60");
     }
   }
+  // A receivable B, not edited, with a service row appended and not posted: the instalments' Find
+  // of A's row is refused as a move is, and the row, posted then, is stored with B.
+  auto codes = std::make_shared<std::pair<std::string, std::string>>();
+  const Case& instalments = OfTable("VDR");
+  table.Add(
+      "receivable's plain instalments, a service row unposted",
+      [&instalments, codes](daruz::IFinanceiro& f) {
+        IPtr<daruz::IContasaReceber> r = f.GetContasaReceber();
+        IPtr<daruz::IServicosaReceber> s = r->GetServicosaReceber();
+        IPtr<daruz::IVencimentosaReceber> v = r->GetVencimentosaReceber();
+        Kept k = Receivable(r, OfReceivable::Other);
+        for (std::string* code : {&codes->first, &codes->second}) {
+          k.append(890);
+          k.post();
+          *code = U8(k.code());
+        }
+        s->Append();
+        s->SetServico(u"9");
+        s->SetModalidade(u"01");
+        s->SetValor(0.5);
+        std::string answer = Ask(instalments, [&] { return v->Find(daruz::FromUtf8(codes->first), 1); });
+        s->Post();
+        v->Append();
+        v->SetVencimento(kApril2024);
+        v->SetValor(0.5);
+        v->Post();
+        r->Edit();
+        return answer + " " + Do(instalments, [&] { r->Post(); });
+      },
+      "unposted done",
+      [codes] {
+        return "select count(*) from SCR where EMP_CODIGO = '01' and CRE_CODIGO = '" + codes->second +
+               "' and SER_CODIGO = '9'";
+      },
+      "1");
   Expect(table, kMoreRows);
 }
 
