@@ -336,26 +336,35 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   CancelarVencimento (each says what it writes). What they stored stays through the master's
 //   Cancel; every other change pending waits for the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
-//   Delete leave it over the record then current, so an edit through it reaches that record
-//   alone. Its own Find and Open never give up a row pending for the master's Post (inserted,
-//   changed or deleted in it, or in its own child): a Find given every key of one row goes to
-//   that row among those it holds and answers whether there is one, and a key of another record
-//   answers false and reads nothing (read another record through the master's Find, or through a
-//   child the facade hands out alone); a Find that selects a set (an apportionment's with a code
-//   left empty, a requisition item's) and a payable instalment's FindByValue read again within
-//   the master's current record (the apportionments keep every row and show those selected: see
-//   IRateiosaReceber), and while rows are pending raise EExpected "As linhas de <the
-//   description of the child's table> são gravadas pelo Post de <the description of the master's
-//   table>: grave-o ou cancele-o antes.|..." (so does an invoice's lines' Close); Open reads the master's current rows again while
-//   none is pending, and else keeps them and answers whether it holds one (rows deleted not
-//   counted), on the first. While a row of it is in insert or edit state, its Find and Open are
-//   refused as its moves are (see IDBEditActions). A child the facade hands out alone
-//   (GetItensSaida, GetVencimentosaPagar, ...) finds and opens by its arguments.
+//   Delete leave it over the record then current, so an edit through it reaches that record alone.
+//   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
+//   deleted in it, or in its own child): a Find given every key of one row of the master's current
+//   record goes to that row among those it holds and answers whether there is one; a key of another
+//   record has the master read that record as its own Find does (its children follow it; a
+//   commission's of another service has the services module find that row, and the receivable's
+//   read it when it is another receivable's) and the child go to the row, answering true when it is
+//   stored, so a later Post of the master saves that record. While the master (or a master above it
+//   that would read) is in insert or edit state, or a change of it or of its children is pending,
+//   such a Find raises EExpected "As linhas de <the description of the child's table> são gravadas
+//   pelo Post de <the description of the master's table>: grave-o ou cancele-o antes.|..." and
+//   changes nothing (so does the refusal of an unposted row, see IDBEditActions, while a row of
+//   another of its children is in insert or edit state). A Find that selects a set (an
+//   apportionment's with a code left empty, a requisition item's, whose code of another requisition
+//   has the requisition read first, as above) and a payable instalment's FindByValue read again
+//   within the master's current record (the apportionments keep every row and show those
+//   selected: see IRateiosaReceber), and while rows are pending raise that EExpected (so does an
+//   invoice's lines' Close); Open reads the master's current rows again while none is pending, and
+//   else keeps them and answers whether it holds one (rows deleted not counted), on the first.
+//   While a row of it is in insert or edit state, its Find and Open are refused as its moves are
+//   (see IDBEditActions). A child the facade hands out alone (GetItensSaida, GetVencimentosaPagar,
+//   ...) finds and opens by its arguments, each bound as a parameter: a code no stored one equals
+//   (a quote, any length, a NUL in it) finds nothing.
 // - The ApplyUpdates<table> of a child is the confirmation of its rows that its master's Post
 //   makes itself: a host's call is refused as a move while a row of it is in insert or edit
 //   state, and with that EExpected while any change of it is pending (on a child the facade hands
-//   out alone it names the master's table; no Post stores such a child's rows), nothing dropped
-//   or written; with nothing pending it does nothing.
+//   out alone, whose rows no save of its own stores: "Nenhuma gravação deste módulo armazena as
+//   linhas de <the description of its table>.|..."), nothing dropped or written; with nothing
+//   pending it does nothing.
 
 // ---- Receivables, settlements, postings, customers and collection agents.
 

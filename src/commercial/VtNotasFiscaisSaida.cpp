@@ -6,7 +6,6 @@
 #include "facade/VtNovoModulo.h"
 #include "facade/VtSequencial.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
@@ -276,10 +275,7 @@ bool TdmdVtItensNotaFiscalSaida::LeLinhasDoMestre() {
 void TdmdVtItensNotaFiscalSaida::Close() { qryPNF->Close(); }
 
 bool TdmdVtItensNotaFiscalSaida::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"NFS_CODIGO", CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
-    return AbreComCodigoLigado(qryPNF, u"NFS_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                               u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  return AchaNasLinhas({{u"NFS_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensNotaFiscalSaida::Append() {

@@ -43,6 +43,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -72,10 +73,21 @@ struct TCampoDeclarado {
   int Coluna = 0;
 };
 
-// One column of a parent's key and its value (a text or an integer).
+// How a child's Find compares one column of a row's key, among the rows it holds and in the read of
+// a child the facade hands out alone.
+enum class TComparacao : std::uint8_t {
+  Valor,           // the value as it is: a text, an integer, or a date (its day alone)
+  Codigo,          // a text code: one given as an SQL text literal ('...', inner quotes doubled)
+                   // stands for the text inside
+  CodigoOuNumero,  // Codigo, and a bare number (digits alone) names a code of digits that reads as
+                   // the same number ("1" names "0001")
+};
+
+// One column of a parent's key, or of a row's, and its value (a text, an integer or a date).
 struct TChavePai {
   StringView Coluna;
   Variant Valor;
+  TComparacao Comparacao = TComparacao::Valor;
 };
 
 // What a failed save does to the main query before its error is raised again.
@@ -160,6 +172,11 @@ class TEntityDataModule : public TComponent {
   // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending. A child
   // module overrides it; a record module has none to read (false).
   virtual bool LeLinhasDoMestre() { return false; }
+  // A master's read of the record (a row, for a child that is a master) that its children's keys
+  // name by Chave, the values of its main query's key columns after EMP_CODIGO in order, as its
+  // own Find reads it: its children follow it. What a child's Find of another record's row runs
+  // (TLinhasDoMestre::Acha); true when found. A module that is no master has none (false).
+  virtual bool AchaParaFilho(const std::vector<Variant>& /*Chave*/) { return false; }
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
   virtual void EntradasVerificadas() noexcept = 0;
@@ -178,6 +195,11 @@ class TEntityDataModule : public TComponent {
   // any length: only the part the comparison needs (ComparedPart) goes to the database. A
   // Condicao holding NUL, which no statement carries, finds nothing (the query opens empty).
   static bool AbreComCondicao(TNqQuery* Query, const String& Condicao);
+  // Closes Query and opens it on "EMP_Codigo=" + Empresa and each column of Chave equal to its value,
+  // every value bound as a parameter (AbreComValores), compared as its TComparacao says (a bare
+  // number of CodigoOuNumero: a stored code of digits that reads as that number); true when a row
+  // was found. A text holding NUL finds nothing.
+  static bool AbreComChave(TNqQuery* Query, const String& Empresa, std::span<const TChavePai> Chave);
   // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
   // append) and answers true; an open query is left as it is (false).
   static bool AbreSemRegistros(TNqQuery* Query);
@@ -303,10 +325,13 @@ class TEntityDataModule : public TComponent {
   // A child handed out by its master (owned by it); a child the facade hands out alone has none
   // and finds and opens by the arguments it is given.
   bool PossuiMestre() const noexcept { return fMestre != nullptr; }
-  // A child's Open, whole-key Find and Find of a set (TLinhasDoMestre::Abre, Acha, Seleciona).
+  // A child's Open, whole-key Find and Find of a set (TLinhasDoMestre::Abre, Acha, Seleciona): a
+  // key gives the columns of its master's key first; a Find's key of another record than the
+  // master's current one has the master read that record, refused while changes are pending.
   bool AbreDoMestre(std::initializer_list<TChavePai> Linhas);
-  bool AchaNasLinhas(std::initializer_list<TChavePai> Linha, const std::function<bool()>& Seleciona);
+  bool AchaNasLinhas(std::initializer_list<TChavePai> Linha);
   bool SelecionaNoMestre(const Char* Nome, const std::function<bool()>& Seleciona);
+  bool SelecionaNoMestre(const Char* Nome, std::initializer_list<TChavePai> Chave);
 
   // ---- company codes
   // (a) the company selected on the owning facade.
@@ -412,8 +437,8 @@ class TEntityDataModule : public TComponent {
   TIntencaoAoCancelar IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
   // The number found by the last numbered AcrescentaFilho.
   std::int32_t ProximoSequencialDaLinha = 1;
-  // The master's table of a child the facade may hand out alone (the refusal of its pending
-  // changes names it); a child of a master names its master's.
+  // The master's table of a child the facade may hand out alone: the refusal of its pending
+  // changes says that a module of that table stores such rows with its Post.
   StringView TabelaDoMestre;
 
  private:

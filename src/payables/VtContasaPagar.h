@@ -164,6 +164,8 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
  private:
   // Opens every child on the current payable.
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtContasaPagar::Find(Chave.at(0).ToString()); }
   // The active settlements of the current payable.
   double TotalBaixas();
   // The audit text of the current payable with the remark.

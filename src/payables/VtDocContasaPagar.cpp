@@ -35,10 +35,7 @@ void TdmdVtDocContasaPagar::Delete() {
 }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {
-  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"SEQUENCIAL", Seq}}, [&] {
-    return AbreComCondicao(qryCPD, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
-                                       u" and Sequencial=" + IntToSQL(Seq));
-  });
+  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"SEQUENCIAL", Seq}});
 }
 
 bool TdmdVtDocContasaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }

@@ -178,11 +178,7 @@ bool TdmdVtVencimentosaPagar::LeLinhasDoMestre() {
 }
 
 bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::int32_t Seq) {
-  return AchaNasLinhas(
-      {{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(DateOnly(Data))}, {u"SEQUENCIAL", Seq}}, [&] {
-        return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
-                                           u" and Data=" + DateToSQL(Data) + u" and Sequencial=" + IntToSQL(Seq));
-      });
+  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(Data)}, {u"SEQUENCIAL", Seq}});
 }
 
 // ---- payment authorisation

@@ -66,14 +66,7 @@ bool TdmdVtComissionadosServicosaReceber::Find(const String& CRE_Codigo, std::in
   return AchaNasLinhas({{u"CRE_CODIGO", CRE_Codigo},
                         {u"SCR_SEQUENCIAL", SCR_Sequencial},
                         {u"VRP_CODIGO", VRP_Codigo},
-                        {u"SEQUENCIAL", Sequencial}},
-                       [&] {
-                         return AbreComCondicao(qryCSR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                                            StrToSQL(CRE_Codigo) + u" and SCR_Sequencial=" +
-                                                            IntToSQL(SCR_Sequencial) + u" and VRP_Codigo=" +
-                                                            StrToSQL(VRP_Codigo) + u" and Sequencial=" +
-                                                            IntToSQL(Sequencial));
-                       });
+                        {u"SEQUENCIAL", Sequencial}});
 }
 
 bool TdmdVtComissionadosServicosaReceber::Open() {

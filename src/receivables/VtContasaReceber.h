@@ -160,6 +160,8 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   TNqQuery* Consulta(const String& SQL);
   // Opens every child on the current receivable (rows of another would count in its totals).
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtContasaReceber::Find(Chave.at(0).ToString()); }
   // The active settlements of the current receivable: money, cheques not returned, cards.
   double TotalBaixas();
   // The audit text of the current receivable with the remark.

@@ -2,7 +2,6 @@
 
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "receivables/VtContasaReceber.h"
 
@@ -45,17 +44,13 @@ void TdmdVtRateiosaReceber::ConfirmaCache() { qryRRR->CommitUpdates(); }
 
 bool TdmdVtRateiosaReceber::Find(const String& CodEstabelecimento, const String& CodReceita,
                                  const String& CodCentroResultados) {
-  // The three codes are the key of one row.
+  // The three codes are the key of one row of the receivable's current record.
   if (!CodEstabelecimento.empty() && !CodReceita.empty() && !CodCentroResultados.empty()) {
     MostraTodas();
-    return AchaNasLinhas(
-        {{u"EST_CODIGO", CodEstabelecimento}, {u"CRS_CODIGO", CodCentroResultados}, {u"CRD_CODIGO", CodReceita}},
-        [&] {
-          return AbreComCondicao(qryRRR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                             StrToSQL(ContasaReceber().GetCodigo()) + u" and EST_Codigo=" +
-                                             StrToSQL(CodEstabelecimento) + u" and CRS_Codigo=" +
-                                             StrToSQL(CodCentroResultados) + u" and CRD_Codigo=" + StrToSQL(CodReceita));
-        });
+    return AchaNasLinhas({{u"CRE_CODIGO", ContasaReceber().GetCodigo()},
+                          {u"EST_CODIGO", CodEstabelecimento},
+                          {u"CRS_CODIGO", CodCentroResultados},
+                          {u"CRD_CODIGO", CodReceita}});
   }
   return SelecionaNoMestre(u"Find", [&] {
     LeLinhasDoMestre();

@@ -94,6 +94,12 @@ bool TdmdVtServicosaReceber::LeLinhasDoMestre() {
   return achou;
 }
 
+bool TdmdVtServicosaReceber::AchaParaFilho(const std::vector<Variant>& Chave) {
+  if (!TdmdVtServicosaReceber::Find(Chave.at(0).ToString(), Chave.at(1).ToInt32())) return false;
+  fComissionadosServicosaReceber->LeLinhasDoMestre();
+  return true;
+}
+
 // ---- columns
 
 String TdmdVtServicosaReceber::GetCodigo() { return LeTexto(u"CRE_CODIGO"); }

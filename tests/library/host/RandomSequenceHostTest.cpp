@@ -1112,7 +1112,8 @@ class Sequence {
   }
 
   // The child's Find of one of its rows, of a number it does not hold (a deleted row's, when there
-  // is one), or of another stored record's row.
+  // is one), or of another stored record's row: that one the master reads, refused while it
+  // edits a record.
   void ChildFind(int m, int c) {
     ChildState& s = state_[m].children[c];
     const std::string unposted = "unposted " + kMasters[m].children[c].table;
@@ -1133,10 +1134,18 @@ class Sequence {
         if (Chance(30)) break;
       }
     }
+    const bool other = code != state_[m].code;
+    std::string expected = s.editing ? unposted : Found(row.has_value());
+    if (!s.editing && other)
+      expected = state_[m].state != State::Browse ? "pending " + kMasters[m].children[c].table : Found(true);
     const std::string answer = Ask([&] { return kept_[m].children[c].find(Text(code), seq); });
-    Expect(Name(m, c) + " Find " + code + " " + std::to_string(seq), answer,
-           {s.editing ? unposted : Found(row.has_value())});
-    if (s.editing) return;
+    Expect(Name(m, c) + " Find " + code + " " + std::to_string(seq), answer, {expected});
+    if (answer != Found(true) && answer != Found(false)) return;
+    if (other) {
+      Follow(m, code);
+      for (const Row& r : s.rows)
+        if (r.seq == seq) row = r;
+    }
     s.current.reset();
     if (row) {
       const Row shown = kept_[m].children[c].get();
