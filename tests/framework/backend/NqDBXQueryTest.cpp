@@ -187,6 +187,15 @@ class QueryOnDatabase : public DBXFixture {
     database->Commit();
     query->CommitUpdates();
   }
+  // The server drops the database object's attachment (deleted by the fixture's own).
+  void DropAttachment() {
+    IPtr<IQuery> self = NewQuery(false);
+    self->SetSql(u"SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    self->Open();
+    const int attachment = self->GetFieldValueAsInteger(self->GetFieldByName(u"ID"));
+    self->Close();
+    Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(attachment));
+  }
   IPtr<IDatabase> database;
 };
 
@@ -426,6 +435,51 @@ TEST_F(QueryOnDatabase, ReopenedOnTheSameTextItReadsAfreshWhateverRowsWereLeftUn
     EXPECT_EQ(TheDriverLog().Count(u"Prepare"), 1);
     EXPECT_EQ(TheDriverLog().Count(u"Execute"), 2);
   }
+}
+
+// A query opened again on its text after a reconnect prepares its statement again. When the
+// connection was dropped once more and that opening failed, the next one, on the next connection,
+// reads the rows: the failed preparation leaves the statement described.
+TEST_F(QueryOnDatabase, AnOpeningThatMetTheDropLeavesTheNextOneReadingTheRows) {
+  IPtr<IQuery> query = NewQuery(true);
+  query->SetSql(u"SELECT ID, NAME FROM MASTER WHERE ID > :AFTER ORDER BY ID");
+  query->SetKeyFields(u"ID");
+  TParamLink after = query->FindParam(u"AFTER");
+  query->SetParamValueAsInteger(after, 0);
+  query->Open();
+  query->Close();
+  database->SetConnected(true);
+  DropAttachment();
+  EXPECT_NE(DbxRaised([&] { query->Open(); }).find(u"connection shutdown"), String::npos);
+  EXPECT_FALSE(query->GetActive());
+
+  database->SetConnected(true);
+  String names;
+  const String raised = DbxRaised([&] {
+    query->UpdateFieldDefs();
+    query->SetParamValueAsInteger(after, 1);
+    query->Open();
+    for (; !query->Eof(); query->Next()) names += query->GetFieldValueAsString(query->GetFieldByName(u"NAME")) + u" ";
+  });
+  EXPECT_EQ(raised, u"(no exception)");
+  EXPECT_EQ(names, u"two three ");
+}
+
+// An apply inside the caller's transaction that meets the drop reports it as the database did: the
+// rollback to its savepoint finds the transaction gone with the connection and raises nothing of
+// its own ("No transaction active" would take the drop's place).
+TEST_F(QueryOnDatabase, AnApplyThatMeetsTheDropReportsIt) {
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"changed");
+  query->Post();
+  database->StartTransaction();
+  DropAttachment();
+  const String raised = DbxRaised([&] { query->ApplyUpdates(); });
+  EXPECT_NE(raised.find(u"connection shutdown"), String::npos) << StringToUtf8(raised);
+  EXPECT_EQ(Client(query).ChangeCount(), 1) << "the change is pending still";
+  database->RollBack();
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), "one");
 }
 
 // A query kept open for long, read again and again, gets row ids past 32 bits: the apply
