@@ -36,11 +36,13 @@ set(kinds_Movimento Append CancelarVencimento Edit First Last Next Prior)
 set(kinds_Selecao Find FindByValue FindCODUTILIZADOESTFISCAL FindCodigo FindContasaPagarEmAberto
   FindIdentificador FindNome FindRequisicoes Open)
 # Store the record.
-set(kinds_Gravacao Delete Post)
+set(kinds_Gravacao Post)
+# Delete it.
+set(kinds_Exclusao Delete)
 # A child's confirmation of its cache, which its master's Post makes.
 set(kinds_Aplicacao ApplyUpdatesICR ApplyUpdatesIDF ApplyUpdatesIDI ApplyUpdatesIEN ApplyUpdatesIRE
   ApplyUpdatesISI ApplyUpdatesITE ApplyUpdatesRRR ApplyUpdatesSCR)
-set(operation_kinds Consulta Movimento Selecao Gravacao Aplicacao)
+set(operation_kinds Consulta Movimento Selecao Gravacao Exclusao Aplicacao)
 
 # The kind of the operation Name into Out; a name no rule or more than one list names stops.
 function(kind_of name out)
