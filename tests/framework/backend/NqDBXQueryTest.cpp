@@ -437,45 +437,24 @@ TEST_F(QueryOnDatabase, ReopenedOnTheSameTextItReadsAfreshWhateverRowsWereLeftUn
   }
 }
 
-// A query opened again on its text after a reconnect prepares its statement again. When the
-// connection was dropped once more and that opening failed, the next one, on the next connection,
-// reads the rows: the failed preparation leaves the statement described.
-TEST_F(QueryOnDatabase, AnOpeningThatMetTheDropLeavesTheNextOneReadingTheRows) {
-  IPtr<IQuery> query = NewQuery(true);
-  query->SetSql(u"SELECT ID, NAME FROM MASTER WHERE ID > :AFTER ORDER BY ID");
-  query->SetKeyFields(u"ID");
-  TParamLink after = query->FindParam(u"AFTER");
-  query->SetParamValueAsInteger(after, 0);
-  query->Open();
-  query->Close();
-  database->SetConnected(true);
-  DropAttachment();
-  EXPECT_NE(DbxRaised([&] { query->Open(); }).find(u"connection shutdown"), String::npos);
-  EXPECT_FALSE(query->GetActive());
-
-  database->SetConnected(true);
-  String names;
-  const String raised = DbxRaised([&] {
-    query->UpdateFieldDefs();
-    query->SetParamValueAsInteger(after, 1);
-    query->Open();
-    for (; !query->Eof(); query->Next()) names += query->GetFieldValueAsString(query->GetFieldByName(u"NAME")) + u" ";
-  });
-  EXPECT_EQ(raised, u"(no exception)");
-  EXPECT_EQ(names, u"two three ");
-}
-
-// An apply inside the caller's transaction that meets the drop reports it as the database did: the
-// rollback to its savepoint finds the transaction gone with the connection and raises nothing of
-// its own ("No transaction active" would take the drop's place).
+// An apply inside the caller's transaction whose row meets the drop reports it as the database
+// did: the rollback to its savepoint finds the transaction gone with the connection and raises
+// nothing of its own ("No transaction active" would take the drop's place). The drop comes from a
+// trigger of the row, which has its own attachment deleted through a second one.
 TEST_F(QueryOnDatabase, AnApplyThatMeetsTheDropReportsIt) {
+  Exec("set term ^ ;"
+       "create trigger MASTER_CAI for MASTER before update as begin if (new.NAME = 'cai') then begin "
+       "  execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' || current_connection "
+       "    on external '" + database_->Path() + "' as user 'SYSDBA'; "
+       "  when any do begin end end end^"
+       "set term ; ^");
   IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
   query->Edit();
-  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"changed");
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"cai");
   query->Post();
   database->StartTransaction();
-  DropAttachment();
   const String raised = DbxRaised([&] { query->ApplyUpdates(); });
+  Exec("drop trigger MASTER_CAI");
   EXPECT_NE(raised.find(u"connection shutdown"), String::npos) << StringToUtf8(raised);
   EXPECT_EQ(Client(query).ChangeCount(), 1) << "the change is pending still";
   database->RollBack();

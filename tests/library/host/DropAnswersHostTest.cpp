@@ -25,7 +25,8 @@ using daruz::IPtr;
 
 // Beside the host company's rows: stock centre 01, codes drawn without the year-month counter
 // table, supplier 000001 with expense class 4.01, and payables P1 to P4 of that class, each with
-// one instalment of 100 due 01/04/2024 and one document "a.pdf".
+// one instalment of 100 due 01/04/2024 and one document "a.pdf"; payable P5 of that class names no
+// other code (another program stored it so), and has such an instalment.
 const std::string kRows = [] {
   std::string rows =
       std::string(kHostCompanyRows) +
@@ -40,6 +41,10 @@ const std::string kRows = [] {
             "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) values ('01', " + code +
             ", '2024-04-01', 1, 100, 0);"
             "insert into CPD (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, PATH) values ('01', " + code + ", 1, 'a.pdf');";
+  rows += "insert into CPG (EMP_CODIGO, CODIGO, CRD_CODIGO, DOCUMENTO, DTEMISSAO, VALOR, VALORBRUTO, EXPORTAXW) "
+          "  values ('01', 'P5', '4.01', 'D1', '2024-03-01', 100, 100, 0);"
+          "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) "
+          "  values ('01', 'P5', '2024-04-01', 1, 100, 0);";
   return rows;
 }();
 
@@ -293,8 +298,8 @@ TEST_F(DropAnswersHost, APostWithNoRecordInInsertOrEditStateSaysSo) {
 }
 
 // A save meets the drop at a chosen step: its record's row, a child row, its audit row or its
-// commit, without and inside the host's transaction, or an edited payable's first read, its
-// class's nature. Each answer names the lost connection, never EDatabaseError "No transaction
+// commit, without and inside the host's transaction, or the first read of an edited payable that
+// names no code to look up, its class's nature. Each answer names the lost connection, never EDatabaseError "No transaction
 // active" (a rollback to the savepoint of a transaction the drop ended) nor "Natureza não
 // encontrada." (a read of the class that met the drop), and nothing is stored.
 TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
@@ -370,7 +375,7 @@ TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
     SCOPED_TRACE("the payable's class");
     IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
     IPtr<daruz::IContasaPagar> payables = facade->GetContasaPagar();
-    ASSERT_TRUE(payables->Find(u"P1"));
+    ASSERT_TRUE(payables->Find(u"P5"));
     payables->Edit();
     payables->SetDocumento(u"Cai");
     Drop(database);
@@ -380,7 +385,7 @@ TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
   }
   ExpectStored(database, {{"the customers", nullptr, "", "select count(*) from CLI where NOME starting 'Cai'", "0"},
                           {"the receivables", nullptr, "", "select count(*) from CRE", "0"},
-                          {"the payable", nullptr, "", "select DOCUMENTO from CPG where CODIGO = 'P1'", "D1"}});
+                          {"the payable", nullptr, "", "select DOCUMENTO from CPG where CODIGO = 'P5'", "D1"}});
 }
 
 }  // namespace
