@@ -48,31 +48,16 @@ const std::string kRows = [] {
   return rows;
 }();
 
-const std::string kLostTransaction =
-    "A transação desta fachada foi desfeita porque a conexão com o banco de dados foi perdida; nada é gravado "
-    "até o seu Commit ou Rollback.";
 const std::string kNoRecord = "Não há registro em inclusão ou alteração para gravar.";
 
-// "done" when Call raised nothing; else "EExpected <text>" or "Exception <text>", the text
-// before the message's "|".
-std::string Answer(const std::function<void()>& call) {
-  try {
-    call();
-    return "done";
-  } catch (const daruz::EExpected& e) {
-    return "EExpected " + U8(e.Message().substr(0, e.Message().find(u'|')));
-  } catch (const daruz::Exception& e) {
-    return "Exception " + U8(e.Message().substr(0, e.Message().find(u'|')));
-  }
-}
 
 // "lost connection" when what Call raised names the drop and nothing else: the database's
 // "connection shutdown", the lost transaction's refusal, or the commit of work it lost; else
 // Answer's text.
 std::string DropAnswer(const std::function<void()>& call) {
-  const std::string answer = Answer(call);
+  const std::string answer = ClassAndMessage(call);
   const bool names = answer.find("connection shutdown") != std::string::npos ||
-                     answer == "EExpected " + kLostTransaction ||
+                     answer == "EExpected " + kDroppedTransactionRefusal ||
                      answer.rfind("Exception A transação foi desfeita: a conexão com o banco de dados", 0) == 0;
   return names && answer.find("No transaction active") == std::string::npos ? "lost connection" : answer;
 }
@@ -109,7 +94,7 @@ TEST_F(DropAnswersHost, AFindAfterTwoDropsFindsTheRecordItStored) {
   EXPECT_FALSE(entries->Find(code));
   Drop(database);
   EXPECT_EQ(DropAnswer([&] { payables->Open(); }), "lost connection");
-  EXPECT_EQ(Answer([&] {
+  EXPECT_EQ(ClassAndMessage([&] {
               entries->Append();
               entries->SetCentroDeEstoque(u"01");
               entries->SetData(45352);  // 01/03/2024
@@ -194,7 +179,7 @@ TEST_F(DropAnswersHost, AChildWhoseReadMetTheDropIsReadAgainByTheNextCall) {
          return std::vector<Step>{
              {"Edit", [&p] { p.Edit(); }, "done"},
              {"SetDocumento", [&p] { p.SetDocumento(u"D3"); }, "done"},
-             {"Post", [&p] { p.Post(); }, "EExpected " + kLostTransaction},
+             {"Post", [&p] { p.Post(); }, "EExpected " + kDroppedTransactionRefusal},
          };
        },
        "D1 100 1 100"},
@@ -222,10 +207,10 @@ TEST_F(DropAnswersHost, AChildWhoseReadMetTheDropIsReadAgainByTheNextCall) {
               "lost connection");
     for (const Step& step : c.steps(*payables)) {
       SCOPED_TRACE(step.name);
-      EXPECT_EQ(Answer(step.call), step.answer);
+      EXPECT_EQ(ClassAndMessage(step.call), step.answer);
     }
     if (c.hostTransaction) {
-      EXPECT_EQ(Answer([&] { facade->Rollback(); }), "done");
+      EXPECT_EQ(ClassAndMessage([&] { facade->Rollback(); }), "done");
     }
     payables->Cancel();
     facade->Close();
@@ -258,7 +243,7 @@ TEST_F(DropAnswersHost, APostWithNoRecordInInsertOrEditStateSaysSo) {
   ASSERT_TRUE(payables->Find(u"P1"));
   Drop(database);
   EXPECT_EQ(DropAnswer([&] { customers->Post(); }), "lost connection");
-  EXPECT_EQ(Answer([&] { facade->Rollback(); }), "done");
+  EXPECT_EQ(ClassAndMessage([&] { facade->Rollback(); }), "done");
   const struct {
     const char* name;
     std::function<void()> post;
@@ -269,7 +254,7 @@ TEST_F(DropAnswersHost, APostWithNoRecordInInsertOrEditStateSaysSo) {
   };
   for (const auto& post : posts) {
     SCOPED_TRACE(post.name);
-    EXPECT_EQ(Answer(post.post), "EExpected " + kNoRecord);
+    EXPECT_EQ(ClassAndMessage(post.post), "EExpected " + kNoRecord);
   }
 
   ASSERT_TRUE(payables->Find(u"P2"));
@@ -278,8 +263,8 @@ TEST_F(DropAnswersHost, APostWithNoRecordInInsertOrEditStateSaysSo) {
   instalments->SetVencimento(45413);  // 01/05/2024
   instalments->SetValor(50);
   instalments->Post();
-  EXPECT_EQ(Answer([&] { payables->Post(); }), "EExpected " + kNoRecord) << "the payable in browse state";
-  EXPECT_EQ(Answer([&] {
+  EXPECT_EQ(ClassAndMessage([&] { payables->Post(); }), "EExpected " + kNoRecord) << "the payable in browse state";
+  EXPECT_EQ(ClassAndMessage([&] {
               payables->Edit();
               payables->Post();
             }),
@@ -299,9 +284,10 @@ TEST_F(DropAnswersHost, APostWithNoRecordInInsertOrEditStateSaysSo) {
 
 // A save meets the drop at a chosen step: its record's row, a child row, its audit row or its
 // commit, without and inside the host's transaction, or the first read of an edited payable that
-// names no code to look up, its class's nature. Each answer names the lost connection, never EDatabaseError "No transaction
-// active" (a rollback to the savepoint of a transaction the drop ended) nor "Natureza não
-// encontrada." (a read of the class that met the drop), and nothing is stored.
+// names no code to look up, its class's nature. Each answer names the lost connection, never
+// EDatabaseError "No transaction active" (a rollback to the savepoint of a transaction the drop
+// ended) nor "Natureza não encontrada." (a read of the class that met the drop), and nothing is
+// stored.
 TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
   EmbeddedDatabase database(SchemaScripts() + kRows);
   database.DisableForcedWrites();
@@ -355,7 +341,7 @@ TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
       };
       const bool atCommit = std::string(c.step) == "the commit";
       if (hostTransaction && atCommit) {
-        EXPECT_EQ(Answer(save), "done");
+        EXPECT_EQ(ClassAndMessage(save), "done");
         EXPECT_EQ(DropAnswer([&] { facade->Commit(); }), "lost connection");
       } else {
         EXPECT_EQ(DropAnswer(save), "lost connection");
@@ -363,7 +349,7 @@ TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
           EXPECT_EQ(DropAnswer([&] { facade->Commit(); }), "lost connection");
         }
       }
-      if (hostTransaction) Answer([&] { facade->Rollback(); });
+      if (hostTransaction) ClassAndMessage([&] { facade->Rollback(); });
       if (c.customer == nullptr)
         receivables->Cancel();
       else
