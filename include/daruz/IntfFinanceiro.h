@@ -291,7 +291,11 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // antes.|<module, table, state>" and change nothing, and so do that child's First, Last, Prior,
 // Next, Append, Edit, Find and Open (an instalment's CancelarVencimento too, and its
 // ApplyUpdates<table>); a row of a child's own child (a service's commission) refuses the same,
-// and that child's Post and Delete too. Cancel of a record
+// and that child's Post and Delete too. A move of any module (a requisition's First, Last, Prior
+// and Next too), a settlement's CancelarBaixa and an instalment's CancelarVencimento raise the
+// same while the module's own row is in insert or edit state, and post nothing: no record is stored
+// past its own Post. A child row whose Post raises is the row it was before it (an instalment's
+// number drawn then is taken back), and its Cancel gives it up. Cancel of a record
 // leaves the module as if the record had never been appended, its child rows (an invoice's lines,
 // an order's items) included, on the record current before its Append (a registry whose refused
 // save reads its rows again may hold none then, never another record); Cancel of a child row
@@ -341,9 +345,10 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   answers false and reads nothing (read another record through the master's Find, or through a
 //   child the facade hands out alone); a Find that selects a set (an apportionment's with a code
 //   left empty, a requisition item's) and a payable instalment's FindByValue read again within
-//   the master's current record, and while rows are pending raise EExpected "As linhas de <the
+//   the master's current record (the apportionments keep every row and show those selected: see
+//   IRateiosaReceber), and while rows are pending raise EExpected "As linhas de <the
 //   description of the child's table> são gravadas pelo Post de <the description of the master's
-//   table>: grave-o ou cancele-o antes.|..."; Open reads the master's current rows again while
+//   table>: grave-o ou cancele-o antes.|..." (so does an invoice's lines' Close); Open reads the master's current rows again while
 //   none is pending, and else keeps them and answers whether it holds one (rows deleted not
 //   counted), on the first. While a row of it is in insert or edit state, its Find and Open are
 //   refused as its moves are (see IDBEditActions). A child the facade hands out alone
@@ -598,7 +603,9 @@ class DARUZ_PUBLIC IComissionadosServicosaReceber : public IDBEditAndNavigateAct
   virtual void SetPercentualComissao(double Value) = 0;
 };
 
-// Service rows of a receivable (table SCR).
+// Service rows of a receivable (table SCR). A row's Delete, and the Cancel of a row never posted,
+// undo every change of its commissions pending for the receivable's Post (the stored ones go with
+// the row, deleted by the database).
 class DARUZ_PUBLIC IServicosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FF652AFD-2181-4420-945F-7BE5E87ED461}");
@@ -668,7 +675,10 @@ class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FAD9FBEC-5683-4648-B6B2-DA9426965D72}");
   // Find and Open work among the rows held for the receivable's Post (see the entity
-  // interfaces' notes); a Find with a code left empty selects a set of the receivable's rows.
+  // interfaces' notes). A Find with a code left empty reads the receivable's rows again and shows
+  // those with each code given (true when there is one); the others stay, and the receivable's
+  // Post sums, checks and stores every row, shown or not. That Post, the next Find or Open, and
+  // the receivable's own reads show them all again.
   virtual bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) = 0;
   virtual bool Open() = 0;
   // CRE_CODIGO
@@ -1115,7 +1125,8 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
   // FRN_CODIGO
   virtual String GetCodigoFornecedor() = 0;
   virtual void SetCodigoFornecedor(const String& Value) = 0;
-  // CRD_CODIGO
+  // CRD_CODIGO. Post clears it when the payable has expense lines, which must then add up to the
+  // instalments ("Soma dos vencimentos difere da soma das despesas …" otherwise).
   virtual String GetDespesa() = 0;
   virtual void SetDespesa(const String& Value) = 0;
   virtual String GetDocumento() = 0;
@@ -1661,8 +1672,10 @@ class DARUZ_PUBLIC IItensDevolucoesSaida : public IDBEditAndNavigateActions {
 // rely on both as they stand.
 
 // Stock requisitions (table RIT) with their items; moving to another requisition reopens its
-// items. Post refuses an item's product left empty or without its row, and a stock centre given
-// without its row (see Errors).
+// items. A move while the requisition is appended or edited, or while an item row is, raises
+// EExpected "Há uma linha de <table> não gravada: grave-a (Post) ou cancele-a (Cancel)
+// antes.|..." and posts nothing: Post or Cancel it first. Post refuses an item's product left
+// empty or without its row, and a stock centre given without its row (see Errors).
 class DARUZ_PUBLIC IRequisicoes : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
@@ -2338,6 +2351,10 @@ class DARUZ_PUBLIC IItensNotaFiscalSaida : public IDBEditAndNavigateActions {
   // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
+  // Raises EExpected "As linhas de Parcelas das Notas Fiscais são gravadas pelo Post de Notas
+  // Fiscais: grave-o ou cancele-o antes.|..." while a line is pending for the invoice's Post (as a
+  // move while a line is in insert or edit state), giving up nothing; else closes the lines, and
+  // the invoice's Post reads its stored lines again.
   virtual void Close() = 0;
   virtual String GetNFS_Codigo() = 0;
   virtual void SetNFS_Codigo(const String& Value) = 0;

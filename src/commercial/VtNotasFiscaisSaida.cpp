@@ -114,6 +114,9 @@ String TdmdVtNotasFiscaisSaida::TextoAuditoria(StringView Observacao) const {
 
 void TdmdVtNotasFiscaisSaida::Post() {
   TNqQuery* linhas = fItensNotaFiscalSaida->qryPNF;
+  // Closed by the host with nothing pending: the invoice's stored lines, read again, are what it
+  // counts and saves.
+  if (!linhas->Active()) fItensNotaFiscalSaida->LeLinhasDoMestre();
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryNFS, {{u"CLI_CODIGO", Cadastros::Cliente}});
   codigos.ExigeDasLinhas(linhas, u"NFS_CODIGO", GetCODIGO(),
@@ -123,7 +126,7 @@ void TdmdVtNotasFiscaisSaida::Post() {
 
   int quantidade = 0;
   double soma = 0;
-  if (linhas->Active()) {
+  {
     // Only this invoice's lines (a line's own Find may bring another's). Leaves the lines at
     // their end.
     const String empresa = LeTexto(u"EMP_CODIGO");

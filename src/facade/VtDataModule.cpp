@@ -207,6 +207,8 @@ void TEntityDataModule::VerificaSessao() const {
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
   switch (Tipo) {
     case TOperacao::Consulta:
+    case TOperacao::Direta:
+    case TOperacao::Descarte:
       break;
     case TOperacao::Gravacao:
     case TOperacao::Exclusao:
@@ -220,17 +222,27 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
         LeLinhasFechadas(false);
       }
       break;
+    case TOperacao::Escrita:
+      VerificaLinhasNaoGravadas(true);
+      break;
     case TOperacao::Movimento:
+      VerificaLinhasNaoGravadas(true);
+      LeLinhasFechadas(true);
+      break;
+    case TOperacao::Edicao:
       if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
       LeLinhasFechadas(true);
       break;
     case TOperacao::Selecao:
       if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
       break;
+    case TOperacao::Fechamento:
+      if (fMestre == nullptr) break;
+      [[fallthrough]];
     case TOperacao::Aplicacao:
       VerificaLinhasNaoGravadas(true);
-      // Confirming the cache would take its changes for stored: the master's Post would then
-      // leave them out, or a stand-alone module lose them.
+      // Confirming the cache would take its changes for stored, closing it would drop them: the
+      // master's Post would then leave them out, or a stand-alone module lose them.
       if (AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
       break;
   }

@@ -122,30 +122,39 @@ class TEntityDataModule : public TComponent {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
-  // What an operation of the entity interface does to the module's rows, as Entrada checks it
-  // (each entry's kind is named in cmake/InterfaceOperations.cmake).
+  // What an operation of the entity interface does to the rows the module holds for its saves, as
+  // Entrada checks it (each entry's kind is named in cmake/InterfaceOperations.cmake).
   enum class TOperacao : std::uint8_t {
-    Consulta,   // getters, setters, end tests, Cancel, look-ups and writes of their own
-    Movimento,  // First, Last, Prior, Next, Append, Edit, CancelarVencimento: leaves the current row
-                // or takes it up
-    Selecao,    // Open, Find and its kin: a child's leaves its current row for another
-    Gravacao,   // Post: stores the row of an Append or an Edit
-    Exclusao,   // Delete
-    Aplicacao,  // a child's ApplyUpdates<table>: the master's Post confirms the child's cache with it
+    Consulta,    // getters, setters, end tests, look-ups: the rows held stay as they are
+    Direta,      // writes at once beside the rows held (by its arguments, in bulk), the host's
+                 // transaction's start and end
+    Escrita,     // CancelarVencimento, CancelarBaixa: change the current row and write it at once
+    Movimento,   // First, Last, Prior, Next: leave the current row
+    Edicao,      // Append, Edit: take up a row
+    Selecao,     // Open, Find and its kin: a child's leave its current row for another
+    Gravacao,    // Post: stores the row of an Append or an Edit
+    Exclusao,    // Delete
+    Aplicacao,   // a child's ApplyUpdates<table>: the master's Post confirms the child's cache with it
+    Descarte,    // Cancel: gives up the current row's insert or edit
+    Fechamento,  // Close: gives up every row held
   };
   // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
   // the operation's kind and name, which the other facade's refusal gives): VerificaSessao; for a
   // Gravacao or an Exclusao also VerificaTransacaoDeOutraFachada for the module's facade and
   // connection, so that a record refused for an open transaction it may not write in stays as it
-  // was, and then VerificaLinhasNaoGravadas of the child modules; for a Gravacao then
-  // VerificaRegistroEmEdicao, and LeLinhasFechadas of the child modules; for a Movimento
-  // LeLinhasFechadas, of its own rows too when it is a child module (one owned by its master), and
-  // for a Movimento or a Selecao of a child module, before that, VerificaLinhasNaoGravadas of its
-  // own row and of its child modules (a Selecao reads its rows itself); for an Aplicacao, of any
-  // module, that check and then RecusaAlteracoesPendentes while its cache, or a child's, holds a
-  // change (a master reaches the confirmation its Post needs through the module's own routine,
-  // never through this entry). The answer makes the module's facade the calling thread's acting
-  // one until the operation ends. Inline, in VtNovoModulo.h: a getter pays no call for it.
+  // was, and then VerificaLinhasNaoGravadas of the child modules, and for a Gravacao then
+  // VerificaRegistroEmEdicao and LeLinhasFechadas of the child modules; for an Escrita or a
+  // Movimento, of any module, VerificaLinhasNaoGravadas of its own row and of its child modules,
+  // which the dataset would otherwise post into the cache, for a later save to store past the
+  // row's own Post; the same for an Edicao or a Selecao of a child module (one owned by its master:
+  // a record module's Append gives up a record left unsaved, its finds read again); for a
+  // Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it is a child module;
+  // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
+  // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
+  // confirmation its Post needs through the module's own routine, never through this entry; the
+  // rows a child closes are its master's to store). The answer makes the module's facade the
+  // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
+  // no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
   // A Post stores the row its module's main query holds in insert or edit state (after an Append
   // or an Edit), the child rows pending for it with it. With none (a query closed, emptied by a
@@ -345,6 +354,8 @@ class TEntityDataModule : public TComponent {
   // A child's change of its current row with its audit row (TLinhasDoMestre::PostaComAuditoria).
   void PostaComAuditoria(const std::function<void()>& Audita);
   void ExcluiComAuditoria(const std::function<void()>& Audita);
+  // A child's Post that posts its row before a later step may raise (TLinhasDoMestre::PostaOuVolta).
+  void PostaOuVolta(const std::function<void()>& Passos);
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
   // current row's insert or edit, the master's save or Cancel decides on its other rows; any
   // other module gives up its record (DescartaAlteracoes), as if it had never been appended, and

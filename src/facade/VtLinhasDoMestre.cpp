@@ -103,6 +103,29 @@ void TLinhasDoMestre::ExcluiComAuditoria(TEntityDataModule& Filho, const std::fu
   Filho.fQueryPrincipal->Delete();
 }
 
+void TLinhasDoMestre::PostaOuVolta(TEntityDataModule& Filho, const std::function<void()>& Passos) {
+  TNqQuery* query = Filho.fQueryPrincipal;
+  const bool inserindo = query->State() == TDataSetState::dsInsert;
+  std::vector<Variant> valores;
+  for (int i = 0; i < query->FieldCount(); ++i) valores.push_back(query->Fields()->GetField(i)->Value());
+  TNqChangeMark marca(*query);
+  try {
+    Passos();
+  } catch (...) {
+    marca.GoBack();
+    try {
+      if (inserindo)
+        query->Append();
+      else if (!query->IsEmpty())
+        query->Edit();
+      for (int i = 0; i < query->FieldCount(); ++i) query->Fields()->GetField(i)->SetValue(valores[i]);
+    } catch (const Exception&) {
+      // The Post's own error is the one the host must see; the row stays as going back left it.
+    }
+    throw;
+  }
+}
+
 // ---- the frame's members of the same names
 
 bool TEntityDataModule::AlteracoesPendentes() const { return TLinhasDoMestre::AlteracoesPendentes(*this); }
@@ -136,3 +159,5 @@ void TEntityDataModule::PostaComAuditoria(const std::function<void()>& Audita) {
 void TEntityDataModule::ExcluiComAuditoria(const std::function<void()>& Audita) {
   TLinhasDoMestre::ExcluiComAuditoria(*this, Audita);
 }
+
+void TEntityDataModule::PostaOuVolta(const std::function<void()>& Passos) { TLinhasDoMestre::PostaOuVolta(*this, Passos); }

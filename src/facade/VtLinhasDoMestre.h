@@ -58,6 +58,11 @@ class TLinhasDoMestre {
   // state or not deleted, and nothing for the master's save.
   static void PostaComAuditoria(TEntityDataModule& Filho, const std::function<void()>& Audita);
   static void ExcluiComAuditoria(TEntityDataModule& Filho, const std::function<void()>& Audita);
+  // A child's Post whose steps (Passos) post the row into the main query's cache before a later
+  // step may raise (a number counted among the rows held, then the audit row): when Passos raise,
+  // the cache is as it was before them (TNqChangeMark) and the row back in its insert or edit
+  // state with the values it had, so that the host's Cancel gives it up; the error is raised again.
+  static void PostaOuVolta(TEntityDataModule& Filho, const std::function<void()>& Passos);
 
  private:
   // The cursor to the first row the main query of Filho holds whose columns equal Linha; false,

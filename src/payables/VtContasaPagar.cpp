@@ -311,10 +311,13 @@ void TdmdVtContasaPagar::Post() {
     const String natureza = Natureza(GetDespesa());
     if (natureza == u"E") throw Exception(u"Despesa " + GetDespesa() + u" não possui natureza de saída.");
     if (natureza.empty()) throw Exception(u"Natureza não encontrada.");
-    totalDespesas = totalVencimentos;
-  } else {
-    PercorreLinhas(despesas, codigo, [&] { totalDespesas += despesas->FieldByName(u"VALOR")->AsFloat(); });
   }
+  // Expense lines, once there are any, replace the class (it is cleared below): the record is
+  // stored with them, so they must add up to the instalments whatever class was given.
+  if (rateado || GetDespesa().empty())
+    PercorreLinhas(despesas, codigo, [&] { totalDespesas += despesas->FieldByName(u"VALOR")->AsFloat(); });
+  else
+    totalDespesas = totalVencimentos;
 
   // Legal floors and ceiling of the withheld taxes at the issue date.
   const TDateTime emissao = GetEmissao();

@@ -22,8 +22,10 @@ void TdmdVtDocContasaPagar::Append() { AcrescentaFilho(ContasaPagar(), u"CPG_COD
 
 void TdmdVtDocContasaPagar::Post() {
   SalvaProtegido(qryCPD, TRecuperacaoSalvar::rsNada, [this] {
-    if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryCPD, u"CPG_CODIGO");
-    qryCPD->Post();
+    PostaOuVolta([this] {
+      if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryCPD, u"CPG_CODIGO");
+      qryCPD->Post();
+    });
   });
 }
 

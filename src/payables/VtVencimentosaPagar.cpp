@@ -85,18 +85,21 @@ void TdmdVtVencimentosaPagar::VerificaEdicao() {
 
 void TdmdVtVencimentosaPagar::Post() {
   SalvaProtegido(qryVCP, TRecuperacaoSalvar::rsNada, [this] {
-    if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryVCP, u"DATA");
-    if (Intencao == u"I") {
-      TRegDadosFRN banco;
-      CarregaDadosBancariosFRN(LeTexto(u"EMP_CODIGO"), FRN_Codigo, banco);
-      if (!IsBlank(banco.BAN_Codigo)) GravaTexto(u"BAN_CODIGO", banco.BAN_Codigo);
-      GravaTexto(u"AGENCIA", banco.Agencia);
-      GravaTexto(u"DVAG", banco.DvAg);
-      GravaTexto(u"CC", banco.CC);
-      GravaTexto(u"DVCONTA", banco.DvConta);
-    }
-    PostaComAuditoria([this] {
-      Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+    // Numbered before its audit row, which carries the number: a later refusal takes it back.
+    PostaOuVolta([this] {
+      if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryVCP, u"DATA");
+      if (Intencao == u"I") {
+        TRegDadosFRN banco;
+        CarregaDadosBancariosFRN(LeTexto(u"EMP_CODIGO"), FRN_Codigo, banco);
+        if (!IsBlank(banco.BAN_Codigo)) GravaTexto(u"BAN_CODIGO", banco.BAN_Codigo);
+        GravaTexto(u"AGENCIA", banco.Agencia);
+        GravaTexto(u"DVAG", banco.DvAg);
+        GravaTexto(u"CC", banco.CC);
+        GravaTexto(u"DVCONTA", banco.DvConta);
+      }
+      PostaComAuditoria([this] {
+        Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+      });
     });
   });
 }

@@ -25,8 +25,11 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   // The row is audited, then goes into the cache only. Errors come back reworded by
   // TraduzErroBanco, the row still in its insert or edit state.
   void Post() override;
-  // Audits, then deletes the row in the cache (its commissions stay in theirs).
+  // Audits, then deletes the row in the cache; the commissions pending under it go from theirs
+  // (DescartaDoServico), the stored ones being the schema's to delete with it.
   void Delete() override;
+  // Gives up the row's insert or edit; a row never stored takes the commissions pending under it.
+  void Cancel() override;
 
   // ---- IServicosaReceber
   // The row of the receivable Codigo with that number among those the module holds

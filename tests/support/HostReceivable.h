@@ -22,10 +22,11 @@ inline constexpr const char* kHostCompanyRows =
 
 // Appends a receivable of the customer of CNPJ 45723174000110 for establishment 01, revenue
 // 3.02 and result centre 01, document "NF-1" issued 01/03/2024, with one row of Service and
-// Modality worth 1000 and one instalment of Instalment due 01/04/2024 (collected by Agent when
-// given): all but its Post.
+// Modality worth Value (1000 unless given) and one instalment of Instalment due 01/04/2024
+// (collected by Agent when given): all but its Post.
 inline void FillHostReceivable(daruz::IContasaReceber& receivable, const std::u16string& service,
-                               const std::u16string& modality, double instalment, const std::u16string& agent = {}) {
+                               const std::u16string& modality, double instalment, const std::u16string& agent = {},
+                               double value = 1000) {
   receivable.Append();
   receivable.SetCliente(u"45723174000110");
   receivable.SetEstabelecimento(u"01");
@@ -37,7 +38,7 @@ inline void FillHostReceivable(daruz::IContasaReceber& receivable, const std::u1
   services->Append();
   services->SetServico(service);
   services->SetModalidade(modality);
-  services->SetValor(1000);
+  services->SetValor(value);
   services->Post();
   daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable.GetVencimentosaReceber();
   instalments->Append();

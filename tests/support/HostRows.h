@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunCommand.h"
@@ -20,6 +21,23 @@ struct HostRow {
   // isql-fb's query of the same (one row, one column), and its answer.
   std::string sql;
   std::string isqlAnswer;
+};
+
+// Rows whose isql-fb queries name what the host saves (a code it draws): each query is written by
+// its function once the host has run.
+struct HostRowTable {
+  std::vector<HostRow> rows;
+  std::vector<std::function<std::string()>> sql;
+
+  void Add(std::string name, std::function<std::string(daruz::IFinanceiro&)> host, std::string hostAnswer,
+           std::function<std::string()> query, std::string isqlAnswer) {
+    rows.push_back({std::move(name), std::move(host), std::move(hostAnswer), std::string(), std::move(isqlAnswer)});
+    sql.push_back(std::move(query));
+  }
+  // Each row's query, from what the host saved.
+  void WriteQueries() {
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].sql = sql[i]();
+  }
 };
 
 inline std::string U8(const std::u16string& s) { return daruz::ToUtf8(s); }

@@ -376,6 +376,9 @@ class IQuery : public virtual IDataSet {
   virtual void DropMark(const TChangeMark& Mark) = 0;
   // The rows inserted, changed or deleted in the cache and not yet merged (0 without a cache).
   virtual int ChangeCount() = 0;
+  // Undoes the cached change of every row whose fields (";"-separated) equal the values, as the
+  // row stands or as it was (TMemDataSet::RevertRows).
+  virtual void RevertRows(const String& Fields, const std::vector<Variant>& Values) = 0;
 };
 
 // IDataSet with the operations of an in-memory table.

@@ -219,6 +219,7 @@ TChangeMark TNqUnidirectionalDBXQuery::MarkChanges() { NotSupported(u"MarkChange
 void TNqUnidirectionalDBXQuery::BackToMark(const TChangeMark&) { NotSupported(u"BackToMark"); }
 void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"DropMark"); }
 int TNqUnidirectionalDBXQuery::ChangeCount() { return 0; }
+void TNqUnidirectionalDBXQuery::RevertRows(const String&, const std::vector<Variant>&) {}
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
 
 void TNqUnidirectionalDBXQuery::SetKeyFields(const String& Value) {
@@ -623,6 +624,10 @@ void TNqCachedDBXQuery::UpdateRecordNow(TUpdateKind UpdateKind) { FProvider->App
 TChangeMark TNqCachedDBXQuery::MarkChanges() { return FClientDataSet->MarkChanges(); }
 
 int TNqCachedDBXQuery::ChangeCount() { return FClientDataSet->ChangeCount(); }
+
+void TNqCachedDBXQuery::RevertRows(const String& Fields, const std::vector<Variant>& Values) {
+  FClientDataSet->RevertRows(Fields, Values);
+}
 
 void TNqCachedDBXQuery::BackToMark(const TChangeMark& Mark) { FClientDataSet->BackToMark(Mark); }
 

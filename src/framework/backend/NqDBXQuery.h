@@ -96,8 +96,9 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   TChangeMark MarkChanges() override;
   void BackToMark(const TChangeMark& Mark) override;
   void DropMark(const TChangeMark& Mark) override;
-  // A unidirectional query keeps no cache: 0.
+  // A unidirectional query keeps no cache: 0, and nothing to undo.
   int ChangeCount() override;
+  void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
 
  protected:
   // The base mapping, except that ftDateTime becomes ftTimeStamp.
@@ -172,6 +173,7 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void BackToMark(const TChangeMark& Mark) override;
   void DropMark(const TChangeMark& Mark) override;
   int ChangeCount() override;
+  void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
 
  protected:
   // While a record is applied (FDelta set), the getters read the record being written.

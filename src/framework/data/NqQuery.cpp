@@ -212,6 +212,10 @@ TChangeMark TNqQuery::MarkChanges() { return InternalQuery()->MarkChanges(); }
 
 int TNqQuery::ChangeCount() { return Active() ? InternalQuery()->ChangeCount() : 0; }
 
+void TNqQuery::RevertRows(const String& Fields, const std::vector<Variant>& Values) {
+  if (Active()) InternalQuery()->RevertRows(Fields, Values);
+}
+
 void TNqQuery::BackToMark(const TChangeMark& Mark) { InternalQuery()->BackToMark(Mark); }
 
 void TNqQuery::DropMark(const TChangeMark& Mark) { InternalQuery()->DropMark(Mark); }

@@ -116,6 +116,9 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // The back end's rows inserted, changed or deleted in the cache and not yet merged; 0 while
   // the query is closed.
   int ChangeCount();
+  // The back end's RevertRows: the cached changes of the rows whose fields equal the values
+  // undone; nothing while the query is closed.
+  void RevertRows(const String& Fields, const std::vector<Variant>& Values);
 
   // ---- fetching
   // All rows of the current result are in memory (after Last, FetchAll or RecordCount).

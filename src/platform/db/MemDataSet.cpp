@@ -1,7 +1,9 @@
 #include "platform/db/MemDataSet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <span>
 
 #include "platform/Strings.h"
 #include "platform/db/DbConsts.h"
@@ -623,6 +625,32 @@ void TMemDataSet::BackToMark(const TChangeMark& mark) {
 }
 
 void TMemDataSet::DropMark(const TChangeMark& mark) { store_->DropMark(mark.store); }
+
+void TMemDataSet::RevertRows(StringView keyFields, const std::vector<Variant>& keyValues) {
+  CheckActive();
+  const std::vector<TField*> fields = GetFieldList(keyFields);
+  if (fields.empty() || fields.size() != keyValues.size())
+    DatabaseError(u"RevertRows: key values do not match the key fields", this);
+  const bool editing = State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit;
+  const RowId edited = State() == TDataSetState::dsEdit ? static_cast<RowId>(CurrentBuffer().tag) : kNoRow;
+  const RowId current = editing ? kNoRow : CurrentRow();
+  TRecordBuffer buffer;
+  const auto matches = [&](std::span<const Variant> values) {
+    buffer.values.assign(values.begin(), values.end());
+    buffer.values.resize(std::max<std::size_t>(static_cast<std::size_t>(RecordSize()), values.size()));
+    return RecordMatches(buffer, fields, keyValues, {});
+  };
+  bool reverted = false;
+  for (const RowId row : store_->ChangedRows()) {
+    if (row == edited || (!matches(store_->Values(row)) && !matches(store_->OriginalValues(row)))) continue;
+    store_->RevertRow(row);
+    reverted = true;
+  }
+  if (!reverted || editing) return;
+  if (current == kNoRow || !store_->IsLive(current) || !cursor_.SetTo(current)) cursor_.BeforeFirst();
+  Resync(false);
+  DataEvent(TDataEvent::deDataSetChange, 0);
+}
 
 void TMemDataSet::RevertRecord() {
   CheckBrowseMode();

@@ -74,6 +74,12 @@ class TMemDataSet : public TDataSet {
   void CancelUpdates();
   // Undoes the pending change of the current record.
   void RevertRecord();
+  // Undoes the pending change of every row whose fields (";"-separated) equal the values, as
+  // Locate compares them, as the row stands or as it was before its changes: an inserted row
+  // goes, a modified row gets its original values back, a deleted row comes back. A record in its
+  // insert or edit state keeps its buffer and its row; otherwise the current record stays current
+  // when it is still there, else the first is.
+  void RevertRows(StringView keyFields, const std::vector<Variant>& keyValues);
   // Marks in the change log (RowStore::SetMark), for a unit of work that may fail. The store
   // keeps them as a stack; the caller holds its mark and ends it with BackToMark or DropMark,
   // which end the marks set after it too and do nothing once it has ended.

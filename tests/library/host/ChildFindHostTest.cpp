@@ -648,18 +648,7 @@ std::u16string Saved(Kept& k, int tag, std::string& code) {
   return k.code();
 }
 
-// The rows of a table of host answers, each with the SQL of its isql answer, written once the
-// host has saved the records it names.
-struct Rows {
-  std::vector<HostRow> rows;
-  std::vector<std::function<std::string()>> sql;
-
-  void Add(std::string name, std::function<std::string(daruz::IFinanceiro&)> host, std::string hostAnswer,
-           std::function<std::string()> query, std::string isqlAnswer) {
-    rows.push_back({std::move(name), std::move(host), std::move(hostAnswer), std::string(), std::move(isqlAnswer)});
-    sql.push_back(std::move(query));
-  }
-};
+using Rows = HostRowTable;
 
 // The marks of the rows Case's table holds for the record Code, in order, joined by " ".
 std::string Marks(const Case& c, const std::string& code) {
@@ -674,7 +663,7 @@ class ChildFindHost : public LoadedLibraryTest {
     EmbeddedDatabase database(SchemaScripts() + kRows);
     const std::vector<std::string> answers = HostAnswers(database.Path(), table.rows);
     database.Detach();
-    for (std::size_t i = 0; i < table.rows.size(); ++i) table.rows[i].sql = table.sql[i]();
+    table.WriteQueries();
     ExpectRowAnswers(table.rows, answers, IsqlAnswers(database.Path(), table.rows));
   }
 };

@@ -58,13 +58,16 @@ const std::string kRefusal = kRows +
                              "end^"
                              "set term ; ^";
 
-// "refused" when Action raised the rule's refusal; "done" when it raised nothing.
+// "refused" when Action raised the rule's refusal, "unposted" when it named a row left in its insert or
+// edit state; "done" when it raised nothing.
 std::string Refused(const std::function<void()>& action) {
   try {
     action();
   } catch (const daruz::Exception& e) {
-    return e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos ? "refused"
-                                                                                        : "raised " + U8(e.Message());
+    if (e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos) return "refused";
+    // The refusal of an entry that would post a row left in its insert or edit state.
+    if (e.Message().rfind(u"Há uma linha de ", 0) == 0) return "unposted";
+    return "raised " + U8(e.Message());
   }
   return "done";
 }
@@ -655,8 +658,8 @@ const std::string kDebts = [] {
 std::string State(daruz::TDateTime cancelled) { return cancelled == 0 ? "active" : "cancelled"; }
 
 // A settlement of 40 is stored. A receivable's settlement of 7, refused at its posting, stays in the
-// module, pending and current; its cancellation, refused at its audit row, leaves it so (not the
-// stored one current). The first settlement, found, is current and active after its cancellation is
+// module, pending and current; its cancellation, refused while it is unposted (it would post it),
+// leaves it so (not the stored one current). The first settlement, found, is current and active after its cancellation is
 // refused. A settlement of 60 then settles the instalment: the first is still active, and nothing
 // of either cancellation, nor of the settlement of 7, is stored.
 HostRow SettlementRow(const Settlement& settlement, bool transaction) {
@@ -684,7 +687,7 @@ HostRow SettlementRow(const Settlement& settlement, bool transaction) {
   const std::string code = "'" + U8(debt) + "'";
   return {settlement.name + std::string(transaction ? ", in the host's transaction" : ""), host,
           settlement.keepsRefused
-              ? "done, refused, refused, current 7 active, refused, current 40 active, done"
+              ? "done, refused, unposted, current 7 active, refused, current 40 active, done"
               : "done, refused, current 40 active, done",
           "select (select list(T, ' ') from (select SEQUENCIAL || ':' || cast(VALOR as integer) || ':' || "
           "trim(iif(DTCANCEL is null, 'active', 'cancelled')) as T from " + settlement.table + " where " +

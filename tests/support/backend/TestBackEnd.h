@@ -77,6 +77,9 @@ class TestBackEnd : public TNqAbstractQuery {
   void BackToMark(const TChangeMark& mark) override { dataSet_->BackToMark(mark); }
   void DropMark(const TChangeMark& mark) override { dataSet_->DropMark(mark); }
   int ChangeCount() override { return dataSet_->ChangeCount(); }
+  void RevertRows(const String& fields, const std::vector<Variant>& values) override {
+    dataSet_->RevertRows(fields, values);
+  }
 
   using TNqAbstractDataSet::AskListener;
   bool FetchBlobsOnDemandFlag() const { return FetchBlobsOnDemand; }
