@@ -50,8 +50,10 @@ set(kinds_Edicao Append Edit)
 # Select rows: a child's leave its current row for another.
 set(kinds_Selecao Find FindByValue FindCODUTILIZADOESTFISCAL FindCodigo FindContasaPagarEmAberto
   FindIdentificador FindNome FindRequisicoes Open)
-# Store the record, or delete it.
-set(kinds_Gravacao Delete Post)
+# Store the record.
+set(kinds_Gravacao Post)
+# Delete it.
+set(kinds_Exclusao Delete)
 # A child's confirmation of its cache, which its master's Post makes.
 set(kinds_Aplicacao ApplyUpdatesICR ApplyUpdatesIDF ApplyUpdatesIDI ApplyUpdatesIEN ApplyUpdatesIRE
   ApplyUpdatesISI ApplyUpdatesITE ApplyUpdatesRRR ApplyUpdatesSCR)
@@ -59,7 +61,8 @@ set(kinds_Aplicacao ApplyUpdatesICR ApplyUpdatesIDF ApplyUpdatesIDI ApplyUpdates
 set(kinds_Descarte Cancel)
 # Give up every row held (the facade's Close, its connection).
 set(kinds_Fechamento Close)
-set(operation_kinds Consulta Direta Escrita Movimento Edicao Selecao Gravacao Aplicacao Descarte Fechamento)
+set(operation_kinds
+  Consulta Direta Escrita Movimento Edicao Selecao Gravacao Exclusao Aplicacao Descarte Fechamento)
 
 # The kind of the operation Name into Out; a name no rule or more than one list names stops.
 function(kind_of name out)

@@ -264,7 +264,13 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 #pragma GCC diagnostic ignored "-Woverloaded-virtual"
 #endif
 
-// Editing one record. A Post that raises leaves the record in its insert or edit state with its
+// Editing one record. A Post stores the row of an Append or an Edit (a child's Post its own row):
+// with none in insert or edit state (a module closed, or emptied by the host's Rollback, or its
+// row in browse state) it raises EExpected "Não há registro em inclusão ou alteração para
+// gravar.|..." before any check and changes nothing; child rows pending for a master in browse
+// state wait for the Post that follows its Edit. A settlement's Post with nothing appended writes
+// nothing and raises nothing.
+// A Post that raises leaves the record in its insert or edit state with its
 // child rows, to be corrected and posted again, but for the registries (customers, suppliers,
 // products, services, carriers, payment terms, result centres, sellers, collection agents), whose
 // modules give up a record the database refuses at once. A Post stores its record whole or not at
@@ -2799,6 +2805,13 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // refused, goes with it. A module that read rows inside a transaction taken back (its finds or
   // Open, or its children's) holds no record after it, its child modules no rows, until the host
   // finds its record again: no edit goes to a row the rollback took away.
+  // Within a transaction or not, a call that meets a dropped connection (a save at any of its
+  // steps, its rows, its audit row or its commit, or a read) raises the database's own error
+  // ("connection shutdown") or the lost transaction's refusal above, never another cause, and the
+  // next call reads the database again: a Find of a stored record finds it. A child module whose
+  // read met the drop is read again over its master's record by the master's next Edit, Post or
+  // Cancel, or by its own next move or Append, which raise the database's error when it cannot be
+  // read.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

@@ -204,23 +204,35 @@ void TEntityDataModule::VerificaSessao() const {
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
 }
 
-void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const {
+void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
   switch (Tipo) {
     case TOperacao::Consulta:
     case TOperacao::Direta:
     case TOperacao::Descarte:
       break;
     case TOperacao::Gravacao:
+    case TOperacao::Exclusao:
       if (fFachada != nullptr)
         VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
                                         fConexao);
       VerificaLinhasNaoGravadas(false);
+      if (Tipo == TOperacao::Gravacao) {
+        VerificaRegistroEmEdicao(Nome);
+        // The save counts and stores its children's rows.
+        LeLinhasFechadas(false);
+      }
       break;
     case TOperacao::Escrita:
-    case TOperacao::Movimento:
       VerificaLinhasNaoGravadas(true);
       break;
+    case TOperacao::Movimento:
+      VerificaLinhasNaoGravadas(true);
+      LeLinhasFechadas(true);
+      break;
     case TOperacao::Edicao:
+      if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
+      LeLinhasFechadas(true);
+      break;
     case TOperacao::Selecao:
       if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
       break;
@@ -234,6 +246,23 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const
       if (AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
       break;
   }
+}
+
+void TEntityDataModule::VerificaRegistroEmEdicao(const Char* Nome) const {
+  if (fQueryPrincipal == nullptr) return;
+  const TDataSetState estado = fQueryPrincipal->Active() ? fQueryPrincipal->State() : TDataSetState::dsInactive;
+  if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit || PostSemEdicaoNadaGrava) return;
+  const String tabela = fQueryPrincipal->TableName();
+  String detalhe = String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") + u": the row of table " + tabela;
+  if (estado == TDataSetState::dsInactive)
+    detalhe += u" is not read (the module is closed)";
+  else if (fQueryPrincipal->IsEmpty())
+    detalhe += u" is not read (the module holds no record)";
+  else
+    detalhe += u" is in browse state";
+  detalhe += u"; a Post stores the row of an Append or an Edit";
+  if (AlteracoesPendentes()) detalhe += u", and the changes pending in the child modules with it (Edit first)";
+  throw EExpected(u"Não há registro em inclusão ou alteração para gravar.|" + detalhe);
 }
 
 void TEntityDataModule::Notification(TComponent* Component, TOperation Operation) {
@@ -505,7 +534,10 @@ void TEntityDataModule::CancelaEdicao() {
   // read over it.
   const bool novo = NovoEmCurso();
   DescartaAlteracoes();
-  if (!novo) return;
+  if (!novo) {
+    LeLinhasFechadas(false);
+    return;
+  }
   VoltaAoAnterior();
   AbreFilhos();
 }

@@ -144,27 +144,40 @@ class TEntityDataModule : public TComponent {
     Movimento,   // First, Last, Prior, Next: leave the current row
     Edicao,      // Append, Edit: take up a row
     Selecao,     // Open, Find and its kin: a child's leave its current row for another
-    Gravacao,    // Post, Delete
+    Gravacao,    // Post: stores the row of an Append or an Edit
+    Exclusao,    // Delete
     Aplicacao,   // a child's ApplyUpdates<table>: the master's Post confirms the child's cache with it
     Descarte,    // Cancel: gives up the current row's insert or edit
     Fechamento,  // Close: gives up every row held
   };
   // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
   // the operation's kind and name, which the other facade's refusal gives): VerificaSessao; for a
-  // Gravacao also VerificaTransacaoDeOutraFachada for the module's facade and connection, so that
-  // a record refused for an open transaction it may not write in stays as it was, and then
-  // VerificaLinhasNaoGravadas of the child modules; for an Escrita or a Movimento, of any module,
-  // VerificaLinhasNaoGravadas of its own row and of its child modules, which the dataset would
-  // otherwise post into the cache, for a later save to store past the row's own Post; the same for
-  // an Edicao or a Selecao of a child module (one owned by its master: a record module's Append
-  // gives up a record left unsaved, its finds read again); for an Aplicacao, of any module, and a
-  // Fechamento of a child module, that check and then RecusaAlteracoesPendentes while its cache, or
-  // a child's, holds a change (a master reaches the confirmation its Post needs through the
-  // module's own routine, never through this entry; the rows a child closes are its master's to
-  // store). The answer makes the module's facade the calling thread's acting one until the
-  // operation ends. Inline, in VtNovoModulo.h: a getter pays no call for it.
-  inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr) const;
+  // Gravacao or an Exclusao also VerificaTransacaoDeOutraFachada for the module's facade and
+  // connection, so that a record refused for an open transaction it may not write in stays as it
+  // was, and then VerificaLinhasNaoGravadas of the child modules, and for a Gravacao then
+  // VerificaRegistroEmEdicao and LeLinhasFechadas of the child modules; for an Escrita or a
+  // Movimento, of any module, VerificaLinhasNaoGravadas of its own row and of its child modules,
+  // which the dataset would otherwise post into the cache, for a later save to store past the
+  // row's own Post; the same for an Edicao or a Selecao of a child module (one owned by its master:
+  // a record module's Append gives up a record left unsaved, its finds read again); for a
+  // Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it is a child module;
+  // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
+  // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
+  // confirmation its Post needs through the module's own routine, never through this entry; the
+  // rows a child closes are its master's to store). The answer makes the module's facade the
+  // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
+  // no call for it.
+  inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
+  // A Post stores the row its module's main query holds in insert or edit state (after an Append
+  // or an Edit), the child rows pending for it with it. With none (a query closed, emptied by a
+  // rollback, or in browse state), raises EExpected "Não há registro em inclusão ou alteração para
+  // gravar.|<module>.<Nome>: ..." before any check of the row's columns, changing nothing: the
+  // child rows pending wait for the Post that follows the master's Edit. A settlement's module,
+  // whose stored row is never saved again, answers its Post with nothing written instead
+  // (PostSemEdicaoNadaGrava).
+  void VerificaRegistroEmEdicao(const Char* Nome) const;
   // The child machinery's checks (TLinhasDoMestre, VtLinhasDoMestre.h, says what each does).
+  void LeLinhasFechadas(bool Propria);
   void VerificaLinhasNaoGravadas(bool Propria) const;
   bool AlteracoesPendentes() const;
   [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
@@ -377,7 +390,8 @@ class TEntityDataModule : public TComponent {
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
   // current row's insert or edit, the master's save or Cancel decides on its other rows; any
   // other module gives up its record (DescartaAlteracoes), as if it had never been appended, and
-  // when that record was new (the one before it is current again) AbreFilhos.
+  // when that record was new (the one before it is current again) AbreFilhos, else
+  // LeLinhasFechadas.
   void CancelaEdicao();
   // Gives up the record in progress and everything pending with it: the main query's insert or
   // edit is cancelled and its cached changes dropped, the same in every module this one owns
@@ -440,6 +454,9 @@ class TEntityDataModule : public TComponent {
   // The master's table of a child the facade may hand out alone: the refusal of its pending
   // changes says that a module of that table stores such rows with its Post.
   StringView TabelaDoMestre;
+  // A Post without a row in insert or edit state writes nothing and raises nothing (a
+  // settlement's), instead of VerificaRegistroEmEdicao's refusal.
+  bool PostSemEdicaoNadaGrava = false;
 
  private:
   // The outermost entity module among the owners (this one when its owner is none): the record
@@ -448,7 +465,7 @@ class TEntityDataModule : public TComponent {
   // The facade that owns the record module; nullptr when none does.
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
   // Entrada's checks of an operation other than a Consulta.
-  void VerificaOperacao(TOperacao Tipo, const Char* Nome) const;
+  void VerificaOperacao(TOperacao Tipo, const Char* Nome);
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back).
   void FimDaTransacao(bool committed) noexcept;

@@ -72,6 +72,19 @@ void TLinhasDoMestre::VerificaLinhasNaoGravadas(const TEntityDataModule& Modulo,
   for (const TEntityDataModule* filho : Modulo.fFilhos) VerificaLinhasNaoGravadas(*filho, true);
 }
 
+void TLinhasDoMestre::LeFechadas(TEntityDataModule& Modulo, bool Propria) {
+  TNqQuery* query = Modulo.fQueryPrincipal;
+  if (query == nullptr) return;
+  if (!query->Active()) {
+    const TEntityDataModule* mestre = Modulo.fMestre;
+    // Its own children are read with it.
+    if (Propria && mestre != nullptr && mestre->fQueryPrincipal != nullptr && mestre->fQueryPrincipal->Active())
+      Modulo.LeLinhasDoMestre();
+    return;
+  }
+  for (TEntityDataModule* filho : Modulo.fFilhos) LeFechadas(*filho, true);
+}
+
 bool TLinhasDoMestre::Abre(TEntityDataModule& Filho, std::initializer_list<TChavePai> Linhas) {
   if (Filho.fMestre == nullptr || !AlteracoesPendentes(Filho)) return Filho.LeLinhasDoMestre();
   if (Localiza(Filho, {Linhas.begin(), Linhas.size()})) return true;
@@ -285,6 +298,8 @@ bool TEntityDataModule::AlteracoesPendentes() const { return TLinhasDoMestre::Al
 void TEntityDataModule::RecusaAlteracoesPendentes(const Char* Nome) const {
   TLinhasDoMestre::RecusaAlteracoesPendentes(*this, Nome);
 }
+
+void TEntityDataModule::LeLinhasFechadas(bool Propria) { TLinhasDoMestre::LeFechadas(*this, Propria); }
 
 void TEntityDataModule::VerificaLinhasNaoGravadas(bool Propria) const {
   TLinhasDoMestre::VerificaLinhasNaoGravadas(*this, Propria);

@@ -32,6 +32,12 @@ class TLinhasDoMestre {
   // insert or edit state, before a master's save, a deletion or a move would post that row
   // without its module's steps (number, derived columns, audit row). Changes nothing.
   static void VerificaLinhasNaoGravadas(const TEntityDataModule& Modulo, bool Propria);
+  // Reads again, over their master's current record (LeLinhasDoMestre), the rows of the child
+  // modules of Modulo (theirs in turn, and with Propria Modulo's own) whose main query is closed
+  // while their master's is open: a read that failed (a dropped connection) leaves a child holding
+  // nothing, which a save would count as no rows and a move would refuse as a closed query. Raises
+  // what the read raises (the database's own error).
+  static void LeFechadas(TEntityDataModule& Modulo, bool Propria);
 
   // The host's Open of a child. Handed out by its master, the child holds the rows its master's
   // Post stores: while any of them is pending (AlteracoesPendentes) it keeps them and answers

@@ -22,7 +22,7 @@
 // TFilhoDe's moves, which the overrides instantiate, run on the main query.
 #include "framework/data/NqQuery.h"
 
-inline TFachadaAtuante TEntityDataModule::Entrada(TOperacao Tipo, const Char* Nome) const {
+inline TFachadaAtuante TEntityDataModule::Entrada(TOperacao Tipo, const Char* Nome) {
   if (NumeroDaSessao() != fSessao) VerificaSessao();
   if (Tipo != TOperacao::Consulta) VerificaOperacao(Tipo, Nome);
   return TFachadaAtuante(fFachada);

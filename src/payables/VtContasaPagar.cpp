@@ -182,8 +182,10 @@ String TdmdVtContasaPagar::Natureza(const String& aCRD_Codigo) {
     const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
     return natureza;
-  } catch (const Exception&) {
-    // An unreadable nature is no outflow: the caller refuses the class.
+  } catch (const EExpected&) {
+    // A code the database refuses to look up names no stored class: no nature, which the caller
+    // refuses. A failed read (a dropped connection, say) is no answer and passes, or the host
+    // would be told that the class has no nature.
     return String();
   }
 }

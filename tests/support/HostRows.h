@@ -101,6 +101,24 @@ inline std::string StoredList(const std::string& table, const std::string& colum
   return StoredOf(table, "cast(" + column + " as integer)", parent, master, tagColumn, tag);
 }
 
+// The user part of the refusal of every write of a facade whose transaction a dropped connection
+// took (until its Commit or Rollback).
+inline const std::string kDroppedTransactionRefusal =
+    "A transação desta fachada foi desfeita porque a conexão com o banco de dados foi perdida; nada é gravado "
+    "até o seu Commit ou Rollback.";
+
+// What Call raised: "EExpected <message before its |>", "Exception <the same>", or "done".
+inline std::string ClassAndMessage(const std::function<void()>& call) {
+  try {
+    call();
+    return "done";
+  } catch (const daruz::EExpected& e) {
+    return "EExpected " + U8(e.Message().substr(0, e.Message().find(u'|')));
+  } catch (const daruz::Exception& e) {
+    return "Exception " + U8(e.Message().substr(0, e.Message().find(u'|')));
+  }
+}
+
 // The message of the refusal of Save (before its "|"), then Cancel; "saved" when nothing refused.
 inline std::string Refusal(const std::function<void()>& save, const std::function<void()>& cancel) {
   std::string answer = "saved";

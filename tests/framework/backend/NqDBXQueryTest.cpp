@@ -187,6 +187,15 @@ class QueryOnDatabase : public DBXFixture {
     database->Commit();
     query->CommitUpdates();
   }
+  // The server drops the database object's attachment (deleted by the fixture's own).
+  void DropAttachment() {
+    IPtr<IQuery> self = NewQuery(false);
+    self->SetSql(u"SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    self->Open();
+    const int attachment = self->GetFieldValueAsInteger(self->GetFieldByName(u"ID"));
+    self->Close();
+    Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(attachment));
+  }
   IPtr<IDatabase> database;
 };
 
@@ -426,6 +435,30 @@ TEST_F(QueryOnDatabase, ReopenedOnTheSameTextItReadsAfreshWhateverRowsWereLeftUn
     EXPECT_EQ(TheDriverLog().Count(u"Prepare"), 1);
     EXPECT_EQ(TheDriverLog().Count(u"Execute"), 2);
   }
+}
+
+// An apply inside the caller's transaction whose row meets the drop reports it as the database
+// did: the rollback to its savepoint finds the transaction gone with the connection and raises
+// nothing of its own ("No transaction active" would take the drop's place). The drop comes from a
+// trigger of the row, which has its own attachment deleted through a second one.
+TEST_F(QueryOnDatabase, AnApplyThatMeetsTheDropReportsIt) {
+  Exec("set term ^ ;"
+       "create trigger MASTER_CAI for MASTER before update as begin if (new.NAME = 'cai') then begin "
+       "  execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' || current_connection "
+       "    on external '" + database_->Path() + "' as user 'SYSDBA'; "
+       "  when any do begin end end end^"
+       "set term ; ^");
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"cai");
+  query->Post();
+  database->StartTransaction();
+  const String raised = DbxRaised([&] { query->ApplyUpdates(); });
+  Exec("drop trigger MASTER_CAI");
+  EXPECT_NE(raised.find(u"connection shutdown"), String::npos) << StringToUtf8(raised);
+  EXPECT_EQ(Client(query).ChangeCount(), 1) << "the change is pending still";
+  database->RollBack();
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), "one");
 }
 
 // A query kept open for long, read again and again, gets row ids past 32 bits: the apply
