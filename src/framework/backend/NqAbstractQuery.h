@@ -100,6 +100,7 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   void BackToMark(const TChangeMark& Mark) override = 0;
   void DropMark(const TChangeMark& Mark) override = 0;
   int ChangeCount() override = 0;
+  void EmptyRows() override = 0;
 
  protected:
   // The parameter behind a handle; EInvalidCast for a null handle.

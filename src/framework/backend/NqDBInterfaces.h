@@ -376,6 +376,10 @@ class IQuery : public virtual IDataSet {
   virtual void DropMark(const TChangeMark& Mark) = 0;
   // The rows inserted, changed or deleted in the cache and not yet merged (0 without a cache).
   virtual int ChangeCount() = 0;
+  // The open query holds no row and stays open: its rows, their cached changes and the rows still
+  // unread go (a record being inserted or edited is cancelled); the SQL text and its prepared
+  // statement stay, and the next opening reads the database afresh.
+  virtual void EmptyRows() = 0;
 };
 
 // IDataSet with the operations of an in-memory table.

@@ -219,6 +219,8 @@ TChangeMark TNqUnidirectionalDBXQuery::MarkChanges() { NotSupported(u"MarkChange
 void TNqUnidirectionalDBXQuery::BackToMark(const TChangeMark&) { NotSupported(u"BackToMark"); }
 void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"DropMark"); }
 int TNqUnidirectionalDBXQuery::ChangeCount() { return 0; }
+
+void TNqUnidirectionalDBXQuery::EmptyRows() { NotSupported(u"EmptyRows"); }
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
 
 void TNqUnidirectionalDBXQuery::SetKeyFields(const String& Value) {
@@ -623,6 +625,11 @@ void TNqCachedDBXQuery::UpdateRecordNow(TUpdateKind UpdateKind) { FProvider->App
 TChangeMark TNqCachedDBXQuery::MarkChanges() { return FClientDataSet->MarkChanges(); }
 
 int TNqCachedDBXQuery::ChangeCount() { return FClientDataSet->ChangeCount(); }
+
+void TNqCachedDBXQuery::EmptyRows() {
+  FClientDataSet->EmptyDataSet();
+  FClientDataSet->LastApplyResults.reset();
+}
 
 void TNqCachedDBXQuery::BackToMark(const TChangeMark& Mark) { FClientDataSet->BackToMark(Mark); }
 

@@ -98,6 +98,8 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   void DropMark(const TChangeMark& Mark) override;
   // A unidirectional query keeps no cache: 0.
   int ChangeCount() override;
+  // Not supported.
+  void EmptyRows() override;
 
  protected:
   // The base mapping, except that ftDateTime becomes ftTimeStamp.
@@ -172,6 +174,8 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void BackToMark(const TChangeMark& Mark) override;
   void DropMark(const TChangeMark& Mark) override;
   int ChangeCount() override;
+  // The client dataset's EmptyDataSet.
+  void EmptyRows() override;
 
  protected:
   // While a record is applied (FDelta set), the getters read the record being written.

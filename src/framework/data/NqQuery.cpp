@@ -212,6 +212,12 @@ TChangeMark TNqQuery::MarkChanges() { return InternalQuery()->MarkChanges(); }
 
 int TNqQuery::ChangeCount() { return Active() ? InternalQuery()->ChangeCount() : 0; }
 
+void TNqQuery::EmptyRows() {
+  if (!Active()) return;
+  InternalQuery()->EmptyRows();
+  FAllFetched = true;
+}
+
 void TNqQuery::BackToMark(const TChangeMark& Mark) { InternalQuery()->BackToMark(Mark); }
 
 void TNqQuery::DropMark(const TChangeMark& Mark) { InternalQuery()->DropMark(Mark); }

@@ -116,6 +116,11 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // The back end's rows inserted, changed or deleted in the cache and not yet merged; 0 while
   // the query is closed.
   int ChangeCount();
+  // An open query holds no row from now on and stays open (AllFetched): its rows, their cached
+  // changes and the rows still unread go, a record being inserted or edited is cancelled; the SQL
+  // text and its prepared statement stay, and the next opening reads the database afresh (the
+  // back end's EmptyRows). A closed query stays closed.
+  void EmptyRows();
 
   // ---- fetching
   // All rows of the current result are in memory (after Last, FetchAll or RecordCount).

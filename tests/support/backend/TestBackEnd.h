@@ -77,6 +77,7 @@ class TestBackEnd : public TNqAbstractQuery {
   void BackToMark(const TChangeMark& mark) override { dataSet_->BackToMark(mark); }
   void DropMark(const TChangeMark& mark) override { dataSet_->DropMark(mark); }
   int ChangeCount() override { return dataSet_->ChangeCount(); }
+  void EmptyRows() override { dataSet_->EmptyDataSet(); }
 
   using TNqAbstractDataSet::AskListener;
   bool FetchBlobsOnDemandFlag() const { return FetchBlobsOnDemand; }
