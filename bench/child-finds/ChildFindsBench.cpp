@@ -8,7 +8,8 @@
 //
 // Cases (kind 0: sales-order items, 1: receivable instalments; every measured call runs inside
 // Mede):
-// - AchaLinha: the child's Find of row `linha` once every row of the record was read;
+// - AchaLinha: the child's Find of row `linha` once every row of the record was read (and one
+//   Find made among them);
 // - PrimeiroFind: the child's first Find, of row `linha`, right after the master's Find;
 // - LacoDeFind: right after the master's Find, the child's Find of each row in turn;
 // - FindDoMestre, AbreFilho, LacoDeNext: once the master found the record and the child one of its
@@ -145,8 +146,9 @@ void AchaLinha(benchmark::State& state) {
   const int linha = state.range(2) == 0 ? 1 : linhas;
   const std::u16string codigo = Codigo(linhas);
   Exige(m.acha(codigo), "the master's Find");
-  // Every row read.
+  // Every row read, and a Find among them all.
   Exige(m.achaLinha(codigo, linhas), "the child's Find");
+  Exige(m.achaLinha(codigo, 1), "the child's Find");
   for (auto _ : state) Mede([&] { Exige(m.achaLinha(codigo, linha), "the child's Find"); });
 }
 
