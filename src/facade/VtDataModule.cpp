@@ -172,14 +172,14 @@ void TEntityDataModule::EsvaziaComFilhos() noexcept {
   if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
     try {
       fQueryPrincipal->EmptyRows();
+      fEsvaziada = true;
     } catch (...) {
-      // Closing the source's cursor failed (a dropped connection): the rows go all the same.
+      // Only memory can fail there (no database is reached): the rows go all the same.
       try {
         fQueryPrincipal->Close();
       } catch (...) {
       }
     }
-    fEsvaziada = true;
   }
   for (TEntityDataModule* filho : fFilhos) filho->EsvaziaComFilhos();
 }
