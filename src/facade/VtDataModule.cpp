@@ -167,13 +167,19 @@ void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
 }
 
 void TEntityDataModule::EsvaziaComFilhos() noexcept {
-  try {
-    if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
-      fQueryPrincipal->Close();
-      AbreSemRegistros(fQueryPrincipal);
+  // In memory alone: the query keeps its text and prepared statement for the next read of the
+  // same record, which reads the database.
+  if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
+    try {
+      fQueryPrincipal->EmptyRows();
+      fEsvaziada = true;
+    } catch (...) {
+      // Only memory can fail there (no database is reached): the rows go all the same.
+      try {
+        fQueryPrincipal->Close();
+      } catch (...) {
+      }
     }
-  } catch (...) {
-    // A dropped connection leaves the query closed, its rows gone all the same.
   }
   for (TEntityDataModule* filho : fFilhos) filho->EsvaziaComFilhos();
 }
@@ -314,7 +320,9 @@ TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
   query->BeforePost = altera;
   query->BeforeDelete = altera;
   query->AfterOpen = [this, query](TNqDataSet*) {
-    if (query == fQueryPrincipal) LeuNaTransacao(query);
+    if (query != fQueryPrincipal) return;
+    fEsvaziada = false;
+    LeuNaTransacao(query);
   };
   return query;
 }
@@ -405,6 +413,16 @@ bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao)
   return !Query->Eof();
 }
 
+void TEntityDataModule::LeDeNovo(TNqQuery* Query) {
+  const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query->Owner());
+  if (modulo != nullptr && modulo->fQueryPrincipal == Query && modulo->fEsvaziada && Query->Active()) {
+    Query->EmptyRows();
+    return;
+  }
+  Query->Close();
+  Query->Open();
+}
+
 bool TEntityDataModule::AbreSemRegistros(TNqQuery* Query) {
   if (Query->Active()) return false;
   AbreComCondicao(Query, u"EMP_Codigo is null");
@@ -441,8 +459,7 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
         if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
         if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
           if (Query->ServerConnected()) {
-            Query->Close();
-            Query->Open();
+            LeDeNovo(Query);
           } else {
             // A connection that the server or the network dropped stays closed, for the host to
             // see (IsOpen) before anything connects again (closing the query would connect it):

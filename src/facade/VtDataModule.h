@@ -213,6 +213,10 @@ class TEntityDataModule : public TComponent {
   // number of CodigoOuNumero: a stored code of digits that reads as that number); true when a row
   // was found. A text holding NUL finds nothing.
   static bool AbreComChave(TNqQuery* Query, const String& Empresa, std::span<const TChavePai> Chave);
+  // Closes Query and opens it again on its last condition. A module's main query emptied after
+  // the host's Rollback (EsvaziaComFilhos) and not opened since has no record to read again: it
+  // is emptied again instead, as a read of no record leaves it.
+  static void LeDeNovo(TNqQuery* Query);
   // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
   // append) and answers true; an open query is left as it is (false).
   static bool AbreSemRegistros(TNqQuery* Query);
@@ -474,7 +478,9 @@ class TEntityDataModule : public TComponent {
   // without reaching the database (EsvaziaComFilhos). Another facade's transaction leaves the
   // module's record as it is (AcompanhaTransacao).
   void LeuNaTransacao(TNqQuery* Query);
-  // Its open main query and its children's, theirs in turn, hold no row.
+  // Its open main query and its children's, theirs in turn, hold no row, in memory alone
+  // (TNqQuery::EmptyRows): each keeps its text and prepared statement, and its next read (the
+  // host's next Find of the record) reads the database. A closed one stays closed.
   void EsvaziaComFilhos() noexcept;
 
   // What the connection tells; a member rather than a base, so that the modules' classes carry
@@ -513,6 +519,8 @@ class TEntityDataModule : public TComponent {
   std::vector<Variant> fChaveAntesDoAcrescimo;
   // A main query read in the transaction followed on the connection.
   bool fLeuNaTransacao = false;
+  // The main query was emptied by EsvaziaComFilhos and has not been opened since (LeDeNovo).
+  bool fEsvaziada = false;
   TOuvinte fOuvinte{*this};
 };
 

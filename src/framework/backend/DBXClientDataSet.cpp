@@ -137,13 +137,26 @@ void TClientDataSet::InternalClose() {
   // Rows still unread at the provider belong to this opening: the source closes with it, so
   // nothing that comes before the next opening (the same statement described again with new
   // parameters) finds it open. A dataset being destroyed uses no other component of its tree.
-  if (!providerName_.empty() && !HasState(csDestroying) && Owner() != nullptr)
-    if (auto* provider = dynamic_cast<TDataSetProvider*>(Owner()->FindComponent(providerName_)))
-      provider->CloseSource();
+  if (!HasState(csDestroying)) CloseSource();
   moreRows_ = false;
   // Opening again reads the source afresh, so the rows and their memory go now.
   ClearRows();
   TMemDataSet::InternalClose();
+}
+
+void TClientDataSet::CloseSource() {
+  if (!providerName_.empty() && Owner() != nullptr)
+    if (auto* provider = dynamic_cast<TDataSetProvider*>(Owner()->FindComponent(providerName_)))
+      provider->CloseSource();
+}
+
+void TClientDataSet::EmptyDataSet() {
+  if (Active()) {
+    Cancel();
+    CloseSource();
+  }
+  moreRows_ = false;
+  TMemDataSet::EmptyDataSet();
 }
 
 bool TClientDataSet::FetchMoreRows() {

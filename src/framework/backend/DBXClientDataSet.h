@@ -39,6 +39,11 @@ class TClientDataSet : public TMemDataSet {
   int GetNextPacket();
   // Rows may remain at the provider.
   bool MoreRows() const { return moreRows_; }
+  // Holds no row and stays open, as if its source had given none: a record being inserted or
+  // edited is cancelled, the rows and the change log go, and so do the rows still unread at the
+  // provider (its source closes; a query keeps its prepared statement). Opening again reads the
+  // source afresh.
+  void EmptyDataSet() override;
 
   // Sends the change log to the provider and merges what was written (posts a pending edit
   // first). Returns the error count.
@@ -72,6 +77,8 @@ class TClientDataSet : public TMemDataSet {
   bool FetchMoreRows() override;
 
  private:
+  // Closes the provider's source, with the rows still unread there; nothing without a provider.
+  void CloseSource();
   // Reads the blobs of `row` and writes them into the row without logging a change.
   void FetchRowBlobs(RowId row);
   // The characters each field definition's text may take when written (0 for other kinds).

@@ -224,6 +224,8 @@ void TNqUnidirectionalDBXQuery::BackToMark(const TChangeMark&) { NotSupported(u"
 void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"DropMark"); }
 int TNqUnidirectionalDBXQuery::ChangeCount() { return 0; }
 void TNqUnidirectionalDBXQuery::RevertRows(const String&, const std::vector<Variant>&) {}
+
+void TNqUnidirectionalDBXQuery::EmptyRows() { NotSupported(u"EmptyRows"); }
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
 
 void TNqUnidirectionalDBXQuery::SetKeyFields(const String& Value) {
@@ -655,6 +657,11 @@ int TNqCachedDBXQuery::ChangeCount() { return FClientDataSet->ChangeCount(); }
 
 void TNqCachedDBXQuery::RevertRows(const String& Fields, const std::vector<Variant>& Values) {
   FClientDataSet->RevertRows(Fields, Values);
+}
+
+void TNqCachedDBXQuery::EmptyRows() {
+  FClientDataSet->EmptyDataSet();
+  FClientDataSet->LastApplyResults.reset();
 }
 
 void TNqCachedDBXQuery::BackToMark(const TChangeMark& Mark) { FClientDataSet->BackToMark(Mark); }

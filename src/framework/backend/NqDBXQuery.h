@@ -100,6 +100,8 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   // A unidirectional query keeps no cache: 0, and nothing to undo.
   int ChangeCount() override;
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
+  // Not supported.
+  void EmptyRows() override;
 
  protected:
   // The base mapping, except that ftDateTime becomes ftTimeStamp.
@@ -180,6 +182,8 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void DropMark(const TChangeMark& Mark) override;
   int ChangeCount() override;
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
+  // The client dataset's EmptyDataSet.
+  void EmptyRows() override;
 
  protected:
   // While a record is applied (FDelta set), the getters read the record being written.

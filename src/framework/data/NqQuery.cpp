@@ -224,6 +224,12 @@ void TNqQuery::RevertRows(const String& Fields, const std::vector<Variant>& Valu
   if (Active()) InternalQuery()->RevertRows(Fields, Values);
 }
 
+void TNqQuery::EmptyRows() {
+  if (!Active()) return;
+  InternalQuery()->EmptyRows();
+  FAllFetched = true;
+}
+
 void TNqQuery::BackToMark(const TChangeMark& Mark) { InternalQuery()->BackToMark(Mark); }
 
 void TNqQuery::DropMark(const TChangeMark& Mark) { InternalQuery()->DropMark(Mark); }

@@ -126,6 +126,11 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // The back end's RevertRows: the cached changes of the rows whose fields equal the values
   // undone; nothing while the query is closed.
   void RevertRows(const String& Fields, const std::vector<Variant>& Values);
+  // An open query holds no row from now on and stays open (AllFetched): its rows, their cached
+  // changes and the rows still unread go, a record being inserted or edited is cancelled; the SQL
+  // text and its prepared statement stay, and the next opening reads the database afresh (the
+  // back end's EmptyRows). A closed query stays closed.
+  void EmptyRows();
 
   // ---- fetching
   // All rows of the current result are in memory (after Last, FetchAll or RecordCount).

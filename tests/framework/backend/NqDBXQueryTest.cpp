@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "DBXTestSupport.h"
 #include "RowStoreIds.h"
@@ -459,6 +460,58 @@ TEST_F(QueryOnDatabase, AnApplyThatMeetsTheDropReportsIt) {
   EXPECT_EQ(Client(query).ChangeCount(), 1) << "the change is pending still";
   database->RollBack();
   EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), "one");
+}
+
+// An emptied query stays open holding no row, whatever it held: rows read, rows still unread at
+// the source, a record being inserted, an edit posted into its cache. None of it is written or
+// read later, and its statement stays prepared: the next opening of the same text reads the
+// database afresh without preparing it again.
+TEST_F(QueryOnDatabase, AnEmptiedQueryHoldsNoRowUntilItsNextOpeningReadsTheDatabase) {
+  struct Case {
+    const char* name;
+    std::function<void(IPtr<IQuery>&)> before;
+  };
+  const Case cases[] = {
+      {"rows left unread at the source", [](IPtr<IQuery>&) {}},
+      {"every row read", [](IPtr<IQuery>& q) { q->Last(); }},
+      {"a record being inserted",
+       [](IPtr<IQuery>& q) {
+         q->Append();
+         q->SetFieldValueAsInteger(q->GetFieldByName(u"ID"), 5000);
+       }},
+      {"an edit posted into the cache",
+       [](IPtr<IQuery>& q) {
+         q->Edit();
+         q->SetFieldValueAsString(q->GetFieldByName(u"V"), u"never stored");
+         q->Post();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
+    c.before(query);
+    TheDriverLog().Clear();
+    query->EmptyRows();
+    EXPECT_TRUE(query->GetActive());
+    EXPECT_EQ(query->ChangeCount(), 0);
+    query->First();
+    EXPECT_TRUE(query->Eof()) << "a row is still held, or one left unread at the source came";
+    EXPECT_EQ(query->GetRecordCount(), 0);
+    EXPECT_EQ(TheDriverLog().rowsFetched, 0);
+    Save(query);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) || ' ' || MAX(ID) || ' ' || (SELECT V FROM BIG WHERE ID = 1) FROM BIG"),
+              "1000 1000 row 1");
+
+    Exec("UPDATE BIG SET V = 'stored since' WHERE ID = 1");
+    query->Close();
+    query->Open();
+    EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"V")), u"stored since");
+    Exec("UPDATE BIG SET V = 'row 1' WHERE ID = 1");
+    query->Last();
+    EXPECT_EQ(query->GetRecordCount(), 1000);
+    EXPECT_EQ(TheDriverLog().Count(u"Prepare"), 0);
+    EXPECT_EQ(TheDriverLog().Count(u"Execute: SELECT ID, V FROM BIG"), 1);
+  }
 }
 
 // A query kept open for long, read again and again, gets row ids past 32 bits: the apply

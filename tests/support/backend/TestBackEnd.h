@@ -81,6 +81,7 @@ class TestBackEnd : public TNqAbstractQuery {
   void RevertRows(const String& fields, const std::vector<Variant>& values) override {
     dataSet_->RevertRows(fields, values);
   }
+  void EmptyRows() override { dataSet_->EmptyDataSet(); }
 
   using TNqAbstractDataSet::AskListener;
   bool FetchBlobsOnDemandFlag() const { return FetchBlobsOnDemand; }
