@@ -475,7 +475,8 @@ TEST_F(KeptModuleHost, ARecordReadInsideARolledBackTransactionIsNotHeldAfterIt) 
 
 // After the Rollback a module holds no record, its children no rows (not even those its last read
 // left unread, past a packet), until the host finds the record again; that Find, of the same
-// record, reads what is stored, not what the transaction wrote and read.
+// record, through the master or through a child, reads what is stored, not what the transaction
+// wrote and read.
 TEST_F(KeptModuleHost, AfterTheRollbackTheNextFindOfTheSameRecordReadsWhatIsStored) {
   daruz::IPtr<daruz::IPedidoDeVenda> order = facade_->GetPedidoDeVenda();
   daruz::IPtr<daruz::IItensPedidoDeVenda> items = order->GetItensPedidoDeVenda();
@@ -513,7 +514,10 @@ TEST_F(KeptModuleHost, AfterTheRollbackTheNextFindOfTheSameRecordReadsWhatIsStor
 
   EXPECT_EQ(order->GetDocumento(), u"") << "the module still holds the record";
   EXPECT_EQ(rows(), 0) << "the items module still holds rows";
-  EXPECT_FALSE(items->Find(code, kItems));
+  // A child's Find of the record has the master read it, as the master's own Find would.
+  ASSERT_TRUE(items->Find(code, kItems));
+  EXPECT_EQ(items->GetQTDE(), 1);
+  EXPECT_EQ(order->GetDocumento(), u"Guardado");
 
   ASSERT_TRUE(order->Find(code));
   EXPECT_EQ(order->GetDocumento(), u"Guardado");
