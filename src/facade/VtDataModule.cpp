@@ -153,17 +153,38 @@ void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
   fAcompanhando = TAcompanhamento::Nenhum;
   const bool leu = std::exchange(fLeuNaTransacao, false);
   if (committed) return;
-  try {
-    // The saves the transaction took back are pending again in the caches (their queries were
-    // told first), with any record still being edited: none of it may go with the next save.
-    DescartaAlteracoes();
-  } catch (...) {
-    // Only memory can fail in a cache; the transaction has ended whatever the module makes of it.
-  }
   // Rows read inside it may be of saves it took back: an edit of one would be written to no
   // row and answer success. The module holds no record then, nor do its children; the host
   // finds its record again.
-  if (leu) EsvaziaComFilhos();
+  bool esvazia = leu;
+  try {
+    const bool novo = !leu && fQueryPrincipal != nullptr && NovoEmCurso();
+    const std::vector<Variant> antes = leu ? std::vector<Variant>() : ChaveDoAtual();
+    // The saves the transaction took back are pending again in the caches (their queries were
+    // told first), with any record still being edited: none of it may go with the next save.
+    DescartaAlteracoes();
+    if (!leu) {
+      // The children hold again what they read over the record current before: another one
+      // current now (a new record given up, as Cancel leaves it, or a deletion taken back) has
+      // its rows read, or the module holds none of them. Never a record without its rows.
+      if (novo) VoltaAoAnterior();
+      const std::vector<Variant> agora = ChaveDoAtual();
+      if (agora != antes) {
+        if (agora.empty()) {
+          for (TEntityDataModule* filho : fFilhos) filho->EsvaziaComFilhos();
+        } else if (fConexao != nullptr && fConexao->Connected()) {
+          AbreFilhos();
+        } else {
+          esvazia = true;  // a closed connection is not opened again by a read of the module's
+        }
+      }
+    }
+  } catch (...) {
+    // Only memory can fail in a cache, or the connection in a read: the transaction has ended
+    // whatever the module makes of it, and it keeps nothing it could not read.
+    esvazia = true;
+  }
+  if (esvazia) EsvaziaComFilhos();
 }
 
 void TEntityDataModule::EsvaziaComFilhos() noexcept {
@@ -499,12 +520,7 @@ void TEntityDataModule::AcrescentaRegistro() {
     if (novo) VoltaAoAnterior();
   }
   // Its Cancel comes back to this record, also after a refused save read the rows again.
-  fChaveAntesDoAcrescimo.clear();
-  if (fMestre == nullptr && !fQueryPrincipal->IsEmpty()) {
-    std::vector<TNqField*> chave;
-    fQueryPrincipal->GetFieldList(&chave, fQueryPrincipal->KeyFields());
-    for (TNqField* campo : chave) fChaveAntesDoAcrescimo.push_back(campo->Value());
-  }
+  fChaveAntesDoAcrescimo = fMestre == nullptr ? ChaveDoAtual() : std::vector<Variant>();
   fQueryPrincipal->Append();
   GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
   // Whatever the children held (the record shown before, or saved before through this module)
@@ -562,6 +578,15 @@ void TEntityDataModule::CancelaEdicao() {
 bool TEntityDataModule::NovoEmCurso() const {
   return fQueryPrincipal->Active() && (fQueryPrincipal->State() == TDataSetState::dsInsert ||
                                        fQueryPrincipal->UpdateStatus() == TUpdateStatus::usInserted);
+}
+
+std::vector<Variant> TEntityDataModule::ChaveDoAtual() const {
+  std::vector<Variant> chave;
+  if (fQueryPrincipal == nullptr || !fQueryPrincipal->Active() || fQueryPrincipal->IsEmpty()) return chave;
+  std::vector<TNqField*> campos;
+  fQueryPrincipal->GetFieldList(&campos, fQueryPrincipal->KeyFields());
+  for (TNqField* campo : campos) chave.push_back(campo->Value());
+  return chave;
 }
 
 void TEntityDataModule::VoltaAoAnterior() {

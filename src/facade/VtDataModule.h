@@ -471,7 +471,10 @@ class TEntityDataModule : public TComponent {
   // Entrada's checks of an operation other than a Consulta.
   void VerificaOperacao(TOperacao Tipo, const Char* Nome);
   // The transaction followed ended: without reaching the database, what the module holds goes,
-  // and so do the rows its queries read inside it (they may be of saves it took back).
+  // and so do the rows its queries read inside it (they may be of saves it took back). A module
+  // that read none there is on the record current before its changes (the one before a new
+  // record, as Cancel leaves it), whose rows its children read again when another record was
+  // current, or holds none when they cannot be read: never a record without its rows.
   void FimDaTransacao(bool committed) noexcept;
   // The main query of the module (or of a child) read rows while a transaction of its facade that
   // it did not start is open: the record module follows it, and holds no record should it end
@@ -513,6 +516,8 @@ class TEntityDataModule : public TComponent {
   int fTransacoesProprias = 0;
   // A new record (being appended, or kept after a refused save) is in the main query.
   bool NovoEmCurso() const;
+  // The values of the main query's key columns in its current row; none without a row.
+  std::vector<Variant> ChaveDoAtual() const;
   // Back on the record current before the last Append, when the main query still holds it.
   void VoltaAoAnterior();
   // The key of the record current before the record module's last Append, for its Cancel.

@@ -63,10 +63,10 @@ std::u16string Text(int value) { return daruz::FromUtf8(std::to_string(value)); 
 // A child module as the host reaches it from its kept master, and that master.
 struct Kept {
   // The master: Append of record Tag with the rows it needs beside the child's, Find, Edit, Post,
-  // Cancel and its current code.
+  // Cancel, Delete and its current code.
   std::function<void(int tag)> append;
   std::function<void(const std::u16string&)> find;
-  std::function<void()> edit, post, cancel;
+  std::function<void()> edit, post, cancel, remove;
   std::function<std::u16string()> code;
   // The child: Append of a row with that mark carrying Share (1 or 0) of its record's amount,
   // posted when Post; Edit of the current row to a mark, posted; Edit left unposted; Post and
@@ -115,13 +115,14 @@ void Child(Kept& k, IPtr<M> m, std::function<void(M&, int mark, int share)> fill
   if constexpr (requires { m->Open(); }) k.open = [m] { return m->Open(); };
 }
 
-// Find, Edit, Post and Cancel of the master M.
+// Find, Edit, Post, Cancel and Delete of the master M.
 template <class M>
 void Master(Kept& k, IPtr<M> m) {
   k.find = [m](const std::u16string& code) { m->Find(code); };
   k.edit = [m] { m->Edit(); };
   k.post = [m] { m->Post(); };
   k.cancel = [m] { m->Cancel(); };
+  k.remove = [m] { m->Delete(); };
 }
 
 // A receivable whose child under test is Child: beside that child's rows, a service of 100 (unless
@@ -1119,6 +1120,63 @@ TEST_F(ChildFindHost, AMastersFindOfAnotherRecordGivesUpItsChildsPendingRows) {
       return Do(c, k.post);
     };
     table.Add(c.name, host, "done", [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
+  }
+  Expect(table, kMoreRows);
+}
+
+// A record A stored with rows 30 and 60 and found by a kept master before the host's transaction;
+// inside it the master appends a record left unsaved, saves a record B (rows 60 and 70), or
+// deletes A, reading nothing, and the host's Rollback takes that back: the master shows A with its
+// stored rows (on A with no rows listed, a save counted A without them, and a payable's instalment
+// was numbered again beside the stored one); A's Edit, a row 90 and its Post store A whole, and
+// nothing of B.
+TEST_F(ChildFindHost, AfterTheHostsRollbackAMasterThatReadNothingInsideShowsItsRecordWithItsRows) {
+  struct Inside {
+    const char* name;
+    std::function<void(Kept&, int tag)> run;
+  };
+  const Inside insides[] = {
+      {"a record appended", [](Kept& k, int t) { k.append(t + 1); }},
+      {"a record saved",
+       [](Kept& k, int t) {
+         k.append(t + 1);
+         k.appendRow(60, 1, true);
+         k.appendRow(70, 1, true);
+         k.post();
+       }},
+      {"the record deleted", [](Kept& k, int) { k.remove(); }},
+  };
+  const std::string masters[] = {"IPV", "VDR", "VCP", "RDL", "ISI", "PNF", "IRE"};
+  Rows table;
+  int tag = 1300;
+  for (const std::string& master : masters) {
+    const Case& c = OfTable(master);
+    for (const Inside& inside : insides) {
+      const int t = (tag += 2);
+      auto code = std::make_shared<std::string>();
+      auto host = [&c, &inside, t, code](daruz::IFinanceiro& f) {
+        Kept k = c.keep(f, u"P2");
+        const std::u16string a = Saved(k, t, *code);
+        k.find(a);
+        f.StartTransaction();
+        inside.run(k, t);
+        f.Rollback();
+        const std::u16string shown = k.code();
+        std::string answer = shown == a ? "A " : shown.empty() ? "none " : "other ";
+        answer += std::to_string(k.listed()) + " ";
+        return answer + Do(c, [&] {
+                 k.edit();
+                 k.appendRow(90, 0, true);
+                 k.post();
+               });
+      };
+      table.Add(std::string(c.master) + ", " + inside.name, host, "A 2 done",
+                [&c, code] {
+                  return "select (" + Marks(c, *code) + ") || ' / ' || (select count(*) from " + c.table +
+                         " where " + c.mark + " = 70) from rdb$database";
+                },
+                "30 60 90 / 0");
+    }
   }
   Expect(table, kMoreRows);
 }

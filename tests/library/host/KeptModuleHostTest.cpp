@@ -527,6 +527,57 @@ TEST_F(KeptModuleHost, AfterTheRollbackTheNextFindOfTheSameRecordReadsWhatIsStor
   EXPECT_EQ(database_.QueryText("select count(*) || ' ' || cast(sum(QTDE) as integer) from IPV"), "70 70");
 }
 
+// A stored sales order with its item, found before the host's transaction; inside it an order
+// is appended and left unsaved, and the transaction ends with the connection: the facade's Close,
+// or a Rollback that meets a dropped one. The stored order's items cannot be read then, and the
+// connection stays closed for the host to see: the module holds no record, its items no row
+// (never the order without its item), until the host finds the order, which its Edit and Post
+// then store with its item.
+TEST_F(KeptModuleHost, AnAppendGivenUpWithTheConnectionLeavesNoRecordUntilTheHostFindsItsOwn) {
+  struct Ending {
+    const char* name;
+    std::function<void()> end;
+  };
+  const Ending endings[] = {
+      {"Close, then Open", [this] { facade_->Close(); }},
+      {"a Rollback after the server dropped the connection",
+       [this] {
+         DropConnections();
+         EXPECT_NO_THROW(facade_->Rollback());
+       }},
+  };
+  daruz::IPtr<daruz::IPedidoDeVenda> order = facade_->GetPedidoDeVenda();
+  daruz::IPtr<daruz::IItensPedidoDeVenda> items = order->GetItensPedidoDeVenda();
+  for (const Ending& ending : endings) {
+    SCOPED_TRACE(ending.name);
+    order->Append();
+    FillOrder(*order, u"Guardado");
+    items->Append();
+    items->SetPRO_Codigo(kProduct);
+    items->SetQTDE(1);
+    items->SetValor(10);
+    items->Post();
+    order->Post();
+    const std::u16string code = order->GetPEV_Codigo();
+    ASSERT_TRUE(order->Find(code));
+    facade_->StartTransaction();
+    order->Append();
+    ending.end();
+    EXPECT_FALSE(facade_->IsOpen());
+    EXPECT_EQ(order->GetPEV_Codigo(), u"") << "the module shows a record its items were not read for";
+    EXPECT_TRUE(Empty(items));
+    facade_->Open(daruz::FromUtf8(database_.Path()));
+    ASSERT_TRUE(order->Find(code));
+    EXPECT_FALSE(Empty(items));
+    order->Edit();
+    order->SetDocumento(u"Mantido");
+    EXPECT_NO_THROW(order->Post());
+    EXPECT_EQ(database_.QueryText("select DOCUMENTO || ' ' || (select count(*) from IPV where PEV_CODIGO = '" +
+                                  daruz::ToUtf8(code) + "') from PEV where CODIGO = '" + daruz::ToUtf8(code) + "'"),
+              "Mantido 1");
+  }
+}
+
 // After the Rollback, a new customer whose save is refused by a rule that reads the module's rows
 // again (a CNPJ/CPF already stored, or the database's refusal) leaves the module holding no
 // record, as the Rollback left it: never the record it read inside the transaction.
