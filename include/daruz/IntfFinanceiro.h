@@ -2804,7 +2804,12 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // the modules that worked after the loss: a record appended or edited meanwhile, whose Post was
   // refused, goes with it. A module that read rows inside a transaction taken back (its finds or
   // Open, or its children's) holds no record after it, its child modules no rows, until the host
-  // finds its record again: no edit goes to a row the rollback took away.
+  // finds its record again: no edit goes to a row the rollback took away. One that read nothing
+  // inside it shows a record it held before the transaction (after an Append there, the one
+  // current before it, as Cancel leaves it; a record deleted there is back) with its stored rows,
+  // which its child modules read again at the rollback where another record was current; when
+  // they cannot be read then (a Close, a dropped connection) it holds no record either: never a
+  // record without its rows.
   // Within a transaction or not, a call that meets a dropped connection (a save at any of its
   // steps, its rows, its audit row or its commit, or a read) raises the database's own error
   // ("connection shutdown") or the lost transaction's refusal above, never another cause, and the
