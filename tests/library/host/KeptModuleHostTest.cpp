@@ -48,6 +48,15 @@ void FillOrder(daruz::IPedidoDeVenda& order, const std::u16string& mark) {
   services->Post();
 }
 
+// Appends and posts an item of one product worth 10.
+void PostOrderItem(daruz::IItensPedidoDeVenda& items) {
+  items.Append();
+  items.SetPRO_Codigo(kProduct);
+  items.SetQTDE(1);
+  items.SetValor(10);
+  items.Post();
+}
+
 // A module got once from the facade, as the host keeps it.
 struct Kept {
   // Appends a record whose marked column holds Mark (its child rows posted too).
@@ -195,12 +204,7 @@ const std::vector<Case>& Cases() {
              f.GetPedidoDeVenda(),
              [](daruz::IPedidoDeVenda& m, Mark mark) {
                FillOrder(m, mark);
-               daruz::IPtr<daruz::IItensPedidoDeVenda> items = m.GetItensPedidoDeVenda();
-               items->Append();
-               items->SetPRO_Codigo(kProduct);
-               items->SetQTDE(1);
-               items->SetValor(10);
-               items->Post();
+               PostOrderItem(*m.GetItensPedidoDeVenda());
              },
              [](daruz::IPedidoDeVenda& m, Mark mark) { m.SetDocumento(mark); },
              [](daruz::IPedidoDeVenda& m) { return m.GetDocumento(); },
@@ -483,13 +487,7 @@ TEST_F(KeptModuleHost, AfterTheRollbackTheNextFindOfTheSameRecordReadsWhatIsStor
   constexpr int kItems = 70;
   order->Append();
   FillOrder(*order, u"Guardado");
-  for (int i = 0; i < kItems; ++i) {
-    items->Append();
-    items->SetPRO_Codigo(kProduct);
-    items->SetQTDE(1);
-    items->SetValor(10);
-    items->Post();
-  }
+  for (int i = 0; i < kItems; ++i) PostOrderItem(*items);
   order->Post();
   const std::u16string code = order->GetPEV_Codigo();
   const auto rows = [&] {
@@ -552,11 +550,7 @@ TEST_F(KeptModuleHost, AnAppendGivenUpWithTheConnectionLeavesNoRecordUntilTheHos
     SCOPED_TRACE(ending.name);
     order->Append();
     FillOrder(*order, u"Guardado");
-    items->Append();
-    items->SetPRO_Codigo(kProduct);
-    items->SetQTDE(1);
-    items->SetValor(10);
-    items->Post();
+    PostOrderItem(*items);
     order->Post();
     const std::u16string code = order->GetPEV_Codigo();
     ASSERT_TRUE(order->Find(code));
