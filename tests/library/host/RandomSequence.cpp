@@ -1,0 +1,1044 @@
+#include "RandomSequence.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <stdexcept>
+
+#include "EmbeddedDatabase.h"
+#include "RunCommand.h"
+
+namespace random_host {
+
+namespace {
+
+bool Digits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool KeyLess(const std::string& a, const std::string& b) {
+  const bool da = Digits(a), db = Digits(b);
+  if (da != db) return da;
+  if (da && a.size() != b.size()) return a.size() < b.size();
+  return a < b;
+}
+
+std::string Show(const Row& r) {
+  std::string s = "#" + r.key;
+  if (!r.code.empty()) s += " " + r.code;
+  if (r.quantity != 0) s += " " + std::to_string(r.quantity) + "x";
+  s += " " + std::to_string(r.value);
+  if (!r.text.empty()) s += " " + r.text;
+  return s;
+}
+
+Rows Sorted(Rows rows) {
+  std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return KeyLess(a.key, b.key); });
+  return rows;
+}
+
+std::string Show(Rows rows) {
+  std::string s = "[";
+  for (const Row& r : Sorted(rows)) s += (s.size() > 1 ? ", " : "") + Show(r);
+  return s + "]";
+}
+
+int Whole(double value) { return static_cast<int>(std::lround(value)); }
+std::u16string Text(const std::string& s) { return daruz::FromUtf8(s); }
+
+std::string Unregistered(const std::string& registry, const std::string& code) {
+  return "raised " + registry + " " + code + " não cadastrado.";
+}
+
+Switches Switches::FromEnvironment() {
+  Switches s;
+  const char* names = std::getenv("DARUZ_RANDOM_NEW");
+  if (names == nullptr) return s;
+  const std::string all = names;
+  const auto on = [&](const char* name) {
+    return all == "all" || ("," + all + ",").find("," + std::string(name) + ",") != std::string::npos;
+  };
+  s.deleteOwnRow = on("delete");
+  s.cancel = on("cancel");
+  s.setFind = on("setfind");
+  s.close = on("close");
+  s.masterMoves = on("moves");
+  s.otherFind = on("otherfind");
+  s.masterFind = on("masterfind");
+  s.serviceDelete = on("servicedelete");
+  s.numbering = on("numbering");
+  s.drops = on("drops");
+  return s;
+}
+
+// ---- the model's reads
+
+Model::Model(const Family& f) : family(f) {
+  const std::size_t masters = f.Kinds().size();
+  state.resize(masters);
+  db.records.resize(masters);
+  for (std::size_t m = 0; m < masters; ++m) state[m].children.resize(f.Kinds()[m].children.size());
+}
+
+const Record* Model::Stored(int m, const std::string& code) const {
+  const auto found = db.records[m].find(code);
+  return found == db.records[m].end() ? nullptr : &found->second;
+}
+
+Rows Model::StoredRows(int m, int c, const std::string& code) const {
+  const Record* r = Stored(m, code);
+  return r == nullptr ? Rows() : r->rows[c];
+}
+
+Rows Model::DeletedRows(int m, int c) const {
+  Rows rows;
+  for (const Row& r : StoredRows(m, c, state[m].code))
+    if (state[m].children[c].deleted.count(r.key)) rows.push_back(r);
+  return rows;
+}
+
+Rows Model::HeldRows(int m, int c) const {
+  Rows rows = state[m].children[c].rows;
+  const ChildState& s = state[m].children[c];
+  if (s.editing) {
+    if (s.inserting) {
+      rows.push_back(*s.editing);
+    } else {
+      for (Row& r : rows)
+        if (r.key == s.current.value_or(s.editing->key)) r = *s.editing;
+    }
+  }
+  return rows;
+}
+
+namespace {
+
+// What the model and the library disagree on, the step that showed it.
+class Disagreement : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// One seed's sequence on one facade.
+class Sequence {
+ public:
+  Sequence(const Family& family, daruz::IFinanceiro& facade, std::uint32_t seed)
+      : family_(family),
+        kinds_(family.Kinds()),
+        facade_(facade),
+        random_(seed),
+        model_(family),
+        switches_(Switches::FromEnvironment()) {
+    for (std::size_t m = 0; m < kinds_.size(); ++m) {
+      kept_.push_back(family.Module(facade, static_cast<int>(m)));
+      read_.push_back(family.Module(facade, static_cast<int>(m)));
+    }
+  }
+
+  // Runs Steps random steps, then ends the transaction and gives up the records in progress.
+  void Run(int steps) {
+    for (int i = 0; i < steps; ++i) Step();
+    for (std::size_t m = 0; m < kinds_.size(); ++m) {
+      const int mm = static_cast<int>(m);
+      for (std::size_t c = 0; c < kinds_[m].children.size(); ++c)
+        if (state(mm).children[c].editing && !KeepsRefusedRow(mm, static_cast<int>(c))) ChildCancel(mm, static_cast<int>(c));
+      if (state(mm).state != State::Browse) MasterCancel(mm);
+    }
+    if (transaction_) Rollback();
+  }
+
+  const std::vector<std::string>& Log() const { return log_; }
+
+  // The lines isql-fb's dump (Dump) gives for what the model says is stored.
+  std::vector<std::string> Expected() const {
+    std::vector<std::string> lines;
+    for (std::size_t m = 0; m < kinds_.size(); ++m) {
+      const MasterKind& kind = kinds_[m];
+      for (const auto& [code, record] : model_.db.records[m]) {
+        lines.push_back("#" + kind.table + "|" + code + "|" + record.fields.customer + "|" + record.fields.document +
+                        "|" + std::to_string(record.fields.value) + "|" + record.fields.extra);
+        for (std::size_t c = 0; c < kind.children.size(); ++c)
+          for (const Row& r : record.rows[c])
+            lines.push_back("#" + kind.children[c].table + "|" + code + "|" + r.key + "|" + r.code + "|" +
+                            std::to_string(r.quantity) + "|" + std::to_string(r.value) + "|" + r.text);
+      }
+    }
+    for (const auto& [key, count] : model_.db.audit)
+      if (count > 0) lines.push_back("#AUD|" + key + "|" + std::to_string(count));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+  }
+
+  // The SQL whose "#" lines Expected gives, and the "#BAD" lines of totals that disagree.
+  static std::string Dump(const Family& family) {
+    std::string sql = "set heading off;\n";
+    for (const MasterKind& kind : family.Kinds()) {
+      sql += "select '#" + kind.table + "|' || CODIGO || '|' || coalesce(" + kind.customer + ", '') || '|' || coalesce(" +
+             kind.document + ", '') || '|' || cast(coalesce(" + kind.value + ", 0) as integer) || '|' || coalesce(" +
+             kind.extra + ", '') from " + kind.table + " where EMP_CODIGO = '01';\n";
+      for (const ChildKind& c : kind.children)
+        sql += "select '#" + c.table + "|' || " + c.parent + " || '|' || " + c.key + " || '|' || coalesce(" + c.code +
+               ", '') || '|' || cast(coalesce(" + c.quantity + ", 0) as integer) || '|' || cast(coalesce(" + c.value +
+               ", 0) as integer) || '|' || coalesce(" + c.text + ", '') from " + c.table + " where EMP_CODIGO = '01';\n";
+    }
+    sql += "select '#AUD|' || MODULO || '|' || coalesce(CHAVE, '') || '|' || coalesce(OPERACAO, '') || '|' || "
+           "count(*) from AUD group by MODULO, CHAVE, OPERACAO;\n";
+    return sql + family.TotalsSql();
+  }
+
+ private:
+  struct Op {
+    double weight;
+    std::function<void()> run;
+  };
+
+  MasterState& state(int m) { return model_.state[m]; }
+  const MasterState& state(int m) const { return model_.state[m]; }
+  const ChildKind& kind(int m, int c) const { return kinds_[m].children[c]; }
+
+  // ---- answers
+
+  // What Call answered: "done", its result, "unposted <table>" or "pending <table>" for the refusals
+  // that name an unposted row or a child's pending changes, "refused" for the database's rules,
+  // else "raised" and the message's text for the user.
+  std::string Answer(const std::function<std::string()>& call) {
+    message_.clear();
+    try {
+      return call();
+    } catch (const daruz::Exception& e) {
+      message_ = U8(e.Message());
+      std::replace(message_.begin(), message_.end(), '\r', ' ');
+      std::replace(message_.begin(), message_.end(), '\n', ' ');
+      const std::string m = U8(e.Message());
+      if (m.find("Recusado pela regra do banco") != std::string::npos) return "refused";
+      const std::string user = m.substr(0, m.find_first_of("|\r"));
+      for (const MasterKind& master : kinds_) {
+        if (user == "Há uma linha de " + master.description + " não gravada: grave-a (Post) ou cancele-a (Cancel) antes.")
+          return "unposted " + master.table;
+        std::string owner = master.description;
+        for (const ChildKind& c : master.children) {
+          if (user == "Há uma linha de " + c.description + " não gravada: grave-a (Post) ou cancele-a (Cancel) antes.")
+            return "unposted " + c.table;
+          if (user == "As linhas de " + c.description + " são gravadas pelo Post de " +
+                          (c.grandchild ? owner : master.description) + ": grave-o ou cancele-o antes.")
+            return "pending " + c.table;
+          owner = c.description;
+        }
+      }
+      return "raised " + user;
+    }
+  }
+
+  std::string Do(const std::function<void()>& call) {
+    return Answer([&] {
+      call();
+      return std::string("done");
+    });
+  }
+
+  std::string Ask(const std::function<bool()>& call) { return Answer([&] { return Found(call()); }); }
+
+  // Notes the step and its answer, and raises a disagreement when the answer is none of Expected.
+  void Expect(const std::string& what, const std::string& answer, const std::set<std::string>& expected) {
+    std::string line = std::to_string(log_.size() + 1) + " " + what + " -> " + answer;
+    if (!message_.empty() && answer != "done") line += " (" + message_ + ")";
+    log_.push_back(line);
+    if (expected.count(answer) == 0) {
+      std::string wanted;
+      for (const std::string& e : expected) wanted += (wanted.empty() ? "" : " | ") + e;
+      throw Disagreement("step " + std::to_string(log_.size()) + ": " + what + " answered " + answer +
+                         ", the model expects " + wanted);
+    }
+  }
+
+  void Require(bool holds, const std::string& what) {
+    if (holds) return;
+    log_.push_back("   " + what);
+    throw Disagreement("after step " + std::to_string(log_.size()) + ": " + what);
+  }
+
+  std::string Name(int m, int c = -1) const { return kinds_[m].name + (c < 0 ? "" : " " + kind(m, c).table); }
+
+  // ---- the model's changes
+
+  // The children's model over the stored record Code (none for ""), nothing pending.
+  void Follow(int m, const std::string& code) {
+    MasterState& s = state(m);
+    s.code = code;
+    for (std::size_t c = 0; c < s.children.size(); ++c) {
+      s.children[c] = ChildState();
+      s.children[c].rows = model_.StoredRows(m, static_cast<int>(c), code);
+    }
+  }
+
+  bool AnyEditing(int m) const {
+    for (const ChildState& c : state(m).children)
+      if (c.editing) return true;
+    return false;
+  }
+
+  std::set<std::string> Unposted(int m) const {
+    std::set<std::string> e;
+    for (std::size_t c = 0; c < state(m).children.size(); ++c)
+      if (state(m).children[c].editing) e.insert("unposted " + kind(m, static_cast<int>(c)).table);
+    return e;
+  }
+
+  void Audit(const std::string& module, const std::string& key, const std::string& operation) {
+    if (!module.empty()) ++model_.db.audit[module + "|" + key + "|" + operation];
+  }
+
+  // After a change of a child's rows: pending, or maybe so where they equal the stored ones.
+  void Changed(int m, int c) {
+    ChildState& s = state(m).children[c];
+    const Rows stored = model_.StoredRows(m, c, state(m).code);
+    s.pending = Sorted(s.rows) == Sorted(stored) ? Pending::Maybe : Pending::Yes;
+  }
+
+  // The keys a new row of child C may not take: those held, and those the record stores.
+  std::set<std::string> Reserved(int m, int c) const {
+    std::set<std::string> keys;
+    for (const Row& r : model_.StoredRows(m, c, state(m).code)) keys.insert(r.key);
+    for (const Row& r : model_.HeldRows(m, c)) keys.insert(r.key);
+    return keys;
+  }
+
+  // ---- what the kept modules show
+
+  // The master's code as the module shows it: a record's, once it has one, stays.
+  void ReadCode(int m) {
+    MasterState& s = state(m);
+    const std::string code = kept_[m].code();
+    if (!s.code.empty()) Require(code == s.code, Name(m) + " shows code '" + code + "' for '" + s.code + "'");
+    if (s.state == State::Insert && s.code.empty())
+      Require(model_.Stored(m, code) == nullptr, Name(m) + " gives its new record the stored code " + code);
+    s.code = code;
+  }
+
+  // The child's current row as the module shows it, which must be one the model holds.
+  void ReadCurrent(int m, int c) {
+    ChildState& s = state(m).children[c];
+    ChildModule& k = kept_[m].children[c];
+    s.current.reset();
+    if (s.rows.empty()) {
+      if (k.eof) Require(k.eof(), Name(m, c) + " holds no row and is not at its end");
+      return;
+    }
+    const Row shown = k.get();
+    const bool held = std::find(s.rows.begin(), s.rows.end(), shown) != s.rows.end();
+    Require(held, Name(m, c) + " shows " + Show(shown) + ", not among " + Show(s.rows));
+    s.current = shown.key;
+  }
+
+  // The rows a child module lists, walked from the first; a module without moves is asked for
+  // each row of Wanted by its key in the record Code.
+  static Rows Listed(ChildModule& k, const std::string& code, const Rows& wanted) {
+    Rows rows;
+    if (k.first) {
+      for (k.first(); !k.eof(); k.next()) rows.push_back(k.get());
+    } else {
+      for (const Row& w : wanted)
+        if (k.find(Text(code), w)) rows.push_back(k.get());
+    }
+    return Sorted(rows);
+  }
+
+  // The rows of a grandchild (C, under child C - 1) its module lists for each row of its master,
+  // each opened in turn.
+  static Rows ListedUnder(MasterModule& k, int c) {
+    Rows rows;
+    ChildModule& parent = k.children[c - 1];
+    for (parent.first(); !parent.eof(); parent.next()) {
+      k.children[c].open();
+      for (k.children[c].first(); !k.children[c].eof(); k.children[c].next()) rows.push_back(k.children[c].get());
+    }
+    return Sorted(rows);
+  }
+
+  // What the kept master shows: its current record's code and columns, and its children's rows.
+  void CheckShown(int m) {
+    MasterState& s = state(m);
+    ReadCode(m);
+    const Fields shown = kept_[m].get();
+    if (s.state == State::Browse && !s.code.empty()) {
+      const Fields wanted = model_.Stored(m, s.code)->fields;
+      Require(shown == wanted, Name(m) + " shows " + ShowFields(shown) + ", stored " + ShowFields(wanted));
+    } else if (s.state != State::Browse) {
+      Require(shown.customer == s.fields.customer && shown.document == s.fields.document,
+              Name(m) + " shows " + ShowFields(shown) + " for " + ShowFields(s.fields));
+    }
+    for (std::size_t c = 0; c < s.children.size(); ++c) {
+      const int cc = static_cast<int>(c);
+      if (s.children[c].editing || kind(m, cc).grandchild) continue;
+      const Rows listed = Listed(kept_[m].children[c], s.code, s.children[c].rows);
+      Require(listed == Sorted(s.children[c].rows), Name(m, cc) + " of '" + s.code + "' lists " + Show(listed) +
+                                                        ", the model " + Show(s.children[c].rows));
+      ReadCurrent(m, cc);
+    }
+  }
+
+  static std::string ShowFields(const Fields& f) {
+    return "'" + f.customer + "' '" + f.document + "' " + std::to_string(f.value) + " '" + f.extra + "'";
+  }
+
+  // What the database holds for the record Code, read through the kept read module.
+  void CheckStored(int m, const std::string& code) {
+    MasterModule& r = read_[m];
+    const Record* stored = model_.Stored(m, code);
+    const bool found = r.find(Text(code));
+    Require(found == (stored != nullptr),
+            Name(m) + " " + code + (found ? " is stored, the model holds none" : " is not stored"));
+    if (!found) return;
+    const Fields f = r.get();
+    Require(f == stored->fields, Name(m) + " " + code + " is stored with " + ShowFields(f) + ", the model " +
+                                     ShowFields(stored->fields));
+    for (std::size_t c = 0; c < r.children.size(); ++c) {
+      const int cc = static_cast<int>(c);
+      const Rows rows = kind(m, cc).grandchild ? ListedUnder(r, cc) : Listed(r.children[c], code, stored->rows[c]);
+      Require(rows == Sorted(stored->rows[c]),
+              Name(m, cc) + " of " + code + " stored " + Show(rows) + ", the model " + Show(stored->rows[c]));
+    }
+  }
+
+  void Touched(int m, const std::string& code) {
+    if (transaction_) touched_.insert({m, code});
+  }
+
+  // ---- the steps
+
+  void Step() {
+    std::vector<Op> ops;
+    for (std::size_t m = 0; m < kinds_.size(); ++m) {
+      MasterOps(static_cast<int>(m), ops);
+      for (std::size_t c = 0; c < kinds_[m].children.size(); ++c) ChildOps(static_cast<int>(m), static_cast<int>(c), ops);
+    }
+    HostOps(ops);
+    double total = 0;
+    for (const Op& op : ops) total += op.weight;
+    double r = total * static_cast<double>(random_()) / 4294967296.0;
+    for (const Op& op : ops) {
+      if (r < op.weight) return op.run();
+      r -= op.weight;
+    }
+    ops.back().run();
+  }
+
+  void MasterOps(int m, std::vector<Op>& ops) {
+    const MasterState& s = state(m);
+    const MasterKind& k = kinds_[m];
+    const bool editing = s.state != State::Browse;
+    ops.push_back({editing ? 0.3 : 5, [this, m] { MasterAppend(m); }});
+    if (k.moves && s.opened && (!editing || switches_.masterMoves))
+      ops.push_back({editing ? 0.3 : 1.2, [this, m] { MasterMove(m); }});
+    if (!editing) {
+      if (!s.code.empty()) {
+        ops.push_back({4, [this, m] { MasterEdit(m); }});
+        ops.push_back({1.2, [this, m] { MasterDelete(m); }});
+      }
+      if (!model_.db.records[m].empty()) ops.push_back({2.5, [this, m] { MasterFind(m, true); }});
+      ops.push_back({0.5, [this, m] { MasterFind(m, false); }});
+      if (k.opens) ops.push_back({0.4, [this, m] { MasterOpen(m); }});
+      if (k.moves) ops.push_back({0.4, [this, m] { MasterSelectAll(m); }});
+      return;
+    }
+    ops.push_back({AnyEditing(m) ? 1.5 : 5, [this, m] { MasterPost(m); }});
+    ops.push_back({0.7, [this, m] { MasterCancel(m); }});
+    ops.push_back({0.6, [this, m] { MasterSet(m); }});
+    if (s.state == State::Edit && Unchanged(m)) ops.push_back({0.5, [this, m] { MasterDelete(m); }});
+  }
+
+  void ChildOps(int m, int c, std::vector<Op>& ops) {
+    const MasterState& s = state(m);
+    if (!s.opened) return;
+    const ChildKind& k = kind(m, c);
+    const ChildState& cs = s.children[c];
+    // A grandchild works under its master's current row, once that row is known and posted.
+    if (k.grandchild) return;
+    const bool writing = s.state != State::Browse;
+    if (writing) {
+      ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
+      if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.3 : 1.5, [this, m, c] { ChildEdit(m, c); }});
+      if (cs.current && !cs.editing && DeletesInCache(m, c)) ops.push_back({0.8, [this, m, c] { ChildDelete(m, c); }});
+      if (!cs.editing) ops.push_back({0.04, [this, m, c] { ChildBulk(m, c); }});
+    }
+    if (cs.editing) {
+      ops.push_back({8, [this, m, c] { ChildPost(m, c); }});
+      ops.push_back({cs.refused ? 4 : 0.8, [this, m, c] { ChildSet(m, c); }});
+      if (!KeepsRefusedRow(m, c)) ops.push_back({0.5, [this, m, c] { ChildCancel(m, c); }});
+    }
+    if (k.navigable) {
+      ops.push_back({0.6, [this, m, c] { ChildMove(m, c); }});
+      ops.push_back({0.3, [this, m, c] { ChildList(m, c); }});
+    }
+    if (k.finds) ops.push_back({0.6, [this, m, c] { ChildFind(m, c); }});
+    if (k.opens) ops.push_back({0.3, [this, m, c] { ChildOpen(m, c); }});
+    if (k.applies) ops.push_back({0.3, [this, m, c] { ChildApply(m, c); }});
+  }
+
+  // A child whose Delete waits for its master's save (the payable's and the payment term's write
+  // at once, a behaviour the switch "delete" models).
+  bool DeletesInCache(int m, int c) const {
+    const std::string& t = kind(m, c).table;
+    const bool atOnce = t == "VCP" || t == "DCP" || t == "CPD" || t == "PPP";
+    return !atOnce || switches_.deleteOwnRow;
+  }
+
+  // A payable instalment whose Post was refused in its insert state stays numbered in the cache,
+  // which its Cancel does not give up: a behaviour the switch "numbering" models as the row it was.
+  bool KeepsRefusedRow(int m, int c) const {
+    return kind(m, c).table == "VCP" && state(m).children[c].refused && !switches_.numbering;
+  }
+
+  void HostOps(std::vector<Op>& ops) {
+    bool quiet = true, rollsBack = true;
+    for (std::size_t m = 0; m < kinds_.size(); ++m) {
+      quiet = quiet && model_.state[m].state == State::Browse;
+      rollsBack = rollsBack && (model_.state[m].state != State::Insert || family_.RollsBackInsert(static_cast<int>(m)));
+    }
+    if (!transaction_ && quiet) ops.push_back({0.8, [this] { Start(); }});
+    if (transaction_ && quiet) ops.push_back({1.2, [this] { Commit(); }});
+    if (transaction_ && rollsBack) ops.push_back({0.4, [this] { Rollback(); }});
+  }
+
+  // ---- the master's steps
+
+  // The record in progress has the stored record's own columns.
+  bool Unchanged(int m) const {
+    const Record* r = model_.Stored(m, state(m).code);
+    return r != nullptr && r->fields.customer == state(m).fields.customer &&
+           r->fields.document == state(m).fields.document && r->fields.extra == state(m).fields.extra;
+  }
+
+  void MasterAppend(int m) {
+    MasterState& s = state(m);
+    const Fields f = family_.RandomFields(random_, model_, m, nullptr);
+    const std::string before = s.state == State::Insert ? s.before : s.code;
+    s.opened = true;
+    Expect(Name(m) + " Append " + ShowFields(f), Do([&] {
+             kept_[m].append();
+             kept_[m].set(f, true);
+           }),
+           {"done"});
+    s.state = State::Insert;
+    s.fields = f;
+    s.before = before;
+    Follow(m, "");
+    ReadCode(m);
+  }
+
+  void MasterEdit(int m) {
+    MasterState& s = state(m);
+    Expect(Name(m) + " Edit " + s.code, Do(kept_[m].edit), {"done"});
+    s.state = State::Edit;
+    s.fields = model_.Stored(m, s.code)->fields;
+    if (random_.Chance(40)) MasterSet(m);
+  }
+
+  // A change of the record's own columns.
+  void MasterSet(int m) {
+    MasterState& s = state(m);
+    const Fields f = family_.RandomFields(random_, model_, m, &s.fields);
+    Expect(Name(m) + " set " + ShowFields(f), Do([&] { kept_[m].set(f, false); }), {"done"});
+    s.fields.customer = f.customer;
+    s.fields.document = f.document;
+    s.fields.extra = f.extra;
+    s.fields.value = f.value;
+  }
+
+  void MasterPost(int m) {
+    MasterState& s = state(m);
+    std::set<std::string> expected = Unposted(m);
+    if (expected.empty()) expected = family_.PostExpected(model_, m);
+    const std::string answer = Do(kept_[m].post);
+    Expect(Name(m) + " Post " + (s.state == State::Insert ? "new" : s.code), answer, expected);
+    if (answer != "done") {
+      if (answer.rfind("unposted ", 0) == 0) return ReadCode(m);
+      if (family_.GivesUp(m, answer)) return GaveUp(m);
+      family_.Refused(model_, m, answer);
+      // Nothing changed: the record and its rows wait to be posted again.
+      ReadCode(m);
+      return;
+    }
+    const bool inserting = s.state == State::Insert;
+    const std::string code = kept_[m].code();
+    if (inserting)
+      Require(!code.empty() && model_.Stored(m, code) == nullptr, Name(m) + " stored its new record as '" + code + "'");
+    else
+      Require(code == s.code, Name(m) + " stored " + s.code + " as " + code);
+    s.code = code;
+    Record record{family_.Saved(model_, m), {}};
+    for (const ChildState& c : s.children) {
+      Rows rows = Sorted(c.rows);
+      for (Row& r : rows) r.stored = r.key;
+      record.rows.push_back(rows);
+    }
+    model_.db.records[m][code] = record;
+    Audit(kinds_[m].audit, code, inserting ? "I" : "A");
+    s.state = State::Browse;
+    Follow(m, code);
+    Touched(m, code);
+    CheckStored(m, code);
+    CheckShown(m);
+  }
+
+  // The record given up: the module holds the record current before, or none.
+  void GaveUp(int m) {
+    MasterState& s = state(m);
+    const std::string before = s.state == State::Insert ? s.before : s.code;
+    const std::string current = kept_[m].code();
+    Require(current.empty() || current == before,
+            Name(m) + " shows '" + current + "' after giving its record up, not '" + before + "' or none");
+    s.state = State::Browse;
+    Follow(m, current);
+    CheckShown(m);
+  }
+
+  void MasterCancel(int m) {
+    MasterState& s = state(m);
+    Expect(Name(m) + " Cancel", Do(kept_[m].cancel), {"done"});
+    const std::string current = s.state == State::Insert ? s.before : s.code;
+    s.state = State::Browse;
+    Follow(m, current);
+    CheckShown(m);
+  }
+
+  void MasterDelete(int m) {
+    MasterState& s = state(m);
+    std::set<std::string> expected = Unposted(m);
+    if (expected.empty()) expected.insert(family_.DeleteRefused(*model_.Stored(m, s.code), m) ? "refused" : "done");
+    const std::string code = s.code;
+    const std::string answer = Do(kept_[m].erase);
+    Expect(Name(m) + " Delete " + code + (s.state == State::Edit ? " in its edit" : ""), answer, expected);
+    if (answer != "done") {
+      // The record is current again, its pending rows kept; a Delete from its edit ended the
+      // edit (its own columns were unchanged), so a Post needs an Edit first.
+      if (s.state == State::Edit && Unposted(m).empty()) s.state = State::Browse;
+      for (ChildState& c : s.children) c.current.reset();
+      ReadCode(m);
+      if (s.state == State::Browse) CheckShown(m);
+      return;
+    }
+    model_.db.records[m].erase(code);
+    Audit(kinds_[m].audit, code, "E");
+    Touched(m, code);
+    s.state = State::Browse;
+    const std::string current = kept_[m].code();
+    Require(current.empty() || model_.Stored(m, current) != nullptr,
+            Name(m) + " shows " + current + " after the deletion");
+    Follow(m, current);
+    CheckStored(m, code);
+    CheckShown(m);
+  }
+
+  void MasterFind(int m, bool stored) {
+    std::string code = "X0000000001";
+    if (stored) {
+      auto it = model_.db.records[m].begin();
+      std::advance(it, static_cast<long>(random_.Below(model_.db.records[m].size())));
+      code = it->first;
+    }
+    state(m).opened = true;
+    Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {Found(stored)});
+    Follow(m, stored ? code : "");
+    CheckShown(m);
+  }
+
+  void MasterOpen(int m) {
+    state(m).opened = true;
+    Expect(Name(m) + " Open", Do(kept_[m].open), {"done"});
+    Follow(m, "");
+    CheckShown(m);
+  }
+
+  // A selection of every record: the module on one of them (in the database's order).
+  void MasterSelectAll(int m) {
+    state(m).opened = true;
+    Expect(Name(m) + " select all", Ask(kept_[m].selectAll), {Found(!model_.db.records[m].empty())});
+    Moved(m);
+  }
+
+  // A move over the selection: refused while the record is in insert or edit state, as a
+  // child's move is while its row is.
+  void MasterMove(int m) {
+    MasterState& s = state(m);
+    MasterModule& k = kept_[m];
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"First", k.first}, {"Last", k.last}, {"Next", k.next}, {"Prior", k.prior}};
+    const auto& [name, move] = moves[random_.Below(moves.size())];
+    std::set<std::string> expected = {"done"};
+    if (s.state != State::Browse) expected = {"unposted " + kinds_[m].table};
+    for (const std::string& u : Unposted(m)) expected.insert(u);
+    const std::string answer = Do(move);
+    Expect(Name(m) + " " + name, answer, expected);
+    if (answer == "done") Moved(m);
+  }
+
+  void Moved(int m) {
+    const std::string current = kept_[m].code();
+    Require(current.empty() || model_.Stored(m, current) != nullptr, Name(m) + " moved to " + current);
+    Follow(m, current);
+    CheckShown(m);
+  }
+
+  // ---- a child's steps
+
+  void ChildAppend(int m, int c) {
+    ChildState& s = state(m).children[c];
+    const std::optional<Row> row = family_.RandomRow(random_, model_, m, c, false, Reserved(m, c), nullptr);
+    if (!row) return;
+    const std::string answer = Do([&] {
+      kept_[m].children[c].append();
+      kept_[m].children[c].set(*row);
+    });
+    Expect(Name(m, c) + " Append " + Show(*row), answer, {s.editing ? "unposted " + kind(m, c).table : "done"});
+    if (answer != "done") return;
+    s.editing = row;
+    s.inserting = true;
+    s.current.reset();
+    ReadCode(m);
+  }
+
+  void ChildSet(int m, int c) {
+    ChildState& s = state(m).children[c];
+    std::set<std::string> reserved = Reserved(m, c);
+    reserved.erase(s.editing->key);
+    // A new row keeps its key columns (a payable instalment its due date, which numbered it at a
+    // refused Post).
+    const Row* old = &*s.editing;
+    if (s.inserting && switches_.numbering) old = nullptr;
+    if (!s.inserting) old = &*std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; });
+    std::optional<Row> row = family_.RandomRow(random_, model_, m, c, false, reserved, old);
+    if (!row) return;
+    if (kind(m, c).numbered) row->key = s.editing->key;
+    row->stored = s.editing->stored;
+    Expect(Name(m, c) + " set " + Show(*row), Do([&] { kept_[m].children[c].set(*row); }), {"done"});
+    s.editing = row;
+  }
+
+  void ChildEdit(int m, int c) {
+    ChildState& s = state(m).children[c];
+    if (s.editing) {
+      Expect(Name(m, c) + " Edit", Do(kept_[m].children[c].edit), {"unposted " + kind(m, c).table});
+      return;
+    }
+    const auto old = std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; });
+    std::set<std::string> reserved = Reserved(m, c);
+    reserved.erase(old->key);
+    std::optional<Row> row;
+    for (int i = 0; i < 20 && (!row || row->SameValues(*old)); ++i)
+      row = family_.RandomRow(random_, model_, m, c, false, reserved, &*old);
+    if (!row || row->SameValues(*old)) return;
+    if (kind(m, c).numbered) row->key = old->key;
+    row->stored = old->stored;
+    Expect(Name(m, c) + " Edit " + Show(*old) + " to " + Show(*row), Do([&] {
+             kept_[m].children[c].edit();
+             kept_[m].children[c].set(*row);
+           }),
+           {"done"});
+    s.editing = row;
+    s.inserting = false;
+  }
+
+  // The child's Post of its row: refused at its audit row when the row carries a marker.
+  void ChildPost(int m, int c) {
+    ChildState& s = state(m).children[c];
+    const ChildKind& k = kind(m, c);
+    Row row = *s.editing;
+    const bool refused = family_.ChildPostRefused(m, c, row);
+    const std::string answer = Do(kept_[m].children[c].post);
+    Expect(Name(m, c) + " Post " + Show(row), answer, {refused ? "refused" : "done"});
+    if (answer != "done") {
+      s.refused = s.inserting;
+      return;
+    }
+    s.refused = false;
+    const Row shown = kept_[m].children[c].get();
+    if (s.inserting) {
+      if (k.numbered) {
+        row.key = shown.key;
+        const bool fresh = std::none_of(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == row.key; });
+        Require(!row.key.empty() && fresh && s.deleted.count(row.key) == 0,
+                Name(m, c) + " numbered its new row " + row.key + " beside " + Show(s.rows));
+      }
+      s.rows.push_back(row);
+    } else {
+      *std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; }) = row;
+    }
+    Require(shown == row, Name(m, c) + " shows " + Show(shown) + " after posting " + Show(row));
+    ReadCode(m);
+    Audit(k.audit, state(m).code, s.inserting ? "I" : "A");
+    s.editing.reset();
+    s.current = row.key;
+    Changed(m, c);
+  }
+
+  void ChildCancel(int m, int c) {
+    ChildState& s = state(m).children[c];
+    Expect(Name(m, c) + " Cancel", Do(kept_[m].children[c].cancel), {"done"});
+    if (s.inserting)
+      s.current.reset();
+    s.editing.reset();
+    s.refused = false;
+  }
+
+  // The child's Delete of its current row: refused at its audit row for a marked row, the row
+  // then current again.
+  void ChildDelete(int m, int c) {
+    ChildState& s = state(m).children[c];
+    const auto it = std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; });
+    const Row row = *it;
+    const bool refused = family_.ChildDeleteRefused(m, c, row);
+    const std::string answer = Do(kept_[m].children[c].erase);
+    Expect(Name(m, c) + " Delete " + Show(row), answer, {refused ? "refused" : "done"});
+    if (answer != "done") {
+      const Row shown = kept_[m].children[c].get();
+      Require(shown == row, Name(m, c) + " shows " + Show(shown) + " after its refused deletion");
+      return;
+    }
+    s.rows.erase(it);
+    if (!row.stored.empty()) s.deleted.insert(row.stored);
+    Audit(kind(m, c).audit, state(m).code, "E");
+    s.current.reset();
+    Changed(m, c);
+  }
+
+  // A run of plain rows appended and posted: records of many rows.
+  void ChildBulk(int m, int c) {
+    const int n = 5 + static_cast<int>(random_.Below(36));
+    log_.push_back("   " + Name(m, c) + " " + std::to_string(n) + " rows:");
+    for (int i = 0; i < n; ++i) {
+      ChildState& s = state(m).children[c];
+      const std::optional<Row> row = family_.RandomRow(random_, model_, m, c, true, Reserved(m, c), nullptr);
+      if (!row) return;
+      Expect(Name(m, c) + " Append " + Show(*row), Do([&] {
+               kept_[m].children[c].append();
+               kept_[m].children[c].set(*row);
+             }),
+             {"done"});
+      s.editing = row;
+      s.inserting = true;
+      ReadCode(m);
+      ChildPost(m, c);
+    }
+  }
+
+  void ChildMove(int m, int c) {
+    ChildState& s = state(m).children[c];
+    ChildModule& k = kept_[m].children[c];
+    const std::vector<std::pair<const char*, std::function<void()>>> moves = {
+        {"First", k.first}, {"Last", k.last}, {"Next", k.next}, {"Prior", k.prior}};
+    const auto& [name, move] = moves[random_.Below(moves.size())];
+    const std::string answer = Do(move);
+    Expect(Name(m, c) + " " + name, answer, {s.editing ? "unposted " + kind(m, c).table : "done"});
+    if (answer == "done") ReadCurrent(m, c);
+  }
+
+  void ChildList(int m, int c) {
+    ChildState& s = state(m).children[c];
+    if (s.editing) {
+      Expect(Name(m, c) + " First", Do(kept_[m].children[c].first), {"unposted " + kind(m, c).table});
+      return;
+    }
+    const Rows listed = Listed(kept_[m].children[c], state(m).code, s.rows);
+    Expect(Name(m, c) + " list", Show(listed), {Show(s.rows)});
+    ReadCurrent(m, c);
+  }
+
+  // The child's Find of one of its rows, of a key it does not hold (a deleted row's, when there
+  // is one), or of another stored record's row.
+  void ChildFind(int m, int c) {
+    ChildState& s = state(m).children[c];
+    const std::string unposted = "unposted " + kind(m, c).table;
+    std::string code = state(m).code;
+    std::optional<Row> row;
+    Row sought;
+    const int way = static_cast<int>(random_.Below(3));
+    if (way == 0 && !s.rows.empty()) {
+      row = s.rows[random_.Below(s.rows.size())];
+      sought = *row;
+    } else if (way == 1) {
+      const std::optional<Row> missing = family_.RandomRow(random_, model_, m, c, true, Reserved(m, c), nullptr);
+      if (!s.deleted.empty()) {
+        for (const Row& r : model_.StoredRows(m, c, code))
+          if (r.key == *s.deleted.begin()) sought = r;
+      } else if (missing && !kind(m, c).numbered) {
+        sought = *missing;
+      } else {
+        sought.key = "9999";
+        sought.code = "A";
+      }
+    } else {
+      bool other = false;
+      for (const auto& [key, record] : model_.db.records[m]) {
+        if (key == state(m).code || record.rows[c].empty()) continue;
+        code = key;
+        sought = record.rows[c].front();
+        other = true;
+        if (random_.Chance(30)) break;
+      }
+      if (!other) sought.key = "9999", sought.code = "A";
+    }
+    const std::string answer = Ask([&] { return kept_[m].children[c].find(Text(code), sought); });
+    Expect(Name(m, c) + " Find " + code + " " + sought.key, answer, {s.editing ? unposted : Found(row.has_value())});
+    if (s.editing) return;
+    s.current.reset();
+    if (row) {
+      const Row shown = kept_[m].children[c].get();
+      Require(shown == *row, Name(m, c) + " found " + Show(shown) + " for " + Show(*row));
+      s.current = row->key;
+    }
+  }
+
+  void ChildOpen(int m, int c) {
+    ChildState& s = state(m).children[c];
+    const std::string answer = Ask(kept_[m].children[c].open);
+    Expect(Name(m, c) + " Open", answer, {s.editing ? "unposted " + kind(m, c).table : Found(!s.rows.empty())});
+    if (!s.editing) ReadCurrent(m, c);
+  }
+
+  void ChildApply(int m, int c) {
+    ChildState& s = state(m).children[c];
+    const std::string table = kind(m, c).table;
+    std::set<std::string> expected = {"done"};
+    if (s.editing)
+      expected = {"unposted " + table};
+    else if (s.pending == Pending::Yes)
+      expected = {"pending " + table};
+    else if (s.pending == Pending::Maybe)
+      expected.insert("pending " + table);
+    const std::string answer = Do(kept_[m].children[c].apply);
+    Expect(Name(m, c) + " ApplyUpdates", answer, expected);
+    if (answer == "done") s.pending = Pending::No;
+  }
+
+  // ---- the host's transaction
+
+  void Start() {
+    Expect("StartTransaction", Do([&] { facade_.StartTransaction(); }), {"done"});
+    transaction_ = true;
+    snapshot_ = model_.db;
+    touched_.clear();
+  }
+
+  void Commit() {
+    Expect("Commit", Do([&] { facade_.Commit(); }), {"done"});
+    transaction_ = false;
+    for (const auto& [m, code] : touched_) CheckStored(m, code);
+  }
+
+  // Takes back the transaction's saves: each kept master shows a stored record or none, as stored.
+  void Rollback() {
+    Expect("Rollback", Do([&] { facade_.Rollback(); }), {"done"});
+    transaction_ = false;
+    model_.db = snapshot_;
+    for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
+      const int m = static_cast<int>(mm);
+      MasterState& s = state(m);
+      s.state = State::Browse;
+      const std::string current = kept_[m].code();
+      Require(current.empty() || model_.Stored(m, current) != nullptr,
+              Name(m) + " shows " + current + ", which the rollback took back");
+      Follow(m, current);
+      if (s.opened) CheckShown(m);
+    }
+    for (const auto& [m, code] : touched_) CheckStored(m, code);
+  }
+
+  const Family& family_;
+  const std::vector<MasterKind>& kinds_;
+  daruz::IFinanceiro& facade_;
+  Random random_;
+  Model model_;
+  Switches switches_;
+  std::vector<MasterModule> kept_, read_;
+  Database snapshot_;
+  bool transaction_ = false;
+  std::set<std::pair<int, std::string>> touched_;
+  std::vector<std::string> log_;
+  std::string message_;
+};
+
+// The "#" lines of isql-fb's answer to Sql on the database at Path, trimmed and sorted; the whole
+// output when there is none.
+std::vector<std::string> IsqlLines(const std::string& path, const std::string& sql) {
+  int status = 0;
+  const std::string out =
+      RunCommand("isql-fb -q -ch UTF8 -user SYSDBA '" + path + "' 2>&1 <<'EOF'\n" + sql + "EOF\n", status);
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string line; std::getline(in, line);) {
+    const std::size_t mark = line.find_first_not_of(' ');
+    if (mark == std::string::npos || line[mark] != '#') continue;
+    line = line.substr(mark);
+    lines.push_back(line.substr(0, line.find_last_not_of(" \r") + 1));
+  }
+  if (lines.empty()) lines.push_back(out);
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+// The lines of A not in B, one per line.
+std::string Missing(const std::vector<std::string>& a, const std::vector<std::string>& b) {
+  std::vector<std::string> missing;
+  std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(missing));
+  std::string text;
+  for (const std::string& line : missing) text += "  " + line + "\n";
+  return text;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> Seeds() {
+  std::vector<std::uint32_t> seeds = {1, 2, 3, 4};
+  if (const char* extra = std::getenv("DARUZ_RANDOM_SEEDS")) {
+    std::istringstream in(extra);
+    for (std::string seed; std::getline(in, seed, ',');)
+      if (!seed.empty()) seeds.push_back(static_cast<std::uint32_t>(std::stoul(seed)));
+  }
+  return seeds;
+}
+
+std::string SeedName(const ::testing::TestParamInfo<std::uint32_t>& seed) { return std::to_string(seed.param); }
+
+void RunFamily(const Family& family, const std::function<daruz::IPtr<daruz::IFinanceiro>(const std::string&)>& open,
+               std::uint32_t seed) {
+  const char* steps = std::getenv("DARUZ_RANDOM_STEPS");
+  const int n = steps != nullptr ? std::atoi(steps) : family.DefaultSteps();
+  EmbeddedDatabase database(SchemaScripts() + family.Fixture());
+  database.DisableForcedWrites();
+  daruz::IPtr<daruz::IFinanceiro> facade = open(database.Path());
+  Sequence sequence(family, *facade, seed);
+  const std::string which = "The sequence (" + family.Name() + ", seed " + std::to_string(seed) + "):\n";
+  bool agreed = true;
+  try {
+    sequence.Run(n);
+  } catch (const Disagreement& e) {
+    agreed = false;
+    ADD_FAILURE() << e.what() << "\n" << which << Joined(sequence.Log());
+  } catch (const daruz::Exception& e) {
+    agreed = false;
+    ADD_FAILURE() << "raised " << e.what() << "\n" << which << Joined(sequence.Log());
+  }
+  facade->Close();
+  database.Detach();
+  if (const char* dump = std::getenv("TMP_RANDOM_LOG")) { std::FILE* f = std::fopen((std::string(dump) + std::to_string(seed)).c_str(), "w"); std::fputs(Joined(sequence.Log()).c_str(), f); std::fclose(f); }
+  if (!agreed) return;
+  const std::vector<std::string> stored = IsqlLines(database.Path(), Sequence::Dump(family));
+  const std::vector<std::string> expected = sequence.Expected();
+  EXPECT_EQ(stored, expected) << "stored, not in the model:\n"
+                              << Missing(stored, expected) << "in the model, not stored:\n"
+                              << Missing(expected, stored) << which << Joined(sequence.Log());
+}
+
+}  // namespace random_host
