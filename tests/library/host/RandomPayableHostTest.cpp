@@ -189,10 +189,6 @@ class PayablesAndTerms : public Family {
     return expected;
   }
 
-  // A payable's Rollback in insert state leaves the record before it without its rows (see the
-  // findings): kept away from.
-  bool RollsBackInsert(int m) const override { return m != kPayable; }
-
   // A refusal by the database meets the payable past the clearing of its expense class.
   void Refused(Model& model, int m, const std::string& answer) const override {
     if (m == kPayable && answer == "refused" && !model.state[m].children[kDCP].rows.empty())

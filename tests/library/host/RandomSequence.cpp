@@ -72,6 +72,7 @@ Switches Switches::FromEnvironment() {
   s.masterFind = on("masterfind");
   s.serviceDelete = on("servicedelete");
   s.numbering = on("numbering");
+  s.rollbackRows = on("rollbackrows");
   s.drops = on("drops");
   return s;
 }
@@ -180,7 +181,8 @@ class Sequence {
     for (const MasterKind& kind : family.Kinds()) {
       sql += "select '#" + kind.table + "|' || CODIGO || '|' || coalesce(" + kind.customer + ", '') || '|' || coalesce(" +
              kind.document + ", '') || '|' || cast(coalesce(" + kind.value + ", 0) as integer) || '|' || coalesce(" +
-             kind.extra + ", '') from " + kind.table + " where EMP_CODIGO = '01';\n";
+             kind.extra + ", '') from " + kind.table + " where EMP_CODIGO = '01'" +
+             (kind.fixture.empty() ? "" : " and not (" + kind.fixture + ")") + ";\n";
       for (const ChildKind& c : kind.children)
         sql += "select '#" + c.table + "|' || " + c.parent + " || '|' || " + c.key + " || '|' || coalesce(" + c.code +
                ", '') || '|' || cast(coalesce(" + c.quantity + ", 0) as integer) || '|' || cast(coalesce(" + c.value +
@@ -270,6 +272,7 @@ class Sequence {
   void Follow(int m, const std::string& code) {
     MasterState& s = state(m);
     s.code = code;
+    s.refusedPost = false;
     for (std::size_t c = 0; c < s.children.size(); ++c) {
       s.children[c] = ChildState();
       s.children[c].rows = model_.StoredRows(m, static_cast<int>(c), code);
@@ -432,12 +435,14 @@ class Sequence {
     const MasterState& s = state(m);
     const MasterKind& k = kinds_[m];
     const bool editing = s.state != State::Browse;
-    ops.push_back({editing ? 0.3 : 5, [this, m] { MasterAppend(m); }});
+    // A registry that reads its selection again keeps to records it selected (see MasterKind).
+    const bool onSelected = !k.rereads || s.selected == (s.state == State::Insert ? s.before : s.code);
+    if (onSelected) ops.push_back({editing ? 0.3 : 5, [this, m] { MasterAppend(m); }});
     if (k.moves && s.opened && (!editing || switches_.masterMoves))
       ops.push_back({editing ? 0.3 : 1.2, [this, m] { MasterMove(m); }});
     if (!editing) {
       if (!s.code.empty()) {
-        ops.push_back({4, [this, m] { MasterEdit(m); }});
+        if (onSelected) ops.push_back({4, [this, m] { MasterEdit(m); }});
         ops.push_back({1.2, [this, m] { MasterDelete(m); }});
       }
       if (!model_.db.records[m].empty()) ops.push_back({2.5, [this, m] { MasterFind(m, true); }});
@@ -449,7 +454,8 @@ class Sequence {
     ops.push_back({AnyEditing(m) ? 1.5 : 5, [this, m] { MasterPost(m); }});
     ops.push_back({0.7, [this, m] { MasterCancel(m); }});
     ops.push_back({0.6, [this, m] { MasterSet(m); }});
-    if (s.state == State::Edit && Unchanged(m)) ops.push_back({0.5, [this, m] { MasterDelete(m); }});
+    // A refused Post may have changed the columns it derives: the Delete's audit row would carry them.
+    if (s.state == State::Edit && Unchanged(m) && !s.refusedPost) ops.push_back({0.5, [this, m] { MasterDelete(m); }});
   }
 
   void ChildOps(int m, int c, std::vector<Op>& ops) {
@@ -460,11 +466,14 @@ class Sequence {
     // A grandchild works under its master's current row, once that row is known and posted.
     if (k.grandchild) return;
     const bool writing = s.state != State::Browse;
-    if (writing) {
+    const bool appends = !s.refusedPost || family_.AppendsAfterRefusedPost(m, c);
+    if (writing && appends) {
       ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
+      if (!cs.editing) ops.push_back({0.04, [this, m, c] { ChildBulk(m, c); }});
+    }
+    if (writing) {
       if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.3 : 1.5, [this, m, c] { ChildEdit(m, c); }});
       if (cs.current && !cs.editing && DeletesInCache(m, c)) ops.push_back({0.8, [this, m, c] { ChildDelete(m, c); }});
-      if (!cs.editing) ops.push_back({0.04, [this, m, c] { ChildBulk(m, c); }});
     }
     if (cs.editing) {
       ops.push_back({8, [this, m, c] { ChildPost(m, c); }});
@@ -495,14 +504,11 @@ class Sequence {
   }
 
   void HostOps(std::vector<Op>& ops) {
-    bool quiet = true, rollsBack = true;
-    for (std::size_t m = 0; m < kinds_.size(); ++m) {
-      quiet = quiet && model_.state[m].state == State::Browse;
-      rollsBack = rollsBack && (model_.state[m].state != State::Insert || family_.RollsBackInsert(static_cast<int>(m)));
-    }
-    if (!transaction_ && quiet) ops.push_back({0.8, [this] { Start(); }});
-    if (transaction_ && quiet) ops.push_back({1.2, [this] { Commit(); }});
-    if (transaction_ && rollsBack) ops.push_back({0.4, [this] { Rollback(); }});
+    bool quiet = true;
+    for (const MasterState& s : model_.state) quiet = quiet && s.state == State::Browse;
+    if (!transaction_) ops.push_back({quiet ? 0.8 : 0.4, [this] { Start(); }});
+    if (transaction_) ops.push_back({quiet ? 1.2 : 0.4, [this] { Commit(); }});
+    if (transaction_) ops.push_back({0.4, [this] { Rollback(); }});
   }
 
   // ---- the master's steps
@@ -552,6 +558,10 @@ class Sequence {
 
   void MasterPost(int m) {
     MasterState& s = state(m);
+    if (const std::optional<Fields> f = family_.BeforePost(random_, model_, m)) {
+      Expect(Name(m) + " set " + ShowFields(*f), Do([&] { kept_[m].set(*f, false); }), {"done"});
+      s.fields = *f;
+    }
     std::set<std::string> expected = Unposted(m);
     if (expected.empty()) expected = family_.PostExpected(model_, m);
     const std::string answer = Do(kept_[m].post);
@@ -560,8 +570,9 @@ class Sequence {
       if (answer.rfind("unposted ", 0) == 0) return ReadCode(m);
       if (family_.GivesUp(m, answer)) return GaveUp(m);
       family_.Refused(model_, m, answer);
+      s.refusedPost = true;
       // Nothing changed: the record and its rows wait to be posted again.
-      ReadCode(m);
+      CheckShown(m);
       return;
     }
     const bool inserting = s.state == State::Insert;
@@ -645,6 +656,7 @@ class Sequence {
     state(m).opened = true;
     Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {Found(stored)});
     Follow(m, stored ? code : "");
+    state(m).selected = state(m).code;
     CheckShown(m);
   }
 
@@ -652,6 +664,7 @@ class Sequence {
     state(m).opened = true;
     Expect(Name(m) + " Open", Do(kept_[m].open), {"done"});
     Follow(m, "");
+    state(m).selected.clear();
     CheckShown(m);
   }
 
@@ -682,6 +695,7 @@ class Sequence {
     const std::string current = kept_[m].code();
     Require(current.empty() || model_.Stored(m, current) != nullptr, Name(m) + " moved to " + current);
     Follow(m, current);
+    state(m).selected = current;
     CheckShown(m);
   }
 
@@ -918,7 +932,22 @@ class Sequence {
 
   // ---- the host's transaction
 
+  // Ends the records in progress, as a host finishing its work before a transaction's edge does:
+  // each posted where nothing refuses it, else given up.
+  void Settle() {
+    for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
+      const int m = static_cast<int>(mm);
+      if (state(m).state == State::Browse) continue;
+      for (std::size_t c = 0; c < kinds_[mm].children.size(); ++c)
+        if (state(m).children[c].editing && !KeepsRefusedRow(m, static_cast<int>(c))) ChildCancel(m, static_cast<int>(c));
+      if (Unposted(m).empty() && family_.PostExpected(model_, m) == std::set<std::string>{"done"} && random_.Chance(60))
+        MasterPost(m);
+      if (state(m).state != State::Browse) MasterCancel(m);
+    }
+  }
+
   void Start() {
+    Settle();
     Expect("StartTransaction", Do([&] { facade_.StartTransaction(); }), {"done"});
     transaction_ = true;
     snapshot_ = model_.db;
@@ -926,6 +955,7 @@ class Sequence {
   }
 
   void Commit() {
+    Settle();
     Expect("Commit", Do([&] { facade_.Commit(); }), {"done"});
     transaction_ = false;
     for (const auto& [m, code] : touched_) CheckStored(m, code);
@@ -944,7 +974,13 @@ class Sequence {
       Require(current.empty() || model_.Stored(m, current) != nullptr,
               Name(m) + " shows " + current + ", which the rollback took back");
       Follow(m, current);
-      if (s.opened) CheckShown(m);
+      if (!s.opened) continue;
+      // A record shown may be shown without its rows (see the findings): the host finds it again.
+      if (!current.empty() && !switches_.rollbackRows) {
+        Expect(Name(m) + " Find " + current, Ask([&] { return kept_[m].find(Text(current)); }), {"1"});
+        s.selected = current;
+      }
+      CheckShown(m);
     }
     for (const auto& [m, code] : touched_) CheckStored(m, code);
   }

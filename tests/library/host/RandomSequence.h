@@ -106,6 +106,8 @@ struct MasterState {
   // Appended, found or opened once: before, its children's queries are closed and their moves
   // raise the data set's own error, a corner the generator keeps away from.
   bool opened = false;
+  std::string selected;      // the record its last Find, Open or move selected ("" for none)
+  bool refusedPost = false;  // a Post of the record in progress was refused
   std::vector<ChildState> children;
 };
 
@@ -141,6 +143,12 @@ struct MasterKind {
   // Has Open; moves over a selection of records (FindRequisicoes, First, Last, Prior, Next).
   bool opens = true;
   bool moves = false;
+  // isql-fb's condition of the fixture's own records, which the model leaves out.
+  std::string fixture = "";
+  // A registry whose refused save reads again what its last Find selected (see the findings: it
+  // may be another record), so its records are appended and edited only while the one current is
+  // that selection.
+  bool rereads = false;
 };
 
 // ---- the modules as the host keeps them
@@ -234,11 +242,12 @@ class Random {
 // its own row alone; CancelarVencimento; the apportionments' Find of a set; the invoice lines'
 // Close; the requisitions' moves in insert or edit state; a child's whole-key Find of another
 // record; a master's Find of another record mid-edit; a service deleted with pending commissions;
-// a payable instalment whose refused Post leaves it as it was; and a connection dropped at a
-// random step.
+// a payable instalment whose refused Post leaves it as it was; a master's record shown after the
+// host's Rollback with its rows (see the findings); and a connection dropped at a random step.
 struct Switches {
   bool deleteOwnRow = false, cancel = false, setFind = false, close = false, masterMoves = false,
-       otherFind = false, masterFind = false, serviceDelete = false, numbering = false, drops = false;
+       otherFind = false, masterFind = false, serviceDelete = false, numbering = false, rollbackRows = false,
+       drops = false;
   static Switches FromEnvironment();
 };
 
@@ -263,6 +272,12 @@ class Family {
   // A new record's fields (Appending), or the fields an edit of Current sets.
   virtual Fields RandomFields(Random& random, const Model& model, int m, const Fields* current) const = 0;
 
+  // Child C's rows may be appended after a refused Post of their record (false where that meets a
+  // fault kept out of the generator).
+  virtual bool AppendsAfterRefusedPost(int, int) const { return true; }
+  // The fields a host sets just before the master's Post, if any.
+  virtual std::optional<Fields> BeforePost(Random&, const Model&, int) const { return std::nullopt; }
+
   // The database refuses the child row's own Post, at its audit row.
   virtual bool ChildPostRefused(int m, int c, const Row& row) const = 0;
   // The database refuses the child row's Delete, at its audit row.
@@ -278,9 +293,6 @@ class Family {
   // The record's fields after its Post answered Answer, neither "done" nor "unposted": what the
   // Post changed before it was refused.
   virtual void Refused(Model&, int, const std::string&) const {}
-  // A Rollback may find the record of master M in insert state (false where that meets a fault
-  // kept out of the generator).
-  virtual bool RollsBackInsert(int) const { return true; }
   // The fields a Post stores (its totals derived from the rows).
   virtual Fields Saved(const Model& model, int m) const = 0;
   // isql-fb's query of "#BAD|..." lines: the stored masters whose totals disagree with their
