@@ -52,8 +52,9 @@ set(DARUZ_FIREBIRD_LOCK "${CMAKE_BINARY_DIR}/fb-lock")
 file(MAKE_DIRECTORY "${DARUZ_FIREBIRD_LOCK}")
 
 # Gives every test of the calling folder FIREBIRD_LOCK, besides whatever ENVIRONMENT it sets, once
-# the folder's tests are all registered. daruz_add_test calls it; a folder that registers tests
-# with add_test alone calls it itself (the test_environment test names a test left out).
+# the folder's tests are all registered (but those given a folder of their own). daruz_add_test
+# calls it; a folder that registers tests with add_test alone calls it itself (the
+# test_environment test names a test left out).
 function(daruz_test_environment)
   cmake_language(DEFER GET_CALL daruz_test_environment pending)
   if(NOT pending)
@@ -63,9 +64,20 @@ endfunction()
 
 function(daruz_folder_test_environment)
   get_property(tests DIRECTORY PROPERTY TESTS)
-  if(tests)
-    set_tests_properties(${tests} PROPERTIES ENVIRONMENT_MODIFICATION "FIREBIRD_LOCK=set:${DARUZ_FIREBIRD_LOCK}")
-  endif()
+  foreach(test IN LISTS tests)
+    get_test_property(${test} ENVIRONMENT_MODIFICATION modification)
+    if(NOT modification MATCHES "FIREBIRD_LOCK=")
+      set_tests_properties(${test} PROPERTIES ENVIRONMENT_MODIFICATION "FIREBIRD_LOCK=set:${DARUZ_FIREBIRD_LOCK}")
+    endif()
+  endforeach()
+endfunction()
+
+# Gives the test Name a lock folder of its own, fb-lock/<Name> (made now), instead of the build
+# tree's: for tests that run side by side and share nothing, not even the engine's lock files.
+function(daruz_test_lock_folder name)
+  file(MAKE_DIRECTORY "${DARUZ_FIREBIRD_LOCK}/${name}")
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "FIREBIRD_LOCK=set:${DARUZ_FIREBIRD_LOCK}/${name}")
+  daruz_test_environment()
 endfunction()
 
 # One GoogleTest executable per test folder, registered with CTest as one test.

@@ -1,6 +1,6 @@
 # Writes C++ from the operations of the public interfaces (include/daruz/IntfFinanceiro.h), so
 # that whatever walks every operation follows the header by itself:
-#   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|calls -DOUTPUT=<file> -P InterfaceOperations.cmake
+#   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|calls|read [-DOUTPUT=<file>] -P InterfaceOperations.cmake
 # KIND checks: TEntradasVerificadas<I, M>, the module class M with every operation of I and of
 #   its bases (but QueryInterface, AddRef and Release) holding what M's Entrada answers while
 #   M's own operation runs, told the kind of the operation (M::TOperacao) that the table of
@@ -8,12 +8,20 @@
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
 #   visit(name, get) each operation without arguments that answers an interface.
+# KIND read: writes nothing (no OUTPUT); reads the header and the table of kinds, as the
+#   configure step does, so that a header the others cannot follow stops the configuration.
 # An operation is declared "virtual <result> <Name>(<parameters>) = 0;" on one or more lines,
-# inside "class DARUZ_PUBLIC <I> : public [virtual] <base> {"; a declaration the script cannot
-# read stops it.
+# the result, the name and "(" on the line of "virtual", with no comment on its lines, inside
+# "class DARUZ_PUBLIC <I> : public [virtual] <base> {"; a line of a class that holds "virtual" and
+# does not begin such a declaration, a comment on a declaration's line, and any declaration the
+# script cannot read stop it with the header's line and the reason.
 cmake_minimum_required(VERSION 3.25)
 
-foreach(required HEADER KIND OUTPUT)
+set(needed HEADER KIND)
+if(NOT KIND STREQUAL "read")
+  list(APPEND needed OUTPUT)
+endif()
+foreach(required IN LISTS needed)
   if(NOT DEFINED ${required})
     message(FATAL_ERROR "InterfaceOperations.cmake needs -D${required}=...")
   endif()
@@ -61,18 +69,37 @@ function(kind_of name out)
   endif()
   list(LENGTH found count)
   if(NOT count EQUAL 1)
-    message(FATAL_ERROR "${HEADER}: the operation ${name} has ${count} kinds (${found}) in "
-                        "cmake/InterfaceOperations.cmake; give it one")
+    unreadable(${declaration_line}
+      "the operation ${name} has ${count} kinds (${found}) in cmake/InterfaceOperations.cmake; give it one")
   endif()
   set(${out} "${found}" PARENT_SCOPE)
 endfunction()
 
-file(STRINGS "${HEADER}" lines)
+# The header's lines, numbered from 1. A "[" or "]" would join lines in a CMake list, so they
+# are carried as placeholders and put back line by line.
+file(READ "${HEADER}" header_text)
+string(REPLACE "\r" "" header_text "${header_text}")
+string(REPLACE "[" "<daruz-lsb>" header_text "${header_text}")
+string(REPLACE "]" "<daruz-rsb>" header_text "${header_text}")
+string(REPLACE ";" "\\;" header_text "${header_text}")
+string(REPLACE "\n" ";" lines "${header_text}")
+
+# Stops at what the script cannot read, with the header's line and the reason: the generated code
+# would otherwise lack the operation or hold a broken one. The line is written as a compiler
+# writes its errors, unwrapped.
+function(unreadable number reason)
+  message(NOTICE "${HEADER}:${number}: error: ${reason}")
+  message(FATAL_ERROR "InterfaceOperations.cmake stopped at ${HEADER}:${number}")
+endfunction()
 
 set(interfaces "")
 set(current "")
 set(declaration "")
+set(number 0)
 foreach(line IN LISTS lines)
+  math(EXPR number "${number} + 1")
+  string(REPLACE "<daruz-lsb>" "[" line "${line}")
+  string(REPLACE "<daruz-rsb>" "]" line "${line}")
   if(line MATCHES "^class DARUZ_PUBLIC (I[A-Za-z0-9_]*) : public (virtual )?([A-Za-z0-9_]+) {")
     set(current "${CMAKE_MATCH_1}")
     list(APPEND interfaces "${current}")
@@ -80,7 +107,13 @@ foreach(line IN LISTS lines)
     set(operations_${current} "")
     continue()
   endif()
+  if(line MATCHES "^class DARUZ_PUBLIC")
+    unreadable(${number} "cannot read the class line (one base, its \"{\" on the line): ${line}")
+  endif()
   if(line MATCHES "^};")
+    if(NOT declaration STREQUAL "")
+      unreadable(${number} "the class ends inside the declaration begun on line ${declaration_line}: ${declaration}")
+    endif()
     set(current "")
     continue()
   endif()
@@ -88,18 +121,33 @@ foreach(line IN LISTS lines)
     continue()
   endif()
   string(STRIP "${line}" stripped)
-  if(declaration STREQUAL "" AND NOT stripped MATCHES "^virtual ")
-    continue()
+  if(declaration STREQUAL "")
+    if(NOT stripped MATCHES "(^|[^A-Za-z0-9_])virtual([^A-Za-z0-9_]|$)" OR stripped MATCHES "^//")
+      continue()
+    endif()
+    # The result, the name and "(" on the line of "virtual": the line that begins the operation.
+    if(NOT stripped MATCHES "^virtual [^(]*[^A-Za-z0-9_(][A-Za-z_][A-Za-z0-9_]*\\(")
+      string(CONCAT reason "a line of ${current} holds \"virtual\" but does not begin an operation that the script "
+                           "reads (\"virtual <result> <Name>(\" on one line): ${stripped}")
+      unreadable(${number} "${reason}")
+    endif()
+    set(declaration_line ${number})
+  endif()
+  if(stripped MATCHES "//|/\\*")
+    string(CONCAT reason "a comment on a line of the declaration of ${current} begun on line ${declaration_line}: "
+                         "the script reads declarations without comments; put it on a line of its own above: "
+                         "${stripped}")
+    unreadable(${number} "${reason}")
   endif()
   string(APPEND declaration " ${stripped}")
-  if(NOT stripped MATCHES "= 0;$")
+  if(NOT stripped MATCHES ";$")
     continue()
   endif()
   string(STRIP "${declaration}" declaration)
   set(whole "${declaration}")
   set(declaration "")
-  if(NOT whole MATCHES "^virtual (.*[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*)\\(([^()]*)\\) = 0;$")
-    message(FATAL_ERROR "${HEADER}: cannot read the operation of ${current}: ${whole}")
+  if(NOT whole MATCHES "^virtual ([^();]*[^A-Za-z0-9_();])([A-Za-z_][A-Za-z0-9_]*)\\(([^()]*)\\) = 0;$")
+    unreadable(${number} "cannot read the operation of ${current} declared from line ${declaration_line}: ${whole}")
   endif()
   set(result "${CMAKE_MATCH_1}")
   set(name "${CMAKE_MATCH_2}")
@@ -115,7 +163,7 @@ foreach(line IN LISTS lines)
       string(REGEX REPLACE "=.*$" "" piece "${piece}")
       string(STRIP "${piece}" piece)
       if(NOT piece MATCHES "^(.*[^A-Za-z0-9_])([A-Za-z_][A-Za-z0-9_]*)$")
-        message(FATAL_ERROR "${HEADER}: cannot read a parameter of ${current}::${name}: ${piece}")
+        unreadable(${declaration_line} "cannot read a parameter of ${current}::${name}: ${piece}")
       endif()
       string(STRIP "${CMAKE_MATCH_1}" type)
       list(APPEND types "${type}")
@@ -131,6 +179,9 @@ foreach(line IN LISTS lines)
   list(APPEND operations_${current} "${id}")
 endforeach()
 
+if(NOT declaration STREQUAL "")
+  unreadable(${declaration_line} "the header ends inside this declaration of ${current}")
+endif()
 if(interfaces STREQUAL "")
   message(FATAL_ERROR "${HEADER}: no interface found")
 endif()
@@ -224,8 +275,10 @@ elseif(KIND STREQUAL "calls")
     string(APPEND text "}\n\ntemplate <class V>\nvoid Children([[maybe_unused]] ${interface}& o, [[maybe_unused]] V&& visit) {\n${children}}\n")
   endforeach()
   string(APPEND text "\n}  // namespace daruz::every_operation\n")
+elseif(KIND STREQUAL "read")
+  return()
 else()
-  message(FATAL_ERROR "InterfaceOperations.cmake: KIND is checks or calls, not ${KIND}")
+  message(FATAL_ERROR "InterfaceOperations.cmake: KIND is checks, calls or read, not ${KIND}")
 endif()
 
 # Rewritten only when it changes, so what includes it is not built again for nothing.

@@ -227,73 +227,6 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const
   }
 }
 
-bool TEntityDataModule::AlteracoesPendentes() const {
-  if (fQueryPrincipal != nullptr && fQueryPrincipal->ChangeCount() > 0) return true;
-  return std::any_of(fFilhos.begin(), fFilhos.end(),
-                     [](const TEntityDataModule* filho) { return filho->AlteracoesPendentes(); });
-}
-
-void TEntityDataModule::RecusaAlteracoesPendentes(const Char* Nome) const {
-  const auto descricao = [](const String& tabela) {
-    const String texto = DescricaoTabela(tabela);
-    return texto.empty() ? tabela : texto;
-  };
-  const String tabela = fQueryPrincipal != nullptr ? fQueryPrincipal->TableName() : String();
-  String mestre = String(TabelaDoMestre);
-  if (fMestre != nullptr && fMestre->fQueryPrincipal != nullptr) mestre = fMestre->fQueryPrincipal->TableName();
-  throw EExpected(u"As linhas de " + descricao(tabela) + u" são gravadas pelo Post de " + descricao(mestre) +
-                  u": grave-o ou cancele-o antes.|" + String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") +
-                  u": the rows of table " + tabela + u" hold changes that no save has stored; " +
-                  (fMestre != nullptr ? String(fMestre->ClassName()) + u".Post stores them"
-                                      : String(u"this module was handed out alone, and no Post of table ") + mestre +
-                                            u" stores them"));
-}
-
-bool TEntityDataModule::AbreDoMestre(std::initializer_list<TChavePai> Linhas) {
-  if (fMestre == nullptr || !AlteracoesPendentes()) return LeLinhasDoMestre();
-  if (LocalizaLinha(Linhas)) return true;
-  fQueryPrincipal->First();
-  return false;
-}
-
-bool TEntityDataModule::AchaNasLinhas(std::initializer_list<TChavePai> Linha, const std::function<bool()>& Seleciona) {
-  if (fMestre == nullptr) return Seleciona();
-  return LocalizaLinha(Linha);
-}
-
-bool TEntityDataModule::SelecionaNoMestre(const Char* Nome, const std::function<bool()>& Seleciona) {
-  if (fMestre != nullptr && AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
-  return Seleciona();
-}
-
-bool TEntityDataModule::LocalizaLinha(std::initializer_list<TChavePai> Linha) {
-  // Only the rows held are searched: a closed query holds none, and nothing is read.
-  if (!fQueryPrincipal->Active() || fQueryPrincipal->IsEmpty()) return false;
-  String colunas;
-  std::vector<Variant> valores;
-  for (const TChavePai& coluna : Linha) {
-    colunas += (colunas.empty() ? u"" : u";") + String(coluna.Coluna);
-    valores.push_back(coluna.Valor);
-  }
-  return fQueryPrincipal->Locate(colunas, valores, {});
-}
-
-void TEntityDataModule::VerificaLinhasNaoGravadas(bool Propria) const {
-  if (Propria && fQueryPrincipal != nullptr) {
-    const TDataSetState estado = fQueryPrincipal->State();
-    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) {
-      const String tabela = fQueryPrincipal->TableName();
-      String descricao = DescricaoTabela(tabela);
-      if (descricao.empty()) descricao = tabela;
-      throw EExpected(u"Há uma linha de " + descricao + u" não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|" +
-                      String(ClassName()) + u": the row of table " + tabela + u" is in " +
-                      (estado == TDataSetState::dsInsert ? u"insert" : u"edit") +
-                      u" state; only its own Post stores it");
-    }
-  }
-  for (const TEntityDataModule* filho : fFilhos) filho->VerificaLinhasNaoGravadas(true);
-}
-
 void TEntityDataModule::Notification(TComponent* Component, TOperation Operation) {
   if (Operation == opRemove && !fFilhos.empty()) {
     const auto filho = std::find(fFilhos.begin(), fFilhos.end(), Component);
@@ -638,16 +571,6 @@ void TEntityDataModule::AlteraComoUmaUnidade(TNqQuery* Query, const std::functio
     marca.GoBack();
     throw;
   }
-}
-
-void TEntityDataModule::PostaComAuditoria(const std::function<void()>& Audita) {
-  Audita();
-  fQueryPrincipal->Post();
-}
-
-void TEntityDataModule::ExcluiComAuditoria(const std::function<void()>& Audita) {
-  Audita();
-  fQueryPrincipal->Delete();
 }
 
 std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(const String& SQL) const {

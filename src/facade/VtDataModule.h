@@ -19,8 +19,8 @@
 // - a child row stored only through its own Post: what would post it otherwise (a master's save
 //   or deletion, a move) is refused while it is in insert or edit state (Entrada);
 // - a child handed out by its master finds and opens among the rows its master's Post stores and
-//   never drops them (AbreDoMestre, AchaNasLinhas, SelecionaNoMestre); only the master's own
-//   reopen (LeLinhasDoMestre) gives them up.
+//   never drops them (TLinhasDoMestre, VtLinhasDoMestre.h, behind the members of the same names);
+//   only the master's own reopen (LeLinhasDoMestre) gives them up.
 // The export of postings of financial records is in VtAccountingExport.h.
 //
 // The module's connection is the current one (DefaultServerConnection) when the module is made,
@@ -106,6 +106,8 @@ class TTextoAuditoria {
 };
 
 class TEntityDataModule : public TComponent {
+  friend class TLinhasDoMestre;
+
  public:
   DARUZ_CLASS_NAME(TEntityDataModule)
   // Takes the current connection and the session's number (NumeroDaSessao); an entity module
@@ -142,20 +144,9 @@ class TEntityDataModule : public TComponent {
   // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
   // no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr) const;
-  // A row is stored only through its own module's Post: raises EExpected "Há uma linha de
-  // <DescricaoTabela of the table> não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|
-  // <module>: the row of table <table> is in insert (edit) state; ..." while the main query of a
-  // child module of this one (of their children in turn), and with Propria of this one, is in
-  // insert or edit state, before a master's save, a deletion or a move would post that row
-  // without its module's steps (number, derived columns, audit row). Changes nothing.
+  // The child machinery's checks (TLinhasDoMestre, VtLinhasDoMestre.h, says what each does).
   void VerificaLinhasNaoGravadas(bool Propria) const;
-  // Whether the main query's cache, or a child module's (theirs in turn), holds a row inserted,
-  // changed or deleted that no save has stored.
   bool AlteracoesPendentes() const;
-  // Raises EExpected "As linhas de <DescricaoTabela of the table> são gravadas pelo Post de
-  // <DescricaoTabela of the master's table>: grave-o ou cancele-o antes.|<module>: <Nome> ...":
-  // what a child's pending changes refuse (a module the facade hands out alone names the table
-  // TabelaDoMestre gives).
   [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
   // A child's rows read again over its master's current record, whatever it held: what the
   // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending. A child
@@ -304,22 +295,9 @@ class TEntityDataModule : public TComponent {
   // A child handed out by its master (owned by it); a child the facade hands out alone has none
   // and finds and opens by the arguments it is given.
   bool PossuiMestre() const noexcept { return fMestre != nullptr; }
-  // The host's Open of a child. Handed out by its master, the child holds the rows its master's
-  // Post stores: while any of them is pending (AlteracoesPendentes) it keeps them and answers
-  // whether it holds a row whose columns equal Linhas (the master's current record; rows deleted
-  // in the cache are not counted), the cursor on the first such row (else on its first row);
-  // with nothing pending, and alone, LeLinhasDoMestre.
+  // A child's Open, whole-key Find and Find of a set (TLinhasDoMestre::Abre, Acha, Seleciona).
   bool AbreDoMestre(std::initializer_list<TChavePai> Linhas);
-  // The host's Find of a child given every key of one row (Linha: the row's columns, the master's
-  // code among them as the child compares it). Handed out by its master: the cursor goes to the
-  // row among those the child holds (the master's current record's, pending changes included),
-  // and the answer is whether there is one; a key of another record finds none and reads nothing.
-  // Alone: Seleciona, the selection by the arguments.
   bool AchaNasLinhas(std::initializer_list<TChavePai> Linha, const std::function<bool()>& Seleciona);
-  // A host's selection that reads the child's rows again by other than one row's every key (a
-  // Find of a set, FindByValue): handed out by its master, refused while changes are pending
-  // (RecusaAlteracoesPendentes with Nome); then, and alone, Seleciona, which keeps a child of a
-  // master within the master's current record.
   bool SelecionaNoMestre(const Char* Nome, const std::function<bool()>& Seleciona);
 
   // ---- company codes
@@ -352,10 +330,7 @@ class TEntityDataModule : public TComponent {
   void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
   // Edit of the current row: Intencao "A"; VerificaSelecionado; VerificaEdicao; Edit.
   void EditaSelecionado();
-  // A child's change of its current row in the main query's cache, with the row's audit row
-  // (Audita), written at once outside the master's save: the audit row first, then Post (or
-  // Delete) on the main query. A refused audit row leaves the row as it was, in its insert or edit
-  // state or not deleted, and nothing for the master's save.
+  // A child's change of its current row with its audit row (TLinhasDoMestre::PostaComAuditoria).
   void PostaComAuditoria(const std::function<void()>& Audita);
   void ExcluiComAuditoria(const std::function<void()>& Audita);
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
@@ -433,10 +408,6 @@ class TEntityDataModule : public TComponent {
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
   // Entrada's checks of an operation other than a Consulta.
   void VerificaOperacao(TOperacao Tipo, const Char* Nome) const;
-  // The cursor to the first row the main query holds whose columns equal Linha; false, the query
-  // as it was, when there is none. The query is in browse state (Entrada refuses a child's
-  // Selecao while its row is in insert or edit state, which Locate would post).
-  bool LocalizaLinha(std::initializer_list<TChavePai> Linha);
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back).
   void FimDaTransacao(bool committed) noexcept;

@@ -16,10 +16,14 @@
 
 namespace {
 
-// The code as a refusal shows it: one longer than its column cut to the column's length, and "…".
+// The code as a refusal shows it: one longer than its column cut to the column's length, and "…";
+// its control characters and "|" escaped, so that the caller's text neither ends the message's
+// user part (at its first "|") nor breaks its line.
 String CodigoMostrado(const String& Codigo, int Tamanho) {
-  if (Tamanho <= 0 || CharacterCount(Codigo) <= static_cast<std::size_t>(Tamanho)) return Codigo;
-  return Codigo.substr(0, CharacterOffset(Codigo, static_cast<std::size_t>(Tamanho))) + u"…";
+  if (Tamanho <= 0 || CharacterCount(Codigo) <= static_cast<std::size_t>(Tamanho))
+    return EscapeControlCharacters(Codigo, u"|");
+  return EscapeControlCharacters(Codigo.substr(0, CharacterOffset(Codigo, static_cast<std::size_t>(Tamanho))), u"|") +
+         u"…";
 }
 
 }  // namespace

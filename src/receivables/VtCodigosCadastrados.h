@@ -52,7 +52,9 @@ inline constexpr TCadastro CentroEstoque{u"Centro de Estoque", false, u"CES"};
 
 // The refusal of Codigo, which Cadastro has no row of in Empresa: EExpected "<Nome> <código> não
 // cadastrado." (or "cadastrada") with Coluna, the registry and the company after the "|". A code
-// longer than Tamanho (the characters of its column; 0: any) shows cut to it and "…".
+// longer than Tamanho (the characters of its column; 0: any) shows cut to it and "…"; its "|" and
+// control characters show escaped ("\x7C", "\r", …: EscapeControlCharacters), so the message's
+// user part holds the whole sentence.
 EExpected CodigoNaoCadastrado(const TCadastro& Cadastro, const String& Coluna, const String& Codigo, int Tamanho,
                               const String& Empresa);
 

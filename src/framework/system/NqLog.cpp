@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "framework/system/NqStrUtils.h"
 #include "platform/DateTime.h"
 #include "platform/FileUtils.h"
 #include "platform/FormatSettings.h"
@@ -21,22 +22,6 @@ namespace {
 std::mutex logMutex;
 bool enabled = false;
 std::uint32_t previousTick = 0;  // 0 before the first line of a session
-
-// Every CR and LF of a text becomes the two characters "\r" or "\n": whatever a value holds,
-// one call writes one line.
-String EscapeLineBreaks(StringView text) {
-  String out;
-  out.reserve(text.size());
-  for (Char c : text) {
-    if (c == u'\r')
-      out += u"\\r";
-    else if (c == u'\n')
-      out += u"\\n";
-    else
-      out += c;
-  }
-  return out;
-}
 
 // Opens the log for appending. Only a regular file of this user with one link is taken: a
 // link planted at the path is not followed, and a FIFO or device there is not waited on
@@ -117,7 +102,7 @@ void WriteLocked(const String& text) {
     String stamp = FormatDateTime(FormatSettings.ShortDateFormat, now);
     if (TimeOf(now) != 0) stamp += u" " + FormatDateTime(FormatSettings.LongTimeFormat, now);
     const String line =
-        stamp + u" (" + IntToStr(interval) + u"ms): " + EscapeLineBreaks(MaskSecrets(text)) + u"\r\n";
+        stamp + u" (" + IntToStr(interval) + u"ms): " + EscapeControlCharacters(MaskSecrets(text)) + u"\r\n";
     if (WriteLine(line, problem)) return;
   } catch (const std::exception& e) {
     problem = e.what();

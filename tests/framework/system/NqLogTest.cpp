@@ -154,6 +154,35 @@ TEST_F(SessionLogTest, LineBreaksInsideATextCannotStartANewLine) {
             "15/03/2024 18:05:09 (0ms): NOME=Ana\\r\\n15/03/2024 18:05:09 (0ms): *** Termino de sessao ***\\nX\\rY\r\n");
 }
 
+// No byte of a caller's text reaches the log as a control (a terminal showing the log would obey
+// ESC, BEL or the C1 controls): each is written as an escape; printable characters, a backslash
+// among them, stay as they are.
+TEST_F(SessionLogTest, ControlCharactersInsideATextAreWrittenAsEscapes) {
+  const struct {
+    const char* what;
+    String text;
+    std::string written;  // Windows-1252
+  } cases[] = {
+      {"ESC of a terminal sequence", u"a\x1B[2Jb", "a\\x1B[2Jb"},
+      {"BEL", u"a\ab", "a\\x07b"},
+      {"U+0001", u"a\u0001b", "a\\x01b"},
+      {"NUL", String(u"a\0b", 3), "a\\x00b"},
+      {"tab", u"a\tb", "a\\tb"},
+      {"the last C0 control and the first printable character", u"\x1F ", "\\x1F "},
+      {"DEL between the last ASCII character and the first C1 control", u"~\x7F\u0080", "~\\x7F\\x80"},
+      {"the last C1 control and the first Latin-1 character", u"\u009F\u00A0é", "\\x9F\xA0\xE9"},
+      {"CSI and NEL of C1", u"\u009B2J\u0085", "\\x9B2J\\x85"},
+      {"a backslash", u"C:\\ERP\\erp.exe", "C:\\ERP\\erp.exe"},
+  };
+  SetSessionLog(true);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::size_t start = LogBytes().size();
+    WriteLog(c.text);
+    EXPECT_EQ(LogBytes().substr(start), "15/03/2024 18:05:09 (0ms): " + c.written + "\r\n");
+  }
+}
+
 TEST_F(SessionLogTest, AnExistingLogIsAppendedToAndMadePrivate) {
   WriteFileBytes(Utf8ToString(LogPath()), "earlier\r\n");
   ASSERT_EQ(chmod(LogPath().c_str(), 0644), 0);

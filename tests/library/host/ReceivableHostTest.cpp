@@ -74,8 +74,9 @@ TEST_F(ReceivableHost, AReceivableSavedWithTheExportMarkReachesTheAccountingServ
 }
 
 // A code the company has no row for would be stored as given and change the withheld taxes: the
-// save is refused as EExpected naming the field and the code, before the receivable's code is
-// drawn and with nothing stored. With the codes in place the same receivable saves with its taxes.
+// save is refused as EExpected naming the field and the code (its "|" and line breaks escaped),
+// before the receivable's code is drawn and with nothing stored. With the codes in place the same
+// receivable saves with its taxes.
 TEST_F(ReceivableHost, AReceivableNamingACodeWithoutItsRowIsRefusedWithNothingStored) {
   EmbeddedDatabase database(SchemaScripts() + kCompany);
   daruz::IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
@@ -100,6 +101,12 @@ TEST_F(ReceivableHost, AReceivableNamingACodeWithoutItsRowIsRefusedWithNothingSt
       {"establishment of 40,000 characters", u"0001", u"01",
        [&] { receivable->SetEstabelecimento(std::u16string(40000, u'7')); },
        u"Estabelecimento 77777777777777777777… não cadastrado."},
+      // The caller's "|" and line breaks escaped: the sentence stays whole before the one "|".
+      {"service holding the separator and a line break", u"ZZ|X\r\nY", u"01", [] {},
+       u"Serviço ZZ\\x7CX\\r\\nY não cadastrado."},
+      {"establishment of 2,000 characters holding the separator", u"0001", u"01",
+       [&] { receivable->SetEstabelecimento(u"0|" + std::u16string(1998, u'7')); },
+       u"Estabelecimento 0\\x7C777777777777777777… não cadastrado."},
   };
   const std::string counters = "select list(EMP_CODIGO || '/' || ANOMES || ':' || CODIGO) from KCRE_CODIGO";
   for (const Case& c : cases) {

@@ -1,8 +1,10 @@
 // Databases made before the code draws' indexes, upgraded as the README tells a host to (its
 // isql-fb command, run while no facade has the file open): each then has the indexes of a database
-// made from every script, reports schema version 460, and a draw reads the few codes at the top
-// of its index where it read every stored code before. The script runs again on a database that
-// has them all. The draws' reads are the library attachment's record reads of the table, from
+// made from every script, active, reports schema version 460 (or the later one it had), and a draw
+// reads the few codes at the top of its index where it read every stored code before. The script
+// runs again on a database that has them all. A database whose index of such a name is another
+// index, or that is not of the scripts' schema from version 459 on, is refused with the cause and
+// left as it was. The draws' reads are the library attachment's record reads of the table, from
 // the engine's monitoring tables.
 #include <gtest/gtest.h>
 
@@ -93,12 +95,25 @@ std::string Upgrade(const std::string& Path) {
   return status == 0 ? "" : output;
 }
 
-// The database's own indexes: "table.index" (" desc" when descending), in name order.
-std::string Indexes(EmbeddedDatabase& database) {
+// The database's own indexes (those Where selects): "table.index(columns)" (" desc" when
+// descending, " inactive" when so), in name order.
+std::string Indexes(EmbeddedDatabase& database, const std::string& where = "1 = 1") {
   return database.QueryText(
-      "select list(trim(RDB$RELATION_NAME) || '.' || trim(RDB$INDEX_NAME) || "
-      "  iif(RDB$INDEX_TYPE = 1, ' desc', ''), ' ') from (select * from RDB$INDICES "
-      "  where coalesce(RDB$SYSTEM_FLAG, 0) = 0 order by RDB$INDEX_NAME)");
+      "select list(trim(i.RDB$RELATION_NAME) || '.' || trim(i.RDB$INDEX_NAME) || '(' || "
+      "  (select list(trim(s.RDB$FIELD_NAME)) from (select RDB$FIELD_NAME from RDB$INDEX_SEGMENTS "
+      "    where RDB$INDEX_NAME = i.RDB$INDEX_NAME order by RDB$FIELD_POSITION) s) || ')' || "
+      "  iif(i.RDB$INDEX_TYPE = 1, cast(' desc' as varchar(5)), '') || "
+      "  iif(coalesce(i.RDB$INDEX_INACTIVE, 0) <> 0, cast(' inactive' as varchar(9)), ''), ' ') "
+      "from (select * from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and " + where + " order by RDB$INDEX_NAME) i");
+}
+
+// What the script could change: "<n> indexes; <the draws' indexes as Indexes shows them>; INFO:
+// <system=version ..., or none>".
+std::string Schema(EmbeddedDatabase& database) {
+  return database.QueryText("select count(*) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0") +
+         " indexes; " + Indexes(database, "trim(RDB$INDEX_NAME) like 'IX\\_%\\_CODIGO\\_DESC' escape '\\'") + "; INFO: " +
+         database.QueryText(
+             "select coalesce(list(trim(SISTEMA) || '=' || coalesce(VERSAOBD, 'null'), ' '), 'none') from INFO");
 }
 
 // The records of Table that the other attachments (the library's) have read so far.
@@ -139,12 +154,20 @@ TEST_F(SchemaUpgradeHost, TheReadmesCommandGivesAnyDatabaseTheDrawsIndexesAndVer
   const struct {
     const char* name;
     std::vector<std::string> left;  // the schema scripts the database was made without
+    std::string fixture;            // run on it after its rows
     std::string before;             // Draws before the upgrade
+    std::string after;              // and after it
   } cases[] = {
       // First: its indexes are those every database should have.
-      {"made with every script", {}, "460 TES:few ENT:few"},
-      {"made before the draws' indexes", {"126_", kScript}, "459 TES:every ENT:every"},
-      {"made with the indexes but transfers'", {kScript}, "459 TES:every ENT:few"},
+      {"made with every script", {}, "", "460 TES:few ENT:few", "460 TES:few ENT:few"},
+      {"made before the draws' indexes, version 459", {"126_", kScript}, "", "459 TES:every ENT:every",
+       "460 TES:few ENT:few"},
+      {"made with the indexes but transfers'", {kScript}, "", "459 TES:every ENT:few", "460 TES:few ENT:few"},
+      // The library's own index, as a restore without indexes leaves it: made active again.
+      {"with the entries' index inactive", {kScript}, "alter index IX_ENT_CODIGO_DESC inactive;",
+       "459 TES:every ENT:every", "460 TES:few ENT:few"},
+      {"of a later version, 470, which stays", {}, "update INFO set VERSAOBD = 470;", "470 TES:few ENT:few",
+       "470 TES:few ENT:few"},
   };
   std::string indexes;
   for (const auto& c : cases) {
@@ -152,13 +175,49 @@ TEST_F(SchemaUpgradeHost, TheReadmesCommandGivesAnyDatabaseTheDrawsIndexesAndVer
     EmbeddedDatabase database;
     // Made without waiting for the disk at each statement.
     database.DisableForcedWrites();
-    database.ExecuteScript(SchemaWithout(c.left) + kRows);
+    database.ExecuteScript(SchemaWithout(c.left) + kRows + c.fixture);
     if (indexes.empty()) indexes = Indexes(database);
     database.Detach();
     EXPECT_EQ(Draws(database), c.before);
     ASSERT_EQ(Upgrade(database.Path()), "");
     EXPECT_EQ(Indexes(database), indexes);
-    EXPECT_EQ(Draws(database), "460 TES:few ENT:few");
+    EXPECT_EQ(Draws(database), c.after);
+  }
+}
+
+TEST_F(SchemaUpgradeHost, ADatabaseItCannotUpgradeIsRefusedWithTheCauseAndLeftAsItWas) {
+  // Each made before the draws' indexes, so that an upgrade would make them all.
+  const std::string schema = SchemaWithout({"126_", kScript});
+  const struct {
+    const char* name;
+    std::string fixture;
+    std::string cause;  // part of the script's refusal
+  } cases[] = {
+      {"an index of the name on other columns",
+       "create descending index IX_CLI_CODIGO_DESC on CLI (CODIGO, EMP_CODIGO);",
+       "index IX_CLI_CODIGO_DESC is descending on CLI (CODIGO, EMP_CODIGO), where the code draws read one "
+       "descending on CLI (EMP_CODIGO, CODIGO)"},
+      {"an index of the name ascending", "create index IX_CLI_CODIGO_DESC on CLI (EMP_CODIGO, CODIGO);",
+       "index IX_CLI_CODIGO_DESC is ascending on CLI (EMP_CODIGO, CODIGO)"},
+      {"an index of the name on another table",
+       "create descending index IX_TES_CODIGO_DESC on ENT (EMP_CODIGO, CODIGO);",
+       "index IX_TES_CODIGO_DESC is descending on ENT (EMP_CODIGO, CODIGO), where the code draws read one "
+       "descending on TES"},
+      {"no INFO row", "delete from INFO;", "The database has no INFO row"},
+      {"version 458", "update INFO set VERSAOBD = 458;", "schema version of the database (INFO.VERSAOBD) is 458, below 459"},
+      {"no version", "update INFO set VERSAOBD = null;", "(INFO.VERSAOBD) is empty, below 459"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmbeddedDatabase database;
+    database.DisableForcedWrites();
+    database.ExecuteScript(schema + c.fixture);
+    const std::string before = Schema(database);
+    database.Detach();
+    const std::string refusal = Upgrade(database.Path());
+    EXPECT_NE(refusal.find(c.cause), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("Nothing was changed"), std::string::npos) << refusal;
+    EXPECT_EQ(Schema(database), before);
   }
 }
 

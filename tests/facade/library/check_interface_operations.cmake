@@ -1,0 +1,80 @@
+# Run by CTest as the test facade_interface_operations:
+#   cmake -DGENERATOR=<cmake/InterfaceOperations.cmake> -DWORK=<scratch folder> -P check_interface_operations.cmake
+# The generator on small headers: one it reads writes a wrapper for every declaration; a line
+# holding "virtual" that does not begin a declaration it reads, and a declaration's line with a
+# comment, stop it naming the header's line and the reason (else an operation would go unchecked,
+# or swallow the next one).
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${WORK}")
+file(MAKE_DIRECTORY "${WORK}")
+
+set(failures "")
+
+# Runs the generator (KIND checks) on Body inside an interface. Line and Reason: "" for a header
+# it reads, else the line it stops at, counted in the whole header, and the reason's beginning.
+function(expect name body line reason)
+  set(expected "${line}: error: ${reason}")
+  set(header "${WORK}/${name}.h")
+  file(WRITE "${header}" "// ${name}\nclass DARUZ_PUBLIC IFixture : public virtual IInterface {\n public:\n${body}};\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DHEADER=${header} -DKIND=checks -DOUTPUT=${WORK}/${name}.out.h
+                          -P "${GENERATOR}"
+                  RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
+  string(REGEX REPLACE "[ \n]+" " " output "${output}")
+  if(line STREQUAL "")
+    # One wrapper per declaration of the body, none lost and none merged into another.
+    string(REGEX MATCHALL "= 0" declared "${body}")
+    list(LENGTH declared declarations)
+    set(wrappers 0)
+    if(EXISTS "${WORK}/${name}.out.h")
+      file(READ "${WORK}/${name}.out.h" written)
+      string(REGEX MATCHALL "override {" wrapped "${written}")
+      list(LENGTH wrapped wrappers)
+    endif()
+    if(NOT status EQUAL 0 OR NOT wrappers EQUAL declarations)
+      string(APPEND failures "\n  ${name}: expected ${declarations} wrappers, got ${wrappers} (status ${status}): ${output}")
+    endif()
+  elseif(status EQUAL 0)
+    string(APPEND failures "\n  ${name}: read, expected it to stop with ${header}:${expected}")
+  else()
+    string(FIND "${output}" "${header}:${expected}" at)
+    if(at EQUAL -1)
+      string(APPEND failures "\n  ${name}: expected ${header}:${expected}, got: ${output}")
+    endif()
+  endif()
+  set(failures "${failures}" PARENT_SCOPE)
+endfunction()
+
+expect(readable [=[
+  // Comments on lines of their own, above a declaration, and a declaration on two lines.
+  virtual String GetNome() = 0;
+  virtual void SetNome(const String& Value,
+                       bool Checked = true) = 0;
+  virtual void Post() = 0;
+]=] "" "")
+
+expect(virtual_alone_on_its_line [=[
+  virtual String GetNome() = 0;
+  virtual
+  void SetNome(const String& Value) = 0;
+  virtual void Post() = 0;
+]=] 5 "a line of IFixture holds \"virtual\" but does not begin an operation")
+
+expect(name_below_virtual [=[
+  virtual void
+  Post() = 0;
+]=] 4 "a line of IFixture holds \"virtual\" but does not begin an operation")
+
+expect(comment_after_a_declaration [=[
+  virtual String GetNome() = 0;  // the name
+  virtual void SetNome(const String& Value) = 0;
+]=] 4 "a comment on a line of the declaration of IFixture")
+
+expect(comment_inside_a_declaration [=[
+  virtual void SetNome(const String& Value,  // the name
+                       bool Checked) = 0;
+  virtual void Post() = 0;
+]=] 4 "a comment on a line of the declaration of IFixture")
+
+if(NOT failures STREQUAL "")
+  message(FATAL_ERROR "the generator misread:${failures}")
+endif()
