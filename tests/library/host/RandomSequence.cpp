@@ -276,8 +276,28 @@ class Sequence {
     for (std::size_t c = 0; c < s.children.size(); ++c) {
       s.children[c] = ChildState();
       s.children[c].rows = model_.StoredRows(m, static_cast<int>(c), code);
+      // Which service's commissions its module reads is the services' affair: known once opened.
+      s.children[c].synced = !kind(m, static_cast<int>(c)).grandchild;
     }
   }
+
+  // The rows child C's module lists: a grandchild's, those of Held.
+  Rows Visible(int m, int c) const {
+    const ChildState& s = state(m).children[c];
+    if (!kind(m, c).grandchild) return s.rows;
+    Rows rows;
+    for (const Row& r : s.rows)
+      if (s.held.count(r.key)) rows.push_back(r);
+    return rows;
+  }
+
+  // The grandchild under child C, or -1.
+  int Grandchild(int m, int c) const {
+    return c + 1 < static_cast<int>(kinds_[m].children.size()) && kind(m, c + 1).grandchild ? c + 1 : -1;
+  }
+
+  // The key prefix of the grandchild rows under the row Key of their master.
+  static std::string Under(const std::string& key) { return key + "/"; }
 
   bool AnyEditing(int m) const {
     for (const ChildState& c : state(m).children)
@@ -328,13 +348,14 @@ class Sequence {
     ChildState& s = state(m).children[c];
     ChildModule& k = kept_[m].children[c];
     s.current.reset();
-    if (s.rows.empty()) {
+    const Rows rows = Visible(m, c);
+    if (rows.empty()) {
       if (k.eof) Require(k.eof(), Name(m, c) + " holds no row and is not at its end");
       return;
     }
     const Row shown = k.get();
-    const bool held = std::find(s.rows.begin(), s.rows.end(), shown) != s.rows.end();
-    Require(held, Name(m, c) + " shows " + Show(shown) + ", not among " + Show(s.rows));
+    const bool held = std::find(rows.begin(), rows.end(), shown) != rows.end();
+    Require(held, Name(m, c) + " shows " + Show(shown) + ", not among " + Show(rows));
     s.current = shown.key;
   }
 
@@ -377,10 +398,11 @@ class Sequence {
     }
     for (std::size_t c = 0; c < s.children.size(); ++c) {
       const int cc = static_cast<int>(c);
-      if (s.children[c].editing || kind(m, cc).grandchild) continue;
-      const Rows listed = Listed(kept_[m].children[c], s.code, s.children[c].rows);
-      Require(listed == Sorted(s.children[c].rows), Name(m, cc) + " of '" + s.code + "' lists " + Show(listed) +
-                                                        ", the model " + Show(s.children[c].rows));
+      if (s.children[c].editing || !s.children[c].synced) continue;
+      const Rows wanted = Visible(m, cc);
+      const Rows listed = Listed(kept_[m].children[c], s.code, wanted);
+      Require(listed == Sorted(wanted),
+              Name(m, cc) + " of '" + s.code + "' lists " + Show(listed) + ", the model " + Show(wanted));
       ReadCurrent(m, cc);
     }
   }
@@ -463,9 +485,36 @@ class Sequence {
     if (!s.opened) return;
     const ChildKind& k = kind(m, c);
     const ChildState& cs = s.children[c];
-    // A grandchild works under its master's current row, once that row is known and posted.
-    if (k.grandchild) return;
     const bool writing = s.state != State::Browse;
+    // A grandchild works under its master's current row, once that row is known and posted, and
+    // once the model knows which rows its module reads.
+    if (k.grandchild) {
+      const ChildState& parent = s.children[c - 1];
+      const bool under = parent.current && !parent.editing;
+      if (under && !cs.editing && cs.pending != Pending::Maybe)
+        ops.push_back({cs.synced ? 0.6 : 3, [this, m, c] { ChildOpen(m, c); }});
+      if (!cs.synced) return;
+      if (writing && under) {
+        ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
+        if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.3 : 1, [this, m, c] { ChildEdit(m, c); }});
+        if (cs.current && !cs.editing) ops.push_back({0.6, [this, m, c] { ChildDelete(m, c); }});
+      }
+      if (cs.editing) {
+        ops.push_back({8, [this, m, c] { ChildPost(m, c); }});
+        ops.push_back({0.8, [this, m, c] { ChildSet(m, c); }});
+        ops.push_back({0.5, [this, m, c] { ChildCancel(m, c); }});
+      }
+      ops.push_back({0.6, [this, m, c] { ChildMove(m, c); }});
+      ops.push_back({0.3, [this, m, c] { ChildList(m, c); }});
+      ops.push_back({0.6, [this, m, c] { ChildFind(m, c); }});
+      return;
+    }
+    // A row of its grandchild unposted refuses the child's Delete (its other steps are kept away from).
+    const int g = Grandchild(m, c);
+    if (g >= 0 && s.children[g].editing) {
+      if (writing && cs.current && !cs.editing) ops.push_back({0.3, [this, m, c] { ChildDelete(m, c); }});
+      return;
+    }
     const bool appends = !s.refusedPost || family_.AppendsAfterRefusedPost(m, c);
     if (writing && appends) {
       ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
@@ -473,7 +522,10 @@ class Sequence {
     }
     if (writing) {
       if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.3 : 1.5, [this, m, c] { ChildEdit(m, c); }});
-      if (cs.current && !cs.editing && DeletesInCache(m, c)) ops.push_back({0.8, [this, m, c] { ChildDelete(m, c); }});
+      // A row whose grandchild rows are pending is deleted only with the switch "servicedelete".
+      const bool underPending = g >= 0 && s.children[g].pending != Pending::No && !switches_.serviceDelete;
+      if (cs.current && !cs.editing && DeletesInCache(m, c) && !underPending)
+        ops.push_back({0.8, [this, m, c] { ChildDelete(m, c); }});
     }
     if (cs.editing) {
       ops.push_back({8, [this, m, c] { ChildPost(m, c); }});
@@ -779,6 +831,11 @@ class Sequence {
         Require(!row.key.empty() && fresh && s.deleted.count(row.key) == 0,
                 Name(m, c) + " numbered its new row " + row.key + " beside " + Show(s.rows));
       }
+      if (k.grandchild) {
+        const std::string under = Under(*state(m).children[c - 1].current);
+        Require(row.key.rfind(under, 0) == 0, Name(m, c) + " put its new row " + row.key + " under another row than " + under);
+        s.held.insert(row.key);
+      }
       s.rows.push_back(row);
     } else {
       *std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; }) = row;
@@ -806,9 +863,11 @@ class Sequence {
     ChildState& s = state(m).children[c];
     const auto it = std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; });
     const Row row = *it;
-    const bool refused = family_.ChildDeleteRefused(m, c, row);
+    const int g = Grandchild(m, c);
+    std::set<std::string> expected = {family_.ChildDeleteRefused(m, c, row) ? "refused" : "done"};
+    if (g >= 0 && state(m).children[g].editing) expected = {"unposted " + kind(m, g).table};
     const std::string answer = Do(kept_[m].children[c].erase);
-    Expect(Name(m, c) + " Delete " + Show(row), answer, {refused ? "refused" : "done"});
+    Expect(Name(m, c) + " Delete " + Show(row), answer, expected);
     if (answer != "done") {
       const Row shown = kept_[m].children[c].get();
       Require(shown == row, Name(m, c) + " shows " + Show(shown) + " after its refused deletion");
@@ -818,7 +877,16 @@ class Sequence {
     if (!row.stored.empty()) s.deleted.insert(row.stored);
     Audit(kind(m, c).audit, state(m).code, "E");
     s.current.reset();
+    s.held.erase(row.key);
     Changed(m, c);
+    if (g >= 0 && !row.stored.empty()) {
+      // The schema takes the stored rows under it with the row's deletion; which the grandchild's
+      // module lists is known again at its Open.
+      ChildState& under = state(m).children[g];
+      std::erase_if(under.rows, [&](const Row& r) { return r.key.rfind(Under(row.stored), 0) == 0; });
+      under.synced = false;
+      under.current.reset();
+    }
   }
 
   // A run of plain rows appended and posted: records of many rows.
@@ -858,8 +926,8 @@ class Sequence {
       Expect(Name(m, c) + " First", Do(kept_[m].children[c].first), {"unposted " + kind(m, c).table});
       return;
     }
-    const Rows listed = Listed(kept_[m].children[c], state(m).code, s.rows);
-    Expect(Name(m, c) + " list", Show(listed), {Show(s.rows)});
+    const Rows listed = Listed(kept_[m].children[c], state(m).code, Visible(m, c));
+    Expect(Name(m, c) + " list", Show(listed), {Show(Visible(m, c))});
     ReadCurrent(m, c);
   }
 
@@ -872,8 +940,9 @@ class Sequence {
     std::optional<Row> row;
     Row sought;
     const int way = static_cast<int>(random_.Below(3));
-    if (way == 0 && !s.rows.empty()) {
-      row = s.rows[random_.Below(s.rows.size())];
+    const Rows visible = Visible(m, c);
+    if (way == 0 && !visible.empty()) {
+      row = visible[random_.Below(visible.size())];
       sought = *row;
     } else if (way == 1) {
       const std::optional<Row> missing = family_.RandomRow(random_, model_, m, c, true, Reserved(m, c), nullptr);
@@ -908,10 +977,22 @@ class Sequence {
     }
   }
 
+  // Open: reads the rows again while none is pending; a grandchild's, those under its master's
+  // current row.
   void ChildOpen(int m, int c) {
     ChildState& s = state(m).children[c];
+    if (kind(m, c).grandchild && !s.editing && s.pending == Pending::No) {
+      const std::string under = Under(*state(m).children[c - 1].current);
+      s.held.clear();
+      for (const Row& r : s.rows)
+        if (r.key.rfind(under, 0) == 0) s.held.insert(r.key);
+      s.synced = true;
+    }
+    const int g = Grandchild(m, c);
+    if (g >= 0 && !s.editing && state(m).children[g].pending == Pending::No) state(m).children[g].synced = false;
     const std::string answer = Ask(kept_[m].children[c].open);
-    Expect(Name(m, c) + " Open", answer, {s.editing ? "unposted " + kind(m, c).table : Found(!s.rows.empty())});
+    Expect(Name(m, c) + " Open", answer,
+           {s.editing ? "unposted " + kind(m, c).table : Found(!Visible(m, c).empty())});
     if (!s.editing) ReadCurrent(m, c);
   }
 
@@ -919,15 +1000,27 @@ class Sequence {
     ChildState& s = state(m).children[c];
     const std::string table = kind(m, c).table;
     std::set<std::string> expected = {"done"};
-    if (s.editing)
+    // A child's confirmation covers its grandchild's rows too.
+    const int g = Grandchild(m, c);
+    const ChildState* under = g >= 0 ? &state(m).children[g] : nullptr;
+    const Pending pending = under != nullptr && under->pending == Pending::Yes ? Pending::Yes
+                            : under != nullptr && under->pending == Pending::Maybe && s.pending == Pending::No
+                                ? Pending::Maybe
+                                : s.pending;
+    if (under != nullptr && under->editing)
+      expected = {"unposted " + kind(m, g).table};
+    else if (s.editing)
       expected = {"unposted " + table};
-    else if (s.pending == Pending::Yes)
+    else if (pending == Pending::Yes)
       expected = {"pending " + table};
-    else if (s.pending == Pending::Maybe)
+    else if (pending == Pending::Maybe)
       expected.insert("pending " + table);
     const std::string answer = Do(kept_[m].children[c].apply);
     Expect(Name(m, c) + " ApplyUpdates", answer, expected);
-    if (answer == "done") s.pending = Pending::No;
+    if (answer == "done") {
+      s.pending = Pending::No;
+      if (under != nullptr) state(m).children[g].pending = Pending::No;
+    }
   }
 
   // ---- the host's transaction

@@ -94,6 +94,9 @@ struct ChildState {
   bool inserting = false;
   std::optional<std::string> current;  // the current row's key, when the model knows it
   bool refused = false;                 // the row in insert state had its Post refused
+  // A grandchild's module lists the rows of Held alone, once the model knows them (Synced).
+  bool synced = true;
+  std::set<std::string> held;
 };
 
 enum class State { Browse, Insert, Edit };
