@@ -40,6 +40,8 @@ const std::string kRows =
     "set term ^ ;"
     "create trigger AUD_RECUSA for AUD before insert as begin "
     "  if ((new.MODULO = 'VCP' and new.OPERACAO <> 'E' and new.DADOS containing 'Recusar') or "
+    "      (new.MODULO = 'VCP' and new.OPERACAO = 'E' and new.DADOS containing 'NUMTIT=Fixo') or "
+    "      (new.MODULO = 'CANCELVCP' and new.DADOS containing 'VALOR=40,00') or "
     "      (new.MODULO = 'CPG' and new.OPERACAO <> 'E' and new.DADOS containing 'Recusar') or "
     "      (new.MODULO = 'CPG' and new.OPERACAO = 'E' and new.DADOS containing 'NaoExcluir') or "
     "      (new.MODULO = 'TPP' and new.OPERACAO <> 'E' and new.DADOS containing 'Recusar') or "
@@ -52,6 +54,14 @@ const std::string kRows =
     "  if (new.PATH = 'Recusar') then exception E_RECUSA; end^"
     "create trigger PPP_RECUSA for PPP before insert or update as begin "
     "  if (new.PRAZO = 13) then exception E_RECUSA; end^"
+    "create trigger VCP_TRAVA for VCP before delete as begin "
+    "  if (old.NUMTIT = 'Trava') then exception E_RECUSA; end^"
+    "create trigger DCP_TRAVA for DCP before delete as begin "
+    "  if (old.CRS_CODIGO = '03') then exception E_RECUSA; end^"
+    "create trigger CPD_TRAVA for CPD before delete as begin "
+    "  if (old.PATH = 'Trava') then exception E_RECUSA; end^"
+    "create trigger PPP_TRAVA for PPP before delete as begin "
+    "  if (old.PRAZO = 45) then exception E_RECUSA; end^"
     "set term ; ^";
 
 constexpr int kPayable = 0, kTerm = 1;
@@ -78,7 +88,7 @@ class PayablesAndTerms : public Family {
                    {{"VCP", "Vencimento do Contas a Pagar", "CPG_CODIGO",
                      "iif(extract(month from DATA) = 5, 'M', 'A') || '/' || SEQUENCIAL",
                      "iif(extract(month from DATA) = 5, 'M', 'A')", "0", "VALOR", "NUMTIT", true, true, true, false,
-                     true, "VCP"},
+                     true, "VCP", false, "iif(DTCANCEL is null, '', 'X')"},
                     {"DCP", "Despesas do Contas a Pagar", "CPG_CODIGO", "CRS_CODIGO", "CRS_CODIGO", "0", "VALOR", "''",
                      false, true, true, false, true, ""},
                     {"CPD", "Documentos do Contas a Pagar", "CPG_CODIGO", "SEQUENCIAL", "''", "0", "0", "PATH", true,
@@ -123,7 +133,8 @@ class PayablesAndTerms : public Family {
         r.code = editing != nullptr ? editing->code : (random.Chance(50) ? "A" : "M");
         const int lacking = Expenses(model, m) - Sum(model, m, kVCP);
         r.value = lacking > 0 && random.Chance(50) ? lacking : random.Pick<int>({{10, 1}, {25, 1}, {40, 1}});
-        r.text = plain ? "T1" : random.Pick<std::string>({{"T1", 8}, {"T2", 8}, {"Recusar", 1}});
+        r.text = plain ? "T1"
+                       : random.Pick<std::string>({{"T1", 8}, {"T2", 8}, {"Recusar", 1}, {"Trava", 1}, {"Fixo", 1}});
         break;
       }
       case kDCP: {
@@ -146,7 +157,7 @@ class PayablesAndTerms : public Family {
         break;
       }
       default:
-        r.text = plain ? "F1" : random.Pick<std::string>({{"F1", 8}, {"F2", 8}, {"Recusar", 1}});
+        r.text = plain ? "F1" : random.Pick<std::string>({{"F1", 8}, {"F2", 8}, {"Recusar", 1}, {"Trava", 1}});
     }
     return r;
   }
@@ -168,7 +179,18 @@ class PayablesAndTerms : public Family {
     return m == kPayable && c == kVCP && row.text == "Recusar";
   }
 
-  bool ChildDeleteRefused(int, int, const Row&) const override { return false; }
+  bool ChildDeleteRefused(int m, int c, const Row& row) const override {
+    return m == kPayable && c == kVCP && row.text == "Fixo";
+  }
+
+  // A stored row whose deletion the database refuses: an instalment titled or a document filed
+  // "Trava", an expense line of centre 03, a term's instalment of 45 days.
+  bool StoredDeleteRefused(int m, int c, const Row& row) const override {
+    if (m == kTerm) return row.key == "45";
+    return c == kDCP ? row.key == "03" : row.text == "Trava";
+  }
+
+  bool CancelRefused(int, int, const Row& row) const override { return row.value == 40; }
 
   std::set<std::string> PostExpected(const Model& model, int m) const override {
     std::set<std::string> expected;
@@ -195,7 +217,12 @@ class PayablesAndTerms : public Family {
       model.state[m].fields.extra = "";
   }
 
-  bool DeleteRefused(const Record& r, int) const override { return r.fields.document == "NaoExcluir"; }
+  bool DeleteRefused(const Record& r, int m) const override {
+    bool refused = r.fields.document == "NaoExcluir";
+    for (std::size_t c = 0; c < r.rows.size(); ++c)
+      for (const Row& row : r.rows[c]) refused = refused || StoredDeleteRefused(m, static_cast<int>(c), row);
+    return refused;
+  }
 
   Fields Saved(const Model& model, int m) const override {
     Fields f = model.state[m].fields;
@@ -255,13 +282,16 @@ class PayablesAndTerms : public Family {
         },
         [](IVencimentosaPagar& v) {
           const std::string due = DueTag(v.GetVencimento());
-          return Row{due + "/" + Key(v.GetSequencial()), due, 0, Whole(v.GetValor()), U8(v.GetTitulo())};
+          return Row{due + "/" + Key(v.GetSequencial()), due, 0, Whole(v.GetValor()), U8(v.GetTitulo()), "",
+                     v.GetDtCancel() != 0};
         },
         [](IVencimentosaPagar& v, const std::u16string& code, const Row& r) {
           const std::size_t slash = r.key.find('/');
           if (slash == std::string::npos) return v.Find(code, kApril2024, Number(r.key));
           return v.Find(code, Due(r.key.substr(0, slash)), Number(r.key.substr(slash + 1)));
         }));
+    IPtr<IVencimentosaPagar> instalments = p->GetVencimentosaPagar();
+    k.children.back().cancelDue = [instalments] { instalments->CancelarVencimento(kApril2024 + 10, u"Cancelado"); };
     k.children.push_back(Child<IDespesasaPagar>(
         p->GetDespesasaPagar(),
         [](IDespesasaPagar& d, const Row& r) {

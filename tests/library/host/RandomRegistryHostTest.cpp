@@ -395,6 +395,8 @@ class Registries : public Family {
           return Row{Key(l.GetSequencial()), U8(l.GetItem()), Whole(l.GetQUANTIDADE()), Whole(l.GetValor()), ""};
         },
         [](IItensNotaFiscalSaida& l, const std::u16string& code, const Row& r) { return l.Find(code, Number(r.key)); }));
+    IPtr<IItensNotaFiscalSaida> lines = i->GetItensNotaFiscalSaida();
+    k.children.back().close = [lines] { lines->Close(); };
     return k;
   }
 

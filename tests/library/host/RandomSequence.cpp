@@ -166,7 +166,8 @@ class Sequence {
         for (std::size_t c = 0; c < kind.children.size(); ++c)
           for (const Row& r : record.rows[c])
             lines.push_back("#" + kind.children[c].table + "|" + code + "|" + r.key + "|" + r.code + "|" +
-                            std::to_string(r.quantity) + "|" + std::to_string(r.value) + "|" + r.text);
+                            std::to_string(r.quantity) + "|" + std::to_string(r.value) + "|" + r.text + "|" +
+                            (r.cancelled ? "X" : ""));
       }
     }
     for (const auto& [key, count] : model_.db.audit)
@@ -186,7 +187,8 @@ class Sequence {
       for (const ChildKind& c : kind.children)
         sql += "select '#" + c.table + "|' || " + c.parent + " || '|' || " + c.key + " || '|' || coalesce(" + c.code +
                ", '') || '|' || cast(coalesce(" + c.quantity + ", 0) as integer) || '|' || cast(coalesce(" + c.value +
-               ", 0) as integer) || '|' || coalesce(" + c.text + ", '') from " + c.table + " where EMP_CODIGO = '01';\n";
+               ", 0) as integer) || '|' || coalesce(" + c.text + ", '') || '|' || " +
+               (c.cancel.empty() ? std::string("''") : c.cancel) + " from " + c.table + " where EMP_CODIGO = '01';\n";
     }
     sql += "select '#AUD|' || MODULO || '|' || coalesce(CHAVE, '') || '|' || coalesce(OPERACAO, '') || '|' || "
            "count(*) from AUD group by MODULO, CHAVE, OPERACAO;\n";
@@ -231,6 +233,8 @@ class Sequence {
             return "pending " + c.table;
           owner = c.description;
         }
+        if (user.find("Post de " + master.description + ": grave-o ou cancele-o antes.") != std::string::npos)
+          return "pending " + master.table;
       }
       return "raised " + user;
     }
@@ -284,7 +288,7 @@ class Sequence {
   // The rows child C's module lists: a grandchild's, those of Held.
   Rows Visible(int m, int c) const {
     const ChildState& s = state(m).children[c];
-    if (!kind(m, c).grandchild) return s.rows;
+    if (!kind(m, c).grandchild && !s.filtered) return s.rows;
     Rows rows;
     for (const Row& r : s.rows)
       if (s.held.count(r.key)) rows.push_back(r);
@@ -398,7 +402,7 @@ class Sequence {
     }
     for (std::size_t c = 0; c < s.children.size(); ++c) {
       const int cc = static_cast<int>(c);
-      if (s.children[c].editing || !s.children[c].synced) continue;
+      if (s.children[c].editing || !s.children[c].synced || s.children[c].closed) continue;
       const Rows wanted = Visible(m, cc);
       const Rows listed = Listed(kept_[m].children[c], s.code, wanted);
       Require(listed == Sorted(wanted),
@@ -474,6 +478,9 @@ class Sequence {
       return;
     }
     ops.push_back({AnyEditing(m) ? 1.5 : 5, [this, m] { MasterPost(m); }});
+    // A Find of another record gives the record in progress up (switch "masterfind").
+    if (switches_.masterFind && !AnyEditing(m) && !model_.db.records[m].empty())
+      ops.push_back({0.3, [this, m] { MasterFind(m, true); }});
     ops.push_back({0.7, [this, m] { MasterCancel(m); }});
     ops.push_back({0.6, [this, m] { MasterSet(m); }});
     // A refused Post may have changed the columns it derives: the Delete's audit row would carry them.
@@ -491,7 +498,7 @@ class Sequence {
     if (k.grandchild) {
       const ChildState& parent = s.children[c - 1];
       const bool under = parent.current && !parent.editing;
-      if (under && !cs.editing && cs.pending != Pending::Maybe)
+      if (under && !cs.editing && (cs.pending == Pending::No || (cs.synced && cs.pending == Pending::Yes)))
         ops.push_back({cs.synced ? 0.6 : 3, [this, m, c] { ChildOpen(m, c); }});
       if (!cs.synced) return;
       if (writing && under) {
@@ -509,13 +516,24 @@ class Sequence {
       ops.push_back({0.6, [this, m, c] { ChildFind(m, c); }});
       return;
     }
+    // A closed child is opened again before anything else.
+    if (cs.closed) {
+      if (k.opens) ops.push_back({1, [this, m, c] { ChildOpen(m, c); }});
+      return;
+    }
+    ChildModule& module = kept_[m].children[c];
+    if (switches_.cancel && module.cancelDue && cs.current && !CurrentRow(m, c).cancelled)
+      ops.push_back({0.5, [this, m, c] { ChildCancelDue(m, c); }});
+    if (switches_.setFind && module.findSet && !cs.rows.empty()) ops.push_back({1, [this, m, c] { ChildFindSet(m, c); }});
+    if (switches_.close && module.close) ops.push_back({0.3, [this, m, c] { ChildClose(m, c); }});
     // A row of its grandchild unposted refuses the child's Delete (its other steps are kept away from).
     const int g = Grandchild(m, c);
     if (g >= 0 && s.children[g].editing) {
       if (writing && cs.current && !cs.editing) ops.push_back({0.3, [this, m, c] { ChildDelete(m, c); }});
       return;
     }
-    const bool appends = !s.refusedPost || family_.AppendsAfterRefusedPost(m, c);
+    // A Find of a set shows some rows: a new row would be among them or not, a corner kept away from.
+    const bool appends = (!s.refusedPost || family_.AppendsAfterRefusedPost(m, c)) && !cs.filtered;
     if (writing && appends) {
       ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
       if (!cs.editing) ops.push_back({0.04, [this, m, c] { ChildBulk(m, c); }});
@@ -543,11 +561,7 @@ class Sequence {
 
   // A child whose Delete waits for its master's save (the payable's and the payment term's write
   // at once, a behaviour the switch "delete" models).
-  bool DeletesInCache(int m, int c) const {
-    const std::string& t = kind(m, c).table;
-    const bool atOnce = t == "VCP" || t == "DCP" || t == "CPD" || t == "PPP";
-    return !atOnce || switches_.deleteOwnRow;
-  }
+  bool DeletesInCache(int m, int c) const { return !DeletesAtOnce(m, c) || switches_.deleteOwnRow; }
 
   // A payable instalment whose Post was refused in its insert state stays numbered in the cache,
   // which its Cancel does not give up: a behaviour the switch "numbering" models as the row it was.
@@ -706,7 +720,10 @@ class Sequence {
       code = it->first;
     }
     state(m).opened = true;
-    Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {Found(stored)});
+    const bool midEdit = state(m).state != State::Browse;
+    Expect(Name(m) + " Find " + code + (midEdit ? " mid-edit" : ""), Ask([&] { return kept_[m].find(Text(code)); }),
+           {Found(stored)});
+    state(m).state = State::Browse;
     Follow(m, stored ? code : "");
     state(m).selected = state(m).code;
     CheckShown(m);
@@ -859,12 +876,49 @@ class Sequence {
 
   // The child's Delete of its current row: refused at its audit row for a marked row, the row
   // then current again.
+  // The current row of child C.
+  Row CurrentRow(int m, int c) const {
+    const ChildState& s = state(m).children[c];
+    for (const Row& r : s.rows)
+      if (s.current && r.key == *s.current) return r;
+    return Row();
+  }
+
+  // A child that writes its own row's deletion at once (the payable's and the payment term's; with
+  // the switch "delete", alone).
+  bool DeletesAtOnce(int m, int c) const {
+    const std::string& t = kind(m, c).table;
+    return t == "VCP" || t == "DCP" || t == "CPD" || t == "PPP";
+  }
+
+  // The stored record's row Key, changed by Change (its deletion when Change is empty), as a write
+  // of one row at once does.
+  void WriteRow(int m, int c, const std::string& key, const std::function<void(Row&)>& change) {
+    const auto stored = model_.db.records[m].find(state(m).code);
+    if (stored == model_.db.records[m].end()) return;
+    Rows& rows = stored->second.rows[c];
+    const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == key; });
+    if (it == rows.end()) return;
+    if (change)
+      change(*it);
+    else
+      rows.erase(it);
+    Touched(m, state(m).code);
+  }
+
+  // The child's Delete of its current row: refused at its audit row for a marked row, the row
+  // then current again. A child that writes at once writes its own stored row's deletion alone (a
+  // row not stored goes without a write), which neither its master's Cancel brings back nor its
+  // Post writes again.
   void ChildDelete(int m, int c) {
     ChildState& s = state(m).children[c];
     const auto it = std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; });
     const Row row = *it;
     const int g = Grandchild(m, c);
-    std::set<std::string> expected = {family_.ChildDeleteRefused(m, c, row) ? "refused" : "done"};
+    const bool atOnce = DeletesAtOnce(m, c);
+    bool refused = family_.ChildDeleteRefused(m, c, row);
+    if (atOnce) refused = !row.stored.empty() && (refused || family_.StoredDeleteRefused(m, c, row));
+    std::set<std::string> expected = {refused ? "refused" : "done"};
     if (g >= 0 && state(m).children[g].editing) expected = {"unposted " + kind(m, g).table};
     const std::string answer = Do(kept_[m].children[c].erase);
     Expect(Name(m, c) + " Delete " + Show(row), answer, expected);
@@ -874,19 +928,105 @@ class Sequence {
       return;
     }
     s.rows.erase(it);
-    if (!row.stored.empty()) s.deleted.insert(row.stored);
-    Audit(kind(m, c).audit, state(m).code, "E");
+    if (atOnce) {
+      if (!row.stored.empty()) {
+        WriteRow(m, c, row.stored, nullptr);
+        Audit(kind(m, c).audit, state(m).code, "E");
+        if (kind(m, c).table == "PPP") Audit("PPP", state(m).code, "E");
+      }
+    } else {
+      if (!row.stored.empty()) s.deleted.insert(row.stored);
+      Audit(kind(m, c).audit, state(m).code, "E");
+    }
     s.current.reset();
     s.held.erase(row.key);
     Changed(m, c);
-    if (g >= 0 && !row.stored.empty()) {
-      // The schema takes the stored rows under it with the row's deletion; which the grandchild's
-      // module lists is known again at its Open.
-      ChildState& under = state(m).children[g];
+    if (g < 0) return;
+    ChildState& under = state(m).children[g];
+    if (switches_.serviceDelete) {
+      // The row's deletion drops the grandchild rows pending under it, and the schema takes the
+      // stored ones with it.
+      const auto below = [&](const std::string& key) { return key.rfind(Under(row.key), 0) == 0; };
+      std::erase_if(under.rows, [&](const Row& r) { return below(r.key) || (!r.stored.empty() && below(r.stored)); });
+      std::erase_if(under.deleted, below);
+      Rows stored = model_.StoredRows(m, g, state(m).code);
+      std::erase_if(stored, [&](const Row& r) { return below(r.key); });
+      under.pending = Sorted(under.rows) == Sorted(stored) && under.deleted.empty() ? Pending::No : Pending::Yes;
+    } else if (!row.stored.empty()) {
+      // The schema takes the stored rows under it with the row's deletion.
       std::erase_if(under.rows, [&](const Row& r) { return r.key.rfind(Under(row.stored), 0) == 0; });
-      under.synced = false;
-      under.current.reset();
     }
+    // Which rows the grandchild's module lists is known again at its Open.
+    under.synced = false;
+    under.current.reset();
+  }
+
+  // An instalment's CancelarVencimento of its current row: the cancellation of a stored row written
+  // at once, alone (its other pending changes wait for the master's Post); of a row not stored,
+  // kept with the row for the master's Post; its audit row at once. Refused while a row of the
+  // child is unposted, and at its audit row for a marked row, nothing changed then.
+  void ChildCancelDue(int m, int c) {
+    ChildState& s = state(m).children[c];
+    const Row row = CurrentRow(m, c);
+    std::set<std::string> expected = {family_.CancelRefused(m, c, row) ? "refused" : "done"};
+    if (s.editing) expected = {"unposted " + kind(m, c).table};
+    const std::string answer = Do(kept_[m].children[c].cancelDue);
+    Expect(Name(m, c) + " CancelarVencimento " + Show(row), answer, expected);
+    if (answer != "done") return;
+    for (Row& r : s.rows)
+      if (r.key == row.key) r.cancelled = true;
+    if (!row.stored.empty()) WriteRow(m, c, row.stored, [](Row& r) { r.cancelled = true; });
+    ReadCode(m);
+    Audit("CANCEL" + kind(m, c).table, state(m).code, "C");
+    Changed(m, c);
+    ReadCurrent(m, c);
+  }
+
+  // A Find of a set of the child's rows (an apportionment's with a code left empty): refused while
+  // rows are pending; else the child still holds every row of the record and shows those the Find
+  // selects, which its master's Post still checks and stores whole.
+  void ChildFindSet(int m, int c) {
+    ChildState& s = state(m).children[c];
+    std::vector<std::string> keys = {""};
+    for (const Row& r : model_.StoredRows(m, c, state(m).code)) keys.push_back(r.key);
+    keys.push_back("02");
+    const std::string key = keys[random_.Below(keys.size())];
+    std::set<std::string> selected;
+    for (const Row& r : s.rows)
+      if (key.empty() || r.key == key) selected.insert(r.key);
+    std::set<std::string> expected = {Found(!selected.empty())};
+    if (s.editing)
+      expected = {"unposted " + kind(m, c).table};
+    else if (s.pending == Pending::Yes)
+      expected = {"pending " + kind(m, c).table};
+    else if (s.pending == Pending::Maybe)
+      expected.insert("pending " + kind(m, c).table);
+    const std::string answer = Ask([&] { return kept_[m].children[c].findSet(key); });
+    Expect(Name(m, c) + " Find set '" + key + "'", answer, expected);
+    if (answer.rfind("unposted", 0) == 0 || answer.rfind("pending", 0) == 0) return;
+    s.pending = Pending::No;
+    s.held = selected;
+    s.filtered = true;
+    ReadCurrent(m, c);
+  }
+
+  // The child's Close: refused while a row is unposted or pending; else closed until its Open or its
+  // master's next read, the master's Post counting the stored rows.
+  void ChildClose(int m, int c) {
+    ChildState& s = state(m).children[c];
+    std::set<std::string> expected = {"done"};
+    if (s.editing)
+      expected = {"unposted " + kind(m, c).table};
+    else if (s.pending == Pending::Yes)
+      expected = {"pending " + kind(m, c).table};
+    else if (s.pending == Pending::Maybe)
+      expected.insert("pending " + kind(m, c).table);
+    const std::string answer = Do(kept_[m].children[c].close);
+    Expect(Name(m, c) + " Close", answer, expected);
+    if (answer != "done") return;
+    s.pending = Pending::No;
+    s.closed = true;
+    s.current.reset();
   }
 
   // A run of plain rows appended and posted: records of many rows.
@@ -939,12 +1079,14 @@ class Sequence {
     std::string code = state(m).code;
     std::optional<Row> row;
     Row sought;
-    const int way = static_cast<int>(random_.Below(3));
+    int way = static_cast<int>(random_.Below(3));
+    if (way == 2 && (!kind(m, c).namesRecord || kind(m, c).grandchild)) way = 1;
     const Rows visible = Visible(m, c);
+    bool other = false;
     if (way == 0 && !visible.empty()) {
       row = visible[random_.Below(visible.size())];
       sought = *row;
-    } else if (way == 1) {
+    } else if (way == 1 || way == 0) {
       const std::optional<Row> missing = family_.RandomRow(random_, model_, m, c, true, Reserved(m, c), nullptr);
       if (!s.deleted.empty()) {
         for (const Row& r : model_.StoredRows(m, c, code))
@@ -956,7 +1098,6 @@ class Sequence {
         sought.code = "A";
       }
     } else {
-      bool other = false;
       for (const auto& [key, record] : model_.db.records[m]) {
         if (key == state(m).code || record.rows[c].empty()) continue;
         code = key;
@@ -966,9 +1107,32 @@ class Sequence {
       }
       if (!other) sought.key = "9999", sought.code = "A";
     }
+    std::set<std::string> expected = {s.editing ? unposted : Found(row.has_value())};
+    // A row of another record: read through the master with nothing pending in it or its children,
+    // refused naming the master otherwise (switch "otherfind"); else false, nothing read.
+    const bool through = other && switches_.otherFind && !s.editing;
+    if (through) {
+      bool pending = state(m).state != State::Browse, maybe = false;
+      for (const ChildState& cs : state(m).children) {
+        pending = pending || cs.editing || cs.pending == Pending::Yes;
+        maybe = maybe || cs.pending == Pending::Maybe;
+      }
+      expected.clear();
+      if (pending || maybe) expected = {"pending " + kind(m, c).table, "pending " + kinds_[m].table};
+      if (!pending) expected.insert("1");
+    }
     const std::string answer = Ask([&] { return kept_[m].children[c].find(Text(code), sought); });
-    Expect(Name(m, c) + " Find " + code + " " + sought.key, answer, {s.editing ? unposted : Found(row.has_value())});
-    if (s.editing) return;
+    Expect(Name(m, c) + " Find " + code + " " + sought.key, answer, expected);
+    if (s.editing || answer.rfind("pending", 0) == 0) return;
+    if (through) {
+      Follow(m, code);
+      state(m).selected = code;
+      const Row shown = kept_[m].children[c].get();
+      Require(shown == sought, Name(m, c) + " found " + Show(shown) + " for " + Show(sought));
+      state(m).children[c].current = sought.key;
+      return;
+    }
+    s.filtered = false;
     s.current.reset();
     if (row) {
       const Row shown = kept_[m].children[c].get();
@@ -990,9 +1154,18 @@ class Sequence {
     }
     const int g = Grandchild(m, c);
     if (g >= 0 && !s.editing && state(m).children[g].pending == Pending::No) state(m).children[g].synced = false;
+    if (!s.editing) {
+      s.filtered = false;
+      s.closed = false;
+    }
+    // Keeping its rows, a grandchild answers whether it holds one under its master's current row.
+    bool holds = !Visible(m, c).empty();
+    if (kind(m, c).grandchild && s.synced) {
+      const std::string under = Under(*state(m).children[c - 1].current);
+      holds = std::any_of(s.held.begin(), s.held.end(), [&](const std::string& k) { return k.rfind(under, 0) == 0; });
+    }
     const std::string answer = Ask(kept_[m].children[c].open);
-    Expect(Name(m, c) + " Open", answer,
-           {s.editing ? "unposted " + kind(m, c).table : Found(!Visible(m, c).empty())});
+    Expect(Name(m, c) + " Open", answer, {s.editing ? "unposted " + kind(m, c).table : Found(holds)});
     if (!s.editing) ReadCurrent(m, c);
   }
 

@@ -46,9 +46,10 @@ struct Row {
   // The key the row is stored under ("" for a row not stored), which an edit of a row keyed by
   // its columns may change.
   std::string stored{};
+  bool cancelled = false;  // an instalment's CancelarVencimento
 
   bool SameValues(const Row& o) const {
-    return code == o.code && quantity == o.quantity && value == o.value && text == o.text;
+    return code == o.code && quantity == o.quantity && value == o.value && text == o.text && cancelled == o.cancelled;
   }
   bool operator==(const Row& o) const { return key == o.key && SameValues(o); }
 };
@@ -94,9 +95,12 @@ struct ChildState {
   bool inserting = false;
   std::optional<std::string> current;  // the current row's key, when the model knows it
   bool refused = false;                 // the row in insert state had its Post refused
-  // A grandchild's module lists the rows of Held alone, once the model knows them (Synced).
+  // A grandchild's module lists the rows of Held alone, once the model knows them (Synced); so does
+  // a child after a Find of a set (Filtered).
   bool synced = true;
   std::set<std::string> held;
+  bool filtered = false;
+  bool closed = false;  // its Close stood
 };
 
 enum class State { Browse, Insert, Edit };
@@ -132,6 +136,10 @@ struct ChildKind {
   std::string audit;
   // The child of the child before it (a receivable service's commissions).
   bool grandchild = false;
+  // isql-fb's expression of an instalment's cancellation mark ("X" cancelled; "" for a kind without).
+  std::string cancel = "";
+  // Its Find names the record (an apportionment's names only its own columns).
+  bool namesRecord = true;
 };
 
 struct MasterKind {
@@ -157,8 +165,12 @@ struct MasterKind {
 // ---- the modules as the host keeps them
 
 struct ChildModule {
-  std::function<void()> append, edit, post, cancel, erase, first, last, prior, next, apply;
+  std::function<void()> append, edit, post, cancel, erase, first, last, prior, next, apply, close;
   std::function<bool()> eof, open;
+  // An instalment's CancelarVencimento of its current row.
+  std::function<void()> cancelDue;
+  // A Find of the set of rows whose key is Key ("" for all of them).
+  std::function<bool(const std::string& key)> findSet;
   // A Find of the row with Key in the record Code.
   std::function<bool(const std::u16string& code, const Row& key)> find;
   std::function<void(const Row&)> set;
@@ -285,6 +297,11 @@ class Family {
   virtual bool ChildPostRefused(int m, int c, const Row& row) const = 0;
   // The database refuses the child row's Delete, at its audit row.
   virtual bool ChildDeleteRefused(int m, int c, const Row& row) const = 0;
+  // The database refuses the deletion of the stored row, which a child that writes its own row at
+  // once meets at its Delete.
+  virtual bool StoredDeleteRefused(int, int, const Row&) const { return false; }
+  // The database refuses the row's cancellation, at its audit row.
+  virtual bool CancelRefused(int, int, const Row&) const { return false; }
   // What the master's Post answers with nothing unposted: "done", "refused" (the database's
   // rules), or "raised <message>" of the library's own rules; several where several apply.
   virtual std::set<std::string> PostExpected(const Model& model, int m) const = 0;

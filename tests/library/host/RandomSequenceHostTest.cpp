@@ -99,11 +99,15 @@ const std::string kRows =
     "  if (new.VALOR = 13) then exception E_RECUSA; end^"
     "create trigger RRR_RECUSA for RRR before insert or update as begin "
     "  if (new.VALOR = 13) then exception E_RECUSA; end^"
+    "create trigger AUD_CANCELA for AUD before insert as begin "
+    "  if (new.MODULO starting with 'CANCEL' and new.DADOS containing 'VALOR=40,00') then exception E_RECUSA; end^"
     "create trigger VDR_TRAVA for VDR before delete as begin "
     "  if (old.TITULO = 'Trava') then exception E_RECUSA; end^"
     "set term ; ^";
 
 constexpr int kOrder = 0, kReceivable = 1;
+// An instalment's cancellation mark, as isql-fb reads it.
+const char* const kCancelled = "iif(DTCANCEL is null, '', 'X')";
 // The order's children by position, and the receivable's.
 constexpr int kIPV = 0, kSPV = 1;
 constexpr int kSCR = 0, kCSR = 1, kICR = 2, kVDR = 3, kVHR = 4, kVCR = 5, kRRR = 6;
@@ -141,13 +145,13 @@ class OrdersAndReceivables : public Family {
                     {"ICR", "Itens do Contas a Receber", "CRE_CODIGO", "SEQUENCIAL", "PRO_CODIGO", "QUANTIDADE", "VALOR",
                      "''", true, true, true, true, true, "ICR"},
                     {"VDR", "Vencimentos Diversos do Contas a Receber", "CRE_CODIGO", "SEQUENCIAL", "''", "0", "VALOR",
-                     "TITULO", true, true, true, false, true, "VDR"},
+                     "TITULO", true, true, true, false, true, "VDR", false, kCancelled},
                     {"VHR", "Vencimentos em Cheques do Contas a Receber", "CRE_CODIGO", "SEQUENCIAL", "''", "0",
-                     "VALOR", "NUMERO", true, true, true, false, true, "VHR"},
+                     "VALOR", "NUMERO", true, true, true, false, true, "VHR", false, kCancelled},
                     {"VCR", "Vencimentos do Cartão do Contas a Receber", "CRE_CODIGO", "SEQUENCIAL", "''", "0",
-                     "VALOR", "ADC_CODIGO", true, true, true, false, true, "VCR"},
+                     "VALOR", "ADC_CODIGO", true, true, true, false, true, "VCR", false, kCancelled},
                     {"RRR", "Rateio das Receitas do Contas a Receber", "CRE_CODIGO", "CRS_CODIGO", "CRS_CODIGO", "0",
-                     "VALOR", "''", false, true, true, true, true, ""}},
+                     "VALOR", "''", false, true, true, true, true, "", false, "", false}},
                    "CLI_CODIGO",
                    "DOCUMENTO",
                    "VALOR",
@@ -212,7 +216,8 @@ class OrdersAndReceivables : public Family {
         break;
       default: {
         const int lacking = Total(model, m) - Sum(model, m, {kVDR, kVHR, kVCR});
-        r.value = lacking > 0 && random.Chance(60) ? lacking : value({{5, 1}, {10, 1}, {25, 1}, {13, c == kVCR ? 1 : 0}});
+        r.value = lacking > 0 && random.Chance(60) ? lacking
+                                                   : value({{5, 3}, {10, 3}, {25, 3}, {40, 1}, {13, c == kVCR ? 1 : 0}});
         if (c == kVDR)
           r.text = plain ? "T1" : random.Pick<std::string>({{"T1", 8}, {"T2", 8}, {"Recusar", 1}, {"Fixo", 1}, {"Trava", 1}});
         else if (c == kVHR)
@@ -251,6 +256,8 @@ class OrdersAndReceivables : public Family {
   bool ChildDeleteRefused(int m, int c, const Row& row) const override {
     return m == kReceivable && c == kVDR && row.text == "Fixo";
   }
+
+  bool CancelRefused(int, int, const Row& row) const override { return row.value == 40; }
 
   std::set<std::string> PostExpected(const Model& model, int m) const override {
     std::set<std::string> expected;
@@ -340,6 +347,11 @@ class OrdersAndReceivables : public Family {
     for (const int c : children)
       for (const Row& r : model.state[m].children[c].rows) total += r.value;
     return total;
+  }
+
+  template <class M>
+  static void Cancels(ChildModule& k, IPtr<M> m) {
+    k.cancelDue = [m] { m->CancelarVencimento(kApril2024 + 10, u"Cancelado"); };
   }
 
   static MasterModule Order(daruz::IFinanceiro& f) {
@@ -451,8 +463,11 @@ class OrdersAndReceivables : public Family {
           v.SetValor(row.value);
           v.SetTitulo(Text(row.text));
         },
-        [](IVencimentosaReceber& v) { return Row{Key(v.GetSequencial()), "", 0, Whole(v.GetValor()), U8(v.GetTitulo())}; },
+        [](IVencimentosaReceber& v) {
+          return Row{Key(v.GetSequencial()), "", 0, Whole(v.GetValor()), U8(v.GetTitulo()), "", v.GetDtCancel() != 0};
+        },
         numbered));
+    Cancels(k.children.back(), r->GetVencimentosaReceber());
     k.children.push_back(Child<IVencimentosChequesaReceber>(
         r->GetVencimentosChequesaReceber(),
         [](IVencimentosChequesaReceber& v, const Row& row) {
@@ -461,9 +476,10 @@ class OrdersAndReceivables : public Family {
           v.SetNumero(Text(row.text));
         },
         [](IVencimentosChequesaReceber& v) {
-          return Row{Key(v.GetSequencial()), "", 0, Whole(v.GetValor()), U8(v.GetNumero())};
+          return Row{Key(v.GetSequencial()), "", 0, Whole(v.GetValor()), U8(v.GetNumero()), "", v.GetDtCancel() != 0};
         },
         numbered));
+    Cancels(k.children.back(), r->GetVencimentosChequesaReceber());
     k.children.push_back(Child<IVencimentosCartoesaReceber>(
         r->GetVencimentosCartoesaReceber(),
         [](IVencimentosCartoesaReceber& v, const Row& row) {
@@ -472,9 +488,11 @@ class OrdersAndReceivables : public Family {
           v.SetAdministradora(Text(row.text));
         },
         [](IVencimentosCartoesaReceber& v) {
-          return Row{Key(v.GetSequencial()), "", 0, Whole(v.GetValor()), U8(v.GetAdministradora())};
+          return Row{Key(v.GetSequencial()), "", 0, Whole(v.GetValor()), U8(v.GetAdministradora()), "",
+                     v.GetDtCancel() != 0};
         },
         numbered));
+    Cancels(k.children.back(), r->GetVencimentosCartoesaReceber());
     IPtr<IRateiosaReceber> shares = r->GetRateiosaReceber();
     k.children.push_back(Child<IRateiosaReceber>(
         shares,
@@ -492,6 +510,8 @@ class OrdersAndReceivables : public Family {
           return a.Find(u"01", u"3.02", Text(row.key));
         }));
     k.children.back().apply = [shares] { shares->ApplyUpdatesRRR(); };
+    // A Find with the establishment left empty: the rows of one result centre, or of every one.
+    k.children.back().findSet = [shares](const std::string& centre) { return shares->Find(u"", u"3.02", Text(centre)); };
     return k;
   }
 };
