@@ -27,28 +27,42 @@ foreach(required IN LISTS needed)
   endif()
 endforeach()
 
-# The kind of every operation (TEntityDataModule::TOperacao), by its name in any interface:
-# getters and setters by their prefix, every other name listed once. An operation of the header
-# that no rule names stops the build: a new operation gets its kind here, never one by default.
+# The kind of every operation (TEntityDataModule::TOperacao), by what it does to the rows a module
+# holds for its saves: getters and setters by their prefix, every other name listed once. An
+# operation of the header that no rule names stops the build: a new operation gets its kind here,
+# never one by default.
 set(kind_prefixes_Consulta Get get Set)
-# Reads and the writes an operation makes at once on its own.
+# Read, or change the current row's values alone (setters): the rows held stay as they are.
 set(kinds_Consulta
-  AlteraVencimentoDiversoEmAberto AutorizaCPGRetroativos AutorizaPagamento Bof Cancel
-  CancelaVencimentosDiversosEmAberto CancelamentoTodosServicosAtivos CancelarBaixa Close Commit
-  DesautorizaPagamento EncontraUsuario Eof ExisteBaixas ExluirTodasBaixas IsOpen RenegociarCRE
-  ReplicaPedidoDeVenda Rollback StartTransaction UtilizaAutorizacaoPagamento ValorEmAberto
-  VencimentoAutorizado VencimentosBoletosEmAberto VencimentosEmAberto VencimentosGeral)
-# Leave the current row or take it up.
-set(kinds_Movimento Append CancelarVencimento Edit First Last Next Prior)
+  Bof EncontraUsuario Eof ExisteBaixas IsOpen UtilizaAutorizacaoPagamento ValorEmAberto VencimentoAutorizado
+  VencimentosBoletosEmAberto VencimentosEmAberto VencimentosGeral)
+# Write at once beside the rows held, by their arguments or in bulk, or end the host's transaction.
+set(kinds_Direta
+  AlteraVencimentoDiversoEmAberto AutorizaCPGRetroativos AutorizaPagamento CancelaVencimentosDiversosEmAberto
+  CancelamentoTodosServicosAtivos Commit DesautorizaPagamento ExluirTodasBaixas RenegociarCRE
+  ReplicaPedidoDeVenda Rollback StartTransaction)
+# Change the current row and write that change at once.
+set(kinds_Escrita CancelarBaixa CancelarVencimento)
+# Leave the current row for another.
+set(kinds_Movimento First Last Next Prior)
+# Take up a row: a new one, or the current one for editing.
+set(kinds_Edicao Append Edit)
 # Select rows: a child's leave its current row for another.
 set(kinds_Selecao Find FindByValue FindCODUTILIZADOESTFISCAL FindCodigo FindContasaPagarEmAberto
   FindIdentificador FindNome FindRequisicoes Open)
 # Store the record.
-set(kinds_Gravacao Delete Post)
+set(kinds_Gravacao Post)
+# Delete it.
+set(kinds_Exclusao Delete)
 # A child's confirmation of its cache, which its master's Post makes.
 set(kinds_Aplicacao ApplyUpdatesICR ApplyUpdatesIDF ApplyUpdatesIDI ApplyUpdatesIEN ApplyUpdatesIRE
   ApplyUpdatesISI ApplyUpdatesITE ApplyUpdatesRRR ApplyUpdatesSCR)
-set(operation_kinds Consulta Movimento Selecao Gravacao Aplicacao)
+# Give up the current row's insert or edit (a record's, with its child rows).
+set(kinds_Descarte Cancel)
+# Give up every row held (the facade's Close, its connection).
+set(kinds_Fechamento Close)
+set(operation_kinds
+  Consulta Direta Escrita Movimento Edicao Selecao Gravacao Exclusao Aplicacao Descarte Fechamento)
 
 # The kind of the operation Name into Out; a name no rule or more than one list names stops.
 function(kind_of name out)

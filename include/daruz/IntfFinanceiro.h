@@ -264,7 +264,13 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 #pragma GCC diagnostic ignored "-Woverloaded-virtual"
 #endif
 
-// Editing one record. A Post that raises leaves the record in its insert or edit state with its
+// Editing one record. A Post stores the row of an Append or an Edit (a child's Post its own row):
+// with none in insert or edit state (a module closed, or emptied by the host's Rollback, or its
+// row in browse state) it raises EExpected "Não há registro em inclusão ou alteração para
+// gravar.|..." before any check and changes nothing; child rows pending for a master in browse
+// state wait for the Post that follows its Edit. A settlement's Post with nothing appended writes
+// nothing and raises nothing.
+// A Post that raises leaves the record in its insert or edit state with its
 // child rows, to be corrected and posted again, but for the registries (customers, suppliers,
 // products, services, carriers, payment terms, result centres, sellers, collection agents), whose
 // modules give up a record the database refuses at once. A Post stores its record whole or not at
@@ -285,7 +291,11 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // antes.|<module, table, state>" and change nothing, and so do that child's First, Last, Prior,
 // Next, Append, Edit, Find and Open (an instalment's CancelarVencimento too, and its
 // ApplyUpdates<table>); a row of a child's own child (a service's commission) refuses the same,
-// and that child's Post and Delete too. Cancel of a record
+// and that child's Post and Delete too. A move of any module (a requisition's First, Last, Prior
+// and Next too), a settlement's CancelarBaixa and an instalment's CancelarVencimento raise the
+// same while the module's own row is in insert or edit state, and post nothing: no record is stored
+// past its own Post. A child row whose Post raises is the row it was before it (an instalment's
+// number drawn then is taken back), and its Cancel gives it up. Cancel of a record
 // leaves the module as if the record had never been appended, its child rows (an invoice's lines,
 // an order's items) included, on the record current before its Append (a registry whose refused
 // save reads its rows again may hold none then, never another record); Cancel of a child row
@@ -326,27 +336,41 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   needs the record in insert or edit state. Where the name does not say which column, a
 //   comment does.
 // - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
-//   saves: its rows reach the database with the master's Post. It lists only the rows of the
+//   saves: its rows reach the database with the master's Post and its checks, but for the entries
+//   that write at once, which write their own row alone: the Delete of a payable's instalment,
+//   expense line or document and of a payment term's instalment, and an instalment's
+//   CancelarVencimento (each says what it writes). What they stored stays through the master's
+//   Cancel; every other change pending waits for the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
-//   Delete leave it over the record then current, so an edit through it reaches that record
-//   alone. Its own Find and Open never give up a row pending for the master's Post (inserted,
-//   changed or deleted in it, or in its own child): a Find given every key of one row goes to
-//   that row among those it holds and answers whether there is one, and a key of another record
-//   answers false and reads nothing (read another record through the master's Find, or through a
-//   child the facade hands out alone); a Find that selects a set (an apportionment's with a code
-//   left empty, a requisition item's) and a payable instalment's FindByValue read again within
-//   the master's current record, and while rows are pending raise EExpected "As linhas de <the
-//   description of the child's table> são gravadas pelo Post de <the description of the master's
-//   table>: grave-o ou cancele-o antes.|..."; Open reads the master's current rows again while
-//   none is pending, and else keeps them and answers whether it holds one (rows deleted not
-//   counted), on the first. While a row of it is in insert or edit state, its Find and Open are
-//   refused as its moves are (see IDBEditActions). A child the facade hands out alone
-//   (GetItensSaida, GetVencimentosaPagar, ...) finds and opens by its arguments.
+//   Delete leave it over the record then current, so an edit through it reaches that record alone.
+//   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
+//   deleted in it, or in its own child): a Find given every key of one row of the master's current
+//   record goes to that row among those it holds and answers whether there is one; a key of another
+//   record has the master read that record as its own Find does (its children follow it; a
+//   commission's of another service has the services module find that row, and the receivable's
+//   read it when it is another receivable's) and the child go to the row, answering true when it is
+//   stored, so a later Post of the master saves that record. While the master (or a master above it
+//   that would read) is in insert or edit state, or a change of it or of its children is pending,
+//   such a Find raises EExpected "As linhas de <the description of the child's table> são gravadas
+//   pelo Post de <the description of the master's table>: grave-o ou cancele-o antes.|..." and
+//   changes nothing (so does the refusal of an unposted row, see IDBEditActions, while a row of
+//   another of its children is in insert or edit state). A Find that selects a set (an
+//   apportionment's with a code left empty, a requisition item's, whose code of another requisition
+//   has the requisition read first, as above) and a payable instalment's FindByValue read again
+//   within the master's current record (the apportionments keep every row and show those
+//   selected: see IRateiosaReceber), and while rows are pending raise that EExpected (so does an
+//   invoice's lines' Close); Open reads the master's current rows again while none is pending, and
+//   else keeps them and answers whether it holds one (rows deleted not counted), on the first.
+//   While a row of it is in insert or edit state, its Find and Open are refused as its moves are
+//   (see IDBEditActions). A child the facade hands out alone (GetItensSaida, GetVencimentosaPagar,
+//   ...) finds and opens by its arguments, each bound as a parameter: a code no stored one equals
+//   (a quote, any length, a NUL in it) finds nothing.
 // - The ApplyUpdates<table> of a child is the confirmation of its rows that its master's Post
 //   makes itself: a host's call is refused as a move while a row of it is in insert or edit
 //   state, and with that EExpected while any change of it is pending (on a child the facade hands
-//   out alone it names the master's table; no Post stores such a child's rows), nothing dropped
-//   or written; with nothing pending it does nothing.
+//   out alone, whose rows no save of its own stores: "Nenhuma gravação deste módulo armazena as
+//   linhas de <the description of its table>.|..."), nothing dropped or written; with nothing
+//   pending it does nothing.
 
 // ---- Receivables, settlements, postings, customers and collection agents.
 
@@ -455,8 +479,11 @@ class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
   // interfaces' notes).
   virtual bool Open() = 0;
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once; when that
-  // raises nothing is stored and no later save of the receivable carries the cancellation.
+  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
+  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
+  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
+  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
+  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Deletes every settlement of the current instalment and their postings and reopens it, at once.
   virtual bool ExluirTodasBaixas() = 0;
@@ -501,8 +528,11 @@ class DARUZ_PUBLIC IVencimentosChequesaReceber : public IDBEditAndNavigateAction
   // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once; when that
-  // raises nothing is stored and no later save of the receivable carries the cancellation.
+  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
+  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
+  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
+  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
+  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Value less active settlements of cheques not returned, read from the database. A cancelled
   // instalment takes no settlement, whatever this answers.
@@ -543,8 +573,11 @@ class DARUZ_PUBLIC IVencimentosCartoesaReceber : public IDBEditAndNavigateAction
   // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once; when that
-  // raises nothing is stored and no later save of the receivable carries the cancellation.
+  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
+  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
+  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
+  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
+  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Value less active settlements, read from the database. A cancelled instalment takes no
   // settlement, whatever this answers.
@@ -592,7 +625,9 @@ class DARUZ_PUBLIC IComissionadosServicosaReceber : public IDBEditAndNavigateAct
   virtual void SetPercentualComissao(double Value) = 0;
 };
 
-// Service rows of a receivable (table SCR).
+// Service rows of a receivable (table SCR). A row's Delete, and the Cancel of a row never posted,
+// undo every change of its commissions pending for the receivable's Post (the stored ones go with
+// the row, deleted by the database).
 class DARUZ_PUBLIC IServicosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FF652AFD-2181-4420-945F-7BE5E87ED461}");
@@ -662,7 +697,10 @@ class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{FAD9FBEC-5683-4648-B6B2-DA9426965D72}");
   // Find and Open work among the rows held for the receivable's Post (see the entity
-  // interfaces' notes); a Find with a code left empty selects a set of the receivable's rows.
+  // interfaces' notes). A Find with a code left empty reads the receivable's rows again and shows
+  // those with each code given (true when there is one); the others stay, and the receivable's
+  // Post sums, checks and stores every row, shown or not. That Post, the next Find or Open, and
+  // the receivable's own reads show them all again.
   virtual bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) = 0;
   virtual bool Open() = 0;
   // CRE_CODIGO
@@ -1109,7 +1147,8 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
   // FRN_CODIGO
   virtual String GetCodigoFornecedor() = 0;
   virtual void SetCodigoFornecedor(const String& Value) = 0;
-  // CRD_CODIGO
+  // CRD_CODIGO. Post clears it when the payable has expense lines, which must then add up to the
+  // instalments ("Soma dos vencimentos difere da soma das despesas …" otherwise).
   virtual String GetDespesa() = 0;
   virtual void SetDespesa(const String& Value) = 0;
   virtual String GetDocumento() = 0;
@@ -1177,7 +1216,11 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
 #endif
 
 // Instalments of a payable (table VCP) and their payment authorisations. The authorisation
-// operations work on the instalment named by their arguments, not on the current row.
+// operations work on the instalment named by their arguments, not on the current row. Delete
+// writes at once, as one unit, the removal of the payable's tax payables (company setting
+// TRIBUTOSONLINE), the audit row and the deletion: the payable's child of a stored instalment
+// alone, which the payable's Cancel keeps (of one not yet stored nothing: the row leaves the
+// module), the one the facade hands out alone its whole cache.
 class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
@@ -1189,8 +1232,12 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // payable's child lists the payable's rows again).
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment and writes the pending instalment changes at once; when that
-  // raises nothing is stored and no later save of the payable carries the cancellation.
+  // Cancels the current instalment. The payable's child writes at once, of a stored instalment,
+  // its DTCANCEL and MOTCANCEL and the audit row alone, which the payable's Cancel keeps, every
+  // other pending change, the instalment's other columns too, waiting for the payable's Post; of
+  // one not yet stored the audit row, the cancellation going with the payable's Post. The one the
+  // facade hands out alone writes its whole cache with the audit row. When it raises nothing is
+  // stored and no later save of the payable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Whether the current instalment has active settlements.
   virtual bool ExisteBaixas() = 0;
@@ -1223,7 +1270,9 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   virtual TDateTime GetDtCancel() = 0;
 };
 
-// Expense apportionments of a payable (table DCP).
+// Expense apportionments of a payable (table DCP). Delete writes at once: the payable's child the
+// deletion of a stored row alone, which the payable's Cancel keeps (of one not yet stored nothing:
+// the row leaves the module), the one the facade hands out alone its whole cache.
 class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C7497A82-545D-49E0-A7B6-002CB9DFFC55}");
@@ -1249,7 +1298,9 @@ class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
   virtual void SetObs(const String& Value) = 0;
 };
 
-// Documents of a payable (table CPD).
+// Documents of a payable (table CPD). Delete writes at once: the payable's child the deletion of a
+// stored row alone, which the payable's Cancel keeps (of one not yet stored nothing: the row leaves
+// the module), the one the facade hands out alone its whole cache.
 class DARUZ_PUBLIC IDocContasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{F262C71B-0E26-4862-A99D-B55FC51D2548}");
@@ -1655,8 +1706,10 @@ class DARUZ_PUBLIC IItensDevolucoesSaida : public IDBEditAndNavigateActions {
 // rely on both as they stand.
 
 // Stock requisitions (table RIT) with their items; moving to another requisition reopens its
-// items. Post refuses an item's product left empty or without its row, and a stock centre given
-// without its row (see Errors).
+// items. A move while the requisition is appended or edited, or while an item row is, raises
+// EExpected "Há uma linha de <table> não gravada: grave-a (Post) ou cancele-a (Cancel)
+// antes.|..." and posts nothing: Post or Cancel it first. Post refuses an item's product left
+// empty or without its row, and a stock centre given without its row (see Errors).
 class DARUZ_PUBLIC IRequisicoes : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4D348269-AEF2-4D9D-B219-6614AF4CBD4C}");
@@ -1959,7 +2012,10 @@ class DARUZ_PUBLIC IPrazoDePagamento : public IDBEditActions {
   virtual IPtr<IParcelasDoPrazoDePagamento> GetParcelas() = 0;
 };
 
-// Instalments of a payment term (table PPP).
+// Instalments of a payment term (table PPP). Delete writes at once the deletion and its audit
+// row: the term's child of a stored instalment alone, which the term's Cancel keeps (of one not
+// yet stored nothing: the row leaves the module), the one the facade hands out alone its whole
+// cache.
 class DARUZ_PUBLIC IParcelasDoPrazoDePagamento : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4F277A12-CF59-4F42-9628-F75F8A381905}");
@@ -2332,6 +2388,10 @@ class DARUZ_PUBLIC IItensNotaFiscalSaida : public IDBEditAndNavigateActions {
   // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
+  // Raises EExpected "As linhas de Parcelas das Notas Fiscais são gravadas pelo Post de Notas
+  // Fiscais: grave-o ou cancele-o antes.|..." while a line is pending for the invoice's Post (as a
+  // move while a line is in insert or edit state), giving up nothing; else closes the lines, and
+  // the invoice's Post reads its stored lines again.
   virtual void Close() = 0;
   virtual String GetNFS_Codigo() = 0;
   virtual void SetNFS_Codigo(const String& Value) = 0;
@@ -2745,6 +2805,13 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // refused, goes with it. A module that read rows inside a transaction taken back (its finds or
   // Open, or its children's) holds no record after it, its child modules no rows, until the host
   // finds its record again: no edit goes to a row the rollback took away.
+  // Within a transaction or not, a call that meets a dropped connection (a save at any of its
+  // steps, its rows, its audit row or its commit, or a read) raises the database's own error
+  // ("connection shutdown") or the lost transaction's refusal above, never another cause, and the
+  // next call reads the database again: a Find of a stored record finds it. A child module whose
+  // read met the drop is read again over its master's record by the master's next Edit, Post or
+  // Cancel, or by its own next move or Append, which raise the database's error when it cannot be
+  // read.
   virtual void StartTransaction() = 0;
   virtual void Commit() = 0;
   virtual void Rollback() = 0;

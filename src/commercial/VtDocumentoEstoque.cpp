@@ -21,27 +21,6 @@ String ObservacaoDocumento(bool Exclusao) {
   return Exclusao ? String(u"Excluído através da DARuz.dll") : String(u"Editado através da DARuz.dll");
 }
 
-String CodigoSemAspas(const String& Codigo) {
-  const String semAspas = AnsiDequotedStr(Codigo, u'\'');
-  return QuotedStr(semAspas) == Codigo ? semAspas : Codigo;
-}
-
-bool AbreComCodigoLigado(TNqQuery* Query, const String& Coluna, const String& Codigo, const String& Antes,
-                         const String& Depois) {
-  const String codigo = CodigoSemAspas(Codigo);
-  // Bound as a text wider than any stored code, so that a longer one finds nothing instead of
-  // overflowing the column's type. One holding NUL finds nothing too, on every driver (the SQL
-  // Server one binds no such text).
-  const bool cabe = codigo.size() <= kTamanhoMaximoCodigo && codigo.find(u'\0') == String::npos;
-  PoeWhere(Query, Antes +
-                      (cabe ? u" and " + Coluna + u"=cast(:DOCUMENTO as varchar(" + IntToStr(kTamanhoMaximoCodigo) + u"))"
-                            : String(u" and 1=0")) +
-                      Depois);
-  if (cabe) Query->ParamByName(u"DOCUMENTO")->SetAsString(codigo);
-  Query->Open();
-  return !Query->Eof();
-}
-
 namespace {
 
 // A query on Conexao's server with its values bound, opened.
@@ -256,10 +235,7 @@ bool TdmdVtItensDocumentoEstoque::AbreItens() {
 }
 
 bool TdmdVtItensDocumentoEstoque::AchaItens(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{fDescricaoItens.ColunaDocumento, CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
-    return AbreComCodigoLigado(QueryPrincipal(), String(fDescricaoItens.ColunaDocumento), Codigo,
-                               CondicaoEmpresa(EmpresaGlobal()), u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  return AchaNasLinhas({{fDescricaoItens.ColunaDocumento, Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensDocumentoEstoque::AcrescentaItem() {

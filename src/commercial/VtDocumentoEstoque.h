@@ -74,6 +74,8 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
   void AbreDocumento();
   // The items of the current header (of another, they would be saved and moved as its own).
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return AchaDocumento(Chave.at(0).ToString()); }
   // The header of the facade's company with that code, the items reopened; true when found.
   bool AchaDocumento(const String& Codigo);
   // VerificaCadastros and SequencialNeeded, then the unit: header and items stored, balances
@@ -155,17 +157,6 @@ class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
 // "Editado através da DARuz.dll" or "Excluído através da DARuz.dll": the audit remark of a save
 // (a new row too) or a deletion.
 String ObservacaoDocumento(bool Exclusao);
-
-// Closes Query and opens it on Antes + " and " + Coluna + "=" + the code + Depois, the code bound
-// as a text (CodigoSemAspas of Codigo): a code longer than any stored one, or holding NUL,
-// finds nothing with nothing bound. True when a row was found.
-inline constexpr std::size_t kTamanhoMaximoCodigo = 255;
-bool AbreComCodigoLigado(TNqQuery* Query, const String& Coluna, const String& Codigo, const String& Antes,
-                         const String& Depois);
-
-// A code given as an SQL string literal (quoted, inner quotes doubled) without its quotes; any
-// other text as it is.
-String CodigoSemAspas(const String& Codigo);
 
 // The operations every document interface shares, forwarded to the header's.
 template <class Interface>

@@ -8,7 +8,6 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "platform/Strings.h"
 
 // ---- look-ups
@@ -109,10 +108,7 @@ bool TdmdVtItensPedidoDeVenda::LeLinhasDoMestre() {
 }
 
 bool TdmdVtItensPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"PEV_CODIGO", CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
-    return AbreComCodigoLigado(qryIPV, u"PEV_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                               u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  return AchaNasLinhas({{u"PEV_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }
@@ -236,10 +232,7 @@ bool TdmdVtServicosPedidoDeVenda::LeLinhasDoMestre() {
 }
 
 bool TdmdVtServicosPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"PEV_CODIGO", CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
-    return AbreComCodigoLigado(qrySPV, u"PEV_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                               u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  return AchaNasLinhas({{u"PEV_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtServicosPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }

@@ -6,7 +6,6 @@
 #include "facade/VtNovoModulo.h"
 #include "facade/VtSequencial.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
@@ -114,6 +113,9 @@ String TdmdVtNotasFiscaisSaida::TextoAuditoria(StringView Observacao) const {
 
 void TdmdVtNotasFiscaisSaida::Post() {
   TNqQuery* linhas = fItensNotaFiscalSaida->qryPNF;
+  // Closed by the host with nothing pending: the invoice's stored lines, read again, are what it
+  // counts and saves.
+  if (!linhas->Active()) fItensNotaFiscalSaida->LeLinhasDoMestre();
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryNFS, {{u"CLI_CODIGO", Cadastros::Cliente}});
   codigos.ExigeDasLinhas(linhas, u"NFS_CODIGO", GetCODIGO(),
@@ -123,7 +125,7 @@ void TdmdVtNotasFiscaisSaida::Post() {
 
   int quantidade = 0;
   double soma = 0;
-  if (linhas->Active()) {
+  {
     // Only this invoice's lines (a line's own Find may bring another's). Leaves the lines at
     // their end.
     const String empresa = LeTexto(u"EMP_CODIGO");
@@ -273,10 +275,7 @@ bool TdmdVtItensNotaFiscalSaida::LeLinhasDoMestre() {
 void TdmdVtItensNotaFiscalSaida::Close() { qryPNF->Close(); }
 
 bool TdmdVtItensNotaFiscalSaida::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"NFS_CODIGO", CodigoSemAspas(Codigo)}, {u"SEQUENCIAL", Sequencial}}, [&] {
-    return AbreComCodigoLigado(qryPNF, u"NFS_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                               u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  return AchaNasLinhas({{u"NFS_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensNotaFiscalSaida::Append() {

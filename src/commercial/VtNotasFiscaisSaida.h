@@ -118,6 +118,8 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
  private:
   // The lines of the current invoice.
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtNotasFiscaisSaida::Find(Chave.at(0).ToString()); }
   // The audit text of the current invoice, ended by Observacao.
   String TextoAuditoria(StringView Observacao) const;
 

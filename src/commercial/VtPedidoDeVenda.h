@@ -119,6 +119,8 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   void VerificaEdicao() override;
   // The items, then the services, of the current order.
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtPedidoDeVenda::Find(Chave.at(0).ToString()); }
   // Null for a blank value (empty after trimming), else the value as given.
   void GravaCodigoOuNulo(StringView Coluna, const String& Valor);
 

@@ -100,38 +100,8 @@ bool TdmdVtParcelasDoPrazoDePagamento::Open() {
 }
 
 bool TdmdVtParcelasDoPrazoDePagamento::Find(const String& Codigo, std::int32_t Prazo) {
-  const String codigo = AnsiDequotedStr(Codigo, u'\'');
-  std::int64_t numero = 0;
-  const bool numerico = !codigo.empty() && codigo == Codigo && TryStrToInt64(codigo, numero) && numero >= 0 &&
-                        codigo.find_first_not_of(u"0123456789") == String::npos;
-  const auto seleciona = [&] {
-    // A bare number was compared by the database as a number: the stored code read as one.
-    const String condicao = numerico ? u"EMP_Codigo=:EMP_Codigo and case when TPP_Codigo similar to '[0-9]+' then "
-                                       u"cast(TPP_Codigo as bigint) end=:Numero and Prazo=:Prazo"
-                                     : u"EMP_Codigo=:EMP_Codigo and TPP_Codigo=:TPP_Codigo and Prazo=:Prazo";
-    // Longer than the column, no stored code can equal it (and the database refuses the value).
-    if (!numerico && static_cast<int>(codigo.size()) > Campo(u"TPP_CODIGO")->Size()) {
-      AbreComCondicao(qryPPP, u"EMP_Codigo is null");
-      return false;
-    }
-    if (numerico)
-      return AbreComValores(qryPPP, condicao,
-                            {{u"EMP_Codigo", EmpresaGlobal()}, {u"Numero", Variant(numero)}, {u"Prazo", Prazo}});
-    return AbreComValores(qryPPP, condicao,
-                          {{u"EMP_Codigo", EmpresaGlobal()}, {u"TPP_Codigo", codigo}, {u"Prazo", Prazo}});
-  };
-  if (!PossuiMestre()) return seleciona();
-  // Among the term's rows a bare number names its code when that code, all digits, reads as the
-  // same number.
-  String chave = codigo;
-  if (numerico) {
-    const String doPrazo = MestreDe<TdmdVtPrazoDePagamento>(*this).GetCodigo();
-    std::int64_t numeroDoPrazo = -1;
-    if (!doPrazo.empty() && doPrazo.find_first_not_of(u"0123456789") == String::npos &&
-        TryStrToInt64(doPrazo, numeroDoPrazo) && numeroDoPrazo == numero)
-      chave = doPrazo;
-  }
-  return AchaNasLinhas({{u"TPP_CODIGO", chave}, {u"PRAZO", Prazo}}, seleciona);
+  // The code written unquoted: a bare number compares as a number.
+  return AchaNasLinhas({{u"TPP_CODIGO", Codigo, TComparacao::CodigoOuNumero}, {u"PRAZO", Prazo}});
 }
 
 void TdmdVtParcelasDoPrazoDePagamento::Append() {
@@ -145,7 +115,7 @@ void TdmdVtParcelasDoPrazoDePagamento::Delete() {
   VerificaSelecionado(qryPPP);
   const String codigo = GetTPP_Codigo();
   const std::int32_t prazo = GetPrazo();
-  ExcluiComoUmaUnidade(qryPPP, {}, [&] {
+  ExcluiLinha(nullptr, [&] {
     TAuditoriaLight::GeraAuditoria(u"PPP", u"E", codigo, u"Excluído através da DARuz.dll",
                                    {u"EMPRESA", u"TPP_CODIGO", u"PRAZO"},
                                    {Variant(EmpresaDaSessao()), Variant(codigo), Variant(IntToStr(prazo))});

@@ -53,6 +53,8 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
  private:
   // The instalments of the current term.
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtPrazoDePagamento::Find(Chave.at(0).ToString()); }
 };
 
 class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, IParcelasDoPrazoDePagamento> {
@@ -74,7 +76,8 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, I
   // The row of that term and term value. A code given as an SQL string literal ('0001') is
   // taken without its quotes; an all-digit code is compared as the number it is, so "1" finds
   // the term "0001". Values are bound, never pasted into the SQL. Of the term's module: the row
-  // among those it holds (AchaNasLinhas), the term's rows pending for its Post kept.
+  // among those it holds (AchaNasLinhas), the term's rows pending for its Post kept; a row of
+  // another term read through the term's module.
   bool Find(const String& Codigo, std::int32_t Prazo) override;
   void SetTPP_Codigo(const String& Value) override;
   String GetTPP_Codigo() override;

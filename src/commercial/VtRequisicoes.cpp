@@ -161,12 +161,8 @@ bool TdmdVtItensRequisicao::LeLinhasDoMestre() {
 }
 
 bool TdmdVtItensRequisicao::Find(const String& Codigo, std::int32_t Sequencial) {
-  // Another requisition's rows would be saved and listed as the current one's.
-  if (PossuiMestre() && CodigoSemAspas(Codigo) != Requisicao().GetCodigo()) return false;
-  return SelecionaNoMestre(u"Find", [&] {
-    return AbreComCodigoLigado(qryIRE, u"RIT_Codigo", Codigo, CondicaoEmpresa(EmpresaGlobal()),
-                               u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  // The module binds no SEQUENCIAL: the database compares it, selecting a set of the rows.
+  return SelecionaNoMestre(u"Find", {{u"RIT_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensRequisicao::Append() { AcrescentaFilho(Requisicao(), u"RIT_CODIGO"); }

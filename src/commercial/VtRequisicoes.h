@@ -68,6 +68,8 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
  private:
   // The items of the current requisition (of another, they would be saved as its own).
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtRequisicoes::Find(Chave.at(0).ToString()); }
 
   TConsultasCadastros fConsultasCadastros;
 };
@@ -87,8 +89,8 @@ class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisica
 
   // The rows of requisition Codigo with that Sequencial, which the database compares (the module
   // holds no such column): a set. The code is bound as a text (a quoted SQL literal unquoted
-  // first). Of the requisition's module: another requisition's code finds nothing and reads
-  // nothing, and the rows are read again only while none is pending for the requisition's Post
+  // first). Of the requisition's module: another requisition's code has the requisition read
+  // first, and the rows are read again only while none is pending for the requisition's Post
   // (SelecionaNoMestre).
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // The rows of the requisition's current record, read again unless some are pending for its

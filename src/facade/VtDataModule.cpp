@@ -167,13 +167,19 @@ void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
 }
 
 void TEntityDataModule::EsvaziaComFilhos() noexcept {
-  try {
-    if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
-      fQueryPrincipal->Close();
-      AbreSemRegistros(fQueryPrincipal);
+  // In memory alone: the query keeps its text and prepared statement for the next read of the
+  // same record, which reads the database.
+  if (fQueryPrincipal != nullptr && fQueryPrincipal->Active()) {
+    try {
+      fQueryPrincipal->EmptyRows();
+      fEsvaziada = true;
+    } catch (...) {
+      // Only memory can fail there (no database is reached): the rows go all the same.
+      try {
+        fQueryPrincipal->Close();
+      } catch (...) {
+      }
     }
-  } catch (...) {
-    // A dropped connection leaves the query closed, its rows gone all the same.
   }
   for (TEntityDataModule* filho : fFilhos) filho->EsvaziaComFilhos();
 }
@@ -204,27 +210,65 @@ void TEntityDataModule::VerificaSessao() const {
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
 }
 
-void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) const {
+void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
   switch (Tipo) {
     case TOperacao::Consulta:
+    case TOperacao::Direta:
+    case TOperacao::Descarte:
       break;
     case TOperacao::Gravacao:
+    case TOperacao::Exclusao:
       if (fFachada != nullptr)
         VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
                                         fConexao);
       VerificaLinhasNaoGravadas(false);
+      if (Tipo == TOperacao::Gravacao) {
+        VerificaRegistroEmEdicao(Nome);
+        // The save counts and stores its children's rows.
+        LeLinhasFechadas(false);
+      }
+      break;
+    case TOperacao::Escrita:
+      VerificaLinhasNaoGravadas(true);
       break;
     case TOperacao::Movimento:
+      VerificaLinhasNaoGravadas(true);
+      LeLinhasFechadas(true);
+      break;
+    case TOperacao::Edicao:
+      if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
+      LeLinhasFechadas(true);
+      break;
     case TOperacao::Selecao:
       if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
       break;
+    case TOperacao::Fechamento:
+      if (fMestre == nullptr) break;
+      [[fallthrough]];
     case TOperacao::Aplicacao:
       VerificaLinhasNaoGravadas(true);
-      // Confirming the cache would take its changes for stored: the master's Post would then
-      // leave them out, or a stand-alone module lose them.
+      // Confirming the cache would take its changes for stored, closing it would drop them: the
+      // master's Post would then leave them out, or a stand-alone module lose them.
       if (AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
       break;
   }
+}
+
+void TEntityDataModule::VerificaRegistroEmEdicao(const Char* Nome) const {
+  if (fQueryPrincipal == nullptr) return;
+  const TDataSetState estado = fQueryPrincipal->Active() ? fQueryPrincipal->State() : TDataSetState::dsInactive;
+  if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit || PostSemEdicaoNadaGrava) return;
+  const String tabela = fQueryPrincipal->TableName();
+  String detalhe = String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") + u": the row of table " + tabela;
+  if (estado == TDataSetState::dsInactive)
+    detalhe += u" is not read (the module is closed)";
+  else if (fQueryPrincipal->IsEmpty())
+    detalhe += u" is not read (the module holds no record)";
+  else
+    detalhe += u" is in browse state";
+  detalhe += u"; a Post stores the row of an Append or an Edit";
+  if (AlteracoesPendentes()) detalhe += u", and the changes pending in the child modules with it (Edit first)";
+  throw EExpected(u"Não há registro em inclusão ou alteração para gravar.|" + detalhe);
 }
 
 void TEntityDataModule::Notification(TComponent* Component, TOperation Operation) {
@@ -276,7 +320,9 @@ TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
   query->BeforePost = altera;
   query->BeforeDelete = altera;
   query->AfterOpen = [this, query](TNqDataSet*) {
-    if (query == fQueryPrincipal) LeuNaTransacao(query);
+    if (query != fQueryPrincipal) return;
+    fEsvaziada = false;
+    LeuNaTransacao(query);
   };
   return query;
 }
@@ -367,6 +413,16 @@ bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao)
   return !Query->Eof();
 }
 
+void TEntityDataModule::LeDeNovo(TNqQuery* Query) {
+  const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query->Owner());
+  if (modulo != nullptr && modulo->fQueryPrincipal == Query && modulo->fEsvaziada && Query->Active()) {
+    Query->EmptyRows();
+    return;
+  }
+  Query->Close();
+  Query->Open();
+}
+
 bool TEntityDataModule::AbreSemRegistros(TNqQuery* Query) {
   if (Query->Active()) return false;
   AbreComCondicao(Query, u"EMP_Codigo is null");
@@ -403,8 +459,7 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
         if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
         if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
           if (Query->ServerConnected()) {
-            Query->Close();
-            Query->Open();
+            LeDeNovo(Query);
           } else {
             // A connection that the server or the network dropped stays closed, for the host to
             // see (IsOpen) before anything connects again (closing the query would connect it):
@@ -496,7 +551,10 @@ void TEntityDataModule::CancelaEdicao() {
   // read over it.
   const bool novo = NovoEmCurso();
   DescartaAlteracoes();
-  if (!novo) return;
+  if (!novo) {
+    LeLinhasFechadas(false);
+    return;
+  }
   VoltaAoAnterior();
   AbreFilhos();
 }

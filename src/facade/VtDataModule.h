@@ -43,6 +43,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -72,10 +73,21 @@ struct TCampoDeclarado {
   int Coluna = 0;
 };
 
-// One column of a parent's key and its value (a text or an integer).
+// How a child's Find compares one column of a row's key, among the rows it holds and in the read of
+// a child the facade hands out alone.
+enum class TComparacao : std::uint8_t {
+  Valor,           // the value as it is: a text, an integer, or a date (its day alone)
+  Codigo,          // a text code: one given as an SQL text literal ('...', inner quotes doubled)
+                   // stands for the text inside
+  CodigoOuNumero,  // Codigo, and a bare number (digits alone) names a code of digits that reads as
+                   // the same number ("1" names "0001")
+};
+
+// One column of a parent's key, or of a row's, and its value (a text, an integer or a date).
 struct TChavePai {
   StringView Coluna;
   Variant Valor;
+  TComparacao Comparacao = TComparacao::Valor;
 };
 
 // What a failed save does to the main query before its error is raised again.
@@ -122,29 +134,50 @@ class TEntityDataModule : public TComponent {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
-  // What an operation of the entity interface does to the module's rows, as Entrada checks it
-  // (each entry's kind is named in cmake/InterfaceOperations.cmake).
+  // What an operation of the entity interface does to the rows the module holds for its saves, as
+  // Entrada checks it (each entry's kind is named in cmake/InterfaceOperations.cmake).
   enum class TOperacao : std::uint8_t {
-    Consulta,   // getters, setters, end tests, Cancel, look-ups and writes of their own
-    Movimento,  // First, Last, Prior, Next, Append, Edit, CancelarVencimento: leaves the current row
-                // or takes it up
-    Selecao,    // Open, Find and its kin: a child's leaves its current row for another
-    Gravacao,   // Post, Delete
-    Aplicacao,  // a child's ApplyUpdates<table>: the master's Post confirms the child's cache with it
+    Consulta,    // getters, setters, end tests, look-ups: the rows held stay as they are
+    Direta,      // writes at once beside the rows held (by its arguments, in bulk), the host's
+                 // transaction's start and end
+    Escrita,     // CancelarVencimento, CancelarBaixa: change the current row and write it at once
+    Movimento,   // First, Last, Prior, Next: leave the current row
+    Edicao,      // Append, Edit: take up a row
+    Selecao,     // Open, Find and its kin: a child's leave its current row for another
+    Gravacao,    // Post: stores the row of an Append or an Edit
+    Exclusao,    // Delete
+    Aplicacao,   // a child's ApplyUpdates<table>: the master's Post confirms the child's cache with it
+    Descarte,    // Cancel: gives up the current row's insert or edit
+    Fechamento,  // Close: gives up every row held
   };
   // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
   // the operation's kind and name, which the other facade's refusal gives): VerificaSessao; for a
-  // Gravacao also VerificaTransacaoDeOutraFachada for the module's facade and connection, so that
-  // a record refused for an open transaction it may not write in stays as it was, and then
-  // VerificaLinhasNaoGravadas of the child modules; for a Movimento or a Selecao of a child module
-  // (one owned by its master) VerificaLinhasNaoGravadas of its own row and of its child modules;
-  // for an Aplicacao, of any module, that check and then RecusaAlteracoesPendentes while its
-  // cache, or a child's, holds a change (a master reaches the confirmation its Post needs through
-  // the module's own routine, never through this entry). The answer makes the module's facade the
+  // Gravacao or an Exclusao also VerificaTransacaoDeOutraFachada for the module's facade and
+  // connection, so that a record refused for an open transaction it may not write in stays as it
+  // was, and then VerificaLinhasNaoGravadas of the child modules, and for a Gravacao then
+  // VerificaRegistroEmEdicao and LeLinhasFechadas of the child modules; for an Escrita or a
+  // Movimento, of any module, VerificaLinhasNaoGravadas of its own row and of its child modules,
+  // which the dataset would otherwise post into the cache, for a later save to store past the
+  // row's own Post; the same for an Edicao or a Selecao of a child module (one owned by its master:
+  // a record module's Append gives up a record left unsaved, its finds read again); for a
+  // Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it is a child module;
+  // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
+  // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
+  // confirmation its Post needs through the module's own routine, never through this entry; the
+  // rows a child closes are its master's to store). The answer makes the module's facade the
   // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
   // no call for it.
-  inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr) const;
+  inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
+  // A Post stores the row its module's main query holds in insert or edit state (after an Append
+  // or an Edit), the child rows pending for it with it. With none (a query closed, emptied by a
+  // rollback, or in browse state), raises EExpected "Não há registro em inclusão ou alteração para
+  // gravar.|<module>.<Nome>: ..." before any check of the row's columns, changing nothing: the
+  // child rows pending wait for the Post that follows the master's Edit. A settlement's module,
+  // whose stored row is never saved again, answers its Post with nothing written instead
+  // (PostSemEdicaoNadaGrava).
+  void VerificaRegistroEmEdicao(const Char* Nome) const;
   // The child machinery's checks (TLinhasDoMestre, VtLinhasDoMestre.h, says what each does).
+  void LeLinhasFechadas(bool Propria);
   void VerificaLinhasNaoGravadas(bool Propria) const;
   bool AlteracoesPendentes() const;
   [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
@@ -152,6 +185,11 @@ class TEntityDataModule : public TComponent {
   // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending. A child
   // module overrides it; a record module has none to read (false).
   virtual bool LeLinhasDoMestre() { return false; }
+  // A master's read of the record (a row, for a child that is a master) that its children's keys
+  // name by Chave, the values of its main query's key columns after EMP_CODIGO in order, as its
+  // own Find reads it: its children follow it. What a child's Find of another record's row runs
+  // (TLinhasDoMestre::Acha); true when found. A module that is no master has none (false).
+  virtual bool AchaParaFilho(const std::vector<Variant>& /*Chave*/) { return false; }
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
   virtual void EntradasVerificadas() noexcept = 0;
@@ -170,6 +208,15 @@ class TEntityDataModule : public TComponent {
   // any length: only the part the comparison needs (ComparedPart) goes to the database. A
   // Condicao holding NUL, which no statement carries, finds nothing (the query opens empty).
   static bool AbreComCondicao(TNqQuery* Query, const String& Condicao);
+  // Closes Query and opens it on "EMP_Codigo=" + Empresa and each column of Chave equal to its value,
+  // every value bound as a parameter (AbreComValores), compared as its TComparacao says (a bare
+  // number of CodigoOuNumero: a stored code of digits that reads as that number); true when a row
+  // was found. A text holding NUL finds nothing.
+  static bool AbreComChave(TNqQuery* Query, const String& Empresa, std::span<const TChavePai> Chave);
+  // Closes Query and opens it again on its last condition. A module's main query emptied after
+  // the host's Rollback (EsvaziaComFilhos) and not opened since has no record to read again: it
+  // is emptied again instead, as a read of no record leaves it.
+  static void LeDeNovo(TNqQuery* Query);
   // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
   // append) and answers true; an open query is left as it is (false).
   static bool AbreSemRegistros(TNqQuery* Query);
@@ -295,10 +342,13 @@ class TEntityDataModule : public TComponent {
   // A child handed out by its master (owned by it); a child the facade hands out alone has none
   // and finds and opens by the arguments it is given.
   bool PossuiMestre() const noexcept { return fMestre != nullptr; }
-  // A child's Open, whole-key Find and Find of a set (TLinhasDoMestre::Abre, Acha, Seleciona).
+  // A child's Open, whole-key Find and Find of a set (TLinhasDoMestre::Abre, Acha, Seleciona): a
+  // key gives the columns of its master's key first; a Find's key of another record than the
+  // master's current one has the master read that record, refused while changes are pending.
   bool AbreDoMestre(std::initializer_list<TChavePai> Linhas);
-  bool AchaNasLinhas(std::initializer_list<TChavePai> Linha, const std::function<bool()>& Seleciona);
+  bool AchaNasLinhas(std::initializer_list<TChavePai> Linha);
   bool SelecionaNoMestre(const Char* Nome, const std::function<bool()>& Seleciona);
+  bool SelecionaNoMestre(const Char* Nome, std::initializer_list<TChavePai> Chave);
 
   // ---- company codes
   // (a) the company selected on the owning facade.
@@ -333,10 +383,19 @@ class TEntityDataModule : public TComponent {
   // A child's change of its current row with its audit row (TLinhasDoMestre::PostaComAuditoria).
   void PostaComAuditoria(const std::function<void()>& Audita);
   void ExcluiComAuditoria(const std::function<void()>& Audita);
+  // A child's Delete, and an instalment's cancellation of the columns Colunas (";"-separated)
+  // that Altera sets, written at once with the entry's writes Antes and Depois
+  // (TLinhasDoMestre::GravaLinha): of a stored row, for a child handed out by its master, that
+  // change alone.
+  void ExcluiLinha(const std::function<void()>& Antes, const std::function<void()>& Depois = nullptr);
+  void AlteraColunas(const String& Colunas, const std::function<void()>& Altera, const std::function<void()>& Depois);
+  // A child's Post that posts its row before a later step may raise (TLinhasDoMestre::PostaOuVolta).
+  void PostaOuVolta(const std::function<void()>& Passos);
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
   // current row's insert or edit, the master's save or Cancel decides on its other rows; any
   // other module gives up its record (DescartaAlteracoes), as if it had never been appended, and
-  // when that record was new (the one before it is current again) AbreFilhos.
+  // when that record was new (the one before it is current again) AbreFilhos, else
+  // LeLinhasFechadas.
   void CancelaEdicao();
   // Gives up the record in progress and everything pending with it: the main query's insert or
   // edit is cancelled and its cached changes dropped, the same in every module this one owns
@@ -396,9 +455,12 @@ class TEntityDataModule : public TComponent {
   TIntencaoAoCancelar IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
   // The number found by the last numbered AcrescentaFilho.
   std::int32_t ProximoSequencialDaLinha = 1;
-  // The master's table of a child the facade may hand out alone (the refusal of its pending
-  // changes names it); a child of a master names its master's.
+  // The master's table of a child the facade may hand out alone: the refusal of its pending
+  // changes says that a module of that table stores such rows with its Post.
   StringView TabelaDoMestre;
+  // A Post without a row in insert or edit state writes nothing and raises nothing (a
+  // settlement's), instead of VerificaRegistroEmEdicao's refusal.
+  bool PostSemEdicaoNadaGrava = false;
 
  private:
   // The outermost entity module among the owners (this one when its owner is none): the record
@@ -407,7 +469,7 @@ class TEntityDataModule : public TComponent {
   // The facade that owns the record module; nullptr when none does.
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
   // Entrada's checks of an operation other than a Consulta.
-  void VerificaOperacao(TOperacao Tipo, const Char* Nome) const;
+  void VerificaOperacao(TOperacao Tipo, const Char* Nome);
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back).
   void FimDaTransacao(bool committed) noexcept;
@@ -416,7 +478,9 @@ class TEntityDataModule : public TComponent {
   // without reaching the database (EsvaziaComFilhos). Another facade's transaction leaves the
   // module's record as it is (AcompanhaTransacao).
   void LeuNaTransacao(TNqQuery* Query);
-  // Its open main query and its children's, theirs in turn, hold no row.
+  // Its open main query and its children's, theirs in turn, hold no row, in memory alone
+  // (TNqQuery::EmptyRows): each keeps its text and prepared statement, and its next read (the
+  // host's next Find of the record) reads the database. A closed one stays closed.
   void EsvaziaComFilhos() noexcept;
 
   // What the connection tells; a member rather than a base, so that the modules' classes carry
@@ -455,6 +519,8 @@ class TEntityDataModule : public TComponent {
   std::vector<Variant> fChaveAntesDoAcrescimo;
   // A main query read in the transaction followed on the connection.
   bool fLeuNaTransacao = false;
+  // The main query was emptied by EsvaziaComFilhos and has not been opened since (LeDeNovo).
+  bool fEsvaziada = false;
   TOuvinte fOuvinte{*this};
 };
 

@@ -4,6 +4,7 @@
 
 #include "facade/VtConst.h"
 #include "facade/VtUnidadeTrabalho.h"
+#include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqSystem.h"
@@ -43,6 +44,33 @@ void PoeWhere(TNqQuery* Query, const String& Condicao) {
       sql->Strings(inicio + 1) == (Condicao.empty() ? String() : u"where " + Condicao))
     return;
   sql->SetText(InsereWhere(sql->Text(), Condicao));
+}
+
+bool AbreComValores(TNqQuery* Query, const String& Condicao, const std::vector<TValorCondicao>& Valores) {
+  for (const TValorCondicao& valor : Valores) {
+    if (valor.Valor.Kind() == VarKind::String && valor.Valor.TextView().find(u'\0') != StringView::npos) {
+      PoeWhere(Query, u"1=0");
+      Query->Open();
+      return false;
+    }
+  }
+  PoeWhere(Query, Condicao);
+  for (const TValorCondicao& valor : Valores) {
+    TNqParam* parametro = Query->ParamByName(String(valor.Parametro));
+    if (valor.Valor.Kind() == VarKind::Int32 || valor.Valor.Kind() == VarKind::Int64)
+      parametro->SetAsInteger(valor.Valor.ToInt32());
+    else if (valor.Valor.Kind() == VarKind::Date)
+      parametro->SetAsDateTime(valor.Valor.ToDate());
+    else
+      parametro->SetAsString(valor.Valor.ToString());
+  }
+  Query->Open();
+  return !Query->Eof();
+}
+
+String CodigoSemAspas(const String& Codigo) {
+  const String semAspas = AnsiDequotedStr(Codigo, u'\'');
+  return QuotedStr(semAspas) == Codigo ? semAspas : Codigo;
 }
 
 void AplicaAtualizacoes(TNqQuery* Query) {

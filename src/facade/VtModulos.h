@@ -7,6 +7,8 @@
 //
 // No state; every routine runs on the caller's thread, on the current connection
 // (DefaultServerConnection) unless a query is handed to it.
+#include <vector>
+
 #include "platform/Types.h"
 #include "platform/Variant.h"
 
@@ -27,6 +29,23 @@ String InsereWhere(const String& SQL, const String& Condicao);
 // holds that condition already keeps its text, and with it the statement prepared for it: opening
 // it again binds its parameters' new values, where a new text is prepared anew.
 void PoeWhere(TNqQuery* Query, const String& Condicao);
+
+// One value of a condition, bound to the parameter ":" + Parametro: a text as a string, an
+// integer as an integer, a date as a date-time.
+struct TValorCondicao {
+  StringView Parametro;
+  Variant Valor;
+};
+
+// Closes Query, puts "where " + Condicao between its markers (PoeWhere), binds each value to its
+// parameter and opens it; true when a row was found. The values stay bound, so closing and opening
+// the query again reads the same selection. A text value holding NUL finds nothing, on every
+// driver (the SQL Server one binds no such text): Query opens empty on "1=0", nothing bound.
+bool AbreComValores(TNqQuery* Query, const String& Condicao, const std::vector<TValorCondicao>& Valores);
+
+// A code given as an SQL text literal (quoted, inner quotes doubled) without its quotes; any other
+// text as it is.
+String CodigoSemAspas(const String& Codigo);
 
 // Applies the query's cached updates. Inside a transaction of its connection it only applies
 // (the enclosing transaction decides); otherwise it starts one, applies and commits, rolling

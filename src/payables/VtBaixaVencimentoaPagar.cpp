@@ -23,6 +23,7 @@ constexpr StringView kOrigens[] = {u"P", u"G", u"O", u"B"};
 
 TdmdVtBaixaVencimentoaPagar::TdmdVtBaixaVencimentoaPagar(TComponent* AOwner) : TRegistroDe(AOwner) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  PostSemEdicaoNadaGrava = true;
   qryBVP = DeclaraQueryPrincipal(u"BVP", u"EMP_CODIGO;VCP_CPG_CODIGO;VCP_DATA;VCP_SEQUENCIAL;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"VCP_CPG_CODIGO", TNqFieldType::ftString, 11},

@@ -182,8 +182,10 @@ String TdmdVtContasaPagar::Natureza(const String& aCRD_Codigo) {
     const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
     return natureza;
-  } catch (const Exception&) {
-    // An unreadable nature is no outflow: the caller refuses the class.
+  } catch (const EExpected&) {
+    // A code the database refuses to look up names no stored class: no nature, which the caller
+    // refuses. A failed read (a dropped connection, say) is no answer and passes, or the host
+    // would be told that the class has no nature.
     return String();
   }
 }
@@ -309,10 +311,13 @@ void TdmdVtContasaPagar::Post() {
     const String natureza = Natureza(GetDespesa());
     if (natureza == u"E") throw Exception(u"Despesa " + GetDespesa() + u" não possui natureza de saída.");
     if (natureza.empty()) throw Exception(u"Natureza não encontrada.");
-    totalDespesas = totalVencimentos;
-  } else {
-    PercorreLinhas(despesas, codigo, [&] { totalDespesas += despesas->FieldByName(u"VALOR")->AsFloat(); });
   }
+  // Expense lines, once there are any, replace the class (it is cleared below): the record is
+  // stored with them, so they must add up to the instalments whatever class was given.
+  if (rateado || GetDespesa().empty())
+    PercorreLinhas(despesas, codigo, [&] { totalDespesas += despesas->FieldByName(u"VALOR")->AsFloat(); });
+  else
+    totalDespesas = totalVencimentos;
 
   // Legal floors and ceiling of the withheld taxes at the issue date.
   const TDateTime emissao = GetEmissao();

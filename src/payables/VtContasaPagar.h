@@ -37,7 +37,8 @@ struct TImpostosContaPagar {
 
 // Numbers a new child row (instalment or document) of a payable that has no SEQUENCIAL: posts it
 // into Query's cache, then puts it back in edit state with one more than the greatest SEQUENCIAL
-// of the other rows of its payable whose column Grupo holds the same value (1 when none).
+// of the other rows of its payable whose column Grupo holds the same value (1 when none). A
+// child's Post runs it within PostaOuVolta, which takes it back when a later step raises.
 void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo);
 
 class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> {
@@ -163,6 +164,8 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
  private:
   // Opens every child on the current payable.
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtContasaPagar::Find(Chave.at(0).ToString()); }
   // The active settlements of the current payable.
   double TotalBaixas();
   // The audit text of the current payable with the remark.

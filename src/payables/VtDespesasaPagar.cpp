@@ -64,10 +64,7 @@ void TdmdVtDespesasaPagar::Delete() {
   VerificaSelecionado(qryDCP);
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
-  ExcluiComoUmaUnidade(qryDCP, [this] {
-    qryDCP->Delete();
-    AplicaExclusao(qryDCP);
-  });
+  ExcluiLinha(nullptr);
 }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
@@ -75,14 +72,7 @@ bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, con
   return AchaNasLinhas({{u"CPG_CODIGO", Codigo},
                         {u"EST_CODIGO", Estabelecimento},
                         {u"CRD_CODIGO", Despesa},
-                        {u"CRS_CODIGO", CentroResultados}},
-                       [&] {
-                         return AbreComCondicao(qryDCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
-                                                            StrToSQL(Codigo) + u" and EST_Codigo=" +
-                                                            StrToSQL(Estabelecimento) + u" and CRD_Codigo=" +
-                                                            StrToSQL(Despesa) + u" and CRS_Codigo=" +
-                                                            StrToSQL(CentroResultados));
-                       });
+                        {u"CRS_CODIGO", CentroResultados}});
 }
 
 bool TdmdVtDespesasaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }

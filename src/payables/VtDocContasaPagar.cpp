@@ -22,24 +22,20 @@ void TdmdVtDocContasaPagar::Append() { AcrescentaFilho(ContasaPagar(), u"CPG_COD
 
 void TdmdVtDocContasaPagar::Post() {
   SalvaProtegido(qryCPD, TRecuperacaoSalvar::rsNada, [this] {
-    if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryCPD, u"CPG_CODIGO");
-    qryCPD->Post();
+    PostaOuVolta([this] {
+      if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryCPD, u"CPG_CODIGO");
+      qryCPD->Post();
+    });
   });
 }
 
 void TdmdVtDocContasaPagar::Delete() {
   VerificaSelecionado(qryCPD);
-  ExcluiComoUmaUnidade(qryCPD, [this] {
-    qryCPD->Delete();
-    AplicaExclusao(qryCPD);
-  });
+  ExcluiLinha(nullptr);
 }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {
-  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"SEQUENCIAL", Seq}}, [&] {
-    return AbreComCondicao(qryCPD, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
-                                       u" and Sequencial=" + IntToSQL(Seq));
-  });
+  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"SEQUENCIAL", Seq}});
 }
 
 bool TdmdVtDocContasaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }

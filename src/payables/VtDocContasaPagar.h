@@ -18,7 +18,8 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
   // Draws the payable's code first when it has none, then appends a document of it.
   void Append() override;
   // A row without Sequencial gets one more than the greatest of the payable's documents. The row
-  // goes into the cache only. Errors come back reworded by TraduzErroBanco.
+  // goes into the cache only. Errors come back reworded by TraduzErroBanco, the row as it was
+  // before the Post (PostaOuVolta).
   void Post() override;
   // Deletes the current document at once, with the documents' pending changes; database errors
   // come back unchanged, the document current again and the other pending changes kept for the

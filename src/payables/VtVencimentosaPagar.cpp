@@ -85,18 +85,21 @@ void TdmdVtVencimentosaPagar::VerificaEdicao() {
 
 void TdmdVtVencimentosaPagar::Post() {
   SalvaProtegido(qryVCP, TRecuperacaoSalvar::rsNada, [this] {
-    if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryVCP, u"DATA");
-    if (Intencao == u"I") {
-      TRegDadosFRN banco;
-      CarregaDadosBancariosFRN(LeTexto(u"EMP_CODIGO"), FRN_Codigo, banco);
-      if (!IsBlank(banco.BAN_Codigo)) GravaTexto(u"BAN_CODIGO", banco.BAN_Codigo);
-      GravaTexto(u"AGENCIA", banco.Agencia);
-      GravaTexto(u"DVAG", banco.DvAg);
-      GravaTexto(u"CC", banco.CC);
-      GravaTexto(u"DVCONTA", banco.DvConta);
-    }
-    PostaComAuditoria([this] {
-      Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+    // Numbered before its audit row, which carries the number: a later refusal takes it back.
+    PostaOuVolta([this] {
+      if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryVCP, u"DATA");
+      if (Intencao == u"I") {
+        TRegDadosFRN banco;
+        CarregaDadosBancariosFRN(LeTexto(u"EMP_CODIGO"), FRN_Codigo, banco);
+        if (!IsBlank(banco.BAN_Codigo)) GravaTexto(u"BAN_CODIGO", banco.BAN_Codigo);
+        GravaTexto(u"AGENCIA", banco.Agencia);
+        GravaTexto(u"DVAG", banco.DvAg);
+        GravaTexto(u"CC", banco.CC);
+        GravaTexto(u"DVCONTA", banco.DvConta);
+      }
+      PostaComAuditoria([this] {
+        Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+      });
     });
   });
 }
@@ -107,12 +110,10 @@ void TdmdVtVencimentosaPagar::Delete() {
   // payable's tax payables.
   VerificaSelecionado(qryVCP);
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser excluído.");
-  ExcluiComoUmaUnidade(qryVCP, [this] {
+  ExcluiLinha([this] {
     // The payable's tax payables are rebuilt by its next Post.
     if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(*Conexao(), LeTexto(u"CPG_CODIGO"));
     Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
-    qryVCP->Delete();
-    AplicaExclusao(qryVCP);
   });
 }
 
@@ -126,8 +127,7 @@ void TdmdVtVencimentosaPagar::CancelarVencimento(TDateTime aData, const String& 
       GravaTexto(u"MOTCANCEL", aMotivo);
       qryVCP->Post();
     };
-    AlteraComoUmaUnidade(qryVCP, cancela, [this] {
-      AplicaEConfirma({qryVCP});
+    AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
       Audita(u"CANCELVCP", u"C", DateTimeToStr(LeData(u"DATA")), FormatFloat(u"0.00", LeReal(u"VALOR")));
     });
   });
@@ -178,11 +178,7 @@ bool TdmdVtVencimentosaPagar::LeLinhasDoMestre() {
 }
 
 bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::int32_t Seq) {
-  return AchaNasLinhas(
-      {{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(DateOnly(Data))}, {u"SEQUENCIAL", Seq}}, [&] {
-        return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" + StrToSQL(Codigo) +
-                                           u" and Data=" + DateToSQL(Data) + u" and Sequencial=" + IntToSQL(Seq));
-      });
+  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(Data)}, {u"SEQUENCIAL", Seq}});
 }
 
 // ---- payment authorisation

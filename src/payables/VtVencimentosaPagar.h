@@ -24,7 +24,8 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   // A row without SEQUENCIAL gets one more than the greatest of the payable's rows of the same
   // due date; an inserted row gets the supplier's bank data (its bank only when not blank). The
   // row goes into the cache only, once its audit row is written. Errors come back reworded by
-  // TraduzErroBanco, the row still in its insert or edit state.
+  // TraduzErroBanco, the row as it was before the Post, in its insert or edit state (PostaOuVolta:
+  // its number and the cache taken back), for Cancel to give it up.
   void Post() override;
   // Checks the row and its settlements ("Vencimento já possui baixas. Não pode ser excluído."),
   // then, with "TRIBUTOSONLINE", removes the payable's open tax payables, audits and deletes the

@@ -28,6 +28,7 @@ TdmdVtBaixaaReceber::TdmdVtBaixaaReceber(TComponent* AOwner, const TFormaBaixa& 
       fOrigemParcela(String(Forma.Baixa) + u"_" + fColunaParcela),
       fOrigemNumero(String(Forma.Baixa) + u"_Sequencial") {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
+  PostSemEdicaoNadaGrava = true;
   const String b(Forma.Baixa);
   const String v(Forma.Vencimento);
   qryVencimento = DeclaraQuery(

@@ -129,8 +129,7 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
     const String existente = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
     if (!existente.empty()) {
       qryCLI->Cancel();
-      qryCLI->Close();
-      qryCLI->Open();
+      LeDeNovo(qryCLI);
       AbreFilhos();
       throw Exception(u"Cliente \"" + existente + u"\" já cadastrado com este CNPJ/CPF.");
     }

@@ -165,6 +165,9 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
  private:
   // The services of the current customer.
   void AbreFilhos() override;
+  // A child's Find of another customer's row: the customer read as FindCodigo reads it, by the code
+  // as the row's key gives it (unfilled: the rows compare it as a text).
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return AbrePor(u"CODIGO", Chave.at(0).ToString()); }
   // A new customer gets ETIQUETA, GERANFAUTO and ISS 0.
   void AposAcrescentar() override;
   // Opens the customers of the facade's company whose column equals Valor, then their services.

@@ -49,6 +49,16 @@ void TdmdVtComissionadosServicosaReceber::Delete() {
   qryCSR->Delete();
 }
 
+void TdmdVtComissionadosServicosaReceber::DescartaDoServico(const String& Empresa, const String& Receber,
+                                                            std::int32_t Servico) {
+  if (!qryCSR->Active()) return;
+  const TDataSetState estado = qryCSR->State();
+  if ((estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) && LeTexto(u"CRE_CODIGO") == Receber &&
+      LeInteiro(u"SCR_SEQUENCIAL") == Servico)
+    qryCSR->Cancel();
+  qryCSR->RevertRows(u"EMP_CODIGO;CRE_CODIGO;SCR_SEQUENCIAL", {Variant(Empresa), Variant(Receber), Variant(Servico)});
+}
+
 // ---- navigation and finding
 
 bool TdmdVtComissionadosServicosaReceber::Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial,
@@ -56,14 +66,7 @@ bool TdmdVtComissionadosServicosaReceber::Find(const String& CRE_Codigo, std::in
   return AchaNasLinhas({{u"CRE_CODIGO", CRE_Codigo},
                         {u"SCR_SEQUENCIAL", SCR_Sequencial},
                         {u"VRP_CODIGO", VRP_Codigo},
-                        {u"SEQUENCIAL", Sequencial}},
-                       [&] {
-                         return AbreComCondicao(qryCSR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                                            StrToSQL(CRE_Codigo) + u" and SCR_Sequencial=" +
-                                                            IntToSQL(SCR_Sequencial) + u" and VRP_Codigo=" +
-                                                            StrToSQL(VRP_Codigo) + u" and Sequencial=" +
-                                                            IntToSQL(Sequencial));
-                       });
+                        {u"SEQUENCIAL", Sequencial}});
 }
 
 bool TdmdVtComissionadosServicosaReceber::Open() {

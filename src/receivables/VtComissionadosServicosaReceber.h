@@ -42,6 +42,10 @@ class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TEntityDataModule, I
 
   // The commissions of the service module's current row, read again.
   bool LeLinhasDoMestre() override;
+  // The service row Servico of receivable Receber goes: its commissions' pending changes are
+  // undone (a row inserted goes, one edited or deleted is as stored), its row in insert or edit
+  // state given up; the others' stay.
+  void DescartaDoServico(const String& Empresa, const String& Receber, std::int32_t Servico);
 
   TNqQuery* qryCSR = nullptr;
 

@@ -235,6 +235,8 @@ String TdmdVtContasaReceber::TextoAuditoria(const String& Observacao) {
 }
 
 void TdmdVtContasaReceber::Post() {
+  // Its checks and its save cover every apportionment row, whatever a set Find left shown.
+  fRateiosaReceber->MostraTodas();
   TDadosCliente cliente;
   CarregaDadosCliente(LeTexto(u"EMP_CODIGO"), GetCodigoCliente(), cliente);
   TSituacaoLegislacao legislacao;

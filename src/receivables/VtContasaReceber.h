@@ -5,8 +5,8 @@
 // order CRE, VDR, VHR, VCR, SCR, ICR, RRR).
 //
 // Post derives the document's value, discount and the PIS, COFINS, CSLL and ISS it withholds from
-// the service and item rows, checks revenue nature, apportionments, instalments and taxes against
-// each other, draws the code, then saves the receivable and every child table, and writes its
+// the service and item rows, checks revenue nature, apportionments (every row held, whatever a set
+// Find of them shows), instalments and taxes against each other, draws the code, then saves the receivable and every child table, and writes its
 // audit row (module "CRE") as one unit: in a transaction of the connection, which joins the
 // host's when one is open. The export of postings follows a successful save. Delete removes the
 // exported postings, then deletes and audits as one unit (the schema deletes the receivable's
@@ -160,6 +160,8 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   TNqQuery* Consulta(const String& SQL);
   // Opens every child on the current receivable (rows of another would count in its totals).
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtContasaReceber::Find(Chave.at(0).ToString()); }
   // The active settlements of the current receivable: money, cheques not returned, cards.
   double TotalBaixas();
   // The audit text of the current receivable with the remark.

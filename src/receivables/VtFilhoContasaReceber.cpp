@@ -24,10 +24,7 @@ bool TdmdVtFilhoContasaReceber::AbreDoReceber() {
 }
 
 bool TdmdVtFilhoContasaReceber::AchaLinha(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"CRE_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}}, [&] {
-    return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
-                                                 StrToSQL(Codigo) + u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  return AchaNasLinhas({{u"CRE_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 TTextoAuditoria TdmdVtFilhoContasaReceber::ChaveDaLinha() const {

@@ -26,7 +26,7 @@ class TdmdVtFilhoContasaReceber : public TEntityDataModule {
   // pending for its Post (AbreDoMestre).
   bool AbreDoReceber();
   // The host's Find: the row of receivable Codigo with that number among those the module holds
-  // (AchaNasLinhas); a module the facade made alone reads it (both bound as literals).
+  // (AchaNasLinhas).
   bool AchaLinha(const String& Codigo, std::int32_t Sequencial);
   // "[CHAVE]", EMP_CODIGO, CRE_CODIGO and SEQUENCIAL of the current row.
   TTextoAuditoria ChaveDaLinha() const;

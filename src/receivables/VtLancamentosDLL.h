@@ -77,6 +77,8 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
  private:
   // The apportionment rows of the current posting.
   void AbreFilhos() override;
+  // A child's Find of another record's row: the record read as Find reads it.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtLancamentos::Find(Chave.at(0).ToString()); }
   // Append: the rows' numbering restarts.
   void AposAcrescentar() override;
   String TextoAuditoria(const String& Observacao);

@@ -27,10 +27,7 @@ TdmdVtLancamentos& TdmdVtRateioLancamentos::Lancamento() const { return MestreDe
 // ---- finding and navigation
 
 bool TdmdVtRateioLancamentos::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"LAN_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}}, [&] {
-    return AbreComCondicao(qryRDL, CondicaoEmpresa(EmpresaGlobal()) + u" and LAN_Codigo=" + StrToSQL(Codigo) +
-                                       u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  return AchaNasLinhas({{u"LAN_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 bool TdmdVtRateioLancamentos::Open() { return AbreDoMestre({{u"LAN_CODIGO", Lancamento().GetCodigo()}}); }

@@ -2,7 +2,7 @@
 
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
-#include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqStrUtils.h"
 #include "receivables/VtContasaReceber.h"
 
 TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TFilhoDe(AOwner) {
@@ -14,6 +14,12 @@ TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TFilhoDe(AOwn
                                   {u"CRD_CODIGO", TNqFieldType::ftString, 20},
                                   {u"VALOR", TNqFieldType::ftFloat},
                                   {u"OBS", TNqFieldType::ftBlob}});
+  // The rows a set Find selects, among those held; blanks at a code's end compare as the
+  // database compares them.
+  qryRRR->OnFilterRecord = [this](TNqDataSet*, bool& Aceita) {
+    for (const auto& [coluna, codigo] : fSelecao)
+      if (!codigo.empty() && TrimTrailingSpaces(LeTexto(coluna)) != codigo) Aceita = false;
+  };
 }
 
 
@@ -38,23 +44,38 @@ void TdmdVtRateiosaReceber::ConfirmaCache() { qryRRR->CommitUpdates(); }
 
 bool TdmdVtRateiosaReceber::Find(const String& CodEstabelecimento, const String& CodReceita,
                                  const String& CodCentroResultados) {
-  const auto seleciona = [&] {
-    String condicao =
-        CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" + StrToSQL(ContasaReceber().GetCodigo());
-    if (!CodEstabelecimento.empty()) condicao += u" and EST_Codigo=" + StrToSQL(CodEstabelecimento);
-    if (!CodCentroResultados.empty()) condicao += u" and CRS_Codigo=" + StrToSQL(CodCentroResultados);
-    if (!CodReceita.empty()) condicao += u" and CRD_Codigo=" + StrToSQL(CodReceita);
-    return AbreComCondicao(qryRRR, condicao);
-  };
-  // The three codes are the key of one row.
-  if (!CodEstabelecimento.empty() && !CodReceita.empty() && !CodCentroResultados.empty())
-    return AchaNasLinhas(
-        {{u"EST_CODIGO", CodEstabelecimento}, {u"CRS_CODIGO", CodCentroResultados}, {u"CRD_CODIGO", CodReceita}},
-        seleciona);
-  return SelecionaNoMestre(u"Find", seleciona);
+  // The three codes are the key of one row of the receivable's current record.
+  if (!CodEstabelecimento.empty() && !CodReceita.empty() && !CodCentroResultados.empty()) {
+    MostraTodas();
+    return AchaNasLinhas({{u"CRE_CODIGO", ContasaReceber().GetCodigo()},
+                          {u"EST_CODIGO", CodEstabelecimento},
+                          {u"CRS_CODIGO", CodCentroResultados},
+                          {u"CRD_CODIGO", CodReceita}});
+  }
+  return SelecionaNoMestre(u"Find", [&] {
+    LeLinhasDoMestre();
+    fSelecao = {{{u"EST_CODIGO", TrimTrailingSpaces(CodEstabelecimento)},
+                 {u"CRS_CODIGO", TrimTrailingSpaces(CodCentroResultados)},
+                 {u"CRD_CODIGO", TrimTrailingSpaces(CodReceita)}}};
+    qryRRR->SetFiltered(true);
+    return !qryRRR->IsEmpty();
+  });
 }
 
-bool TdmdVtRateiosaReceber::Open() { return AbreDoReceber(); }
+bool TdmdVtRateiosaReceber::Open() {
+  MostraTodas();
+  return AbreDoReceber();
+}
+
+bool TdmdVtRateiosaReceber::LeLinhasDoMestre() {
+  MostraTodas();
+  return TdmdVtFilhoContasaReceber::LeLinhasDoMestre();
+}
+
+void TdmdVtRateiosaReceber::MostraTodas() {
+  if (qryRRR->Filtered()) qryRRR->SetFiltered(false);
+  fSelecao = {};
+}
 
 // ---- columns
 

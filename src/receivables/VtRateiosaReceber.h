@@ -3,6 +3,9 @@
 // centres and revenue classes (table RRR), behind IRateiosaReceber, a child of the receivable
 // module that owns it (TdmdVtContasaReceber). Rows are edited in the cache and saved by the
 // receivable's Post. No audit rows.
+#include <array>
+#include <utility>
+
 #include "facade/IntfFinanceiro.h"
 #include "receivables/VtFilhoContasaReceber.h"
 
@@ -23,11 +26,12 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
 
   // ---- IRateiosaReceber
   // With the three codes, the row of the receivable's current record with them among those the
-  // module holds (AchaNasLinhas). With any of them empty, a set: the receivable's rows read
-  // again, narrowed to each code that is not empty, refused while rows are pending for the
-  // receivable's Post (SelecionaNoMestre).
+  // module holds (AchaNasLinhas). With any of them empty, a set: refused while rows are pending for
+  // the receivable's Post (SelecionaNoMestre), else the rows of the receivable's current record
+  // read again, of which only those with each code that is not empty are shown (a filter): the
+  // others stay, for the receivable's Post to check and store them all. True when one is shown.
   bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) override;
-  // The rows of the receivable's current record, read again unless some are pending
+  // Every row of the receivable's current record, read again unless some are pending
   // (AbreDoReceber).
   bool Open() override;
   String GetCodigo() override;
@@ -46,6 +50,14 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
 
   // The receivable's Post, once it applied the apportionment rows: their cache cleared.
   void ConfirmaCache();
+  // Every row of the receivable's current record read again (and shown).
+  bool LeLinhasDoMestre() override;
+  // Every row held shown again, after a set Find: what the receivable's Post checks and stores.
+  void MostraTodas();
 
   TNqQuery* qryRRR = nullptr;
+
+ private:
+  // The codes a set Find selects by, each with its column; an empty code selects any.
+  std::array<std::pair<StringView, String>, 3> fSelecao;
 };

@@ -73,11 +73,7 @@ String TdmdVtServicosCliente::TextoAuditoria(const String& Operacao) const {
 // ---- finding
 
 bool TdmdVtServicosCliente::Find(const String& Codigo, const String& SER_Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"CLI_CODIGO", Codigo}, {u"SER_CODIGO", SER_Codigo}, {u"SEQUENCIAL", Sequencial}}, [&] {
-    return AbreComCondicao(qrySCL, CondicaoEmpresa(EmpresaGlobal()) + u" and CLI_Codigo=" + StrToSQL(Codigo) +
-                                       u" and SER_Codigo=" + StrToSQL(SER_Codigo) +
-                                       u" and Sequencial=" + IntToSQL(Sequencial));
-  });
+  return AchaNasLinhas({{u"CLI_CODIGO", Codigo}, {u"SER_CODIGO", SER_Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 bool TdmdVtServicosCliente::Open() { return AbreDoMestre({{u"CLI_CODIGO", Cliente().GetCodigo()}}); }

@@ -51,8 +51,22 @@ void TdmdVtServicosaReceber::Delete() {
   Intencao = String(u"E");  // moved in: GCC 12 takes the inlined copy for an overlapping one
   const String receber = LeTexto(u"CRE_CODIGO");
   VerificaSelecionado(qrySCR);
+  const String empresa = LeTexto(u"EMP_CODIGO");
+  const std::int32_t sequencial = SequencialDoServicoAtual();
   const String texto = TextoAuditoria(u"Exclusão de Serviços a Receber a partir da DARuz.dll");
   ExcluiComAuditoria([&] { GravaAuditoria(u"SCR", u"E", receber, texto); });
+  // Written, they would go under a row that the same save deletes.
+  fComissionadosServicosaReceber->DescartaDoServico(empresa, receber, sequencial);
+}
+
+void TdmdVtServicosaReceber::Cancel() {
+  const bool novo = qrySCR->State() == TDataSetState::dsInsert;
+  const String empresa = novo ? LeTexto(u"EMP_CODIGO") : String();
+  const String receber = novo ? LeTexto(u"CRE_CODIGO") : String();
+  const std::int32_t sequencial = novo ? SequencialDoServicoAtual() : 0;
+  CancelaEdicao();
+  // The number they name goes to the next row appended.
+  if (novo) fComissionadosServicosaReceber->DescartaDoServico(empresa, receber, sequencial);
 }
 
 void TdmdVtServicosaReceber::ApplyUpdatesSCR() { ConfirmaCache(); }
@@ -78,6 +92,12 @@ bool TdmdVtServicosaReceber::LeLinhasDoMestre() {
   const bool achou = TdmdVtFilhoContasaReceber::LeLinhasDoMestre();
   fComissionadosServicosaReceber->LeLinhasDoMestre();
   return achou;
+}
+
+bool TdmdVtServicosaReceber::AchaParaFilho(const std::vector<Variant>& Chave) {
+  if (!TdmdVtServicosaReceber::Find(Chave.at(0).ToString(), Chave.at(1).ToInt32())) return false;
+  fComissionadosServicosaReceber->LeLinhasDoMestre();
+  return true;
 }
 
 // ---- columns

@@ -25,12 +25,15 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   // The row is audited, then goes into the cache only. Errors come back reworded by
   // TraduzErroBanco, the row still in its insert or edit state.
   void Post() override;
-  // Audits, then deletes the row in the cache (its commissions stay in theirs).
+  // Audits, then deletes the row in the cache; the commissions pending under it go from theirs
+  // (DescartaDoServico), the stored ones being the schema's to delete with it.
   void Delete() override;
+  // Gives up the row's insert or edit; a row never stored takes the commissions pending under it.
+  void Cancel() override;
 
   // ---- IServicosaReceber
-  // The row of the receivable Codigo with that number among those the module holds
-  // (AchaLinha); the commissions are not reopened.
+  // The row of the receivable Codigo with that number among those the module holds, of another
+  // receivable read through it (AchaLinha); the commissions are not reopened.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // The rows of the receivable's current record and the commissions of the first (LeLinhasDoMestre),
   // unless service or commission rows are pending for the receivable's Post: then both keep theirs.
@@ -56,6 +59,9 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   std::int32_t SequencialDoServicoAtual();
   // The rows of the receivable's current record, then the commissions of the first.
   bool LeLinhasDoMestre() override;
+  // A commission's Find of another service's row (Chave: the receivable's code and the service's
+  // number): the service row found as Find finds it, then its commissions read.
+  bool AchaParaFilho(const std::vector<Variant>& Chave) override;
   // The receivable's Post, once it applied the service rows: their cache cleared, the commissions
   // applied and their cache cleared.
   void ConfirmaCache();

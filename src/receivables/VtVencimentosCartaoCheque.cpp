@@ -78,8 +78,7 @@ void TdmdVtVencimentosCartaoCheque::CancelaVencimento(TDateTime aData, const Str
     GravaTexto(u"MOTCANCEL", aMotivo);
     query->Post();
   };
-  AlteraComoUmaUnidade(query, cancela, [this, query] {
-    AplicaEConfirma({query});
+  AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
     TAuditoriaLight::GeraAuditoria(u"CANCEL" + fTabela, u"C", LeTexto(u"CRE_CODIGO"),
                                    u"Cancelado através da DARuz.dll;", {u"VENCIMENTO", fNomeCancelamento, u"VALOR"},
                                    {Variant::FromDate(LeData(u"DTVENC")), Variant(LeTexto(fColunaCancelamento)),

@@ -103,8 +103,7 @@ void TdmdVtVencimentosaReceber::CancelarVencimento(TDateTime aData, const String
     GravaTexto(u"MOTCANCEL", aMotivo);
     qryVDR->Post();
   };
-  AlteraComoUmaUnidade(qryVDR, cancela, [this] {
-    AplicaEConfirma({qryVDR});
+  AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
     TAuditoriaLight::GeraAuditoria(u"CANCELVDR", u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
                                    {u"VENCIMENTO", u"TITULO", u"VALOR"},
                                    {Variant(FormatDateTime(u"ddmmyyyy", LeData(u"DTVENC"))),

@@ -9,12 +9,12 @@
 
 #include "FakeDriver.h"
 #include "RegistriesFixture.h"
-#include "commercial/VtDocumentoEstoque.h"
 #include "commercial/VtFornecedor.h"
 #include "commercial/VtPrazoDePagamento.h"
 #include "commercial/VtRegistros.h"
 #include "commercial/VtTransportadora.h"
 #include "commercial/VtVendedorRepresentante.h"
+#include "facade/VtDataModule.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/OdbcConnection.h"
@@ -269,11 +269,13 @@ TEST(LookUpsByBoundValues, ACodeHoldingNulFindsNothingWithNothingBound) {
        },
        select + u"EMP_Codigo=:EMP_Codigo and CODIGO=:Codigo\r\n/*whereend*/\r\n | EMP_Codigo='01', Codigo='000001'",
        select + u"1=0\r\n/*whereend*/\r\n"},
-      {"AbreComCodigoLigado",
-       [&](const String& code) { return AbreComCodigoLigado(&query, u"CODIGO", code, u"EMP_Codigo='01'", u""); },
-       select + u"EMP_Codigo='01' and CODIGO=cast(:DOCUMENTO as varchar(255))\r\n/*whereend*/\r\n | "
-                u"DOCUMENTO='000001'",
-       select + u"EMP_Codigo='01' and 1=0\r\n/*whereend*/\r\n"},
+      {"AbreComChave",
+       [&](const String& code) {
+         const TChavePai chave[] = {{u"CODIGO", code, TComparacao::Codigo}};
+         return TEntityDataModule::AbreComChave(&query, u"01", chave);
+       },
+       select + u"EMP_Codigo=:EMP_CODIGO and CODIGO=:P1\r\n/*whereend*/\r\n | EMP_CODIGO='01', P1='000001'",
+       select + u"1=0\r\n/*whereend*/\r\n"},
   };
   const String nul(1, u'\0');
   const std::pair<const char*, String> codes[] = {

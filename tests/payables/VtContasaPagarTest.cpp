@@ -103,6 +103,16 @@ TEST_F(PayableTest, Post_RefusesWithThePartsMessagesAndKeepsTheRecordEditable) {
        },
        u"Soma dos vencimentos difere da soma das despesas do Contas a Pagar. \rVencimentos:          100,00"
        u"\rDespesas:           99,99"},
+      // The lines replace the class once there are any: they are what the record is stored with.
+      {"lines beside a class differ from the instalments",
+       [this] {
+         NewPayable();
+         AddInstalment(100);
+         AddExpense(60, u"4.01");
+         AddExpense(39.99, u"4.02");
+       },
+       u"Soma dos vencimentos difere da soma das despesas do Contas a Pagar. \rVencimentos:          100,00"
+       u"\rDespesas:           99,99"},
       {"no instalment",
        [this] { NewPayable(); },
        u"Valor dos vencimentos do Contas a Pagar está zerado."},

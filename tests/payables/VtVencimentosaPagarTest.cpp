@@ -96,10 +96,12 @@ TEST_F(PayableChildrenTest, Instalment_FindAndFindByValue) {
     EXPECT_EQ(instalments_->FindByValue(daruz::FromUtf8(c.cnpj), c.data, c.valor), c.found);
     EXPECT_EQ(instalments_->GetValor(), 123.45);
   }
-  // Of the payable's module, another payable's instalment is none.
+  // Of the payable's module, another payable's instalment is read through the payable, which
+  // holds nothing pending.
   const String outro = SavePayable(123.45, u"NF-2");
   ASSERT_TRUE(payable_->Find(codigo));
-  EXPECT_FALSE(instalments_->Find(outro, kVencimento, 1));
+  EXPECT_TRUE(instalments_->Find(outro, kVencimento, 1));
+  EXPECT_EQ(payable_->GetCodigo(), outro);
   EXPECT_TRUE(solta->Find(outro, kVencimento, 1));
 }
 

@@ -102,14 +102,15 @@ TEST_F(ServicosCliente, FindQuotesBothCodes) {
   EXPECT_TRUE(services_->Find(u"000001", u"S1", 1));
   EXPECT_EQ(services_->GetServico(), u"S1");
   EXPECT_TRUE(services_->Find(u"000001", u"007", 2));
-  // Texts compare as texts: "7" is not "007", "1" is not "000001".
+  // Texts compare as texts: "7" is not "007", "1" is not "000001". A value never becomes SQL.
   EXPECT_FALSE(services_->Find(u"000001", u"7", 2));
-  EXPECT_FALSE(services_->Find(u"1", u"S1", 1));
-  // A value never becomes SQL.
-  EXPECT_FALSE(services_->Find(u"000001' or '1'='1", u"S1", 1));
   EXPECT_FALSE(services_->Find(u"000001", u"S1' or ''='", 1));
-  // What finds nothing leaves the row found before current.
+  // What finds nothing among the customer's rows leaves the row found before current.
   EXPECT_EQ(services_->GetServico(), u"007");
+  // Another customer's code has the customer module read that customer, by the code as given.
+  EXPECT_FALSE(services_->Find(u"000001' or '1'='1", u"S1", 1));
+  EXPECT_FALSE(services_->Find(u"1", u"S1", 1));
+  EXPECT_EQ(customer_->GetCodigo(), u"");
 }
 
 TEST_F(ServicosCliente, DeletingTheLastRowAuditsItsKey) {

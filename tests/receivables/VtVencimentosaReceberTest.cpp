@@ -108,7 +108,9 @@ TEST_F(VencimentosaReceber, AnInstalmentWithAnActiveSettlementIsNeitherEditedDel
             u"Nenhum registro selecionado para alteração/exclusão.");
 }
 
-TEST_F(VencimentosaReceber, CancellingWritesThePendingInstalmentsAtOnceAndAudits) {
+// The cancellation and its audit row are written at once, alone: the title edited in another
+// instalment waits for the receivable's Post.
+TEST_F(VencimentosaReceber, CancellingWritesItsOwnCancellationAtOnceAndAudits) {
   const String code = Stored();
   instalments_->First();
   instalments_->Edit();
@@ -118,7 +120,7 @@ TEST_F(VencimentosaReceber, CancellingWritesThePendingInstalmentsAtOnceAndAudits
   instalments_->CancelarVencimento(EncodeDate(2015, 4, 20), u"Desistência");
   EXPECT_EQ(Rows(u"VDR", u"Sequencial, coalesce(Titulo, '-') as T, coalesce(DtCancel, '-') as D, "
                          u"coalesce(MotCancel, '-') as M"),
-            u"1|T1|-|-\n2|-|2015-04-20 00:00:00.0000|Desistência\n3|-|-|-");
+            u"1|-|-|-\n2|-|2015-04-20 00:00:00.0000|Desistência\n3|-|-|-");
   EXPECT_EQ(Audit(u"SIS_Codigo,Modulo,Operacao,Chave"), u"1|CANCELVDR|C|" + code + u"\n1|VDR|A|" + code);
   EXPECT_EQ(Current(u"select Dados from AUD where Modulo = 'CANCELVDR'"),
             u"[DADOS]\r\nEMPRESA=01\r\nVENCIMENTO=15052015\r\nTITULO=\r\nVALOR=300,00\r\n"
@@ -126,6 +128,8 @@ TEST_F(VencimentosaReceber, CancellingWritesThePendingInstalmentsAtOnceAndAudits
   // A cancelled instalment still counts in the receivable's total.
   receivable_->Edit();
   receivable_->Post();
+  EXPECT_EQ(Rows(u"VDR", u"Sequencial, coalesce(Titulo, '-') as T, coalesce(DtCancel, '-') as D"),
+            u"1|T1|-\n2|-|2015-04-20 00:00:00.0000\n3|-|-");
 }
 
 TEST_F(VencimentosaReceber, TheOpenAmountIsReadFromTheDatabase) {

@@ -20,24 +20,30 @@ inline constexpr const char* kHostCompanyRows =
     "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '01', 'Normal', 1);"
     "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values ('01', '01', '01', 3);";
 
-// Appends a receivable of the customer of CNPJ 45723174000110 for establishment 01, revenue
-// 3.02 and result centre 01, document "NF-1" issued 01/03/2024, with one row of Service and
-// Modality worth 1000 and one instalment of Instalment due 01/04/2024 (collected by Agent when
-// given): all but its Post.
-inline void FillHostReceivable(daruz::IContasaReceber& receivable, const std::u16string& service,
-                               const std::u16string& modality, double instalment, const std::u16string& agent = {}) {
+// Appends a receivable of the customer of CNPJ 45723174000110 for establishment 01, revenue 3.02
+// and result centre 01, document Document issued 01/03/2024, without rows.
+inline void AppendHostReceivable(daruz::IContasaReceber& receivable, const std::u16string& document) {
   receivable.Append();
   receivable.SetCliente(u"45723174000110");
   receivable.SetEstabelecimento(u"01");
   receivable.SetReceita(u"3.02");
   receivable.SetCentroResultados(u"01");
-  receivable.SetDocumento(u"NF-1");
+  receivable.SetDocumento(document);
   receivable.SetEmissao(45352);  // 01/03/2024
+}
+
+// That receivable with document "NF-1", one row of Service and Modality worth Value (1000 unless
+// given) and one instalment of Instalment due 01/04/2024 (collected by Agent when given): all but
+// its Post.
+inline void FillHostReceivable(daruz::IContasaReceber& receivable, const std::u16string& service,
+                               const std::u16string& modality, double instalment, const std::u16string& agent = {},
+                               double value = 1000) {
+  AppendHostReceivable(receivable, u"NF-1");
   daruz::IPtr<daruz::IServicosaReceber> services = receivable.GetServicosaReceber();
   services->Append();
   services->SetServico(service);
   services->SetModalidade(modality);
-  services->SetValor(1000);
+  services->SetValor(value);
   services->Post();
   daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable.GetVencimentosaReceber();
   instalments->Append();

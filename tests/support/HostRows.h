@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "RunCommand.h"
@@ -22,6 +23,23 @@ struct HostRow {
   std::string isqlAnswer;
 };
 
+// Rows whose isql-fb queries name what the host saves (a code it draws): each query is written by
+// its function once the host has run.
+struct HostRowTable {
+  std::vector<HostRow> rows;
+  std::vector<std::function<std::string()>> sql;
+
+  void Add(std::string name, std::function<std::string(daruz::IFinanceiro&)> host, std::string hostAnswer,
+           std::function<std::string()> query, std::string isqlAnswer) {
+    rows.push_back({std::move(name), std::move(host), std::move(hostAnswer), std::string(), std::move(isqlAnswer)});
+    sql.push_back(std::move(query));
+  }
+  // Each row's query, from what the host saved.
+  void WriteQueries() {
+    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].sql = sql[i]();
+  }
+};
+
 inline std::string U8(const std::u16string& s) { return daruz::ToUtf8(s); }
 inline std::string Found(bool found) { return found ? "1" : "0"; }
 
@@ -32,6 +50,73 @@ inline std::string FirstFields(std::vector<std::u16string> rows) {
   std::string joined;
   for (const std::u16string& row : rows) joined += (joined.empty() ? "" : ",") + U8(row);
   return joined;
+}
+
+// "refused" when Action raised the refusal of the rules the tests put in the database (exception
+// E_RECUSA, "Recusado pela regra do banco"), "unposted" when it named a row left in its insert or
+// edit state, "done" when it raised nothing, else "raised " and the message.
+inline std::string RefusedByRule(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const daruz::Exception& e) {
+    if (e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos) return "refused";
+    // The refusal of an entry that would post a row left in its insert or edit state.
+    if (e.Message().rfind(u"Há uma linha de ", 0) == 0) return "unposted";
+    return "raised " + U8(e.Message());
+  }
+  return "done";
+}
+
+// "saved" when Save raised nothing, else "raised " and its message.
+inline std::string Saved(const std::function<void()>& save) {
+  try {
+    save();
+  } catch (const daruz::Exception& e) {
+    return "raised " + U8(e.Message());
+  }
+  return "saved";
+}
+
+inline std::string Number(double value) { return std::to_string(static_cast<long long>(value)); }
+
+// What a child module lists, row by row, as Value reads each.
+template <class Module>
+std::string Listed(Module& module, const std::function<std::string(Module&)>& value) {
+  std::string listed;
+  for (module.First(); !module.Eof(); module.Next()) listed += (listed.empty() ? "" : " ") + value(module);
+  return listed;
+}
+
+// isql-fb's list, in ascending order, of Expression over the rows of Table whose Parent column
+// holds the code of the record of Master whose TagColumn holds Tag.
+inline std::string StoredOf(const std::string& table, const std::string& expression, const std::string& parent,
+                            const std::string& master, const std::string& tagColumn, const std::string& tag) {
+  return "(select coalesce(list(V, ' '), '') from (select " + expression + " as V from " + table + " where " +
+         parent + " = (select CODIGO from " + master + " where " + tagColumn + " = '" + tag + "') order by 1))";
+}
+
+// The same of Column as an integer.
+inline std::string StoredList(const std::string& table, const std::string& column, const std::string& parent,
+                              const std::string& master, const std::string& tagColumn, const std::string& tag) {
+  return StoredOf(table, "cast(" + column + " as integer)", parent, master, tagColumn, tag);
+}
+
+// The user part of the refusal of every write of a facade whose transaction a dropped connection
+// took (until its Commit or Rollback).
+inline const std::string kDroppedTransactionRefusal =
+    "A transação desta fachada foi desfeita porque a conexão com o banco de dados foi perdida; nada é gravado "
+    "até o seu Commit ou Rollback.";
+
+// What Call raised: "EExpected <message before its |>", "Exception <the same>", or "done".
+inline std::string ClassAndMessage(const std::function<void()>& call) {
+  try {
+    call();
+    return "done";
+  } catch (const daruz::EExpected& e) {
+    return "EExpected " + U8(e.Message().substr(0, e.Message().find(u'|')));
+  } catch (const daruz::Exception& e) {
+    return "Exception " + U8(e.Message().substr(0, e.Message().find(u'|')));
+  }
 }
 
 // The message of the refusal of Save (before its "|"), then Cancel; "saved" when nothing refused.

@@ -1,5 +1,7 @@
 #include "framework/backend/DBXClientDataSet.h"
 
+#include <algorithm>
+
 #include "framework/backend/DBXSQLQuery.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -135,13 +137,26 @@ void TClientDataSet::InternalClose() {
   // Rows still unread at the provider belong to this opening: the source closes with it, so
   // nothing that comes before the next opening (the same statement described again with new
   // parameters) finds it open. A dataset being destroyed uses no other component of its tree.
-  if (!providerName_.empty() && !HasState(csDestroying) && Owner() != nullptr)
-    if (auto* provider = dynamic_cast<TDataSetProvider*>(Owner()->FindComponent(providerName_)))
-      provider->CloseSource();
+  if (!HasState(csDestroying)) CloseSource();
   moreRows_ = false;
   // Opening again reads the source afresh, so the rows and their memory go now.
   ClearRows();
   TMemDataSet::InternalClose();
+}
+
+void TClientDataSet::CloseSource() {
+  if (!providerName_.empty() && Owner() != nullptr)
+    if (auto* provider = dynamic_cast<TDataSetProvider*>(Owner()->FindComponent(providerName_)))
+      provider->CloseSource();
+}
+
+void TClientDataSet::EmptyDataSet() {
+  if (Active()) {
+    Cancel();
+    CloseSource();
+  }
+  moreRows_ = false;
+  TMemDataSet::EmptyDataSet();
 }
 
 bool TClientDataSet::FetchMoreRows() {
@@ -248,7 +263,7 @@ void TClientDataSet::FetchRowBlobs(RowId row) {
 
 // ---- applying
 
-std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
+std::vector<int> TClientDataSet::TextSizes() {
   const TFieldDefs& defs = FieldDefs();
   // The characters a text takes: its column's, or its field's where the field is declared
   // narrower (the field's Size is what a write may hold).
@@ -261,43 +276,57 @@ std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
       size = field->Size();
     sizes[static_cast<std::size_t>(i)] = size;
   }
+  return sizes;
+}
+
+TDeltaDataSet TClientDataSet::DeltaRecord(RowId row, const std::vector<int>& sizes, std::span<const int> columns) {
+  const TFieldDefs& defs = FieldDefs();
+  const TUpdateStatus status = Store().Status(row);
+  TDeltaDataSet record;
+  record.Row = row;
+  record.Fields.reserve(static_cast<std::size_t>(defs.Count()));
+  record.UpdateKind = status == TUpdateStatus::usInserted  ? TUpdateKind::ukInsert
+                      : status == TUpdateStatus::usDeleted ? TUpdateKind::ukDelete
+                                                           : TUpdateKind::ukModify;
+  const std::span<const Variant> values = Store().Values(row);
+  const std::span<const Variant> original = Store().OriginalValues(row);
+  for (int i = 0; i < defs.Count() && i < static_cast<int>(values.size()); ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    TDeltaField field;
+    field.FieldName = defs[i]->Name();
+    field.DataType = defs[i]->DataType();
+    field.Size = sizes[at];
+    field.FieldKind = defs[i]->InternalCalcField() ? TFieldKind::fkInternalCalc : TFieldKind::fkData;
+    switch (record.UpdateKind) {
+      case TUpdateKind::ukInsert:
+        field.OldValue = Null();
+        field.NewValue = values[at].IsEmpty() ? Null() : values[at];
+        break;
+      case TUpdateKind::ukModify:
+        field.OldValue = original[at];
+        if (!(original[at] == values[at]) &&
+            (columns.empty() || std::find(columns.begin(), columns.end(), i) != columns.end()))
+          field.NewValue = values[at].IsEmpty() ? Null() : values[at];
+        break;
+      case TUpdateKind::ukDelete: field.OldValue = original[at]; break;
+    }
+    if (field.OldValue.IsEmpty()) field.OldValue = Null();
+    record.Fields.push_back(std::move(field));
+  }
+  return record;
+}
+
+std::vector<TDeltaDataSet> TClientDataSet::BuildDelta() {
+  const std::vector<int> sizes = TextSizes();
   std::vector<TDeltaDataSet> delta;
   const std::vector<RowId> changed = Store().ChangedRows();
   delta.reserve(changed.size());
-  for (RowId row : changed) {
-    const TUpdateStatus status = Store().Status(row);
-    TDeltaDataSet record;
-    record.Row = row;
-    record.Fields.reserve(static_cast<std::size_t>(defs.Count()));
-    record.UpdateKind = status == TUpdateStatus::usInserted  ? TUpdateKind::ukInsert
-                        : status == TUpdateStatus::usDeleted ? TUpdateKind::ukDelete
-                                                             : TUpdateKind::ukModify;
-    const std::span<const Variant> values = Store().Values(row);
-    const std::span<const Variant> original = Store().OriginalValues(row);
-    for (int i = 0; i < defs.Count() && i < static_cast<int>(values.size()); ++i) {
-      const auto at = static_cast<std::size_t>(i);
-      TDeltaField field;
-      field.FieldName = defs[i]->Name();
-      field.DataType = defs[i]->DataType();
-      field.Size = sizes[at];
-      field.FieldKind = defs[i]->InternalCalcField() ? TFieldKind::fkInternalCalc : TFieldKind::fkData;
-      switch (record.UpdateKind) {
-        case TUpdateKind::ukInsert:
-          field.OldValue = Null();
-          field.NewValue = values[at].IsEmpty() ? Null() : values[at];
-          break;
-        case TUpdateKind::ukModify:
-          field.OldValue = original[at];
-          if (!(original[at] == values[at])) field.NewValue = values[at].IsEmpty() ? Null() : values[at];
-          break;
-        case TUpdateKind::ukDelete: field.OldValue = original[at]; break;
-      }
-      if (field.OldValue.IsEmpty()) field.OldValue = Null();
-      record.Fields.push_back(std::move(field));
-    }
-    delta.push_back(std::move(record));
-  }
+  for (RowId row : changed) delta.push_back(DeltaRecord(row, sizes, {}));
   return delta;
+}
+
+TDeltaDataSet TClientDataSet::BuildRowDelta(RowId Row, std::span<const int> Columns) {
+  return DeltaRecord(Row, TextSizes(), Columns);
 }
 
 int TClientDataSet::ApplyUpdates(int MaxErrors) {

@@ -10,6 +10,8 @@
 // (see BlobPlaceholder); the blob fields of this dataset read a row's blobs from the provider
 // the first time one of them is read.
 #include <optional>
+#include <span>
+#include <vector>
 
 #include "framework/backend/DBXProvider.h"
 #include "platform/db/MemDataSet.h"
@@ -37,6 +39,11 @@ class TClientDataSet : public TMemDataSet {
   int GetNextPacket();
   // Rows may remain at the provider.
   bool MoreRows() const { return moreRows_; }
+  // Holds no row and stays open, as if its source had given none: a record being inserted or
+  // edited is cancelled, the rows and the change log go, and so do the rows still unread at the
+  // provider (its source closes; a query keeps its prepared statement). Opening again reads the
+  // source afresh.
+  void EmptyDataSet() override;
 
   // Sends the change log to the provider and merges what was written (posts a pending edit
   // first). Returns the error count.
@@ -60,6 +67,9 @@ class TClientDataSet : public TMemDataSet {
   TDataSetProvider* Provider();
   // The change log as delta records, in natural order.
   std::vector<TDeltaDataSet> BuildDelta();
+  // The delta record of one changed row; of a modified row, only the changes of Columns (field
+  // numbers from 0) when any are given.
+  TDeltaDataSet BuildRowDelta(RowId Row, std::span<const int> Columns);
 
   void InternalInitFieldDefs() override;
   void InternalOpen() override;
@@ -67,8 +77,13 @@ class TClientDataSet : public TMemDataSet {
   bool FetchMoreRows() override;
 
  private:
+  // Closes the provider's source, with the rows still unread there; nothing without a provider.
+  void CloseSource();
   // Reads the blobs of `row` and writes them into the row without logging a change.
   void FetchRowBlobs(RowId row);
+  // The characters each field definition's text may take when written (0 for other kinds).
+  std::vector<int> TextSizes();
+  TDeltaDataSet DeltaRecord(RowId row, const std::vector<int>& sizes, std::span<const int> columns);
 
   String providerName_;
   int packetRecords_ = -1;

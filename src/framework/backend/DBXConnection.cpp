@@ -130,7 +130,8 @@ void TSQLConnection::RollbackFreeAndNil(std::unique_ptr<TDBXTransaction>& transa
 }
 
 String TSQLConnection::SetSavepoint() {
-  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  // The driver refuses without a transaction, naming a lost one.
+  if (!driver_) throw EDatabaseError(u"No transaction active");
   const String name = u"DARUZ_SP" + IntToStr(static_cast<std::int64_t>(savepoints_.size()) + 1);
   driver_->SetSavepoint(name);
   savepoints_.push_back({name, ++savepointSerial_});
@@ -150,9 +151,10 @@ std::uint64_t TSQLConnection::EndSavepoint(const String& name) noexcept {
 void TSQLConnection::RollbackToSavepoint(const String& name) {
   // Ended even when the server refuses: the name is free again.
   const std::uint64_t serial = EndSavepoint(name);
-  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  if (!driver_) throw EDatabaseError(u"No transaction active");
   driver_->RollbackToSavepoint(name);
-  driver_->ReleaseSavepoint(name);
+  // A transaction lost with its connection took the work with it, the savepoint too.
+  if (driver_->InTransaction()) driver_->ReleaseSavepoint(name);
   if (serial == 0 || listeners_.empty()) return;
   // A copy: listeners stay on the list, and may add or remove listeners while they are told.
   std::vector<TTransactionEndListener*> told = listeners_;
@@ -161,7 +163,7 @@ void TSQLConnection::RollbackToSavepoint(const String& name) {
 
 void TSQLConnection::ReleaseSavepoint(const String& name) {
   EndSavepoint(name);
-  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  if (!driver_) throw EDatabaseError(u"No transaction active");
   driver_->ReleaseSavepoint(name);
 }
 

@@ -81,7 +81,10 @@ class TSQLConnection : public TObject {
 
   // Savepoints in the open transaction, named by this connection: each name is unique among
   // the savepoints set and not yet ended, which end in the reverse order they were set (ending
-  // one ends those set after it). EDatabaseError "No transaction active" without a transaction.
+  // one ends those set after it). EDatabaseError "No transaction active" without a transaction;
+  // in one lost with a dropped connection, the driver's answers (SqlConnection::TransactionLost:
+  // a rollback to a savepoint finds nothing left to undo, the other two raise that the
+  // transaction was lost).
   String SetSavepoint();
   // Undoes the work done since the savepoint and ends it; the listeners are then told
   // (SavepointRolledBack, with the savepoint's serial).

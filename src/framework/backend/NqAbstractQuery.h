@@ -77,6 +77,7 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   void SetSql(const String& aSql) override = 0;
   String GetSql() override = 0;
   void ApplyUpdates() override = 0;
+  void ApplyRowUpdates(const TBytes& Row, const String& Columns) override = 0;
   void CancelUpdates() override = 0;
   void UpdateRecordNow(TUpdateKind UpdateKind) override = 0;
   String GetKeyFields() override = 0;
@@ -100,6 +101,8 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   void BackToMark(const TChangeMark& Mark) override = 0;
   void DropMark(const TChangeMark& Mark) override = 0;
   int ChangeCount() override = 0;
+  void RevertRows(const String& Fields, const std::vector<Variant>& Values) override = 0;
+  void EmptyRows() override = 0;
 
  protected:
   // The parameter behind a handle; EInvalidCast for a null handle.

@@ -304,6 +304,13 @@ class IQuery : public virtual IDataSet {
   virtual void ApplyUpdates() = 0;
   // Forgets the cached changes after a successful apply.
   virtual void CommitUpdates() = 0;
+  // Sends the pending change of one row alone (Row: its bookmark), as ApplyUpdates sends the
+  // cache's: its insertion or deletion, or of its changed columns those Columns names
+  // (";"-separated; every one when empty). Once written the change is no longer pending: no
+  // later apply sends it again, the row's other changes staying. A rollback of the transaction
+  // it was written in, or of a savepoint set before it, makes it pending again. Raises as
+  // ApplyUpdates, writing and changing nothing; a row with no change sends nothing.
+  virtual void ApplyRowUpdates(const TBytes& Row, const String& Columns) = 0;
   virtual void CancelUpdates() = 0;
   // Inside DoUpdateRecord: writes the row being applied at once and marks it applied.
   virtual void UpdateRecordNow(TUpdateKind UpdateKind) = 0;
@@ -376,6 +383,13 @@ class IQuery : public virtual IDataSet {
   virtual void DropMark(const TChangeMark& Mark) = 0;
   // The rows inserted, changed or deleted in the cache and not yet merged (0 without a cache).
   virtual int ChangeCount() = 0;
+  // Undoes the cached change of every row whose fields (";"-separated) equal the values, as the
+  // row stands or as it was (TMemDataSet::RevertRows).
+  virtual void RevertRows(const String& Fields, const std::vector<Variant>& Values) = 0;
+  // The open query holds no row and stays open: its rows, their cached changes and the rows still
+  // unread go (a record being inserted or edited is cancelled); the SQL text and its prepared
+  // statement stay, and the next opening reads the database afresh.
+  virtual void EmptyRows() = 0;
 };
 
 // IDataSet with the operations of an in-memory table.

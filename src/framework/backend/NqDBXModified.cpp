@@ -45,6 +45,21 @@ bool TNqModifiedDBXClientDataSet::CommitUpdates(RowStore::MergeJournal* journal)
   return reconciled;
 }
 
+int TNqModifiedDBXClientDataSet::ApplyRowUpdates(RowId Row, std::span<const int> Columns,
+                                                 RowStore::MergeJournal* journal) {
+  CheckBrowseMode();
+  if (!Store().Exists(Row) || Store().Status(Row) == TUpdateStatus::usUnmodified) return 0;
+  std::vector<TDeltaDataSet> delta{BuildRowDelta(Row, Columns)};
+  TApplyResults results;
+  const int errors = Provider()->ApplyUpdates(delta, 0, results);
+  if (errors > 0 || results.empty() || !results.front().Applied) return errors;
+  if (Columns.empty() || Store().Status(Row) != TUpdateStatus::usModified)
+    Store().MergeRow(Row, journal);
+  else
+    Store().MergeColumns(Row, Columns, journal);
+  return 0;
+}
+
 void TNqModifiedDBXClientDataSet::DoBeforeEdit() {
   for (TField* field : Fields()) {
     const auto type = static_cast<int>(field->DataType());

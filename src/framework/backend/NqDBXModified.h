@@ -10,6 +10,7 @@
 //   blobs before it is edited, and judges edited records by the filter again at First and
 //   Locate.
 #include <optional>
+#include <span>
 
 #include "framework/backend/DBXClientDataSet.h"
 #include "framework/backend/DBXProvider.h"
@@ -49,6 +50,11 @@ class TNqModifiedDBXClientDataSet : public TClientDataSet {
   // the merged changes are noted in `journal` when given. True when the change log ends
   // empty.
   bool CommitUpdates(RowStore::MergeJournal* journal = nullptr);
+  // Posts a pending edit, sends the pending change of Row alone (of a modified row only the
+  // changes of Columns, field numbers from 0, when any are given) and, once it is written,
+  // merges it at once (RowStore::MergeRow, or MergeColumns), noted in `journal` when given.
+  // LastApplyResults stay as they are. Returns the error count; nothing is merged then.
+  int ApplyRowUpdates(RowId Row, std::span<const int> Columns, RowStore::MergeJournal* journal);
   // Refreshes the filter, then locates; false while a refresh is running.
   bool Locate(StringView KeyFields, const std::vector<Variant>& KeyValues, TLocateOptions Options) override;
 

@@ -14,7 +14,10 @@
 #include "platform/SecretText.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
+#include "platform/db/DbConsts.h"
+#include "platform/db/DbError.h"
 #include "platform/db/FieldDefs.h"
+#include "platform/db/IndexDefs.h"
 #include "platform/db/Params.h"
 #include "platform/db/TypedFields.h"
 
@@ -212,6 +215,7 @@ void TNqUnidirectionalDBXQuery::ExecSql() { FQuery->ExecSQL(); }
 void TNqUnidirectionalDBXQuery::SetSql(const String& aSql) { FQuery->SetSQL(ConvertDoubleQuotes(aSql)); }
 String TNqUnidirectionalDBXQuery::GetSql() { return FQuery->SQL(); }
 void TNqUnidirectionalDBXQuery::ApplyUpdates() { NotSupported(u"ApplyUpdates"); }
+void TNqUnidirectionalDBXQuery::ApplyRowUpdates(const TBytes&, const String&) { NotSupported(u"ApplyRowUpdates"); }
 void TNqUnidirectionalDBXQuery::CommitUpdates() { NotSupported(u"CommitUpdates"); }
 void TNqUnidirectionalDBXQuery::CancelUpdates() { NotSupported(u"CancelUpdates"); }
 void TNqUnidirectionalDBXQuery::UpdateRecordNow(TUpdateKind) { NotSupported(u"UpdateRecordNow"); }
@@ -219,6 +223,9 @@ TChangeMark TNqUnidirectionalDBXQuery::MarkChanges() { NotSupported(u"MarkChange
 void TNqUnidirectionalDBXQuery::BackToMark(const TChangeMark&) { NotSupported(u"BackToMark"); }
 void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"DropMark"); }
 int TNqUnidirectionalDBXQuery::ChangeCount() { return 0; }
+void TNqUnidirectionalDBXQuery::RevertRows(const String&, const std::vector<Variant>&) {}
+
+void TNqUnidirectionalDBXQuery::EmptyRows() { NotSupported(u"EmptyRows"); }
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
 
 void TNqUnidirectionalDBXQuery::SetKeyFields(const String& Value) {
@@ -539,6 +546,30 @@ void TNqCachedDBXQuery::ApplyUpdates() {
   }
 }
 
+void TNqCachedDBXQuery::ApplyRowUpdates(const TBytes& Row, const String& Columns) {
+  std::vector<int> columns;
+  for (const String& name : SplitFieldNames(Columns)) {
+    const int column = FClientDataSet->FieldDefs().IndexOf(name);
+    if (column < 0) DatabaseErrorFmt(SFieldNotFound, {name}, FClientDataSet);
+    columns.push_back(column);
+  }
+  FLastError.clear();
+  FLastErrorObject = nullptr;
+  const std::shared_ptr<TSQLConnection> connection = FQuery->SQLConnection();
+  const bool inTransaction = connection && connection->InTransaction();
+  const std::uint64_t serial = connection ? connection->SavepointSerial() : 0;
+  RowStore::MergeJournal journal;
+  if (FClientDataSet->ApplyRowUpdates(TMemDataSet::BookmarkRow(Row), columns, inTransaction ? &journal : nullptr) > 0) {
+    if (FLastError.empty()) throw Exception(u"TNqCachedDBXQuery.ApplyRowUpdates");
+    RaiseLastError();
+  }
+  // Merged at once, under the serial its row was written at, as CommitUpdates notes a merge.
+  if (!journal.empty() && connection->InTransaction()) {
+    FollowTransaction(connection);
+    FTransactionMerges.push_back({serial, std::move(journal)});
+  }
+}
+
 void TNqCachedDBXQuery::FollowTransaction(const std::shared_ptr<TSQLConnection>& connection) {
   const std::shared_ptr<TSQLConnection> followed = FTransactionConnection.lock();
   if (followed == connection) return;
@@ -623,6 +654,15 @@ void TNqCachedDBXQuery::UpdateRecordNow(TUpdateKind UpdateKind) { FProvider->App
 TChangeMark TNqCachedDBXQuery::MarkChanges() { return FClientDataSet->MarkChanges(); }
 
 int TNqCachedDBXQuery::ChangeCount() { return FClientDataSet->ChangeCount(); }
+
+void TNqCachedDBXQuery::RevertRows(const String& Fields, const std::vector<Variant>& Values) {
+  FClientDataSet->RevertRows(Fields, Values);
+}
+
+void TNqCachedDBXQuery::EmptyRows() {
+  FClientDataSet->EmptyDataSet();
+  FClientDataSet->LastApplyResults.reset();
+}
 
 void TNqCachedDBXQuery::BackToMark(const TChangeMark& Mark) { FClientDataSet->BackToMark(Mark); }
 

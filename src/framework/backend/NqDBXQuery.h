@@ -76,6 +76,7 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   void SetSql(const String& aSql) override;
   String GetSql() override;
   void ApplyUpdates() override;
+  void ApplyRowUpdates(const TBytes& Row, const String& Columns) override;
   void CommitUpdates() override;
   void CancelUpdates() override;
   void UpdateRecordNow(TUpdateKind UpdateKind) override;
@@ -96,8 +97,11 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   TChangeMark MarkChanges() override;
   void BackToMark(const TChangeMark& Mark) override;
   void DropMark(const TChangeMark& Mark) override;
-  // A unidirectional query keeps no cache: 0.
+  // A unidirectional query keeps no cache: 0, and nothing to undo.
   int ChangeCount() override;
+  void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
+  // Not supported.
+  void EmptyRows() override;
 
  protected:
   // The base mapping, except that ftDateTime becomes ftTimeStamp.
@@ -159,6 +163,11 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   // (RowStore::RestoreMerged); when a savepoint set before the apply is rolled back, the same
   // for what was written and merged since that savepoint.
   void ApplyUpdates() override;
+  // One row's change, sent and raised as ApplyUpdates does, merged at once (the row's other
+  // changes stay pending); inside an open transaction the query follows it as after
+  // ApplyUpdates, the merge undone by its rollback or by that of a savepoint set before.
+  // EDatabaseError "Field '<name>' not found" for a column the query has not.
+  void ApplyRowUpdates(const TBytes& Row, const String& Columns) override;
   // After the database commit: merges what ApplyUpdates wrote; raises "Erro executando
   // TNqCachedDBXQuery.ApplyUpdates" when changes remain.
   void CommitUpdates() override;
@@ -172,6 +181,9 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void BackToMark(const TChangeMark& Mark) override;
   void DropMark(const TChangeMark& Mark) override;
   int ChangeCount() override;
+  void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
+  // The client dataset's EmptyDataSet.
+  void EmptyRows() override;
 
  protected:
   // While a record is applied (FDelta set), the getters read the record being written.

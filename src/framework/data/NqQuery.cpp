@@ -165,16 +165,24 @@ TNqQuery* TNqQuery::Details(int index) const {
 // ---- cached updates
 
 void TNqQuery::ApplyUpdates() {
+  Apply(u"ApplyUpdates", [this] { InternalQuery()->ApplyUpdates(); });
+}
+
+void TNqQuery::ApplyRowUpdates(const TBytes& Row, const String& Columns) {
+  Apply(u"ApplyRowUpdates", [&] { InternalQuery()->ApplyRowUpdates(Row, Columns); });
+}
+
+void TNqQuery::Apply(StringView Operation, const std::function<void()>& Send) {
   if (BeforeUseServer) BeforeUseServer(this);
   if (TNqServerConnection* server = GetServer(); server != nullptr && server->BeforeWrite) server->BeforeWrite(this);
   try {
-    InternalQuery()->ApplyUpdates();
+    Send();
   } catch (Exception& e) {
     const String message = MaskSecretValues(e.Message());
     if (IsLogEnabled())
-      WriteLog(u"ERROR!!! " + ObjectIdentity(this) + u".ApplyUpdates ----> " + e.ClassName() + u":" +
+      WriteLog(u"ERROR!!! " + ObjectIdentity(this) + u"." + String(Operation) + u" ----> " + e.ClassName() + u":" +
                RemoveLineBreaks(message));
-    const String extended = message + u"\r\nNo objeto: " + ComponentIdentity(this) + u".ApplyUpdates";
+    const String extended = message + u"\r\nNo objeto: " + ComponentIdentity(this) + u"." + String(Operation);
     // The exception keeps its class and codes; a foreign-key refusal of the database becomes
     // ENqViolationOfForeignKey, as in ExecSQL.
     if (dynamic_cast<ENqViolationOfForeignKey*>(&e) == nullptr && IsForeignKeyRefusal(message))
@@ -211,6 +219,16 @@ void TNqQuery::UpdateRecordNow(TUpdateKind updateKind) { InternalQuery()->Update
 TChangeMark TNqQuery::MarkChanges() { return InternalQuery()->MarkChanges(); }
 
 int TNqQuery::ChangeCount() { return Active() ? InternalQuery()->ChangeCount() : 0; }
+
+void TNqQuery::RevertRows(const String& Fields, const std::vector<Variant>& Values) {
+  if (Active()) InternalQuery()->RevertRows(Fields, Values);
+}
+
+void TNqQuery::EmptyRows() {
+  if (!Active()) return;
+  InternalQuery()->EmptyRows();
+  FAllFetched = true;
+}
 
 void TNqQuery::BackToMark(const TChangeMark& Mark) { InternalQuery()->BackToMark(Mark); }
 

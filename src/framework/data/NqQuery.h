@@ -15,6 +15,7 @@
 //
 // A query, its details and their connection are used by one thread at a time.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -94,6 +95,12 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // <class>:<message>") and raised again with "\r\nNo objeto: <component identity>.ApplyUpdates"
   // appended.
   void ApplyUpdates();
+  // The same for the pending change of one row alone (Row: its bookmark): its insertion or
+  // deletion, or of its changed columns those Columns names (";"-separated; every one when
+  // empty), taken as stored once written, the row's other changes still pending (the back
+  // end's ApplyRowUpdates says how a rollback takes it back); the error of the entry
+  // ".ApplyRowUpdates".
+  void ApplyRowUpdates(const TBytes& Row, const String& Columns = String());
   // Raise Exception "<name>: estado indefinido." when a CommitUpdates or CancelUpdates is
   // already running on this query; else the back end's, then the log line
   // "<identity>.CommitUpdates Time=<ms>ms" (".CancelUpdates Time=").
@@ -116,6 +123,14 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // The back end's rows inserted, changed or deleted in the cache and not yet merged; 0 while
   // the query is closed.
   int ChangeCount();
+  // The back end's RevertRows: the cached changes of the rows whose fields equal the values
+  // undone; nothing while the query is closed.
+  void RevertRows(const String& Fields, const std::vector<Variant>& Values);
+  // An open query holds no row from now on and stays open (AllFetched): its rows, their cached
+  // changes and the rows still unread go, a record being inserted or edited is cancelled; the SQL
+  // text and its prepared statement stay, and the next opening reads the database afresh (the
+  // back end's EmptyRows). A closed query stays closed.
+  void EmptyRows();
 
   // ---- fetching
   // All rows of the current result are in memory (after Last, FetchAll or RecordCount).
@@ -202,6 +217,9 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   TNqQuery* MasterQuery() const;
   String MountWhere(bool nearest);
   bool FindKeyIn(const std::vector<TNqVarRec>& keyValues, bool caseInsensitive);
+  // BeforeUseServer, the connection's BeforeWrite, then Send; its error logged and raised again
+  // as ApplyUpdates says, naming Operation.
+  void Apply(StringView Operation, const std::function<void()>& Send);
   // CommitUpdates / CancelUpdates with their state, timing and log line.
   void FinishUpdates(TNqQueryState state, bool commit);
   void LeaveMaster();

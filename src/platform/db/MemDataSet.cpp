@@ -1,7 +1,9 @@
 #include "platform/db/MemDataSet.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
+#include <span>
 
 #include "platform/Strings.h"
 #include "platform/db/DbConsts.h"
@@ -36,6 +38,7 @@ void TMemDataSet::CreateDataSet() {
   store_ = std::make_unique<RowStore>(0);
   storeNames_.clear();
   storeTypes_.clear();
+  lookupIndexes_.clear();
   Open();
 }
 
@@ -52,6 +55,7 @@ void TMemDataSet::PrepareStore() {
   storeTypes_ = std::move(types);
   namedIndexes_.clear();
   fieldIndexes_.clear();
+  lookupIndexes_.clear();
   for (int i = 0; i < static_cast<int>(storeTypes_.size()); ++i) {
     if (storeTypes_[i] == TFieldType::ftAutoInc) {
       store_->SetAutoIncColumn(i);
@@ -309,14 +313,12 @@ TBookmark TMemDataSet::BookmarkOf(const TRecordBuffer& buffer) const {
   return bookmark;
 }
 
-namespace {
-RowId BookmarkRow(const TBookmark& bookmark) {
+RowId TMemDataSet::BookmarkRow(const TBookmark& bookmark) {
   if (bookmark.size() != sizeof(RowId)) return kNoRow;
   RowId row;
   std::memcpy(&row, bookmark.data(), sizeof(RowId));
   return row;
 }
-}  // namespace
 
 bool TMemDataSet::InternalGotoBookmark(const TBookmark& bookmark) {
   const RowId row = BookmarkRow(bookmark);
@@ -499,40 +501,137 @@ void TMemDataSet::CancelRange() {
   First();
 }
 
+namespace {
+
+bool IsText(TFieldType type) {
+  return type == TFieldType::ftString || type == TFieldType::ftFixedChar || type == TFieldType::ftWideString ||
+         type == TFieldType::ftFixedWideChar || type == TFieldType::ftGuid;
+}
+
+// Types whose cells a search compares as a scan does (RecordMatches): no blob, whose cell may
+// still be a placeholder for content left at the source.
+bool ComparedByValue(TFieldType type) {
+  switch (type) {
+    case TFieldType::ftSmallint:
+    case TFieldType::ftInteger:
+    case TFieldType::ftWord:
+    case TFieldType::ftAutoInc:
+    case TFieldType::ftLargeint:
+    case TFieldType::ftFloat:
+    case TFieldType::ftCurrency:
+    case TFieldType::ftBCD:
+    case TFieldType::ftFMTBcd:
+    case TFieldType::ftSingle:
+    case TFieldType::ftBoolean:
+    case TFieldType::ftDate:
+    case TFieldType::ftTime:
+    case TFieldType::ftDateTime:
+    case TFieldType::ftTimeStamp:
+      return true;
+    default:
+      return IsText(type);
+  }
+}
+
+}  // namespace
+
+int TMemDataSet::SearchIndex(const std::vector<TField*>& fields, const std::vector<Variant>& values,
+                             std::vector<Variant>& keys) {
+  std::vector<int> columns;
+  columns.reserve(fields.size());
+  keys.clear();
+  keys.reserve(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    const int column = fields[i]->FieldNo() - 1;
+    if (column < 0 || column >= store_->ColumnCount() || fields[i]->DataType() != storeTypes_[column] ||
+        !ComparedByValue(storeTypes_[column]))
+      return -1;
+    const Variant& value = values[i];
+    if (value.IsNull() || value.IsEmpty()) {
+      keys.push_back(Null());
+    } else if (IsText(storeTypes_[column])) {
+      // A text is compared with the value's text, as a scan compares it.
+      keys.push_back(value.Kind() == VarKind::String ? value : Variant(VarToStr(value)));
+    } else {
+      try {
+        keys.push_back(FieldTypeValue(storeTypes_[column], value));
+      } catch (const Exception&) {
+        return -1;
+      }
+    }
+    columns.push_back(column);
+  }
+  const std::vector<RowIndexField>& inUse = store_->IndexFields(currentIndex_);
+  bool leads = currentIndex_ != RowStore::kNaturalOrder && columns.size() <= inUse.size();
+  for (std::size_t i = 0; leads && i < columns.size(); ++i)
+    leads = columns[i] == inUse[i].column && !inUse[i].caseInsensitive;
+  return leads ? currentIndex_ : LookupIndex(columns);
+}
+
+int TMemDataSet::LookupIndex(const std::vector<int>& columns) {
+  for (const auto& [indexed, id] : lookupIndexes_)
+    if (indexed == columns) return id;
+  if (lookupIndexes_.size() == kLookupIndexes) {
+    store_->DropIndex(lookupIndexes_.front().second);
+    lookupIndexes_.erase(lookupIndexes_.begin());
+  }
+  std::vector<RowIndexField> fields;
+  for (const int column : columns) fields.push_back({column, false, false});
+  const int id = store_->AddIndex(std::move(fields), false);
+  lookupIndexes_.emplace_back(columns, id);
+  return id;
+}
+
+RowId TMemDataSet::FirstWithKey(int index, const std::vector<Variant>& keys) const {
+  const int count = static_cast<int>(keys.size());
+  if (index == currentIndex_) {
+    const RowId row = cursor_.SeekFirst(keys.data(), count);
+    return row != kNoRow && store_->CompareKey(index, row, keys.data(), count) == 0 ? row : kNoRow;
+  }
+  const RowOrder order = store_->Order(index);
+  RowId first = kNoRow;
+  for (std::size_t at = store_->LowerBound(index, keys.data(), count);
+       at < order.size() && store_->CompareKey(index, order[at], keys.data(), count) == 0; ++at) {
+    const RowId row = order[at];
+    if (!cursor_.InRange(row)) continue;
+    // Rows of equal keys keep their natural order in the index.
+    if (currentIndex_ == RowStore::kNaturalOrder) return row;
+    if (first == kNoRow || store_->OrderLess(currentIndex_, row, first)) first = row;
+  }
+  return first;
+}
+
 bool TMemDataSet::LocateRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values,
                                TLocateOptions options, TRecordBuffer& found) {
-  FetchAllRows();
-  // Through the index when its leading fields are the key fields and the comparison is exact.
-  const std::vector<RowIndexField>& indexFields = store_->IndexFields(currentIndex_);
-  bool useIndex = options.Empty() && !Filtered() && fields.size() <= indexFields.size();
-  for (std::size_t i = 0; useIndex && i < fields.size(); ++i)
-    useIndex = fields[i]->FieldNo() == indexFields[i].column + 1 && !indexFields[i].caseInsensitive;
-  if (useIndex) {
-    std::vector<Variant> keys;
-    try {
-      keys = KeyVector(values);
-    } catch (const Exception&) {
-      useIndex = false;
-    }
-    if (useIndex) {
-      const RowId row = cursor_.SeekFirst(keys.data(), static_cast<int>(keys.size()));
-      if (row == kNoRow || store_->CompareKey(currentIndex_, row, keys.data(), static_cast<int>(keys.size())) != 0)
-        return false;
-      FillBuffer(row, found);
-      return true;
-    }
-  }
-  RowCursor scan = cursor_;
-  scan.BeforeFirst();
+  const bool lazy = currentIndex_ == RowStore::kNaturalOrder;
+  if (!lazy) FetchAllRows();
+  std::vector<Variant> keys;
+  const int index = options.Empty() && !Filtered() ? SearchIndex(fields, values, keys) : -1;
   TRecordBuffer buffer;
-  for (RowId row = scan.Next(); row != kNoRow; row = scan.Next()) {
+  const auto matches = [&](RowId row) {
+    if (index >= 0) return store_->CompareKey(index, row, keys.data(), static_cast<int>(keys.size())) == 0;
     FillBuffer(row, buffer);
-    if (RecordFilterAccepts(buffer) && RecordMatches(buffer, fields, values, options)) {
-      found = std::move(buffer);
-      return true;
-    }
+    return RecordFilterAccepts(buffer) && RecordMatches(buffer, fields, values, options);
+  };
+  RowId row = kNoRow;
+  if (index >= 0) {
+    row = FirstWithKey(index, keys);
+  } else {
+    RowCursor scan = cursor_;
+    scan.BeforeFirst();
+    for (RowId r = scan.Next(); r != kNoRow && row == kNoRow; r = scan.Next())
+      if (matches(r)) row = r;
   }
-  return false;
+  while (row == kNoRow && lazy) {
+    const auto held = static_cast<std::size_t>(store_->Count());
+    if (!FetchMoreRows()) break;
+    const RowOrder natural = store_->Order(RowStore::kNaturalOrder);
+    for (std::size_t at = held; at < natural.size() && row == kNoRow; ++at)
+      if (matches(natural[at])) row = natural[at];
+  }
+  if (row == kNoRow) return false;
+  FillBuffer(row, found);
+  return true;
 }
 
 Variant TMemDataSet::Lookup(StringView keyFields, const std::vector<Variant>& keyValues, StringView resultField) {
@@ -623,6 +722,32 @@ void TMemDataSet::BackToMark(const TChangeMark& mark) {
 }
 
 void TMemDataSet::DropMark(const TChangeMark& mark) { store_->DropMark(mark.store); }
+
+void TMemDataSet::RevertRows(StringView keyFields, const std::vector<Variant>& keyValues) {
+  CheckActive();
+  const std::vector<TField*> fields = GetFieldList(keyFields);
+  if (fields.empty() || fields.size() != keyValues.size())
+    DatabaseError(u"RevertRows: key values do not match the key fields", this);
+  const bool editing = State() == TDataSetState::dsInsert || State() == TDataSetState::dsEdit;
+  const RowId edited = State() == TDataSetState::dsEdit ? static_cast<RowId>(CurrentBuffer().tag) : kNoRow;
+  const RowId current = editing ? kNoRow : CurrentRow();
+  TRecordBuffer buffer;
+  const auto matches = [&](std::span<const Variant> values) {
+    buffer.values.assign(values.begin(), values.end());
+    buffer.values.resize(std::max<std::size_t>(static_cast<std::size_t>(RecordSize()), values.size()));
+    return RecordMatches(buffer, fields, keyValues, {});
+  };
+  bool reverted = false;
+  for (const RowId row : store_->ChangedRows()) {
+    if (row == edited || (!matches(store_->Values(row)) && !matches(store_->OriginalValues(row)))) continue;
+    store_->RevertRow(row);
+    reverted = true;
+  }
+  if (!reverted || editing) return;
+  if (current == kNoRow || !store_->IsLive(current) || !cursor_.SetTo(current)) cursor_.BeforeFirst();
+  Resync(false);
+  DataEvent(TDataEvent::deDataSetChange, 0);
+}
 
 void TMemDataSet::RevertRecord() {
   CheckBrowseMode();

@@ -6,6 +6,11 @@
 //
 // The store survives Close; opening again with the same field definitions shows the same
 // rows. EmptyDataSet forgets the rows and gives their memory back.
+//
+// Locate and Lookup with exact keys go through an index of the rows held (the index in use when
+// it leads with the key fields, else one kept with the store for those fields), and read rows
+// still to load only while none held matches (see LocateRecord).
+#include <cstddef>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,7 +29,7 @@ class TMemDataSet : public TDataSet {
   // persistent data fields). "Field definitions missing" when there are neither.
   void CreateDataSet();
   // Deletes every row and forgets the change log (the auto-increment counter restarts).
-  void EmptyDataSet();
+  virtual void EmptyDataSet();
 
   // ---- indexes. Index options: ixUnique/ixPrimary refuse repeated keys ("Key violation.");
   // ixDescending/ixCaseInsensitive without a field list apply to every field.
@@ -74,6 +79,12 @@ class TMemDataSet : public TDataSet {
   void CancelUpdates();
   // Undoes the pending change of the current record.
   void RevertRecord();
+  // Undoes the pending change of every row whose fields (";"-separated) equal the values, as
+  // Locate compares them, as the row stands or as it was before its changes: an inserted row
+  // goes, a modified row gets its original values back, a deleted row comes back. A record in its
+  // insert or edit state keeps its buffer and its row; otherwise the current record stays current
+  // when it is still there, else the first is.
+  void RevertRows(StringView keyFields, const std::vector<Variant>& keyValues);
   // Marks in the change log (RowStore::SetMark), for a unit of work that may fail. The store
   // keeps them as a stack; the caller holds its mark and ends it with BackToMark or DropMark,
   // which end the marks set after it too and do nothing once it has ended.
@@ -103,6 +114,8 @@ class TMemDataSet : public TDataSet {
   const RowStore& Store() const { return *store_; }
   // The row of the current record, kNoRow when none (or while inserting).
   RowId CurrentRow() const;
+  // The row a bookmark of this class names (it may be gone since); kNoRow for one of no row.
+  static RowId BookmarkRow(const TBookmark& bookmark);
 
  protected:
   // Lazy loading: called when a forward move reaches the end of the loaded rows. A
@@ -129,11 +142,28 @@ class TMemDataSet : public TDataSet {
   void InternalUpdateRecord(const TRecordBuffer& buffer) override;
   void InternalDelete() override;
   bool InternalSetRecNo(int value) override;
+  // The first record in the order in use that matches. In natural order the rows still to load
+  // come after every row held (they join its end): they are read a packet at a time
+  // (FetchMoreRows) only while no row held matches, and only those just read are searched then;
+  // in an index's order all are read first.
   bool LocateRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values, TLocateOptions options,
                     TRecordBuffer& found) override;
 
  private:
   void PrepareStore();
+  // The store index an exact search of `fields` equal to `values` goes through, the values
+  // converted into `keys`: the index in use when its leading fields are those fields, else
+  // LookupIndex of them. -1 when a field is no data column of the store that a scan compares
+  // by its value (a calculated or blob field), or a value does not convert to its field's type.
+  int SearchIndex(const std::vector<TField*>& fields, const std::vector<Variant>& values, std::vector<Variant>& keys);
+  // An index of the store on exactly these columns (ascending, case counting), for exact
+  // searches: made at the first search and kept with the store, whose every change it follows.
+  // The latest kLookupIndexes of them are kept.
+  int LookupIndex(const std::vector<int>& columns);
+  static constexpr std::size_t kLookupIndexes = 4;
+  // The first row, in the order in use and within its range, whose leading fields of `index`
+  // equal `keys`; kNoRow when none.
+  RowId FirstWithKey(int index, const std::vector<Variant>& keys) const;
   void BuildIndexes();
   int BuildIndex(const TIndexDef& def);
   int ResolveIndex();
@@ -156,6 +186,8 @@ class TMemDataSet : public TDataSet {
   // Store indexes built for definitions (by name) and for field lists.
   std::vector<std::pair<String, int>> namedIndexes_;
   std::vector<std::pair<String, int>> fieldIndexes_;
+  // Lookup indexes by their columns, oldest first.
+  std::vector<std::pair<std::vector<int>, int>> lookupIndexes_;
   String indexName_, indexFieldNames_;
   int currentIndex_ = RowStore::kNaturalOrder;
 };

@@ -386,10 +386,14 @@ void RowStore::settle(const Index& index) const {
     const Slot s = index.pending.front();
     rows.insert(std::upper_bound(rows.begin(), rows.end(), s, less), s);
   } else {
-    std::sort(index.pending.begin(), index.pending.end(), less);
+    // Rows often come in the index's order (read by a key, or added in it): then neither the
+    // sort nor the merge below touches more than the rows that come.
+    if (!std::is_sorted(index.pending.begin(), index.pending.end(), less))
+      std::sort(index.pending.begin(), index.pending.end(), less);
     const auto middle = static_cast<std::ptrdiff_t>(rows.size());
+    const auto from = std::upper_bound(rows.begin(), rows.end(), index.pending.front(), less) - rows.begin();
     rows.insert(rows.end(), index.pending.begin(), index.pending.end());
-    std::inplace_merge(rows.begin(), rows.begin() + middle, rows.end(), less);
+    std::inplace_merge(rows.begin() + from, rows.begin() + middle, rows.end(), less);
   }
   index.pending.clear();
   ++index.version;
@@ -683,6 +687,26 @@ void RowStore::MergeRow(RowId id, MergeJournal* journal) {
   }
   row.original.reset();
   setStatus(id, TUpdateStatus::usUnmodified);
+}
+
+void RowStore::MergeColumns(RowId id, std::span<const int> columns, MergeJournal* journal) {
+  Row& row = checkedSlot(id);
+  if (row.status != TUpdateStatus::usModified) return;
+  note(slotOf(id));
+  std::vector<Variant>& original = *row.original;
+  if (journal != nullptr) {
+    MergedChange& change = journal->emplace_back();
+    change.row = id;
+    change.status = TUpdateStatus::usModified;
+    change.original = std::make_unique<std::vector<Variant>>(original);
+  }
+  const Variant* values = cellsOf(id);
+  for (const int column : columns)
+    if (column >= 0 && column < columnCount_) original[static_cast<std::size_t>(column)] = values[column];
+  if (std::equal(original.begin(), original.end(), values)) {
+    row.original.reset();
+    setStatus(id, TUpdateStatus::usUnmodified);
+  }
 }
 
 void RowStore::MergeChanges(MergeJournal* journal) {

@@ -195,6 +195,11 @@ class RowStore {
   // deleted rows are forgotten. With a journal, each merged change is noted in it first.
   void MergeChanges(MergeJournal* journal = nullptr);
   void MergeRow(RowId row, MergeJournal* journal = nullptr);
+  // The values of a modified row's columns (numbers from 0) become part of the data: its original
+  // values take them, its other changes stay pending; left with no change the row is unmodified.
+  // With a journal its original values are noted in it first. A row in any other state, and a
+  // column number outside the row, are left as they are.
+  void MergeColumns(RowId row, std::span<const int> columns, MergeJournal* journal = nullptr);
   // Makes the changes a journal noted pending again, latest first, over what was done to
   // those rows since: an inserted row is inserted again (forgotten when deleted since), a
   // modified row is modified again against its first original values (deleted since: deleted

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "DBXTestSupport.h"
 #include "RowStoreIds.h"
@@ -186,6 +187,15 @@ class QueryOnDatabase : public DBXFixture {
     }
     database->Commit();
     query->CommitUpdates();
+  }
+  // The server drops the database object's attachment (deleted by the fixture's own).
+  void DropAttachment() {
+    IPtr<IQuery> self = NewQuery(false);
+    self->SetSql(u"SELECT CURRENT_CONNECTION AS ID FROM RDB$DATABASE");
+    self->Open();
+    const int attachment = self->GetFieldValueAsInteger(self->GetFieldByName(u"ID"));
+    self->Close();
+    Exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = " + std::to_string(attachment));
   }
   IPtr<IDatabase> database;
 };
@@ -425,6 +435,82 @@ TEST_F(QueryOnDatabase, ReopenedOnTheSameTextItReadsAfreshWhateverRowsWereLeftUn
     EXPECT_EQ(ids, u"996 997 998 999 1000 ");
     EXPECT_EQ(TheDriverLog().Count(u"Prepare"), 1);
     EXPECT_EQ(TheDriverLog().Count(u"Execute"), 2);
+  }
+}
+
+// An apply inside the caller's transaction whose row meets the drop reports it as the database
+// did: the rollback to its savepoint finds the transaction gone with the connection and raises
+// nothing of its own ("No transaction active" would take the drop's place). The drop comes from a
+// trigger of the row, which has its own attachment deleted through a second one.
+TEST_F(QueryOnDatabase, AnApplyThatMeetsTheDropReportsIt) {
+  Exec("set term ^ ;"
+       "create trigger MASTER_CAI for MASTER before update as begin if (new.NAME = 'cai') then begin "
+       "  execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' || current_connection "
+       "    on external '" + database_->Path() + "' as user 'SYSDBA'; "
+       "  when any do begin end end end^"
+       "set term ; ^");
+  IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"cai");
+  query->Post();
+  database->StartTransaction();
+  const String raised = DbxRaised([&] { query->ApplyUpdates(); });
+  Exec("drop trigger MASTER_CAI");
+  EXPECT_NE(raised.find(u"connection shutdown"), String::npos) << StringToUtf8(raised);
+  EXPECT_EQ(Client(query).ChangeCount(), 1) << "the change is pending still";
+  database->RollBack();
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 1"), "one");
+}
+
+// An emptied query stays open holding no row, whatever it held: rows read, rows still unread at
+// the source, a record being inserted, an edit posted into its cache. None of it is written or
+// read later, and its statement stays prepared: the next opening of the same text reads the
+// database afresh without preparing it again.
+TEST_F(QueryOnDatabase, AnEmptiedQueryHoldsNoRowUntilItsNextOpeningReadsTheDatabase) {
+  struct Case {
+    const char* name;
+    std::function<void(IPtr<IQuery>&)> before;
+  };
+  const Case cases[] = {
+      {"rows left unread at the source", [](IPtr<IQuery>&) {}},
+      {"every row read", [](IPtr<IQuery>& q) { q->Last(); }},
+      {"a record being inserted",
+       [](IPtr<IQuery>& q) {
+         q->Append();
+         q->SetFieldValueAsInteger(q->GetFieldByName(u"ID"), 5000);
+       }},
+      {"an edit posted into the cache",
+       [](IPtr<IQuery>& q) {
+         q->Edit();
+         q->SetFieldValueAsString(q->GetFieldByName(u"V"), u"never stored");
+         q->Post();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
+    c.before(query);
+    TheDriverLog().Clear();
+    query->EmptyRows();
+    EXPECT_TRUE(query->GetActive());
+    EXPECT_EQ(query->ChangeCount(), 0);
+    query->First();
+    EXPECT_TRUE(query->Eof()) << "a row is still held, or one left unread at the source came";
+    EXPECT_EQ(query->GetRecordCount(), 0);
+    EXPECT_EQ(TheDriverLog().rowsFetched, 0);
+    Save(query);
+    EXPECT_EQ(Scalar("SELECT COUNT(*) || ' ' || MAX(ID) || ' ' || (SELECT V FROM BIG WHERE ID = 1) FROM BIG"),
+              "1000 1000 row 1");
+
+    Exec("UPDATE BIG SET V = 'stored since' WHERE ID = 1");
+    query->Close();
+    query->Open();
+    EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"V")), u"stored since");
+    Exec("UPDATE BIG SET V = 'row 1' WHERE ID = 1");
+    query->Last();
+    EXPECT_EQ(query->GetRecordCount(), 1000);
+    EXPECT_EQ(TheDriverLog().Count(u"Prepare"), 0);
+    EXPECT_EQ(TheDriverLog().Count(u"Execute: SELECT ID, V FROM BIG"), 1);
   }
 }
 

@@ -14,6 +14,7 @@
 #include "FirebirdResponder.h"
 #include "SessionLogCapture.h"
 #include "framework/backend/NqDBXFactory.h"
+#include "framework/data/NqFieldTypes.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/drivers/SqlError.h"
@@ -433,6 +434,39 @@ TEST_F(CustomQueryDb, ATransactionTheDroppedConnectionTookEndsForItsListenersWit
     delete self;
   }
   EXPECT_EQ(Count("CLI where CODIGO = 7"), "0");
+}
+
+// A query with declared fields, opened again on its text after a reconnect, prepares its
+// statement again. When the connection was dropped once more and that opening met the drop, the
+// next opening connects again and reads the row, where a statement left with no column by the
+// failed preparation would read none.
+TEST_F(CustomQueryDb, AnOpeningThatMetTheDropLeavesTheNextOneReadingTheRows) {
+  TNqQuery* q = NewQuery(u"qryCli", u"select * from CLI where CODIGO = 1");
+  auto* codigo = new TNqIntegerField(module_);
+  codigo->SetFieldName(u"CODIGO");
+  codigo->SetDataSet(q);
+  auto* nome = new TNqStringField(module_);
+  nome->SetFieldName(u"NOME");
+  nome->SetSize(40);
+  nome->SetDataSet(q);
+  q->Open();
+  q->Close();
+  connection_->Close();
+  connection_->Open();
+  TNqQuery* self = NewQuery(u"qrySelf", u"select current_connection from rdb$database");
+  self->Open();
+  const std::string attachment = StringToUtf8(self->Fields()->GetField(0)->AsString());
+  self->Close();
+  database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+  try {
+    q->Open();
+    FAIL() << "opened on a dropped connection";
+  } catch (const Exception& e) {
+    EXPECT_NE(e.Message().find(u"connection shutdown"), String::npos) << e.what();
+  }
+  q->Open();
+  ASSERT_FALSE(q->Eof()) << "the stored row was not read";
+  EXPECT_EQ(nome->AsString(), u"Ana");
 }
 
 TEST_F(CustomQueryDb, TheSessionLogShowsOpenExecuteAndCommitWithParametersButNoPassword) {

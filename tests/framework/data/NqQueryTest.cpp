@@ -134,6 +134,7 @@ class QueryDb : public ::testing::Test {
         " DESCR varchar(40), primary key (EMP_Codigo, Codigo, ITE_Numero));"
         "create table APPLY_LOG (SEQ integer, TXT varchar(80));"
         "create table CHK (ID integer not null primary key, QTD integer check (QTD > 0));"
+        "create table DUO (ID integer not null primary key, A integer, B integer check (B >= 0));"
         "create generator GEN_APPLY_LOG;"
         "create table DIGITOS (D integer);"
         "create table BIG (ID integer not null primary key, V varchar(20));"
@@ -156,7 +157,7 @@ class QueryDb : public ::testing::Test {
     ASSERT_EQ(GetDataBaseList()->Count(), 0);
     module_->SetName(u"dmFinanceiro");
     connection_ = OpenNamedConnection(module_, u"FinanceiroBD", database_->Path(), u"FinanceiroBD");
-    for (const char16_t* table : {u"CRE", u"PAR", u"ITE", u"APPLY_LOG", u"BLOBS", u"CHK"})
+    for (const char16_t* table : {u"CRE", u"PAR", u"ITE", u"APPLY_LOG", u"BLOBS", u"CHK", u"DUO"})
       connection_->Execute(String(u"delete from ") + table);
     connection_->Execute(u"delete from APPLY_LOG");
   }
@@ -256,6 +257,55 @@ class QueryDb : public ::testing::Test {
     q->Post();
   }
   static int Pending(TNqQuery* q) { return BackEndOf(q).ClientDataSet()->ChangeCount(); }
+  // DUO with rows 1:1:1, 2:2:2 and 3:3:3 stored and open; the query holds row 3's B changed to 30
+  // and row 4:4:4 inserted, pending.
+  TNqQuery* OpenDuoWithPendingRows() {
+    for (const char16_t* id : {u"1", u"2", u"3"})
+      connection_->Execute(String(u"insert into DUO (ID, A, B) values (") + id + u", " + id + u", " + id + u")");
+    TNqQuery* q = NewQuery(u"qryDuo", u"select * from DUO order by ID", u"DUO", u"ID");
+    q->Open();
+    q->Locate(u"ID", Variant(3), {});
+    q->Edit();
+    q->FieldByName(u"B")->SetAsInteger(30);
+    q->Post();
+    q->Append();
+    for (const char16_t* column : {u"ID", u"A", u"B"}) q->FieldByName(column)->SetAsInteger(4);
+    q->Post();
+    return q;
+  }
+  // Row 1 of DUO in the query changed as Change says: "deleted", "edited" (A 10, B 10), "A edited"
+  // (A 10), "edited, then deleted", or "inserted" (row 5:5:5 takes its place); the bookmark of the
+  // row changed.
+  TBytes ChangeRowOne(TNqQuery* q, const std::string& change) {
+    if (change == "inserted") {
+      q->Append();
+      for (const char16_t* column : {u"ID", u"A", u"B"}) q->FieldByName(column)->SetAsInteger(5);
+      q->Post();
+      return q->Bookmark();
+    }
+    q->Locate(u"ID", Variant(1), {});
+    const TBytes row = q->Bookmark();
+    if (change != "deleted") {
+      q->Edit();
+      q->FieldByName(u"A")->SetAsInteger(10);
+      if (change != "A edited") q->FieldByName(u"B")->SetAsInteger(10);
+      q->Post();
+    }
+    if (change == "deleted" || change == "edited, then deleted") q->Delete();
+    return row;
+  }
+  // DUO as another attachment sees it, and as the query shows it: "ID:A:B" items in key order.
+  std::string CommittedDuo() {
+    return Committed("select list(ID || ':' || A || ':' || B) from (select ID, A, B from DUO order by ID)");
+  }
+  static std::string ShownDuo(TNqQuery* q) {
+    std::string shown;
+    for (q->First(); !q->Eof(); q->Next())
+      shown += (shown.empty() ? "" : ",") + std::to_string(q->FieldByName(u"ID")->AsInteger()) + ":" +
+               std::to_string(q->FieldByName(u"A")->AsInteger()) + ":" +
+               std::to_string(q->FieldByName(u"B")->AsInteger());
+    return shown;
+  }
   // The rows of AddFamilyRows are all pending (inserted); a cascade then saves them all.
   void ExpectFamilyPendingThenSaved(const Family& f) {
     EXPECT_EQ(Pending(f.cre) + Pending(f.par) + Pending(f.ite), 4);
@@ -544,6 +594,125 @@ TEST_F(QueryDb, ApplyInsideCallerTransaction_CommitKeepsTheMergeCloseUndoesItAsA
   delete q;
   connection_->Rollback();
   EXPECT_EQ(CommittedChk(), "1:5,2:5");
+}
+
+// ---- one row's change written alone
+
+// One row's change written alone beside other pending changes (row 3 edited, row 4 inserted): the
+// database gets that change, or of an edited row the columns named, and nothing else; the change
+// is then stored for the cache too: cancelling the cache does not bring it back (the row shows its
+// written values, its other columns as they were stored), and the next apply writes the other
+// changes, that one not again.
+TEST_F(QueryDb, ApplyRowUpdates_WritesOneRowsChangeAloneAndTakesItAsStored) {
+  struct Case {
+    const char* change;
+    const char16_t* columns;
+    const char* written;    // DUO once the row's change is written
+    int pending;            // the query's changes left
+    const char* cancelled;  // the query once its cache is cancelled
+    const char* applied;    // DUO once the cache is applied instead
+  };
+  const Case cases[] = {
+      {"deleted", u"", "2:2:2,3:3:3", 2, "2:2:2,3:3:3", "2:2:2,3:3:30,4:4:4"},
+      {"edited, then deleted", u"", "2:2:2,3:3:3", 2, "2:2:2,3:3:3", "2:2:2,3:3:30,4:4:4"},
+      {"edited", u"A", "1:10:1,2:2:2,3:3:3", 3, "1:10:1,2:2:2,3:3:3", "1:10:10,2:2:2,3:3:30,4:4:4"},
+      {"edited", u"a;B", "1:10:10,2:2:2,3:3:3", 2, "1:10:10,2:2:2,3:3:3", "1:10:10,2:2:2,3:3:30,4:4:4"},
+      {"edited", u"", "1:10:10,2:2:2,3:3:3", 2, "1:10:10,2:2:2,3:3:3", "1:10:10,2:2:2,3:3:30,4:4:4"},
+      {"A edited", u"B", "1:1:1,2:2:2,3:3:3", 3, "1:1:1,2:2:2,3:3:3", "1:10:1,2:2:2,3:3:30,4:4:4"},
+      {"inserted", u"A", "1:1:1,2:2:2,3:3:3,5:5:5", 2, "1:1:1,2:2:2,3:3:3,5:5:5",
+       "1:1:1,2:2:2,3:3:30,4:4:4,5:5:5"},
+  };
+  for (const Case& c : cases) {
+    for (const bool cancel : {true, false}) {
+      SCOPED_TRACE(std::string(c.change) + ", columns '" + StringToUtf8(c.columns) + (cancel ? "', cancel" : "', apply"));
+      connection_->Execute(u"delete from DUO");
+      std::unique_ptr<TNqQuery> q(OpenDuoWithPendingRows());
+      const TBytes row = ChangeRowOne(q.get(), c.change);
+
+      q->ApplyRowUpdates(row, c.columns);
+
+      EXPECT_EQ(CommittedDuo(), c.written);
+      EXPECT_EQ(Pending(q.get()), c.pending);
+      if (cancel) {
+        q->CancelUpdates();
+        EXPECT_EQ(ShownDuo(q.get()), c.cancelled);
+      } else {
+        q->ApplyUpdatesCascade(true, false);
+        EXPECT_EQ(CommittedDuo(), c.applied);
+        EXPECT_EQ(Pending(q.get()), 0);
+      }
+    }
+  }
+}
+
+// One row's change written alone is pending again, as it was, when the caller's transaction it was
+// written in is rolled back, or a savepoint set before it; a change the database refuses is written
+// nowhere and stays pending. Either way the query's other changes are as they were, and cancelling
+// the cache gives back the stored rows.
+TEST_F(QueryDb, ApplyRowUpdates_ARollbackOrARefusalLeavesTheChangePending) {
+  struct Case {
+    const char* change;
+    const char16_t* columns;
+    const char* end;  // "rollback", "savepoint" or "refused"
+  };
+  const Case cases[] = {
+      {"deleted", u"", "rollback"},      {"deleted", u"", "savepoint"},
+      {"edited", u"A", "rollback"},      {"edited", u"A", "savepoint"},
+      {"inserted", u"", "rollback"},     {"B refused", u"B", "refused"},
+      {"B refused", u"A;B", "refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.change) + ", columns '" + StringToUtf8(c.columns) + "', " + c.end);
+    connection_->Execute(u"delete from DUO");
+    std::unique_ptr<TNqQuery> q(OpenDuoWithPendingRows());
+    const bool refused = std::string(c.end) == "refused";
+    TBytes row;
+    if (refused) {
+      q->Locate(u"ID", Variant(1), {});
+      row = q->Bookmark();
+      q->Edit();
+      q->FieldByName(u"A")->SetAsInteger(10);
+      q->FieldByName(u"B")->SetAsInteger(-1);
+      q->Post();
+    } else {
+      row = ChangeRowOne(q.get(), c.change);
+    }
+    const std::string shown = ShownDuo(q.get());
+    const int pending = Pending(q.get());
+    connection_->StartTransaction();
+    const String savepoint = std::string(c.end) == "savepoint" ? connection_->SetSavepoint() : String();
+
+    if (refused) {
+      EXPECT_THROW(q->ApplyRowUpdates(row, c.columns), EDatabaseError);
+    } else {
+      q->ApplyRowUpdates(row, c.columns);
+      ASSERT_EQ(Pending(q.get()), pending - (std::string(c.change) == "edited" ? 0 : 1));
+    }
+    if (!savepoint.empty()) connection_->RollbackToSavepoint(savepoint);
+    if (std::string(c.end) == "rollback")
+      connection_->Rollback();
+    else
+      connection_->Commit();
+
+    EXPECT_EQ(CommittedDuo(), "1:1:1,2:2:2,3:3:3");
+    EXPECT_EQ(Pending(q.get()), pending);
+    EXPECT_EQ(ShownDuo(q.get()), shown);
+    q->CancelUpdates();
+    EXPECT_EQ(ShownDuo(q.get()), "1:1:1,2:2:2,3:3:3");
+  }
+}
+
+TEST_F(QueryDb, ApplyRowUpdates_AColumnTheQueryHasNotRaisesAndWritesNothing) {
+  std::unique_ptr<TNqQuery> q(OpenDuoWithPendingRows());
+  const TBytes row = ChangeRowOne(q.get(), "edited");
+  try {
+    q->ApplyRowUpdates(row, u"A;NOPE");
+    ADD_FAILURE() << "no refusal";
+  } catch (const EDatabaseError& e) {
+    EXPECT_NE(e.Message().find(u"Field 'NOPE' not found"), String::npos) << StringToUtf8(e.Message());
+  }
+  EXPECT_EQ(CommittedDuo(), "1:1:1,2:2:2,3:3:3");
+  EXPECT_EQ(Pending(q.get()), 3);
 }
 
 // A unit of work deletes a row, applies and merges the cache, and is taken back (a savepoint of

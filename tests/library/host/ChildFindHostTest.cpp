@@ -1,15 +1,20 @@
 // A child handed out by its master works on its master's current rows, through the public header
 // alone: its Find and Open keep the rows pending for the master's Post (a posted edit and a posted
-// insert) and the master's Post stores them once; a Find of another record's row answers false
-// and nothing of it is stored; a Find of a set and each ApplyUpdates entry are refused while rows
-// are pending, and Find, Open and ApplyUpdates while a row is unposted, nothing lost. Each answer
-// is checked against isql-fb on the same database, once the facade has closed it.
+// insert) and the master's Post stores them once; a Find of another record's row has the master
+// read that record while nothing is pending, through a fresh module and a kept one, and is refused
+// while the master edits a record or holds pending rows, nothing of it stored and nothing dropped;
+// the master's own Find of another record gives the pending rows up; a Find of a set and each
+// ApplyUpdates entry are refused while rows are pending, and Find, Open and ApplyUpdates while a
+// row is unposted, nothing lost; a Find tells rows apart by every key column, and one of a child
+// the facade hands out alone answers false for a code no statement could hold. Each answer is
+// checked against isql-fb on the same database, once the facade has closed it.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -609,9 +614,17 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
+// The case of the child of that table.
+const Case& OfTable(const std::string& table) {
+  for (const Case& c : Cases())
+    if (c.table == table) return c;
+  throw std::logic_error(table);
+}
+
 // What an operation of Case's child answered: "1" or "0" for a find or an open, "done" for the
 // others; "unposted" for the refusal that names an unposted row, "pending" for the one that
-// names the child's pending rows and its master; else "raised" and the message.
+// names the child's pending rows and its master, "alone" for the one of a child the facade hands
+// out alone, whose rows no save stores; else "raised" and the message.
 std::string Ask(const Case& c, const std::function<std::string()>& action) {
   try {
     return action();
@@ -623,6 +636,7 @@ std::string Ask(const Case& c, const std::function<std::string()>& action) {
       return "unposted";
     if (user == "As linhas de " + c.child + " são gravadas pelo Post de " + c.master + ": grave-o ou cancele-o antes.")
       return "pending";
+    if (user == "Nenhuma gravação deste módulo armazena as linhas de " + c.child + ".") return "alone";
     return "raised " + message;
   }
 }
@@ -648,18 +662,13 @@ std::u16string Saved(Kept& k, int tag, std::string& code) {
   return k.code();
 }
 
-// The rows of a table of host answers, each with the SQL of its isql answer, written once the
-// host has saved the records it names.
-struct Rows {
-  std::vector<HostRow> rows;
-  std::vector<std::function<std::string()>> sql;
+// Records A and B of Kept saved so (Saved), their codes kept in Codes; the master on B.
+std::pair<std::u16string, std::u16string> SavedTwo(Kept& k, int tag, std::pair<std::string, std::string>& codes) {
+  std::u16string a = Saved(k, tag, codes.first);
+  return {std::move(a), Saved(k, tag + 1, codes.second)};
+}
 
-  void Add(std::string name, std::function<std::string(daruz::IFinanceiro&)> host, std::string hostAnswer,
-           std::function<std::string()> query, std::string isqlAnswer) {
-    rows.push_back({std::move(name), std::move(host), std::move(hostAnswer), std::string(), std::move(isqlAnswer)});
-    sql.push_back(std::move(query));
-  }
-};
+using Rows = HostRowTable;
 
 // The marks of the rows Case's table holds for the record Code, in order, joined by " ".
 std::string Marks(const Case& c, const std::string& code) {
@@ -669,12 +678,12 @@ std::string Marks(const Case& c, const std::string& code) {
 
 class ChildFindHost : public LoadedLibraryTest {
  protected:
-  // Runs the rows on one facade, then asks isql-fb.
-  static void Expect(Rows& table) {
-    EmbeddedDatabase database(SchemaScripts() + kRows);
+  // Runs the rows on one facade, then asks isql-fb; More adds rows to the fixture's.
+  static void Expect(Rows& table, const std::string& more = std::string()) {
+    EmbeddedDatabase database(SchemaScripts() + kRows + more);
     const std::vector<std::string> answers = HostAnswers(database.Path(), table.rows);
     database.Detach();
-    for (std::size_t i = 0; i < table.rows.size(); ++i) table.rows[i].sql = table.sql[i]();
+    table.WriteQueries();
     ExpectRowAnswers(table.rows, answers, IsqlAnswers(database.Path(), table.rows));
   }
 };
@@ -719,9 +728,10 @@ TEST_F(ChildFindHost, AChildsFindAndOpenKeepTheRowsPendingForItsMastersPost) {
 }
 
 // Two records A and B stored with rows 30 and 60; B found and edited, the child's Find of A's
-// first row answers false and reads nothing: the current row, edited to 99, is B's, and A's rows
-// stay as they were (a Find that read A's row would have B's Post store the edit into A).
-TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowAnswersFalseAndStoresNothingOfIt) {
+// first row is refused and reads nothing: the current row, edited to 99, is B's, and A's rows
+// stay as they were (a Find that read A's row would have B's Post store the edit into A, or give
+// B's edit up).
+TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileItsMasterEditsAndStoresNothingOfIt) {
   Rows table;
   int tag = 100;
   for (const Case& c : Cases()) {
@@ -731,8 +741,7 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowAnswersFalseAndStoresNothing
     auto codes = std::make_shared<std::pair<std::string, std::string>>();
     auto host = [&c, t, codes](daruz::IFinanceiro& f) {
       Kept k = c.keep(f, u"P2");
-      const std::u16string a = Saved(k, t, codes->first);
-      const std::u16string b = Saved(k, t + 1, codes->second);
+      const auto [a, b] = SavedTwo(k, t, *codes);
       k.find(b);
       k.edit();
       const std::string answer = Ask(c, [&] { return k.findRow(a, 1); });
@@ -740,7 +749,7 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowAnswersFalseAndStoresNothing
       k.editRow(99);
       return answer + " " + Do(c, k.post);
     };
-    table.Add(c.name, host, "0 done",
+    table.Add(c.name, host, "pending done",
               [&c, codes] {
                 return "select (" + Marks(c, codes->first) + ") || ' / ' || (select count(*) from " + c.table +
                        " where EMP_CODIGO = '01' and " + c.recordColumn + " = '" + codes->second + "' and " + c.mark +
@@ -748,8 +757,8 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowAnswersFalseAndStoresNothing
               },
               "30 60 / 1");
   }
-  // A sales order B whose item is re-coded to an unknown product after the items' Find of order
-  // A's item: the change is B's, refused by the registry check, and A keeps its product.
+  // A sales order B whose item is re-coded to an unknown product after the items' refused Find of
+  // order A's item: the change is B's, refused by the registry check, and A keeps its product.
   auto codes = std::make_shared<std::pair<std::string, std::string>>();
   table.Add(
       "sales order's items, a product unknown",
@@ -773,14 +782,14 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowAnswersFalseAndStoresNothing
         const std::u16string a = order(u"Q00001", codes->first);
         order(u"Q00002", codes->second);
         o->Edit();
-        std::string answer = Found(items->Find(a, 1));
+        std::string answer = Ask(OfTable("IPV"), [&] { return items->Find(a, 1); });
         items->Edit();
         items->SetPRO_Codigo(u"QNOPE");
         items->Post();
         answer += " " + Refusal([&] { o->Post(); }, [&] { o->Cancel(); });
         return answer;
       },
-      "0 Item QNOPE não cadastrado.",
+      "pending Item QNOPE não cadastrado.",
       [codes] {
         return "select (select PRO_CODIGO from IPV where EMP_CODIGO = '01' and PEV_CODIGO = '" + codes->first +
                "') || ' ' || (select PRO_CODIGO from IPV where EMP_CODIGO = '01' and PEV_CODIGO = '" + codes->second +
@@ -939,7 +948,8 @@ TEST_F(ChildFindHost, EachApplyUpdatesIsRefusedWhileItsRowsArePending) {
       },
       "1");
   // A stock issue's items module the facade hands out alone: a row edited in it is pending in a
-  // cache no Post writes, and its ApplyUpdatesISI is refused naming the issue's table.
+  // cache no Post writes, and its ApplyUpdatesISI is refused saying that no save of it stores
+  // them.
   const Case& issues = [] () -> const Case& {
     for (const Case& c : Cases())
       if (c.table == "ISI") return c;
@@ -958,8 +968,298 @@ TEST_F(ChildFindHost, EachApplyUpdatesIsRefusedWhileItsRowsArePending) {
         alone->Post();
         return answer + " " + Do(issues, [&] { alone->ApplyUpdatesISI(); });
       },
-      "1 pending", [&issues, issue] { return Marks(issues, *issue); }, "30 60");
+      "1 alone", [&issues, issue] { return Marks(issues, *issue); }, "30 60");
   Expect(table);
+}
+
+// What the tests of another record's rows add to the fixture: a second revenue, and a requisition
+// item numbered as it is stored (the module writes no SEQUENCIAL, which its Find compares).
+const char* const kMoreRows =
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.03', 'Outros servicos', 'E');"
+    "set term ^ ;"
+    "create trigger IRE_NUMERA for IRE before insert as begin "
+    "  if (new.SEQUENCIAL is null) then new.SEQUENCIAL = (select coalesce(max(SEQUENCIAL), 0) + 1 from IRE "
+    "    where EMP_CODIGO = new.EMP_CODIGO and RIT_CODIGO = new.RIT_CODIGO); end^"
+    "set term ; ^";
+
+// Each child but the apportionments, whose key names no record (theirs is the current one's).
+std::vector<const Case*> OfRecords() {
+  std::vector<const Case*> cases;
+  for (const Case& c : Cases())
+    if (c.table != "RRR") cases.push_back(&c);
+  return cases;
+}
+
+// The marks of record A's rows, then of B's.
+std::string MarksOfBoth(const Case& c, const std::pair<std::string, std::string>& codes) {
+  return "select (" + Marks(c, codes.first) + ") || ' / ' || (" + Marks(c, codes.second) + ") from rdb$database";
+}
+
+// Records A and B stored with rows 30 and 60, nothing pending. A fresh module's child finds A's
+// first row: true, the master on A, and the row's edit to 31, posted with A, goes to that row; then
+// the kept module, on B, finds A's second row the same way, edited to 61 (a Find that answered
+// false, or left the
+// master on B, would have the edits go to B or nowhere).
+TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowReadsItThroughItsMaster) {
+  // A's code as the Find gives it: as it is; a term's as a bare number, without its zeros on the
+  // left; a stock issue's as a quoted SQL literal.
+  using Given = std::function<std::u16string(const std::u16string&)>;
+  const Given asItIs = [](const std::u16string& code) { return code; };
+  std::vector<std::pair<const Case*, Given>> cases;
+  for (const Case* c : OfRecords()) cases.emplace_back(c, asItIs);
+  cases.emplace_back(&OfTable("PPP"), [](const std::u16string& code) { return code.substr(code.find_first_not_of(u'0')); });
+  cases.emplace_back(&OfTable("ISI"), [](const std::u16string& code) { return u"'" + code + u"'"; });
+  Rows table;
+  int tag = 700;
+  for (const auto& [c, given] : cases) {
+    const int t = (tag += 2);
+    auto codes = std::make_shared<std::pair<std::string, std::string>>();
+    auto host = [c = c, given = given, t, codes](daruz::IFinanceiro& f) {
+      Kept k = c->keep(f, u"P2");
+      const std::u16string a = SavedTwo(k, t, *codes).first;
+      std::string answer;
+      Kept fresh = c->keep(f, u"P2");
+      for (auto [kept, row, mark] : {std::tuple{&fresh, 1, 31}, std::tuple{&k, 2, 61}}) {
+        answer += Ask(*c, [&] { return kept->findRow(given(a), row); });
+        answer += kept->code() == a ? " A " : " not A ";
+        kept->edit();
+        kept->editRow(mark);
+        answer += Do(*c, kept->post) + " ";
+      }
+      return answer;
+    };
+    table.Add(std::string(c->name) + (given(u"0001") == u"0001" ? "" : ", the code written otherwise"), host,
+              "1 A done 1 A done ", [c = c, codes] { return MarksOfBoth(*c, *codes); }, "31 61 / 30 60");
+  }
+  Expect(table, kMoreRows);
+}
+
+// Records A and B stored with rows 30 and 60; B's first row edited to 31 and posted into the child,
+// with B edited or not: the child's Find of A's first row is refused naming its master, and B's
+// Post then stores the edit (a Find that read A would give it up, or store it into A). So with a
+// row of another child of B's left unposted.
+TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileRowsArePending) {
+  Rows table;
+  int tag = 800;
+  for (const Case* c : OfRecords()) {
+    for (const bool edited : {true, false}) {
+      const int t = (tag += 2);
+      auto codes = std::make_shared<std::pair<std::string, std::string>>();
+      auto host = [c, t, edited, codes](daruz::IFinanceiro& f) {
+        Kept k = c->keep(f, u"P2");
+        const auto [a, b] = SavedTwo(k, t, *codes);
+        k.find(b);
+        if (edited) k.edit();
+        k.first(b);
+        k.editRow(31);
+        const std::string answer = Ask(*c, [&] { return k.findRow(a, 1); });
+        if (!edited) k.edit();
+        return answer + " " + (k.code() == b ? "B " : "not B ") + Do(*c, k.post);
+      };
+      table.Add(std::string(c->name) + (edited ? ", master edited" : ", master not edited"), host, "pending B done",
+                [c, codes] { return MarksOfBoth(*c, *codes); }, "30 60 / 31 60");
+    }
+  }
+  // A receivable B, not edited, with a service row appended and not posted: the instalments' Find
+  // of A's row is refused as a move is, and the row, posted then, is stored with B.
+  auto codes = std::make_shared<std::pair<std::string, std::string>>();
+  const Case& instalments = OfTable("VDR");
+  table.Add(
+      "receivable's plain instalments, a service row unposted",
+      [&instalments, codes](daruz::IFinanceiro& f) {
+        IPtr<daruz::IContasaReceber> r = f.GetContasaReceber();
+        IPtr<daruz::IServicosaReceber> s = r->GetServicosaReceber();
+        IPtr<daruz::IVencimentosaReceber> v = r->GetVencimentosaReceber();
+        Kept k = Receivable(r, OfReceivable::Other);
+        for (std::string* code : {&codes->first, &codes->second}) {
+          k.append(890);
+          k.post();
+          *code = U8(k.code());
+        }
+        s->Append();
+        s->SetServico(u"9");
+        s->SetModalidade(u"01");
+        s->SetValor(0.5);
+        std::string answer = Ask(instalments, [&] { return v->Find(daruz::FromUtf8(codes->first), 1); });
+        s->Post();
+        v->Append();
+        v->SetVencimento(kApril2024);
+        v->SetValor(0.5);
+        v->Post();
+        r->Edit();
+        return answer + " " + Do(instalments, [&] { r->Post(); });
+      },
+      "unposted done",
+      [codes] {
+        return "select count(*) from SCR where EMP_CODIGO = '01' and CRE_CODIGO = '" + codes->second +
+               "' and SER_CODIGO = '9'";
+      },
+      "1");
+  Expect(table, kMoreRows);
+}
+
+// Records A and B stored with rows 30 and 60; B's first row edited to 31 and a row 90 appended,
+// both posted into the child; the master's own Find of A gives them up: A's Post stores A as it
+// was, and neither record holds anything of them.
+TEST_F(ChildFindHost, AMastersFindOfAnotherRecordGivesUpItsChildsPendingRows) {
+  Rows table;
+  int tag = 900;
+  for (const Case& c : Cases()) {
+    const int t = (tag += 2);
+    auto codes = std::make_shared<std::pair<std::string, std::string>>();
+    auto host = [&c, t, codes](daruz::IFinanceiro& f) {
+      Kept k = c.keep(f, u"P2");
+      const auto [a, b] = SavedTwo(k, t, *codes);
+      k.find(b);
+      k.first(b);
+      k.editRow(31);
+      k.appendRow(90, 0, true);
+      k.find(a);
+      k.edit();
+      return Do(c, k.post);
+    };
+    table.Add(c.name, host, "done", [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
+  }
+  Expect(table, kMoreRows);
+}
+
+// Rows that differ by one key column alone: two apportionments of one receivable by their revenue,
+// two commissions of one seller and number under the receivable's services 1 and 2 (service 1
+// current after the receivable's Find). Each Find answers the row of its key, among the rows
+// held (a pending edit too) or, for another service, its commissions read; with a commission
+// pending, the Find of another service's is refused.
+TEST_F(ChildFindHost, AFindTellsRowsApartByEveryKeyColumn) {
+  Rows table;
+  auto apportioned = std::make_shared<std::string>();
+  table.Add(
+      "apportionments differing by revenue",
+      [apportioned](daruz::IFinanceiro& f) {
+        IPtr<daruz::IContasaReceber> r = f.GetContasaReceber();
+        IPtr<daruz::IRateiosaReceber> a = r->GetRateiosaReceber();
+        Receivable(r, OfReceivable::Other).append(1000);
+        for (const auto& [revenue, value] : {std::pair{u"3.02", 60}, std::pair{u"3.03", 40}}) {
+          a->Append();
+          a->SetEstabelecimento(u"01");
+          a->SetCentroDeResultados(u"01");
+          a->SetReceita(revenue);
+          a->SetValor(value);
+          a->Post();
+        }
+        r->Post();
+        *apportioned = U8(r->GetCodigo());
+        std::string answer;
+        const auto value = [&](const char16_t* revenue) {
+          answer += Found(a->Find(u"01", revenue, u"01"));
+          answer += " " + std::to_string(static_cast<int>(a->GetValor())) + " ";
+        };
+        value(u"3.03");
+        value(u"3.02");
+        r->Edit();
+        for (const auto& [revenue, changed] : {std::pair{u"3.03", 45}, std::pair{u"3.02", 55}}) {
+          a->Find(u"01", revenue, u"01");
+          a->Edit();
+          a->SetValor(changed);
+          a->Post();
+        }
+        value(u"3.03");
+        value(u"3.02");
+        r->Post();
+        return answer;
+      },
+      "1 40 1 60 1 45 1 55 ",
+      [apportioned] {
+        return "select list(cast(VALOR as integer), ' ') from (select VALOR from RRR where EMP_CODIGO = '01' and "
+               "CRE_CODIGO = '" + *apportioned + "' order by CRD_CODIGO)";
+      },
+      "55 45");
+  auto commissioned = std::make_shared<std::string>();
+  table.Add(
+      "commissions of two services",
+      [commissioned](daruz::IFinanceiro& f) {
+        const Case& commissions = OfTable("CSR");
+        IPtr<daruz::IContasaReceber> r = f.GetContasaReceber();
+        IPtr<daruz::IServicosaReceber> s = r->GetServicosaReceber();
+        IPtr<daruz::IComissionadosServicosaReceber> c = s->GetComissionadosServicosaReceber();
+        Receivable(r, OfReceivable::Services).append(1001);
+        for (const auto& [service, percent] : {std::pair{u"1", 5}, std::pair{u"2", 7}}) {
+          s->Append();
+          s->SetServico(service);
+          s->SetModalidade(u"01");
+          s->SetValor(50);
+          s->Post();
+          c->Append();
+          c->SetVendedorRepresentante(u"0001");
+          c->SetPercentualComissao(percent);
+          c->Post();
+        }
+        r->Post();
+        const std::u16string code = r->GetCodigo();
+        *commissioned = U8(code);
+        r->Find(code);
+        std::string answer = std::to_string(s->GetSequencial()) + " ";
+        const auto percent = [&](int service) {
+          answer += Ask(commissions, [&] { return c->Find(code, service, u"0001", 1); });
+          answer += " " + std::to_string(static_cast<int>(c->GetPercentualComissao())) + " " +
+                    std::to_string(s->GetSequencial()) + " ";
+        };
+        percent(2);
+        percent(1);
+        r->Edit();
+        c->Edit();
+        c->SetPercentualComissao(6);
+        c->Post();
+        percent(2);
+        percent(1);
+        r->Post();
+        return answer;
+      },
+      "1 1 7 2 1 5 1 pending 6 1 1 6 1 ",
+      [commissioned] {
+        return "select list(cast(PERCENTUAL as integer), ' ') from (select PERCENTUAL from CSR where EMP_CODIGO = "
+               "'01' and CRE_CODIGO = '" + *commissioned + "' order by SCR_SEQUENCIAL)";
+      },
+      "6 7");
+  Expect(table, kMoreRows);
+}
+
+// A child the facade hands out alone reads by its arguments, every value bound: a stored row's
+// key finds it, and that code followed by a quote and more, by 100,000 characters, or by NUL
+// finds nothing, without a database error (a code cut at its NUL, or a value pasted into the
+// statement, would find the row or raise).
+TEST_F(ChildFindHost, AChildHandedOutAloneFindsNothingForACodeNoStoredOneEquals) {
+  using namespace daruz;
+  const std::vector<std::pair<std::string, std::function<bool(IFinanceiro&, const std::u16string&)>>> alone = {
+      {"ISI", [](IFinanceiro& f, const std::u16string& code) { return f.GetItensSaida()->Find(code, 1); }},
+      {"IEN", [](IFinanceiro& f, const std::u16string& code) { return f.GetItensEntrada()->Find(code, 1); }},
+      {"ITE", [](IFinanceiro& f, const std::u16string& code) { return f.GetItensTransferenciaEstoque()->Find(code, 1); }},
+      {"IDF", [](IFinanceiro& f, const std::u16string& code) { return f.GetItensDevolucao()->Find(code, 1); }},
+      {"IDI", [](IFinanceiro& f, const std::u16string& code) { return f.GetItensDevolucaoSaida()->Find(code, 1); }},
+      {"IRE", [](IFinanceiro& f, const std::u16string& code) { return f.GetItensRequisicao()->Find(code, 1); }},
+      {"VCP", [](IFinanceiro& f, const std::u16string& code) { return f.GetVencimentosaPagar()->Find(code, kApril2024, 1); }},
+      {"DCP",
+       [](IFinanceiro& f, const std::u16string& code) { return f.GetDespesasaPagar()->Find(code, u"4.01", u"01", u"01"); }},
+      {"CPD", [](IFinanceiro& f, const std::u16string& code) { return f.GetDocContasaPagar()->Find(code, 1); }},
+      {"RDL", [](IFinanceiro& f, const std::u16string& code) { return f.GetRateioLancamento()->Find(code, 1); }},
+      {"PPP", [](IFinanceiro& f, const std::u16string& code) { return f.GetParcelasDoPrazoDePagamento()->Find(code, 30); }},
+  };
+  Rows table;
+  int tag = 1000;
+  for (const auto& [childTable, find] : alone) {
+    const Case& c = OfTable(childTable);
+    const int t = ++tag;
+    auto code = std::make_shared<std::string>();
+    auto host = [&c, t, code, find = find](daruz::IFinanceiro& f) {
+      Kept k = c.keep(f, u"P2");
+      const std::u16string a = Saved(k, t, *code);
+      std::string answer;
+      for (const std::u16string& key :
+           {a, a + u"' or ''='", a + std::u16string(100000, u'x'), a + std::u16string(1, u'\0') + u"x"})
+        answer += Ask(c, [&] { return find(f, key); }) + " ";
+      return answer;
+    };
+    table.Add(c.name, host, "1 0 0 0 ", [&c, code] { return Marks(c, *code); }, "30 60");
+  }
+  Expect(table, kMoreRows);
 }
 
 }  // namespace

@@ -26,9 +26,6 @@ const std::string kRows = std::string(kHostCompanyRows) +
                           "  with recursive R (N) as (select 1 from rdb$database union all "
                           "  select N + 1 from R where N < 300) select '01', '20240300001', N, 'P1', 1, 10 from R;";
 
-const std::string kDropped =
-    "A transação desta fachada foi desfeita porque a conexão com o banco de dados foi perdida; nada é gravado "
-    "até o seu Commit ou Rollback.";
 
 // "lost connection" when what Call raised names it (the database's "connection shutdown" or the
 // lost transaction's refusal) and nothing else; "done" when it raised nothing; else "raised" and
@@ -40,7 +37,7 @@ std::string Answer(const std::function<void()>& call) {
   } catch (const daruz::Exception& e) {
     const std::string message = U8(e.Message());
     const bool names = message.find("connection shutdown") != std::string::npos ||
-                       (e.ClassName() == u"EExpected" && message.rfind(kDropped, 0) == 0);
+                       (e.ClassName() == u"EExpected" && message.rfind(kDroppedTransactionRefusal, 0) == 0);
     const bool misnames = message.find("repetida") != std::string::npos || message.find("natureza") != std::string::npos;
     return names && !misnames ? "lost connection" : "raised " + message;
   }

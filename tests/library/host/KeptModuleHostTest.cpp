@@ -473,6 +473,100 @@ TEST_F(KeptModuleHost, ARecordReadInsideARolledBackTransactionIsNotHeldAfterIt) 
   }
 }
 
+// After the Rollback a module holds no record, its children no rows (not even those its last read
+// left unread, past a packet), until the host finds the record again; that Find, of the same
+// record, through the master or through a child, reads what is stored, not what the transaction
+// wrote and read.
+TEST_F(KeptModuleHost, AfterTheRollbackTheNextFindOfTheSameRecordReadsWhatIsStored) {
+  daruz::IPtr<daruz::IPedidoDeVenda> order = facade_->GetPedidoDeVenda();
+  daruz::IPtr<daruz::IItensPedidoDeVenda> items = order->GetItensPedidoDeVenda();
+  constexpr int kItems = 70;
+  order->Append();
+  FillOrder(*order, u"Guardado");
+  for (int i = 0; i < kItems; ++i) {
+    items->Append();
+    items->SetPRO_Codigo(kProduct);
+    items->SetQTDE(1);
+    items->SetValor(10);
+    items->Post();
+  }
+  order->Post();
+  const std::u16string code = order->GetPEV_Codigo();
+  const auto rows = [&] {
+    int count = 0;
+    for (items->First(); !items->Eof(); items->Next()) ++count;
+    return count;
+  };
+
+  facade_->StartTransaction();
+  ASSERT_TRUE(order->Find(code));
+  order->Edit();
+  order->SetDocumento(u"Desfeito");
+  ASSERT_TRUE(items->Find(code, kItems));
+  items->Edit();
+  items->SetQTDE(5);
+  items->Post();
+  order->Post();
+  ASSERT_TRUE(order->Find(code));
+  ASSERT_EQ(order->GetDocumento(), u"Desfeito");
+  items->First();
+  facade_->Rollback();
+
+  EXPECT_EQ(order->GetDocumento(), u"") << "the module still holds the record";
+  EXPECT_EQ(rows(), 0) << "the items module still holds rows";
+  // A child's Find of the record has the master read it, as the master's own Find would.
+  ASSERT_TRUE(items->Find(code, kItems));
+  EXPECT_EQ(items->GetQTDE(), 1);
+  EXPECT_EQ(order->GetDocumento(), u"Guardado");
+
+  ASSERT_TRUE(order->Find(code));
+  EXPECT_EQ(order->GetDocumento(), u"Guardado");
+  ASSERT_TRUE(items->Find(code, kItems));
+  EXPECT_EQ(items->GetQTDE(), 1);
+  EXPECT_EQ(rows(), kItems);
+  EXPECT_EQ(database_.QueryText("select count(*) || ' ' || cast(sum(QTDE) as integer) from IPV"), "70 70");
+}
+
+// After the Rollback, a new customer whose save is refused by a rule that reads the module's rows
+// again (a CNPJ/CPF already stored, or the database's refusal) leaves the module holding no
+// record, as the Rollback left it: never the record it read inside the transaction.
+TEST_F(KeptModuleHost, AfterTheRollbackARefusedSaveThatReadsItsRowsAgainHoldsNoRecord) {
+  database_.ExecuteScript(
+      "create exception E_RECUSA 'Recusado pela regra do banco';"
+      "set term ^ ;"
+      "create trigger CLI_RECUSA for CLI before insert as begin "
+      "  if (new.NOME = 'Recusado!') then exception E_RECUSA; end^"
+      "set term ; ^");
+  struct Refusal {
+    const char* name;
+    std::u16string document, customerName;
+  };
+  const Refusal refusals[] = {
+      {"a CNPJ/CPF already stored", u"45723174000110", u"Repetido"},
+      {"refused by the database", u"06990590000123", u"Recusado!"},
+  };
+  daruz::IPtr<daruz::ICliente> customer = facade_->GetCliente();
+  customer->Append();
+  customer->SetCNPJCPF(u"11222333000181");
+  customer->SetNome(u"Lido");
+  customer->Post();
+  const std::u16string code = customer->GetCodigo();
+  for (const Refusal& refusal : refusals) {
+    SCOPED_TRACE(refusal.name);
+    facade_->StartTransaction();
+    ASSERT_TRUE(customer->FindCodigo(code));
+    facade_->Rollback();
+    customer->Append();
+    customer->SetCNPJCPF(refusal.document);
+    customer->SetNome(refusal.customerName);
+    EXPECT_THROW(customer->Post(), daruz::Exception);
+    EXPECT_EQ(customer->GetNome(), u"") << "the module holds a record";
+    EXPECT_THROW(customer->Edit(), daruz::Exception);
+    ASSERT_TRUE(customer->FindCodigo(code));
+    EXPECT_EQ(customer->GetNome(), u"Lido");
+  }
+}
+
 // After a Post the database refused, given up by Cancel (or at once, by the modules that give up a
 // refused record), the module was left on the first record it held, not on the record current
 // before the Append; so after a Cancel following an Append that gave up a refused record. An edit

@@ -16,25 +16,11 @@
 
 namespace {
 
-const std::string kDropped =
-    "A transação desta fachada foi desfeita porque a conexão com o banco de dados foi perdida; nada é gravado "
-    "até o seu Commit ou Rollback.";
 const std::string kClosed =
     "A transação desta fachada foi desfeita porque outra fachada fechou ou reabriu a conexão; nada é gravado até "
     "o seu Commit ou Rollback.";
 const std::string kCommitOfLostWork = "A transação foi desfeita";
 
-// What Call raised: "EExpected <message before its |>", "Exception <the same>", or "done".
-std::string Answer(const std::function<void()>& call) {
-  try {
-    call();
-    return "done";
-  } catch (const daruz::EExpected& e) {
-    return "EExpected " + U8(e.Message().substr(0, e.Message().find(u'|')));
-  } catch (const daruz::Exception& e) {
-    return "Exception " + U8(e.Message().substr(0, e.Message().find(u'|')));
-  }
-}
 
 void AppendCustomer(daruz::ICliente& customers, const std::string& name, const std::u16string& document) {
   customers.Append();
@@ -66,7 +52,7 @@ TEST_F(LostTransactionHost, NothingIsStoredUntilTheLostTransactionsCommitOrRollb
     ++n;
     const std::string before = "Before " + std::to_string(n);
     const std::string after = "After " + std::to_string(n);
-    const std::string refusedWith = "EExpected " + (c.dropped ? kDropped : kClosed);
+    const std::string refusedWith = "EExpected " + (c.dropped ? kDroppedTransactionRefusal : kClosed);
     // The earlier facade works on the newer one's connection (its transaction too).
     daruz::IPtr<daruz::IFinanceiro> earlier = OpenFacade(database.Path());
     daruz::IPtr<daruz::IFinanceiro> newer = OpenFacade(database.Path());
@@ -81,29 +67,29 @@ TEST_F(LostTransactionHost, NothingIsStoredUntilTheLostTransactionsCommitOrRollb
       AppendCustomer(*customers, after, u"4455566600010" + std::u16string(1, u'0' + n));
       database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
       // The save that meets the drop fails with the database's error; the record waits in its module.
-      EXPECT_NE(Answer(post), "done");
+      EXPECT_NE(ClassAndMessage(post), "done");
     } else {
       newer->Close();
       newer->Open(daruz::FromUtf8(database.Path()));
       AppendCustomer(*customers, after, u"4455566600010" + std::u16string(1, u'0' + n));
     }
-    EXPECT_EQ(Answer(post), refusedWith) << "a save of the lost transaction was answered";
-    EXPECT_EQ(Answer([&] { host.StartTransaction(); }), refusedWith);
+    EXPECT_EQ(ClassAndMessage(post), refusedWith) << "a save of the lost transaction was answered";
+    EXPECT_EQ(ClassAndMessage([&] { host.StartTransaction(); }), refusedWith);
     if (c.levels > 1) {
-      EXPECT_EQ(Answer([&] { host.Commit(); }), "done");  // an inner level: only lowers the count
-      EXPECT_EQ(Answer([&] { host.StartTransaction(); }), refusedWith);
-      EXPECT_EQ(Answer(post), refusedWith);
+      EXPECT_EQ(ClassAndMessage([&] { host.Commit(); }), "done");  // an inner level: only lowers the count
+      EXPECT_EQ(ClassAndMessage([&] { host.StartTransaction(); }), refusedWith);
+      EXPECT_EQ(ClassAndMessage(post), refusedWith);
     }
     if (c.commit) {
-      EXPECT_EQ(Answer([&] { host.Commit(); }).rfind("Exception " + kCommitOfLostWork, 0), 0u);
+      EXPECT_EQ(ClassAndMessage([&] { host.Commit(); }).rfind("Exception " + kCommitOfLostWork, 0), 0u);
     } else {
-      EXPECT_EQ(Answer([&] { host.Rollback(); }), "done");
+      EXPECT_EQ(ClassAndMessage([&] { host.Rollback(); }), "done");
     }
     const std::string count = "select count(*) from CLI where NOME in ('" + before + "', '" + after + "')";
     EXPECT_EQ(database.QueryText(count), "0") << "the lost transaction stored a record";
 
     // The host does its transaction again: each record is stored once.
-    EXPECT_EQ(Answer([&] {
+    EXPECT_EQ(ClassAndMessage([&] {
                 host.StartTransaction();
                 AppendCustomer(*customers, before, u"1122233300010" + std::u16string(1, u'0' + n));
                 customers->Post();
@@ -143,7 +129,8 @@ TEST_F(LostTransactionHost, TheCancellationAndTheAuthorisationsRaiseTheLostTrans
     std::vector<std::string> answers;
   };
   const Case cases[] = {
-      {"dropped connection", Situation::Dropped, std::vector<std::string>(4, "EExpected " + kDropped)},
+      {"dropped connection", Situation::Dropped,
+       std::vector<std::string>(4, "EExpected " + kDroppedTransactionRefusal)},
       {"another facade's Close and Open", Situation::Closed, std::vector<std::string>(4, "EExpected " + kClosed)},
       {"another facade's open transaction",
        Situation::OtherOpen,
@@ -173,7 +160,7 @@ TEST_F(LostTransactionHost, TheCancellationAndTheAuthorisationsRaiseTheLostTrans
       database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
       // The first call that meets the drop fails with the database's error.
       daruz::IPtr<daruz::ICliente> other = host.GetCliente();
-      EXPECT_NE(Answer([&] {
+      EXPECT_NE(ClassAndMessage([&] {
                   AppendCustomer(*other, "Outro", u"11222333000181");
                   other->Post();
                 }),
@@ -183,13 +170,13 @@ TEST_F(LostTransactionHost, TheCancellationAndTheAuthorisationsRaiseTheLostTrans
       newer->Open(daruz::FromUtf8(database.Path()));
     }
     const std::vector<std::string> answers = {
-        Answer([&] { customer->CancelamentoTodosServicosAtivos(45352, u"Encerrado"); }),
-        Answer([&] { instalments->AutorizaPagamento(u"00000000001", u"ANA", 45383, 45352, 1); }),
-        Answer([&] { instalments->AutorizaCPGRetroativos(u"ANA", 45352); }),
-        Answer([&] { instalments->DesautorizaPagamento(u"00000000001", u"ANA", 45383, 1); }),
+        ClassAndMessage([&] { customer->CancelamentoTodosServicosAtivos(45352, u"Encerrado"); }),
+        ClassAndMessage([&] { instalments->AutorizaPagamento(u"00000000001", u"ANA", 45383, 45352, 1); }),
+        ClassAndMessage([&] { instalments->AutorizaCPGRetroativos(u"ANA", 45352); }),
+        ClassAndMessage([&] { instalments->DesautorizaPagamento(u"00000000001", u"ANA", 45383, 1); }),
     };
     EXPECT_EQ(answers, c.answers);
-    EXPECT_EQ(Answer([&] { (c.situation == Situation::OtherOpen ? *newer : host).Rollback(); }), "done");
+    EXPECT_EQ(ClassAndMessage([&] { (c.situation == Situation::OtherOpen ? *newer : host).Rollback(); }), "done");
     EXPECT_EQ(database.QueryText("select count(*) from SCL where DTCANCEL is not null"), "0");
     earlier->Close();
     newer->Close();

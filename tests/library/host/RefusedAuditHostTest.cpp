@@ -153,17 +153,6 @@ const std::vector<Registry>& Registries() {
 
 enum class Operation { Insert, Edit, Delete };
 
-// "refused" when Action raised the rule's refusal; "stored" when it raised nothing.
-std::string Refused(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const daruz::Exception& e) {
-    return e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos ? "refused"
-                                                                                        : "raised " + U8(e.Message());
-  }
-  return "stored";
-}
-
 // A record tagged "Guardado #n" is saved first; inside the host's transaction a second one,
 // "Antes #n", is the host's earlier work. Then the operation is refused at the audit row (a
 // record "Recusar #n" inserted, the stored record edited to it, or the stored record deleted) and
@@ -194,7 +183,7 @@ std::vector<HostRow> RefusedRows() {
           std::string answer;
           if (op == Operation::Delete) {
             kept.find(stored);
-            answer = Refused(kept.erase);
+            answer = RefusedByRule(kept.erase);
             answer += kept.code() == stored ? ", current" : ", not current";
           } else {
             if (op == Operation::Insert) {
@@ -204,7 +193,7 @@ std::vector<HostRow> RefusedRows() {
               kept.edit();
             }
             kept.refuse(u"Recusar" + tag);
-            answer = Refused(kept.post);
+            answer = RefusedByRule(kept.post);
             kept.cancel();
           }
           if (transaction) f.Commit();
@@ -254,17 +243,17 @@ std::vector<HostRow> RefusedDeletionRows() {
         kept.post();
         const std::u16string second = kept.code();
         if (transaction) f.StartTransaction();
-        std::string answer = Refused(kept.erase);
+        std::string answer = RefusedByRule(kept.erase);
         answer += kept.code() == second ? ", current" : ", not current";
         kept.edit();
         kept.refuse(u"Revisto" + tag);
-        answer += ", " + Refused(kept.post);
+        answer += ", " + RefusedByRule(kept.post);
         if (transaction) f.Commit();
         return answer;
       };
       rows.push_back({std::string(r.name) + ", a deletion without a find" +
                           (transaction ? ", in the host's transaction" : ""),
-                      host, "refused, current, stored",
+                      host, "refused, current, done",
                       "select coalesce(cast(list(T, ',') as varchar(500)), '') from (select " + r.tagColumn +
                           " as T from " + r.table + " where " + r.tagColumn + " like '%" + suffix + "' order by CODIGO)",
                       "Primeiro" + suffix + ",Revisto" + suffix});

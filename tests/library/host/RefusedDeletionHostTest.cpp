@@ -1,7 +1,7 @@
 // Deletions the database refuses beside changes still pending in the same modules, through the
 // public header alone, outside the host's transaction and inside it: the refused deletion alone is
-// taken back (the row is current again, an unsaved insert too), every other pending row stays, and
-// the master's next save stores them all. A settlement's cancellation the database refuses takes
+// taken back (the row is current again, with its own pending change), every other pending row
+// stays, and the master's next save stores them all. A settlement's cancellation the database refuses takes
 // back itself alone the same way. A master's deletion that stands writes none of its child rows
 // still pending. Each answer of the library is checked against isql-fb on the same database, once
 // the facade has closed it.
@@ -58,46 +58,6 @@ const std::string kRefusal = kRows +
                              "end^"
                              "set term ; ^";
 
-// "refused" when Action raised the rule's refusal; "done" when it raised nothing.
-std::string Refused(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const daruz::Exception& e) {
-    return e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos ? "refused"
-                                                                                        : "raised " + U8(e.Message());
-  }
-  return "done";
-}
-
-// "saved" when Save raised nothing, else its message.
-std::string Saved(const std::function<void()>& save) {
-  try {
-    save();
-  } catch (const daruz::Exception& e) {
-    return "raised " + U8(e.Message());
-  }
-  return "saved";
-}
-
-std::string Number(double value) { return std::to_string(static_cast<long long>(value)); }
-
-// What a child module lists, row by row, as Value reads each.
-template <class Module>
-std::string Listed(Module& module, const std::function<double(Module&)>& value) {
-  std::string listed;
-  for (module.First(); !module.Eof(); module.Next()) listed += (listed.empty() ? "" : " ") + Number(value(module));
-  return listed;
-}
-
-// isql-fb's list of Column of the rows of Table whose Parent column holds the code of the record of
-// Master whose Tag column is Tag, in ascending order of Column.
-std::string StoredList(const std::string& table, const std::string& column, const std::string& parent,
-                       const std::string& master, const std::string& tag, const std::string& value) {
-  return "(select coalesce(list(V, ' '), '') from (select cast(" + column + " as integer) as V from " + table +
-         " where " + parent + " = (select CODIGO from " + master + " where " + tag + " = '" + value +
-         "') order by 1))";
-}
-
 // The payable's instalment of 100, expense line of 100 and document are stored; the host edits the
 // payable and adds a second of each (50, 50 and a document), all pending, then deletes the first
 // of each module, which the database refuses: each module lists both rows still, and the payable's
@@ -138,21 +98,21 @@ HostRow PayableRow(bool transaction) {
     p->Edit(false);
     add(50, kApril2024 + 30, u"4.02");
     std::string answer;
-    answer += Refused([&] {
+    answer += RefusedByRule([&] {
       instalments->First();
       instalments->Delete();
     });
-    answer += " " + Listed<daruz::IVencimentosaPagar>(*instalments, [](auto& m) { return m.GetValor(); });
-    answer += ", " + Refused([&] {
+    answer += " " + Listed<daruz::IVencimentosaPagar>(*instalments, [](auto& m) { return Number(m.GetValor()); });
+    answer += ", " + RefusedByRule([&] {
       expenses->First();
       expenses->Delete();
     });
-    answer += " " + Listed<daruz::IDespesasaPagar>(*expenses, [](auto& m) { return m.GetValor(); });
-    answer += ", " + Refused([&] {
+    answer += " " + Listed<daruz::IDespesasaPagar>(*expenses, [](auto& m) { return Number(m.GetValor()); });
+    answer += ", " + RefusedByRule([&] {
       documents->First();
       documents->Delete();
     });
-    answer += " " + Listed<daruz::IDocContasaPagar>(*documents, [](auto& m) { return m.GetSequencial(); });
+    answer += " " + Listed<daruz::IDocContasaPagar>(*documents, [](auto& m) { return Number(m.GetSequencial()); });
     answer += ", " + Saved([&] { p->Post(); });
     if (transaction) f.Commit();
     return answer;
@@ -167,10 +127,10 @@ HostRow PayableRow(bool transaction) {
           "50 100, 50 100, 1 2"};
 }
 
-// The payable's instalment of 100 is stored; the host edits the payable, adds an instalment of 77
-// titled "RECUSAR" and deletes it unsaved, which the database refuses at its audit row: the
-// instalment is current again, pending, and the payable's Post stores it.
-HostRow UnsavedInstalmentRow(bool transaction) {
+// The payable's instalment of 100 titled "RECUSAR" is stored; the host edits the payable, adds an
+// instalment of 77 and deletes the stored one, which the database refuses at its audit row: that
+// instalment is current again, the new one pending, and the payable's Post stores both.
+HostRow AuditRefusedInstalmentRow(bool transaction) {
   const std::string tag = transaction ? "NF-U2" : "NF-U1";
   auto host = [tag, transaction](daruz::IFinanceiro& f) {
     IPtr<daruz::IContasaPagar> p = f.GetContasaPagar();
@@ -190,27 +150,28 @@ HostRow UnsavedInstalmentRow(bool transaction) {
     p->SetDocumento(daruz::FromUtf8(tag));
     p->SetEmissao(kMarch2024);
     p->SetOrigem(u"O");
-    add(100, kApril2024, u"1");
+    add(100, kApril2024, u"RECUSAR");
     p->Post();
     if (transaction) f.StartTransaction();
     p->Edit(false);
-    add(77, kApril2024 + 30, u"RECUSAR");
-    std::string answer = Refused([&] { instalments->Delete(); });
+    add(77, kApril2024 + 30, u"1");
+    instalments->First();
+    std::string answer = RefusedByRule([&] { instalments->Delete(); });
     answer += ", current " + Number(instalments->GetValor());
-    answer += ", " + Listed<daruz::IVencimentosaPagar>(*instalments, [](auto& m) { return m.GetValor(); });
+    answer += ", " + Listed<daruz::IVencimentosaPagar>(*instalments, [](auto& m) { return Number(m.GetValor()); });
     answer += ", " + Saved([&] { p->Post(); });
     if (transaction) f.Commit();
     return answer;
   };
-  return {"an unsaved instalment" + std::string(transaction ? ", in the host's transaction" : ""), host,
-          "refused, current 77, 100 77, saved", StoredList("VCP", "VALOR", "CPG_CODIGO", "CPG", "DOCUMENTO", tag),
+  return {"a stored instalment" + std::string(transaction ? ", in the host's transaction" : ""), host,
+          "refused, current 100, 100 77, saved", StoredList("VCP", "VALOR", "CPG_CODIGO", "CPG", "DOCUMENTO", tag),
           "77 100"};
 }
 
 // A payment term with its instalment of 30 days stored; the host edits the term, changes the
-// instalment to 31 days and adds one of 60, then deletes that unsaved one, which the database
-// refuses at its audit row after the instalments' changes were written: the instalment of 60 is
-// current again, the change to 31 pending still, and the term's Post stores both.
+// instalment to 31 days and adds one of 60, then deletes the stored one, which the database
+// refuses at its audit row: that instalment is current again with its change to 31, the one of 60
+// pending still, and the term's Post stores both.
 HostRow PaymentTermRow(bool transaction) {
   const std::string tag = transaction ? "Prazo 2" : "Prazo 1";
   auto host = [tag, transaction](daruz::IFinanceiro& f) {
@@ -232,14 +193,15 @@ HostRow PaymentTermRow(bool transaction) {
     instalments->Append();
     instalments->SetPrazo(60);
     instalments->Post();
-    std::string answer = Refused([&] { instalments->Delete(); });
+    instalments->Find(code, 31);
+    std::string answer = RefusedByRule([&] { instalments->Delete(); });
     answer += ", current " + std::to_string(instalments->GetPrazo());
     answer += ", " + Saved([&] { term->Post(); });
     if (transaction) f.Commit();
     return answer;
   };
   return {"a payment term's instalment" + std::string(transaction ? ", in the host's transaction" : ""), host,
-          "refused, current 60, saved", StoredList("PPP", "PRAZO", "TPP_CODIGO", "TPP", "NOME", tag), "31 60"};
+          "refused, current 31, saved", StoredList("PPP", "PRAZO", "TPP_CODIGO", "TPP", "NOME", tag), "31 60"};
 }
 
 // A receivable of service 1000 and instalment 970 (less ISS of 30) is stored; the host adds a
@@ -266,10 +228,10 @@ HostRow ReceivableRow(bool transaction) {
     instalments->SetVencimento(kApril2024 + 30);
     instalments->SetValor(100);
     instalments->Post();
-    std::string answer = Refused([&] { r->Delete(); });
+    std::string answer = RefusedByRule([&] { r->Delete(); });
     answer += r->GetCodigo() == code ? ", current" : ", not current";
-    answer += ", " + Listed<daruz::IServicosaReceber>(*services, [](auto& m) { return m.GetValor(); });
-    answer += ", " + Listed<daruz::IVencimentosaReceber>(*instalments, [](auto& m) { return m.GetValor(); });
+    answer += ", " + Listed<daruz::IServicosaReceber>(*services, [](auto& m) { return Number(m.GetValor()); });
+    answer += ", " + Listed<daruz::IVencimentosaReceber>(*instalments, [](auto& m) { return Number(m.GetValor()); });
     answer += ", " + Saved([&] {
       r->Edit();
       r->Post();
@@ -311,9 +273,9 @@ HostRow SalesOrderRow(bool transaction) {
     const std::u16string code = order->GetPEV_Codigo();
     if (transaction) f.StartTransaction();
     add(50);
-    std::string answer = Refused([&] { order->Delete(); });
+    std::string answer = RefusedByRule([&] { order->Delete(); });
     answer += order->GetPEV_Codigo() == code ? ", current" : ", not current";
-    answer += ", " + Listed<daruz::IServicosPedidoDeVenda>(*services, [](auto& m) { return m.GetValor(); });
+    answer += ", " + Listed<daruz::IServicosPedidoDeVenda>(*services, [](auto& m) { return Number(m.GetValor()); });
     answer += ", " + Saved([&] {
       order->Edit();
       order->Post();
@@ -376,7 +338,7 @@ const std::vector<Master>& Masters() {
                             add, [p] { return p->GetCodigo(); },
                             [instalments] {
                               return Listed<daruz::IVencimentosaPagar>(*instalments,
-                                                                       [](auto& m) { return m.GetValor(); });
+                                                                       [](auto& m) { return Number(m.GetValor()); });
                             },
                             [p] { p->Delete(); },
                             [p] {
@@ -407,7 +369,7 @@ const std::vector<Master>& Masters() {
                             add, [r] { return r->GetCodigo(); },
                             [items] {
                               return Listed<daruz::IItensRequisicao>(*items,
-                                                                     [](auto& m) { return m.GetQuantidade(); });
+                                                                     [](auto& m) { return Number(m.GetQuantidade()); });
                             },
                             [r] { r->Delete(); },
                             [r] {
@@ -436,7 +398,7 @@ const std::vector<Master>& Masters() {
                             },
                             add, [s] { return s->GetCodigo(); },
                             [items] {
-                              return Listed<daruz::IItensSaida>(*items, [](auto& m) { return m.GetQuantidade(); });
+                              return Listed<daruz::IItensSaida>(*items, [](auto& m) { return Number(m.GetQuantidade()); });
                             },
                             [s] { s->Delete(); },
                             [s] {
@@ -467,7 +429,7 @@ const std::vector<Master>& Masters() {
                             add, [c] { return c->GetCodigo(); },
                             [services] {
                               return Listed<daruz::IServicosCliente>(*services,
-                                                                     [](auto& m) { return m.GetSequencial(); });
+                                                                     [](auto& m) { return Number(m.GetSequencial()); });
                             },
                             [c] { c->Delete(); },
                             [c] {
@@ -500,7 +462,7 @@ const std::vector<Master>& Masters() {
                             },
                             add, [l] { return l->GetCodigo(); },
                             [shares] {
-                              return Listed<daruz::IRateioLancamentos>(*shares, [](auto& m) { return m.GetValor(); });
+                              return Listed<daruz::IRateioLancamentos>(*shares, [](auto& m) { return Number(m.GetValor()); });
                             },
                             [l] { l->Delete(); },
                             [l] {
@@ -521,7 +483,7 @@ HostRow MasterRow(const Master& master, bool transaction) {
     const std::u16string code = m.code();
     if (transaction) f.StartTransaction();
     m.add(2);
-    std::string answer = Refused(m.erase);
+    std::string answer = RefusedByRule(m.erase);
     answer += m.code() == code ? ", current" : ", not current";
     answer += ", " + m.listed() + ", " + Saved(m.save);
     if (transaction) f.Commit();
@@ -655,8 +617,8 @@ const std::string kDebts = [] {
 std::string State(daruz::TDateTime cancelled) { return cancelled == 0 ? "active" : "cancelled"; }
 
 // A settlement of 40 is stored. A receivable's settlement of 7, refused at its posting, stays in the
-// module, pending and current; its cancellation, refused at its audit row, leaves it so (not the
-// stored one current). The first settlement, found, is current and active after its cancellation is
+// module, pending and current; its cancellation, refused while it is unposted (it would post it),
+// leaves it so (not the stored one current). The first settlement, found, is current and active after its cancellation is
 // refused. A settlement of 60 then settles the instalment: the first is still active, and nothing
 // of either cancellation, nor of the settlement of 7, is stored.
 HostRow SettlementRow(const Settlement& settlement, bool transaction) {
@@ -667,24 +629,24 @@ HostRow SettlementRow(const Settlement& settlement, bool transaction) {
     if (transaction) f.StartTransaction();
     // Each step in a statement of its own: the operands of one "+" may run in any order.
     const auto cancelled = [&s] {
-      std::string step = ", " + Refused(s.cancel);
+      std::string step = ", " + RefusedByRule(s.cancel);
       return step + ", current " + Number(s.value()) + " " + State(s.cancelled());
     };
-    std::string answer = Refused([&] { s.settle(40); });
+    std::string answer = RefusedByRule([&] { s.settle(40); });
     if (keepsRefused) {
-      answer += ", " + Refused([&] { s.settle(7); });
+      answer += ", " + RefusedByRule([&] { s.settle(7); });
       answer += cancelled();
     }
     s.findFirst();
     answer += cancelled();
-    answer += ", " + Refused([&] { s.settle(60); });
+    answer += ", " + RefusedByRule([&] { s.settle(60); });
     if (transaction) f.Commit();
     return answer;
   };
   const std::string code = "'" + U8(debt) + "'";
   return {settlement.name + std::string(transaction ? ", in the host's transaction" : ""), host,
           settlement.keepsRefused
-              ? "done, refused, refused, current 7 active, refused, current 40 active, done"
+              ? "done, refused, unposted, current 7 active, refused, current 40 active, done"
               : "done, refused, current 40 active, done",
           "select (select list(T, ' ') from (select SEQUENCIAL || ':' || cast(VALOR as integer) || ':' || "
           "trim(iif(DTCANCEL is null, 'active', 'cancelled')) as T from " + settlement.table + " where " +
@@ -701,7 +663,7 @@ TEST_F(RefusedDeletionHost, ARefusedDeletionTakesBackItselfAloneAndThePendingRow
   std::vector<HostRow> rows;
   for (const bool transaction : {false, true}) {
     rows.push_back(PayableRow(transaction));
-    rows.push_back(UnsavedInstalmentRow(transaction));
+    rows.push_back(AuditRefusedInstalmentRow(transaction));
     rows.push_back(PaymentTermRow(transaction));
     rows.push_back(ReceivableRow(transaction));
     rows.push_back(SalesOrderRow(transaction));

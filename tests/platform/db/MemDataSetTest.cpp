@@ -396,6 +396,54 @@ TEST_F(MemTableTest, ChangeLogKeepsOriginalValuesAndReverts) {
   EXPECT_EQ(ds->ChangeCount(), 0);
 }
 
+// Rows of group 0 changed every way (an edit, an insert, a deletion, and a row moved out of the
+// group or into it) beside changes of the other groups: only group 0's changes are undone, as
+// the row stands or as it was, the current record staying current; a record being edited keeps
+// its buffer and its row.
+TEST_F(MemTableTest, RevertRowsUndoesTheChangesOfTheMatchingRowsAlone) {
+  Open(6);  // GRP 0 to 5
+  ds->MergeChangeLog();
+  const auto edit = [&](int id, StringView field, const Variant& value) {
+    ASSERT_TRUE(ds->Locate(u"ID", Variant(id), {}));
+    ds->Edit();
+    F(field).SetAsVariant(value);
+    ds->Post();
+  };
+  edit(0, u"NAME", Variant(u"edited"));
+  edit(1, u"GRP", Variant(0));   // into group 0
+  edit(2, u"NAME", Variant(u"other"));
+  edit(3, u"GRP", Variant(7));   // out of group 3
+  ds->AppendRecord({Variant(10), Variant(0), Variant(u"new 0")});
+  ds->AppendRecord({Variant(11), Variant(5), Variant(u"new 5")});
+  ASSERT_TRUE(ds->Locate(u"ID", Variant(4), {}));
+  ds->Edit();
+  F(u"GRP").SetAsInteger(0);
+  ds->Post();
+  ds->Delete();  // row 4, in group 0 when deleted
+  ASSERT_TRUE(ds->Locate(u"ID", Variant(2), {}));
+
+  ds->RevertRows(u"GRP", {Variant(0)});
+  EXPECT_EQ(F(u"ID").AsInteger(), 2);
+  EXPECT_THAT(Column(u"NAME"), ElementsAre(u"N0000", u"N0001", u"other", u"N0003", u"N0004", u"N0005", u"new 5"));
+  EXPECT_THAT(Column(u"GRP"), ElementsAre(u"0", u"1", u"2", u"7", u"4", u"5", u"5"));
+  EXPECT_EQ(ds->ChangeCount(), 3);
+
+  // Matched as it was: row 3 left group 3.
+  ds->RevertRows(u"GRP", {Variant(3)});
+  EXPECT_THAT(Column(u"GRP"), ElementsAre(u"0", u"1", u"2", u"3", u"4", u"5", u"5"));
+
+  // A record being edited keeps its edit; the rows behind it go back.
+  ASSERT_TRUE(ds->Locate(u"ID", Variant(2), {}));
+  ds->Edit();
+  F(u"NAME").SetAsString(u"editing");
+  ds->RevertRows(u"GRP;ID", {Variant(2), Variant(2)});
+  EXPECT_EQ(ds->State(), TDataSetState::dsEdit);
+  ds->Post();
+  ds->RevertRows(u"GRP;ID", {Variant(5), Variant(11)});
+  EXPECT_THAT(Column(u"NAME"), ElementsAre(u"N0000", u"N0001", u"editing", u"N0003", u"N0004", u"N0005"));
+  EXPECT_EQ(ds->ChangeCount(), 1);
+}
+
 TEST_F(MemTableTest, UniqueIndexRefusesDuplicateAndKeepsInsertState) {
   Open(3);
   ds->AddIndex(u"pk", u"ID", {TIndexOption::ixPrimary});

@@ -1,6 +1,7 @@
 // The row store against a plain model of what it should show, under long random runs of
-// appends, inserts before a row, edits, deletions, reverts, cancels, merges (for good or into a
-// journal a rollback restores) and marks gone back to or dropped.
+// appends, inserts before a row, edits, deletions, reverts, cancels, merges of rows or of some of
+// a row's columns (for good or into a journal a rollback restores) and marks gone back to or
+// dropped.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 
 namespace {
 
-using Values = std::vector<int>;  // a label naming the row, and an indexed key
+using Values = std::vector<int>;  // a label naming the row, an indexed key and a plain value
 
 enum class State { Live, Deleted, Kept, Gone };  // Kept: a deletion merged into a journal
 
@@ -50,9 +51,13 @@ struct Scope {
   std::vector<JournalEntry> entries;
 };
 
-std::vector<Variant> Cells(const Values& values) { return {Variant(values[0]), Variant(values[1])}; }
+std::vector<Variant> Cells(const Values& values) {
+  return {Variant(values[0]), Variant(values[1]), Variant(values[2])};
+}
 
-Values ValuesOf(std::span<const Variant> cells) { return {cells[0].ToInt32(), cells[1].ToInt32()}; }
+Values ValuesOf(std::span<const Variant> cells) {
+  return {cells[0].ToInt32(), cells[1].ToInt32(), cells[2].ToInt32()};
+}
 
 const char* StatusName(TUpdateStatus status) {
   switch (status) {
@@ -110,10 +115,10 @@ std::string Difference(const RowStore& store, const Model& model, int byKey) {
 
 class RandomRun {
  public:
-  explicit RandomRun(std::uint32_t seed) : firstSeed_(seed), seed_(seed), store_(2) {
+  explicit RandomRun(std::uint32_t seed) : firstSeed_(seed), seed_(seed), store_(3) {
     byKey_ = store_.AddIndex({{1, false, false}}, false);
     for (int i = 0; i < 12; ++i) {
-      const Values values{++label_, static_cast<int>(Draw(8))};
+      const Values values{++label_, static_cast<int>(Draw(8)), 0};
       model_.push_back({store_.Load(Cells(values)), State::Live, TUpdateStatus::usUnmodified, values, {}});
     }
   }
@@ -174,7 +179,7 @@ class RandomRun {
     const auto live = std::count_if(model_.begin(), model_.end(), [](const ModelRow& r) { return r.state == State::Live; });
     if (kind < 28 && live > 60) kind += 28;
     if (kind < 12) {
-      const Values values{++label_, static_cast<int>(Draw(8))};
+      const Values values{++label_, static_cast<int>(Draw(8)), 0};
       Note("append #" + std::to_string(values[0]) + " key " + std::to_string(values[1]));
       model_.push_back({store_.Append(Cells(values)), State::Live, TUpdateStatus::usInserted, values, {}});
     } else if (kind < 28) {
@@ -183,7 +188,7 @@ class RandomRun {
       const ModelRow* before = Pick(false);
       const int count = Draw(8) == 0 ? 17 : 1;
       for (int i = 0; i < count && before != nullptr; ++i) {
-        const Values values{++label_, static_cast<int>(Draw(8))};
+        const Values values{++label_, static_cast<int>(Draw(8)), 0};
         Note("insert #" + std::to_string(values[0]) + " before " + Name(*before));
         const RowId id = store_.InsertBefore(before->id, Cells(values));
         const auto at = model_.insert(model_.begin() + (before - model_.data()),
@@ -193,14 +198,18 @@ class RandomRun {
     } else if (kind < 40) {
       ModelRow* row = Pick(false);
       if (row == nullptr) return;
-      const int key = static_cast<int>(Draw(8));
-      Note("edit " + Name(*row) + " key " + std::to_string(key));
-      store_.Update(row->id, Cells({row->values[0], key}));
+      // The key, or now and then the plain value.
+      const int column = Draw(3) == 0 ? 2 : 1;
+      const int value = static_cast<int>(Draw(8));
+      Note("edit " + Name(*row) + (column == 1 ? " key " : " value ") + std::to_string(value));
+      Values values = row->values;
+      values[static_cast<std::size_t>(column)] = value;
+      store_.Update(row->id, Cells(values));
       if (row->status == TUpdateStatus::usUnmodified) {
         row->original = row->values;
         row->status = TUpdateStatus::usModified;
       }
-      row->values[1] = key;
+      row->values = values;
     } else if (kind < 56) {
       ModelRow* row = Pick(false);
       if (row == nullptr) return;
@@ -236,6 +245,18 @@ class RandomRun {
       Note("merge " + Name(*row) + (journal ? " into the journal" : ""));
       store_.MergeRow(row->id, journal ? &journal->journal : nullptr);
       Merge(*row, journal);
+    } else if (kind < 75) {
+      ModelRow* row = Pick(true);
+      if (row == nullptr) return;
+      // The key, the plain value or both.
+      const std::uint32_t which = Draw(3);
+      const std::vector<int> columns = which == 0 ? std::vector<int>{1} : which == 1 ? std::vector<int>{2}
+                                                                                      : std::vector<int>{2, 1};
+      Scope* journal = InnermostJournal();
+      Note("merge " + std::string(which == 0 ? "the key" : which == 1 ? "the value" : "both columns") + " of " +
+           Name(*row) + (journal ? " into the journal" : ""));
+      store_.MergeColumns(row->id, columns, journal ? &journal->journal : nullptr);
+      MergeColumns(*row, columns, journal);
     } else if (kind < 78) {
       if (scopes_.size() >= 6) return;
       Scope& scope = scopes_.emplace_back();
@@ -314,6 +335,19 @@ class RandomRun {
     }
     row.status = TUpdateStatus::usUnmodified;
     row.original.reset();
+  }
+
+  // Only a modified row takes its columns' values as its originals; it has no change left when
+  // they are all its originals.
+  static void MergeColumns(ModelRow& row, const std::vector<int>& columns, Scope* journal) {
+    if (row.status != TUpdateStatus::usModified) return;
+    if (journal) journal->entries.push_back({row.id, row.status, row.original});
+    for (const int column : columns)
+      (*row.original)[static_cast<std::size_t>(column)] = row.values[static_cast<std::size_t>(column)];
+    if (*row.original == row.values) {
+      row.status = TUpdateStatus::usUnmodified;
+      row.original.reset();
+    }
   }
 
   // What a restored journal entry makes of its row: inserted again (forgotten when deleted

@@ -216,6 +216,80 @@ TEST(RowStoreRestoreMergedTest, MakesMergedChangesPendingOverLaterEdits) {
   }
 }
 
+// Some columns of a modified row taken as stored: those become its original values and its other
+// changes stay pending (a row left with none is unmodified); a row in another state, or a column
+// it has no change in, is left as it was. Merged into a journal, a rollback's RestoreMerged makes
+// the row modified again against its first originals, and cancelling then gives back the data as
+// it was; going back to a mark does the same.
+TEST(RowStoreMergeColumnsTest, TheColumnsBecomeOriginalsAndTheRestStaysPending) {
+  enum class Pending { Unmodified, BothEdited, OneEdited, Inserted, Deleted };
+  struct Case {
+    const char* name;
+    Pending pending;
+    std::vector<int> columns;
+    TUpdateStatus status;
+    const char16_t* originalName;  // column 1 of OriginalValues
+    int originalCount;             // column 2 of OriginalValues
+  };
+  using S = TUpdateStatus;
+  const Case cases[] = {
+      {"one of two changed columns", Pending::BothEdited, {1}, S::usModified, u"zebra", 5},
+      {"both changed columns", Pending::BothEdited, {2, 1}, S::usUnmodified, u"zebra", 9},
+      {"the changed column", Pending::OneEdited, {1}, S::usUnmodified, u"zebra", 5},
+      {"an unchanged column", Pending::OneEdited, {2}, S::usModified, u"banana", 5},
+      {"a column past the row", Pending::BothEdited, {7, -1}, S::usModified, u"banana", 5},
+      {"an unmodified row", Pending::Unmodified, {1, 2}, S::usUnmodified, u"banana", 5},
+      {"an inserted row", Pending::Inserted, {1, 2}, S::usInserted, u"zebra", 9},
+      {"a deleted row", Pending::Deleted, {1, 2}, S::usDeleted, u"banana", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const int undo : {0, 1, 2}) {  // none, the journal restored, back to the mark
+      SCOPED_TRACE(undo);
+      RowStore store(3);
+      const int byName = store.AddIndex({{1, false, false}}, true);
+      RowId row = store.Load({Variant(1), Variant(u"banana"), Variant(5)});
+      const RowId other = store.Load({Variant(2), Variant(u"cherry"), Variant(6)});
+      store.Update(other, {Variant(2), Variant(u"cherry"), Variant(7)});
+      switch (c.pending) {
+        case Pending::Unmodified: break;
+        case Pending::BothEdited: store.Update(row, {Variant(1), Variant(u"zebra"), Variant(9)}); break;
+        case Pending::OneEdited: store.Update(row, {Variant(1), Variant(u"zebra"), Variant(5)}); break;
+        case Pending::Inserted: row = store.Append({Variant(3), Variant(u"zebra"), Variant(9)}); break;
+        case Pending::Deleted: store.Delete(row); break;
+      }
+      const std::vector<Variant> values(store.Values(row).begin(), store.Values(row).end());
+      const TUpdateStatus before = store.Status(row);
+      const RowStore::Mark mark = store.SetMark();
+      RowStore::MergeJournal journal;
+
+      store.MergeColumns(row, c.columns, undo == 1 ? &journal : nullptr);
+
+      EXPECT_EQ(store.Status(row), c.status);
+      EXPECT_EQ(store.ChangeCount(), 1 + (store.Status(row) == S::usUnmodified ? 0 : 1));
+      EXPECT_EQ(std::vector<Variant>(store.Values(row).begin(), store.Values(row).end()), values);
+      EXPECT_EQ(store.OriginalValues(row)[1].ToString(), c.originalName);
+      EXPECT_EQ(store.OriginalValues(row)[2].ToInt32(), c.originalCount);
+      EXPECT_EQ(store.Status(other), S::usModified);
+      if (undo == 1) {
+        store.RestoreMerged(journal);
+        EXPECT_EQ(store.Status(row), before);
+      }
+      if (undo == 2) {
+        store.BackToMark(mark);
+        EXPECT_EQ(store.Status(row), before);
+      } else {
+        store.DropMark(mark);
+      }
+      if (undo == 0) continue;
+      store.CancelChanges();
+      EXPECT_EQ(Ids(store, byName), (std::vector<int>{1, 2}));
+      EXPECT_EQ(store.Value(store.Order(byName)[0], 1).ToString(), u"banana");
+      EXPECT_EQ(store.Value(store.Order(byName)[0], 2).ToInt32(), 5);
+    }
+  }
+}
+
 // Orders read between batches of appends, inserts, updates and deletes in scrambled key order
 // are the orders a freshly built index gives for the same rows: ties by natural order, rows
 // added or moved since the last read sorted in, removed ones gone.

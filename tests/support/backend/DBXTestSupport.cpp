@@ -91,6 +91,7 @@ class LoggingConnection : public SqlConnection {
     inner_->Rollback();
   }
   bool InTransaction() const override { return inner_ && inner_->InTransaction(); }
+  bool TransactionLost() const override { return inner_ && inner_->TransactionLost(); }
   String ServerVersion() override {
     if (!inner_) throw EDatabaseError(u"no server here");
     return inner_->ServerVersion();

@@ -68,6 +68,7 @@ class TestBackEnd : public TNqAbstractQuery {
   void SetSql(const String& sql) override { sql_ = sql; }
   String GetSql() override { return sql_; }
   void ApplyUpdates() override {}
+  void ApplyRowUpdates(const TBytes&, const String&) override {}
   void CancelUpdates() override {}
   void UpdateRecordNow(TUpdateKind) override {}
   String GetKeyFields() override { return keyFields_; }
@@ -77,6 +78,10 @@ class TestBackEnd : public TNqAbstractQuery {
   void BackToMark(const TChangeMark& mark) override { dataSet_->BackToMark(mark); }
   void DropMark(const TChangeMark& mark) override { dataSet_->DropMark(mark); }
   int ChangeCount() override { return dataSet_->ChangeCount(); }
+  void RevertRows(const String& fields, const std::vector<Variant>& values) override {
+    dataSet_->RevertRows(fields, values);
+  }
+  void EmptyRows() override { dataSet_->EmptyDataSet(); }
 
   using TNqAbstractDataSet::AskListener;
   bool FetchBlobsOnDemandFlag() const { return FetchBlobsOnDemand; }

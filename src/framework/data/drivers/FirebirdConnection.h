@@ -40,6 +40,7 @@ class FirebirdConnection : public SqlConnection {
   void Commit() override;
   void Rollback() override;
   bool InTransaction() const override { return tr_ != 0 && !lost_; }
+  bool TransactionLost() const override { return tr_ != 0 && lost_; }
   // By the connection's character set (ServerCharSet), WIN1252 before the first Open.
   void CheckText(StringView text, SqlTextHolder holder, StringView name) const override;
   // The first version line of the attachment's engine ("LI-V3.0.11.33703 Firebird 3.0").

@@ -5,6 +5,7 @@
 #include <functional>
 #include <utility>
 
+#include "framework/data/drivers/SqlError.h"
 #include "framework/data/drivers/SqlStatement.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -111,7 +112,12 @@ void SqlConnection::SchemaChanging(const SqlStatement* ddl) noexcept {
 
 void SqlConnection::Savepoint(SqlSavepointAction action, StringView name) {
   if (!IsIdentifierText(name)) throw EDatabaseError(u"Invalid savepoint name");
-  if (!InTransaction()) throw EDatabaseError(u"No transaction active");
+  if (!InTransaction()) {
+    if (!TransactionLost()) throw EDatabaseError(u"No transaction active");
+    // The work since the savepoint went with the transaction; none is left for a savepoint to keep.
+    if (action == SqlSavepointAction::RollbackTo) return;
+    RaiseTransactionLost();
+  }
   ExecuteSavepoint(action, String(name));
 }
 

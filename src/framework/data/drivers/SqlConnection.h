@@ -58,12 +58,18 @@ class SqlConnection {
   virtual void Commit() = 0;
   virtual void Rollback() = 0;
   virtual bool InTransaction() const = 0;
+  // The explicit transaction went with a connection the server or the network dropped, and its
+  // end is still owed: Commit raises RaiseTransactionLost's error, Rollback forgets it. False on
+  // a driver that does not see drops.
+  virtual bool TransactionLost() const { return false; }
 
   // Savepoints inside the explicit transaction; `name` as SavepointSql accepts it.
   // SetSavepoint marks the work done so far; RollbackToSavepoint undoes the work done since
   // (the savepoint stays set); ReleaseSavepoint forgets it and those set after it, keeping
   // the work. EDatabaseError "No transaction active" without an explicit transaction; ESqlError
-  // when the server refuses.
+  // when the server refuses. In a transaction lost with its connection (TransactionLost) no work
+  // is left: RollbackToSavepoint does nothing, and SetSavepoint and ReleaseSavepoint raise
+  // RaiseTransactionLost's error.
   void SetSavepoint(StringView name) { Savepoint(SqlSavepointAction::Set, name); }
   void RollbackToSavepoint(StringView name) { Savepoint(SqlSavepointAction::RollbackTo, name); }
   void ReleaseSavepoint(StringView name) { Savepoint(SqlSavepointAction::Release, name); }

@@ -51,8 +51,21 @@ void SqlStatement::Prepare(StringView sql, bool parseParams) {
 }
 
 void SqlStatement::Reprepare() {
+  // A failure (the connection dropped again) leaves the statement as its released handles left
+  // it: its users read the columns before they execute it again.
+  std::vector<SqlColumn> columns = columns_;
+  std::vector<SqlParamInfo> params = params_;
+  std::vector<bool> described = described_;
   ResetDescription();
-  DoPrepare();
+  try {
+    DoPrepare();
+  } catch (...) {
+    DoUnprepare();
+    columns_ = std::move(columns);
+    params_ = std::move(params);
+    described_ = std::move(described);
+    throw;
+  }
   preparedSchema_ = RequireConnection().SchemaVersion();
 }
 

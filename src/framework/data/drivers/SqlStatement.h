@@ -114,7 +114,8 @@ class SqlStatement {
   // Unparsed text: the server found `count` markers, one unnamed parameter each.
   void SetUnnamedMarkers(int count);
   // Prepares again after the handles were dropped: columns and descriptions are rebuilt,
-  // parameter values kept.
+  // parameter values kept. A failure leaves the columns and descriptions as they were and the
+  // handles dropped, for the next Execute to prepare again.
   void Reprepare();
   // Raises EDatabaseError for a column index out of range.
   void CheckColumn(int column) const {

@@ -1129,6 +1129,70 @@ TEST_F(FirebirdDriverTest, Dropped_AKilledAttachmentIsClosedAndItsTransactionLos
   EXPECT_EQ(Other("select list(ID) from PAI"), "3");
 }
 
+// A statement kept across a reconnect prepares again at its next Execute. When the connection is
+// dropped again before that, the failed preparation leaves it described as it was, so a reader
+// that takes its columns before executing it on the next connection reads its rows.
+TEST_F(FirebirdDriverTest, Dropped_APreparationThatMeetsTheDropKeepsTheStatementsDescription) {
+  database_->ExecuteScript("insert into PAI (ID, NOME) values (1, 'um')");
+  auto select = connection_->CreateStatement();
+  select->Prepare(u"select ID, NOME from PAI where ID = :ID");
+  connection_->Open();  // the statement's handles go with the old attachment
+  auto self = Run(u"select current_connection from rdb$database");
+  ASSERT_TRUE(self->Fetch());
+  const std::int64_t attachment = self->GetInt64(0);
+  database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + std::to_string(attachment));
+  select->SetParam(0, 1);
+  try {
+    select->Execute();
+    FAIL() << "the query ran on a killed attachment";
+  } catch (const ESqlError& e) {
+    EXPECT_TRUE(e.IsConnectionLost()) << e.what();
+  }
+  EXPECT_TRUE(select->Prepared());
+  ASSERT_EQ(select->ColumnCount(), 2) << "the failed preparation dropped the description";
+  EXPECT_EQ(select->Column(1).name, u"NOME");
+
+  connection_->Open();
+  select->Execute();
+  ASSERT_TRUE(select->Fetch());
+  EXPECT_EQ(select->GetString(1), u"um");
+}
+
+// Savepoints of a transaction the drop ended: nothing is left to roll back to, and a savepoint set
+// or kept there says that the transaction was lost, never "No transaction active" (a save's
+// rollback to its savepoint would hide the drop it met).
+TEST_F(FirebirdDriverTest, Dropped_SavepointsOfALostTransactionNameTheLoss) {
+  auto self = Run(u"select current_connection from rdb$database");
+  ASSERT_TRUE(self->Fetch());
+  const std::int64_t attachment = self->GetInt64(0);
+  self->CloseCursor();
+  connection_->StartTransaction();
+  connection_->SetSavepoint(u"S1");
+  Run(u"insert into PAI (ID, NOME) values (1, 'um')");
+  database_->ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + std::to_string(attachment));
+  EXPECT_THROW(Run(u"insert into PAI (ID, NOME) values (2, 'dois')"), ESqlError);
+  EXPECT_FALSE(connection_->InTransaction());
+  EXPECT_TRUE(connection_->TransactionLost());
+
+  const auto raised = [](const std::function<void()>& action) {
+    try {
+      action();
+      return std::string("(nothing)");
+    } catch (const EDatabaseError& e) {
+      return StringToUtf8(e.Message());
+    }
+  };
+  const std::string lost = "A transação foi desfeita: a conexão com o banco de dados foi fechada ou perdida antes do "
+                           "Commit, e nada do que ela continha foi gravado.";
+  EXPECT_EQ(raised([&] { connection_->RollbackToSavepoint(u"S1"); }), "(nothing)");
+  EXPECT_EQ(raised([&] { connection_->ReleaseSavepoint(u"S1"); }), lost);
+  EXPECT_EQ(raised([&] { connection_->SetSavepoint(u"S2"); }), lost);
+  EXPECT_EQ(raised([&] { connection_->Rollback(); }), "(nothing)");
+  EXPECT_FALSE(connection_->TransactionLost());
+  EXPECT_EQ(raised([&] { connection_->RollbackToSavepoint(u"S1"); }), "No transaction active");
+  EXPECT_EQ(Other("select count(*) from PAI"), "0");
+}
+
 // A schema change on the connection: statements kept prepared do not stop it, prepare again by
 // the new schema (none reads by the old one), a statement with rows pending keeps them, and the
 // schema version moves (values of one sequence, never shared by two connections).

@@ -1,0 +1,146 @@
+// The entries of a master's child that write at once, and the masters' Post beside them, as a
+// host calls them through kept modules on an embedded Firebird database. Each round:
+//   - a payable of instalments 30, 60 and 90 (class 4.01) is appended and posted; edited, its first
+//     instalment changed to 31 (pending), its third deleted, and posted again;
+//   - a receivable of a service of 90 and instalments 30 and 60 is appended and posted; edited, its
+//     first instalment's title changed (pending), its second cancelled, and posted again.
+// Loads libdaruz.so (or the build DARUZ_BENCH_LIBRARY names, an earlier commit's say) and sees
+// only the public header.
+//   own_row_bench CALL [ROUNDS]   (CALL: delete, cancel, payable-post or receivable-post;
+//                                  ROUNDS: 40, after 5 that prepare the statements)
+// Under valgrind --tool=callgrind --collect-atstart=no, only the calls of CALL are collected (the
+// collection toggled around each); the program prints how many. measure.py gives the instructions
+// per call for each call and each library given, e.g.
+//   bench/own-row/measure.py build/libdaruz.so ../base/build/libdaruz.so
+#include <dlfcn.h>
+#include <valgrind/callgrind.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "EmbeddedDatabase.h"
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+constexpr int kWarmUp = 5;
+constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
+constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
+
+const char* const kRows =
+    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+    "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
+    "  values ('01', '000001', 'Papelaria', '45723174000110', 0, 0, 0);"
+    "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
+    "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
+    "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Impressao');"
+    "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');";
+
+daruz::TGetFinanceiro LoadLibrary() {
+  const char* path = std::getenv("DARUZ_BENCH_LIBRARY");
+  void* library = dlopen(path != nullptr ? path : DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) throw std::runtime_error(dlerror());
+  return reinterpret_cast<daruz::TGetFinanceiro>(dlsym(library, "GetFinanceiro"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string call = argc > 1 ? argv[1] : "";
+  if (call != "delete" && call != "cancel" && call != "payable-post" && call != "receivable-post") {
+    std::fprintf(stderr, "usage: own_row_bench delete|cancel|payable-post|receivable-post [ROUNDS]\n");
+    return 2;
+  }
+  const int rounds = argc > 2 ? std::atoi(argv[2]) : 40;
+  EmbeddedDatabase database;
+  database.DisableForcedWrites();
+  database.ExecuteScript(SchemaScripts() + kRows);
+  database.Detach();
+  const daruz::IPtr<daruz::IFinanceiro> facade(LoadLibrary()());
+  facade->SetUsuarioBanco(u"SYSDBA");
+  facade->Open(daruz::FromUtf8(database.Path()));
+  facade->SetEmpresa(u"01");
+  const daruz::IPtr<daruz::IContasaPagar> payable = facade->GetContasaPagar();
+  const daruz::IPtr<daruz::IVencimentosaPagar> payments = payable->GetVencimentosaPagar();
+  const daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
+  const daruz::IPtr<daruz::IServicosaReceber> services = receivable->GetServicosaReceber();
+  const daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable->GetVencimentosaReceber();
+
+  int measured = 0;
+  bool collecting = false;
+  // Runs Step, collected when it is a call of CALL past the warm-up.
+  const auto run = [&](const std::string& name, const std::function<void()>& step) {
+    const bool measure = collecting && name == call;
+    if (measure) CALLGRIND_TOGGLE_COLLECT;
+    step();
+    if (measure) {
+      CALLGRIND_TOGGLE_COLLECT;
+      ++measured;
+    }
+  };
+  for (int round = 0; round < kWarmUp + rounds; ++round) {
+    collecting = round >= kWarmUp;
+    const std::u16string document = u"NF-" + daruz::FromUtf8(std::to_string(round));
+
+    payable->Append();
+    payable->SetCodigoFornecedor(u"000001");
+    payable->SetEstabelecimento(u"01");
+    payable->SetDespesa(u"4.01");
+    payable->SetCentroResultados(u"01");
+    payable->SetDocumento(document);
+    payable->SetEmissao(kMarch2024);
+    payable->SetOrigem(u"O");
+    for (const int value : {30, 60, 90}) {
+      payments->Append();
+      payments->SetVencimento(kApril2024 + value);
+      payments->SetValor(value);
+      payments->Post();
+    }
+    run("payable-post", [&] { payable->Post(); });
+    payable->Edit(false);
+    payments->First();
+    payments->Edit();
+    payments->SetValor(31);
+    payments->Post();
+    payments->Last();
+    run("delete", [&] { payments->Delete(); });
+    run("payable-post", [&] { payable->Post(); });
+
+    receivable->Append();
+    receivable->SetCliente(u"45723174000110");
+    receivable->SetEstabelecimento(u"01");
+    receivable->SetReceita(u"3.02");
+    receivable->SetCentroResultados(u"01");
+    receivable->SetDocumento(document);
+    receivable->SetEmissao(kMarch2024);
+    services->Append();
+    services->SetServico(u"0001");
+    services->SetModalidade(u"01");
+    services->SetValor(90);
+    services->Post();
+    for (const int value : {30, 60}) {
+      instalments->Append();
+      instalments->SetVencimento(kApril2024 + value);
+      instalments->SetValor(value);
+      instalments->Post();
+    }
+    run("receivable-post", [&] { receivable->Post(); });
+    receivable->Edit();
+    instalments->First();
+    instalments->Edit();
+    instalments->SetTitulo(u"T1");
+    instalments->Post();
+    instalments->Next();
+    run("cancel", [&] { instalments->CancelarVencimento(kApril2024 + 10, u"Motivo"); });
+    run("receivable-post", [&] { receivable->Post(); });
+  }
+  facade->Close();
+  std::printf("calls %d\n", measured);
+  return 0;
+}

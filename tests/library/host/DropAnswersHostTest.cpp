@@ -1,0 +1,377 @@
+// What a host is answered after the server dropped the facade's connection, through the public
+// header alone: the next answer is the truth (a stored record is found, a child whose read met the
+// drop is read again by its master's next call), and a refusal names its cause (a Post with no
+// record in insert or edit state says so; a save that meets the drop at any of its steps names
+// the lost connection). The database is checked with isql-fb once the facade has closed it.
+//
+// The drop at a chosen step of a save comes from a trigger: for a marked value it has the engine
+// delete the trigger's own attachment through a second one (execute statement on external), so
+// the statement it fires for meets the drop every time, as at a drop by the server.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EmbeddedDatabase.h"
+#include "HostReceivable.h"
+#include "HostRows.h"
+#include "LoadedLibrary.h"
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+using daruz::IPtr;
+
+// Beside the host company's rows: stock centre 01, codes drawn without the year-month counter
+// table, supplier 000001 with expense class 4.01, and payables P1 to P4 of that class, each with
+// one instalment of 100 due 01/04/2024 and one document "a.pdf"; payable P5 of that class names no
+// other code (another program stored it so), and has such an instalment.
+const std::string kRows = [] {
+  std::string rows =
+      std::string(kHostCompanyRows) +
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Central');"
+      "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');"
+      "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
+      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');";
+  for (const char* code : {"'P1'", "'P2'", "'P3'", "'P4'"})
+    rows += std::string("insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, CRD_CODIGO, CRS_CODIGO, ") +
+            "DOCUMENTO, DTEMISSAO, VALOR, VALORBRUTO, EXPORTAXW) values ('01', " + code +
+            ", '01', '000001', '4.01', '01', 'D1', '2024-03-01', 100, 100, 0);"
+            "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) values ('01', " + code +
+            ", '2024-04-01', 1, 100, 0);"
+            "insert into CPD (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, PATH) values ('01', " + code + ", 1, 'a.pdf');";
+  rows += "insert into CPG (EMP_CODIGO, CODIGO, CRD_CODIGO, DOCUMENTO, DTEMISSAO, VALOR, VALORBRUTO, EXPORTAXW) "
+          "  values ('01', 'P5', '4.01', 'D1', '2024-03-01', 100, 100, 0);"
+          "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) "
+          "  values ('01', 'P5', '2024-04-01', 1, 100, 0);";
+  return rows;
+}();
+
+const std::string kNoRecord = "Não há registro em inclusão ou alteração para gravar.";
+
+
+// "lost connection" when what Call raised names the drop and nothing else: the database's
+// "connection shutdown", the lost transaction's refusal, or the commit of work it lost; else
+// Answer's text.
+std::string DropAnswer(const std::function<void()>& call) {
+  const std::string answer = ClassAndMessage(call);
+  const bool names = answer.find("connection shutdown") != std::string::npos ||
+                     answer == "EExpected " + kDroppedTransactionRefusal ||
+                     answer.rfind("Exception A transação foi desfeita: a conexão com o banco de dados", 0) == 0;
+  return names && answer.find("No transaction active") == std::string::npos ? "lost connection" : answer;
+}
+
+// The library's attachment deleted by the fixture's own, as a server drops a connection: the
+// library's next call to the database meets it.
+void Drop(EmbeddedDatabase& database) {
+  database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+}
+
+void ExpectStored(EmbeddedDatabase& database, const std::vector<HostRow>& stored) {
+  database.Detach();
+  const std::vector<std::string> answers = IsqlAnswers(database.Path(), stored);
+  for (std::size_t i = 0; i < stored.size(); ++i) {
+    SCOPED_TRACE(stored[i].name);
+    EXPECT_EQ(answers[i], stored[i].isqlAnswer);
+  }
+}
+
+class DropAnswersHost : public LoadedLibraryTest {};
+
+// Kept entry and payable modules on one facade. The entry module's Find of a code not stored yet,
+// a drop met by the payable module's Open, the entry saved under that code, a second drop met by
+// the entry module's Find of it: the next Find reads the database and finds it, where a statement
+// left with no column by a preparation that met the drop would read nothing.
+TEST_F(DropAnswersHost, AFindAfterTwoDropsFindsTheRecordItStored) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  database.DisableForcedWrites();
+  IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
+  IPtr<daruz::IEntradas> entries = facade->GetEntradas();
+  IPtr<daruz::IContasaPagar> payables = facade->GetContasaPagar();
+  const std::u16string code = u"00000000001";
+
+  EXPECT_FALSE(entries->Find(code));
+  Drop(database);
+  EXPECT_EQ(DropAnswer([&] { payables->Open(); }), "lost connection");
+  EXPECT_EQ(ClassAndMessage([&] {
+              entries->Append();
+              entries->SetCentroDeEstoque(u"01");
+              entries->SetData(45352);  // 01/03/2024
+              entries->SetDocumento(u"NF-9");
+              entries->Post();
+            }),
+            "done");
+  ASSERT_EQ(entries->GetCodigo(), code);
+  Drop(database);
+  EXPECT_EQ(DropAnswer([&] { entries->Find(code); }), "lost connection");
+  EXPECT_TRUE(entries->Find(code)) << "a Find after the drop answered false for a stored record";
+  EXPECT_EQ(entries->GetDocumento(), u"NF-9");
+  facade->Close();
+  ExpectStored(database,
+               {{"the entry", nullptr, "", "select DOCUMENTO from ENT where CODIGO = '00000000001'", "NF-9"}});
+}
+
+// A child of the payable whose Open met the drop holds nothing: the payable's next Edit, Post or
+// Cancel, or the child's next move or Append, reads it again over the payable's record, so the
+// save counts its stored rows and the host sees them; inside a transaction the drop lost, the
+// save is refused by that loss alone.
+TEST_F(DropAnswersHost, AChildWhoseReadMetTheDropIsReadAgainByTheNextCall) {
+  struct Step {
+    const char* name;
+    std::function<void()> call;
+    std::string answer;
+  };
+  struct Case {
+    const char* name;
+    bool hostTransaction;
+    // The payable is in its edit when the drop comes.
+    bool editing;
+    // The child whose Open meets the drop (the instalments, else the documents).
+    bool instalments;
+    std::function<std::vector<Step>(daruz::IContasaPagar&)> steps;
+    // Stored afterwards: the payable's document, its value, its instalments' count and sum.
+    std::string stored;
+  };
+  const Case cases[] = {
+      {"the instalments, then the payable's Edit and Post", false, false, true,
+       [](daruz::IContasaPagar& p) {
+         return std::vector<Step>{
+             {"Edit", [&p] { p.Edit(); }, "done"},
+             {"SetDocumento", [&p] { p.SetDocumento(u"D2"); }, "done"},
+             {"Post", [&p] { p.Post(); }, "done"},
+         };
+       },
+       "D2 100 1 100"},
+      {"the documents, then the payable's Edit and Cancel and the documents' First", false, false, false,
+       [](daruz::IContasaPagar& p) {
+         IPtr<daruz::IDocContasaPagar> documents = p.GetDocContasaPagar();
+         return std::vector<Step>{
+             {"Edit", [&p] { p.Edit(); }, "done"},
+             {"Cancel", [&p] { p.Cancel(); }, "done"},
+             {"the documents' First and GetPath",
+              [documents] {
+                documents->First();
+                if (documents->GetPath() != u"a.pdf") throw daruz::Exception(u"another path");
+              },
+              "done"},
+         };
+       },
+       "D1 100 1 100"},
+      {"the instalments in the payable's edit, then their Append and the payable's Post", false, true, true,
+       [](daruz::IContasaPagar& p) {
+         IPtr<daruz::IVencimentosaPagar> instalments = p.GetVencimentosaPagar();
+         return std::vector<Step>{
+             {"the instalments' Append",
+              [instalments] {
+                instalments->Append();
+                instalments->SetVencimento(45413);  // 01/05/2024
+                instalments->SetValor(50);
+                instalments->Post();
+              },
+              "done"},
+             {"Post", [&p] { p.Post(); }, "done"},
+         };
+       },
+       "D1 150 2 150"},
+      {"the instalments, inside the host's transaction, which the drop lost", true, false, true,
+       [](daruz::IContasaPagar& p) {
+         return std::vector<Step>{
+             {"Edit", [&p] { p.Edit(); }, "done"},
+             {"SetDocumento", [&p] { p.SetDocumento(u"D3"); }, "done"},
+             {"Post", [&p] { p.Post(); }, "EExpected " + kDroppedTransactionRefusal},
+         };
+       },
+       "D1 100 1 100"},
+  };
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  database.DisableForcedWrites();
+  std::vector<HostRow> stored;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = "P" + std::to_string(++n);
+    IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
+    IPtr<daruz::IContasaPagar> payables = facade->GetContasaPagar();
+    ASSERT_TRUE(payables->Find(daruz::FromUtf8(code)));
+    if (c.editing) payables->Edit();
+    // Found before it: a record read inside a transaction taken back is given up with it.
+    if (c.hostTransaction) facade->StartTransaction();
+    Drop(database);
+    EXPECT_EQ(DropAnswer([&] {
+                if (c.instalments)
+                  payables->GetVencimentosaPagar()->Open();
+                else
+                  payables->GetDocContasaPagar()->Open();
+              }),
+              "lost connection");
+    for (const Step& step : c.steps(*payables)) {
+      SCOPED_TRACE(step.name);
+      EXPECT_EQ(ClassAndMessage(step.call), step.answer);
+    }
+    if (c.hostTransaction) {
+      EXPECT_EQ(ClassAndMessage([&] { facade->Rollback(); }), "done");
+    }
+    payables->Cancel();
+    facade->Close();
+    stored.push_back({std::string(c.name), nullptr, "",
+                      "select trim(DOCUMENTO) || ' ' || cast(VALOR as integer) || ' ' || (select count(*) || ' ' || "
+                      "cast(sum(VALOR) as integer) from VCP where CPG_CODIGO = '" + code +
+                          "') from CPG where CODIGO = '" + code + "'",
+                      c.stored});
+  }
+  ExpectStored(database, stored);
+}
+
+// After the host's Rollback of a transaction the drop lost, the kept modules hold no record in
+// insert or edit state: a Post says so before any check of what it would store, never by leftover
+// columns ("CNPJ/CPF não informado.", "Receita  não possui natureza de entrada.") or with the raw
+// "Dataset not in edit or insert mode". So does a master's Post in browse state with a child row
+// pending: the row waits for the Post that follows the master's Edit.
+TEST_F(DropAnswersHost, APostWithNoRecordInInsertOrEditStateSaysSo) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  database.DisableForcedWrites();
+  IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
+  IPtr<daruz::ICliente> customers = facade->GetCliente();
+  IPtr<daruz::IContasaPagar> payables = facade->GetContasaPagar();
+  IPtr<daruz::IContasaReceber> receivables = facade->GetContasaReceber();
+
+  facade->StartTransaction();
+  ASSERT_TRUE(customers->Find(u"45723174000110"));
+  customers->Edit();
+  customers->SetNome(u"Perdido");
+  ASSERT_TRUE(payables->Find(u"P1"));
+  Drop(database);
+  EXPECT_EQ(DropAnswer([&] { customers->Post(); }), "lost connection");
+  EXPECT_EQ(ClassAndMessage([&] { facade->Rollback(); }), "done");
+  const struct {
+    const char* name;
+    std::function<void()> post;
+  } posts[] = {
+      {"the customer edited in the lost transaction", [&] { customers->Post(); }},
+      {"the payable read in it", [&] { payables->Post(); }},
+      {"a receivable module never used", [&] { receivables->Post(); }},
+  };
+  for (const auto& post : posts) {
+    SCOPED_TRACE(post.name);
+    EXPECT_EQ(ClassAndMessage(post.post), "EExpected " + kNoRecord);
+  }
+
+  ASSERT_TRUE(payables->Find(u"P2"));
+  IPtr<daruz::IVencimentosaPagar> instalments = payables->GetVencimentosaPagar();
+  instalments->Append();
+  instalments->SetVencimento(45413);  // 01/05/2024
+  instalments->SetValor(50);
+  instalments->Post();
+  EXPECT_EQ(ClassAndMessage([&] { payables->Post(); }), "EExpected " + kNoRecord) << "the payable in browse state";
+  EXPECT_EQ(ClassAndMessage([&] {
+              payables->Edit();
+              payables->Post();
+            }),
+            "done");
+  facade->Close();
+  ExpectStored(database,
+               {
+                   {"the customer", nullptr, "", "select NOME from CLI where CODIGO = '000001'", "Papelaria Central"},
+                   {"the payables", nullptr, "",
+                    "select list(CODIGO || ' ' || cast(VALOR as integer), ', ') from (select CODIGO, VALOR from CPG "
+                    "where CODIGO in ('P1', 'P2') order by CODIGO)",
+                    "P1 100, P2 150"},
+                   {"P2's instalments", nullptr, "", "select count(*) from VCP where CPG_CODIGO = 'P2'", "2"},
+                   {"the receivables", nullptr, "", "select count(*) from CRE", "0"},
+               });
+}
+
+// A save meets the drop at a chosen step: its record's row, a child row, its audit row or its
+// commit, without and inside the host's transaction, or the first read of an edited payable that
+// names no code to look up, its class's nature. Each answer names the lost connection, never
+// EDatabaseError "No transaction active" (a rollback to the savepoint of a transaction the drop
+// ended) nor "Natureza não encontrada." (a read of the class that met the drop), and nothing is
+// stored.
+TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  database.DisableForcedWrites();
+  // The attachment running the trigger deleted through another one; the statement that fired it
+  // meets the drop.
+  const std::string drop = "begin execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' || "
+                           "current_connection on external '" + database.Path() +
+                           "' as user 'SYSDBA'; when any do begin end end";
+  database.ExecuteScript(
+      "set term ^ ;"
+      "create trigger CLI_CAI for CLI before insert as begin "
+      "  if (new.NOME = 'Cai na Linha') then " + drop +
+      "  if (new.NOME = 'Cai no Commit') then rdb$set_context('USER_TRANSACTION', 'CAI', '1'); "
+      "end^"
+      "create trigger VDR_CAI for VDR before insert as begin if (new.VALOR = 970) then " + drop + " end^"
+      "create trigger AUD_CAI for AUD before insert as begin "
+      "  if (new.MODULO = 'CLI' and new.DADOS containing 'Cai na Auditoria') then " + drop + " end^"
+      "create trigger CAI_NO_COMMIT on transaction commit as begin "
+      "  if (rdb$get_context('USER_TRANSACTION', 'CAI') = '1') then " + drop + " end^"
+      "set term ; ^");
+  struct Case {
+    const char* step;
+    // A customer of that name, else a receivable whose instalment of 970 meets the drop.
+    const char* customer;
+  };
+  const Case cases[] = {
+      {"the record's row", "Cai na Linha"},
+      {"a child row", nullptr},
+      {"the audit row", "Cai na Auditoria"},
+      {"the commit", "Cai no Commit"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    for (const bool hostTransaction : {false, true}) {
+      SCOPED_TRACE(std::string(c.step) + (hostTransaction ? ", inside the host's transaction" : ""));
+      ++n;
+      IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
+      IPtr<daruz::ICliente> customers = facade->GetCliente();
+      IPtr<daruz::IContasaReceber> receivables = facade->GetContasaReceber();
+      if (hostTransaction) facade->StartTransaction();
+      const auto save = [&] {
+        if (c.customer == nullptr) {
+          FillHostReceivable(*receivables, u"0001", u"01", 970);
+          receivables->Post();
+          return;
+        }
+        customers->Append();
+        customers->SetNome(daruz::FromUtf8(c.customer));
+        customers->SetCNPJCPF(u"1122233300010" + std::u16string(1, u'0' + n));
+        customers->Post();
+      };
+      const bool atCommit = std::string(c.step) == "the commit";
+      if (hostTransaction && atCommit) {
+        EXPECT_EQ(ClassAndMessage(save), "done");
+        EXPECT_EQ(DropAnswer([&] { facade->Commit(); }), "lost connection");
+      } else {
+        EXPECT_EQ(DropAnswer(save), "lost connection");
+        if (hostTransaction) {
+          EXPECT_EQ(DropAnswer([&] { facade->Commit(); }), "lost connection");
+        }
+      }
+      if (hostTransaction) ClassAndMessage([&] { facade->Rollback(); });
+      if (c.customer == nullptr)
+        receivables->Cancel();
+      else
+        customers->Cancel();
+      facade->Close();
+    }
+  }
+  {
+    SCOPED_TRACE("the payable's class");
+    IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
+    IPtr<daruz::IContasaPagar> payables = facade->GetContasaPagar();
+    ASSERT_TRUE(payables->Find(u"P5"));
+    payables->Edit();
+    payables->SetDocumento(u"Cai");
+    Drop(database);
+    EXPECT_EQ(DropAnswer([&] { payables->Post(); }), "lost connection");
+    payables->Cancel();
+    facade->Close();
+  }
+  ExpectStored(database, {{"the customers", nullptr, "", "select count(*) from CLI where NOME starting 'Cai'", "0"},
+                          {"the receivables", nullptr, "", "select count(*) from CRE", "0"},
+                          {"the payable", nullptr, "", "select DOCUMENTO from CPG where CODIGO = 'P5'", "D1"}});
+}
+
+}  // namespace

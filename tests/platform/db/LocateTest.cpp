@@ -1,0 +1,307 @@
+// Locate on a dataset whose rows load in packets, as a cached query's do: the record it lands on
+// against a plain scan of the rows held and of those still at the source, under long random runs
+// of appends, inserts, edits of the key columns, deletions, cancels, reverts, marks gone back to or
+// dropped, merges (for good or into a journal a rollback restores), a row's change merged alone,
+// another order and a reopening; and how many rows it reads from the source to get there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "DbTestUtil.h"
+
+namespace {
+
+// A row of the source: key K (text) and S (integer), a LABEL naming it, a value V.
+struct SourceRow {
+  String k;
+  int s;
+  int label;
+  int v;
+};
+
+constexpr int kPacket = 3;
+
+// Rows K, S, LABEL, V read from `source` a packet at a time, the first packet at each opening.
+class PacketTable : public TMemDataSet {
+ public:
+  PacketTable(TComponent* owner, std::vector<SourceRow> rows) : TMemDataSet(owner), source(std::move(rows)) {
+    FieldDefs().Add(u"K", TFieldType::ftString, 5);
+    FieldDefs().Add(u"S", TFieldType::ftInteger);
+    FieldDefs().Add(u"LABEL", TFieldType::ftInteger);
+    FieldDefs().Add(u"V", TFieldType::ftInteger);
+  }
+  std::vector<SourceRow> source;
+  // The source's rows read since the opening.
+  std::size_t read = 0;
+
+ protected:
+  bool FetchMoreRows() override {
+    if (read == source.size()) return false;
+    for (const std::size_t end = std::min(source.size(), read + kPacket); read < end; ++read) {
+      const SourceRow& r = source[read];
+      LoadRow({Variant(r.k), Variant(r.s), Variant(r.label), Variant(r.v)});
+    }
+    return true;
+  }
+  void InternalOpen() override {
+    ClearRows();
+    read = 0;
+    TMemDataSet::InternalOpen();
+    FetchMoreRows();
+  }
+};
+
+enum Column { kK = 0, kS = 1, kLabel = 2, kV = 3 };
+
+// A search as Locate gets it, and what it compares.
+struct Probe {
+  String fields;
+  std::vector<int> columns;
+  std::vector<Variant> values;
+  bool caseInsensitive = false;
+};
+
+bool Matches(const Probe& probe, const std::vector<Variant>& row) {
+  for (std::size_t i = 0; i < probe.columns.size(); ++i) {
+    const Variant& cell = row[static_cast<std::size_t>(probe.columns[i])];
+    if (CompareVariants(cell, probe.values[i], probe.caseInsensitive && probe.columns[i] == kK) != 0) return false;
+  }
+  return true;
+}
+
+std::vector<Variant> Cells(const SourceRow& r) { return {Variant(r.k), Variant(r.s), Variant(r.label), Variant(r.v)}; }
+
+class RandomRun {
+ public:
+  explicit RandomRun(std::uint32_t seed) : firstSeed_(seed), seed_(seed), owner_(std::make_unique<TComponent>(nullptr)) {
+    std::vector<SourceRow> rows;
+    for (int i = 0; i < 40; ++i) rows.push_back(NewRow());
+    ds_ = new PacketTable(owner_.get(), std::move(rows));
+    ds_->Open();
+  }
+
+  void Run(int steps) {
+    for (int step = 0; step < steps; ++step) {
+      std::string difference;
+      try {
+        Step();
+        for (int i = 0; i < 3 && difference.empty(); ++i) difference = Check(RandomProbe());
+        if (step % 20 == 0) {
+          for (const String& k : kKeys)
+            for (int s = 1; s <= 3 && difference.empty(); ++s)
+              difference = Check({u"K;S", {kK, kS}, {Variant(k), Variant(s)}});
+        }
+      } catch (const Exception& e) {
+        difference = "raised " + StringToUtf8(e.Message());
+      }
+      if (difference.empty()) continue;
+      std::ostringstream sequence;
+      for (const std::string& op : trace_) sequence << "  " << op << '\n';
+      ADD_FAILURE() << "seed " << firstSeed_ << ", after " << trace_.size() << " operations: " << difference << '\n'
+                    << sequence.str();
+      return;
+    }
+  }
+
+ private:
+  inline static const String kKeys[] = {u"a", u"b", u"c", u"A"};
+
+  std::uint32_t Draw(std::uint32_t bound) {
+    seed_ = seed_ * 1103515245u + 12345u;
+    return (seed_ >> 8) % bound;
+  }
+  SourceRow NewRow() {
+    return {kKeys[Draw(4)], static_cast<int>(Draw(3)) + 1, ++label_, static_cast<int>(Draw(5))};
+  }
+  void Note(const std::string& op) { trace_.push_back(op); }
+  TField& F(StringView name) { return *ds_->FieldByName(name); }
+  void Write(const SourceRow& r) {
+    F(u"K").SetAsString(r.k);
+    F(u"S").SetAsInteger(r.s);
+    F(u"LABEL").SetAsInteger(r.label);
+    F(u"V").SetAsInteger(r.v);
+  }
+  std::string Current() { return ds_->IsEmpty() ? "none" : "#" + StringToUtf8(F(u"LABEL").AsString()); }
+
+  Probe RandomProbe() {
+    const Variant k(kKeys[Draw(4)]);
+    const Variant s(static_cast<int>(Draw(4)));  // 0: no row has it
+    const Variant v(static_cast<int>(Draw(5)));
+    switch (Draw(6)) {
+      case 0: return {u"K", {kK}, {k}};
+      case 1: return {u"S;K", {kS, kK}, {s, k}};
+      case 2: return {u"V", {kV}, {v}};
+      case 3: return {u"LABEL;K", {kLabel, kK}, {Variant(static_cast<int>(Draw(label_ + 1))), k}};
+      case 4: return {u"K;S", {kK, kS}, {k, s}, true};
+      default: return {u"K;S", {kK, kS}, {k, s}};
+    }
+  }
+
+  // The row Locate should land on (its label, 0 for none) and the source rows read by then.
+  std::string Check(const Probe& probe) {
+    const RowStore& store = ds_->Store();
+    const RowOrder held = store.Order(RowStore::kNaturalOrder);
+    std::vector<std::vector<Variant>> rows;
+    for (RowId row : held) rows.emplace_back(store.Values(row).begin(), store.Values(row).end());
+    const std::size_t heldCount = rows.size();
+    for (std::size_t i = ds_->read; i < ds_->source.size(); ++i) rows.push_back(Cells(ds_->source[i]));
+    int expected = 0;
+    std::size_t readAfter = ds_->source.size();
+    if (byValue_) {
+      // The least V, then the first in natural order: every row is read first.
+      const std::vector<Variant>* best = nullptr;
+      for (const auto& row : rows)
+        if (Matches(probe, row) && (best == nullptr || row[kV].ToInt32() < (*best)[kV].ToInt32())) best = &row;
+      if (best != nullptr) expected = (*best)[kLabel].ToInt32();
+    } else {
+      for (std::size_t i = 0; i < rows.size() && expected == 0; ++i) {
+        if (!Matches(probe, rows[i])) continue;
+        expected = rows[i][kLabel].ToInt32();
+        // Held: nothing more is read; else the packets up to the one that holds it.
+        const std::size_t fromSource = i < heldCount ? 0 : i - heldCount + 1;
+        readAfter = std::min(ds_->source.size(), ds_->read + (fromSource + kPacket - 1) / kPacket * kPacket);
+      }
+    }
+    std::string what = StringToUtf8(probe.fields) + " =";
+    for (const Variant& value : probe.values) what += " " + StringToUtf8(value.ToString());
+    if (probe.caseInsensitive) what += " (case-insensitive)";
+    const std::string before = Current();
+    TLocateOptions options;
+    if (probe.caseInsensitive) options = {TLocateOption::loCaseInsensitive};
+    const bool found = ds_->Locate(probe.fields, probe.values, options);
+    const int landed = found ? F(u"LABEL").AsInteger() : 0;
+    if (landed != expected)
+      return what + ": landed on " + (found ? "#" + std::to_string(landed) : "none") + ", expected " +
+             (expected ? "#" + std::to_string(expected) : "none");
+    if (!found && Current() != before) return what + ": not found, and the cursor moved";
+    if (ds_->read != readAfter)
+      return what + ": " + std::to_string(ds_->read) + " source rows read, expected " + std::to_string(readAfter);
+    return {};
+  }
+
+  void Step() {
+    const std::uint32_t kind = Draw(100);
+    if (kind < 10) {
+      const SourceRow r = NewRow();
+      Note("append #" + std::to_string(r.label));
+      ds_->Append();
+      Write(r);
+      ds_->Post();
+    } else if (kind < 20) {
+      const SourceRow r = NewRow();
+      Note("insert #" + std::to_string(r.label) + " before " + Current());
+      ds_->Insert();
+      Write(r);
+      ds_->Post();
+    } else if (kind < 34) {
+      if (ds_->IsEmpty()) return;
+      const SourceRow r = NewRow();
+      Note("edit " + Current() + " to " + StringToUtf8(r.k) + " " + std::to_string(r.s) + " v " + std::to_string(r.v));
+      ds_->Edit();
+      F(u"K").SetAsString(r.k);
+      if (Draw(2) == 0) F(u"S").SetAsInteger(r.s);
+      F(u"V").SetAsInteger(r.v);
+      ds_->Post();
+    } else if (kind < 40) {
+      const bool insert = ds_->IsEmpty() || Draw(2) == 0;
+      Note(std::string(insert ? "insert" : "edit " + Current()) + ", cancelled");
+      if (insert)
+        ds_->Insert();
+      else
+        ds_->Edit();
+      Write(NewRow());
+      ds_->Cancel();
+    } else if (kind < 52) {
+      if (ds_->IsEmpty()) return;
+      Note("delete " + Current());
+      ds_->Delete();
+    } else if (kind < 58) {
+      Note("move from " + Current());
+      ds_->First();
+      for (std::uint32_t n = Draw(12); n > 0 && !ds_->Eof(); --n) ds_->Next();
+    } else if (kind < 61) {
+      Note("cancel updates");
+      ds_->CancelUpdates();
+    } else if (kind < 65) {
+      if (ds_->IsEmpty()) return;
+      Note("revert " + Current());
+      ds_->RevertRecord();
+    } else if (kind < 71) {
+      if (marks_.size() >= 4) return;
+      Note("mark " + std::to_string(marks_.size() + 1));
+      marks_.push_back(ds_->MarkChanges());
+    } else if (kind < 77) {
+      if (marks_.empty()) return;
+      const std::size_t at = Draw(static_cast<std::uint32_t>(marks_.size()));
+      const bool back = Draw(2) == 0;
+      Note((back ? "back to mark " : "drop mark ") + std::to_string(at + 1));
+      if (back)
+        ds_->BackToMark(marks_[at]);
+      else
+        ds_->DropMark(marks_[at]);
+      marks_.resize(at);
+    } else if (kind < 81) {
+      // Merges go into the journal while one is open, as a transaction's do.
+      Note(journal_ ? "merge into the journal" : "merge");
+      ds_->MergeChangeLog(journal_ ? journal_.get() : nullptr);
+    } else if (kind < 85) {
+      const RowId row = ds_->CurrentRow();
+      if (row == kNoRow || ds_->Store().Status(row) == TUpdateStatus::usUnmodified) return;
+      Note("merge " + Current() + " alone" + (journal_ ? " into the journal" : ""));
+      ds_->Store().MergeRow(row, journal_ ? journal_.get() : nullptr);
+    } else if (kind < 90) {
+      if (!journal_) {
+        Note("open a journal");
+        journal_ = std::make_unique<RowStore::MergeJournal>();
+        return;
+      }
+      const bool restore = Draw(2) == 0;
+      Note(restore ? "restore the journal" : "keep the journal's merges");
+      if (restore) {
+        ds_->Store().RestoreMerged(*journal_);
+        ds_->First();
+      }
+      journal_.reset();
+    } else if (kind < 96) {
+      byValue_ = !byValue_;
+      Note(byValue_ ? "order by V" : "natural order");
+      ds_->SetIndexFieldNames(byValue_ ? u"V" : u"");
+    } else {
+      Note("reopen");
+      ds_->Close();
+      // A reopening reads the source afresh: no mark or journal outlives it.
+      marks_.clear();
+      journal_.reset();
+      ds_->Open();
+    }
+  }
+
+  std::uint32_t firstSeed_;
+  std::uint32_t seed_;
+  std::unique_ptr<TComponent> owner_;
+  PacketTable* ds_ = nullptr;
+  int label_ = 0;
+  bool byValue_ = false;
+  std::vector<TChangeMark> marks_;
+  std::unique_ptr<RowStore::MergeJournal> journal_;
+  std::vector<std::string> trace_;
+};
+
+// Thousands of random operations per seed; after each, Locate by the whole key, by part of it, by
+// its columns in another order, by other columns, and without regard to case lands where a scan
+// of the rows (those held, then those at the source) finds the first that matches, in natural
+// order or by V, having read from the source only the packets up to that row (none when a row held
+// matches; every one when no row matches or the rows go by V).
+TEST(LocateTest, RandomChangesLeaveLocateOnTheFirstMatchReadingOnlyWhatItNeeds) {
+  for (const std::uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u}) {
+    SCOPED_TRACE(seed);
+    RandomRun(seed).Run(3000);
+  }
+}
+
+}  // namespace
