@@ -4,8 +4,8 @@
 // What the model predicts, beside what every family's does:
 // - an instalment's Post is refused at its audit row for a title "Recusar";
 // - a payable's Post is refused by the library's own rules for expense lines that do not add up to
-//   its instalments (once an earlier save with expense lines cleared its expense class) and for
-//   instalments that add up to 0; by the database for a document "Recusar", a new or changed
+//   its instalments (no lines and no expense class: lines of 0) and
+//   for instalments that add up to 0; by the database for a document "Recusar", a new or changed
 //   expense line worth 13 or document filed as "Recusar";
 // - a term is a registry: its Post refused by the database (a name "Recusar", a new or changed
 //   instalment of 13 days) gives the record up;
@@ -138,9 +138,6 @@ class PayablesAndTerms : public Family {
         break;
       }
       case kDCP: {
-        // Expense lines only on a payable without an expense class (one with a class stores lines
-        // its Post does not sum: kept away from, see the findings).
-        if (!model.state[m].fields.extra.empty()) return std::nullopt;
         if (editing != nullptr) {
           r.key = editing->key;
         } else {
@@ -200,7 +197,8 @@ class PayablesAndTerms : public Family {
       for (const Row& r : s.children[kPPP].rows) database = database || r.key == "13";
     } else {
       const int instalments = Sum(model, m, kVCP);
-      if (s.fields.extra.empty() && instalments != Sum(model, m, kDCP))
+      const bool lines = !s.children[kDCP].rows.empty();
+      if ((lines || s.fields.extra.empty()) && instalments != Sum(model, m, kDCP))
         expected.insert("raised Soma dos vencimentos difere da soma das despesas do Contas a Pagar. ");
       if (instalments == 0) expected.insert("raised Valor dos vencimentos do Contas a Pagar está zerado.");
       for (const Row& r : s.children[kDCP].rows) database = database || r.value == 13;
@@ -231,6 +229,16 @@ class PayablesAndTerms : public Family {
       if (!model.state[m].children[kDCP].rows.empty()) f.extra = "";
     }
     return f;
+  }
+
+  bool Balanced(const Record& r, int m) const override {
+    if (m != kPayable) return true;
+    const auto sum = [&](int c) {
+      int total = 0;
+      for (const Row& row : r.rows[c]) total += row.value;
+      return total;
+    };
+    return r.fields.value == sum(kVCP) && (r.rows[kDCP].empty() || r.fields.value == sum(kDCP));
   }
 
   std::string TotalsSql() const override {

@@ -34,6 +34,7 @@ std::string Show(const Row& r) {
   if (r.quantity != 0) s += " " + std::to_string(r.quantity) + "x";
   s += " " + std::to_string(r.value);
   if (!r.text.empty()) s += " " + r.text;
+  if (r.cancelled) s += " cancelled";
   return s;
 }
 
@@ -63,17 +64,7 @@ Switches Switches::FromEnvironment() {
   const auto on = [&](const char* name) {
     return all == "all" || ("," + all + ",").find("," + std::string(name) + ",") != std::string::npos;
   };
-  s.deleteOwnRow = on("delete");
-  s.cancel = on("cancel");
-  s.setFind = on("setfind");
-  s.close = on("close");
-  s.masterMoves = on("moves");
-  s.otherFind = on("otherfind");
-  s.masterFind = on("masterfind");
-  s.serviceDelete = on("servicedelete");
-  s.numbering = on("numbering");
   s.rollbackRows = on("rollbackrows");
-  s.drops = on("drops");
   return s;
 }
 
@@ -147,7 +138,7 @@ class Sequence {
     for (std::size_t m = 0; m < kinds_.size(); ++m) {
       const int mm = static_cast<int>(m);
       for (std::size_t c = 0; c < kinds_[m].children.size(); ++c)
-        if (state(mm).children[c].editing && !KeepsRefusedRow(mm, static_cast<int>(c))) ChildCancel(mm, static_cast<int>(c));
+        if (state(mm).children[c].editing) ChildCancel(mm, static_cast<int>(c));
       if (state(mm).state != State::Browse) MasterCancel(mm);
     }
     if (transaction_) Rollback();
@@ -163,6 +154,9 @@ class Sequence {
       for (const auto& [code, record] : model_.db.records[m]) {
         lines.push_back("#" + kind.table + "|" + code + "|" + record.fields.customer + "|" + record.fields.document +
                         "|" + std::to_string(record.fields.value) + "|" + record.fields.extra);
+        // Only a row's deletion written alone leaves totals that disagree (a save never does).
+        if (!family_.Balanced(record, static_cast<int>(m)))
+          lines.push_back((record.rowDeleted ? "#BAD|" : "#BAD (a save's, in the model)|") + kind.table + "|" + code);
         for (std::size_t c = 0; c < kind.children.size(); ++c)
           for (const Row& r : record.rows[c])
             lines.push_back("#" + kind.children[c].table + "|" + code + "|" + r.key + "|" + r.code + "|" +
@@ -464,7 +458,7 @@ class Sequence {
     // A registry that reads its selection again keeps to records it selected (see MasterKind).
     const bool onSelected = !k.rereads || s.selected == (s.state == State::Insert ? s.before : s.code);
     if (onSelected) ops.push_back({editing ? 0.3 : 5, [this, m] { MasterAppend(m); }});
-    if (k.moves && s.opened && (!editing || switches_.masterMoves))
+    if (k.moves && s.opened)
       ops.push_back({editing ? 0.3 : 1.2, [this, m] { MasterMove(m); }});
     if (!editing) {
       if (!s.code.empty()) {
@@ -478,8 +472,8 @@ class Sequence {
       return;
     }
     ops.push_back({AnyEditing(m) ? 1.5 : 5, [this, m] { MasterPost(m); }});
-    // A Find of another record gives the record in progress up (switch "masterfind").
-    if (switches_.masterFind && !AnyEditing(m) && !model_.db.records[m].empty())
+    // A Find of another record gives the record in progress up.
+    if (!AnyEditing(m) && !model_.db.records[m].empty())
       ops.push_back({0.3, [this, m] { MasterFind(m, true); }});
     ops.push_back({0.7, [this, m] { MasterCancel(m); }});
     ops.push_back({0.6, [this, m] { MasterSet(m); }});
@@ -513,7 +507,8 @@ class Sequence {
       }
       ops.push_back({0.6, [this, m, c] { ChildMove(m, c); }});
       ops.push_back({0.3, [this, m, c] { ChildList(m, c); }});
-      ops.push_back({0.6, [this, m, c] { ChildFind(m, c); }});
+      // Its Find names its master's row: kept to the current one (another is another record's).
+      if (under) ops.push_back({0.6, [this, m, c] { ChildFind(m, c); }});
       return;
     }
     // A closed child is opened again before anything else.
@@ -522,10 +517,10 @@ class Sequence {
       return;
     }
     ChildModule& module = kept_[m].children[c];
-    if (switches_.cancel && module.cancelDue && cs.current && !CurrentRow(m, c).cancelled)
+    if (module.cancelDue && cs.current && !CurrentRow(m, c).cancelled)
       ops.push_back({0.5, [this, m, c] { ChildCancelDue(m, c); }});
-    if (switches_.setFind && module.findSet && !cs.rows.empty()) ops.push_back({1, [this, m, c] { ChildFindSet(m, c); }});
-    if (switches_.close && module.close) ops.push_back({0.3, [this, m, c] { ChildClose(m, c); }});
+    if (module.findSet && !cs.rows.empty()) ops.push_back({1, [this, m, c] { ChildFindSet(m, c); }});
+    if (module.close) ops.push_back({0.3, [this, m, c] { ChildClose(m, c); }});
     // A row of its grandchild unposted refuses the child's Delete (its other steps are kept away from).
     const int g = Grandchild(m, c);
     if (g >= 0 && s.children[g].editing) {
@@ -540,15 +535,13 @@ class Sequence {
     }
     if (writing) {
       if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.3 : 1.5, [this, m, c] { ChildEdit(m, c); }});
-      // A row whose grandchild rows are pending is deleted only with the switch "servicedelete".
-      const bool underPending = g >= 0 && s.children[g].pending != Pending::No && !switches_.serviceDelete;
-      if (cs.current && !cs.editing && DeletesInCache(m, c) && !underPending)
+      if (cs.current && !cs.editing)
         ops.push_back({0.8, [this, m, c] { ChildDelete(m, c); }});
     }
     if (cs.editing) {
       ops.push_back({8, [this, m, c] { ChildPost(m, c); }});
       ops.push_back({cs.refused ? 4 : 0.8, [this, m, c] { ChildSet(m, c); }});
-      if (!KeepsRefusedRow(m, c)) ops.push_back({0.5, [this, m, c] { ChildCancel(m, c); }});
+      ops.push_back({0.5, [this, m, c] { ChildCancel(m, c); }});
     }
     if (k.navigable) {
       ops.push_back({0.6, [this, m, c] { ChildMove(m, c); }});
@@ -557,16 +550,6 @@ class Sequence {
     if (k.finds) ops.push_back({0.6, [this, m, c] { ChildFind(m, c); }});
     if (k.opens) ops.push_back({0.3, [this, m, c] { ChildOpen(m, c); }});
     if (k.applies) ops.push_back({0.3, [this, m, c] { ChildApply(m, c); }});
-  }
-
-  // A child whose Delete waits for its master's save (the payable's and the payment term's write
-  // at once, a behaviour the switch "delete" models).
-  bool DeletesInCache(int m, int c) const { return !DeletesAtOnce(m, c) || switches_.deleteOwnRow; }
-
-  // A payable instalment whose Post was refused in its insert state stays numbered in the cache,
-  // which its Cancel does not give up: a behaviour the switch "numbering" models as the row it was.
-  bool KeepsRefusedRow(int m, int c) const {
-    return kind(m, c).table == "VCP" && state(m).children[c].refused && !switches_.numbering;
   }
 
   void HostOps(std::vector<Op>& ops) {
@@ -790,15 +773,14 @@ class Sequence {
     ChildState& s = state(m).children[c];
     std::set<std::string> reserved = Reserved(m, c);
     reserved.erase(s.editing->key);
-    // A new row keeps its key columns (a payable instalment its due date, which numbered it at a
-    // refused Post).
-    const Row* old = &*s.editing;
-    if (s.inserting && switches_.numbering) old = nullptr;
+    // An edited row keeps its key columns; a new row takes any.
+    const Row* old = nullptr;
     if (!s.inserting) old = &*std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; });
     std::optional<Row> row = family_.RandomRow(random_, model_, m, c, false, reserved, old);
     if (!row) return;
     if (kind(m, c).numbered) row->key = s.editing->key;
     row->stored = s.editing->stored;
+    row->cancelled = s.editing->cancelled;
     Expect(Name(m, c) + " set " + Show(*row), Do([&] { kept_[m].children[c].set(*row); }), {"done"});
     s.editing = row;
   }
@@ -813,8 +795,11 @@ class Sequence {
     std::set<std::string> reserved = Reserved(m, c);
     reserved.erase(old->key);
     std::optional<Row> row;
-    for (int i = 0; i < 20 && (!row || row->SameValues(*old)); ++i)
+    for (int i = 0; i < 20 && (!row || row->SameValues(*old)); ++i) {
       row = family_.RandomRow(random_, model_, m, c, false, reserved, &*old);
+      // An edit keeps the row's cancellation.
+      if (row) row->cancelled = old->cancelled;
+    }
     if (!row || row->SameValues(*old)) return;
     if (kind(m, c).numbered) row->key = old->key;
     row->stored = old->stored;
@@ -874,8 +859,6 @@ class Sequence {
     s.refused = false;
   }
 
-  // The child's Delete of its current row: refused at its audit row for a marked row, the row
-  // then current again.
   // The current row of child C.
   Row CurrentRow(int m, int c) const {
     const ChildState& s = state(m).children[c];
@@ -884,8 +867,7 @@ class Sequence {
     return Row();
   }
 
-  // A child that writes its own row's deletion at once (the payable's and the payment term's; with
-  // the switch "delete", alone).
+  // A child that writes its own row's deletion at once, alone (the payable's and the payment term's).
   bool DeletesAtOnce(int m, int c) const {
     const std::string& t = kind(m, c).table;
     return t == "VCP" || t == "DCP" || t == "CPD" || t == "PPP";
@@ -899,10 +881,12 @@ class Sequence {
     Rows& rows = stored->second.rows[c];
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == key; });
     if (it == rows.end()) return;
-    if (change)
+    if (change) {
       change(*it);
-    else
+    } else {
       rows.erase(it);
+      stored->second.rowDeleted = true;
+    }
     Touched(m, state(m).code);
   }
 
@@ -943,19 +927,14 @@ class Sequence {
     Changed(m, c);
     if (g < 0) return;
     ChildState& under = state(m).children[g];
-    if (switches_.serviceDelete) {
-      // The row's deletion drops the grandchild rows pending under it, and the schema takes the
-      // stored ones with it.
-      const auto below = [&](const std::string& key) { return key.rfind(Under(row.key), 0) == 0; };
-      std::erase_if(under.rows, [&](const Row& r) { return below(r.key) || (!r.stored.empty() && below(r.stored)); });
-      std::erase_if(under.deleted, below);
-      Rows stored = model_.StoredRows(m, g, state(m).code);
-      std::erase_if(stored, [&](const Row& r) { return below(r.key); });
-      under.pending = Sorted(under.rows) == Sorted(stored) && under.deleted.empty() ? Pending::No : Pending::Yes;
-    } else if (!row.stored.empty()) {
-      // The schema takes the stored rows under it with the row's deletion.
-      std::erase_if(under.rows, [&](const Row& r) { return r.key.rfind(Under(row.stored), 0) == 0; });
-    }
+    // The row's deletion drops the grandchild rows pending under it, and the schema takes the
+    // stored ones with it.
+    const auto below = [&](const std::string& key) { return key.rfind(Under(row.key), 0) == 0; };
+    std::erase_if(under.rows, [&](const Row& r) { return below(r.key) || (!r.stored.empty() && below(r.stored)); });
+    std::erase_if(under.deleted, below);
+    Rows stored = model_.StoredRows(m, g, state(m).code);
+    std::erase_if(stored, [&](const Row& r) { return below(r.key); });
+    under.pending = Sorted(under.rows) == Sorted(stored) && under.deleted.empty() ? Pending::No : Pending::Yes;
     // Which rows the grandchild's module lists is known again at its Open.
     under.synced = false;
     under.current.reset();
@@ -1088,13 +1067,17 @@ class Sequence {
       sought = *row;
     } else if (way == 1 || way == 0) {
       const std::optional<Row> missing = family_.RandomRow(random_, model_, m, c, true, Reserved(m, c), nullptr);
-      if (!s.deleted.empty()) {
+      // A grandchild's key starts with its master's current row.
+      const std::string under = kind(m, c).grandchild ? Under(*state(m).children[c - 1].current) : "";
+      const auto deleted = std::find_if(s.deleted.begin(), s.deleted.end(),
+                                        [&](const std::string& key) { return key.rfind(under, 0) == 0; });
+      if (deleted != s.deleted.end()) {
         for (const Row& r : model_.StoredRows(m, c, code))
-          if (r.key == *s.deleted.begin()) sought = r;
+          if (r.key == *deleted) sought = r;
       } else if (missing && !kind(m, c).numbered) {
         sought = *missing;
       } else {
-        sought.key = "9999";
+        sought.key = under + "9999";
         sought.code = "A";
       }
     } else {
@@ -1109,8 +1092,8 @@ class Sequence {
     }
     std::set<std::string> expected = {s.editing ? unposted : Found(row.has_value())};
     // A row of another record: read through the master with nothing pending in it or its children,
-    // refused naming the master otherwise (switch "otherfind"); else false, nothing read.
-    const bool through = other && switches_.otherFind && !s.editing;
+    // refused naming the master otherwise.
+    const bool through = other && !s.editing;
     if (through) {
       bool pending = state(m).state != State::Browse, maybe = false;
       for (const ChildState& cs : state(m).children) {
@@ -1205,7 +1188,7 @@ class Sequence {
       const int m = static_cast<int>(mm);
       if (state(m).state == State::Browse) continue;
       for (std::size_t c = 0; c < kinds_[mm].children.size(); ++c)
-        if (state(m).children[c].editing && !KeepsRefusedRow(m, static_cast<int>(c))) ChildCancel(m, static_cast<int>(c));
+        if (state(m).children[c].editing) ChildCancel(m, static_cast<int>(c));
       if (Unposted(m).empty() && family_.PostExpected(model_, m) == std::set<std::string>{"done"} && random_.Chance(60))
         MasterPost(m);
       if (state(m).state != State::Browse) MasterCancel(m);
@@ -1334,7 +1317,7 @@ void RunFamily(const Family& family, const std::function<daruz::IPtr<daruz::IFin
   }
   facade->Close();
   database.Detach();
-  if (const char* dump = std::getenv("TMP_RANDOM_LOG")) { std::FILE* f = std::fopen((std::string(dump) + std::to_string(seed)).c_str(), "w"); std::fputs(Joined(sequence.Log()).c_str(), f); std::fclose(f); }
+  ::testing::Test::RecordProperty("calls", static_cast<int>(sequence.Log().size()));
   if (!agreed) return;
   const std::vector<std::string> stored = IsqlLines(database.Path(), Sequence::Dump(family));
   const std::vector<std::string> expected = sequence.Expected();

@@ -77,6 +77,9 @@ struct Fields {
 struct Record {
   Fields fields;
   std::vector<Rows> rows;  // per child module of its master
+  // A row's deletion written alone since its master's last save, which may leave the stored totals
+  // disagreeing with the stored rows until the next one.
+  bool rowDeleted = false;
 };
 
 // What the database holds.
@@ -251,18 +254,11 @@ class Random {
   std::mt19937 rng_;
 };
 
-// The operations whose behaviour the model predicts as the issue on a record stored whole and
-// checked through its master's save asks, each off until its switch is on: DARUZ_RANDOM_NEW
-// names them ("delete,cancel,..." or "all"). Deletion of a payable's or a term's child row writing
-// its own row alone; CancelarVencimento; the apportionments' Find of a set; the invoice lines'
-// Close; the requisitions' moves in insert or edit state; a child's whole-key Find of another
-// record; a master's Find of another record mid-edit; a service deleted with pending commissions;
-// a payable instalment whose refused Post leaves it as it was; a master's record shown after the
-// host's Rollback with its rows (see the findings); and a connection dropped at a random step.
+// Behaviour the model predicts only when DARUZ_RANDOM_NEW names it ("rollbackrows" or "all"): a
+// master's record shown after the host's Rollback with its stored rows (see the findings; off, the
+// host finds the record again before going on).
 struct Switches {
-  bool deleteOwnRow = false, cancel = false, setFind = false, close = false, masterMoves = false,
-       otherFind = false, masterFind = false, serviceDelete = false, numbering = false, rollbackRows = false,
-       drops = false;
+  bool rollbackRows = false;
   static Switches FromEnvironment();
 };
 
@@ -315,9 +311,10 @@ class Family {
   virtual void Refused(Model&, int, const std::string&) const {}
   // The fields a Post stores (its totals derived from the rows).
   virtual Fields Saved(const Model& model, int m) const = 0;
-  // isql-fb's query of "#BAD|..." lines: the stored masters whose totals disagree with their
-  // stored rows ("" for none).
+  // isql-fb's query of "#BAD|<table>|<code>" lines: the stored masters whose totals disagree with
+  // their stored rows ("" for none); and the model's side of it.
   virtual std::string TotalsSql() const { return ""; }
+  virtual bool Balanced(const Record&, int) const { return true; }
   // Steps of a seed by default.
   virtual int DefaultSteps() const { return 1500; }
 };
