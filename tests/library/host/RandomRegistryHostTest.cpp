@@ -262,6 +262,13 @@ class Registries : public Family {
   // Post takes the number of one pending (see the findings): kept away from.
   bool AppendsAfterRefusedPost(int m, int) const override { return m != kPosting; }
 
+  // A posting's Post derives its value from the balance before the database refuses it: the
+  // record keeps that value (see the findings).
+  void Refused(Model& model, int m, const std::string& answer) const override {
+    MasterState& s = model.state[m];
+    if (m == kPosting && answer == "refused" && s.fields.value == 0) s.fields.value = RowsTotal(model, m);
+  }
+
   bool GivesUp(int m, const std::string& answer) const override {
     return m == kCustomer && (answer == "refused" || answer.find("já cadastrado com este CNPJ/CPF") != std::string::npos);
   }

@@ -119,10 +119,12 @@ class Disagreement : public std::runtime_error {
 // One seed's sequence on one facade.
 class Sequence {
  public:
-  Sequence(const Family& family, daruz::IFinanceiro& facade, std::uint32_t seed)
+  // Drop makes the server drop the facade's connection.
+  Sequence(const Family& family, daruz::IFinanceiro& facade, std::function<void()> drop, std::uint32_t seed)
       : family_(family),
         kinds_(family.Kinds()),
         facade_(facade),
+        drop_(std::move(drop)),
         random_(seed),
         model_(family),
         switches_(Switches::FromEnvironment()) {
@@ -203,7 +205,8 @@ class Sequence {
 
   // What Call answered: "done", its result, "unposted <table>" or "pending <table>" for the refusals
   // that name an unposted row or a child's pending changes, "refused" for the database's rules,
-  // else "raised" and the message's text for the user.
+  // "lost" for those that name a lost connection (the database's own, the lost transaction's, a
+  // Commit's of the work it lost), else "raised" and the message's text for the user.
   std::string Answer(const std::function<std::string()>& call) {
     message_.clear();
     try {
@@ -213,6 +216,9 @@ class Sequence {
       std::replace(message_.begin(), message_.end(), '\r', ' ');
       std::replace(message_.begin(), message_.end(), '\n', ' ');
       const std::string m = U8(e.Message());
+      if (m.find("connection shutdown") != std::string::npos || m.rfind(kDroppedTransactionRefusal, 0) == 0 ||
+          m.rfind("A transação foi desfeita:", 0) == 0)
+        return "lost";
       if (m.find("Recusado pela regra do banco") != std::string::npos) return "refused";
       const std::string user = m.substr(0, m.find_first_of("|\r"));
       for (const MasterKind& master : kinds_) {
@@ -558,6 +564,7 @@ class Sequence {
     if (!transaction_) ops.push_back({quiet ? 0.8 : 0.4, [this] { Start(); }});
     if (transaction_) ops.push_back({quiet ? 1.2 : 0.4, [this] { Commit(); }});
     if (transaction_) ops.push_back({0.4, [this] { Rollback(); }});
+    ops.push_back({0.25, [this] { Drop(); }});
   }
 
   // ---- the master's steps
@@ -1189,7 +1196,7 @@ class Sequence {
       if (state(m).state == State::Browse) continue;
       for (std::size_t c = 0; c < kinds_[mm].children.size(); ++c)
         if (state(m).children[c].editing) ChildCancel(m, static_cast<int>(c));
-      if (Unposted(m).empty() && family_.PostExpected(model_, m) == std::set<std::string>{"done"} && random_.Chance(60))
+      if (Postable(m) && random_.Chance(60))
         MasterPost(m);
       if (state(m).state != State::Browse) MasterCancel(m);
     }
@@ -1213,6 +1220,11 @@ class Sequence {
   // Takes back the transaction's saves: each kept master shows a stored record or none, as stored.
   void Rollback() {
     Expect("Rollback", Do([&] { facade_.Rollback(); }), {"done"});
+    TakenBack();
+  }
+
+  // The transaction's saves taken back (its Rollback, or the end of a lost one).
+  void TakenBack() {
     transaction_ = false;
     model_.db = snapshot_;
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
@@ -1234,9 +1246,91 @@ class Sequence {
     for (const auto& [m, code] : touched_) CheckStored(m, code);
   }
 
+  // ---- a dropped connection
+
+  // The server drops the facade's connection, and one call meets the drop: a master's Post of its
+  // record in progress, a master's Find, the host's StartTransaction or, after the host ended its
+  // records, its Commit. That call names the lost connection. Outside a transaction nothing else
+  // changed, and the next call reads the database again. Inside one the transaction is lost:
+  // nothing of it stays stored, a save and StartTransaction are refused naming the loss, and its
+  // Commit (which raises) or Rollback ends it as a Rollback does.
+  void Drop() {
+    std::vector<int> posts, finds;
+    for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
+      const int m = static_cast<int>(mm);
+      if (state(m).state == State::Browse)
+        finds.push_back(m);
+      else if (Postable(m))
+        posts.push_back(m);
+    }
+    const std::size_t way = random_.Below(3);
+    if (way == 2 && transaction_) Settle();
+    drop_();
+    log_.push_back("   the connection drops");
+    if (way == 0 && !posts.empty()) {
+      DroppedPost(posts[random_.Below(posts.size())]);
+    } else if (way == 1 && !finds.empty()) {
+      DroppedFind(finds[random_.Below(finds.size())]);
+    } else if (transaction_) {
+      Expect("Commit", Do([&] { facade_.Commit(); }), {"lost"});
+      return TakenBack();
+    } else {
+      Expect("StartTransaction", Do([&] { facade_.StartTransaction(); }), {"lost"});
+    }
+    if (transaction_) LostTransaction();
+  }
+
+  // The record in progress would be stored: nothing unposted, nothing its checks refuse.
+  bool Postable(int m) const {
+    return Unposted(m).empty() && family_.PostExpected(model_, m) == std::set<std::string>{"done"};
+  }
+
+  // The record waits in its module to be posted again.
+  void DroppedPost(int m) {
+    Expect(Name(m) + " Post " + (state(m).state == State::Insert ? "new" : state(m).code), Do(kept_[m].post), {"lost"});
+    ReadCode(m);
+    state(m).refusedPost = true;
+  }
+
+  // Outside a transaction the host's next Find finds a stored record.
+  void DroppedFind(int m) {
+    std::string code = "X0000000001";
+    const bool stored = !model_.db.records[m].empty() && random_.Chance(80);
+    if (stored) {
+      auto it = model_.db.records[m].begin();
+      std::advance(it, static_cast<long>(random_.Below(model_.db.records[m].size())));
+      code = it->first;
+    }
+    state(m).opened = true;
+    Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {"lost"});
+    if (transaction_) return;
+    Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {Found(stored)});
+    Follow(m, stored ? code : "");
+    state(m).selected = state(m).code;
+    CheckShown(m);
+  }
+
+  // A save of the lost transaction and a start are refused; the host ends it.
+  void LostTransaction() {
+    for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
+      const int m = static_cast<int>(mm);
+      if (state(m).state == State::Browse || !Postable(m) || !random_.Chance(50)) continue;
+      Expect(Name(m) + " Post " + (state(m).state == State::Insert ? "new" : state(m).code), Do(kept_[m].post),
+             {"lost"});
+    }
+    Expect("StartTransaction", Do([&] { facade_.StartTransaction(); }), {"lost"});
+    if (random_.Chance(50)) {
+      Expect("Commit", Do([&] { facade_.Commit(); }), {"lost"});
+      TakenBack();
+    } else {
+      Rollback();
+    }
+  }
+
   const Family& family_;
   const std::vector<MasterKind>& kinds_;
   daruz::IFinanceiro& facade_;
+  std::function<void()> drop_;
   Random random_;
   Model model_;
   Switches switches_;
@@ -1303,7 +1397,10 @@ void RunFamily(const Family& family, const std::function<daruz::IPtr<daruz::IFin
   EmbeddedDatabase database(SchemaScripts() + family.Fixture());
   database.DisableForcedWrites();
   daruz::IPtr<daruz::IFinanceiro> facade = open(database.Path());
-  Sequence sequence(family, *facade, seed);
+  Sequence sequence(
+      family, *facade,
+      [&database] { database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection"); },
+      seed);
   const std::string which = "The sequence (" + family.Name() + ", seed " + std::to_string(seed) + "):\n";
   bool agreed = true;
   try {
@@ -1318,6 +1415,8 @@ void RunFamily(const Family& family, const std::function<daruz::IPtr<daruz::IFin
   facade->Close();
   database.Detach();
   ::testing::Test::RecordProperty("calls", static_cast<int>(sequence.Log().size()));
+  ::testing::Test::RecordProperty(
+      "drops", static_cast<int>(std::count(sequence.Log().begin(), sequence.Log().end(), "   the connection drops")));
   if (!agreed) return;
   const std::vector<std::string> stored = IsqlLines(database.Path(), Sequence::Dump(family));
   const std::vector<std::string> expected = sequence.Expected();

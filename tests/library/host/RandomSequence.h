@@ -6,11 +6,21 @@
 // database needs, the triggers that refuse the rows its generator marks, and what each save must
 // answer; the sequence (RandomSequence.cpp) is the same for all.
 //
+// Every family's sequence also meets what the model predicts alike for all: a child's Delete that
+// writes at once writes its own stored row alone, and an instalment's CancelarVencimento its own
+// row's cancellation (kept with a row not yet stored for the master's Post); a child's whole-key
+// Find of another record's row reads that record through the master, refused while anything is
+// pending; a Find of a set shows some rows while the master's Post still checks and stores all; a
+// child's Close is refused while rows are pending; a master's Find of another record from its edit
+// gives the record in progress up; a child row's deletion drops its own pending child rows; and the
+// server drops the facade's connection at random steps (see Drop in RandomSequence.cpp).
+//
 // After every save, deletion, Cancel, Commit and Rollback a separate kept read module of each kind
 // compares what the database holds for the records touched, and the kept modules show their
 // current record and child rows; at the end isql-fb compares every record, row and audit row, and
-// lists every stored master whose totals disagree with its stored rows, once the facade has closed
-// the file. A failing seed prints its whole sequence.
+// lists every stored master whose totals disagree with its stored rows (only a row's deletion
+// written alone may leave one so), once the facade has closed the file. A failing seed prints its
+// whole sequence.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -7,7 +7,8 @@
 // What the model predicts:
 // - a child row's Post is refused by the database when its audit row carries a marker (product
 //   P9, service S9, an instalment titled or a cheque numbered "Recusar"); a plain instalment
-//   titled "Fixo" refuses its own deletion at its audit row; nothing changes then;
+//   titled "Fixo" refuses its own deletion at its audit row, and an instalment of 40 its
+//   CancelarVencimento; nothing changes then;
 // - a master's Post and Delete, and a child's moves, Append, Edit, Find, Open and ApplyUpdates,
 //   are refused while a row of that child (of any child, for the master) is unposted;
 // - an ApplyUpdates entry is refused while a change of its child is pending and does nothing
@@ -29,9 +30,9 @@
 //   sum of its services and items, its revenue cleared when apportionments hold it); Cancel leaves
 //   the module on the record current before the record's Append (or its edit); Rollback takes back
 //   the transaction's saves and child audit rows and leaves no unsaved record in a module.
-// Corners where the header is silent are kept away from: the master's Find, Open, Edit and
-// Delete only from the browse state (its Delete also from an edit whose own columns are
-// unchanged: the deletion's audit row carries them); a child row's changes only while its master
+// Corners where the header is silent are kept away from: the master's Open, Edit and Delete only
+// from the browse state (its Delete also from an edit whose own columns are unchanged: the
+// deletion's audit row carries them; its Find from an edit only with no child row unposted); a child row's changes only while its master
 // is in insert or edit state; StartTransaction and Commit only with no record in progress, one
 // level deep; an order's customer 000008 and a receivable's "NaoExcluir" never set or changed by
 // an edit.
