@@ -1228,8 +1228,11 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // Post, FindByValue answering for the current payable (see the entity interfaces' notes);
   // the one the facade hands out alone selects by the arguments.
   virtual bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) = 0;
-  // Whether the supplier has an instalment of that due date and value; keeps no row selected (the
-  // payable's child lists the payable's rows again).
+  // Whether the supplier has an instalment of that due date (its day) and value (to 15
+  // significant digits); keeps no row selected (the payable's child lists the payable's rows
+  // again). The three are bound as parameters (a CNPJ/CPF finds only its equal, whatever it
+  // holds); a NaN or infinite value raises EExpected "Valor do vencimento inválido para a
+  // procura.".
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
   // Cancels the current instalment. The payable's child writes at once, of a stored instalment,

@@ -1,5 +1,6 @@
 #include "payables/VtVencimentosaPagar.h"
 
+#include <cmath>
 #include <functional>
 
 #include "facade/VtAuditLight.h"
@@ -139,21 +140,33 @@ bool TdmdVtVencimentosaPagar::ExisteBaixas() {
 }
 
 bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data, double Valor) {
+  if (!std::isfinite(Valor))
+    throw EExpected(u"Valor do vencimento inválido para a procura.|TdmdVtVencimentosaPagar.FindByValue: " +
+                    FloatToStrDot(Valor) + u" is not a finite number");
   return SelecionaNoMestre(u"FindByValue", [&] {
-    // The payable's module answers for its current payable alone.
-    const String doPagar = PossuiMestre() ? u" and VCP.CPG_Codigo = " + StrToSQL(ContasaPagar().GetCodigo()) : String();
     const String salvo = qryVCP->SQL()->Text();
     bool achou = false;
     try {
       qryVCP->Close();
-      qryVCP->SQL()->SetText(
-          u"select VCP.* from VCP\r\n"
-          u"join CPG on CPG.EMP_Codigo = VCP.EMP_Codigo and CPG.Codigo = VCP.CPG_Codigo\r\n"
-          u"join FRN on FRN.EMP_Codigo = CPG.EMP_Codigo and FRN.Codigo = CPG.FRN_Codigo\r\n"
-          u"where VCP.EMP_Codigo = " + StrToSQL(EmpresaGlobal()) + u" and VCP.Valor = " + FloatToStrDot(Valor) +
-          u" and VCP.Data = " + DateToSQL(Data) + u" and FRN.cnpjcpf = " + StrToSQL(CNPJForn) + doPagar);
-      qryVCP->Open();
-      achou = !qryVCP->Eof();
+      // No supplier's CNPJ/CPF holds NUL, which not every driver binds: nothing to read.
+      if (CNPJForn.find(u'\0') == String::npos) {
+        // The payable's module answers for its current payable alone.
+        qryVCP->SQL()->SetText(
+            u"select VCP.* from VCP\r\n"
+            u"join CPG on CPG.EMP_Codigo = VCP.EMP_Codigo and CPG.Codigo = VCP.CPG_Codigo\r\n"
+            u"join FRN on FRN.EMP_Codigo = CPG.EMP_Codigo and FRN.Codigo = CPG.FRN_Codigo\r\n"
+            u"where VCP.EMP_Codigo = :EMP_CODIGO and VCP.Valor = :VALOR and VCP.Data = :DATA"
+            u" and FRN.cnpjcpf = :CNPJCPF" +
+            String(PossuiMestre() ? u" and VCP.CPG_Codigo = :CPG_CODIGO" : u""));
+        qryVCP->ParamByName(u"EMP_CODIGO")->SetAsString(EmpresaGlobal());
+        // The value as its 15 significant digits give it, as a host writes it.
+        qryVCP->ParamByName(u"VALOR")->SetAsFloat(StrToFloatDot(FloatToStrDot(Valor)));
+        qryVCP->ParamByName(u"DATA")->SetAsDateTime(DateOnly(Data));
+        qryVCP->ParamByName(u"CNPJCPF")->SetAsString(CNPJForn);
+        if (PossuiMestre()) qryVCP->ParamByName(u"CPG_CODIGO")->SetAsString(ContasaPagar().GetCodigo());
+        qryVCP->Open();
+        achou = !qryVCP->Eof();
+      }
     } catch (...) {
       qryVCP->Close();
       qryVCP->SQL()->SetText(salvo);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "AuditRefusal.h"
@@ -86,7 +87,13 @@ TEST_F(PayableChildrenTest, Instalment_FindAndFindByValue) {
                         {"45723174000110", kVencimento, 123.44, false},
                         {"45723174000110", kVencimento + 1, 123.45, false},
                         {"12345678901", kVencimento, 123.45, false},
-                        {"' or 1=1 or ''='", kVencimento, 123.45, false}};
+                        {"' or 1=1 or ''='", kVencimento, 123.45, false},
+                        // The value as its 15 significant digits give it; the due date's day.
+                        {"45723174000110", kVencimento, 123.45 + 1e-13, true},
+                        {"45723174000110", kVencimento + 0.5, 123.45, true},
+                        // The column's width, then one past it.
+                        {"45723174000110123456", kVencimento, 123.45, false},
+                        {"457231740001101234567", kVencimento, 123.45, false}};
   // A module the facade hands out alone keeps no row; the payable's lists its instalments again.
   IPtr<IVencimentosaPagar> solta = facade_->GetVencimentosaPagar();
   for (const Case& c : cases) {
@@ -96,6 +103,16 @@ TEST_F(PayableChildrenTest, Instalment_FindAndFindByValue) {
     EXPECT_EQ(instalments_->FindByValue(daruz::FromUtf8(c.cnpj), c.data, c.valor), c.found);
     EXPECT_EQ(instalments_->GetValor(), 123.45);
   }
+  EXPECT_FALSE(solta->FindByValue(String(u"4572317400\0110", 14), kVencimento, 123.45));
+  // A value that is no number is refused before any read, of either module.
+  for (const double valor : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    SCOPED_TRACE(valor);
+    for (IVencimentosaPagar* module : {solta.get(), instalments_.get()}) {
+      const String recusa = ExpectedFailure([&] { module->FindByValue(u"45723174000110", kVencimento, valor); });
+      EXPECT_EQ(recusa.substr(0, recusa.find(u'|')), u"Valor do vencimento inválido para a procura.");
+    }
+  }
+  EXPECT_EQ(instalments_->GetValor(), 123.45);
   // Of the payable's module, another payable's instalment is read through the payable, which
   // holds nothing pending.
   const String outro = SavePayable(123.45, u"NF-2");
