@@ -908,7 +908,12 @@ class Sequence {
     const int g = Grandchild(m, c);
     const bool atOnce = DeletesAtOnce(m, c);
     bool refused = family_.ChildDeleteRefused(m, c, row);
-    if (atOnce) refused = !row.stored.empty() && (refused || family_.StoredDeleteRefused(m, c, row));
+    if (atOnce) {
+      // The database's rule meets the row as stored, whatever its pending edit changed.
+      const Rows stored = model_.StoredRows(m, c, state(m).code);
+      const auto was = std::find_if(stored.begin(), stored.end(), [&](const Row& r) { return r.key == row.stored; });
+      refused = was != stored.end() && (refused || family_.StoredDeleteRefused(m, c, *was));
+    }
     std::set<std::string> expected = {refused ? "refused" : "done"};
     if (g >= 0 && state(m).children[g].editing) expected = {"unposted " + kind(m, g).table};
     const std::string answer = Do(kept_[m].children[c].erase);
@@ -1258,7 +1263,9 @@ class Sequence {
     std::vector<int> posts, finds;
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
-      if (state(m).state == State::Browse)
+      // Inside a transaction, only a master holding no record: one whose Find met the drop there
+      // keeps listing its rows after the transaction's end (see the findings).
+      if (state(m).state == State::Browse && (!transaction_ || state(m).code.empty()))
         finds.push_back(m);
       else if (Postable(m))
         posts.push_back(m);
@@ -1277,7 +1284,8 @@ class Sequence {
     } else {
       Expect("StartTransaction", Do([&] { facade_.StartTransaction(); }), {"lost"});
     }
-    if (transaction_) LostTransaction();
+    if (transaction_) return LostTransaction();
+    Reconnected();
   }
 
   // The record in progress would be stored: nothing unposted, nothing its checks refuse.
@@ -1285,11 +1293,24 @@ class Sequence {
     return Unposted(m).empty() && family_.PostExpected(model_, m) == std::set<std::string>{"done"};
   }
 
-  // The record waits in its module to be posted again.
+  // The record waits in its module to be posted again (a new one's code drawn again by the next
+  // save); a registry gives it up, as it gives up a record the database refuses.
   void DroppedPost(int m) {
-    Expect(Name(m) + " Post " + (state(m).state == State::Insert ? "new" : state(m).code), Do(kept_[m].post), {"lost"});
+    MasterState& s = state(m);
+    Expect(Name(m) + " Post " + (s.state == State::Insert ? "new" : s.code), Do(kept_[m].post), {"lost"});
+    if (kinds_[m].registry) return GaveUp(m);
+    if (s.state == State::Insert) s.code.clear();
     ReadCode(m);
-    state(m).refusedPost = true;
+    s.refusedPost = true;
+  }
+
+  // After the call that met the drop outside a transaction, the next read finds what is stored
+  // (and connects the facade again, for the next drop to meet).
+  void Reconnected() {
+    for (std::size_t mm = 0; mm < kinds_.size(); ++mm)
+      if (!model_.db.records[mm].empty() && random_.Chance(50))
+        return CheckStored(static_cast<int>(mm), model_.db.records[mm].begin()->first);
+    CheckStored(0, "X0000000001");
   }
 
   // Outside a transaction the host's next Find finds a stored record.
