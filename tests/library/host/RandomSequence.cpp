@@ -1267,7 +1267,9 @@ class Sequence {
       // keeps listing its rows after the transaction's end (see the findings).
       if (state(m).state == State::Browse && (!transaction_ || state(m).code.empty()))
         finds.push_back(m);
-      else if (Postable(m))
+      // Not a registry's: whether it keeps or gives up a record whose Post met the drop, the header
+      // does not say.
+      else if (state(m).state != State::Browse && !kinds_[m].registry && Postable(m))
         posts.push_back(m);
     }
     const std::size_t way = random_.Below(3);
@@ -1294,11 +1296,10 @@ class Sequence {
   }
 
   // The record waits in its module to be posted again (a new one's code drawn again by the next
-  // save); a registry gives it up, as it gives up a record the database refuses.
+  // save).
   void DroppedPost(int m) {
     MasterState& s = state(m);
     Expect(Name(m) + " Post " + (s.state == State::Insert ? "new" : s.code), Do(kept_[m].post), {"lost"});
-    if (kinds_[m].registry) return GaveUp(m);
     if (s.state == State::Insert) s.code.clear();
     ReadCode(m);
     s.refusedPost = true;
@@ -1335,7 +1336,7 @@ class Sequence {
   void LostTransaction() {
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
-      if (state(m).state == State::Browse || !Postable(m) || !random_.Chance(50)) continue;
+      if (state(m).state == State::Browse || kinds_[m].registry || !Postable(m) || !random_.Chance(50)) continue;
       Expect(Name(m) + " Post " + (state(m).state == State::Insert ? "new" : state(m).code), Do(kept_[m].post),
              {"lost"});
     }
