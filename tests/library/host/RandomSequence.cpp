@@ -1295,11 +1295,12 @@ class Sequence {
     return Unposted(m).empty() && family_.PostExpected(model_, m) == std::set<std::string>{"done"};
   }
 
-  // The record waits in its module to be posted again (a new one's code drawn again by the next
-  // save).
+  // Outside a transaction the record waits in its module to be posted again (a new one's code
+  // drawn again by the next save); inside one, the end of the lost transaction takes it out.
   void DroppedPost(int m) {
     MasterState& s = state(m);
     Expect(Name(m) + " Post " + (s.state == State::Insert ? "new" : s.code), Do(kept_[m].post), {"lost"});
+    if (transaction_) return;
     if (s.state == State::Insert) s.code.clear();
     ReadCode(m);
     s.refusedPost = true;
