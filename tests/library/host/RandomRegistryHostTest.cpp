@@ -259,11 +259,11 @@ class Registries : public Family {
   }
 
   // A posting's Post starts its apportionments' numbering afresh, so one appended after a refused
-  // Post takes the number of one pending (see the findings): kept away from.
+  // Post takes the number of one pending, a fault still open: kept away from.
   bool AppendsAfterRefusedPost(int m, int) const override { return m != kPosting; }
 
   // A posting's Post derives its value from the balance before the database refuses it: the
-  // record keeps that value (see the findings).
+  // record keeps that value (a fault still open).
   void Refused(Model& model, int m, const std::string& answer) const override {
     MasterState& s = model.state[m];
     if (m == kPosting && answer == "refused" && s.fields.value == 0) s.fields.value = RowsTotal(model, m);

@@ -56,18 +56,6 @@ std::string Unregistered(const std::string& registry, const std::string& code) {
   return "raised " + registry + " " + code + " não cadastrado.";
 }
 
-Switches Switches::FromEnvironment() {
-  Switches s;
-  const char* names = std::getenv("DARUZ_RANDOM_NEW");
-  if (names == nullptr) return s;
-  const std::string all = names;
-  const auto on = [&](const char* name) {
-    return all == "all" || ("," + all + ",").find("," + std::string(name) + ",") != std::string::npos;
-  };
-  s.rollbackRows = on("rollbackrows");
-  return s;
-}
-
 // ---- the model's reads
 
 Model::Model(const Family& f) : family(f) {
@@ -126,8 +114,7 @@ class Sequence {
         facade_(facade),
         drop_(std::move(drop)),
         random_(seed),
-        model_(family),
-        switches_(Switches::FromEnvironment()) {
+        model_(family) {
     for (std::size_t m = 0; m < kinds_.size(); ++m) {
       kept_.push_back(family.Module(facade, static_cast<int>(m)));
       read_.push_back(family.Module(facade, static_cast<int>(m)));
@@ -1241,11 +1228,6 @@ class Sequence {
               Name(m) + " shows " + current + ", which the rollback took back");
       Follow(m, current);
       if (!s.opened) continue;
-      // A record shown may be shown without its rows (see the findings): the host finds it again.
-      if (!current.empty() && !switches_.rollbackRows) {
-        Expect(Name(m) + " Find " + current, Ask([&] { return kept_[m].find(Text(current)); }), {"1"});
-        s.selected = current;
-      }
       CheckShown(m);
     }
     for (const auto& [m, code] : touched_) CheckStored(m, code);
@@ -1264,7 +1246,7 @@ class Sequence {
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
       // Inside a transaction, only a master holding no record: one whose Find met the drop there
-      // keeps listing its rows after the transaction's end (see the findings).
+      // keeps listing its rows after the transaction's end (a fault still open).
       if (state(m).state == State::Browse && (!transaction_ || state(m).code.empty()))
         finds.push_back(m);
       // Not a registry's: whether it keeps or gives up a record whose Post met the drop, the header
@@ -1356,7 +1338,6 @@ class Sequence {
   std::function<void()> drop_;
   Random random_;
   Model model_;
-  Switches switches_;
   std::vector<MasterModule> kept_, read_;
   Database snapshot_;
   bool transaction_ = false;

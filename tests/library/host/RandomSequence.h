@@ -169,7 +169,7 @@ struct MasterKind {
   bool moves = false;
   // isql-fb's condition of the fixture's own records, which the model leaves out.
   std::string fixture = "";
-  // A registry whose refused save reads again what its last Find selected (see the findings: it
+  // A registry whose refused save reads again what its last Find selected (a fault still open: it
   // may be another record), so its records are appended and edited only while the one current is
   // that selection.
   bool rereads = false;
@@ -262,14 +262,6 @@ class Random {
 
  private:
   std::mt19937 rng_;
-};
-
-// Behaviour the model predicts only when DARUZ_RANDOM_NEW names it ("rollbackrows" or "all"): a
-// master's record shown after the host's Rollback with its stored rows (see the findings; off, the
-// host finds the record again before going on).
-struct Switches {
-  bool rollbackRows = false;
-  static Switches FromEnvironment();
 };
 
 // ---- a family
