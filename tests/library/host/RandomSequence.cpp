@@ -1245,9 +1245,7 @@ class Sequence {
     std::vector<int> posts, finds;
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
-      // Inside a transaction, only a master holding no record: one whose Find met the drop there
-      // keeps listing its rows after the transaction's end (a fault still open).
-      if (state(m).state == State::Browse && (!transaction_ || state(m).code.empty()))
+      if (state(m).state == State::Browse)
         finds.push_back(m);
       // Not a registry's: whether it keeps or gives up a record whose Post met the drop, the header
       // does not say.
