@@ -20,6 +20,22 @@ inline constexpr const char* kHostCompanyRows =
     "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '01', 'Normal', 1);"
     "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values ('01', '01', '01', 3);";
 
+// Supplier 000001 of company 01 (CNPJ 11444777000161) and expense class 4.01.
+inline constexpr const char* kHostSupplierRows =
+    "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');";
+
+// Company 01 with establishment 01, customer 000001 (CNPJ 45723174000110, withholds nothing) and
+// revenue 3.02, and the supplier and expense class of kHostSupplierRows: the rows tests whose
+// records withhold no tax add their own to.
+inline const std::string kHostPlainCompanyRows =
+    std::string("insert into EMP (CODIGO, NOME) values ('01', 'Um');"
+                "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
+                "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
+                "  values ('01', '000001', 'Papelaria Central', '45723174000110', 0, 0, 0);"
+                "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');") +
+    kHostSupplierRows;
+
 // Appends a receivable of the customer of CNPJ 45723174000110 for establishment 01, revenue 3.02
 // and result centre 01, document Document issued 01/03/2024, without rows.
 inline void AppendHostReceivable(daruz::IContasaReceber& receivable, const std::u16string& document) {
