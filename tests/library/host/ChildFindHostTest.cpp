@@ -900,11 +900,7 @@ TEST_F(ChildFindHost, EachApplyUpdatesIsRefusedWhileItsRowsArePending) {
   }
   // A receivable's service with a commission appended: the services' ApplyUpdatesSCR is refused
   // while the commission is unposted, then while it is pending.
-  const Case& services = [] () -> const Case& {
-    for (const Case& c : Cases())
-      if (c.table == "SCR") return c;
-    throw std::logic_error("SCR");
-  }();
+  const Case& services = OfTable("SCR");
   auto code = std::make_shared<std::string>();
   table.Add(
       "receivable service's commission",
@@ -934,11 +930,7 @@ TEST_F(ChildFindHost, EachApplyUpdatesIsRefusedWhileItsRowsArePending) {
   // A stock issue's items module the facade hands out alone: a row edited in it is pending in a
   // cache no Post writes, and its ApplyUpdatesISI is refused saying that no save of it stores
   // them.
-  const Case& issues = [] () -> const Case& {
-    for (const Case& c : Cases())
-      if (c.table == "ISI") return c;
-    throw std::logic_error("ISI");
-  }();
+  const Case& issues = OfTable("ISI");
   auto issue = std::make_shared<std::string>();
   table.Add(
       "stock issue's items handed out alone",
