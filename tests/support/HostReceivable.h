@@ -1,6 +1,6 @@
 #pragma once
-// A receivable as a host fills it through the public header alone. Header-only, for the tests
-// that see the library through include/daruz.
+// A receivable, and a payable, as a host fills it through the public header alone. Header-only,
+// for the tests that see the library through include/daruz.
 #include <string>
 
 #include "daruz/IntfFinanceiro.h"
@@ -67,4 +67,19 @@ inline void FillHostReceivable(daruz::IContasaReceber& receivable, const std::u1
   instalments->SetValor(instalment);
   if (!agent.empty()) instalments->SetAgenteCobrador(agent);
   instalments->Post();
+}
+
+// Appends a payable of supplier 000001 for establishment 01, expense class Expense (blank when its
+// expense lines carry theirs) and result centre 01, of origin "O", document Document issued Issued
+// (01/03/2024 unless given), without rows.
+inline void AppendHostPayable(daruz::IContasaPagar& payable, const std::u16string& document,
+                              const std::u16string& expense = u"4.01", daruz::TDateTime issued = 45352) {
+  payable.Append();
+  payable.SetCodigoFornecedor(u"000001");
+  payable.SetEstabelecimento(u"01");
+  payable.SetDespesa(expense);
+  payable.SetCentroResultados(u"01");
+  payable.SetDocumento(document);
+  payable.SetEmissao(issued);
+  payable.SetOrigem(u"O");
 }

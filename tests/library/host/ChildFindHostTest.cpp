@@ -159,14 +159,7 @@ Kept Payable(IPtr<daruz::IContasaPagar> p, bool instalments) {
   Master(k, p);
   k.code = [p] { return p->GetCodigo(); };
   k.append = [p, instalments](int tag) {
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"4.01");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(u"NF-" + Text(tag));
-    p->SetEmissao(kMarch2024);
-    p->SetOrigem(u"O");
+    AppendHostPayable(*p, u"NF-" + Text(tag));
     if (instalments) return;
     IPtr<daruz::IVencimentosaPagar> v = p->GetVencimentosaPagar();
     v->Append();

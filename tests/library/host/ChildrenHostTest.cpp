@@ -262,14 +262,7 @@ const std::vector<Case>& Cases() {
                  [](IDocContasaPagar& d, int n) { d.SetObservacao(Text(n)); })};
          // Record N is issued on day N of March, so that the open payable of a day is one.
          m.append = [p](int n) {
-           p->Append();
-           p->SetCodigoFornecedor(u"000001");
-           p->SetEstabelecimento(u"01");
-           p->SetDespesa(u"4.01");
-           p->SetCentroResultados(u"01");
-           p->SetDocumento(u"NF-" + Text(n));
-           p->SetEmissao(kMarch2024 + n - 1);
-           p->SetOrigem(u"O");
+           AppendHostPayable(*p, u"NF-" + Text(n), u"4.01", kMarch2024 + n - 1);
          };
          m.edit = [p] { p->Edit(false); };
          m.post = [p] { p->Post(); };

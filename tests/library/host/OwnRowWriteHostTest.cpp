@@ -84,14 +84,7 @@ struct PayableModules {
   }
   // Appends the payable tagged Tag with rows of 30 and 60.
   void Append(const std::u16string& tag) const {
-    payable->Append();
-    payable->SetCodigoFornecedor(u"000001");
-    payable->SetEstabelecimento(u"01");
-    payable->SetDespesa(u"");
-    payable->SetCentroResultados(u"01");
-    payable->SetDocumento(tag);
-    payable->SetEmissao(kMarch2024);
-    payable->SetOrigem(u"O");
+    AppendHostPayable(*payable, tag, u"");
     Add(30, kApril2024, u"4.01", u"01");
     Add(60, kApril2024 + 30, u"4.02", u"01");
   }

@@ -81,14 +81,7 @@ HostRow PayableRow(bool transaction) {
       documents->SetData(due);
       documents->Post();
     };
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(daruz::FromUtf8(tag));
-    p->SetEmissao(kMarch2024);
-    p->SetOrigem(u"O");
+    AppendHostPayable(*p, daruz::FromUtf8(tag), u"");
     add(100, kApril2024, u"4.01");
     p->Post();
     if (transaction) f.StartTransaction();
@@ -139,14 +132,7 @@ HostRow AuditRefusedInstalmentRow(bool transaction) {
       instalments->SetTitulo(title);
       instalments->Post();
     };
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"4.01");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(daruz::FromUtf8(tag));
-    p->SetEmissao(kMarch2024);
-    p->SetOrigem(u"O");
+    AppendHostPayable(*p, daruz::FromUtf8(tag));
     add(100, kApril2024, u"RECUSAR");
     p->Post();
     if (transaction) f.StartTransaction();
@@ -321,14 +307,7 @@ const std::vector<Master>& Masters() {
            instalments->Post();
          };
          return MasterSteps{[p, add](const std::u16string& tag) {
-                              p->Append();
-                              p->SetCodigoFornecedor(u"000001");
-                              p->SetEstabelecimento(u"01");
-                              p->SetDespesa(u"4.01");
-                              p->SetCentroResultados(u"01");
-                              p->SetDocumento(tag);
-                              p->SetEmissao(kMarch2024);
-                              p->SetOrigem(u"O");
+                              AppendHostPayable(*p, tag);
                               add(1);
                               p->Post();
                             },
