@@ -103,7 +103,7 @@ TEST_F(PayableChildrenTest, Instalment_FindAndFindByValue) {
     EXPECT_EQ(instalments_->FindByValue(daruz::FromUtf8(c.cnpj), c.data, c.valor), c.found);
     EXPECT_EQ(instalments_->GetValor(), 123.45);
   }
-  EXPECT_FALSE(solta->FindByValue(String(u"4572317400\0110", 14), kVencimento, 123.45));
+  EXPECT_FALSE(solta->FindByValue(String(u"4572317400") + u'\0' + u"0110", kVencimento, 123.45));
   // A value that is no number is refused before any read, of either module.
   for (const double valor : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
     SCOPED_TRACE(valor);
