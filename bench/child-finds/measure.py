@@ -10,12 +10,12 @@ case's instructions per call, one column a library, then each library's against 
 case that fails with a library (its process ends with an error) shows "failed".
 """
 import argparse
-import concurrent.futures
-import json
 import os
 import re
-import subprocess
-import tempfile
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import callgrind_measure
 
 # Case names as the bench gives them (--benchmark_list_tests), the slowest first.
 CASES = [
@@ -32,18 +32,13 @@ CASES = [
 
 def measure(bench, library, case):
     """Instructions per call; None when the case failed with that library."""
-    with tempfile.TemporaryDirectory() as folder:
-        out = os.path.join(folder, "callgrind.out")
-        run = subprocess.run(
-            ["valgrind", "--tool=callgrind", "--toggle-collect=*Mede*", f"--callgrind-out-file={out}", bench,
-             f"--benchmark_filter=^{re.escape(case)}(/|$)", "--benchmark_format=json"],
-            capture_output=True, text=True, env=dict(os.environ, DARUZ_BENCH_LIBRARY=library))
-        if run.returncode != 0:
-            return None
-        iterations = json.loads(run.stdout)["benchmarks"][0]["iterations"]
-        with open(out) as f:
-            total = int(re.search(r"^summary: (\d+)", f.read(), re.M).group(1))
-    return total / iterations
+    run = callgrind_measure.collect(
+        [bench, f"--benchmark_filter=^{re.escape(case)}(/|$)", "--benchmark_format=json"], library,
+        ["--toggle-collect=*Mede*"], check=False)
+    if run is None:
+        return None
+    output, total = run
+    return total / callgrind_measure.iterations(output)
 
 
 def main():
@@ -54,19 +49,10 @@ def main():
     parser.add_argument("libraries", nargs="+")
     args = parser.parse_args()
     cases = [case for case in CASES if re.search(args.filter, case)]
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        runs = {(library, case): pool.submit(measure, args.bench, library, case)
-                for case in cases for library in args.libraries}
-        width = max(len(case) for case in cases)
-        print(f"{'case':{width}} " + " ".join(f"{f'[{n}]':>12}" for n in range(len(args.libraries))))
-        for case in cases:
-            counts = [runs[(library, case)].result() for library in args.libraries]
-            first = counts[0]
-            ratios = " ".join("-" if c is None or first is None else f"{c / first:.2f}" for c in counts[1:])
-            print(f"{case:{width}} " + " ".join(f"{'failed':>12}" if c is None else f"{c / 1e6:11.3f}M" for c in counts) +
-                  f"  {ratios}", flush=True)
-    for n, library in enumerate(args.libraries):
-        print(f"[{n}] {library}")
+    width = max(len(case) for case in cases)
+    callgrind_measure.print_table(
+        args.jobs, args.libraries, cases, lambda library, case: measure(args.bench, library, case),
+        f"{'case':{width}} ", lambda case: f"{case:{width}} ", lambda c: f"{c / 1e6:11.3f}M", 12)
 
 
 if __name__ == "__main__":

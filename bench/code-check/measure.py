@@ -10,30 +10,22 @@ TCodigosCadastrados::Verifica from the first timed iteration on. A row gives a c
 per check, one column a library, then each library's against the first.
 """
 import argparse
-import concurrent.futures
-import json
 import os
-import re
-import subprocess
-import tempfile
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import callgrind_measure
 
 ITEMS = [1, 12, 100, 300]
 PRODUCTS = [300, 3300, 20000]
 
 
 def measure(bench, library, items, products):
-    with tempfile.TemporaryDirectory() as folder:
-        out = os.path.join(folder, "callgrind.out")
-        run = subprocess.run(
-            ["valgrind", "--tool=callgrind", "--toggle-collect=TCodigosCadastrados::Verifica*",
-             "--zero-before=*ComecaAMedir*", f"--callgrind-out-file={out}", bench,
-             f"--benchmark_filter=ChecaPedidoDeItensNovos/itens:{items}/produtos:{products}/",
-             "--benchmark_format=json"],
-            capture_output=True, text=True, check=True, env=dict(os.environ, DARUZ_BENCH_LIBRARY=library))
-        iterations = json.loads(run.stdout)["benchmarks"][0]["iterations"]
-        with open(out) as f:
-            total = int(re.search(r"^summary: (\d+)", f.read(), re.M).group(1))
-    return total / iterations
+    output, total = callgrind_measure.collect(
+        [bench, f"--benchmark_filter=ChecaPedidoDeItensNovos/itens:{items}/produtos:{products}/",
+         "--benchmark_format=json"], library,
+        ["--toggle-collect=TCodigosCadastrados::Verifica*", "--zero-before=*ComecaAMedir*"])
+    return total / callgrind_measure.iterations(output)
 
 
 def main():
@@ -43,16 +35,9 @@ def main():
     parser.add_argument("libraries", nargs="+")
     args = parser.parse_args()
     cases = [(i, p) for i in ITEMS for p in PRODUCTS]
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        runs = {(library, case): pool.submit(measure, args.bench, library, *case)
-                for library in args.libraries for case in cases}
-        print("items products " + " ".join(f"[{n}]" for n in range(len(args.libraries))))
-        for case in cases:
-            counts = [runs[(library, case)].result() for library in args.libraries]
-            ratios = " ".join(f"{c / counts[0]:.2f}" for c in counts[1:])
-            print(f"{case[0]:5} {case[1]:8} " + " ".join(f"{c / 1e6:8.2f}M" for c in counts) + f"  {ratios}")
-    for n, library in enumerate(args.libraries):
-        print(f"[{n}] {library}")
+    callgrind_measure.print_table(
+        args.jobs, args.libraries, cases, lambda library, case: measure(args.bench, library, *case),
+        "items products ", lambda case: f"{case[0]:5} {case[1]:8} ", lambda c: f"{c / 1e6:8.2f}M")
 
 
 if __name__ == "__main__":

@@ -10,26 +10,19 @@ Each LIBRARY is a libdaruz.so (this tree's, or an earlier commit's). The bench p
 a call's instructions per call, one column a library, then each library's against the first.
 """
 import argparse
-import concurrent.futures
 import os
 import re
-import subprocess
-import tempfile
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
+import callgrind_measure
 
 CALLS = ["delete", "cancel", "payable-post", "receivable-post"]
 
 
 def measure(bench, library, call, rounds):
-    with tempfile.TemporaryDirectory() as folder:
-        out = os.path.join(folder, "callgrind.out")
-        run = subprocess.run(
-            ["valgrind", "--tool=callgrind", "--collect-atstart=no", f"--callgrind-out-file={out}", bench, call,
-             str(rounds)],
-            capture_output=True, text=True, check=True, env=dict(os.environ, DARUZ_BENCH_LIBRARY=library))
-        calls = int(re.search(r"^calls (\d+)", run.stdout, re.M).group(1))
-        with open(out) as f:
-            total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
-    return total / calls
+    output, total = callgrind_measure.collect([bench, call, str(rounds)], library, ["--collect-atstart=no"])
+    return total / int(re.search(r"^calls (\d+)", output, re.M).group(1))
 
 
 def main():
@@ -39,16 +32,9 @@ def main():
     parser.add_argument("--bench", default=os.path.join("build-bench", "bench", "own_row_bench"))
     parser.add_argument("libraries", nargs="+")
     args = parser.parse_args()
-    with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        runs = {(library, call): pool.submit(measure, args.bench, library, call, args.rounds)
-                for library in args.libraries for call in CALLS}
-        print("call            " + " ".join(f"{'[' + str(n) + ']':>10}" for n in range(len(args.libraries))))
-        for call in CALLS:
-            counts = [runs[(library, call)].result() for library in args.libraries]
-            ratios = " ".join(f"{c / counts[0]:.2f}" for c in counts[1:])
-            print(f"{call:15} " + " ".join(f"{c / 1e6:9.3f}M" for c in counts) + f"  {ratios}")
-    for n, library in enumerate(args.libraries):
-        print(f"[{n}] {library}")
+    callgrind_measure.print_table(
+        args.jobs, args.libraries, CALLS, lambda library, call: measure(args.bench, library, call, args.rounds),
+        f"{'call':15} ", lambda call: f"{call:15} ", lambda c: f"{c / 1e6:9.3f}M", 10)
 
 
 if __name__ == "__main__":

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "EmbeddedDatabase.h"
+#include "LoadedLibrary.h"
 #include "RunCommand.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -163,3 +165,28 @@ inline void ExpectRowAnswers(const std::vector<HostRow>& rows, const std::vector
     EXPECT_EQ(isqlAnswers[i], rows[i].isqlAnswer);
   }
 }
+
+// A suite of host-row tables, each run on a fresh database of its own.
+class HostRowsTest : public LoadedLibraryTest {
+ protected:
+  // Runs Rows on one facade open on a fresh database of the schema and Fixture, then checks each
+  // row's answers: the library's, and isql-fb's once the facade has closed the database.
+  static void ExpectRows(const std::string& fixture, const std::vector<HostRow>& rows) {
+    ExpectRows(fixture, rows, [] {});
+  }
+  // The same for a table whose queries are written from what the host saved.
+  static void ExpectRows(const std::string& fixture, HostRowTable& table) {
+    ExpectRows(fixture, table.rows, [&table] { table.WriteQueries(); });
+  }
+
+ private:
+  // HostDone runs once the host has closed the database, before isql-fb is asked.
+  static void ExpectRows(const std::string& fixture, const std::vector<HostRow>& rows,
+                         const std::function<void()>& hostDone) {
+    EmbeddedDatabase database(SchemaScripts() + fixture);
+    const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+    database.Detach();
+    hostDone();
+    ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  }
+};

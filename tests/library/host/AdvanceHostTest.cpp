@@ -109,7 +109,7 @@ std::vector<HostRow> Rows() {
   };
 }
 
-class AdvanceHost : public LoadedLibraryTest {};
+class AdvanceHost : public HostRowsTest {};
 
 TEST_F(AdvanceHost, AnAdvanceTheDatabaseRefusesIsKeptToBeCorrectedOrCancelled) {
   EmbeddedDatabase database(SchemaScripts() + kRows);
@@ -150,7 +150,6 @@ std::string EditedTwice(IFinanceiro& facade, int value, bool erase) {
 }
 
 TEST_F(AdvanceHost, AnAdvanceEditedTwiceKeepsItsOnePostingAndItsDeletionTakesIt) {
-  EmbeddedDatabase database(SchemaScripts() + kPlainRows);
   const std::vector<HostRow> rows = {
       {"edited twice", [](IFinanceiro& f) { return EditedTwice(f, 100, false); }, "00000000001",
        "select (select count(*) from LAN) || '|' || count(*) from ACL a join LAN l on l.EMP_CODIGO = a.EMP_CODIGO and "
@@ -161,9 +160,7 @@ TEST_F(AdvanceHost, AnAdvanceEditedTwiceKeepsItsOnePostingAndItsDeletionTakesIt)
        "between 200 and 220",
        "0|0"},
   };
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kPlainRows, rows);
 }
 
 }  // namespace

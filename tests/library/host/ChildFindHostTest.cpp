@@ -20,6 +20,7 @@
 
 #include "EmbeddedDatabase.h"
 #include "HostInvoice.h"
+#include "HostReceivable.h"
 #include "HostRows.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
@@ -31,19 +32,12 @@ using daruz::IPtr;
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 
-// Company 01 with establishment 01, customer 000001 (withholds nothing), supplier 000001, revenue
-// 3.02 and expense 4.01, result centres 01 to 03, modality 01 with the services the rows name,
-// seller 0001, stock centres X and Y, and products that may go negative: P1 to P3 for the rows,
-// PA to PE for one stock document each, Q00001 and Q00002 for two sales orders.
+// Beside the plain host company's rows: result centres 01 to 03, modality 01 with the services the
+// rows name, seller 0001, stock centres X and Y, and products that may go negative: P1 to P3 for
+// the rows, PA to PE for one stock document each, Q00001 and Q00002 for two sales orders.
 const std::string kRows = [] {
   std::string rows =
-      "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
-      "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
-      "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
-      "  values ('01', '000001', 'Papelaria Central', '45723174000110', 0, 0, 0);"
-      "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
-      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
-      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
+      kHostPlainCompanyRows +
       "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');"
       "insert into VRP (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Vendedor');"
       "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Central');"
@@ -166,14 +160,7 @@ Kept Payable(IPtr<daruz::IContasaPagar> p, bool instalments) {
   Master(k, p);
   k.code = [p] { return p->GetCodigo(); };
   k.append = [p, instalments](int tag) {
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"4.01");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(u"NF-" + Text(tag));
-    p->SetEmissao(kMarch2024);
-    p->SetOrigem(u"O");
+    AppendHostPayable(*p, u"NF-" + Text(tag));
     if (instalments) return;
     IPtr<daruz::IVencimentosaPagar> v = p->GetVencimentosaPagar();
     v->Append();
@@ -677,17 +664,7 @@ std::string Marks(const Case& c, const std::string& code) {
          c.recordColumn + " = '" + code + "' order by 1)";
 }
 
-class ChildFindHost : public LoadedLibraryTest {
- protected:
-  // Runs the rows on one facade, then asks isql-fb; More adds rows to the fixture's.
-  static void Expect(Rows& table, const std::string& more = std::string()) {
-    EmbeddedDatabase database(SchemaScripts() + kRows + more);
-    const std::vector<std::string> answers = HostAnswers(database.Path(), table.rows);
-    database.Detach();
-    table.WriteQueries();
-    ExpectRowAnswers(table.rows, answers, IsqlAnswers(database.Path(), table.rows));
-  }
-};
+class ChildFindHost : public HostRowsTest {};
 
 // A stored record's rows 30 and 60: the first edited to 31 and a row 90 appended, each posted
 // into the child; then the child's Find of the second (edited to 61 once found) or its Open; the
@@ -725,7 +702,7 @@ TEST_F(ChildFindHost, AChildsFindAndOpenKeepTheRowsPendingForItsMastersPost) {
                 open || set ? "31 60 90" : "31 61 90");
     }
   }
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // Two records A and B stored with rows 30 and 60; B found and edited, the child's Find of A's
@@ -797,7 +774,7 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileItsMasterEdits
                "') from rdb$database";
       },
       "Q00001 Q00002");
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // A row appended and not posted, then the first row edited and not posted: the child's Find and
@@ -830,7 +807,7 @@ TEST_F(ChildFindHost, AChildsFindAndOpenAreRefusedWhileItsRowIsUnposted) {
     table.Add(c.name, host, c.hasOpen ? "unposted unposted unposted unposted done" : "unposted unposted done",
               [&c, code] { return Marks(c, *code); }, "30 60");
   }
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // With a row edited and posted into the child, a Find of a set of a receivable's apportionments
@@ -856,7 +833,7 @@ TEST_F(ChildFindHost, ASetSelectionIsRefusedWhileRowsArePending) {
     };
     table.Add(c.name, host, "pending done 1", [&c, code] { return Marks(c, *code); }, "31 60");
   }
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // A stored record's rows 30 and 60 with a row 90 appended: the child's ApplyUpdates is refused
@@ -917,11 +894,7 @@ TEST_F(ChildFindHost, EachApplyUpdatesIsRefusedWhileItsRowsArePending) {
   }
   // A receivable's service with a commission appended: the services' ApplyUpdatesSCR is refused
   // while the commission is unposted, then while it is pending.
-  const Case& services = [] () -> const Case& {
-    for (const Case& c : Cases())
-      if (c.table == "SCR") return c;
-    throw std::logic_error("SCR");
-  }();
+  const Case& services = OfTable("SCR");
   auto code = std::make_shared<std::string>();
   table.Add(
       "receivable service's commission",
@@ -951,11 +924,7 @@ TEST_F(ChildFindHost, EachApplyUpdatesIsRefusedWhileItsRowsArePending) {
   // A stock issue's items module the facade hands out alone: a row edited in it is pending in a
   // cache no Post writes, and its ApplyUpdatesISI is refused saying that no save of it stores
   // them.
-  const Case& issues = [] () -> const Case& {
-    for (const Case& c : Cases())
-      if (c.table == "ISI") return c;
-    throw std::logic_error("ISI");
-  }();
+  const Case& issues = OfTable("ISI");
   auto issue = std::make_shared<std::string>();
   table.Add(
       "stock issue's items handed out alone",
@@ -970,7 +939,7 @@ TEST_F(ChildFindHost, EachApplyUpdatesIsRefusedWhileItsRowsArePending) {
         return answer + " " + Do(issues, [&] { alone->ApplyUpdatesISI(); });
       },
       "1 alone", [&issues, issue] { return Marks(issues, *issue); }, "30 60");
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // What the tests of another record's rows add to the fixture: a second revenue, and a requisition
@@ -1032,7 +1001,7 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowReadsItThroughItsMaster) {
     table.Add(std::string(c->name) + (given(u"0001") == u"0001" ? "" : ", the code written otherwise"), host,
               "1 A done 1 A done ", [c = c, codes] { return MarksOfBoth(*c, *codes); }, "31 61 / 30 60");
   }
-  Expect(table, kMoreRows);
+  ExpectRows(kRows + kMoreRows, table);
 }
 
 // Records A and B stored with rows 30 and 60; B's first row edited to 31 and posted into the child,
@@ -1096,7 +1065,7 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileRowsArePending
                "' and SER_CODIGO = '9'";
       },
       "1");
-  Expect(table, kMoreRows);
+  ExpectRows(kRows + kMoreRows, table);
 }
 
 // Records A and B stored with rows 30 and 60; B's first row edited to 31 and a row 90 appended,
@@ -1121,7 +1090,7 @@ TEST_F(ChildFindHost, AMastersFindOfAnotherRecordGivesUpItsChildsPendingRows) {
     };
     table.Add(c.name, host, "done", [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
   }
-  Expect(table, kMoreRows);
+  ExpectRows(kRows + kMoreRows, table);
 }
 
 // A record A stored with rows 30 and 60 and found by a kept master before the host's transaction;
@@ -1277,7 +1246,7 @@ TEST_F(ChildFindHost, AFindTellsRowsApartByEveryKeyColumn) {
                "'01' and CRE_CODIGO = '" + *commissioned + "' order by SCR_SEQUENCIAL)";
       },
       "6 7");
-  Expect(table, kMoreRows);
+  ExpectRows(kRows + kMoreRows, table);
 }
 
 // A child the facade hands out alone reads by its arguments, every value bound: a stored row's
@@ -1317,7 +1286,7 @@ TEST_F(ChildFindHost, AChildHandedOutAloneFindsNothingForACodeNoStoredOneEquals)
     };
     table.Add(c.name, host, "1 0 0 0 ", [&c, code] { return Marks(c, *code); }, "30 60");
   }
-  Expect(table, kMoreRows);
+  ExpectRows(kRows + kMoreRows, table);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "EmbeddedDatabase.h"
 #include "HostInvoice.h"
+#include "HostReceivable.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -20,17 +21,10 @@ namespace {
 
 using daruz::IPtr;
 
-// Company 01 with establishment 01, result centre 01, revenue 3.02 and expense 4.01, customer
-// 000001 (withholds nothing), supplier 000001, services 1, 2 and 9 in modality 01, products P1 and
-// P2 (P2 may go negative), stock centres X and Y.
-const char* const kCompany =
-    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
-    "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
-    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
-    "  values ('01', '000001', 'Papelaria Central', '45723174000110', 0, 0, 0);"
-    "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
-    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
-    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
+// Beside the plain host company's rows: result centre 01, services 1, 2 and 9 in modality 01,
+// products P1 and P2 (P2 may go negative), stock centres X and Y.
+const std::string kCompany =
+    kHostPlainCompanyRows +
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '1', 'Impressao');"
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '2', 'Arte');"
@@ -268,14 +262,7 @@ const std::vector<Case>& Cases() {
                  [](IDocContasaPagar& d, int n) { d.SetObservacao(Text(n)); })};
          // Record N is issued on day N of March, so that the open payable of a day is one.
          m.append = [p](int n) {
-           p->Append();
-           p->SetCodigoFornecedor(u"000001");
-           p->SetEstabelecimento(u"01");
-           p->SetDespesa(u"4.01");
-           p->SetCentroResultados(u"01");
-           p->SetDocumento(u"NF-" + Text(n));
-           p->SetEmissao(kMarch2024 + n - 1);
-           p->SetOrigem(u"O");
+           AppendHostPayable(*p, u"NF-" + Text(n), u"4.01", kMarch2024 + n - 1);
          };
          m.edit = [p] { p->Edit(false); };
          m.post = [p] { p->Post(); };

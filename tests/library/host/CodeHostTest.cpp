@@ -242,14 +242,10 @@ std::vector<HostRow> Rows() {
   };
 }
 
-class CodeHost : public LoadedLibraryTest {};
+class CodeHost : public HostRowsTest {};
 
 TEST_F(CodeHost, ALookUpFindsAndASaveStoresOnlyTheCodeGivenAndLongCodesAreListedWhole) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
-  const std::vector<HostRow> rows = Rows();
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, Rows());
 }
 
 }  // namespace

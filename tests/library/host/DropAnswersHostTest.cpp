@@ -31,9 +31,8 @@ const std::string kRows = [] {
   std::string rows =
       std::string(kHostCompanyRows) +
       "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Central');"
-      "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');"
-      "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
-      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');";
+      "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');" +
+      kHostSupplierRows;
   for (const char* code : {"'P1'", "'P2'", "'P3'", "'P4'"})
     rows += std::string("insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, CRD_CODIGO, CRS_CODIGO, ") +
             "DOCUMENTO, DTEMISSAO, VALOR, VALORBRUTO, EXPORTAXW) values ('01', " + code +

@@ -26,17 +26,10 @@ using daruz::IPtr;
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 
-// Company 01 with establishment 01, customer 000001 and service 0001 that withhold nothing,
-// revenue 3.02, expense classes 4.01 and 4.02, result centres 01 and 02, modality 01, collection
-// agent 0001, bank 001, card administrator 01 and supplier 000001.
+// Beside the plain host company's rows: expense class 4.02, result centres 01 and 02, service 0001
+// (withholds nothing), modality 01, collection agent 0001, bank 001 and card administrator 01.
 const std::string kRows =
-    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
-    "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
-    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
-    "  values ('01', '000001', 'Papelaria Central', '45723174000110', 0, 0, 0);"
-    "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
-    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
-    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
+    kHostPlainCompanyRows +
     "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.02', 'Frete', 'S');"
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Loja');"
@@ -91,14 +84,7 @@ struct PayableModules {
   }
   // Appends the payable tagged Tag with rows of 30 and 60.
   void Append(const std::u16string& tag) const {
-    payable->Append();
-    payable->SetCodigoFornecedor(u"000001");
-    payable->SetEstabelecimento(u"01");
-    payable->SetDespesa(u"");
-    payable->SetCentroResultados(u"01");
-    payable->SetDocumento(tag);
-    payable->SetEmissao(kMarch2024);
-    payable->SetOrigem(u"O");
+    AppendHostPayable(*payable, tag, u"");
     Add(30, kApril2024, u"4.01", u"01");
     Add(60, kApril2024 + 30, u"4.02", u"01");
   }
@@ -571,10 +557,9 @@ HostRow RolledBackRow() {
           "30:-:a 60:-:a, 90=90"};
 }
 
-class OwnRowWriteHost : public LoadedLibraryTest {};
+class OwnRowWriteHost : public HostRowsTest {};
 
 TEST_F(OwnRowWriteHost, AnInstalmentsCancellationWritesItsOwnRowAlone) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
   std::vector<HostRow> rows;
   for (const bool transaction : {false, true}) {
     for (const Kind& kind : Kinds()) {
@@ -582,13 +567,10 @@ TEST_F(OwnRowWriteHost, AnInstalmentsCancellationWritesItsOwnRowAlone) {
       rows.push_back(CancelOfANewRow(kind, transaction));
     }
   }
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, rows);
 }
 
 TEST_F(OwnRowWriteHost, AChildsDeleteWritesItsOwnRowAloneAndNothingForARowNotStored) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
   std::vector<HostRow> rows;
   for (const bool transaction : {false, true}) {
     for (const bool post : {false, true}) {
@@ -599,19 +581,14 @@ TEST_F(OwnRowWriteHost, AChildsDeleteWritesItsOwnRowAloneAndNothingForARowNotSto
     rows.push_back(NewTermDeleteRow(transaction));
   }
   rows.push_back(RolledBackRow());
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, rows);
 }
 
 TEST_F(OwnRowWriteHost, ARefusedCancellationChangesNothing) {
-  EmbeddedDatabase database(SchemaScripts() + kRefusal);
   std::vector<HostRow> rows;
   for (const bool transaction : {false, true})
     for (const Kind& kind : Kinds()) rows.push_back(RefusedCancelRow(kind, transaction));
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRefusal, rows);
 }
 
 }  // namespace

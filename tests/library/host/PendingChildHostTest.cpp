@@ -292,29 +292,20 @@ std::vector<HostRow> ChildMoveRows() {
   return rows;
 }
 
-class PendingChildHost : public LoadedLibraryTest {};
+class PendingChildHost : public HostRowsTest {};
 
 TEST_F(PendingChildHost, AMastersPostAndDeleteAreRefusedWhileAChildRowIsUnposted) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
-  const std::vector<HostRow> rows = UnpostedChildRows();
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, UnpostedChildRows());
 }
 
 TEST_F(PendingChildHost, AChildsMovesAppendAndEditAreRefusedWhileItsRowIsUnposted) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
-  const std::vector<HostRow> rows = ChildMoveRows();
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, ChildMoveRows());
 }
 
 // A commission row left unposted under a receivable's service: every move, Append, Edit, Post and
 // Delete of the services is refused, and so is the receivable's Post; the commission posted, the
 // receivable is stored with its service and its commission once.
 TEST_F(PendingChildHost, AnUnpostedCommissionBlocksItsServicesAndTheReceivable) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
   const std::vector<HostRow> rows = {
       {"a commission of the service",
        [](daruz::IFinanceiro& f) {
@@ -344,16 +335,13 @@ TEST_F(PendingChildHost, AnUnpostedCommissionBlocksItsServicesAndTheReceivable) 
        "s.EMP_CODIGO and c.CODIGO = s.CRE_CODIGO where c.DOCUMENTO = 'Comissao' and s.VRP_CODIGO = '0001') from "
        "rdb$database",
        "1 1"}};
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, rows);
 }
 
 // An instalment appended and not posted is the current row of the kept instalments: cancelling it
 // is refused (it would store the row without its own Post); given up, the stored instalment is
 // cancelled alone.
 TEST_F(PendingChildHost, AnInstalmentsCancellationIsRefusedWhileItsRowIsUnposted) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
   const std::vector<HostRow> rows = {
       {"a receivable's new instalment cancelled before its Post",
        [](daruz::IFinanceiro& f) {
@@ -379,9 +367,7 @@ TEST_F(PendingChildHost, AnInstalmentsCancellationIsRefusedWhileItsRowIsUnposted
        "select count(*) || ' ' || count(v.DTCANCEL) from VDR v join CRE c on c.EMP_CODIGO = v.EMP_CODIGO and "
        "c.CODIGO = v.CRE_CODIGO where c.DOCUMENTO = 'Cancelada'",
        "1 1"}};
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, rows);
 }
 
 }  // namespace

@@ -327,22 +327,14 @@ std::vector<HostRow> NulCodeRows() {
   };
 }
 
-class RefusedAuditHost : public LoadedLibraryTest {};
+class RefusedAuditHost : public HostRowsTest {};
 
 TEST_F(RefusedAuditHost, APostOrDeleteRefusedAtItsAuditRowChangesNothing) {
-  EmbeddedDatabase database(SchemaScripts() + kRefusal);
-  const std::vector<HostRow> rows = RefusedRows();
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRefusal, RefusedRows());
 }
 
 TEST_F(RefusedAuditHost, ADeletionRefusedAtItsAuditRowLeavesItsRecordCurrentForTheNextEdit) {
-  EmbeddedDatabase database(SchemaScripts() + kRefusal);
-  const std::vector<HostRow> rows = RefusedDeletionRows();
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRefusal, RefusedDeletionRows());
 }
 
 TEST_F(RefusedAuditHost, ACustomerStoredWithNulInItsNameIsSavedAgain) {
@@ -351,22 +343,14 @@ TEST_F(RefusedAuditHost, ACustomerStoredWithNulInItsNameIsSavedAgain) {
       "  values ('01', '000007', 'Papel' || ascii_char(0) || 'aria', '06990590000123', 0, 0, 0);"
       "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
       "  values ('01', '000008', 'Papel' || ascii_char(0) || 'aria', '11222333000181', 0, 0, 0);";
-  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows + customers);
-  const std::vector<HostRow> rows = NulRows();
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kHostCompanyRows + customers, NulRows());
 }
 
 TEST_F(RefusedAuditHost, ACustomerStoredWithNulInItsCodeIsSavedAgainAndDeleted) {
   const std::string customer =
       "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
       "  values ('01', '00' || ascii_char(0) || '077', 'Papelaria', '06990590000123', 0, 0, 0);";
-  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows + customer);
-  const std::vector<HostRow> rows = NulCodeRows();
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kHostCompanyRows + customer, NulCodeRows());
 }
 
 }  // namespace

@@ -26,10 +26,7 @@ constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 
 // Beside the host company's rows: supplier 000001, expense classes 4.01 and 4.02, products P1 and
 // P2 (P2 may go negative) and stock centre X.
-const std::string kRows = std::string(kHostCompanyRows) +
-                          "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) "
-                          "  values ('01', '000001', 'Grafica Ipe', '11444777000161');"
-                          "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
+const std::string kRows = std::string(kHostCompanyRows) + kHostSupplierRows +
                           "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.02', 'Frete', 'S');"
                           "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 0);"
                           "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P2', 'Tinta', 1);"
@@ -84,14 +81,7 @@ HostRow PayableRow(bool transaction) {
       documents->SetData(due);
       documents->Post();
     };
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(daruz::FromUtf8(tag));
-    p->SetEmissao(kMarch2024);
-    p->SetOrigem(u"O");
+    AppendHostPayable(*p, daruz::FromUtf8(tag), u"");
     add(100, kApril2024, u"4.01");
     p->Post();
     if (transaction) f.StartTransaction();
@@ -142,14 +132,7 @@ HostRow AuditRefusedInstalmentRow(bool transaction) {
       instalments->SetTitulo(title);
       instalments->Post();
     };
-    p->Append();
-    p->SetCodigoFornecedor(u"000001");
-    p->SetEstabelecimento(u"01");
-    p->SetDespesa(u"4.01");
-    p->SetCentroResultados(u"01");
-    p->SetDocumento(daruz::FromUtf8(tag));
-    p->SetEmissao(kMarch2024);
-    p->SetOrigem(u"O");
+    AppendHostPayable(*p, daruz::FromUtf8(tag));
     add(100, kApril2024, u"RECUSAR");
     p->Post();
     if (transaction) f.StartTransaction();
@@ -324,14 +307,7 @@ const std::vector<Master>& Masters() {
            instalments->Post();
          };
          return MasterSteps{[p, add](const std::u16string& tag) {
-                              p->Append();
-                              p->SetCodigoFornecedor(u"000001");
-                              p->SetEstabelecimento(u"01");
-                              p->SetDespesa(u"4.01");
-                              p->SetCentroResultados(u"01");
-                              p->SetDocumento(tag);
-                              p->SetEmissao(kMarch2024);
-                              p->SetOrigem(u"O");
+                              AppendHostPayable(*p, tag);
                               add(1);
                               p->Post();
                             },
@@ -656,10 +632,9 @@ HostRow SettlementRow(const Settlement& settlement, bool transaction) {
           "1:40:active 2:60:active, paid 1"};
 }
 
-class RefusedDeletionHost : public LoadedLibraryTest {};
+class RefusedDeletionHost : public HostRowsTest {};
 
 TEST_F(RefusedDeletionHost, ARefusedDeletionTakesBackItselfAloneAndThePendingRowsAreSavedAfter) {
-  EmbeddedDatabase database(SchemaScripts() + kRefusal);
   std::vector<HostRow> rows;
   for (const bool transaction : {false, true}) {
     rows.push_back(PayableRow(transaction));
@@ -669,29 +644,21 @@ TEST_F(RefusedDeletionHost, ARefusedDeletionTakesBackItselfAloneAndThePendingRow
     rows.push_back(SalesOrderRow(transaction));
     for (const Master& master : Masters()) rows.push_back(MasterRow(master, transaction));
   }
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRefusal, rows);
 }
 
 TEST_F(RefusedDeletionHost, ARefusedCancellationOfASettlementTakesBackItselfAlone) {
-  EmbeddedDatabase database(SchemaScripts() + kRefusal + kDebts);
   std::vector<HostRow> rows;
   for (const bool transaction : {false, true})
     for (const Settlement& settlement : Settlements()) rows.push_back(SettlementRow(settlement, transaction));
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRefusal + kDebts, rows);
 }
 
 TEST_F(RefusedDeletionHost, AMastersDeletionThatStandsWritesNoneOfItsPendingChildRows) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
   std::vector<HostRow> rows;
   for (const bool transaction : {false, true})
     for (const Master& master : Masters()) rows.push_back(StandingMasterRow(master, transaction));
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, rows);
 }
 
 }  // namespace

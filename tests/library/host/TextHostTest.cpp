@@ -200,15 +200,12 @@ std::vector<HostRow> SaveRows() {
   };
 }
 
-class TextHost : public LoadedLibraryTest {};
+class TextHost : public HostRowsTest {};
 
 TEST_F(TextHost, AParentListsOnlyWhatLiesBelowItAndNulFindsNothingAndIsNeverStored) {
-  EmbeddedDatabase database(SchemaScripts() + kRows);
   std::vector<HostRow> rows = ParentRows();
   for (std::vector<HostRow> more : {LookUpRows(), SaveRows()}) rows.insert(rows.end(), more.begin(), more.end());
-  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
-  database.Detach();
-  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+  ExpectRows(kRows, rows);
 }
 
 }  // namespace

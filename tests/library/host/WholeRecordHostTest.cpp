@@ -26,18 +26,11 @@ constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 constexpr daruz::TDateTime kApril15 = 45397;    // 15/04/2024
 
-// Company 01 with establishment 01, customer 000001 (withholds nothing), supplier 000001, revenue
-// 3.02 and expense 4.01, result centres 01 to 03, service 1 in modality 01, seller 0001, stock
-// centre X and product P1; and a rule of the database that refuses the audit row of a payable
-// instalment titled "RECUSAR".
+// Beside the plain host company's rows: result centres 01 to 03, service 1 in modality 01, seller
+// 0001, stock centre X and product P1; and a rule of the database that refuses the audit row of a
+// payable instalment titled "RECUSAR".
 const std::string kRows =
-    "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
-    "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
-    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
-    "  values ('01', '000001', 'Papelaria Central', '45723174000110', 0, 0, 0);"
-    "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
-    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
-    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
+    kHostPlainCompanyRows +
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Um');"
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Dois');"
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '03', 'Tres');"
@@ -73,17 +66,7 @@ std::string Do(const std::function<void()>& action) {
   }
 }
 
-class WholeRecordHost : public LoadedLibraryTest {
- protected:
-  // Runs the rows on one facade, then asks isql-fb.
-  static void Expect(HostRowTable& table) {
-    EmbeddedDatabase database(SchemaScripts() + kRows);
-    const std::vector<std::string> answers = HostAnswers(database.Path(), table.rows);
-    database.Detach();
-    table.WriteQueries();
-    ExpectRowAnswers(table.rows, answers, IsqlAnswers(database.Path(), table.rows));
-  }
-};
+class WholeRecordHost : public HostRowsTest {};
 
 // Appends a receivable of customer 000001 with one service of Value and one plain instalment of it.
 void AppendReceivable(daruz::IContasaReceber& r, double value) { FillHostReceivable(r, u"1", u"01", value, {}, value); }
@@ -207,7 +190,7 @@ TEST_F(WholeRecordHost, TheReceivablesPostCountsEveryApportionmentWhateverASetFi
         },
         c.stored);
   }
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // Requisitions A and B stored; each move of the requisitions' module, with A edited or a third
@@ -267,7 +250,7 @@ TEST_F(WholeRecordHost, ARequisitionsMovesAreRefusedWhileItIsInsertedOrEdited) {
           inserted ? document + "A:- " + document + "B:- " + document + "C:X" : document + "A2:X " + document + "B:-");
     }
   }
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // A payable of supplier 000001 with instalment "1" of 100 posted and instalment "RECUSAR" of 50
@@ -386,7 +369,7 @@ TEST_F(WholeRecordHost, TheInvoiceLinesCloseGivesUpNoPendingLine) {
         },
         c.lines);
   }
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // A receivable's service row with a commission pending under it, given up: deleted (a new row, or
@@ -467,7 +450,7 @@ TEST_F(WholeRecordHost, AServiceGivenUpTakesItsPendingCommissionsWithIt) {
         },
         c.rows);
   }
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 // CancelarBaixa on a settlement of 100 appended, its instalment named by Fill, and not posted; then
@@ -548,7 +531,7 @@ TEST_F(WholeRecordHost, NoOtherEntryPostsARowLeftInItsInsertOrEditState) {
                "CPG_CODIGO = '" + codes->payable + "'";
       },
       "100 cancelled");
-  Expect(table);
+  ExpectRows(kRows, table);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -76,9 +75,9 @@ bool Matches(const Probe& probe, const std::vector<Variant>& row) {
 
 std::vector<Variant> Cells(const SourceRow& r) { return {Variant(r.k), Variant(r.s), Variant(r.label), Variant(r.v)}; }
 
-class RandomRun {
+class RandomRun : SeededRun {
  public:
-  explicit RandomRun(std::uint32_t seed) : firstSeed_(seed), seed_(seed), owner_(std::make_unique<TComponent>(nullptr)) {
+  explicit RandomRun(std::uint32_t seed) : SeededRun(seed), owner_(std::make_unique<TComponent>(nullptr)) {
     std::vector<SourceRow> rows;
     for (int i = 0; i < 40; ++i) rows.push_back(NewRow());
     ds_ = new PacketTable(owner_.get(), std::move(rows));
@@ -86,39 +85,25 @@ class RandomRun {
   }
 
   void Run(int steps) {
-    for (int step = 0; step < steps; ++step) {
+    RunSteps(steps, [this](int step) {
+      Step();
       std::string difference;
-      try {
-        Step();
-        for (int i = 0; i < 3 && difference.empty(); ++i) difference = Check(RandomProbe());
-        if (step % 20 == 0) {
-          for (const String& k : kKeys)
-            for (int s = 1; s <= 3 && difference.empty(); ++s)
-              difference = Check({u"K;S", {kK, kS}, {Variant(k), Variant(s)}});
-        }
-      } catch (const Exception& e) {
-        difference = "raised " + StringToUtf8(e.Message());
+      for (int i = 0; i < 3 && difference.empty(); ++i) difference = Check(RandomProbe());
+      if (step % 20 == 0) {
+        for (const String& k : kKeys)
+          for (int s = 1; s <= 3 && difference.empty(); ++s)
+            difference = Check({u"K;S", {kK, kS}, {Variant(k), Variant(s)}});
       }
-      if (difference.empty()) continue;
-      std::ostringstream sequence;
-      for (const std::string& op : trace_) sequence << "  " << op << '\n';
-      ADD_FAILURE() << "seed " << firstSeed_ << ", after " << trace_.size() << " operations: " << difference << '\n'
-                    << sequence.str();
-      return;
-    }
+      return difference;
+    });
   }
 
  private:
   inline static const String kKeys[] = {u"a", u"b", u"c", u"A"};
 
-  std::uint32_t Draw(std::uint32_t bound) {
-    seed_ = seed_ * 1103515245u + 12345u;
-    return (seed_ >> 8) % bound;
-  }
   SourceRow NewRow() {
     return {kKeys[Draw(4)], static_cast<int>(Draw(3)) + 1, ++label_, static_cast<int>(Draw(5))};
   }
-  void Note(const std::string& op) { trace_.push_back(op); }
   TField& F(StringView name) { return *ds_->FieldByName(name); }
   void Write(const SourceRow& r) {
     F(u"K").SetAsString(r.k);
@@ -281,15 +266,12 @@ class RandomRun {
     }
   }
 
-  std::uint32_t firstSeed_;
-  std::uint32_t seed_;
   std::unique_ptr<TComponent> owner_;
   PacketTable* ds_ = nullptr;
   int label_ = 0;
   bool byValue_ = false;
   std::vector<TChangeMark> marks_;
   std::unique_ptr<RowStore::MergeJournal> journal_;
-  std::vector<std::string> trace_;
 };
 
 // Thousands of random operations per seed; after each, Locate by the whole key, by part of it, by

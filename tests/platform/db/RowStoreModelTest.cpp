@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DbTestUtil.h"
 #include "RowStoreIds.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -113,9 +114,9 @@ std::string Difference(const RowStore& store, const Model& model, int byKey) {
   return {};
 }
 
-class RandomRun {
+class RandomRun : SeededRun {
  public:
-  explicit RandomRun(std::uint32_t seed) : firstSeed_(seed), seed_(seed), store_(3) {
+  explicit RandomRun(std::uint32_t seed) : SeededRun(seed), store_(3) {
     byKey_ = store_.AddIndex({{1, false, false}}, false);
     for (int i = 0; i < 12; ++i) {
       const Values values{++label_, static_cast<int>(Draw(8)), 0};
@@ -126,31 +127,15 @@ class RandomRun {
   // Runs `steps` operations, checking the store against the model after each; the first
   // difference ends the run with the operations that led to it.
   void Run(int steps) {
-    for (int step = 0; step < steps; ++step) {
-      std::string difference;
-      try {
-        Step();
-        // A row gone for good comes back only with a mark's copy of the model.
-        std::erase_if(model_, [](const ModelRow& row) { return row.state == State::Gone; });
-        difference = Difference(store_, model_, byKey_);
-      } catch (const Exception& e) {
-        difference = "raised " + StringToUtf8(e.Message());
-      }
-      if (difference.empty()) continue;
-      std::ostringstream sequence;
-      for (const std::string& op : trace_) sequence << "  " << op << '\n';
-      ADD_FAILURE() << "seed " << firstSeed_ << ", after " << trace_.size() << " operations: " << difference << '\n'
-                    << sequence.str();
-      return;
-    }
+    RunSteps(steps, [this](int) {
+      Step();
+      // A row gone for good comes back only with a mark's copy of the model.
+      std::erase_if(model_, [](const ModelRow& row) { return row.state == State::Gone; });
+      return Difference(store_, model_, byKey_);
+    });
   }
 
  private:
-  std::uint32_t Draw(std::uint32_t bound) {
-    seed_ = seed_ * 1103515245u + 12345u;
-    return (seed_ >> 8) % bound;
-  }
-
   // A live row (or, with `changed`, a row with a pending change) drawn at random; nullptr when none.
   ModelRow* Pick(bool changed) {
     std::vector<ModelRow*> candidates;
@@ -169,7 +154,6 @@ class RandomRun {
 
   static std::string Name(const ModelRow& row) { return "#" + std::to_string(row.values[0]); }
 
-  void Note(const std::string& op) { trace_.push_back(op); }
 
   Scope* InnermostJournal() { return !scopes_.empty() && !scopes_.back().mark ? &scopes_.back() : nullptr; }
 
@@ -377,13 +361,10 @@ class RandomRun {
     }
   }
 
-  std::uint32_t firstSeed_;
-  std::uint32_t seed_;
   RowStore store_;
   int byKey_ = 0;
   Model model_;
   std::vector<Scope> scopes_;
-  std::vector<std::string> trace_;
   int label_ = 0;
 };
 

@@ -1,0 +1,48 @@
+"""A bench program run under callgrind against one or more builds of the library, and the table of
+what each run collected: the part the measure.py scripts share."""
+import concurrent.futures
+import json
+import os
+import re
+import subprocess
+import tempfile
+
+
+def collect(command, library, options, check=True):
+    """Runs Command (the bench program and its arguments) under callgrind with Options, the library
+    at Library loaded (DARUZ_BENCH_LIBRARY). Returns the program's standard output and the
+    instructions callgrind collected; when the program ends with an error, None, or with Check
+    subprocess.CalledProcessError."""
+    with tempfile.TemporaryDirectory() as folder:
+        out = os.path.join(folder, "callgrind.out")
+        run = subprocess.run(
+            ["valgrind", "--tool=callgrind", *options, f"--callgrind-out-file={out}", *command],
+            capture_output=True, text=True, check=check, env=dict(os.environ, DARUZ_BENCH_LIBRARY=library))
+        if run.returncode != 0:
+            return None
+        with open(out) as f:
+            total = int(re.search(r"^(?:summary|totals): (\d+)", f.read(), re.M).group(1))
+    return run.stdout, total
+
+
+def iterations(output):
+    """The iterations of the one case a Google Benchmark program ran (--benchmark_format=json)."""
+    return json.loads(output)["benchmarks"][0]["iterations"]
+
+
+def print_table(jobs, libraries, rows, measure, head, label, cell, column=0):
+    """Runs Measure(library, row) for each library and row, Jobs at a time, and prints a table: Head
+    and a column [n] a library (right-aligned in Column characters), then a line a row as soon as
+    its runs are done: Label(row), each library's count as Cell gives it ("failed" where Measure
+    gave None), each library's against the first; last the libraries by number."""
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        runs = {(library, row): pool.submit(measure, library, row) for row in rows for library in libraries}
+        print(head + " ".join(f"{f'[{n}]':>{column}}" for n in range(len(libraries))))
+        for row in rows:
+            counts = [runs[(library, row)].result() for library in libraries]
+            first = counts[0]
+            ratios = " ".join("-" if c is None or first is None else f"{c / first:.2f}" for c in counts[1:])
+            print(label(row) + " ".join(f"{'failed':>{column}}" if c is None else cell(c) for c in counts) +
+                  f"  {ratios}", flush=True)
+    for n, library in enumerate(libraries):
+        print(f"[{n}] {library}")
