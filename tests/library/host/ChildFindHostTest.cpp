@@ -1147,7 +1147,7 @@ TEST_F(ChildFindHost, AfterTheHostsRollbackAMasterThatReadNothingInsideShowsItsR
                 "30 60 90 / 0");
     }
   }
-  Expect(table, kMoreRows);
+  ExpectRows(kRows + kMoreRows, table);
 }
 
 // Rows that differ by one key column alone: two apportionments of one receivable by their revenue,
