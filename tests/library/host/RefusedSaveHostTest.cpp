@@ -191,4 +191,27 @@ TEST_F(RefusedSaveHost, ARecordRefusedInsideTheHostsTransactionLeavesNoRowForIts
   }
 }
 
+// The host's Rollback empties a module that read inside it; the next Find reads its record from
+// the database, and a refused save that reads the rows again (a customer's duplicate CNPJ) must
+// read that record again, not leave the module as the Rollback left it.
+TEST_F(RefusedSaveHost, AfterTheRollbackTheNextFindsRecordStaysThroughARefusedSaveThatReadsTheRowsAgain) {
+  daruz::IPtr<daruz::ICliente> customers = facade_->GetCliente();
+  facade_->StartTransaction();
+  ASSERT_TRUE(customers->FindCodigo(u"000001"));
+  facade_->Rollback();
+  ASSERT_TRUE(customers->FindCodigo(u"000001"));
+  customers->Append();
+  customers->SetNome(u"Outra Papelaria");
+  customers->SetCNPJCPF(u"45723174000110");
+  try {
+    customers->Post();
+    ADD_FAILURE() << "a second customer of the same CNPJ was stored";
+  } catch (const daruz::Exception& e) {
+    EXPECT_NE(e.Message().find(u"já cadastrado com este CNPJ/CPF"), std::u16string::npos);
+  }
+  EXPECT_EQ(customers->GetCodigo(), u"000001");
+  EXPECT_EQ(customers->GetNome(), u"Papelaria Central");
+  EXPECT_EQ(database_.QueryText("select count(*) from CLI"), "1");
+}
+
 }  // namespace

@@ -286,4 +286,71 @@ TEST(LocateTest, RandomChangesLeaveLocateOnTheFirstMatchReadingOnlyWhatItNeeds) 
   }
 }
 
+// An exact search on fields the range's index does not lead with goes through an index of its
+// own, and still keeps to the range.
+TEST_F(MemTableTest, ExactLocateOnOtherFieldsKeepsToTheRange) {
+  Open(30);
+  ds->SetIndexFieldNames(u"GRP;NAME");
+  ds->SetRange({Variant(3)}, {Variant(5)});
+  struct Case {
+    const char16_t* fields;
+    std::vector<Variant> values;
+    int expectedId;  // -1: not found
+  };
+  const std::vector<Case> cases = {
+      {u"NAME", {Variant(u"N0013")}, 13},
+      {u"NAME", {Variant(u"N0017")}, -1},  // GRP 7, past the range
+      {u"ID", {Variant(2)}, -1},           // GRP 2, before it
+      {u"ID", {Variant(25)}, 25},
+      {u"NAME;GRP", {Variant(u"N0024"), Variant(4)}, 24},
+      {u"NAME;GRP", {Variant(u"N0026"), Variant(6)}, -1},
+  };
+  for (const Case& c : cases) {
+    ds->First();
+    const int before = F(u"ID").AsInteger();
+    const bool found = ds->Locate(c.fields, c.values, {});
+    EXPECT_EQ(found, c.expectedId >= 0) << StringToUtf8(c.fields) << " " << StringToUtf8(c.values[0].ToString());
+    EXPECT_EQ(F(u"ID").AsInteger(), found ? c.expectedId : before) << StringToUtf8(c.values[0].ToString());
+  }
+}
+
+// A table reloaded at each opening from rows its test sets, on the field definitions it sets.
+class ReloadedTable : public TMemDataSet {
+ public:
+  using TMemDataSet::TMemDataSet;
+  std::vector<std::vector<Variant>> rows;
+
+ protected:
+  void InternalOpen() override {
+    ClearRows();
+    TMemDataSet::InternalOpen();
+    for (const auto& row : rows) LoadRow(row);
+  }
+};
+
+// Reopened on other columns, a search by a column at the same position as an earlier search's
+// reads the new column, not an index of the old store.
+TEST(ReloadedTableTest, ReopenedOnOtherFieldsLocateSearchesTheNewColumns) {
+  TComponent owner(nullptr);
+  auto* ds = new ReloadedTable(&owner);
+  ds->FieldDefs().Add(u"A", TFieldType::ftInteger);
+  ds->FieldDefs().Add(u"B", TFieldType::ftString, 5);
+  ds->rows = {{Variant(1), Variant(u"x")}, {Variant(2), Variant(u"y")}};
+  ds->Open();
+  ASSERT_TRUE(ds->Locate(u"B", Variant(u"y"), {}));
+  EXPECT_EQ(ds->FieldByName(u"A")->AsInteger(), 2);
+
+  ds->Close();
+  ds->FieldDefs().Clear();
+  ds->FieldDefs().Add(u"C", TFieldType::ftString, 5);
+  ds->FieldDefs().Add(u"D", TFieldType::ftInteger);
+  ds->rows = {{Variant(u"y"), Variant(7)}, {Variant(u"x"), Variant(8)}};
+  ds->Open();
+  ASSERT_TRUE(ds->Locate(u"C", Variant(u"x"), {}));
+  EXPECT_EQ(ds->FieldByName(u"D")->AsInteger(), 8);
+  ASSERT_TRUE(ds->Locate(u"D", Variant(7), {}));
+  EXPECT_EQ(ds->FieldByName(u"C")->AsString(), u"y");
+  EXPECT_FALSE(ds->Locate(u"D", Variant(9), {}));
+}
+
 }  // namespace
