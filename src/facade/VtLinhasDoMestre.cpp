@@ -9,6 +9,7 @@
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
+#include "platform/db/IndexDefs.h"
 
 namespace {
 
@@ -131,15 +132,8 @@ bool TLinhasDoMestre::Le(TEntityDataModule& Filho, std::span<const TChavePai> Ch
 }
 
 std::vector<String> TLinhasDoMestre::ChaveDoMestre(const TEntityDataModule& Mestre) {
-  std::vector<String> colunas;
-  const String& chaves = Mestre.fQueryPrincipal->KeyFields();
-  for (std::size_t inicio = 0; inicio <= chaves.size();) {
-    std::size_t fim = chaves.find(u';', inicio);
-    if (fim == String::npos) fim = chaves.size();
-    const String coluna = chaves.substr(inicio, fim - inicio);
-    if (!coluna.empty() && !SameText(coluna, u"EMP_CODIGO")) colunas.push_back(coluna);
-    inicio = fim + 1;
-  }
+  std::vector<String> colunas = SplitFieldNames(Mestre.fQueryPrincipal->KeyFields());
+  std::erase_if(colunas, [](const String& coluna) { return SameText(coluna, u"EMP_CODIGO"); });
   return colunas;
 }
 

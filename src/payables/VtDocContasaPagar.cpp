@@ -29,10 +29,7 @@ void TdmdVtDocContasaPagar::Post() {
   });
 }
 
-void TdmdVtDocContasaPagar::Delete() {
-  VerificaSelecionado(qryCPD);
-  ExcluiLinha(nullptr);
-}
+void TdmdVtDocContasaPagar::Delete() { ExcluiLinha(nullptr); }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {
   return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"SEQUENCIAL", Seq}});

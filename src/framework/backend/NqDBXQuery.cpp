@@ -224,7 +224,6 @@ void TNqUnidirectionalDBXQuery::BackToMark(const TChangeMark&) { NotSupported(u"
 void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"DropMark"); }
 int TNqUnidirectionalDBXQuery::ChangeCount() { return 0; }
 void TNqUnidirectionalDBXQuery::RevertRows(const String&, const std::vector<Variant>&) {}
-
 void TNqUnidirectionalDBXQuery::EmptyRows() { NotSupported(u"EmptyRows"); }
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
 

@@ -960,6 +960,16 @@ class Sequence {
     ReadCurrent(m, c);
   }
 
+  // A child entry that reads its rows again answers `answer`, or is refused while a row of the
+  // child is unposted or pending for its master's Post (either, when it may be pending).
+  std::set<std::string> UnlessUnpostedOrPending(int m, int c, const std::string& answer) {
+    const ChildState& s = state(m).children[c];
+    if (s.editing) return {"unposted " + kind(m, c).table};
+    if (s.pending == Pending::Yes) return {"pending " + kind(m, c).table};
+    if (s.pending == Pending::Maybe) return {answer, "pending " + kind(m, c).table};
+    return {answer};
+  }
+
   // A Find of a set of the child's rows (an apportionment's with a code left empty): refused while
   // rows are pending; else the child still holds every row of the record and shows those the Find
   // selects, which its master's Post still checks and stores whole.
@@ -972,13 +982,7 @@ class Sequence {
     std::set<std::string> selected;
     for (const Row& r : s.rows)
       if (key.empty() || r.key == key) selected.insert(r.key);
-    std::set<std::string> expected = {Found(!selected.empty())};
-    if (s.editing)
-      expected = {"unposted " + kind(m, c).table};
-    else if (s.pending == Pending::Yes)
-      expected = {"pending " + kind(m, c).table};
-    else if (s.pending == Pending::Maybe)
-      expected.insert("pending " + kind(m, c).table);
+    const std::set<std::string> expected = UnlessUnpostedOrPending(m, c, Found(!selected.empty()));
     const std::string answer = Ask([&] { return kept_[m].children[c].findSet(key); });
     Expect(Name(m, c) + " Find set '" + key + "'", answer, expected);
     if (answer.rfind("unposted", 0) == 0 || answer.rfind("pending", 0) == 0) return;
@@ -992,13 +996,7 @@ class Sequence {
   // master's next read, the master's Post counting the stored rows.
   void ChildClose(int m, int c) {
     ChildState& s = state(m).children[c];
-    std::set<std::string> expected = {"done"};
-    if (s.editing)
-      expected = {"unposted " + kind(m, c).table};
-    else if (s.pending == Pending::Yes)
-      expected = {"pending " + kind(m, c).table};
-    else if (s.pending == Pending::Maybe)
-      expected.insert("pending " + kind(m, c).table);
+    const std::set<std::string> expected = UnlessUnpostedOrPending(m, c, "done");
     const std::string answer = Do(kept_[m].children[c].close);
     Expect(Name(m, c) + " Close", answer, expected);
     if (answer != "done") return;
