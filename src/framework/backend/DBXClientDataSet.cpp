@@ -163,6 +163,18 @@ bool TClientDataSet::FetchMoreRows() {
   // Also called while opening, before the dataset counts as active.
   if (!moreRows_) return false;
   TDataSetProvider* provider = Provider();
+  // Rows are read straight into the cells of the store.
+  struct StoreSink : TProviderRowSink {
+    TClientDataSet& dataSet;
+    explicit StoreSink(TClientDataSet& d) : dataSet(d) {}
+    std::span<Variant> NewRow() override { return dataSet.Store().PendingCells(); }
+    void RowDone() override { dataSet.LoadPendingRow(); }
+  } sink(*this);
+  const int handed = provider->GetRecords(packetRecords_ > 0 ? packetRecords_ : -1, sink, moreRows_, RowShape());
+  return handed > 0;
+}
+
+TProviderRowShape TClientDataSet::RowShape() const {
   // Rows arrive with their texts already cut.
   TProviderRowShape shape;
   if (!disableStringTrim_) {
@@ -171,15 +183,14 @@ bool TClientDataSet::FetchMoreRows() {
     for (int i = 0; i < defs.Count(); ++i)
       shape.trimRight[static_cast<std::size_t>(i)] = defs[i]->DataType() == TFieldType::ftString;
   }
-  // Rows are read straight into the cells of the store.
-  struct StoreSink : TProviderRowSink {
-    RowStore& store;
-    explicit StoreSink(RowStore& s) : store(s) {}
-    std::span<Variant> NewRow() override { return store.PendingCells(); }
-    void RowDone() override { store.LoadPending(); }
-  } sink(Store());
-  const int handed = provider->GetRecords(packetRecords_ > 0 ? packetRecords_ : -1, sink, moreRows_, shape);
-  return handed > 0;
+  return shape;
+}
+
+bool TClientDataSet::RefreshRows(StringView keyFields, const std::vector<Variant>& keyValues) {
+  CheckNothingPending();
+  std::vector<String> fields;
+  for (const TField* field : GetFieldList(keyFields)) fields.push_back(field->FieldName());
+  return PutStoredRows(keyFields, keyValues, Provider()->StoredRows(fields, keyValues, RowShape()));
 }
 
 int TClientDataSet::GetNextPacket() {
