@@ -225,7 +225,9 @@ void TNqQuery::RevertRows(const String& Fields, const std::vector<Variant>& Valu
 }
 
 bool TNqQuery::RefreshRows(const String& Fields, const std::vector<Variant>& Values) {
-  CheckServer();
+  // The open result's own connection reads: binding it again (CheckServer) could close the
+  // source of the rows still unread.
+  if (BeforeUseServer) BeforeUseServer(this);
   try {
     return InternalQuery()->RefreshRows(Fields, Values);
   } catch (Exception& e) {

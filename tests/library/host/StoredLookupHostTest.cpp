@@ -2,7 +2,8 @@
 // holds, through the public header alone: after the settlements made beside it by money, cheque
 // and card (partial, full, refused and corrected, cancelled and made again, rolled back and made
 // again), after a renegotiation, and after a second connection changed, inserted and deleted
-// instalments; while the host's own changes are pending, the rows it holds answer. Each last
+// instalments; while the host's own changes are pending, the rows it holds answer. A look-up of a
+// row the module has not read yet leaves the rows still unread to come as they are. Each last
 // answer is checked against isql-fb on the same database, once the facade has closed it.
 #include <gtest/gtest.h>
 
@@ -177,6 +178,8 @@ const std::string kDebts = [] {
     for (std::size_t n = 1; n <= Settlings().size(); ++n) debt(kind.letter + std::to_string(n), kind.table, 1);
   debt("S1", "VDR", 2);
   debt("P1", "VDR", 2);
+  // More instalments than the module reads at once.
+  debt("L1", "VDR", 70);
   return rows;
 }();
 
@@ -327,6 +330,34 @@ TEST_F(StoredLookupHost, AKeptLookUpAnswersWhatAnotherConnectionStoredAndThePend
       },
       "read 100:0 100:0, pending 55:0 100:0 none, cancelled 77:1 100:1 30:0", [] { return Stored("VDR", "P1", 1); },
       "77:1");
+  ExpectRows(table);
+}
+
+// The last of 70 instalments looked up before the module read it (past the rows it reads at
+// once), on a facade made after an earlier one was closed: the listing then comes to every row
+// once, the rows still unread read on from where the module's reading stood.
+TEST_F(StoredLookupHost, ALookUpPastTheRowsReadLeavesTheRestToComeOnce) {
+  OpenFacade(database_.Path())->Close();
+  const std::vector<Kind> kinds = Kinds();
+  const Kind& money = kinds.front();
+  HostRowTable table;
+  table.Add(
+      "the last of 70 instalments",
+      [&money](daruz::IFinanceiro& f) {
+        IPtr<daruz::IContasaReceber> r = f.GetContasaReceber();
+        IPtr<daruz::IVencimentosaReceber> instalments = r->GetVencimentosaReceber();
+        r->Find(u"L1");
+        std::string a = "read " + money.look(*r, u"L1", 70);
+        int listed = 0;
+        std::string last;
+        for (instalments->First(); !instalments->Eof(); instalments->Next()) {
+          ++listed;
+          last = std::to_string(instalments->GetSequencial());
+        }
+        return a + ", listed " + std::to_string(listed) + " to " + last;
+      },
+      "read 100:0, listed 70 to 69", [] { return std::string("(select count(*) from VDR where CRE_CODIGO = 'L1')"); },
+      "70");
   ExpectRows(table);
 }
 
