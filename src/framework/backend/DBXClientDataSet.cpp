@@ -186,11 +186,35 @@ TProviderRowShape TClientDataSet::RowShape() const {
   return shape;
 }
 
-bool TClientDataSet::RefreshRows(StringView keyFields, const std::vector<Variant>& keyValues) {
+bool TClientDataSet::RefreshRows(StringView keyFields, const std::vector<Variant>& keyValues, StringView tableKey) {
   CheckNothingPending();
-  std::vector<String> fields;
-  for (const TField* field : GetFieldList(keyFields)) fields.push_back(field->FieldName());
-  return PutStoredRows(keyFields, keyValues, Provider()->StoredRows(fields, keyValues, RowShape()));
+  const std::vector<TField*> given = GetFieldList(keyFields);
+  TDataSetProvider* provider = Provider();
+  const TProviderRowShape shape = RowShape();
+  std::vector<std::vector<Variant>> rows;
+  // The fields given alone are compared by the engine over every row of the key's leading columns
+  // they name; the whole key of the row held finds it through the index.
+  const std::vector<TField*> whole = tableKey.empty() ? std::vector<TField*>() : GetFieldList(tableKey);
+  const bool shortKey = std::any_of(whole.begin(), whole.end(), [&given](const TField* field) {
+    return std::find(given.begin(), given.end(), field) == given.end();
+  });
+  if (shortKey) {
+    if (const RowId held = HeldRow(keyFields, keyValues); held != kNoRow) {
+      std::vector<String> names;
+      std::vector<Variant> values;
+      for (const TField* field : whole) {
+        names.push_back(field->FieldName());
+        values.push_back(Store().Value(held, field->FieldNo() - 1));
+      }
+      rows = provider->StoredRows(names, values, shape);
+    }
+  }
+  if (rows.empty()) {
+    std::vector<String> names;
+    for (const TField* field : given) names.push_back(field->FieldName());
+    rows = provider->StoredRows(names, keyValues, shape);
+  }
+  return PutStoredRows(keyFields, keyValues, std::move(rows));
 }
 
 int TClientDataSet::GetNextPacket() {

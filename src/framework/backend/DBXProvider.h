@@ -175,7 +175,7 @@ class TDataSetProvider : public TComponent {
   // GetRecords hands them (shape, blobs on demand): read with a statement of the provider's own,
   // the source's SELECT with a WHERE of those fields alone ("<update table>.<field>=:<parameter>",
   // each value bound with its field's type) and no ORDER BY, made and prepared once for each
-  // source text and field list and kept. The source and its rows unread stay as they are.
+  // text, the latest few kept. The source and its rows unread stay as they are.
   // EDatabaseError for a source of several SELECTs or one that has no such fields.
   std::vector<std::vector<Variant>> StoredRows(const std::vector<String>& fields, const std::vector<Variant>& values,
                                                const TProviderRowShape& shape = TProviderRowShape());
@@ -223,8 +223,11 @@ class TDataSetProvider : public TComponent {
   std::unique_ptr<TCustomResolver> resolver_;
   std::vector<SqlColumn> columns_;
   std::vector<std::pair<String, TProviderFlags>> flags_;
-  // StoredRows' statement, and the source text and fields it was made for.
-  std::unique_ptr<TSQLQuery> rowQuery_;
+  // StoredRows' statements, the latest kRowQueries texts; the text made last, and the source text
+  // and fields it was made for.
+  static constexpr std::size_t kRowQueries = 4;
+  std::vector<std::unique_ptr<TSQLQuery>> rowQueries_;
+  String rowSql_;
   String rowSource_;
   std::vector<String> rowFields_;
 };

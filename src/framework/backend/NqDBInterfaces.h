@@ -393,8 +393,9 @@ class IQuery : public virtual IDataSet {
   // The rows whose fields (";"-separated) equal the values, read again from the database by a
   // statement of the back end's own, become the rows the cache holds with those values, as stored
   // (TClientDataSet::RefreshRows): a row stored since is added, a row no longer stored goes, the
-  // rows still unread stay so. True, on the first of them, when the database holds one. Only in
-  // browse state with no change pending in the cache.
+  // rows still unread stay so; fields that leave a column of KeyFields out read the row held with
+  // those values by its whole key first. True, on the first of them, when the database holds one.
+  // Only in browse state with no change pending in the cache.
   virtual bool RefreshRows(const String& Fields, const std::vector<Variant>& Values) = 0;
 };
 

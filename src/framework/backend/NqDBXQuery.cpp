@@ -665,7 +665,7 @@ void TNqCachedDBXQuery::EmptyRows() {
 }
 
 bool TNqCachedDBXQuery::RefreshRows(const String& Fields, const std::vector<Variant>& Values) {
-  return FClientDataSet->RefreshRows(Fields, Values);
+  return FClientDataSet->RefreshRows(Fields, Values, FKeyFields);
 }
 
 void TNqCachedDBXQuery::BackToMark(const TChangeMark& Mark) { FClientDataSet->BackToMark(Mark); }

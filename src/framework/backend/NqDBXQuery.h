@@ -185,7 +185,7 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
   // The client dataset's EmptyDataSet.
   void EmptyRows() override;
-  // The client dataset's RefreshRows.
+  // The client dataset's RefreshRows, with KeyFields as the table's key.
   bool RefreshRows(const String& Fields, const std::vector<Variant>& Values) override;
 
  protected:

@@ -793,6 +793,19 @@ void TMemDataSet::CheckNothingPending() const {
     DatabaseError(u"Stored rows are put only in browse state with no change pending", this);
 }
 
+RowId TMemDataSet::HeldRow(StringView keyFields, const std::vector<Variant>& keyValues) {
+  const std::vector<TField*> fields = GetFieldList(keyFields);
+  if (fields.empty() || fields.size() != keyValues.size()) return kNoRow;
+  std::vector<Variant> keys;
+  const int index = SearchIndex(fields, keyValues, keys);
+  if (index < 0) return kNoRow;
+  const int count = static_cast<int>(keys.size());
+  // Rows of equal keys keep their natural order in the index.
+  const std::size_t at = store_->LowerBound(index, keys.data(), count);
+  const RowOrder order = store_->Order(index);
+  return at < order.size() && store_->CompareKey(index, order[at], keys.data(), count) == 0 ? order[at] : kNoRow;
+}
+
 bool TMemDataSet::PutStoredRows(StringView keyFields, const std::vector<Variant>& keyValues,
                                 std::vector<std::vector<Variant>> rows) {
   CheckNothingPending();

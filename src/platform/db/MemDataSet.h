@@ -96,6 +96,10 @@ class TMemDataSet : public TDataSet {
   // Raises EDatabaseError "<name>: stored rows are put only in browse state with no change
   // pending" unless the dataset is open in browse state and its change log is empty.
   void CheckNothingPending() const;
+  // A row held whose fields (";"-separated) equal the values as PutStoredRows compares them, the
+  // first in natural order, whatever the range and the filter show; kNoRow when none is held. No
+  // row is read from the source for it.
+  RowId HeldRow(StringView keyFields, const std::vector<Variant>& keyValues);
   // Undoes the pending change of every row whose fields (";"-separated) equal the values, as
   // Locate compares them, as the row stands or as it was before its changes: an inserted row
   // goes, a modified row gets its original values back, a deleted row comes back. A record in its

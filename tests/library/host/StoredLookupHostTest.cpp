@@ -2,7 +2,9 @@
 // holds, through the public header alone: after the settlements made beside it by money, cheque
 // and card (partial, full, refused and corrected, cancelled and made again, rolled back and made
 // again), after a renegotiation, and after a second connection changed, inserted and deleted
-// instalments; while the host's own changes are pending, the rows it holds answer. A look-up of a
+// instalments, and a stock issue's items after it changed an item's quantity and its product (a
+// column of the item's key that the look-up does not give); while the host's own changes are
+// pending, the rows it holds answer. A look-up of a
 // row the module has not read yet leaves the rows still unread to come as they are. Each last
 // answer is checked against isql-fb on the same database, once the facade has closed it.
 #include <gtest/gtest.h>
@@ -180,6 +182,11 @@ const std::string kDebts = [] {
   debt("P1", "VDR", 2);
   // More instalments than the module reads at once.
   debt("L1", "VDR", 70);
+  // A stock issue of items numbered 1 to 3, whose key puts the product before the number.
+  rows += "insert into SIT (EMP_CODIGO, CODIGO, DATA) values ('01', 'T1', '2024-03-01');"
+          "insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) values ('01', 'T1', 'PA', 1, 1);"
+          "insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) values ('01', 'T1', 'PB', 2, 5);"
+          "insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) values ('01', 'T1', 'PC', 3, 1);";
   return rows;
 }();
 
@@ -358,6 +365,41 @@ TEST_F(StoredLookupHost, ALookUpPastTheRowsReadLeavesTheRestToComeOnce) {
       },
       "read 100:0, listed 70 to 69", [] { return std::string("(select count(*) from VDR where CRE_CODIGO = 'L1')"); },
       "70");
+  ExpectRows(table);
+}
+
+// A stock issue's item found by the issue and its number: after another connection changed its
+// quantity, then its product, deleted it and inserted another, each look-up answers what is stored.
+TEST_F(StoredLookupHost, AStockItemLookUpAnswersWhatIsStoredWhateverProductItNames) {
+  HostRowTable table;
+  EmbeddedDatabase* second = &database_;
+  table.Add(
+      "items of a stock issue",
+      [second](daruz::IFinanceiro& f) {
+        IPtr<daruz::ISaidas> issue = f.GetSaidas();
+        IPtr<daruz::IItensSaida> items = issue->GetItensSaida();
+        const auto look = [&](int row) {
+          return items->Find(u"T1", row) ? U8(items->GetItem()) + ":" + Number(items->GetQuantidade()) : "none";
+        };
+        std::string a = "read " + look(2);
+        second->ExecuteScript("update ISI set QTDE = 7 where SIT_CODIGO = 'T1' and SEQUENCIAL = 2;");
+        a += ", quantity " + look(2);
+        second->ExecuteScript("update ISI set PRO_CODIGO = 'PD', QTDE = 8 where SIT_CODIGO = 'T1' and SEQUENCIAL = 2;");
+        a += ", product " + look(2);
+        second->ExecuteScript(
+            "delete from ISI where SIT_CODIGO = 'T1' and SEQUENCIAL = 2;"
+            "insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) values ('01', 'T1', 'PE', 4, 9);");
+        a += ", deleted " + look(2);
+        a += ", inserted " + look(4);
+        return a + ", listed " +
+               Listed<daruz::IItensSaida>(*items, [](auto& m) { return U8(m.GetItem()) + ":" + Number(m.GetQuantidade()); });
+      },
+      "read PB:5, quantity PB:7, product PD:8, deleted none, inserted PE:9, listed PA:1 PC:1 PE:9",
+      [] {
+        return std::string("(select list(T, ' ') from (select PRO_CODIGO || ':' || cast(QTDE as integer) as T from ISI "
+                           "where SIT_CODIGO = 'T1' order by SEQUENCIAL))");
+      },
+      "PA:1 PC:1 PE:9");
   ExpectRows(table);
 }
 

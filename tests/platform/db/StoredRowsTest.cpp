@@ -190,6 +190,23 @@ TEST_F(StoredRowsTest, TheFilterHidingTheRowLeavesTheCurrentRecord) {
   EXPECT_EQ(Int(u"LABEL"), 20);
 }
 
+TEST_F(StoredRowsTest, HeldRowLooksAmongTheRowsHeldAlone) {
+  const struct {
+    int s;
+    std::optional<int> label;
+  } cases[] = {{1, 10}, {3, 30}, {7, std::nullopt}, {9, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.s);
+    const RowId row = ds->HeldRow(u"K;S", {Variant(u"A"), Variant(c.s)});
+    ASSERT_EQ(row != kNoRow, c.label.has_value());
+    if (c.label) {
+      EXPECT_EQ(ds->Store().Value(row, 2).ToInt32(), *c.label);
+    }
+    // A row still to load is not read for it.
+    EXPECT_EQ(ds->read, std::size_t{kPacket});
+  }
+}
+
 TEST_F(StoredRowsTest, RefusedWhileAChangeIsPendingOrARecordIsEdited) {
   const std::string refusal = "Stored rows are put only in browse state with no change pending";
   ds->Edit();
