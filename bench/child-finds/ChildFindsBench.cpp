@@ -6,8 +6,8 @@
 // DARUZ_BENCH_LIBRARY names another build of the library to load (the same bench against an
 // earlier commit's library).
 //
-// Cases (kind 0: sales-order items, 1: receivable instalments; every measured call runs inside
-// Mede):
+// Cases (kind 0: sales-order items, 1: receivable instalments, 2: a stock issue's items, whose key
+// puts the product before the number, in AchaLinha alone; every measured call runs inside Mede):
 // - AchaLinha: the child's Find of row `linha` once every row of the record was read (and one
 //   Find made among them), nothing pending: the Find reads that row from the database;
 // - AchaLinhaPendente: the same while the host's changes are pending (the master's Edit and an
@@ -62,6 +62,21 @@ std::string Pedidos() {
   return sql;
 }
 
+std::string Saidas() {
+  std::string sql;
+  for (const int linhas : kTamanhos) {
+    const std::string codigo = std::to_string(linhas);
+    sql += "insert into SIT (EMP_CODIGO, CODIGO, DATA) values ('01', '" + codigo +
+           "', '2024-03-01');"
+           "set term ^ ;execute block as declare i integer = 1; begin while (i <= " +
+           codigo +
+           ") do begin insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) "
+           "values ('01', '" +
+           codigo + "', 'P1', :i, 1); i = i + 1; end end^set term ; ^";
+  }
+  return sql;
+}
+
 std::string Receber() {
   std::string sql;
   for (const int linhas : kTamanhos) {
@@ -112,7 +127,7 @@ struct Host {
   Host() {
     // Made without waiting for the disk at each statement.
     database.DisableForcedWrites();
-    database.ExecuteScript(SchemaScripts() + kEmpresa + Pedidos() + Receber());
+    database.ExecuteScript(SchemaScripts() + kEmpresa + Pedidos() + Receber() + Saidas());
     database.Detach();
     static const daruz::TGetFinanceiro getFinanceiro = CarregaBiblioteca();
     facade = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro());
@@ -133,10 +148,14 @@ struct Host {
                   [vencimentos] { return vencimentos->Open(); }, [vencimentos] { vencimentos->First(); },
                   [vencimentos] { vencimentos->Next(); }, [vencimentos] { return vencimentos->Eof(); },
                   [receber] { receber->Edit(); }, [receber] { receber->Cancel(); }, EditaLinha(vencimentos)};
+    daruz::IPtr<daruz::ISaidas> saida = facade->GetSaidas();
+    daruz::IPtr<daruz::IItensSaida> itensSaida = saida->GetItensSaida();
+    modulos[2].acha = [saida](const std::u16string& c) { return saida->Find(c); };
+    modulos[2].achaLinha = [itensSaida](const std::u16string& c, int s) { return itensSaida->Find(c, s); };
   }
   EmbeddedDatabase database;
   daruz::IPtr<daruz::IFinanceiro> facade;
-  Modulos modulos[2];
+  Modulos modulos[3];
 };
 
 // Kept until the process ends, as a host keeps its facade.
@@ -309,7 +328,7 @@ void FindAposRollback(benchmark::State& state) {
 // Rates are of wall time: the embedded engine works on threads of its own.
 BENCHMARK(AchaLinha)
     ->ArgNames({"tipo", "linhas", "ultima"})
-    ->ArgsProduct({{0, 1}, {10, 1000, 5000}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {10, 1000, 5000}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
