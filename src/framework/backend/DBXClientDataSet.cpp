@@ -195,9 +195,10 @@ bool TClientDataSet::RefreshRows(StringView keyFields, const std::vector<Variant
   // The fields given alone are compared by the engine over every row of the key's leading columns
   // they name; the whole key of the row held finds it through the index.
   const std::vector<TField*> whole = tableKey.empty() ? std::vector<TField*>() : GetFieldList(tableKey);
-  const bool shortKey = std::any_of(whole.begin(), whole.end(), [&given](const TField* field) {
-    return std::find(given.begin(), given.end(), field) == given.end();
-  });
+  const auto in = [](const std::vector<TField*>& list) {
+    return [&list](const TField* field) { return std::find(list.begin(), list.end(), field) != list.end(); };
+  };
+  const bool shortKey = std::all_of(given.begin(), given.end(), in(whole)) && !std::all_of(whole.begin(), whole.end(), in(given));
   if (shortKey) {
     if (const RowId held = HeldRow(keyFields, keyValues); held != kNoRow) {
       std::vector<String> names;

@@ -48,10 +48,10 @@ class TClientDataSet : public TMemDataSet {
   // The rows whose fields (";"-separated) equal the values, read again from the database through
   // the provider (TDataSetProvider::StoredRows), become the rows held with those values
   // (PutStoredRows): true, on the first of them, when the database holds one. Rows still unread
-  // at the provider stay there. With the table's key (tableKey, ";"-separated) that the fields
-  // leave columns of out (a product before the number), the row held with those values, when one
-  // is (HeldRow), is read by its whole key, through the key's index, and by the fields given only
-  // when it is no longer stored so. Only in browse state with no change pending (checked before
+  // at the provider stay there. With the table's key (tableKey, ";"-separated) of which the fields
+  // are a part, leaving columns out (a product before the number), the row held with those values,
+  // when one is (HeldRow), is read by its whole key, through the key's index, and by the fields
+  // given only when it is no longer stored so. Only in browse state with no change pending (checked before
   // the read).
   bool RefreshRows(StringView keyFields, const std::vector<Variant>& keyValues, StringView tableKey = {});
 
