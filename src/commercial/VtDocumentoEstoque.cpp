@@ -79,7 +79,7 @@ void TdmdVtDocumentoEstoque::AbreDocumento() {
   AbreFilhos();
 }
 
-void TdmdVtDocumentoEstoque::AbreFilhos() { fItens->LeLinhasDoMestre(); }
+void TdmdVtDocumentoEstoque::AbreFilhos() { fItens->LeLinhasDoRegistroAtual(); }
 
 bool TdmdVtDocumentoEstoque::AchaDocumento(const String& Codigo) {
   const bool achou =
@@ -215,7 +215,7 @@ void TdmdVtDocumentoEstoque::ExcluiDocumento() {
 // ---- items
 
 TdmdVtItensDocumentoEstoque::TdmdVtItensDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao)
-    : TEntityDataModule(AOwner), fDescricaoItens(Descricao) {
+    : TModuloFilho(AOwner), fDescricaoItens(Descricao) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icLimpa;
   TabelaDoMestre = Descricao.Tabela;
 }
@@ -224,18 +224,18 @@ TdmdVtDocumentoEstoque& TdmdVtItensDocumentoEstoque::Documento() const {
   return MestreDe<TdmdVtDocumentoEstoque>(*this);
 }
 
-bool TdmdVtItensDocumentoEstoque::LeLinhasDoMestre() {
+bool TdmdVtItensDocumentoEstoque::LeLinhasDoRegistroAtual() {
   return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and " +
                                                String(fDescricaoItens.ColunaDocumento) + u"=" +
                                                StrToSQL(Documento().CodigoDocumento()));
 }
 
 bool TdmdVtItensDocumentoEstoque::AbreItens() {
-  return AbreDoMestre({{fDescricaoItens.ColunaDocumento, Documento().CodigoDocumento()}});
+  return Linhas().Abre({{fDescricaoItens.ColunaDocumento, Documento().CodigoDocumento()}});
 }
 
 bool TdmdVtItensDocumentoEstoque::AchaItens(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{fDescricaoItens.ColunaDocumento, Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
+  return Linhas().Acha({{fDescricaoItens.ColunaDocumento, Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensDocumentoEstoque::AcrescentaItem() {
@@ -246,7 +246,7 @@ void TdmdVtItensDocumentoEstoque::GravaItem() {
   TNqQuery* query = QueryPrincipal();
   SalvaProtegido(query, TRecuperacaoSalvar::rsNada, [&] {
     if (query->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-    PostaComAuditoria([this] {
+    Linhas().PostaComAuditoria([this] {
       GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, LeTexto(fDescricaoItens.ColunaDocumento),
                      TextoAuditoria(false), 6);
     });
@@ -258,7 +258,7 @@ void TdmdVtItensDocumentoEstoque::ExcluiItem() {
   const String chave = LeTexto(fDescricaoItens.ColunaDocumento);
   const String texto = TextoAuditoria(true);
   VerificaSelecionado(QueryPrincipal());
-  ExcluiComAuditoria([&] { GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, chave, texto, 6); });
+  Linhas().ExcluiComAuditoria([&] { GravaAuditoria(String(fDescricaoItens.TabelaItens), Intencao, chave, texto, 6); });
 }
 
 TTextoAuditoria TdmdVtItensDocumentoEstoque::ChaveAuditoria() const {

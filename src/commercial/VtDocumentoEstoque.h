@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 #include "framework/data/NqQuery.h"
 #include "receivables/VtCodigosCadastrados.h"
 
@@ -112,22 +112,22 @@ class TdmdVtDocumentoEstoque : public TEntityDataModule {
 
 // The item rows of the current document; a stand-alone module (owned by the facade) fails in
 // Append and Open with EInvalidCast.
-class TdmdVtItensDocumentoEstoque : public TEntityDataModule {
+class TdmdVtItensDocumentoEstoque : public TModuloFilho {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensDocumentoEstoque)
 
   TNqQuery* Query() const { return QueryPrincipal(); }
   // The rows of the master's current document, read again; true when there is one.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
  protected:
   TdmdVtItensDocumentoEstoque(TComponent* AOwner, const TDescricaoDocumento& Descricao);
 
   TdmdVtDocumentoEstoque& Documento() const;
   // The host's Open: the rows of the master's current document, read again unless some are
-  // pending for its Post (AbreDoMestre).
+  // pending for its Post (TLinhasDoMestre::Abre).
   bool AbreItens();
-  // The row of document Codigo numbered Sequencial among those the module holds (AchaNasLinhas);
+  // The row of document Codigo numbered Sequencial among those the module holds (TLinhasDoMestre::Acha);
   // one the facade made alone reads it, the code bound as a text. A code given as a quoted SQL
   // literal is unquoted first.
   bool AchaItens(const String& Codigo, std::int32_t Sequencial);

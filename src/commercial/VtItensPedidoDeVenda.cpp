@@ -100,15 +100,15 @@ TdmdVtItensPedidoDeVenda::TdmdVtItensPedidoDeVenda(TComponent* AOwner) : TFilhoD
 
 TdmdVtPedidoDeVenda& TdmdVtItensPedidoDeVenda::Pedido() const { return MestreDe<TdmdVtPedidoDeVenda>(*this); }
 
-bool TdmdVtItensPedidoDeVenda::Open() { return AbreDoMestre({{u"PEV_CODIGO", Pedido().GetPEV_Codigo()}}); }
+bool TdmdVtItensPedidoDeVenda::Open() { return Linhas().Abre({{u"PEV_CODIGO", Pedido().GetPEV_Codigo()}}); }
 
-bool TdmdVtItensPedidoDeVenda::LeLinhasDoMestre() {
+bool TdmdVtItensPedidoDeVenda::LeLinhasDoRegistroAtual() {
   return AbreComValores(qryIPV, u"EMP_Codigo=:EMP_Codigo and PEV_Codigo=:PEV_Codigo",
                         {{u"EMP_Codigo", EmpresaGlobal()}, {u"PEV_Codigo", Pedido().GetPEV_Codigo()}});
 }
 
 bool TdmdVtItensPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"PEV_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
+  return Linhas().Acha({{u"PEV_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }
@@ -146,7 +146,7 @@ void TdmdVtItensPedidoDeVenda::Post() {
   if (Trim(GetSTB_Codigo()).empty()) GravaCodigoOuNulo(u"STB_CODIGO", DadosProduto.STB_CODIGO);
   if (qryIPV->State() == TDataSetState::dsInsert && GetSEQUENCIAL() < 1)
     GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-  PostaComAuditoria([this] { Audita(Intencao); });
+  Linhas().PostaComAuditoria([this] { Audita(Intencao); });
 }
 
 void TdmdVtItensPedidoDeVenda::Delete() {
@@ -155,7 +155,7 @@ void TdmdVtItensPedidoDeVenda::Delete() {
   const std::vector<Variant> valores = {Variant(GetPRO_Codigo()), Variant(GetSEQUENCIAL()), Variant(GetQTDE()),
                                         Variant(GetVALOR())};
   VerificaSelecionado(qryIPV);
-  ExcluiComAuditoria([&] {
+  Linhas().ExcluiComAuditoria([&] {
     TAuditoriaLight::GeraAuditoria(u"IPV", u"E", pedido, ObservacaoAuditoria(u"E"),
                                    {u"PRO_CODIGO", u"SEQUENCIAL", u"QTDE", u"VALOR"}, valores);
   });
@@ -224,15 +224,15 @@ TdmdVtServicosPedidoDeVenda::TdmdVtServicosPedidoDeVenda(TComponent* AOwner) : T
 
 TdmdVtPedidoDeVenda& TdmdVtServicosPedidoDeVenda::Pedido() const { return MestreDe<TdmdVtPedidoDeVenda>(*this); }
 
-bool TdmdVtServicosPedidoDeVenda::Open() { return AbreDoMestre({{u"PEV_CODIGO", Pedido().GetPEV_Codigo()}}); }
+bool TdmdVtServicosPedidoDeVenda::Open() { return Linhas().Abre({{u"PEV_CODIGO", Pedido().GetPEV_Codigo()}}); }
 
-bool TdmdVtServicosPedidoDeVenda::LeLinhasDoMestre() {
+bool TdmdVtServicosPedidoDeVenda::LeLinhasDoRegistroAtual() {
   return AbreComValores(qrySPV, u"EMP_Codigo=:EMP_Codigo and PEV_Codigo=:PEV_Codigo",
                         {{u"EMP_Codigo", EmpresaGlobal()}, {u"PEV_Codigo", Pedido().GetPEV_Codigo()}});
 }
 
 bool TdmdVtServicosPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"PEV_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
+  return Linhas().Acha({{u"PEV_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtServicosPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }
@@ -240,7 +240,7 @@ void TdmdVtServicosPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_COD
 void TdmdVtServicosPedidoDeVenda::Post() {
   if (qrySPV->State() == TDataSetState::dsInsert && GetSequencial() < 1)
     GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-  PostaComAuditoria([this] {
+  Linhas().PostaComAuditoria([this] {
     TAuditoriaLight::GeraAuditoria(u"SPV", Intencao, GetPEV_Codigo(), ObservacaoAuditoria(Intencao),
                                    {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_CODIGO", u"VALOR"},
                                    {Variant(GetSER_Codigo()), Variant(GetSequencial()), Variant(GetMDS_Codigo()),
@@ -254,7 +254,7 @@ void TdmdVtServicosPedidoDeVenda::Delete() {
   const std::vector<Variant> valores = {Variant(GetSER_Codigo()), Variant(GetSequencial()),
                                         Variant(GetMDS_Codigo()), Variant(GetValor())};
   VerificaSelecionado(qrySPV);
-  ExcluiComAuditoria([&] {
+  Linhas().ExcluiComAuditoria([&] {
     TAuditoriaLight::GeraAuditoria(u"SPV", u"E", pedido, ObservacaoAuditoria(u"E"),
                                    {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_Codigo", u"VALOR"}, valores);
   });

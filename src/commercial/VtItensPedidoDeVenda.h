@@ -12,7 +12,7 @@
 #include "commercial/VtEst.h"
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDadosNFSe.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TNqQuery;
 class TdmdVtPedidoDeVenda;
@@ -39,7 +39,7 @@ double PesoProduto(const String& Empresa, const String& Produto);
 String BuscaCFOPPorUF(const String& UFEstabelecimento, const String& UFCliente, const String& CFOPDentro,
                       const String& CFOPFora);
 
-class TdmdVtItensPedidoDeVenda : public TFilhoDe<TEntityDataModule, IItensPedidoDeVenda> {
+class TdmdVtItensPedidoDeVenda : public TFilhoDe<TModuloFilho, IItensPedidoDeVenda> {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensPedidoDeVenda)
   // AOwner: the order module.
@@ -58,12 +58,12 @@ class TdmdVtItensPedidoDeVenda : public TFilhoDe<TEntityDataModule, IItensPedido
   void Delete() override;
 
   // ---- IItensPedidoDeVenda
-  // The row of order Codigo and line Sequencial among those the module holds (AchaNasLinhas). A
+  // The row of order Codigo and line Sequencial among those the module holds (TLinhasDoMestre::Acha). A
   // code given as an SQL string literal ('20240300001') is taken without its quotes; any other
   // text is compared as it is.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // The rows of the owning order's current record, read again unless some are pending for its
-  // Post (AbreDoMestre); true when there is any.
+  // Post (TLinhasDoMestre::Abre); true when there is any.
   bool Open() override;
   String GetPEV_CODIGO() override;
   String GetPRO_Codigo() override;
@@ -108,7 +108,7 @@ class TdmdVtItensPedidoDeVenda : public TFilhoDe<TEntityDataModule, IItensPedido
   void SetValorICMSSubst(double Value) override;
 
   // The rows of the owning order's current record, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qryIPV = nullptr;
   // Refilled by each Post (the product data cleared first, but for Empresa).
@@ -123,7 +123,7 @@ class TdmdVtItensPedidoDeVenda : public TFilhoDe<TEntityDataModule, IItensPedido
   void GravaCodigoOuNulo(StringView Coluna, const String& Valor);
 };
 
-class TdmdVtServicosPedidoDeVenda : public TFilhoDe<TEntityDataModule, IServicosPedidoDeVenda> {
+class TdmdVtServicosPedidoDeVenda : public TFilhoDe<TModuloFilho, IServicosPedidoDeVenda> {
  public:
   DARUZ_CLASS_NAME(TdmdVtServicosPedidoDeVenda)
   // AOwner: the order module.
@@ -140,7 +140,7 @@ class TdmdVtServicosPedidoDeVenda : public TFilhoDe<TEntityDataModule, IServicos
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   bool Open() override;
   // The rows of the owning order's current record, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
   String GetPEV_Codigo() override;
   std::int32_t GetSequencial() override;
   void SetSequencial(std::int32_t Value) override;

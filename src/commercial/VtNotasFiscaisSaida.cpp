@@ -83,7 +83,7 @@ bool TdmdVtNotasFiscaisSaida::Find(const String& Codigo) {
   return achou;
 }
 
-void TdmdVtNotasFiscaisSaida::AbreFilhos() { fItensNotaFiscalSaida->LeLinhasDoMestre(); }
+void TdmdVtNotasFiscaisSaida::AbreFilhos() { fItensNotaFiscalSaida->LeLinhasDoRegistroAtual(); }
 
 void TdmdVtNotasFiscaisSaida::Edit() {
   Intencao = u"A";
@@ -115,7 +115,7 @@ void TdmdVtNotasFiscaisSaida::Post() {
   TNqQuery* linhas = fItensNotaFiscalSaida->qryPNF;
   // Closed by the host with nothing pending: the invoice's stored lines, read again, are what it
   // counts and saves.
-  if (!linhas->Active()) fItensNotaFiscalSaida->LeLinhasDoMestre();
+  if (!linhas->Active()) fItensNotaFiscalSaida->LeLinhasDoRegistroAtual();
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryNFS, {{u"CLI_CODIGO", Cadastros::Cliente}});
   codigos.ExigeDasLinhas(linhas, u"NFS_CODIGO", GetCODIGO(),
@@ -265,9 +265,9 @@ TdmdVtNotasFiscaisSaida& TdmdVtItensNotaFiscalSaida::NotaFiscal() const {
   return MestreDe<TdmdVtNotasFiscaisSaida>(*this);
 }
 
-bool TdmdVtItensNotaFiscalSaida::Open() { return AbreDoMestre({{u"NFS_CODIGO", NotaFiscal().GetCODIGO()}}); }
+bool TdmdVtItensNotaFiscalSaida::Open() { return Linhas().Abre({{u"NFS_CODIGO", NotaFiscal().GetCODIGO()}}); }
 
-bool TdmdVtItensNotaFiscalSaida::LeLinhasDoMestre() {
+bool TdmdVtItensNotaFiscalSaida::LeLinhasDoRegistroAtual() {
   return AbreComValores(qryPNF, u"EMP_Codigo=:EMP_Codigo and NFS_Codigo=:NFS_Codigo",
                         {{u"EMP_Codigo", EmpresaGlobal()}, {u"NFS_Codigo", NotaFiscal().GetCODIGO()}});
 }
@@ -275,7 +275,7 @@ bool TdmdVtItensNotaFiscalSaida::LeLinhasDoMestre() {
 void TdmdVtItensNotaFiscalSaida::Close() { qryPNF->Close(); }
 
 bool TdmdVtItensNotaFiscalSaida::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"NFS_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
+  return Linhas().Acha({{u"NFS_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensNotaFiscalSaida::Append() {
@@ -308,7 +308,7 @@ void TdmdVtItensNotaFiscalSaida::Post() {
     // repeat one left by a deletion.
     if (qryPNF->State() == TDataSetState::dsInsert || LeInteiro(u"SEQUENCIAL") == 0)
       GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-    PostaComAuditoria(
+    Linhas().PostaComAuditoria(
         [this] { GravaAuditoria(u"PNF", Intencao, GetNFS_Codigo(), TextoAuditoria(ObservacaoDocumento(false))); });
   });
 }
@@ -318,7 +318,7 @@ void TdmdVtItensNotaFiscalSaida::Delete() {
   VerificaSelecionado(qryPNF);
   const String nota = GetNFS_Codigo();
   const String texto = TextoAuditoria(ObservacaoDocumento(true));
-  ExcluiComAuditoria([&] { GravaAuditoria(u"PNF", Intencao, nota, texto); });
+  Linhas().ExcluiComAuditoria([&] { GravaAuditoria(u"PNF", Intencao, nota, texto); });
 }
 
 String TdmdVtItensNotaFiscalSaida::GetNFS_Codigo() { return LeTexto(u"NFS_CODIGO"); }

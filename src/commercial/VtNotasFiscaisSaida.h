@@ -11,7 +11,7 @@
 //   once (module "PNF", keyed by the invoice's code). Deleting an invoice deletes its stored
 //   lines (schema).
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 #include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
@@ -126,7 +126,7 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
   TConsultasCadastros fConsultasCadastros;
 };
 
-class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TEntityDataModule, IItensNotaFiscalSaida> {
+class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TModuloFilho, IItensNotaFiscalSaida> {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensNotaFiscalSaida)
   // AOwner: the invoice module (EInvalidCast at first use otherwise).
@@ -144,12 +144,12 @@ class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TEntityDataModule, IItensNota
   void Delete() override;
 
   // ---- IItensNotaFiscalSaida
-  // The row of that invoice and number among those the module holds (AchaNasLinhas). A code
+  // The row of that invoice and number among those the module holds (TLinhasDoMestre::Acha). A code
   // given as an SQL string literal ('00000000001') is taken without its quotes; any other text
   // is compared as it is.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // The rows of the current invoice, read again unless some are pending for its Post
-  // (AbreDoMestre); true when there is any.
+  // (TLinhasDoMestre::Abre); true when there is any.
   bool Open() override;
   void Close() override;
   String GetNFS_Codigo() override;
@@ -176,7 +176,7 @@ class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TEntityDataModule, IItensNota
   void SetValor(double Value) override;
 
   // The rows of the current invoice, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qryPNF = nullptr;
 

@@ -181,8 +181,8 @@ TdmdVtPedidoDeVenda::TdmdVtPedidoDeVenda(TComponent* AOwner) : TRegistroDe(AOwne
 TdmdVtPedidoDeVenda::~TdmdVtPedidoDeVenda() = default;
 
 void TdmdVtPedidoDeVenda::AbreFilhos() {
-  fItensPedidoDeVenda->LeLinhasDoMestre();
-  fServicosPedidoDeVenda->LeLinhasDoMestre();
+  fItensPedidoDeVenda->LeLinhasDoRegistroAtual();
+  fServicosPedidoDeVenda->LeLinhasDoRegistroAtual();
 }
 
 void TdmdVtPedidoDeVenda::Open() {

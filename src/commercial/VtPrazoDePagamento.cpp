@@ -38,7 +38,7 @@ void TdmdVtPrazoDePagamento::SequencialNeeded() {
   GeraCodigo(codigo, u"TPP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
 }
 
-void TdmdVtPrazoDePagamento::AbreFilhos() { fParcelas->Open(); }
+void TdmdVtPrazoDePagamento::AbreFilhos() { fParcelas->LeLinhasDoRegistroAtual(); }
 
 void TdmdVtPrazoDePagamento::Post() {
   SequencialNeeded();
@@ -93,7 +93,7 @@ TdmdVtParcelasDoPrazoDePagamento::TdmdVtParcelasDoPrazoDePagamento(TComponent* A
                                   {u"PRAZO", TNqFieldType::ftInteger}});
 }
 
-bool TdmdVtParcelasDoPrazoDePagamento::Open() {
+bool TdmdVtParcelasDoPrazoDePagamento::LeLinhasDoRegistroAtual() {
   TdmdVtPrazoDePagamento& prazo = MestreDe<TdmdVtPrazoDePagamento>(*this);
   return AbreComValores(qryPPP, u"EMP_Codigo=:EMP_Codigo and TPP_Codigo=:TPP_Codigo",
                         {{u"EMP_Codigo", EmpresaGlobal()}, {u"TPP_Codigo", prazo.GetCodigo()}});
@@ -101,7 +101,7 @@ bool TdmdVtParcelasDoPrazoDePagamento::Open() {
 
 bool TdmdVtParcelasDoPrazoDePagamento::Find(const String& Codigo, std::int32_t Prazo) {
   // The code written unquoted: a bare number compares as a number.
-  return AchaNasLinhas({{u"TPP_CODIGO", Codigo, TComparacao::CodigoOuNumero}, {u"PRAZO", Prazo}});
+  return Linhas().Acha({{u"TPP_CODIGO", Codigo, TComparacao::CodigoOuNumero}, {u"PRAZO", Prazo}});
 }
 
 void TdmdVtParcelasDoPrazoDePagamento::Append() {
@@ -115,7 +115,7 @@ void TdmdVtParcelasDoPrazoDePagamento::Delete() {
   VerificaSelecionado(qryPPP);
   const String codigo = GetTPP_Codigo();
   const std::int32_t prazo = GetPrazo();
-  ExcluiLinha(nullptr, [&] {
+  Linhas().ExcluiLinha(nullptr, [&] {
     TAuditoriaLight::GeraAuditoria(u"PPP", u"E", codigo, u"Excluído através da DARuz.dll",
                                    {u"EMPRESA", u"TPP_CODIGO", u"PRAZO"},
                                    {Variant(EmpresaDaSessao()), Variant(codigo), Variant(IntToStr(prazo))});

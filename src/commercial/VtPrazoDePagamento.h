@@ -6,10 +6,10 @@
 //   audits the term (module "TPP"). Deleting a term takes its instalments with it (schema).
 // - TdmdVtParcelasDoPrazoDePagamento behind IParcelasDoPrazoDePagamento: rows added or edited
 //   wait in the query's cache for the term's Post; a deleted row goes at once and is audited
-//   (module "PPP"). One created by the facade directly has no term above it: Append and Open
-//   raise EInvalidCast, and what its Post caches no save writes.
+//   (module "PPP"). One created by the facade directly has no term above it: Append raises
+//   EInvalidCast, and what its Post caches no save writes.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TNqQuery;
 class TdmdVtParcelasDoPrazoDePagamento;
@@ -57,7 +57,7 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
   bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtPrazoDePagamento::Find(Chave.at(0).ToString()); }
 };
 
-class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, IParcelasDoPrazoDePagamento> {
+class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TModuloFilho, IParcelasDoPrazoDePagamento> {
  public:
   DARUZ_CLASS_NAME(TdmdVtParcelasDoPrazoDePagamento)
   // AOwner: the payment term (or the facade, see above).
@@ -76,7 +76,7 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, I
   // The row of that term and term value. A code given as an SQL string literal ('0001') is
   // taken without its quotes; an all-digit code is compared as the number it is, so "1" finds
   // the term "0001". Values are bound, never pasted into the SQL. Of the term's module: the row
-  // among those it holds (AchaNasLinhas), the term's rows pending for its Post kept; a row of
+  // among those it holds (TLinhasDoMestre::Acha), the term's rows pending for its Post kept; a row of
   // another term read through the term's module.
   bool Find(const String& Codigo, std::int32_t Prazo) override;
   void SetTPP_Codigo(const String& Value) override;
@@ -84,8 +84,8 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TEntityDataModule, I
   void SetPrazo(std::int32_t Value) override;
   std::int32_t GetPrazo() override;
 
-  // The rows of the current term; true when there is any.
-  bool Open();
+  // The rows of the term's current record, read again; true when there is any.
+  bool LeLinhasDoRegistroAtual() override;
   void First();
   void Last();
   void Prior();

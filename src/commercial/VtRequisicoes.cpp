@@ -32,7 +32,7 @@ void TdmdVtRequisicoes::Open() {
   AbreFilhos();
 }
 
-void TdmdVtRequisicoes::AbreFilhos() { fItensRequisicao->LeLinhasDoMestre(); }
+void TdmdVtRequisicoes::AbreFilhos() { fItensRequisicao->LeLinhasDoRegistroAtual(); }
 
 void TdmdVtRequisicoes::First() {
   qryRIT->First();
@@ -153,23 +153,24 @@ TdmdVtItensRequisicao::TdmdVtItensRequisicao(TComponent* AOwner) : TFilhoDe(AOwn
 
 TdmdVtRequisicoes& TdmdVtItensRequisicao::Requisicao() const { return MestreDe<TdmdVtRequisicoes>(*this); }
 
-bool TdmdVtItensRequisicao::Open() { return AbreDoMestre({{u"RIT_CODIGO", Requisicao().GetCodigo()}}); }
+bool TdmdVtItensRequisicao::Open() { return Linhas().Abre({{u"RIT_CODIGO", Requisicao().GetCodigo()}}); }
 
-bool TdmdVtItensRequisicao::LeLinhasDoMestre() {
+bool TdmdVtItensRequisicao::LeLinhasDoRegistroAtual() {
   return AbreComCondicao(qryIRE,
                          CondicaoEmpresa(EmpresaGlobal()) + u" and RIT_Codigo=" + StrToSQL(Requisicao().GetCodigo()));
 }
 
 bool TdmdVtItensRequisicao::Find(const String& Codigo, std::int32_t Sequencial) {
   // The module binds no SEQUENCIAL: the database compares it, selecting a set of the rows.
-  return SelecionaNoMestre(u"Find", {{u"RIT_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
+  return Linhas().Seleciona(u"Find", {{u"RIT_CODIGO", Codigo, TComparacao::Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 void TdmdVtItensRequisicao::Append() { AcrescentaFilho(Requisicao(), u"RIT_CODIGO"); }
 
 void TdmdVtItensRequisicao::Post() {
   SalvaProtegido(qryIRE, TRecuperacaoSalvar::rsNada, [this] {
-    PostaComAuditoria([this] { GravaAuditoria(u"IRE", Intencao, LeTexto(u"RIT_CODIGO"), TextoAuditoria(false), 6); });
+    Linhas().PostaComAuditoria(
+        [this] { GravaAuditoria(u"IRE", Intencao, LeTexto(u"RIT_CODIGO"), TextoAuditoria(false), 6); });
   });
 }
 
@@ -178,7 +179,7 @@ void TdmdVtItensRequisicao::Delete() {
   const String chave = LeTexto(u"RIT_CODIGO");
   const String texto = TextoAuditoria(true);
   VerificaSelecionado(qryIRE);
-  ExcluiComAuditoria([&] { GravaAuditoria(u"IRE", Intencao, chave, texto, 6); });
+  Linhas().ExcluiComAuditoria([&] { GravaAuditoria(u"IRE", Intencao, chave, texto, 6); });
 }
 
 String TdmdVtItensRequisicao::TextoAuditoria(bool Exclusao) const {

@@ -5,7 +5,7 @@
 // the items' audit rows are module "IRE". Post and Delete are each one unit of work, the items
 // going with their requisition by the schema's cascading key.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 #include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
@@ -74,7 +74,7 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
   TConsultasCadastros fConsultasCadastros;
 };
 
-class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisicao> {
+class TdmdVtItensRequisicao : public TFilhoDe<TModuloFilho, IItensRequisicao> {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensRequisicao)
   // AOwner: the requisition module (the facade for a stand-alone module, whose Append and Open
@@ -91,10 +91,10 @@ class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisica
   // holds no such column): a set. The code is bound as a text (a quoted SQL literal unquoted
   // first). Of the requisition's module: another requisition's code has the requisition read
   // first, and the rows are read again only while none is pending for the requisition's Post
-  // (SelecionaNoMestre).
+  // (TLinhasDoMestre::Seleciona).
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // The rows of the requisition's current record, read again unless some are pending for its
-  // Post (AbreDoMestre).
+  // Post (TLinhasDoMestre::Abre).
   bool Open() override;
   String GetCodigo() override;
   String GetItem() override;
@@ -107,7 +107,7 @@ class TdmdVtItensRequisicao : public TFilhoDe<TEntityDataModule, IItensRequisica
   void ApplyUpdatesIRE() override;
 
   // The rows of the requisition's current record, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qryIRE = nullptr;
 

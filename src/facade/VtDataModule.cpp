@@ -24,6 +24,10 @@
 
 namespace {
 
+// A module of the tree (a master, a child) as the entity module it is: only entity modules stand
+// on TModuloDeLinhas.
+TEntityDataModule* ComoModulo(TModuloDeLinhas* Modulo) { return static_cast<TEntityDataModule*>(Modulo); }
+
 bool CaractereDeNome(Char c) {
   return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'_';
 }
@@ -87,15 +91,36 @@ TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
   return Linha(Valor);
 }
 
+// ---- keys
+
+TChavePai ChaveComoGuardada(const TChavePai& Coluna) {
+  TChavePai coluna = Coluna;
+  if (coluna.Comparacao == TComparacao::Valor) {
+    if (coluna.Valor.Kind() == VarKind::Date) coluna.Valor = Variant::FromDate(DateOnly(coluna.Valor.ToDate()));
+    return coluna;
+  }
+  const String dado = coluna.Valor.ToString();
+  const String codigo = CodigoSemAspas(dado);
+  coluna.Valor = Variant(codigo);
+  // Only a bare number stays to be compared as a number; a text is now as the rows hold it.
+  if (coluna.Comparacao == TComparacao::Codigo || codigo != dado || !NumeroDoCodigo(codigo))
+    coluna.Comparacao = TComparacao::Valor;
+  return coluna;
+}
+
+std::optional<String> NumeroDoCodigo(const String& Codigo) {
+  if (Codigo.empty() || Codigo.find_first_not_of(u"0123456789") != String::npos) return std::nullopt;
+  const std::size_t primeiro = Codigo.find_first_not_of(u'0');
+  return primeiro == String::npos ? String() : Codigo.substr(primeiro);
+}
+
 // ---- TEntityDataModule
 
 TEntityDataModule::TEntityDataModule(TComponent* AOwner)
-    : TComponent(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
-  // A master makes its children in its constructor: it is already an entity module then, and has
-  // found its facade.
-  fMestre = dynamic_cast<TEntityDataModule*>(AOwner);
-  if (fMestre != nullptr) fMestre->fFilhos.push_back(this);
-  fFachada = fMestre != nullptr ? fMestre->fFachada : dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
+    : TModuloDeLinhas(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
+  // A master makes its children in its constructor: it has found its facade then.
+  const auto* mestre = dynamic_cast<const TEntityDataModule*>(AOwner);
+  fFachada = mestre != nullptr ? mestre->fFachada : dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
 }
 
 TEntityDataModule::~TEntityDataModule() {
@@ -106,7 +131,7 @@ TEntityDataModule::~TEntityDataModule() {
 
 TEntityDataModule& TEntityDataModule::Registro() {
   TEntityDataModule* registro = this;
-  while (registro->fMestre != nullptr) registro = registro->fMestre;
+  while (registro->fMestre != nullptr) registro = ComoModulo(registro->fMestre);
   return *registro;
 }
 
@@ -171,7 +196,7 @@ void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
       const std::vector<Variant> agora = ChaveDoAtual();
       if (agora != antes) {
         if (agora.empty()) {
-          for (TEntityDataModule* filho : fFilhos) filho->EsvaziaComFilhos();
+          for (TModuloDeLinhas* filho : fFilhos) ComoModulo(filho)->EsvaziaComFilhos();
         } else if (fConexao != nullptr && fConexao->Connected()) {
           AbreFilhos();
         } else {
@@ -202,7 +227,7 @@ void TEntityDataModule::EsvaziaComFilhos() noexcept {
       }
     }
   }
-  for (TEntityDataModule* filho : fFilhos) filho->EsvaziaComFilhos();
+  for (TModuloDeLinhas* filho : fFilhos) ComoModulo(filho)->EsvaziaComFilhos();
 }
 
 TEntityDataModule::TTransacaoPropria::TTransacaoPropria(TEntityDataModule& Modulo) {
@@ -246,7 +271,7 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
       if (Tipo == TOperacao::Gravacao) {
         VerificaRegistroEmEdicao(Nome);
         // The save counts and stores its children's rows.
-        LeLinhasFechadas(false);
+        LeFilhosFechados(false);
       }
       break;
     case TOperacao::Escrita:
@@ -254,11 +279,11 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
       break;
     case TOperacao::Movimento:
       VerificaLinhasNaoGravadas(true);
-      LeLinhasFechadas(true);
+      LeFilhosFechados(true);
       break;
     case TOperacao::Edicao:
       if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
-      LeLinhasFechadas(true);
+      LeFilhosFechados(true);
       break;
     case TOperacao::Selecao:
       if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
@@ -288,19 +313,9 @@ void TEntityDataModule::VerificaRegistroEmEdicao(const Char* Nome) const {
   else
     detalhe += u" is in browse state";
   detalhe += u"; a Post stores the row of an Append or an Edit";
-  if (AlteracoesPendentes()) detalhe += u", and the changes pending in the child modules with it (Edit first)";
+  if (AlteracoesPendentes())
+    detalhe += u", and the changes pending in the child modules with it (Edit first)";
   throw EExpected(u"Não há registro em inclusão ou alteração para gravar.|" + detalhe);
-}
-
-void TEntityDataModule::Notification(TComponent* Component, TOperation Operation) {
-  if (Operation == opRemove && !fFilhos.empty()) {
-    const auto filho = std::find(fFilhos.begin(), fFilhos.end(), Component);
-    if (filho != fFilhos.end()) {
-      (*filho)->fMestre = nullptr;
-      fFilhos.erase(filho);
-    }
-  }
-  TComponent::Notification(Component, Operation);
 }
 
 TNqServerConnection* TEntityDataModule::Conexao() const {
@@ -434,7 +449,28 @@ bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao)
   return !Query->Eof();
 }
 
-void TEntityDataModule::LeDeNovo(TNqQuery* Query) {
+bool TEntityDataModule::AbreComChave(TNqQuery* Query, const String& Empresa, std::span<const TChavePai> Chave) {
+  String condicao = u"EMP_Codigo=:EMP_CODIGO";
+  std::vector<String> nomes;
+  nomes.reserve(Chave.size());
+  std::vector<TValorCondicao> valores{{u"EMP_CODIGO", Variant(Empresa)}};
+  for (const TChavePai& dada : Chave) {
+    const TChavePai coluna = ChaveComoGuardada(dada);
+    nomes.push_back(u"P" + IntToStr(static_cast<int>(nomes.size()) + 1));
+    String termo(coluna.Coluna);
+    Variant valor = coluna.Valor;
+    if (coluna.Comparacao == TComparacao::CodigoOuNumero) {
+      // The stored code's number, as NumeroDoCodigo reads it, compared with the number's.
+      termo = u"case when " + termo + u" similar to '[0-9]+' then trim(leading '0' from " + termo + u") end";
+      valor = Variant(NumeroDoCodigo(valor.ToString()).value_or(String()));
+    }
+    condicao += u" and " + termo + u"=:" + nomes.back();
+    valores.push_back({nomes.back(), valor});
+  }
+  return AbreComValores(Query, condicao, valores);
+}
+
+void TEntityDataModule::LeMesmaCondicao(TNqQuery* Query) {
   const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query->Owner());
   if (modulo != nullptr && modulo->fQueryPrincipal == Query && modulo->fEsvaziada && Query->Active()) {
     Query->EmptyRows();
@@ -480,7 +516,7 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
         if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
         if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
           if (Query->ServerConnected()) {
-            LeDeNovo(Query);
+            LeMesmaCondicao(Query);
           } else {
             // A connection that the server or the network dropped stays closed, for the host to
             // see (IsOpen) before anything connects again (closing the query would connect it):
@@ -529,17 +565,6 @@ void TEntityDataModule::AcrescentaRegistro() {
   AposAcrescentar();
 }
 
-void TEntityDataModule::AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada) {
-  Intencao = u"I";
-  const String codigo = Mestre.CodigoParaFilho();
-  const String empresa = EmpresaGlobal();
-  if (Numerada)
-    ProximoSequencialDaLinha = ProximoSequencial({{u"EMP_CODIGO", Variant(empresa)}, {ColunaMestre, Variant(codigo)}});
-  fQueryPrincipal->Append();
-  GravaTexto(u"EMP_CODIGO", empresa);
-  GravaTexto(ColunaMestre, codigo);
-}
-
 void TEntityDataModule::EditaSelecionado() {
   Intencao = u"A";
   VerificaSelecionado(fQueryPrincipal);
@@ -568,7 +593,7 @@ void TEntityDataModule::CancelaEdicao() {
   const bool novo = NovoEmCurso();
   DescartaAlteracoes();
   if (!novo) {
-    LeLinhasFechadas(false);
+    LeFilhosFechados(false);
     return;
   }
   VoltaAoAnterior();
@@ -605,7 +630,7 @@ void TEntityDataModule::DescartaAlteracoes() {
 }
 
 void TEntityDataModule::DescartaFilhos() {
-  for (TEntityDataModule* filho : fFilhos) filho->DescartaAlteracoes();
+  for (TModuloDeLinhas* filho : fFilhos) ComoModulo(filho)->DescartaAlteracoes();
 }
 
 void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,

@@ -18,9 +18,10 @@
 //   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently;
 // - a child row stored only through its own Post: what would post it otherwise (a master's save
 //   or deletion, a move) is refused while it is in insert or edit state (Entrada);
-// - a child handed out by its master finds and opens among the rows its master's Post stores and
-//   never drops them (TLinhasDoMestre, VtLinhasDoMestre.h, behind the members of the same names);
-//   only the master's own reopen (LeLinhasDoMestre) gives them up.
+// - what a child module's rows are and how they are read and written is the child's own
+//   (TModuloFilho and the TLinhasDoMestre it holds, VtLinhasDoMestre.h), over the narrow part of
+//   a module this frame stands on (TModuloDeLinhas, VtModuloDeLinhas.h): its main query, its
+//   master, its children, and the checks of pending and unposted rows.
 // The export of postings of financial records is in VtAccountingExport.h.
 //
 // The module's connection is the current one (DefaultServerConnection) when the module is made,
@@ -43,11 +44,13 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
 #include "facade/VtConst.h"
+#include "facade/VtModuloDeLinhas.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqTransactionListener.h"
 #include "platform/Component.h"
@@ -90,6 +93,16 @@ struct TChavePai {
   TComparacao Comparacao = TComparacao::Valor;
 };
 
+// The one rule of what a column of a key names, for the rows a module holds and for a read alike:
+// Coluna with its value as the rows hold it, a Codigo's text without the quotes of an SQL text
+// literal, a date of Valor without its time of day. Its Comparacao is then Valor, but for a bare
+// number of CodigoOuNumero (digits alone, not quoted), which stays so: it names every stored code
+// of digits that reads as the same number (NumeroDoCodigo).
+TChavePai ChaveComoGuardada(const TChavePai& Coluna);
+// The number a code of digits reads as: its digits without the zeros on the left ("" for zero);
+// none for a code that is not digits alone (an empty one too).
+std::optional<String> NumeroDoCodigo(const String& Codigo);
+
 // What a failed save does to the main query before its error is raised again.
 enum class TRecuperacaoSalvar {
   rsNada,      // leaves it in its insert or edit state
@@ -117,9 +130,7 @@ class TTextoAuditoria {
   String fTexto;
 };
 
-class TEntityDataModule : public TComponent {
-  friend class TLinhasDoMestre;
-
+class TEntityDataModule : public TModuloDeLinhas {
  public:
   DARUZ_CLASS_NAME(TEntityDataModule)
   // Takes the current connection and the session's number (NumeroDaSessao); an entity module
@@ -155,12 +166,12 @@ class TEntityDataModule : public TComponent {
   // Gravacao or an Exclusao also VerificaTransacaoDeOutraFachada for the module's facade and
   // connection, so that a record refused for an open transaction it may not write in stays as it
   // was, and then VerificaLinhasNaoGravadas of the child modules, and for a Gravacao then
-  // VerificaRegistroEmEdicao and LeLinhasFechadas of the child modules; for an Escrita or a
+  // VerificaRegistroEmEdicao and LeFilhosFechados of the child modules; for an Escrita or a
   // Movimento, of any module, VerificaLinhasNaoGravadas of its own row and of its child modules,
   // which the dataset would otherwise post into the cache, for a later save to store past the
   // row's own Post; the same for an Edicao or a Selecao of a child module (one owned by its master:
   // a record module's Append gives up a record left unsaved, its finds read again); for a
-  // Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it is a child module;
+  // Movimento or an Edicao then LeFilhosFechados, of its own rows too when it is a child module;
   // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
   // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
   // confirmation its Post needs through the module's own routine, never through this entry; the
@@ -176,15 +187,11 @@ class TEntityDataModule : public TComponent {
   // whose stored row is never saved again, answers its Post with nothing written instead
   // (PostSemEdicaoNadaGrava).
   void VerificaRegistroEmEdicao(const Char* Nome) const;
-  // The child machinery's checks (TLinhasDoMestre, VtLinhasDoMestre.h, says what each does).
-  void LeLinhasFechadas(bool Propria);
-  void VerificaLinhasNaoGravadas(bool Propria) const;
-  bool AlteracoesPendentes() const;
-  [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
-  // A child's rows read again over its master's current record, whatever it held: what the
-  // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending. A child
-  // module overrides it; a record module has none to read (false).
-  virtual bool LeLinhasDoMestre() { return false; }
+  // The main query of the module (or of a child) read rows while a transaction of its facade that
+  // it did not start is open: the record module follows it, and holds no record should it end
+  // without reaching the database (EsvaziaComFilhos). Another facade's transaction leaves the
+  // module's record as it is (AcompanhaTransacao).
+  void LeuNaTransacao(TNqQuery* Query);
   // A master's read of the record (a row, for a child that is a master) that its children's keys
   // name by Chave, the values of its main query's key columns after EMP_CODIGO in order, as its
   // own Find reads it: its children follow it. What a child's Find of another record's row runs
@@ -216,21 +223,12 @@ class TEntityDataModule : public TComponent {
   // Closes Query and opens it again on its last condition. A module's main query emptied after
   // the host's Rollback (EsvaziaComFilhos) and not opened since has no record to read again: it
   // is emptied again instead, as a read of no record leaves it.
-  static void LeDeNovo(TNqQuery* Query);
+  static void LeMesmaCondicao(TNqQuery* Query);
   // When Query is closed: opens it on the condition "EMP_Codigo is null" (no row, ready for an
   // append) and answers true; an open query is left as it is (false).
   static bool AbreSemRegistros(TNqQuery* Query);
   // The condition "EMP_Codigo=" + the quoted company.
   static String CondicaoEmpresa(const String& Empresa);
-
-  // Applies the cached changes of each query in order (AplicaAtualizacoes: inside the
-  // connection's transaction, or in one of its own per query) and clears each cache right after
-  // its apply, so a failure leaves pending only what did not reach the database (an applied
-  // query's changes are never sent twice). The failing apply raises again.
-  static void AplicaEConfirma(std::initializer_list<TNqQuery*> Queries);
-  // The same for a deletion posted on Principal and then the children's caches, inside
-  // ExcluiComoUmaUnidade, whose failure takes the deletion back.
-  static void AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas = {});
 
   // Runs Passo (the protected part of a save). An error of the Exception family gets
   // Complemento appended to its message (R4 of the child modules), then its message replaced
@@ -312,7 +310,17 @@ class TEntityDataModule : public TComponent {
   // connection is a change of the module (AcompanhaTransacao).
   TNqQuery* DeclaraQuery(StringView Nome, const String& SQL);
 
-  TNqQuery* QueryPrincipal() const { return fQueryPrincipal; }
+  // The whole-cache apply, for a module's own save or deletion, never a child's row (which its
+  // TLinhasDoMestre writes): applies the cached changes of each query in order
+  // (AplicaAtualizacoes: inside the connection's transaction, or in one of its own per query) and
+  // clears each cache right after its apply, so a failure leaves pending only what did not reach
+  // the database (an applied query's changes are never sent twice). The failing apply raises
+  // again.
+  static void AplicaEConfirma(std::initializer_list<TNqQuery*> Queries);
+  // The same for a deletion posted on Principal and then the children's caches, inside
+  // ExcluiComoUmaUnidade, whose failure takes the deletion back.
+  static void AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas = {});
+
   // The field of that column of the main query (EDatabaseError when it has none).
   TNqField* Campo(StringView Coluna) const;
   // Typed access to a column of the main query's current row; a getter reads null as "" or 0,
@@ -338,18 +346,6 @@ class TEntityDataModule : public TComponent {
   // counts only the stored rows; an open one must be in browse state and returns to its row.
   std::int32_t ProximoSequencial(std::initializer_list<TChavePai> Pai);
 
-  // ---- a child's finds
-  // A child handed out by its master (owned by it); a child the facade hands out alone has none
-  // and finds and opens by the arguments it is given.
-  bool PossuiMestre() const noexcept { return fMestre != nullptr; }
-  // A child's Open, whole-key Find and Find of a set (TLinhasDoMestre::Abre, Acha, Seleciona): a
-  // key gives the columns of its master's key first; a Find's key of another record than the
-  // master's current one has the master read that record, refused while changes are pending.
-  bool AbreDoMestre(std::initializer_list<TChavePai> Linhas);
-  bool AchaNasLinhas(std::initializer_list<TChavePai> Linha);
-  bool SelecionaNoMestre(const Char* Nome, const std::function<bool()>& Seleciona);
-  bool SelecionaNoMestre(const Char* Nome, std::initializer_list<TChavePai> Chave);
-
   // ---- company codes
   // (a) the company selected on the owning facade.
   String EmpresaFinanceiro() const;
@@ -373,29 +369,13 @@ class TEntityDataModule : public TComponent {
   // EMP_CODIGO := company (a); AbreFilhos (the children follow the new record: no rows);
   // AposAcrescentar.
   void AcrescentaRegistro();
-  // A child's new row under Mestre: Intencao "I"; Mestre's CodigoParaFilho (its code drawn
-  // first); with Numerada the number the row will get (ProximoSequencial over EMP_CODIGO and
-  // ColunaMestre) into ProximoSequencialDaLinha; Append; EMP_CODIGO := company (b);
-  // ColunaMestre := Mestre's code.
-  void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
   // Edit of the current row: Intencao "A"; VerificaSelecionado; VerificaEdicao; Edit.
   void EditaSelecionado();
-  // A child's change of its current row with its audit row (TLinhasDoMestre::PostaComAuditoria).
-  void PostaComAuditoria(const std::function<void()>& Audita);
-  void ExcluiComAuditoria(const std::function<void()>& Audita);
-  // A child's Delete, and an instalment's cancellation of the columns Colunas (";"-separated)
-  // that Altera sets, written at once with the entry's writes Antes and Depois
-  // (TLinhasDoMestre::GravaLinha): of a stored row, for a child handed out by its master, that
-  // change alone.
-  void ExcluiLinha(const std::function<void()>& Antes, const std::function<void()>& Depois = nullptr);
-  void AlteraColunas(const String& Colunas, const std::function<void()>& Altera, const std::function<void()>& Depois);
-  // A child's Post that posts its row before a later step may raise (TLinhasDoMestre::PostaOuVolta).
-  void PostaOuVolta(const std::function<void()>& Passos);
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its
   // current row's insert or edit, the master's save or Cancel decides on its other rows; any
   // other module gives up its record (DescartaAlteracoes), as if it had never been appended, and
   // when that record was new (the one before it is current again) AbreFilhos, else
-  // LeLinhasFechadas.
+  // LeFilhosFechados.
   void CancelaEdicao();
   // Gives up the record in progress and everything pending with it: the main query's insert or
   // edit is cancelled and its cached changes dropped, the same in every module this one owns
@@ -430,9 +410,6 @@ class TEntityDataModule : public TComponent {
   // through the facade.
   void AcompanhaTransacao();
 
-  // Forgets a child module that leaves it.
-  void Notification(TComponent* Component, TOperation Operation) override;
-
   // Hooks of the steps, for a module to override; they do nothing here.
   // A master opens each of its child modules over its current record (a new one has no rows
   // yet), a child that is a master its own in turn; opening drops what a child held pending.
@@ -453,11 +430,6 @@ class TEntityDataModule : public TComponent {
   // "0" after Cancel (modules that keep it so); empty at first.
   String Intencao;
   TIntencaoAoCancelar IntencaoAoCancelar = TIntencaoAoCancelar::icMantem;
-  // The number found by the last numbered AcrescentaFilho.
-  std::int32_t ProximoSequencialDaLinha = 1;
-  // The master's table of a child the facade may hand out alone: the refusal of its pending
-  // changes says that a module of that table stores such rows with its Post.
-  StringView TabelaDoMestre;
   // A Post without a row in insert or edit state writes nothing and raises nothing (a
   // settlement's), instead of VerificaRegistroEmEdicao's refusal.
   bool PostSemEdicaoNadaGrava = false;
@@ -476,11 +448,6 @@ class TEntityDataModule : public TComponent {
   // record, as Cancel leaves it), whose rows its children read again when another record was
   // current, or holds none when they cannot be read: never a record without its rows.
   void FimDaTransacao(bool committed) noexcept;
-  // The main query of the module (or of a child) read rows while a transaction of its facade that
-  // it did not start is open: the record module follows it, and holds no record should it end
-  // without reaching the database (EsvaziaComFilhos). Another facade's transaction leaves the
-  // module's record as it is (AcompanhaTransacao).
-  void LeuNaTransacao(TNqQuery* Query);
   // Its open main query and its children's, theirs in turn, hold no row, in memory alone
   // (TNqQuery::EmptyRows): each keeps its text and prepared statement, and its next read (the
   // host's next Find of the record) reads the database. A closed one stays closed.
@@ -497,11 +464,6 @@ class TEntityDataModule : public TComponent {
     TEntityDataModule& fModulo;
   };
 
-  TNqQuery* fQueryPrincipal = nullptr;
-  // The child modules it owns (noted as each is made, so no check walks the components) and the
-  // master that owns this one (nullptr for a record module).
-  std::vector<TEntityDataModule*> fFilhos;
-  TEntityDataModule* fMestre = nullptr;
   // The main query's fields declared narrower than their columns, with the columns' characters.
   std::vector<std::pair<const TNqField*, int>> fColunasMaiores;
   // The current connection and NumeroDaSessao when the module was made.
@@ -524,7 +486,7 @@ class TEntityDataModule : public TComponent {
   std::vector<Variant> fChaveAntesDoAcrescimo;
   // A main query read in the transaction followed on the connection.
   bool fLeuNaTransacao = false;
-  // The main query was emptied by EsvaziaComFilhos and has not been opened since (LeDeNovo).
+  // The main query was emptied by EsvaziaComFilhos and has not been opened since (LeMesmaCondicao).
   bool fEsvaziada = false;
   TOuvinte fOuvinte{*this};
 };
@@ -554,7 +516,8 @@ class TRegistroDe : public Base, public Interface {
 
 // A child module: the entity interface Interface (on IDBEditAndNavigateActions) over Base, with
 // Edit and Cancel carried out by the frame's steps and the moves and end tests on the main
-// query. Append names the master and its column (AcrescentaFilho), so each child gives it.
+// query. Append names the master and its column (TModuloFilho::AcrescentaFilho), so each child
+// gives it.
 template <class Base, class Interface>
 class TFilhoDe : public Base, public Interface {
  public:

@@ -13,196 +13,17 @@
 
 namespace {
 
-// A bare number as CodigoOuNumero takes it: digits alone.
-bool NumeroSimples(const String& Texto) {
-  return !Texto.empty() && Texto.find_first_not_of(u"0123456789") == String::npos;
-}
-
-// The digits of a bare number without its zeros on the left ("" for zero): two codes of digits
-// read as the same number when these are equal.
-String SemZerosAEsquerda(const String& Numero) {
-  const std::size_t primeiro = Numero.find_first_not_of(u'0');
-  return primeiro == String::npos ? String() : Numero.substr(primeiro);
-}
-
-// The text of the table's description, the table itself when it has none.
-String Descricao(const String& Tabela) {
-  const String texto = DescricaoTabela(Tabela);
-  return texto.empty() ? Tabela : texto;
-}
-
-}  // namespace
-
-bool TLinhasDoMestre::AlteracoesPendentes(const TEntityDataModule& Modulo) {
-  if (Modulo.fQueryPrincipal != nullptr && Modulo.fQueryPrincipal->ChangeCount() > 0) return true;
-  return std::any_of(Modulo.fFilhos.begin(), Modulo.fFilhos.end(),
-                     [](const TEntityDataModule* filho) { return AlteracoesPendentes(*filho); });
-}
-
-void TLinhasDoMestre::RecusaAlteracoesPendentes(const TEntityDataModule& Modulo, const Char* Nome) {
-  const String tabela = Modulo.fQueryPrincipal != nullptr ? Modulo.fQueryPrincipal->TableName() : String();
-  Recusa(Modulo, Nome, u"the rows of table " + tabela + u" hold changes that no save has stored");
-}
-
-void TLinhasDoMestre::Recusa(const TEntityDataModule& Modulo, const Char* Nome, const String& Motivo) {
-  const TEntityDataModule* mestreModulo = Modulo.fMestre;
-  const String tabela = Modulo.fQueryPrincipal != nullptr ? Modulo.fQueryPrincipal->TableName() : String();
-  const String entrada = String(Modulo.ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") + u": ";
-  if (mestreModulo == nullptr)
-    throw EExpected(u"Nenhuma gravação deste módulo armazena as linhas de " + Descricao(tabela) + u".|" + entrada +
-                    Motivo + u"; this module was handed out alone: only the Post of a module of table " +
-                    String(Modulo.TabelaDoMestre) + u" that owns such a child stores them");
-  const String mestre =
-      mestreModulo->fQueryPrincipal != nullptr ? mestreModulo->fQueryPrincipal->TableName() : String();
-  throw EExpected(u"As linhas de " + Descricao(tabela) + u" são gravadas pelo Post de " + Descricao(mestre) +
-                  u": grave-o ou cancele-o antes.|" + entrada + Motivo + u"; " +
-                  String(mestreModulo->ClassName()) + u".Post stores them");
-}
-
-const TEntityDataModule* TLinhasDoMestre::LinhaNaoGravada(const TEntityDataModule& Modulo, bool Propria) {
-  if (Propria && Modulo.fQueryPrincipal != nullptr) {
-    const TDataSetState estado = Modulo.fQueryPrincipal->State();
-    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) return &Modulo;
-  }
-  for (const TEntityDataModule* filho : Modulo.fFilhos)
-    if (const TEntityDataModule* modulo = LinhaNaoGravada(*filho, true)) return modulo;
-  return nullptr;
-}
-
-void TLinhasDoMestre::VerificaLinhasNaoGravadas(const TEntityDataModule& Modulo, bool Propria) {
-  const TEntityDataModule* modulo = LinhaNaoGravada(Modulo, Propria);
-  if (modulo == nullptr) return;
-  const TDataSetState estado = modulo->fQueryPrincipal->State();
-  const String tabela = modulo->fQueryPrincipal->TableName();
-  throw EExpected(u"Há uma linha de " + Descricao(tabela) + u" não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|" +
-                  String(modulo->ClassName()) + u": the row of table " + tabela + u" is in " +
-                  (estado == TDataSetState::dsInsert ? u"insert" : u"edit") + u" state; only its own Post stores it");
-}
-
-void TLinhasDoMestre::LeFechadas(TEntityDataModule& Modulo, bool Propria) {
-  TNqQuery* query = Modulo.fQueryPrincipal;
-  if (query == nullptr) return;
-  if (!query->Active()) {
-    const TEntityDataModule* mestre = Modulo.fMestre;
-    // Its own children are read with it.
-    if (Propria && mestre != nullptr && mestre->fQueryPrincipal != nullptr && mestre->fQueryPrincipal->Active())
-      Modulo.LeLinhasDoMestre();
-    return;
-  }
-  for (TEntityDataModule* filho : Modulo.fFilhos) LeFechadas(*filho, true);
-}
-
-bool TLinhasDoMestre::Abre(TEntityDataModule& Filho, std::initializer_list<TChavePai> Linhas) {
-  if (Filho.fMestre == nullptr || !AlteracoesPendentes(Filho)) return Filho.LeLinhasDoMestre();
-  if (Localiza(Filho, {Linhas.begin(), Linhas.size()})) return true;
-  Filho.fQueryPrincipal->First();
-  return false;
-}
-
-bool TLinhasDoMestre::Acha(TEntityDataModule& Filho, std::span<const TChavePai> Linha) {
-  if (Filho.fMestre == nullptr) return Le(Filho, Linha);
-  std::vector<TChavePai> linha = Normaliza(Filho, Linha);
-  // Nothing of the host's is held: what is stored answers.
-  if (NadaPendente(Filho) && NoRegistroAtual(*Filho.fMestre, linha)) return LeGravada(Filho, linha);
-  if (Localiza(Filho, linha)) return true;
-  if (NoRegistroAtual(*Filho.fMestre, linha)) return false;
-  VaiAoRegistro(Filho, linha, u"Find");
-  return Localiza(Filho, linha);
-}
-
-bool TLinhasDoMestre::NadaPendente(const TEntityDataModule& Filho) {
-  const TEntityDataModule* registro = &Filho;
-  for (const TEntityDataModule* modulo = Filho.fMestre; modulo != nullptr; modulo = modulo->fMestre) {
-    const TDataSetState estado = modulo->fQueryPrincipal->State();
-    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) return false;
-    registro = modulo;
-  }
-  return LinhaNaoGravada(*registro, false) == nullptr && !AlteracoesPendentes(*registro);
-}
-
-bool TLinhasDoMestre::LeGravada(TEntityDataModule& Filho, std::span<const TChavePai> Linha) {
-  TNqQuery* query = Filho.fQueryPrincipal;
-  if (!query->Active()) Filho.LeLinhasDoMestre();
-  String colunas = u"EMP_CODIGO";
-  std::vector<Variant> valores{Variant(TEntityDataModule::EmpresaGlobal())};
-  for (const TChavePai& coluna : Linha) {
-    // No stored value holds a NUL, which no statement carries either.
-    if (coluna.Valor.Kind() == VarKind::String && coluna.Valor.TextView().find(u'\0') != StringView::npos) return false;
-    colunas += u";" + String(coluna.Coluna);
-    valores.push_back(coluna.Valor);
-  }
-  const bool gravada = query->RefreshRows(colunas, valores);
-  Filho.LeuNaTransacao(query);
-  return gravada;
-}
-
-bool TLinhasDoMestre::Seleciona(TEntityDataModule& Filho, const Char* Nome, const std::function<bool()>& Seleciona) {
-  if (Filho.fMestre != nullptr && AlteracoesPendentes(Filho)) RecusaAlteracoesPendentes(Filho, Nome);
-  return Seleciona();
-}
-
-bool TLinhasDoMestre::Seleciona(TEntityDataModule& Filho, const Char* Nome, std::span<const TChavePai> Chave) {
-  if (Filho.fMestre == nullptr) return Le(Filho, Chave);
-  std::vector<TChavePai> chave = Normaliza(Filho, Chave);
-  if (!NoRegistroAtual(*Filho.fMestre, chave)) VaiAoRegistro(Filho, chave, Nome);
-  return Seleciona(Filho, Nome, [&] { return Le(Filho, chave); });
-}
-
-bool TLinhasDoMestre::Localiza(TEntityDataModule& Filho, std::span<const TChavePai> Linha) {
-  TNqQuery* query = Filho.fQueryPrincipal;
-  // Only the rows held are searched: a closed query holds none, and nothing is read.
-  if (!query->Active() || query->IsEmpty()) return false;
-  String colunas;
-  std::vector<Variant> valores;
-  for (const TChavePai& coluna : Linha) {
-    colunas += (colunas.empty() ? u"" : u";") + String(coluna.Coluna);
-    valores.push_back(coluna.Valor);
-  }
-  return query->Locate(colunas, valores, {});
-}
-
-bool TLinhasDoMestre::Le(TEntityDataModule& Filho, std::span<const TChavePai> Chave) {
-  return TEntityDataModule::AbreComChave(Filho.fQueryPrincipal, TEntityDataModule::EmpresaGlobal(), Chave);
-}
-
-std::vector<String> TLinhasDoMestre::ChaveDoMestre(const TEntityDataModule& Mestre) {
-  std::vector<String> colunas = SplitFieldNames(Mestre.fQueryPrincipal->KeyFields());
+// The columns of the main query's key of Mestre after EMP_CODIGO, in order: the first columns of
+// the key of a row of its children.
+std::vector<String> ChaveDoMestre(const TModuloDeLinhas& Mestre) {
+  std::vector<String> colunas = SplitFieldNames(Mestre.QueryPrincipal()->KeyFields());
   std::erase_if(colunas, [](const String& coluna) { return SameText(coluna, u"EMP_CODIGO"); });
   return colunas;
 }
 
-std::vector<TChavePai> TLinhasDoMestre::Normaliza(const TEntityDataModule& Filho, std::span<const TChavePai> Linha) {
-  std::vector<TChavePai> linha(Linha.begin(), Linha.end());
-  const TEntityDataModule& mestre = *Filho.fMestre;
-  std::vector<String> doMestre;
-  for (std::size_t i = 0; i < linha.size(); ++i) {
-    TChavePai& coluna = linha[i];
-    if (coluna.Comparacao == TComparacao::Valor) {
-      if (coluna.Valor.Kind() == VarKind::Date) coluna.Valor = Variant::FromDate(DateOnly(coluna.Valor.ToDate()));
-      continue;
-    }
-    const String dado = coluna.Valor.ToString();
-    const String codigo = CodigoSemAspas(dado);
-    coluna.Valor = Variant(codigo);
-    // Only a bare number stays to be compared as a number; a text is now as the rows hold it.
-    if (coluna.Comparacao == TComparacao::Codigo || codigo != dado || !NumeroSimples(codigo)) {
-      coluna.Comparacao = TComparacao::Valor;
-      continue;
-    }
-    // It names the master's current code when that code, digits alone, reads as it.
-    if (doMestre.empty()) doMestre = ChaveDoMestre(mestre);
-    if (i >= doMestre.size() || !mestre.fQueryPrincipal->Active()) continue;
-    const String atual = mestre.fQueryPrincipal->FieldByName(doMestre[i])->AsString();
-    if (NumeroSimples(atual) && SemZerosAEsquerda(atual) == SemZerosAEsquerda(codigo)) {
-      coluna.Valor = Variant(atual);
-      coluna.Comparacao = TComparacao::Valor;
-    }
-  }
-  return linha;
-}
-
-bool TLinhasDoMestre::NoRegistroAtual(const TEntityDataModule& Mestre, std::span<const TChavePai> Linha) {
-  TNqQuery* query = Mestre.fQueryPrincipal;
+// Whether the first columns of Linha name the record current in Mestre (a new one's code too).
+bool NoRegistroAtual(const TModuloDeLinhas& Mestre, std::span<const TChavePai> Linha) {
+  TNqQuery* query = Mestre.QueryPrincipal();
   if (query == nullptr || !query->Active() || query->IsEmpty()) return false;
   const std::vector<String> colunas = ChaveDoMestre(Mestre);
   if (colunas.size() > Linha.size()) return false;
@@ -216,34 +37,136 @@ bool TLinhasDoMestre::NoRegistroAtual(const TEntityDataModule& Mestre, std::span
   return true;
 }
 
-void TLinhasDoMestre::VaiAoRegistro(TEntityDataModule& Filho, std::vector<TChavePai>& Linha, const Char* Nome) {
-  TEntityDataModule& mestre = *Filho.fMestre;
+}  // namespace
+
+// ---- the reads among the master's rows
+
+bool TLinhasDoMestre::PossuiMestre() const noexcept { return fFilho.Mestre() != nullptr; }
+
+bool TLinhasDoMestre::Abre(std::initializer_list<TChavePai> Linhas) {
+  if (!PossuiMestre() || !fFilho.AlteracoesPendentes()) return fFilho.LeLinhasDoRegistroAtual();
+  if (Localiza({Linhas.begin(), Linhas.size()})) return true;
+  fFilho.QueryPrincipal()->First();
+  return false;
+}
+
+bool TLinhasDoMestre::Acha(std::initializer_list<TChavePai> Linha) {
+  if (!PossuiMestre()) return SelecionaPorChave({Linha.begin(), Linha.size()});
+  std::vector<TChavePai> linha = Normaliza({Linha.begin(), Linha.size()});
+  const TModuloDeLinhas& mestre = *fFilho.Mestre();
+  // Nothing of the host's is held: what is stored answers.
+  if (NadaPendente() && NoRegistroAtual(mestre, linha)) return LeLinhaArmazenada(linha);
+  if (Localiza(linha)) return true;
+  if (NoRegistroAtual(mestre, linha)) return false;
+  VaiAoRegistro(linha, u"Find");
+  return Localiza(linha);
+}
+
+bool TLinhasDoMestre::Seleciona(const Char* Nome, const std::function<bool()>& Seleciona) {
+  if (PossuiMestre() && fFilho.AlteracoesPendentes()) fFilho.RecusaAlteracoesPendentes(Nome);
+  return Seleciona();
+}
+
+bool TLinhasDoMestre::Seleciona(const Char* Nome, std::initializer_list<TChavePai> Chave) {
+  if (!PossuiMestre()) return SelecionaPorChave({Chave.begin(), Chave.size()});
+  std::vector<TChavePai> chave = Normaliza({Chave.begin(), Chave.size()});
+  if (!NoRegistroAtual(*fFilho.Mestre(), chave)) VaiAoRegistro(chave, Nome);
+  return Seleciona(Nome, [&] { return SelecionaPorChave(chave); });
+}
+
+bool TLinhasDoMestre::NadaPendente() const {
+  const TModuloDeLinhas* registro = &fFilho;
+  for (const TModuloDeLinhas* modulo = fFilho.Mestre(); modulo != nullptr; modulo = modulo->Mestre()) {
+    const TDataSetState estado = modulo->QueryPrincipal()->State();
+    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) return false;
+    registro = modulo;
+  }
+  return registro->LinhaNaoGravada(false) == nullptr && !registro->AlteracoesPendentes();
+}
+
+bool TLinhasDoMestre::LeLinhaArmazenada(std::span<const TChavePai> Linha) {
+  TNqQuery* query = fFilho.QueryPrincipal();
+  if (!query->Active()) fFilho.LeLinhasDoRegistroAtual();
+  String colunas = u"EMP_CODIGO";
+  std::vector<Variant> valores{Variant(GlobalEmpresa())};
+  for (const TChavePai& coluna : Linha) {
+    // No stored value holds a NUL, which no statement carries either.
+    if (coluna.Valor.Kind() == VarKind::String && coluna.Valor.TextView().find(u'\0') != StringView::npos) return false;
+    colunas += u";" + String(coluna.Coluna);
+    valores.push_back(coluna.Valor);
+  }
+  const bool gravada = query->RefreshRows(colunas, valores);
+  fFilho.LeuNaTransacao(query);
+  return gravada;
+}
+
+bool TLinhasDoMestre::Localiza(std::span<const TChavePai> Linha) {
+  TNqQuery* query = fFilho.QueryPrincipal();
+  // Only the rows held are searched: a closed query holds none, and nothing is read.
+  if (!query->Active() || query->IsEmpty()) return false;
+  String colunas;
+  std::vector<Variant> valores;
+  for (const TChavePai& coluna : Linha) {
+    colunas += (colunas.empty() ? u"" : u";") + String(coluna.Coluna);
+    valores.push_back(coluna.Valor);
+  }
+  return query->Locate(colunas, valores, {});
+}
+
+bool TLinhasDoMestre::SelecionaPorChave(std::span<const TChavePai> Chave) {
+  return TEntityDataModule::AbreComChave(fFilho.QueryPrincipal(), GlobalEmpresa(), Chave);
+}
+
+std::vector<TChavePai> TLinhasDoMestre::Normaliza(std::span<const TChavePai> Linha) const {
+  std::vector<TChavePai> linha;
+  linha.reserve(Linha.size());
+  for (const TChavePai& coluna : Linha) linha.push_back(ChaveComoGuardada(coluna));
+  const TModuloDeLinhas& mestre = *fFilho.Mestre();
+  std::vector<String> doMestre;
+  for (std::size_t i = 0; i < linha.size(); ++i) {
+    TChavePai& coluna = linha[i];
+    if (coluna.Comparacao != TComparacao::CodigoOuNumero) continue;
+    // It names the master's current code when that code reads as the same number.
+    if (doMestre.empty()) doMestre = ChaveDoMestre(mestre);
+    if (i >= doMestre.size() || !mestre.QueryPrincipal()->Active()) continue;
+    const String atual = mestre.QueryPrincipal()->FieldByName(doMestre[i])->AsString();
+    if (NumeroDoCodigo(atual) == NumeroDoCodigo(coluna.Valor.ToString())) {
+      coluna.Valor = Variant(atual);
+      coluna.Comparacao = TComparacao::Valor;
+    }
+  }
+  return linha;
+}
+
+void TLinhasDoMestre::VaiAoRegistro(std::vector<TChavePai>& Linha, const Char* Nome) {
+  // Every master is an entity module, which reads the record its children's keys name.
+  auto& mestre = static_cast<TEntityDataModule&>(*fFilho.Mestre());
   // The masters that read: the master, and each above it whose record the key no longer names (a
   // commission of another receivable's service has the receivable read it).
-  TEntityDataModule* lido = &mestre;
-  while (lido->fMestre != nullptr && !NoRegistroAtual(*lido->fMestre, Linha)) lido = lido->fMestre;
+  TModuloDeLinhas* lido = &mestre;
+  while (lido->Mestre() != nullptr && !NoRegistroAtual(*lido->Mestre(), Linha)) lido = lido->Mestre();
   bool editando = false;
-  for (const TEntityDataModule* modulo = &mestre; !editando; modulo = modulo->fMestre) {
-    const TDataSetState estado = modulo->fQueryPrincipal->State();
+  for (const TModuloDeLinhas* modulo = &mestre; !editando; modulo = modulo->Mestre()) {
+    const TDataSetState estado = modulo->QueryPrincipal()->State();
     editando = estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit;
     if (modulo == lido) break;
   }
-  if (editando || AlteracoesPendentes(*lido))
-    Recusa(Filho, Nome,
+  if (editando || lido->AlteracoesPendentes())
+    fFilho.RecusaAlteracoesPendentes(Nome,
            u"the key names another record than the one " + String(lido->ClassName()) +
                u" holds, which holds changes that no save has stored (or a row in insert or edit state); reading "
                u"that record would give them up");
   // Nor a row of another child left in insert or edit state, which the read would drop unposted.
-  VerificaLinhasNaoGravadas(*lido, false);
+  lido->VerificaLinhasNaoGravadas(false);
   const std::size_t colunas = std::min(ChaveDoMestre(mestre).size(), Linha.size());
   // A bare number names the stored code that reads as it: the child's own selection finds it, and
   // the master reads that code.
   bool numero = false;
   for (std::size_t i = 0; i < colunas; ++i) numero = numero || Linha[i].Comparacao == TComparacao::CodigoOuNumero;
-  if (numero && Le(Filho, Linha)) {
+  if (numero && SelecionaPorChave(Linha)) {
     for (std::size_t i = 0; i < colunas; ++i) {
       if (Linha[i].Comparacao != TComparacao::CodigoOuNumero) continue;
-      Linha[i].Valor = Variant(Filho.fQueryPrincipal->FieldByName(String(Linha[i].Coluna))->AsString());
+      Linha[i].Valor = Variant(fFilho.QueryPrincipal()->FieldByName(String(Linha[i].Coluna))->AsString());
       Linha[i].Comparacao = TComparacao::Valor;
     }
   }
@@ -252,22 +175,33 @@ void TLinhasDoMestre::VaiAoRegistro(TEntityDataModule& Filho, std::vector<TChave
   mestre.AchaParaFilho(chave);
 }
 
-void TLinhasDoMestre::PostaComAuditoria(TEntityDataModule& Filho, const std::function<void()>& Audita) {
+// ---- the one-row writes
+
+void TLinhasDoMestre::PostaComAuditoria(const std::function<void()>& Audita) {
   Audita();
-  Filho.fQueryPrincipal->Post();
+  fFilho.QueryPrincipal()->Post();
 }
 
-void TLinhasDoMestre::ExcluiComAuditoria(TEntityDataModule& Filho, const std::function<void()>& Audita) {
+void TLinhasDoMestre::ExcluiComAuditoria(const std::function<void()>& Audita) {
   Audita();
-  Filho.fQueryPrincipal->Delete();
+  fFilho.QueryPrincipal()->Delete();
 }
 
-void TLinhasDoMestre::GravaLinha(TEntityDataModule& Filho, const String& Colunas, const std::function<void()>& Antes,
+void TLinhasDoMestre::ExcluiLinha(const std::function<void()>& Antes, const std::function<void()>& Depois) {
+  GravaLinha(String(), Antes, nullptr, Depois);
+}
+
+void TLinhasDoMestre::AlteraColunas(const String& Colunas, const std::function<void()>& Altera,
+                                    const std::function<void()>& Depois) {
+  GravaLinha(Colunas, nullptr, Altera, Depois);
+}
+
+void TLinhasDoMestre::GravaLinha(const String& Colunas, const std::function<void()>& Antes,
                                  const std::function<void()>& Altera, const std::function<void()>& Depois) {
-  TNqQuery* query = Filho.fQueryPrincipal;
+  TNqQuery* query = fFilho.QueryPrincipal();
   TEntityDataModule::VerificaSelecionado(query);
   const bool exclusao = Colunas.empty();
-  const bool doMestre = Filho.fMestre != nullptr;
+  const bool doMestre = PossuiMestre();
   // An inserted row is not in the database: its Post is its master's.
   const bool armazenada = query->UpdateStatus() != TUpdateStatus::usInserted;
   if (doMestre && exclusao && !armazenada) {
@@ -283,10 +217,13 @@ void TLinhasDoMestre::GravaLinha(TEntityDataModule& Filho, const String& Colunas
         query->Delete();
       else
         Altera();
-      if (!doMestre)
-        TEntityDataModule::AplicaEConfirma({query});
-      else if (armazenada)
+      if (!doMestre) {
+        // Alone, no master's save stores the cache: it is written whole, as a save applies it.
+        AplicaAtualizacoes(query);
+        query->CommitUpdates();
+      } else if (armazenada) {
         query->ApplyRowUpdates(linha, Colunas);
+      }
       if (Depois) Depois();
     });
   } catch (...) {
@@ -296,8 +233,8 @@ void TLinhasDoMestre::GravaLinha(TEntityDataModule& Filho, const String& Colunas
   }
 }
 
-void TLinhasDoMestre::PostaOuVolta(TEntityDataModule& Filho, const std::function<void()>& Passos) {
-  TNqQuery* query = Filho.fQueryPrincipal;
+void TLinhasDoMestre::PostaOuVolta(const std::function<void()>& Passos) {
+  TNqQuery* query = fFilho.QueryPrincipal();
   const bool inserindo = query->State() == TDataSetState::dsInsert;
   std::vector<Variant> valores;
   for (int i = 0; i < query->FieldCount(); ++i) valores.push_back(query->Fields()->GetField(i)->Value());
@@ -319,79 +256,15 @@ void TLinhasDoMestre::PostaOuVolta(TEntityDataModule& Filho, const std::function
   }
 }
 
-// ---- the frame's members of the same names
+// ---- TModuloFilho
 
-bool TEntityDataModule::AlteracoesPendentes() const { return TLinhasDoMestre::AlteracoesPendentes(*this); }
-
-void TEntityDataModule::RecusaAlteracoesPendentes(const Char* Nome) const {
-  TLinhasDoMestre::RecusaAlteracoesPendentes(*this, Nome);
+void TModuloFilho::AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada) {
+  Intencao = u"I";
+  const String codigo = Mestre.CodigoParaFilho();
+  const String empresa = EmpresaGlobal();
+  if (Numerada)
+    ProximoSequencialDaLinha = ProximoSequencial({{u"EMP_CODIGO", Variant(empresa)}, {ColunaMestre, Variant(codigo)}});
+  QueryPrincipal()->Append();
+  GravaTexto(u"EMP_CODIGO", empresa);
+  GravaTexto(ColunaMestre, codigo);
 }
-
-void TEntityDataModule::LeLinhasFechadas(bool Propria) { TLinhasDoMestre::LeFechadas(*this, Propria); }
-
-void TEntityDataModule::VerificaLinhasNaoGravadas(bool Propria) const {
-  TLinhasDoMestre::VerificaLinhasNaoGravadas(*this, Propria);
-}
-
-bool TEntityDataModule::AbreDoMestre(std::initializer_list<TChavePai> Linhas) {
-  return TLinhasDoMestre::Abre(*this, Linhas);
-}
-
-bool TEntityDataModule::AchaNasLinhas(std::initializer_list<TChavePai> Linha) {
-  return TLinhasDoMestre::Acha(*this, {Linha.begin(), Linha.size()});
-}
-
-bool TEntityDataModule::SelecionaNoMestre(const Char* Nome, const std::function<bool()>& Seleciona) {
-  return TLinhasDoMestre::Seleciona(*this, Nome, Seleciona);
-}
-
-bool TEntityDataModule::SelecionaNoMestre(const Char* Nome, std::initializer_list<TChavePai> Chave) {
-  return TLinhasDoMestre::Seleciona(*this, Nome, {Chave.begin(), Chave.size()});
-}
-
-bool TEntityDataModule::AbreComChave(TNqQuery* Query, const String& Empresa, std::span<const TChavePai> Chave) {
-  String condicao = u"EMP_Codigo=:EMP_CODIGO";
-  std::vector<String> nomes;
-  nomes.reserve(Chave.size());
-  std::vector<TValorCondicao> valores{{u"EMP_CODIGO", Variant(Empresa)}};
-  for (const TChavePai& coluna : Chave) {
-    nomes.push_back(u"P" + IntToStr(static_cast<int>(nomes.size()) + 1));
-    String termo(coluna.Coluna);
-    Variant valor = coluna.Valor;
-    if (coluna.Comparacao != TComparacao::Valor) {
-      const String dado = valor.ToString();
-      String codigo = CodigoSemAspas(dado);
-      // A bare number is compared with the stored codes of digits as numbers are: without their
-      // zeros on the left, at any width.
-      if (coluna.Comparacao == TComparacao::CodigoOuNumero && codigo == dado && NumeroSimples(codigo)) {
-        termo = u"case when " + termo + u" similar to '[0-9]+' then trim(leading '0' from " + termo + u") end";
-        codigo = SemZerosAEsquerda(codigo);
-      }
-      valor = Variant(codigo);
-    } else if (valor.Kind() == VarKind::Date) {
-      valor = Variant::FromDate(DateOnly(valor.ToDate()));
-    }
-    condicao += u" and " + termo + u"=:" + nomes.back();
-    valores.push_back({nomes.back(), valor});
-  }
-  return AbreComValores(Query, condicao, valores);
-}
-
-void TEntityDataModule::PostaComAuditoria(const std::function<void()>& Audita) {
-  TLinhasDoMestre::PostaComAuditoria(*this, Audita);
-}
-
-void TEntityDataModule::ExcluiComAuditoria(const std::function<void()>& Audita) {
-  TLinhasDoMestre::ExcluiComAuditoria(*this, Audita);
-}
-
-void TEntityDataModule::ExcluiLinha(const std::function<void()>& Antes, const std::function<void()>& Depois) {
-  TLinhasDoMestre::GravaLinha(*this, String(), Antes, nullptr, Depois);
-}
-
-void TEntityDataModule::AlteraColunas(const String& Colunas, const std::function<void()>& Altera,
-                                      const std::function<void()>& Depois) {
-  TLinhasDoMestre::GravaLinha(*this, Colunas, nullptr, Altera, Depois);
-}
-
-void TEntityDataModule::PostaOuVolta(const std::function<void()>& Passos) { TLinhasDoMestre::PostaOuVolta(*this, Passos); }

@@ -104,9 +104,9 @@ TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner)
 TdmdVtContasaPagar::~TdmdVtContasaPagar() = default;
 
 void TdmdVtContasaPagar::AbreFilhos() {
-  fVencimentosaPagar->LeLinhasDoMestre();
-  fDespesasaPagar->LeLinhasDoMestre();
-  fDocContasaPagar->LeLinhasDoMestre();
+  fVencimentosaPagar->LeLinhasDoRegistroAtual();
+  fDespesasaPagar->LeLinhasDoRegistroAtual();
+  fDocContasaPagar->LeLinhasDoRegistroAtual();
 }
 
 bool TdmdVtContasaPagar::RetemImpostosOnline() {

@@ -64,20 +64,20 @@ void TdmdVtDespesasaPagar::Delete() {
   VerificaSelecionado(qryDCP);
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
-  ExcluiLinha(nullptr);
+  Linhas().ExcluiLinha(nullptr);
 }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
                                 const String& CentroResultados) {
-  return AchaNasLinhas({{u"CPG_CODIGO", Codigo},
+  return Linhas().Acha({{u"CPG_CODIGO", Codigo},
                         {u"EST_CODIGO", Estabelecimento},
                         {u"CRD_CODIGO", Despesa},
                         {u"CRS_CODIGO", CentroResultados}});
 }
 
-bool TdmdVtDespesasaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
+bool TdmdVtDespesasaPagar::Open() { return Linhas().Abre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
 
-bool TdmdVtDespesasaPagar::LeLinhasDoMestre() {
+bool TdmdVtDespesasaPagar::LeLinhasDoRegistroAtual() {
   return AbreComCondicao(qryDCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
                                      StrToSQL(ContasaPagar().GetCodigo()));
 }

@@ -5,12 +5,12 @@
 // the payable's Post; Delete writes at once. No audit rows. Rows carry the process-wide company
 // code.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TNqQuery;
 class TdmdVtContasaPagar;
 
-class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar> {
+class TdmdVtDespesasaPagar : public TFilhoDe<TModuloFilho, IDespesasaPagar> {
  public:
   DARUZ_CLASS_NAME(TdmdVtDespesasaPagar)
   explicit TdmdVtDespesasaPagar(TComponent* AOwner);
@@ -29,11 +29,11 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar>
 
   // ---- IDespesasaPagar
   // The line of payable Codigo with that class, establishment and centre among those the module
-  // holds (AchaNasLinhas); one the facade made alone reads it.
+  // holds (TLinhasDoMestre::Acha); one the facade made alone reads it.
   bool Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,
             const String& CentroResultados) override;
   // The lines of the payable's current record, read again unless some are pending for its Post
-  // (AbreDoMestre).
+  // (TLinhasDoMestre::Abre).
   bool Open() override;
   String GetCodigo() override;
   String GetEstabelecimento() override;
@@ -48,7 +48,7 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar>
   void SetObs(const String& Value) override;
 
   // The lines of the payable's current record, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qryDCP = nullptr;
   TNqQuery* qryBVP = nullptr;

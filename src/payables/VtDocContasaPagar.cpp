@@ -22,22 +22,22 @@ void TdmdVtDocContasaPagar::Append() { AcrescentaFilho(ContasaPagar(), u"CPG_COD
 
 void TdmdVtDocContasaPagar::Post() {
   SalvaProtegido(qryCPD, TRecuperacaoSalvar::rsNada, [this] {
-    PostaOuVolta([this] {
+    Linhas().PostaOuVolta([this] {
       if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryCPD, u"CPG_CODIGO");
       qryCPD->Post();
     });
   });
 }
 
-void TdmdVtDocContasaPagar::Delete() { ExcluiLinha(nullptr); }
+void TdmdVtDocContasaPagar::Delete() { Linhas().ExcluiLinha(nullptr); }
 
 bool TdmdVtDocContasaPagar::Find(const String& Codigo, std::int32_t Seq) {
-  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"SEQUENCIAL", Seq}});
+  return Linhas().Acha({{u"CPG_CODIGO", Codigo}, {u"SEQUENCIAL", Seq}});
 }
 
-bool TdmdVtDocContasaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
+bool TdmdVtDocContasaPagar::Open() { return Linhas().Abre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
 
-bool TdmdVtDocContasaPagar::LeLinhasDoMestre() {
+bool TdmdVtDocContasaPagar::LeLinhasDoRegistroAtual() {
   return AbreComCondicao(qryCPD, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
                                      StrToSQL(ContasaPagar().GetCodigo()));
 }

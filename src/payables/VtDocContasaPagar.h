@@ -4,12 +4,12 @@
 // saved by the payable's Post (also on a settled payable); Delete writes at once. No audit rows.
 // Rows carry the process-wide company code.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TNqQuery;
 class TdmdVtContasaPagar;
 
-class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPagar> {
+class TdmdVtDocContasaPagar : public TFilhoDe<TModuloFilho, IDocContasaPagar> {
  public:
   DARUZ_CLASS_NAME(TdmdVtDocContasaPagar)
   explicit TdmdVtDocContasaPagar(TComponent* AOwner);
@@ -19,7 +19,7 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
   void Append() override;
   // A row without Sequencial gets one more than the greatest of the payable's documents. The row
   // goes into the cache only. Errors come back reworded by TraduzErroBanco, the row as it was
-  // before the Post (PostaOuVolta).
+  // before the Post (TLinhasDoMestre::PostaOuVolta).
   void Post() override;
   // Deletes the current document at once, with the documents' pending changes; database errors
   // come back unchanged, the document current again and the other pending changes kept for the
@@ -28,10 +28,10 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
 
   // ---- IDocContasaPagar
   // The document of payable Codigo with that number among those the module holds
-  // (AchaNasLinhas); one the facade made alone reads it.
+  // (TLinhasDoMestre::Acha); one the facade made alone reads it.
   bool Find(const String& Codigo, std::int32_t Seq) override;
   // The documents of the payable's current record, read again unless some are pending for its
-  // Post (AbreDoMestre).
+  // Post (TLinhasDoMestre::Abre).
   bool Open() override;
   String GetCodigo() override;
   std::int32_t GetSequencial() override;
@@ -45,7 +45,7 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
   void SetObservacao(const String& Value) override;
 
   // The documents of the payable's current record, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qryCPD = nullptr;
 

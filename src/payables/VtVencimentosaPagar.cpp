@@ -87,7 +87,7 @@ void TdmdVtVencimentosaPagar::VerificaEdicao() {
 void TdmdVtVencimentosaPagar::Post() {
   SalvaProtegido(qryVCP, TRecuperacaoSalvar::rsNada, [this] {
     // Numbered before its audit row, which carries the number: a later refusal takes it back.
-    PostaOuVolta([this] {
+    Linhas().PostaOuVolta([this] {
       if (Campo(u"SEQUENCIAL")->IsNull()) NumeraLinhaContaPagar(qryVCP, u"DATA");
       if (Intencao == u"I") {
         TRegDadosFRN banco;
@@ -98,7 +98,7 @@ void TdmdVtVencimentosaPagar::Post() {
         GravaTexto(u"CC", banco.CC);
         GravaTexto(u"DVCONTA", banco.DvConta);
       }
-      PostaComAuditoria([this] {
+      Linhas().PostaComAuditoria([this] {
         Audita(u"VCP", Intencao, DateToStrFmt(u"ddmmyyyy", LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
       });
     });
@@ -111,7 +111,7 @@ void TdmdVtVencimentosaPagar::Delete() {
   // payable's tax payables.
   VerificaSelecionado(qryVCP);
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser excluído.");
-  ExcluiLinha([this] {
+  Linhas().ExcluiLinha([this] {
     // The payable's tax payables are rebuilt by its next Post.
     if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(*Conexao(), LeTexto(u"CPG_CODIGO"));
     Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
@@ -128,7 +128,7 @@ void TdmdVtVencimentosaPagar::CancelarVencimento(TDateTime aData, const String& 
       GravaTexto(u"MOTCANCEL", aMotivo);
       qryVCP->Post();
     };
-    AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
+    Linhas().AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
       Audita(u"CANCELVCP", u"C", DateTimeToStr(LeData(u"DATA")), FormatFloat(u"0.00", LeReal(u"VALOR")));
     });
   });
@@ -143,7 +143,7 @@ bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data
   if (!std::isfinite(Valor))
     throw EExpected(u"Valor do vencimento inválido para a procura.|TdmdVtVencimentosaPagar.FindByValue: " +
                     FloatToStrDot(Valor) + u" is not a finite number");
-  return SelecionaNoMestre(u"FindByValue", [&] {
+  return Linhas().Seleciona(u"FindByValue", [&] {
     const String salvo = qryVCP->SQL()->Text();
     bool achou = false;
     try {
@@ -157,41 +157,41 @@ bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data
             u"join FRN on FRN.EMP_Codigo = CPG.EMP_Codigo and FRN.Codigo = CPG.FRN_Codigo\r\n"
             u"where VCP.EMP_Codigo = :EMP_CODIGO and VCP.Valor = :VALOR and VCP.Data = :DATA"
             u" and FRN.cnpjcpf = :CNPJCPF" +
-            String(PossuiMestre() ? u" and VCP.CPG_Codigo = :CPG_CODIGO" : u""));
+            String(Linhas().PossuiMestre() ? u" and VCP.CPG_Codigo = :CPG_CODIGO" : u""));
         qryVCP->ParamByName(u"EMP_CODIGO")->SetAsString(EmpresaGlobal());
         // The value as its 15 significant digits give it, as a host writes it.
         qryVCP->ParamByName(u"VALOR")->SetAsFloat(StrToFloatDot(FloatToStrDot(Valor)));
         qryVCP->ParamByName(u"DATA")->SetAsDateTime(DateOnly(Data));
         qryVCP->ParamByName(u"CNPJCPF")->SetAsString(CNPJForn);
-        if (PossuiMestre()) qryVCP->ParamByName(u"CPG_CODIGO")->SetAsString(ContasaPagar().GetCodigo());
+        if (Linhas().PossuiMestre()) qryVCP->ParamByName(u"CPG_CODIGO")->SetAsString(ContasaPagar().GetCodigo());
         qryVCP->Open();
         achou = !qryVCP->Eof();
       }
     } catch (...) {
       qryVCP->Close();
       qryVCP->SQL()->SetText(salvo);
-      if (PossuiMestre()) LeLinhasDoMestre();
+      if (Linhas().PossuiMestre()) LeLinhasDoRegistroAtual();
       throw;
     }
     qryVCP->Close();
     qryVCP->SQL()->SetText(salvo);
     // The payable's instalments are listed again, as its Post needs them.
-    if (PossuiMestre()) LeLinhasDoMestre();
+    if (Linhas().PossuiMestre()) LeLinhasDoRegistroAtual();
     return achou;
   });
 }
 
 // ---- navigation and finding
 
-bool TdmdVtVencimentosaPagar::Open() { return AbreDoMestre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
+bool TdmdVtVencimentosaPagar::Open() { return Linhas().Abre({{u"CPG_CODIGO", ContasaPagar().GetCodigo()}}); }
 
-bool TdmdVtVencimentosaPagar::LeLinhasDoMestre() {
+bool TdmdVtVencimentosaPagar::LeLinhasDoRegistroAtual() {
   return AbreComCondicao(qryVCP, CondicaoEmpresa(EmpresaGlobal()) + u" and CPG_Codigo=" +
                                      StrToSQL(ContasaPagar().GetCodigo()));
 }
 
 bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::int32_t Seq) {
-  return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(Data)}, {u"SEQUENCIAL", Seq}});
+  return Linhas().Acha({{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(Data)}, {u"SEQUENCIAL", Seq}});
 }
 
 // ---- payment authorisation

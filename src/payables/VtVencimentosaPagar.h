@@ -7,12 +7,12 @@
 // Created by the facade's GetVencimentosaPagar it has the facade as owner: the operations that
 // need the payable (Append, Open, Delete with "TRIBUTOSONLINE") raise EInvalidCast.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TNqQuery;
 class TdmdVtContasaPagar;
 
-class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosaPagar> {
+class TdmdVtVencimentosaPagar : public TFilhoDe<TModuloFilho, IVencimentosaPagar> {
  public:
   DARUZ_CLASS_NAME(TdmdVtVencimentosaPagar)
   explicit TdmdVtVencimentosaPagar(TComponent* AOwner);
@@ -24,7 +24,7 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   // A row without SEQUENCIAL gets one more than the greatest of the payable's rows of the same
   // due date; an inserted row gets the supplier's bank data (its bank only when not blank). The
   // row goes into the cache only, once its audit row is written. Errors come back reworded by
-  // TraduzErroBanco, the row as it was before the Post, in its insert or edit state (PostaOuVolta:
+  // TraduzErroBanco, the row as it was before the Post, in its insert or edit state (TLinhasDoMestre::PostaOuVolta:
   // its number and the cache taken back), for Cancel to give it up.
   void Post() override;
   // Checks the row and its settlements ("Vencimento já possui baixas. Não pode ser excluído."),
@@ -36,15 +36,15 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
 
   // ---- IVencimentosaPagar
   // The instalment of payable Codigo with that due date (its day) and number among those the
-  // module holds (AchaNasLinhas); one the facade made alone reads it.
+  // module holds (TLinhasDoMestre::Acha); one the facade made alone reads it.
   bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) override;
   // Whether the company has an instalment of the supplier with that CNPJ/CPF, due date and
   // value; the query is closed again (no row stays selected). Of the payable's module: whether
   // its current payable has one, refused while instalments are pending for its Post
-  // (SelecionaNoMestre), the payable's instalments read again after.
+  // (TLinhasDoMestre::Seleciona), the payable's instalments read again after.
   bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) override;
   // The instalments of the payable's current record, read again unless some are pending for its
-  // Post (AbreDoMestre).
+  // Post (TLinhasDoMestre::Abre).
   bool Open() override;
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets
   // the cancellation date and motive, writes every pending instalment change at once with the
@@ -89,7 +89,7 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   TDateTime GetDtCancel() override;
 
   // The instalments of the payable's current record, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qryVCP = nullptr;
   TNqQuery* qryBVP = nullptr;

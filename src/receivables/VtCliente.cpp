@@ -97,7 +97,7 @@ void TdmdVtCliente::AposAcrescentar() {
   GravaInteiro(u"ISS", 0);
 }
 
-void TdmdVtCliente::AbreFilhos() { fServicosCliente->LeLinhasDoMestre(); }
+void TdmdVtCliente::AbreFilhos() { fServicosCliente->LeLinhasDoRegistroAtual(); }
 
 void TdmdVtCliente::Post() {
   throw Exception(u"Method no implemented. You must use the overload method \"Post(CriticaCPFCNPJ: Boolean = True)\".");
@@ -129,7 +129,7 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
     const String existente = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
     if (!existente.empty()) {
       qryCLI->Cancel();
-      LeDeNovo(qryCLI);
+      LeMesmaCondicao(qryCLI);
       AbreFilhos();
       throw Exception(u"Cliente \"" + existente + u"\" já cadastrado com este CNPJ/CPF.");
     }

@@ -63,7 +63,7 @@ void TdmdVtComissionadosServicosaReceber::DescartaDoServico(const String& Empres
 
 bool TdmdVtComissionadosServicosaReceber::Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial,
                                                const String& VRP_Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"CRE_CODIGO", CRE_Codigo},
+  return Linhas().Acha({{u"CRE_CODIGO", CRE_Codigo},
                         {u"SCR_SEQUENCIAL", SCR_Sequencial},
                         {u"VRP_CODIGO", VRP_Codigo},
                         {u"SEQUENCIAL", Sequencial}});
@@ -71,10 +71,10 @@ bool TdmdVtComissionadosServicosaReceber::Find(const String& CRE_Codigo, std::in
 
 bool TdmdVtComissionadosServicosaReceber::Open() {
   TdmdVtServicosaReceber& servicos = Servicos();
-  return AbreDoMestre({{u"CRE_CODIGO", servicos.GetCodigo()}, {u"SCR_SEQUENCIAL", servicos.GetSequencial()}});
+  return Linhas().Abre({{u"CRE_CODIGO", servicos.GetCodigo()}, {u"SCR_SEQUENCIAL", servicos.GetSequencial()}});
 }
 
-bool TdmdVtComissionadosServicosaReceber::LeLinhasDoMestre() {
+bool TdmdVtComissionadosServicosaReceber::LeLinhasDoRegistroAtual() {
   TdmdVtServicosaReceber& servicos = Servicos();
   return AbreComCondicao(qryCSR, CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
                                      StrToSQL(servicos.GetCodigo()) + u" and SCR_Sequencial=" +

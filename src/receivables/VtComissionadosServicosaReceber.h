@@ -4,12 +4,12 @@
 // that owns it (TdmdVtServicosaReceber). Rows are edited in the cache; the service module's
 // ApplyUpdatesSCR writes them during the receivable's Post. No audit rows.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TNqQuery;
 class TdmdVtServicosaReceber;
 
-class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TEntityDataModule, IComissionadosServicosaReceber> {
+class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TModuloFilho, IComissionadosServicosaReceber> {
  public:
   DARUZ_CLASS_NAME(TdmdVtComissionadosServicosaReceber)
   // AOwner must be the service module (EInvalidCast at first use otherwise).
@@ -25,11 +25,11 @@ class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TEntityDataModule, I
   void Delete() override;
 
   // ---- IComissionadosServicosaReceber
-  // The commission with that key among those the module holds (AchaNasLinhas).
+  // The commission with that key among those the module holds (TLinhasDoMestre::Acha).
   bool Find(const String& CRE_Codigo, std::int32_t SCR_Sequencial, const String& VRP_Codigo,
             std::int32_t Sequencial) override;
   // The commissions of the service module's current row, read again unless commission rows are
-  // pending for the receivable's Post (AbreDoMestre).
+  // pending for the receivable's Post (TLinhasDoMestre::Abre).
   bool Open() override;
   String GetCodigoContasAReceber() override;
   std::int32_t GetSequencialServicoContasAReceber() override;
@@ -41,7 +41,7 @@ class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TEntityDataModule, I
   void SetPercentualComissao(double Value) override;
 
   // The commissions of the service module's current row, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
   // The service row Servico of receivable Receber goes: its commissions' pending changes are
   // undone (a row inserted goes, one edited or deleted is as stored), its row in insert or edit
   // state given up; the others' stay.

@@ -113,12 +113,12 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOw
 }
 
 void TdmdVtContasaReceber::AbreFilhos() {
-  fVencimentosaReceber->LeLinhasDoMestre();
-  fVencimentosChequesaReceber->LeLinhasDoMestre();
-  fVencimentosCartoesaReceber->LeLinhasDoMestre();
-  fServicosaReceber->LeLinhasDoMestre();
-  fItensaReceber->LeLinhasDoMestre();
-  fRateiosaReceber->LeLinhasDoMestre();
+  fVencimentosaReceber->LeLinhasDoRegistroAtual();
+  fVencimentosChequesaReceber->LeLinhasDoRegistroAtual();
+  fVencimentosCartoesaReceber->LeLinhasDoRegistroAtual();
+  fServicosaReceber->LeLinhasDoRegistroAtual();
+  fItensaReceber->LeLinhasDoRegistroAtual();
+  fRateiosaReceber->LeLinhasDoRegistroAtual();
 }
 
 // ---- finding

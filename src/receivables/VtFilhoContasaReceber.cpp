@@ -4,7 +4,7 @@
 #include "framework/system/NqSqlLiterals.h"
 #include "receivables/VtContasaReceber.h"
 
-TdmdVtFilhoContasaReceber::TdmdVtFilhoContasaReceber(TComponent* AOwner) : TEntityDataModule(AOwner) {}
+TdmdVtFilhoContasaReceber::TdmdVtFilhoContasaReceber(TComponent* AOwner) : TModuloFilho(AOwner) {}
 
 TdmdVtContasaReceber& TdmdVtFilhoContasaReceber::ContasaReceber() const {
   return MestreDe<TdmdVtContasaReceber>(*this);
@@ -14,17 +14,17 @@ void TdmdVtFilhoContasaReceber::AcrescentaLinha(bool Numerada) {
   AcrescentaFilho(ContasaReceber(), u"CRE_CODIGO", Numerada);
 }
 
-bool TdmdVtFilhoContasaReceber::LeLinhasDoMestre() {
+bool TdmdVtFilhoContasaReceber::LeLinhasDoRegistroAtual() {
   return AbreComCondicao(QueryPrincipal(), CondicaoEmpresa(EmpresaGlobal()) + u" and CRE_Codigo=" +
                                                StrToSQL(ContasaReceber().GetCodigo()));
 }
 
 bool TdmdVtFilhoContasaReceber::AbreDoReceber() {
-  return AbreDoMestre({{u"CRE_CODIGO", ContasaReceber().GetCodigo()}});
+  return Linhas().Abre({{u"CRE_CODIGO", ContasaReceber().GetCodigo()}});
 }
 
 bool TdmdVtFilhoContasaReceber::AchaLinha(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"CRE_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}});
+  return Linhas().Acha({{u"CRE_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
 TTextoAuditoria TdmdVtFilhoContasaReceber::ChaveDaLinha() const {

@@ -4,16 +4,16 @@
 // receivable with its code drawn first, opening the rows of the master's current receivable,
 // finding one numbered row among them, and the "[CHAVE]" block of a row's audit text. Rows carry
 // the process-wide company code.
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TdmdVtContasaReceber;
 
-class TdmdVtFilhoContasaReceber : public TEntityDataModule {
+class TdmdVtFilhoContasaReceber : public TModuloFilho {
  public:
   DARUZ_CLASS_NAME(TdmdVtFilhoContasaReceber)
 
   // The rows of the receivable's current record, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
  protected:
   // AOwner must be the receivable module (EInvalidCast at first use otherwise).
@@ -23,10 +23,10 @@ class TdmdVtFilhoContasaReceber : public TEntityDataModule {
   // AcrescentaFilho under the receivable (its code drawn first), at CRE_CODIGO.
   void AcrescentaLinha(bool Numerada);
   // The host's Open: the rows of the receivable's current record, read again unless some are
-  // pending for its Post (AbreDoMestre).
+  // pending for its Post (TLinhasDoMestre::Abre).
   bool AbreDoReceber();
   // The host's Find: the row of receivable Codigo with that number among those the module holds
-  // (AchaNasLinhas).
+  // (TLinhasDoMestre::Acha).
   bool AchaLinha(const String& Codigo, std::int32_t Sequencial);
   // "[CHAVE]", EMP_CODIGO, CRE_CODIGO and SEQUENCIAL of the current row.
   TTextoAuditoria ChaveDaLinha() const;

@@ -44,7 +44,7 @@ void TdmdVtItensaReceber::Append() { AcrescentaLinha(true); }
 void TdmdVtItensaReceber::Post() {
   SalvaProtegido(qryICR, TRecuperacaoSalvar::rsNada, [this] {
     if (qryICR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-    PostaComAuditoria([this] {
+    Linhas().PostaComAuditoria([this] {
       GravaAuditoria(u"ICR", Intencao, LeTexto(u"CRE_CODIGO"),
                      TextoAuditoria(u"Inclusão/Edição de Itens a Receber a partir da DARuz.dll"), 6);
     });
@@ -56,7 +56,7 @@ void TdmdVtItensaReceber::Delete() {
   const String texto = TextoAuditoria(u"Exclusão de Itens a Receber a partir da DARuz.dll");
   const String receber = LeTexto(u"CRE_CODIGO");
   VerificaSelecionado(qryICR);
-  ExcluiComAuditoria([&] { GravaAuditoria(u"ICR", u"E", receber, texto, 6); });
+  Linhas().ExcluiComAuditoria([&] { GravaAuditoria(u"ICR", u"E", receber, texto, 6); });
 }
 
 void TdmdVtItensaReceber::ApplyUpdatesICR() { ConfirmaCache(); }

@@ -50,7 +50,7 @@ bool TdmdVtLancamentos::Find(const String& Codigo) {
 }
 
 // Rows of a posting shown before would otherwise count in the current one's balance.
-void TdmdVtLancamentos::AbreFilhos() { fRateioLancamentos->LeLinhasDoMestre(); }
+void TdmdVtLancamentos::AbreFilhos() { fRateioLancamentos->LeLinhasDoRegistroAtual(); }
 
 // ---- editing
 

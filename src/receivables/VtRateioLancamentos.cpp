@@ -27,12 +27,12 @@ TdmdVtLancamentos& TdmdVtRateioLancamentos::Lancamento() const { return MestreDe
 // ---- finding and navigation
 
 bool TdmdVtRateioLancamentos::Find(const String& Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"LAN_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}});
+  return Linhas().Acha({{u"LAN_CODIGO", Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
-bool TdmdVtRateioLancamentos::Open() { return AbreDoMestre({{u"LAN_CODIGO", Lancamento().GetCodigo()}}); }
+bool TdmdVtRateioLancamentos::Open() { return Linhas().Abre({{u"LAN_CODIGO", Lancamento().GetCodigo()}}); }
 
-bool TdmdVtRateioLancamentos::LeLinhasDoMestre() {
+bool TdmdVtRateioLancamentos::LeLinhasDoRegistroAtual() {
   return AbreComCondicao(qryRDL,
                          CondicaoEmpresa(EmpresaGlobal()) + u" and LAN_Codigo=" + StrToSQL(Lancamento().GetCodigo()));
 }
@@ -70,7 +70,7 @@ void TdmdVtRateioLancamentos::Post() {
       GravaInteiro(u"SEQUENCIAL", maior + 1);
       MaxSeqRateio = maior + 1;
     }
-    PostaComAuditoria(
+    Linhas().PostaComAuditoria(
         [this] { Audita(Intencao, u"Inclusão/Edição de Rateio de Lançamento a partir da DARuz.dll"); });
   });
 }

@@ -7,12 +7,12 @@
 #include <cstdint>
 
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TNqQuery;
 class TdmdVtLancamentos;
 
-class TdmdVtRateioLancamentos : public TFilhoDe<TEntityDataModule, IRateioLancamentos> {
+class TdmdVtRateioLancamentos : public TFilhoDe<TModuloFilho, IRateioLancamentos> {
  public:
   DARUZ_CLASS_NAME(TdmdVtRateioLancamentos)
   explicit TdmdVtRateioLancamentos(TComponent* AOwner);
@@ -28,11 +28,11 @@ class TdmdVtRateioLancamentos : public TFilhoDe<TEntityDataModule, IRateioLancam
   void Delete() override;
 
   // ---- IRateioLancamentos
-  // The row of posting Codigo with that number among those the module holds (AchaNasLinhas); one
+  // The row of posting Codigo with that number among those the module holds (TLinhasDoMestre::Acha); one
   // the facade made alone reads it.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // The rows of the master's current posting, read again unless some are pending for its Post
-  // (AbreDoMestre).
+  // (TLinhasDoMestre::Abre).
   bool Open() override;
   String GetCodigo() override;
   std::int32_t GetSequencial() override;
@@ -50,7 +50,7 @@ class TdmdVtRateioLancamentos : public TFilhoDe<TEntityDataModule, IRateioLancam
   void SetHistorico(const String& Value) override;
 
   // The rows of the master's current posting, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qryRDL = nullptr;
   // The highest row number given since the master's last Append or Post.

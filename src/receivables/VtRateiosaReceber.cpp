@@ -47,13 +47,13 @@ bool TdmdVtRateiosaReceber::Find(const String& CodEstabelecimento, const String&
   // The three codes are the key of one row of the receivable's current record.
   if (!CodEstabelecimento.empty() && !CodReceita.empty() && !CodCentroResultados.empty()) {
     MostraTodas();
-    return AchaNasLinhas({{u"CRE_CODIGO", ContasaReceber().GetCodigo()},
+    return Linhas().Acha({{u"CRE_CODIGO", ContasaReceber().GetCodigo()},
                           {u"EST_CODIGO", CodEstabelecimento},
                           {u"CRS_CODIGO", CodCentroResultados},
                           {u"CRD_CODIGO", CodReceita}});
   }
-  return SelecionaNoMestre(u"Find", [&] {
-    LeLinhasDoMestre();
+  return Linhas().Seleciona(u"Find", [&] {
+    LeLinhasDoRegistroAtual();
     fSelecao = {{{u"EST_CODIGO", TrimTrailingSpaces(CodEstabelecimento)},
                  {u"CRS_CODIGO", TrimTrailingSpaces(CodCentroResultados)},
                  {u"CRD_CODIGO", TrimTrailingSpaces(CodReceita)}}};
@@ -67,9 +67,9 @@ bool TdmdVtRateiosaReceber::Open() {
   return AbreDoReceber();
 }
 
-bool TdmdVtRateiosaReceber::LeLinhasDoMestre() {
+bool TdmdVtRateiosaReceber::LeLinhasDoRegistroAtual() {
   MostraTodas();
-  return TdmdVtFilhoContasaReceber::LeLinhasDoMestre();
+  return TdmdVtFilhoContasaReceber::LeLinhasDoRegistroAtual();
 }
 
 void TdmdVtRateiosaReceber::MostraTodas() {

@@ -26,8 +26,8 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
 
   // ---- IRateiosaReceber
   // With the three codes, the row of the receivable's current record with them among those the
-  // module holds (AchaNasLinhas). With any of them empty, a set: refused while rows are pending for
-  // the receivable's Post (SelecionaNoMestre), else the rows of the receivable's current record
+  // module holds (TLinhasDoMestre::Acha). With any of them empty, a set: refused while rows are pending for
+  // the receivable's Post (TLinhasDoMestre::Seleciona), else the rows of the receivable's current record
   // read again, of which only those with each code that is not empty are shown (a filter): the
   // others stay, for the receivable's Post to check and store them all. True when one is shown.
   bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) override;
@@ -51,7 +51,7 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
   // The receivable's Post, once it applied the apportionment rows: their cache cleared.
   void ConfirmaCache();
   // Every row of the receivable's current record read again (and shown).
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
   // Every row held shown again, after a set Find: what the receivable's Post checks and stores.
   void MostraTodas();
 

@@ -44,7 +44,8 @@ void TdmdVtServicosCliente::Post() {
   SalvaProtegido(qrySCL, TRecuperacaoSalvar::rsNada, [this] {
     TNqField* sequencial = Campo(u"SEQUENCIAL");
     if (sequencial->IsNull()) sequencial->SetAsInteger(1);
-    PostaComAuditoria([this] { GravaAuditoria(u"SCL", Intencao, LeTexto(u"CLI_CODIGO"), TextoAuditoria(Intencao)); });
+    Linhas().PostaComAuditoria(
+        [this] { GravaAuditoria(u"SCL", Intencao, LeTexto(u"CLI_CODIGO"), TextoAuditoria(Intencao)); });
   });
 }
 
@@ -54,7 +55,7 @@ void TdmdVtServicosCliente::Delete() {
   // Read before the row goes: the audit describes the deleted row.
   const String texto = TextoAuditoria(u"E");
   const String cliente = LeTexto(u"CLI_CODIGO");
-  ExcluiComAuditoria([&] { GravaAuditoria(u"SCL", u"E", cliente, texto); });
+  Linhas().ExcluiComAuditoria([&] { GravaAuditoria(u"SCL", u"E", cliente, texto); });
 }
 
 String TdmdVtServicosCliente::TextoAuditoria(const String& Operacao) const {
@@ -73,12 +74,12 @@ String TdmdVtServicosCliente::TextoAuditoria(const String& Operacao) const {
 // ---- finding
 
 bool TdmdVtServicosCliente::Find(const String& Codigo, const String& SER_Codigo, std::int32_t Sequencial) {
-  return AchaNasLinhas({{u"CLI_CODIGO", Codigo}, {u"SER_CODIGO", SER_Codigo}, {u"SEQUENCIAL", Sequencial}});
+  return Linhas().Acha({{u"CLI_CODIGO", Codigo}, {u"SER_CODIGO", SER_Codigo}, {u"SEQUENCIAL", Sequencial}});
 }
 
-bool TdmdVtServicosCliente::Open() { return AbreDoMestre({{u"CLI_CODIGO", Cliente().GetCodigo()}}); }
+bool TdmdVtServicosCliente::Open() { return Linhas().Abre({{u"CLI_CODIGO", Cliente().GetCodigo()}}); }
 
-bool TdmdVtServicosCliente::LeLinhasDoMestre() {
+bool TdmdVtServicosCliente::LeLinhasDoRegistroAtual() {
   return AbreComCondicao(qrySCL,
                          CondicaoEmpresa(EmpresaGlobal()) + u" and CLI_Codigo=" + StrToSQL(Cliente().GetCodigo()));
 }

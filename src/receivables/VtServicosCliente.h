@@ -4,12 +4,12 @@
 // edited in the child's cache; the customer's Post and Delete write them. Each Post and Delete
 // of a row writes an audit row at once (module "SCL", key the customer's code).
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtDataModule.h"
+#include "facade/VtLinhasDoMestre.h"
 
 class TNqQuery;
 class TdmdVtCliente;
 
-class TdmdVtServicosCliente : public TFilhoDe<TEntityDataModule, IServicosCliente> {
+class TdmdVtServicosCliente : public TFilhoDe<TModuloFilho, IServicosCliente> {
  public:
   DARUZ_CLASS_NAME(TdmdVtServicosCliente)
   // AOwner must be the customer module (EInvalidCast at first use otherwise).
@@ -26,10 +26,10 @@ class TdmdVtServicosCliente : public TFilhoDe<TEntityDataModule, IServicosClient
   void Delete() override;
 
   // ---- IServicosCliente
-  // The line of that customer, service and number among those the module holds (AchaNasLinhas).
+  // The line of that customer, service and number among those the module holds (TLinhasDoMestre::Acha).
   bool Find(const String& Codigo, const String& SER_Codigo, std::int32_t Sequencial) override;
   // The lines of the owning customer's current record, read again unless some are pending for
-  // its Post (AbreDoMestre).
+  // its Post (TLinhasDoMestre::Abre).
   bool Open() override;
   // One more than the greatest SEQUENCIAL of the current row's customer; 0 when it has no line
   // or the lookup fails.
@@ -71,7 +71,7 @@ class TdmdVtServicosCliente : public TFilhoDe<TEntityDataModule, IServicosClient
   void SetDescPrevisto(double Value) override;
 
   // The lines of the owning customer's current record, read again.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qrySCL = nullptr;
 

@@ -40,7 +40,7 @@ void TdmdVtServicosaReceber::Post() {
   SalvaProtegido(qrySCR, TRecuperacaoSalvar::rsNada, [this] {
     if (qrySCR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
     GravaReal(u"VALOR", LeReal(u"VALORBRUTO") - LeReal(u"DESCONTOINCONDICIONAL"));
-    PostaComAuditoria([this] {
+    Linhas().PostaComAuditoria([this] {
       GravaAuditoria(u"SCR", Intencao, LeTexto(u"CRE_CODIGO"),
                      TextoAuditoria(u"Inclusão/Edição de Serviços a Receber a partir da DARuz.dll"));
     });
@@ -54,7 +54,7 @@ void TdmdVtServicosaReceber::Delete() {
   const String empresa = LeTexto(u"EMP_CODIGO");
   const std::int32_t sequencial = SequencialDoServicoAtual();
   const String texto = TextoAuditoria(u"Exclusão de Serviços a Receber a partir da DARuz.dll");
-  ExcluiComAuditoria([&] { GravaAuditoria(u"SCR", u"E", receber, texto); });
+  Linhas().ExcluiComAuditoria([&] { GravaAuditoria(u"SCR", u"E", receber, texto); });
   // Written, they would go under a row that the same save deletes.
   fComissionadosServicosaReceber->DescartaDoServico(empresa, receber, sequencial);
 }
@@ -73,7 +73,7 @@ void TdmdVtServicosaReceber::ApplyUpdatesSCR() { ConfirmaCache(); }
 
 void TdmdVtServicosaReceber::ConfirmaCache() {
   qrySCR->CommitUpdates();
-  AplicaEConfirma({fComissionadosServicosaReceber->qryCSR});
+  TEntityDataModule::AplicaEConfirma({fComissionadosServicosaReceber->qryCSR});
 }
 
 std::int32_t TdmdVtServicosaReceber::SequencialDoServicoAtual() {
@@ -88,15 +88,15 @@ bool TdmdVtServicosaReceber::Find(const String& Codigo, std::int32_t Sequencial)
 
 bool TdmdVtServicosaReceber::Open() { return AbreDoReceber(); }
 
-bool TdmdVtServicosaReceber::LeLinhasDoMestre() {
-  const bool achou = TdmdVtFilhoContasaReceber::LeLinhasDoMestre();
-  fComissionadosServicosaReceber->LeLinhasDoMestre();
+bool TdmdVtServicosaReceber::LeLinhasDoRegistroAtual() {
+  const bool achou = TdmdVtFilhoContasaReceber::LeLinhasDoRegistroAtual();
+  fComissionadosServicosaReceber->LeLinhasDoRegistroAtual();
   return achou;
 }
 
 bool TdmdVtServicosaReceber::AchaParaFilho(const std::vector<Variant>& Chave) {
   if (!TdmdVtServicosaReceber::Find(Chave.at(0).ToString(), Chave.at(1).ToInt32())) return false;
-  fComissionadosServicosaReceber->LeLinhasDoMestre();
+  fComissionadosServicosaReceber->LeLinhasDoRegistroAtual();
   return true;
 }
 

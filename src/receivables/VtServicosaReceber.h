@@ -35,7 +35,7 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   // The row of the receivable Codigo with that number among those the module holds, of another
   // receivable read through it (AchaLinha); the commissions are not reopened.
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
-  // The rows of the receivable's current record and the commissions of the first (LeLinhasDoMestre),
+  // The rows of the receivable's current record and the commissions of the first (LeLinhasDoRegistroAtual),
   // unless service or commission rows are pending for the receivable's Post: then both keep theirs.
   bool Open() override;
   String GetCodigo() override;
@@ -58,7 +58,7 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   // else its SEQUENCIAL.
   std::int32_t SequencialDoServicoAtual();
   // The rows of the receivable's current record, then the commissions of the first.
-  bool LeLinhasDoMestre() override;
+  bool LeLinhasDoRegistroAtual() override;
   // A commission's Find of another service's row (Chave: the receivable's code and the service's
   // number): the service row found as Find finds it, then its commissions read.
   bool AchaParaFilho(const std::vector<Variant>& Chave) override;

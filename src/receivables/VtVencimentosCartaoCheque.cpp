@@ -55,7 +55,7 @@ void TdmdVtVencimentosCartaoCheque::PostaVencimento() {
                        LeTexto(u"SEQUENCIAL");
   SalvaProtegido(
       query, TRecuperacaoSalvar::rsNada,
-      [this] { PostaComAuditoria([this] { Audita(Intencao); }); },
+      [this] { Linhas().PostaComAuditoria([this] { Audita(Intencao); }); },
       chave);
 }
 
@@ -78,7 +78,7 @@ void TdmdVtVencimentosCartaoCheque::CancelaVencimento(TDateTime aData, const Str
     GravaTexto(u"MOTCANCEL", aMotivo);
     query->Post();
   };
-  AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
+  Linhas().AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
     TAuditoriaLight::GeraAuditoria(u"CANCEL" + fTabela, u"C", LeTexto(u"CRE_CODIGO"),
                                    u"Cancelado através da DARuz.dll;", {u"VENCIMENTO", fNomeCancelamento, u"VALOR"},
                                    {Variant::FromDate(LeData(u"DTVENC")), Variant(LeTexto(fColunaCancelamento)),

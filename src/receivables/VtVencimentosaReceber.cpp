@@ -82,7 +82,7 @@ void TdmdVtVencimentosaReceber::Post() {
                        LeTexto(u"SEQUENCIAL");
   SalvaProtegido(
       qryVDR, TRecuperacaoSalvar::rsNada,
-      [this] { PostaComAuditoria([this] { Audita(Intencao); }); },
+      [this] { Linhas().PostaComAuditoria([this] { Audita(Intencao); }); },
       chave);
 }
 
@@ -103,7 +103,7 @@ void TdmdVtVencimentosaReceber::CancelarVencimento(TDateTime aData, const String
     GravaTexto(u"MOTCANCEL", aMotivo);
     qryVDR->Post();
   };
-  AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
+  Linhas().AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
     TAuditoriaLight::GeraAuditoria(u"CANCELVDR", u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
                                    {u"VENCIMENTO", u"TITULO", u"VALOR"},
                                    {Variant(FormatDateTime(u"ddmmyyyy", LeData(u"DTVENC"))),

@@ -1,0 +1,67 @@
+#pragma once
+// TModuloDeLinhas: the narrow part of an entity module (TEntityDataModule, VtDataModule.h, stands
+// on it) that a child's rows (TLinhasDoMestre, VtLinhasDoMestre.h) see: its main query, the master
+// that owns it, the child modules it owns; and the checks of pending and unposted rows over a
+// module and those it owns, which the frame's entries run (Entrada) and a child's reads ask.
+#include <vector>
+
+#include "platform/Component.h"
+#include "platform/Types.h"
+
+class TNqQuery;
+
+class TModuloDeLinhas : public TComponent {
+ public:
+  // An owner that is a module too is its master, which notes it as one of its child modules.
+  explicit TModuloDeLinhas(TComponent* AOwner);
+
+  // The main query (nullptr until the module declares it), the master that owns the module
+  // (nullptr for a record module) and the child modules it owns, in the order they were made.
+  TNqQuery* QueryPrincipal() const noexcept { return fQueryPrincipal; }
+  TModuloDeLinhas* Mestre() const noexcept { return fMestre; }
+  const std::vector<TModuloDeLinhas*>& Filhos() const noexcept { return fFilhos; }
+
+  // A child's rows read again over its master's current record, whatever it held; true when there
+  // is any. A child module (TModuloFilho) reads them; any other module has none (false).
+  virtual bool LeLinhasDoRegistroAtual() { return false; }
+  // The master's table of a child the facade may hand out alone: the refusal of its pending
+  // changes says that a module of that table stores such rows with its Post.
+  StringView TabelaDoMestre;
+
+  // ---- the checks of pending and unposted rows
+  // Whether the main query's cache, or a child module's (theirs in turn), holds a row inserted,
+  // changed or deleted that no save has stored.
+  bool AlteracoesPendentes() const;
+  // Raises EExpected "As linhas de <DescricaoTabela of the table> são gravadas pelo Post de
+  // <DescricaoTabela of the master's table>: grave-o ou cancele-o antes.|<module>.<Nome>: ...":
+  // what a child's pending changes refuse. A module the facade hands out alone has no master and
+  // no save that stores its rows: "Nenhuma gravação deste módulo armazena as linhas de
+  // <DescricaoTabela of the table>.|<module>.<Nome>: ..." (the technical part names the table
+  // TabelaDoMestre gives, whose module's Post stores such rows).
+  [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
+  // The same refusal with Motivo, the cause, after the module and Nome.
+  [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome, const String& Motivo) const;
+  // The module (this one with Propria, or one it owns, theirs in turn) whose main query holds a
+  // row in insert or edit state; nullptr when none does.
+  const TModuloDeLinhas* LinhaNaoGravada(bool Propria) const;
+  // A row is stored only through its own module's Post: raises EExpected "Há uma linha de
+  // <DescricaoTabela of the table> não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|
+  // <module>: the row of table <table> is in insert (edit) state; ..." while LinhaNaoGravada
+  // finds one, before a master's save, a deletion or a move would post that row without its
+  // module's steps (number, derived columns, audit row). Changes nothing.
+  void VerificaLinhasNaoGravadas(bool Propria) const;
+  // Reads again, over their master's current record (LeLinhasDoRegistroAtual), the rows of the
+  // child modules (theirs in turn, and with Propria this module's own) whose main query is closed
+  // while their master's is open: a read that failed (a dropped connection) leaves a child holding
+  // nothing, which a save would count as no rows and a move would refuse as a closed query. Raises
+  // what the read raises (the database's own error).
+  void LeFilhosFechados(bool Propria);
+
+  // Forgets a child module that leaves it.
+  void Notification(TComponent* Component, TOperation Operation) override;
+
+ protected:
+  TNqQuery* fQueryPrincipal = nullptr;
+  TModuloDeLinhas* fMestre = nullptr;
+  std::vector<TModuloDeLinhas*> fFilhos;
+};
