@@ -119,8 +119,7 @@ std::optional<String> NumeroDoCodigo(const String& Codigo) {
 TEntityDataModule::TEntityDataModule(TComponent* AOwner)
     : TModuloDeLinhas(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
   // A master makes its children in its constructor: it has found its facade then.
-  const auto* mestre = dynamic_cast<const TEntityDataModule*>(AOwner);
-  fFachada = mestre != nullptr ? mestre->fFachada : dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
+  fFachada = fMestre != nullptr ? ComoModulo(fMestre)->fFachada : dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
 }
 
 TEntityDataModule::~TEntityDataModule() {
