@@ -651,6 +651,34 @@ TEST_F(KeptModuleHost, ARecordGivenUpLeavesTheModuleOnTheRecordBeforeItOrOnNone)
   }
 }
 
+// Records "Primeiro" and "Segundo" saved through the module, "Segundo" current; inside the host's
+// transaction a record is appended and left unsaved, and the host's Rollback gives it up: the
+// module stands on "Segundo" again (not on the first record it holds), and its Edit and Post
+// change that record.
+TEST_F(KeptModuleHost, TheRollbackOfAnAppendLeavesTheModuleOnTheRecordBeforeIt) {
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.module);
+    Kept kept = c.keep(*facade_);
+    kept.fill(u"Primeiro");
+    kept.post();
+    kept.fill(u"Segundo");
+    kept.post();
+    facade_->StartTransaction();
+    kept.fill(u"Terceiro");
+    facade_->Rollback();
+    EXPECT_EQ(kept.mark(), u"Segundo");
+    try {
+      kept.edit();
+      kept.set(u"Revisto");
+      kept.post();
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    // "Revisto" the greatest mark: "Segundo" was changed, not "Primeiro".
+    EXPECT_EQ(Stored(c), std::string("2 Revisto 3 ") + (c.childTable.empty() ? "-" : "2"));
+  }
+}
+
 // A code drawn within a save that did not stand (rolled back by the host, or refused) is drawn
 // again by the next save. A receivable or a sales order draws its code from its counter table
 // (year-month codes) when its first child row is appended, before its save: given up outside a

@@ -4,9 +4,10 @@
 // row's deletion (and its audit row) and nothing else pending, and the deletion of a row not yet
 // stored writes nothing; an instalment's CancelarVencimento stores that row's cancellation alone,
 // and of a row not yet stored only its audit row. Every other pending change waits for the
-// master's Post and its checks, or goes with the master's Cancel, which keeps what was written.
-// Each answer of the library is checked against isql-fb on the same database, once the facade has
-// closed it.
+// master's Post and its checks, or goes with the master's Cancel, which keeps what was written. A
+// child the facade hands out alone writes its whole cache instead, and a Delete with no row
+// selected says so. Each answer of the library is checked against isql-fb on the same database,
+// once the facade has closed it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -124,6 +125,8 @@ struct Record {
   // lists (value, "c" when cancelled, in the module's order).
   std::function<void()> first, next, last, own, cancelInstalment;
   std::function<std::string()> listed;
+  // An edit of the current instalment's value, posted.
+  std::function<void(double)> value;
 };
 
 struct Kind {
@@ -137,6 +140,13 @@ struct Kind {
   Record (*keep)(daruz::IFinanceiro&);
 };
 
+template <class M>
+void EditValue(M& m, double value) {
+  m.Edit();
+  m.SetValor(value);
+  m.Post();
+}
+
 // Instalment steps of a module M whose own column Own sets and whose registry code Code sets.
 template <class M>
 void Instalments(Record& r, IPtr<M> m, std::function<void(M&)> own) {
@@ -149,16 +159,10 @@ void Instalments(Record& r, IPtr<M> m, std::function<void(M&)> own) {
     m->Post();
   };
   r.cancelInstalment = [m] { m->CancelarVencimento(kApril2024 + 10, u"Motivo"); };
+  r.value = [m](double value) { EditValue(*m, value); };
   r.listed = [m] {
     return Listed<M>(*m, [](M& i) { return Number(i.GetValor()) + (i.GetDtCancel() != 0 ? "c" : ""); });
   };
-}
-
-template <class M>
-void EditValue(M& m, double value) {
-  m.Edit();
-  m.SetValor(value);
-  m.Post();
 }
 
 // A receivable of service 90 whose instalments are those of Child (M): Add appends one of a value
@@ -331,6 +335,31 @@ HostRow CancelledRow(const Kind& kind, bool post, bool transaction) {
               InTransaction(transaction),
           host, "saved, " + (post ? kind.refusal + ", saved, " : std::string()) + "listed " + listed,
           StoredInstalments(kind, tag) + " || ', ' || " + StoredSums(kind, tag), stored};
+}
+
+// A stored record's second instalment has its value edited (60 to 61) and is cancelled with a
+// motive; the master's Cancel gives the edit up and keeps the cancellation whole: the instalment is
+// stored cancelled, with its motive, at its stored value.
+HostRow CancelledAsStoredRow(const Kind& kind) {
+  const std::string tag = std::string(kind.table) + "-motive";
+  auto host = [keep = kind.keep, tag](daruz::IFinanceiro& f) {
+    const Record r = keep(f);
+    r.append(daruz::FromUtf8(tag), true);
+    r.edit();
+    r.first();
+    r.next();
+    r.value(61);
+    std::string answer = Saved(r.cancelInstalment);
+    r.cancel();
+    return answer + ", listed " + r.listed();
+  };
+  return {kind.name + std::string(", its value edited and the instalment cancelled, then the master's Cancel"), host,
+          "saved, listed 30 60c",
+          StoredOf(kind.table,
+                   "cast(VALOR as integer) || ':' || coalesce(cast(MOTCANCEL as varchar(20)), '-') || ':' || "
+                   "iif(DTCANCEL is null, 'a', 'c')",
+                   kind.parent, kind.master, "DOCUMENTO", tag),
+          "30:-:a 60:Motivo:c"};
 }
 
 // A new record's second instalment cancelled before the record is stored: its audit row is
@@ -557,6 +586,82 @@ HostRow RolledBackRow() {
           "30:-:a 60:-:a, 90=90"};
 }
 
+// The payable instalments the facade hands out alone, on a stored payable's instalment of 60: its
+// title edited and posted, then its CancelarVencimento (or its Delete), writes the module's whole
+// cache, the title with the cancellation.
+HostRow AloneRow(bool remove) {
+  const std::string tag = remove ? "VCP-alone-delete" : "VCP-alone-cancel";
+  auto host = [tag, remove](daruz::IFinanceiro& f) {
+    const PayableModules p(f);
+    p.Append(daruz::FromUtf8(tag));
+    p.payable->Post();
+    IPtr<daruz::IVencimentosaPagar> alone = f.GetVencimentosaPagar();
+    std::string answer = Found(alone->Find(p.payable->GetCodigo(), kApril2024 + 30, 1));
+    alone->Edit();
+    alone->SetTitulo(u"T2");
+    alone->Post();
+    answer += " " + Saved([&] {
+      if (remove)
+        alone->Delete();
+      else
+        alone->CancelarVencimento(kApril2024 + 10, u"Motivo");
+    });
+    return answer;
+  };
+  return {std::string("the instalments handed out alone, a title edited, then ") +
+              (remove ? "the instalment deleted" : "the instalment cancelled"),
+          host, "1 saved", StoredInstalments(Kinds().back(), tag), remove ? "30:-:a" : "30:-:a 60:T2:c"};
+}
+
+// isql-fb's count of the rows of Table.
+std::string Count(const std::string& table) { return "(select count(*) from " + table + ")"; }
+
+// A Delete of a child with no row selected: of a payable found with no document, expense line or
+// instalment stored, of a new payable and of a term found without instalments, and of the modules
+// the facade hands out alone before any Find. Each refuses with the system's own message and
+// writes nothing.
+std::vector<HostRow> NoneSelectedRows() {
+  const std::string refusal = "Exception Nenhum registro selecionado para alteração/exclusão.";
+  // A stored payable of class 4.01 with no row at all (another program stored it so), and a term.
+  const auto payable = [](daruz::IFinanceiro& f) {
+    IPtr<daruz::IContasaPagar> p = f.GetContasaPagar();
+    p->Find(u"P0");
+    return p;
+  };
+  const auto term = [](daruz::IFinanceiro& f) {
+    IPtr<daruz::IPrazoDePagamento> t = f.GetPrazoDepagamento();
+    t->Find(u"T0");
+    return t;
+  };
+  const auto newPayable = [](daruz::IFinanceiro& f) {
+    IPtr<daruz::IContasaPagar> p = f.GetContasaPagar();
+    AppendHostPayable(*p, u"CPG-none");
+    return p;
+  };
+  const auto row = [&refusal](const std::string& name, std::function<void(daruz::IFinanceiro&)> remove,
+                              const std::string& table) {
+    return HostRow{name, [remove](daruz::IFinanceiro& f) { return ClassAndMessage([&] { remove(f); }); }, refusal,
+                   Count(table), "0"};
+  };
+  return {
+      row("the documents of a payable without rows", [payable](auto& f) { payable(f)->GetDocContasaPagar()->Delete(); },
+          "CPD"),
+      row("the expense lines of a payable without rows",
+          [payable](auto& f) { payable(f)->GetDespesasaPagar()->Delete(); }, "DCP"),
+      row("the instalments of a payable without rows",
+          [payable](auto& f) { payable(f)->GetVencimentosaPagar()->Delete(); }, "VCP"),
+      row("the documents of a new payable", [newPayable](auto& f) { newPayable(f)->GetDocContasaPagar()->Delete(); },
+          "CPD"),
+      row("the instalments of a term without instalments", [term](auto& f) { term(f)->GetParcelas()->Delete(); },
+          "PPP"),
+      row("the documents handed out alone", [](auto& f) { f.GetDocContasaPagar()->Delete(); }, "CPD"),
+      row("the expense lines handed out alone", [](auto& f) { f.GetDespesasaPagar()->Delete(); }, "DCP"),
+      row("the payable instalments handed out alone", [](auto& f) { f.GetVencimentosaPagar()->Delete(); }, "VCP"),
+      row("the term instalments handed out alone", [](auto& f) { f.GetParcelasDoPrazoDePagamento()->Delete(); },
+          "PPP"),
+  };
+}
+
 class OwnRowWriteHost : public HostRowsTest {};
 
 TEST_F(OwnRowWriteHost, AnInstalmentsCancellationWritesItsOwnRowAlone) {
@@ -567,6 +672,7 @@ TEST_F(OwnRowWriteHost, AnInstalmentsCancellationWritesItsOwnRowAlone) {
       rows.push_back(CancelOfANewRow(kind, transaction));
     }
   }
+  for (const Kind& kind : Kinds()) rows.push_back(CancelledAsStoredRow(kind));
   ExpectRows(kRows, rows);
 }
 
@@ -582,6 +688,19 @@ TEST_F(OwnRowWriteHost, AChildsDeleteWritesItsOwnRowAloneAndNothingForARowNotSto
   }
   rows.push_back(RolledBackRow());
   ExpectRows(kRows, rows);
+}
+
+TEST_F(OwnRowWriteHost, AModuleHandedOutAloneWritesItsWholeCache) {
+  ExpectRows(kRows, {AloneRow(false), AloneRow(true)});
+}
+
+TEST_F(OwnRowWriteHost, ADeleteWithNoRowSelectedSaysSo) {
+  ExpectRows(kRows +
+                 "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, CRD_CODIGO, CRS_CODIGO, DOCUMENTO, "
+                 "  DTEMISSAO, VALOR, VALORBRUTO, EXPORTAXW) "
+                 "  values ('01', 'P0', '01', '000001', '4.01', '01', 'D0', '2024-03-01', 0, 0, 0);"
+                 "insert into TPP (EMP_CODIGO, CODIGO, NOME) values ('01', 'T0', 'Sem parcelas');",
+             NoneSelectedRows());
 }
 
 TEST_F(OwnRowWriteHost, ARefusedCancellationChangesNothing) {

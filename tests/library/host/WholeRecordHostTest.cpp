@@ -376,18 +376,21 @@ TEST_F(WholeRecordHost, TheInvoiceLinesCloseGivesUpNoPendingLine) {
 // a stored one whose stored commission is edited and beside which another is appended) or, new,
 // cancelled; the receivable's Post stores the rest and no commission of it (one written under a
 // service the same save deletes is refused by the database, and one left under a cancelled new
-// row would go to the next row that takes its number).
+// row would go to the next row that takes its number). A pending commission of the other service
+// stays and is stored.
 TEST_F(WholeRecordHost, AServiceGivenUpTakesItsPendingCommissionsWithIt) {
   struct Case {
     const char* name;
     bool stored;   // the service and a commission stored before, else both new
     bool cancel;   // else Delete
+    bool other;    // a commission of the first service pending beside them
     std::string rows;  // the receivable's stored services and commissions
   };
   const std::vector<Case> cases = {
-      {"a new service deleted", false, false, "1 0"},
-      {"a stored service deleted", true, false, "1 0"},
-      {"a new service cancelled", false, true, "2 0"},
+      {"a new service deleted", false, false, false, "1 0"},
+      {"a stored service deleted", true, false, false, "1 0"},
+      {"a new service cancelled", false, true, false, "2 0"},
+      {"two services with a pending commission each, the second deleted", false, false, true, "1 1"},
   };
   HostRowTable table;
   for (const Case& c : cases) {
@@ -428,6 +431,7 @@ TEST_F(WholeRecordHost, AServiceGivenUpTakesItsPendingCommissionsWithIt) {
             commission(7);
             SetFirst(*v, 100);
           } else {
+            if (c.other) commission(4);
             second();
             if (!c.cancel) s->Post();
             commission(5);

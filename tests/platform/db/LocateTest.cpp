@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -312,6 +313,81 @@ TEST_F(MemTableTest, ExactLocateOnOtherFieldsKeepsToTheRange) {
     EXPECT_EQ(found, c.expectedId >= 0) << StringToUtf8(c.fields) << " " << StringToUtf8(c.values[0].ToString());
     EXPECT_EQ(F(u"ID").AsInteger(), found ? c.expectedId : before) << StringToUtf8(c.values[0].ToString());
   }
+}
+
+// An exact search on a filtered dataset finds only the rows the filter shows, by a filter text or
+// an OnFilterRecord handler, in natural order (through an index of its own, which searches made
+// before the filter built) and in the order of an index that leads with the searched field; with
+// the filter off it finds the hidden rows again.
+TEST_F(MemTableTest, ExactLocateOnAFilteredDataSetFindsOnlyTheRowsItShows) {
+  struct Case {
+    const char16_t* fields;
+    std::vector<Variant> values;
+    int expectedId;  // -1: not found
+  };
+  const std::vector<Case> cases = {
+      {u"ID", {Variant(23)}, 23},
+      {u"ID", {Variant(24)}, -1},
+      {u"NAME", {Variant(u"N0013")}, 13},
+      {u"NAME", {Variant(u"N0014")}, -1},
+      {u"GRP;NAME", {Variant(3), Variant(u"N0003")}, 3},
+      {u"GRP", {Variant(4)}, -1},
+  };
+  struct Filter {
+    const char* name;
+    std::function<void()> set;
+  };
+  const Filter filters[] = {
+      {"filter text", [this] { ds->SetFilter(u"GRP = 3"); }},
+      {"OnFilterRecord", [this] { ds->OnFilterRecord = [](TDataSet& d, bool& accept) {
+                             accept = d.FieldByName(u"GRP")->AsInteger() == 3;
+                           }; }},
+  };
+  for (const Filter& filter : filters) {
+    for (const char16_t* order : {u"", u"NAME"}) {
+      SCOPED_TRACE(std::string(filter.name) + ", order " + StringToUtf8(order));
+      Open(30);
+      ds->SetIndexFieldNames(order);
+      for (const Case& c : cases) ASSERT_TRUE(ds->Locate(c.fields, c.values, {}));
+      filter.set();
+      ds->SetFiltered(true);
+      for (const Case& c : cases) {
+        ds->First();
+        const int before = F(u"ID").AsInteger();
+        const bool found = ds->Locate(c.fields, c.values, {});
+        EXPECT_EQ(found, c.expectedId >= 0) << StringToUtf8(c.fields) << " " << StringToUtf8(c.values[0].ToString());
+        EXPECT_EQ(F(u"ID").AsInteger(), found ? c.expectedId : before) << StringToUtf8(c.fields);
+      }
+      ds->SetFiltered(false);
+      ds->OnFilterRecord = nullptr;
+      ds->SetFilter(u"");
+      EXPECT_TRUE(ds->Locate(u"ID", Variant(24), {}));
+      ds->Close();
+    }
+  }
+}
+
+// Made anew on other field definitions, the table searches its own columns: a search by a column
+// at the position an earlier search's had reads the new column, not an index of the old store.
+TEST_F(MemTableTest, MadeAnewOnOtherFieldsLocateSearchesTheNewColumns) {
+  Open(30);
+  ASSERT_TRUE(ds->Locate(u"NAME", Variant(u"N0013"), {}));
+  ASSERT_TRUE(ds->Locate(u"GRP", Variant(4), {}));
+  ds->Close();
+  ds->FieldDefs().Clear();
+  ds->FieldDefs().Add(u"CODE", TFieldType::ftString, 5);
+  ds->FieldDefs().Add(u"KIND", TFieldType::ftString, 5);
+  ds->FieldDefs().Add(u"COUNT", TFieldType::ftInteger);
+  ds->CreateDataSet();
+  ds->AppendRecord({Variant(u"a"), Variant(u"x"), Variant(7)});
+  ds->AppendRecord({Variant(u"b"), Variant(u"y"), Variant(8)});
+  ASSERT_TRUE(ds->Locate(u"CODE", Variant(u"b"), {}));
+  EXPECT_EQ(F(u"COUNT").AsInteger(), 8);
+  ASSERT_TRUE(ds->Locate(u"COUNT", Variant(7), {}));
+  EXPECT_EQ(F(u"CODE").AsString(), u"a");
+  ASSERT_TRUE(ds->Locate(u"KIND", Variant(u"y"), {}));
+  EXPECT_EQ(F(u"CODE").AsString(), u"b");
+  EXPECT_FALSE(ds->Locate(u"KIND", Variant(u"z"), {}));
 }
 
 // A table reloaded at each opening from rows its test sets, on the field definitions it sets.
