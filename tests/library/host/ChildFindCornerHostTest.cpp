@@ -36,11 +36,13 @@ const std::string kRows =
     "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');"
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '1', 'Servico');"
     "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, CRD_CODIGO, CRS_CODIGO, DOCUMENTO, DTEMISSAO, "
-    "  VALOR, VALORBRUTO, EXPORTAXW) values ('01', 'PA', '01', '000001', '4.01', '01', 'DA', '2024-03-01', 100, 100, 0);"
+    "  VALOR, VALORBRUTO, EXPORTAXW) "
+    "  values ('01', 'PA', '01', '000001', '4.01', '01', 'DA', '2024-03-01', 100, 100, 0);"
     "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) values ('01', 'PA', '2024-04-01', 1, "
     "  100, 0);"
     "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, CRD_CODIGO, CRS_CODIGO, DOCUMENTO, DTEMISSAO, "
-    "  VALOR, VALORBRUTO, EXPORTAXW) values ('01', 'PB', '01', '000001', '4.01', '01', 'DB', '2024-03-01', 70, 70, 0);"
+    "  VALOR, VALORBRUTO, EXPORTAXW) "
+    "  values ('01', 'PB', '01', '000001', '4.01', '01', 'DB', '2024-03-01', 70, 70, 0);"
     "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) values ('01', 'PB', '2024-04-01', 1, "
     "  70, 0);"
     "insert into TPP (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Um');"
@@ -69,7 +71,8 @@ TEST_F(ChildFindCornerHost, APayableInstalmentsFindByValueAnswersForItsPayableAl
          p->Find(u"PA");
          std::string answer = Found(v->FindByValue(u"11444777000161", kApril2024, 70));
          answer += " " + Found(v->FindByValue(u"11444777000161", kApril2024, 100));
-         return answer + ", listed " + Listed<daruz::IVencimentosaPagar>(*v, [](auto& m) { return Number(m.GetValor()); });
+         return answer + ", listed " +
+                Listed<daruz::IVencimentosaPagar>(*v, [](auto& m) { return Number(m.GetValor()); });
        },
        "0 1, listed 100", "select count(*) from VCP", "2"},
   };
@@ -226,8 +229,8 @@ TEST_F(ChildFindCornerHost, ATermsBareNumberNamesItsCodeWhileRowsArePending) {
          answer += ", " + prazo(*p, u"1", 60);
          return answer + ", " + Saved([&] { t->Post(); });
        },
-       "1 30, 1 60, saved", "(select list(PRAZO, ' ') from (select PRAZO from PPP where TPP_CODIGO = '0001' order by 1))",
-       "30 60"},
+       "1 30, 1 60, saved",
+       "(select list(PRAZO, ' ') from (select PRAZO from PPP where TPP_CODIGO = '0001' order by 1))", "30 60"},
   };
   ExpectRows(kRows, rows);
 }

@@ -76,9 +76,10 @@ void ExpectStored(EmbeddedDatabase& database, const std::vector<HostRow>& stored
   }
 }
 
-// Raises when the instalment current in Instalments is not worth 100.
+// Raises, naming the value, when the instalment current in Instalments is not worth 100.
 void Expect100(daruz::IVencimentosaPagar& instalments) {
-  if (instalments.GetValor() != 100) throw daruz::Exception(u"another value");
+  const double value = instalments.GetValor();
+  if (value != 100) throw daruz::Exception(u"value " + daruz::FromUtf8(Number(value)));
 }
 
 class DropAnswersHost : public LoadedLibraryTest {};

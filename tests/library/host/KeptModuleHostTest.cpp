@@ -653,11 +653,26 @@ TEST_F(KeptModuleHost, ARecordGivenUpLeavesTheModuleOnTheRecordBeforeItOrOnNone)
 
 // Records "Primeiro" and "Segundo" saved through the module, "Segundo" current; inside the host's
 // transaction a record is appended and left unsaved, and the host's Rollback gives it up: the
-// module stands on "Segundo" again (not on the first record it holds), and its Edit and Post
-// change that record.
+// module stands on "Segundo" again, and its Edit and Post change that record. Then a record whose
+// Post the database refuses inside the transaction (kept by the module to be corrected, or given
+// up at once by a registry that reads its rows again), and the Rollback: the module stands on the
+// record current before that Append, or a registry on none, never on the first record it holds.
 TEST_F(KeptModuleHost, TheRollbackOfAnAppendLeavesTheModuleOnTheRecordBeforeIt) {
+  database_.ExecuteScript(
+      "create exception E_RECUSA 'Recusado pela regra do banco';"
+      "set term ^ ;"
+      "create trigger AUD_RECUSA for AUD before insert as begin "
+      "  if (new.DADOS containing 'Recusado!') then exception E_RECUSA; end^"
+      "create trigger PEV_RECUSA for PEV before insert as begin "
+      "  if (new.DOCUMENTO = 'Recusado!') then exception E_RECUSA; end^"
+      "set term ; ^");
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.module);
+    // The invoices and the sales order keep a refused record; the registries give it up.
+    const bool registry = c.table != "NFE" && c.table != "NFS" && c.table != "PEV";
+    const auto revised = [registry](const std::u16string& mark) {
+      return mark == u"Revisto" || (registry && mark.empty());
+    };
     Kept kept = c.keep(*facade_);
     kept.fill(u"Primeiro");
     kept.post();
@@ -676,6 +691,11 @@ TEST_F(KeptModuleHost, TheRollbackOfAnAppendLeavesTheModuleOnTheRecordBeforeIt) 
     }
     // "Revisto" the greatest mark: "Segundo" was changed, not "Primeiro".
     EXPECT_EQ(Stored(c), std::string("2 Revisto 3 ") + (c.childTable.empty() ? "-" : "2"));
+    facade_->StartTransaction();
+    kept.fill(u"Recusado!");
+    EXPECT_THROW(kept.post(), daruz::Exception);
+    facade_->Rollback();
+    EXPECT_PRED1(revised, kept.mark()) << "after the Rollback of a refused record";
   }
 }
 

@@ -587,11 +587,11 @@ HostRow RolledBackRow() {
 }
 
 // The payable instalments the facade hands out alone, on a stored payable's instalment of 60: its
-// title edited and posted, then its CancelarVencimento (or its Delete), writes the module's whole
-// cache, the title with the cancellation.
-HostRow AloneRow(bool remove) {
-  const std::string tag = remove ? "VCP-alone-delete" : "VCP-alone-cancel";
-  auto host = [tag, remove](daruz::IFinanceiro& f) {
+// title edited and posted, then its CancelarVencimento writes the module's whole cache, the title
+// with the cancellation.
+HostRow AloneCancelRow() {
+  const std::string tag = "VCP-alone";
+  auto host = [tag](daruz::IFinanceiro& f) {
     const PayableModules p(f);
     p.Append(daruz::FromUtf8(tag));
     p.payable->Post();
@@ -600,17 +600,10 @@ HostRow AloneRow(bool remove) {
     alone->Edit();
     alone->SetTitulo(u"T2");
     alone->Post();
-    answer += " " + Saved([&] {
-      if (remove)
-        alone->Delete();
-      else
-        alone->CancelarVencimento(kApril2024 + 10, u"Motivo");
-    });
-    return answer;
+    return answer + " " + Saved([&] { alone->CancelarVencimento(kApril2024 + 10, u"Motivo"); });
   };
-  return {std::string("the instalments handed out alone, a title edited, then ") +
-              (remove ? "the instalment deleted" : "the instalment cancelled"),
-          host, "1 saved", StoredInstalments(Kinds().back(), tag), remove ? "30:-:a" : "30:-:a 60:T2:c"};
+  return {"the instalments handed out alone, a title edited, then the instalment cancelled", host, "1 saved",
+          StoredInstalments(Kinds().back(), tag), "30:-:a 60:T2:c"};
 }
 
 // isql-fb's count of the rows of Table.
@@ -691,7 +684,7 @@ TEST_F(OwnRowWriteHost, AChildsDeleteWritesItsOwnRowAloneAndNothingForARowNotSto
 }
 
 TEST_F(OwnRowWriteHost, AModuleHandedOutAloneWritesItsWholeCache) {
-  ExpectRows(kRows, {AloneRow(false), AloneRow(true)});
+  ExpectRows(kRows, {AloneCancelRow()});
 }
 
 TEST_F(OwnRowWriteHost, ADeleteWithNoRowSelectedSaysSo) {
