@@ -35,7 +35,7 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   // Database errors come back reworded by TraduzErroBanco with nothing of the unit stored and
   // the posting in insert or edit state again, its origin, value, class and result centre as the
   // host set them (the save derives them from the rows). A refusal leaves the rows' numbering as
-  // it was, so a row appended then takes the next free number; a save that stands restarts it.
+  // it was (MaxSeqRateio), so a row appended then takes the next free number.
   void Post() override;
   // Removes the export first (its errors stop the deletion), then deletes the posting (its stored
   // rows go with it by the schema) and audits as one unit; the rows' unsaved changes then go,
