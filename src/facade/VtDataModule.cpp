@@ -474,24 +474,11 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
       auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner());
       if (modulo != nullptr && modulo->fQueryPrincipal != Query) modulo = nullptr;
       try {
-        const bool novo = modulo != nullptr && modulo->fMestre == nullptr && modulo->NovoEmCurso();
-        Query->Cancel();
-        // A change already posted into the cache would otherwise go with the next save.
-        if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
-        if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
-          if (Query->ServerConnected()) {
-            LeDeNovo(Query);
-          } else {
-            // A connection that the server or the network dropped stays closed, for the host to
-            // see (IsOpen) before anything connects again (closing the query would connect it):
-            // only the cached changes go, as with a reopening.
-            Query->CancelUpdates();
-          }
-        }
-        // A new record given up leaves the one current before it, when the rows still hold it;
-        // the children follow the current record.
-        if (novo) modulo->VoltaAoAnterior();
-        if (modulo != nullptr && Query->ServerConnected()) modulo->AbreFilhos();
+        if (Recuperacao == TRecuperacaoSalvar::rsReabre && modulo != nullptr && modulo->fMestre == nullptr &&
+            Query->ServerConnected())
+          modulo->DesisteRelendo();
+        else
+          Recupera(Query, Recuperacao, modulo);
       } catch (const Exception&) {
         // The save's own error is the one the caller must see; the query stays as the failed
         // recovery left it.
@@ -499,6 +486,41 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
     }
     throw;
   }
+}
+
+void TEntityDataModule::Recupera(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, TEntityDataModule* Modulo) {
+  const bool novo = Modulo != nullptr && Modulo->fMestre == nullptr && Modulo->NovoEmCurso();
+  Query->Cancel();
+  // A change already posted into the cache would otherwise go with the next save.
+  if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
+  if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
+    if (Query->ServerConnected()) {
+      LeDeNovo(Query);
+    } else {
+      // A connection that the server or the network dropped stays closed, for the host to see
+      // (IsOpen) before anything connects again (closing the query would connect it): only the
+      // cached changes go, as with a reopening.
+      Query->CancelUpdates();
+    }
+  }
+  // A new record given up leaves the one current before it, when the rows still hold it; the
+  // children follow the current record.
+  if (novo) Modulo->VoltaAoAnterior();
+  if (Modulo != nullptr && Query->ServerConnected()) Modulo->AbreFilhos();
+}
+
+void TEntityDataModule::DesisteRelendo() {
+  const bool novo = NovoEmCurso();
+  const std::vector<Variant> volta = novo ? fChaveAntesDoAcrescimo : ChaveLidaDoAtual();
+  fQueryPrincipal->Cancel();
+  LeDeNovo(fQueryPrincipal);
+  // The rows of the last condition need not hold that record (one saved through the module since
+  // its Find is no part of them), and their first row is another one.
+  if (volta.empty() || !fQueryPrincipal->Locate(fQueryPrincipal->KeyFields(), volta, TLocateOptions{})) {
+    EsvaziaComFilhos();
+    return;
+  }
+  AbreFilhos();
 }
 
 void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
@@ -586,6 +608,17 @@ std::vector<Variant> TEntityDataModule::ChaveDoAtual() const {
   std::vector<TNqField*> campos;
   fQueryPrincipal->GetFieldList(&campos, fQueryPrincipal->KeyFields());
   for (TNqField* campo : campos) chave.push_back(campo->Value());
+  return chave;
+}
+
+std::vector<Variant> TEntityDataModule::ChaveLidaDoAtual() const {
+  std::vector<Variant> chave;
+  if (fQueryPrincipal == nullptr || !fQueryPrincipal->Active() || fQueryPrincipal->IsEmpty() ||
+      fQueryPrincipal->UpdateStatus() == TUpdateStatus::usInserted)
+    return chave;
+  std::vector<TNqField*> campos;
+  fQueryPrincipal->GetFieldList(&campos, fQueryPrincipal->KeyFields());
+  for (TNqField* campo : campos) chave.push_back(campo->OldValue());
   return chave;
 }
 

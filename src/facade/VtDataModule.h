@@ -95,7 +95,9 @@ enum class TRecuperacaoSalvar {
   rsNada,      // leaves it in its insert or edit state
   rsCancela,   // cancels the pending insert or edit and drops the cached changes
   rsReabre,    // cancels, closes and opens it again with its last WHERE text (on a dropped
-               // connection drops the cached changes instead, leaving the connection closed)
+               // connection drops the cached changes instead, leaving the connection closed); a
+               // record module's is then on the record that was current, or holds none
+               // (DesisteRelendo)
 };
 
 // What Cancel does to Intencao.
@@ -444,6 +446,13 @@ class TEntityDataModule : public TComponent {
   virtual void AbreFilhos() {}
   // DescartaAlteracoes: what the module keeps for the record in progress outside its main query.
   virtual void DescartaPendente() {}
+  // A record module's refused save that reads its rows again (rsReabre, a registry's): the record
+  // in progress is given up (the main query's insert or edit cancelled), the main query read again
+  // on its last condition (LeDeNovo), and the module is on the record that was current, the one
+  // before a new record's Append or the one edited (its key as read), when the rows read hold it;
+  // else it holds none (EsvaziaComFilhos), never another record, which the host's next Edit would
+  // change. The children follow the current record (AbreFilhos).
+  void DesisteRelendo();
   // After AcrescentaRegistro's AbreFilhos: the new record's own defaults.
   virtual void AposAcrescentar() {}
   // The module's refusals to edit the current row, each an Exception with its message.
@@ -516,8 +525,14 @@ class TEntityDataModule : public TComponent {
   int fTransacoesProprias = 0;
   // A new record (being appended, or kept after a refused save) is in the main query.
   bool NovoEmCurso() const;
+  // SalvaProtegido's recovery of Query, the main query of Modulo (nullptr: of no module), but for
+  // a record module's reading again (DesisteRelendo).
+  static void Recupera(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, TEntityDataModule* Modulo);
   // The values of the main query's key columns in its current row; none without a row.
   std::vector<Variant> ChaveDoAtual() const;
+  // The same as the row was read (its original values: an edit of a key column is not the stored
+  // row's key); none without a row or for a row not stored.
+  std::vector<Variant> ChaveLidaDoAtual() const;
   // Back on the record current before the last Append, when the main query still holds it.
   void VoltaAoAnterior();
   // The key of the record current before the record module's last Append, for its Cancel.

@@ -128,9 +128,7 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
     query->Open();
     const String existente = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
     if (!existente.empty()) {
-      qryCLI->Cancel();
-      LeDeNovo(qryCLI);
-      AbreFilhos();
+      DesisteRelendo();
       throw Exception(u"Cliente \"" + existente + u"\" já cadastrado com este CNPJ/CPF.");
     }
   }
