@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/Types.h"
@@ -217,6 +218,20 @@ std::string EmbeddedDatabase::QueryText(const std::string& sql) {
     throw;
   }
   return result;
+}
+
+bool EmbeddedDatabase::WaitForRunningStatement(const std::string& text, std::chrono::milliseconds bound) {
+  std::string literal;
+  for (const char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  const std::string sql =
+      "select count(*) from MON$STATEMENTS where MON$STATE = 1 and MON$ATTACHMENT_ID <> current_connection "
+      "and MON$SQL_TEXT containing '" + literal + "'";
+  const auto until = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (QueryText(sql) != "0") return true;  // each query a transaction of its own: a fresh view
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 namespace {

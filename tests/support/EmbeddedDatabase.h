@@ -1,6 +1,7 @@
 #pragma once
 // A fresh Firebird database file, opened with the embedded engine (no server), in a
 // private temporary folder that goes away with the object.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -22,6 +23,10 @@ class EmbeddedDatabase {
   // Runs a query and returns the first column of the first row as UTF-8 text ("" when no row,
   // "<null>" for a null value).
   std::string QueryText(const std::string& sql);
+  // Waits until a statement of another attachment whose text contains `text` (any case) runs,
+  // as one waiting for a row that another transaction holds does (seen in the monitoring
+  // tables); false when none ran within `bound`.
+  bool WaitForRunningStatement(const std::string& text, std::chrono::milliseconds bound = std::chrono::seconds(30));
   // Switches forced writes off in the database's header (pages are no longer flushed at each
   // commit): for tests that commit many short transactions. Visible to every later attachment.
   void DisableForcedWrites();
