@@ -140,8 +140,8 @@ class TEntityDataModule : public TComponent {
     Consulta,    // getters, setters, end tests, look-ups: the rows held stay as they are
     Direta,      // writes at once beside the rows held (by its arguments, in bulk), the host's
                  // transaction's start and end
-    Comando,     // writes by a statement of its own stored rows of the record the module, or its
-                 // master, holds (GravaPorComando), beside the cache
+    Comando,     // writes stored rows of the record the module, or its master, holds, by a
+                 // statement of its own beside the cache (GravaPorComando)
     Escrita,     // CancelarVencimento, CancelarBaixa: change the current row and write it at once
     Movimento,   // First, Last, Prior, Next: leave the current row
     Edicao,      // Append, Edit: take up a row
