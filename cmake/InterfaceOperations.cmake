@@ -37,10 +37,11 @@ set(kinds_Consulta
   Bof EncontraUsuario Eof ExisteBaixas IsOpen UtilizaAutorizacaoPagamento ValorEmAberto VencimentoAutorizado
   VencimentosBoletosEmAberto VencimentosEmAberto VencimentosGeral)
 # Write at once beside the rows held, by their arguments or in bulk, or end the host's transaction.
-set(kinds_Direta
+set(kinds_Direta Commit RenegociarCRE ReplicaPedidoDeVenda Rollback StartTransaction)
+# Write by a statement of their own stored rows of the record the module, or its master, holds.
+set(kinds_Comando
   AlteraVencimentoDiversoEmAberto AutorizaCPGRetroativos AutorizaPagamento CancelaVencimentosDiversosEmAberto
-  CancelamentoTodosServicosAtivos Commit DesautorizaPagamento ExluirTodasBaixas RenegociarCRE
-  ReplicaPedidoDeVenda Rollback StartTransaction)
+  CancelamentoTodosServicosAtivos DesautorizaPagamento ExluirTodasBaixas)
 # Change the current row and write that change at once.
 set(kinds_Escrita CancelarBaixa CancelarVencimento)
 # Leave the current row for another.
@@ -62,7 +63,7 @@ set(kinds_Descarte Cancel)
 # Give up every row held (the facade's Close, its connection).
 set(kinds_Fechamento Close)
 set(operation_kinds
-  Consulta Direta Escrita Movimento Edicao Selecao Gravacao Exclusao Aplicacao Descarte Fechamento)
+  Consulta Direta Comando Escrita Movimento Edicao Selecao Gravacao Exclusao Aplicacao Descarte Fechamento)
 
 # The kind of the operation Name into Out; a name no rule or more than one list names stops.
 function(kind_of name out)

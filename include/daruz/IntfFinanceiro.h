@@ -342,8 +342,9 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   saves: its rows reach the database with the master's Post and its checks, but for the entries
 //   that write at once, which write their own row alone: the Delete of a payable's instalment,
 //   expense line or document and of a payment term's instalment, and an instalment's
-//   CancelarVencimento (each says what it writes). What they stored stays through the master's
-//   Cancel; every other change pending waits for the master's Post. It lists only the rows of the
+//   CancelarVencimento (each says what it writes), and the entries that write by a statement of
+//   their own (below). What they stored stays through the master's Cancel; every other change
+//   pending waits for the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
 //   Delete leave it over the record then current, so an edit through it reaches that record alone.
 //   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
@@ -368,6 +369,22 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   (see IDBEditActions). A child the facade hands out alone (GetItensSaida, GetVencimentosaPagar,
 //   ...) finds and opens by its arguments, each bound as a parameter: a code no stored one equals
 //   (a quote, any length, a NUL in it) finds nothing.
+// - The entries that write stored rows by a statement of their own, with no audit row, beside the
+//   rows a module holds: IContasaReceber's CancelaVencimentosDiversosEmAberto and
+//   AlteraVencimentoDiversoEmAberto (its plain instalments), ICliente's
+//   CancelamentoTodosServicosAtivos (its services), IVencimentosaReceber's ExluirTodasBaixas (the
+//   current instalment) and IVencimentosaPagar's AutorizaPagamento, DesautorizaPagamento and
+//   AutorizaCPGRetroativos (instalments' authorisations). While the module, or its master, holds a
+//   record with a row in insert or edit state, each is refused with the refusal of an unposted row
+//   (see IDBEditActions), and while a change of that record is pending (its master's or a child's)
+//   with the EExpected above, "As linhas de <the description of the child's table that holds it>
+//   são gravadas pelo Post de <its master's>: grave-o ou cancele-o antes.|..." (the instalments the
+//   facade hands out alone: "Nenhuma gravação deste módulo armazena as linhas de ...|..."): nothing
+//   is written, and the pending work stays, to be posted or cancelled first. The authorisation
+//   entries are refused so whichever payable their arguments name. Once they ran, and when they
+//   raise too, the module lists what is stored: the rows of that record are read again (a child's
+//   over its master's current record, the instalments the facade hands out alone by their last
+//   Find), the current row the one it was on while that row is stored, else the first.
 // - The ApplyUpdates<table> of a child is the confirmation of its rows that its master's Post
 //   makes itself: a host's call is refused as a move while a row of it is in insert or edit
 //   state, and with that EExpected while any change of it is pending (on a child the facade hands
@@ -410,9 +427,13 @@ class DARUZ_PUBLIC IContasaReceber : public IDBEditActions {
   virtual String GetCodigoWithDocumento(const String& aDocumento) = 0;
   // Codes of the receivables with an instalment carrying that slip, joined by ";".
   virtual String GetCodigoWithBoleto(const String& aBoleto, std::int32_t aIdBloquete) = 0;
-  // Cancels the plain instalments without settlements at once; the slips it left out, or "".
+  // Cancels the plain instalments without settlements at once (DTCANCEL, MOTCANCEL); the slips it
+  // left out, or "". Refused while anything of the receivable is pending, and its instalments
+  // listed as stored after (see the entity interfaces' notes).
   virtual String CancelaVencimentosDiversosEmAberto(TDateTime aDtCancel, const String& aMotCancel) = 0;
-  // Moves one slip to a new due date and number at once; "" when done, else the refusal.
+  // Moves one slip to a new due date and number at once (DTVENC, NRBOLETO, IDBLOQUETE); "" when
+  // done, else the refusal. Refused while anything of the receivable is pending, and its
+  // instalments listed as stored after (see the entity interfaces' notes).
   virtual String AlteraVencimentoDiversoEmAberto(TDateTime aNewDtVenc, const String& aOldNrBoleto,
                                                  const String& aNewNrBoleto, std::int32_t aOldIdBloquete,
                                                  std::int32_t aNewIdBloquete) = 0;
@@ -488,7 +509,9 @@ class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
   // stored it writes the audit row at once, the cancellation going with the receivable's Post.
   // When it raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
-  // Deletes every settlement of the current instalment and their postings and reopens it, at once.
+  // Deletes every settlement of the current instalment and their postings and reopens it (QUITADO
+  // 0), at once. Refused while anything of the receivable is pending; the module then lists its
+  // rows as stored, on that instalment (see the entity interfaces' notes).
   virtual bool ExluirTodasBaixas() = 0;
   // Value less active settlements, read from the database (0 for an unknown instalment). A
   // cancelled instalment takes no settlement, whatever this answers.
@@ -858,7 +881,9 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
   virtual String VencimentosBoletosEmAberto() = 0;
   // Every instalment of the current customer: "type;CRE_Codigo;Sequencial;state" lines.
   virtual String VencimentosGeral(bool ConsideraCancelados) = 0;
-  // Cancels every service of the customer at once.
+  // Cancels every service of the customer at once (DTCANCEL, OBSCANCEL). Refused while anything
+  // of the customer is pending; GetServicosCliente then lists them as stored (see the entity
+  // interfaces' notes).
   virtual void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) = 0;
   // Saves the customer and its services; with CriticaCPFCNPJ an insertion is refused when
   // another customer has the same CNPJ/CPF.
@@ -1247,10 +1272,16 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Whether the current instalment has active settlements.
   virtual bool ExisteBaixas() = 0;
+  // The authorisations write APG rows and the instalments' AUTORIZADO and USU_AUTORIZOU at once.
+  // Each is refused while anything of the payable the module holds is pending, whichever payable
+  // it names, and the module's rows are read again after (see the entity interfaces' notes).
+  // AutorizaPagamento adds the user's approval of the instalment.
   virtual void AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                                  TDateTime DataAutorizacao, std::int32_t Sequencial) = 0;
   // A master user authorises every pending instalment of the payables entered before Data.
   virtual void AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) = 0;
+  // Withdraws the user's approval (a master user's: every approval) and leaves the instalment
+  // pending.
   virtual void DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                                     std::int32_t Sequencial) = 0;
   // The company setting "QTDAUTPAG".

@@ -263,6 +263,13 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
     case TOperacao::Selecao:
       if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
       break;
+    case TOperacao::Comando: {
+      // The record its statement writes, as its master's Post would store it: every row of it.
+      const TEntityDataModule& registro = Registro();
+      registro.VerificaLinhasNaoGravadas(true);
+      if (registro.AlteracoesPendentes()) RecusaPendentesDoRegistro(Nome);
+      break;
+    }
     case TOperacao::Fechamento:
       if (fMestre == nullptr) break;
       [[fallthrough]];
@@ -625,6 +632,35 @@ std::vector<Variant> TEntityDataModule::ChaveLidaDoAtual() const {
 void TEntityDataModule::VoltaAoAnterior() {
   if (!fChaveAntesDoAcrescimo.empty() && fQueryPrincipal->Active())
     fQueryPrincipal->Locate(fQueryPrincipal->KeyFields(), fChaveAntesDoAcrescimo, TLocateOptions{});
+}
+
+void TEntityDataModule::GravaPorComando(const std::function<void()>& Comandos) {
+  TNqQuery* query = fQueryPrincipal;
+  const TNqQuery* lida = fMestre != nullptr ? fMestre->fQueryPrincipal : query;
+  const std::vector<Variant> chave = ChaveDoAtual();
+  const auto leDeNovo = [&] {
+    if (!lida->Active()) return;
+    if (fMestre != nullptr) {
+      LeLinhasDoMestre();
+    } else {
+      LeDeNovo(query);
+    }
+    if (!chave.empty() && query->Active() && !query->IsEmpty())
+      query->Locate(query->KeyFields(), chave, TLocateOptions{});
+    if (fMestre == nullptr) AbreFilhos();
+  };
+  try {
+    Comandos();
+  } catch (...) {
+    try {
+      if (query->ServerConnected()) leDeNovo();
+    } catch (...) {
+      // The statements' own error is the one the caller must see; the rows stay as the failed
+      // read left them.
+    }
+    throw;
+  }
+  leDeNovo();
 }
 
 void TEntityDataModule::DescartaAlteracoes() {

@@ -142,6 +142,8 @@ class TEntityDataModule : public TComponent {
     Consulta,    // getters, setters, end tests, look-ups: the rows held stay as they are
     Direta,      // writes at once beside the rows held (by its arguments, in bulk), the host's
                  // transaction's start and end
+    Comando,     // writes stored rows of the record the module, or its master, holds, by a
+                 // statement of its own beside the cache (GravaPorComando)
     Escrita,     // CancelarVencimento, CancelarBaixa: change the current row and write it at once
     Movimento,   // First, Last, Prior, Next: leave the current row
     Edicao,      // Append, Edit: take up a row
@@ -166,7 +168,10 @@ class TEntityDataModule : public TComponent {
   // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
   // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
   // confirmation its Post needs through the module's own routine, never through this entry; the
-  // rows a child closes are its master's to store). The answer makes the module's facade the
+  // rows a child closes are its master's to store); for a Comando the same over the record module
+  // (Registro: the module, or its master, with every child), its own row included, refused by
+  // RecusaPendentesDoRegistro, so that no statement writes beside a record in progress, whose
+  // save would then store it with rows written apart. The answer makes the module's facade the
   // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
   // no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
@@ -183,6 +188,21 @@ class TEntityDataModule : public TComponent {
   void VerificaLinhasNaoGravadas(bool Propria) const;
   bool AlteracoesPendentes() const;
   [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
+  // The refusal of a change pending in the record module's tree (Registro) for this module's entry
+  // Nome: RecusaAlteracoesPendentes of the child module that holds it, its master's Post named, or
+  // of this module when none of its children does (TLinhasDoMestre::RecusaPendentesDoRegistro).
+  [[noreturn]] void RecusaPendentesDoRegistro(const Char* Nome);
+  // Runs Comandos, an entry's statements that write stored rows of this module's table beside its
+  // cache (the entry a Comando: refused before, while anything of the record held was pending),
+  // then reads the rows it holds of that record again, so that it lists what is stored: a child
+  // handed out by its master its rows over the master's current record (LeLinhasDoMestre), any
+  // other module its own selection (LeDeNovo: a child the facade hands out alone its rows, a record
+  // module its record, with its children over it). The cursor goes back to the row it was on, by
+  // the row's key, when that row is still stored, else it stays where the read leaves it (the
+  // first row). A module that holds nothing (its query, or its master's, closed) reads nothing.
+  // When Comandos raise, the rows are read again all the same while the connection is up (a
+  // statement may have been stored before the failure), and the error is raised again as it came.
+  void GravaPorComando(const std::function<void()>& Comandos);
   // A child's rows read again over its master's current record, whatever it held: what the
   // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending. A child
   // module overrides it; a record module has none to read (false).

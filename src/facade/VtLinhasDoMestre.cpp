@@ -44,10 +44,27 @@ void TLinhasDoMestre::RecusaAlteracoesPendentes(const TEntityDataModule& Modulo,
   Recusa(Modulo, Nome, u"the rows of table " + tabela + u" hold changes that no save has stored");
 }
 
-void TLinhasDoMestre::Recusa(const TEntityDataModule& Modulo, const Char* Nome, const String& Motivo) {
+void TLinhasDoMestre::RecusaPendentesDoRegistro(TEntityDataModule& Chamado, const Char* Nome) {
+  const TEntityDataModule* filho = FilhoComAlteracoes(Chamado.Registro());
+  if (filho == nullptr) RecusaAlteracoesPendentes(Chamado, Nome);
+  Recusa(*filho, Nome, u"the rows of table " + filho->fQueryPrincipal->TableName() +
+                           u" hold changes that no save has stored, beside which the entry would write", &Chamado);
+}
+
+const TEntityDataModule* TLinhasDoMestre::FilhoComAlteracoes(const TEntityDataModule& Modulo) {
+  for (const TEntityDataModule* filho : Modulo.fFilhos)
+    if (filho->fQueryPrincipal != nullptr && filho->fQueryPrincipal->ChangeCount() > 0) return filho;
+  for (const TEntityDataModule* filho : Modulo.fFilhos)
+    if (const TEntityDataModule* neto = FilhoComAlteracoes(*filho)) return neto;
+  return nullptr;
+}
+
+void TLinhasDoMestre::Recusa(const TEntityDataModule& Modulo, const Char* Nome, const String& Motivo,
+                             const TEntityDataModule* Chamado) {
   const TEntityDataModule* mestreModulo = Modulo.fMestre;
   const String tabela = Modulo.fQueryPrincipal != nullptr ? Modulo.fQueryPrincipal->TableName() : String();
-  const String entrada = String(Modulo.ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") + u": ";
+  const String entrada =
+      String((Chamado != nullptr ? Chamado : &Modulo)->ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") + u": ";
   if (mestreModulo == nullptr)
     throw EExpected(u"Nenhuma gravação deste módulo armazena as linhas de " + Descricao(tabela) + u".|" + entrada +
                     Motivo + u"; this module was handed out alone: only the Post of a module of table " +
@@ -291,6 +308,10 @@ bool TEntityDataModule::AlteracoesPendentes() const { return TLinhasDoMestre::Al
 
 void TEntityDataModule::RecusaAlteracoesPendentes(const Char* Nome) const {
   TLinhasDoMestre::RecusaAlteracoesPendentes(*this, Nome);
+}
+
+void TEntityDataModule::RecusaPendentesDoRegistro(const Char* Nome) {
+  TLinhasDoMestre::RecusaPendentesDoRegistro(*this, Nome);
 }
 
 void TEntityDataModule::LeLinhasFechadas(bool Propria) { TLinhasDoMestre::LeFechadas(*this, Propria); }

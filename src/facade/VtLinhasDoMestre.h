@@ -25,6 +25,12 @@ class TLinhasDoMestre {
   // <DescricaoTabela of the table>.|<module>.<Nome>: ..." (the technical part names the table
   // TabelaDoMestre gives, whose module's Post stores such rows).
   [[noreturn]] static void RecusaAlteracoesPendentes(const TEntityDataModule& Modulo, const Char* Nome);
+  // The same refusal for the entry Nome of Chamado, of a change pending anywhere in its record
+  // module's tree (Chamado.Registro()): the user's text names the child module that holds it (the
+  // first found, its master's children before their own) and the master whose Post stores it, the
+  // technical part Chamado and Nome; with no child holding one, RecusaAlteracoesPendentes of
+  // Chamado.
+  [[noreturn]] static void RecusaPendentesDoRegistro(TEntityDataModule& Chamado, const Char* Nome);
   // A row is stored only through its own module's Post: raises EExpected "Há uma linha de
   // <DescricaoTabela of the table> não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|
   // <module>: the row of table <table> is in insert (edit) state; ..." while the main query of a
@@ -114,6 +120,11 @@ class TLinhasDoMestre {
   // and changes nothing; while a row of a child of theirs is in insert or edit state, the refusal
   // of VerificaLinhasNaoGravadas.
   static void VaiAoRegistro(TEntityDataModule& Filho, std::vector<TChavePai>& Linha, const Char* Nome);
-  // RecusaAlteracoesPendentes's refusal with Motivo, the cause, after the module and Nome.
-  [[noreturn]] static void Recusa(const TEntityDataModule& Modulo, const Char* Nome, const String& Motivo);
+  // RecusaAlteracoesPendentes's refusal of Modulo's rows with Motivo, the cause, after the module
+  // whose entry Nome refuses (Modulo unless Chamado is given) and Nome.
+  [[noreturn]] static void Recusa(const TEntityDataModule& Modulo, const Char* Nome, const String& Motivo,
+                                  const TEntityDataModule* Chamado = nullptr);
+  // The first child module of Modulo (its children before theirs) whose own main query holds a
+  // change no save has stored; nullptr when none does.
+  static const TEntityDataModule* FilhoComAlteracoes(const TEntityDataModule& Modulo);
 };

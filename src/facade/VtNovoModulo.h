@@ -5,9 +5,10 @@
 // first (TEntityDataModule::Entrada): a module of a replaced session refuses each call, a Post
 // or Delete of another facade's module than the one whose transaction is open refuses, and so do
 // a Post or Delete while a child row is unposted, a move or a cancellation (CancelarVencimento,
-// CancelarBaixa) of any module and a child's Append, Edit, Open or Find while its own row is, and a
-// child's ApplyUpdates<table> and Close while its row is unposted or its cache holds a change,
-// before any of M's code runs; M's code then acts for the module's facade. The overrides
+// CancelarBaixa) of any module and a child's Append, Edit, Open or Find while its own row is, a
+// child's ApplyUpdates<table> and Close while its row is unposted or its cache holds a change, and
+// an entry that writes stored rows by a statement of its own while a row of the record held is
+// unposted or a change of it pending, before any of M's code runs; M's code then acts for the module's facade. The overrides
 // are written from the public header at build time (VtEntradasVerificadas.h), each told the kind
 // that cmake/InterfaceOperations.cmake gives the operation's name, so an operation added there is
 // checked once it has a kind (the build stops until then); a module class made any other way is

@@ -218,55 +218,61 @@ void TdmdVtVencimentosaPagar::AutorizaPagamento(const String& CPG_Codigo, const 
                                                 TDateTime DataVencimento, TDateTime DataAutorizacao,
                                                 std::int32_t Sequencial) {
   const String empresa = EmpresaGlobal();
-  AutorizacaoProtegida(Conexao(), u"AutorizaPagamento", [&] {
-    const double limite = BuscaLimiteAutorizacaoPagamento(empresa, USU_Codigo);
-    const std::unique_ptr<TNqQuery> query = QueryNaConexao(
-        u"select Valor from VCP where EMP_Codigo = :EMP and CPG_Codigo = :CPG and Data = :Data and "
-        u"Sequencial = :Seq");
-    query->ParamByName(u"EMP")->SetAsString(empresa);
-    query->ParamByName(u"CPG")->SetAsString(CPG_Codigo);
-    query->ParamByName(u"Data")->SetAsDateTime(DataVencimento);
-    query->ParamByName(u"Seq")->SetAsInteger(Sequencial);
-    query->Open();
-    const double valor = query->Eof() ? 0 : query->Fields()->GetField(0)->AsFloat();
-    if (CompareRounded(2, valor, limite) > 0)
-      throw Exception(u"Usuário não autorizado. Valor do vencimento superior ao limite (" + FormatNumber(2, limite) +
-                      u").");
-    if (BuscaAutorizadoVencimento(empresa, CPG_Codigo, Sequencial, DataVencimento))
-      throw Exception(u"Esse vencimento já está autorizado.");
-    // One user's approvals count once.
-    if (UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
-      throw Exception(u"Esse vencimento já foi autorizado por este usuário.");
-    InsereAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, DataAutorizacao, USU_Codigo, DataVencimento);
-    AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, false,
-                                  QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
-                                  QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
+  GravaPorComando([&] {
+    AutorizacaoProtegida(Conexao(), u"AutorizaPagamento", [&] {
+      const double limite = BuscaLimiteAutorizacaoPagamento(empresa, USU_Codigo);
+      const std::unique_ptr<TNqQuery> query = QueryNaConexao(
+          u"select Valor from VCP where EMP_Codigo = :EMP and CPG_Codigo = :CPG and Data = :Data and "
+          u"Sequencial = :Seq");
+      query->ParamByName(u"EMP")->SetAsString(empresa);
+      query->ParamByName(u"CPG")->SetAsString(CPG_Codigo);
+      query->ParamByName(u"Data")->SetAsDateTime(DataVencimento);
+      query->ParamByName(u"Seq")->SetAsInteger(Sequencial);
+      query->Open();
+      const double valor = query->Eof() ? 0 : query->Fields()->GetField(0)->AsFloat();
+      if (CompareRounded(2, valor, limite) > 0)
+        throw Exception(u"Usuário não autorizado. Valor do vencimento superior ao limite (" +
+                        FormatNumber(2, limite) + u").");
+      if (BuscaAutorizadoVencimento(empresa, CPG_Codigo, Sequencial, DataVencimento))
+        throw Exception(u"Esse vencimento já está autorizado.");
+      // One user's approvals count once.
+      if (UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
+        throw Exception(u"Esse vencimento já foi autorizado por este usuário.");
+      InsereAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, DataAutorizacao, USU_Codigo, DataVencimento);
+      AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, false,
+                                    QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
+                                    QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
+    });
   });
 }
 
 void TdmdVtVencimentosaPagar::AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) {
   const String empresa = EmpresaGlobal();
-  AutorizacaoProtegida(Conexao(), u"AutorizaCPGRetroativos", [&] {
-    AutorizaVencimentosRetroativos(empresa, USU_Codigo, Data);
-    InsereAutorizacoesRetroativas(empresa, USU_Codigo, Data);
+  GravaPorComando([&] {
+    AutorizacaoProtegida(Conexao(), u"AutorizaCPGRetroativos", [&] {
+      AutorizaVencimentosRetroativos(empresa, USU_Codigo, Data);
+      InsereAutorizacoesRetroativas(empresa, USU_Codigo, Data);
+    });
   });
 }
 
 void TdmdVtVencimentosaPagar::DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo,
                                                    TDateTime DataVencimento, std::int32_t Sequencial) {
   const String empresa = EmpresaGlobal();
-  TUnidadeTrabalho unidade(Conexao(), u"Autorização de pagamento Server is Missing");
-  const bool master = VerificaUsuarioAutorizacaoMaster(empresa, USU_Codigo);
-  if (!master && ExisteAutorizacaoOutrosUsuarios(empresa, CPG_Codigo, Sequencial, DataVencimento))
-    throw Exception(
-        u"Autorização feita por um usuário \"Master\" só pode ser desfeita por outro usuário \"Master\".");
-  if (!master && !UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
-    throw Exception(u"Não há autorização feita por este usuário.");
-  ExcluiAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, master ? String() : USU_Codigo, DataVencimento);
-  AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, true,
-                                QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
-                                QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
-  unidade.Confirma();
+  GravaPorComando([&] {
+    TUnidadeTrabalho unidade(Conexao(), u"Autorização de pagamento Server is Missing");
+    const bool master = VerificaUsuarioAutorizacaoMaster(empresa, USU_Codigo);
+    if (!master && ExisteAutorizacaoOutrosUsuarios(empresa, CPG_Codigo, Sequencial, DataVencimento))
+      throw Exception(
+          u"Autorização feita por um usuário \"Master\" só pode ser desfeita por outro usuário \"Master\".");
+    if (!master && !UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
+      throw Exception(u"Não há autorização feita por este usuário.");
+    ExcluiAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, master ? String() : USU_Codigo, DataVencimento);
+    AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, true,
+                                  QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
+                                  QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
+    unidade.Confirma();
+  });
 }
 
 std::int32_t TdmdVtVencimentosaPagar::GetQtdAutorizacoesNecessarias() {

@@ -55,7 +55,10 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   // Whether the current instalment's active settlements add up to a cent or more.
   bool ExisteBaixas() override;
   // The payment authorisation, on the instalment its arguments name in the process-wide
-  // company (VtAPG.h); each operation that writes is one unit joining the host's transaction.
+  // company (VtAPG.h); each operation that writes is one unit joining the host's transaction,
+  // refused by its entry kind while anything of the record the module (or its payable) holds is
+  // unposted or pending, whichever payable it names, and leaves the module's rows read again
+  // (GravaPorComando).
   // AutorizaPagamento refuses an amount above the user's limit (ACE, at cents; "Usuário não
   // autorizado. Valor do vencimento superior ao limite (<limit>)."), an authorised instalment
   // ("Esse vencimento já está autorizado.") and a user's second approval ("Esse vencimento já

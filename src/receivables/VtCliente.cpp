@@ -282,19 +282,22 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
     throw Exception(u"Mais de um cliente cadastrado com o mesmo identificador (" + identificador + u").");
 
   const String codigo = GetCodigo();
-  try {
-    const std::unique_ptr<TNqQuery> query = QueryNaConexao(
-        u"update SCL set DtCancel =:DtCancel, ObsCancel =:ObsCancel where SCL.EMP_Codigo =:EMP_Codigo and "
-        u"SCL.CLI_Codigo =:CLI_Codigo");
-    query->ParamByName(u"DtCancel")->SetAsDateTime(DtCancelamento);
-    query->ParamByName(u"ObsCancel")->SetAsMemo(ObsCancel);
-    query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
-    query->ParamByName(u"CLI_Codigo")->SetAsString(codigo);
-    query->ExecSQL();
-  } catch (const Exception& e) {
-    if (RecusaPorTransacaoPerdida(e)) throw;
-    throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" + codigo + u")");
-  }
+  // The services' module then lists them as stored.
+  fServicosCliente->GravaPorComando([&] {
+    try {
+      const std::unique_ptr<TNqQuery> query = QueryNaConexao(
+          u"update SCL set DtCancel =:DtCancel, ObsCancel =:ObsCancel where SCL.EMP_Codigo =:EMP_Codigo and "
+          u"SCL.CLI_Codigo =:CLI_Codigo");
+      query->ParamByName(u"DtCancel")->SetAsDateTime(DtCancelamento);
+      query->ParamByName(u"ObsCancel")->SetAsMemo(ObsCancel);
+      query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
+      query->ParamByName(u"CLI_Codigo")->SetAsString(codigo);
+      query->ExecSQL();
+    } catch (const Exception& e) {
+      if (RecusaPorTransacaoPerdida(e)) throw;
+      throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" + codigo + u")");
+    }
+  });
 }
 
 // ---- columns

@@ -42,7 +42,9 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   String VencimentosGeral(bool ConsideraCancelados) override;
   // Cancels every service line of the only customer with the current identifier (none: nothing
   // happens; several: Exception). A failed update raises Exception "Erro ao efetuar cancelamento
-  // de todos os serviços do cliente (<code>)", but a lost transaction's refusal as it is.
+  // de todos os serviços do cliente (<code>)", but a lost transaction's refusal as it is. Refused by
+  // its entry kind while anything of the customer is unposted or pending; the services' module then
+  // lists them as stored (GravaPorComando).
   void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) override;
   // Checks (CNPJ/CPF given unless abroad; with CriticaCPFCNPJ an insertion with a CNPJ/CPF that
   // another customer has is refused, discarded and the query read again, the services with it),

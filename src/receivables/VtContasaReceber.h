@@ -48,7 +48,9 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   void Open() override;
   bool Find(const String& Codigo) override;
   // The look-ups and slip operations (VtContasaReceberConsultas.cpp) run at once on the
-  // database through qryCREAux: no cache, no audit row, no transaction of their own.
+  // database through qryCREAux: no cache, no audit row, no transaction of their own. The two that
+  // write the plain instalments are refused by their entry kind while anything of the receivable
+  // is unposted or pending, and leave the instalments' module listing them as stored.
   // Codes of the facade company's receivables whose document equals aDocumento in any letter
   // case, joined by ";" ("" when none).
   String GetCodigoWithDocumento(const String& aDocumento) override;
