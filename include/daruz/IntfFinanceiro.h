@@ -340,11 +340,12 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   comment does.
 // - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
 //   saves: its rows reach the database with the master's Post and its checks, but for the entries
-//   that write at once, which write their own row alone: the Delete of a payable's instalment,
-//   expense line or document and of a payment term's instalment, and an instalment's
-//   CancelarVencimento (each says what it writes), and the entries that write by a statement of
-//   their own (below). What they stored stays through the master's Cancel; every other change
-//   pending waits for the master's Post. It lists only the rows of the
+//   that write at once, which write their own row alone: the Delete of a payable's document and of
+//   a payment term's instalment, an instalment's CancelarVencimento, and the Delete of a payable's
+//   instalment or expense line from the payable's browse state, with the payable's totals and its
+//   checks (each says what it writes), and the entries that write by a statement of their own
+//   (below). What they stored stays through the master's Cancel; every other change pending waits
+//   for the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
 //   Delete leave it over the record then current, so an edit through it reaches that record alone.
 //   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
@@ -1245,10 +1246,25 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
 
 // Instalments of a payable (table VCP) and their payment authorisations. The authorisation
 // operations work on the instalment named by their arguments, not on the current row. Delete
-// writes at once, as one unit, the removal of the payable's tax payables (company setting
-// TRIBUTOSONLINE), the audit row and the deletion: the payable's child of a stored instalment
-// alone, which the payable's Cancel keeps (of one not yet stored nothing: the row leaves the
-// module), the one the facade hands out alone its whole cache.
+// refuses an instalment with active settlements ("Vencimento já possui baixas. Não pode ser
+// excluído.") and writes the audit row at once; of the payable's child:
+// - with the payable in insert or edit state (or of an instalment not yet stored), the deletion
+//   is a change of that edit: the row leaves the module, and the payable's Post stores the
+//   deletion with its checks, its VALOR and its withheld-tax payables rebuilt, or its Cancel
+//   brings the row back;
+// - with the payable in browse state, it writes at once, as one unit, the deletion of that
+//   stored instalment alone, the payable's VALOR (the sum of its stored instalments that stay)
+//   and VALORBRUTO (with the withheld taxes, as its Post adds them) and, with the company setting
+//   TRIBUTOSONLINE, the removal of the payable's open withheld-tax payables, which only its next
+//   Post rebuilds: until then it has none stored. It is refused, nothing changed and the row still
+//   listed, with the EExpected of pending rows (see the entity interfaces' notes) while another
+//   change of the payable or of its rows is pending, and with its Post's messages where the
+//   stored rows would then fail its sums ("Soma dos vencimentos difere da soma das despesas do
+//   Contas a Pagar. …" for a payable with expense lines, whose instalment a host takes out within
+//   the payable's Edit, beside its expense lines; "Valor dos vencimentos do Contas a Pagar está
+//   zerado." for its last instalment).
+// The one the facade hands out alone writes its whole cache with the removal of the tax payables
+// and the audit row.
 class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
@@ -1307,9 +1323,17 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   virtual TDateTime GetDtCancel() = 0;
 };
 
-// Expense apportionments of a payable (table DCP). Delete writes at once: the payable's child the
-// deletion of a stored row alone, which the payable's Cancel keeps (of one not yet stored nothing:
-// the row leaves the module), the one the facade hands out alone its whole cache.
+// Expense apportionments of a payable (table DCP). Delete refuses a line of a payable with active
+// settlements ("Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas."); of the
+// payable's child, with the payable in insert or edit state (or of a line not yet stored), the
+// deletion is a change of that edit, stored by the payable's Post with its checks or given up by
+// its Cancel; with the payable in browse state, it writes at once, as one unit, the deletion of
+// that stored line alone with the payable's VALOR and VALORBRUTO taken from its stored rows, and
+// is refused as an instalment's (see IVencimentosaPagar) while another change of the payable is
+// pending and where its stored rows would then fail its Post's sums ("Soma dos vencimentos difere
+// da soma das despesas do Contas a Pagar. …"): a host takes a line of any value out within the
+// payable's Edit, beside the instalments or lines that balance it. The one the facade hands out
+// alone writes its whole cache.
 class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C7497A82-545D-49E0-A7B6-002CB9DFFC55}");

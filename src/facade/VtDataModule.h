@@ -411,6 +411,11 @@ class TEntityDataModule : public TComponent {
   // change alone.
   void ExcluiLinha(const std::function<void()>& Antes, const std::function<void()>& Depois = nullptr);
   void AlteraColunas(const String& Colunas, const std::function<void()>& Altera, const std::function<void()>& Depois);
+  // A child's Delete of a row its master's Post checks with the record's other rows, with the
+  // row's audit row (Audita, none when empty) and the master's writes Grava
+  // (TLinhasDoMestre::ExcluiComOMestre): a change of the master's edit, or written at once from
+  // its browse state.
+  void ExcluiComOMestre(const std::function<void()>& Audita, const std::function<void()>& Grava);
   // A child's Post that posts its row before a later step may raise (TLinhasDoMestre::PostaOuVolta).
   void PostaOuVolta(const std::function<void()>& Passos);
   // Intencao as IntencaoAoCancelar says, then: a child module (owned by its master) cancels its

@@ -279,6 +279,51 @@ void TLinhasDoMestre::GravaLinha(TEntityDataModule& Filho, const String& Colunas
   }
 }
 
+bool TLinhasDoMestre::OutrasAlteracoesPendentes(const TEntityDataModule& Filho) {
+  const TEntityDataModule& mestre = *Filho.fMestre;
+  if (mestre.fQueryPrincipal != nullptr && mestre.fQueryPrincipal->ChangeCount() > 0) return true;
+  for (const TEntityDataModule* filho : mestre.fFilhos) {
+    if (filho != &Filho) {
+      if (AlteracoesPendentes(*filho)) return true;
+      continue;
+    }
+    TNqQuery* query = Filho.fQueryPrincipal;
+    const int propria = query->UpdateStatus() != TUpdateStatus::usUnmodified ? 1 : 0;
+    if (query->ChangeCount() > propria) return true;
+    if (std::any_of(Filho.fFilhos.begin(), Filho.fFilhos.end(),
+                    [](const TEntityDataModule* neto) { return AlteracoesPendentes(*neto); }))
+      return true;
+  }
+  return false;
+}
+
+void TLinhasDoMestre::ExcluiComOMestre(TEntityDataModule& Filho, const std::function<void()>& Audita,
+                                       const std::function<void()>& Grava) {
+  TNqQuery* query = Filho.fQueryPrincipal;
+  TEntityDataModule::VerificaSelecionado(query);
+  TNqQuery* mestre = Filho.fMestre->fQueryPrincipal;
+  const TDataSetState estado = mestre->State();
+  if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit ||
+      query->UpdateStatus() == TUpdateStatus::usInserted) {
+    if (Audita) Audita();
+    query->Delete();
+    return;
+  }
+  // Written at once, the deletion would leave the stored record neither as it was nor as the
+  // master's Post would store the changes pending beside it.
+  if (OutrasAlteracoesPendentes(Filho))
+    Recusa(Filho, u"Delete",
+           u"the record of table " + mestre->TableName() +
+               u" holds changes that no save has stored; a row of it is deleted at once only with none");
+  TNqChangeMark marca(*mestre);
+  try {
+    GravaLinha(Filho, String(), Audita, nullptr, Grava);
+  } catch (...) {
+    marca.GoBack();
+    throw;
+  }
+}
+
 void TLinhasDoMestre::PostaOuVolta(TEntityDataModule& Filho, const std::function<void()>& Passos) {
   TNqQuery* query = Filho.fQueryPrincipal;
   const bool inserindo = query->State() == TDataSetState::dsInsert;
@@ -379,6 +424,10 @@ void TEntityDataModule::ExcluiLinha(const std::function<void()>& Antes, const st
 void TEntityDataModule::AlteraColunas(const String& Colunas, const std::function<void()>& Altera,
                                       const std::function<void()>& Depois) {
   TLinhasDoMestre::GravaLinha(*this, Colunas, nullptr, Altera, Depois);
+}
+
+void TEntityDataModule::ExcluiComOMestre(const std::function<void()>& Audita, const std::function<void()>& Grava) {
+  TLinhasDoMestre::ExcluiComOMestre(*this, Audita, Grava);
 }
 
 void TEntityDataModule::PostaOuVolta(const std::function<void()>& Passos) { TLinhasDoMestre::PostaOuVolta(*this, Passos); }

@@ -94,6 +94,20 @@ class TLinhasDoMestre {
   // of the unit stored, and raises again. First VerificaSelecionado.
   static void GravaLinha(TEntityDataModule& Filho, const String& Colunas, const std::function<void()>& Antes,
                          const std::function<void()>& Altera, const std::function<void()>& Depois);
+  // A child's Delete of a row that its master's Post checks with the record's other rows (a
+  // payable's instalments and expense lines, which its Post sums); Filho has a master. With the
+  // master in insert or edit state, or of a row not stored, a change of the master's edit: the
+  // audit row (Audita) written at once and the row taken out of the cache (ExcluiComAuditoria),
+  // for the master's Post to store with its checks or its Cancel to give up. With the master in
+  // browse state: refused as RecusaAlteracoesPendentes, changing nothing, while the master's
+  // record holds a change that no save has stored other than the row's own (its row, its
+  // children's, theirs in turn); else written at once as one unit (GravaLinha): Audita, the row's
+  // deletion alone, then Grava (the master's checks of its stored rows and what it derives from
+  // them, which may change the master's current row). When any of it fails nothing of it is
+  // stored, and the child's and the master's main queries are as they were. First
+  // VerificaSelecionado. Audita may be empty (no audit row).
+  static void ExcluiComOMestre(TEntityDataModule& Filho, const std::function<void()>& Audita,
+                               const std::function<void()>& Grava);
 
  private:
   // The cursor to the first row the main query of Filho holds whose columns equal Linha; false,
@@ -120,6 +134,9 @@ class TLinhasDoMestre {
   // and changes nothing; while a row of a child of theirs is in insert or edit state, the refusal
   // of VerificaLinhasNaoGravadas.
   static void VaiAoRegistro(TEntityDataModule& Filho, std::vector<TChavePai>& Linha, const Char* Nome);
+  // Whether the master of Filho or one of its children (theirs in turn) holds a change that no
+  // save has stored, but for the pending change of Filho's current row.
+  static bool OutrasAlteracoesPendentes(const TEntityDataModule& Filho);
   // RecusaAlteracoesPendentes's refusal of Modulo's rows with Motivo, the cause, after the module
   // whose entry Nome refuses (Modulo unless Chamado is given) and Nome.
   [[noreturn]] static void Recusa(const TEntityDataModule& Modulo, const Char* Nome, const String& Motivo,

@@ -64,7 +64,10 @@ void TdmdVtDespesasaPagar::Delete() {
   VerificaSelecionado(qryDCP);
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
-  ExcluiLinha(nullptr);
+  if (PossuiMestre())
+    ExcluiComOMestre(nullptr, [this] { ContasaPagar().GravaTotaisDasLinhas(false); });
+  else
+    ExcluiLinha(nullptr);
 }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,

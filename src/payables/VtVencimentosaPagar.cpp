@@ -111,10 +111,20 @@ void TdmdVtVencimentosaPagar::Delete() {
   // payable's tax payables.
   VerificaSelecionado(qryVCP);
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser excluído.");
-  ExcluiLinha([this] {
+  const auto audita = [this] {
+    Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+  };
+  if (PossuiMestre()) {
+    // Of a stored row from the payable's browse state, its tax payables go with it, rebuilt by its
+    // next Post; in its edit that Post rebuilds them.
+    ExcluiComOMestre(audita,
+                     [this] { ContasaPagar().GravaTotaisDasLinhas(ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")); });
+    return;
+  }
+  ExcluiLinha([this, &audita] {
     // The payable's tax payables are rebuilt by its next Post.
     if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(*Conexao(), LeTexto(u"CPG_CODIGO"));
-    Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+    audita();
   });
 }
 

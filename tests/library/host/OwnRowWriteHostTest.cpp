@@ -1,13 +1,14 @@
 // The entries of a child handed out by its master that write at once write their own row alone,
 // through the public header alone, outside the host's transaction and inside it: a Delete of a
-// payable's instalment, expense line or document or of a payment term's instalment stores that
-// row's deletion (and its audit row) and nothing else pending, and the deletion of a row not yet
-// stored writes nothing; an instalment's CancelarVencimento stores that row's cancellation alone,
-// and of a row not yet stored only its audit row. Every other pending change waits for the
-// master's Post and its checks, or goes with the master's Cancel, which keeps what was written. A
-// child the facade hands out alone writes its whole cache instead, and a Delete with no row
-// selected says so. Each answer of the library is checked against isql-fb on the same database,
-// once the facade has closed it.
+// payable's document or of a payment term's instalment stores that row's deletion (and its audit
+// row) and nothing else pending, and the deletion of a row not yet stored writes nothing; an
+// instalment's CancelarVencimento stores that row's cancellation alone, and of a row not yet
+// stored only its audit row. A Delete of a payable's instalment or expense line within the
+// payable's edit writes the instalment's audit row alone, the deletion going with the payable's
+// Post. Every other pending change waits for the master's Post and its checks, or goes with the
+// master's Cancel, which keeps what was written. A child the facade hands out alone writes its
+// whole cache instead, and a Delete with no row selected says so. Each answer of the library is
+// checked against isql-fb on the same database, once the facade has closed it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -421,7 +422,8 @@ std::string StoredPayable(const std::string& tag) {
 
 // A stored payable of rows 30 and 60 is edited: its first instalment and expense line changed to
 // 31, rows of 90 added to each module (a document too); then the stored second row of each module
-// is deleted. The master's Cancel gives up the edits and new rows and keeps the deletions; its
+// is deleted. The master's Cancel gives up the edits, the new rows and the deletions of the
+// instalment and the expense line, and keeps the document's and the instalment's audit row; its
 // Post stores the rest, its VALOR the sum of its stored instalments and expense lines.
 HostRow PayableDeleteRow(bool post, bool transaction) {
   const std::string tag = Tagged(post ? "CPG-delete-post" : "CPG-delete-cancel", transaction);
@@ -447,12 +449,13 @@ HostRow PayableDeleteRow(bool post, bool transaction) {
   };
   return {std::string("a payable's rows deleted, then its ") + (post ? "Post" : "Cancel") + InTransaction(transaction),
           host,
-          post ? "saved saved saved, saved, listed 31 90, 31 90, 1 3" : "saved saved saved, listed 30, 30, 1",
-          StoredPayable(tag), post ? "31 90, 31 90, 1 3, 121, 1 deleted" : "30, 30, 1, 90, 1 deleted"};
+          post ? "saved saved saved, saved, listed 31 90, 31 90, 1 3" : "saved saved saved, listed 30 60, 30 60, 1",
+          StoredPayable(tag), post ? "31 90, 31 90, 1 3, 121, 1 deleted" : "30 60, 30 60, 1, 90, 1 deleted"};
 }
 
 // A new payable's second row of each module deleted before the payable is stored: nothing is
-// written nor raised, the rows leave the modules, and the payable's Post stores the others.
+// raised nor written but the instalment's audit row, the rows leave the modules, and the payable's
+// Post stores the others.
 HostRow NewPayableDeleteRow(bool transaction) {
   const std::string tag = Tagged("CPG-delete-new", transaction);
   auto host = [tag, transaction](daruz::IFinanceiro& f) {
@@ -466,7 +469,7 @@ HostRow NewPayableDeleteRow(bool transaction) {
     return answer;
   };
   return {"a new payable's rows deleted" + InTransaction(transaction), host,
-          "saved saved saved, listed 30, 30, 1, saved", StoredPayable(tag), "30, 30, 1, 30, 0 deleted"};
+          "saved saved saved, listed 30, 30, 1, saved", StoredPayable(tag), "30, 30, 1, 30, 1 deleted"};
 }
 
 // The payment term's modules.

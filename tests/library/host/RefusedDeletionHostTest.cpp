@@ -57,8 +57,9 @@ const std::string kRefusal = kRows +
 
 // The payable's instalment of 100, expense line of 100 and document are stored; the host edits the
 // payable and adds a second of each (50, 50 and a document), all pending, then deletes the first
-// of each module, which the database refuses: each module lists both rows still, and the payable's
-// Post stores them all.
+// of each module. The document's deletion, written at once, the database refuses: the module lists
+// both documents still. The instalment's and the expense line's go with the payable's Post, which
+// the database refuses with them: nothing of it is stored.
 HostRow PayableRow(bool transaction) {
   const std::string tag = transaction ? "NF-P2" : "NF-P1";
   auto host = [tag, transaction](daruz::IFinanceiro& f) {
@@ -103,7 +104,7 @@ HostRow PayableRow(bool transaction) {
       documents->Delete();
     });
     answer += " " + Listed<daruz::IDocContasaPagar>(*documents, [](auto& m) { return Number(m.GetSequencial()); });
-    answer += ", " + Saved([&] { p->Post(); });
+    answer += ", " + RefusedByRule([&] { p->Post(); });
     if (transaction) f.Commit();
     return answer;
   };
@@ -111,10 +112,10 @@ HostRow PayableRow(bool transaction) {
     return StoredList(table, column, "CPG_CODIGO", "CPG", "DOCUMENTO", tag);
   };
   return {"a payable's rows" + std::string(transaction ? ", in the host's transaction" : ""), host,
-          "refused 100 50, refused 100 50, refused 1 2, saved",
+          "done 50, done 50, refused 1 2, refused",
           stored("VCP", "VALOR") + " || ', ' || " + stored("DCP", "VALOR") + " || ', ' || " +
               stored("CPD", "SEQUENCIAL"),
-          "50 100, 50 100, 1 2"};
+          "100, 100, 1"};
 }
 
 // The payable's instalment of 100 titled "RECUSAR" is stored; the host edits the payable, adds an
