@@ -699,8 +699,9 @@ class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
   // Find and Open work among the rows held for the receivable's Post (see the entity
   // interfaces' notes). A Find with a code left empty reads the receivable's rows again and shows
   // those with each code given (true when there is one); the others stay, and the receivable's
-  // Post sums, checks and stores every row, shown or not. That Post, the next Find or Open, and
-  // the receivable's own reads show them all again.
+  // Post sums, checks and stores every row, shown or not. A row appended after it is shown too,
+  // whatever its codes (edited since or not). That Post, the next Find or Open, and the
+  // receivable's own reads show them all again.
   virtual bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) = 0;
   virtual bool Open() = 0;
   // CRE_CODIGO
