@@ -137,6 +137,11 @@
 //   see IContasaReceber). As the registry check, this one reads only what the save writes: a row
 //   it inserts, or a code it changes, so a record that another program stored without such a
 //   code is saved again in its other columns;
+// - a date or value that is no finite number (NaN, an infinity; -0 is taken as 0) given to a
+//   setter, naming the field, before anything of the row changes: "Valor inválido para o campo
+//   Vencimento.|..." (no row holds such a number, so none keys a search or fills a column); given
+//   to a search, a payable instalment's Find or FindByValue or a payable settlement's Find: "Data do
+//   vencimento inválida para a procura.|..." or "Valor do vencimento inválido para a procura.|...";
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
 // - another facade's open transaction (see above): "Outra fachada tem uma transação aberta neste
@@ -1233,7 +1238,7 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // significant digits); keeps no row selected (the payable's child lists the payable's rows
   // again). The three are bound as parameters (a CNPJ/CPF finds only its equal, whatever it
   // holds); a NaN or infinite value raises EExpected "Valor do vencimento inválido para a
-  // procura.".
+  // procura.", such a date "Data do vencimento inválida para a procura." (so does Find's).
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
   // Cancels the current instalment. The payable's child writes at once, of a stored instalment,

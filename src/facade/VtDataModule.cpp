@@ -1,6 +1,7 @@
 #include "facade/VtDataModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -229,6 +230,13 @@ void TEntityDataModule::VerificaSessao() const {
                   String(ClassName()) + u" was made in session " + IntToStr(static_cast<std::int64_t>(fSessao)) +
                   u" of the process; facades made or freed since have made session " +
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
+}
+
+void TEntityDataModule::ExigeFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                    const Char* Parametro) const {
+  if (std::isfinite(Valor)) return;
+  throw EExpected(Mensagem + u"|" + String(ClassName()) + u"." + Nome + u": " + Parametro + u" = " +
+                  FloatToStrDot(Valor) + u" is not a finite number; no row holds one, nor is one searched for");
 }
 
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {

@@ -168,6 +168,16 @@ class TEntityDataModule : public TComponent {
   // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
   // no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
+  // No row holds, and no search is given, a date or value that is no finite number (NaN, an
+  // infinity), which no column of the database stores. A setter's argument Parametro (Setter: its
+  // name, "Set" + the field) raises EExpected "Valor inválido para o campo <the field>.|<module>.
+  // <Setter>: ..." before the module's own setter runs: the overrides NovoModulo makes call it,
+  // after Entrada, for each argument of type double or TDateTime of an operation named Set...
+  // (inline, in VtNovoModulo.h). -0 is 0.
+  inline void ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
+  // The same for an argument Parametro of the operation Nome (a Find): raises EExpected
+  // Mensagem + "|<module>.<Nome>: ..." (the user's part naming the field searched).
+  void ExigeFinito(double Valor, const String& Mensagem, const Char* Nome, const Char* Parametro) const;
   // A Post stores the row its module's main query holds in insert or edit state (after an Append
   // or an Edit), the child rows pending for it with it. With none (a query closed, emptied by a
   // rollback, or in browse state), raises EExpected "Não há registro em inclusão ou alteração para
