@@ -291,12 +291,13 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // at once (a child row's Delete too): a row whose Post is refused there stays in its insert or edit
 // state, and the master's Post is refused until that row is posted or cancelled; a row whose Delete
 // is refused stays, and nothing of the deletion goes with the master's save. While a row of a child
-// module is in insert or edit state, the master's Post and Delete raise EExpected "Há uma linha de
-// <the description of the child's table> não gravada: grave-a (Post) ou cancele-a (Cancel)
-// antes.|<module, table, state>" and change nothing, and so do that child's First, Last, Prior,
-// Next, Append, Edit, Find and Open (an instalment's CancelarVencimento too, and its
-// ApplyUpdates<table>); a row of a child's own child (a service's commission) refuses the same,
-// and that child's Post and Delete too. A move of any module (a requisition's First, Last, Prior
+// module is in insert or edit state, the master's Post, Delete, Open and finds (Find and its kin,
+// of any record) raise EExpected "Há uma linha de <the description of the child's table> não
+// gravada: grave-a (Post) ou cancele-a (Cancel) antes.|<module, table, state>" and change nothing,
+// the row kept to be posted, and so do that child's First, Last, Prior, Next, Append, Edit, Find
+// and Open (an instalment's CancelarVencimento too, and its ApplyUpdates<table>); a row of a
+// child's own child (a service's commission) refuses the same, and that child's Post and Delete
+// too. A move of any module (a requisition's First, Last, Prior
 // and Next too), a settlement's CancelarBaixa and an instalment's CancelarVencimento raise the
 // same while the module's own row is in insert or edit state, and post nothing: no record is stored
 // past its own Post. A child row whose Post raises is the row it was before it (an instalment's
@@ -347,7 +348,9 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   CancelarVencimento (each says what it writes). What they stored stays through the master's
 //   Cancel; every other change pending waits for the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
-//   Delete leave it over the record then current, so an edit through it reaches that record alone.
+//   Delete leave it over the record then current, so an edit through it reaches that record alone;
+//   the master's Open and finds give up the changes posted into it (but not a row of it in insert
+//   or edit state, which refuses them: see IDBEditActions).
 //   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
 //   deleted in it, or in its own child): a Find given every key of one row of the master's current
 //   record goes to that row among those it holds and answers whether there is one; a key of another

@@ -269,7 +269,9 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
       LeLinhasFechadas(true);
       break;
     case TOperacao::Selecao:
-      if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
+      // A child's own row would be posted by the move; a master's finds read its children again,
+      // which would drop a row of theirs being entered.
+      VerificaLinhasNaoGravadas(fMestre != nullptr);
       break;
     case TOperacao::Fechamento:
       if (fMestre == nullptr) break;

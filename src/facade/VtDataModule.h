@@ -159,8 +159,10 @@ class TEntityDataModule : public TComponent {
   // Movimento, of any module, VerificaLinhasNaoGravadas of its own row and of its child modules,
   // which the dataset would otherwise post into the cache, for a later save to store past the
   // row's own Post; the same for an Edicao or a Selecao of a child module (one owned by its master:
-  // a record module's Append gives up a record left unsaved, its finds read again); for a
-  // Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it is a child module;
+  // a record module's Append gives up a record left unsaved); for a Selecao of any other module
+  // (a master's Open and finds, which read its children again) VerificaLinhasNaoGravadas of its
+  // child modules, so no row being entered is dropped (changes posted into their caches are given
+  // up, as ever); for a Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it is a child module;
   // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
   // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
   // confirmation its Post needs through the module's own routine, never through this entry; the
