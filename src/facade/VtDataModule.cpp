@@ -234,7 +234,15 @@ void TEntityDataModule::VerificaSessao() const {
 
 void TEntityDataModule::ExigeFinito(double Valor, const String& Mensagem, const Char* Nome,
                                     const Char* Parametro) const {
-  if (std::isfinite(Valor)) return;
+  if (!std::isfinite(Valor)) RecusaNaoFinito(Valor, Mensagem, Nome, Parametro);
+}
+
+void TEntityDataModule::RecusaNaoFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {
+  RecusaNaoFinito(Valor, u"Valor inválido para o campo " + String(Setter + 3) + u".", Setter, Parametro);
+}
+
+void TEntityDataModule::RecusaNaoFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                        const Char* Parametro) const {
   throw EExpected(Mensagem + u"|" + String(ClassName()) + u"." + Nome + u": " + Parametro + u" = " +
                   FloatToStrDot(Valor) + u" is not a finite number; no row holds one, nor is one searched for");
 }

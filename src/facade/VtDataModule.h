@@ -482,6 +482,11 @@ class TEntityDataModule : public TComponent {
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
   // Entrada's checks of an operation other than a Consulta.
   void VerificaOperacao(TOperacao Tipo, const Char* Nome);
+  // The refusals of ExigeFinitoNoSetter and ExigeFinito, out of line: a setter's entry carries the
+  // test alone.
+  [[noreturn]] void RecusaNaoFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
+  [[noreturn]] void RecusaNaoFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                    const Char* Parametro) const;
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back). A module
   // that read none there is on the record current before its changes (the one before a new

@@ -33,7 +33,7 @@ inline TFachadaAtuante TEntityDataModule::Entrada(TOperacao Tipo, const Char* No
 
 inline void TEntityDataModule::ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {
   if (!std::isfinite(Valor)) [[unlikely]]
-    ExigeFinito(Valor, u"Valor inválido para o campo " + String(Setter + 3) + u".", Setter, Parametro);
+    RecusaNaoFinitoNoSetter(Valor, Setter, Parametro);
 }
 
 template <class M>
