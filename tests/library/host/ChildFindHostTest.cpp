@@ -1073,26 +1073,30 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileRowsArePending
 }
 
 // Records A and B stored with rows 30 and 60; B's first row edited to 31 and a row 90 appended,
-// both posted into the child; the master's own Find of A gives them up: A's Post stores A as it
-// was, and neither record holds anything of them.
+// both posted into the child, B edited or not; the master's own Find of A gives them up: A's Post
+// stores A as it was, and neither record holds anything of them.
 TEST_F(ChildFindHost, AMastersFindOfAnotherRecordGivesUpItsChildsPendingRows) {
   Rows table;
   int tag = 900;
   for (const Case& c : Cases()) {
-    const int t = (tag += 2);
-    auto codes = std::make_shared<std::pair<std::string, std::string>>();
-    auto host = [&c, t, codes](daruz::IFinanceiro& f) {
-      Kept k = c.keep(f, u"P2");
-      const auto [a, b] = SavedTwo(k, t, *codes);
-      k.find(b);
-      k.first(b);
-      k.editRow(31);
-      k.appendRow(90, 0, true);
-      k.find(a);
-      k.edit();
-      return Do(c, k.post);
-    };
-    table.Add(c.name, host, "done", [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
+    for (const bool edited : {false, true}) {
+      const int t = (tag += 2);
+      auto codes = std::make_shared<std::pair<std::string, std::string>>();
+      auto host = [&c, t, edited, codes](daruz::IFinanceiro& f) {
+        Kept k = c.keep(f, u"P2");
+        const auto [a, b] = SavedTwo(k, t, *codes);
+        k.find(b);
+        if (edited) k.edit();
+        k.first(b);
+        k.editRow(31);
+        k.appendRow(90, 0, true);
+        std::string answer = Do(c, [&] { k.find(a); });
+        k.edit();
+        return answer + " " + Do(c, k.post);
+      };
+      table.Add(std::string(c.name) + (edited ? ", master edited" : ""), host, "done done",
+                [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
+    }
   }
   ExpectRows(kRows + kMoreRows, table);
 }
