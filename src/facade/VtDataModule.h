@@ -162,13 +162,13 @@ class TEntityDataModule : public TComponent {
   // a record module's Append gives up a record left unsaved); for a Selecao of any other module
   // (a master's Open and finds, which read its children again) VerificaLinhasNaoGravadas of its
   // child modules, so no row being entered is dropped (changes posted into their caches are given
-  // up, as ever); for a Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it is a child module;
-  // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
-  // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
-  // confirmation its Post needs through the module's own routine, never through this entry; the
-  // rows a child closes are its master's to store). The answer makes the module's facade the
-  // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
-  // no call for it.
+  // up, as ever); for a Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it
+  // is a child module; for an Aplicacao, of any module, and a Fechamento of a child module, that
+  // check and then RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a
+  // master reaches the confirmation its Post needs through the module's own routine, never through
+  // this entry; the rows a child closes are its master's to store). The answer makes the module's
+  // facade the calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a
+  // getter pays no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
   // No row holds, and no search is given, a date or value that is no finite number (NaN, an
   // infinity), which no column of the database stores. A setter's argument Parametro (Setter: its
