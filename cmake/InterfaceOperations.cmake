@@ -4,10 +4,13 @@
 # KIND checks: TEntradasVerificadas<I, M>, the module class M with every operation of I and of
 #   its bases (but QueryInterface, AddRef and Release) holding what M's Entrada answers while
 #   M's own operation runs, told the kind of the operation (M::TOperacao) that the table of
-#   kinds below gives its name.
+#   kinds below gives its name; a setter's (Set...) argument of type double or TDateTime is then
+#   checked by M::ExigeFinitoNoSetter.
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
-#   visit(name, get) each operation without arguments that answers an interface.
+#   visit(name, get) each operation without arguments that answers an interface, and
+#   NumberSetters(I&, visit), which hands visit(name, set) each setter (Set...) of one argument of
+#   type double or TDateTime, set(value) calling it.
 # KIND read: writes nothing (no OUTPUT); reads the header and the table of kinds, as the
 #   configure step does, so that a header the others cannot follow stops the configuration.
 # An operation is declared "virtual <result> <Name>(<parameters>) = 0;" on one or more lines,
@@ -256,8 +259,17 @@ if(KIND STREQUAL "checks")
       if(NOT kind_${id} STREQUAL "Consulta")
         set(kind "M::TOperacao::${kind_${id}}, u\"${name_${id}}\"")
       endif()
+      # A setter's date or value that is no finite number is refused (M::ExigeFinitoNoSetter).
+      set(finite "")
+      if(name_${id} MATCHES "^Set[A-Z_]")
+        foreach(type parameter IN ZIP_LISTS types_${id} names_${id})
+          if(type MATCHES "^(double|TDateTime)$")
+            string(APPEND finite "this->ExigeFinitoNoSetter(${parameter}, u\"${name_${id}}\", u\"${parameter}\"); ")
+          endif()
+        endforeach()
+      endif()
       string(APPEND text "  ${result} ${name_${id}}(${declared}) override { const auto entrada = this->Entrada(${kind}); "
-                         "return M::${name_${id}}(${passed}); }\n")
+                         "${finite}return M::${name_${id}}(${passed}); }\n")
     endforeach()
     string(APPEND text "};\n")
   endforeach()
@@ -266,12 +278,15 @@ elseif(KIND STREQUAL "calls")
     "// daruz::every_operation::Operations(o, visit): visit(name, call) for every operation of o's\n"
     "// interface and of its bases but QueryInterface, AddRef and Release; call runs it with\n"
     "// value-initialised arguments. Children(o, visit): visit(name, get) for every such operation\n"
-    "// without arguments that answers an interface; get returns what it answers.\n"
+    "// without arguments that answers an interface; get returns what it answers. NumberSetters(o,\n"
+    "// visit): visit(name, set) for every setter of one date or value (double, TDateTime); set(x)\n"
+    "// calls it with x.\n"
     "#include <type_traits>\n\n#include \"daruz/IntfFinanceiro.h\"\n\nnamespace daruz::every_operation {\n")
   foreach(interface IN LISTS interfaces)
     all_operations(${interface} ids)
     string(APPEND text "\ntemplate <class V>\nvoid Operations(${interface}& o, V&& visit) {\n")
     set(children "")
+    set(numbers "")
     foreach(id IN LISTS ids)
       set(locals "")
       set(passed "")
@@ -286,8 +301,12 @@ elseif(KIND STREQUAL "calls")
       if(types_${id} STREQUAL "" AND result_${id} MATCHES "^IPtr<")
         string(APPEND children "  visit(\"${name_${id}}\", [&] { return o.${name_${id}}(); });\n")
       endif()
+      if(name_${id} MATCHES "^Set[A-Z_]" AND types_${id} MATCHES "^(double|TDateTime)$")
+        string(APPEND numbers "  visit(\"${name_${id}}\", [&](double value) { o.${name_${id}}(value); });\n")
+      endif()
     endforeach()
     string(APPEND text "}\n\ntemplate <class V>\nvoid Children([[maybe_unused]] ${interface}& o, [[maybe_unused]] V&& visit) {\n${children}}\n")
+    string(APPEND text "\ntemplate <class V>\nvoid NumberSetters([[maybe_unused]] ${interface}& o, [[maybe_unused]] V&& visit) {\n${numbers}}\n")
   endforeach()
   string(APPEND text "\n}  // namespace daruz::every_operation\n")
 elseif(KIND STREQUAL "read")

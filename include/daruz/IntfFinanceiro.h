@@ -137,6 +137,11 @@
 //   see IContasaReceber). As the registry check, this one reads only what the save writes: a row
 //   it inserts, or a code it changes, so a record that another program stored without such a
 //   code is saved again in its other columns;
+// - a date or value that is no finite number (NaN, an infinity; -0 is taken as 0) given to a
+//   setter, naming the field, before anything of the row changes: "Valor inválido para o campo
+//   Vencimento.|..." (no row holds such a number, so none keys a search or fills a column); given
+//   to a search, a payable instalment's Find or FindByValue or a payable settlement's Find: "Data do
+//   vencimento inválida para a procura.|..." or "Valor do vencimento inválido para a procura.|...";
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
 // - another facade's open transaction (see above): "Outra fachada tem uma transação aberta neste
@@ -289,12 +294,13 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // at once (a child row's Delete too): a row whose Post is refused there stays in its insert or edit
 // state, and the master's Post is refused until that row is posted or cancelled; a row whose Delete
 // is refused stays, and nothing of the deletion goes with the master's save. While a row of a child
-// module is in insert or edit state, the master's Post and Delete raise EExpected "Há uma linha de
-// <the description of the child's table> não gravada: grave-a (Post) ou cancele-a (Cancel)
-// antes.|<module, table, state>" and change nothing, and so do that child's First, Last, Prior,
-// Next, Append, Edit, Find and Open (an instalment's CancelarVencimento too, and its
-// ApplyUpdates<table>); a row of a child's own child (a service's commission) refuses the same,
-// and that child's Post and Delete too. A move of any module (a requisition's First, Last, Prior
+// module is in insert or edit state, the master's Post, Delete, Open and finds (Find and its kin,
+// of any record) raise EExpected "Há uma linha de <the description of the child's table> não
+// gravada: grave-a (Post) ou cancele-a (Cancel) antes.|<module, table, state>" and change nothing,
+// the row kept to be posted, and so do that child's First, Last, Prior, Next, Append, Edit, Find
+// and Open (an instalment's CancelarVencimento too, and its ApplyUpdates<table>); a row of a
+// child's own child (a service's commission) refuses the same, and that child's Post and Delete
+// too. A move of any module (a requisition's First, Last, Prior
 // and Next too), a settlement's CancelarBaixa and an instalment's CancelarVencimento raise the
 // same while the module's own row is in insert or edit state, and post nothing: no record is stored
 // past its own Post. A child row whose Post raises is the row it was before it (an instalment's
@@ -347,7 +353,9 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   (below). What they stored stays through the master's Cancel; every other change pending waits
 //   for the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
-//   Delete leave it over the record then current, so an edit through it reaches that record alone.
+//   Delete leave it over the record then current, so an edit through it reaches that record alone;
+//   the master's Open and finds give up the changes posted into it (but not a row of it in insert
+//   or edit state, which refuses them: see IDBEditActions).
 //   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
 //   deleted in it, or in its own child): a Find given every key of one row of the master's current
 //   record goes to that row among those it holds and answers whether there is one; a key of another
@@ -726,8 +734,9 @@ class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
   // Find and Open work among the rows held for the receivable's Post (see the entity
   // interfaces' notes). A Find with a code left empty reads the receivable's rows again and shows
   // those with each code given (true when there is one); the others stay, and the receivable's
-  // Post sums, checks and stores every row, shown or not. That Post, the next Find or Open, and
-  // the receivable's own reads show them all again.
+  // Post sums, checks and stores every row, shown or not. A row appended after it is shown too,
+  // whatever its codes (edited since or not). That Post, the next Find or Open, and the
+  // receivable's own reads show them all again.
   virtual bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) = 0;
   virtual bool Open() = 0;
   // CRE_CODIGO
@@ -1276,7 +1285,7 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // significant digits); keeps no row selected (the payable's child lists the payable's rows
   // again). The three are bound as parameters (a CNPJ/CPF finds only its equal, whatever it
   // holds); a NaN or infinite value raises EExpected "Valor do vencimento inválido para a
-  // procura.".
+  // procura.", such a date "Data do vencimento inválida para a procura." (so does Find's).
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
   // Cancels the current instalment. The payable's child writes at once, of a stored instalment,

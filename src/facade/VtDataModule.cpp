@@ -1,6 +1,7 @@
 #include "facade/VtDataModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -231,6 +232,21 @@ void TEntityDataModule::VerificaSessao() const {
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
 }
 
+void TEntityDataModule::ExigeFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                    const Char* Parametro) const {
+  if (!std::isfinite(Valor)) RecusaNaoFinito(Valor, Mensagem, Nome, Parametro);
+}
+
+void TEntityDataModule::RecusaNaoFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {
+  RecusaNaoFinito(Valor, u"Valor inválido para o campo " + String(Setter + 3) + u".", Setter, Parametro);
+}
+
+void TEntityDataModule::RecusaNaoFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                        const Char* Parametro) const {
+  throw EExpected(Mensagem + u"|" + String(ClassName()) + u"." + Nome + u": " + Parametro + u" = " +
+                  FloatToStrDot(Valor) + u" is not a finite number; no row holds one, nor is one searched for");
+}
+
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
   switch (Tipo) {
     case TOperacao::Consulta:
@@ -261,7 +277,9 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
       LeLinhasFechadas(true);
       break;
     case TOperacao::Selecao:
-      if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
+      // A child's own row would be posted by the move; a master's finds read its children again,
+      // which would drop a row of theirs being entered.
+      VerificaLinhasNaoGravadas(fMestre != nullptr);
       break;
     case TOperacao::Comando: {
       // The record its statement writes, as its master's Post would store it: every row of it.

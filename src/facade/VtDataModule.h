@@ -163,18 +163,30 @@ class TEntityDataModule : public TComponent {
   // Movimento, of any module, VerificaLinhasNaoGravadas of its own row and of its child modules,
   // which the dataset would otherwise post into the cache, for a later save to store past the
   // row's own Post; the same for an Edicao or a Selecao of a child module (one owned by its master:
-  // a record module's Append gives up a record left unsaved, its finds read again); for a
-  // Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it is a child module;
-  // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
-  // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
-  // confirmation its Post needs through the module's own routine, never through this entry; the
-  // rows a child closes are its master's to store); for a Comando the same over the record module
-  // (Registro: the module, or its master, with every child), its own row included, refused by
-  // RecusaPendentesDoRegistro, so that no statement writes beside a record in progress, whose
-  // save would then store it with rows written apart. The answer makes the module's facade the
-  // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
-  // no call for it.
+  // a record module's Append gives up a record left unsaved); for a Selecao of any other module
+  // (a master's Open and finds, which read its children again) VerificaLinhasNaoGravadas of its
+  // child modules, so no row being entered is dropped (changes posted into their caches are given
+  // up, as ever); for a Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it
+  // is a child module; for an Aplicacao, of any module, and a Fechamento of a child module, that
+  // check and then RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a
+  // master reaches the confirmation its Post needs through the module's own routine, never through
+  // this entry; the rows a child closes are its master's to store); for a Comando the same over
+  // the record module (Registro: the module, or its master, with every child), its own row
+  // included, refused by RecusaPendentesDoRegistro, so that no statement writes beside a record in
+  // progress, whose save would then store it with rows written apart. The answer makes the
+  // module's facade the calling thread's acting one until the operation ends. Inline, in
+  // VtNovoModulo.h: a getter pays no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
+  // No row holds, and no search is given, a date or value that is no finite number (NaN, an
+  // infinity), which no column of the database stores. A setter's argument Parametro (Setter: its
+  // name, "Set" + the field) raises EExpected "Valor inválido para o campo <the field>.|<module>.
+  // <Setter>: ..." before the module's own setter runs: the overrides NovoModulo makes call it,
+  // after Entrada, for each argument of type double or TDateTime of an operation named Set...
+  // (inline, in VtNovoModulo.h). -0 is 0.
+  inline void ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
+  // The same for an argument Parametro of the operation Nome (a Find): raises EExpected
+  // Mensagem + "|<module>.<Nome>: ..." (the user's part naming the field searched).
+  void ExigeFinito(double Valor, const String& Mensagem, const Char* Nome, const Char* Parametro) const;
   // A Post stores the row its module's main query holds in insert or edit state (after an Append
   // or an Edit), the child rows pending for it with it. With none (a query closed, emptied by a
   // rollback, or in browse state), raises EExpected "Não há registro em inclusão ou alteração para
@@ -504,6 +516,11 @@ class TEntityDataModule : public TComponent {
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
   // Entrada's checks of an operation other than a Consulta.
   void VerificaOperacao(TOperacao Tipo, const Char* Nome);
+  // The refusals of ExigeFinitoNoSetter and ExigeFinito, out of line: a setter's entry carries the
+  // test alone.
+  [[noreturn]] void RecusaNaoFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
+  [[noreturn]] void RecusaNaoFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                    const Char* Parametro) const;
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back). A module
   // that read none there is on the record current before its changes (the one before a new

@@ -1,6 +1,5 @@
 #include "payables/VtVencimentosaPagar.h"
 
-#include <cmath>
 #include <functional>
 
 #include "facade/VtAuditLight.h"
@@ -150,9 +149,8 @@ bool TdmdVtVencimentosaPagar::ExisteBaixas() {
 }
 
 bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data, double Valor) {
-  if (!std::isfinite(Valor))
-    throw EExpected(u"Valor do vencimento inválido para a procura.|TdmdVtVencimentosaPagar.FindByValue: " +
-                    FloatToStrDot(Valor) + u" is not a finite number");
+  ExigeFinito(Data, u"Data do vencimento inválida para a procura.", u"FindByValue", u"Data");
+  ExigeFinito(Valor, u"Valor do vencimento inválido para a procura.", u"FindByValue", u"Valor");
   return SelecionaNoMestre(u"FindByValue", [&] {
     const String salvo = qryVCP->SQL()->Text();
     bool achou = false;
@@ -201,6 +199,7 @@ bool TdmdVtVencimentosaPagar::LeLinhasDoMestre() {
 }
 
 bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::int32_t Seq) {
+  ExigeFinito(Data, u"Data do vencimento inválida para a procura.", u"Find", u"Data");
   return AchaNasLinhas({{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(Data)}, {u"SEQUENCIAL", Seq}});
 }
 

@@ -1,6 +1,7 @@
 #include "platform/db/RowStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -153,7 +154,12 @@ int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive) {
       if (ka == VarKind::Currency && kb == VarKind::Currency) return Sign(a.ToCurrency().Raw(), b.ToCurrency().Raw());
       double x = ka == VarKind::Boolean ? (a.ToBool() ? 1.0 : 0.0) : a.ToDouble();
       double y = kb == VarKind::Boolean ? (b.ToBool() ? 1.0 : 0.0) : b.ToDouble();
-      return Sign(x, y);
+      if (x < y) return -1;
+      if (y < x) return 1;
+      // Equal, -0 and 0 included (one number); else a NaN, which sorts after every number, the
+      // infinities included, and equals only a NaN: an index holding one stays in order.
+      if (x == y) return 0;
+      return static_cast<int>(std::isnan(x)) - static_cast<int>(std::isnan(y));
     }
     case 2:
       return CompareText16(a.TextView(), b.TextView(), caseInsensitive);

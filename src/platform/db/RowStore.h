@@ -42,7 +42,8 @@ void ReleaseRowStoreChunks();
 
 // Total order of cells used by indexes, ranges and searches: Empty and Null first (equal to
 // each other), then numbers (Boolean False < True, integers, floats, currency and dates by
-// value), then texts (UTF-16 code units; case folded when caseInsensitive), then byte arrays.
+// value; -0 equals 0; -infinity before and +infinity after every other number; a NaN after them
+// all, equal to any NaN and to nothing else), then texts (UTF-16 code units; case folded when caseInsensitive), then byte arrays.
 // Returns <0, 0 or >0.
 int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive);
 // Texts compared as CompareVariants does: code units, case folded when asked.

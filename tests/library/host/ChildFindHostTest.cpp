@@ -3,7 +3,8 @@
 // insert) and the master's Post stores them once; a Find of another record's row has the master
 // read that record while nothing is pending, through a fresh module and a kept one, and is refused
 // while the master edits a record or holds pending rows, nothing of it stored and nothing dropped;
-// the master's own Find of another record gives the pending rows up; a Find of a set and each
+// the master's own Find of another record gives the pending rows up, and is refused, as its Open
+// is, while a child row is unposted; a Find of a set and each
 // ApplyUpdates entry are refused while rows are pending, and Find, Open and ApplyUpdates while a
 // row is unposted, nothing lost; a Find tells rows apart by every key column, and one of a child
 // the facade hands out alone answers false for a code no statement could hold. Each answer is
@@ -61,6 +62,8 @@ struct Kept {
   std::function<void(int tag)> append;
   std::function<void(const std::u16string&)> find;
   std::function<void()> edit, post, cancel, remove;
+  // Its Open (a new record's empty set); empty where it has none.
+  std::function<void()> openRecord;
   std::function<std::u16string()> code;
   // The child: Append of a row with that mark carrying Share (1 or 0) of its record's amount,
   // posted when Post; Edit of the current row to a mark, posted; Edit left unposted; Post and
@@ -117,6 +120,7 @@ void Master(Kept& k, IPtr<M> m) {
   k.post = [m] { m->Post(); };
   k.cancel = [m] { m->Cancel(); };
   k.remove = [m] { m->Delete(); };
+  if constexpr (requires { m->Open(); }) k.openRecord = [m] { m->Open(); };
 }
 
 // A receivable whose child under test is Child: beside that child's rows, a service of 100 (unless
@@ -1069,26 +1073,63 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileRowsArePending
 }
 
 // Records A and B stored with rows 30 and 60; B's first row edited to 31 and a row 90 appended,
-// both posted into the child; the master's own Find of A gives them up: A's Post stores A as it
-// was, and neither record holds anything of them.
+// both posted into the child, B edited or not; the master's own Find of A gives them up: A's Post
+// stores A as it was, and neither record holds anything of them.
 TEST_F(ChildFindHost, AMastersFindOfAnotherRecordGivesUpItsChildsPendingRows) {
   Rows table;
   int tag = 900;
   for (const Case& c : Cases()) {
-    const int t = (tag += 2);
-    auto codes = std::make_shared<std::pair<std::string, std::string>>();
-    auto host = [&c, t, codes](daruz::IFinanceiro& f) {
-      Kept k = c.keep(f, u"P2");
-      const auto [a, b] = SavedTwo(k, t, *codes);
-      k.find(b);
-      k.first(b);
-      k.editRow(31);
-      k.appendRow(90, 0, true);
-      k.find(a);
-      k.edit();
-      return Do(c, k.post);
-    };
-    table.Add(c.name, host, "done", [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
+    for (const bool edited : {false, true}) {
+      const int t = (tag += 2);
+      auto codes = std::make_shared<std::pair<std::string, std::string>>();
+      auto host = [&c, t, edited, codes](daruz::IFinanceiro& f) {
+        Kept k = c.keep(f, u"P2");
+        const auto [a, b] = SavedTwo(k, t, *codes);
+        k.find(b);
+        if (edited) k.edit();
+        k.first(b);
+        k.editRow(31);
+        k.appendRow(90, 0, true);
+        std::string answer = Do(c, [&] { k.find(a); });
+        k.edit();
+        return answer + " " + Do(c, k.post);
+      };
+      table.Add(std::string(c.name) + (edited ? ", master edited" : ""), host, "done done",
+                [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
+    }
+  }
+  ExpectRows(kRows + kMoreRows, table);
+}
+
+// Records A and B stored with rows 30 and 60; B found, edited or not, and a row 90 appended and
+// filled, not posted: the master's Find of A and its Open are refused as its Post is, the row
+// still there (B current), then posted and stored with B's Post. A Find or Open that read the
+// rows again would drop the row without a word, and B's Post store B without it.
+TEST_F(ChildFindHost, AMastersFindAndOpenAreRefusedWhileAChildRowIsUnposted) {
+  Rows table;
+  int tag = 1000;
+  for (const Case& c : Cases()) {
+    for (const bool edited : {true, false}) {
+      const int t = (tag += 2);
+      auto codes = std::make_shared<std::pair<std::string, std::string>>();
+      auto host = [&c, t, edited, codes](daruz::IFinanceiro& f) {
+        Kept k = c.keep(f, u"P2");
+        const auto [a, b] = SavedTwo(k, t, *codes);
+        k.find(b);
+        if (edited) k.edit();
+        k.appendRow(90, 0, false);
+        std::string answer = Do(c, [&] { k.find(a); });
+        if (k.openRecord) answer += " " + Do(c, k.openRecord);
+        answer += k.code() == b ? " B " : " not B ";
+        answer += Do(c, k.postRow);
+        if (!edited) k.edit();
+        return answer + " " + Do(c, k.post);
+      };
+      table.Add(std::string(c.name) + (edited ? ", master edited" : ", master not edited"), host,
+                // A payment term and a customer have no Open.
+                c.table == "PPP" || c.table == "SCL" ? "unposted B done done" : "unposted unposted B done done",
+                [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60 90");
+    }
   }
   ExpectRows(kRows + kMoreRows, table);
 }

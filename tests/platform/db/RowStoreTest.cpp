@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <thread>
@@ -54,11 +57,78 @@ TEST(CompareVariantsTest, OrdersNullNumbersTextsBytes) {
       {Variant(u"JOSÉ"), Variant(u"josé"), true, 0},
       {Variant(u"ab"), Variant(u"abc"), true, -1},
       {Variant(u"zzz"), Variant(TBytes{1}), false, -1},
+      // -0 is 0; the infinities bound the numbers; a NaN sorts after them all and equals a NaN
+      // alone, whatever kind carries it.
+      {Variant(-0.0), Variant(0), false, 0},
+      {Variant::FromDate(-0.0), Variant::FromDate(0.0), false, 0},
+      {Variant(-HUGE_VAL), Variant(-DBL_MAX), false, -1},
+      {Variant(HUGE_VAL), Variant(DBL_MAX), false, 1},
+      {Variant(HUGE_VAL), Variant(INT64_MAX), false, 1},
+      {Variant(std::nan("")), Variant(HUGE_VAL), false, 1},
+      {Variant(std::nan("")), Variant(0), false, 1},
+      {Variant(std::nan("")), Variant(false), false, 1},
+      {Variant(std::nan("")), Variant(Currency::FromRaw(INT64_MAX)), false, 1},
+      {Variant::FromDate(std::nan("")), Variant(std::nan("")), false, 0},
+      {Variant(-std::nan("")), Variant(std::nan("")), false, 0},
+      {Variant(std::nan("")), Null(), false, 1},
+      {Variant(std::nan("")), Variant(u""), false, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareVariants(c.a, c.b, c.ci), c.expected) << StringToUtf8(VarToStr(c.a)) << " vs " << StringToUtf8(VarToStr(c.b));
     EXPECT_EQ(CompareVariants(c.b, c.a, c.ci), -c.expected);
   }
+}
+
+// An index over numbers that are not finite: each order holds every row in the order of their
+// places in Ranked, the same after rows change and leave, and a search of each key finds exactly
+// the rows of that key (-0 and 0 one key). Ranked is the order by hand: -infinity, the numbers,
+// +infinity, then NaN.
+TEST(RowStoreNumbersTest, AnIndexOfNumbersThatAreNotFiniteStaysInOrderAndFindsEachKeyAlone) {
+  const double nan = std::nan("");
+  const std::vector<std::vector<double>> ranked = {{-HUGE_VAL}, {-1.5}, {-0.0, 0.0}, {2}, {HUGE_VAL}, {nan, -nan}};
+  const auto rank = [&](double x) {
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+      for (const double r : ranked[i])
+        if (x == r || (std::isnan(x) && std::isnan(r))) return static_cast<int>(i);
+    return -1;
+  };
+  RowStore store(2);
+  const int up = store.AddIndex({{1, false, false}}, false);
+  const int down = store.AddIndex({{1, true, false}}, false);
+  std::vector<RowId> rows;
+  int id = 0;
+  for (const double x : {2.0, nan, -HUGE_VAL, 0.0, HUGE_VAL, -1.5, -nan, -0.0, 2.0, nan})
+    rows.push_back(store.Append({Variant(++id), Variant(x)}));
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const int index : {up, down}) {
+      const RowOrder order = store.Order(index);
+      ASSERT_EQ(order.size(), static_cast<std::size_t>(store.Count()));
+      for (std::size_t i = 1; i < order.size(); ++i) {
+        const int a = rank(store.Value(order[i - 1], 1).ToDouble()), b = rank(store.Value(order[i], 1).ToDouble());
+        EXPECT_TRUE(index == up ? a <= b : a >= b) << "at " << i << " of index " << index;
+      }
+    }
+    for (std::size_t r = 0; r < ranked.size(); ++r) {
+      for (const double key : ranked[r]) {
+        const Variant probe(key);
+        std::size_t expected = 0;
+        for (const RowId row : store.Order(RowStore::kNaturalOrder))
+          if (rank(store.Value(row, 1).ToDouble()) == static_cast<int>(r)) ++expected;
+        const std::size_t from = store.LowerBound(up, &probe, 1), to = store.UpperBound(up, &probe, 1);
+        EXPECT_EQ(to - from, expected) << key;
+        for (std::size_t at = from; at < to; ++at)
+          EXPECT_EQ(rank(store.Value(store.Order(up)[at], 1).ToDouble()), static_cast<int>(r)) << key;
+      }
+    }
+  };
+  check("filled");
+  // A NaN row takes a number and another leaves; a number becomes NaN, another -0.
+  store.Update(rows[1], {Variant(2), Variant(-1.5)});
+  store.Delete(rows[9]);
+  store.Update(rows[0], {Variant(1), Variant(nan)});
+  store.Update(rows[4], {Variant(5), Variant(-0.0)});
+  check("changed");
 }
 
 TEST_F(RowStoreTest, IndexOrdersByFieldsWithDescendingAndCaseInsensitive) {
