@@ -693,7 +693,8 @@ TEST_F(ChildFindHost, AChildsFindAndOpenKeepTheRowsPendingForItsMastersPost) {
         k.appendRow(90, 0, true);
         std::string answer;
         if (open) {
-          answer = Ask(c, [&] { return k.open(); }) + " " + std::to_string(k.listed());
+          answer = Ask(c, [&] { return k.open(); });
+          answer += " " + std::to_string(k.listed());
         } else {
           answer = Ask(c, [&] { return k.findRow(saved, 2); });
           if (answer == "1") k.editRow(61);
