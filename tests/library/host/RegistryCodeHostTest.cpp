@@ -683,8 +683,12 @@ TEST_F(RegistryCodeHost, ACodeWithoutItsRowIsRefusedWithNothingStoredAndTheMende
     EXPECT_EQ(answer, s.message);
     EXPECT_EQ(database.QueryText(kStored), before);
     // Still in its insert or edit state: mended, the same record saves.
-    edited.set(s.good);
-    EXPECT_EQ(Saved(edited.post), "saved");
+    const std::string mended = Saved([&] {
+      edited.set(s.good);
+      edited.post();
+    });
+    EXPECT_EQ(mended, "saved");
+    if (mended != "saved") Saved(edited.cancel);  // what is left of a record given up, for the next slot
   }
   facade->Close();
   database.Detach();
