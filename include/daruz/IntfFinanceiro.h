@@ -109,19 +109,29 @@
 //   row shows each NUL, in its data and in its key alike, as the text "<U+0000>", every other
 //   character as it is; on SQL Server only where that value is no part of the record's key: no
 //   text holding NUL is bound there, and such a save or deletion is refused);
-// - a code saved without its row (an establishment, result centre, customer, service, modality
-//   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
-//   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
-//   expense classes are not among these: a receivable's revenue, a payable's class and an expense
-//   line's class are refused by their nature as plain daruz::Exception, "Receita 9.99 não possui
-//   natureza de entrada.", "Natureza não encontrada." and "Despesa não encontrada.". Blanks at
-//   a code's end are no part of it, as for the registries' own codes: the setters of the codes a
-//   document names (its customer, products, services and stock centres on stock documents,
-//   requisitions, sales orders, outgoing invoices and receivables, and a receivable's
-//   establishment, result centre and revenue) drop them, so a code of blanks alone is taken as
-//   the empty one. A save checks the codes of its record and of the rows it inserts or changes
-//   (a row stored unchanged is not read again), a registry's codes read in batches of at most 10
-//   per statement, each looked up on the registry's key;
+// - a code saved without its row (an establishment, result centre, customer, service, modality and
+//   the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code longer
+//   than its column has no row, and shows cut to the column's length and "…". Every code a save
+//   writes that names a registry's row is checked so, where the database keeps a foreign key too
+//   (its refusal never comes first): a record's and its rows' codes, and a settlement's financial
+//   account and the classes and result centres of the amounts it has, which its postings take. A
+//   municipality is looked up in the state its record names beside it ("Município 99999 não
+//   cadastrado."); CFOP, the tax situations, the states and the users are one list for every
+//   company. Revenue and expense classes are not among these: a receivable's revenue, a payable's
+//   class and an expense line's class are refused by their nature as plain daruz::Exception,
+//   "Receita 9.99 não possui natureza de entrada.", "Natureza não encontrada." and "Despesa não
+//   encontrada.", and an advance's revenue at its setter ("É necessário atribuir uma receita ...").
+//   Nor are the codes of registries the schema keeps no table of (a supplier's or result centre's
+//   group, a seller's sales table, a product's classifications and PIS, COFINS and IPI situations),
+//   nor a record's links to other records (a posting, payable, invoice or order it names), nor the
+//   supplier and document type the withheld-tax payables take from the company's settings: they are
+//   stored as given. Blanks at a code's end are no part of it, as for the registries' own codes:
+//   the setters of the codes a document names (its customer, products, services and stock centres
+//   on stock documents, requisitions, sales orders, outgoing invoices and receivables, and a
+//   receivable's establishment, result centre and revenue) drop them, so a code of blanks alone is
+//   taken as the empty one. A save checks the codes of its record and of the rows it inserts or
+//   changes (a row stored unchanged is not read again), a registry's codes read in batches of at
+//   most 10 per statement, each looked up on the registry's key;
 // - a code the record needs left empty or given as blanks alone, naming the field: "O campo
 //   Centro de Estoque é obrigatório.|<module>: <table>.<column> is empty". A record needs: on
 //   stock entries, issues and purchase and sales returns the stock centre, on transfers the

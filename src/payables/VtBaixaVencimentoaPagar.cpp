@@ -89,6 +89,15 @@ void TdmdVtBaixaVencimentoaPagar::Delete() { throw Exception(u"Method not implem
 void TdmdVtBaixaVencimentoaPagar::Post() {
   // The settlement row is written by statement; the module's row is only the host's input.
   if (!qryBVP->Active() || qryBVP->State() != TDataSetState::dsInsert) return;
+  {
+    TCodigosCadastrados codigos(fConsultasCadastros);
+    codigos.ExigeValor(Cadastros::ContaFinanceira, u"LAN.CON_CODIGO", LAN_ContaFinanceira, kTamanhoCodigoLancamento);
+    if (GetDesconto() != 0)
+      codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Desconto, kTamanhoCodigoLancamento);
+    if (GetJuros() != 0)
+      codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Juros, kTamanhoCodigoLancamento);
+    codigos.Verifica(qryBVP, LeTexto(u"EMP_CODIGO"));
+  }
   ComoUmaUnidade(qryBVP, [this] {
     SalvaProtegido(qryBVP, TRecuperacaoSalvar::rsNada, [this] {
       qryBVPAux->Close();

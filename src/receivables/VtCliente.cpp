@@ -133,6 +133,7 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
     }
   }
 
+  VerificaCadastros();
   SequencialNeeded();
 
   SalvaComoUmaUnidade(
@@ -158,6 +159,24 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
         GravaAuditoria(u"CLI", Intencao, GetCodigo(), texto);
       },
       TRecuperacaoSalvar::rsReabre);
+}
+
+void TdmdVtCliente::VerificaCadastros() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryCLI, {{u"COB_CODIGO", Cadastros::AgenteCobrador},
+                                {u"GCL_CODIGO", Cadastros::GrupoClientes},
+                                {u"CRD_CODIGO", Cadastros::Receita},
+                                {u"VRP_CODIGO", Cadastros::VendedorRepresentante},
+                                {u"CRS_CODIGO", Cadastros::CentroResultados},
+                                {u"MUN_UFD_SIGLA", Cadastros::Estado},
+                                {u"MUN_CODIGO", Cadastros::Municipio, TPresenca::Opcional, {}, u"MUN_UFD_SIGLA"}});
+  codigos.ExigeDasLinhas(fServicosCliente->qrySCL, u"CLI_CODIGO", GetCodigo(),
+                         {{u"SER_CODIGO", Cadastros::Servico},
+                          {u"MDS_CODIGO", Cadastros::Modalidade},
+                          {u"IND_CODIGO", Cadastros::Indexador},
+                          {u"EST_CODIGO", Cadastros::Estabelecimento},
+                          {u"CRS_CODIGO", Cadastros::CentroResultados}});
+  codigos.Verifica(qryCLI, LeTexto(u"EMP_CODIGO"));
 }
 
 String TdmdVtCliente::ContaContabilDaReceita() {

@@ -212,7 +212,10 @@ void TdmdVtContasaReceber::VerificaCadastros() {
        {u"CRS_CODIGO", Cadastros::CentroResultados, TPresenca::Obrigatoria, u"Centro de Resultados do rateio"},
        {u"CRD_CODIGO", Cadastros::Receita, TPresenca::Obrigatoria, u"Receita do rateio"}});
   codigos.ExigeDasLinhas(fItensaReceber->qryICR, u"CRE_CODIGO", codigo,
-                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria},
+                          {u"CFOP_CODIGO", Cadastros::Cfop},
+                          {u"STA_CODIGO", Cadastros::SituacaoTributariaA},
+                          {u"STB_CODIGO", Cadastros::SituacaoTributariaB}});
   codigos.ExigeDasLinhas(fVencimentosaReceber->qryVDR, u"CRE_CODIGO", codigo,
                          {{u"COB_CODIGO", Cadastros::AgenteCobrador}, {u"TDC_CODIGO", Cadastros::TipoDocumento}});
   codigos.ExigeDasLinhas(fVencimentosChequesaReceber->qryVHR, u"CRE_CODIGO", codigo,

@@ -150,8 +150,9 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   TConsultasCadastros fConsultasCadastros;
   // EExpected "<registro> <código> não cadastrado." for the first registry code of the
   // receivable and its rows (establishment, result centre, customer; services and modalities;
-  // apportionments' establishments, centres and revenues; items; collection agents and
-  // document types, banks, card administrators; commissioned sellers) that the company lacks;
+  // apportionments' establishments, centres and revenues; items' products, CFOP and tax
+  // situations A and B; collection agents and document types, banks, card administrators;
+  // commissioned sellers) that has no row;
   // before it, EExpected "O campo <campo> é obrigatório." for the first of them that the record
   // needs left blank (all but the result centre and the instalments' and commissions' codes).
   void VerificaCadastros();

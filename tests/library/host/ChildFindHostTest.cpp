@@ -33,9 +33,10 @@ using daruz::IPtr;
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 
-// Beside the plain host company's rows: result centres 01 to 03, modality 01 with the services the
-// rows name, seller 0001, stock centres X and Y, and products that may go negative: P1 to P3 for
-// the rows, PA to PE for one stock document each, Q00001 and Q00002 for two sales orders.
+// Beside the plain host company's rows: result centres 01 to 03, modality 01 with the services
+// (and CFOP codes) the rows name, seller 0001, stock centres X and Y, and products that may go
+// negative: P1 to P3 for the rows, PA to PE for one stock document each, Q00001 and Q00002 for
+// two sales orders.
 const std::string kRows = [] {
   std::string rows =
       kHostPlainCompanyRows +
@@ -45,8 +46,10 @@ const std::string kRows = [] {
       "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'Y', 'Filial');";
   for (const char* centre : {"01", "02", "03"})
     rows += "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '" + std::string(centre) + "', 'Centro');";
-  for (const char* service : {"1", "2", "9", "30", "31", "60", "61", "90", "99"})
-    rows += "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '" + std::string(service) + "', 'Servico');";
+  // The numbers the rows take serve as their services' and items' CFOP codes.
+  for (const char* number : {"1", "2", "9", "30", "31", "60", "61", "90", "99"})
+    rows += "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '" + std::string(number) + "', 'Servico');"
+            "insert into CFOP (CODIGO, NOME) values ('" + std::string(number) + "', 'Operacao');";
   for (const char* product : {"P1", "P2", "P3", "PA", "PB", "PC", "PD", "PE", "Q00001", "Q00002"})
     rows += "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', '" + std::string(product) +
             "', 'Produto', 1);";

@@ -17,8 +17,8 @@
 
 namespace {
 
-// Company 01 with establishment 01, and the customer, product and service that the invoice and
-// the order name (kRegistry: no record of a case, see Stored; codes of digits, which the
+// Company 01 with establishment 01, and the customer, product, service and modality that the
+// invoice and the order name (kRegistry: no record of a case, see Stored; codes of digits, which the
 // registries' own draws follow).
 constexpr const char* kRegistry = "Cadastro";
 const std::string kCompany =
@@ -27,7 +27,8 @@ const std::string kCompany =
                 "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', '") +
     kRegistry + "', '45723174000110');" +
     "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', '0000000001', '" + kRegistry + "');" +
-    "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', '" + kRegistry + "');";
+    "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', '" + kRegistry + "');" +
+    "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');";
 constexpr char16_t kProduct[] = u"0000000001";
 
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
@@ -708,8 +709,7 @@ TEST_F(KeptModuleHost, TheRollbackOfAnAppendLeavesTheModuleOnTheRecordBeforeIt) 
 TEST_F(KeptModuleHost, ACodeDrawnByASaveThatDidNotStandIsDrawnAgainUnlessAChildRowDrewIt) {
   database_.ExecuteScript(
       "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
-      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
-      "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');");
+      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');");
   daruz::IPtr<daruz::ICliente> customer = facade_->GetCliente();
   daruz::IPtr<daruz::IContasaReceber> receivable = facade_->GetContasaReceber();
   daruz::IPtr<daruz::IPedidoDeVenda> order = facade_->GetPedidoDeVenda();
