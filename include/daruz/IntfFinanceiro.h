@@ -117,10 +117,12 @@
 //   account and the classes and result centres of the amounts it has, which its postings take. A
 //   municipality is looked up in the state its record names beside it ("Município 99999 não
 //   cadastrado."); CFOP, the tax situations, the states and the users are one list for every
-//   company. Revenue and expense classes are not among these: a receivable's revenue, a payable's
-//   class and an expense line's class are refused by their nature as plain daruz::Exception,
-//   "Receita 9.99 não possui natureza de entrada.", "Natureza não encontrada." and "Despesa não
-//   encontrada.", and an advance's revenue at its setter ("É necessário atribuir uma receita ...").
+//   company. Revenue and expense classes refused by their nature are not among these: a
+//   receivable's revenue, a payable's class and an expense line's class, refused as plain
+//   daruz::Exception, "Receita 9.99 não possui natureza de entrada.", "Natureza não encontrada."
+//   and "Despesa não encontrada.", and an advance's revenue at its setter ("É necessário atribuir
+//   uma receita ..."); every other class is, a posting's and its apportionments' among them
+//   ("Receita 9.99 não cadastrada.").
 //   Nor are the codes of registries the schema keeps no table of (a supplier's or result centre's
 //   group, a seller's sales table, a product's classifications and PIS, COFINS and IPI situations),
 //   nor a record's links to other records (a posting, payable, invoice or order it names), nor the

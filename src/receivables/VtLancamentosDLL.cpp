@@ -84,10 +84,17 @@ String TdmdVtLancamentos::TextoAuditoria(const String& Observacao) {
       .Texto();
 }
 
-void TdmdVtLancamentos::VerificaCadastros() {
+void TdmdVtLancamentos::VerificaCadastros(bool Rateado) {
   TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryLAN, {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"CON_CODIGO", Cadastros::ContaFinanceira}});
+  // A posting split by its rows is stored without a result centre or class of its own.
+  if (!Rateado)
+    codigos.ExigeDaLinha(qryLAN, {{u"CRS_CODIGO", Cadastros::CentroResultados}, {u"CRD_CODIGO", Cadastros::Receita}});
   codigos.ExigeDasLinhas(fRateioLancamentos->qryRDL, u"LAN_CODIGO", GetCodigo(),
-                         {{u"CRS_CODIGO", Cadastros::CentroResultados}});
+                         {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                          {u"CRS_CODIGO", Cadastros::CentroResultados},
+                          {u"CRD_CODIGO", Cadastros::Receita}});
   codigos.Verifica(qryLAN, LeTexto(u"EMP_CODIGO"));
 }
 
@@ -111,7 +118,7 @@ void TdmdVtLancamentos::Post() {
     throw Exception(u"Soma dos rateios das receitas/despesas difere do valor do lançamento.\rTotal do rateio: " +
                     FloatToStr(total) + u"\rValor do lançamento: " + FloatToStr(GetValor()));
   if (GetValor() == 0 && saldo == 0) throw Exception(u"Valor do rateio das despesas/receitas está zerado.");
-  VerificaCadastros();
+  VerificaCadastros(saldo != 0);
 
   const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())};
   const String estabelecimento = GetEstabelecimento();

@@ -30,8 +30,11 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   //   receitas/despesas difere do valor do lançamento." CR "Total do rateio: " balance CR
   //   "Valor do lançamento: " value;
   // - no value and no balance: "Valor do rateio das despesas/receitas está zerado.";
-  // - a result centre of a row it inserts or changes without its registry row: EExpected "Centro
-  //   de Resultados <code> não cadastrado.|...".
+  // - a code without its registry row, of the posting (establishment, account, and its result
+  //   centre and class where it stores them: without rows) or of a row it inserts or changes
+  //   (establishment, result centre, class), each of them optional: EExpected "<registry> <code>
+  //   não cadastrado.|..." ("Receita <code> não cadastrada." for a class, which no nature check
+  //   stands for here).
   // Database errors come back reworded by TraduzErroBanco with nothing of the unit stored and
   // the posting in insert or edit state again, its origin, value, class and result centre as the
   // host set them (the save derives them from the rows). A refusal leaves the rows' numbering as
@@ -87,9 +90,10 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   // Append: the rows' numbering restarts.
   void AposAcrescentar() override;
   String TextoAuditoria(const String& Observacao);
-  // Refuses a registry code of the rows the save inserts or changes that names no row
-  // (TCodigosCadastrados): their result centres.
-  void VerificaCadastros();
+  // Refuses a registry code the save writes that names no row (TCodigosCadastrados): the
+  // posting's, and those of the rows it inserts or changes. Rateado: the rows' balance is the
+  // posting's value, which then stores no result centre or class.
+  void VerificaCadastros(bool Rateado);
 
   TConsultasCadastros fConsultasCadastros;
 };

@@ -25,13 +25,16 @@ constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 
 // Beside the host company's rows: supplier 000001, expense classes 4.01 and 4.02, products P1 and
-// P2 (P2 may go negative), stock centre X and financial account CX.
+// P2 (P2 may go negative), stock centre X and financial accounts CX, LAN-1 and LAN-2 (a posting's,
+// tagged in its account).
 const std::string kRows = std::string(kHostCompanyRows) + kHostSupplierRows +
                           "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.02', 'Frete', 'S');"
                           "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 0);"
                           "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P2', 'Tinta', 1);"
                           "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Central');"
-                          "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');";
+                          "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');"
+                          "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'LAN-1', 'Lancamento');"
+                          "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'LAN-2', 'Lancamento');";
 
 // Those rows, and rules of the database that refuse every deletion of a payable's instalment,
 // expense line or document, of a requisition and of a stock issue, the audit row of a deleted

@@ -1,7 +1,8 @@
 // A posting's refused Post, through the public header alone: it changes nothing the host set (the
 // value, class and result centre the save derives from the apportionments go with the save), the
 // apportionments appended afterwards take the next free numbers, and the posting, mended, is saved;
-// an apportionment naming a result centre without its row is refused at the posting's save. Each
+// an apportionment naming a result centre without its row is refused at the posting's save, and the
+// posting's own centre and class only where it stores them (not when its rows give its value). Each
 // answer of the library is checked against isql-fb on the same database, once the facade has
 // closed it.
 #include <gtest/gtest.h>
@@ -174,6 +175,47 @@ TEST_F(RefusedPostingHost, AnApportionmentsResultCentreWithoutItsRowIsRefusedAtT
                     "Corrigido") +
            OfPosting("Corrigido"),
        "80; 1:01 2:01"},
+  };
+  ExpectRows(kRows, rows);
+}
+
+// The posting's own result centre and class are stored only when its rows' balance is zero (the
+// rows then give no value), and looked up only then.
+TEST_F(RefusedPostingHost, APostingsOwnCentreAndClassAreCheckedOnlyWhereItStoresThem) {
+  // A posting of 20 of centre and class NOPE with rows E 60 and, of Outflow, S 60 or E 40.
+  const auto withRows = [](const char* tag, double outflow) {
+    return [tag, outflow](daruz::IFinanceiro& f) {
+      IPtr<daruz::ILancamentos> posting = f.GetLancamento();
+      IPtr<daruz::IRateioLancamentos> rows = posting->GetRateioLancamentos();
+      AppendPosting(*posting, daruz::FromUtf8(tag), u"CX");
+      posting->SetValor(outflow != 0 ? 20 : 100);
+      posting->SetCentroResultados(u"NOPE");
+      posting->SetReceitaDespesa(u"NOPE");
+      AddRow(*rows, 60);
+      if (outflow != 0) {
+        rows->Append();
+        rows->SetNatureza(u"S");
+        rows->SetValor(outflow);
+        rows->Post();
+      } else {
+        AddRow(*rows, 40);
+      }
+      std::string answer = ClassAndMessage([&] { posting->Post(); });
+      if (answer == "done") return answer;
+      posting->SetCentroResultados(u"01");
+      answer += "; " + ClassAndMessage([&] { posting->Post(); });
+      posting->SetReceitaDespesa(u"3.02");
+      return answer + "; " + ClassAndMessage([&] { posting->Post(); });
+    };
+  };
+  const std::string stored = "cast(VALOR as integer) || ' ' || coalesce(CRS_CODIGO, '-') || ' ' || "
+                             "coalesce(CRD_CODIGO, '-')";
+  const std::vector<HostRow> rows = {
+      {"rows E 60 and E 40 give the value", withRows("Rateado", 0), "done",
+       "select " + stored + OfPosting("Rateado"), "100 - -"},
+      {"rows E 60 and S 60 balance to zero: the posting keeps its own", withRows("Saldo zero", 60),
+       "EExpected Centro de Resultados NOPE não cadastrado.; EExpected Receita NOPE não cadastrada.; done",
+       "select " + stored + OfPosting("Saldo zero"), "20 01 3.02"},
   };
   ExpectRows(kRows, rows);
 }

@@ -28,7 +28,8 @@ using Code = const std::u16string&;
 // (establishment 02, result centres 02 and 03 (02 gets a child), service 0002, modality 02,
 // collection agent 0002, account 0002, customer 000002), the rows of the registries the host
 // company lacks, and a row of each code a settlement's postings are mended with (accounts K1 to
-// K4, classes D1 to J4, centres CD, CJ and CM). No stored record names any of them. The debts the
+// K4, classes D1 to J4, centres CD, CJ and CM) or a posting's (establishments 05 and 06, account K5,
+// centres C5 and C6, classes R5 and R6). No stored record names any of them. The debts the
 // settlements collect: receivable R1 of revenue 3.02 and result centre 01 with a plain, a cheque
 // and a card instalment of 1000 each, and payable P1 of class 4.01 with an instalment of 1000 due
 // 01/04/2024.
@@ -79,8 +80,14 @@ const std::string kRows =
       for (const char* expense : {"D4", "J4"})
         rows += "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '" + std::string(expense) +
                 "', 'Despesa', 'S');";
-      for (const char* centre : {"CD", "CJ", "CM"})
+      for (const char* centre : {"CD", "CJ", "CM", "C5", "C6"})
         rows += "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '" + std::string(centre) + "', 'Centro');";
+      for (const char* establishment : {"05", "06"})
+        rows += "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '" +
+                std::string(establishment) + "', 'Filial', 0);";
+      rows += "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'K5', 'Conta');";
+      rows += "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', 'R5', 'Receita', 'E');";
+      rows += "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', 'R6', 'Despesa', 'S');";
       return rows;
     }() +
     "insert into CRE (EMP_CODIGO, CODIGO, EST_CODIGO, CLI_CODIGO, CRD_CODIGO, CRS_CODIGO, VALOR, EXPORTAXW) "
@@ -265,6 +272,18 @@ IPtr<daruz::INotasFiscaisEntrada> IncomingInvoice(IFinanceiro& f) {
   return m;
 }
 
+// An inflow posting of 10 from account 0001 of establishment 01, without a result centre or class.
+IPtr<daruz::ILancamentos> Posting(IFinanceiro& f) {
+  IPtr<daruz::ILancamentos> m = f.GetLancamento();
+  m->Append();
+  m->SetEstabelecimento(u"01");
+  m->SetConta(u"0001");
+  m->SetData(host_documents::kMarch2024);
+  m->SetNatureza(u"E");
+  m->SetValor(10);
+  return m;
+}
+
 // A stored order, invoice and receivable need a row each: an item worth 10, a line worth 10.
 void OrderItem(daruz::IItensPedidoDeVenda& i) {
   i.SetPRO_Codigo(u"P1");
@@ -382,6 +401,23 @@ const std::vector<Slot>& Slots() {
         v.SetValor(980);
       });
       return edited;
+    };
+  };
+  // An apportionment of the whole posting to establishment 01, centre 01 and revenue 3.02 unless
+  // the slot sets one.
+  const auto apportionment = [](std::function<void(daruz::IRateioLancamentos&, Code)> set) {
+    return [set](IFinanceiro& f, Code c) {
+      IPtr<daruz::ILancamentos> m = Posting(f);
+      return OnRow<daruz::ILancamentos, daruz::IRateioLancamentos>(
+          m, m->GetRateioLancamentos(),
+          [](daruz::IRateioLancamentos& r) {
+            r.SetEstabelecimento(u"01");
+            r.SetCentroResultados(u"01");
+            r.SetReceitaDespesa(u"3.02");
+            r.SetNatureza(u"E");
+            r.SetValor(10);
+          },
+          set, c);
     };
   };
   // A customer or supplier with its municipality's state.
@@ -604,6 +640,21 @@ const std::vector<Slot>& Slots() {
        receivableItem([](daruz::IItensaReceber& i, Code c) { i.SetSTA_Codigo(c); })},
       {"receivable item, tax situation B", "ICR.STB_CODIGO", u"00", "Situação Tributária B NOPE não cadastrada.",
        receivableItem([](daruz::IItensaReceber& i, Code c) { i.SetSTB_Codigo(c); })},
+
+      {"posting, establishment", "LAN.EST_CODIGO", u"05", "Estabelecimento NOPE não cadastrado.",
+       OnRecord<daruz::ILancamentos>(Posting, [](daruz::ILancamentos& m, Code c) { m.SetEstabelecimento(c); })},
+      {"posting, financial account", "LAN.CON_CODIGO", u"K5", "Conta Financeira NOPE não cadastrada.",
+       OnRecord<daruz::ILancamentos>(Posting, [](daruz::ILancamentos& m, Code c) { m.SetConta(c); })},
+      {"posting, result centre", "LAN.CRS_CODIGO", u"C5", "Centro de Resultados NOPE não cadastrado.",
+       OnRecord<daruz::ILancamentos>(Posting, [](daruz::ILancamentos& m, Code c) { m.SetCentroResultados(c); })},
+      {"posting, class", "LAN.CRD_CODIGO", u"R5", "Receita NOPE não cadastrada.",
+       OnRecord<daruz::ILancamentos>(Posting, [](daruz::ILancamentos& m, Code c) { m.SetReceitaDespesa(c); })},
+      {"posting's apportionment, establishment", "RDL.EST_CODIGO", u"06", "Estabelecimento NOPE não cadastrado.",
+       apportionment([](daruz::IRateioLancamentos& r, Code c) { r.SetEstabelecimento(c); })},
+      {"posting's apportionment, result centre", "RDL.CRS_CODIGO", u"C6", "Centro de Resultados NOPE não cadastrado.",
+       apportionment([](daruz::IRateioLancamentos& r, Code c) { r.SetCentroResultados(c); })},
+      {"posting's apportionment, class", "RDL.CRD_CODIGO", u"R6", "Receita NOPE não cadastrada.",
+       apportionment([](daruz::IRateioLancamentos& r, Code c) { r.SetReceitaDespesa(c); })},
 
       // The postings of a settlement take its account, and the classes and centres of its amounts.
       {"money settlement, account", "LAN.CON_CODIGO", u"K1", "Conta Financeira NOPE não cadastrada.",
