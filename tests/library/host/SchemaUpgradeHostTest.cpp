@@ -103,8 +103,8 @@ std::string LastLine(const std::string& Output) {
 }
 
 // Runs the README's command on the database file at Path, the scripts of the source tree standing
-// for those installed under P; its output when it fails, or when its last line does not say it
-// ran.
+// for those installed under P; "" once it ran, else its exit status, last line and output (a command
+// that prints nothing and exits with 0 did not run).
 std::string Upgrade(const std::string& Path) {
   std::string command = ReadmeCommand();
   if (command.empty()) return "the README gives no command for " + kScript;
@@ -113,7 +113,8 @@ std::string Upgrade(const std::string& Path) {
   command.replace(command.rfind("PATH"), 4, "'" + Path + "'");
   int status = -1;
   const std::string output = RunCommand(command + " 2>&1", status);
-  return status == 0 && LastLine(output).rfind(kDone, 0) == 0 ? "" : output;
+  if (status == 0 && LastLine(output).rfind(kDone, 0) == 0) return "";
+  return "exit status " + std::to_string(status) + ", last line \"" + LastLine(output) + "\"; output:\n" + output;
 }
 
 // The database's own indexes (those Where selects): "table.index(columns)" (" desc" when
