@@ -6,7 +6,12 @@
 // refused call is stored.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cfloat>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +20,7 @@
 #include "HostReceivable.h"
 #include "HostRows.h"
 #include "LoadedLibrary.h"
+#include "RunCommand.h"
 #include "daruz/IntfFinanceiro.h"
 
 namespace {
@@ -341,6 +347,68 @@ TEST_F(TextRefusalHost, EachRefusalNamesItsCauseAndTheHostsTextEscapedOneToOne) 
   for (std::vector<HostRow> more : {RevenueRows(), FindByValueRows(), CharacterSetRows()})
     rows.insert(rows.end(), more.begin(), more.end());
   ExpectRows(kRows, rows);
+}
+
+// Whether this process was started with "/log", the switch that has the library write the session
+// log beside the program (its path with ".log").
+bool StartedWithLog() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return line.find(std::string("\0/log\0", 6)) != std::string::npos;
+}
+
+// The codes of RevenueLogLines: each beside the text its escape would read as unescaped.
+const std::u16string kLoggedCodes[] = {u"ZZ|X", u"ZZ\\x7CX", u"3\x1B[2J", u"3\\x1B[2J"};
+
+// A host program started with "/log" posts a receivable of each code of kLoggedCodes: its session
+// log shows each code as the revenue's look-up read it, escaped so that no two show alike and
+// none holds a control character. The test runs again as that program (the library reads the
+// switch when it is loaded), which answers the refusals it met on its output.
+TEST_F(TextRefusalHost, TheSessionLogShowsEachCodeEscapedOneToOne) {
+  if (StartedWithLog()) {
+    EmbeddedDatabase database(SchemaScripts() + kRows);
+    IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+    for (const std::u16string& code : kLoggedCodes) {
+      IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
+      FillHostReceivable(*receivable, u"0001", u"01", 970);
+      receivable->SetReceita(code);
+      std::printf("%s\n", ClassAndMessage([&] { receivable->Post(); }).c_str());
+      receivable->Cancel();
+    }
+    facade->Close();
+    return;
+  }
+  char program[4096];
+  const ssize_t length = readlink("/proc/self/exe", program, sizeof program - 1);
+  ASSERT_GT(length, 0);
+  const std::string path(program, static_cast<std::size_t>(length));
+  const std::string log = path + ".log";
+  std::remove(log.c_str());
+  int status = -1;
+  const std::string output = RunCommand("'" + path + "' --gtest_brief=1 " +
+                                            "--gtest_filter=TextRefusalHost.TheSessionLogShowsEachCodeEscapedOneToOne /log",
+                                        status);
+  std::ifstream in(log, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(log.c_str());
+  ASSERT_EQ(status, 0) << output;
+  const struct {
+    const char* refusal;  // the message's part before the first "|"
+    const char* logged;   // the code in the session log's line of the look-up
+  } shown[] = {
+      {"ZZ\\x7CX", "ZZ|X"},
+      {"ZZ\\\\x7CX", "ZZ\\\\x7CX"},
+      {"3\\x1B[2J", "3\\x1B[2J"},
+      {"3\\\\x1B[2J", "3\\\\x1B[2J"},
+  };
+  for (const auto& c : shown) {
+    SCOPED_TRACE(c.logged);
+    EXPECT_NE(output.find("Exception Receita " + std::string(c.refusal) + " não possui natureza de entrada.\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(text.find("Codigo = '" + std::string(c.logged) + "'"), std::string::npos) << text;
+  }
+  EXPECT_EQ(text.find('\x1B'), std::string::npos) << text;
 }
 
 // "lost connection" when Call raised the database's own report of the drop alone before the "|",
