@@ -97,9 +97,11 @@
 //   column, or holding a character the column cannot hold, names the field or parameter and
 //   its limit: "O campo NOME aceita até 80 caracteres; o texto tem 300.|..." on a module's
 //   save, "O parâmetro NewNrBoleto aceita até 30 caracteres; o texto tem 40.|..." where the
-//   library writes directly, or "O campo NOME contém o caractere ...|..." (a look-up given a
-//   code longer than its column, at any length, is no error: it finds nothing, or answers an
-//   empty list, and SetEmpresa selects it as any company without rows). No statement carries
+//   library writes directly, or "O campo NOME contém o caractere ...|..." (a Post checks every
+//   text of its row so, naming the field the host set, before its look-ups and audit row read
+//   it; the character shows escaped, see below). A look-up given a code longer than its
+//   column, at any length, is no error: it finds nothing, or answers an empty list, and
+//   SetEmpresa selects it as any company without rows. No statement carries
 //   NUL (U+0000): a value that a write sends holding it is refused, "O campo CODIGO contém o
 //   caractere de controle U+0000.|..." on a module's save ("O parâmetro ..." where the library
 //   writes directly), so SetCodigo and the other setters of a code take it and Post refuses it,
@@ -156,6 +158,11 @@
 //   vencimento inválida para a procura.|..." or "Valor do vencimento inválido para a procura.|...";
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
+// - a child row's Append while its master holds no record for the row to carry the code of (the
+//   master closed, its Open that selects nothing, the Cancel of its new record, its Find that
+//   found nothing; a commission's master is the services module's current row): "Não há registro
+//   de <the description of the master's table> para a linha de <the description of the child's
+//   table>: procure-o (Find) ou inclua-o (Append) antes.|...", nothing changed;
 // - another facade's open transaction (see above): "Outra fachada tem uma transação aberta neste
 //   processo; termine-a com Commit ou Rollback antes.|...", and a write of a module working on
 //   another connection than its own facade's open transaction: "A transação desta fachada está
@@ -170,6 +177,13 @@
 // impostos)." or "Totalização dos valores das receitas não corresponde ao valor do documento.",
 // each followed by the totals. Results that carry binary data (PDF streams, GetDanfe) report
 // failure instead as text beginning "@ERRO:" followed by the message.
+// A refusal that repeats the host's text (a code, a refused character) shows it escaped, so that
+// the text before the first "|" is the whole sentence on one line and two texts never show alike:
+// a backslash as "\\", "|" as "\x7C", CR, LF and tab as "\r", "\n" and "\t", the other control
+// characters (U+0000-U+001F, U+007F-U+009F) as "\x" and two hexadecimal digits, and characters
+// that move or hide text where it is shown (the line separators U+2028 and U+2029, the direction
+// and zero-width controls such as U+202E and U+200B) as "\u" and four: the code ZZ|X shows as
+// "ZZ\x7CX", the text ZZ\x7CX as "ZZ\\x7CX". The session log writes each line's text the same way.
 //
 // C++ ABI: the interface passes std::u16string, std::vector and exceptions by value, so the host
 // must be built with the same standard library and string ABI as the library (libstdc++ with
@@ -1296,8 +1310,10 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // Whether the supplier has an instalment of that due date (its day) and value (to 15
   // significant digits); keeps no row selected (the payable's child lists the payable's rows
   // again). The three are bound as parameters (a CNPJ/CPF finds only its equal, whatever it
-  // holds); a NaN or infinite value raises EExpected "Valor do vencimento inválido para a
-  // procura.", such a date "Data do vencimento inválida para a procura." (so does Find's).
+  // holds); a NaN or infinite value, or one no instalment holds (beyond the currency range,
+  // 922337203685477.5807 in absolute value, at those digits: 922337203685478 is refused,
+  // 922337203685477 searched), raises EExpected "Valor do vencimento inválido para a procura.",
+  // such a date "Data do vencimento inválida para a procura." (so does Find's).
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
   // Cancels the current instalment. The payable's child writes at once, of a stored instalment,

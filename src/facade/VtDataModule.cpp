@@ -261,6 +261,7 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
       VerificaLinhasNaoGravadas(false);
       if (Tipo == TOperacao::Gravacao) {
         VerificaRegistroEmEdicao(Nome);
+        VerificaTextosDoRegistro();
         // The save counts and stores its children's rows.
         LeLinhasFechadas(false);
       }
@@ -297,6 +298,20 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
       // master's Post would then leave them out, or a stand-alone module lose them.
       if (AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
       break;
+  }
+}
+
+void TEntityDataModule::VerificaTextosDoRegistro() const {
+  TNqQuery* query = fQueryPrincipal;
+  if (query == nullptr || !query->Active()) return;
+  if (query->State() != TDataSetState::dsInsert && query->State() != TDataSetState::dsEdit) return;
+  const TNqServerConnection* conexao = query->Server();
+  if (conexao == nullptr) return;
+  for (int i = 0; i < query->FieldCount(); ++i) {
+    const TNqField* campo = query->Fields()->GetField(i);
+    if (campo->FieldKind() != TNqFieldKind::fkData) continue;
+    const Variant valor = campo->Value();
+    if (valor.Kind() == VarKind::String) conexao->CheckFieldText(valor.TextView(), campo->FieldName());
   }
 }
 
@@ -577,6 +592,7 @@ void TEntityDataModule::AcrescentaRegistro() {
 }
 
 void TEntityDataModule::AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada) {
+  ExigeRegistroDoMestre(Mestre);
   Intencao = u"I";
   const String codigo = Mestre.CodigoParaFilho();
   const String empresa = EmpresaGlobal();

@@ -195,6 +195,12 @@ class TEntityDataModule : public TComponent {
   // whose stored row is never saved again, answers its Post with nothing written instead
   // (PostSemEdicaoNadaGrava).
   void VerificaRegistroEmEdicao(const Char* Nome) const;
+  // A Gravacao's check after VerificaRegistroEmEdicao: every text of the row the main query holds
+  // in insert or edit state is one its connection can carry, else EExpected "O campo <column>
+  // contém o caractere ...|..." (TNqServerConnection::CheckFieldText), before the Post's look-ups,
+  // audit row and statements bind it under names of their own. Stored texts pass: the database
+  // holds no other.
+  void VerificaTextosDoRegistro() const;
   // The child machinery's checks (TLinhasDoMestre, VtLinhasDoMestre.h, says what each does).
   void LeLinhasFechadas(bool Propria);
   void VerificaLinhasNaoGravadas(bool Propria) const;
@@ -407,11 +413,17 @@ class TEntityDataModule : public TComponent {
   // EMP_CODIGO := company (a); AbreFilhos (the children follow the new record: no rows);
   // AposAcrescentar.
   void AcrescentaRegistro();
-  // A child's new row under Mestre: Intencao "I"; Mestre's CodigoParaFilho (its code drawn
-  // first); with Numerada the number the row will get (ProximoSequencial over EMP_CODIGO and
-  // ColunaMestre) into ProximoSequencialDaLinha; Append; EMP_CODIGO := company (b);
-  // ColunaMestre := Mestre's code.
+  // A child's new row under Mestre: ExigeRegistroDoMestre; Intencao "I"; Mestre's
+  // CodigoParaFilho (its code drawn first); with Numerada the number the row will get
+  // (ProximoSequencial over EMP_CODIGO and ColunaMestre) into ProximoSequencialDaLinha; Append;
+  // EMP_CODIGO := company (b); ColunaMestre := Mestre's code.
   void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
+  // A child's new row needs a record of Mestre to carry the code of: raises EExpected "Não há
+  // registro de <DescricaoTabela of Mestre's table> para a linha de <DescricaoTabela of this
+  // module's table>: procure-o (Find) ou inclua-o (Append) antes.|<module>.Append: ..." when
+  // Mestre's main query is closed, or holds no row and is not inserting one (its Open that selects
+  // nothing, the Cancel of its new record, its Find that found nothing). Changes nothing.
+  void ExigeRegistroDoMestre(const TEntityDataModule& Mestre) const;
   // Edit of the current row: Intencao "A"; VerificaSelecionado; VerificaEdicao; Edit.
   void EditaSelecionado();
   // A child's change of its current row with its audit row (TLinhasDoMestre::PostaComAuditoria).

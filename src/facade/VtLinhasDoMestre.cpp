@@ -431,3 +431,16 @@ void TEntityDataModule::ExcluiComOMestre(const std::function<void()>& Audita, co
 }
 
 void TEntityDataModule::PostaOuVolta(const std::function<void()>& Passos) { TLinhasDoMestre::PostaOuVolta(*this, Passos); }
+
+void TEntityDataModule::ExigeRegistroDoMestre(const TEntityDataModule& Mestre) const {
+  const TNqQuery* mestre = Mestre.fQueryPrincipal;
+  const bool aberta = mestre != nullptr && mestre->Active();
+  if (aberta && (!mestre->IsEmpty() || mestre->State() == TDataSetState::dsInsert)) return;
+  const String tabelaMestre = mestre != nullptr ? mestre->TableName() : String();
+  const String tabela = fQueryPrincipal != nullptr ? fQueryPrincipal->TableName() : String();
+  throw EExpected(u"Não há registro de " + Descricao(tabelaMestre) + u" para a linha de " + Descricao(tabela) +
+                  u": procure-o (Find) ou inclua-o (Append) antes.|" + String(ClassName()) + u".Append: " +
+                  String(Mestre.ClassName()) + u" holds no record of table " + tabelaMestre +
+                  (aberta ? u" (its rows are none)" : u" (it is closed)") +
+                  u", whose code a new row of table " + tabela + u" carries");
+}

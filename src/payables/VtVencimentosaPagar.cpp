@@ -18,10 +18,30 @@
 #include "payables/VtAPG.h"
 #include "payables/VtContasaPagar.h"
 #include "payables/VtTributosCPG.h"
+#include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
+
+namespace {
+
+// The amount FindByValue looks for: Valor as its 15 significant digits give it, as a host writes
+// it. The library reads an instalment's amount (VCP.VALOR, a decimal of two places) as a Currency:
+// a finite amount beyond that range is no instalment's, and is refused as EExpected "Valor do
+// vencimento inválido para a procura.|..." before anything is read.
+double ValorProcurado(double Valor) {
+  Currency moeda;
+  // Checked first as given: the 15 digits of the greatest doubles are no double.
+  const double valor = Currency::TryFromDouble(Valor, moeda) ? StrToFloatDot(FloatToStrDot(Valor)) : Valor;
+  if (!Currency::TryFromDouble(valor, moeda))
+    throw EExpected(u"Valor do vencimento inválido para a procura.|TdmdVtVencimentosaPagar.FindByValue: " +
+                    FloatToStrDot(Valor) + u" is beyond the amounts an instalment holds (a currency value, " +
+                    u"-922337203685477.5808 to 922337203685477.5807)");
+  return valor;
+}
+
+}  // namespace
 
 TdmdVtVencimentosaPagar::TdmdVtVencimentosaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
@@ -152,6 +172,7 @@ bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data
   ExigeFinito(Data, u"Data do vencimento inválida para a procura.", u"FindByValue", u"Data");
   ExigeFinito(Valor, u"Valor do vencimento inválido para a procura.", u"FindByValue", u"Valor");
   return SelecionaNoMestre(u"FindByValue", [&] {
+    const double valor = ValorProcurado(Valor);
     const String salvo = qryVCP->SQL()->Text();
     bool achou = false;
     try {
@@ -167,8 +188,7 @@ bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data
             u" and FRN.cnpjcpf = :CNPJCPF" +
             String(PossuiMestre() ? u" and VCP.CPG_Codigo = :CPG_CODIGO" : u""));
         qryVCP->ParamByName(u"EMP_CODIGO")->SetAsString(EmpresaGlobal());
-        // The value as its 15 significant digits give it, as a host writes it.
-        qryVCP->ParamByName(u"VALOR")->SetAsFloat(StrToFloatDot(FloatToStrDot(Valor)));
+        qryVCP->ParamByName(u"VALOR")->SetAsFloat(valor);
         qryVCP->ParamByName(u"DATA")->SetAsDateTime(DateOnly(Data));
         qryVCP->ParamByName(u"CNPJCPF")->SetAsString(CNPJForn);
         if (PossuiMestre()) qryVCP->ParamByName(u"CPG_CODIGO")->SetAsString(ContasaPagar().GetCodigo());

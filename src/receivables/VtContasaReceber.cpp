@@ -18,6 +18,7 @@
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/NumberFormat.h"
+#include "platform/Strings.h"
 #include "receivables/VtCodigosCadastrados.h"
 #include "receivables/VtComissionadosServicosaReceber.h"
 #include "receivables/VtItensaReceber.h"
@@ -249,7 +250,9 @@ void TdmdVtContasaReceber::Post() {
   bool rateado = false;
   PercorreLinhas(fRateiosaReceber->qryRRR, GetCodigo(), [&] { rateado = true; });
   if (!rateado) {
-    if (Natureza(GetReceita()) != u"E") throw Exception(u"Receita " + GetReceita() + u" não possui natureza de entrada.");
+    // The code escaped as a code without its row shows: all of the sentence before the "|".
+    if (Natureza(GetReceita()) != u"E")
+      throw Exception(u"Receita " + EscapeControlCharacters(GetReceita(), u"|") + u" não possui natureza de entrada.");
   } else {
     Campo(u"CRD_CODIGO")->Clear();
     Campo(u"CRS_CODIGO")->Clear();

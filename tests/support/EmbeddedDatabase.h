@@ -16,7 +16,8 @@ class EmbeddedDatabase {
   // Path of the database file (a URL without host: the embedded engine opens it).
   const std::string& Path() const { return path_; }
   // Runs a script of statements separated by ";" (outside quotes), or by the terminator a
-  // "set term <t> ;" statement names, as isql does; each commits on its own.
+  // "set term <t> ;" statement names, as isql does; each commits on its own. The rows a statement
+  // answers (a query, a block that suspends) are read and dropped.
   // SQL text is UTF-8 and goes to the server as Windows-1252. Raises std::runtime_error with
   // the server's message on failure.
   void ExecuteScript(const std::string& sql);

@@ -586,7 +586,8 @@ TEST_F(FileBoxTest, UploadSendsTheNamedPartsAndTheAnswerDecides) {
   answer = "ERR disk full\r\nline two";
   EXPECT_FALSE(SendToFileBox(file, u"d", u"", u"", &link));
   EXPECT_EQ(LastFileBoxError(), u"ERR disk full\r\nline two");
-  EXPECT_TRUE(ContainsStr(LogText(), u"ms): FileBox Error:ERR disk full\\nline two\r\n")) << S(LogText());
+  // The answer's escape ("\n" for CR LF), its backslash escaped in turn by the log.
+  EXPECT_TRUE(ContainsStr(LogText(), u"ms): FileBox Error:ERR disk full\\\\nline two\r\n")) << S(LogText());
   answer = "+";
   EXPECT_TRUE(SendToFileBox(file, u"d", u"", u"", &link));
   EXPECT_EQ(LastFileBoxError(), u"");
