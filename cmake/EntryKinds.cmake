@@ -30,7 +30,6 @@
 set(entry_facade IFinanceiro)
 set(entry_checks TransacaoDeOutraFachada PendentesDoRegistro LinhasNaoGravadas FilhosNaoGravados EmEdicao
   LeLinhasFechadas LeFilhosFechados SemAlteracoes)
-set(entry_roles Registro Filho Avulso)
 
 # entry_kind(<kind> ROLES <roles it fits> CHECKS <checks it runs>): a kind named for what its
 # entries do to the rows a module holds. A declaration of a kind for a role it does not fit stops

@@ -34,7 +34,6 @@ class DARUZ_PUBLIC IFachada : public virtual IInterface {
 # The kinds every table below shares; each adds its declarations.
 set(kinds [=[
 set(entry_facade IFachada)
-set(entry_roles Registro Filho Avulso)
 set(entry_checks Transacao NaoGravadas EmEdicao)
 set(entry_read_prefixes Get)
 entry_kind(Consulta ROLES Registro Filho Avulso)

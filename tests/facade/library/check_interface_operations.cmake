@@ -13,7 +13,6 @@ set(failures "")
 set(table "${WORK}/EntryKinds.cmake")
 file(WRITE "${table}" [=[
 set(entry_facade IFachada)
-set(entry_roles Registro)
 set(entry_checks EmEdicao)
 set(entry_read_prefixes Get Set)
 entry_kind(Consulta ROLES Registro)
