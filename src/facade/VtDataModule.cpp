@@ -248,57 +248,30 @@ void TEntityDataModule::RecusaNaoFinito(double Valor, const String& Mensagem, co
 }
 
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
-  switch (Tipo) {
-    case TOperacao::Consulta:
-    case TOperacao::Direta:
-    case TOperacao::Descarte:
-      break;
-    case TOperacao::Gravacao:
-    case TOperacao::Exclusao:
-      if (fFachada != nullptr)
-        VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
-                                        fConexao);
-      VerificaLinhasNaoGravadas(false);
-      if (Tipo == TOperacao::Gravacao) {
-        VerificaRegistroEmEdicao(Nome);
-        VerificaTextosDoRegistro();
-        // The save counts and stores its children's rows.
-        LeLinhasFechadas(false);
-      }
-      break;
-    case TOperacao::Escrita:
-      VerificaLinhasNaoGravadas(true);
-      break;
-    case TOperacao::Movimento:
-      VerificaLinhasNaoGravadas(true);
-      LeLinhasFechadas(true);
-      break;
-    case TOperacao::Edicao:
-      if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
-      LeLinhasFechadas(true);
-      break;
-    case TOperacao::Selecao:
-      // A child's own row would be posted by the move; a master's finds read its children again,
-      // which would drop a row of theirs being entered.
-      VerificaLinhasNaoGravadas(fMestre != nullptr);
-      break;
-    case TOperacao::Comando: {
-      // The record its statement writes, as its master's Post would store it: every row of it.
-      const TEntityDataModule& registro = Registro();
-      registro.VerificaLinhasNaoGravadas(true);
-      if (registro.AlteracoesPendentes()) RecusaPendentesDoRegistro(Nome);
-      break;
-    }
-    case TOperacao::Fechamento:
-      if (fMestre == nullptr) break;
-      [[fallthrough]];
-    case TOperacao::Aplicacao:
-      VerificaLinhasNaoGravadas(true);
-      // Confirming the cache would take its changes for stored, closing it would drop them: the
-      // master's Post would then leave them out, or a stand-alone module lose them.
-      if (AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
-      break;
+  using V = TVerificacaoDeEntrada;
+  const TVerificacoesDeEntrada executa = VerificacoesDe(Tipo);
+  if (executa(V::TransacaoDeOutraFachada) && fFachada != nullptr)
+    VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
+                                    fConexao);
+  if (executa(V::PendentesDoRegistro)) {
+    // The record its statement writes, as its master's Post would store it: every row of it.
+    const TEntityDataModule& registro = Registro();
+    registro.VerificaLinhasNaoGravadas(true);
+    if (registro.AlteracoesPendentes()) RecusaPendentesDoRegistro(Nome);
   }
+  if (executa(V::LinhasNaoGravadas))
+    VerificaLinhasNaoGravadas(true);
+  else if (executa(V::FilhosNaoGravados))
+    VerificaLinhasNaoGravadas(false);
+  if (executa(V::EmEdicao)) VerificaRegistroEmEdicao(Nome);
+  if (executa(V::TextosDoRegistro)) VerificaTextosDoRegistro();
+  if (executa(V::LeLinhasFechadas))
+    LeLinhasFechadas(true);
+  else if (executa(V::LeFilhosFechados))
+    LeLinhasFechadas(false);
+  // Confirming the cache would take its changes for stored, closing it would drop them: the
+  // master's Post would then leave them out, or a module alone lose them.
+  if (executa(V::SemAlteracoes) && AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
 }
 
 void TEntityDataModule::VerificaTextosDoRegistro() const {

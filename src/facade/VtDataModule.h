@@ -48,6 +48,8 @@
 #include <vector>
 
 #include "facade/VtConst.h"
+// TTipoDeEntrada and its checks, written from cmake/EntryKinds.cmake.
+#include "facade/VtTiposDeEntrada.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqTransactionListener.h"
 #include "platform/Component.h"
@@ -136,44 +138,14 @@ class TEntityDataModule : public TComponent {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
-  // What an operation of the entity interface does to the rows the module holds for its saves, as
-  // Entrada checks it (each entry's kind is named in cmake/InterfaceOperations.cmake).
-  enum class TOperacao : std::uint8_t {
-    Consulta,    // getters, setters, end tests, look-ups: the rows held stay as they are
-    Direta,      // writes at once beside the rows held (by its arguments, in bulk), the host's
-                 // transaction's start and end
-    Comando,     // writes stored rows of the record the module, or its master, holds, by a
-                 // statement of its own beside the cache (GravaPorComando)
-    Escrita,     // CancelarVencimento, CancelarBaixa: change the current row and write it at once
-    Movimento,   // First, Last, Prior, Next: leave the current row
-    Edicao,      // Append, Edit: take up a row
-    Selecao,     // Open, Find and its kin: a child's leave its current row for another
-    Gravacao,    // Post: stores the row of an Append or an Edit
-    Exclusao,    // Delete
-    Aplicacao,   // a child's ApplyUpdates<table>: the master's Post confirms the child's cache with it
-    Descarte,    // Cancel: gives up the current row's insert or edit
-    Fechamento,  // Close: gives up every row held
-  };
+  // What an operation of the entity interface does to the rows a module holds, declared for each
+  // entry and each role of its module (a record module, a child its master hands out, a child the
+  // facade hands out alone) in cmake/EntryKinds.cmake, which states the checks each kind runs.
+  using TOperacao = TTipoDeEntrada;
   // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
-  // the operation's kind and name, which the other facade's refusal gives): VerificaSessao; for a
-  // Gravacao or an Exclusao also VerificaTransacaoDeOutraFachada for the module's facade and
-  // connection, so that a record refused for an open transaction it may not write in stays as it
-  // was, and then VerificaLinhasNaoGravadas of the child modules, and for a Gravacao then
-  // VerificaRegistroEmEdicao and LeLinhasFechadas of the child modules; for an Escrita or a
-  // Movimento, of any module, VerificaLinhasNaoGravadas of its own row and of its child modules,
-  // which the dataset would otherwise post into the cache, for a later save to store past the
-  // row's own Post; the same for an Edicao or a Selecao of a child module (one owned by its master:
-  // a record module's Append gives up a record left unsaved); for a Selecao of any other module
-  // (a master's Open and finds, which read its children again) VerificaLinhasNaoGravadas of its
-  // child modules, so no row being entered is dropped (changes posted into their caches are given
-  // up, as ever); for a Movimento or an Edicao then LeLinhasFechadas, of its own rows too when it
-  // is a child module; for an Aplicacao, of any module, and a Fechamento of a child module, that
-  // check and then RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a
-  // master reaches the confirmation its Post needs through the module's own routine, never through
-  // this entry; the rows a child closes are its master's to store); for a Comando the same over
-  // the record module (Registro: the module, or its master, with every child), its own row
-  // included, refused by RecusaPendentesDoRegistro, so that no statement writes beside a record in
-  // progress, whose save would then store it with rows written apart. The answer makes the
+  // the operation's kind and name, which the refusals give): VerificaSessao, and then the checks
+  // of its kind (VerificaOperacao), so that nothing is stored past a row's own Post, no row being
+  // entered is dropped, and no statement writes beside a record in progress. The answer makes the
   // module's facade the calling thread's acting one until the operation ends. Inline, in
   // VtNovoModulo.h: a getter pays no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
@@ -526,7 +498,8 @@ class TEntityDataModule : public TComponent {
   TEntityDataModule& Registro();
   // The facade that owns the record module; nullptr when none does.
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
-  // Entrada's checks of an operation other than a Consulta.
+  // Entrada's checks of an operation of kind Tipo: those VerificacoesDe(Tipo) names, in the
+  // order of cmake/EntryKinds.cmake.
   void VerificaOperacao(TOperacao Tipo, const Char* Nome);
   // The refusals of ExigeFinitoNoSetter and ExigeFinito, out of line: a setter's entry carries the
   // test alone.
