@@ -81,7 +81,7 @@ void TMemDataSet::InternalClose() { cursor_.BeforeFirst(); }
 
 void TMemDataSet::EmptyDataSet() {
   if (Active()) CheckBrowseMode();
-  store_->Clear(true);
+  store_->Empty(true);
   if (Active()) {
     cursor_.BeforeFirst();
     Resync(false);

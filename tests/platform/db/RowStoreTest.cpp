@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -692,6 +693,104 @@ TEST(RowStoreChunksTest, MemoryOfDroppedStoresComesBackEmptyAndUnshared) {
   ReleaseRowStoreChunks();
   fillAndCheck(3, 700, 7);
   fillAndCheck(3, 700, 8);
+}
+
+// A store emptied to be filled again keeps what its last fill used: the chunks whose cells it
+// took (a read looks past its last row, so a read of no rows took one) and, in each list it keeps
+// a row in, room for as many rows as the fill took places, no more. A fill of no more rows then
+// takes no memory; emptied before any cell was taken, the store keeps what it holds. A cleared
+// store holds none.
+TEST(RowStoreEmptyTest, KeepsWhatItsLastReadUsedAndNoMore) {
+  using Access = RowStoreTestAccess;
+  constexpr int kChunk = static_cast<int>(Access::kChunkRows);
+  struct Case {
+    const char* name;
+    int first;   // rows of the read before the store is first emptied
+    int second;  // rows of the read after
+  };
+  const Case cases[] = {
+      {"one row again", 1, 1},
+      {"as many rows over two chunks", 300, 300},
+      {"a chunk's rows less one", kChunk - 1, kChunk - 1},
+      {"a chunk's rows, the look past them in the next", kChunk, kChunk},
+      {"fewer rows", 600, 3},
+      {"more rows", 3, 600},
+      {"no row after many", 600, 0},
+      {"no row, then rows", 0, 300},
+  };
+  // A read as a source hands rows: each written into the pending cells, then the cells of one
+  // more taken to find the source's end. Rows numbered from `from`, a text that needs memory of
+  // its own, the counter's number.
+  const auto read = [](RowStore& store, int rows, int from) {
+    for (int i = 0; i < rows; ++i) {
+      const std::span<Variant> cells = store.PendingCells();
+      cells[0] = Variant(from + i);
+      cells[1] = Variant(String(u"uma linha de texto ") + IntToStr(100000 + from + i));
+      store.LoadPending();
+    }
+    store.PendingCells();
+  };
+  const auto chunksFor = [](int rows) { return static_cast<std::size_t>(rows + 1 + kChunk - 1) / kChunk; };
+  // What a store emptied after a read of `rows` rows holds.
+  const auto holdsAReadOf = [&](const RowStore& store, int rows) {
+    SCOPED_TRACE(rows);
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(Access::Chunks(store).size(), chunksFor(rows));
+    EXPECT_EQ(store.CellBytes(), chunksFor(rows) * kChunk * 3 * sizeof(Variant));
+    const Access::Blocks lists = Access::RowLists(store);
+    EXPECT_EQ(lists.front().second, static_cast<std::size_t>(rows)) << "room kept for the places";
+    for (const auto& list : lists) EXPECT_LE(list.second, static_cast<std::size_t>(rows));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowStore store(3);
+    store.SetAutoIncColumn(2);
+    const int byText = store.AddIndex({{1, true, false}}, false);
+    read(store, c.first, 0);
+    ASSERT_EQ(store.Order(byText).size(), static_cast<std::size_t>(c.first));
+    const RowId firstRow = c.first > 0 ? store.Order(RowStore::kNaturalOrder).front() : kNoRow;
+    store.SetMark();
+    store.Empty(true);
+    holdsAReadOf(store, c.first);
+    if (firstRow != kNoRow) {
+      EXPECT_FALSE(store.Exists(firstRow));
+    }
+    EXPECT_FALSE(store.Marked());
+    EXPECT_EQ(store.Order(byText).size(), 0u);
+
+    const Access::Blocks lists = Access::RowLists(store), chunks = Access::Chunks(store);
+    read(store, c.second, 1000);
+    std::vector<int> natural(static_cast<std::size_t>(c.second));
+    for (int i = 0; i < c.second; ++i) natural[static_cast<std::size_t>(i)] = 1000 + i;
+    EXPECT_EQ(Ids(store, RowStore::kNaturalOrder), natural);
+    EXPECT_EQ(Ids(store, byText), std::vector<int>(natural.rbegin(), natural.rend()));
+    if (c.second > 0) {
+      const RowId row = store.Order(RowStore::kNaturalOrder).front();
+      EXPECT_EQ(store.Value(row, 1).ToString(), u"uma linha de texto 101000");
+      EXPECT_EQ(store.Value(row, 2).ToInt32(), 1) << "the counter starts again";
+    }
+    const Access::Blocks chunksNow = Access::Chunks(store);
+    ASSERT_GE(chunksNow.size(), chunks.size());
+    EXPECT_TRUE(std::equal(chunks.begin(), chunks.end(), chunksNow.begin())) << "the chunks kept hold the rows";
+    if (c.second <= c.first) {
+      EXPECT_EQ(Access::RowLists(store), lists) << "a list took other memory";
+    }
+
+    store.Empty(true);
+    holdsAReadOf(store, c.second);
+    // Emptied again before any cell was taken (a query emptied twice before its next read).
+    const Access::Blocks listsKept = Access::RowLists(store), chunksKept = Access::Chunks(store);
+    store.Empty(true);
+    EXPECT_EQ(Access::RowLists(store), listsKept);
+    EXPECT_EQ(Access::Chunks(store), chunksKept);
+
+    store.Clear(true);
+    EXPECT_EQ(store.CellBytes(), 0u);
+    EXPECT_TRUE(Access::Chunks(store).empty());
+    for (const auto& list : Access::RowLists(store)) EXPECT_EQ(list.second, 0u);
+    read(store, 2, 7);
+    EXPECT_EQ(Ids(store, byText), (std::vector<int>{8, 7}));
+  }
 }
 
 namespace {
