@@ -1,15 +1,26 @@
 # Writes C++ from the operations of the public interfaces (include/daruz/IntfFinanceiro.h), so
 # that whatever walks every operation follows the header by itself:
-#   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|calls|read [-DOUTPUT=<file>] -P InterfaceOperations.cmake
-# KIND checks: TEntradasVerificadas<I, M>, the module class M with every operation of I and of
-#   its bases (but QueryInterface, AddRef and Release) holding what M's Entrada answers while
-#   M's own operation runs, told the kind of the operation (M::TOperacao) that the table of
-#   kinds below gives its name.
+#   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|kinds|calls|read [-DKINDS=<table>] [-DOUTPUT=<file>]
+#         -P InterfaceOperations.cmake
+# KINDS is the table of kinds (cmake/EntryKinds.cmake by default), read for every KIND but calls:
+#   the kind of each entry of a module's interface in each role of its module, and the checks of
+#   each kind. An entry without a kind for a role of its module, or with one that does not fit the
+#   role, stops the script naming the interface, the entry, the role and the kind.
+# KIND checks: TEntradasVerificadas<I, M> for each interface I that the facade or a master hands
+#   out: the module class M with every operation of I and of its bases (but QueryInterface,
+#   AddRef and Release) holding what M's Entrada answers while M's own operation runs, told the
+#   operation's kind (M::TOperacao) in the module's role (a module of two roles is a child when
+#   its master made it; no kind when no kind of its roles runs a check); a setter's (Set...)
+#   argument of type double or TDateTime is then checked by M::ExigeFinitoNoSetter.
+# KIND kinds: TTipoDeEntrada, the kinds of the table, and VerificacoesDe(kind), their checks.
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
-#   visit(name, get) each operation without arguments that answers an interface.
+#   visit(name, get) each operation without arguments that answers an interface, and
+#   NumberSetters(I&, visit), which hands visit(name, set) each setter (Set...) of one argument of
+#   type double or TDateTime, set(value) calling it.
 # KIND read: writes nothing (no OUTPUT); reads the header and the table of kinds, as the
-#   configure step does, so that a header the others cannot follow stops the configuration.
+#   configure step does, so that a header or a table the others cannot follow stops the
+#   configuration.
 # An operation is declared "virtual <result> <Name>(<parameters>) = 0;" on one or more lines,
 # the result, the name and "(" on the line of "virtual", with no comment on its lines, inside
 # "class DARUZ_PUBLIC <I> : public [virtual] <base> {"; a line of a class that holds "virtual" and
@@ -26,68 +37,6 @@ foreach(required IN LISTS needed)
     message(FATAL_ERROR "InterfaceOperations.cmake needs -D${required}=...")
   endif()
 endforeach()
-
-# The kind of every operation (TEntityDataModule::TOperacao), by what it does to the rows a module
-# holds for its saves: getters and setters by their prefix, every other name listed once. An
-# operation of the header that no rule names stops the build: a new operation gets its kind here,
-# never one by default.
-set(kind_prefixes_Consulta Get get Set)
-# Read, or change the current row's values alone (setters): the rows held stay as they are.
-set(kinds_Consulta
-  Bof EncontraUsuario Eof ExisteBaixas IsOpen UtilizaAutorizacaoPagamento ValorEmAberto VencimentoAutorizado
-  VencimentosBoletosEmAberto VencimentosEmAberto VencimentosGeral)
-# Write at once beside the rows held, by their arguments or in bulk, or end the host's transaction.
-set(kinds_Direta
-  AlteraVencimentoDiversoEmAberto AutorizaCPGRetroativos AutorizaPagamento CancelaVencimentosDiversosEmAberto
-  CancelamentoTodosServicosAtivos Commit DesautorizaPagamento ExluirTodasBaixas RenegociarCRE
-  ReplicaPedidoDeVenda Rollback StartTransaction)
-# Change the current row and write that change at once.
-set(kinds_Escrita CancelarBaixa CancelarVencimento)
-# Leave the current row for another.
-set(kinds_Movimento First Last Next Prior)
-# Take up a row: a new one, or the current one for editing.
-set(kinds_Edicao Append Edit)
-# Select rows: a child's leave its current row for another.
-set(kinds_Selecao Find FindByValue FindCODUTILIZADOESTFISCAL FindCodigo FindContasaPagarEmAberto
-  FindIdentificador FindNome FindRequisicoes Open)
-# Store the record.
-set(kinds_Gravacao Post)
-# Delete it.
-set(kinds_Exclusao Delete)
-# A child's confirmation of its cache, which its master's Post makes.
-set(kinds_Aplicacao ApplyUpdatesICR ApplyUpdatesIDF ApplyUpdatesIDI ApplyUpdatesIEN ApplyUpdatesIRE
-  ApplyUpdatesISI ApplyUpdatesITE ApplyUpdatesRRR ApplyUpdatesSCR)
-# Give up the current row's insert or edit (a record's, with its child rows).
-set(kinds_Descarte Cancel)
-# Give up every row held (the facade's Close, its connection).
-set(kinds_Fechamento Close)
-set(operation_kinds
-  Consulta Direta Escrita Movimento Edicao Selecao Gravacao Exclusao Aplicacao Descarte Fechamento)
-
-# The kind of the operation Name into Out; a name no rule or more than one list names stops.
-function(kind_of name out)
-  set(found "")
-  foreach(kind IN LISTS operation_kinds)
-    if(name IN_LIST kinds_${kind})
-      list(APPEND found ${kind})
-    endif()
-  endforeach()
-  if(found STREQUAL "")
-    foreach(kind IN LISTS operation_kinds)
-      foreach(prefix IN LISTS kind_prefixes_${kind})
-        if(name MATCHES "^${prefix}[A-Z_]")
-          list(APPEND found ${kind})
-        endif()
-      endforeach()
-    endforeach()
-  endif()
-  list(LENGTH found count)
-  if(NOT count EQUAL 1)
-    unreadable(${declaration_line}
-      "the operation ${name} has ${count} kinds (${found}) in cmake/InterfaceOperations.cmake; give it one")
-  endif()
-  set(${out} "${found}" PARENT_SCOPE)
-endfunction()
 
 # The header's lines, numbered from 1. A "[" or "]" would join lines in a CMake list, so they
 # are carried as placeholders and put back line by line.
@@ -185,8 +134,8 @@ foreach(line IN LISTS lines)
     endforeach()
   endif()
   string(MAKE_C_IDENTIFIER "${current}__${name}__${types}" id)
-  kind_of("${name}" kind_${id})
   set(result_${id} "${result}")
+  set(line_${id} ${declaration_line})
   set(name_${id} "${name}")
   set(types_${id} "${types}")
   set(names_${id} "${names}")
@@ -229,6 +178,177 @@ function(all_operations interface out)
   set(${out} "${all}" PARENT_SCOPE)
 endfunction()
 
+# The kinds of the entries (KIND checks, kinds and read), from the table KINDS: each entry of a
+# module's interface in each role of the module.
+if(NOT KIND STREQUAL "calls")
+  if(NOT DEFINED KINDS)
+    get_filename_component(KINDS "${CMAKE_CURRENT_LIST_DIR}/EntryKinds.cmake" ABSOLUTE)
+  endif()
+  # Stops at a table the script cannot follow or a declaration that does not fit, naming the
+  # table and the reason as a compiler writes its errors.
+  function(refused reason)
+    message(NOTICE "${KINDS}: error: ${reason}")
+    message(FATAL_ERROR "InterfaceOperations.cmake stopped at ${KINDS}")
+  endfunction()
+  # What the table calls (see cmake/EntryKinds.cmake).
+  macro(entry_kind kind)
+    cmake_parse_arguments(entry_kind "" "" "ROLES;CHECKS" ${ARGN})
+    list(APPEND entry_kinds ${kind})
+    set(entry_kind_roles_${kind} ${entry_kind_ROLES})
+    set(entry_kind_checks_${kind} ${entry_kind_CHECKS})
+  endmacro()
+  macro(entry_kinds_of role)
+    cmake_parse_arguments(entry_kinds_of "" "" "INTERFACES;ENTRIES" ${ARGN})
+    string(REPLACE ";" "," entry_kinds_of_INTERFACES "${entry_kinds_of_INTERFACES}")
+    string(REPLACE ";" "," entry_kinds_of_ENTRIES "${entry_kinds_of_ENTRIES}")
+    list(APPEND entry_declarations "${role}|${entry_kinds_of_INTERFACES}|${entry_kinds_of_ENTRIES}")
+  endmacro()
+  # The roles, as the header gives them (below).
+  set(entry_roles Registro Filho Avulso)
+  set(entry_kinds "")
+  set(entry_declarations "")
+  set(entry_read_prefixes "")
+  include("${KINDS}")
+  foreach(required entry_facade entry_checks entry_kinds)
+    if(NOT DEFINED ${required} OR "${${required}}" STREQUAL "")
+      refused("the table declares no ${required}")
+    endif()
+  endforeach()
+  if(NOT "Consulta" IN_LIST entry_kinds)
+    refused("the table declares no kind Consulta, the kind of getters and setters")
+  endif()
+  list(LENGTH entry_checks check_count)
+  if(check_count GREATER 16)
+    refused("more than 16 checks: TVerificacoesDeEntrada holds 16")
+  endif()
+  foreach(kind IN LISTS entry_kinds)
+    foreach(role IN LISTS entry_kind_roles_${kind})
+      if(NOT role IN_LIST entry_roles)
+        refused("the kind ${kind} fits the role ${role}, which is none of Registro, Filho and Avulso")
+      endif()
+    endforeach()
+    foreach(check IN LISTS entry_kind_checks_${kind})
+      if(NOT check IN_LIST entry_checks)
+        string(REPLACE ";" ", " checks "${entry_checks}")
+        refused("the kind ${kind} runs the check ${check}, which is none of ${checks}")
+      endif()
+    endforeach()
+  endforeach()
+
+  # What each role is, for the messages.
+  set(role_text_Registro "a record module the facade hands out")
+  set(role_text_Filho "a child its master hands out")
+  set(role_text_Avulso "a child the facade hands out alone")
+
+  # The declarations, as declared_<interface>__<role>__<entry> = kind.
+  foreach(declaration IN LISTS entry_declarations)
+    string(REPLACE "|" ";" parts "${declaration}")
+    list(GET parts 0 role)
+    list(GET parts 1 declared_interfaces)
+    list(GET parts 2 declared_entries)
+    string(REPLACE "," ";" declared_interfaces "${declared_interfaces}")
+    string(REPLACE "," ";" declared_entries "${declared_entries}")
+    set(roles "${role}")
+    if(role STREQUAL "*")
+      set(roles ${entry_roles})
+    elseif(NOT role IN_LIST entry_roles)
+      refused("a declaration for the role ${role}, which is none of Registro, Filho and Avulso")
+    endif()
+    foreach(interface IN LISTS declared_interfaces)
+      if(NOT DEFINED operations_${interface})
+        refused("a declaration for ${interface}, which the header does not declare")
+      endif()
+      foreach(entry IN LISTS declared_entries)
+        if(NOT entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=([A-Za-z_][A-Za-z0-9_]*)$")
+          refused("cannot read the declaration ${entry} of ${interface} (<entry>=<kind>)")
+        endif()
+        set(name "${CMAKE_MATCH_1}")
+        set(kind "${CMAKE_MATCH_2}")
+        if(NOT kind IN_LIST entry_kinds)
+          string(REPLACE ";" ", " kinds "${entry_kinds}")
+          refused("${interface}::${name} is declared ${kind}, which is no kind of the table (${kinds})")
+        endif()
+        foreach(each IN LISTS roles)
+          if(DEFINED declared_${interface}__${each}__${name})
+            refused("${interface}::${name} is declared twice for the role ${each}")
+          endif()
+          set(declared_${interface}__${each}__${name} "${kind}")
+        endforeach()
+      endforeach()
+    endforeach()
+  endforeach()
+
+  # The roles of every interface: handed out by the facade (an operation of entry_facade without
+  # arguments that answers it) or by a master (such an operation of another interface).
+  if(NOT DEFINED operations_${entry_facade})
+    refused("the header does not declare the facade ${entry_facade}")
+  endif()
+  foreach(interface IN LISTS interfaces)
+    foreach(id IN LISTS operations_${interface})
+      if(types_${id} STREQUAL "" AND result_${id} MATCHES "^IPtr<([A-Za-z0-9_]+)>$")
+        if(interface STREQUAL entry_facade)
+          set(handed_by_facade_${CMAKE_MATCH_1} TRUE)
+        else()
+          set(handed_by_master_${CMAKE_MATCH_1} TRUE)
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+  foreach(interface IN LISTS interfaces)
+    set(roles_${interface} "")
+    if(handed_by_master_${interface})
+      list(APPEND roles_${interface} Filho)
+      if(handed_by_facade_${interface})
+        list(APPEND roles_${interface} Avulso)
+      endif()
+    elseif(handed_by_facade_${interface})
+      list(APPEND roles_${interface} Registro)
+    endif()
+  endforeach()
+
+  # The kind of every entry of a module's interface in each of its roles, as
+  # kind_<interface>__<id>__<role>: the nearest declaration up the bases, else Consulta for a
+  # getter or setter; none, or a kind that does not fit the role, stops.
+  foreach(interface IN LISTS interfaces)
+    if("${roles_${interface}}" STREQUAL "")
+      continue()
+    endif()
+    all_operations(${interface} ids)
+    foreach(id IN LISTS ids)
+      set(name "${name_${id}}")
+      foreach(role IN LISTS roles_${interface})
+        set(kind "")
+        set(at "${interface}")
+        while(kind STREQUAL "" AND DEFINED operations_${at})
+          if(DEFINED declared_${at}__${role}__${name})
+            set(kind "${declared_${at}__${role}__${name}}")
+          endif()
+          set(at "${base_${at}}")
+        endwhile()
+        if(kind STREQUAL "")
+          foreach(prefix IN LISTS entry_read_prefixes)
+            if(name MATCHES "^${prefix}[A-Z_]")
+              set(kind Consulta)
+            endif()
+          endforeach()
+        endif()
+        if(kind STREQUAL "")
+          string(CONCAT reason "${interface}::${name} has no kind for the role ${role} (${role_text_${role}}) in "
+                               "${KINDS}; declare one")
+          unreadable(${line_${id}} "${reason}")
+        endif()
+        if(NOT role IN_LIST entry_kind_roles_${kind})
+          string(REPLACE ";" ", " fits "${entry_kind_roles_${kind}}")
+          string(CONCAT reason "${interface}::${name} is declared ${kind} for the role ${role} (${role_text_${role}}), "
+                               "and the kind ${kind} fits only ${fits}; declare a kind that fits the role")
+          refused("${reason}")
+        endif()
+        set(kind_${interface}__${id}__${role} "${kind}")
+      endforeach()
+    endforeach()
+  endforeach()
+endif()
+
 set(text "#pragma once\n// Written by cmake/InterfaceOperations.cmake from include/daruz/IntfFinanceiro.h at build time.\n")
 if(KIND STREQUAL "checks")
   string(APPEND text
@@ -238,6 +358,10 @@ if(KIND STREQUAL "checks")
     "#include \"daruz/IntfFinanceiro.h\"\n\n"
     "template <class Interface, class Modulo>\nclass TEntradasVerificadas;\n")
   foreach(interface IN LISTS interfaces)
+    # Only a module's interface: one the facade or a master hands out.
+    if("${roles_${interface}}" STREQUAL "")
+      continue()
+    endif()
     all_operations(${interface} ids)
     string(APPEND text "\ntemplate <class M>\nclass TEntradasVerificadas<daruz::${interface}, M> : public M {\n public:\n  using M::M;\n")
     foreach(id IN LISTS ids)
@@ -251,12 +375,40 @@ if(KIND STREQUAL "checks")
       list(JOIN declared ", " declared)
       list(JOIN passed ", " passed)
       qualified("${result_${id}}" result)
+      # The kind of each role; none when no kind of it runs a check. A module of two roles is a
+      # child when its master made it.
+      set(kinds "")
+      set(checked FALSE)
+      foreach(role IN LISTS roles_${interface})
+        set(each "${kind_${interface}__${id}__${role}}")
+        list(APPEND kinds "${each}")
+        if(NOT "${entry_kind_checks_${each}}" STREQUAL "")
+          set(checked TRUE)
+        endif()
+      endforeach()
+      list(REMOVE_DUPLICATES kinds)
       set(kind "")
-      if(NOT kind_${id} STREQUAL "Consulta")
-        set(kind "M::TOperacao::${kind_${id}}, u\"${name_${id}}\"")
+      if(checked)
+        list(LENGTH kinds count)
+        if(count EQUAL 1)
+          set(kind "M::TOperacao::${kinds}, u\"${name_${id}}\"")
+        else()
+          set(kind "this->Mestre() != nullptr ? M::TOperacao::${kind_${interface}__${id}__Filho} : "
+                   "M::TOperacao::${kind_${interface}__${id}__Avulso}, u\"${name_${id}}\"")
+          string(CONCAT kind ${kind})
+        endif()
+      endif()
+      # A setter's date or value that is no finite number is refused (M::ExigeFinitoNoSetter).
+      set(finite "")
+      if(name_${id} MATCHES "^Set[A-Z_]")
+        foreach(type parameter IN ZIP_LISTS types_${id} names_${id})
+          if(type MATCHES "^(double|TDateTime)$")
+            string(APPEND finite "this->ExigeFinitoNoSetter(${parameter}, u\"${name_${id}}\", u\"${parameter}\"); ")
+          endif()
+        endforeach()
       endif()
       string(APPEND text "  ${result} ${name_${id}}(${declared}) override { const auto entrada = this->Entrada(${kind}); "
-                         "return M::${name_${id}}(${passed}); }\n")
+                         "${finite}return M::${name_${id}}(${passed}); }\n")
     endforeach()
     string(APPEND text "};\n")
   endforeach()
@@ -265,12 +417,15 @@ elseif(KIND STREQUAL "calls")
     "// daruz::every_operation::Operations(o, visit): visit(name, call) for every operation of o's\n"
     "// interface and of its bases but QueryInterface, AddRef and Release; call runs it with\n"
     "// value-initialised arguments. Children(o, visit): visit(name, get) for every such operation\n"
-    "// without arguments that answers an interface; get returns what it answers.\n"
+    "// without arguments that answers an interface; get returns what it answers. NumberSetters(o,\n"
+    "// visit): visit(name, set) for every setter of one date or value (double, TDateTime); set(x)\n"
+    "// calls it with x.\n"
     "#include <type_traits>\n\n#include \"daruz/IntfFinanceiro.h\"\n\nnamespace daruz::every_operation {\n")
   foreach(interface IN LISTS interfaces)
     all_operations(${interface} ids)
     string(APPEND text "\ntemplate <class V>\nvoid Operations(${interface}& o, V&& visit) {\n")
     set(children "")
+    set(numbers "")
     foreach(id IN LISTS ids)
       set(locals "")
       set(passed "")
@@ -285,14 +440,59 @@ elseif(KIND STREQUAL "calls")
       if(types_${id} STREQUAL "" AND result_${id} MATCHES "^IPtr<")
         string(APPEND children "  visit(\"${name_${id}}\", [&] { return o.${name_${id}}(); });\n")
       endif()
+      if(name_${id} MATCHES "^Set[A-Z_]" AND types_${id} MATCHES "^(double|TDateTime)$")
+        string(APPEND numbers "  visit(\"${name_${id}}\", [&](double value) { o.${name_${id}}(value); });\n")
+      endif()
     endforeach()
     string(APPEND text "}\n\ntemplate <class V>\nvoid Children([[maybe_unused]] ${interface}& o, [[maybe_unused]] V&& visit) {\n${children}}\n")
+    string(APPEND text "\ntemplate <class V>\nvoid NumberSetters([[maybe_unused]] ${interface}& o, [[maybe_unused]] V&& visit) {\n${numbers}}\n")
   endforeach()
   string(APPEND text "\n}  // namespace daruz::every_operation\n")
+elseif(KIND STREQUAL "kinds")
+  string(APPEND text
+    "// The kinds of the entity modules' entries and the checks each runs, as cmake/EntryKinds.cmake\n"
+    "// declares them (it says what each kind and each check is): TEntityDataModule::TOperacao, and\n"
+    "// VerificacoesDe, which TEntityDataModule::VerificaOperacao follows.\n"
+    "#include <cstdint>\n\n"
+    "enum class TTipoDeEntrada : std::uint8_t {\n")
+  foreach(kind IN LISTS entry_kinds)
+    string(APPEND text "  ${kind},\n")
+  endforeach()
+  string(APPEND text "};\n\n// One bit each.\nenum class TVerificacaoDeEntrada : std::uint16_t {\n")
+  set(bit 0)
+  foreach(check IN LISTS entry_checks)
+    string(APPEND text "  ${check} = 1u << ${bit},\n")
+    math(EXPR bit "${bit} + 1")
+  endforeach()
+  string(APPEND text
+    "};\n\n"
+    "// The checks of one kind.\n"
+    "struct TVerificacoesDeEntrada {\n"
+    "  std::uint16_t Bits;\n"
+    "  static constexpr std::uint16_t Bit(TVerificacaoDeEntrada Verificacao) {\n"
+    "    return static_cast<std::uint16_t>(Verificacao);\n"
+    "  }\n"
+    "  constexpr bool operator()(TVerificacaoDeEntrada Verificacao) const { return (Bits & Bit(Verificacao)) != 0; }\n"
+    "};\n\n"
+    "constexpr TVerificacoesDeEntrada VerificacoesDe(TTipoDeEntrada Tipo) {\n"
+    "  using V = TVerificacoesDeEntrada;\n"
+    "  switch (Tipo) {\n")
+  foreach(kind IN LISTS entry_kinds)
+    set(bits "")
+    foreach(check IN LISTS entry_kind_checks_${kind})
+      list(APPEND bits "V::Bit(TVerificacaoDeEntrada::${check})")
+    endforeach()
+    if(bits STREQUAL "")
+      set(bits "0")
+    endif()
+    list(JOIN bits " | " bits)
+    string(APPEND text "    case TTipoDeEntrada::${kind}:\n      return {static_cast<std::uint16_t>(${bits})};\n")
+  endforeach()
+  string(APPEND text "  }\n  return {0};\n}\n")
 elseif(KIND STREQUAL "read")
   return()
 else()
-  message(FATAL_ERROR "InterfaceOperations.cmake: KIND is checks, calls or read, not ${KIND}")
+  message(FATAL_ERROR "InterfaceOperations.cmake: KIND is checks, kinds, calls or read, not ${KIND}")
 endif()
 
 # Rewritten only when it changes, so what includes it is not built again for nothing.

@@ -24,10 +24,21 @@
 // inside Mede; divided by the iterations run. measure.py does so for every case and each library
 // given, e.g.
 //   bench/child-finds/measure.py build-bench/libdaruz.so ../old/build-bench/libdaruz.so
+//
+// Plain loop: `child_finds_bench --ciclos=N [--tipo=K]` runs N cycles of CicloComRollback (kind 1
+// unless given) once the facade is up, with no benchmark library around them, and prints the
+// process's user and system CPU seconds and the wall seconds they took: what the system's memory
+// calls cost, which instructions do not show, e.g.
+//   strace -f -c -e trace=brk build-bench/bench/child_finds_bench --ciclos=2000
 #include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -378,4 +389,50 @@ BENCHMARK(CicloComRollback)->ArgNames({"tipo"})->Arg(0)->Arg(1)->Iterations(10)-
 BENCHMARK(SoRollback)->ArgNames({"tipo"})->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FindAposRollback)->ArgNames({"tipo"})->Arg(0)->Arg(1)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-BENCHMARK_MAIN();
+namespace {
+
+double Segundos(const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; }
+
+// The plain loop; returns the process's exit code.
+int Ciclos(long ciclos, int tipo) {
+  Host& host = TheHost();
+  const std::u16string codigo = Codigo(1);
+  // One cycle of each kind first, the other kind's before, as the benchmark's cases run them.
+  for (const int k : {1 - tipo, tipo}) {
+    host.facade->StartTransaction();
+    Exige(host.modulos[k].acha(codigo), "the master's Find");
+    host.facade->Rollback();
+  }
+  Modulos& m = host.modulos[tipo];
+  rusage antes{}, depois{};
+  getrusage(RUSAGE_SELF, &antes);
+  const auto inicio = std::chrono::steady_clock::now();
+  for (long i = 0; i < ciclos; ++i) {
+    host.facade->StartTransaction();
+    Exige(m.acha(codigo), "the master's Find");
+    host.facade->Rollback();
+  }
+  const std::chrono::duration<double> parede = std::chrono::steady_clock::now() - inicio;
+  getrusage(RUSAGE_SELF, &depois);
+  std::printf("ciclos %ld tipo %d usuario %.3f sistema %.3f parede %.3f\n", ciclos, tipo,
+              Segundos(depois.ru_utime) - Segundos(antes.ru_utime), Segundos(depois.ru_stime) - Segundos(antes.ru_stime),
+              parede.count());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  long ciclos = 0;
+  int tipo = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--ciclos=", 9) == 0) ciclos = std::strtol(argv[i] + 9, nullptr, 10);
+    if (std::strncmp(argv[i], "--tipo=", 7) == 0) tipo = std::strtol(argv[i] + 7, nullptr, 10) == 0 ? 0 : 1;
+  }
+  if (ciclos > 0) return Ciclos(ciclos, tipo);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,7 +1,8 @@
 // Customers through ICliente on an embedded Firebird database of the rows a host's company has
 // (kHostCompanyRows). Looking up: the iterations take FindCodigo (a code shorter than its column,
 // filled on the left) and Find (the CNPJ) in turn, each reading the customer and opening its
-// service rows. Saving: a new customer without a code each iteration, its code drawn. Saving
+// service rows. Saving: a new customer without a code each iteration, its code drawn, without
+// registry codes or (SalvaClienteComCodigos) with six, three of them on a service row. Saving
 // among many: the same on a database that stores, besides the host company's customer 000001,
 // the customers 000002 up to the number given (300, 10,000, 200,000), or the 199,998 customers
 // coded A00001 … B99999 (letters): a save should cost the same with each. Rates are of wall time:
@@ -70,6 +71,30 @@ void SalvaNovos(ICliente& cliente, benchmark::State& state) {
 
 void SalvaClienteSemCodigo(benchmark::State& state) { SalvaNovos(*Ambiente().Facade().GetCliente(), state); }
 
+// The same with the registry codes a customer and one service row of it name: collection agent,
+// revenue and result centre on the customer; service, modality and establishment on the row.
+void SalvaClienteComCodigos(benchmark::State& state) {
+  const IPtr<ICliente> cliente = Ambiente().Facade().GetCliente();
+  const IPtr<IServicosCliente> servicos = cliente->GetServicosCliente();
+  static std::int64_t salvos = 0;
+  for (auto _ : state) {
+    const String cnpj = IntToStr(20000000000000 + ++salvos);
+    cliente->Append();
+    cliente->SetNome(u"Cliente " + cnpj);
+    cliente->SetCNPJCPF(cnpj);
+    cliente->SetAgenteCobrador(u"0001");
+    cliente->SetReceita(u"3.02");
+    cliente->SetCentroResultado(u"01");
+    servicos->Append();
+    servicos->SetServico(u"0001");
+    servicos->SetModalidade(u"01");
+    servicos->SetEstabelecimento(u"01");
+    servicos->Post();
+    PostaCliente(*cliente);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 // The rows that fill a database: customers 000002 … Guardados (Guardados > 0), or the letter codes
 // A00001 … B99999 (Guardados < 0). Their CNPJs are none a saved customer takes.
 std::string Guardados(std::int64_t guardados) {
@@ -103,6 +128,7 @@ void SalvaClienteEntreOutros(benchmark::State& state) {
 // Three times, so a load that comes and goes shows; the first run also warms the engine's cache.
 BENCHMARK(ProcuraCliente)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->UseRealTime();
 BENCHMARK(SalvaClienteSemCodigo)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->UseRealTime();
+BENCHMARK(SalvaClienteComCodigos)->Unit(benchmark::kMillisecond)->Iterations(100)->Repetitions(3)->UseRealTime();
 // -199998: the letter codes. Twenty saves each: a save that reads every stored code takes seconds.
 BENCHMARK(SalvaClienteEntreOutros)
     ->ArgName("guardados")

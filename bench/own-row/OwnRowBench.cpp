@@ -3,11 +3,17 @@
 //   - a payable of instalments 30, 60 and 90 (class 4.01) is appended and posted; edited, its first
 //     instalment changed to 31 (pending), its third deleted, and posted again;
 //   - a receivable of a service of 90 and instalments 30 and 60 is appended and posted; edited, its
-//     first instalment's title changed (pending), its second cancelled, and posted again.
+//     first instalment's title changed (pending), its second cancelled, and posted again;
+//   - a payable of instalments and expense lines of 30, 60, 90 and 0 is appended and posted; from
+//     its browse state its instalment of 0 is deleted, then its expense line of 0; edited, its
+//     expense line of 90 deleted, then its instalment of 90, and posted again.
 // Loads libdaruz.so (or the build DARUZ_BENCH_LIBRARY names, an earlier commit's say) and sees
 // only the public header.
-//   own_row_bench CALL [ROUNDS]   (CALL: delete, cancel, payable-post or receivable-post;
+//   own_row_bench CALL [ROUNDS]   (CALL: delete, cancel, payable-post, receivable-post,
+//                                  line-delete, browse-delete or browse-line-delete;
 //                                  ROUNDS: 40, after 5 that prepare the statements)
+// (delete and line-delete: an instalment's and an expense line's Delete within the payable's edit;
+// browse-delete and browse-line-delete: the same from its browse state.)
 // Under valgrind --tool=callgrind --collect-atstart=no, only the calls of CALL are collected (the
 // collection toggled around each); the program prints how many. measure.py gives the instructions
 // per call for each call and each library given, e.g.
@@ -38,7 +44,9 @@ const char* const kRows =
     "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Grafica Ipe', '11444777000161');"
     "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
     "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Material', 'S');"
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.02', 'Frete', 'S');"
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
+    "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Loja');"
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Impressao');"
     "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');";
 
@@ -53,8 +61,11 @@ daruz::TGetFinanceiro LoadLibrary() {
 
 int main(int argc, char** argv) {
   const std::string call = argc > 1 ? argv[1] : "";
-  if (call != "delete" && call != "cancel" && call != "payable-post" && call != "receivable-post") {
-    std::fprintf(stderr, "usage: own_row_bench delete|cancel|payable-post|receivable-post [ROUNDS]\n");
+  if (call != "delete" && call != "cancel" && call != "payable-post" && call != "receivable-post" &&
+      call != "line-delete" && call != "browse-delete" && call != "browse-line-delete") {
+    std::fprintf(stderr,
+                 "usage: own_row_bench delete|cancel|payable-post|receivable-post|line-delete|browse-delete|"
+                 "browse-line-delete [ROUNDS]\n");
     return 2;
   }
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 40;
@@ -71,6 +82,14 @@ int main(int argc, char** argv) {
   const daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
   const daruz::IPtr<daruz::IServicosaReceber> services = receivable->GetServicosaReceber();
   const daruz::IPtr<daruz::IVencimentosaReceber> instalments = receivable->GetVencimentosaReceber();
+  const daruz::IPtr<daruz::IContasaPagar> apportioned = facade->GetContasaPagar();
+  const daruz::IPtr<daruz::IVencimentosaPagar> dues = apportioned->GetVencimentosaPagar();
+  const daruz::IPtr<daruz::IDespesasaPagar> lines = apportioned->GetDespesasaPagar();
+  // To the first row of Module whose value is Value.
+  const auto go = [](auto& module, double value) {
+    for (module.First(); !module.Eof() && module.GetValor() != value; module.Next()) {
+    }
+  };
 
   int measured = 0;
   bool collecting = false;
@@ -139,6 +158,39 @@ int main(int argc, char** argv) {
     instalments->Next();
     run("cancel", [&] { instalments->CancelarVencimento(kApril2024 + 10, u"Motivo"); });
     run("receivable-post", [&] { receivable->Post(); });
+
+    apportioned->Append();
+    apportioned->SetCodigoFornecedor(u"000001");
+    apportioned->SetEstabelecimento(u"01");
+    apportioned->SetDocumento(document + u"-R");
+    apportioned->SetEmissao(kMarch2024);
+    apportioned->SetOrigem(u"O");
+    const char16_t* const classes[] = {u"4.01", u"4.02", u"4.01", u"4.02"};
+    const char16_t* const centres[] = {u"01", u"01", u"02", u"02"};
+    for (int i = 0; i < 4; ++i) {
+      const int value = i < 3 ? 30 * (i + 1) : 0;
+      dues->Append();
+      dues->SetVencimento(kApril2024 + 30 * (i + 1));
+      dues->SetValor(value);
+      dues->Post();
+      lines->Append();
+      lines->SetDespesa(classes[i]);
+      lines->SetEstabelecimento(u"01");
+      lines->SetCentroResultados(centres[i]);
+      lines->SetValor(value);
+      lines->Post();
+    }
+    apportioned->Post();
+    go(*dues, 0);
+    run("browse-delete", [&] { dues->Delete(); });
+    go(*lines, 0);
+    run("browse-line-delete", [&] { lines->Delete(); });
+    apportioned->Edit(false);
+    go(*lines, 90);
+    run("line-delete", [&] { lines->Delete(); });
+    go(*dues, 90);
+    dues->Delete();
+    apportioned->Post();
   }
   facade->Close();
   std::printf("calls %d\n", measured);

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Instructions per call of a child's Delete, CancelarVencimento and the masters' Post, for one or
-more libraries.
+more libraries (a payable's instalment and expense line deleted within its edit and from its
+browse state).
 
 Usage: bench/own-row/measure.py [--jobs N] [--rounds N] [--bench PATH] LIBRARY [LIBRARY...]
 
@@ -17,7 +18,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "support"))
 import callgrind_measure
 
-CALLS = ["delete", "cancel", "payable-post", "receivable-post"]
+CALLS = ["delete", "cancel", "payable-post", "receivable-post", "line-delete", "browse-delete",
+         "browse-line-delete"]
 
 
 def measure(bench, library, call, rounds):
@@ -34,7 +36,7 @@ def main():
     args = parser.parse_args()
     callgrind_measure.print_table(
         args.jobs, args.libraries, CALLS, lambda library, call: measure(args.bench, library, call, args.rounds),
-        f"{'call':15} ", lambda call: f"{call:15} ", lambda c: f"{c / 1e6:9.3f}M", 10)
+        f"{'call':19} ", lambda call: f"{call:19} ", lambda c: f"{c / 1e6:9.3f}M", 10)
 
 
 if __name__ == "__main__":

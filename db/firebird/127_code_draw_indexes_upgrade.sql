@@ -6,16 +6,19 @@
 -- columns, or ascending, stops the script before it changes anything, naming the index, and so
 -- do a database without its INFO row and one of schema version below 459. Without the indexes a
 -- draw sorts every code of the company. The schema version rises to 460 once the indexes stand;
--- a later version stays.
+-- a later version stays. The last line the script prints, once all of this is done, is "Done:
+-- every index of the code draws stands; schema version <version>.": isql-fb exits with 0 also when
+-- it cannot open the database, and then prints no such line.
 SET TERM ^ ;
-EXECUTE BLOCK AS
+EXECUTE BLOCK RETURNS (RESULTADO VARCHAR(80)) AS
   -- Stops the script with Motivo, as the exception CODE_DRAW_INDEXES_REFUSED: the exception is
-  -- made in a transaction that the raise itself rolls back, so it never stays in the schema.
+  -- made (or, when the database holds one of that name, altered) in a transaction that the raise
+  -- itself rolls back, so the schema keeps no trace of it.
   DECLARE PROCEDURE RECUSA (MOTIVO VARCHAR(4000)) AS
   BEGIN
     IN AUTONOMOUS TRANSACTION DO
     BEGIN
-      EXECUTE STATEMENT 'CREATE EXCEPTION CODE_DRAW_INDEXES_REFUSED ''''';
+      EXECUTE STATEMENT 'CREATE OR ALTER EXCEPTION CODE_DRAW_INDEXES_REFUSED ''''';
       EXECUTE STATEMENT ('EXECUTE BLOCK (M VARCHAR(1000) = ?) AS BEGIN EXCEPTION CODE_DRAW_INDEXES_REFUSED M; END')
         (IIF(CHAR_LENGTH(MOTIVO) > 1000, SUBSTRING(MOTIVO FROM 1 FOR 997) || '...', MOTIVO));
     END
@@ -90,5 +93,8 @@ BEGIN
     END
   END
   UPDATE INFO SET VERSAOBD = 460 WHERE SISTEMA = 'QP' AND VERSAOBD < 460;
+  SELECT VERSAOBD FROM INFO WHERE SISTEMA = 'QP' INTO :VERSAO;
+  RESULTADO = 'Done: every index of the code draws stands; schema version ' || VERSAO || '.';
+  SUSPEND;
 END^
 SET TERM ; ^

@@ -16,6 +16,8 @@ INSERT INTO CFE (EMP_CODIGO, CODIGO, VALOR) VALUES ('02', 'DIAFATURAMENTO', '25'
 
 -- A collection agent of company 01.
 INSERT INTO COB (EMP_CODIGO, CODIGO, NOME) VALUES ('01', '0001', 'Banco Araújo S/A');
+-- The financial account of company 01 that the demo's settlements and advance post to.
+INSERT INTO CON (EMP_CODIGO, CODIGO, NOME) VALUES ('01', 'CX', 'Caixa');
 -- Accounting export: an establishment, a customer, two revenue classes and a receivable of
 -- company 01, with their accounting codes (mapping rows for establishment 01, registry columns
 -- as the fallback) and the receivables' history template.

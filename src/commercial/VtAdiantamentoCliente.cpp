@@ -47,8 +47,18 @@ void TdmdVtAdiantamentoCliente::SequencialNeeded() {
   GeraCodigo(codigo, u"ACL", EmpresaFinanceiro(), 5, 11, anoMes, DateToYearMonth(GetData()));
 }
 
+void TdmdVtAdiantamentoCliente::VerificaCadastros() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryACL, {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"CON_CODIGO", Cadastros::ContaFinanceira},
+                                {u"CRS_CODIGO", Cadastros::CentroResultados},
+                                {u"CLI_CODIGO", Cadastros::Cliente}});
+  codigos.Verifica(qryACL, LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtAdiantamentoCliente::Post() {
   Intencao = u"I";
+  VerificaCadastros();
   SequencialNeeded();
   const String empresa = EmpresaDaSessao();
   const String lancamentoAnterior = LeTexto(u"LAN_CODIGO");

@@ -7,6 +7,7 @@
 // is open): old posting out, new posting in, the row, the audit row, all or nothing.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -17,7 +18,8 @@ class TdmdVtAdiantamentoCliente : public TRegistroDe<TEntityDataModule, IAdianta
   explicit TdmdVtAdiantamentoCliente(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code (11 characters; per year-month of DATA with "UTILIZARMESANO"), replaces the
+  // Refuses a registry code without its row (VerificaCadastros) with the advance still being
+  // edited; draws the code (11 characters; per year-month of DATA with "UTILIZARMESANO"), replaces the
   // posting, saves and audits with operation "I" (an edit too). Errors pass untranslated; the
   // unit is rolled back, so the stored advance keeps its old posting, and the record, refused
   // by the library or by the database, stays in its insert or edit state with its old
@@ -62,4 +64,10 @@ class TdmdVtAdiantamentoCliente : public TRegistroDe<TEntityDataModule, IAdianta
  private:
   // Stores Lancamento as the posting of the current advance, stored by the company Empresa.
   void VinculaLancamento(const String& Empresa, const String& Lancamento);
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the advance
+  // that has no row (establishment, financial account, result centre, customer, which its posting
+  // takes too; TCodigosCadastrados). Its revenue is refused by its nature at its setter.
+  void VerificaCadastros();
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };

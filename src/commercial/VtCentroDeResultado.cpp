@@ -143,7 +143,14 @@ String TdmdVtCentroDeResultado::TextoAuditoria(StringView Observacao) {
       .Texto();
 }
 
+void TdmdVtCentroDeResultado::VerificaCadastros() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryCRS, {{u"CRS_CODIGO_MAE", Cadastros::CentroResultados}});
+  codigos.Verifica(qryCRS, LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtCentroDeResultado::Post() {
+  VerificaCadastros();
   SequencialNeeded(EmpresaDaSessao());
   SalvaComoUmaUnidade(
       qryCRS,

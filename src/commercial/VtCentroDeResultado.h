@@ -10,6 +10,7 @@
 // Values of every look-up and list are bound as parameters.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -20,7 +21,8 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
   explicit TdmdVtCentroDeResultado(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Numbers a centre without a code (SequencialNeeded), saves and audits, as one unit. A database
+  // Refuses a mother centre without its row (VerificaCadastros) with the centre still being
+  // edited; numbers a centre without a code (SequencialNeeded), saves and audits, as one unit. A database
   // error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit
   // stored, the query read again on its last selection with nothing pending. A code that cannot be
   // drawn raises EExpected before anything is written.
@@ -60,6 +62,11 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
 
  private:
   String TextoAuditoria(StringView Observacao);
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the centre (its mother centre)
+  // that has no row (TCodigosCadastrados).
+  void VerificaCadastros();
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };
 
 class TdmdVtReceitasDespesas : public TEntityDataModule, public IReceitasDespesas {

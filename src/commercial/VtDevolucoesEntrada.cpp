@@ -6,7 +6,14 @@
 namespace {
 
 const TDescricaoDocumento& DescricaoDevolucoesEntrada() {
-  static const TDescricaoDocumento descricao{u"DIF", u"IDF", u"DIF_CODIGO", u"QTDE", u"", {{u"F", u"CES_CODIGO"}}};
+  static const TDescricaoDocumento descricao{
+      u"DIF",
+      u"IDF",
+      u"DIF_CODIGO",
+      u"QTDE",
+      u"",
+      {{u"F", u"CES_CODIGO"}},
+      {{u"EST_CODIGO", Cadastros::Estabelecimento}, {u"FRN_CODIGO", Cadastros::Fornecedor}}};
   return descricao;
 }
 

@@ -6,7 +6,15 @@
 namespace {
 
 const TDescricaoDocumento& DescricaoDevolucoesSaida() {
-  static const TDescricaoDocumento descricao{u"DIC", u"IDI", u"DIC_CODIGO", u"QTDE", u"", {{u"C", u"CES_CODIGO"}}};
+  static const TDescricaoDocumento descricao{u"DIC",
+                                             u"IDI",
+                                             u"DIC_CODIGO",
+                                             u"QTDE",
+                                             u"",
+                                             {{u"C", u"CES_CODIGO"}},
+                                             {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                                              {u"CRS_CODIGO", Cadastros::CentroResultados},
+                                              {u"CRS_CODIGODESTINO", Cadastros::CentroResultados}}};
   return descricao;
 }
 

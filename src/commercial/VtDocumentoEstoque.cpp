@@ -154,6 +154,7 @@ void TdmdVtDocumentoEstoque::VerificaCadastros() {
   for (const TMovimentoDocumento& movimento : fDescricao.Movimentos)
     codigos.ExigeDaLinha(QueryPrincipal(), {{movimento.ColunaCentro, Cadastros::CentroEstoque,
                                              TPresenca::Obrigatoria, movimento.CampoCentro}});
+  codigos.ExigeDaLinha(QueryPrincipal(), fDescricao.Cadastros);
   codigos.ExigeDasLinhas(fItens->Query(), fDescricao.ColunaDocumento, CodigoDocumento(),
                          {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
   codigos.Verifica(QueryPrincipal(), LeTexto(u"EMP_CODIGO"));

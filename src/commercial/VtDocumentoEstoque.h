@@ -47,6 +47,9 @@ struct TDescricaoDocumento {
   StringView ColunaQuantidade;
   StringView ColunaFator;
   std::vector<TMovimentoDocumento> Movimentos;
+  // The header's other registry codes, each checked at the Post (the stock centres of Movimentos
+  // are checked as codes the document needs).
+  std::vector<TColunaCadastro> Cadastros = {};
 };
 
 // The header of a stock document. The derived class declares the main query, creates its items

@@ -8,7 +8,16 @@ namespace {
 
 const TDescricaoDocumento& DescricaoEntradas() {
   static const TDescricaoDocumento descricao{
-      u"ENT", u"IEN", u"ENT_CODIGO", u"QUANTIDADE", u"FATORCONVERSAO", {{u"E", u"CES_CODIGO"}}};
+      u"ENT",
+      u"IEN",
+      u"ENT_CODIGO",
+      u"QUANTIDADE",
+      u"FATORCONVERSAO",
+      {{u"E", u"CES_CODIGO"}},
+      {{u"EST_CODIGO", Cadastros::Estabelecimento},
+       {u"FRN_CODIGO", Cadastros::Fornecedor},
+       {u"TRA_CODIGO", Cadastros::Transportadora},
+       {u"CRS_CODIGO", Cadastros::CentroResultados}}};
   return descricao;
 }
 

@@ -70,7 +70,17 @@ String TdmdVtFornecedor::TextoAuditoria(StringView Observacao) {
       .Texto();
 }
 
+void TdmdVtFornecedor::VerificaCadastros() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryFRN, {{u"MUN_UFD_SIGLA", Cadastros::Estado},
+                                {u"MUN_CODIGO", Cadastros::Municipio, TPresenca::Opcional, {}, u"MUN_UFD_SIGLA"},
+                                {u"CRD_CODIGO", Cadastros::Receita},
+                                {u"BAN_CODIGO", Cadastros::Banco}});
+  codigos.Verifica(qryFRN, LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtFornecedor::Post() {
+  VerificaCadastros();
   SequencialNeeded();
   SalvaComoUmaUnidade(
       qryFRN,

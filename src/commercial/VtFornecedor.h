@@ -5,6 +5,7 @@
 // deletion writes an audit row (module "FRN").
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -15,7 +16,8 @@ class TdmdVtFornecedor : public TRegistroDe<TEntityDataModule, IFornecedor> {
   explicit TdmdVtFornecedor(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code of a supplier without one, fills the defaults (FINALIDADETED, FINALIDADEDOC,
+  // Refuses a registry code without its row (VerificaCadastros) with the supplier still being
+  // edited; draws the code of a supplier without one, fills the defaults (FINALIDADETED, FINALIDADEDOC,
   // LEIAUTE "", SERVICOPUBLICO, ICMS, IPI 0), saves and audits, as one unit. A database error (the
   // audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, the query
   // read again on its last selection.
@@ -107,4 +109,9 @@ class TdmdVtFornecedor : public TRegistroDe<TEntityDataModule, IFornecedor> {
 
  private:
   String TextoAuditoria(StringView Observacao);
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the supplier
+  // (state, municipality, revenue/expense class, bank) that has no row (TCodigosCadastrados).
+  void VerificaCadastros();
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };

@@ -85,7 +85,17 @@ String TdmdVtItem::TextoAuditoria(StringView Observacao) {
       .Texto();
 }
 
+void TdmdVtItem::VerificaCadastros() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryPRO, {{u"CRD_CODIGO", Cadastros::Receita},
+                                {u"CFOP_CODIGODENTROESTADO", Cadastros::Cfop},
+                                {u"STA_CODIGO", Cadastros::SituacaoTributariaA},
+                                {u"STB_CODIGO", Cadastros::SituacaoTributariaB}});
+  codigos.Verifica(qryPRO, LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtItem::Post() {
+  VerificaCadastros();
   SequencialNeeded();
   SalvaComoUmaUnidade(
       qryPRO,

@@ -6,6 +6,7 @@
 // audit row (module "PRO", system 6).
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -16,7 +17,8 @@ class TdmdVtItem : public TRegistroDe<TEntityDataModule, IItens> {
   explicit TdmdVtItem(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code of a product without one, fills the defaults, saves and audits, as one unit. A
+  // Refuses a registry code without its row (VerificaCadastros) with the product still being
+  // edited; draws the code of a product without one, fills the defaults, saves and audits, as one unit. A
   // database error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the
   // unit stored, the query read again on its last selection.
   void Post() override;
@@ -123,4 +125,9 @@ class TdmdVtItem : public TRegistroDe<TEntityDataModule, IItens> {
  private:
   // The audit text of the current product with the remark.
   String TextoAuditoria(StringView Observacao);
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the product
+  // (revenue/expense class, CFOP, tax situations A and B) that has no row (TCodigosCadastrados).
+  void VerificaCadastros();
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };

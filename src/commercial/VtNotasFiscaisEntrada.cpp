@@ -64,6 +64,11 @@ String TdmdVtNotasFiscaisEntrada::TextoAuditoria(StringView Observacao) const {
 }
 
 void TdmdVtNotasFiscaisEntrada::Post() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryNFE, {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"CFOP_CODIGO", Cadastros::Cfop},
+                                {u"FRN_CODIGO", Cadastros::Fornecedor}});
+  codigos.Verifica(qryNFE, LeTexto(u"EMP_CODIGO"));
   SalvaProtegido(qryNFE, TRecuperacaoSalvar::rsNada, [this] {
     ComoUmaUnidade(qryNFE, [this] {
       TNqField* sequencial = Campo(u"SEQUENCIAL");

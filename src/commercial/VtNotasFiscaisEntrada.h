@@ -6,6 +6,7 @@
 // module "NFE" keyed by the payable code.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -16,7 +17,9 @@ class TdmdVtNotasFiscaisEntrada : public TRegistroDe<TEntityDataModule, INotasFi
   explicit TdmdVtNotasFiscaisEntrada(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws SEQUENCIAL when it is null, saves and audits. A database error comes back reworded by
+  // Refuses an establishment, CFOP or supplier without its row (EExpected "<registry> <code> não
+  // cadastrado.|...") with the row still being edited; draws SEQUENCIAL when it is null, saves
+  // and audits. A database error comes back reworded by
   // TraduzErroBanco, the row left in its insert or edit state with nothing stored.
   void Post() override;
   // Deletes the current invoice in the database at once and audits it; errors come back
@@ -98,4 +101,6 @@ class TdmdVtNotasFiscaisEntrada : public TRegistroDe<TEntityDataModule, INotasFi
  private:
   // The audit text of the current invoice, ended by Observacao.
   String TextoAuditoria(StringView Observacao) const;
+  // The registries' look-ups of Post, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };

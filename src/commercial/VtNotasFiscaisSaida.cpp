@@ -117,9 +117,14 @@ void TdmdVtNotasFiscaisSaida::Post() {
   // counts and saves.
   if (!linhas->Active()) fItensNotaFiscalSaida->LeLinhasDoRegistroAtual();
   TCodigosCadastrados codigos(fConsultasCadastros);
-  codigos.ExigeDaLinha(qryNFS, {{u"CLI_CODIGO", Cadastros::Cliente}});
+  codigos.ExigeDaLinha(qryNFS, {{u"CLI_CODIGO", Cadastros::Cliente},
+                                {u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"CFOP_CODIGO", Cadastros::Cfop}});
   codigos.ExigeDasLinhas(linhas, u"NFS_CODIGO", GetCODIGO(),
-                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria},
+                          {u"CFOP_CODIGO", Cadastros::Cfop},
+                          {u"STA_CODIGO", Cadastros::SituacaoTributariaA},
+                          {u"STB_CODIGO", Cadastros::SituacaoTributariaB}});
   codigos.Verifica(qryNFS, LeTexto(u"EMP_CODIGO"));
   SequencialNeeded();
 

@@ -26,8 +26,9 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
   // ---- IDBEditActions
   // No selection check: on a closed or empty query the query layer's error comes back.
   void Edit() override;
-  // Refuses a customer or a line's product without its row (EExpected "<registry> <code> não
-  // cadastrado.|..."), and a line's product left blank (EExpected "O campo Item é
+  // Refuses a registry code without its row (EExpected "<registry> <code> não cadastrado.|...":
+  // the invoice's customer, establishment and CFOP, a line's product, CFOP and tax situations),
+  // and a line's product left blank (EExpected "O campo Item é
   // obrigatório.|..."; the customer may be), before anything is drawn or written. Draws the code, checks the lines
   // (Exception "Existem itens, porém o valor total dos itens está zerado." when there are lines
   // adding up to 0, "Valor total dos itens difere do somatório dos valores dos itens." when

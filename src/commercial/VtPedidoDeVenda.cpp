@@ -227,11 +227,22 @@ void TdmdVtPedidoDeVenda::Post() {
   const bool editando = qryPEV->State() == TDataSetState::dsInsert || qryPEV->State() == TDataSetState::dsEdit;
   // An item's product may go unfound at the item's own Post: the order checks every code.
   TCodigosCadastrados codigos(fConsultasCadastros);
-  codigos.ExigeDaLinha(qryPEV, {{u"CLI_CODIGO", Cadastros::Cliente}});
+  codigos.ExigeDaLinha(qryPEV, {{u"CLI_CODIGO", Cadastros::Cliente},
+                                {u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"TPP_CODIGO", Cadastros::PrazoPagamento},
+                                {u"TDC_CODIGO", Cadastros::TipoDocumento},
+                                {u"COB_CODIGO", Cadastros::AgenteCobrador},
+                                {u"USU_CODIGO", Cadastros::Usuario},
+                                {u"HIS_CODIGO", Cadastros::Historico}});
   codigos.ExigeDasLinhas(itens, u"PEV_CODIGO", GetPEV_Codigo(),
-                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria},
+                          {u"CFOP_CODIGO", Cadastros::Cfop},
+                          {u"STA_CODIGO", Cadastros::SituacaoTributariaA},
+                          {u"STB_CODIGO", Cadastros::SituacaoTributariaB},
+                          {u"STBSN_CODIGO", Cadastros::SituacaoTributariaBSimples}});
   codigos.ExigeDasLinhas(servicos, u"PEV_CODIGO", GetPEV_Codigo(),
-                         {{u"SER_CODIGO", Cadastros::Servico, TPresenca::Obrigatoria}});
+                         {{u"SER_CODIGO", Cadastros::Servico, TPresenca::Obrigatoria},
+                          {u"MDS_CODIGO", Cadastros::Modalidade}});
   codigos.Verifica(qryPEV, LeTexto(u"EMP_CODIGO"));
   SequencialNeeded();
   try {

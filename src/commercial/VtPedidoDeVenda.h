@@ -34,13 +34,14 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   ~TdmdVtPedidoDeVenda() override;
 
   // ---- IDBEditActions
-  // Refuses a customer, an item's product or a service without its row (EExpected "<registry>
-  // <code> não cadastrado.|..."), and an item's product or a service left blank (EExpected "O
-  // campo <field> é obrigatório.|..."; the customer may be), before anything is drawn or
-  // written. Then draws the code and saves the order (in insert or edit state: the dataset's
-  // error otherwise), its pending services and items and the audit row as one unit. On failure
-  // nothing of the unit stays, the changes stay pending and the order goes back to its insert or
-  // edit state; the error passes unchanged.
+  // Refuses a registry code without its row (EExpected "<registry> <code> não cadastrado.|...": the
+  // order's customer, establishment, payment term, document type, collection agent, user and
+  // history, an item's product, CFOP and tax situations, a service's service and modality), and an
+  // item's product or a service left blank (EExpected "O campo <field> é obrigatório.|..."; the
+  // customer may be), before anything is drawn or written. Then draws the code and saves the order
+  // (in insert or edit state: the dataset's error otherwise), its pending services and items and
+  // the audit row as one unit. On failure nothing of the unit stays, the changes stay pending and
+  // the order goes back to its insert or edit state; the error passes unchanged.
   void Post() override;
   // The refusals of Edit ("Não é possível excluir este pedido de venda."); then deletes the
   // order (its stored items and services go with it by the schema; pending child changes are

@@ -84,7 +84,11 @@ void TdmdVtRequisicoes::SequencialNeeded() {
 void TdmdVtRequisicoes::Post() {
   TNqQuery* itens = fItensRequisicao->qryIRE;
   TCodigosCadastrados codigos(fConsultasCadastros);
-  codigos.ExigeDaLinha(qryRIT, {{u"CES_CODIGO", Cadastros::CentroEstoque}});
+  codigos.ExigeDaLinha(qryRIT, {{u"CES_CODIGO", Cadastros::CentroEstoque},
+                                {u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"CRS_CODIGO", Cadastros::CentroResultados},
+                                {u"REQ_CODIGO", Cadastros::Requisitante},
+                                {u"USU_RESPONSAVEL", Cadastros::Usuario}});
   codigos.ExigeDasLinhas(itens, u"RIT_CODIGO", GetCodigo(),
                          {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
   codigos.Verifica(qryRIT, LeTexto(u"EMP_CODIGO"));

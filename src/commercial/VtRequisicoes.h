@@ -17,7 +17,8 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
   // AOwner must be the facade.
   explicit TdmdVtRequisicoes(TComponent* AOwner);
 
-  // Refuses a stock centre without its row (none given is none asked), an item's product left
+  // Refuses a stock centre, establishment, result centre, requester or responsible user without
+  // its row (none given is none asked), an item's product left
   // blank (EExpected "O campo Item é obrigatório.|...") or without its row (EExpected "Item
   // <code> não cadastrado.|..."); draws the code, then stores the requisition with its items;
   // errors come back reworded by TraduzErroBanco, nothing stored and the requisition still being

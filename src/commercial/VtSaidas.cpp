@@ -6,7 +6,16 @@
 namespace {
 
 const TDescricaoDocumento& DescricaoSaidas() {
-  static const TDescricaoDocumento descricao{u"SIT", u"ISI", u"SIT_CODIGO", u"QTDE", u"", {{u"S", u"CES_CODIGO"}}};
+  static const TDescricaoDocumento descricao{u"SIT",
+                                             u"ISI",
+                                             u"SIT_CODIGO",
+                                             u"QTDE",
+                                             u"",
+                                             {{u"S", u"CES_CODIGO"}},
+                                             {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                                              {u"CRS_CODIGO", Cadastros::CentroResultados},
+                                              {u"CRS_CODIGOORIGEM", Cadastros::CentroResultados},
+                                              {u"REQ_CODIGO", Cadastros::Requisitante}}};
   return descricao;
 }
 

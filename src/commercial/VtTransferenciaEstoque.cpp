@@ -12,7 +12,8 @@ const TDescricaoDocumento& DescricaoTransferencia() {
                                              u"QUANTIDADE",
                                              u"",
                                              {{u"O", u"CES_ORIGEM", u"Centro de Estoque de origem"},
-                                              {u"D", u"CES_DESTINO", u"Centro de Estoque de destino"}}};
+                                              {u"D", u"CES_DESTINO", u"Centro de Estoque de destino"}},
+                                             {{u"EST_CODIGO", Cadastros::Estabelecimento}}};
   return descricao;
 }
 

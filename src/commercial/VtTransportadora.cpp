@@ -31,7 +31,17 @@ void TdmdVtTransportadora::Close() {
   qryTRA->Close();
 }
 
+void TdmdVtTransportadora::VerificaCadastros() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryTRA, {{u"MUN_UFD_SIGLA", Cadastros::Estado},
+                                {u"MUN_CODIGO", Cadastros::Municipio, TPresenca::Opcional, {}, u"MUN_UFD_SIGLA"},
+                                {u"FRN_CODIGO", Cadastros::Fornecedor},
+                                {u"UFPLACA", Cadastros::Estado}});
+  codigos.Verifica(qryTRA, LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtTransportadora::Post() {
+  VerificaCadastros();
   TNqField* codigo = Campo(u"CODIGO");
   if (codigo->IsNull() && codigo->AsString().empty())
     GeraCodigo(codigo, u"TRA", EmpresaFinanceiro(), codigo->Size(), codigo->Size());

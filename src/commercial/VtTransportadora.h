@@ -5,6 +5,7 @@
 // the operation.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -15,7 +16,8 @@ class TdmdVtTransportadora : public TRegistroDe<TEntityDataModule, ITransportado
   explicit TdmdVtTransportadora(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code of a carrier without one, saves and audits, as one unit. A database error (the
+  // Refuses a registry code without its row (VerificaCadastros) with the carrier still being
+  // edited; draws the code of a carrier without one, saves and audits, as one unit. A database error (the
   // audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, with the
   // pending change dropped.
   void Post() override;
@@ -59,4 +61,11 @@ class TdmdVtTransportadora : public TRegistroDe<TEntityDataModule, ITransportado
   void Close();
 
   TNqQuery* qryTRA = nullptr;
+
+ private:
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the carrier
+  // (state, municipality, supplier, the plate's state) that has no row (TCodigosCadastrados).
+  void VerificaCadastros();
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };

@@ -46,7 +46,17 @@ void TdmdVtVendedorRepresentante::Audita(const String& Operacao, const String& C
                                  {Variant(EmpresaDaSessao()), Variant(Codigo), Variant(Nome)});
 }
 
+void TdmdVtVendedorRepresentante::VerificaCadastros() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryVRP, {{u"MUN_UFD_SIGLA", Cadastros::Estado},
+                                {u"MUN_CODIGO", Cadastros::Municipio, TPresenca::Opcional, {}, u"MUN_UFD_SIGLA"},
+                                {u"USU_CODIGO", Cadastros::Usuario},
+                                {u"FRN_CODIGO", Cadastros::Fornecedor}});
+  codigos.Verifica(qryVRP, LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtVendedorRepresentante::Post() {
+  VerificaCadastros();
   TNqField* codigo = Campo(u"CODIGO");
   if (codigo->IsNull() && codigo->AsString().empty())
     GeraCodigo(codigo, u"VRP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());

@@ -6,6 +6,7 @@
 // writes an audit row (module "VRP") whose remark follows the operation.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -16,7 +17,9 @@ class TdmdVtVendedorRepresentante : public TRegistroDe<TEntityDataModule, IVende
   explicit TdmdVtVendedorRepresentante(TComponent* AOwner);
 
   // ---- IDBEditActions
-  // Draws the code (consumed even when a check then refuses the seller), checks, saves and
+  // Refuses a registry code without its row (VerificaCadastros) with the seller still being
+  // edited and no code drawn; then draws the code (consumed even when a check then refuses the
+  // seller), checks, saves and
   // audits, as one unit. A refusal or a database error (the audit row's too; reworded by
   // TraduzErroBanco) stores nothing of the unit and cancels the pending insert or edit.
   void Post() override;
@@ -81,4 +84,9 @@ class TdmdVtVendedorRepresentante : public TRegistroDe<TEntityDataModule, IVende
 
  private:
   void Audita(const String& Operacao, const String& Codigo, const String& Nome);
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the seller
+  // (state, municipality, user, supplier) that has no row (TCodigosCadastrados).
+  void VerificaCadastros();
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };

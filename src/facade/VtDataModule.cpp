@@ -1,6 +1,7 @@
 #include "facade/VtDataModule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -255,47 +256,59 @@ void TEntityDataModule::VerificaSessao() const {
                   IntToStr(static_cast<std::int64_t>(atual)) + u" the current one");
 }
 
+void TEntityDataModule::ExigeFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                    const Char* Parametro) const {
+  if (!std::isfinite(Valor)) RecusaNaoFinito(Valor, Mensagem, Nome, Parametro);
+}
+
+void TEntityDataModule::RecusaNaoFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {
+  RecusaNaoFinito(Valor, u"Valor inválido para o campo " + String(Setter + 3) + u".", Setter, Parametro);
+}
+
+void TEntityDataModule::RecusaNaoFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                        const Char* Parametro) const {
+  throw EExpected(Mensagem + u"|" + String(ClassName()) + u"." + Nome + u": " + Parametro + u" = " +
+                  FloatToStrDot(Valor) + u" is not a finite number; no row holds one, nor is one searched for");
+}
+
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
-  switch (Tipo) {
-    case TOperacao::Consulta:
-    case TOperacao::Direta:
-    case TOperacao::Descarte:
-      break;
-    case TOperacao::Gravacao:
-    case TOperacao::Exclusao:
-      if (fFachada != nullptr)
-        VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
-                                        fConexao);
-      VerificaLinhasNaoGravadas(false);
-      if (Tipo == TOperacao::Gravacao) {
-        VerificaRegistroEmEdicao(Nome);
-        // The save counts and stores its children's rows.
-        LeFilhosFechados(false);
-      }
-      break;
-    case TOperacao::Escrita:
-      VerificaLinhasNaoGravadas(true);
-      break;
-    case TOperacao::Movimento:
-      VerificaLinhasNaoGravadas(true);
-      LeFilhosFechados(true);
-      break;
-    case TOperacao::Edicao:
-      if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
-      LeFilhosFechados(true);
-      break;
-    case TOperacao::Selecao:
-      if (fMestre != nullptr) VerificaLinhasNaoGravadas(true);
-      break;
-    case TOperacao::Fechamento:
-      if (fMestre == nullptr) break;
-      [[fallthrough]];
-    case TOperacao::Aplicacao:
-      VerificaLinhasNaoGravadas(true);
-      // Confirming the cache would take its changes for stored, closing it would drop them: the
-      // master's Post would then leave them out, or a stand-alone module lose them.
-      if (AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
-      break;
+  using V = TVerificacaoDeEntrada;
+  const TVerificacoesDeEntrada executa = VerificacoesDe(Tipo);
+  if (executa(V::TransacaoDeOutraFachada) && fFachada != nullptr)
+    VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
+                                    fConexao);
+  if (executa(V::PendentesDoRegistro)) {
+    // The record its statement writes, as its master's Post would store it: every row of it.
+    const TEntityDataModule& registro = Registro();
+    registro.VerificaLinhasNaoGravadas(true);
+    if (registro.AlteracoesPendentes()) RecusaPendentesDoRegistro(Nome);
+  }
+  if (executa(V::LinhasNaoGravadas))
+    VerificaLinhasNaoGravadas(true);
+  else if (executa(V::FilhosNaoGravados))
+    VerificaLinhasNaoGravadas(false);
+  if (executa(V::EmEdicao)) VerificaRegistroEmEdicao(Nome);
+  if (executa(V::TextosDoRegistro)) VerificaTextosDoRegistro();
+  if (executa(V::LeLinhasFechadas))
+    LeFilhosFechados(true);
+  else if (executa(V::LeFilhosFechados))
+    LeFilhosFechados(false);
+  // Confirming the cache would take its changes for stored, closing it would drop them: the
+  // master's Post would then leave them out, or a module alone lose them.
+  if (executa(V::SemAlteracoes) && AlteracoesPendentes()) RecusaAlteracoesPendentes(Nome);
+}
+
+void TEntityDataModule::VerificaTextosDoRegistro() const {
+  TNqQuery* query = fQueryPrincipal;
+  if (query == nullptr || !query->Active()) return;
+  if (query->State() != TDataSetState::dsInsert && query->State() != TDataSetState::dsEdit) return;
+  const TNqServerConnection* conexao = query->Server();
+  if (conexao == nullptr) return;
+  for (int i = 0; i < query->FieldCount(); ++i) {
+    const TNqField* campo = query->Fields()->GetField(i);
+    if (campo->FieldKind() != TNqFieldKind::fkData) continue;
+    const Variant valor = campo->Value();
+    if (valor.Kind() == VarKind::String) conexao->CheckFieldText(valor.TextView(), campo->FieldName());
   }
 }
 
@@ -509,24 +522,11 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
       auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner());
       if (modulo != nullptr && modulo->fQueryPrincipal != Query) modulo = nullptr;
       try {
-        const bool novo = modulo != nullptr && modulo->fMestre == nullptr && modulo->NovoEmCurso();
-        Query->Cancel();
-        // A change already posted into the cache would otherwise go with the next save.
-        if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
-        if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
-          if (Query->ServerConnected()) {
-            LeMesmaCondicao(Query);
-          } else {
-            // A connection that the server or the network dropped stays closed, for the host to
-            // see (IsOpen) before anything connects again (closing the query would connect it):
-            // only the cached changes go, as with a reopening.
-            Query->CancelUpdates();
-          }
-        }
-        // A new record given up leaves the one current before it, when the rows still hold it;
-        // the children follow the current record.
-        if (novo) modulo->VoltaAoAnterior();
-        if (modulo != nullptr && Query->ServerConnected()) modulo->AbreFilhos();
+        if (Recuperacao == TRecuperacaoSalvar::rsReabre && modulo != nullptr && modulo->fMestre == nullptr &&
+            Query->ServerConnected())
+          modulo->DesisteRelendo();
+        else
+          Recupera(Query, Recuperacao, modulo);
       } catch (const Exception&) {
         // The save's own error is the one the caller must see; the query stays as the failed
         // recovery left it.
@@ -534,6 +534,41 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
     }
     throw;
   }
+}
+
+void TEntityDataModule::Recupera(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, TEntityDataModule* Modulo) {
+  const bool novo = Modulo != nullptr && Modulo->fMestre == nullptr && Modulo->NovoEmCurso();
+  Query->Cancel();
+  // A change already posted into the cache would otherwise go with the next save.
+  if (Recuperacao == TRecuperacaoSalvar::rsCancela) Query->CancelUpdates();
+  if (Recuperacao == TRecuperacaoSalvar::rsReabre) {
+    if (Query->ServerConnected()) {
+      LeMesmaCondicao(Query);
+    } else {
+      // A connection that the server or the network dropped stays closed, for the host to see
+      // (IsOpen) before anything connects again (closing the query would connect it): only the
+      // cached changes go, as with a reopening.
+      Query->CancelUpdates();
+    }
+  }
+  // A new record given up leaves the one current before it, when the rows still hold it; the
+  // children follow the current record.
+  if (novo) Modulo->VoltaAoAnterior();
+  if (Modulo != nullptr && Query->ServerConnected()) Modulo->AbreFilhos();
+}
+
+void TEntityDataModule::DesisteRelendo() {
+  const bool novo = NovoEmCurso();
+  const std::vector<Variant> volta = novo ? fChaveAntesDoAcrescimo : ChaveLidaDoAtual();
+  fQueryPrincipal->Cancel();
+  LeMesmaCondicao(fQueryPrincipal);
+  // The rows of the last condition need not hold that record (one saved through the module since
+  // its Find is no part of them), and their first row is another one.
+  if (volta.empty() || !fQueryPrincipal->Locate(fQueryPrincipal->KeyFields(), volta, TLocateOptions{})) {
+    EsvaziaComFilhos();
+    return;
+  }
+  AbreFilhos();
 }
 
 void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
@@ -613,9 +648,49 @@ std::vector<Variant> TEntityDataModule::ChaveDoAtual() const {
   return chave;
 }
 
+std::vector<Variant> TEntityDataModule::ChaveLidaDoAtual() const {
+  std::vector<Variant> chave;
+  if (fQueryPrincipal == nullptr || !fQueryPrincipal->Active() || fQueryPrincipal->IsEmpty() ||
+      fQueryPrincipal->UpdateStatus() == TUpdateStatus::usInserted)
+    return chave;
+  std::vector<TNqField*> campos;
+  fQueryPrincipal->GetFieldList(&campos, fQueryPrincipal->KeyFields());
+  for (TNqField* campo : campos) chave.push_back(campo->OldValue());
+  return chave;
+}
+
 void TEntityDataModule::VoltaAoAnterior() {
   if (!fChaveAntesDoAcrescimo.empty() && fQueryPrincipal->Active())
     fQueryPrincipal->Locate(fQueryPrincipal->KeyFields(), fChaveAntesDoAcrescimo, TLocateOptions{});
+}
+
+void TEntityDataModule::GravaPorComando(const std::function<void()>& Comandos) {
+  TNqQuery* query = fQueryPrincipal;
+  const TNqQuery* lida = fMestre != nullptr ? fMestre->QueryPrincipal() : query;
+  const std::vector<Variant> chave = ChaveDoAtual();
+  const auto leDeNovo = [&] {
+    if (!lida->Active()) return;
+    if (fMestre != nullptr) {
+      LeLinhasDoRegistroAtual();
+    } else {
+      LeMesmaCondicao(query);
+    }
+    if (!chave.empty() && query->Active() && !query->IsEmpty())
+      query->Locate(query->KeyFields(), chave, TLocateOptions{});
+    if (fMestre == nullptr) AbreFilhos();
+  };
+  try {
+    Comandos();
+  } catch (...) {
+    try {
+      if (query->ServerConnected()) leDeNovo();
+    } catch (...) {
+      // The statements' own error is the one the caller must see; the rows stay as the failed
+      // read left them.
+    }
+    throw;
+  }
+  leDeNovo();
 }
 
 void TEntityDataModule::DescartaAlteracoes() {

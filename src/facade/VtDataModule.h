@@ -51,6 +51,8 @@
 
 #include "facade/VtConst.h"
 #include "facade/VtModuloDeLinhas.h"
+// TTipoDeEntrada and its checks, written from cmake/EntryKinds.cmake.
+#include "facade/VtTiposDeEntrada.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqTransactionListener.h"
 #include "platform/Component.h"
@@ -108,7 +110,9 @@ enum class TRecuperacaoSalvar {
   rsNada,      // leaves it in its insert or edit state
   rsCancela,   // cancels the pending insert or edit and drops the cached changes
   rsReabre,    // cancels, closes and opens it again with its last WHERE text (on a dropped
-               // connection drops the cached changes instead, leaving the connection closed)
+               // connection drops the cached changes instead, leaving the connection closed); a
+               // record module's is then on the record that was current, or holds none
+               // (DesisteRelendo)
 };
 
 // What Cancel does to Intencao.
@@ -145,40 +149,27 @@ class TEntityDataModule : public TModuloDeLinhas {
   // Raises EExpected "Este módulo pertence a uma sessão substituída por um GetFinanceiro mais
   // novo.|<module>: ..." when a facade was made or freed since this module was made.
   void VerificaSessao() const;
-  // What an operation of the entity interface does to the rows the module holds for its saves, as
-  // Entrada checks it (each entry's kind is named in cmake/InterfaceOperations.cmake).
-  enum class TOperacao : std::uint8_t {
-    Consulta,    // getters, setters, end tests, look-ups: the rows held stay as they are
-    Direta,      // writes at once beside the rows held (by its arguments, in bulk), the host's
-                 // transaction's start and end
-    Escrita,     // CancelarVencimento, CancelarBaixa: change the current row and write it at once
-    Movimento,   // First, Last, Prior, Next: leave the current row
-    Edicao,      // Append, Edit: take up a row
-    Selecao,     // Open, Find and its kin: a child's leave its current row for another
-    Gravacao,    // Post: stores the row of an Append or an Edit
-    Exclusao,    // Delete
-    Aplicacao,   // a child's ApplyUpdates<table>: the master's Post confirms the child's cache with it
-    Descarte,    // Cancel: gives up the current row's insert or edit
-    Fechamento,  // Close: gives up every row held
-  };
+  // What an operation of the entity interface does to the rows a module holds, declared for each
+  // entry and each role of its module (a record module, a child its master hands out, a child the
+  // facade hands out alone) in cmake/EntryKinds.cmake, which states the checks each kind runs.
+  using TOperacao = TTipoDeEntrada;
   // What each operation of the entity interface runs first (the overrides NovoModulo makes, with
-  // the operation's kind and name, which the other facade's refusal gives): VerificaSessao; for a
-  // Gravacao or an Exclusao also VerificaTransacaoDeOutraFachada for the module's facade and
-  // connection, so that a record refused for an open transaction it may not write in stays as it
-  // was, and then VerificaLinhasNaoGravadas of the child modules, and for a Gravacao then
-  // VerificaRegistroEmEdicao and LeFilhosFechados of the child modules; for an Escrita or a
-  // Movimento, of any module, VerificaLinhasNaoGravadas of its own row and of its child modules,
-  // which the dataset would otherwise post into the cache, for a later save to store past the
-  // row's own Post; the same for an Edicao or a Selecao of a child module (one owned by its master:
-  // a record module's Append gives up a record left unsaved, its finds read again); for a
-  // Movimento or an Edicao then LeFilhosFechados, of its own rows too when it is a child module;
-  // for an Aplicacao, of any module, and a Fechamento of a child module, that check and then
-  // RecusaAlteracoesPendentes while its cache, or a child's, holds a change (a master reaches the
-  // confirmation its Post needs through the module's own routine, never through this entry; the
-  // rows a child closes are its master's to store). The answer makes the module's facade the
-  // calling thread's acting one until the operation ends. Inline, in VtNovoModulo.h: a getter pays
-  // no call for it.
+  // the operation's kind and name, which the refusals give): VerificaSessao, and then the checks
+  // of its kind (VerificaOperacao), so that nothing is stored past a row's own Post, no row being
+  // entered is dropped, and no statement writes beside a record in progress. The answer makes the
+  // module's facade the calling thread's acting one until the operation ends. Inline, in
+  // VtNovoModulo.h: a getter pays no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
+  // No row holds, and no search is given, a date or value that is no finite number (NaN, an
+  // infinity), which no column of the database stores. A setter's argument Parametro (Setter: its
+  // name, "Set" + the field) raises EExpected "Valor inválido para o campo <the field>.|<module>.
+  // <Setter>: ..." before the module's own setter runs: the overrides NovoModulo makes call it,
+  // after Entrada, for each argument of type double or TDateTime of an operation named Set...
+  // (inline, in VtNovoModulo.h). -0 is 0.
+  inline void ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
+  // The same for an argument Parametro of the operation Nome (a Find): raises EExpected
+  // Mensagem + "|<module>.<Nome>: ..." (the user's part naming the field searched).
+  void ExigeFinito(double Valor, const String& Mensagem, const Char* Nome, const Char* Parametro) const;
   // A Post stores the row its module's main query holds in insert or edit state (after an Append
   // or an Edit), the child rows pending for it with it. With none (a query closed, emptied by a
   // rollback, or in browse state), raises EExpected "Não há registro em inclusão ou alteração para
@@ -192,6 +183,24 @@ class TEntityDataModule : public TModuloDeLinhas {
   // without reaching the database (EsvaziaComFilhos). Another facade's transaction leaves the
   // module's record as it is (AcompanhaTransacao).
   void LeuNaTransacao(TNqQuery* Query);
+  // A Gravacao's check after VerificaRegistroEmEdicao: every text of the row the main query holds
+  // in insert or edit state is one its connection can carry, else EExpected "O campo <column>
+  // contém o caractere ...|..." (TNqServerConnection::CheckFieldText), before the Post's look-ups,
+  // audit row and statements bind it under names of their own. Stored texts pass: the database
+  // holds no other.
+  void VerificaTextosDoRegistro() const;
+  // Runs Comandos, an entry's statements that write stored rows of this module's table beside its
+  // cache (the entry a Comando: refused before, while anything of the record held was pending),
+  // then reads the rows it holds of that record again, so that it lists what is stored: a child
+  // handed out by its master its rows over the master's current record (LeLinhasDoRegistroAtual),
+  // any other module its own selection (LeMesmaCondicao: a child the facade hands out alone its
+  // rows, a record module its record, with its children over it). The cursor goes back to the row
+  // it was on, by the row's key, when that row is still stored, else it stays where the read leaves
+  // it (the first row). A module that holds nothing (its query, or its master's, closed) reads
+  // nothing. When Comandos raise, the rows are read again all the same while the connection is up
+  // (a statement may have been stored before the failure), and the error is raised again as it
+  // came.
+  void GravaPorComando(const std::function<void()>& Comandos);
   // A master's read of the record (a row, for a child that is a master) that its children's keys
   // name by Chave, the values of its main query's key columns after EMP_CODIGO in order, as its
   // own Find reads it: its children follow it. What a child's Find of another record's row runs
@@ -421,6 +430,13 @@ class TEntityDataModule : public TModuloDeLinhas {
   virtual void AbreFilhos() {}
   // DescartaAlteracoes: what the module keeps for the record in progress outside its main query.
   virtual void DescartaPendente() {}
+  // A record module's refused save that reads its rows again (rsReabre, a registry's): the record
+  // in progress is given up (the main query's insert or edit cancelled), the main query read again
+  // on its last condition (LeMesmaCondicao), and the module is on the record that was current, the
+  // one before a new record's Append or the one edited (its key as read), when the rows read hold
+  // it; else it holds none (EsvaziaComFilhos), never another record, which the host's next Edit
+  // would change. The children follow the current record (AbreFilhos).
+  void DesisteRelendo();
   // After AcrescentaRegistro's AbreFilhos: the new record's own defaults.
   virtual void AposAcrescentar() {}
   // The module's refusals to edit the current row, each an Exception with its message.
@@ -440,8 +456,14 @@ class TEntityDataModule : public TModuloDeLinhas {
   TEntityDataModule& Registro();
   // The facade that owns the record module; nullptr when none does.
   const TdmdVtFinanceiro* FachadaDona() const { return fFachada; }
-  // Entrada's checks of an operation other than a Consulta.
+  // Entrada's checks of an operation of kind Tipo: those VerificacoesDe(Tipo) names, in the
+  // order of cmake/EntryKinds.cmake.
   void VerificaOperacao(TOperacao Tipo, const Char* Nome);
+  // The refusals of ExigeFinitoNoSetter and ExigeFinito, out of line: a setter's entry carries the
+  // test alone.
+  [[noreturn]] void RecusaNaoFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
+  [[noreturn]] void RecusaNaoFinito(double Valor, const String& Mensagem, const Char* Nome,
+                                    const Char* Parametro) const;
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back). A module
   // that read none there is on the record current before its changes (the one before a new
@@ -478,8 +500,14 @@ class TEntityDataModule : public TModuloDeLinhas {
   int fTransacoesProprias = 0;
   // A new record (being appended, or kept after a refused save) is in the main query.
   bool NovoEmCurso() const;
+  // SalvaProtegido's recovery of Query, the main query of Modulo (nullptr: of no module), but for
+  // a record module's reading again (DesisteRelendo).
+  static void Recupera(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, TEntityDataModule* Modulo);
   // The values of the main query's key columns in its current row; none without a row.
   std::vector<Variant> ChaveDoAtual() const;
+  // The same as the row was read (its original values: an edit of a key column is not the stored
+  // row's key); none without a row or for a row not stored.
+  std::vector<Variant> ChaveLidaDoAtual() const;
   // Back on the record current before the last Append, when the main query still holds it.
   void VoltaAoAnterior();
   // The key of the record current before the record module's last Append, for its Cancel.

@@ -233,6 +233,50 @@ void TLinhasDoMestre::GravaLinha(const String& Colunas, const std::function<void
   }
 }
 
+bool TLinhasDoMestre::OutrasAlteracoesPendentes() const {
+  const TModuloDeLinhas& mestre = *fFilho.Mestre();
+  if (mestre.QueryPrincipal() != nullptr && mestre.QueryPrincipal()->ChangeCount() > 0) return true;
+  for (const TModuloDeLinhas* filho : mestre.Filhos()) {
+    if (filho != &fFilho) {
+      if (filho->AlteracoesPendentes()) return true;
+      continue;
+    }
+    TNqQuery* query = fFilho.QueryPrincipal();
+    const int propria = query->UpdateStatus() != TUpdateStatus::usUnmodified ? 1 : 0;
+    if (query->ChangeCount() > propria) return true;
+    if (std::any_of(fFilho.Filhos().begin(), fFilho.Filhos().end(),
+                    [](const TModuloDeLinhas* neto) { return neto->AlteracoesPendentes(); }))
+      return true;
+  }
+  return false;
+}
+
+void TLinhasDoMestre::ExcluiComOMestre(const std::function<void()>& Audita, const std::function<void()>& Grava) {
+  TNqQuery* query = fFilho.QueryPrincipal();
+  TEntityDataModule::VerificaSelecionado(query);
+  TNqQuery* mestre = fFilho.Mestre()->QueryPrincipal();
+  const TDataSetState estado = mestre->State();
+  if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit ||
+      query->UpdateStatus() == TUpdateStatus::usInserted) {
+    if (Audita) Audita();
+    query->Delete();
+    return;
+  }
+  // Written at once, the deletion would leave the stored record neither as it was nor as the
+  // master's Post would store the changes pending beside it.
+  if (OutrasAlteracoesPendentes())
+    fFilho.RecusaAlteracoesPendentes(
+        u"Delete", u"the record of table " + mestre->TableName() +
+                       u" holds changes that no save has stored; a row of it is deleted at once only with none");
+  TNqChangeMark marca(*mestre);
+  try {
+    GravaLinha(String(), Audita, nullptr, Grava);
+  } catch (...) {
+    marca.GoBack();
+    throw;
+  }
+}
+
 void TLinhasDoMestre::PostaOuVolta(const std::function<void()>& Passos) {
   TNqQuery* query = fFilho.QueryPrincipal();
   const bool inserindo = query->State() == TDataSetState::dsInsert;
@@ -259,6 +303,7 @@ void TLinhasDoMestre::PostaOuVolta(const std::function<void()>& Passos) {
 // ---- TModuloFilho
 
 void TModuloFilho::AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada) {
+  ExigeRegistroDoMestre(Mestre);
   Intencao = u"I";
   const String codigo = Mestre.CodigoParaFilho();
   const String empresa = EmpresaGlobal();

@@ -71,6 +71,19 @@ class TLinhasDoMestre {
   // Altera sets, written at once with the entry's writes Antes and Depois (GravaLinha).
   void ExcluiLinha(const std::function<void()>& Antes, const std::function<void()>& Depois = nullptr);
   void AlteraColunas(const String& Colunas, const std::function<void()>& Altera, const std::function<void()>& Depois);
+  // A child's Delete of a row that its master's Post checks with the record's other rows (a
+  // payable's instalments and expense lines, which its Post sums); the child has a master. With
+  // the master in insert or edit state, or of a row not stored, a change of the master's edit:
+  // the audit row (Audita) written at once and the row taken out of the cache
+  // (ExcluiComAuditoria), for the master's Post to store with its checks or its Cancel to give up.
+  // With the master in browse state: refused as RecusaAlteracoesPendentes, changing nothing, while
+  // the master's record holds a change that no save has stored other than the row's own (its row,
+  // its children's, theirs in turn); else written at once as one unit (GravaLinha): Audita, the
+  // row's deletion alone, then Grava (the master's checks of its stored rows and what it derives
+  // from them, which may change the master's current row). When any of it fails nothing of it is
+  // stored, and the child's and the master's main queries are as they were. First
+  // VerificaSelecionado. Audita may be empty (no audit row).
+  void ExcluiComOMestre(const std::function<void()>& Audita, const std::function<void()>& Grava);
 
  private:
   // A change of the child's current row that its entry writes at once (a Delete, an instalment's
@@ -117,6 +130,9 @@ class TLinhasDoMestre {
   // and changes nothing; while a row of a child of theirs is in insert or edit state, the refusal
   // of VerificaLinhasNaoGravadas.
   void VaiAoRegistro(std::vector<TChavePai>& Linha, const Char* Nome);
+  // Whether the master of the child or one of its children (theirs in turn) holds a change that
+  // no save has stored, but for the pending change of the child's current row.
+  bool OutrasAlteracoesPendentes() const;
 
   TModuloFilho& fFilho;
 };
@@ -138,10 +154,10 @@ class TModuloFilho : public TEntityDataModule {
   explicit TModuloFilho(TComponent* AOwner) : TEntityDataModule(AOwner), fLinhas(*this) {}
 
   TLinhasDoMestre& Linhas() noexcept { return fLinhas; }
-  // A child's new row under Mestre: Intencao "I"; Mestre's CodigoParaFilho (its code drawn
-  // first); with Numerada the number the row will get (ProximoSequencial over EMP_CODIGO and
-  // ColunaMestre) into ProximoSequencialDaLinha; Append; EMP_CODIGO := company (b);
-  // ColunaMestre := Mestre's code.
+  // A child's new row under Mestre: ExigeRegistroDoMestre; Intencao "I"; Mestre's
+  // CodigoParaFilho (its code drawn first); with Numerada the number the row will get
+  // (ProximoSequencial over EMP_CODIGO and ColunaMestre) into ProximoSequencialDaLinha; Append;
+  // EMP_CODIGO := company (b); ColunaMestre := Mestre's code.
   void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
 
  private:

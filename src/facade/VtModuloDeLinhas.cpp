@@ -38,9 +38,11 @@ void TModuloDeLinhas::RecusaAlteracoesPendentes(const Char* Nome) const {
   RecusaAlteracoesPendentes(Nome, u"the rows of table " + tabela + u" hold changes that no save has stored");
 }
 
-void TModuloDeLinhas::RecusaAlteracoesPendentes(const Char* Nome, const String& Motivo) const {
+void TModuloDeLinhas::RecusaAlteracoesPendentes(const Char* Nome, const String& Motivo,
+                                                const TModuloDeLinhas* Chamado) const {
   const String tabela = fQueryPrincipal != nullptr ? fQueryPrincipal->TableName() : String();
-  const String entrada = String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") + u": ";
+  const String entrada =
+      String((Chamado != nullptr ? Chamado : this)->ClassName()) + u"." + (Nome != nullptr ? Nome : u"?") + u": ";
   if (fMestre == nullptr)
     throw EExpected(u"Nenhuma gravação deste módulo armazena as linhas de " + Descricao(tabela) + u".|" + entrada +
                     Motivo + u"; this module was handed out alone: only the Post of a module of table " +
@@ -49,6 +51,25 @@ void TModuloDeLinhas::RecusaAlteracoesPendentes(const Char* Nome, const String& 
   throw EExpected(u"As linhas de " + Descricao(tabela) + u" são gravadas pelo Post de " + Descricao(mestre) +
                   u": grave-o ou cancele-o antes.|" + entrada + Motivo + u"; " + String(fMestre->ClassName()) +
                   u".Post stores them");
+}
+
+void TModuloDeLinhas::RecusaPendentesDoRegistro(const Char* Nome) const {
+  const TModuloDeLinhas* registro = this;
+  while (registro->fMestre != nullptr) registro = registro->fMestre;
+  const TModuloDeLinhas* filho = FilhoComAlteracoes(*registro);
+  if (filho == nullptr) RecusaAlteracoesPendentes(Nome);
+  filho->RecusaAlteracoesPendentes(Nome,
+                                   u"the rows of table " + filho->fQueryPrincipal->TableName() +
+                                       u" hold changes that no save has stored, beside which the entry would write",
+                                   this);
+}
+
+const TModuloDeLinhas* TModuloDeLinhas::FilhoComAlteracoes(const TModuloDeLinhas& Modulo) {
+  for (const TModuloDeLinhas* filho : Modulo.fFilhos)
+    if (filho->fQueryPrincipal != nullptr && filho->fQueryPrincipal->ChangeCount() > 0) return filho;
+  for (const TModuloDeLinhas* filho : Modulo.fFilhos)
+    if (const TModuloDeLinhas* neto = FilhoComAlteracoes(*filho)) return neto;
+  return nullptr;
 }
 
 const TModuloDeLinhas* TModuloDeLinhas::LinhaNaoGravada(bool Propria) const {
@@ -88,4 +109,17 @@ void TModuloDeLinhas::Notification(TComponent* Component, TOperation Operation) 
     }
   }
   TComponent::Notification(Component, Operation);
+}
+
+void TModuloDeLinhas::ExigeRegistroDoMestre(const TModuloDeLinhas& Mestre) const {
+  const TNqQuery* mestre = Mestre.fQueryPrincipal;
+  const bool aberta = mestre != nullptr && mestre->Active();
+  if (aberta && (!mestre->IsEmpty() || mestre->State() == TDataSetState::dsInsert)) return;
+  const String tabelaMestre = mestre != nullptr ? mestre->TableName() : String();
+  const String tabela = fQueryPrincipal != nullptr ? fQueryPrincipal->TableName() : String();
+  throw EExpected(u"Não há registro de " + Descricao(tabelaMestre) + u" para a linha de " + Descricao(tabela) +
+                  u": procure-o (Find) ou inclua-o (Append) antes.|" + String(ClassName()) + u".Append: " +
+                  String(Mestre.ClassName()) + u" holds no record of table " + tabelaMestre +
+                  (aberta ? u" (its rows are none)" : u" (it is closed)") +
+                  u", whose code a new row of table " + tabela + u" carries");
 }

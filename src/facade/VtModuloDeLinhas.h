@@ -39,8 +39,16 @@ class TModuloDeLinhas : public TComponent {
   // <DescricaoTabela of the table>.|<module>.<Nome>: ..." (the technical part names the table
   // TabelaDoMestre gives, whose module's Post stores such rows).
   [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome) const;
-  // The same refusal with Motivo, the cause, after the module and Nome.
-  [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome, const String& Motivo) const;
+  // The same refusal with Motivo, the cause, after the module whose entry Nome refuses (this one
+  // unless Chamado is given) and Nome.
+  [[noreturn]] void RecusaAlteracoesPendentes(const Char* Nome, const String& Motivo,
+                                              const TModuloDeLinhas* Chamado = nullptr) const;
+  // The same refusal for this module's entry Nome, of a change pending anywhere in its record
+  // module's tree (the topmost master, or this module when it has none): the user's text names the
+  // child module that holds it (the first found, its master's children before their own) and the
+  // master whose Post stores it, the technical part this module and Nome; with no child holding
+  // one, RecusaAlteracoesPendentes of this module.
+  [[noreturn]] void RecusaPendentesDoRegistro(const Char* Nome) const;
   // The module (this one with Propria, or one it owns, theirs in turn) whose main query holds a
   // row in insert or edit state; nullptr when none does.
   const TModuloDeLinhas* LinhaNaoGravada(bool Propria) const;
@@ -61,7 +69,19 @@ class TModuloDeLinhas : public TComponent {
   void Notification(TComponent* Component, TOperation Operation) override;
 
  protected:
+  // A child's new row needs a record of Mestre to carry the code of: raises EExpected "Não há
+  // registro de <DescricaoTabela of Mestre's table> para a linha de <DescricaoTabela of this
+  // module's table>: procure-o (Find) ou inclua-o (Append) antes.|<module>.Append: ..." when
+  // Mestre's main query is closed, or holds no row and is not inserting one (its Open that selects
+  // nothing, the Cancel of its new record, its Find that found nothing). Changes nothing.
+  void ExigeRegistroDoMestre(const TModuloDeLinhas& Mestre) const;
+
   TNqQuery* fQueryPrincipal = nullptr;
   TModuloDeLinhas* fMestre = nullptr;
   std::vector<TModuloDeLinhas*> fFilhos;
+
+ private:
+  // The first child module of Modulo (its children before theirs) whose own main query holds a
+  // change no save has stored; nullptr when none does.
+  static const TModuloDeLinhas* FilhoComAlteracoes(const TModuloDeLinhas& Modulo);
 };

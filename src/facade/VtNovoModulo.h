@@ -2,17 +2,17 @@
 // NovoModulo<M>(Owner): how every entity module is made, the facade's factories and a master's
 // children alike. The module it makes is M with every operation of its entity interface
 // (M::Entidade) and of that interface's bases, but QueryInterface, AddRef and Release, entering
-// first (TEntityDataModule::Entrada): a module of a replaced session refuses each call, a Post
-// or Delete of another facade's module than the one whose transaction is open refuses, and so do
-// a Post or Delete while a child row is unposted, a move or a cancellation (CancelarVencimento,
-// CancelarBaixa) of any module and a child's Append, Edit, Open or Find while its own row is, and a
-// child's ApplyUpdates<table> and Close while its row is unposted or its cache holds a change,
-// before any of M's code runs; M's code then acts for the module's facade. The overrides
-// are written from the public header at build time (VtEntradasVerificadas.h), each told the kind
-// that cmake/InterfaceOperations.cmake gives the operation's name, so an operation added there is
-// checked once it has a kind (the build stops until then); a module class made any other way is
-// abstract (TEntityDataModule::EntradasVerificadas) and does not compile. A module's own code
-// calls its children's internal routines, not these entries, where it must not be refused.
+// first (TEntityDataModule::Entrada): a module of a replaced session refuses each call, each
+// operation runs the checks of its kind, and a setter given a date or value that is no finite
+// number is refused (ExigeFinitoNoSetter), before any of M's code runs; M's code then acts for the
+// module's facade. The overrides are written from the public header and the table of kinds at
+// build time (VtEntradasVerificadas.h), each told the kind that cmake/EntryKinds.cmake declares for
+// the operation in its module's role (a module of an interface a master and the facade both hand
+// out is a child when its master made it), so an operation added to the header is checked once it
+// has a kind for each role (the build stops until then); a module class made any other way is
+// abstract (TEntityDataModule::EntradasVerificadas) and does not compile. A module's own code calls
+// its children's internal routines, not these entries, where it must not be refused.
+#include <cmath>
 #include <utility>
 
 #include "facade/VtDataModule.h"
@@ -26,6 +26,11 @@ inline TFachadaAtuante TEntityDataModule::Entrada(TOperacao Tipo, const Char* No
   if (NumeroDaSessao() != fSessao) VerificaSessao();
   if (Tipo != TOperacao::Consulta) VerificaOperacao(Tipo, Nome);
   return TFachadaAtuante(fFachada);
+}
+
+inline void TEntityDataModule::ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {
+  if (!std::isfinite(Valor)) [[unlikely]]
+    RecusaNaoFinitoNoSetter(Valor, Setter, Parametro);
 }
 
 template <class M>

@@ -285,6 +285,8 @@ std::vector<String> GeraSimples(const TGeracao& g) {
       codigos.push_back(g.tamanhoResultado < 1 ? IntToStr(i) : ZeroPadInt(i, g.tamanhoResultado));
     return codigos;
   } catch (const Exception& e) {
+    // A connection that the server or the network dropped is the cause itself.
+    if (!g.query->ServerConnected()) throw;
     throw EGeracaoSequenciais(u"Erro na geração do novo sequencial.|" + e.Message());
   }
 }

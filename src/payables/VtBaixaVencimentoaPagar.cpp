@@ -74,6 +74,7 @@ void TdmdVtBaixaVencimentoaPagar::Open() { AbreComCondicao(qryBVP, u"EMP_Codigo 
 
 bool TdmdVtBaixaVencimentoaPagar::Find(const String& CPG_Codigo, std::int32_t VCP_Sequencial,
                                        TDateTime DataVencimento, std::int32_t Sequencial) {
+  ExigeFinito(DataVencimento, u"Data do vencimento inválida para a procura.", u"Find", u"DataVencimento");
   return AbreComCondicao(qryBVP, CondicaoEmpresa(EmpresaFinanceiro()) + u" and VCP_CPG_Codigo=" +
                                      StrToSQL(CPG_Codigo) + u" and VCP_Data=" + DateToSQL(DataVencimento) +
                                      u" and VCP_Sequencial=" + IntToSQL(VCP_Sequencial) + u" and Sequencial=" +
@@ -88,6 +89,15 @@ void TdmdVtBaixaVencimentoaPagar::Delete() { throw Exception(u"Method not implem
 void TdmdVtBaixaVencimentoaPagar::Post() {
   // The settlement row is written by statement; the module's row is only the host's input.
   if (!qryBVP->Active() || qryBVP->State() != TDataSetState::dsInsert) return;
+  {
+    TCodigosCadastrados codigos(fConsultasCadastros);
+    codigos.ExigeValor(Cadastros::ContaFinanceira, u"LAN.CON_CODIGO", LAN_ContaFinanceira, kTamanhoCodigoLancamento);
+    if (GetDesconto() != 0)
+      codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Desconto, kTamanhoCodigoLancamento);
+    if (GetJuros() != 0)
+      codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Juros, kTamanhoCodigoLancamento);
+    codigos.Verifica(qryBVP, LeTexto(u"EMP_CODIGO"));
+  }
   ComoUmaUnidade(qryBVP, [this] {
     SalvaProtegido(qryBVP, TRecuperacaoSalvar::rsNada, [this] {
       qryBVPAux->Close();

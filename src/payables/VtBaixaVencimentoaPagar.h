@@ -16,6 +16,7 @@
 
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -28,7 +29,9 @@ class TdmdVtBaixaVencimentoaPagar : public TRegistroDe<TEntityDataModule, IBaixa
   // ---- IDBEditActions
   // Edit and Delete always raise Exception "Method not implemented.".
   void Edit() override;
-  // Numbers the settlement, then refuses, in this order:
+  // Refuses a financial account, or the class of a discount or interest the settlement has,
+  // without its row (EExpected "<registro> <código> não cadastrado.", the settlement still being
+  // inserted). Numbers the settlement, then refuses, in this order:
   // - "Vencimento do Contas a Pagar não encontrado ou não encontra-se em aberto." (no such
   //   instalment, or it is paid);
   // - "Soma das baixas superior ao valor do vencimento." (active amounts plus VALOR above the
@@ -102,4 +105,6 @@ class TdmdVtBaixaVencimentoaPagar : public TRegistroDe<TEntityDataModule, IBaixa
   String LAN_Historico;
   String LAN_CRD_Desconto;
   String LAN_CRD_Juros;
+  // The registries' look-ups of Post, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };

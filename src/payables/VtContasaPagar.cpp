@@ -37,6 +37,15 @@ void PercorreLinhas(TNqQuery* Query, const String& Codigo, const std::function<v
   Query->SetBookmark(posicao);
 }
 
+// The Post's sums, in its order: the instalments' total against the expense lines' at 4
+// decimals, then an instalments' total of 0.
+void VerificaSomas(double Vencimentos, double Despesas) {
+  if (Arredonda(4, false, Vencimentos) != Arredonda(4, false, Despesas))
+    throw Exception(u"Soma dos vencimentos difere da soma das despesas do Contas a Pagar. \rVencimentos: " +
+                    Format(u"%15.2n", {Vencimentos}) + u"\rDespesas: " + Format(u"%15.2n", {Despesas}));
+  if (Vencimentos == 0) throw Exception(u"Valor dos vencimentos do Contas a Pagar está zerado.");
+}
+
 }  // namespace
 
 void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo) {
@@ -92,6 +101,19 @@ TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner)
                         u"BVP.DtCancel is null");
   qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
   qryCPGAux = DeclaraQuery(u"qryCPGAux", String());
+  qrySomasGravadas = DeclaraQuery(
+      u"qrySomasGravadas",
+      u"select CPG.CRD_CODIGO, CPG.VALOR, CPG.VALORBRUTO, CPG.INSSCPF, CPG.INSSCNPJ, CPG.ISSVALOR, CPG.IRRFCPF,\r\n"
+      u"CPG.IRRFCNPJ, CPG.PISVALOR,\r\n"
+      u"(select sum(VCP.VALOR) from VCP where VCP.EMP_CODIGO = CPG.EMP_CODIGO and VCP.CPG_CODIGO = CPG.CODIGO)"
+      u" as VENCIMENTOS,\r\n"
+      u"(select sum(DCP.VALOR) from DCP where DCP.EMP_CODIGO = CPG.EMP_CODIGO and DCP.CPG_CODIGO = CPG.CODIGO)"
+      u" as DESPESAS,\r\n"
+      u"(select count(*) from DCP where DCP.EMP_CODIGO = CPG.EMP_CODIGO and DCP.CPG_CODIGO = CPG.CODIGO) as LINHAS\r\n"
+      u"from CPG\r\nwhere CPG.EMP_CODIGO = :EMP_CODIGO and CPG.CODIGO = :CODIGO");
+  qryGravaTotais = DeclaraQuery(u"qryGravaTotais",
+                                u"update CPG set VALOR = :VALOR, VALORBRUTO = :VALORBRUTO\r\n"
+                                u"where EMP_CODIGO = :EMP_CODIGO and CODIGO = :CODIGO");
 
   fVencimentosaPagar = NovoModulo<TdmdVtVencimentosaPagar>(this);
   fVencimentosaPagar->SetName(u"fVencimentosaPagar");
@@ -329,10 +351,7 @@ void TdmdVtContasaPagar::Post() {
   const double teto = GetSituacaoLegislacao(u"TETOINSS", emissao);
   if (teto > 0 && CompareRounded(2, GetINSSValorCPF(), teto) > 0) SetINSSValorCPF(teto);
 
-  if (Arredonda(4, false, totalVencimentos) != Arredonda(4, false, totalDespesas))
-    throw Exception(u"Soma dos vencimentos difere da soma das despesas do Contas a Pagar. \rVencimentos: " +
-                    Format(u"%15.2n", {totalVencimentos}) + u"\rDespesas: " + Format(u"%15.2n", {totalDespesas}));
-  if (totalVencimentos == 0) throw Exception(u"Valor dos vencimentos do Contas a Pagar está zerado.");
+  VerificaSomas(totalVencimentos, totalDespesas);
 
   if (rateado) {
     Campo(u"CRS_CODIGO")->Clear();
@@ -381,6 +400,52 @@ void TdmdVtContasaPagar::Post() {
   }
   tributos.reset();
   ExportaAposSalvar(chave, estabelecimento, tolCPG);
+}
+
+void TdmdVtContasaPagar::GravaTotaisDasLinhas(bool ExcluiImpostos) {
+  const String empresa = LeTexto(u"EMP_CODIGO");
+  const String codigo = GetCodigo();
+  qrySomasGravadas->Close();
+  qrySomasGravadas->ParamByName(u"EMP_CODIGO")->SetAsString(empresa);
+  qrySomasGravadas->ParamByName(u"CODIGO")->SetAsString(codigo);
+  qrySomasGravadas->Open();
+  if (qrySomasGravadas->Eof()) {
+    qrySomasGravadas->Close();
+    return;
+  }
+  const auto valor = [this](const char16_t* coluna) { return qrySomasGravadas->FieldByName(coluna)->AsFloat(); };
+  const double vencimentos = valor(u"VENCIMENTOS");
+  // As the Post takes them: expense lines, once there are any, replace the class.
+  const bool rateado = qrySomasGravadas->FieldByName(u"LINHAS")->AsInteger() > 0;
+  const bool semClasse = qrySomasGravadas->FieldByName(u"CRD_CODIGO")->AsString().empty();
+  const double despesas = rateado || semClasse ? valor(u"DESPESAS") : vencimentos;
+  const double bruto = vencimentos + valor(u"INSSCPF") + valor(u"INSSCNPJ") + valor(u"ISSVALOR") + valor(u"IRRFCPF") +
+                       valor(u"IRRFCNPJ") + valor(u"PISVALOR");
+  const bool gravados = valor(u"VALOR") == vencimentos && valor(u"VALORBRUTO") == bruto &&
+                        !qrySomasGravadas->FieldByName(u"VALOR")->IsNull() &&
+                        !qrySomasGravadas->FieldByName(u"VALORBRUTO")->IsNull();
+  qrySomasGravadas->Close();
+  VerificaSomas(vencimentos, despesas);
+  if (ExcluiImpostos) ExcluiImpostosVinculados(*Conexao(), codigo);
+  if (LeReal(u"VALOR") != vencimentos || LeReal(u"VALORBRUTO") != bruto || Campo(u"VALOR")->IsNull() ||
+      Campo(u"VALORBRUTO")->IsNull()) {
+    // The row held takes them and writes them alone, stored for its cache too (the caller refused
+    // any other change of the payable): a rollback of the unit, or of the host's transaction,
+    // makes them pending again, for the mark or the module to take back.
+    const TBytes linha = qryCPG->Bookmark();
+    qryCPG->Edit();
+    GravaReal(u"VALOR", vencimentos);
+    GravaReal(u"VALORBRUTO", bruto);
+    qryCPG->Post();
+    qryCPG->ApplyRowUpdates(linha, u"VALOR;VALORBRUTO");
+  } else if (!gravados) {
+    // The row held shows them already, read before another module stored other totals.
+    qryGravaTotais->ParamByName(u"VALOR")->SetAsFloat(vencimentos);
+    qryGravaTotais->ParamByName(u"VALORBRUTO")->SetAsFloat(bruto);
+    qryGravaTotais->ParamByName(u"EMP_CODIGO")->SetAsString(empresa);
+    qryGravaTotais->ParamByName(u"CODIGO")->SetAsString(codigo);
+    qryGravaTotais->ExecSQL();
+  }
 }
 
 void TdmdVtContasaPagar::Delete() {

@@ -140,6 +140,15 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   // company and the period of the issue date with "UTILIZARMESANO").
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
+  // Within the unit of a child's deletion of a stored row of the current payable in browse state
+  // (the row deleted, not yet committed): the Post's sums over the payable's rows as stored then,
+  // refused with its messages ("Soma dos vencimentos difere da soma das despesas do Contas a
+  // Pagar. …", "Valor dos vencimentos do Contas a Pagar está zerado."); with ExcluiImpostos the
+  // payable's open tax payables removed (ExcluiImpostosVinculados: its next Post rebuilds them);
+  // then VALOR (the stored instalments' sum) and VALORBRUTO (with the stored withheld taxes, as
+  // the Post adds them) written, and the row held takes them with nothing pending. A payable no
+  // longer stored is left alone.
+  void GravaTotaisDasLinhas(bool ExcluiImpostos);
   // CRD.Natureza of the company's class; "" when there is none or it cannot be read.
   String Natureza(const String& aCRD_Codigo);
   // False with Mensagem set when Documento repeats another payable's: with the company setting
@@ -157,6 +166,9 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   TNqQuery* qryBVP = nullptr;
   TNqQuery* qryCRD = nullptr;
   TNqQuery* qryCPGAux = nullptr;
+  // GravaTotaisDasLinhas's read of the stored rows and its write of the totals.
+  TNqQuery* qrySomasGravadas = nullptr;
+  TNqQuery* qryGravaTotais = nullptr;
   TdmdVtVencimentosaPagar* fVencimentosaPagar = nullptr;
   TdmdVtDespesasaPagar* fDespesasaPagar = nullptr;
   TdmdVtDocContasaPagar* fDocContasaPagar = nullptr;

@@ -64,7 +64,10 @@ void TdmdVtDespesasaPagar::Delete() {
   VerificaSelecionado(qryDCP);
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
-  Linhas().ExcluiLinha(nullptr);
+  if (Linhas().PossuiMestre())
+    Linhas().ExcluiComOMestre(nullptr, [this] { ContasaPagar().GravaTotaisDasLinhas(false); });
+  else
+    Linhas().ExcluiLinha(nullptr);
 }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,

@@ -1,6 +1,5 @@
 #include "payables/VtVencimentosaPagar.h"
 
-#include <cmath>
 #include <functional>
 
 #include "facade/VtAuditLight.h"
@@ -19,10 +18,30 @@
 #include "payables/VtAPG.h"
 #include "payables/VtContasaPagar.h"
 #include "payables/VtTributosCPG.h"
+#include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
+
+namespace {
+
+// The amount FindByValue looks for: Valor as its 15 significant digits give it, as a host writes
+// it. The library reads an instalment's amount (VCP.VALOR, a decimal of two places) as a Currency:
+// a finite amount beyond that range is no instalment's, and is refused as EExpected "Valor do
+// vencimento inválido para a procura.|..." before anything is read.
+double ValorProcurado(double Valor) {
+  Currency moeda;
+  // Checked first as given: the 15 digits of the greatest doubles are no double.
+  const double valor = Currency::TryFromDouble(Valor, moeda) ? StrToFloatDot(FloatToStrDot(Valor)) : Valor;
+  if (!Currency::TryFromDouble(valor, moeda))
+    throw EExpected(u"Valor do vencimento inválido para a procura.|TdmdVtVencimentosaPagar.FindByValue: " +
+                    FloatToStrDot(Valor) + u" is beyond the amounts an instalment holds (a currency value, " +
+                    u"-922337203685477.5808 to 922337203685477.5807)");
+  return valor;
+}
+
+}  // namespace
 
 TdmdVtVencimentosaPagar::TdmdVtVencimentosaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
@@ -111,10 +130,20 @@ void TdmdVtVencimentosaPagar::Delete() {
   // payable's tax payables.
   VerificaSelecionado(qryVCP);
   if (TotalBaixas() != 0) throw Exception(u"Vencimento já possui baixas. Não pode ser excluído.");
-  Linhas().ExcluiLinha([this] {
+  const auto audita = [this] {
+    Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+  };
+  if (Linhas().PossuiMestre()) {
+    // Of a stored row from the payable's browse state, its tax payables go with it, rebuilt by its
+    // next Post; in its edit that Post rebuilds them.
+    Linhas().ExcluiComOMestre(
+        audita, [this] { ContasaPagar().GravaTotaisDasLinhas(ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")); });
+    return;
+  }
+  Linhas().ExcluiLinha([this, &audita] {
     // The payable's tax payables are rebuilt by its next Post.
     if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(*Conexao(), LeTexto(u"CPG_CODIGO"));
-    Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
+    audita();
   });
 }
 
@@ -140,10 +169,10 @@ bool TdmdVtVencimentosaPagar::ExisteBaixas() {
 }
 
 bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data, double Valor) {
-  if (!std::isfinite(Valor))
-    throw EExpected(u"Valor do vencimento inválido para a procura.|TdmdVtVencimentosaPagar.FindByValue: " +
-                    FloatToStrDot(Valor) + u" is not a finite number");
+  ExigeFinito(Data, u"Data do vencimento inválida para a procura.", u"FindByValue", u"Data");
+  ExigeFinito(Valor, u"Valor do vencimento inválido para a procura.", u"FindByValue", u"Valor");
   return Linhas().Seleciona(u"FindByValue", [&] {
+    const double valor = ValorProcurado(Valor);
     const String salvo = qryVCP->SQL()->Text();
     bool achou = false;
     try {
@@ -159,8 +188,7 @@ bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data
             u" and FRN.cnpjcpf = :CNPJCPF" +
             String(Linhas().PossuiMestre() ? u" and VCP.CPG_Codigo = :CPG_CODIGO" : u""));
         qryVCP->ParamByName(u"EMP_CODIGO")->SetAsString(EmpresaGlobal());
-        // The value as its 15 significant digits give it, as a host writes it.
-        qryVCP->ParamByName(u"VALOR")->SetAsFloat(StrToFloatDot(FloatToStrDot(Valor)));
+        qryVCP->ParamByName(u"VALOR")->SetAsFloat(valor);
         qryVCP->ParamByName(u"DATA")->SetAsDateTime(DateOnly(Data));
         qryVCP->ParamByName(u"CNPJCPF")->SetAsString(CNPJForn);
         if (Linhas().PossuiMestre()) qryVCP->ParamByName(u"CPG_CODIGO")->SetAsString(ContasaPagar().GetCodigo());
@@ -191,6 +219,7 @@ bool TdmdVtVencimentosaPagar::LeLinhasDoRegistroAtual() {
 }
 
 bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::int32_t Seq) {
+  ExigeFinito(Data, u"Data do vencimento inválida para a procura.", u"Find", u"Data");
   return Linhas().Acha({{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(Data)}, {u"SEQUENCIAL", Seq}});
 }
 
@@ -218,55 +247,61 @@ void TdmdVtVencimentosaPagar::AutorizaPagamento(const String& CPG_Codigo, const 
                                                 TDateTime DataVencimento, TDateTime DataAutorizacao,
                                                 std::int32_t Sequencial) {
   const String empresa = EmpresaGlobal();
-  AutorizacaoProtegida(Conexao(), u"AutorizaPagamento", [&] {
-    const double limite = BuscaLimiteAutorizacaoPagamento(empresa, USU_Codigo);
-    const std::unique_ptr<TNqQuery> query = QueryNaConexao(
-        u"select Valor from VCP where EMP_Codigo = :EMP and CPG_Codigo = :CPG and Data = :Data and "
-        u"Sequencial = :Seq");
-    query->ParamByName(u"EMP")->SetAsString(empresa);
-    query->ParamByName(u"CPG")->SetAsString(CPG_Codigo);
-    query->ParamByName(u"Data")->SetAsDateTime(DataVencimento);
-    query->ParamByName(u"Seq")->SetAsInteger(Sequencial);
-    query->Open();
-    const double valor = query->Eof() ? 0 : query->Fields()->GetField(0)->AsFloat();
-    if (CompareRounded(2, valor, limite) > 0)
-      throw Exception(u"Usuário não autorizado. Valor do vencimento superior ao limite (" + FormatNumber(2, limite) +
-                      u").");
-    if (BuscaAutorizadoVencimento(empresa, CPG_Codigo, Sequencial, DataVencimento))
-      throw Exception(u"Esse vencimento já está autorizado.");
-    // One user's approvals count once.
-    if (UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
-      throw Exception(u"Esse vencimento já foi autorizado por este usuário.");
-    InsereAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, DataAutorizacao, USU_Codigo, DataVencimento);
-    AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, false,
-                                  QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
-                                  QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
+  GravaPorComando([&] {
+    AutorizacaoProtegida(Conexao(), u"AutorizaPagamento", [&] {
+      const double limite = BuscaLimiteAutorizacaoPagamento(empresa, USU_Codigo);
+      const std::unique_ptr<TNqQuery> query = QueryNaConexao(
+          u"select Valor from VCP where EMP_Codigo = :EMP and CPG_Codigo = :CPG and Data = :Data and "
+          u"Sequencial = :Seq");
+      query->ParamByName(u"EMP")->SetAsString(empresa);
+      query->ParamByName(u"CPG")->SetAsString(CPG_Codigo);
+      query->ParamByName(u"Data")->SetAsDateTime(DataVencimento);
+      query->ParamByName(u"Seq")->SetAsInteger(Sequencial);
+      query->Open();
+      const double valor = query->Eof() ? 0 : query->Fields()->GetField(0)->AsFloat();
+      if (CompareRounded(2, valor, limite) > 0)
+        throw Exception(u"Usuário não autorizado. Valor do vencimento superior ao limite (" +
+                        FormatNumber(2, limite) + u").");
+      if (BuscaAutorizadoVencimento(empresa, CPG_Codigo, Sequencial, DataVencimento))
+        throw Exception(u"Esse vencimento já está autorizado.");
+      // One user's approvals count once.
+      if (UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
+        throw Exception(u"Esse vencimento já foi autorizado por este usuário.");
+      InsereAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, DataAutorizacao, USU_Codigo, DataVencimento);
+      AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, false,
+                                    QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
+                                    QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
+    });
   });
 }
 
 void TdmdVtVencimentosaPagar::AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) {
   const String empresa = EmpresaGlobal();
-  AutorizacaoProtegida(Conexao(), u"AutorizaCPGRetroativos", [&] {
-    AutorizaVencimentosRetroativos(empresa, USU_Codigo, Data);
-    InsereAutorizacoesRetroativas(empresa, USU_Codigo, Data);
+  GravaPorComando([&] {
+    AutorizacaoProtegida(Conexao(), u"AutorizaCPGRetroativos", [&] {
+      AutorizaVencimentosRetroativos(empresa, USU_Codigo, Data);
+      InsereAutorizacoesRetroativas(empresa, USU_Codigo, Data);
+    });
   });
 }
 
 void TdmdVtVencimentosaPagar::DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo,
                                                    TDateTime DataVencimento, std::int32_t Sequencial) {
   const String empresa = EmpresaGlobal();
-  TUnidadeTrabalho unidade(Conexao(), u"Autorização de pagamento Server is Missing");
-  const bool master = VerificaUsuarioAutorizacaoMaster(empresa, USU_Codigo);
-  if (!master && ExisteAutorizacaoOutrosUsuarios(empresa, CPG_Codigo, Sequencial, DataVencimento))
-    throw Exception(
-        u"Autorização feita por um usuário \"Master\" só pode ser desfeita por outro usuário \"Master\".");
-  if (!master && !UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
-    throw Exception(u"Não há autorização feita por este usuário.");
-  ExcluiAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, master ? String() : USU_Codigo, DataVencimento);
-  AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, true,
-                                QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
-                                QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
-  unidade.Confirma();
+  GravaPorComando([&] {
+    TUnidadeTrabalho unidade(Conexao(), u"Autorização de pagamento Server is Missing");
+    const bool master = VerificaUsuarioAutorizacaoMaster(empresa, USU_Codigo);
+    if (!master && ExisteAutorizacaoOutrosUsuarios(empresa, CPG_Codigo, Sequencial, DataVencimento))
+      throw Exception(
+          u"Autorização feita por um usuário \"Master\" só pode ser desfeita por outro usuário \"Master\".");
+    if (!master && !UsuarioAutorizouVencimento(empresa, CPG_Codigo, Sequencial, USU_Codigo, DataVencimento))
+      throw Exception(u"Não há autorização feita por este usuário.");
+    ExcluiAutorizacaoPagamento(empresa, CPG_Codigo, Sequencial, master ? String() : USU_Codigo, DataVencimento);
+    AtualizaAutorizacaoVencimento(empresa, CPG_Codigo, Sequencial, true,
+                                  QtdAutorizacoesEfetuadas(empresa, CPG_Codigo, Sequencial, DataVencimento),
+                                  QtdAutorizacoesNecessarias(empresa), USU_Codigo, DataVencimento);
+    unidade.Confirma();
+  });
 }
 
 std::int32_t TdmdVtVencimentosaPagar::GetQtdAutorizacoesNecessarias() {

@@ -475,3 +475,40 @@ String AdjustLineBreaks(StringView s) {
   }
   return out;
 }
+
+namespace {
+
+// Whether c moves or hides the text around it where it is shown (EscapeControlCharacters).
+bool MovesOrHidesText(Char c) {
+  return c == 0x061C || c == 0x180E || (c >= 0x200B && c <= 0x200F) || (c >= 0x2028 && c <= 0x202E) ||
+         (c >= 0x2060 && c <= 0x2064) || (c >= 0x2066 && c <= 0x206F) || c == 0xFEFF || (c >= 0xFFF9 && c <= 0xFFFB);
+}
+
+}  // namespace
+
+String EscapeControlCharacters(StringView s, StringView also) {
+  String result;
+  result.reserve(s.size());
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const Char c = s[i];
+    if (c == u'\\') {
+      result += u"\\\\";
+    } else if (c == u'\r') {
+      result += u"\\r";
+    } else if (c == u'\n') {
+      result += u"\\n";
+    } else if (c == u'\t') {
+      result += u"\\t";
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c <= 0xFF && also.find(c) != StringView::npos)) {
+      result += u"\\x" + IntToHex(static_cast<std::uint32_t>(c), 2);
+    } else if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+      result += c;  // a whole pair: one character
+      result += s[++i];
+    } else if ((c >= 0xD800 && c <= 0xDFFF) || MovesOrHidesText(c)) {
+      result += u"\\u" + IntToHex(static_cast<std::uint32_t>(c), 4);
+    } else {
+      result += c;
+    }
+  }
+  return result;
+}

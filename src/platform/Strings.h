@@ -85,3 +85,14 @@ String AnsiDequotedStr(StringView s, Char quote);
 inline constexpr StringView sLineBreak = u"\r\n";
 // Every CR, LF or CR LF becomes CR LF.
 String AdjustLineBreaks(StringView s);
+
+// ---- a caller's text inside one line
+// A caller's text as it may stand inside one line, a log line or a message's user part, read back
+// one-to-one: the backslash becomes "\\"; CR, LF and tab "\r", "\n" and "\t"; each other control
+// character (U+0000-U+001F, U+007F, U+0080-U+009F) "\x" and two upper-case hexadecimal digits
+// ("\x1B"), and so does each character of `also` (U+00FF or below: "|" becomes "\x7C"); each
+// character that moves or hides text where it is shown (the line and paragraph separators U+2028
+// and U+2029, the zero-width and direction controls U+200B-U+200F, U+202A-U+202E, U+2060-U+2064,
+// U+2066-U+206F, U+061C, U+180E, U+FEFF and U+FFF9-U+FFFB) and each half of a surrogate pair
+// standing alone "\u" and four such digits ("\u2028"). Every other character stays.
+String EscapeControlCharacters(StringView s, StringView also = {});

@@ -50,6 +50,10 @@ void TdmdVtBaixaVencimentoCartaoaReceber::AuditaExclusao() {
                                  {Variant(Receber()), Variant(Parcela()), Variant(Numero()), Variant(GetValor())});
 }
 
+void TdmdVtBaixaVencimentoCartaoaReceber::ExigeCadastros(TCodigosCadastrados& Codigos) {
+  Codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Taxa, kTamanhoCodigoLancamento);
+}
+
 void TdmdVtBaixaVencimentoCartaoaReceber::GeraLancamentos() {
   const String crd = DoReceber(u"CRD_Codigo");
   const String crs = DoReceber(u"CRS_Codigo");

@@ -34,6 +34,8 @@ class TdmdVtBaixaVencimentoCartaoaReceber : public TdmdVtBaixaaReceberDe<IBaixaV
  private:
   // Amount received and fee, split over the apportionment where unclassified.
   void GeraLancamentos() override;
+  // The fee's class, which the apportionment rows of the amount received may take too.
+  void ExigeCadastros(TCodigosCadastrados& Codigos) override;
   void AuditaGravacao() override;
   void AuditaExclusao() override;
 };

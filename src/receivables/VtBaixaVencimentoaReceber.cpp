@@ -1,5 +1,7 @@
 #include "receivables/VtBaixaVencimentoaReceber.h"
 
+#include <utility>
+
 #include "facade/VtAuditLight.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
@@ -63,6 +65,17 @@ void TdmdVtBaixaVencimentoaReceber::AuditaExclusao() {
 }
 
 // ---- postings
+
+void TdmdVtBaixaVencimentoaReceber::ExigeCadastros(TCodigosCadastrados& Codigos) {
+  TdmdVtBaixaComDescontoDe::ExigeCadastros(Codigos);
+  if (GetMulta() != 0)
+    Codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Multa, kTamanhoCodigoLancamento);
+  for (const auto& [valor, centro] :
+       {std::pair(GetDesconto(), &LAN_CRS_Desconto), std::pair(GetJuros(), &LAN_CRS_Juros),
+        std::pair(GetMulta(), &LAN_CRS_Multa)})
+    if (valor != 0)
+      Codigos.ExigeValor(Cadastros::CentroResultados, u"LAN.CRS_CODIGO", *centro, kTamanhoCodigoLancamento);
+}
 
 void TdmdVtBaixaVencimentoaReceber::GeraLancamentos() {
   const String crd = DoReceber(u"CRD_Codigo");

@@ -53,6 +53,8 @@ class TdmdVtBaixaVencimentoaReceber : public TdmdVtBaixaComDescontoDe<IBaixaVenc
  private:
   // Principal, discount, interest, fine.
   void GeraLancamentos() override;
+  // The classes and result centres of the discount, interest and fine the settlement has.
+  void ExigeCadastros(TCodigosCadastrados& Codigos) override;
   void AuditaGravacao() override;
   void AuditaExclusao() override;
   // RDL rows of the posting: Valor split over the receivable's apportionment, numbered from 1.

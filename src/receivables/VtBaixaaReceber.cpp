@@ -223,6 +223,12 @@ void TdmdVtBaixaaReceber::PostBaixa() {
   // A stored settlement is never saved again: its postings would be written twice.
   const TDataSetState estado = principal->Active() ? principal->State() : TDataSetState::dsInactive;
   if (estado != TDataSetState::dsInsert && estado != TDataSetState::dsEdit) return;
+  {
+    TCodigosCadastrados codigos(fConsultasCadastros);
+    codigos.ExigeValor(Cadastros::ContaFinanceira, u"LAN.CON_CODIGO", LAN_ContaFinanceira, kTamanhoCodigoLancamento);
+    ExigeCadastros(codigos);
+    codigos.Verifica(principal, LeTexto(u"EMP_CODIGO"));
+  }
   try {
     ComoUmaUnidade(principal, [&] {
       SalvaProtegido(principal, TRecuperacaoSalvar::rsNada, [&] {

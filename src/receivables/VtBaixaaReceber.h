@@ -24,6 +24,7 @@
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtConst.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 
@@ -93,11 +94,17 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
   // ---- what each kind writes
   // The postings of the current settlement, with their origin links.
   virtual void GeraLancamentos() = 0;
+  // Notes the registry codes the kind's postings take from the host beyond the financial account
+  // (classes and result centres of the amounts the settlement has), for PostBaixa to check.
+  virtual void ExigeCadastros(TCodigosCadastrados&) {}
   // The audit rows of a Post and of a Delete.
   virtual void AuditaGravacao() = 0;
   virtual void AuditaExclusao() = 0;
 
-  // Post of the settlement being inserted (nothing without one): number, limit and paid mark,
+  // Post of the settlement being inserted (nothing without one): a registry code of its postings
+  // without its row refused first (EExpected "<registro> <código> não cadastrado.", the
+  // settlement still being inserted: the financial account, ExigeCadastros); number, limit and
+  // paid mark,
   // AUTOMATICA 0 where the table has it, the row, GeraLancamentos, AuditaGravacao; translated
   // by TraduzErroBanco; a failure leaves the settlement being inserted. Then the export.
   void PostBaixa();
@@ -150,6 +157,8 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
   String fColunaParcela;
   String fOrigemParcela;
   String fOrigemNumero;
+  // The registries' look-ups of PostBaixa, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
 };
 
 // The operations the settlement interfaces share, on the columns of TdmdVtBaixaaReceber.
@@ -218,4 +227,11 @@ class TdmdVtBaixaComDescontoDe : public TdmdVtBaixaaReceberDe<TInterface> {
 
  protected:
   using TdmdVtBaixaaReceberDe<TInterface>::TdmdVtBaixaaReceberDe;
+  // The classes of the discount and of the interest, where the settlement has them.
+  void ExigeCadastros(TCodigosCadastrados& Codigos) override {
+    if (GetDesconto() != 0)
+      Codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Desconto, kTamanhoCodigoLancamento);
+    if (GetJuros() != 0)
+      Codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Juros, kTamanhoCodigoLancamento);
+  }
 };

@@ -128,13 +128,12 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
     query->Open();
     const String existente = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
     if (!existente.empty()) {
-      qryCLI->Cancel();
-      LeMesmaCondicao(qryCLI);
-      AbreFilhos();
+      DesisteRelendo();
       throw Exception(u"Cliente \"" + existente + u"\" já cadastrado com este CNPJ/CPF.");
     }
   }
 
+  VerificaCadastros();
   SequencialNeeded();
 
   SalvaComoUmaUnidade(
@@ -160,6 +159,24 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
         GravaAuditoria(u"CLI", Intencao, GetCodigo(), texto);
       },
       TRecuperacaoSalvar::rsReabre);
+}
+
+void TdmdVtCliente::VerificaCadastros() {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryCLI, {{u"COB_CODIGO", Cadastros::AgenteCobrador},
+                                {u"GCL_CODIGO", Cadastros::GrupoClientes},
+                                {u"CRD_CODIGO", Cadastros::Receita},
+                                {u"VRP_CODIGO", Cadastros::VendedorRepresentante},
+                                {u"CRS_CODIGO", Cadastros::CentroResultados},
+                                {u"MUN_UFD_SIGLA", Cadastros::Estado},
+                                {u"MUN_CODIGO", Cadastros::Municipio, TPresenca::Opcional, {}, u"MUN_UFD_SIGLA"}});
+  codigos.ExigeDasLinhas(fServicosCliente->qrySCL, u"CLI_CODIGO", GetCodigo(),
+                         {{u"SER_CODIGO", Cadastros::Servico},
+                          {u"MDS_CODIGO", Cadastros::Modalidade},
+                          {u"IND_CODIGO", Cadastros::Indexador},
+                          {u"EST_CODIGO", Cadastros::Estabelecimento},
+                          {u"CRS_CODIGO", Cadastros::CentroResultados}});
+  codigos.Verifica(qryCLI, LeTexto(u"EMP_CODIGO"));
 }
 
 String TdmdVtCliente::ContaContabilDaReceita() {
@@ -284,19 +301,22 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
     throw Exception(u"Mais de um cliente cadastrado com o mesmo identificador (" + identificador + u").");
 
   const String codigo = GetCodigo();
-  try {
-    const std::unique_ptr<TNqQuery> query = QueryNaConexao(
-        u"update SCL set DtCancel =:DtCancel, ObsCancel =:ObsCancel where SCL.EMP_Codigo =:EMP_Codigo and "
-        u"SCL.CLI_Codigo =:CLI_Codigo");
-    query->ParamByName(u"DtCancel")->SetAsDateTime(DtCancelamento);
-    query->ParamByName(u"ObsCancel")->SetAsMemo(ObsCancel);
-    query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
-    query->ParamByName(u"CLI_Codigo")->SetAsString(codigo);
-    query->ExecSQL();
-  } catch (const Exception& e) {
-    if (RecusaPorTransacaoPerdida(e)) throw;
-    throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" + codigo + u")");
-  }
+  // The services' module then lists them as stored.
+  fServicosCliente->GravaPorComando([&] {
+    try {
+      const std::unique_ptr<TNqQuery> query = QueryNaConexao(
+          u"update SCL set DtCancel =:DtCancel, ObsCancel =:ObsCancel where SCL.EMP_Codigo =:EMP_Codigo and "
+          u"SCL.CLI_Codigo =:CLI_Codigo");
+      query->ParamByName(u"DtCancel")->SetAsDateTime(DtCancelamento);
+      query->ParamByName(u"ObsCancel")->SetAsMemo(ObsCancel);
+      query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
+      query->ParamByName(u"CLI_Codigo")->SetAsString(codigo);
+      query->ExecSQL();
+    } catch (const Exception& e) {
+      if (RecusaPorTransacaoPerdida(e)) throw;
+      throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" + codigo + u")");
+    }
+  });
 }
 
 // ---- columns

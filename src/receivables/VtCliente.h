@@ -7,6 +7,7 @@
 // reaches an audit text, a list or the session log.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 class TdmdVtServicosCliente;
@@ -42,11 +43,14 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   String VencimentosGeral(bool ConsideraCancelados) override;
   // Cancels every service line of the only customer with the current identifier (none: nothing
   // happens; several: Exception). A failed update raises Exception "Erro ao efetuar cancelamento
-  // de todos os serviços do cliente (<code>)", but a lost transaction's refusal as it is.
+  // de todos os serviços do cliente (<code>)", but a lost transaction's refusal as it is. Refused by
+  // its entry kind while anything of the customer is unposted or pending; the services' module then
+  // lists them as stored (GravaPorComando).
   void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) override;
   // Checks (CNPJ/CPF given unless abroad; with CriticaCPFCNPJ an insertion with a CNPJ/CPF that
-  // another customer has is refused, discarded and the query read again, the services with it),
-  // draws the code,
+  // another customer has is refused, discarded and the query read again, the services with it; a
+  // registry code of the customer or of a service row it inserts or changes without its row,
+  // VerificaCadastros, refused with the record still being edited), draws the code,
   // fills the accounting account, saves the customer and its services and audits, as one unit. A
   // database error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the
   // unit stored, with the query read again.
@@ -172,6 +176,13 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   void AposAcrescentar() override;
   // Opens the customers of the facade's company whose column equals Valor, then their services.
   bool AbrePor(StringView Coluna, const String& Valor);
+  // EExpected "<registro> <código> não cadastrado." for the first registry code of the customer
+  // (collection agent, group, revenue class, seller, result centre, state, municipality) or of a
+  // service row its save writes (service, modality, index, establishment, result centre) that has
+  // no row (TCodigosCadastrados).
+  void VerificaCadastros();
+  // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
+  TConsultasCadastros fConsultasCadastros;
   // CRD.ContaContabil of the customer's revenue class; "" when it cannot be read.
   String ContaContabilDaReceita();
   // Each row of Query as a line made by Linha; "" when walking the rows fails.

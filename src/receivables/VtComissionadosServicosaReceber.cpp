@@ -23,8 +23,9 @@ TdmdVtServicosaReceber& TdmdVtComissionadosServicosaReceber::Servicos() const {
 // ---- editing
 
 void TdmdVtComissionadosServicosaReceber::Append() {
-  Intencao = u"I";
   TdmdVtServicosaReceber& servicos = Servicos();
+  ExigeRegistroDoMestre(servicos);
+  Intencao = u"I";
   const String receber = servicos.GetCodigo();
   const std::int32_t servico = servicos.SequencialDoServicoAtual();
   fProximoSequencial = ProximoSequencial({{u"EMP_CODIGO", Variant(EmpresaGlobal())},

@@ -18,6 +18,7 @@
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/NumberFormat.h"
+#include "platform/Strings.h"
 #include "receivables/VtCodigosCadastrados.h"
 #include "receivables/VtComissionadosServicosaReceber.h"
 #include "receivables/VtItensaReceber.h"
@@ -212,7 +213,10 @@ void TdmdVtContasaReceber::VerificaCadastros() {
        {u"CRS_CODIGO", Cadastros::CentroResultados, TPresenca::Obrigatoria, u"Centro de Resultados do rateio"},
        {u"CRD_CODIGO", Cadastros::Receita, TPresenca::Obrigatoria, u"Receita do rateio"}});
   codigos.ExigeDasLinhas(fItensaReceber->qryICR, u"CRE_CODIGO", codigo,
-                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
+                         {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria},
+                          {u"CFOP_CODIGO", Cadastros::Cfop},
+                          {u"STA_CODIGO", Cadastros::SituacaoTributariaA},
+                          {u"STB_CODIGO", Cadastros::SituacaoTributariaB}});
   codigos.ExigeDasLinhas(fVencimentosaReceber->qryVDR, u"CRE_CODIGO", codigo,
                          {{u"COB_CODIGO", Cadastros::AgenteCobrador}, {u"TDC_CODIGO", Cadastros::TipoDocumento}});
   codigos.ExigeDasLinhas(fVencimentosChequesaReceber->qryVHR, u"CRE_CODIGO", codigo,
@@ -246,7 +250,9 @@ void TdmdVtContasaReceber::Post() {
   bool rateado = false;
   PercorreLinhas(fRateiosaReceber->qryRRR, GetCodigo(), [&] { rateado = true; });
   if (!rateado) {
-    if (Natureza(GetReceita()) != u"E") throw Exception(u"Receita " + GetReceita() + u" não possui natureza de entrada.");
+    // The code escaped as a code without its row shows: all of the sentence before the "|".
+    if (Natureza(GetReceita()) != u"E")
+      throw Exception(u"Receita " + EscapeControlCharacters(GetReceita(), u"|") + u" não possui natureza de entrada.");
   } else {
     Campo(u"CRD_CODIGO")->Clear();
     Campo(u"CRS_CODIGO")->Clear();

@@ -48,7 +48,9 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   void Open() override;
   bool Find(const String& Codigo) override;
   // The look-ups and slip operations (VtContasaReceberConsultas.cpp) run at once on the
-  // database through qryCREAux: no cache, no audit row, no transaction of their own.
+  // database through qryCREAux: no cache, no audit row, no transaction of their own. The two that
+  // write the plain instalments are refused by their entry kind while anything of the receivable
+  // is unposted or pending, and leave the instalments' module listing them as stored.
   // Codes of the facade company's receivables whose document equals aDocumento in any letter
   // case, joined by ";" ("" when none).
   String GetCodigoWithDocumento(const String& aDocumento) override;
@@ -148,8 +150,9 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   TConsultasCadastros fConsultasCadastros;
   // EExpected "<registro> <código> não cadastrado." for the first registry code of the
   // receivable and its rows (establishment, result centre, customer; services and modalities;
-  // apportionments' establishments, centres and revenues; items; collection agents and
-  // document types, banks, card administrators; commissioned sellers) that the company lacks;
+  // apportionments' establishments, centres and revenues; items' products, CFOP and tax
+  // situations A and B; collection agents and document types, banks, card administrators;
+  // commissioned sellers) that has no row;
   // before it, EExpected "O campo <campo> é obrigatório." for the first of them that the record
   // needs left blank (all but the result centre and the instalments' and commissions' codes).
   void VerificaCadastros();

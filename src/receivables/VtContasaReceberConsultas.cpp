@@ -2,7 +2,9 @@
 // hand: code look-ups by document and by slip, cancelling the open plain instalments, moving a
 // slip, and the list of overdue open instalments. Each runs its statement at once on qryCREAux
 // (no cache, no audit row, no transaction of its own); values reach the statements as bound
-// parameters.
+// parameters. The two that write the current receivable's plain instalments are refused while
+// anything of the receivable is pending (their entry kind), and the instalments' module then
+// lists them as stored (GravaPorComando).
 #include <iterator>
 
 #include "facade/VtFinanceiro.h"
@@ -11,6 +13,7 @@
 #include "framework/data/VtQuery.h"
 #include "platform/StringList.h"
 #include "receivables/VtContasaReceber.h"
+#include "receivables/VtVencimentosaReceber.h"
 
 namespace {
 
@@ -123,15 +126,17 @@ String TdmdVtContasaReceber::CancelaVencimentosDiversosEmAberto(TDateTime aDtCan
   query->Open();
   const String boletos = JuntaPrimeiraColuna(query);
 
-  query = Consulta(
-      u"update VDR set DtCancel =:DtCancel, MotCancel =:MotCancel where VDR.EMP_Codigo =:EMP_Codigo and "
-      u"VDR.CRE_Codigo =:CRE_Codigo and   not exists(select BVD.EMP_Codigo from BVD where BVD.EMP_Codigo = "
-      u"VDR.EMP_Codigo and   BVD.VDR_CRE_Codigo = VDR.CRE_codigo and BVD.VDR_Sequencial = VDR.Sequencial)");
-  query->ParamByName(u"DtCancel")->SetAsDateTime(aDtCancel);
-  query->ParamByName(u"MotCancel")->SetAsMemo(aMotCancel);
-  query->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
-  query->ParamByName(u"CRE_Codigo")->SetAsString(GetCodigo());
-  query->ExecSQL();
+  fVencimentosaReceber->GravaPorComando([&] {
+    query = Consulta(
+        u"update VDR set DtCancel =:DtCancel, MotCancel =:MotCancel where VDR.EMP_Codigo =:EMP_Codigo and "
+        u"VDR.CRE_Codigo =:CRE_Codigo and   not exists(select BVD.EMP_Codigo from BVD where BVD.EMP_Codigo = "
+        u"VDR.EMP_Codigo and   BVD.VDR_CRE_Codigo = VDR.CRE_codigo and BVD.VDR_Sequencial = VDR.Sequencial)");
+    query->ParamByName(u"DtCancel")->SetAsDateTime(aDtCancel);
+    query->ParamByName(u"MotCancel")->SetAsMemo(aMotCancel);
+    query->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
+    query->ParamByName(u"CRE_Codigo")->SetAsString(GetCodigo());
+    query->ExecSQL();
+  });
   return boletos.empty() ? String() : u"Boletos que possuem baixas (Não foram cancelados): " + boletos;
 }
 
@@ -156,18 +161,20 @@ String TdmdVtContasaReceber::AlteraVencimentoDiversoEmAberto(TDateTime aNewDtVen
   parametros(query);
   if (!query->Eof()) return u"Boletos que possuem baixas: " + JuntaPrimeiraColuna(query);
 
-  query = Consulta(
-      u"update VDR set DtVenc = :NewDtVenc, NrBoleto =:NewNrBoleto, IdBloquete =:NewIdBloquete  where "
-      u"VDR.EMP_Codigo =:EMP_Codigo and VDR.CRE_Codigo =:CRE_Codigo and   VDR.NrBoleto =:OldNrBoleto and "
-      u"VDR.IdBloquete =:OldIdBloquete");
-  query->ParamByName(u"NewDtVenc")->SetAsDateTime(aNewDtVenc);
-  query->ParamByName(u"NewNrBoleto")->SetAsString(aNewNrBoleto);
-  query->ParamByName(u"NewIdBloquete")->SetAsInteger(aNewIdBloquete);
-  query->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
-  query->ParamByName(u"CRE_Codigo")->SetAsString(GetCodigo());
-  query->ParamByName(u"OldNrBoleto")->SetAsString(aOldNrBoleto);
-  query->ParamByName(u"OldIdBloquete")->SetAsInteger(aOldIdBloquete);
-  query->ExecSQL();
+  fVencimentosaReceber->GravaPorComando([&] {
+    query = Consulta(
+        u"update VDR set DtVenc = :NewDtVenc, NrBoleto =:NewNrBoleto, IdBloquete =:NewIdBloquete  where "
+        u"VDR.EMP_Codigo =:EMP_Codigo and VDR.CRE_Codigo =:CRE_Codigo and   VDR.NrBoleto =:OldNrBoleto and "
+        u"VDR.IdBloquete =:OldIdBloquete");
+    query->ParamByName(u"NewDtVenc")->SetAsDateTime(aNewDtVenc);
+    query->ParamByName(u"NewNrBoleto")->SetAsString(aNewNrBoleto);
+    query->ParamByName(u"NewIdBloquete")->SetAsInteger(aNewIdBloquete);
+    query->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
+    query->ParamByName(u"CRE_Codigo")->SetAsString(GetCodigo());
+    query->ParamByName(u"OldNrBoleto")->SetAsString(aOldNrBoleto);
+    query->ParamByName(u"OldIdBloquete")->SetAsInteger(aOldIdBloquete);
+    query->ExecSQL();
+  });
   return String();
 }
 

@@ -84,10 +84,23 @@ String TdmdVtLancamentos::TextoAuditoria(const String& Observacao) {
       .Texto();
 }
 
+void TdmdVtLancamentos::VerificaCadastros(bool Rateado) {
+  TCodigosCadastrados codigos(fConsultasCadastros);
+  codigos.ExigeDaLinha(qryLAN, {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                                {u"CON_CODIGO", Cadastros::ContaFinanceira}});
+  // A posting split by its rows is stored without a result centre or class of its own.
+  if (!Rateado)
+    codigos.ExigeDaLinha(qryLAN, {{u"CRS_CODIGO", Cadastros::CentroResultados}, {u"CRD_CODIGO", Cadastros::Receita}});
+  codigos.ExigeDasLinhas(fRateioLancamentos->qryRDL, u"LAN_CODIGO", GetCodigo(),
+                         {{u"EST_CODIGO", Cadastros::Estabelecimento},
+                          {u"CRS_CODIGO", Cadastros::CentroResultados},
+                          {u"CRD_CODIGO", Cadastros::Receita}});
+  codigos.Verifica(qryLAN, LeTexto(u"EMP_CODIGO"));
+}
+
 void TdmdVtLancamentos::Post() {
   SequencialNeeded();
   TdmdVtRateioLancamentos& rateio = *fRateioLancamentos;
-  rateio.MaxSeqRateio = 0;
   TNqQuery* linhas = rateio.qryRDL;
   double saldo = 0;
   if (linhas->Active())
@@ -97,25 +110,31 @@ void TdmdVtLancamentos::Post() {
       const double valor = linhas->FieldByName(u"VALOR")->AsFloat();
       saldo += linhas->FieldByName(u"NATUREZA")->AsString() == u"E" ? valor : -valor;
     }
-  if (GetOrigem().empty()) SetOrigem(u"M");
-  if (GetOrigem() != u"M" && GetOrigem() != u"E")
+  const bool semOrigem = GetOrigem().empty();
+  if (!semOrigem && GetOrigem() != u"M" && GetOrigem() != u"E")
     throw Exception(u"A origem do lançamento deve ser \"Manual (M)\" ou \"Brumel - Cargas (E)\".");
   const double total = std::fabs(saldo);
   if (CompareRounded(2, GetValor(), total) != 0 && saldo != 0 && GetValor() != 0)
     throw Exception(u"Soma dos rateios das receitas/despesas difere do valor do lançamento.\rTotal do rateio: " +
                     FloatToStr(total) + u"\rValor do lançamento: " + FloatToStr(GetValor()));
   if (GetValor() == 0 && saldo == 0) throw Exception(u"Valor do rateio das despesas/receitas está zerado.");
-  if (saldo != 0) {
-    Campo(u"CRS_CODIGO")->Clear();
-    Campo(u"CRD_CODIGO")->Clear();
-    SetValor(total);
-  }
+  VerificaCadastros(saldo != 0);
 
   const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(GetCodigo())};
   const String estabelecimento = GetEstabelecimento();
+  // What the save derives goes with it: a refused save leaves the columns as the host set them.
+  static constexpr StringView kDerivadas[] = {u"ORIGEM", u"CRS_CODIGO", u"CRD_CODIGO", u"VALOR"};
+  std::vector<Variant> antes;
+  for (StringView coluna : kDerivadas) antes.push_back(Campo(coluna)->Value());
   try {
-    ComoUmaUnidade(qryLAN, [this, linhas] {
-      SalvaProtegido(qryLAN, TRecuperacaoSalvar::rsNada, [this, linhas] {
+    ComoUmaUnidade(qryLAN, [&] {
+      SalvaProtegido(qryLAN, TRecuperacaoSalvar::rsNada, [&] {
+        if (semOrigem) SetOrigem(u"M");
+        if (saldo != 0) {
+          Campo(u"CRS_CODIGO")->Clear();
+          Campo(u"CRD_CODIGO")->Clear();
+          SetValor(total);
+        }
         qryLAN->Post();
         AplicaEConfirma({qryLAN, linhas});
         GravaAuditoria(u"LAN", Intencao, GetCodigo(),
@@ -124,10 +143,14 @@ void TdmdVtLancamentos::Post() {
     });
   } catch (...) {
     // Nothing of the unit is stored (outside the host's transaction): the posting goes back to
-    // editing, to be corrected and saved again or cancelled.
+    // editing as the host left it, to be corrected and saved again or cancelled.
     if (qryLAN->State() == TDataSetState::dsBrowse && !qryLAN->IsEmpty()) qryLAN->Edit();
+    if (qryLAN->State() == TDataSetState::dsInsert || qryLAN->State() == TDataSetState::dsEdit)
+      for (std::size_t i = 0; i < antes.size(); ++i) Campo(kDerivadas[i])->SetValue(antes[i]);
     throw;
   }
+  // The rows are stored: the greatest stored number numbers the next one.
+  rateio.MaxSeqRateio = 0;
   ExportaAposSalvar(chave, estabelecimento, tolLAN);
 }
 

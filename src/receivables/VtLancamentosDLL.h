@@ -11,6 +11,7 @@
 // export of postings follows a successful save; Delete removes the export first.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
+#include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;
 class TdmdVtRateioLancamentos;
@@ -23,14 +24,21 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
 
   // ---- IDBEditActions
   // Draws the code and number, then refuses, leaving the posting as it is:
-  // - an origin other than "M", "E" or empty (empty becomes "M"): 'A origem do lançamento deve
-  //   ser "Manual (M)" ou "Brumel - Cargas (E)".';
+  // - an origin other than "M", "E" or empty (empty is saved as "M"): 'A origem do lançamento
+  //   deve ser "Manual (M)" ou "Brumel - Cargas (E)".';
   // - rows whose balance differs from a non-zero value: "Soma dos rateios das
   //   receitas/despesas difere do valor do lançamento." CR "Total do rateio: " balance CR
   //   "Valor do lançamento: " value;
-  // - no value and no balance: "Valor do rateio das despesas/receitas está zerado.".
+  // - no value and no balance: "Valor do rateio das despesas/receitas está zerado.";
+  // - a code without its registry row, of the posting (establishment, account, and its result
+  //   centre and class where it stores them: without rows) or of a row it inserts or changes
+  //   (establishment, result centre, class), each of them optional: EExpected "<registry> <code>
+  //   não cadastrado.|..." ("Receita <code> não cadastrada." for a class, which no nature check
+  //   stands for here).
   // Database errors come back reworded by TraduzErroBanco with nothing of the unit stored and
-  // the posting in insert or edit state again.
+  // the posting in insert or edit state again, its origin, value, class and result centre as the
+  // host set them (the save derives them from the rows). A refusal leaves the rows' numbering as
+  // it was (MaxSeqRateio), so a row appended then takes the next free number.
   void Post() override;
   // Removes the export first (its errors stop the deletion), then deletes the posting (its stored
   // rows go with it by the schema) and audits as one unit; the rows' unsaved changes then go,
@@ -82,4 +90,10 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   // Append: the rows' numbering restarts.
   void AposAcrescentar() override;
   String TextoAuditoria(const String& Observacao);
+  // Refuses a registry code the save writes that names no row (TCodigosCadastrados): the
+  // posting's, and those of the rows it inserts or changes. Rateado: the rows' balance is the
+  // posting's value, which then stores no result centre or class.
+  void VerificaCadastros(bool Rateado);
+
+  TConsultasCadastros fConsultasCadastros;
 };

@@ -21,7 +21,7 @@ class TdmdVtRateioLancamentos : public TFilhoDe<TModuloFilho, IRateioLancamentos
   // The master's code is drawn first; then a row of the posting is appended.
   void Append() override;
   // A row without a number gets one more than the greater of the posting's stored rows and the
-  // rows numbered since the master's last Append or Post; the row is audited, then posted into
+  // rows numbered since the master's last Append or save; the row is audited, then posted into
   // the cache. Errors come back reworded by TraduzErroBanco, the row still in its insert or edit
   // state.
   void Post() override;
@@ -53,7 +53,8 @@ class TdmdVtRateioLancamentos : public TFilhoDe<TModuloFilho, IRateioLancamentos
   bool LeLinhasDoRegistroAtual() override;
 
   TNqQuery* qryRDL = nullptr;
-  // The highest row number given since the master's last Append or Post.
+  // The highest row number given since the master's last Append or save that stood: the rows
+  // numbered since are not stored, and a refused save leaves them so.
   std::int32_t MaxSeqRateio = 0;
 
  private:

@@ -19,6 +19,7 @@ TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TFilhoDe(AOwn
   qryRRR->OnFilterRecord = [this](TNqDataSet*, bool& Aceita) {
     for (const auto& [coluna, codigo] : fSelecao)
       if (!codigo.empty() && TrimTrailingSpaces(LeTexto(coluna)) != codigo) Aceita = false;
+    if (!Aceita && !fAcrescentadas.empty()) Aceita = fAcrescentadas.count(CodigosDaLinha()) != 0;
   };
 }
 
@@ -27,7 +28,17 @@ TdmdVtRateiosaReceber::TdmdVtRateiosaReceber(TComponent* AOwner) : TFilhoDe(AOwn
 
 void TdmdVtRateiosaReceber::Append() { AcrescentaLinha(false); }
 
+void TdmdVtRateiosaReceber::Edit() {
+  EditaSelecionado();
+  fEditada = CodigosDaLinha();
+}
+
 void TdmdVtRateiosaReceber::Post() {
+  // Noted before the row is posted, which judges it by the filter.
+  const TDataSetState estado = qryRRR->State();
+  if (qryRRR->Filtered() && (estado == TDataSetState::dsInsert ||
+                             (estado == TDataSetState::dsEdit && fAcrescentadas.count(fEditada) != 0)))
+    fAcrescentadas.insert(CodigosDaLinha());
   SalvaProtegido(qryRRR, TRecuperacaoSalvar::rsNada, [this] { qryRRR->Post(); });
 }
 
@@ -75,6 +86,11 @@ bool TdmdVtRateiosaReceber::LeLinhasDoRegistroAtual() {
 void TdmdVtRateiosaReceber::MostraTodas() {
   if (qryRRR->Filtered()) qryRRR->SetFiltered(false);
   fSelecao = {};
+  fAcrescentadas.clear();
+}
+
+TdmdVtRateiosaReceber::TCodigos TdmdVtRateiosaReceber::CodigosDaLinha() const {
+  return {LeTexto(u"EST_CODIGO"), LeTexto(u"CRS_CODIGO"), LeTexto(u"CRD_CODIGO")};
 }
 
 // ---- columns

@@ -4,6 +4,7 @@
 // module that owns it (TdmdVtContasaReceber). Rows are edited in the cache and saved by the
 // receivable's Post. No audit rows.
 #include <array>
+#include <set>
 #include <utility>
 
 #include "facade/IntfFinanceiro.h"
@@ -20,7 +21,10 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
   // ---- IDBEditAndNavigateActions
   // Draws the receivable's code first when it has none, then appends a row of it.
   void Append() override;
-  // Cache only; errors come back reworded by TraduzErroBanco.
+  // The frame's Edit; the row's codes noted, for Post.
+  void Edit() override;
+  // Cache only; errors come back reworded by TraduzErroBanco. After a set Find, a row appended
+  // since (its codes edited too) stays shown until the next Find or Open.
   void Post() override;
   void Delete() override;
 
@@ -58,6 +62,15 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
   TNqQuery* qryRRR = nullptr;
 
  private:
+  // EST_CODIGO, CRS_CODIGO and CRD_CODIGO of a row as held: its key within the receivable.
+  using TCodigos = std::array<String, 3>;
+  TCodigos CodigosDaLinha() const;
+
   // The codes a set Find selects by, each with its column; an empty code selects any.
   std::array<std::pair<StringView, String>, 3> fSelecao;
+  // The rows posted after being appended since the set Find, by their codes: shown whatever it
+  // selects.
+  std::set<TCodigos> fAcrescentadas;
+  // The codes of the row the last Edit took up.
+  TCodigos fEditada;
 };

@@ -134,19 +134,22 @@ bool TdmdVtVencimentosaReceber::ExluirTodasBaixas() {
   const String empresa = EmpresaGlobal();
   const String receber = LeTexto(u"CRE_CODIGO");
   const std::int32_t sequencial = LeInteiro(u"SEQUENCIAL");
-  qryLANDel->ParamByName(u"EMP_Codigo")->SetAsString(empresa);
-  qryLANDel->ParamByName(u"CRE_Codigo")->SetAsString(receber);
-  qryLANDel->ParamByName(u"VDR_Sequencial")->SetAsInteger(sequencial);
-  qryLANDel->ExecSQL();
-  qryVDRUpd->ParamByName(u"Quitado")->SetAsInteger(0);
-  qryVDRUpd->ParamByName(u"EMP_Codigo")->SetAsString(empresa);
-  qryVDRUpd->ParamByName(u"CRE_Codigo")->SetAsString(receber);
-  qryVDRUpd->ParamByName(u"Sequencial")->SetAsInteger(sequencial);
-  qryVDRUpd->ExecSQL();
-  qryBVDDelete->ParamByName(u"EMP_Codigo")->SetAsString(empresa);
-  qryBVDDelete->ParamByName(u"CRE_Codigo")->SetAsString(receber);
-  qryBVDDelete->ParamByName(u"VDR_Sequencial")->SetAsInteger(sequencial);
-  qryBVDDelete->ExecSQL();
+  // The module then lists the instalment as stored, QUITADO 0.
+  GravaPorComando([&] {
+    qryLANDel->ParamByName(u"EMP_Codigo")->SetAsString(empresa);
+    qryLANDel->ParamByName(u"CRE_Codigo")->SetAsString(receber);
+    qryLANDel->ParamByName(u"VDR_Sequencial")->SetAsInteger(sequencial);
+    qryLANDel->ExecSQL();
+    qryVDRUpd->ParamByName(u"Quitado")->SetAsInteger(0);
+    qryVDRUpd->ParamByName(u"EMP_Codigo")->SetAsString(empresa);
+    qryVDRUpd->ParamByName(u"CRE_Codigo")->SetAsString(receber);
+    qryVDRUpd->ParamByName(u"Sequencial")->SetAsInteger(sequencial);
+    qryVDRUpd->ExecSQL();
+    qryBVDDelete->ParamByName(u"EMP_Codigo")->SetAsString(empresa);
+    qryBVDDelete->ParamByName(u"CRE_Codigo")->SetAsString(receber);
+    qryBVDDelete->ParamByName(u"VDR_Sequencial")->SetAsInteger(sequencial);
+    qryBVDDelete->ExecSQL();
+  });
   return true;
 }
 

@@ -356,9 +356,10 @@ TEST_F(Dispatch, LinkRowsOfWhatTheServiceKeptAreCommittedUnlessTheCallerHoldsThe
 }
 
 TEST_F(Dispatch, AnAnswerDrippedWithinEachWaitEndsTheSendAtItsDeadlineWithNothingRecorded) {
+  // Each wait 1.5 s against a byte each 100 ms: no wait runs out, even on a loaded machine.
   const TLimitesXW salvos = LimitesXW();
-  LimitesXW().TempoMs = 1000;
-  LimitesXW().FatorTempoTotal = 3;
+  LimitesXW().TempoMs = 1500;
+  LimitesXW().FatorTempoTotal = 2;
   Recebivel(u"R1", false);
   server->FalhaEm("IncluiLancamento", XWTestServer::Falha::Drip);
   const auto inicio = std::chrono::steady_clock::now();
@@ -368,6 +369,8 @@ TEST_F(Dispatch, AnAnswerDrippedWithinEachWaitEndsTheSendAtItsDeadlineWithNothin
 
   EXPECT_EQ(erro, String(kEnvio) + u"\r\nNo complete answer from " + S(server->Url()) +
                       u" within 3000 ms. (IncluiLancamento)");
+  // Waits count whole milliseconds: the last may end within one before the limit.
+  EXPECT_GE(duracao, std::chrono::milliseconds(3000 - 1)) << "ended before its limit";
   EXPECT_LT(duracao, std::chrono::seconds(20)) << "ended by the deadline, not by the answer";
   EXPECT_TRUE(Vinculos().empty()) << "nothing recorded as sent";
   EXPECT_TRUE(server->CredenciaisAbertas().empty()) << "the credential is released all the same";

@@ -110,7 +110,6 @@ TEST(IXWClient, FailuresArriveAsTheClientsExceptions) {
   XWTestServer server;
   const String url = S(server.Url());
   const std::string endereco = server.Url().substr(7, server.Url().find('/', 7) - 7);  // 127.0.0.1:<port>
-  LimitesCurtos limites(400);
   struct Case {
     const char* name;
     XWTestServer::Falha falha;
@@ -123,7 +122,16 @@ TEST(IXWClient, FailuresArriveAsTheClientsExceptions) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     server.FalhaEm("Eco", c.falha, "Conta 9.9 <inexistente> & \"FK_SDO_CON\"");
+    const TLimitesXW salvos = LimitesXW();
+    if (c.falha == XWTestServer::Falha::Stall) {
+      // The one case a wait ends: a short wait, and the whole call far beyond it, so that a
+      // loaded machine slow to connect and send cannot reach the call's limit first. The
+      // answered cases keep the long default waits.
+      LimitesXW().TempoMs = 400;
+      LimitesXW().FatorTempoTotal = 1000;
+    }
     EXPECT_EQ(Failure([&] { ProxyIXW(url)->Eco(u"QPX"); }), c.expected);
+    LimitesXW() = salvos;
   }
   server.LimpaFalhas();
   EXPECT_EQ(Failure([&] { ProxyIXW(url)->LiberaCredencial(u"nenhuma"); }), "ESoapFault: Credencial desconhecida");

@@ -22,6 +22,8 @@ using RefusedDeletion = RegistriesFixture;
 TEST_F(RefusedDeletion, ARefusedDeletionLeavesTheRecordCurrentAndNothingPendingForTheNextSave) {
   Script(
       "insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', '000001', 'Cliente');"
+      "insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Matriz');"
+      "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');"
       "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '001', 'Livre');"
       "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values ('01', '3.01', 'Adiantamento', 'A', 'E')");
   IPtr<INotasFiscaisEntrada> invoice = facade_->GetNotasFiscaisEntrada();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AuditRefusal.h"
 #include "RegistriesFixture.h"
 #include "framework/data/NqQuery.h"
 #include "platform/Strings.h"
@@ -15,6 +16,8 @@ class Adiantamento : public RegistriesFixture {
   void SetUp() override {
     RegistriesFixture::SetUp();
     Script("insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', '000001', 'Cliente');"
+           "insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Matriz');"
+           "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');"
            "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '001', 'Livre');"
            "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '002', 'Mae');"
            "insert into CRS (EMP_CODIGO, CODIGO, NOME, CRS_CODIGO_MAE) values ('01', '00201', 'Filho', '002');"
@@ -87,10 +90,13 @@ TEST_F(Adiantamento, AFailedSaveKeepsTheOldPostingWithItsAdvance) {
   const String code = Save(150);
   advance_->Edit();
   advance_->SetValor(99);
-  // A customer that does not exist: the row's write fails after the old posting went.
-  advance_->SetCliente(u"999999");
-  const String failure = Failure([&] { advance_->Post(); });
-  EXPECT_NE(Pos(u"FK_ACL_CLI", failure), 0) << StringToUtf8(failure);
+  String failure;
+  {
+    // The database refuses the advance of 99: the row's write fails after the old posting went.
+    const RowRefusal recusa(*Connection(), u"ACL before update", u"new.VALOR = 99");
+    failure = Failure([&] { advance_->Post(); });
+  }
+  EXPECT_TRUE(RowRefusal::Refused(failure)) << StringToUtf8(failure);
   EXPECT_EQ(Postings(), u"20240300001|K|E|150.00|01|CX|001|3.01|1|1|Sinal do pedido 12");
   EXPECT_EQ(Current(u"select LAN_Codigo || '|' || Valor || '|' || CLI_Codigo from ACL"), u"20240300001|150.00|000001");
   EXPECT_EQ(Current(u"select count(*) from AUD"), u"1");

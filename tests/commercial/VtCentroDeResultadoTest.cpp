@@ -52,8 +52,8 @@ TEST_F(CentroDeResultado, NewCentresTakeThreeDigitsAfterTheGreatestCode) {
 // A drawn code is a first-level one that no stored centre is above or below in the tree: the
 // next three-digit number after the greatest code of one to three digits (by value, another
 // company's aside), passing over every number a stored code begins or whose code begins one;
-// past "999" the save is refused before anything is written. The mother centre given plays no
-// part.
+// past "999" the save is refused before anything is written. The mother centre given (a stored
+// one whose code is no number) plays no part.
 TEST_F(CentroDeResultado, ANewCentreTakesAFirstLevelCodeOutsideEveryStoredBranch) {
   const String refused =
       u"Não há código disponível para um novo centro de resultado no primeiro nível (001 a 999); informe o código "
@@ -83,12 +83,13 @@ TEST_F(CentroDeResultado, ANewCentreTakesAFirstLevelCodeOutsideEveryStoredBranch
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Script("delete from CRS; insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('02', '02', 'Outra empresa')");
+    Script("delete from CRS; insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('02', '02', 'Outra empresa');"
+           "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', 'MAE', 'Mae')");
     for (const std::string& code : c.stored)
       Script("insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '" + code + "', 'Guardado')");
     centre_->Append();
     centre_->SetNome(u"Novo");
-    centre_->SetCRS_Codigo_Mae(u"001");
+    centre_->SetCRS_Codigo_Mae(u"MAE");
     const String failure = ExpectedFailure([&] { centre_->Post(); });
     EXPECT_EQ(failure.empty() ? centre_->GetCodigo() : failure, c.code);
     EXPECT_EQ(Current(u"select count(*) from CRS where NOME = 'Novo'"), failure.empty() ? u"1" : u"0");

@@ -379,7 +379,7 @@ TEST_F(DocumentosEstoque, ReturnSavedWithDateAndTimeStoresMidnightAndItsDaysBala
 
 TEST_F(DocumentosEstoque, PurchaseReturnAuditsItsHeaderOnSaveAndDeletion) {
   Entrada(u"X", 1, {{u"P1", 1, 10}});
-  Script("delete from AUD");
+  Script("delete from AUD; insert into FRN (EMP_CODIGO, CODIGO, NOME) values ('01', 'F1', 'Papelaria')");
   IPtr<IDevolucoesEntrada> devolucao = facade_->GetDevolucoesEntrada();
   devolucao->Append();
   devolucao->SetCentroDeEstoque(u"X");

@@ -40,6 +40,7 @@ TEST_F(NotasFiscaisEntrada, NumbersAreTheCompanysHighestPlusOneAndStayOnEdit) {
 }
 
 TEST_F(NotasFiscaisEntrada, EmptyCodesStoreNullBlanksAndValuesAreKept) {
+  Script("insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', '001', 'Matriz')");
   IPtr<INotasFiscaisEntrada> invoice = facade_->GetNotasFiscaisEntrada();
   invoice->Append();
   invoice->SetCFOP_Codigo(u"1102");

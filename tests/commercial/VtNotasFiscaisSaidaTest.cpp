@@ -22,8 +22,12 @@ class NotasFiscaisSaida : public RegistriesFixture {
  protected:
   void SetUp() override {
     RegistriesFixture::SetUp();
-    // The customer and the products the invoices name.
-    std::string rows = "insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', '000001', 'Papelaria');";
+    // The customer, establishment, CFOP, tax situations and products the invoices name.
+    std::string rows = "insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', '000001', 'Papelaria');"
+                       "insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Matriz');"
+                       "insert into CFOP (CODIGO, NOME) values ('5102', 'Venda');"
+                       "insert into STA (CODIGO, NOME) values ('0', 'Nacional');"
+                       "insert into STB (CODIGO, NOME) values ('00', 'Tributada');";
     for (const char* product : {"P1", "P2", "P3", "P9", "A", "B", "C", "D", "000001"})
       rows += std::string("insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', '") + product + "', 'Papel');";
     Script(rows);

@@ -56,6 +56,18 @@ class PedidoDeVenda : public RegistriesFixture {
         "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'FALHA', 'Recusado nas réplicas');"
         "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', 'S1', 'Instalação');"
         "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', 'S2', 'Manutenção');"
+        "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');"
+        "insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Carteira');"
+        "insert into HIS (EMP_CODIGO, CODIGO, DESCRICAO) values ('01', 'H1', 'Venda');"
+        "insert into CFOP (CODIGO, NOME) values ('5102', 'Venda no estado');"
+        "insert into CFOP (CODIGO, NOME) values ('6102', 'Venda fora do estado');"
+        "insert into CFOP (CODIGO, NOME) values ('5949', 'Outra saída');"
+        "insert into STA (CODIGO, NOME) values ('0', 'Nacional');"
+        "insert into STA (CODIGO, NOME) values ('1', 'Importação direta');"
+        "insert into STA (CODIGO, NOME) values ('2', 'Importação no mercado interno');"
+        "insert into STB (CODIGO, NOME) values ('00', 'Tributada');"
+        "insert into STB (CODIGO, NOME) values ('10', 'Com substituição');"
+        "insert into STB (CODIGO, NOME) values ('41', 'Não tributada');"
         "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');");
     SelectCompany(u"01");
     order_ = facade_->GetPedidoDeVenda();

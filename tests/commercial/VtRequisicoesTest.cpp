@@ -21,7 +21,8 @@ class Requisicoes : public StockFixture {
     Script(
         "insert into GIT (EMP_CODIGO, CODIGO, NOME) values ('01', 'G1', 'Ferragens');"
         "insert into PRO (EMP_CODIGO, CODIGO, NOME, GIT_CODIGO) values ('01', 'P1', 'Parafuso', 'G1');"
-        "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P2', 'Papel');");
+        "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P2', 'Papel');"
+        "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', 'C1', 'Oficina');");
   }
 
   void Armazenadas() {

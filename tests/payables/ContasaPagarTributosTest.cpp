@@ -223,7 +223,16 @@ TEST_F(PayableTaxesTest, TheExportOfThePayableAndItsTaxPayablesIsHandedTheModule
   };
   const auto imposto = [] { return Rows("select CODIGO from CPG where ORIGEMCPG = 'S'"); };
   String outro, codigo;
-  step("a payable saved", [&] { outro = SaveIssPayable(u"NF-2", EncodeDate(2015, 3, 15), 5); },
+  step("a payable saved",
+       [&] {
+         NewPayable(u"NF-2", EncodeDate(2015, 3, 15));
+         payable_->SetISSValor(5);
+         AddInstalment(100, EncodeDate(2015, 4, 14));
+         // Deleted below: the payable keeps the other.
+         AddInstalment(50, EncodeDate(2015, 4, 20));
+         payable_->Post();
+         outro = payable_->GetCodigo();
+       },
        [&] { return u"Send " + imposto() + u"\nSend " + outro + u"\n"; });
   // An instalment deleted: the tax payables linked to its payable go, their postings first.
   const String primeiro = imposto();

@@ -36,6 +36,7 @@ class BaixaPagarTest : public EntityHelpersFixture {
         "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.01', 'Serviços', 'S');"
         "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.02', 'Material', 'S');"
         "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.09', 'Juros', 'S');"
+        "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');"
         "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '1')");
     SelectCompany(u"01");
     settlement_ = facade_->GetBaixaVencimentoaPagar();

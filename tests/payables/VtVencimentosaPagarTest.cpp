@@ -134,8 +134,9 @@ TEST_F(PayableChildrenTest, Expense_ClassChecksAndSettledPayable) {
   expenses_->SetDespesa(u"9.99");
   EXPECT_EQ(Failure([&] { expenses_->Post(); }), u"Despesa não encontrada.");
   expenses_->Cancel();
-  AddExpense(60, u"4.01");
-  AddExpense(40, u"4.02");
+  AddExpense(100, u"4.01");
+  // Deleted from the payable's browse state below, which keeps its sums.
+  AddExpense(0, u"4.02");
   payable_->Post();
   const String codigo = payable_->GetCodigo();
   Settle(codigo, kVencimento, 10, true);

@@ -330,4 +330,82 @@ TEST(LineBreaks, AdjustToCrLf) {
   EXPECT_EQ(sLineBreak, u"\r\n");
 }
 
+// ---- a caller's text inside one line
+
+TEST(EscapeControlCharacters, EscapesWhatBreaksMovesOrHidesALineAndTheBackslash) {
+  const struct {
+    const char* what;
+    String text;
+    String also;
+    String escaped;
+  } cases[] = {
+      {"printable text", u"Receita 3.02 é", u"", u"Receita 3.02 é"},
+      {"CR, LF and tab", u"a\r\nb\tc", u"", u"a\\r\\nb\\tc"},
+      {"NUL and ESC", String(u"\0\x1B", 2), u"", u"\\x00\\x1B"},
+      {"the last C0 control and the first printable character", u"\x1F ", u"", u"\\x1F "},
+      {"DEL and the first C1 control", u"~\x7F\u0080", u"", u"~\\x7F\\x80"},
+      {"the last C1 control and the first Latin-1 character", u"\u009F\u00A0", u"", u"\\x9F\u00A0"},
+      {"the backslash", u"C:\\ERP", u"", u"C:\\\\ERP"},
+      {"a bar asked for", u"ZZ|X", u"|", u"ZZ\\x7CX"},
+      {"a bar not asked for", u"ZZ|X", u"", u"ZZ|X"},
+      {"the escape of a bar written out", u"ZZ\\x7CX", u"|", u"ZZ\\\\x7CX"},
+      {"line and paragraph separators", u"a\u2028b\u2029c", u"", u"a\\u2028b\\u2029c"},
+      {"direction controls", u"\u200E\u200F\u202A\u202E\u2066\u2069\u061C", u"",
+       u"\\u200E\\u200F\\u202A\\u202E\\u2066\\u2069\\u061C"},
+      {"zero-width characters", u"\u200B\u2060\uFEFF", u"", u"\\u200B\\u2060\\uFEFF"},
+      {"beside them, characters shown as they are", u"\u200A\u2027\u202F\u2065\u2070\uFEFE", u"",
+       u"\u200A\u2027\u202F\u2065\u2070\uFEFE"},
+      {"a whole surrogate pair", u"\U0001F600", u"", u"\U0001F600"},
+      {"halves of pairs alone: a low one before a high one, a high one at the end",
+       u"a" + String(1, u'\xDE00') + String(1, u'\xD83D') + u"b" + String(1, u'\xD83D'), u"",
+       u"a\\uDE00\\uD83Db\\uD83D"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(EscapeControlCharacters(c.text, c.also), c.escaped);
+  }
+}
+
+// The escaped text as a reader takes it back: a backslash and what follows it ("\\", "\r", "\n",
+// "\t", "\xHH", "\uHHHH"), every other character as it stands. Empty when the text holds an
+// escape no text gives.
+String ReadBack(StringView escaped) {
+  String text;
+  for (std::size_t i = 0; i < escaped.size(); ++i) {
+    if (escaped[i] != u'\\') {
+      text += escaped[i];
+      continue;
+    }
+    if (++i == escaped.size()) return u"";
+    const Char kind = escaped[i];
+    if (kind == u'\\' || kind == u'r' || kind == u'n' || kind == u't') {
+      text += kind == u'\\' ? u'\\' : kind == u'r' ? u'\r' : kind == u'n' ? u'\n' : u'\t';
+      continue;
+    }
+    const std::size_t digits = kind == u'x' ? 2 : kind == u'u' ? 4 : 0;
+    if (digits == 0 || i + digits >= escaped.size()) return u"";
+    text += static_cast<Char>(StrToInt(u"$" + String(escaped.substr(i + 1, digits))));
+    i += digits;
+  }
+  return text;
+}
+
+TEST(EscapeControlCharacters, IsOneToOne) {
+  // Texts that read alike once a character is escaped and one is not.
+  const std::vector<String> texts = {
+      u"ZZ|X",          u"ZZ\\x7CX",     u"ZZ\\\\x7CX",   u"a\x1B b",      u"a\\x1B b",     u"\\",
+      u"\\\\",          u"\\n",          u"\n",           u"\\u2028",      u"\u2028",       u"a\tb",
+      u"a\\tb",         u"\\x",          u"end\\",        u"\u0085|\u202E", u"",            u"x\r\ny",
+  };
+  std::vector<String> escaped;
+  for (const String& text : texts) {
+    SCOPED_TRACE(U8(text));
+    escaped.push_back(EscapeControlCharacters(text, u"|"));
+    EXPECT_EQ(ReadBack(escaped.back()), text);
+  }
+  std::vector<String> sorted = escaped;
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end()) << "two texts escape alike";
+}
+
 }  // namespace

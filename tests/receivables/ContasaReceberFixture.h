@@ -4,8 +4,9 @@
 // - service S1 and modality M1 withhold PIS/COFINS/CSLL and ISS (service rate 5%); service S2
 //   and modality M0 withhold nothing;
 // - the legislation in force has PIS 0.65%, COFINS 3% and CSLL 1%;
-// - revenue 3.02 is an inflow ("E"), 4.01 an outflow; result centre 01 has the child 01.01, 02
-//   has none; establishments 01 and 02; sellers V1 to V4.
+// - revenue 3.02 is an inflow ("E"), 4.01 an outflow, 3.09 and 3.10 inflows of interest and
+//   fines; result centre 01 has the child 01.01, 02 has none; establishments 01 and 02; sellers
+//   V1 to V4; financial accounts CX and BCO.
 // The helpers fill a receivable issued on 15/03/2015 through the interfaces.
 #include <vector>
 

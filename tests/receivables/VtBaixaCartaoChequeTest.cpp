@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "AnotherCurrentConnection.h"
+#include "AuditRefusal.h"
 #include "ContasaReceberFixture.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
@@ -208,7 +209,9 @@ TEST_F(BaixaCartaoCheque, AReturnedChequeNoLongerCountsAndAnUnclassifiedChequePo
 }
 
 TEST_F(BaixaCartaoCheque, AFailedPostStoresNothingAndMayBePostedAgain) {
-  card_->SetLAN_ContaFinanceira(String(30, u'9'));  // too long for the posting's column
+  // The database refuses the postings of account BCO.
+  const RowRefusal recusa(*Connection(), u"LAN before insert", u"new.CON_CODIGO = 'BCO'");
+  card_->SetLAN_ContaFinanceira(u"BCO");
   const String failure = Failure([&] { SettleCard(u"C1", 100, 3); });
   EXPECT_TRUE(failure.starts_with(u"Erro gerando lançamento referente a baixa do contas a receber de cartões.\r\n"))
       << StringToUtf8(failure);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "AnotherCurrentConnection.h"
+#include "AuditRefusal.h"
 #include "ContasaReceberFixture.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
@@ -285,7 +286,9 @@ TEST_F(BaixaVencimentoaReceber, AFailingPostingRemovalLeavesTheSettlementActiveA
 }
 
 TEST_F(BaixaVencimentoaReceber, AFailedPostStoresNothingAndMayBePostedAgain) {
-  settlement_->SetLAN_ContaFinanceira(String(30, u'9'));  // too long for the posting's column
+  // The database refuses the postings of account BCO.
+  const RowRefusal recusa(*Connection(), u"LAN before insert", u"new.CON_CODIGO = 'BCO'");
+  settlement_->SetLAN_ContaFinanceira(u"BCO");
   const String failure = Failure([&] { Settle(u"C1", 1, 40, 1); });
   EXPECT_TRUE(failure.starts_with(u"Erro gerando lançamento referente a baixa do contas a receber.\r\n"))
       << StringToUtf8(failure);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "AuditRefusal.h"
 #include "ReceivablesFixture.h"
 #include "SessionLogCapture.h"
 #include "facade/VtNovoModulo.h"
@@ -275,10 +276,16 @@ TEST_F(Cliente, ADatabaseErrorOnSaveIsRewordedAndTheCustomerReadAgain) {
   const String code = Add(u"Cliente", u"12345678901");
   ASSERT_TRUE(customer_->FindCodigo(code));
   Script("delete from AUD");
+  Script("insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0009', 'Carteira')");
   customer_->Edit();
-  customer_->SetAgenteCobrador(u"0009");  // no such collection agent
-  const String failure = Failure([&] { customer_->Post(); });
-  EXPECT_EQ(Copy(failure, 1, 57), u"Campo Agente Cobrador na tabela Clientes não encontrado.|") << StringToUtf8(failure);
+  customer_->SetAgenteCobrador(u"0009");
+  String failure;
+  {
+    // The database refuses the customer with this collection agent.
+    const RowRefusal recusa(*Connection(), u"CLI before update", u"new.COB_CODIGO = '0009'");
+    failure = Failure([&] { customer_->Post(); });
+  }
+  EXPECT_TRUE(RowRefusal::Refused(failure)) << StringToUtf8(failure);
   EXPECT_EQ(State(), TDataSetState::dsBrowse);
   EXPECT_EQ(customer_->GetAgenteCobrador(), u"");  // read again: the edit is lost
   EXPECT_EQ(customer_->GetCodigo(), code);
@@ -320,6 +327,7 @@ TEST_F(Cliente, FindsByNumberCodeAndIdentifierWithinTheCompany) {
 }
 
 TEST_F(Cliente, DeletingAuditsTheCustomerAndTakesItsServices) {
+  Script("insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', 'S1', 'Impressão')");
   customer_->Append();
   customer_->SetNome(u"Cliente");
   customer_->SetCNPJCPF(u"111");

@@ -92,7 +92,7 @@ TEST_F(ConsultasCadastros, EachBatchBindsOnlyItsOwnCodesAtMostTenAStatementAndRe
     }
     SessionLogCapture log;
     const int antes = lidas();
-    EXPECT_EQ(consultas.Existentes(&principal, u"PRO", u"01", codigos), esperados);
+    EXPECT_EQ(consultas.Existentes(&principal, Cadastros::Item, u"01", codigos), esperados);
     EXPECT_EQ(lidas() - antes, static_cast<int>(esperados.size()));
 
     const std::vector<std::vector<String>> leituras = LeiturasDeProdutos(log);
@@ -187,9 +187,10 @@ TEST(ConsultasCadastrosOdbc, ACodeFoundOnlyAsTheDatabaseComparesPassesThroughIts
     EXPECT_EQ(recusa, caso.recusa);
   }
   // The codes found as given, and the one that needed the database's comparison.
-  EXPECT_EQ(consultas.Existentes(&principal, u"PRO", u"01", {u"Q001", u"q002", u"Q013"}), std::set<String>{u"Q001"});
-  EXPECT_TRUE(consultas.Existe(&principal, u"PRO", u"01", u"q002"));
-  EXPECT_FALSE(consultas.Existe(&principal, u"PRO", u"01", u"Q013"));
+  EXPECT_EQ(consultas.Existentes(&principal, Cadastros::Item, u"01", {u"Q001", u"q002", u"Q013"}),
+            std::set<String>{u"Q001"});
+  EXPECT_TRUE(consultas.Existe(&principal, Cadastros::Item, u"01", u"q002"));
+  EXPECT_FALSE(consultas.Existe(&principal, Cadastros::Item, u"01", u"Q013"));
 }
 
 }  // namespace

@@ -13,8 +13,12 @@ namespace {
 
 class ServicosCliente : public ReceivablesFixture {
  protected:
+  // Services S1, S2 and 007.
   void SetUp() override {
     ReceivablesFixture::SetUp();
+    Script("insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', 'S1', 'Impressão');"
+           "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', 'S2', 'Arte');"
+           "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '007', 'Encadernação')");
     customer_ = facade_->GetCliente();
     services_ = customer_->GetServicosCliente();
   }

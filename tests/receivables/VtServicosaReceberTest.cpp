@@ -120,7 +120,10 @@ TEST_F(ServicosaReceber, EachSavedOrDeletedServiceRowIsAuditedAtOnceWithItsKey) 
 
 TEST_F(ServicosaReceber, ItemsAreNumberedByTheModuleAndAuditedAsSystemSix) {
   Script("insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P1', 'Papel');"
-         "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P2', 'Tinta')");
+         "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P2', 'Tinta');"
+         "insert into CFOP (CODIGO, NOME) values ('5102', 'Venda');"
+         "insert into STA (CODIGO, NOME) values ('0', 'Nacional');"
+         "insert into STB (CODIGO, NOME) values ('00', 'Tributada')");
   NewReceivable();
   items_->Append();
   items_->SetItem(u"P1");

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "platform/Types.h"
@@ -77,6 +78,62 @@ std::vector<std::string> SplitStatements(const std::string& script) {
 }
 
 std::string ToServerText(const std::string& utf8) { return StringToWin1252(Utf8ToString(utf8)); }
+
+// Whether the server refused Status's statement for answering rows where none were asked for.
+bool AnswersRows(const ISC_STATUS* status) {
+  for (const ISC_STATUS* item = status; *item != isc_arg_end; item += item[0] == isc_arg_cstring ? 3 : 2)
+    if (item[0] == isc_arg_gds && item[1] == isc_dsql_sqlda_err) return true;
+  return false;
+}
+
+// Runs Text, a statement that answers rows (a query, a block that suspends), in Tr, reading its
+// rows to the end as isql does and dropping them.
+void RunDroppingRows(isc_db_handle* db, isc_tr_handle* tr, const std::string& text, const std::string& statement) {
+  ISC_STATUS_ARRAY status;
+  isc_stmt_handle stmt = 0;
+  isc_dsql_allocate_statement(status, db, &stmt);
+  Check(status, "allocate");
+  try {
+    std::vector<char> sqldaMem(XSQLDA_LENGTH(1));
+    auto* out = reinterpret_cast<XSQLDA*>(sqldaMem.data());
+    out->version = SQLDA_VERSION1;
+    out->sqln = 1;
+    isc_dsql_prepare(status, tr, &stmt, 0, text.c_str(), 3, out);
+    Check(status, "prepare " + statement);
+    if (out->sqld > out->sqln) {
+      const short columns = out->sqld;
+      sqldaMem.assign(XSQLDA_LENGTH(columns), 0);
+      out = reinterpret_cast<XSQLDA*>(sqldaMem.data());
+      out->version = SQLDA_VERSION1;
+      out->sqln = columns;
+      isc_dsql_describe(status, &stmt, 1, out);
+      Check(status, "describe " + statement);
+    }
+    // Every column read as text.
+    std::vector<std::vector<char>> data(static_cast<std::size_t>(out->sqld));
+    std::vector<short> nulls(static_cast<std::size_t>(out->sqld));
+    for (short i = 0; i < out->sqld; ++i) {
+      XSQLVAR& var = out->sqlvar[i];
+      var.sqltype = SQL_VARYING + 1;
+      var.sqllen = 32000;
+      var.sqlsubtype = 0;
+      data[static_cast<std::size_t>(i)].resize(var.sqllen + 2);
+      var.sqldata = data[static_cast<std::size_t>(i)].data();
+      var.sqlind = &nulls[static_cast<std::size_t>(i)];
+    }
+    isc_dsql_execute(status, tr, &stmt, 1, nullptr);
+    Check(status, statement);
+    ISC_STATUS rc = 0;
+    while ((rc = isc_dsql_fetch(status, &stmt, 1, out)) == 0) {
+    }
+    if (rc != 100) Check(status, statement);
+    isc_dsql_free_statement(status, &stmt, DSQL_drop);
+  } catch (...) {
+    ISC_STATUS_ARRAY ignored;
+    isc_dsql_free_statement(ignored, &stmt, DSQL_drop);
+    throw;
+  }
+}
 
 }  // namespace
 
@@ -156,8 +213,16 @@ void EmbeddedDatabase::ExecuteScript(const std::string& script) {
     Check(status, "start transaction");
     std::string text = ToServerText(statement);
     isc_dsql_execute_immediate(status, &impl_->db, &tr, 0, text.c_str(), 3, nullptr);
-    if (status[0] == 1 && status[1] != 0) {
-      std::string message = StatusText(status);
+    std::string message = status[0] == 1 && status[1] != 0 ? StatusText(status) : std::string();
+    if (!message.empty() && AnswersRows(status)) {
+      try {
+        RunDroppingRows(&impl_->db, &tr, text, statement);
+        message.clear();
+      } catch (const std::runtime_error& e) {
+        message = e.what();
+      }
+    }
+    if (!message.empty()) {
       ISC_STATUS_ARRAY ignored;
       isc_rollback_transaction(ignored, &tr);
       throw std::runtime_error(statement + ": " + message);
@@ -217,6 +282,20 @@ std::string EmbeddedDatabase::QueryText(const std::string& sql) {
     throw;
   }
   return result;
+}
+
+bool EmbeddedDatabase::WaitForRunningStatement(const std::string& text, std::chrono::milliseconds bound) {
+  std::string literal;
+  for (const char c : text) literal += c == '\'' ? std::string("''") : std::string(1, c);
+  const std::string sql =
+      "select count(*) from MON$STATEMENTS where MON$STATE = 1 and MON$ATTACHMENT_ID <> current_connection "
+      "and MON$SQL_TEXT containing '" + literal + "'";
+  const auto until = std::chrono::steady_clock::now() + bound;
+  for (;;) {
+    if (QueryText(sql) != "0") return true;  // each query a transaction of its own: a fresh view
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 // A fresh Firebird database file, opened with the embedded engine (no server), in a
 // private temporary folder that goes away with the object.
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -15,13 +16,18 @@ class EmbeddedDatabase {
   // Path of the database file (a URL without host: the embedded engine opens it).
   const std::string& Path() const { return path_; }
   // Runs a script of statements separated by ";" (outside quotes), or by the terminator a
-  // "set term <t> ;" statement names, as isql does; each commits on its own.
+  // "set term <t> ;" statement names, as isql does; each commits on its own. The rows a statement
+  // answers (a query, a block that suspends) are read and dropped.
   // SQL text is UTF-8 and goes to the server as Windows-1252. Raises std::runtime_error with
   // the server's message on failure.
   void ExecuteScript(const std::string& sql);
   // Runs a query and returns the first column of the first row as UTF-8 text ("" when no row,
   // "<null>" for a null value).
   std::string QueryText(const std::string& sql);
+  // Waits until a statement of another attachment whose text contains `text` (any case) runs,
+  // as one waiting for a row that another transaction holds does (seen in the monitoring
+  // tables); false when none ran within `bound`.
+  bool WaitForRunningStatement(const std::string& text, std::chrono::milliseconds bound = std::chrono::seconds(30));
   // Switches forced writes off in the database's header (pages are no longer flushed at each
   // commit): for tests that commit many short transactions. Visible to every later attachment.
   void DisableForcedWrites();

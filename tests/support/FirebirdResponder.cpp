@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <stdexcept>
 #include <vector>
@@ -176,6 +177,15 @@ std::string FirebirdResponder::AttachUser() const {
 std::string FirebirdResponder::AttachPassword() const {
   std::lock_guard<std::mutex> lock(mutex_);
   return attachPassword_;
+}
+
+bool FirebirdResponder::WaitConnectRequests(int count) const {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (connects_ < count) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 void FirebirdResponder::AddProblem(const std::string& text) {

@@ -31,6 +31,8 @@ class FirebirdResponder {
   std::string Problems() const;
   // Requests of each kind read in full so far.
   int ConnectRequests() const { return connects_; }
+  // Waits (at most 10 s) until `count` connect requests were read; false if they were not.
+  bool WaitConnectRequests(int count) const;
   int AttachRequests() const { return attaches_; }
   int InfoRequests() const { return infos_; }
   // User name and encrypted password items of the last service attach.

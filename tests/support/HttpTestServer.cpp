@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -57,10 +58,14 @@ const std::pair<std::string, std::string>* FindPart(const std::vector<std::pair<
 
 // Waits for input until the deadline or the stop flag; false when neither data nor close came.
 bool WaitReadable(int fd, const std::atomic<bool>& stop, int timeoutMs) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!stop && std::chrono::steady_clock::now() < deadline) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (auto now = steady_clock::now(); !stop && now < deadline; now = steady_clock::now()) {
+    // Steps of 50 ms at most, to see the stop flag; never past the deadline, so a short wait
+    // (a drip's) lasts what it says.
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
     pollfd p{fd, POLLIN, 0};
-    const int r = ::poll(&p, 1, 50);
+    const int r = ::poll(&p, 1, static_cast<int>(left < 50 ? left : 50));
     if (r > 0) return true;
     if (r < 0 && errno != EINTR) return false;
   }
@@ -284,6 +289,9 @@ void HttpTestServer::Serve(int fd) {
       }
     }
     if (response.DripMs > 0) {
+      // Each byte goes out when sent, not held back until the last one is acknowledged.
+      const int one = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
       for (char c : out) {
         if (WaitReadable(fd, stop_, response.DripMs)) return;  // the client closed (or stop)
         if (stop_ || ::send(fd, &c, 1, MSG_NOSIGNAL) != 1) return;

@@ -155,6 +155,14 @@ class IDatabase : public virtual IInterface {
   // "No transaction active" without a transaction.
   virtual void AddTransactionListener(TTransactionEndListener* Listener) = 0;
   virtual void RemoveTransactionListener(TTransactionEndListener* Listener) noexcept = 0;
+  // Raises EExpected naming the field Field ("O campo <Field> contém o caractere ...|Field ...")
+  // when Text holds a character that the connection's character set cannot carry: the check a
+  // write makes of a text before a statement binds it under another name. Nothing while closed,
+  // and for a back end that carries every text.
+  virtual void CheckFieldText(StringView Text, const String& Field) {
+    (void)Text;
+    (void)Field;
+  }
 };
 
 // A back-end result set with its fields.

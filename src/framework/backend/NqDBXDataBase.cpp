@@ -247,6 +247,11 @@ bool TDBXDataBase::IsLockConflict(const Exception& Error) {
   return sqlError != nullptr && sqlError->IsLockConflict();
 }
 
+void TDBXDataBase::CheckFieldText(StringView Text, const String& Field) {
+  const SqlConnection* driver = FSQLConnection->Driver();
+  if (driver != nullptr && FSQLConnection->Connected()) driver->CheckText(Text, SqlTextHolder::Field, Field);
+}
+
 std::uint64_t TDBXDataBase::SchemaVersion() {
   const SqlConnection* driver = FSQLConnection->Driver();
   return driver != nullptr ? driver->SchemaVersion() : 0;

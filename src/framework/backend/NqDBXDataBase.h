@@ -91,6 +91,9 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   // The connection's listeners (TSQLConnection::AddTransactionListener).
   void AddTransactionListener(TTransactionEndListener* Listener) override;
   void RemoveTransactionListener(TTransactionEndListener* Listener) noexcept override;
+  // The driver connection's check of a field's text (SqlConnection::CheckText); nothing while
+  // closed.
+  void CheckFieldText(StringView Text, const String& Field) override;
 
   // ---- for the back end and diagnostics
   const std::shared_ptr<TSQLConnection>& SQLConnection() const { return FSQLConnection; }

@@ -266,7 +266,7 @@ void TNqCustomQuery::Open() {
     if (IsLogEnabled())
       WriteLog(MaskSecretValues(u"ERROR!!! " + ObjectIdentity(this) + u".Open(" + SQLWithParams() + u") ----> " +
                                 e.ClassName() + u":" + RemoveLineBreaks(message)));
-    e.SetMessage(message + ErrorContext(u"Open"));
+    e.SetMessage(ComContexto(message, ErrorContext(u"Open")));
     throw;
   }
 }
@@ -283,7 +283,7 @@ void TNqCustomQuery::ExecSQL() {
     if (IsLogEnabled())
       WriteLog(MaskSecretValues(u"ERROR!!! " + ObjectIdentity(this) + u".ExecSQL(" + SQLWithParams() + u") ----> " +
                                 e.ClassName() + u" : " + RemoveLineBreaks(message)));
-    const String extended = message + ErrorContext(u"ExecSQL");
+    const String extended = ComContexto(message, ErrorContext(u"ExecSQL"));
     if (IsForeignKeyViolation(extended)) throw ENqViolationOfForeignKey(extended);
     e.SetMessage(extended);
     throw;

@@ -104,7 +104,7 @@ void TNqDataSet::Open() {
     String context = u"\r" u"No objeto " + ComponentIdentity(this);
     String sqlText;
     if (OpenErrorSQL(sqlText)) context += u"\r\n" + sqlText;
-    e.SetMessage(e.Message() + context);
+    e.SetMessage(ComContexto(e.Message(), context));
     throw;
   }
 }
@@ -405,6 +405,11 @@ void TNqDataSet::SetConnectionName(const String& value) {
 bool TNqDataSet::ServerConnected() {
   TNqServerConnection* server = Live(GetServer());
   return server != nullptr && server->Connected();
+}
+
+String TNqDataSet::ComContexto(const String& Mensagem, const String& Contexto) {
+  const bool perdida = Live(GetServer()) != nullptr && !ServerConnected();
+  return perdida && Mensagem.find(u'|') == String::npos ? Mensagem + u"|" + Contexto : Mensagem + Contexto;
 }
 
 // ---- data sources

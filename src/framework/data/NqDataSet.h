@@ -71,7 +71,8 @@ class TNqDataSet : public TComponent, public IDataSetListener {
   // Opens (True) or closes (False); nothing when unchanged.
   virtual void SetActive(bool value);
   // SetActive(True); an Exception-family error gets "\r" "No objeto " and the component
-  // identity (and, for a query, "\r\n" and its SQL text) appended and is raised again.
+  // identity (and, for a query, "\r\n" and its SQL text) appended (ComContexto) and is raised
+  // again.
   virtual void Open();
   void Close() { SetActive(false); }
 
@@ -170,6 +171,11 @@ class TNqDataSet : public TComponent, public IDataSetListener {
   void SetConnectionName(const String& value);
   // Connected of GetServer; False when there is none.
   bool ServerConnected();
+  // Mensagem, the message of a failure of this dataset, with Contexto (the object, the operation,
+  // the SQL) appended. A failure that left the bound connection closed (the server or the network
+  // dropped it) gets it after a "|" when Mensagem has none: the user part of its message is the
+  // database's own report alone.
+  String ComContexto(const String& Mensagem, const String& Contexto);
 
   // ---- data sources
   // Appends (once) and asks to be told when the data source goes away.

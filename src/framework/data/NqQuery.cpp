@@ -182,7 +182,7 @@ void TNqQuery::Apply(StringView Operation, const std::function<void()>& Send) {
     if (IsLogEnabled())
       WriteLog(u"ERROR!!! " + ObjectIdentity(this) + u"." + String(Operation) + u" ----> " + e.ClassName() + u":" +
                RemoveLineBreaks(message));
-    const String extended = message + u"\r\nNo objeto: " + ComponentIdentity(this) + u"." + String(Operation);
+    const String extended = ComContexto(message, u"\r\nNo objeto: " + ComponentIdentity(this) + u"." + String(Operation));
     // The exception keeps its class and codes; a foreign-key refusal of the database becomes
     // ENqViolationOfForeignKey, as in ExecSQL.
     if (dynamic_cast<ENqViolationOfForeignKey*>(&e) == nullptr && IsForeignKeyRefusal(message))

@@ -360,6 +360,10 @@ bool TNqServerConnection::IsLockConflict(const Exception& Error) const { return 
 
 std::uint64_t TNqServerConnection::SchemaVersion() const { return FDataBase->SchemaVersion(); }
 
+void TNqServerConnection::CheckFieldText(StringView Text, const String& Field) const {
+  FDataBase->CheckFieldText(Text, Field);
+}
+
 void TNqServerConnection::RegisterDataSet(TNqConnectableDataSet* DataSet) {
   if (DataSet == nullptr) return;
   if (std::find(FDataSets.begin(), FDataSets.end(), DataSet) == FDataSets.end()) FDataSets.push_back(DataSet);

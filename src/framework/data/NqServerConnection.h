@@ -121,6 +121,9 @@ class TNqServerConnection : public TComponent {
   void RemoveTransactionListener(TNqTransactionListener* Listener) noexcept;
   // Error is the database's report of a lock conflict (IDatabase::IsLockConflict).
   bool IsLockConflict(const Exception& Error) const;
+  // Raises EExpected "O campo <Field> contém o caractere ...|..." when Text holds a character
+  // that the connection cannot carry (IDatabase::CheckFieldText); nothing while closed.
+  void CheckFieldText(StringView Text, const String& Field) const;
 
   // ---- datasets bound to the connection (handles not owned)
   void RegisterDataSet(TNqConnectableDataSet* DataSet);

@@ -5,9 +5,10 @@
 // Line: the local date and time in the process's short date and long time formats (the date
 // alone at exactly midnight), " (", the milliseconds since the previous line (0 for the first
 // line of a session), "ms): ", the text, CR LF; written in Windows-1252. Control characters inside
-// the text are written escaped ("\r", "\n", "\x1B", …: EscapeControlCharacters of NqStrUtils.h),
-// so one call is one line and no byte of a caller's text reaches the terminal or viewer that shows
-// the log as a control. The file is opened, appended to and closed for every
+// the text, and the backslash, are written escaped ("\r", "\n", "\x1B", "\\", …:
+// EscapeControlCharacters of platform/Strings.h), so one call is one line, no byte of a caller's
+// text reaches the terminal or viewer that shows the log as a control, and no caller's text reads
+// as an escape. The file is opened, appended to and closed for every
 // line; only a regular file of the current user with one link is written (never through a
 // symbolic link, never waiting on a FIFO), and it is kept at mode 0600.
 //

@@ -289,26 +289,6 @@ String UnescapeText(StringView s) {
   return result;
 }
 
-String EscapeControlCharacters(StringView s, StringView also) {
-  String result;
-  result.reserve(s.size());
-  for (const Char c : s) {
-    if (c == kCR) {
-      result += u"\\r";
-    } else if (c == kLF) {
-      result += u"\\n";
-    } else if (c == u'\t') {
-      result += u"\\t";
-    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || also.find(c) != StringView::npos) {
-      result += u"\\x";
-      result += ByteToHex(static_cast<std::uint8_t>(c & 0xFF));
-    } else {
-      result += c;
-    }
-  }
-  return result;
-}
-
 String ByteToHex(std::uint8_t value) {
   static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
   String result(2, u'0');

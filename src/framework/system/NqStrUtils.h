@@ -77,12 +77,6 @@ String EscapeText(StringView s);
 // them. An incomplete escape at the end (a lone "\", "#" with fewer than two characters
 // after it) is copied as it stands.
 String UnescapeText(StringView s);
-// A caller's text as it may stand inside one line or a message's user part: each control
-// character (U+0000-U+001F, U+007F and U+0080-U+009F) becomes an escape, "\r", "\n" and "\t" for
-// CR, LF and tab and "\x" with ByteToHex for the others ("\x1B"), and so does each character of
-// `also` (U+00FF or below: "|" becomes "\x7C"). Every other character stays, a backslash too (a
-// path or an escaped text reads as before): the form is for reading, not for reading back.
-String EscapeControlCharacters(StringView s, StringView also = {});
 // Two upper-case hexadecimal digits.
 String ByteToHex(std::uint8_t value);
 // The first two characters of `pair`, each as its 1-based position P in "0123456789ABCDEF"

@@ -83,7 +83,7 @@ void TMemDataSet::InternalClose() { cursor_.BeforeFirst(); }
 
 void TMemDataSet::EmptyDataSet() {
   if (Active()) CheckBrowseMode();
-  store_->Clear(true);
+  store_->Empty(true);
   settledKeys_.clear();
   if (Active()) {
     cursor_.BeforeFirst();

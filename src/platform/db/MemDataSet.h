@@ -5,7 +5,7 @@
 // FetchMoreRows, a change log with original values, merge and cancel).
 //
 // The store survives Close; opening again with the same field definitions shows the same
-// rows. EmptyDataSet forgets the rows and gives their memory back.
+// rows. EmptyDataSet forgets the rows and keeps the storage their fill used for the next one.
 //
 // Locate and Lookup with exact keys go through an index of the rows held (the index in use when
 // it leads with the key fields, else one kept with the store for those fields), and read rows
@@ -30,7 +30,8 @@ class TMemDataSet : public TDataSet {
   // Opens a new, empty table built from FieldDefs (or, without definitions, from the
   // persistent data fields). "Field definitions missing" when there are neither.
   void CreateDataSet();
-  // Deletes every row and forgets the change log (the auto-increment counter restarts).
+  // Deletes every row and forgets the change log (the auto-increment counter restarts). The
+  // storage the rows took stays for the next fill, no more than they took (RowStore::Empty).
   virtual void EmptyDataSet();
 
   // ---- indexes. Index options: ixUnique/ixPrimary refuse repeated keys ("Key violation.");

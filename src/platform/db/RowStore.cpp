@@ -1,6 +1,7 @@
 #include "platform/db/RowStore.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iterator>
 #include <mutex>
 #include <new>
@@ -153,7 +154,12 @@ int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive) {
       if (ka == VarKind::Currency && kb == VarKind::Currency) return Sign(a.ToCurrency().Raw(), b.ToCurrency().Raw());
       double x = ka == VarKind::Boolean ? (a.ToBool() ? 1.0 : 0.0) : a.ToDouble();
       double y = kb == VarKind::Boolean ? (b.ToBool() ? 1.0 : 0.0) : b.ToDouble();
-      return Sign(x, y);
+      if (x < y) return -1;
+      if (y < x) return 1;
+      // Equal, -0 and 0 included (one number); else a NaN, which sorts after every number, the
+      // infinities included, and equals only a NaN: an index holding one stays in order.
+      if (x == y) return 0;
+      return static_cast<int>(std::isnan(x)) - static_cast<int>(std::isnan(y));
     }
     case 2:
       return CompareText16(a.TextView(), b.TextView(), caseInsensitive);
@@ -229,10 +235,13 @@ RowStore::Chunk::Chunk(std::size_t cells)
   std::uninitialized_value_construct_n(cells_, cells);
 }
 
-RowStore::Chunk::~Chunk() {
+RowStore::Chunk::~Chunk() { Release(count_); }
+
+void RowStore::Chunk::Release(std::size_t written) noexcept {
   if (!cells_) return;
-  std::destroy_n(cells_, count_);
-  chunkPool.Give(cells_, count_ * sizeof(Variant));
+  // A cell that holds no value owns nothing: its life ends with the memory.
+  std::destroy_n(cells_, std::min(written, count_));
+  chunkPool.Give(std::exchange(cells_, nullptr), std::exchange(count_, 0) * sizeof(Variant));
 }
 
 RowStore::RowStore(int columnCount) : columnCount_(columnCount) {
@@ -459,6 +468,7 @@ void RowStore::ensureChunk(std::size_t index) {
 std::span<Variant> RowStore::PendingCells() {
   const std::size_t index = nextSlot();
   ensureChunk(index);
+  reach_ = std::max(reach_, index + 1);
   Variant* target = cells(index);
   const auto columns = static_cast<std::size_t>(columnCount_);
   for (std::size_t c = 0; c < columns; ++c)
@@ -629,30 +639,96 @@ void RowStore::Delete(RowId id) {
 }
 
 void RowStore::Clear(bool resetAutoInc) {
-  // Ids go on from the last one, so no id names a row of an earlier fill.
-  base_ += rows_.size();
   // The cells' memory goes back to the pool (which frees what it cannot keep), and so does
-  // the bookkeeping of the fill: an emptied store holds what an empty one does.
+  // the bookkeeping of the fill: a cleared store holds what a new one does.
+  releaseChunks(0);
+  forgetRows(resetAutoInc);
   std::vector<Chunk>().swap(chunks_);
   std::vector<Row>().swap(rows_);
   std::vector<RowId>().swap(ids_);
   std::vector<Slot>().swap(free_);
   Slots().swap(natural_);
-  ++orders_[kNaturalOrder]->version;
   for (std::size_t i = 1; i < orders_.size(); ++i) {
     Index* index = orders_[i].get();
     if (!index) continue;
     Slots().swap(index->rows);
     Slots().swap(index->pending);
-    ++index->version;
   }
+  std::vector<Note>().swap(notes_);
+}
+
+namespace {
+
+// Empties a list, keeping its room when it is for at most `places` items, else leaving it room
+// for exactly that many.
+template <class T>
+void EmptyWithRoomFor(std::vector<T>& list, std::size_t places) {
+  if (list.capacity() <= places) {
+    list.clear();
+    return;
+  }
+  std::vector<T> fitted;
+  fitted.reserve(places);
+  list.swap(fitted);
+}
+
+}  // namespace
+
+void RowStore::Empty(bool resetAutoInc) {
+  // The places the fill took (rows given up included) and the cells it took; none when no cell
+  // was taken since the store was last emptied, which keeps what that fill used.
+  const std::size_t places = rows_.size();
+  const std::size_t used = reach_;
+  if (used == 0) {
+    forgetRows(resetAutoInc);
+    return;
+  }
+  releaseChunks((used + kChunkRows - 1) / kChunkRows);
+  const auto columns = static_cast<std::size_t>(columnCount_);
+  for (std::size_t s = 0; s < used; ++s) {
+    Variant* target = cells(s);
+    for (std::size_t c = 0; c < columns; ++c)
+      if (!target[c].IsEmpty()) target[c].Clear();
+  }
+  forgetRows(resetAutoInc);
+  EmptyWithRoomFor(rows_, places);
+  EmptyWithRoomFor(ids_, places);
+  EmptyWithRoomFor(free_, places);
+  EmptyWithRoomFor(natural_, places);
+  for (std::size_t i = 1; i < orders_.size(); ++i) {
+    Index* index = orders_[i].get();
+    if (!index) continue;
+    EmptyWithRoomFor(index->rows, places);
+    EmptyWithRoomFor(index->pending, places);
+  }
+  EmptyWithRoomFor(notes_, places);
+}
+
+void RowStore::releaseChunks(std::size_t first) {
+  if (first >= chunks_.size()) return;
+  const std::size_t written = reach_;
+  const auto columns = static_cast<std::size_t>(columnCount_);
+  for (std::size_t c = first; c < chunks_.size(); ++c) {
+    const std::size_t start = c * kChunkRows;
+    chunks_[c].Release(written > start ? std::min(written - start, kChunkRows) * columns : 0);
+  }
+  chunks_.erase(chunks_.begin() + static_cast<std::ptrdiff_t>(first), chunks_.end());
+}
+
+void RowStore::forgetRows(bool resetAutoInc) {
+  // Ids go on from the last one, so no id names a row of an earlier fill.
+  base_ += rows_.size();
+  ++orders_[kNaturalOrder]->version;
+  for (std::size_t i = 1; i < orders_.size(); ++i)
+    if (orders_[i]) ++orders_[i]->version;
   changed_.clear();
   kept_.clear();
   lastSeq_ = 0;
+  reach_ = 0;
   if (resetAutoInc) autoInc_ = 1;
   // No row is left to go back to.
   marks_.clear();
-  std::vector<Note>().swap(notes_);
+  notes_.clear();
 }
 
 std::size_t RowStore::CellBytes() const {

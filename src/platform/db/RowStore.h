@@ -42,7 +42,8 @@ void ReleaseRowStoreChunks();
 
 // Total order of cells used by indexes, ranges and searches: Empty and Null first (equal to
 // each other), then numbers (Boolean False < True, integers, floats, currency and dates by
-// value), then texts (UTF-16 code units; case folded when caseInsensitive), then byte arrays.
+// value; -0 equals 0; -infinity before and +infinity after every other number; a NaN after them
+// all, equal to any NaN and to nothing else), then texts (UTF-16 code units; case folded when caseInsensitive), then byte arrays.
 // Returns <0, 0 or >0.
 int CompareVariants(const Variant& a, const Variant& b, bool caseInsensitive);
 // Texts compared as CompareVariants does: code units, case folded when asked.
@@ -176,6 +177,12 @@ class RowStore {
   // pool, which keeps at most kRowStoreChunkPoolLimit bytes of them for the next fills and frees
   // the rest. The counter restarts when asked.
   void Clear(bool resetAutoInc);
+  // Forgets every row and the change log as Clear does, but keeps the storage the last fill used
+  // for the next one: the chunks whose cells it took (emptied; PendingCells included, so a read
+  // of no rows keeps one) and, in each list kept per row, room for as many rows as it took places,
+  // no more. A store filled again with as many rows then takes no memory. Emptied again before
+  // any cell was taken, it keeps what it holds.
+  void Empty(bool resetAutoInc);
   // Bytes of cell memory the store holds.
   std::size_t CellBytes() const;
 
@@ -326,6 +333,9 @@ class RowStore {
     }
     Variant* get() const { return cells_; }
     Variant& operator[](std::size_t i) const { return cells_[i]; }
+    // Ends the values of the first `written` cells, the others holding none (Empty or Null),
+    // and gives the memory back: the chunk holds no cells after.
+    void Release(std::size_t written) noexcept;
 
    private:
     Variant* cells_;
@@ -399,6 +409,11 @@ class RowStore {
   std::size_t naturalPosition(Slot s) const;
   // Lays the cells out again for another column count.
   void relayout(int count);
+  // Gives back the chunks from number `first` on, ending only the values of places below reach_.
+  void releaseChunks(std::size_t first);
+  // What Clear and Empty both do once the rows' storage is dealt with: the rows' ids go on from
+  // the last one, the orders change, the change log and the marks end, no cell counts as taken.
+  void forgetRows(bool resetAutoInc);
 
   int columnCount_ = 0;
   int autoIncColumn_ = -1;
@@ -413,6 +428,10 @@ class RowStore {
   // Places taken again since the store was made.
   std::uint64_t retaken_ = 0;
   std::vector<Chunk> chunks_;
+  // The places whose cells were handed out since the store was last emptied: the rows' and the
+  // one PendingCells gave last (a read's look past its last row). Every cell from there on is
+  // Empty or Null.
+  std::size_t reach_ = 0;
   Slots natural_;                                // by seq
   std::vector<std::unique_ptr<Index>> orders_;  // [0] stands for the natural order; dropped ones are null
   int uniqueIndexes_ = 0;

@@ -270,6 +270,7 @@ TEST_F(SlipNumberDraw, AConcurrentHolderOfTheLockIsWaitedForAndTheConflictTriedA
   Script("insert into KNUMERABOLETOS (EMP_CODIGO, COB_CODIGO) values ('01', 'A')");
   std::promise<void> locked;
   std::atomic<bool> releasing{false};  // set before the holder's commit lets the lock go
+  bool drawWaited = false;
   std::thread holder([&] {
     FirebirdConnection other;
     other.Params().Add(u"Database=" + Utf8ToString(database_->Path()));
@@ -284,7 +285,8 @@ TEST_F(SlipNumberDraw, AConcurrentHolderOfTheLockIsWaitedForAndTheConflictTriedA
     move->Prepare(u"update COB set BLOQINI = '123400070' where CODIGO = 'A'");
     move->Execute();
     locked.set_value();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Holds the lock until the draw waits for it, however late the draw comes.
+    drawWaited = database_->WaitForRunningStatement("update KNumeraBoletos set COB_Codigo = ");
     releasing = true;
     other.Commit();
   });
@@ -293,6 +295,7 @@ TEST_F(SlipNumberDraw, AConcurrentHolderOfTheLockIsWaitedForAndTheConflictTriedA
   EXPECT_EQ(Draw(1), "123400071/0");
   EXPECT_TRUE(releasing) << "the draw ended while the other transaction still held the lock";
   holder.join();
+  EXPECT_TRUE(drawWaited) << "the draw was not seen waiting for the lock";
   EXPECT_NE(log.Text().find(u"Erro gerando sequencial: "), String::npos);
   EXPECT_EQ(AgentState(), "123400071/0");
 }

@@ -5,6 +5,8 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -619,6 +621,63 @@ TEST_F(TwoFacadesTwoFiles, EveryOperationOfAReplacedSessionsModulesIsRefused) {
   for (const std::string& failure : notRefused) ADD_FAILURE() << failure;
   EXPECT_EQ(Contents(earlierFile), earlierRows);
   EXPECT_EQ(Contents(newerFile), newerRows);
+}
+
+// One setter of a date or value of a module: noted in Failures unless each number that is not
+// finite raises EExpected "Valor inválido para o campo <the setter's name without Set>." and
+// each finite one at the edges (the largest, the least, -0) anything else or nothing.
+struct ExpectNotFiniteRefused {
+  std::string module;
+  std::vector<std::string>* failures;
+  std::vector<std::string>* visited;
+
+  template <class Set>
+  void operator()(const char* operation, Set&& set) const {
+    visited->push_back(module + "." + operation);
+    const std::u16string refusal = u"Valor inválido para o campo " + daruz::FromUtf8(operation + 3) + u".|";
+    for (const double value : {std::nan(""), HUGE_VAL, -HUGE_VAL, DBL_MAX, -DBL_MAX, -0.0}) {
+      bool refused = false;
+      try {
+        set(value);
+      } catch (const daruz::EExpected& e) {
+        refused = e.Message().rfind(refusal, 0) == 0 &&
+                  std::count(e.Message().begin(), e.Message().end(), u'|') == 1;
+      } catch (const daruz::Exception&) {
+        // Another refusal (no row in insert or edit state): the value was not taken for one.
+      }
+      if (refused == std::isfinite(value))
+        failures->push_back(module + "." + operation + "(" + std::to_string(value) + "): " +
+                            (refused ? "refused" : "not refused"));
+    }
+  }
+};
+
+// Every setter of a date or value (double, TDateTime) of every entity module the facade hands
+// out, and of every child those hand out (the header's, walked as it declares them), given NaN and
+// the infinities raises the refusal naming its field before the module's own setter runs (in a
+// module with no row in insert or edit state, whose setter would raise otherwise), and is not
+// refused so for the largest and least finite numbers and -0; the database is unchanged.
+TEST_F(TwoFacadesTwoFiles, EverySetterOfADateOrValueRefusesANumberThatIsNotFinite) {
+  EmbeddedDatabase& file = *earlierFile_;
+  daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(file);
+  facade->SetEmpresa(u"01");
+  const std::string rows = Contents(file);
+  std::vector<std::string> failures, visited;
+  auto walk = [&](auto& self, const std::string& path, auto module) -> void {
+    using Interface = std::remove_reference_t<decltype(*module)>;
+    if constexpr (!std::is_same_v<Interface, daruz::IAlmoxarifado> && !std::is_same_v<Interface, daruz::IDanfe>) {
+      daruz::every_operation::NumberSetters(*module, ExpectNotFiniteRefused{path, &failures, &visited});
+      daruz::every_operation::Children(*module,
+                                       [&](const char* name, auto get) { self(self, path + "." + name, get()); });
+    }
+  };
+  daruz::every_operation::Children(*facade, [&](const char* name, auto get) { walk(walk, name, get()); });
+  for (const std::string& failure : failures) ADD_FAILURE() << failure;
+  for (const char* setter : {"GetContasaPagar.GetVencimentosaPagar.SetVencimento", "GetVencimentosaPagar.SetValor",
+                             "GetContasaReceber.GetServicosaReceber.GetComissionadosServicosaReceber.SetPercentualComissao",
+                             "GetEntradas.GetItensEntrada.SetQuantidade", "GetBaixaVencimentoaReceber.SetData"})
+    EXPECT_NE(std::find(visited.begin(), visited.end(), setter), visited.end()) << setter;
+  EXPECT_EQ(Contents(file), rows);
 }
 
 // A module made after a newer GetFinanceiro, through that facade or through an earlier one,

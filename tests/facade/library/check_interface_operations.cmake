@@ -10,14 +10,27 @@ file(MAKE_DIRECTORY "${WORK}")
 
 set(failures "")
 
+set(table "${WORK}/EntryKinds.cmake")
+file(WRITE "${table}" [=[
+set(entry_facade IFachada)
+set(entry_checks EmEdicao)
+set(entry_read_prefixes Get Set)
+entry_kind(Consulta ROLES Registro)
+entry_kind(Gravacao ROLES Registro CHECKS EmEdicao)
+entry_kinds_of(Registro INTERFACES IFixture ENTRIES Post=Gravacao)
+]=])
+
 # Runs the generator (KIND checks) on Body inside an interface. Line and Reason: "" for a header
 # it reads, else the line it stops at, counted in the whole header, and the reason's beginning.
 function(expect name body line reason)
   set(expected "${line}: error: ${reason}")
   set(header "${WORK}/${name}.h")
-  file(WRITE "${header}" "// ${name}\nclass DARUZ_PUBLIC IFixture : public virtual IInterface {\n public:\n${body}};\n")
-  execute_process(COMMAND "${CMAKE_COMMAND}" -DHEADER=${header} -DKIND=checks -DOUTPUT=${WORK}/${name}.out.h
-                          -P "${GENERATOR}"
+  # IFixture is a record module the facade IFachada hands out, its entries' kinds in Table.
+  file(WRITE "${header}" "// ${name}\nclass DARUZ_PUBLIC IFixture : public virtual IInterface {\n public:\n${body}};\n"
+                         "class DARUZ_PUBLIC IFachada : public virtual IInterface {\n public:\n"
+                         "  virtual IPtr<IFixture> GetFixture() = 0;\n};\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DHEADER=${header} -DKINDS=${table} -DKIND=checks
+                          -DOUTPUT=${WORK}/${name}.out.h -P "${GENERATOR}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
   string(REGEX REPLACE "[ \n]+" " " output "${output}")
   if(line STREQUAL "")

@@ -554,6 +554,20 @@ TEST_F(QueryOnDatabase, ClosingACachedQueryGivesItsRowsMemoryBack) {
   EXPECT_EQ(query->GetFieldValueAsString(query->GetFieldByName(u"V")), u"row 1000");
 }
 
+// An emptied cached query keeps the cells its rows took for its next fill; closed, it holds none.
+TEST_F(QueryOnDatabase, EmptyingACachedQueryKeepsItsRowsMemoryUntilItCloses) {
+  IPtr<IQuery> query = Open(u"SELECT ID, V FROM BIG ORDER BY ID");
+  query->Last();
+  const RowStore& store = Client(query).Store();
+  const std::size_t cells = store.CellBytes();
+  EXPECT_GE(cells, 1000 * 2 * sizeof(Variant));
+  query->EmptyRows();
+  EXPECT_EQ(query->GetRecordCount(), 0);
+  EXPECT_EQ(store.CellBytes(), cells);
+  query->Close();
+  EXPECT_EQ(store.CellBytes(), 0u);
+}
+
 TEST_F(QueryOnDatabase, FetchRecordCountCannotChangeWhileOpen) {
   IPtr<IQuery> query = Open(u"SELECT ID FROM MASTER");
   EXPECT_EQ(DbxRaised([&] { query->SetFetchRecordCount(10); }), u"O dataset está ativo, feche-o primeiro");

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "DrippingPeers.h"
 #include "HttpTestServer.h"
 #include "ScratchDir.h"
 #include "framework/system/NqFileBox.h"
@@ -223,40 +224,63 @@ TEST(HttpClientTest, MultipartFieldsCannotBreakOutOfTheirHeaders) {
 }
 
 TEST(HttpClientTest, AnAnswerDrippedWithinEachWaitEndsAtTheCallDeadline) {
-  // 400 bytes at one each 50 ms: every wait is short, the whole answer would take 20 s.
-  HttpTestServer server([](const HttpTestRequest&) {
-    HttpTestResponse r = Ok(std::string(400, 'x'));
-    r.DripMs = 50;
-    return r;
-  });
-  const String url = U(server.BaseURL() + "/slow?ticket=9");
-  const String named = U(server.BaseURL() + "/slow");
-  const auto started = std::chrono::steady_clock::now();
-
-  THttpClient http;
-  http.ReadTimeout = 1000;
-  http.CallTimeout = 1500;
-  TStringStream body;
-  const auto [cls, message] = Raised([&] { http.Get(url, body); });
-  EXPECT_EQ(cls, u"ENqCallTimeout");
-  EXPECT_EQ(message, u"No complete answer from " + named + u" within 1500 ms.");
-
-  // The internet link allows three times its wait unless told otherwise.
-  TNqInternetLink link(nullptr);
-  link.SetTimeOut(600);
-  EXPECT_EQ(link.CallTimeOut(), 0);
-  const auto [getClass, getMessage] = Raised([&] { link.Get(url, u""); });
-  EXPECT_EQ(getClass, u"ENqInternetException");
-  EXPECT_EQ(getMessage, u"No complete answer from " + named + u" within 1800 ms.");
-  link.SetCallTimeOut(1000);
-  THttpMultipartForm form;
-  form.AddFormField(u"a", u"b");
-  const auto [postClass, postMessage] = Raised([&] { link.Post(url, form, u""); });
-  EXPECT_EQ(postClass, u"ENqCallTimeout");
-  EXPECT_EQ(postMessage, u"No complete answer from " + named + u" within 1000 ms.");
-
-  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20))
-      << "ended by the deadlines, not by the answers";
+  // Each wait 1.5 s against a byte each 10 ms: no wait runs out, even on a loaded machine.
+  constexpr int kWaitMs = 1500;
+  // "<class>: <message>" of what the action raises.
+  const auto raised = [](const std::function<void()>& action) {
+    const auto [cls, message] = Raised(action);
+    return cls + u": " + message;
+  };
+  struct Case {
+    const char* name;
+    std::function<String(const String& url)> call;
+    int limitMs;
+    const char16_t* expected;  // "{url}" stands for the address called, without its query
+  };
+  const Case cases[] = {
+      {"HTTP client with a call limit",
+       [&](const String& url) {
+         THttpClient http;
+         http.ReadTimeout = kWaitMs;
+         http.CallTimeout = 2000;
+         TStringStream body;
+         return raised([&] { http.Get(url, body); });
+       },
+       2000, u"ENqCallTimeout: No complete answer from {url} within 2000 ms."},
+      // The internet link allows three times its wait unless told otherwise.
+      {"internet link's Get",
+       [&](const String& url) {
+         TNqInternetLink link(nullptr);
+         link.SetTimeOut(kWaitMs);
+         return raised([&] { link.Get(url, u""); });
+       },
+       3 * kWaitMs, u"ENqInternetException: No complete answer from {url} within 4500 ms."},
+      {"internet link's Post with a call limit",
+       [&](const String& url) {
+         TNqInternetLink link(nullptr);
+         link.SetTimeOut(kWaitMs);
+         link.SetCallTimeOut(2000);
+         THttpMultipartForm form;
+         form.AddFormField(u"a", u"b");
+         return raised([&] { link.Post(url, form, u""); });
+       },
+       2000, u"ENqCallTimeout: No complete answer from {url} within 2000 ms."},
+  };
+  EXPECT_EQ(TNqInternetLink(nullptr).CallTimeOut(), 0);
+  // Side by side, each against a peer of its own.
+  std::vector<std::function<String(const std::string&)>> calls;
+  for (const Case& c : cases) calls.push_back([&c](const std::string& base) { return c.call(U(base + "/slow?ticket=9")); });
+  const std::vector<DrippedCall> results = CallDrippingPeers(calls);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const DrippedCall& r = results[i];
+    SCOPED_TRACE(c.name);
+    EXPECT_FALSE(r.Outlived) << "the call outlived its limit; the peer was stopped";
+    // Waits count whole milliseconds: the last may end within one before the limit.
+    EXPECT_GE(r.Took, std::chrono::milliseconds(c.limitMs - 1)) << "ended before its limit";
+    EXPECT_EQ(r.Outcome, StringReplace(c.expected, u"{url}", U(r.BaseURL + "/slow"), rfReplaceAll)) << S(r.Outcome);
+    EXPECT_EQ(r.Requests, 1);
+  }
 }
 
 TEST(HttpClientTest, KeptConnectionsCarryTheRequestsTheServerLeavesOpen) {
@@ -414,6 +438,9 @@ TEST(NqInternetLinkTest, AStalledServerRaisesAfterTheTimeOut) {
   });
   TNqInternetLink link(nullptr);
   link.SetTimeOut(200);
+  // A whole-call limit far off: a loaded machine slow to connect and send cannot reach it
+  // before the read's wait ends the call.
+  link.SetCallTimeOut(60000);
   const auto [cls, message] = Raised([&] { link.Get(U(server.BaseURL() + "/"), u""); });
   EXPECT_EQ(cls, u"ENqInternetException");
   EXPECT_EQ(message, u"Read timed out after 200 ms from 127.0.0.1:" + IntToStr(server.Port()) + u".");
@@ -559,7 +586,8 @@ TEST_F(FileBoxTest, UploadSendsTheNamedPartsAndTheAnswerDecides) {
   answer = "ERR disk full\r\nline two";
   EXPECT_FALSE(SendToFileBox(file, u"d", u"", u"", &link));
   EXPECT_EQ(LastFileBoxError(), u"ERR disk full\r\nline two");
-  EXPECT_TRUE(ContainsStr(LogText(), u"ms): FileBox Error:ERR disk full\\nline two\r\n")) << S(LogText());
+  // The answer's escape ("\n" for CR LF), its backslash escaped in turn by the log.
+  EXPECT_TRUE(ContainsStr(LogText(), u"ms): FileBox Error:ERR disk full\\\\nline two\r\n")) << S(LogText());
   answer = "+";
   EXPECT_TRUE(SendToFileBox(file, u"d", u"", u"", &link));
   EXPECT_EQ(LastFileBoxError(), u"");

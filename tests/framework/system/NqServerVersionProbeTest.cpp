@@ -69,24 +69,29 @@ TEST_F(NqPlatformProbe, SendsEachCallsOwnCredentials) {
 }
 
 TEST_F(NqPlatformProbe, FailuresGiveEmptyTexts) {
-  SetFirebirdProbeTimeout(200);
   struct Case {
     const char* name;
     FirebirdResponder::Behaviour behaviour;
     int attaches;
+    int waitMs;  // each wait of the probe
   };
+  // Only the silent server's calls end by a wait, a short one; the others are answered within
+  // waits that a loaded machine cannot run out.
   const std::vector<Case> cases = {
-      {"closed after connect", FirebirdResponder::Behaviour::CloseAfterConnect, 0},
-      {"attach refused", FirebirdResponder::Behaviour::RefuseAttach, 1},
-      {"silent server", FirebirdResponder::Behaviour::Silent, 0},
+      {"closed after connect", FirebirdResponder::Behaviour::CloseAfterConnect, 0, 5000},
+      {"attach refused", FirebirdResponder::Behaviour::RefuseAttach, 1, 5000},
+      {"silent server", FirebirdResponder::Behaviour::Silent, 0, 200},
   };
   for (const Case& c : cases) {
+    SetFirebirdProbeTimeout(c.waitMs);
     FirebirdResponder server("WI-V2.5", "impl", c.behaviour);
     String version = u"x", implementation = u"x";
     EXPECT_FALSE(QueryServerVersion(u"127.0.0.1", server.Port(), stock_, version, implementation)) << c.name;
     EXPECT_EQ(version, u"") << c.name;
     EXPECT_EQ(implementation, u"") << c.name;
     EXPECT_EQ(GetServerVersionDescription(u"127.0.0.1", server.Port(), true, stock_), u"") << c.name;
+    // A silent server may read a request after the probe gave up on it.
+    EXPECT_TRUE(server.WaitConnectRequests(2)) << c.name;
     EXPECT_EQ(server.ConnectRequests(), 2) << c.name;
     EXPECT_EQ(server.AttachRequests(), 2 * c.attaches) << c.name;
     EXPECT_EQ(server.InfoRequests(), 0) << c.name;

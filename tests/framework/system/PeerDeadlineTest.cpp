@@ -1,6 +1,6 @@
-// Calls to a peer that drips its answer, each byte well within the wait limit: the HTTP client,
+// Calls to a peer that drips its answer, each byte far within the wait limit: the HTTP client,
 // the SOAP client and the survey sender end at their whole-call limit, three times the wait
-// unless the caller set one of its own. A watchdog stops the peer should a call outlive it.
+// unless the caller set one of its own; not before it, and long before the peer would end.
 // And the socket's own waits on a peer that stays silent.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,9 +8,8 @@
 #include <chrono>
 #include <functional>
 
-#include "HttpTestServer.h"
+#include "DrippingPeers.h"
 #include "LoopbackListener.h"
-#include "Watchdog.h"
 #include "framework/system/NqHttpClient.h"
 #include "framework/system/NqOnlineServices.h"
 #include "framework/system/NqSoapClient.h"
@@ -36,67 +35,71 @@ String Raised(const std::function<void()>& action) {
 }
 
 TEST(PeerDeadlineTest, ADrippingPeerEndsEachCallAtItsWholeCallLimit) {
+  // Each wait 1.5 s against a byte each 10 ms: no wait runs out, even on a loaded machine; the
+  // whole-call limit, passed before the call ends, is what ends it.
+  constexpr int kWaitMs = 1500;
   struct Case {
     const char* name;
     const char* path;
-    // Calls the peer at url with each wait limited to 500 ms; answers how the call failed.
+    // Calls the peer at url, each wait limited to kWaitMs; answers how the call failed.
     std::function<String(const String& url)> call;
+    int limitMs;
     const char16_t* expected;  // "{url}" stands for the address called, without its query
   };
   const Case cases[] = {
       {"HTTP client", "/slow?ticket=9",
        [](const String& url) {
          THttpClient http;
-         http.ReadTimeout = 500;
+         http.ReadTimeout = kWaitMs;
          TStringStream body;
          return Raised([&] { http.Get(url, body); });
        },
-       u"ENqCallTimeout: No complete answer from {url} within 1500 ms."},
+       3 * kWaitMs, u"ENqCallTimeout: No complete answer from {url} within 4500 ms."},
       {"SOAP client", "/soap",
        [](const String& url) {
          TSoapClient soap;
-         soap.TimeoutMs = 500;
+         soap.TimeoutMs = kWaitMs;
          return Raised([&] { soap.Call(url, u"urn:X#Eco", TSoapRpcRequest(u"urn:X", u"Eco")); });
        },
-       u"ENqCallTimeout: No complete answer from {url} within 1500 ms. (Eco)"},
+       3 * kWaitMs, u"ENqCallTimeout: No complete answer from {url} within 4500 ms. (Eco)"},
       {"SOAP client with a limit of its own", "/soap",
        [](const String& url) {
          TSoapClient soap;
-         soap.TimeoutMs = 500;
-         soap.CallTimeoutMs = 1000;
+         soap.TimeoutMs = kWaitMs;
+         soap.CallTimeoutMs = 2000;
          return Raised([&] { soap.Call(url, u"urn:X#Eco", TSoapRpcRequest(u"urn:X", u"Eco")); });
        },
-       u"ENqCallTimeout: No complete answer from {url} within 1000 ms. (Eco)"},
+       2000, u"ENqCallTimeout: No complete answer from {url} within 2000 ms. (Eco)"},
       {"survey sender", "/cgi-bin/VYR.exe/VYRCli",
        [](const String& url) {
          SetVyrServiceURL(url.substr(0, url.find(u"/cgi-bin")));
          TSendVyr send;
-         send.IdHTTP().ReadTimeout = 500;
+         send.IdHTTP().ReadTimeout = kWaitMs;
          TStringList remarks;
          remarks.Add(u"bom");
          const bool sent = send.SendDB(u"USER", 5, &remarks);
          ResetOnlineServiceSettings();
          return (sent ? String(u"sent: ") : String(u"MsgFail: ")) + send.MsgFail();
        },
-       u"MsgFail: No complete answer from {url} within 1500 ms."},
+       3 * kWaitMs, u"MsgFail: No complete answer from {url} within 4500 ms."},
   };
-  for (const Case& c : cases) {
+  // Side by side, each against a peer of its own; only the survey sender reads the service
+  // address it sets.
+  std::vector<std::function<String(const std::string&)>> calls;
+  for (const Case& c : cases) calls.push_back([&c](const std::string& base) { return c.call(U(base + c.path)); });
+  const std::vector<DrippedCall> results = CallDrippingPeers(calls);
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    const DrippedCall& r = results[i];
     SCOPED_TRACE(c.name);
-    // 300 bytes and more at one each 100 ms: every wait is short, the whole answer takes 30 s.
-    HttpTestServer server([](const HttpTestRequest&) {
-      HttpTestResponse r = HttpTestResponse::Text(200, std::string(300, 'x'));
-      r.DripMs = 100;
-      return r;
-    });
     const std::string path = c.path;
-    const String url = U(server.BaseURL() + path);
-    Watchdog watchdog(std::chrono::seconds(8), [&server] { server.Stop(); });
-    const String failure = c.call(url);
-    EXPECT_FALSE(watchdog.Expired()) << "the call outlived its limit; the peer was stopped";
-    EXPECT_EQ(failure, StringReplace(c.expected, u"{url}", U(server.BaseURL() + path.substr(0, path.find('?'))),
-                                     rfReplaceAll))
-        << S(failure);
-    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_FALSE(r.Outlived) << "the call outlived its limit; the peer was stopped";
+    // Waits count whole milliseconds: the last may end within one before the limit.
+    EXPECT_GE(r.Took, std::chrono::milliseconds(c.limitMs - 1)) << "ended before its limit";
+    EXPECT_EQ(r.Outcome,
+              StringReplace(c.expected, u"{url}", U(r.BaseURL + path.substr(0, path.find('?'))), rfReplaceAll))
+        << S(r.Outcome);
+    EXPECT_EQ(r.Requests, 1);
   }
 }
 

@@ -17,12 +17,20 @@ namespace {
 
 using daruz::IFinanceiro;
 
-// Besides the host company's rows: an analytic inflow class for advances, and a stored advance of
-// 105 (code 20240300099) without a posting yet. The database refuses an advance whose customer
-// has no row (FK_ACL_CLI).
+// Besides the host company's rows: an analytic inflow class for advances, financial account CX,
+// customer 000002, and a stored advance of 105 (code 20240300099) without a posting yet. The
+// database refuses an advance of customer 000002 (a rule of the test).
 const std::string kRows = std::string(kHostCompanyRows) +
                           "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values "
                           "  ('01', '3.05', 'Adiantamentos', 'A', 'E');"
+                          "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');"
+                          "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR) values "
+                          "  ('01', '000002', 'Recusado', '11222333000181', 0);"
+                          "create exception E_RECUSA 'Recusado pela regra do banco';"
+                          "set term ^ ;"
+                          "create trigger ACL_RECUSA for ACL before insert or update as begin "
+                          "  if (new.CLI_CODIGO = '000002') then exception E_RECUSA; end^"
+                          "set term ; ^"
                           "insert into ACL (EMP_CODIGO, CODIGO, EST_CODIGO, CON_CODIGO, DATA, CRS_CODIGO, CRD_CODIGO, "
                           "  CLI_CODIGO, VALOR, EXPORTAXW) values ('01', '20240300099', '01', 'CX', '2024-03-05', "
                           "  '01', '3.05', '000001', 105, 0);";
@@ -39,7 +47,7 @@ void AppendAdvance(daruz::IAdiantamentoCliente& advance, double value, const std
   advance.SetValor(value);
 }
 
-// Posts the advance in its refused state (a customer without its row), then corrects it and posts
+// Posts the advance in its refused state (customer 000002), then corrects it and posts
 // it again, or gives it up; inside the host's transaction when asked, committed at the end.
 std::string RefusedThen(IFinanceiro& facade, daruz::IAdiantamentoCliente& advance, bool transaction,
                         bool correct) {
@@ -48,7 +56,7 @@ std::string RefusedThen(IFinanceiro& facade, daruz::IAdiantamentoCliente& advanc
   try {
     advance.Post();
   } catch (const daruz::Exception& e) {
-    answer = e.Message().find(u"FK_ACL_CLI") != std::u16string::npos ? "refused" : U8(e.Message());
+    answer = e.Message().find(u"Recusado pela regra do banco") != std::u16string::npos ? "refused" : U8(e.Message());
   }
   if (correct) {
     advance.SetCliente(u"000001");
@@ -74,7 +82,7 @@ std::vector<HostRow> Rows() {
   const auto appended = [](int value, bool transaction, bool correct) {
     return [=](IFinanceiro& f) {
       daruz::IPtr<daruz::IAdiantamentoCliente> advance = f.GetAdiantamentoCliente();
-      AppendAdvance(*advance, value, u"999999");
+      AppendAdvance(*advance, value, u"000002");
       return RefusedThen(f, *advance, transaction, correct);
     };
   };
@@ -91,7 +99,7 @@ std::vector<HostRow> Rows() {
          if (!advance->Find(u"20240300099")) return std::string("not found");
          advance->Edit();
          advance->SetValor(106);
-         advance->SetCliente(u"999999");
+         advance->SetCliente(u"000002");
          return RefusedThen(f, *advance, false, true);
        },
        "refused, corrected and saved", Stored(106) + " and CODIGO = '20240300099'", "1|000001|1|1"},
@@ -101,7 +109,7 @@ std::vector<HostRow> Rows() {
          if (!advance->Find(u"20240300099")) return std::string("not found");
          advance->Edit();
          advance->SetValor(107);
-         advance->SetCliente(u"999999");
+         advance->SetCliente(u"000002");
          return RefusedThen(f, *advance, true, false);
        },
        "refused, cancelled", Stored(107), "0||0|0"},
@@ -127,6 +135,7 @@ TEST_F(AdvanceHost, AnAdvanceTheDatabaseRefusesIsKeptToBeCorrectedOrCancelled) {
 // code to the one it draws next.
 const std::string kPlainRows = std::string(kHostCompanyRows) +
                                "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');"
+                               "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');"
                                "insert into CRD (EMP_CODIGO, CODIGO, NOME, TIPO, NATUREZA) values "
                                "  ('01', '3.05', 'Adiantamentos', 'A', 'E');";
 

@@ -3,7 +3,8 @@
 // insert) and the master's Post stores them once; a Find of another record's row has the master
 // read that record while nothing is pending, through a fresh module and a kept one, and is refused
 // while the master edits a record or holds pending rows, nothing of it stored and nothing dropped;
-// the master's own Find of another record gives the pending rows up; a Find of a set and each
+// the master's own Find of another record gives the pending rows up, and is refused, as its Open
+// is, while a child row is unposted; a Find of a set and each
 // ApplyUpdates entry are refused while rows are pending, and Find, Open and ApplyUpdates while a
 // row is unposted, nothing lost; a Find tells rows apart by every key column, and one of a child
 // the facade hands out alone answers false for a code no statement could hold. Each answer is
@@ -32,9 +33,10 @@ using daruz::IPtr;
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 
-// Beside the plain host company's rows: result centres 01 to 03, modality 01 with the services the
-// rows name, seller 0001, stock centres X and Y, and products that may go negative: P1 to P3 for
-// the rows, PA to PE for one stock document each, Q00001 and Q00002 for two sales orders.
+// Beside the plain host company's rows: result centres 01 to 03, modality 01 with the services
+// (and CFOP codes) the rows name, seller 0001, stock centres X and Y, and products that may go
+// negative: P1 to P3 for the rows, PA to PE for one stock document each, Q00001 and Q00002 for
+// two sales orders.
 const std::string kRows = [] {
   std::string rows =
       kHostPlainCompanyRows +
@@ -44,8 +46,10 @@ const std::string kRows = [] {
       "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'Y', 'Filial');";
   for (const char* centre : {"01", "02", "03"})
     rows += "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '" + std::string(centre) + "', 'Centro');";
-  for (const char* service : {"1", "2", "9", "30", "31", "60", "61", "90", "99"})
-    rows += "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '" + std::string(service) + "', 'Servico');";
+  // The numbers the rows take serve as their services' and items' CFOP codes.
+  for (const char* number : {"1", "2", "9", "30", "31", "60", "61", "90", "99"})
+    rows += "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '" + std::string(number) + "', 'Servico');"
+            "insert into CFOP (CODIGO, NOME) values ('" + std::string(number) + "', 'Operacao');";
   for (const char* product : {"P1", "P2", "P3", "PA", "PB", "PC", "PD", "PE", "Q00001", "Q00002"})
     rows += "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', '" + std::string(product) +
             "', 'Produto', 1);";
@@ -61,6 +65,8 @@ struct Kept {
   std::function<void(int tag)> append;
   std::function<void(const std::u16string&)> find;
   std::function<void()> edit, post, cancel, remove;
+  // Its Open (a new record's empty set); empty where it has none.
+  std::function<void()> openRecord;
   std::function<std::u16string()> code;
   // The child: Append of a row with that mark carrying Share (1 or 0) of its record's amount,
   // posted when Post; Edit of the current row to a mark, posted; Edit left unposted; Post and
@@ -117,6 +123,7 @@ void Master(Kept& k, IPtr<M> m) {
   k.post = [m] { m->Post(); };
   k.cancel = [m] { m->Cancel(); };
   k.remove = [m] { m->Delete(); };
+  if constexpr (requires { m->Open(); }) k.openRecord = [m] { m->Open(); };
 }
 
 // A receivable whose child under test is Child: beside that child's rows, a service of 100 (unless
@@ -689,7 +696,8 @@ TEST_F(ChildFindHost, AChildsFindAndOpenKeepTheRowsPendingForItsMastersPost) {
         k.appendRow(90, 0, true);
         std::string answer;
         if (open) {
-          answer = Ask(c, [&] { return k.open(); }) + " " + std::to_string(k.listed());
+          answer = Ask(c, [&] { return k.open(); });
+          answer += " " + std::to_string(k.listed());
         } else {
           answer = Ask(c, [&] { return k.findRow(saved, 2); });
           if (answer == "1") k.editRow(61);
@@ -1069,26 +1077,63 @@ TEST_F(ChildFindHost, AChildsFindOfAnotherRecordsRowIsRefusedWhileRowsArePending
 }
 
 // Records A and B stored with rows 30 and 60; B's first row edited to 31 and a row 90 appended,
-// both posted into the child; the master's own Find of A gives them up: A's Post stores A as it
-// was, and neither record holds anything of them.
+// both posted into the child, B edited or not; the master's own Find of A gives them up: A's Post
+// stores A as it was, and neither record holds anything of them.
 TEST_F(ChildFindHost, AMastersFindOfAnotherRecordGivesUpItsChildsPendingRows) {
   Rows table;
   int tag = 900;
   for (const Case& c : Cases()) {
-    const int t = (tag += 2);
-    auto codes = std::make_shared<std::pair<std::string, std::string>>();
-    auto host = [&c, t, codes](daruz::IFinanceiro& f) {
-      Kept k = c.keep(f, u"P2");
-      const auto [a, b] = SavedTwo(k, t, *codes);
-      k.find(b);
-      k.first(b);
-      k.editRow(31);
-      k.appendRow(90, 0, true);
-      k.find(a);
-      k.edit();
-      return Do(c, k.post);
-    };
-    table.Add(c.name, host, "done", [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
+    for (const bool edited : {false, true}) {
+      const int t = (tag += 2);
+      auto codes = std::make_shared<std::pair<std::string, std::string>>();
+      auto host = [&c, t, edited, codes](daruz::IFinanceiro& f) {
+        Kept k = c.keep(f, u"P2");
+        const auto [a, b] = SavedTwo(k, t, *codes);
+        k.find(b);
+        if (edited) k.edit();
+        k.first(b);
+        k.editRow(31);
+        k.appendRow(90, 0, true);
+        std::string answer = Do(c, [&] { k.find(a); });
+        k.edit();
+        return answer + " " + Do(c, k.post);
+      };
+      table.Add(std::string(c.name) + (edited ? ", master edited" : ""), host, "done done",
+                [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60");
+    }
+  }
+  ExpectRows(kRows + kMoreRows, table);
+}
+
+// Records A and B stored with rows 30 and 60; B found, edited or not, and a row 90 appended and
+// filled, not posted: the master's Find of A and its Open are refused as its Post is, the row
+// still there (B current), then posted and stored with B's Post. A Find or Open that read the
+// rows again would drop the row without a word, and B's Post store B without it.
+TEST_F(ChildFindHost, AMastersFindAndOpenAreRefusedWhileAChildRowIsUnposted) {
+  Rows table;
+  int tag = 1000;
+  for (const Case& c : Cases()) {
+    for (const bool edited : {true, false}) {
+      const int t = (tag += 2);
+      auto codes = std::make_shared<std::pair<std::string, std::string>>();
+      auto host = [&c, t, edited, codes](daruz::IFinanceiro& f) {
+        Kept k = c.keep(f, u"P2");
+        const auto [a, b] = SavedTwo(k, t, *codes);
+        k.find(b);
+        if (edited) k.edit();
+        k.appendRow(90, 0, false);
+        std::string answer = Do(c, [&] { k.find(a); });
+        if (k.openRecord) answer += " " + Do(c, k.openRecord);
+        answer += k.code() == b ? " B " : " not B ";
+        answer += Do(c, k.postRow);
+        if (!edited) k.edit();
+        return answer + " " + Do(c, k.post);
+      };
+      table.Add(std::string(c.name) + (edited ? ", master edited" : ", master not edited"), host,
+                // A payment term and a customer have no Open.
+                c.table == "PPP" || c.table == "SCL" ? "unposted B done done" : "unposted unposted B done done",
+                [&c, codes] { return MarksOfBoth(c, *codes); }, "30 60 / 30 60 90");
+    }
   }
   ExpectRows(kRows + kMoreRows, table);
 }

@@ -22,7 +22,8 @@ namespace {
 using daruz::IPtr;
 
 // Beside the plain host company's rows: result centre 01, services 1, 2 and 9 in modality 01,
-// products P1 and P2 (P2 may go negative), stock centres X and Y.
+// CFOP codes 1, 2, 3 and 9 (the items' marks), products P1 and P2 (P2 may go negative), stock
+// centres X and Y.
 const std::string kCompany =
     kHostPlainCompanyRows +
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
@@ -30,6 +31,10 @@ const std::string kCompany =
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '2', 'Arte');"
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '9', 'Acabamento');"
     "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');"
+    "insert into CFOP (CODIGO, NOME) values ('1', 'Um');"
+    "insert into CFOP (CODIGO, NOME) values ('2', 'Dois');"
+    "insert into CFOP (CODIGO, NOME) values ('3', 'Tres');"
+    "insert into CFOP (CODIGO, NOME) values ('9', 'Nove');"
     "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 0);"
     "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P2', 'Tinta', 1);"
     "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Central');"

@@ -24,8 +24,8 @@ namespace {
 using daruz::IPtr;
 
 // Beside the host company's rows: stock centre 01, codes drawn without the year-month counter
-// table, supplier 000001 with expense class 4.01, and payables P1 to P4 of that class, each with
-// one instalment of 100 due 01/04/2024 and one document "a.pdf"; payable P5 of that class names no
+// table, supplier 000001 with expense class 4.01, and payables P1 to P7 of that class, each with
+// one instalment of 100 due 01/04/2024 and one document "a.pdf"; payable P9 of that class names no
 // other code (another program stored it so), and has such an instalment.
 const std::string kRows = [] {
   std::string rows =
@@ -33,7 +33,7 @@ const std::string kRows = [] {
       "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Central');"
       "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');" +
       kHostSupplierRows;
-  for (const char* code : {"'P1'", "'P2'", "'P3'", "'P4'"})
+  for (const char* code : {"'P1'", "'P2'", "'P3'", "'P4'", "'P5'", "'P6'", "'P7'"})
     rows += std::string("insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, CRD_CODIGO, CRS_CODIGO, ") +
             "DOCUMENTO, DTEMISSAO, VALOR, VALORBRUTO, EXPORTAXW) values ('01', " + code +
             ", '01', '000001', '4.01', '01', 'D1', '2024-03-01', 100, 100, 0);"
@@ -41,9 +41,9 @@ const std::string kRows = [] {
             ", '2024-04-01', 1, 100, 0);"
             "insert into CPD (EMP_CODIGO, CPG_CODIGO, SEQUENCIAL, PATH) values ('01', " + code + ", 1, 'a.pdf');";
   rows += "insert into CPG (EMP_CODIGO, CODIGO, CRD_CODIGO, DOCUMENTO, DTEMISSAO, VALOR, VALORBRUTO, EXPORTAXW) "
-          "  values ('01', 'P5', '4.01', 'D1', '2024-03-01', 100, 100, 0);"
+          "  values ('01', 'P9', '4.01', 'D1', '2024-03-01', 100, 100, 0);"
           "insert into VCP (EMP_CODIGO, CPG_CODIGO, DATA, SEQUENCIAL, VALOR, QUITADO) "
-          "  values ('01', 'P5', '2024-04-01', 1, 100, 0);";
+          "  values ('01', 'P9', '2024-04-01', 1, 100, 0);";
   return rows;
 }();
 
@@ -74,6 +74,12 @@ void ExpectStored(EmbeddedDatabase& database, const std::vector<HostRow>& stored
     SCOPED_TRACE(stored[i].name);
     EXPECT_EQ(answers[i], stored[i].isqlAnswer);
   }
+}
+
+// Raises, naming the value, when the instalment current in Instalments is not worth 100.
+void Expect100(daruz::IVencimentosaPagar& instalments) {
+  const double value = instalments.GetValor();
+  if (value != 100) throw daruz::Exception(u"value " + daruz::FromUtf8(Number(value)));
 }
 
 class DropAnswersHost : public LoadedLibraryTest {};
@@ -113,8 +119,8 @@ TEST_F(DropAnswersHost, AFindAfterTwoDropsFindsTheRecordItStored) {
 
 // A child of the payable whose Open met the drop holds nothing: the payable's next Edit, Post or
 // Cancel, or the child's next move or Append, reads it again over the payable's record, so the
-// save counts its stored rows and the host sees them; inside a transaction the drop lost, the
-// save is refused by that loss alone.
+// save counts its stored rows and the host sees them, also when that call comes right after the
+// drop; inside a transaction the drop lost, the save is refused by that loss alone.
 TEST_F(DropAnswersHost, AChildWhoseReadMetTheDropIsReadAgainByTheNextCall) {
   struct Step {
     const char* name;
@@ -179,6 +185,37 @@ TEST_F(DropAnswersHost, AChildWhoseReadMetTheDropIsReadAgainByTheNextCall) {
              {"Edit", [&p] { p.Edit(); }, "done"},
              {"SetDocumento", [&p] { p.SetDocumento(u"D3"); }, "done"},
              {"Post", [&p] { p.Post(); }, "EExpected " + kDroppedTransactionRefusal},
+         };
+       },
+       "D1 100 1 100"},
+      {"the instalments in the payable's edit, then its Cancel", false, true, true,
+       [](daruz::IContasaPagar& p) {
+         IPtr<daruz::IVencimentosaPagar> instalments = p.GetVencimentosaPagar();
+         return std::vector<Step>{
+             {"Cancel", [&p] { p.Cancel(); }, "done"},
+             {"the instalments' GetValor", [instalments] { Expect100(*instalments); }, "done"},
+         };
+       },
+       "D1 100 1 100"},
+      {"the instalments in the payable's edit, then its Post", false, true, true,
+       [](daruz::IContasaPagar& p) {
+         return std::vector<Step>{
+             {"SetDocumento", [&p] { p.SetDocumento(u"D2"); }, "done"},
+             {"Post", [&p] { p.Post(); }, "done"},
+         };
+       },
+       "D2 100 1 100"},
+      {"the instalments, then their Next", false, false, true,
+       [](daruz::IContasaPagar& p) {
+         IPtr<daruz::IVencimentosaPagar> instalments = p.GetVencimentosaPagar();
+         return std::vector<Step>{
+             {"the instalments' Next", [instalments] { instalments->Next(); }, "done"},
+             {"the instalments' First and GetValor",
+              [instalments] {
+                instalments->First();
+                Expect100(*instalments);
+              },
+              "done"},
          };
        },
        "D1 100 1 100"},
@@ -360,7 +397,7 @@ TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
     SCOPED_TRACE("the payable's class");
     IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
     IPtr<daruz::IContasaPagar> payables = facade->GetContasaPagar();
-    ASSERT_TRUE(payables->Find(u"P5"));
+    ASSERT_TRUE(payables->Find(u"P9"));
     payables->Edit();
     payables->SetDocumento(u"Cai");
     Drop(database);
@@ -370,7 +407,7 @@ TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
   }
   ExpectStored(database, {{"the customers", nullptr, "", "select count(*) from CLI where NOME starting 'Cai'", "0"},
                           {"the receivables", nullptr, "", "select count(*) from CRE", "0"},
-                          {"the payable", nullptr, "", "select DOCUMENTO from CPG where CODIGO = 'P5'", "D1"}});
+                          {"the payable", nullptr, "", "select DOCUMENTO from CPG where CODIGO = 'P9'", "D1"}});
 }
 
 }  // namespace

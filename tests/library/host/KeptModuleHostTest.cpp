@@ -17,8 +17,8 @@
 
 namespace {
 
-// Company 01 with establishment 01, and the customer, product and service that the invoice and
-// the order name (kRegistry: no record of a case, see Stored; codes of digits, which the
+// Company 01 with establishment 01, and the customer, product, service and modality that the
+// invoice and the order name (kRegistry: no record of a case, see Stored; codes of digits, which the
 // registries' own draws follow).
 constexpr const char* kRegistry = "Cadastro";
 const std::string kCompany =
@@ -27,7 +27,8 @@ const std::string kCompany =
                 "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', '") +
     kRegistry + "', '45723174000110');" +
     "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', '0000000001', '" + kRegistry + "');" +
-    "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', '" + kRegistry + "');";
+    "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', '" + kRegistry + "');" +
+    "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');";
 constexpr char16_t kProduct[] = u"0000000001";
 
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
@@ -651,6 +652,54 @@ TEST_F(KeptModuleHost, ARecordGivenUpLeavesTheModuleOnTheRecordBeforeItOrOnNone)
   }
 }
 
+// Records "Primeiro" and "Segundo" saved through the module, "Segundo" current; inside the host's
+// transaction a record is appended and left unsaved, and the host's Rollback gives it up: the
+// module stands on "Segundo" again, and its Edit and Post change that record. Then a record whose
+// Post the database refuses inside the transaction (kept by the module to be corrected, or given
+// up at once by a registry that reads its rows again), and the Rollback: the module stands on the
+// record current before that Append, or a registry on none, never on the first record it holds.
+TEST_F(KeptModuleHost, TheRollbackOfAnAppendLeavesTheModuleOnTheRecordBeforeIt) {
+  database_.ExecuteScript(
+      "create exception E_RECUSA 'Recusado pela regra do banco';"
+      "set term ^ ;"
+      "create trigger AUD_RECUSA for AUD before insert as begin "
+      "  if (new.DADOS containing 'Recusado!') then exception E_RECUSA; end^"
+      "create trigger PEV_RECUSA for PEV before insert as begin "
+      "  if (new.DOCUMENTO = 'Recusado!') then exception E_RECUSA; end^"
+      "set term ; ^");
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.module);
+    // The invoices and the sales order keep a refused record; the registries give it up.
+    const bool registry = c.table != "NFE" && c.table != "NFS" && c.table != "PEV";
+    const auto revised = [registry](const std::u16string& mark) {
+      return mark == u"Revisto" || (registry && mark.empty());
+    };
+    Kept kept = c.keep(*facade_);
+    kept.fill(u"Primeiro");
+    kept.post();
+    kept.fill(u"Segundo");
+    kept.post();
+    facade_->StartTransaction();
+    kept.fill(u"Terceiro");
+    facade_->Rollback();
+    EXPECT_EQ(kept.mark(), u"Segundo");
+    try {
+      kept.edit();
+      kept.set(u"Revisto");
+      kept.post();
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << e.what();
+    }
+    // "Revisto" the greatest mark: "Segundo" was changed, not "Primeiro".
+    EXPECT_EQ(Stored(c), std::string("2 Revisto 3 ") + (c.childTable.empty() ? "-" : "2"));
+    facade_->StartTransaction();
+    kept.fill(u"Recusado!");
+    EXPECT_THROW(kept.post(), daruz::Exception);
+    facade_->Rollback();
+    EXPECT_PRED1(revised, kept.mark()) << "after the Rollback of a refused record";
+  }
+}
+
 // A code drawn within a save that did not stand (rolled back by the host, or refused) is drawn
 // again by the next save. A receivable or a sales order draws its code from its counter table
 // (year-month codes) when its first child row is appended, before its save: given up outside a
@@ -660,8 +709,7 @@ TEST_F(KeptModuleHost, ARecordGivenUpLeavesTheModuleOnTheRecordBeforeItOrOnNone)
 TEST_F(KeptModuleHost, ACodeDrawnByASaveThatDidNotStandIsDrawnAgainUnlessAChildRowDrewIt) {
   database_.ExecuteScript(
       "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.02', 'Servicos', 'E');"
-      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
-      "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');");
+      "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');");
   daruz::IPtr<daruz::ICliente> customer = facade_->GetCliente();
   daruz::IPtr<daruz::IContasaReceber> receivable = facade_->GetContasaReceber();
   daruz::IPtr<daruz::IPedidoDeVenda> order = facade_->GetPedidoDeVenda();

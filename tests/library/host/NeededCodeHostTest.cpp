@@ -25,8 +25,9 @@ using daruz::IPtr;
 using Code = const std::u16string&;
 
 // Besides the host company's rows: product P1 (allowed below zero, so that an issue needs no
-// stock first) and stock centres 01 and 02.
+// stock first), stock centres 01 and 02 and CFOP 5102.
 const std::string kRows = std::string(kHostCompanyRows) +
+                          "insert into CFOP (CODIGO, NOME) values ('5102', 'Venda');"
                           "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 1);"
                           "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Central');"
                           "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Filial');";

@@ -1,12 +1,14 @@
 // The entries of a child handed out by its master that write at once write their own row alone,
 // through the public header alone, outside the host's transaction and inside it: a Delete of a
-// payable's instalment, expense line or document or of a payment term's instalment stores that
-// row's deletion (and its audit row) and nothing else pending, and the deletion of a row not yet
-// stored writes nothing; an instalment's CancelarVencimento stores that row's cancellation alone,
-// and of a row not yet stored only its audit row. Every other pending change waits for the
-// master's Post and its checks, or goes with the master's Cancel, which keeps what was written.
-// Each answer of the library is checked against isql-fb on the same database, once the facade has
-// closed it.
+// payable's document or of a payment term's instalment stores that row's deletion (and its audit
+// row) and nothing else pending, and the deletion of a row not yet stored writes nothing; an
+// instalment's CancelarVencimento stores that row's cancellation alone, and of a row not yet
+// stored only its audit row. A Delete of a payable's instalment or expense line within the
+// payable's edit writes the instalment's audit row alone, the deletion going with the payable's
+// Post. Every other pending change waits for the master's Post and its checks, or goes with the
+// master's Cancel, which keeps what was written. A child the facade hands out alone writes its
+// whole cache instead, and a Delete with no row selected says so. Each answer of the library is
+// checked against isql-fb on the same database, once the facade has closed it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -124,6 +126,8 @@ struct Record {
   // lists (value, "c" when cancelled, in the module's order).
   std::function<void()> first, next, last, own, cancelInstalment;
   std::function<std::string()> listed;
+  // An edit of the current instalment's value, posted.
+  std::function<void(double)> value;
 };
 
 struct Kind {
@@ -137,6 +141,13 @@ struct Kind {
   Record (*keep)(daruz::IFinanceiro&);
 };
 
+template <class M>
+void EditValue(M& m, double value) {
+  m.Edit();
+  m.SetValor(value);
+  m.Post();
+}
+
 // Instalment steps of a module M whose own column Own sets and whose registry code Code sets.
 template <class M>
 void Instalments(Record& r, IPtr<M> m, std::function<void(M&)> own) {
@@ -149,16 +160,10 @@ void Instalments(Record& r, IPtr<M> m, std::function<void(M&)> own) {
     m->Post();
   };
   r.cancelInstalment = [m] { m->CancelarVencimento(kApril2024 + 10, u"Motivo"); };
+  r.value = [m](double value) { EditValue(*m, value); };
   r.listed = [m] {
     return Listed<M>(*m, [](M& i) { return Number(i.GetValor()) + (i.GetDtCancel() != 0 ? "c" : ""); });
   };
-}
-
-template <class M>
-void EditValue(M& m, double value) {
-  m.Edit();
-  m.SetValor(value);
-  m.Post();
 }
 
 // A receivable of service 90 whose instalments are those of Child (M): Add appends one of a value
@@ -333,6 +338,31 @@ HostRow CancelledRow(const Kind& kind, bool post, bool transaction) {
           StoredInstalments(kind, tag) + " || ', ' || " + StoredSums(kind, tag), stored};
 }
 
+// A stored record's second instalment has its value edited (60 to 61) and is cancelled with a
+// motive; the master's Cancel gives the edit up and keeps the cancellation whole: the instalment is
+// stored cancelled, with its motive, at its stored value.
+HostRow CancelledAsStoredRow(const Kind& kind) {
+  const std::string tag = std::string(kind.table) + "-motive";
+  auto host = [keep = kind.keep, tag](daruz::IFinanceiro& f) {
+    const Record r = keep(f);
+    r.append(daruz::FromUtf8(tag), true);
+    r.edit();
+    r.first();
+    r.next();
+    r.value(61);
+    std::string answer = Saved(r.cancelInstalment);
+    r.cancel();
+    return answer + ", listed " + r.listed();
+  };
+  return {kind.name + std::string(", its value edited and the instalment cancelled, then the master's Cancel"), host,
+          "saved, listed 30 60c",
+          StoredOf(kind.table,
+                   "cast(VALOR as integer) || ':' || coalesce(cast(MOTCANCEL as varchar(20)), '-') || ':' || "
+                   "iif(DTCANCEL is null, 'a', 'c')",
+                   kind.parent, kind.master, "DOCUMENTO", tag),
+          "30:-:a 60:Motivo:c"};
+}
+
 // A new record's second instalment cancelled before the record is stored: its audit row is
 // written at once, the cancellation waits for the master's Post, which stores it with the row.
 HostRow CancelOfANewRow(const Kind& kind, bool transaction) {
@@ -392,7 +422,8 @@ std::string StoredPayable(const std::string& tag) {
 
 // A stored payable of rows 30 and 60 is edited: its first instalment and expense line changed to
 // 31, rows of 90 added to each module (a document too); then the stored second row of each module
-// is deleted. The master's Cancel gives up the edits and new rows and keeps the deletions; its
+// is deleted. The master's Cancel gives up the edits, the new rows and the deletions of the
+// instalment and the expense line, and keeps the document's and the instalment's audit row; its
 // Post stores the rest, its VALOR the sum of its stored instalments and expense lines.
 HostRow PayableDeleteRow(bool post, bool transaction) {
   const std::string tag = Tagged(post ? "CPG-delete-post" : "CPG-delete-cancel", transaction);
@@ -418,12 +449,13 @@ HostRow PayableDeleteRow(bool post, bool transaction) {
   };
   return {std::string("a payable's rows deleted, then its ") + (post ? "Post" : "Cancel") + InTransaction(transaction),
           host,
-          post ? "saved saved saved, saved, listed 31 90, 31 90, 1 3" : "saved saved saved, listed 30, 30, 1",
-          StoredPayable(tag), post ? "31 90, 31 90, 1 3, 121, 1 deleted" : "30, 30, 1, 90, 1 deleted"};
+          post ? "saved saved saved, saved, listed 31 90, 31 90, 1 3" : "saved saved saved, listed 30 60, 30 60, 1",
+          StoredPayable(tag), post ? "31 90, 31 90, 1 3, 121, 1 deleted" : "30 60, 30 60, 1, 90, 1 deleted"};
 }
 
 // A new payable's second row of each module deleted before the payable is stored: nothing is
-// written nor raised, the rows leave the modules, and the payable's Post stores the others.
+// raised nor written but the instalment's audit row, the rows leave the modules, and the payable's
+// Post stores the others.
 HostRow NewPayableDeleteRow(bool transaction) {
   const std::string tag = Tagged("CPG-delete-new", transaction);
   auto host = [tag, transaction](daruz::IFinanceiro& f) {
@@ -437,7 +469,7 @@ HostRow NewPayableDeleteRow(bool transaction) {
     return answer;
   };
   return {"a new payable's rows deleted" + InTransaction(transaction), host,
-          "saved saved saved, listed 30, 30, 1, saved", StoredPayable(tag), "30, 30, 1, 30, 0 deleted"};
+          "saved saved saved, listed 30, 30, 1, saved", StoredPayable(tag), "30, 30, 1, 30, 1 deleted"};
 }
 
 // The payment term's modules.
@@ -557,6 +589,75 @@ HostRow RolledBackRow() {
           "30:-:a 60:-:a, 90=90"};
 }
 
+// The payable instalments the facade hands out alone, on a stored payable's instalment of 60: its
+// title edited and posted, then its CancelarVencimento writes the module's whole cache, the title
+// with the cancellation.
+HostRow AloneCancelRow() {
+  const std::string tag = "VCP-alone";
+  auto host = [tag](daruz::IFinanceiro& f) {
+    const PayableModules p(f);
+    p.Append(daruz::FromUtf8(tag));
+    p.payable->Post();
+    IPtr<daruz::IVencimentosaPagar> alone = f.GetVencimentosaPagar();
+    std::string answer = Found(alone->Find(p.payable->GetCodigo(), kApril2024 + 30, 1));
+    alone->Edit();
+    alone->SetTitulo(u"T2");
+    alone->Post();
+    return answer + " " + Saved([&] { alone->CancelarVencimento(kApril2024 + 10, u"Motivo"); });
+  };
+  return {"the instalments handed out alone, a title edited, then the instalment cancelled", host, "1 saved",
+          StoredInstalments(Kinds().back(), tag), "30:-:a 60:T2:c"};
+}
+
+// isql-fb's count of the rows of Table.
+std::string Count(const std::string& table) { return "(select count(*) from " + table + ")"; }
+
+// A Delete of a child with no row selected: of a payable found with no document, expense line or
+// instalment stored, of a new payable and of a term found without instalments, and of the modules
+// the facade hands out alone before any Find. Each refuses with the system's own message and
+// writes nothing.
+std::vector<HostRow> NoneSelectedRows() {
+  const std::string refusal = "Exception Nenhum registro selecionado para alteração/exclusão.";
+  // A stored payable of class 4.01 with no row at all (another program stored it so), and a term.
+  const auto payable = [](daruz::IFinanceiro& f) {
+    IPtr<daruz::IContasaPagar> p = f.GetContasaPagar();
+    p->Find(u"P0");
+    return p;
+  };
+  const auto term = [](daruz::IFinanceiro& f) {
+    IPtr<daruz::IPrazoDePagamento> t = f.GetPrazoDepagamento();
+    t->Find(u"T0");
+    return t;
+  };
+  const auto newPayable = [](daruz::IFinanceiro& f) {
+    IPtr<daruz::IContasaPagar> p = f.GetContasaPagar();
+    AppendHostPayable(*p, u"CPG-none");
+    return p;
+  };
+  const auto row = [&refusal](const std::string& name, std::function<void(daruz::IFinanceiro&)> remove,
+                              const std::string& table) {
+    return HostRow{name, [remove](daruz::IFinanceiro& f) { return ClassAndMessage([&] { remove(f); }); }, refusal,
+                   Count(table), "0"};
+  };
+  return {
+      row("the documents of a payable without rows", [payable](auto& f) { payable(f)->GetDocContasaPagar()->Delete(); },
+          "CPD"),
+      row("the expense lines of a payable without rows",
+          [payable](auto& f) { payable(f)->GetDespesasaPagar()->Delete(); }, "DCP"),
+      row("the instalments of a payable without rows",
+          [payable](auto& f) { payable(f)->GetVencimentosaPagar()->Delete(); }, "VCP"),
+      row("the documents of a new payable", [newPayable](auto& f) { newPayable(f)->GetDocContasaPagar()->Delete(); },
+          "CPD"),
+      row("the instalments of a term without instalments", [term](auto& f) { term(f)->GetParcelas()->Delete(); },
+          "PPP"),
+      row("the documents handed out alone", [](auto& f) { f.GetDocContasaPagar()->Delete(); }, "CPD"),
+      row("the expense lines handed out alone", [](auto& f) { f.GetDespesasaPagar()->Delete(); }, "DCP"),
+      row("the payable instalments handed out alone", [](auto& f) { f.GetVencimentosaPagar()->Delete(); }, "VCP"),
+      row("the term instalments handed out alone", [](auto& f) { f.GetParcelasDoPrazoDePagamento()->Delete(); },
+          "PPP"),
+  };
+}
+
 class OwnRowWriteHost : public HostRowsTest {};
 
 TEST_F(OwnRowWriteHost, AnInstalmentsCancellationWritesItsOwnRowAlone) {
@@ -567,6 +668,7 @@ TEST_F(OwnRowWriteHost, AnInstalmentsCancellationWritesItsOwnRowAlone) {
       rows.push_back(CancelOfANewRow(kind, transaction));
     }
   }
+  for (const Kind& kind : Kinds()) rows.push_back(CancelledAsStoredRow(kind));
   ExpectRows(kRows, rows);
 }
 
@@ -582,6 +684,19 @@ TEST_F(OwnRowWriteHost, AChildsDeleteWritesItsOwnRowAloneAndNothingForARowNotSto
   }
   rows.push_back(RolledBackRow());
   ExpectRows(kRows, rows);
+}
+
+TEST_F(OwnRowWriteHost, AModuleHandedOutAloneWritesItsWholeCache) {
+  ExpectRows(kRows, {AloneCancelRow()});
+}
+
+TEST_F(OwnRowWriteHost, ADeleteWithNoRowSelectedSaysSo) {
+  ExpectRows(kRows +
+                 "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, CRD_CODIGO, CRS_CODIGO, DOCUMENTO, "
+                 "  DTEMISSAO, VALOR, VALORBRUTO, EXPORTAXW) "
+                 "  values ('01', 'P0', '01', '000001', '4.01', '01', 'D0', '2024-03-01', 0, 0, 0);"
+                 "insert into TPP (EMP_CODIGO, CODIGO, NOME) values ('01', 'T0', 'Sem parcelas');",
+             NoneSelectedRows());
 }
 
 TEST_F(OwnRowWriteHost, ARefusedCancellationChangesNothing) {

@@ -10,6 +10,10 @@
 // - a term is a registry: its Post refused by the database (a name "Recusar", a new or changed
 //   instalment of 13 days) gives the record up;
 // - a Delete is refused by the database for a payable documented, or a term named, "NaoExcluir";
+// - an instalment's or expense line's Delete within the payable's edit goes with its Post (which
+//   the database refuses for a stored instalment titled "Trava" or line of centre 03); from its
+//   browse state it is written at once with the payable's total from the stored rows that stay,
+//   refused beside another pending change and where those rows would fail the Post's sums;
 // - a Post stores a payable's total, the sum of its instalments, and clears its expense class when
 //   expense lines hold it.
 // A payable's instalments keep their due date (it is part of their key) through an edit.
@@ -189,6 +193,40 @@ class PayablesAndTerms : public Family {
 
   bool CancelRefused(int, int, const Row& row) const override { return row.value == 40; }
 
+  // An instalment is numbered past the rows its payable's module holds of its due date, so it may
+  // take the number of one deleted within the same edit.
+  bool NumbersPastDeleted(int m, int c) const override { return m != kPayable || c != kVCP; }
+
+  // A document's and a term instalment's Delete writes at once; an instalment's and an expense
+  // line's only from the payable's browse state (within its edit it waits for the Post).
+  bool DeletesAtOnce(const Model& model, int m, int c) const override {
+    return m == kTerm || c == kCPD || model.state[m].state == State::Browse;
+  }
+
+  // From the browse state: refused beside any other pending change, and where the stored rows that
+  // stay would fail the Post's sums.
+  std::set<std::string> DeleteAtOnceRefused(const Model& model, int m, int c, const Row& row) const override {
+    if (m != kPayable || c == kCPD) return {};
+    const MasterState& s = model.state[m];
+    for (std::size_t k = 0; k < s.children.size(); ++k)
+      if (s.children[k].editing || s.children[k].pending == Pending::Yes)
+        return {"pending " + Kinds()[m].children[c].table};
+    const Record* stored = model.Stored(m, s.code);
+    Record after = *stored;
+    std::erase_if(after.rows[c], [&](const Row& r) { return r.key == row.key; });
+    const int instalments = RowsSum(after.rows[kVCP]);
+    std::set<std::string> refused;
+    if ((!after.rows[kDCP].empty() || after.fields.extra.empty()) && instalments != RowsSum(after.rows[kDCP]))
+      refused.insert("raised Soma dos vencimentos difere da soma das despesas do Contas a Pagar. ");
+    if (instalments == 0) refused.insert("raised Valor dos vencimentos do Contas a Pagar está zerado.");
+    return refused;
+  }
+
+  // The payable's total, from the stored instalments that stay.
+  void DeletedAtOnce(Record& r, int m) const override {
+    if (m == kPayable) r.fields.value = RowsSum(r.rows[kVCP]);
+  }
+
   std::set<std::string> PostExpected(const Model& model, int m) const override {
     std::set<std::string> expected;
     const MasterState& s = model.state[m];
@@ -203,6 +241,9 @@ class PayablesAndTerms : public Family {
       if (instalments == 0) expected.insert("raised Valor dos vencimentos do Contas a Pagar está zerado.");
       for (const Row& r : s.children[kDCP].rows) database = database || r.value == 13;
       for (const Row& r : s.children[kCPD].rows) database = database || r.text == "Recusar";
+      // The deletions it writes meet the database's rules on the rows as stored.
+      for (const int c : {kVCP, kDCP})
+        for (const Row& r : model.DeletedRows(m, c)) database = database || StoredDeleteRefused(m, c, r);
     }
     if (database) expected.insert("refused");
     if (expected.empty()) expected.insert("done");
@@ -233,12 +274,7 @@ class PayablesAndTerms : public Family {
 
   bool Balanced(const Record& r, int m) const override {
     if (m != kPayable) return true;
-    const auto sum = [&](int c) {
-      int total = 0;
-      for (const Row& row : r.rows[c]) total += row.value;
-      return total;
-    };
-    return r.fields.value == sum(kVCP) && (r.rows[kDCP].empty() || r.fields.value == sum(kDCP));
+    return r.fields.value == RowsSum(r.rows[kVCP]) && (r.rows[kDCP].empty() || r.fields.value == RowsSum(r.rows[kDCP]));
   }
 
   std::string TotalsSql() const override {
@@ -255,11 +291,13 @@ class PayablesAndTerms : public Family {
     return expenses > 0 ? expenses : 50;
   }
 
-  static int Sum(const Model& model, int m, int c) {
+  static int RowsSum(const Rows& rows) {
     int total = 0;
-    for (const Row& r : model.state[m].children[c].rows) total += r.value;
+    for (const Row& r : rows) total += r.value;
     return total;
   }
+
+  static int Sum(const Model& model, int m, int c) { return RowsSum(model.state[m].children[c].rows); }
 
   static MasterModule Payable(daruz::IFinanceiro& f) {
     using namespace daruz;

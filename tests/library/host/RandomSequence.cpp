@@ -143,9 +143,9 @@ class Sequence {
       for (const auto& [code, record] : model_.db.records[m]) {
         lines.push_back("#" + kind.table + "|" + code + "|" + record.fields.customer + "|" + record.fields.document +
                         "|" + std::to_string(record.fields.value) + "|" + record.fields.extra);
-        // Only a row's deletion written alone leaves totals that disagree (a save never does).
+        // Stored totals always agree with the stored rows: a model that says otherwise is wrong.
         if (!family_.Balanced(record, static_cast<int>(m)))
-          lines.push_back((record.rowDeleted ? "#BAD|" : "#BAD (a save's, in the model)|") + kind.table + "|" + code);
+          lines.push_back("#BAD (in the model)|" + kind.table + "|" + code);
         for (std::size_t c = 0; c < kind.children.size(); ++c)
           for (const Row& r : record.rows[c])
             lines.push_back("#" + kind.children[c].table + "|" + code + "|" + r.key + "|" + r.code + "|" +
@@ -824,7 +824,7 @@ class Sequence {
       if (k.numbered) {
         row.key = shown.key;
         const bool fresh = std::none_of(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == row.key; });
-        Require(!row.key.empty() && fresh && s.deleted.count(row.key) == 0,
+        Require(!row.key.empty() && fresh && (!family_.NumbersPastDeleted(m, c) || s.deleted.count(row.key) == 0),
                 Name(m, c) + " numbered its new row " + row.key + " beside " + Show(s.rows));
       }
       if (k.grandchild) {
@@ -861,12 +861,6 @@ class Sequence {
     return Row();
   }
 
-  // A child that writes its own row's deletion at once, alone (the payable's and the payment term's).
-  bool DeletesAtOnce(int m, int c) const {
-    const std::string& t = kind(m, c).table;
-    return t == "VCP" || t == "DCP" || t == "CPD" || t == "PPP";
-  }
-
   // The stored record's row Key, changed by Change (its deletion when Change is empty), as a write
   // of one row at once does.
   void WriteRow(int m, int c, const std::string& key, const std::function<void(Row&)>& change) {
@@ -875,33 +869,38 @@ class Sequence {
     Rows& rows = stored->second.rows[c];
     const auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) { return r.key == key; });
     if (it == rows.end()) return;
-    if (change) {
+    if (change)
       change(*it);
-    } else {
+    else
       rows.erase(it);
-      stored->second.rowDeleted = true;
-    }
     Touched(m, state(m).code);
   }
 
   // The child's Delete of its current row: refused at its audit row for a marked row, the row
-  // then current again. A child that writes at once writes its own stored row's deletion alone (a
-  // row not stored goes without a write), which neither its master's Cancel brings back nor its
-  // Post writes again.
+  // then current again. A child that writes at once writes its own stored row's deletion (a row not
+  // stored goes without a write) with what the family says goes with it, which neither its
+  // master's Cancel brings back nor its Post writes again.
   void ChildDelete(int m, int c) {
     ChildState& s = state(m).children[c];
     const auto it = std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; });
     const Row row = *it;
     const int g = Grandchild(m, c);
-    const bool atOnce = DeletesAtOnce(m, c);
+    const bool atOnce = family_.DeletesAtOnce(model_, m, c);
     bool refused = family_.ChildDeleteRefused(m, c, row);
+    std::set<std::string> library;
     if (atOnce) {
       // The database's rule meets the row as stored, whatever its pending edit changed.
       const Rows stored = model_.StoredRows(m, c, state(m).code);
       const auto was = std::find_if(stored.begin(), stored.end(), [&](const Row& r) { return r.key == row.stored; });
       refused = was != stored.end() && (refused || family_.StoredDeleteRefused(m, c, *was));
+      if (was != stored.end()) library = family_.DeleteAtOnceRefused(model_, m, c, *was);
     }
     std::set<std::string> expected = {refused ? "refused" : "done"};
+    // Where both refuse, which meets the deletion first is the library's affair.
+    if (!library.empty()) {
+      if (!refused || library.begin()->rfind("pending ", 0) == 0) expected.clear();
+      expected.insert(library.begin(), library.end());
+    }
     if (g >= 0 && state(m).children[g].editing) expected = {"unposted " + kind(m, g).table};
     const std::string answer = Do(kept_[m].children[c].erase);
     Expect(Name(m, c) + " Delete " + Show(row), answer, expected);
@@ -914,6 +913,8 @@ class Sequence {
     if (atOnce) {
       if (!row.stored.empty()) {
         WriteRow(m, c, row.stored, nullptr);
+        const auto record = model_.db.records[m].find(state(m).code);
+        if (record != model_.db.records[m].end()) family_.DeletedAtOnce(record->second, m);
         Audit(kind(m, c).audit, state(m).code, "E");
         if (kind(m, c).table == "PPP") Audit("PPP", state(m).code, "E");
       }

@@ -18,8 +18,8 @@
 // After every save, deletion, Cancel, Commit and Rollback a separate kept read module of each kind
 // compares what the database holds for the records touched, and the kept modules show their
 // current record and child rows; at the end isql-fb compares every record, row and audit row, and
-// lists every stored master whose totals disagree with its stored rows (only a row's deletion
-// written alone may leave one so), once the facade has closed the file. A failing seed prints its
+// lists every stored master whose totals disagree with its stored rows (none may), once the facade
+// has closed the file. A failing seed prints its
 // whole sequence.
 #include <cstdint>
 #include <functional>
@@ -87,9 +87,6 @@ struct Fields {
 struct Record {
   Fields fields;
   std::vector<Rows> rows;  // per child module of its master
-  // A row's deletion written alone since its master's last save, which may leave the stored totals
-  // disagreeing with the stored rows until the next one.
-  bool rowDeleted = false;
 };
 
 // What the database holds.
@@ -291,6 +288,9 @@ class Family {
   // The fields a host sets just before the master's Post, if any.
   virtual std::optional<Fields> BeforePost(Random&, const Model&, int) const { return std::nullopt; }
 
+  // A new row of child C takes a number past those of the stored rows whose deletion waits for
+  // the master's Post (false: it may take such a number, the Post writing that deletion first).
+  virtual bool NumbersPastDeleted(int, int) const { return true; }
   // The database refuses the child row's own Post, at its audit row.
   virtual bool ChildPostRefused(int m, int c, const Row& row) const = 0;
   // The database refuses the child row's Delete, at its audit row.
@@ -308,6 +308,13 @@ class Family {
   virtual bool GivesUp(int m, const std::string& answer) const { return Kinds()[m].registry && answer == "refused"; }
   // The database refuses the stored record's deletion.
   virtual bool DeleteRefused(const Record& record, int m) const = 0;
+  // Child C's Delete writes the deletion of its stored row at once (else it waits for the master's
+  // Post), with the master in its current state.
+  virtual bool DeletesAtOnce(const Model&, int, int) const { return false; }
+  // What such a deletion of the stored Row answers by the library's own rules ("raised <message>"),
+  // none when it may stand; and the stored record's fields it writes with it.
+  virtual std::set<std::string> DeleteAtOnceRefused(const Model&, int, int, const Row&) const { return {}; }
+  virtual void DeletedAtOnce(Record&, int) const {}
   // The record's fields after its Post answered Answer, neither "done" nor "unposted": what the
   // Post changed before it was refused.
   virtual void Refused(Model&, int, const std::string&) const {}

@@ -25,12 +25,16 @@ constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
 
 // Beside the host company's rows: supplier 000001, expense classes 4.01 and 4.02, products P1 and
-// P2 (P2 may go negative) and stock centre X.
+// P2 (P2 may go negative), stock centre X and financial accounts CX, LAN-1 and LAN-2 (a posting's,
+// tagged in its account).
 const std::string kRows = std::string(kHostCompanyRows) + kHostSupplierRows +
                           "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.02', 'Frete', 'S');"
                           "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 0);"
                           "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P2', 'Tinta', 1);"
-                          "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Central');";
+                          "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Central');"
+                          "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');"
+                          "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'LAN-1', 'Lancamento');"
+                          "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'LAN-2', 'Lancamento');";
 
 // Those rows, and rules of the database that refuse every deletion of a payable's instalment,
 // expense line or document, of a requisition and of a stock issue, the audit row of a deleted
@@ -57,8 +61,9 @@ const std::string kRefusal = kRows +
 
 // The payable's instalment of 100, expense line of 100 and document are stored; the host edits the
 // payable and adds a second of each (50, 50 and a document), all pending, then deletes the first
-// of each module, which the database refuses: each module lists both rows still, and the payable's
-// Post stores them all.
+// of each module. The document's deletion, written at once, the database refuses: the module lists
+// both documents still. The instalment's and the expense line's go with the payable's Post, which
+// the database refuses with them: nothing of it is stored.
 HostRow PayableRow(bool transaction) {
   const std::string tag = transaction ? "NF-P2" : "NF-P1";
   auto host = [tag, transaction](daruz::IFinanceiro& f) {
@@ -103,7 +108,7 @@ HostRow PayableRow(bool transaction) {
       documents->Delete();
     });
     answer += " " + Listed<daruz::IDocContasaPagar>(*documents, [](auto& m) { return Number(m.GetSequencial()); });
-    answer += ", " + Saved([&] { p->Post(); });
+    answer += ", " + RefusedByRule([&] { p->Post(); });
     if (transaction) f.Commit();
     return answer;
   };
@@ -111,10 +116,10 @@ HostRow PayableRow(bool transaction) {
     return StoredList(table, column, "CPG_CODIGO", "CPG", "DOCUMENTO", tag);
   };
   return {"a payable's rows" + std::string(transaction ? ", in the host's transaction" : ""), host,
-          "refused 100 50, refused 100 50, refused 1 2, saved",
+          "done 50, done 50, refused 1 2, refused",
           stored("VCP", "VALOR") + " || ', ' || " + stored("DCP", "VALOR") + " || ', ' || " +
               stored("CPD", "SEQUENCIAL"),
-          "50 100, 50 100, 1 2"};
+          "100, 100, 1"};
 }
 
 // The payable's instalment of 100 titled "RECUSAR" is stored; the host edits the payable, adds an

@@ -4,8 +4,10 @@
 // reads the few codes at the top of its index where it read every stored code before. The script
 // runs again on a database that has them all. A database whose index of such a name is another
 // index, or that is not of the scripts' schema from version 459 on, is refused with the cause and
-// left as it was. The draws' reads are the library attachment's record reads of the table, from
-// the engine's monitoring tables.
+// left as it was, also where it holds an exception of the name the script raises. The command's
+// last line says that it ran: isql-fb exits with 0 also when it cannot open the file. The draws'
+// reads are the library attachment's record reads of the table, from the engine's monitoring
+// tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -82,8 +84,27 @@ std::string ReadmeCommand() {
   return readme.find(command) == std::string::npos ? "" : command.substr(1, command.size() - 2);
 }
 
+// The line that the README says ends the command's output once it ran, up to the version.
+const std::string kDone = "Done: every index of the code draws stands; schema version ";
+
+// The last line of Output that is not blank, without the blanks at its end.
+std::string LastLine(const std::string& Output) {
+  std::string line;
+  std::size_t start = 0;
+  while (start < Output.size()) {
+    std::size_t end = Output.find('\n', start);
+    if (end == std::string::npos) end = Output.size();
+    const std::string text = Output.substr(start, end - start);
+    const std::size_t last = text.find_last_not_of(" \r\t");
+    if (last != std::string::npos) line = text.substr(0, last + 1);
+    start = end + 1;
+  }
+  return line;
+}
+
 // Runs the README's command on the database file at Path, the scripts of the source tree standing
-// for those installed under P; its output when it fails.
+// for those installed under P; "" once it ran, else its exit status, last line and output (a command
+// that prints nothing and exits with 0 did not run).
 std::string Upgrade(const std::string& Path) {
   std::string command = ReadmeCommand();
   if (command.empty()) return "the README gives no command for " + kScript;
@@ -92,7 +113,8 @@ std::string Upgrade(const std::string& Path) {
   command.replace(command.rfind("PATH"), 4, "'" + Path + "'");
   int status = -1;
   const std::string output = RunCommand(command + " 2>&1", status);
-  return status == 0 ? "" : output;
+  if (status == 0 && LastLine(output).rfind(kDone, 0) == 0) return "";
+  return "exit status " + std::to_string(status) + ", last line \"" + LastLine(output) + "\"; output:\n" + output;
 }
 
 // The database's own indexes (those Where selects): "table.index(columns)" (" desc" when
@@ -108,12 +130,15 @@ std::string Indexes(EmbeddedDatabase& database, const std::string& where = "1 = 
 }
 
 // What the script could change: "<n> indexes; <the draws' indexes as Indexes shows them>; INFO:
-// <system=version ..., or none>".
+// <system=version ..., or none>; exceptions: <name=message ...>".
 std::string Schema(EmbeddedDatabase& database) {
   return database.QueryText("select count(*) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0") +
          " indexes; " + Indexes(database, "trim(RDB$INDEX_NAME) like 'IX\\_%\\_CODIGO\\_DESC' escape '\\'") + "; INFO: " +
          database.QueryText(
-             "select coalesce(list(trim(SISTEMA) || '=' || coalesce(VERSAOBD, 'null'), ' '), 'none') from INFO");
+             "select coalesce(list(trim(SISTEMA) || '=' || coalesce(VERSAOBD, 'null'), ' '), 'none') from INFO") +
+         "; exceptions: " +
+         database.QueryText("select coalesce(list(trim(RDB$EXCEPTION_NAME) || '=' || RDB$MESSAGE, ' '), 'none') "
+                            "from RDB$EXCEPTIONS where coalesce(RDB$SYSTEM_FLAG, 0) = 0");
 }
 
 // The records of Table that the other attachments (the library's) have read so far.
@@ -203,6 +228,10 @@ TEST_F(SchemaUpgradeHost, ADatabaseItCannotUpgradeIsRefusedWithTheCauseAndLeftAs
        "create descending index IX_TES_CODIGO_DESC on ENT (EMP_CODIGO, CODIGO);",
        "index IX_TES_CODIGO_DESC is descending on ENT (EMP_CODIGO, CODIGO), where the code draws read one "
        "descending on TES"},
+      {"an index of the name ascending, beside an exception of the name the script raises",
+       "create index IX_CRE_CODIGO_DESC on CRE (EMP_CODIGO, CODIGO);"
+       "create exception CODE_DRAW_INDEXES_REFUSED 'Another program''s';",
+       "index IX_CRE_CODIGO_DESC is ascending on CRE (EMP_CODIGO, CODIGO)"},
       {"no INFO row", "delete from INFO;", "The database has no INFO row"},
       {"version 458", "update INFO set VERSAOBD = 458;", "schema version of the database (INFO.VERSAOBD) is 458, below 459"},
       {"no version", "update INFO set VERSAOBD = null;", "(INFO.VERSAOBD) is empty, below 459"},
@@ -217,8 +246,26 @@ TEST_F(SchemaUpgradeHost, ADatabaseItCannotUpgradeIsRefusedWithTheCauseAndLeftAs
     const std::string refusal = Upgrade(database.Path());
     EXPECT_NE(refusal.find(c.cause), std::string::npos) << refusal;
     EXPECT_NE(refusal.find("Nothing was changed"), std::string::npos) << refusal;
+    EXPECT_EQ(LastLine(refusal).find(kDone), std::string::npos) << refusal;
     EXPECT_EQ(Schema(database), before);
   }
+}
+
+// Where isql-fb cannot open the file it exits with 0 all the same: only the command's last line,
+// which the README names, tells that nothing ran.
+TEST_F(SchemaUpgradeHost, TheReadmeSaysHowToSeeThatItsCommandRan) {
+  std::ifstream in(DARUZ_SOURCE_DIR "/README.md");
+  std::stringstream readme;
+  readme << in.rdbuf();
+  EXPECT_NE(readme.str().find("`" + kDone + "460.`"), std::string::npos);
+  ASSERT_NE(ReadmeCommand(), "");
+  const std::string missing = ::testing::TempDir() + "no-such-folder/erp.fdb";
+  std::string command = ReadmeCommand();
+  command.replace(command.find("P/share/daruz/db/firebird/"), 26, DARUZ_SOURCE_DIR "/db/firebird/");
+  command.replace(command.rfind("PATH"), 4, "'" + missing + "'");
+  int status = -1;
+  const std::string output = RunCommand(command + " 2>&1", status);
+  EXPECT_EQ(LastLine(output).find(kDone), std::string::npos) << output;
 }
 
 }  // namespace

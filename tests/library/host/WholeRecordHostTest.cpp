@@ -1,9 +1,10 @@
 // A record reaches the database whole and through its own Post's checks, through the public header
-// alone: the receivable's Post counts every apportionment whatever a set Find shows; no move, and
-// no cancellation of a settlement or an instalment, posts a row left in its insert or edit state;
-// an instalment whose Post was refused is given up by its Cancel; the invoice lines' Close gives
-// up no pending line; a service given up takes its pending commissions with it. Each answer is
-// checked against isql-fb on the same database, once the facade has closed it.
+// alone: the receivable's Post counts every apportionment whatever a set Find shows, and a set
+// Find shows a row appended since; no move, and no cancellation of a settlement or an instalment,
+// posts a row left in its insert or edit state; an instalment whose Post was refused is given up
+// by its Cancel; the invoice lines' Close gives up no pending line; a service given up takes its
+// pending commissions with it. Each answer is checked against isql-fb on the same database, once
+// the facade has closed it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -193,6 +194,79 @@ TEST_F(WholeRecordHost, TheReceivablesPostCountsEveryApportionmentWhateverASetFi
   ExpectRows(kRows, table);
 }
 
+// A receivable of 100 stored with apportionments 01:60 and 02:40, found and edited; a Find of the
+// set of centre 01 shows that row alone. An apportionment of centre 03 appended and posted is
+// shown beside it, and still once edited (its value, then its revenue, a column of its key), and
+// the row of 01 is set to 50; Open shows every row; the receivable's Post stores the three, and a
+// Find of centre 01 then shows that row alone again. A filter that judged the appended row by the
+// set Find's codes would hide it from the host until Open.
+TEST_F(WholeRecordHost, AnApportionmentAppendedAfterASetFindStaysShownUntilTheNextFindOrOpen) {
+  const auto listed = [](daruz::IRateiosaReceber& a) {
+    std::string rows;
+    for (a.First(); !a.Eof(); a.Next())
+      rows += (rows.empty() ? "" : " ") + U8(a.GetCentroDeResultados()) + ":" + Number(a.GetValor());
+    return rows;
+  };
+  auto code = std::make_shared<std::string>();
+  HostRowTable table;
+  table.Add(
+      "an apportionment appended after a Find of centre 01",
+      [code, listed](daruz::IFinanceiro& f) {
+        IPtr<daruz::IContasaReceber> r = f.GetContasaReceber();
+        IPtr<daruz::IRateiosaReceber> a = r->GetRateiosaReceber();
+        AppendReceivable(*r, 100);
+        for (const auto& [centre, value] : {std::pair{u"01", 60}, std::pair{u"02", 40}}) {
+          a->Append();
+          a->SetEstabelecimento(u"01");
+          a->SetReceita(u"3.02");
+          a->SetCentroDeResultados(centre);
+          a->SetValor(value);
+          a->Post();
+        }
+        r->Post();
+        *code = U8(r->GetCodigo());
+        r->Find(r->GetCodigo());
+        r->Edit();
+        // Each call in a statement of its own: the operands of a sum are evaluated in no set order.
+        std::string answer = Found(a->Find(u"", u"", u"01"));
+        answer += " " + listed(*a);
+        a->Append();
+        a->SetEstabelecimento(u"01");
+        a->SetReceita(u"3.02");
+        a->SetCentroDeResultados(u"03");
+        a->SetValor(5);
+        a->Post();
+        answer += " / " + listed(*a);
+        a->Last();
+        a->Edit();
+        a->SetValor(10);
+        a->Post();
+        answer += " / " + listed(*a);
+        a->Last();
+        a->Edit();
+        a->SetReceita(u"3.03");
+        a->Post();
+        answer += " / " + listed(*a);
+        SetFirst(*a, 50);
+        answer += " / " + listed(*a);
+        a->Open();
+        answer += " / " + listed(*a);
+        answer += " " + Do([&] { r->Post(); });
+        answer += " / " + Found(a->Find(u"", u"", u"01"));
+        return answer + " " + listed(*a);
+      },
+      "1 01:60 / 01:60 03:5 / 01:60 03:10 / 01:60 03:10 / 01:50 03:10 / 01:50 02:40 03:10 done / 1 01:50",
+      [code] {
+        return "select (select cast(VALOR as integer) from CRE where CODIGO = '" + *code +
+               "') || ': ' || (select list(v, ' ') from (select CRS_CODIGO || '/' || CRD_CODIGO || '=' || "
+               "cast(VALOR as integer) as v from RRR where CRE_CODIGO = '" + *code + "' order by CRS_CODIGO)) "
+               "from rdb$database";
+      },
+      "100: 01/3.02=50 02/3.02=40 03/3.03=10");
+  ExpectRows(kRows + "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '3.03', 'Outros', 'E');",
+             table);
+}
+
 // Requisitions A and B stored; each move of the requisitions' module, with A edited or a third
 // appended and given stock centre NOPE, is refused and posts nothing:
 // the requisition's own Post then refuses the centre, and once corrected stores it. A move that
@@ -376,18 +450,21 @@ TEST_F(WholeRecordHost, TheInvoiceLinesCloseGivesUpNoPendingLine) {
 // a stored one whose stored commission is edited and beside which another is appended) or, new,
 // cancelled; the receivable's Post stores the rest and no commission of it (one written under a
 // service the same save deletes is refused by the database, and one left under a cancelled new
-// row would go to the next row that takes its number).
+// row would go to the next row that takes its number). A pending commission of the other service
+// stays and is stored.
 TEST_F(WholeRecordHost, AServiceGivenUpTakesItsPendingCommissionsWithIt) {
   struct Case {
     const char* name;
     bool stored;   // the service and a commission stored before, else both new
     bool cancel;   // else Delete
+    bool other;    // a commission of the first service pending beside them
     std::string rows;  // the receivable's stored services and commissions
   };
   const std::vector<Case> cases = {
-      {"a new service deleted", false, false, "1 0"},
-      {"a stored service deleted", true, false, "1 0"},
-      {"a new service cancelled", false, true, "2 0"},
+      {"a new service deleted", false, false, false, "1 0"},
+      {"a stored service deleted", true, false, false, "1 0"},
+      {"a new service cancelled", false, true, false, "2 0"},
+      {"two services with a pending commission each, the second deleted", false, false, true, "1 1"},
   };
   HostRowTable table;
   for (const Case& c : cases) {
@@ -428,6 +505,7 @@ TEST_F(WholeRecordHost, AServiceGivenUpTakesItsPendingCommissionsWithIt) {
             commission(7);
             SetFirst(*v, 100);
           } else {
+            if (c.other) commission(4);
             second();
             if (!c.cancel) s->Post();
             commission(5);

@@ -2,11 +2,16 @@
 // against a plain scan of the rows held and of those still at the source, under long random runs
 // of appends, inserts, edits of the key columns, deletions, cancels, reverts, marks gone back to or
 // dropped, merges (for good or into a journal a rollback restores), a row's change merged alone,
-// another order and a reopening; and how many rows it reads from the source to get there.
+// another order and a reopening; and how many rows it reads from the source to get there. Values
+// that are no finite number (NaN, the infinities) and -0 among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +30,16 @@ struct SourceRow {
 
 constexpr int kPacket = 3;
 
+// The values V takes, by their places in the order of numbers (-0 and 0 share one): a NaN after
+// every other, the infinities at the ends of the rest.
+const double kValues[] = {-HUGE_VAL, -0.0, 0.0, 1, 2, HUGE_VAL, std::nan("")};
+int Rank(double v) {
+  if (std::isnan(v)) return 6;
+  if (v == -HUGE_VAL) return 0;
+  if (v == HUGE_VAL) return 5;
+  return static_cast<int>(v) + 2;
+}
+
 // Rows K, S, LABEL, V read from `source` a packet at a time, the first packet at each opening.
 class PacketTable : public TMemDataSet {
  public:
@@ -32,7 +47,7 @@ class PacketTable : public TMemDataSet {
     FieldDefs().Add(u"K", TFieldType::ftString, 5);
     FieldDefs().Add(u"S", TFieldType::ftInteger);
     FieldDefs().Add(u"LABEL", TFieldType::ftInteger);
-    FieldDefs().Add(u"V", TFieldType::ftInteger);
+    FieldDefs().Add(u"V", TFieldType::ftFloat);
   }
   std::vector<SourceRow> source;
   // The source's rows read since the opening.
@@ -43,7 +58,7 @@ class PacketTable : public TMemDataSet {
     if (read == source.size()) return false;
     for (const std::size_t end = std::min(source.size(), read + kPacket); read < end; ++read) {
       const SourceRow& r = source[read];
-      LoadRow({Variant(r.k), Variant(r.s), Variant(r.label), Variant(r.v)});
+      LoadRow({Variant(r.k), Variant(r.s), Variant(r.label), Variant(kValues[r.v])});
     }
     return true;
   }
@@ -68,12 +83,18 @@ struct Probe {
 bool Matches(const Probe& probe, const std::vector<Variant>& row) {
   for (std::size_t i = 0; i < probe.columns.size(); ++i) {
     const Variant& cell = row[static_cast<std::size_t>(probe.columns[i])];
-    if (CompareVariants(cell, probe.values[i], probe.caseInsensitive && probe.columns[i] == kK) != 0) return false;
+    if (probe.columns[i] == kV) {
+      if (Rank(cell.ToDouble()) != Rank(probe.values[i].ToDouble())) return false;
+    } else if (CompareVariants(cell, probe.values[i], probe.caseInsensitive && probe.columns[i] == kK) != 0) {
+      return false;
+    }
   }
   return true;
 }
 
-std::vector<Variant> Cells(const SourceRow& r) { return {Variant(r.k), Variant(r.s), Variant(r.label), Variant(r.v)}; }
+std::vector<Variant> Cells(const SourceRow& r) {
+  return {Variant(r.k), Variant(r.s), Variant(r.label), Variant(kValues[r.v])};
+}
 
 class RandomRun : SeededRun {
  public:
@@ -102,21 +123,21 @@ class RandomRun : SeededRun {
   inline static const String kKeys[] = {u"a", u"b", u"c", u"A"};
 
   SourceRow NewRow() {
-    return {kKeys[Draw(4)], static_cast<int>(Draw(3)) + 1, ++label_, static_cast<int>(Draw(5))};
+    return {kKeys[Draw(4)], static_cast<int>(Draw(3)) + 1, ++label_, static_cast<int>(Draw(std::size(kValues)))};
   }
   TField& F(StringView name) { return *ds_->FieldByName(name); }
   void Write(const SourceRow& r) {
     F(u"K").SetAsString(r.k);
     F(u"S").SetAsInteger(r.s);
     F(u"LABEL").SetAsInteger(r.label);
-    F(u"V").SetAsInteger(r.v);
+    F(u"V").SetAsFloat(kValues[r.v]);
   }
   std::string Current() { return ds_->IsEmpty() ? "none" : "#" + StringToUtf8(F(u"LABEL").AsString()); }
 
   Probe RandomProbe() {
     const Variant k(kKeys[Draw(4)]);
     const Variant s(static_cast<int>(Draw(4)));  // 0: no row has it
-    const Variant v(static_cast<int>(Draw(5)));
+    const Variant v(kValues[Draw(std::size(kValues))]);
     switch (Draw(6)) {
       case 0: return {u"K", {kK}, {k}};
       case 1: return {u"S;K", {kS, kK}, {s, k}};
@@ -141,7 +162,8 @@ class RandomRun : SeededRun {
       // The least V, then the first in natural order: every row is read first.
       const std::vector<Variant>* best = nullptr;
       for (const auto& row : rows)
-        if (Matches(probe, row) && (best == nullptr || row[kV].ToInt32() < (*best)[kV].ToInt32())) best = &row;
+        if (Matches(probe, row) && (best == nullptr || Rank(row[kV].ToDouble()) < Rank((*best)[kV].ToDouble())))
+          best = &row;
       if (best != nullptr) expected = (*best)[kLabel].ToInt32();
     } else {
       for (std::size_t i = 0; i < rows.size() && expected == 0; ++i) {
@@ -186,11 +208,12 @@ class RandomRun : SeededRun {
     } else if (kind < 34) {
       if (ds_->IsEmpty()) return;
       const SourceRow r = NewRow();
-      Note("edit " + Current() + " to " + StringToUtf8(r.k) + " " + std::to_string(r.s) + " v " + std::to_string(r.v));
+      Note("edit " + Current() + " to " + StringToUtf8(r.k) + " " + std::to_string(r.s) + " v " +
+           std::to_string(kValues[r.v]));
       ds_->Edit();
       F(u"K").SetAsString(r.k);
       if (Draw(2) == 0) F(u"S").SetAsInteger(r.s);
-      F(u"V").SetAsInteger(r.v);
+      F(u"V").SetAsFloat(kValues[r.v]);
       ds_->Post();
     } else if (kind < 40) {
       const bool insert = ds_->IsEmpty() || Draw(2) == 0;
@@ -286,6 +309,44 @@ TEST(LocateTest, RandomChangesLeaveLocateOnTheFirstMatchReadingOnlyWhatItNeeds) 
   }
 }
 
+// Rows whose V is a NaN, an infinity, -0 or a number: Locate of each lands on the first row of
+// that value in natural order (-0 and 0 one value; a NaN only on a NaN), by a scan of the rows
+// held, by the lookup index an exact search builds, and through the current index on V; a value
+// no row holds finds nothing and leaves the cursor where it was.
+TEST(LocateNumbersTest, EachNumberFindsOnlyItsEqualNaNAndTheInfinitiesIncluded) {
+  const double nan = std::nan("");
+  TComponent owner(nullptr);
+  auto* ds = new TMemDataSet(&owner);
+  ds->FieldDefs().Add(u"ID", TFieldType::ftInteger);
+  ds->FieldDefs().Add(u"V", TFieldType::ftFloat);
+  ds->CreateDataSet();
+  int id = 0;
+  for (const double v : {1.0, nan, HUGE_VAL, -0.0, -HUGE_VAL, nan, 0.0, 1.0})
+    ds->AppendRecord({Variant(++id), Variant(v)});
+  struct Case {
+    double value;
+    int expectedId;  // 0: none
+  };
+  const Case cases[] = {{nan, 2},  {HUGE_VAL, 3}, {-HUGE_VAL, 5}, {0.0, 4},     {-0.0, 4},
+                        {1.0, 1},  {2.0, 0},      {DBL_MAX, 0},   {-DBL_MAX, 0}, {-nan, 2}};
+  for (const char16_t* order : {u"", u"V", u"ID"}) {
+    ds->SetIndexFieldNames(order);
+    // Insensitive to case: a scan; else the lookup index, or the current index on V.
+    for (const bool scan : {true, false}) {
+      for (const Case& c : cases) {
+        SCOPED_TRACE(StringToUtf8(String(order)) + (scan ? " scan " : " index ") + std::to_string(c.value));
+        ds->First();
+        const int before = ds->FieldByName(u"ID")->AsInteger();
+        TLocateOptions options;
+        if (scan) options = {TLocateOption::loCaseInsensitive};
+        const bool found = ds->Locate(u"V", {Variant(c.value)}, options);
+        EXPECT_EQ(found, c.expectedId != 0);
+        EXPECT_EQ(ds->FieldByName(u"ID")->AsInteger(), found ? c.expectedId : before);
+      }
+    }
+  }
+}
+
 // An exact search on fields the range's index does not lead with goes through an index of its
 // own, and still keeps to the range.
 TEST_F(MemTableTest, ExactLocateOnOtherFieldsKeepsToTheRange) {
@@ -312,6 +373,81 @@ TEST_F(MemTableTest, ExactLocateOnOtherFieldsKeepsToTheRange) {
     EXPECT_EQ(found, c.expectedId >= 0) << StringToUtf8(c.fields) << " " << StringToUtf8(c.values[0].ToString());
     EXPECT_EQ(F(u"ID").AsInteger(), found ? c.expectedId : before) << StringToUtf8(c.values[0].ToString());
   }
+}
+
+// An exact search on a filtered dataset finds only the rows the filter shows, by a filter text or
+// an OnFilterRecord handler, in natural order (through an index of its own, which searches made
+// before the filter built) and in the order of an index that leads with the searched field; with
+// the filter off it finds the hidden rows again.
+TEST_F(MemTableTest, ExactLocateOnAFilteredDataSetFindsOnlyTheRowsItShows) {
+  struct Case {
+    const char16_t* fields;
+    std::vector<Variant> values;
+    int expectedId;  // -1: not found
+  };
+  const std::vector<Case> cases = {
+      {u"ID", {Variant(23)}, 23},
+      {u"ID", {Variant(24)}, -1},
+      {u"NAME", {Variant(u"N0013")}, 13},
+      {u"NAME", {Variant(u"N0014")}, -1},
+      {u"GRP;NAME", {Variant(3), Variant(u"N0003")}, 3},
+      {u"GRP", {Variant(4)}, -1},
+  };
+  struct Filter {
+    const char* name;
+    std::function<void()> set;
+  };
+  const Filter filters[] = {
+      {"filter text", [this] { ds->SetFilter(u"GRP = 3"); }},
+      {"OnFilterRecord", [this] { ds->OnFilterRecord = [](TDataSet& d, bool& accept) {
+                             accept = d.FieldByName(u"GRP")->AsInteger() == 3;
+                           }; }},
+  };
+  for (const Filter& filter : filters) {
+    for (const char16_t* order : {u"", u"NAME"}) {
+      SCOPED_TRACE(std::string(filter.name) + ", order " + StringToUtf8(order));
+      Open(30);
+      ds->SetIndexFieldNames(order);
+      for (const Case& c : cases) ASSERT_TRUE(ds->Locate(c.fields, c.values, {}));
+      filter.set();
+      ds->SetFiltered(true);
+      for (const Case& c : cases) {
+        ds->First();
+        const int before = F(u"ID").AsInteger();
+        const bool found = ds->Locate(c.fields, c.values, {});
+        EXPECT_EQ(found, c.expectedId >= 0) << StringToUtf8(c.fields) << " " << StringToUtf8(c.values[0].ToString());
+        EXPECT_EQ(F(u"ID").AsInteger(), found ? c.expectedId : before) << StringToUtf8(c.fields);
+      }
+      ds->SetFiltered(false);
+      ds->OnFilterRecord = nullptr;
+      ds->SetFilter(u"");
+      EXPECT_TRUE(ds->Locate(u"ID", Variant(24), {}));
+      ds->Close();
+    }
+  }
+}
+
+// Made anew on other field definitions, the table searches its own columns: a search by a column
+// at the position an earlier search's had reads the new column, not an index of the old store.
+TEST_F(MemTableTest, MadeAnewOnOtherFieldsLocateSearchesTheNewColumns) {
+  Open(30);
+  ASSERT_TRUE(ds->Locate(u"NAME", Variant(u"N0013"), {}));
+  ASSERT_TRUE(ds->Locate(u"GRP", Variant(4), {}));
+  ds->Close();
+  ds->FieldDefs().Clear();
+  ds->FieldDefs().Add(u"CODE", TFieldType::ftString, 5);
+  ds->FieldDefs().Add(u"KIND", TFieldType::ftString, 5);
+  ds->FieldDefs().Add(u"COUNT", TFieldType::ftInteger);
+  ds->CreateDataSet();
+  ds->AppendRecord({Variant(u"a"), Variant(u"x"), Variant(7)});
+  ds->AppendRecord({Variant(u"b"), Variant(u"y"), Variant(8)});
+  ASSERT_TRUE(ds->Locate(u"CODE", Variant(u"b"), {}));
+  EXPECT_EQ(F(u"COUNT").AsInteger(), 8);
+  ASSERT_TRUE(ds->Locate(u"COUNT", Variant(7), {}));
+  EXPECT_EQ(F(u"CODE").AsString(), u"a");
+  ASSERT_TRUE(ds->Locate(u"KIND", Variant(u"y"), {}));
+  EXPECT_EQ(F(u"CODE").AsString(), u"b");
+  EXPECT_FALSE(ds->Locate(u"KIND", Variant(u"z"), {}));
 }
 
 // A table reloaded at each opening from rows its test sets, on the field definitions it sets.

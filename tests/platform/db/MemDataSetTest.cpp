@@ -479,6 +479,29 @@ TEST_F(MemTableTest, DefaultFieldsLiveWhileOpen) {
   EXPECT_TRUE(ds->IsEmpty());
 }
 
+// An emptied table keeps the cells its rows took for the next fill, and after a smaller fill no
+// more than that one took; the rows that come are read as written.
+TEST_F(MemTableTest, EmptyDataSetKeepsTheCellsOfTheLastFillOnly) {
+  const auto cellsOf = [&] { return ds->Store().CellBytes(); };
+  Open(1000);
+  const std::size_t big = cellsOf();
+  ds->EmptyDataSet();
+  EXPECT_TRUE(ds->IsEmpty());
+  EXPECT_EQ(cellsOf(), big);
+  Fill(3);
+  EXPECT_EQ(cellsOf(), big) << "the fill took the cells kept";
+  ds->EmptyDataSet();
+  const std::size_t small = cellsOf();
+  EXPECT_GT(small, 0u);
+  EXPECT_LE(small * 4, big);
+  Fill(2);
+  EXPECT_EQ(Column(u"NAME"), (std::vector<String>{u"N0000", u"N0001"}));
+  EXPECT_EQ(cellsOf(), small);
+  ds->Close();
+  ds->Open();
+  EXPECT_EQ(ds->RecordCount(), 2);
+}
+
 TEST_F(MemTableTest, HiddenColumnsGetNoDefaultFieldUnlessAsked) {
   ds->FieldDefs().Find(u"GRP")->SetAttributes({TFieldAttribute::faHiddenCol});
   Open(2);

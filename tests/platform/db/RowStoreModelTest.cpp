@@ -1,7 +1,7 @@
 // The row store against a plain model of what it should show, under long random runs of
 // appends, inserts before a row, edits, deletions, reverts, cancels, merges of rows or of some of
 // a row's columns (for good or into a journal a rollback restores) and marks gone back to or
-// dropped.
+// dropped, and over a store emptied and filled again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -118,10 +118,7 @@ class RandomRun : SeededRun {
  public:
   explicit RandomRun(std::uint32_t seed) : SeededRun(seed), store_(3) {
     byKey_ = store_.AddIndex({{1, false, false}}, false);
-    for (int i = 0; i < 12; ++i) {
-      const Values values{++label_, static_cast<int>(Draw(8)), 0};
-      model_.push_back({store_.Load(Cells(values)), State::Live, TUpdateStatus::usUnmodified, values, {}});
-    }
+    LoadRows();
   }
 
   // Runs `steps` operations, checking the store against the model after each; the first
@@ -135,7 +132,38 @@ class RandomRun : SeededRun {
     });
   }
 
+  // Runs `steps` operations as Run does; every `every`-th of them empties the store instead (its
+  // marks and journals end with its rows, and no id of theirs names a row after) and loads rows
+  // again, so the rows that come take the places and storage the emptied ones left.
+  void RunEmptying(int steps, int every) {
+    RunSteps(steps, [this, every](int step) {
+      if (step % every != every - 1) {
+        Step();
+        std::erase_if(model_, [](const ModelRow& row) { return row.state == State::Gone; });
+      } else {
+        Note("empty and load");
+        std::vector<RowId> before;
+        for (const ModelRow& row : model_) before.push_back(row.id);
+        store_.Empty(true);
+        if (store_.Marked()) return std::string("a mark outlived the rows");
+        scopes_.clear();
+        model_.clear();
+        for (const RowId id : before)
+          if (store_.Exists(id)) return "an emptied row's id names row " + std::to_string(store_.Value(id, 0).ToInt32());
+        LoadRows();
+      }
+      return Difference(store_, model_, byKey_);
+    });
+  }
+
  private:
+  void LoadRows() {
+    for (int i = 0; i < 12; ++i) {
+      const Values values{++label_, static_cast<int>(Draw(8)), 0};
+      model_.push_back({store_.Load(Cells(values)), State::Live, TUpdateStatus::usUnmodified, values, {}});
+    }
+  }
+
   // A live row (or, with `changed`, a row with a pending change) drawn at random; nullptr when none.
   ModelRow* Pick(bool changed) {
     std::vector<ModelRow*> candidates;
@@ -378,5 +406,14 @@ TEST(RowStoreModelTest, RandomOperationsKeepTheStoreAsTheModel) {
   for (const std::uint32_t seed : {1u, 2u, 3u, 5u, 8u, 13u, 21u, 34u}) {
     SCOPED_TRACE(seed);
     RandomRun(seed).Run(4000);
+  }
+}
+
+// The same runs with the store emptied every so often: rows that come after take the places, ids
+// and cells the emptied rows left, and show as the model's.
+TEST(RowStoreModelTest, RandomOperationsOverAnEmptiedStoreKeepItAsTheModel) {
+  for (const std::uint32_t seed : {1u, 2u, 3u, 5u}) {
+    SCOPED_TRACE(seed);
+    RandomRun(seed).RunEmptying(4000, 150);
   }
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <thread>
@@ -54,11 +58,78 @@ TEST(CompareVariantsTest, OrdersNullNumbersTextsBytes) {
       {Variant(u"JOSÉ"), Variant(u"josé"), true, 0},
       {Variant(u"ab"), Variant(u"abc"), true, -1},
       {Variant(u"zzz"), Variant(TBytes{1}), false, -1},
+      // -0 is 0; the infinities bound the numbers; a NaN sorts after them all and equals a NaN
+      // alone, whatever kind carries it.
+      {Variant(-0.0), Variant(0), false, 0},
+      {Variant::FromDate(-0.0), Variant::FromDate(0.0), false, 0},
+      {Variant(-HUGE_VAL), Variant(-DBL_MAX), false, -1},
+      {Variant(HUGE_VAL), Variant(DBL_MAX), false, 1},
+      {Variant(HUGE_VAL), Variant(INT64_MAX), false, 1},
+      {Variant(std::nan("")), Variant(HUGE_VAL), false, 1},
+      {Variant(std::nan("")), Variant(0), false, 1},
+      {Variant(std::nan("")), Variant(false), false, 1},
+      {Variant(std::nan("")), Variant(Currency::FromRaw(INT64_MAX)), false, 1},
+      {Variant::FromDate(std::nan("")), Variant(std::nan("")), false, 0},
+      {Variant(-std::nan("")), Variant(std::nan("")), false, 0},
+      {Variant(std::nan("")), Null(), false, 1},
+      {Variant(std::nan("")), Variant(u""), false, -1},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(CompareVariants(c.a, c.b, c.ci), c.expected) << StringToUtf8(VarToStr(c.a)) << " vs " << StringToUtf8(VarToStr(c.b));
     EXPECT_EQ(CompareVariants(c.b, c.a, c.ci), -c.expected);
   }
+}
+
+// An index over numbers that are not finite: each order holds every row in the order of their
+// places in Ranked, the same after rows change and leave, and a search of each key finds exactly
+// the rows of that key (-0 and 0 one key). Ranked is the order by hand: -infinity, the numbers,
+// +infinity, then NaN.
+TEST(RowStoreNumbersTest, AnIndexOfNumbersThatAreNotFiniteStaysInOrderAndFindsEachKeyAlone) {
+  const double nan = std::nan("");
+  const std::vector<std::vector<double>> ranked = {{-HUGE_VAL}, {-1.5}, {-0.0, 0.0}, {2}, {HUGE_VAL}, {nan, -nan}};
+  const auto rank = [&](double x) {
+    for (std::size_t i = 0; i < ranked.size(); ++i)
+      for (const double r : ranked[i])
+        if (x == r || (std::isnan(x) && std::isnan(r))) return static_cast<int>(i);
+    return -1;
+  };
+  RowStore store(2);
+  const int up = store.AddIndex({{1, false, false}}, false);
+  const int down = store.AddIndex({{1, true, false}}, false);
+  std::vector<RowId> rows;
+  int id = 0;
+  for (const double x : {2.0, nan, -HUGE_VAL, 0.0, HUGE_VAL, -1.5, -nan, -0.0, 2.0, nan})
+    rows.push_back(store.Append({Variant(++id), Variant(x)}));
+  const auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    for (const int index : {up, down}) {
+      const RowOrder order = store.Order(index);
+      ASSERT_EQ(order.size(), static_cast<std::size_t>(store.Count()));
+      for (std::size_t i = 1; i < order.size(); ++i) {
+        const int a = rank(store.Value(order[i - 1], 1).ToDouble()), b = rank(store.Value(order[i], 1).ToDouble());
+        EXPECT_TRUE(index == up ? a <= b : a >= b) << "at " << i << " of index " << index;
+      }
+    }
+    for (std::size_t r = 0; r < ranked.size(); ++r) {
+      for (const double key : ranked[r]) {
+        const Variant probe(key);
+        std::size_t expected = 0;
+        for (const RowId row : store.Order(RowStore::kNaturalOrder))
+          if (rank(store.Value(row, 1).ToDouble()) == static_cast<int>(r)) ++expected;
+        const std::size_t from = store.LowerBound(up, &probe, 1), to = store.UpperBound(up, &probe, 1);
+        EXPECT_EQ(to - from, expected) << key;
+        for (std::size_t at = from; at < to; ++at)
+          EXPECT_EQ(rank(store.Value(store.Order(up)[at], 1).ToDouble()), static_cast<int>(r)) << key;
+      }
+    }
+  };
+  check("filled");
+  // A NaN row takes a number and another leaves; a number becomes NaN, another -0.
+  store.Update(rows[1], {Variant(2), Variant(-1.5)});
+  store.Delete(rows[9]);
+  store.Update(rows[0], {Variant(1), Variant(nan)});
+  store.Update(rows[4], {Variant(5), Variant(-0.0)});
+  check("changed");
 }
 
 TEST_F(RowStoreTest, IndexOrdersByFieldsWithDescendingAndCaseInsensitive) {
@@ -622,6 +693,104 @@ TEST(RowStoreChunksTest, MemoryOfDroppedStoresComesBackEmptyAndUnshared) {
   ReleaseRowStoreChunks();
   fillAndCheck(3, 700, 7);
   fillAndCheck(3, 700, 8);
+}
+
+// A store emptied to be filled again keeps what its last fill used: the chunks whose cells it
+// took (a read looks past its last row, so a read of no rows took one) and, in each list it keeps
+// a row in, room for as many rows as the fill took places, no more. A fill of no more rows then
+// takes no memory; emptied before any cell was taken, the store keeps what it holds. A cleared
+// store holds none.
+TEST(RowStoreEmptyTest, KeepsWhatItsLastReadUsedAndNoMore) {
+  using Access = RowStoreTestAccess;
+  constexpr int kChunk = static_cast<int>(Access::kChunkRows);
+  struct Case {
+    const char* name;
+    int first;   // rows of the read before the store is first emptied
+    int second;  // rows of the read after
+  };
+  const Case cases[] = {
+      {"one row again", 1, 1},
+      {"as many rows over two chunks", 300, 300},
+      {"a chunk's rows less one", kChunk - 1, kChunk - 1},
+      {"a chunk's rows, the look past them in the next", kChunk, kChunk},
+      {"fewer rows", 600, 3},
+      {"more rows", 3, 600},
+      {"no row after many", 600, 0},
+      {"no row, then rows", 0, 300},
+  };
+  // A read as a source hands rows: each written into the pending cells, then the cells of one
+  // more taken to find the source's end. Rows numbered from `from`, a text that needs memory of
+  // its own, the counter's number.
+  const auto read = [](RowStore& store, int rows, int from) {
+    for (int i = 0; i < rows; ++i) {
+      const std::span<Variant> cells = store.PendingCells();
+      cells[0] = Variant(from + i);
+      cells[1] = Variant(String(u"uma linha de texto ") + IntToStr(100000 + from + i));
+      store.LoadPending();
+    }
+    store.PendingCells();
+  };
+  const auto chunksFor = [](int rows) { return static_cast<std::size_t>(rows + 1 + kChunk - 1) / kChunk; };
+  // What a store emptied after a read of `rows` rows holds.
+  const auto holdsAReadOf = [&](const RowStore& store, int rows) {
+    SCOPED_TRACE(rows);
+    EXPECT_EQ(store.Count(), 0);
+    EXPECT_EQ(Access::Chunks(store).size(), chunksFor(rows));
+    EXPECT_EQ(store.CellBytes(), chunksFor(rows) * kChunk * 3 * sizeof(Variant));
+    const Access::Blocks lists = Access::RowLists(store);
+    EXPECT_EQ(lists.front().second, static_cast<std::size_t>(rows)) << "room kept for the places";
+    for (const auto& list : lists) EXPECT_LE(list.second, static_cast<std::size_t>(rows));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RowStore store(3);
+    store.SetAutoIncColumn(2);
+    const int byText = store.AddIndex({{1, true, false}}, false);
+    read(store, c.first, 0);
+    ASSERT_EQ(store.Order(byText).size(), static_cast<std::size_t>(c.first));
+    const RowId firstRow = c.first > 0 ? store.Order(RowStore::kNaturalOrder).front() : kNoRow;
+    store.SetMark();
+    store.Empty(true);
+    holdsAReadOf(store, c.first);
+    if (firstRow != kNoRow) {
+      EXPECT_FALSE(store.Exists(firstRow));
+    }
+    EXPECT_FALSE(store.Marked());
+    EXPECT_EQ(store.Order(byText).size(), 0u);
+
+    const Access::Blocks lists = Access::RowLists(store), chunks = Access::Chunks(store);
+    read(store, c.second, 1000);
+    std::vector<int> natural(static_cast<std::size_t>(c.second));
+    for (int i = 0; i < c.second; ++i) natural[static_cast<std::size_t>(i)] = 1000 + i;
+    EXPECT_EQ(Ids(store, RowStore::kNaturalOrder), natural);
+    EXPECT_EQ(Ids(store, byText), std::vector<int>(natural.rbegin(), natural.rend()));
+    if (c.second > 0) {
+      const RowId row = store.Order(RowStore::kNaturalOrder).front();
+      EXPECT_EQ(store.Value(row, 1).ToString(), u"uma linha de texto 101000");
+      EXPECT_EQ(store.Value(row, 2).ToInt32(), 1) << "the counter starts again";
+    }
+    const Access::Blocks chunksNow = Access::Chunks(store);
+    ASSERT_GE(chunksNow.size(), chunks.size());
+    EXPECT_TRUE(std::equal(chunks.begin(), chunks.end(), chunksNow.begin())) << "the chunks kept hold the rows";
+    if (c.second <= c.first) {
+      EXPECT_EQ(Access::RowLists(store), lists) << "a list took other memory";
+    }
+
+    store.Empty(true);
+    holdsAReadOf(store, c.second);
+    // Emptied again before any cell was taken (a query emptied twice before its next read).
+    const Access::Blocks listsKept = Access::RowLists(store), chunksKept = Access::Chunks(store);
+    store.Empty(true);
+    EXPECT_EQ(Access::RowLists(store), listsKept);
+    EXPECT_EQ(Access::Chunks(store), chunksKept);
+
+    store.Clear(true);
+    EXPECT_EQ(store.CellBytes(), 0u);
+    EXPECT_TRUE(Access::Chunks(store).empty());
+    for (const auto& list : Access::RowLists(store)) EXPECT_EQ(list.second, 0u);
+    read(store, 2, 7);
+    EXPECT_EQ(Ids(store, byText), (std::vector<int>{8, 7}));
+  }
 }
 
 namespace {

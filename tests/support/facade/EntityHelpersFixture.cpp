@@ -16,6 +16,7 @@ constexpr const char* kTables[] = {
     "AUD", "ACL", "KCRE_CODIGO", "KNBL_CODIGO", "KLAN_CODIGO", "ORL", "RDL", "LAN", "BVD", "BVH", "BVC", "VDR", "VHR", "VCR", "CSR", "SCR", "CIR", "ICR",
     "RRR", "CRR", "CRE", "BVP", "APG", "ACE", "CPD", "VCP", "DCP", "VIC", "CPG", "KCPG_CODIGO", "NBL", "VID", "SCL", "CCL", "CMR", "CLI", "EST", "SER", "AES", "TAS",
     "VAS", "PRO", "BAN", "FRN", "IND", "AQI", "NFS", "COB", "CRD", "CFE", "CRS", "MDS", "ADC", "GCL", "TCC", "MUN",
+    "HIS",
     "UFD", "CFOP", "STA", "STB", "STBSN", "FIC", "ICL", "IRE", "RIT", "CLT", "MAR", "CES", "FFX", "FMV", "VRP", "TDC", "CON"};
 
 }  // namespace

@@ -46,9 +46,10 @@ void RaiseUnencodableText(StringView text, std::size_t at, SqlTextHolder holder,
   const bool pair = at + 1 < text.size() && code >= 0xD800 && code <= 0xDBFF && text[at + 1] >= 0xDC00 &&
                     text[at + 1] <= 0xDFFF;
   if (pair) code = 0x10000 + ((code - 0xD800) << 10) + (text[at + 1] - 0xDC00u);
-  // A lone surrogate, half of a character, shows as its code alone.
+  // A lone surrogate, half of a character, shows as its code alone; a character that would break,
+  // move or hide the message's line as its escape.
   const bool whole = pair || code < 0xD800 || code > 0xDFFF;
-  const String shown = whole ? u"\"" + String(text.substr(at, pair ? 2 : 1)) + u"\" " : String();
+  const String shown = whole ? u"\"" + EscapeControlCharacters(text.substr(at, pair ? 2 : 1)) + u"\" " : String();
   const String codeText = u"(U+" + IntToHex(static_cast<std::int64_t>(code), 4) + u")";
   const String set(charset);
   const HolderWords words = WordsFor(holder, name);

@@ -31,8 +31,9 @@ enum class SqlCharsetOwner : std::uint8_t { Connection, Database };
 // (WIN1252) não aceita.|Field NOME: the text holds "<c>" (U+XXXX), which the connection's
 // character set WIN1252 cannot hold" (a parameter: "O parâmetro VC", "Parameter VC"; the
 // statement: "O texto do comando SQL", "Statement text"; the database's set: "que o banco de
-// dados (WIN1252) não aceita", "which the database's character set WIN1252 cannot hold"). A lone
-// surrogate shows as its code alone: "contém um caractere incompleto (U+D83D)".
+// dados (WIN1252) não aceita", "which the database's character set WIN1252 cannot hold"). The
+// character shows as EscapeControlCharacters writes it ("\x85" for U+0085, "\u2028" for U+2028);
+// a lone surrogate as its code alone: "contém um caractere incompleto (U+D83D)".
 [[noreturn]] void RaiseUnencodableText(StringView text, std::size_t at, SqlTextHolder holder, StringView name,
                                        StringView charset, SqlCharsetOwner owner);
 

@@ -1007,7 +1007,9 @@ TEST_F(FirebirdDriverTest, Errors_ARowChangedByAConcurrentTransactionIsALockConf
     }
     return std::nullopt;
   });
-  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  // The first commits only once the other's update waits for the row, however late it came.
+  EXPECT_TRUE(database_->WaitForRunningStatement("update PAI set NOME = 'tres'"));
+  EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(0)), std::future_status::timeout) << "the update did not wait";
   connection_->Commit();
   const std::optional<ESqlError> conflict = waiting.get();
   ASSERT_TRUE(conflict.has_value());

@@ -1,0 +1,246 @@
+// A registry's refused save, through the public header alone: the module gives the record up and is
+// on the record current before the Append, or on the record edited, or holds none; never on
+// another record, which the host's next Edit would change. Each answer of the library is checked
+// against isql-fb on the same database, once the facade has closed it.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EmbeddedDatabase.h"
+#include "HostReceivable.h"
+#include "HostRows.h"
+#include "LoadedLibrary.h"
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+using daruz::IPtr;
+
+// The registries' tables, each with a rule of the database that refuses a row named "Recusar".
+const std::vector<std::string> kTables = {"CLI", "FRN", "PRO", "SER", "TRA", "TPP", "CRS", "VRP", "COB"};
+
+const std::string kRows = [] {
+  std::string rows = std::string(kHostCompanyRows) + "create exception E_RECUSA 'Recusado pela regra do banco';"
+                                                     "set term ^ ;";
+  for (const std::string& table : kTables)
+    rows += "create trigger " + table + "_RECUSA for " + table +
+            " before insert or update as begin if (new.NOME = 'Recusar') then exception E_RECUSA; end^";
+  return rows + "set term ; ^";
+}();
+
+// A registry's module as a host keeps it.
+struct Registry {
+  std::function<bool(const std::u16string& code)> find;
+  // Append, the columns the registry needs (a customer's CNPJ/CPF Cnpj) and the name.
+  std::function<void(const std::u16string& name, const std::u16string& cnpj)> append;
+  std::function<void()> edit, post;
+  std::function<void(const std::u16string& name)> setName;
+  std::function<std::u16string()> code;
+};
+
+template <class Module>
+Registry Keep(IPtr<Module> m, std::function<bool(Module&, const std::u16string&)> find,
+              std::function<void(Module&, const std::u16string&)> fill,
+              std::function<void(Module&, const std::u16string&)> setName, std::function<std::u16string(Module&)> code) {
+  return {[m, find](const std::u16string& c) { return find(*m, c); },
+          [m, fill, setName](const std::u16string& name, const std::u16string& cnpj) {
+            m->Append();
+            fill(*m, cnpj);
+            setName(*m, name);
+          },
+          [m] { m->Edit(); },
+          [m] { m->Post(); },
+          [m, setName](const std::u16string& name) { setName(*m, name); },
+          [m, code] { return code(*m); }};
+}
+
+struct Case {
+  const char* registry;
+  std::string table;
+  std::function<Registry(daruz::IFinanceiro&)> keep;
+};
+
+const std::vector<Case>& Cases() {
+  using daruz::IFinanceiro;
+  using Text = const std::u16string&;
+  static const std::vector<Case> cases = {
+      {"customer", "CLI",
+       [](IFinanceiro& f) {
+         return Keep<daruz::ICliente>(
+             f.GetCliente(), [](daruz::ICliente& m, Text c) { return m.FindCodigo(c); },
+             [](daruz::ICliente& m, Text cnpj) { m.SetCNPJCPF(cnpj); }, [](daruz::ICliente& m, Text n) { m.SetNome(n); },
+             [](daruz::ICliente& m) { return m.GetCodigo(); });
+       }},
+      {"supplier", "FRN",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IFornecedor>(
+             f.GetFornecedor(), [](daruz::IFornecedor& m, Text c) { return m.FindCodigo(c); },
+             [](daruz::IFornecedor& m, Text cnpj) { m.SetCNPJCPF(cnpj); },
+             [](daruz::IFornecedor& m, Text n) { m.SetNome(n); }, [](daruz::IFornecedor& m) { return m.GetCodigo(); });
+       }},
+      {"product", "PRO",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IItens>(
+             f.GetItens(), [](daruz::IItens& m, Text c) { return m.FindCodigo(c); }, [](daruz::IItens&, Text) {},
+             [](daruz::IItens& m, Text n) { m.SetNome(n); }, [](daruz::IItens& m) { return m.GetCodigo(); });
+       }},
+      {"service", "SER",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IServicos>(
+             f.GetServicos(), [](daruz::IServicos& m, Text c) { return m.FindCodigo(c); },
+             [](daruz::IServicos&, Text) {}, [](daruz::IServicos& m, Text n) { m.SetNome(n); },
+             [](daruz::IServicos& m) { return m.GetCODIGO(); });
+       }},
+      {"carrier", "TRA",
+       [](IFinanceiro& f) {
+         return Keep<daruz::ITransportadora>(
+             f.GetTransportadora(), [](daruz::ITransportadora& m, Text c) { return m.Find(c); },
+             [](daruz::ITransportadora&, Text) {}, [](daruz::ITransportadora& m, Text n) { m.SetNOME(n); },
+             [](daruz::ITransportadora& m) { return m.GetCODIGO(); });
+       }},
+      {"payment term", "TPP",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IPrazoDePagamento>(
+             f.GetPrazoDepagamento(), [](daruz::IPrazoDePagamento& m, Text c) { return m.Find(c); },
+             [](daruz::IPrazoDePagamento&, Text) {}, [](daruz::IPrazoDePagamento& m, Text n) { m.SetNome(n); },
+             [](daruz::IPrazoDePagamento& m) { return m.GetCodigo(); });
+       }},
+      {"result centre", "CRS",
+       [](IFinanceiro& f) {
+         return Keep<daruz::ICentroDeResultado>(
+             f.GetCentroDeResultado(), [](daruz::ICentroDeResultado& m, Text c) { return m.FindCodigo(c); },
+             [](daruz::ICentroDeResultado&, Text) {}, [](daruz::ICentroDeResultado& m, Text n) { m.SetNome(n); },
+             [](daruz::ICentroDeResultado& m) { return m.GetCodigo(); });
+       }},
+      {"seller", "VRP",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IVendedorRepresentante>(
+             f.GetVendedorRepresentante(), [](daruz::IVendedorRepresentante& m, Text c) { return m.Find(c); },
+             [](daruz::IVendedorRepresentante& m, Text) {
+               m.SetTVE_Codigo(u"T1");
+               m.SetTipoComiss(u"P");
+             },
+             [](daruz::IVendedorRepresentante& m, Text n) { m.SetNome(n); },
+             [](daruz::IVendedorRepresentante& m) { return m.GetCodigo(); });
+       }},
+      {"collection agent", "COB",
+       [](IFinanceiro& f) {
+         return Keep<daruz::IAgenteCobrador>(
+             f.GetAgenteCobrador(), [](daruz::IAgenteCobrador& m, Text c) { return m.Find(c); },
+             [](daruz::IAgenteCobrador&, Text) {}, [](daruz::IAgenteCobrador& m, Text n) { m.SetNome(n); },
+             [](daruz::IAgenteCobrador& m) { return m.GetCodigo(); });
+       }},
+  };
+  return cases;
+}
+
+// How the save is refused: an Append refused by the database, an Edit refused by it, or (customers
+// alone) an Append of another customer's CNPJ/CPF.
+enum class Refusal { Append, Edit, Duplicate };
+
+const char* Describe(Refusal refusal) {
+  switch (refusal) {
+    case Refusal::Append:
+      return "a new record refused by the database";
+    case Refusal::Edit:
+      return "an edit refused by the database";
+    case Refusal::Duplicate:
+      return "a new customer of another's CNPJ/CPF";
+  }
+  return "";
+}
+
+// A CNPJ/CPF of its own for each record of each row.
+std::u16string Cnpj(std::size_t row, int record) {
+  const std::string digits = std::to_string(100 + row) + std::to_string(10 + record);
+  return daruz::FromUtf8("550000000" + std::string(14 - 9 - digits.size(), '0') + digits);
+}
+
+using RefusedRegistryHost = LoadedLibraryTest;
+
+// Records X, W and Y stored in turn, X found before Y's Append: the refused save read the rows of
+// X's Find again and stood on X, and the host's next Edit renamed X.
+TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEditNeverChangesAnother) {
+  struct Row {
+    const Case* registry;
+    Refusal refusal;
+    std::string tag;  // the names' suffix
+  };
+  std::vector<Row> rows;
+  for (const Case& c : Cases()) {
+    rows.push_back({&c, Refusal::Append, ""});
+    rows.push_back({&c, Refusal::Edit, ""});
+    if (c.table == "CLI") rows.push_back({&c, Refusal::Duplicate, ""});
+  }
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].tag = std::to_string(i);
+
+  std::vector<HostRow> answers;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const std::u16string tag = daruz::FromUtf8(row.tag);
+    answers.push_back(
+        {std::string(row.registry->registry) + ", " + Describe(row.refusal),
+         [row, tag, i](daruz::IFinanceiro& f) {
+           Registry m = row.registry->keep(f);
+           const auto store = [&m](const std::u16string& name, const std::u16string& cnpj) {
+             m.append(name, cnpj);
+             m.post();
+             return m.code();
+           };
+           const std::u16string x = store(u"X" + tag, Cnpj(i, 1));
+           const std::u16string w = store(u"W" + tag, Cnpj(i, 2));
+           if (!m.find(x)) return std::string("X not found");
+           const std::u16string y = store(u"Y" + tag, Cnpj(i, 3));
+           std::string answer;
+           switch (row.refusal) {
+             case Refusal::Append:
+               answer = RefusedByRule([&] { store(u"Recusar", Cnpj(i, 4)); });
+               break;
+             case Refusal::Edit:
+               answer = RefusedByRule([&] {
+                 m.edit();
+                 m.setName(u"Recusar");
+                 m.post();
+               });
+               break;
+             case Refusal::Duplicate:
+               answer = ClassAndMessage([&] { store(u"Z" + tag, Cnpj(i, 1)); });
+               if (answer == "Exception Cliente \"" + U8(x) + "\" já cadastrado com este CNPJ/CPF.") answer = "duplicate";
+               break;
+           }
+           const std::u16string current = m.code();
+           answer += current == y ? "; on Y" : current.empty() ? "; on none" : current == x ? "; on X" : "; on another";
+           return answer + "; " + ClassAndMessage([&] {
+                    m.edit();
+                    m.setName(u"R" + tag);
+                    m.post();
+                  });
+         },
+         "", "select list(NOME, ',') from (select NOME from " + row.registry->table + " where NOME in ('X" + row.tag +
+                 "', 'W" + row.tag + "', 'Y" + row.tag + "', 'R" + row.tag + "', 'Recusar', 'Z" + row.tag +
+                 "') order by NOME)",
+         ""});
+  }
+
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  const std::vector<std::string> host = HostAnswers(database.Path(), answers);
+  database.Detach();
+  const std::vector<std::string> stored = IsqlAnswers(database.Path(), answers);
+  const std::string none = "Exception Nenhum registro selecionado para alteração/exclusão.";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(answers[i].name);
+    const std::string refused = rows[i].refusal == Refusal::Duplicate ? "duplicate" : "refused";
+    const std::string t = rows[i].tag;
+    // On Y, the next edit renames it; on none, the next Edit is refused and nothing is renamed.
+    if (host[i] == refused + "; on Y; done") {
+      EXPECT_EQ(stored[i], "R" + t + ",W" + t + ",X" + t);
+      continue;
+    }
+    EXPECT_EQ(host[i], refused + "; on none; " + none);
+    EXPECT_EQ(stored[i], "W" + t + ",X" + t + ",Y" + t);
+  }
+}
+
+}  // namespace
