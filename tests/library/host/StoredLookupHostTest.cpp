@@ -180,6 +180,13 @@ const std::string kDebts = [] {
     for (std::size_t n = 1; n <= Settlings().size(); ++n) debt(kind.letter + std::to_string(n), kind.table, 1);
   debt("S1", "VDR", 2);
   debt("P1", "VDR", 2);
+  // One for each state of the host's work in progress, W1 to W8.
+  for (int n = 1; n <= 8; ++n) debt("W" + std::to_string(n), "VDR", 2);
+  // The cheque instalments that the rows of W5 and W7 edit beside the plain ones.
+  rows += "insert into VHR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, DTVENC, VALOR, QUITADO) "
+          "  values ('01', 'W5', 1, '2024-04-01', 100, 0);"
+          "insert into VHR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, DTVENC, VALOR, QUITADO) "
+          "  values ('01', 'W7', 1, '2024-04-01', 100, 0);";
   // More instalments than the module reads at once.
   debt("L1", "VDR", 70);
   // A stock issue of items numbered 1 to 3, whose key puts the product before the number.
@@ -337,6 +344,116 @@ TEST_F(StoredLookupHost, AKeptLookUpAnswersWhatAnotherConnectionStoredAndThePend
       },
       "read 100:0 100:0, pending 55:0 100:0 none, cancelled 77:1 100:1 30:0", [] { return Stored("VDR", "P1", 1); },
       "77:1");
+  ExpectRows(table);
+}
+
+// Each state of the host's work in progress on the receivable the look-up is on: while it lasts the
+// rows held answer (the host's own changes, not what the second connection stored beside them);
+// once the receivable's Cancel gives the work up, what is stored answers.
+TEST_F(StoredLookupHost, WhileTheHostsWorkWaitsForTheReceivablesPostTheRowsHeldAnswer) {
+  const std::vector<Kind> kinds = Kinds();
+  const Kind& money = kinds.front();
+  struct Work {
+    const char* name;
+    // Starts the work on the receivable found (its modules handed out again are the same).
+    std::function<void(daruz::IContasaReceber&, const std::u16string& code)> start;
+    std::string answer;
+    std::string stored;
+  };
+  // The rows held answer while the work waits, and what is stored once it is given up.
+  const std::string held = "read 100:0 100:0 none, waiting 100:0 100:0 none, given up 77:1 100:0 30:0";
+  const std::string stored = "1:77:1 2:100:0 3:30:0";
+  const std::vector<Work> works = {
+      {"the receivable in edit state, no row changed",
+       [](daruz::IContasaReceber& r, const std::u16string&) { r.Edit(); }, held, stored},
+      {"an instalment appended and posted",
+       [](daruz::IContasaReceber& r, const std::u16string&) {
+         r.Edit();
+         IPtr<daruz::IVencimentosaReceber> v = r.GetVencimentosaReceber();
+         v->Append();
+         v->SetVencimento(kMay2);
+         v->SetValor(44);
+         v->Post();
+       },
+       "read 100:0 100:0 none, waiting 100:0 100:0 44:0, given up 77:1 100:0 30:0", stored},
+      {"an instalment deleted",
+       [](daruz::IContasaReceber& r, const std::u16string& code) {
+         r.Edit();
+         IPtr<daruz::IVencimentosaReceber> v = r.GetVencimentosaReceber();
+         v->Find(code, 2);
+         v->Delete();
+       },
+       "read 100:0 100:0 none, waiting 100:0 none none, given up 77:1 100:0 30:0", stored},
+      {"a cheque instalment being entered, not posted",
+       [](daruz::IContasaReceber& r, const std::u16string&) {
+         r.Edit();
+         IPtr<daruz::IVencimentosChequesaReceber> h = r.GetVencimentosChequesaReceber();
+         h->Append();
+         h->SetValor(5);
+       },
+       held, stored},
+      {"a cheque instalment's change posted",
+       [](daruz::IContasaReceber& r, const std::u16string& code) {
+         r.Edit();
+         IPtr<daruz::IVencimentosChequesaReceber> h = r.GetVencimentosChequesaReceber();
+         h->Find(code, 1);
+         h->Edit();
+         h->SetValor(55);
+         h->Post();
+       },
+       held, stored},
+      {"a cheque instalment being entered, the receivable in browse state",
+       [](daruz::IContasaReceber& r, const std::u16string&) {
+         IPtr<daruz::IVencimentosChequesaReceber> h = r.GetVencimentosChequesaReceber();
+         h->Append();
+         h->SetValor(5);
+       },
+       held, stored},
+      {"a cheque instalment's change posted, the receivable in browse state",
+       [](daruz::IContasaReceber& r, const std::u16string& code) {
+         IPtr<daruz::IVencimentosChequesaReceber> h = r.GetVencimentosChequesaReceber();
+         h->Find(code, 1);
+         h->Edit();
+         h->SetValor(55);
+         h->Post();
+       },
+       held, stored},
+      {"a service being entered, the receivable in browse state",
+       [](daruz::IContasaReceber& r, const std::u16string&) {
+         IPtr<daruz::IServicosaReceber> s = r.GetServicosaReceber();
+         s->Append();
+       },
+       held, stored},
+  };
+  auto lookUp = std::make_shared<KeptLookUp>();
+  HostRowTable table;
+  EmbeddedDatabase* second = &database_;
+  int n = 0;
+  for (const Work& work : works) {
+    const std::string code = "W" + std::to_string(++n);
+    table.Add(
+        work.name,
+        [second, &money, &work, lookUp, code](daruz::IFinanceiro& f) {
+          IPtr<daruz::IContasaReceber> r = (*lookUp)(f);
+          const std::u16string c = daruz::FromUtf8(code);
+          const auto look = [&](int row) { return [&money, r, c, row] { return money.look(*r, c, row); }; };
+          std::string a = "read " + Joined({look(1), look(2), look(3)});
+          work.start(*r, c);
+          second->ExecuteScript("update VDR set VALOR = 77, QUITADO = 1 where CRE_CODIGO = '" + code +
+                                "' and SEQUENCIAL = 1;"
+                                "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, DTVENC, VALOR, QUITADO) "
+                                "  values ('01', '" + code + "', 3, '2024-05-01', 30, 0);");
+          a += ", waiting " + Joined({look(1), look(2), look(3)});
+          r->Cancel();
+          return a + ", given up " + Joined({look(1), look(2), look(3)});
+        },
+        work.answer,
+        [code] {
+          return "(select list(T, ' ') from (select SEQUENCIAL || ':' || cast(VALOR as integer) || ':' || QUITADO as T "
+                 "from VDR where CRE_CODIGO = '" + code + "' order by SEQUENCIAL))";
+        },
+        work.stored);
+  }
   ExpectRows(table);
 }
 
