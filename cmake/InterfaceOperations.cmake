@@ -393,7 +393,7 @@ if(KIND STREQUAL "checks")
         if(count EQUAL 1)
           set(kind "M::TOperacao::${kinds}, u\"${name_${id}}\"")
         else()
-          set(kind "this->Mestre() != nullptr ? M::TOperacao::${kind_${interface}__${id}__Filho} : "
+          set(kind "this->PossuiMestre() ? M::TOperacao::${kind_${interface}__${id}__Filho} : "
                    "M::TOperacao::${kind_${interface}__${id}__Avulso}, u\"${name_${id}}\"")
           string(CONCAT kind ${kind})
         endif()

@@ -41,7 +41,7 @@ bool NoRegistroAtual(const TModuloDeLinhas& Mestre, std::span<const TChavePai> L
 
 // ---- the reads among the master's rows
 
-bool TLinhasDoMestre::PossuiMestre() const noexcept { return fFilho.Mestre() != nullptr; }
+bool TLinhasDoMestre::PossuiMestre() const noexcept { return fFilho.PossuiMestre(); }
 
 bool TLinhasDoMestre::Abre(std::initializer_list<TChavePai> Linhas) {
   if (!PossuiMestre() || !fFilho.AlteracoesPendentes()) return fFilho.LeLinhasDoRegistroAtual();

@@ -20,6 +20,9 @@ class TModuloDeLinhas : public TComponent {
   TNqQuery* QueryPrincipal() const noexcept { return fQueryPrincipal; }
   TModuloDeLinhas* Mestre() const noexcept { return fMestre; }
   const std::vector<TModuloDeLinhas*>& Filhos() const noexcept { return fFilhos; }
+  // A child handed out by its master (owned by it), which picks its entries' kinds for that role;
+  // a module the facade hands out alone has none.
+  bool PossuiMestre() const noexcept { return fMestre != nullptr; }
 
   // A child's rows read again over its master's current record, whatever it held; true when there
   // is any. A child module (TModuloFilho) reads them; any other module has none (false).
