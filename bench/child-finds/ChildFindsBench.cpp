@@ -6,12 +6,15 @@
 // DARUZ_BENCH_LIBRARY names another build of the library to load (the same bench against an
 // earlier commit's library).
 //
-// Cases (kind 0: sales-order items, 1: receivable instalments; every measured call runs inside
-// Mede):
+// Cases (kind 0: sales-order items, 1: receivable instalments, 2: a stock issue's items, whose key
+// puts the product before the number, in AchaLinha alone; every measured call runs inside Mede):
 // - AchaLinha: the child's Find of row `linha` once every row of the record was read (and one
-//   Find made among them);
+//   Find made among them), nothing pending: the Find reads that row from the database;
+// - AchaLinhaPendente: the same while the host's changes are pending (the master's Edit and an
+//   edit of the child's row 1 posted): the Find goes to the row among those held;
 // - PrimeiroFind: the child's first Find, of row `linha`, right after the master's Find;
 // - LacoDeFind: right after the master's Find, the child's Find of each row in turn;
+//   LacoDeFindPendente: the same with the host's changes pending, as above;
 // - FindDoMestre, AbreFilho, LacoDeNext: once the master found the record and the child one of its
 //   rows, the master's Find of the record, the child's Open, and First and Next to its last row;
 // - CicloComRollback: StartTransaction, the master's Find of the 1-row record, Rollback;
@@ -70,6 +73,21 @@ std::string Pedidos() {
   return sql;
 }
 
+std::string Saidas() {
+  std::string sql;
+  for (const int linhas : kTamanhos) {
+    const std::string codigo = std::to_string(linhas);
+    sql += "insert into SIT (EMP_CODIGO, CODIGO, DATA) values ('01', '" + codigo +
+           "', '2024-03-01');"
+           "set term ^ ;execute block as declare i integer = 1; begin while (i <= " +
+           codigo +
+           ") do begin insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) "
+           "values ('01', '" +
+           codigo + "', 'P1', :i, 1); i = i + 1; end end^set term ; ^";
+  }
+  return sql;
+}
+
 std::string Receber() {
   std::string sql;
   for (const int linhas : kTamanhos) {
@@ -100,14 +118,27 @@ struct Modulos {
   std::function<bool()> abreFilho;
   std::function<void()> primeira, proxima;
   std::function<bool()> fim;
+  // The master's Edit and Cancel; the child's Edit of its current row to Valor, posted.
+  std::function<void()> edita, cancela;
+  std::function<void(double)> editaLinha;
 };
+
+// An edit of a child M's current row to Valor, posted into its cache.
+template <class M>
+std::function<void(double)> EditaLinha(daruz::IPtr<M> m) {
+  return [m](double valor) {
+    m->Edit();
+    m->SetValor(valor);
+    m->Post();
+  };
+}
 
 // A database with both kinds' records, and a facade open on it with each kind's modules.
 struct Host {
   Host() {
     // Made without waiting for the disk at each statement.
     database.DisableForcedWrites();
-    database.ExecuteScript(SchemaScripts() + kEmpresa + Pedidos() + Receber());
+    database.ExecuteScript(SchemaScripts() + kEmpresa + Pedidos() + Receber() + Saidas());
     database.Detach();
     static const daruz::TGetFinanceiro getFinanceiro = CarregaBiblioteca();
     facade = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro());
@@ -119,17 +150,23 @@ struct Host {
     modulos[0] = {[pedido](const std::u16string& c) { return pedido->Find(c); },
                   [itens](const std::u16string& c, int s) { return itens->Find(c, s); },
                   [itens] { return itens->Open(); }, [itens] { itens->First(); }, [itens] { itens->Next(); },
-                  [itens] { return itens->Eof(); }};
+                  [itens] { return itens->Eof(); }, [pedido] { pedido->Edit(); }, [pedido] { pedido->Cancel(); },
+                  EditaLinha(itens)};
     daruz::IPtr<daruz::IContasaReceber> receber = facade->GetContasaReceber();
     daruz::IPtr<daruz::IVencimentosaReceber> vencimentos = receber->GetVencimentosaReceber();
     modulos[1] = {[receber](const std::u16string& c) { return receber->Find(c); },
                   [vencimentos](const std::u16string& c, int s) { return vencimentos->Find(c, s); },
                   [vencimentos] { return vencimentos->Open(); }, [vencimentos] { vencimentos->First(); },
-                  [vencimentos] { vencimentos->Next(); }, [vencimentos] { return vencimentos->Eof(); }};
+                  [vencimentos] { vencimentos->Next(); }, [vencimentos] { return vencimentos->Eof(); },
+                  [receber] { receber->Edit(); }, [receber] { receber->Cancel(); }, EditaLinha(vencimentos)};
+    daruz::IPtr<daruz::ISaidas> saida = facade->GetSaidas();
+    daruz::IPtr<daruz::IItensSaida> itensSaida = saida->GetItensSaida();
+    modulos[2].acha = [saida](const std::u16string& c) { return saida->Find(c); };
+    modulos[2].achaLinha = [itensSaida](const std::u16string& c, int s) { return itensSaida->Find(c, s); };
   }
   EmbeddedDatabase database;
   daruz::IPtr<daruz::IFinanceiro> facade;
-  Modulos modulos[2];
+  Modulos modulos[3];
 };
 
 // Kept until the process ends, as a host keeps its facade.
@@ -163,6 +200,26 @@ void AchaLinha(benchmark::State& state) {
   for (auto _ : state) Mede([&] { Exige(m.achaLinha(codigo, linha), "the child's Find"); });
 }
 
+// The host's changes pending for the master's Post on the record of `linhas` rows: the master's
+// Edit and the child's row 1 edited and posted.
+void Pendente(Modulos& m, int linhas) {
+  m.edita();
+  Exige(m.achaLinha(Codigo(linhas), 1), "the child's Find");
+  m.editaLinha(11);
+}
+
+void AchaLinhaPendente(benchmark::State& state) {
+  Modulos& m = TheHost().modulos[state.range(0)];
+  const int linhas = static_cast<int>(state.range(1));
+  const int linha = state.range(2) == 0 ? 1 : linhas;
+  const std::u16string codigo = Codigo(linhas);
+  Exige(m.acha(codigo), "the master's Find");
+  Exige(m.achaLinha(codigo, linhas), "the child's Find");
+  Pendente(m, linhas);
+  for (auto _ : state) Mede([&] { Exige(m.achaLinha(codigo, linha), "the child's Find"); });
+  m.cancela();
+}
+
 void PrimeiroFind(benchmark::State& state) {
   Modulos& m = TheHost().modulos[state.range(0)];
   const int linhas = static_cast<int>(state.range(1));
@@ -183,6 +240,21 @@ void LacoDeFind(benchmark::State& state) {
     Mede([&] {
       for (int linha = 1; linha <= linhas; ++linha) Exige(m.achaLinha(codigo, linha), "the child's Find");
     });
+  }
+  state.SetItemsProcessed(state.iterations() * linhas);
+}
+
+void LacoDeFindPendente(benchmark::State& state) {
+  Modulos& m = TheHost().modulos[state.range(0)];
+  const int linhas = static_cast<int>(state.range(1));
+  const std::u16string codigo = Codigo(linhas);
+  for (auto _ : state) {
+    Exige(m.acha(codigo), "the master's Find");
+    Pendente(m, linhas);
+    Mede([&] {
+      for (int linha = 1; linha <= linhas; ++linha) Exige(m.achaLinha(codigo, linha), "the child's Find");
+    });
+    m.cancela();
   }
   state.SetItemsProcessed(state.iterations() * linhas);
 }
@@ -267,6 +339,12 @@ void FindAposRollback(benchmark::State& state) {
 // Rates are of wall time: the embedded engine works on threads of its own.
 BENCHMARK(AchaLinha)
     ->ArgNames({"tipo", "linhas", "ultima"})
+    ->ArgsProduct({{0, 1, 2}, {10, 1000, 5000}, {0, 1}})
+    ->Iterations(20)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
+BENCHMARK(AchaLinhaPendente)
+    ->ArgNames({"tipo", "linhas", "ultima"})
     ->ArgsProduct({{0, 1}, {10, 1000, 5000}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMicrosecond)
@@ -278,6 +356,12 @@ BENCHMARK(PrimeiroFind)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(LacoDeFind)
+    ->ArgNames({"tipo", "linhas"})
+    ->ArgsProduct({{0, 1}, {1000, 5000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LacoDeFindPendente)
     ->ArgNames({"tipo", "linhas"})
     ->ArgsProduct({{0, 1}, {1000, 5000}})
     ->Iterations(1)

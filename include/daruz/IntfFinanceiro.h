@@ -383,8 +383,14 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   the master's Open and finds give up the changes posted into it (but not a row of it in insert
 //   or edit state, which refuses them: see IDBEditActions).
 //   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
-//   deleted in it, or in its own child): a Find given every key of one row of the master's current
-//   record goes to that row among those it holds and answers whether there is one; a key of another
+//   deleted in it, or in its own child). A kept module's look-up, a Find given every key of one row
+//   of the master's current record, answers what is stored while nothing waits for the master's
+//   Post (the master, and each master above it, in browse state, no row of the record's modules in
+//   insert or edit state and none of their changes pending): it reads that one row from the
+//   database, which the rows it holds take as stored (added when stored since, taken out when no
+//   longer stored; no other row is read), and answers whether it is stored, on it. While something
+//   waits it goes to that row among the rows it holds, the host's work in progress, and answers
+//   whether there is one. Moves and getters show the rows as last read. A key of another
 //   record has the master read that record as its own Find does (its children follow it; a
 //   commission's of another service has the services module find that row, and the receivable's
 //   read it when it is another receivable's) and the child go to the row, answering true when it is

@@ -76,18 +76,24 @@ void TLinhasDoMestre::Recusa(const TEntityDataModule& Modulo, const Char* Nome, 
                   String(mestreModulo->ClassName()) + u".Post stores them");
 }
 
-void TLinhasDoMestre::VerificaLinhasNaoGravadas(const TEntityDataModule& Modulo, bool Propria) {
+const TEntityDataModule* TLinhasDoMestre::LinhaNaoGravada(const TEntityDataModule& Modulo, bool Propria) {
   if (Propria && Modulo.fQueryPrincipal != nullptr) {
     const TDataSetState estado = Modulo.fQueryPrincipal->State();
-    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) {
-      const String tabela = Modulo.fQueryPrincipal->TableName();
-      throw EExpected(u"Há uma linha de " + Descricao(tabela) + u" não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|" +
-                      String(Modulo.ClassName()) + u": the row of table " + tabela + u" is in " +
-                      (estado == TDataSetState::dsInsert ? u"insert" : u"edit") +
-                      u" state; only its own Post stores it");
-    }
+    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) return &Modulo;
   }
-  for (const TEntityDataModule* filho : Modulo.fFilhos) VerificaLinhasNaoGravadas(*filho, true);
+  for (const TEntityDataModule* filho : Modulo.fFilhos)
+    if (const TEntityDataModule* modulo = LinhaNaoGravada(*filho, true)) return modulo;
+  return nullptr;
+}
+
+void TLinhasDoMestre::VerificaLinhasNaoGravadas(const TEntityDataModule& Modulo, bool Propria) {
+  const TEntityDataModule* modulo = LinhaNaoGravada(Modulo, Propria);
+  if (modulo == nullptr) return;
+  const TDataSetState estado = modulo->fQueryPrincipal->State();
+  const String tabela = modulo->fQueryPrincipal->TableName();
+  throw EExpected(u"Há uma linha de " + Descricao(tabela) + u" não gravada: grave-a (Post) ou cancele-a (Cancel) antes.|" +
+                  String(modulo->ClassName()) + u": the row of table " + tabela + u" is in " +
+                  (estado == TDataSetState::dsInsert ? u"insert" : u"edit") + u" state; only its own Post stores it");
 }
 
 void TLinhasDoMestre::LeFechadas(TEntityDataModule& Modulo, bool Propria) {
@@ -113,10 +119,38 @@ bool TLinhasDoMestre::Abre(TEntityDataModule& Filho, std::initializer_list<TChav
 bool TLinhasDoMestre::Acha(TEntityDataModule& Filho, std::span<const TChavePai> Linha) {
   if (Filho.fMestre == nullptr) return Le(Filho, Linha);
   std::vector<TChavePai> linha = Normaliza(Filho, Linha);
+  // Nothing of the host's is held: what is stored answers.
+  if (NadaPendente(Filho) && NoRegistroAtual(*Filho.fMestre, linha)) return LeGravada(Filho, linha);
   if (Localiza(Filho, linha)) return true;
   if (NoRegistroAtual(*Filho.fMestre, linha)) return false;
   VaiAoRegistro(Filho, linha, u"Find");
   return Localiza(Filho, linha);
+}
+
+bool TLinhasDoMestre::NadaPendente(const TEntityDataModule& Filho) {
+  const TEntityDataModule* registro = &Filho;
+  for (const TEntityDataModule* modulo = Filho.fMestre; modulo != nullptr; modulo = modulo->fMestre) {
+    const TDataSetState estado = modulo->fQueryPrincipal->State();
+    if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit) return false;
+    registro = modulo;
+  }
+  return LinhaNaoGravada(*registro, false) == nullptr && !AlteracoesPendentes(*registro);
+}
+
+bool TLinhasDoMestre::LeGravada(TEntityDataModule& Filho, std::span<const TChavePai> Linha) {
+  TNqQuery* query = Filho.fQueryPrincipal;
+  if (!query->Active()) Filho.LeLinhasDoMestre();
+  String colunas = u"EMP_CODIGO";
+  std::vector<Variant> valores{Variant(TEntityDataModule::EmpresaGlobal())};
+  for (const TChavePai& coluna : Linha) {
+    // No stored value holds a NUL, which no statement carries either.
+    if (coluna.Valor.Kind() == VarKind::String && coluna.Valor.TextView().find(u'\0') != StringView::npos) return false;
+    colunas += u";" + String(coluna.Coluna);
+    valores.push_back(coluna.Valor);
+  }
+  const bool gravada = query->RefreshRows(colunas, valores);
+  Filho.LeuNaTransacao(query);
+  return gravada;
 }
 
 bool TLinhasDoMestre::Seleciona(TEntityDataModule& Filho, const Char* Nome, const std::function<bool()>& Seleciona) {

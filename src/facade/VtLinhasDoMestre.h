@@ -52,11 +52,13 @@ class TLinhasDoMestre {
   // with nothing pending, and alone, LeLinhasDoMestre.
   static bool Abre(TEntityDataModule& Filho, std::initializer_list<TChavePai> Linhas);
   // The host's Find of a child given every key of one row (Linha: the row's columns, those of its
-  // master's key first, each compared as its TComparacao says). Handed out by its master: the
-  // cursor goes to the row among those the child holds (pending changes included) and the answer
-  // is whether there is one. A key that names another record than the master's current one has
-  // the master read that record first (VaiAoRegistro), and the child goes to the row among the
-  // rows then read. Alone: the selection by the arguments (AbreComChave).
+  // master's key first, each compared as its TComparacao says). Handed out by its master, with a
+  // key of the master's current record: while nothing waits for a save (NadaPendente) the child
+  // reads that one row from the database (LeGravada) and answers whether it is stored, on it;
+  // while something does, the cursor goes to the row among those the child holds (the pending
+  // changes are the host's work) and the answer is whether there is one. A key that names another
+  // record has the master read that record first (VaiAoRegistro), and the child goes to the row
+  // among the rows then read. Alone: the selection by the arguments (AbreComChave).
   static bool Acha(TEntityDataModule& Filho, std::span<const TChavePai> Linha);
   // A host's selection that reads the child's rows again by other than one row's every key (a
   // Find of a set, FindByValue): handed out by its master, refused while changes are pending
@@ -110,6 +112,21 @@ class TLinhasDoMestre {
                                const std::function<void()>& Grava);
 
  private:
+  // Whether nothing of the record that Filho's master is on waits for a save: every module from
+  // the master up to the record module in browse state, and no module that record module owns
+  // (theirs in turn) holding a row in insert or edit state (LinhaNaoGravada) or a change no save
+  // has stored (AlteracoesPendentes).
+  static bool NadaPendente(const TEntityDataModule& Filho);
+  // The one row of Filho whose columns equal Linha (with EMP_CODIGO of the company of the
+  // process), read again from the database (TNqQuery::RefreshRows, the values bound): the rows
+  // held with that key become the stored one (none when it is no longer stored, a row stored since
+  // added), the rows not yet read stay so, and the cursor goes to it; true when it is stored. A
+  // main query left closed (a read that failed) reads its master's rows first. Inside a
+  // transaction the module follows it (LeuNaTransacao): the row may be of work it takes back.
+  static bool LeGravada(TEntityDataModule& Filho, std::span<const TChavePai> Linha);
+  // The module (Modulo itself with Propria, or one it owns, theirs in turn) whose main query holds
+  // a row in insert or edit state; nullptr when none does.
+  static const TEntityDataModule* LinhaNaoGravada(const TEntityDataModule& Modulo, bool Propria);
   // The cursor to the first row the main query of Filho holds whose columns equal Linha; false,
   // the query as it was, when there is none. The query is in browse state (Entrada refuses a
   // child's Selecao while its row is in insert or edit state, which Locate would post).

@@ -163,6 +163,18 @@ bool TClientDataSet::FetchMoreRows() {
   // Also called while opening, before the dataset counts as active.
   if (!moreRows_) return false;
   TDataSetProvider* provider = Provider();
+  // Rows are read straight into the cells of the store.
+  struct StoreSink : TProviderRowSink {
+    TClientDataSet& dataSet;
+    explicit StoreSink(TClientDataSet& d) : dataSet(d) {}
+    std::span<Variant> NewRow() override { return dataSet.Store().PendingCells(); }
+    void RowDone() override { dataSet.LoadPendingRow(); }
+  } sink(*this);
+  const int handed = provider->GetRecords(packetRecords_ > 0 ? packetRecords_ : -1, sink, moreRows_, RowShape());
+  return handed > 0;
+}
+
+TProviderRowShape TClientDataSet::RowShape() const {
   // Rows arrive with their texts already cut.
   TProviderRowShape shape;
   if (!disableStringTrim_) {
@@ -171,15 +183,39 @@ bool TClientDataSet::FetchMoreRows() {
     for (int i = 0; i < defs.Count(); ++i)
       shape.trimRight[static_cast<std::size_t>(i)] = defs[i]->DataType() == TFieldType::ftString;
   }
-  // Rows are read straight into the cells of the store.
-  struct StoreSink : TProviderRowSink {
-    RowStore& store;
-    explicit StoreSink(RowStore& s) : store(s) {}
-    std::span<Variant> NewRow() override { return store.PendingCells(); }
-    void RowDone() override { store.LoadPending(); }
-  } sink(Store());
-  const int handed = provider->GetRecords(packetRecords_ > 0 ? packetRecords_ : -1, sink, moreRows_, shape);
-  return handed > 0;
+  return shape;
+}
+
+bool TClientDataSet::RefreshRows(StringView keyFields, const std::vector<Variant>& keyValues, StringView tableKey) {
+  CheckNothingPending();
+  const std::vector<TField*> given = GetFieldList(keyFields);
+  TDataSetProvider* provider = Provider();
+  const TProviderRowShape shape = RowShape();
+  std::vector<std::vector<Variant>> rows;
+  // The fields given alone are compared by the engine over every row of the key's leading columns
+  // they name; the whole key of the row held finds it through the index.
+  const std::vector<TField*> whole = tableKey.empty() ? std::vector<TField*>() : GetFieldList(tableKey);
+  const auto in = [](const std::vector<TField*>& list) {
+    return [&list](const TField* field) { return std::find(list.begin(), list.end(), field) != list.end(); };
+  };
+  const bool shortKey = std::all_of(given.begin(), given.end(), in(whole)) && !std::all_of(whole.begin(), whole.end(), in(given));
+  if (shortKey) {
+    if (const RowId held = HeldRow(keyFields, keyValues); held != kNoRow) {
+      std::vector<String> names;
+      std::vector<Variant> values;
+      for (const TField* field : whole) {
+        names.push_back(field->FieldName());
+        values.push_back(Store().Value(held, field->FieldNo() - 1));
+      }
+      rows = provider->StoredRows(names, values, shape);
+    }
+  }
+  if (rows.empty()) {
+    std::vector<String> names;
+    for (const TField* field : given) names.push_back(field->FieldName());
+    rows = provider->StoredRows(names, keyValues, shape);
+  }
+  return PutStoredRows(keyFields, keyValues, std::move(rows));
 }
 
 int TClientDataSet::GetNextPacket() {

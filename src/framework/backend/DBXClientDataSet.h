@@ -45,6 +45,16 @@ class TClientDataSet : public TMemDataSet {
   // source afresh.
   void EmptyDataSet() override;
 
+  // The rows whose fields (";"-separated) equal the values, read again from the database through
+  // the provider (TDataSetProvider::StoredRows), become the rows held with those values
+  // (PutStoredRows): true, on the first of them, when the database holds one. Rows still unread
+  // at the provider stay there. With the table's key (tableKey, ";"-separated) of which the fields
+  // are a part, leaving columns out (a product before the number), the row held with those values,
+  // when one is (HeldRow), is read by its whole key, through the key's index, and by the fields
+  // given only when it is no longer stored so. Only in browse state with no change pending (checked before
+  // the read).
+  bool RefreshRows(StringView keyFields, const std::vector<Variant>& keyValues, StringView tableKey = {});
+
   // Sends the change log to the provider and merges what was written (posts a pending edit
   // first). Returns the error count.
   virtual int ApplyUpdates(int MaxErrors);
@@ -74,7 +84,10 @@ class TClientDataSet : public TMemDataSet {
   void InternalInitFieldDefs() override;
   void InternalOpen() override;
   void InternalClose() override;
+  // Reads the next packet; true when the provider handed any row (rows whose key was put since
+  // are left out: LoadRow).
   bool FetchMoreRows() override;
+  bool RowsToLoad() const override { return moreRows_; }
 
  private:
   // Closes the provider's source, with the rows still unread there; nothing without a provider.
@@ -83,6 +96,8 @@ class TClientDataSet : public TMemDataSet {
   void FetchRowBlobs(RowId row);
   // The characters each field definition's text may take when written (0 for other kinds).
   std::vector<int> TextSizes();
+  // How the provider hands the rows: texts cut at their end unless DisableStringTrim.
+  TProviderRowShape RowShape() const;
   TDeltaDataSet DeltaRecord(RowId row, const std::vector<int>& sizes, std::span<const int> columns);
 
   String providerName_;

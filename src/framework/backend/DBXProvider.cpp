@@ -1,5 +1,8 @@
 #include "framework/backend/DBXProvider.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "framework/backend/DBXConnection.h"
 #include "framework/backend/DBXSQLQuery.h"
 #include "framework/backend/VtSQLParser.h"
@@ -9,6 +12,8 @@
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
 #include "platform/db/Field.h"
+#include "platform/db/FieldDefs.h"
+#include "platform/db/Params.h"
 
 namespace {
 
@@ -262,6 +267,55 @@ int TDataSetProvider::GetRecords(int count, TProviderRowSink& sink, bool& more, 
 }
 
 void TDataSetProvider::RowRequest(TDeltaDataSet& row, TFetchOptions requestType) { InternalRowRequest(row, requestType); }
+
+std::vector<std::vector<Variant>> TDataSetProvider::StoredRows(const std::vector<String>& fields,
+                                                               const std::vector<Variant>& values,
+                                                               const TProviderRowShape& shape) {
+  if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");
+  if (fields.empty() || fields.size() != values.size()) throw EDatabaseError(u"StoredRows: values do not match the fields");
+  if (dataSet_->SQL() != rowSource_ || fields != rowFields_) {
+    TSQLParser parser;
+    parser.ParseSql(dataSet_->SQL());
+    if (parser.SqlCount() != 1) throw EDatabaseError(u"StoredRows: the source is not one SELECT");
+    TSqlNode* node = parser.GetSqlNode(0);
+    const String table = UpdateTableName();
+    node->SetWhere(String());
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+      if (!IsIdentifierText(fields[i])) throw EDatabaseError(u"StoredRows: \"" + fields[i] + u"\" is no field name");
+      node->AddFilter(table + u"." + fields[i] + u"=:NQ_ROW_KEY" + IntToStr(static_cast<int>(i) + 1));
+    }
+    node->SetOrder(String());
+    rowSql_ = parser.Sql();
+    rowSource_ = dataSet_->SQL();
+    rowFields_ = fields;
+  }
+  // A text already made keeps its prepared statement and described columns.
+  auto kept = std::find_if(rowQueries_.begin(), rowQueries_.end(),
+                           [this](const std::unique_ptr<TSQLQuery>& q) { return q->SQL() == rowSql_; });
+  if (kept == rowQueries_.end()) {
+    if (rowQueries_.size() == kRowQueries) rowQueries_.erase(rowQueries_.begin());
+    rowQueries_.push_back(std::make_unique<TSQLQuery>(nullptr));
+    rowQueries_.back()->SetSQL(rowSql_);
+    kept = std::prev(rowQueries_.end());
+  }
+  TSQLQuery& rowQuery = **kept;
+  rowQuery.SetSQLConnection(dataSet_->SQLConnection());
+  const TFieldDefs& defs = dataSet_->FieldDefs();
+  for (std::size_t i = 0; i < fields.size(); ++i) {
+    TParam* param = rowQuery.Params().Items(static_cast<int>(i));
+    const int def = defs.IndexOf(fields[i]);
+    if (def < 0) throw EDatabaseError(u"StoredRows: the source has no field \"" + fields[i] + u"\"");
+    param->SetDataType(defs[def]->DataType());
+    param->SetValue(values[i]);
+  }
+  const std::vector<bool>* trimRight = shape.trimRight.empty() ? nullptr : &shape.trimRight;
+  std::vector<std::vector<Variant>> rows =
+      rowQuery.ReadAllRows(options_.Contains(TProviderOption::poFetchBlobsOnDemand), BlobPlaceholder(), trimRight);
+  // Rows of another shape than the source's would land in the wrong columns.
+  if (rowQuery.Columns().size() != dataSet_->Columns().size())
+    throw EDatabaseError(u"StoredRows: the statement's columns differ from the source's");
+  return rows;
+}
 
 void TDataSetProvider::InternalRowRequest(TDeltaDataSet& row, TFetchOptions requestType) {
   if (dataSet_ == nullptr) throw EDatabaseError(u"Provider has no dataset");

@@ -171,6 +171,14 @@ class TDataSetProvider : public TComponent {
   int GetRecords(int count, TProviderRowSink& sink, bool& more, const TProviderRowShape& shape = TProviderRowShape());
   // Reads what `requestType` asks for about one row (foBlobs: its blobs) into `row`.
   void RowRequest(TDeltaDataSet& row, TFetchOptions requestType);
+  // The rows the database holds now whose fields equal the values, one value per source column as
+  // GetRecords hands them (shape, blobs on demand): read with a statement of the provider's own,
+  // the source's SELECT with a WHERE of those fields alone ("<update table>.<field>=:<parameter>",
+  // each value bound with its field's type) and no ORDER BY, made and prepared once for each
+  // text, the latest few kept. The source and its rows unread stay as they are.
+  // EDatabaseError for a source of several SELECTs or one that has no such fields.
+  std::vector<std::vector<Variant>> StoredRows(const std::vector<String>& fields, const std::vector<Variant>& values,
+                                               const TProviderRowShape& shape = TProviderRowShape());
 
   // ---- applying
   // Writes the delta records in order. A failing record asks OnUpdateError; rrIgnore counts
@@ -215,4 +223,11 @@ class TDataSetProvider : public TComponent {
   std::unique_ptr<TCustomResolver> resolver_;
   std::vector<SqlColumn> columns_;
   std::vector<std::pair<String, TProviderFlags>> flags_;
+  // StoredRows' statements, the latest kRowQueries texts; the text made last, and the source text
+  // and fields it was made for.
+  static constexpr std::size_t kRowQueries = 4;
+  std::vector<std::unique_ptr<TSQLQuery>> rowQueries_;
+  String rowSql_;
+  String rowSource_;
+  std::vector<String> rowFields_;
 };

@@ -307,6 +307,27 @@ bool TSQLQuery::ReadRow(std::span<Variant> values, bool lazyBlobs, const Variant
   return true;
 }
 
+std::vector<std::vector<Variant>> TSQLQuery::ReadAllRows(bool lazyBlobs, const Variant& blobPlaceholder,
+                                                         const std::vector<bool>* trimRight) {
+  if (Active()) DatabaseError(u"Cannot read the rows of an open query", this);
+  FieldDefs().Update();
+  Execute();
+  current_.clear();
+  std::vector<std::vector<Variant>> rows;
+  try {
+    for (;;) {
+      std::vector<Variant> row(columns_.size());
+      if (!ReadRow(row, lazyBlobs, blobPlaceholder, trimRight)) break;
+      rows.push_back(std::move(row));
+    }
+  } catch (...) {
+    if (cursor_.statement) cursor_.statement->CloseCursor();
+    throw;
+  }
+  if (cursor_.statement) cursor_.statement->CloseCursor();
+  return rows;
+}
+
 bool TSQLQuery::FetchCurrent() {
   if (!cursor_.statement || !cursor_.statement->CursorOpen() || !Guarded(cursor_, [&] { return cursor_.statement->Fetch(); }))
     return false;

@@ -67,6 +67,12 @@ class TSQLQuery : public TDataSet {
   // `values` has room for a value per column (EDatabaseError otherwise).
   bool ReadRow(std::span<Variant> values, bool lazyBlobs, const Variant& blobPlaceholder,
                const std::vector<bool>* trimRight = nullptr);
+  // Runs the statement with the current parameter values and reads every row of its result as
+  // ReadRow gives them, without opening the dataset: no field is made and the query stays closed
+  // (EDatabaseError while it is open). The columns are described once for each text; the cursor
+  // is closed before it answers, also when a read raises.
+  std::vector<std::vector<Variant>> ReadAllRows(bool lazyBlobs, const Variant& blobPlaceholder,
+                                                const std::vector<bool>* trimRight = nullptr);
   // Runs sql on the same connection with a copy of params' values, and returns the opened
   // query (owned by the caller).
   std::unique_ptr<TSQLQuery> PSExecuteStatement(const String& sql, const TParams* params);

@@ -103,6 +103,7 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   int ChangeCount() override = 0;
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override = 0;
   void EmptyRows() override = 0;
+  bool RefreshRows(const String& Fields, const std::vector<Variant>& Values) override = 0;
 
  protected:
   // The parameter behind a handle; EInvalidCast for a null handle.

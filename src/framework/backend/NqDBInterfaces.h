@@ -398,6 +398,13 @@ class IQuery : public virtual IDataSet {
   // unread go (a record being inserted or edited is cancelled); the SQL text and its prepared
   // statement stay, and the next opening reads the database afresh.
   virtual void EmptyRows() = 0;
+  // The rows whose fields (";"-separated) equal the values, read again from the database by a
+  // statement of the back end's own, become the rows the cache holds with those values, as stored
+  // (TClientDataSet::RefreshRows): a row stored since is added, a row no longer stored goes, the
+  // rows still unread stay so; fields that leave a column of KeyFields out read the row held with
+  // those values by its whole key first. True, on the first of them, when the database holds one.
+  // Only in browse state with no change pending in the cache.
+  virtual bool RefreshRows(const String& Fields, const std::vector<Variant>& Values) = 0;
 };
 
 // IDataSet with the operations of an in-memory table.

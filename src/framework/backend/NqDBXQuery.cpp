@@ -225,6 +225,7 @@ void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"Dr
 int TNqUnidirectionalDBXQuery::ChangeCount() { return 0; }
 void TNqUnidirectionalDBXQuery::RevertRows(const String&, const std::vector<Variant>&) {}
 void TNqUnidirectionalDBXQuery::EmptyRows() { NotSupported(u"EmptyRows"); }
+bool TNqUnidirectionalDBXQuery::RefreshRows(const String&, const std::vector<Variant>&) { NotSupported(u"RefreshRows"); }
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
 
 void TNqUnidirectionalDBXQuery::SetKeyFields(const String& Value) {
@@ -661,6 +662,10 @@ void TNqCachedDBXQuery::RevertRows(const String& Fields, const std::vector<Varia
 void TNqCachedDBXQuery::EmptyRows() {
   FClientDataSet->EmptyDataSet();
   FClientDataSet->LastApplyResults.reset();
+}
+
+bool TNqCachedDBXQuery::RefreshRows(const String& Fields, const std::vector<Variant>& Values) {
+  return FClientDataSet->RefreshRows(Fields, Values, FKeyFields);
 }
 
 void TNqCachedDBXQuery::BackToMark(const TChangeMark& Mark) { FClientDataSet->BackToMark(Mark); }

@@ -102,6 +102,7 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
   // Not supported.
   void EmptyRows() override;
+  bool RefreshRows(const String& Fields, const std::vector<Variant>& Values) override;
 
  protected:
   // The base mapping, except that ftDateTime becomes ftTimeStamp.
@@ -184,6 +185,8 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
   // The client dataset's EmptyDataSet.
   void EmptyRows() override;
+  // The client dataset's RefreshRows, with KeyFields as the table's key.
+  bool RefreshRows(const String& Fields, const std::vector<Variant>& Values) override;
 
  protected:
   // While a record is applied (FDelta set), the getters read the record being written.

@@ -224,6 +224,22 @@ void TNqQuery::RevertRows(const String& Fields, const std::vector<Variant>& Valu
   if (Active()) InternalQuery()->RevertRows(Fields, Values);
 }
 
+bool TNqQuery::RefreshRows(const String& Fields, const std::vector<Variant>& Values) {
+  // The open result's own connection reads: binding it again (CheckServer) could close the
+  // source of the rows still unread.
+  if (BeforeUseServer) BeforeUseServer(this);
+  try {
+    return InternalQuery()->RefreshRows(Fields, Values);
+  } catch (Exception& e) {
+    const String message = MaskSecretValues(e.Message());
+    if (IsLogEnabled())
+      WriteLog(u"ERROR!!! " + ObjectIdentity(this) + u".RefreshRows ----> " + e.ClassName() + u":" +
+               RemoveLineBreaks(message));
+    e.SetMessage(message + u"\r\nNo objeto: " + ComponentIdentity(this) + u".RefreshRows");
+    throw;
+  }
+}
+
 void TNqQuery::EmptyRows() {
   if (!Active()) return;
   InternalQuery()->EmptyRows();

@@ -126,6 +126,15 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // The back end's RevertRows: the cached changes of the rows whose fields equal the values
   // undone; nothing while the query is closed.
   void RevertRows(const String& Fields, const std::vector<Variant>& Values);
+  // The rows of the current result whose fields (";"-separated) equal the values, read again
+  // from the database (the back end's RefreshRows: a statement of its own, prepared once, every
+  // value bound): the rows held with those values become the stored ones, a row stored since is
+  // added, a row no longer stored goes, and the rows still unread stay so. True, on the first of
+  // them, when the database holds one; else the current row stays (the next one when it went).
+  // Only while open in browse state with no cached change (EDatabaseError otherwise). Runs
+  // BeforeUseServer first and reads on the connection the result was read on; an Exception-family
+  // error is logged and raised again as ApplyUpdates says, naming ".RefreshRows".
+  bool RefreshRows(const String& Fields, const std::vector<Variant>& Values);
   // An open query holds no row from now on and stays open (AllFetched): its rows, their cached
   // changes and the rows still unread go, a record being inserted or edited is cancelled; the SQL
   // text and its prepared statement stay, and the next opening reads the database afresh (the

@@ -39,6 +39,7 @@ void TMemDataSet::CreateDataSet() {
   storeNames_.clear();
   storeTypes_.clear();
   lookupIndexes_.clear();
+  settledKeys_.clear();
   Open();
 }
 
@@ -56,6 +57,7 @@ void TMemDataSet::PrepareStore() {
   namedIndexes_.clear();
   fieldIndexes_.clear();
   lookupIndexes_.clear();
+  settledKeys_.clear();
   for (int i = 0; i < static_cast<int>(storeTypes_.size()); ++i) {
     if (storeTypes_[i] == TFieldType::ftAutoInc) {
       store_->SetAutoIncColumn(i);
@@ -82,11 +84,47 @@ void TMemDataSet::InternalClose() { cursor_.BeforeFirst(); }
 void TMemDataSet::EmptyDataSet() {
   if (Active()) CheckBrowseMode();
   store_->Empty(true);
+  settledKeys_.clear();
   if (Active()) {
     cursor_.BeforeFirst();
     Resync(false);
     DataEvent(TDataEvent::deDataSetChange, 0);
   }
+}
+
+void TMemDataSet::ClearRows() {
+  store_->Clear(true);
+  settledKeys_.clear();
+}
+
+RowId TMemDataSet::LoadRow(std::vector<Variant> values) {
+  if (!settledKeys_.empty() && Settled(values)) return kNoRow;
+  return store_->Load(std::move(values));
+}
+
+RowId TMemDataSet::LoadPendingRow() {
+  if (!settledKeys_.empty() && Settled(store_->PendingValues())) return kNoRow;
+  return store_->LoadPending();
+}
+
+bool TMemDataSet::KeysLess::operator()(const std::vector<Variant>& a, const std::vector<Variant>& b) const {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (const int c = CompareVariants(a[i], b[i], false); c != 0) return c < 0;
+  return a.size() < b.size();
+}
+
+bool TMemDataSet::Settled(std::span<const Variant> cells) const {
+  std::vector<Variant> key;
+  for (const auto& [columns, keys] : settledKeys_) {
+    key.clear();
+    for (const int column : columns) {
+      const Variant& cell = static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : Null();
+      // A cell the source left empty is stored as Null.
+      key.push_back(cell.IsEmpty() ? Null() : cell);
+    }
+    if (keys.contains(key)) return true;
+  }
+  return false;
 }
 
 void TMemDataSet::FetchAllRows() {
@@ -747,6 +785,106 @@ void TMemDataSet::RevertRows(StringView keyFields, const std::vector<Variant>& k
   if (current == kNoRow || !store_->IsLive(current) || !cursor_.SetTo(current)) cursor_.BeforeFirst();
   Resync(false);
   DataEvent(TDataEvent::deDataSetChange, 0);
+}
+
+void TMemDataSet::CheckNothingPending() const {
+  CheckActive();
+  if (State() != TDataSetState::dsBrowse || store_->ChangeCount() > 0)
+    DatabaseError(u"Stored rows are put only in browse state with no change pending", this);
+}
+
+RowId TMemDataSet::HeldRow(StringView keyFields, const std::vector<Variant>& keyValues) {
+  const std::vector<TField*> fields = GetFieldList(keyFields);
+  if (fields.empty() || fields.size() != keyValues.size()) return kNoRow;
+  std::vector<Variant> keys;
+  const int index = SearchIndex(fields, keyValues, keys);
+  if (index < 0) return kNoRow;
+  const int count = static_cast<int>(keys.size());
+  // Rows of equal keys keep their natural order in the index.
+  const std::size_t at = store_->LowerBound(index, keys.data(), count);
+  const RowOrder order = store_->Order(index);
+  return at < order.size() && store_->CompareKey(index, order[at], keys.data(), count) == 0 ? order[at] : kNoRow;
+}
+
+bool TMemDataSet::PutStoredRows(StringView keyFields, const std::vector<Variant>& keyValues,
+                                std::vector<std::vector<Variant>> rows) {
+  CheckNothingPending();
+  const std::vector<TField*> fields = GetFieldList(keyFields);
+  if (fields.empty() || fields.size() != keyValues.size())
+    DatabaseError(u"PutStoredRows: key values do not match the key fields", this);
+  std::vector<Variant> keys;
+  const int index = SearchIndex(fields, keyValues, keys);
+  if (index < 0) DatabaseError(u"PutStoredRows: the key fields are no columns compared by their values", this);
+  std::vector<int> columns;
+  for (const TField* field : fields) columns.push_back(field->FieldNo() - 1);
+  const int count = static_cast<int>(keys.size());
+  // Only rows that equal the key as the index compares them are the rows of that key.
+  std::erase_if(rows, [&](const std::vector<Variant>& row) {
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+      const auto column = static_cast<std::size_t>(columns[i]);
+      if (column >= row.size() || CompareVariants(row[column], keys[i], false) != 0) return true;
+    }
+    return false;
+  });
+  std::vector<RowId> held;
+  const RowOrder order = store_->Order(index);
+  for (std::size_t at = store_->LowerBound(index, keys.data(), count);
+       at < order.size() && store_->CompareKey(index, order[at], keys.data(), count) == 0; ++at)
+    held.push_back(order[at]);
+  // Where the current record goes should it leave.
+  const RowId current = CurrentRow();
+  RowId after = kNoRow;
+  if (current != kNoRow && std::find(held.begin(), held.end(), current) != held.end()) {
+    RowCursor scan = cursor_;
+    if (scan.SetTo(current))
+      for (RowId row = scan.Next(); row != kNoRow && after == kNoRow; row = scan.Next())
+        if (std::find(held.begin(), held.end(), row) == held.end()) after = row;
+  }
+  // The source's data, not a change of it.
+  const bool logging = store_->LogChanges();
+  store_->SetLogChanges(false);
+  RowId first = kNoRow;
+  try {
+    std::size_t i = 0;
+    for (; i < rows.size(); ++i) {
+      RowId put = kNoRow;
+      if (i < held.size()) {
+        put = held[i];
+        store_->Update(put, std::move(rows[i]));
+      } else {
+        put = store_->Load(std::move(rows[i]));
+      }
+      if (first == kNoRow) first = put;
+    }
+    for (; i < held.size(); ++i) store_->Delete(held[i]);
+  } catch (...) {
+    store_->SetLogChanges(logging);
+    throw;
+  }
+  store_->SetLogChanges(logging);
+  if (RowsToLoad()) {
+    auto settled = std::find_if(settledKeys_.begin(), settledKeys_.end(),
+                                [&](const auto& entry) { return entry.first == columns; });
+    if (settled == settledKeys_.end()) settled = settledKeys_.insert(settledKeys_.end(), {columns, {}});
+    settled->second.insert(keys);
+  }
+  bool shown = first != kNoRow && cursor_.InRange(first);
+  if (shown && Filtered()) {
+    TRecordBuffer buffer;
+    FillBuffer(first, buffer);
+    shown = RecordFilterAccepts(buffer);
+  }
+  if (shown) {
+    GotoRow(first);
+    return true;
+  }
+  if (current != kNoRow && store_->IsLive(current) && cursor_.SetTo(current)) {
+  } else if (after == kNoRow || !cursor_.SetTo(after)) {
+    if (current != kNoRow) cursor_.AfterLast();
+  }
+  Resync(false);
+  DataEvent(TDataEvent::deDataSetChange, 0);
+  return false;
 }
 
 void TMemDataSet::RevertRecord() {

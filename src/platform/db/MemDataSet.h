@@ -12,6 +12,8 @@
 // still to load only while none held matches (see LocateRecord).
 #include <cstddef>
 #include <memory>
+#include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -80,6 +82,25 @@ class TMemDataSet : public TDataSet {
   void CancelUpdates();
   // Undoes the pending change of the current record.
   void RevertRecord();
+  // The rows held whose fields (";"-separated) equal the values, as an exact Locate compares
+  // them, become `rows` as a source stores them (each a value per data column, as a source hands
+  // its rows; those that do not equal the values are left out), none of it logged: the first rows
+  // held take the values of `rows` in turn, the rows held left over go, the rows of `rows` left
+  // over join the end of the natural order. Every index of the store follows, the lookup indexes
+  // too. The rows still to load stay where they are, and those among them that equal the values
+  // are never added (LoadRow). The current record goes to the first of `rows` that the range and
+  // the filter show, and true is answered; else false, the current record staying where it was
+  // (on the row after it when it went). Only in browse state with no change pending
+  // (CheckNothingPending).
+  bool PutStoredRows(StringView keyFields, const std::vector<Variant>& keyValues,
+                     std::vector<std::vector<Variant>> rows);
+  // Raises EDatabaseError "<name>: stored rows are put only in browse state with no change
+  // pending" unless the dataset is open in browse state and its change log is empty.
+  void CheckNothingPending() const;
+  // A row held whose fields (";"-separated) equal the values as PutStoredRows compares them, the
+  // first in natural order, whatever the range and the filter show; kNoRow when none is held. No
+  // row is read from the source for it.
+  RowId HeldRow(StringView keyFields, const std::vector<Variant>& keyValues);
   // Undoes the pending change of every row whose fields (";"-separated) equal the values, as
   // Locate compares them, as the row stands or as it was before its changes: an inserted row
   // goes, a modified row gets its original values back, a deleted row comes back. A record in its
@@ -124,11 +145,17 @@ class TMemDataSet : public TDataSet {
   virtual bool FetchMoreRows() { return false; }
   // Calls FetchMoreRows until it answers false.
   void FetchAllRows();
-  // Adds a row read from a source (unmodified, not logged), in field-definition order.
-  RowId LoadRow(std::vector<Variant> values) { return store_->Load(std::move(values)); }
+  // Adds a row read from a source (unmodified, not logged), in field-definition order; kNoRow,
+  // adding nothing, for a row whose key PutStoredRows settled since the rows were last cleared.
+  RowId LoadRow(std::vector<Variant> values);
+  // The same for the row written into the store's PendingCells.
+  RowId LoadPendingRow();
+  // Whether rows may still come from the source (FetchMoreRows): PutStoredRows then keeps the
+  // keys it settled for LoadRow. None here.
+  virtual bool RowsToLoad() const { return false; }
   // Forgets the rows and gives their memory back (before loading a new result, and where a
   // closed dataset keeps none).
-  void ClearRows() { store_->Clear(true); }
+  void ClearRows();
 
   void InternalInitFieldDefs() override;
   void InternalOpen() override;
@@ -189,6 +216,14 @@ class TMemDataSet : public TDataSet {
   std::vector<std::pair<String, int>> fieldIndexes_;
   // Lookup indexes by their columns, oldest first.
   std::vector<std::pair<std::vector<int>, int>> lookupIndexes_;
+  // The keys PutStoredRows settled while rows were still to load, by their columns: rows of
+  // these keys that the source hands afterwards are not added. Cleared with the rows.
+  struct KeysLess {
+    bool operator()(const std::vector<Variant>& a, const std::vector<Variant>& b) const;
+  };
+  std::vector<std::pair<std::vector<int>, std::set<std::vector<Variant>, KeysLess>>> settledKeys_;
+  // Whether a row handed by the source (its cells) has a settled key.
+  bool Settled(std::span<const Variant> cells) const;
   String indexName_, indexFieldNames_;
   int currentIndex_ = RowStore::kNaturalOrder;
 };

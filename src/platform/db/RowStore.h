@@ -148,6 +148,10 @@ class RowStore {
   // PendingCells gives the same cells again, emptied.
   std::span<Variant> PendingCells();
   RowId LoadPending();
+  // The cells PendingCells gave, as written since (after PendingCells only).
+  std::span<const Variant> PendingValues() const {
+    return {cells(nextSlot()), static_cast<std::size_t>(columnCount_)};
+  }
   // Replaces the values of a live row (logged as modified; the first change keeps the originals).
   void Update(RowId row, std::vector<Variant> values);
   // Removes a live row from every order (logged as deleted, or forgotten when the log is off

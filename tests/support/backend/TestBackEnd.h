@@ -82,6 +82,10 @@ class TestBackEnd : public TNqAbstractQuery {
     dataSet_->RevertRows(fields, values);
   }
   void EmptyRows() override { dataSet_->EmptyDataSet(); }
+  // No database behind it: the rows held with those values stay as they are.
+  bool RefreshRows(const String&, const std::vector<Variant>&) override {
+    throw EDatabaseError(u"RefreshRows needs a database");
+  }
 
   using TNqAbstractDataSet::AskListener;
   bool FetchBlobsOnDemandFlag() const { return FetchBlobsOnDemand; }
