@@ -109,19 +109,29 @@
 //   row shows each NUL, in its data and in its key alike, as the text "<U+0000>", every other
 //   character as it is; on SQL Server only where that value is no part of the record's key: no
 //   text holding NUL is bound there, and such a save or deletion is refused);
-// - a code saved without its row (an establishment, result centre, customer, service, modality
-//   and the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code
-//   longer than its column has no row, and shows cut to the column's length and "…". Revenue and
-//   expense classes are not among these: a receivable's revenue, a payable's class and an expense
-//   line's class are refused by their nature as plain daruz::Exception, "Receita 9.99 não possui
-//   natureza de entrada.", "Natureza não encontrada." and "Despesa não encontrada.". Blanks at
-//   a code's end are no part of it, as for the registries' own codes: the setters of the codes a
-//   document names (its customer, products, services and stock centres on stock documents,
-//   requisitions, sales orders, outgoing invoices and receivables, and a receivable's
-//   establishment, result centre and revenue) drop them, so a code of blanks alone is taken as
-//   the empty one. A save checks the codes of its record and of the rows it inserts or changes
-//   (a row stored unchanged is not read again), a registry's codes read in batches of at most 10
-//   per statement, each looked up on the registry's key;
+// - a code saved without its row (an establishment, result centre, customer, service, modality and
+//   the like), naming the field and the code: "Serviço 9999 não cadastrado.|..."; a code longer
+//   than its column has no row, and shows cut to the column's length and "…". Every code a save
+//   writes that names a registry's row is checked so, where the database keeps a foreign key too
+//   (its refusal never comes first): a record's and its rows' codes, and a settlement's financial
+//   account and the classes and result centres of the amounts it has, which its postings take. A
+//   municipality is looked up in the state its record names beside it ("Município 99999 não
+//   cadastrado."); CFOP, the tax situations, the states and the users are one list for every
+//   company. Revenue and expense classes are not among these: a receivable's revenue, a payable's
+//   class and an expense line's class are refused by their nature as plain daruz::Exception,
+//   "Receita 9.99 não possui natureza de entrada.", "Natureza não encontrada." and "Despesa não
+//   encontrada.", and an advance's revenue at its setter ("É necessário atribuir uma receita ...").
+//   Nor are the codes of registries the schema keeps no table of (a supplier's or result centre's
+//   group, a seller's sales table, a product's classifications and PIS, COFINS and IPI situations),
+//   nor a record's links to other records (a posting, payable, invoice or order it names), nor the
+//   supplier and document type the withheld-tax payables take from the company's settings: they are
+//   stored as given. Blanks at a code's end are no part of it, as for the registries' own codes:
+//   the setters of the codes a document names (its customer, products, services and stock centres
+//   on stock documents, requisitions, sales orders, outgoing invoices and receivables, and a
+//   receivable's establishment, result centre and revenue) drop them, so a code of blanks alone is
+//   taken as the empty one. A save checks the codes of its record and of the rows it inserts or
+//   changes (a row stored unchanged is not read again), a registry's codes read in batches of at
+//   most 10 per statement, each looked up on the registry's key;
 // - a code the record needs left empty or given as blanks alone, naming the field: "O campo
 //   Centro de Estoque é obrigatório.|<module>: <table>.<column> is empty". A record needs: on
 //   stock entries, issues and purchase and sales returns the stock centre, on transfers the
@@ -137,6 +147,11 @@
 //   see IContasaReceber). As the registry check, this one reads only what the save writes: a row
 //   it inserts, or a code it changes, so a record that another program stored without such a
 //   code is saved again in its other columns;
+// - a date or value that is no finite number (NaN, an infinity; -0 is taken as 0) given to a
+//   setter, naming the field, before anything of the row changes: "Valor inválido para o campo
+//   Vencimento.|..." (no row holds such a number, so none keys a search or fills a column); given
+//   to a search, a payable instalment's Find or FindByValue or a payable settlement's Find: "Data do
+//   vencimento inválida para a procura.|..." or "Valor do vencimento inválido para a procura.|...";
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
 // - another facade's open transaction (see above): "Outra fachada tem uma transação aberta neste
@@ -273,7 +288,10 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // A Post that raises leaves the record in its insert or edit state with its
 // child rows, to be corrected and posted again, but for the registries (customers, suppliers,
 // products, services, carriers, payment terms, result centres, sellers, collection agents), whose
-// modules give up a record the database refuses at once. A Post stores its record whole or not at
+// modules give up a record the database refuses at once (a customer's duplicate CNPJ/CPF too): the
+// module is then on the record current before its Append, or on the record edited, or holds none
+// when the rows it reads again do not hold that record, never on another record; its next Edit
+// edits that record or is refused. A Post stores its record whole or not at
 // all, its audit row included (a refused audit row refuses the save), inside the host's transaction
 // too: one refused there takes back its own rows alone, the host's earlier work stays, and the
 // host's Commit stores no row of the refused record. A Delete that raises has deleted nothing: the
@@ -286,12 +304,13 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // at once (a child row's Delete too): a row whose Post is refused there stays in its insert or edit
 // state, and the master's Post is refused until that row is posted or cancelled; a row whose Delete
 // is refused stays, and nothing of the deletion goes with the master's save. While a row of a child
-// module is in insert or edit state, the master's Post and Delete raise EExpected "Há uma linha de
-// <the description of the child's table> não gravada: grave-a (Post) ou cancele-a (Cancel)
-// antes.|<module, table, state>" and change nothing, and so do that child's First, Last, Prior,
-// Next, Append, Edit, Find and Open (an instalment's CancelarVencimento too, and its
-// ApplyUpdates<table>); a row of a child's own child (a service's commission) refuses the same,
-// and that child's Post and Delete too. A move of any module (a requisition's First, Last, Prior
+// module is in insert or edit state, the master's Post, Delete, Open and finds (Find and its kin,
+// of any record) raise EExpected "Há uma linha de <the description of the child's table> não
+// gravada: grave-a (Post) ou cancele-a (Cancel) antes.|<module, table, state>" and change nothing,
+// the row kept to be posted, and so do that child's First, Last, Prior, Next, Append, Edit, Find
+// and Open (an instalment's CancelarVencimento too, and its ApplyUpdates<table>); a row of a
+// child's own child (a service's commission) refuses the same, and that child's Post and Delete
+// too. A move of any module (a requisition's First, Last, Prior
 // and Next too), a settlement's CancelarBaixa and an instalment's CancelarVencimento raise the
 // same while the module's own row is in insert or edit state, and post nothing: no record is stored
 // past its own Post. A child row whose Post raises is the row it was before it (an instalment's
@@ -337,12 +356,16 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   comment does.
 // - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
 //   saves: its rows reach the database with the master's Post and its checks, but for the entries
-//   that write at once, which write their own row alone: the Delete of a payable's instalment,
-//   expense line or document and of a payment term's instalment, and an instalment's
-//   CancelarVencimento (each says what it writes). What they stored stays through the master's
-//   Cancel; every other change pending waits for the master's Post. It lists only the rows of the
+//   that write at once, which write their own row alone: the Delete of a payable's document and of
+//   a payment term's instalment, an instalment's CancelarVencimento, and the Delete of a payable's
+//   instalment or expense line from the payable's browse state, with the payable's totals and its
+//   checks (each says what it writes), and the entries that write by a statement of their own
+//   (below). What they stored stays through the master's Cancel; every other change pending waits
+//   for the master's Post. It lists only the rows of the
 //   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
-//   Delete leave it over the record then current, so an edit through it reaches that record alone.
+//   Delete leave it over the record then current, so an edit through it reaches that record alone;
+//   the master's Open and finds give up the changes posted into it (but not a row of it in insert
+//   or edit state, which refuses them: see IDBEditActions).
 //   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
 //   deleted in it, or in its own child). A kept module's look-up, a Find given every key of one row
 //   of the master's current record, answers what is stored while nothing waits for the master's
@@ -371,6 +394,22 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   (see IDBEditActions). A child the facade hands out alone (GetItensSaida, GetVencimentosaPagar,
 //   ...) finds and opens by its arguments, each bound as a parameter: a code no stored one equals
 //   (a quote, any length, a NUL in it) finds nothing.
+// - The entries that write stored rows by a statement of their own, with no audit row, beside the
+//   rows a module holds: IContasaReceber's CancelaVencimentosDiversosEmAberto and
+//   AlteraVencimentoDiversoEmAberto (its plain instalments), ICliente's
+//   CancelamentoTodosServicosAtivos (its services), IVencimentosaReceber's ExluirTodasBaixas (the
+//   current instalment) and IVencimentosaPagar's AutorizaPagamento, DesautorizaPagamento and
+//   AutorizaCPGRetroativos (instalments' authorisations). While the module, or its master, holds a
+//   record with a row in insert or edit state, each is refused with the refusal of an unposted row
+//   (see IDBEditActions), and while a change of that record is pending (its master's or a child's)
+//   with the EExpected above, "As linhas de <the description of the child's table that holds it>
+//   são gravadas pelo Post de <its master's>: grave-o ou cancele-o antes.|..." (the instalments the
+//   facade hands out alone: "Nenhuma gravação deste módulo armazena as linhas de ...|..."): nothing
+//   is written, and the pending work stays, to be posted or cancelled first. The authorisation
+//   entries are refused so whichever payable their arguments name. Once they ran, and when they
+//   raise too, the module lists what is stored: the rows of that record are read again (a child's
+//   over its master's current record, the instalments the facade hands out alone by their last
+//   Find), the current row the one it was on while that row is stored, else the first.
 // - The ApplyUpdates<table> of a child is the confirmation of its rows that its master's Post
 //   makes itself: a host's call is refused as a move while a row of it is in insert or edit
 //   state, and with that EExpected while any change of it is pending (on a child the facade hands
@@ -413,9 +452,13 @@ class DARUZ_PUBLIC IContasaReceber : public IDBEditActions {
   virtual String GetCodigoWithDocumento(const String& aDocumento) = 0;
   // Codes of the receivables with an instalment carrying that slip, joined by ";".
   virtual String GetCodigoWithBoleto(const String& aBoleto, std::int32_t aIdBloquete) = 0;
-  // Cancels the plain instalments without settlements at once; the slips it left out, or "".
+  // Cancels the plain instalments without settlements at once (DTCANCEL, MOTCANCEL); the slips it
+  // left out, or "". Refused while anything of the receivable is pending, and its instalments
+  // listed as stored after (see the entity interfaces' notes).
   virtual String CancelaVencimentosDiversosEmAberto(TDateTime aDtCancel, const String& aMotCancel) = 0;
-  // Moves one slip to a new due date and number at once; "" when done, else the refusal.
+  // Moves one slip to a new due date and number at once (DTVENC, NRBOLETO, IDBLOQUETE); "" when
+  // done, else the refusal. Refused while anything of the receivable is pending, and its
+  // instalments listed as stored after (see the entity interfaces' notes).
   virtual String AlteraVencimentoDiversoEmAberto(TDateTime aNewDtVenc, const String& aOldNrBoleto,
                                                  const String& aNewNrBoleto, std::int32_t aOldIdBloquete,
                                                  std::int32_t aNewIdBloquete) = 0;
@@ -491,7 +534,9 @@ class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
   // stored it writes the audit row at once, the cancellation going with the receivable's Post.
   // When it raises nothing is stored and no later save of the receivable carries the cancellation.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
-  // Deletes every settlement of the current instalment and their postings and reopens it, at once.
+  // Deletes every settlement of the current instalment and their postings and reopens it (QUITADO
+  // 0), at once. Refused while anything of the receivable is pending; the module then lists its
+  // rows as stored, on that instalment (see the entity interfaces' notes).
   virtual bool ExluirTodasBaixas() = 0;
   // Value less active settlements, read from the database (0 for an unknown instalment). A
   // cancelled instalment takes no settlement, whatever this answers.
@@ -705,8 +750,9 @@ class DARUZ_PUBLIC IRateiosaReceber : public IDBEditAndNavigateActions {
   // Find and Open work among the rows held for the receivable's Post (see the entity
   // interfaces' notes). A Find with a code left empty reads the receivable's rows again and shows
   // those with each code given (true when there is one); the others stay, and the receivable's
-  // Post sums, checks and stores every row, shown or not. That Post, the next Find or Open, and
-  // the receivable's own reads show them all again.
+  // Post sums, checks and stores every row, shown or not. A row appended after it is shown too,
+  // whatever its codes (edited since or not). That Post, the next Find or Open, and the
+  // receivable's own reads show them all again.
   virtual bool Find(const String& CodEstabelecimento, const String& CodReceita, const String& CodCentroResultados) = 0;
   virtual bool Open() = 0;
   // CRE_CODIGO
@@ -861,7 +907,9 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
   virtual String VencimentosBoletosEmAberto() = 0;
   // Every instalment of the current customer: "type;CRE_Codigo;Sequencial;state" lines.
   virtual String VencimentosGeral(bool ConsideraCancelados) = 0;
-  // Cancels every service of the customer at once.
+  // Cancels every service of the customer at once (DTCANCEL, OBSCANCEL). Refused while anything
+  // of the customer is pending; GetServicosCliente then lists them as stored (see the entity
+  // interfaces' notes).
   virtual void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) = 0;
   // Saves the customer and its services; with CriticaCPFCNPJ an insertion is refused when
   // another customer has the same CNPJ/CPF.
@@ -1223,10 +1271,25 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
 
 // Instalments of a payable (table VCP) and their payment authorisations. The authorisation
 // operations work on the instalment named by their arguments, not on the current row. Delete
-// writes at once, as one unit, the removal of the payable's tax payables (company setting
-// TRIBUTOSONLINE), the audit row and the deletion: the payable's child of a stored instalment
-// alone, which the payable's Cancel keeps (of one not yet stored nothing: the row leaves the
-// module), the one the facade hands out alone its whole cache.
+// refuses an instalment with active settlements ("Vencimento já possui baixas. Não pode ser
+// excluído.") and writes the audit row at once; of the payable's child:
+// - with the payable in insert or edit state (or of an instalment not yet stored), the deletion
+//   is a change of that edit: the row leaves the module, and the payable's Post stores the
+//   deletion with its checks, its VALOR and its withheld-tax payables rebuilt, or its Cancel
+//   brings the row back;
+// - with the payable in browse state, it writes at once, as one unit, the deletion of that
+//   stored instalment alone, the payable's VALOR (the sum of its stored instalments that stay)
+//   and VALORBRUTO (with the withheld taxes, as its Post adds them) and, with the company setting
+//   TRIBUTOSONLINE, the removal of the payable's open withheld-tax payables, which only its next
+//   Post rebuilds: until then it has none stored. It is refused, nothing changed and the row still
+//   listed, with the EExpected of pending rows (see the entity interfaces' notes) while another
+//   change of the payable or of its rows is pending, and with its Post's messages where the
+//   stored rows would then fail its sums ("Soma dos vencimentos difere da soma das despesas do
+//   Contas a Pagar. …" for a payable with expense lines, whose instalment a host takes out within
+//   the payable's Edit, beside its expense lines; "Valor dos vencimentos do Contas a Pagar está
+//   zerado." for its last instalment).
+// The one the facade hands out alone writes its whole cache with the removal of the tax payables
+// and the audit row.
 class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
@@ -1238,7 +1301,7 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // significant digits); keeps no row selected (the payable's child lists the payable's rows
   // again). The three are bound as parameters (a CNPJ/CPF finds only its equal, whatever it
   // holds); a NaN or infinite value raises EExpected "Valor do vencimento inválido para a
-  // procura.".
+  // procura.", such a date "Data do vencimento inválida para a procura." (so does Find's).
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
   // Cancels the current instalment. The payable's child writes at once, of a stored instalment,
@@ -1250,10 +1313,16 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Whether the current instalment has active settlements.
   virtual bool ExisteBaixas() = 0;
+  // The authorisations write APG rows and the instalments' AUTORIZADO and USU_AUTORIZOU at once.
+  // Each is refused while anything of the payable the module holds is pending, whichever payable
+  // it names, and the module's rows are read again after (see the entity interfaces' notes).
+  // AutorizaPagamento adds the user's approval of the instalment.
   virtual void AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                                  TDateTime DataAutorizacao, std::int32_t Sequencial) = 0;
   // A master user authorises every pending instalment of the payables entered before Data.
   virtual void AutorizaCPGRetroativos(const String& USU_Codigo, TDateTime Data) = 0;
+  // Withdraws the user's approval (a master user's: every approval) and leaves the instalment
+  // pending.
   virtual void DesautorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                                     std::int32_t Sequencial) = 0;
   // The company setting "QTDAUTPAG".
@@ -1279,9 +1348,17 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   virtual TDateTime GetDtCancel() = 0;
 };
 
-// Expense apportionments of a payable (table DCP). Delete writes at once: the payable's child the
-// deletion of a stored row alone, which the payable's Cancel keeps (of one not yet stored nothing:
-// the row leaves the module), the one the facade hands out alone its whole cache.
+// Expense apportionments of a payable (table DCP). Delete refuses a line of a payable with active
+// settlements ("Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas."); of the
+// payable's child, with the payable in insert or edit state (or of a line not yet stored), the
+// deletion is a change of that edit, stored by the payable's Post with its checks or given up by
+// its Cancel; with the payable in browse state, it writes at once, as one unit, the deletion of
+// that stored line alone with the payable's VALOR and VALORBRUTO taken from its stored rows, and
+// is refused as an instalment's (see IVencimentosaPagar) while another change of the payable is
+// pending and where its stored rows would then fail its Post's sums ("Soma dos vencimentos difere
+// da soma das despesas do Contas a Pagar. …"): a host takes a line of any value out within the
+// payable's Edit, beside the instalments or lines that balance it. The one the facade hands out
+// alone writes its whole cache.
 class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C7497A82-545D-49E0-A7B6-002CB9DFFC55}");

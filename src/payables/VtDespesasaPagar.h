@@ -2,8 +2,8 @@
 // TdmdVtDespesasaPagar: the expense lines (table DCP) of the payable that owns it
 // (TdmdVtContasaPagar): how its amount divides over expense classes, establishments and result
 // centres, one row per class, establishment and centre. Rows are edited in the cache and saved by
-// the payable's Post; Delete writes at once. No audit rows. Rows carry the process-wide company
-// code.
+// the payable's Post; a Delete from the payable's browse state writes that row at once. No audit
+// rows. Rows carry the process-wide company code.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
 
@@ -22,9 +22,13 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TEntityDataModule, IDespesasaPagar>
   // encontrada." for an unknown class or one without nature; else the line goes into the cache.
   void Post() override;
   // Exception "Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas." while
-  // the payable has an active settlement; else deletes at once, with the lines' pending changes.
-  // Database errors come back unchanged: the row is current again and the other pending changes
-  // are kept for the payable's save.
+  // the payable has an active settlement; else (ExcluiComOMestre) with the payable in insert or
+  // edit state, or of a row not stored, takes the row out of the cache for the payable's Post or
+  // Cancel; from its browse state, refused while another change of the payable is pending, else
+  // as one unit deletes that row alone, checks the payable's stored rows against its Post's sums
+  // and writes its VALOR and VALORBRUTO (TdmdVtContasaPagar::GravaTotaisDasLinhas). Handed out
+  // alone: its whole cache. Errors come back unchanged: the row is current again and the other
+  // pending changes are kept for the payable's save.
   void Delete() override;
 
   // ---- IDespesasaPagar

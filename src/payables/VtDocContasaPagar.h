@@ -21,9 +21,11 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TEntityDataModule, IDocContasaPaga
   // goes into the cache only. Errors come back reworded by TraduzErroBanco, the row as it was
   // before the Post (PostaOuVolta).
   void Post() override;
-  // Deletes the current document at once, with the documents' pending changes; database errors
-  // come back unchanged, the document current again and the other pending changes kept for the
-  // payable's save.
+  // Deletes the current document at once (ExcluiLinha): of the payable's child that stored row
+  // alone, every other pending change waiting for the payable's Post (of a row not stored nothing
+  // is written: it leaves the cache); handed out alone, its whole cache. Database errors come back
+  // unchanged, the document current again and the other pending changes kept for the payable's
+  // save.
   void Delete() override;
 
   // ---- IDocContasaPagar

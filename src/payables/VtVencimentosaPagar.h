@@ -1,11 +1,12 @@
 #pragma once
 // TdmdVtVencimentosaPagar: the instalments (table VCP) of the payable that owns it
 // (TdmdVtContasaPagar), behind IVencimentosaPagar. Rows are edited in the module's cache and
-// saved by the payable's Post; each Post of a row writes its audit row at once (module "VCP").
-// Delete and CancelarVencimento write at once. Rows carry the process-wide company code.
+// saved by the payable's Post; each Post and Delete of a row writes its audit row at once (module
+// "VCP"). A Delete from the payable's browse state and CancelarVencimento write that row at once.
+// Rows carry the process-wide company code.
 //
 // Created by the facade's GetVencimentosaPagar it has the facade as owner: the operations that
-// need the payable (Append, Open, Delete with "TRIBUTOSONLINE") raise EInvalidCast.
+// need the payable (Append, Open) raise EInvalidCast.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDataModule.h"
 
@@ -28,15 +29,21 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   // its number and the cache taken back), for Cancel to give it up.
   void Post() override;
   // Checks the row and its settlements ("Vencimento já possui baixas. Não pode ser excluído."),
-  // then, with "TRIBUTOSONLINE", removes the payable's open tax payables, audits and deletes the
-  // row at once with every pending instalment change, as one unit. Database errors come back
-  // unchanged with nothing stored: the row is current again (an unsaved one too) and the other
-  // pending changes are kept for the payable's save.
+  // then (ExcluiComOMestre): with the payable in insert or edit state, or of a row not stored,
+  // audits and takes the row out of the cache for the payable's Post (which rebuilds the tax
+  // payables) or Cancel; from its browse state, refused while another change of the payable is
+  // pending, else as one unit audits, deletes that row alone, checks the payable's stored rows
+  // against its Post's sums (TdmdVtContasaPagar::GravaTotaisDasLinhas, which refuses with its
+  // messages), with "TRIBUTOSONLINE" removes its open tax payables, and writes its VALOR and
+  // VALORBRUTO. Handed out alone: the tax payables' removal, the audit row and its whole cache, as
+  // one unit. Errors come back unchanged with nothing stored: the row is current again (an unsaved
+  // one too) and the other pending changes are kept for the payable's save.
   void Delete() override;
 
   // ---- IVencimentosaPagar
   // The instalment of payable Codigo with that due date (its day) and number among those the
-  // module holds (AchaNasLinhas); one the facade made alone reads it.
+  // module holds (AchaNasLinhas); one the facade made alone reads it. A date that is no finite
+  // number is refused (ExigeFinito), as FindByValue's date and value are.
   bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) override;
   // Whether the company has an instalment of the supplier with that CNPJ/CPF, due date and
   // value; the query is closed again (no row stays selected). Of the payable's module: whether
@@ -47,15 +54,19 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TEntityDataModule, IVencimentosa
   // Post (AbreDoMestre).
   bool Open() override;
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets
-  // the cancellation date and motive, writes every pending instalment change at once with the
-  // audit row (module "CANCELVCP"), as one unit; when that fails nothing of it is stored, the
-  // row's cancellation date and motive go back to what they held and the other changes stay
-  // pending in the cache.
+  // the cancellation date and motive and, as one unit, writes the audit row (module "CANCELVCP")
+  // and (AlteraColunas) of a stored row those two columns alone, every other pending change
+  // waiting for the payable's Post; of a row not stored the cancellation waits with it. Handed
+  // out alone: its whole cache. When that fails nothing of it is stored, the row's cancellation
+  // date and motive go back to what they held and the other changes stay pending in the cache.
   void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
   // Whether the current instalment's active settlements add up to a cent or more.
   bool ExisteBaixas() override;
   // The payment authorisation, on the instalment its arguments name in the process-wide
-  // company (VtAPG.h); each operation that writes is one unit joining the host's transaction.
+  // company (VtAPG.h); each operation that writes is one unit joining the host's transaction,
+  // refused by its entry kind while anything of the record the module (or its payable) holds is
+  // unposted or pending, whichever payable it names, and leaves the module's rows read again
+  // (GravaPorComando).
   // AutorizaPagamento refuses an amount above the user's limit (ACE, at cents; "Usuário não
   // autorizado. Valor do vencimento superior ao limite (<limit>)."), an authorised instalment
   // ("Esse vencimento já está autorizado.") and a user's second approval ("Esse vencimento já

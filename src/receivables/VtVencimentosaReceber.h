@@ -37,7 +37,9 @@ class TdmdVtVencimentosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IVe
   // pending in the cache.
   void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
   // Deletes the postings of the instalment's settlements, marks it open and deletes all its
-  // settlements (cancelled ones too), at once on the database; the cached row keeps its QUITADO.
+  // settlements (cancelled ones too), at once on the database; then the module lists its rows as
+  // stored (GravaPorComando), on that instalment. Refused by its entry kind while anything of the
+  // receivable is unposted or pending.
   bool ExluirTodasBaixas() override;
   double ValorEmAberto(const String& aCRE_Codigo, std::int32_t aSequencial) override;
   String GetCodigo() override;
