@@ -443,8 +443,19 @@ bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao)
   // looked up by it is not found.
   const String condicao = Condicao.find(u'\0') == String::npos ? CondicaoComparavel(*Query, Condicao) : u"1=0";
   PoeWhere(Query, condicao);
-  Query->Open();
+  try {
+    Query->Open();
+  } catch (...) {
+    FalhouALeitura(Query);
+    throw;
+  }
   return !Query->Eof();
+}
+
+void TEntityDataModule::FalhouALeitura(TNqQuery* Query) noexcept {
+  const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query->Owner());
+  if (modulo == nullptr || modulo->fQueryPrincipal != Query) return;
+  for (TEntityDataModule* filho : modulo->fFilhos) filho->EsvaziaComFilhos();
 }
 
 void TEntityDataModule::LeDeNovo(TNqQuery* Query) {
