@@ -314,10 +314,9 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // record is current again (an unsaved row too) and nothing of the deletion goes with the module's
 // next save, while the other rows pending in the module, and a master's child rows, stay for the
 // master's save; a master's Delete that stands takes its stored child rows with it and writes none
-// of those still pending. A settlement's CancelarBaixa that raises leaves its settlement active and
-// the module's other pending rows as they were, nothing of it for a later save.
-// A child row is stored only through its own Post, which writes the row's audit row
-// at once (a child row's Delete too): a row whose Post is refused there stays in its insert or edit
+// of those still pending.
+// A child row is stored only through its own Post (what reaches the database when: see the entity
+// interfaces' notes): a row whose Post is refused at its audit row stays in its insert or edit
 // state, and the master's Post is refused until that row is posted or cancelled; a row whose Delete
 // is refused stays, and nothing of the deletion goes with the master's save. While a row of a child
 // module is in insert or edit state, the master's Post, Delete, Open and finds (Find and its kin,
@@ -371,61 +370,83 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   needs the record in insert or edit state. Where the name does not say which column, a
 //   comment does.
 // - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
-//   saves: its rows reach the database with the master's Post and its checks, but for the entries
-//   that write at once, which write their own row alone: the Delete of a payable's document and of
-//   a payment term's instalment, an instalment's CancelarVencimento, and the Delete of a payable's
-//   instalment or expense line from the payable's browse state, with the payable's totals and its
-//   checks (each says what it writes), and the entries that write by a statement of their own
-//   (below). What they stored stays through the master's Cancel; every other change pending waits
-//   for the master's Post. It lists only the rows of the
-//   master's current record: the master's Open, its finds, Append (no rows yet), Post, Cancel and
-//   Delete leave it over the record then current, so an edit through it reaches that record alone;
-//   the master's Open and finds give up the changes posted into it (but not a row of it in insert
-//   or edit state, which refuses them: see IDBEditActions).
-//   Its own Find and Open never give up a row pending for the master's Post (inserted, changed or
-//   deleted in it, or in its own child). A kept module's look-up, a Find given every key of one row
-//   of the master's current record, answers what is stored while nothing waits for the master's
-//   Post (the master, and each master above it, in browse state, no row of the record's modules in
-//   insert or edit state and none of their changes pending): it reads that one row from the
-//   database, which the rows it holds take as stored (added when stored since, taken out when no
-//   longer stored; no other row is read), and answers whether it is stored, on it. While something
-//   waits it goes to that row among the rows it holds, the host's work in progress, and answers
-//   whether there is one. Moves and getters show the rows as last read. A key of another
-//   record has the master read that record as its own Find does (its children follow it; a
-//   commission's of another service has the services module find that row, and the receivable's
-//   read it when it is another receivable's) and the child go to the row, answering true when it is
-//   stored, so a later Post of the master saves that record. While the master (or a master above it
-//   that would read) is in insert or edit state, or a change of it or of its children is pending,
-//   such a Find raises EExpected "As linhas de <the description of the child's table> são gravadas
-//   pelo Post de <the description of the master's table>: grave-o ou cancele-o antes.|..." and
-//   changes nothing (so does the refusal of an unposted row, see IDBEditActions, while a row of
-//   another of its children is in insert or edit state). A Find that selects a set (an
-//   apportionment's with a code left empty, a requisition item's, whose code of another requisition
-//   has the requisition read first, as above) and a payable instalment's FindByValue read again
-//   within the master's current record (the apportionments keep every row and show those
-//   selected: see IRateiosaReceber), and while rows are pending raise that EExpected (so does an
-//   invoice's lines' Close); Open reads the master's current rows again while none is pending, and
-//   else keeps them and answers whether it holds one (rows deleted not counted), on the first.
-//   While a row of it is in insert or edit state, its Find and Open are refused as its moves are
-//   (see IDBEditActions). A child the facade hands out alone (GetItensSaida, GetVencimentosaPagar,
-//   ...) finds and opens by its arguments, each bound as a parameter: a code no stored one equals
-//   (a quote, any length, a NUL in it) finds nothing.
-// - The entries that write stored rows by a statement of their own, with no audit row, beside the
-//   rows a module holds: IContasaReceber's CancelaVencimentosDiversosEmAberto and
-//   AlteraVencimentoDiversoEmAberto (its plain instalments), ICliente's
-//   CancelamentoTodosServicosAtivos (its services), IVencimentosaReceber's ExluirTodasBaixas (the
-//   current instalment) and IVencimentosaPagar's AutorizaPagamento, DesautorizaPagamento and
-//   AutorizaCPGRetroativos (instalments' authorisations). While the module, or its master, holds a
-//   record with a row in insert or edit state, each is refused with the refusal of an unposted row
-//   (see IDBEditActions), and while a change of that record is pending (its master's or a child's)
-//   with the EExpected above, "As linhas de <the description of the child's table that holds it>
-//   são gravadas pelo Post de <its master's>: grave-o ou cancele-o antes.|..." (the instalments the
-//   facade hands out alone: "Nenhuma gravação deste módulo armazena as linhas de ...|..."): nothing
-//   is written, and the pending work stays, to be posted or cancelled first. The authorisation
-//   entries are refused so whichever payable their arguments name. Once they ran, and when they
-//   raise too, the module lists what is stored: the rows of that record are read again (a child's
-//   over its master's current record, the instalments the facade hands out alone by their last
-//   Find), the current row the one it was on while that row is stored, else the first.
+//   saves. The rule of its rows, said here alone (an entry's comment names only its own exception):
+//   - Through the master's Post: every row inserted, changed or deleted in the child (or in its own
+//     child) reaches the database with the master's Post and its checks, as one unit with the
+//     record, or goes with the master's Cancel.
+//   - At once, before that Post, only at these entries, each as one unit (when it raises nothing
+//     of it is stored, and nothing of it goes with a later save); what one stored stays through
+//     the master's Cancel, and no later save writes it again:
+//     - a row's Post and Delete write the row's audit row where its module writes one, the row
+//       itself waiting for the master's Post; an Append that draws its record's code writes what
+//       the draw writes (see IDBEditActions);
+//     - the own-row entries write the change of that one stored row alone, with what their
+//       comment names: an instalment's CancelarVencimento (plain, cheque, card, payable), the
+//       Delete of a payable's document and of a payment term's instalment, and the Delete of a
+//       payable's instalment or expense line from the payable's browse state. Every other pending
+//       change, the row's other columns too, waits for the master's Post. Of a row not yet stored
+//       they store nothing of the row itself: a Delete takes it out of the module, a cancellation
+//       waits with it for the master's Post;
+//     - the statement entries write stored rows of a child's table by a statement of their own,
+//       with no audit row, beside the rows the module holds: IContasaReceber's
+//       CancelaVencimentosDiversosEmAberto and AlteraVencimentoDiversoEmAberto (its plain
+//       instalments), ICliente's CancelamentoTodosServicosAtivos (its services),
+//       IVencimentosaReceber's ExluirTodasBaixas (the current instalment) and IVencimentosaPagar's
+//       AutorizaPagamento, DesautorizaPagamento and AutorizaCPGRetroativos (instalments'
+//       authorisations). While the module, or its master, holds a record with a row in insert or
+//       edit state, each is refused with the refusal of an unposted row (see IDBEditActions), and
+//       while a change of that record is pending (its master's or a child's) with EExpected "As
+//       linhas de <the description of the child's table that holds it> são gravadas pelo Post de
+//       <its master's>: grave-o ou cancele-o antes.|..." (the instalments the facade hands out
+//       alone: "Nenhuma gravação deste módulo armazena as linhas de ...|..."), the authorisations
+//       whichever payable their arguments name: nothing is written, and the pending work stays, to
+//       be posted or cancelled first. Once they ran, and when they raise too, the module lists
+//       what is stored: the rows of that record are read again (a child's over its master's
+//       current record, the instalments the facade hands out alone by their last Find), the
+//       current row the one it was on while that row is stored, else the first.
+//     A settlement's CancelarBaixa, a record module's entry, writes at once too, as one unit: the
+//     settlement's DTCANCEL and OBSCANCEL with the module's pending rows, the deletion of its
+//     postings, its instalment's QUITADO and its audit row; when it raises, the settlement stays
+//     active and the module's other pending rows as they were, nothing of it for a later save.
+//   - A child the facade hands out alone (GetVencimentosaPagar, GetDespesasaPagar,
+//     GetDocContasaPagar, GetParcelasDoPrazoDePagamento), whose rows no master's Post stores,
+//     writes at its own-row entries its whole cache, every change posted into it, with what the
+//     entry writes.
+//   - Inside the host's transaction all these writes join it: its Commit stores them and its
+//     Rollback takes them back (IFinanceiro::StartTransaction says what the modules then hold);
+//     outside one each is stored when its entry returns.
+//   - What it holds and reads: only the rows of the master's current record: the master's Open, its
+//     finds, Append (no rows yet), Post, Cancel and Delete leave it over the record then current,
+//     so an edit through it reaches that record alone; the master's Open and finds give up the
+//     changes posted into it (but not a row of it in insert or edit state, which refuses them: see
+//     IDBEditActions). Its own Find and Open never give up a row pending for the master's Post
+//     (inserted, changed or deleted in it, or in its own child). A kept module's look-up, a Find
+//     given every key of one row of the master's current record, answers what is stored while
+//     nothing waits for the master's Post (the master, and each master above it, in browse state,
+//     no row of the record's modules in insert or edit state and none of their changes pending): it
+//     reads that one row from the database, which the rows it holds take as stored (added when
+//     stored since, taken out when no longer stored; no other row is read), and answers whether it
+//     is stored, on it. While something waits it goes to that row among the rows it holds, the
+//     host's work in progress, and answers whether there is one. Moves and getters show the rows as
+//     last read. A key of another record has the master read that record as its own Find does (its
+//     children follow it; a commission's of another service has the services module find that row,
+//     and the receivable's read it when it is another receivable's) and the child go to the row,
+//     answering true when it is stored, so a later Post of the master saves that record. While the
+//     master (or a master above it that would read) is in insert or edit state, or a change of it
+//     or of its children is pending, such a Find raises EExpected "As linhas de <the description of
+//     the child's table> são gravadas pelo Post de <the description of the master's table>: grave-o
+//     ou cancele-o antes.|..." and changes nothing (so does the refusal of an unposted row, see
+//     IDBEditActions, while a row of another of its children is in insert or edit state). A Find
+//     that selects a set (an apportionment's with a code left empty, a requisition item's, whose
+//     code of another requisition has the requisition read first, as above) and a payable
+//     instalment's FindByValue read again within the master's current record (the apportionments
+//     keep every row and show those selected: see IRateiosaReceber), and while rows are pending
+//     raise that EExpected (so does an invoice's lines' Close); Open reads the master's current
+//     rows again while none is pending, and else keeps them and answers whether it holds one (rows
+//     deleted not counted), on the first. While a row of it is in insert or edit state, its Find
+//     and Open are refused as its moves are (see IDBEditActions). A child the facade hands out
+//     alone (GetItensSaida, GetVencimentosaPagar, ...) finds and opens by its arguments, each bound
+//     as a parameter: a code no stored one equals (a quote, any length, a NUL in it) finds nothing.
 // - The ApplyUpdates<table> of a child is the confirmation of its rows that its master's Post
 //   makes itself: a host's call is refused as a move while a row of it is in insert or edit
 //   state, and with that EExpected while any change of it is pending (on a child the facade hands
@@ -468,13 +489,11 @@ class DARUZ_PUBLIC IContasaReceber : public IDBEditActions {
   virtual String GetCodigoWithDocumento(const String& aDocumento) = 0;
   // Codes of the receivables with an instalment carrying that slip, joined by ";".
   virtual String GetCodigoWithBoleto(const String& aBoleto, std::int32_t aIdBloquete) = 0;
-  // Cancels the plain instalments without settlements at once (DTCANCEL, MOTCANCEL); the slips it
-  // left out, or "". Refused while anything of the receivable is pending, and its instalments
-  // listed as stored after (see the entity interfaces' notes).
+  // A statement entry (see the entity interfaces' notes): cancels the receivable's plain
+  // instalments without settlements (DTCANCEL, MOTCANCEL); the slips it left out, or "".
   virtual String CancelaVencimentosDiversosEmAberto(TDateTime aDtCancel, const String& aMotCancel) = 0;
-  // Moves one slip to a new due date and number at once (DTVENC, NRBOLETO, IDBLOQUETE); "" when
-  // done, else the refusal. Refused while anything of the receivable is pending, and its
-  // instalments listed as stored after (see the entity interfaces' notes).
+  // A statement entry (see the entity interfaces' notes): moves one slip of the receivable to a
+  // new due date and number (DTVENC, NRBOLETO, IDBLOQUETE); "" when done, else the refusal.
   virtual String AlteraVencimentoDiversoEmAberto(TDateTime aNewDtVenc, const String& aOldNrBoleto,
                                                  const String& aNewNrBoleto, std::int32_t aOldIdBloquete,
                                                  std::int32_t aNewIdBloquete) = 0;
@@ -544,15 +563,14 @@ class DARUZ_PUBLIC IVencimentosaReceber : public IDBEditAndNavigateActions {
   // interfaces' notes).
   virtual bool Open() = 0;
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
-  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
-  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
-  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
-  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
-  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
+  // An own-row entry (see the entity interfaces' notes): cancels the current instalment, its
+  // DTCANCEL and MOTCANCEL, with an audit row (module CANCELVDR); refused with Exception
+  // "Vencimento já possui baixas. Não pode ser cancelado." while it has active settlements.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
-  // Deletes every settlement of the current instalment and their postings and reopens it (QUITADO
-  // 0), at once. Refused while anything of the receivable is pending; the module then lists its
-  // rows as stored, on that instalment (see the entity interfaces' notes).
+  // A statement entry (see the entity interfaces' notes): deletes the postings of the current
+  // instalment's settlements, reopens it (QUITADO 0) and deletes its settlements, cancelled ones
+  // too, by three statements in that order that are no unit of their own: outside the host's
+  // transaction, those before a refused one stay stored. True when done.
   virtual bool ExluirTodasBaixas() = 0;
   // Value less active settlements, read from the database (0 for an unknown instalment). A
   // cancelled instalment takes no settlement, whatever this answers.
@@ -595,11 +613,9 @@ class DARUZ_PUBLIC IVencimentosChequesaReceber : public IDBEditAndNavigateAction
   // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
-  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
-  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
-  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
-  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
+  // An own-row entry (see the entity interfaces' notes): cancels the current instalment, its
+  // DTCANCEL and MOTCANCEL, with an audit row (module CANCELVHR); refused with Exception
+  // "Vencimento já possui baixas. Não pode ser cancelado." while it has active settlements.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Value less active settlements of cheques not returned, read from the database. A cancelled
   // instalment takes no settlement, whatever this answers.
@@ -640,11 +656,9 @@ class DARUZ_PUBLIC IVencimentosCartoesaReceber : public IDBEditAndNavigateAction
   // interfaces' notes).
   virtual bool Find(const String& Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment. Of a stored instalment it writes at once its DTCANCEL and
-  // MOTCANCEL and the audit row alone, which the receivable's Cancel keeps; every other pending
-  // change, the instalment's other columns too, waits for the receivable's Post. Of one not yet
-  // stored it writes the audit row at once, the cancellation going with the receivable's Post.
-  // When it raises nothing is stored and no later save of the receivable carries the cancellation.
+  // An own-row entry (see the entity interfaces' notes): cancels the current instalment, its
+  // DTCANCEL and MOTCANCEL, with an audit row (module CANCELVCR); refused with Exception
+  // "Vencimento já possui baixas. Não pode ser cancelado." while it has active settlements.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Value less active settlements, read from the database. A cancelled instalment takes no
   // settlement, whatever this answers.
@@ -923,9 +937,11 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
   virtual String VencimentosBoletosEmAberto() = 0;
   // Every instalment of the current customer: "type;CRE_Codigo;Sequencial;state" lines.
   virtual String VencimentosGeral(bool ConsideraCancelados) = 0;
-  // Cancels every service of the customer at once (DTCANCEL, OBSCANCEL). Refused while anything
-  // of the customer is pending; GetServicosCliente then lists them as stored (see the entity
-  // interfaces' notes).
+  // A statement entry (see the entity interfaces' notes): cancels every service of the current
+  // customer, one cancelled before included (DTCANCEL, OBSCANCEL), once its IDENTIFICADOR names
+  // it alone among the company's customers: none, nothing is written; more than one, Exception
+  // "Mais de um cliente cadastrado com o mesmo identificador (<IDENTIFICADOR>)."; a database's
+  // refusal as Exception "Erro ao efetuar cancelamento de todos os serviços do cliente (<code>)".
   virtual void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) = 0;
   // Saves the customer and its services; with CriticaCPFCNPJ an insertion is refused when
   // another customer has the same CNPJ/CPF.
@@ -1304,8 +1320,8 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
 //   Contas a Pagar. …" for a payable with expense lines, whose instalment a host takes out within
 //   the payable's Edit, beside its expense lines; "Valor dos vencimentos do Contas a Pagar está
 //   zerado." for its last instalment).
-// The one the facade hands out alone writes its whole cache with the removal of the tax payables
-// and the audit row.
+// Handed out alone, it also removes the payable's open withheld-tax payables, with the company
+// setting TRIBUTOSONLINE.
 class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
@@ -1322,19 +1338,15 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
   // such a date "Data do vencimento inválida para a procura." (so does Find's).
   virtual bool FindByValue(const String& CNPJForn, TDateTime Data, double Valor) = 0;
   virtual bool Open() = 0;
-  // Cancels the current instalment. The payable's child writes at once, of a stored instalment,
-  // its DTCANCEL and MOTCANCEL and the audit row alone, which the payable's Cancel keeps, every
-  // other pending change, the instalment's other columns too, waiting for the payable's Post; of
-  // one not yet stored the audit row, the cancellation going with the payable's Post. The one the
-  // facade hands out alone writes its whole cache with the audit row. When it raises nothing is
-  // stored and no later save of the payable carries the cancellation.
+  // An own-row entry (see the entity interfaces' notes): cancels the current instalment, its
+  // DTCANCEL and MOTCANCEL, with an audit row (module CANCELVCP); refused with Exception
+  // "Vencimento já possui baixas. Não pode ser cancelado." while it has active settlements.
   virtual void CancelarVencimento(TDateTime aData, const String& aMotivo) = 0;
   // Whether the current instalment has active settlements.
   virtual bool ExisteBaixas() = 0;
-  // The authorisations write APG rows and the instalments' AUTORIZADO and USU_AUTORIZOU at once.
-  // Each is refused while anything of the payable the module holds is pending, whichever payable
-  // it names, and the module's rows are read again after (see the entity interfaces' notes).
-  // AutorizaPagamento adds the user's approval of the instalment.
+  // The authorisations are statement entries (see the entity interfaces' notes), each one unit:
+  // they write APG rows and the instalments' AUTORIZADO and USU_AUTORIZOU. AutorizaPagamento adds
+  // the user's approval of the instalment.
   virtual void AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                                  TDateTime DataAutorizacao, std::int32_t Sequencial) = 0;
   // A master user authorises every pending instalment of the payables entered before Data.
@@ -1370,13 +1382,12 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
 // settlements ("Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas."); of the
 // payable's child, with the payable in insert or edit state (or of a line not yet stored), the
 // deletion is a change of that edit, stored by the payable's Post with its checks or given up by
-// its Cancel; with the payable in browse state, it writes at once, as one unit, the deletion of
-// that stored line alone with the payable's VALOR and VALORBRUTO taken from its stored rows, and
-// is refused as an instalment's (see IVencimentosaPagar) while another change of the payable is
-// pending and where its stored rows would then fail its Post's sums ("Soma dos vencimentos difere
-// da soma das despesas do Contas a Pagar. …"): a host takes a line of any value out within the
-// payable's Edit, beside the instalments or lines that balance it. The one the facade hands out
-// alone writes its whole cache.
+// its Cancel; with the payable in browse state, it writes at once the deletion of that stored
+// line with the payable's VALOR and VALORBRUTO taken from its stored rows, and is refused as an
+// instalment's (see IVencimentosaPagar) while another change of the payable is pending and where
+// its stored rows would then fail its Post's sums ("Soma dos vencimentos difere da soma das
+// despesas do Contas a Pagar. …"): a host takes a line of any value out within the payable's
+// Edit, beside the instalments or lines that balance it.
 class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{C7497A82-545D-49E0-A7B6-002CB9DFFC55}");
@@ -1402,9 +1413,8 @@ class DARUZ_PUBLIC IDespesasaPagar : public IDBEditAndNavigateActions {
   virtual void SetObs(const String& Value) = 0;
 };
 
-// Documents of a payable (table CPD). Delete writes at once: the payable's child the deletion of a
-// stored row alone, which the payable's Cancel keeps (of one not yet stored nothing: the row leaves
-// the module), the one the facade hands out alone its whole cache.
+// Documents of a payable (table CPD). Delete is an own-row entry (see the entity interfaces'
+// notes), with no audit row.
 class DARUZ_PUBLIC IDocContasaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{F262C71B-0E26-4862-A99D-B55FC51D2548}");
@@ -2116,10 +2126,8 @@ class DARUZ_PUBLIC IPrazoDePagamento : public IDBEditActions {
   virtual IPtr<IParcelasDoPrazoDePagamento> GetParcelas() = 0;
 };
 
-// Instalments of a payment term (table PPP). Delete writes at once the deletion and its audit
-// row: the term's child of a stored instalment alone, which the term's Cancel keeps (of one not
-// yet stored nothing: the row leaves the module), the one the facade hands out alone its whole
-// cache.
+// Instalments of a payment term (table PPP). Delete is an own-row entry (see the entity
+// interfaces' notes) that writes an audit row (module PPP) with the deletion it stores.
 class DARUZ_PUBLIC IParcelasDoPrazoDePagamento : public IDBEditActions {
  public:
   static constexpr TGUID IID = MakeGUID("{4F277A12-CF59-4F42-9628-F75F8A381905}");
@@ -2917,7 +2925,8 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // Within a transaction or not, a call that meets a dropped connection (a save at any of its
   // steps, its rows, its audit row or its commit, or a read) raises the database's own error
   // ("connection shutdown") or the lost transaction's refusal above, never another cause, and the
-  // next call reads the database again: a Find of a stored record finds it. A child module whose
+  // next call reads the database again: a Find of a stored record finds it. A master's find that
+  // meets it leaves the module holding no record, and its child modules no rows. A child module whose
   // read met the drop is read again over its master's record by the master's next Edit, Post or
   // Cancel, or by its own next move or Append, which raise the database's error when it cannot be
   // read.

@@ -5,9 +5,10 @@
 //   characters); its Post writes the term and its pending instalment rows as one unit and
 //   audits the term (module "TPP"). Deleting a term takes its instalments with it (schema).
 // - TdmdVtParcelasDoPrazoDePagamento behind IParcelasDoPrazoDePagamento: rows added or edited
-//   wait in the query's cache for the term's Post; a deleted row goes at once and is audited
-//   (module "PPP"). One created by the facade directly has no term above it: Append raises
-//   EInvalidCast, and what its Post caches no save writes.
+//   wait in the query's cache for the term's Post; a stored row deleted goes at once with its
+//   audit row (module "PPP"), one not yet stored only leaves the cache. One created by the facade
+//   directly has no term above it: Append and Open raise EInvalidCast, and what its Post caches
+//   is written by its next Delete alone, with its whole cache.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtLinhasDoMestre.h"
 
@@ -68,8 +69,10 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TModuloFilho, IParce
   void Append() override;
   // Into the query's cache only: the term's Post writes it.
   void Post() override;
-  // Deletes the row at once and audits its term and term value, as one unit; errors pass
-  // unchanged, nothing of the unit stored, and the row stays.
+  // Deletes the row at once (ExcluiLinha) and audits its term and term value, as one unit: of the
+  // term's child that stored row alone, every other pending change waiting for the term's Post (of
+  // a row not stored nothing is written: it leaves the cache); one created by the facade directly
+  // its whole cache. Errors pass unchanged, nothing of the unit stored, and the row stays.
   void Delete() override;
 
   // ---- IParcelasDoPrazoDePagamento

@@ -457,7 +457,12 @@ bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao)
   // looked up by it is not found.
   const String condicao = Condicao.find(u'\0') == String::npos ? CondicaoComparavel(*Query, Condicao) : u"1=0";
   PoeWhere(Query, condicao);
-  Query->Open();
+  try {
+    Query->Open();
+  } catch (...) {
+    FalhouALeitura(Query);
+    throw;
+  }
   return !Query->Eof();
 }
 
@@ -480,6 +485,12 @@ bool TEntityDataModule::AbreComChave(TNqQuery* Query, const String& Empresa, std
     valores.push_back({nomes.back(), valor});
   }
   return AbreComValores(Query, condicao, valores);
+}
+
+void TEntityDataModule::FalhouALeitura(TNqQuery* Query) noexcept {
+  const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query->Owner());
+  if (modulo == nullptr || modulo->fQueryPrincipal != Query) return;
+  for (TModuloDeLinhas* filho : modulo->fFilhos) ComoModulo(filho)->EsvaziaComFilhos();
 }
 
 void TEntityDataModule::LeMesmaCondicao(TNqQuery* Query) {

@@ -222,8 +222,13 @@ class TEntityDataModule : public TModuloDeLinhas {
   // true when a row was found. A text literal that Condicao compares by "=" with a text column of
   // Query longer than the column holds (CaracteresDaColuna of Query's module) finds nothing, at
   // any length: only the part the comparison needs (ComparedPart) goes to the database. A
-  // Condicao holding NUL, which no statement carries, finds nothing (the query opens empty).
+  // Condicao holding NUL, which no statement carries, finds nothing (the query opens empty). When
+  // the read raises, FalhouALeitura.
   static bool AbreComCondicao(TNqQuery* Query, const String& Condicao);
+  // After a read of Query that raised: the children of the module whose main query it is hold no
+  // rows either (EsvaziaComFilhos), so none of the record read before stays under a module that
+  // holds none. Nothing for any other query.
+  static void FalhouALeitura(TNqQuery* Query) noexcept;
   // Closes Query and opens it on "EMP_Codigo=" + Empresa and each column of Chave equal to its value,
   // every value bound as a parameter (AbreComValores), compared as its TComparacao says (a bare
   // number of CodigoOuNumero: a stored code of digits that reads as that number); true when a row

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "facade/VtConst.h"
+#include "facade/VtDataModule.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -64,7 +65,12 @@ bool AbreComValores(TNqQuery* Query, const String& Condicao, const std::vector<T
     else
       parametro->SetAsString(valor.Valor.ToString());
   }
-  Query->Open();
+  try {
+    Query->Open();
+  } catch (...) {
+    TEntityDataModule::FalhouALeitura(Query);
+    throw;
+  }
   return !Query->Eof();
 }
 

@@ -40,7 +40,8 @@ struct TValorCondicao {
 // Closes Query, puts "where " + Condicao between its markers (PoeWhere), binds each value to its
 // parameter and opens it; true when a row was found. The values stay bound, so closing and opening
 // the query again reads the same selection. A text value holding NUL finds nothing, on every
-// driver (the SQL Server one binds no such text): Query opens empty on "1=0", nothing bound.
+// driver (the SQL Server one binds no such text): Query opens empty on "1=0", nothing bound. When
+// the read raises, TEntityDataModule::FalhouALeitura.
 bool AbreComValores(TNqQuery* Query, const String& Condicao, const std::vector<TValorCondicao>& Valores);
 
 // A code given as an SQL text literal (quoted, inner quotes doubled) without its quotes; any other

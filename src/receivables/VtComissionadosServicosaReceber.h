@@ -2,7 +2,7 @@
 // TdmdVtComissionadosServicosaReceber: the commissioned sellers of the service rows of a
 // receivable (table CSR), behind IComissionadosServicosaReceber, a child of the service module
 // that owns it (TdmdVtServicosaReceber). Rows are edited in the cache; the service module's
-// ApplyUpdatesSCR writes them during the receivable's Post. No audit rows.
+// ConfirmaCache writes them during the receivable's Post. No audit rows.
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtLinhasDoMestre.h"
 

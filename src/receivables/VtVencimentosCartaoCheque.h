@@ -4,7 +4,8 @@
 // add their columns and interfaces. Rows are edited in the module's cache and saved by the
 // receivable's Post; each Post and Delete of a row writes its audit row at once (module = the
 // table code). An instalment with an active settlement can be neither edited, deleted nor
-// cancelled. Cancelling an instalment and its open amount work on the database at once.
+// cancelled. Cancelling an instalment writes its row at once; its open amount is read from the
+// database.
 #include <cstdint>
 
 #include "receivables/VtFilhoContasaReceber.h"
@@ -32,10 +33,11 @@ class TdmdVtVencimentosCartaoCheque : public TdmdVtFilhoContasaReceber {
   // Exception "Vencimento já possui baixas. Não pode ser excluído." while settled; else audits
   // and deletes the row in the cache.
   void ExcluiVencimento();
-  // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else stores
-  // the cancellation with every pending change of the module at once with the audit row
-  // ("CANCEL" + table), as one unit; when that fails nothing of it is stored and the changes stay
-  // pending in the cache.
+  // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets the
+  // cancellation date and motive and, as one unit, writes the audit row ("CANCEL" + table) and
+  // (AlteraColunas) of a stored row those two columns alone, every other pending change waiting
+  // for the receivable's Post; of a row not stored the cancellation waits with it. When that
+  // fails nothing of it is stored and the changes stay pending in the cache.
   void CancelaVencimento(TDateTime aData, const String& aMotivo);
   // The instalment's value less its active settlements, read from the database; 0 when unknown.
   double ValorAberto(const String& aCRE_Codigo, std::int32_t aSequencial);

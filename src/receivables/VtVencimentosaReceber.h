@@ -2,8 +2,8 @@
 // TdmdVtVencimentosaReceber: the plain instalments (table VDR) of the receivable that owns it
 // (TdmdVtContasaReceber), behind IVencimentosaReceber. Rows are edited in the module's cache and
 // saved by the receivable's Post; each Post and Delete of a row writes its audit row at once
-// (module "VDR"). Cancelling an instalment, its open amount and removing all its settlements work
-// on the database at once.
+// (module "VDR"). Cancelling an instalment writes its row at once, removing all its settlements
+// writes by statements, and its open amount is read from the database.
 #include "facade/IntfFinanceiro.h"
 #include "receivables/VtFilhoContasaReceber.h"
 
@@ -31,10 +31,11 @@ class TdmdVtVencimentosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IVe
   bool Open() override;
   bool Find(const String& Codigo, std::int32_t Sequencial) override;
   // Exception "Vencimento já possui baixas. Não pode ser cancelado." while settled; else sets the
-  // cancellation date and motive and writes every pending instalment change at once with the
-  // audit row (module "CANCELVDR"), as one unit; when that fails nothing of it is stored, the
-  // row's cancellation date and motive go back to what they held and the other changes stay
-  // pending in the cache.
+  // cancellation date and motive and, as one unit, writes the audit row (module "CANCELVDR") and
+  // (AlteraColunas) of a stored row those two columns alone, every other pending change waiting
+  // for the receivable's Post; of a row not stored the cancellation waits with it. When that
+  // fails nothing of it is stored, the row's cancellation date and motive go back to what they
+  // held and the other changes stay pending in the cache.
   void CancelarVencimento(TDateTime aData, const String& aMotivo) override;
   // Deletes the postings of the instalment's settlements, marks it open and deletes all its
   // settlements (cancelled ones too), at once on the database; then the module lists its rows as

@@ -30,7 +30,8 @@ namespace {
 using daruz::IPtr;
 using namespace random_host;
 
-// Company 01 with establishment 01, supplier 000001, expense class 4.01 and result centres 01 to 03;
+// Company 01 with establishment 01, supplier 000001, expense class 4.01, result centres 01 to 03 and
+// master user U1;
 // and the rules of the database the generator's markers meet.
 const std::string kRows =
     "insert into EMP (CODIGO, NOME) values ('01', 'Um');"
@@ -40,6 +41,8 @@ const std::string kRows =
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Loja');"
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '03', 'Oficina');"
+    "insert into USU (CODIGO, NOME) values ('U1', 'Gerente');"
+    "insert into ACE (EMP_CODIGO, USU_CODIGO, USU_MASTER, LIMITEAUTOPGTO) values ('01', 'U1', 1, 1000000);"
     "create exception E_RECUSA 'Recusado pela regra do banco';"
     "set term ^ ;"
     "create trigger AUD_RECUSA for AUD before insert as begin "
@@ -142,7 +145,9 @@ class PayablesAndTerms : public Family {
         break;
       }
       case kDCP: {
-        if (editing != nullptr) {
+        // An edit mostly keeps its centre, the row's key (always one stored under centre 03, whose
+        // deletion the database refuses).
+        if (editing != nullptr && (editing->stored == "03" || random.Chance(70))) {
           r.key = editing->key;
         } else {
           std::vector<std::string> free;
@@ -203,22 +208,28 @@ class PayablesAndTerms : public Family {
     return m == kTerm || c == kCPD || model.state[m].state == State::Browse;
   }
 
-  // From the browse state: refused beside any other pending change, and where the stored rows that
-  // stay would fail the Post's sums.
+  // From the browse state: refused beside any other change posted and pending (a row in insert or
+  // edit state is none), and where the stored rows that stay would fail the Post's sums.
   std::set<std::string> DeleteAtOnceRefused(const Model& model, int m, int c, const Row& row) const override {
     if (m != kPayable || c == kCPD) return {};
     const MasterState& s = model.state[m];
-    for (std::size_t k = 0; k < s.children.size(); ++k)
-      if (s.children[k].editing || s.children[k].pending == Pending::Yes)
-        return {"pending " + Kinds()[m].children[c].table};
-    const Record* stored = model.Stored(m, s.code);
-    Record after = *stored;
+    const std::string pending = "pending " + Kinds()[m].children[c].table;
+    bool maybe = false;
+    for (const ChildState& child : s.children) {
+      if (child.pending == Pending::Yes) return {pending};
+      maybe = maybe || child.pending == Pending::Maybe;
+    }
+    Record after = *model.Stored(m, s.code);
     std::erase_if(after.rows[c], [&](const Row& r) { return r.key == row.key; });
     const int instalments = RowsSum(after.rows[kVCP]);
     std::set<std::string> refused;
     if ((!after.rows[kDCP].empty() || after.fields.extra.empty()) && instalments != RowsSum(after.rows[kDCP]))
       refused.insert("raised Soma dos vencimentos difere da soma das despesas do Contas a Pagar. ");
     if (instalments == 0) refused.insert("raised Valor dos vencimentos do Contas a Pagar está zerado.");
+    if (maybe) {
+      if (refused.empty()) refused.insert("done");
+      refused.insert(pending);
+    }
     return refused;
   }
 
@@ -254,6 +265,12 @@ class PayablesAndTerms : public Family {
   void Refused(Model& model, int m, const std::string& answer) const override {
     if (m == kPayable && answer == "refused" && !model.state[m].children[kDCP].rows.empty())
       model.state[m].fields.extra = "";
+  }
+
+  // An instalment authorised already refuses another authorisation.
+  std::set<std::string> CommandAnswers(const Model&, int, const std::string& name) const override {
+    if (name == "AutorizaPagamento") return {"done", "raised Erro: Esse vencimento já está autorizado. Unidade: VtVencimentosaPagar Metodo: AutorizaPagamento"};
+    return {"done"};
   }
 
   bool DeleteRefused(const Record& r, int m) const override {
@@ -338,6 +355,25 @@ class PayablesAndTerms : public Family {
         }));
     IPtr<IVencimentosaPagar> instalments = p->GetVencimentosaPagar();
     k.children.back().cancelDue = [instalments] { instalments->CancelarVencimento(kApril2024 + 10, u"Cancelado"); };
+    k.children.back().findByValue = [instalments](const Row& r) {
+      return instalments->FindByValue(u"11444777000161", Due(r.code), r.value);
+    };
+    // The authorisations of the current instalment by master user U1, and of every payable's.
+    const auto due = [](const Row& r) { return Due(r.key.substr(0, r.key.find('/'))); };
+    const auto number = [](const Row& r) { return Number(r.key.substr(r.key.find('/') + 1)); };
+    k.commands.push_back({"AutorizaPagamento", kVCP,
+                          [instalments, due, number](const std::u16string& code, const Row& r) {
+                            instalments->AutorizaPagamento(code, u"U1", due(r), kApril2024, number(r));
+                          },
+                          true});
+    k.commands.push_back({"DesautorizaPagamento", kVCP,
+                          [instalments, due, number](const std::u16string& code, const Row& r) {
+                            instalments->DesautorizaPagamento(code, u"U1", due(r), number(r));
+                          },
+                          true});
+    k.commands.push_back({"AutorizaCPGRetroativos", kVCP, [instalments](const std::u16string&, const Row&) {
+                            instalments->AutorizaCPGRetroativos(u"U1", kMay2024);
+                          }});
     k.children.push_back(Child<IDespesasaPagar>(
         p->GetDespesasaPagar(),
         [](IDespesasaPagar& d, const Row& r) {

@@ -108,8 +108,7 @@ class Registries : public Family {
                    true,
                    false,
                    false,
-                   "CODIGO = '000001'",
-                   true},
+                   "CODIGO = '000001'"},
         MasterKind{"posting",
                    "LAN",
                    "Lançamento",
@@ -258,17 +257,6 @@ class Registries : public Family {
     return expected;
   }
 
-  // A posting's Post starts its apportionments' numbering afresh, so one appended after a refused
-  // Post takes the number of one pending, a fault still open: kept away from.
-  bool AppendsAfterRefusedPost(int m, int) const override { return m != kPosting; }
-
-  // A posting's Post derives its value from the balance before the database refuses it: the
-  // record keeps that value (a fault still open).
-  void Refused(Model& model, int m, const std::string& answer) const override {
-    MasterState& s = model.state[m];
-    if (m == kPosting && answer == "refused" && s.fields.value == 0) s.fields.value = RowsTotal(model, m);
-  }
-
   bool GivesUp(int m, const std::string& answer) const override {
     return m == kCustomer && (answer == "refused" || answer.find("já cadastrado com este CNPJ/CPF") != std::string::npos);
   }
@@ -323,6 +311,9 @@ class Registries : public Family {
     };
     k.get = [c] { return Fields{U8(c->GetCNPJCPF()), U8(c->GetNome()), 0, ""}; };
     k.code = [c] { return U8(c->GetCodigo()); };
+    k.commands.push_back({"CancelamentoTodosServicosAtivos", -1, [c](const std::u16string&, const Row&) {
+                            c->CancelamentoTodosServicosAtivos(kApril2024, u"Encerrado");
+                          }});
     k.children.push_back(Child<IServicosCliente>(
         c->GetServicosCliente(),
         [](IServicosCliente& s, const Row& r) {

@@ -448,14 +448,18 @@ class Sequence {
     const MasterState& s = state(m);
     const MasterKind& k = kinds_[m];
     const bool editing = s.state != State::Browse;
-    // A registry that reads its selection again keeps to records it selected (see MasterKind).
-    const bool onSelected = !k.rereads || s.selected == (s.state == State::Insert ? s.before : s.code);
-    if (onSelected) ops.push_back({editing ? 0.3 : 5, [this, m] { MasterAppend(m); }});
+    ops.push_back({editing ? 0.3 : 5, [this, m] { MasterAppend(m); }});
     if (k.moves && s.opened)
       ops.push_back({editing ? 0.3 : 1.2, [this, m] { MasterMove(m); }});
+    if (s.opened && (s.state == State::Insert || !s.code.empty()))
+      for (std::size_t i = 0; i < kept_[m].commands.size(); ++i) {
+        const Command& command = kept_[m].commands[i];
+        if (!command.onRow || s.children[command.child].current || s.children[command.child].editing)
+          ops.push_back({0.3, [this, m, i] { MasterCommand(m, static_cast<int>(i)); }});
+      }
     if (!editing) {
       if (!s.code.empty()) {
-        if (onSelected) ops.push_back({4, [this, m] { MasterEdit(m); }});
+        ops.push_back({4, [this, m] { MasterEdit(m); }});
         ops.push_back({1.2, [this, m] { MasterDelete(m); }});
       }
       if (!model_.db.records[m].empty()) ops.push_back({2.5, [this, m] { MasterFind(m, true); }});
@@ -465,9 +469,10 @@ class Sequence {
       return;
     }
     ops.push_back({AnyEditing(m) ? 1.5 : 5, [this, m] { MasterPost(m); }});
-    // A Find of another record gives the record in progress up.
-    if (!AnyEditing(m) && !model_.db.records[m].empty())
-      ops.push_back({0.3, [this, m] { MasterFind(m, true); }});
+    // A Find of another record gives the record in progress up; with a child row unposted it and
+    // an Open are refused.
+    if (!model_.db.records[m].empty()) ops.push_back({AnyEditing(m) ? 0.15 : 0.3, [this, m] { MasterFind(m, true); }});
+    if (k.opens && AnyEditing(m)) ops.push_back({0.1, [this, m] { MasterOpen(m); }});
     ops.push_back({0.7, [this, m] { MasterCancel(m); }});
     ops.push_back({0.6, [this, m] { MasterSet(m); }});
     // A refused Post may have changed the columns it derives: the Delete's audit row would carry them.
@@ -513,6 +518,7 @@ class Sequence {
     if (module.cancelDue && cs.current && !CurrentRow(m, c).cancelled)
       ops.push_back({0.5, [this, m, c] { ChildCancelDue(m, c); }});
     if (module.findSet && !cs.rows.empty()) ops.push_back({1, [this, m, c] { ChildFindSet(m, c); }});
+    if (module.findByValue) ops.push_back({0.4, [this, m, c] { ChildFindByValue(m, c); }});
     if (module.close) ops.push_back({0.3, [this, m, c] { ChildClose(m, c); }});
     // A row of its grandchild unposted refuses the child's Delete (its other steps are kept away from).
     const int g = Grandchild(m, c);
@@ -520,11 +526,19 @@ class Sequence {
       if (writing && cs.current && !cs.editing) ops.push_back({0.3, [this, m, c] { ChildDelete(m, c); }});
       return;
     }
-    // A Find of a set shows some rows: a new row would be among them or not, a corner kept away from.
-    const bool appends = (!s.refusedPost || family_.AppendsAfterRefusedPost(m, c)) && !cs.filtered;
-    if (writing && appends) {
+    if (writing) {
       ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
       if (!cs.editing) ops.push_back({0.04, [this, m, c] { ChildBulk(m, c); }});
+    }
+    // From the master's browse state too, over a stored record: a row's change waits for the Post
+    // that follows the master's Edit, a deletion written at once goes at once (kept to a child
+    // with nothing else pending: its own row's pending edit would not refuse it).
+    const bool browse = !writing && !s.code.empty();
+    if (browse) {
+      ops.push_back({cs.editing ? 0.2 : 0.3, [this, m, c] { ChildAppend(m, c); }});
+      if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.2 : 0.3, [this, m, c] { ChildEdit(m, c); }});
+      if (cs.current && !cs.editing && (!family_.DeletesAtOnce(model_, m, c) || cs.pending == Pending::No))
+        ops.push_back({0.5, [this, m, c] { ChildDelete(m, c); }});
     }
     if (writing) {
       if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.3 : 1.5, [this, m, c] { ChildEdit(m, c); }});
@@ -698,19 +712,23 @@ class Sequence {
     }
     state(m).opened = true;
     const bool midEdit = state(m).state != State::Browse;
-    Expect(Name(m) + " Find " + code + (midEdit ? " mid-edit" : ""), Ask([&] { return kept_[m].find(Text(code)); }),
-           {Found(stored)});
+    const std::set<std::string> unposted = Unposted(m);
+    const std::string answer = Ask([&] { return kept_[m].find(Text(code)); });
+    Expect(Name(m) + " Find " + code + (midEdit ? " mid-edit" : ""), answer,
+           unposted.empty() ? std::set<std::string>{Found(stored)} : unposted);
+    if (!unposted.empty()) return ReadCode(m);
     state(m).state = State::Browse;
     Follow(m, stored ? code : "");
-    state(m).selected = state(m).code;
     CheckShown(m);
   }
 
   void MasterOpen(int m) {
     state(m).opened = true;
-    Expect(Name(m) + " Open", Do(kept_[m].open), {"done"});
+    const std::set<std::string> unposted = Unposted(m);
+    Expect(Name(m) + " Open", Do(kept_[m].open), unposted.empty() ? std::set<std::string>{"done"} : unposted);
+    if (!unposted.empty()) return ReadCode(m);
+    state(m).state = State::Browse;
     Follow(m, "");
-    state(m).selected.clear();
     CheckShown(m);
   }
 
@@ -741,7 +759,58 @@ class Sequence {
     const std::string current = kept_[m].code();
     Require(current.empty() || model_.Stored(m, current) != nullptr, Name(m) + " moved to " + current);
     Follow(m, current);
-    state(m).selected = current;
+    CheckShown(m);
+  }
+
+  // An entry that writes by a statement of its own: refused, writing nothing, while the record
+  // holds a row in insert or edit state (its own too) or a change pending; else it writes the
+  // stored rows and the modules list what is stored: the master's children (the called child's
+  // alone) read again, each on the row it was on while that row is stored.
+  void MasterCommand(int m, int i) {
+    MasterState& s = state(m);
+    const Command& command = kept_[m].commands[i];
+    std::set<std::string> expected = Unposted(m);
+    if (s.state != State::Browse) expected.insert("unposted " + kinds_[m].table);
+    if (expected.empty()) {
+      bool certain = false;
+      for (std::size_t c = 0; c < s.children.size(); ++c) {
+        if (s.children[c].pending == Pending::No) continue;
+        expected.insert("pending " + kind(m, static_cast<int>(c)).table);
+        certain = certain || s.children[c].pending == Pending::Yes;
+      }
+      if (!certain) {
+        const std::set<std::string> answers = family_.CommandAnswers(model_, m, command.name);
+        expected.insert(answers.begin(), answers.end());
+      }
+    }
+    const Row current = command.child >= 0 ? CurrentRow(m, command.child) : Row();
+    const std::string answer = Do([&] { command.run(Text(s.code), current); });
+    Expect(Name(m, command.child) + " " + command.name + (current.key.empty() ? "" : " " + Show(current)), answer,
+           expected);
+    if (answer.rfind("unposted ", 0) == 0 || answer.rfind("pending ", 0) == 0) return;
+    if (answer == "done") {
+      const auto stored = model_.db.records[m].find(s.code);
+      if (stored != model_.db.records[m].end()) {
+        family_.Commanded(stored->second, m, command.name, current);
+        Touched(m, s.code);
+      }
+    }
+    for (std::size_t c = 0; c < s.children.size(); ++c) {
+      const int cc = static_cast<int>(c);
+      if (command.child >= 0 && cc != command.child) continue;
+      ChildState& child = s.children[c];
+      const std::optional<std::string> was = child.current;
+      const bool closed = child.closed;
+      child = ChildState();
+      child.rows = model_.StoredRows(m, cc, s.code);
+      child.closed = closed;
+      child.synced = !kind(m, cc).grandchild;
+      if (closed || kind(m, cc).grandchild) continue;
+      if (was && std::any_of(child.rows.begin(), child.rows.end(), [&](const Row& r) { return r.key == *was; })) {
+        const Row shown = kept_[m].children[c].get();
+        Require(shown.key == *was, Name(m, cc) + " is on " + Show(shown) + " after " + command.name + ", not on #" + *was);
+      }
+    }
     CheckShown(m);
   }
 
@@ -830,8 +899,9 @@ class Sequence {
       if (k.grandchild) {
         const std::string under = Under(*state(m).children[c - 1].current);
         Require(row.key.rfind(under, 0) == 0, Name(m, c) + " put its new row " + row.key + " under another row than " + under);
-        s.held.insert(row.key);
       }
+      // Listed beside the rows a set Find shows, until the next Find or Open.
+      if (k.grandchild || s.filtered) s.held.insert(row.key);
       s.rows.push_back(row);
     } else {
       *std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == *s.current; }) = row;
@@ -896,9 +966,12 @@ class Sequence {
       if (was != stored.end()) library = family_.DeleteAtOnceRefused(model_, m, c, *was);
     }
     std::set<std::string> expected = {refused ? "refused" : "done"};
-    // Where both refuse, which meets the deletion first is the library's affair.
+    // A pending change refuses first; where the library's sums and the database both refuse, which
+    // meets the deletion first is the library's affair.
     if (!library.empty()) {
-      if (!refused || library.begin()->rfind("pending ", 0) == 0) expected.clear();
+      const bool pendingOnly = library.size() == 1 && library.begin()->rfind("pending ", 0) == 0;
+      if (!library.count("done") && (!refused || pendingOnly)) expected.clear();
+      library.erase("done");
       expected.insert(library.begin(), library.end());
     }
     if (g >= 0 && state(m).children[g].editing) expected = {"unposted " + kind(m, g).table};
@@ -993,6 +1066,30 @@ class Sequence {
     ReadCurrent(m, c);
   }
 
+  // A Find by a row's code and value (a payable instalment's FindByValue): refused while rows are
+  // pending; else it answers whether the master's current record stores such a row, and lists its
+  // rows again.
+  void ChildFindByValue(int m, int c) {
+    ChildState& s = state(m).children[c];
+    Row sought;
+    sought.code = "A";
+    sought.value = 99;
+    const Rows stored = model_.StoredRows(m, c, state(m).code);
+    if (!stored.empty() && random_.Chance(60)) sought = stored[random_.Below(stored.size())];
+    // Another record's row, which no answer for this one counts.
+    for (const auto& [key, record] : model_.db.records[m])
+      if (key != state(m).code && !record.rows[c].empty() && random_.Chance(20)) sought = record.rows[c].front();
+    const bool found = std::any_of(stored.begin(), stored.end(),
+                                   [&](const Row& r) { return r.code == sought.code && r.value == sought.value; });
+    const std::set<std::string> expected = UnlessUnpostedOrPending(m, c, Found(found));
+    const std::string answer = Ask([&] { return kept_[m].children[c].findByValue(sought); });
+    Expect(Name(m, c) + " FindByValue " + sought.code + " " + std::to_string(sought.value), answer, expected);
+    if (answer.rfind("unposted", 0) == 0 || answer.rfind("pending", 0) == 0) return;
+    s.pending = Pending::No;
+    s.filtered = false;
+    ReadCurrent(m, c);
+  }
+
   // The child's Close: refused while a row is unposted or pending; else closed until its Open or its
   // master's next read, the master's Post counting the stored rows.
   void ChildClose(int m, int c) {
@@ -1060,8 +1157,10 @@ class Sequence {
     if (way == 2 && (!kind(m, c).namesRecord || kind(m, c).grandchild)) way = 1;
     const Rows visible = Visible(m, c);
     bool other = false;
-    if (way == 0 && !visible.empty()) {
-      row = visible[random_.Below(visible.size())];
+    // A set Find hides rows that a Find of every key still finds.
+    const Rows findable = s.filtered && !kind(m, c).grandchild ? s.rows : visible;
+    if (way == 0 && !findable.empty()) {
+      row = findable[random_.Below(findable.size())];
       sought = *row;
     } else if (way == 1 || way == 0) {
       const std::optional<Row> missing = family_.RandomRow(random_, model_, m, c, true, Reserved(m, c), nullptr);
@@ -1107,7 +1206,6 @@ class Sequence {
     if (s.editing || answer.rfind("pending", 0) == 0) return;
     if (through) {
       Follow(m, code);
-      state(m).selected = code;
       const Row shown = kept_[m].children[c].get();
       Require(shown == sought, Name(m, c) + " found " + Show(shown) + " for " + Show(sought));
       state(m).children[c].current = sought.key;
@@ -1246,9 +1344,9 @@ class Sequence {
       const int m = static_cast<int>(mm);
       if (state(m).state == State::Browse)
         finds.push_back(m);
-      // Not a registry's: whether it keeps or gives up a record whose Post met the drop, the header
-      // does not say.
-      else if (state(m).state != State::Browse && !kinds_[m].registry && Postable(m))
+      // Not a registry's: one whose Post met the drop goes back to the record current before its
+      // Append without that record's rows (a fault still open).
+      else if (!kinds_[m].registry && Postable(m))
         posts.push_back(m);
     }
     const std::size_t way = random_.Below(3);
@@ -1294,7 +1392,7 @@ class Sequence {
     CheckStored(0, "X0000000001");
   }
 
-  // Outside a transaction the host's next Find finds a stored record.
+  // The module holds no record; outside a transaction the host's next Find finds a stored record.
   void DroppedFind(int m) {
     std::string code = "X0000000001";
     const bool stored = !model_.db.records[m].empty() && random_.Chance(80);
@@ -1305,10 +1403,12 @@ class Sequence {
     }
     state(m).opened = true;
     Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {"lost"});
+    // The module holds no record then, nor its children any rows.
+    Follow(m, "");
+    if (!transaction_) CheckShown(m);
     if (transaction_) return;
     Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {Found(stored)});
     Follow(m, stored ? code : "");
-    state(m).selected = state(m).code;
     CheckShown(m);
   }
 

@@ -123,7 +123,6 @@ struct MasterState {
   // Appended, found or opened once: before, its children's queries are closed and their moves
   // raise the data set's own error, a corner the generator keeps away from.
   bool opened = false;
-  std::string selected;      // the record its last Find, Open or move selected ("" for none)
   bool refusedPost = false;  // a Post of the record in progress was refused
   std::vector<ChildState> children;
 };
@@ -166,10 +165,6 @@ struct MasterKind {
   bool moves = false;
   // isql-fb's condition of the fixture's own records, which the model leaves out.
   std::string fixture = "";
-  // A registry whose refused save reads again what its last Find selected (a fault still open: it
-  // may be another record), so its records are appended and edited only while the one current is
-  // that selection.
-  bool rereads = false;
 };
 
 // ---- the modules as the host keeps them
@@ -181,13 +176,27 @@ struct ChildModule {
   std::function<void()> cancelDue;
   // A Find of the set of rows whose key is Key ("" for all of them).
   std::function<bool(const std::string& key)> findSet;
+  // A Find by the row's code and value (a payable instalment's FindByValue).
+  std::function<bool(const Row&)> findByValue;
   // A Find of the row with Key in the record Code.
   std::function<bool(const std::u16string& code, const Row& key)> find;
   std::function<void(const Row&)> set;
   std::function<Row()> get;
 };
 
+// An entry that writes stored rows of the master's current record by a statement of its own (a
+// cancellation of every open instalment, a payment's authorisation ...), called on the master's
+// module or on a child's (Child), given the child's current row (an empty row when it has none).
+struct Command {
+  std::string name;
+  int child = -1;
+  std::function<void(const std::u16string& code, const Row& current)> run;
+  // Needs a current row of its child.
+  bool onRow = false;
+};
+
 struct MasterModule {
+  std::vector<Command> commands;
   std::function<void()> append, edit, post, cancel, erase, open, first, last, prior, next;
   std::function<bool()> eof, selectAll;
   std::function<bool(const std::u16string&)> find;
@@ -282,9 +291,6 @@ class Family {
   // A new record's fields (Appending), or the fields an edit of Current sets.
   virtual Fields RandomFields(Random& random, const Model& model, int m, const Fields* current) const = 0;
 
-  // Child C's rows may be appended after a refused Post of their record (false where that meets a
-  // fault kept out of the generator).
-  virtual bool AppendsAfterRefusedPost(int, int) const { return true; }
   // The fields a host sets just before the master's Post, if any.
   virtual std::optional<Fields> BeforePost(Random&, const Model&, int) const { return std::nullopt; }
 
@@ -306,13 +312,19 @@ class Family {
   // The record in progress is given up by a Post that answered Answer: a registry's that the
   // database refused, and those a family names.
   virtual bool GivesUp(int m, const std::string& answer) const { return Kinds()[m].registry && answer == "refused"; }
+  // What command Name of master M answers when nothing refuses it ("done", or "raised <message>"
+  // of its own rules), and what it stores in the stored record Code (Current: its child's current
+  // row).
+  virtual std::set<std::string> CommandAnswers(const Model&, int, const std::string&) const { return {"done"}; }
+  virtual void Commanded(Record&, int, const std::string&, const Row&) const {}
   // The database refuses the stored record's deletion.
   virtual bool DeleteRefused(const Record& record, int m) const = 0;
   // Child C's Delete writes the deletion of its stored row at once (else it waits for the master's
   // Post), with the master in its current state.
   virtual bool DeletesAtOnce(const Model&, int, int) const { return false; }
-  // What such a deletion of the stored Row answers by the library's own rules ("raised <message>"),
-  // none when it may stand; and the stored record's fields it writes with it.
+  // What such a deletion of the stored Row answers by the library's own rules ("raised <message>",
+  // "pending <table>"; "done" where it may stand beside them), none when it stands; and the stored
+  // record's fields it writes with it.
   virtual std::set<std::string> DeleteAtOnceRefused(const Model&, int, int, const Row&) const { return {}; }
   virtual void DeletedAtOnce(Record&, int) const {}
   // The record's fields after its Post answered Answer, neither "done" nor "unposted": what the

@@ -30,12 +30,14 @@
 //   sum of its services and items, its revenue cleared when apportionments hold it); Cancel leaves
 //   the module on the record current before the record's Append (or its edit); Rollback takes back
 //   the transaction's saves and child audit rows and leaves no unsaved record in a module.
-// Corners where the header is silent are kept away from: the master's Open, Edit and Delete only
-// from the browse state (its Delete also from an edit whose own columns are unchanged: the
-// deletion's audit row carries them; its Find from an edit only with no child row unposted); a child row's changes only while its master
-// is in insert or edit state; StartTransaction and Commit only with no record in progress, one
-// level deep; an order's customer 000008 and a receivable's "NaoExcluir" never set or changed by
-// an edit.
+// - the plain instalments' cancellation by statement marks every stored one; the entries that
+//   write by statement are refused while a row is unposted or a change pending, and the modules
+//   then list what is stored.
+// Corners where the header is silent are kept away from: the master's Edit and Delete only from
+// the browse state (its Delete also from an edit whose own columns are unchanged: the deletion's
+// audit row carries them); StartTransaction and Commit only with no record in progress, one level
+// deep; an order's customer 000008 and a receivable's "NaoExcluir" never set or changed by an
+// edit.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -196,8 +198,8 @@ class OrdersAndReceivables : public Family {
         r.value = value({{5, 1}, {10, 1}});
         break;
       case kRRR: {
-        // Keyed by its result centre: an edit keeps it.
-        if (editing != nullptr) {
+        // Keyed by its result centre: an edit mostly keeps it.
+        if (editing != nullptr && random.Chance(70)) {
           r.key = editing->key;
         } else {
           std::vector<std::string> free;
@@ -303,6 +305,12 @@ class OrdersAndReceivables : public Family {
   // later.
   void Refused(Model& model, int m, const std::string&) const override {
     if (m == kReceivable && !model.state[m].children[kRRR].rows.empty()) model.state[m].fields.extra = "";
+  }
+
+  // The plain instalments' cancellation marks each stored one (none is settled).
+  void Commanded(Record& r, int, const std::string& name, const Row&) const override {
+    if (name == "CancelaVencimentosDiversosEmAberto")
+      for (Row& row : r.rows[kVDR]) row.cancelled = true;
   }
 
   bool DeleteRefused(const Record& r, int m) const override {
@@ -415,6 +423,16 @@ class OrdersAndReceivables : public Family {
       return Fields{U8(r->GetCodigoCliente()), U8(r->GetDocumento()), Whole(r->GetValor()), U8(r->GetReceita())};
     };
     k.code = [r] { return U8(r->GetCodigo()); };
+    k.commands.push_back({"CancelaVencimentosDiversosEmAberto", -1, [r](const std::u16string&, const Row&) {
+                            r->CancelaVencimentosDiversosEmAberto(kApril2024 + 5, u"Encerrado");
+                          }});
+    // No instalment carries a slip: nothing is moved.
+    k.commands.push_back({"AlteraVencimentoDiversoEmAberto", -1, [r](const std::u16string&, const Row&) {
+                            r->AlteraVencimentoDiversoEmAberto(kMay2024, u"B0", u"B1", 1, 2);
+                          }});
+    const IPtr<IVencimentosaReceber> plain = r->GetVencimentosaReceber();
+    k.commands.push_back(
+        {"ExluirTodasBaixas", kVDR, [plain](const std::u16string&, const Row&) { plain->ExluirTodasBaixas(); }, true});
     const auto numbered = [](auto& m, const std::u16string& code, const Row& row) {
       return m.Find(code, Number(row.key));
     };
