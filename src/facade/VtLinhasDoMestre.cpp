@@ -6,6 +6,7 @@
 #include "facade/VtConst.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
@@ -139,7 +140,11 @@ bool TLinhasDoMestre::NadaPendente(const TEntityDataModule& Filho) {
 
 bool TLinhasDoMestre::LeGravada(TEntityDataModule& Filho, std::span<const TChavePai> Linha) {
   TNqQuery* query = Filho.fQueryPrincipal;
-  if (!query->Active()) Filho.LeLinhasDoMestre();
+  // Rows held over a connection since lost: none of them is sure, and no row can be read over
+  // it; the rows of the master's record are read again over the connection made anew.
+  const bool perdida = Filho.fConexao != nullptr && !Filho.fConexao->Connected();
+  if (!query->Active() || perdida) Filho.LeLinhasDoMestre();
+  if (perdida) return Localiza(Filho, Linha);
   String colunas = u"EMP_CODIGO";
   std::vector<Variant> valores{Variant(TEntityDataModule::EmpresaGlobal())};
   for (const TChavePai& coluna : Linha) {
