@@ -6,6 +6,7 @@
 #include "facade/VtConst.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
@@ -86,7 +87,12 @@ bool TLinhasDoMestre::NadaPendente() const {
 
 bool TLinhasDoMestre::LeLinhaArmazenada(std::span<const TChavePai> Linha) {
   TNqQuery* query = fFilho.QueryPrincipal();
-  if (!query->Active()) fFilho.LeLinhasDoRegistroAtual();
+  // Rows held over a connection since lost: none of them is sure, and no row can be read over
+  // it; the rows of the master's record are read again over the connection made anew.
+  TNqServerConnection* conexao = fFilho.Conexao();
+  const bool perdida = conexao != nullptr && !conexao->Connected();
+  if (!query->Active() || perdida) fFilho.LeLinhasDoRegistroAtual();
+  if (perdida) return Localiza(Linha);
   String colunas = u"EMP_CODIGO";
   std::vector<Variant> valores{Variant(GlobalEmpresa())};
   for (const TChavePai& coluna : Linha) {

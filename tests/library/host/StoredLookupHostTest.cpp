@@ -205,9 +205,11 @@ std::string Stored(const std::string& table, const std::string& code, int row) {
 
 class StoredLookupHost : public LoadedLibraryTest {
  protected:
-  // Renegotiation carries the receivable's services over (COBRATEARSER).
+  // Renegotiation carries the receivable's services over (COBRATEARSER); the settlements post to
+  // financial account CX.
   EmbeddedDatabase database_{SchemaScripts() + kHostCompanyRows +
-                             "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'COBRATEARSER', '1');" + kDebts};
+                             "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'COBRATEARSER', '1');"
+                             "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');" + kDebts};
 
   // Runs the rows on one facade (the database's own attachment open beside it as a second
   // connection), then checks each row's answers: the library's, and isql-fb's once the facade and
