@@ -18,15 +18,14 @@
 // collection toggled around each); the program prints how many. measure.py gives the instructions
 // per call for each call and each library given, e.g.
 //   bench/own-row/measure.py build/libdaruz.so ../base/build/libdaruz.so
-#include <dlfcn.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <stdexcept>
 #include <string>
 
+#include "../support/BenchLibrary.h"
 #include "EmbeddedDatabase.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -50,13 +49,6 @@ const char* const kRows =
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Impressao');"
     "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');";
 
-daruz::TGetFinanceiro LoadLibrary() {
-  const char* path = std::getenv("DARUZ_BENCH_LIBRARY");
-  void* library = dlopen(path != nullptr ? path : DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) throw std::runtime_error(dlerror());
-  return reinterpret_cast<daruz::TGetFinanceiro>(dlsym(library, "GetFinanceiro"));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -73,7 +65,7 @@ int main(int argc, char** argv) {
   database.DisableForcedWrites();
   database.ExecuteScript(SchemaScripts() + kRows);
   database.Detach();
-  const daruz::IPtr<daruz::IFinanceiro> facade(LoadLibrary()());
+  const daruz::IPtr<daruz::IFinanceiro> facade(LoadBenchLibrary()());
   facade->SetUsuarioBanco(u"SYSDBA");
   facade->Open(daruz::FromUtf8(database.Path()));
   facade->SetEmpresa(u"01");

@@ -19,16 +19,15 @@
 // collection toggled around each); the program prints how many. measure.py gives the instructions
 // per call for each call and each library given, e.g.
 //   bench/statements/measure.py build-bench/libdaruz.so ../base-bench/build-bench/libdaruz.so
-#include <dlfcn.h>
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <set>
-#include <stdexcept>
 #include <string>
 
+#include "../support/BenchLibrary.h"
 #include "EmbeddedDatabase.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -64,13 +63,6 @@ const char* const kRows =
     "insert into ACE (EMP_CODIGO, USU_CODIGO, USU_MASTER, LIMITEAUTOPGTO) values ('01', 'M1', 1, 0);"
     "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'QTDAUTPAG', '1');";
 
-daruz::TGetFinanceiro LoadLibrary() {
-  const char* path = std::getenv("DARUZ_BENCH_LIBRARY");
-  void* library = dlopen(path != nullptr ? path : DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) throw std::runtime_error(dlerror());
-  return reinterpret_cast<daruz::TGetFinanceiro>(dlsym(library, "GetFinanceiro"));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,7 +78,7 @@ int main(int argc, char** argv) {
   database.DisableForcedWrites();
   database.ExecuteScript(SchemaScripts() + kRows);
   database.Detach();
-  const daruz::IPtr<daruz::IFinanceiro> facade(LoadLibrary()());
+  const daruz::IPtr<daruz::IFinanceiro> facade(LoadBenchLibrary()());
   facade->SetUsuarioBanco(u"SYSDBA");
   facade->Open(daruz::FromUtf8(database.Path()));
   facade->SetEmpresa(u"01");

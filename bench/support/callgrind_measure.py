@@ -1,5 +1,6 @@
 """A bench program run under callgrind against one or more builds of the library, and the table of
 what each run collected: the part the measure.py scripts share."""
+import argparse
 import concurrent.futures
 import json
 import os
@@ -46,3 +47,22 @@ def print_table(jobs, libraries, rows, measure, head, label, cell, column=0):
                   f"  {ratios}", flush=True)
     for n, library in enumerate(libraries):
         print(f"[{n}] {library}")
+
+
+def per_call_main(doc, calls, program, label_width=19):
+    """The main of a measure.py whose bench program (build-bench/bench/<program>) takes a call and
+    its rounds and prints "calls <n>": instructions per call of each of Calls, one column a library
+    given on the command line, then each library's against the first."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--rounds", type=int, default=40)
+    parser.add_argument("--bench", default=os.path.join("build-bench", "bench", program))
+    parser.add_argument("libraries", nargs="+")
+    args = parser.parse_args()
+
+    def measure(library, call):
+        output, total = collect([args.bench, call, str(args.rounds)], library, ["--collect-atstart=no"])
+        return total / int(re.search(r"^calls (\d+)", output, re.M).group(1))
+
+    print_table(args.jobs, args.libraries, calls, measure, f"{'call':{label_width}} ",
+                lambda call: f"{call:{label_width}} ", lambda c: f"{c / 1e6:9.3f}M", 10)
