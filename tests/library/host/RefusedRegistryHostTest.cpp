@@ -400,7 +400,10 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheChildrenOnTheStoredRowsOfTheRec
         database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
       std::string answer = LostOrRefused([&] { m.post(); });
       const std::u16string current = m.code();
-      answer += current == x ? "; on X: " + kept.rows(x, asked) : current.empty() ? "; on none" : "; on another";
+      // Holding none, the module has no record for an Edit (a new one kept would be no record either).
+      answer += current == x       ? "; on X: " + kept.rows(x, asked)
+                : current.empty() ? "; on none: " + ClassAndMessage([&] { m.edit(); })
+                                  : "; on another";
       if (row.transaction) {
         const std::string ended = ClassAndMessage([&] { row.way == Way::Drop ? f.Rollback() : f.Commit(); });
         if (ended != "done") answer += "; the transaction's end raised " + ended;
@@ -428,7 +431,9 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheChildrenOnTheStoredRowsOfTheRec
     // cannot be read without connecting again.
     const bool none = row.save != Save::Edit && row.way == Way::Drop;
     EXPECT_EQ(host[i], std::string(row.way == Way::Drop ? "lost" : "refused") +
-                           (none ? "; on none" : "; on X: 10 20 30") + "; next 60 70");
+                           (none ? "; on none: Exception Nenhum registro selecionado para alteração/exclusão."
+                                 : "; on X: 10 20 30") +
+                           "; next 60 70");
     EXPECT_EQ(stored[i], "10 20 30|60 70|");
   }
 }
