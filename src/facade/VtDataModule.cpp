@@ -566,12 +566,13 @@ void TEntityDataModule::Recupera(TNqQuery* Query, TRecuperacaoSalvar Recuperacao
   if (novo) Modulo->VoltaAoAnterior();
   if (Modulo == nullptr) return;
   // Nothing of the save stays pending in the children; they follow the current record. Over a
-  // dropped connection the rows of the record gone back to cannot be read: the module holds no
-  // record then, never one without its rows (an edited record keeps the rows read over it).
+  // dropped connection the rows of the record gone back to cannot be read: a module with children
+  // holds no record then, never one without its rows (an edited record keeps the rows read over
+  // it).
   Modulo->DescartaFilhos();
   if (Query->ServerConnected())
     Modulo->AbreFilhos();
-  else if (novo)
+  else if (novo && !Modulo->fFilhos.empty())
     Modulo->EsvaziaComFilhos();
 }
 

@@ -249,8 +249,8 @@ class TEntityDataModule : public TModuloDeLinhas {
   // by TraduzErroBanco of it; Query recovers as Recuperacao says (after rsCancela or rsReabre
   // the children of the module whose main query it is drop what they hold pending and follow its
   // current record, AbreFilhos; over a dropped connection, which no read connects again, a new
-  // record given up leaves the module holding none, EsvaziaComFilhos); the same error is raised
-  // again.
+  // record given up leaves a module with children holding none, EsvaziaComFilhos); the same error
+  // is raised again.
   static void SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo,
                              const String& Complemento = String());
 

@@ -137,9 +137,10 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-// How the save is refused: an Append refused by the database, an Edit refused by it, or (customers
-// alone) an Append of another customer's CNPJ/CPF.
-enum class Refusal { Append, Edit, Duplicate };
+// How the save is refused: an Append refused by the database, an Edit refused by it, (customers
+// alone) an Append of another customer's CNPJ/CPF, or an Append whose Post meets the connection
+// the server dropped.
+enum class Refusal { Append, Edit, Duplicate, Drop };
 
 const char* Describe(Refusal refusal) {
   switch (refusal) {
@@ -149,6 +150,8 @@ const char* Describe(Refusal refusal) {
       return "an edit refused by the database";
     case Refusal::Duplicate:
       return "a new customer of another's CNPJ/CPF";
+    case Refusal::Drop:
+      return "a new record meeting a dropped connection";
   }
   return "";
 }
@@ -157,6 +160,17 @@ const char* Describe(Refusal refusal) {
 std::u16string Cnpj(std::size_t row, int record) {
   const std::string digits = std::to_string(100 + row) + std::to_string(10 + record);
   return daruz::FromUtf8("550000000" + std::string(14 - 9 - digits.size(), '0') + digits);
+}
+
+// "lost" when Call raised the report of the connection the server dropped (the database's own, or
+// the refusal of the transaction lost with it), "refused" when it raised the database rule's
+// refusal, "done" when it raised nothing, else "raised " and the message.
+std::string LostOrRefused(const std::function<void()>& call) {
+  const std::string answer = RefusedByRule(call);
+  if (answer.rfind("raised ", 0) != 0) return answer;
+  const bool lost = answer.find("connection shutdown") != std::string::npos ||
+                    answer.rfind("raised " + kDroppedTransactionRefusal, 0) == 0;
+  return lost ? "lost" : answer;
 }
 
 using RefusedRegistryHost = LoadedLibraryTest;
@@ -173,17 +187,19 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEdi
   for (const Case& c : Cases()) {
     rows.push_back({&c, Refusal::Append, ""});
     rows.push_back({&c, Refusal::Edit, ""});
+    rows.push_back({&c, Refusal::Drop, ""});
     if (c.table == "CLI") rows.push_back({&c, Refusal::Duplicate, ""});
   }
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].tag = std::to_string(i);
 
+  EmbeddedDatabase database(SchemaScripts() + kRows);
   std::vector<HostRow> answers;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     const std::u16string tag = daruz::FromUtf8(row.tag);
     answers.push_back(
         {std::string(row.registry->registry) + ", " + Describe(row.refusal),
-         [row, tag, i](daruz::IFinanceiro& f) {
+         [row, tag, i, &database](daruz::IFinanceiro& f) {
            Registry m = row.registry->keep(f);
            const auto store = [&m](const std::u16string& name, const std::u16string& cnpj) {
              m.append(name, cnpj);
@@ -210,6 +226,11 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEdi
                answer = ClassAndMessage([&] { store(u"Z" + tag, Cnpj(i, 1)); });
                if (answer == "Exception Cliente \"" + U8(x) + "\" já cadastrado com este CNPJ/CPF.") answer = "duplicate";
                break;
+             case Refusal::Drop:
+               m.append(u"Z" + tag, Cnpj(i, 4));
+               database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+               answer = LostOrRefused(m.post);
+               break;
            }
            const std::u16string current = m.code();
            answer += current == y ? "; on Y" : current.empty() ? "; on none" : current == x ? "; on X" : "; on another";
@@ -225,14 +246,15 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEdi
          ""});
   }
 
-  EmbeddedDatabase database(SchemaScripts() + kRows);
   const std::vector<std::string> host = HostAnswers(database.Path(), answers);
   database.Detach();
   const std::vector<std::string> stored = IsqlAnswers(database.Path(), answers);
   const std::string none = "Exception Nenhum registro selecionado para alteração/exclusão.";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(answers[i].name);
-    const std::string refused = rows[i].refusal == Refusal::Duplicate ? "duplicate" : "refused";
+    const std::string refused = rows[i].refusal == Refusal::Duplicate ? "duplicate"
+                                : rows[i].refusal == Refusal::Drop    ? "lost"
+                                                                      : "refused";
     const std::string t = rows[i].tag;
     // On Y, the next edit renames it; on none, the next Edit is refused and nothing is renamed.
     if (host[i] == refused + "; on Y; done") {
@@ -324,16 +346,6 @@ const std::vector<FamilyCase>& Families() {
   return families;
 }
 
-// "lost" when Call raised the report of the connection the server dropped (the database's own, or
-// the refusal of the transaction lost with it), "refused" when it raised the database rule's
-// refusal, "done" when it raised nothing, else "raised " and the message.
-std::string LostOrRefused(const std::function<void()>& call) {
-  const std::string answer = RefusedByRule(call);
-  if (answer.rfind("raised ", 0) != 0) return answer;
-  const bool lost = answer.find("connection shutdown") != std::string::npos ||
-                    answer.rfind("raised " + kDroppedTransactionRefusal, 0) == 0;
-  return lost ? "lost" : answer;
-}
 
 // Record X stored with rows 10, 20 and 30, then a save refused: of a new record with rows 40 and 50,
 // or without rows (its code drawn by the save), or of X edited with row 40 added; by the server
