@@ -94,11 +94,14 @@ bool TLinhasDoMestre::LeLinhaArmazenada(std::span<const TChavePai> Linha) {
   if (!query->Active() || perdida) fFilho.LeLinhasDoRegistroAtual();
   if (perdida) return Localiza(Linha);
   String colunas = u"EMP_CODIGO";
-  std::vector<Variant> valores{Variant(GlobalEmpresa())};
+  std::vector<Variant> valores;
+  valores.reserve(Linha.size() + 1);
+  valores.emplace_back(GlobalEmpresa());
   for (const TChavePai& coluna : Linha) {
     // No stored value holds a NUL, which no statement carries either.
     if (coluna.Valor.Kind() == VarKind::String && coluna.Valor.TextView().find(u'\0') != StringView::npos) return false;
-    colunas += u";" + String(coluna.Coluna);
+    colunas += u';';
+    colunas += coluna.Coluna;
     valores.push_back(coluna.Valor);
   }
   const bool gravada = query->RefreshRows(colunas, valores);
@@ -112,8 +115,10 @@ bool TLinhasDoMestre::Localiza(std::span<const TChavePai> Linha) {
   if (!query->Active() || query->IsEmpty()) return false;
   String colunas;
   std::vector<Variant> valores;
+  valores.reserve(Linha.size());
   for (const TChavePai& coluna : Linha) {
-    colunas += (colunas.empty() ? u"" : u";") + String(coluna.Coluna);
+    if (!colunas.empty()) colunas += u';';
+    colunas += coluna.Coluna;
     valores.push_back(coluna.Valor);
   }
   return query->Locate(colunas, valores, {});
