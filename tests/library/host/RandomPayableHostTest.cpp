@@ -273,6 +273,16 @@ class PayablesAndTerms : public Family {
     return {"done"};
   }
 
+  // An instalment's title changed between the two plain ones.
+  std::string OtherUserEdit(int m, int c, const std::string& code, Row& row) const override {
+    if (m != kPayable || c != kVCP || (row.text != "T1" && row.text != "T2")) return "";
+    row.text = row.text == "T1" ? "T2" : "T1";
+    const std::size_t slash = row.key.find('/');
+    return "update VCP set NUMTIT = '" + row.text + "' where EMP_CODIGO = '01' and CPG_CODIGO = '" + code +
+           "' and extract(month from DATA) = " + (row.key.substr(0, slash) == "M" ? "5" : "4") +
+           " and SEQUENCIAL = " + row.key.substr(slash + 1) + ";";
+  }
+
   bool DeleteRefused(const Record& r, int m) const override {
     bool refused = r.fields.document == "NaoExcluir";
     for (std::size_t c = 0; c < r.rows.size(); ++c)
