@@ -1699,6 +1699,24 @@ class Sequence {
   // After the call that met the drop outside a transaction, the next read finds what is stored
   // (and connects the facade again, for the next drop to meet).
   void Reconnected() {
+    // Sometimes a kept child's look-up is that read: its rows, held over the connection lost,
+    // are read again over the new one.
+    for (std::size_t mm = 0; mm < kinds_.size() && random_.Chance(50); ++mm) {
+      const int m = static_cast<int>(mm);
+      if (!state(m).opened || !Quiet(m)) continue;
+      for (std::size_t cc = 0; cc < kinds_[m].children.size(); ++cc) {
+        const int c = static_cast<int>(cc);
+        ChildState& s = state(m).children[c];
+        if (!kind(m, c).finds || kind(m, c).grandchild || s.closed || s.filtered || s.rows.empty()) continue;
+        const Row row = s.rows[random_.Below(s.rows.size())];
+        Expect(Name(m, c) + " Find " + state(m).code + " " + row.key,
+               Ask([&] { return kept_[m].children[c].find(Text(state(m).code), row); }), {"1"});
+        const Row shown = kept_[m].children[c].get();
+        Require(shown == row, Name(m, c) + " found " + Show(shown) + " for " + Show(row));
+        s.current = row.key;
+        return;
+      }
+    }
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm)
       if (!model_.db.records[mm].empty() && random_.Chance(50))
         return CheckStored(static_cast<int>(mm), model_.db.records[mm].begin()->first);
