@@ -6,14 +6,19 @@
 //     first instalment's title changed (pending), its second cancelled, and posted again;
 //   - a payable of instalments and expense lines of 30, 60, 90 and 0 is appended and posted; from
 //     its browse state its instalment of 0 is deleted, then its expense line of 0; edited, its
-//     expense line of 90 deleted, then its instalment of 90, and posted again.
+//     expense line of 90 deleted, then its instalment of 90, and posted again;
+//   - a payable of instalments 30, 60 and 90 all due the same day is appended and posted; edited,
+//     its instalment numbered 3 deleted, an instalment of 90 due that day appended and posted into
+//     the edit (numbered past the deleted one), and the payable posted again.
 // Loads libdaruz.so (or the build DARUZ_BENCH_LIBRARY names, an earlier commit's say) and sees
 // only the public header.
 //   own_row_bench CALL [ROUNDS]   (CALL: delete, cancel, payable-post, receivable-post,
-//                                  line-delete, browse-delete or browse-line-delete;
+//                                  line-delete, browse-delete, browse-line-delete or
+//                                  edit-append;
 //                                  ROUNDS: 40, after 5 that prepare the statements)
 // (delete and line-delete: an instalment's and an expense line's Delete within the payable's edit;
-// browse-delete and browse-line-delete: the same from its browse state.)
+// browse-delete and browse-line-delete: the same from its browse state; edit-append: an
+// instalment's Append, its values and its Post within the payable's edit, after a Delete.)
 // Under valgrind --tool=callgrind --collect-atstart=no, only the calls of CALL are collected (the
 // collection toggled around each); the program prints how many. measure.py gives the instructions
 // per call for each call and each library given, e.g.
@@ -54,10 +59,10 @@ const char* const kRows =
 int main(int argc, char** argv) {
   const std::string call = argc > 1 ? argv[1] : "";
   if (call != "delete" && call != "cancel" && call != "payable-post" && call != "receivable-post" &&
-      call != "line-delete" && call != "browse-delete" && call != "browse-line-delete") {
+      call != "line-delete" && call != "browse-delete" && call != "browse-line-delete" && call != "edit-append") {
     std::fprintf(stderr,
                  "usage: own_row_bench delete|cancel|payable-post|receivable-post|line-delete|browse-delete|"
-                 "browse-line-delete [ROUNDS]\n");
+                 "browse-line-delete|edit-append [ROUNDS]\n");
     return 2;
   }
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 40;
@@ -183,6 +188,32 @@ int main(int argc, char** argv) {
     go(*dues, 90);
     dues->Delete();
     apportioned->Post();
+
+    payable->Append();
+    payable->SetCodigoFornecedor(u"000001");
+    payable->SetEstabelecimento(u"01");
+    payable->SetDespesa(u"4.01");
+    payable->SetCentroResultados(u"01");
+    payable->SetDocumento(document + u"-N");
+    payable->SetEmissao(kMarch2024);
+    payable->SetOrigem(u"O");
+    for (const int value : {30, 60, 90}) {
+      payments->Append();
+      payments->SetVencimento(kApril2024);
+      payments->SetValor(value);
+      payments->Post();
+    }
+    payable->Post();
+    payable->Edit(false);
+    payments->Last();
+    payments->Delete();
+    run("edit-append", [&] {
+      payments->Append();
+      payments->SetVencimento(kApril2024);
+      payments->SetValor(90);
+      payments->Post();
+    });
+    payable->Post();
   }
   facade->Close();
   std::printf("calls %d\n", measured);

@@ -304,9 +304,11 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // A Post that raises leaves the record in its insert or edit state with its
 // child rows, to be corrected and posted again, but for the registries (customers, suppliers,
 // products, services, carriers, payment terms, result centres, sellers, collection agents), whose
-// modules give up a record the database refuses at once (a customer's duplicate CNPJ/CPF too): the
-// module is then on the record current before its Append, or on the record edited, or holds none
-// when the rows it reads again do not hold that record, never on another record; its next Edit
+// modules give up a record the database refuses at once (a customer's duplicate CNPJ/CPF too, and
+// a Post that meets a dropped connection): the module is then on the record current before its
+// Append, or on the record edited, or holds none when the rows it reads again do not hold that
+// record, never on another record; its child modules list that record's stored rows (a payment
+// term's or customer's new record given up over a dropped connection leaves none); its next Edit
 // edits that record or is refused. A Post stores its record whole or not at
 // all, its audit row included (a refused audit row refuses the save), inside the host's transaction
 // too: one refused there takes back its own rows alone, the host's earlier work stays, and the

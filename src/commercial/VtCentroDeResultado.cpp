@@ -150,8 +150,10 @@ void TdmdVtCentroDeResultado::VerificaCadastros() {
 }
 
 void TdmdVtCentroDeResultado::Post() {
-  VerificaCadastros();
-  SequencialNeeded(EmpresaDaSessao());
+  AntesDaUnidade(qryCRS, TRecuperacaoSalvar::rsReabre, [this] {
+    VerificaCadastros();
+    SequencialNeeded(EmpresaDaSessao());
+  });
   SalvaComoUmaUnidade(
       qryCRS,
       [this] {

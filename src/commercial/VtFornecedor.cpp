@@ -80,8 +80,10 @@ void TdmdVtFornecedor::VerificaCadastros() {
 }
 
 void TdmdVtFornecedor::Post() {
-  VerificaCadastros();
-  SequencialNeeded();
+  AntesDaUnidade(qryFRN, TRecuperacaoSalvar::rsReabre, [this] {
+    VerificaCadastros();
+    SequencialNeeded();
+  });
   SalvaComoUmaUnidade(
       qryFRN,
       [this] {

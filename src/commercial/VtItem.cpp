@@ -95,8 +95,10 @@ void TdmdVtItem::VerificaCadastros() {
 }
 
 void TdmdVtItem::Post() {
-  VerificaCadastros();
-  SequencialNeeded();
+  AntesDaUnidade(qryPRO, TRecuperacaoSalvar::rsReabre, [this] {
+    VerificaCadastros();
+    SequencialNeeded();
+  });
   SalvaComoUmaUnidade(
       qryPRO,
       [this] {

@@ -41,23 +41,18 @@ void TdmdVtPrazoDePagamento::SequencialNeeded() {
 void TdmdVtPrazoDePagamento::AbreFilhos() { fParcelas->LeLinhasDoRegistroAtual(); }
 
 void TdmdVtPrazoDePagamento::Post() {
-  SequencialNeeded();
-  try {
-    SalvaProtegido(qryTPP, TRecuperacaoSalvar::rsCancela, [this] {
-      ComoUmaUnidade(qryTPP, [this] {
-        qryTPP->Post();
-        AplicaEConfirma({qryTPP, fParcelas->qryPPP});
-        TAuditoriaLight::GeraAuditoria(u"TPP", Intencao, GetCodigo(), ObservacaoAuditoria(Intencao),
-                                       {u"EMPRESA", u"CODIGO", u"NOME"},
-                                       {Variant(EmpresaDaSessao()), Variant(GetCodigo()), Variant(GetNome())});
-      });
+  AntesDaUnidade(qryTPP, TRecuperacaoSalvar::rsCancela, [this] { SequencialNeeded(); });
+  // A refusal gives up the term and its pending instalment rows (SalvaProtegido's recovery), or
+  // the next term's save would send them again under this term's code.
+  SalvaProtegido(qryTPP, TRecuperacaoSalvar::rsCancela, [this] {
+    ComoUmaUnidade(qryTPP, [this] {
+      qryTPP->Post();
+      AplicaEConfirma({qryTPP, fParcelas->qryPPP});
+      TAuditoriaLight::GeraAuditoria(u"TPP", Intencao, GetCodigo(), ObservacaoAuditoria(Intencao),
+                                     {u"EMPRESA", u"CODIGO", u"NOME"},
+                                     {Variant(EmpresaDaSessao()), Variant(GetCodigo()), Variant(GetNome())});
     });
-  } catch (...) {
-    // The term's pending change is gone; its instalment rows go with it, or the next term's
-    // save would send them again under this term's code.
-    DescartaFilhos();
-    throw;
-  }
+  });
 }
 
 void TdmdVtPrazoDePagamento::Delete() {

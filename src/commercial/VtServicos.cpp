@@ -42,7 +42,7 @@ String TdmdVtServicos::TextoAuditoria(StringView Observacao) {
 }
 
 void TdmdVtServicos::Post() {
-  SequencialNeeded();
+  AntesDaUnidade(qrySER, TRecuperacaoSalvar::rsReabre, [this] { SequencialNeeded(); });
   SalvaComoUmaUnidade(
       qrySER,
       [this] {

@@ -41,10 +41,12 @@ void TdmdVtTransportadora::VerificaCadastros() {
 }
 
 void TdmdVtTransportadora::Post() {
-  VerificaCadastros();
-  TNqField* codigo = Campo(u"CODIGO");
-  if (codigo->IsNull() && codigo->AsString().empty())
-    GeraCodigo(codigo, u"TRA", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  AntesDaUnidade(qryTRA, TRecuperacaoSalvar::rsCancela, [this] {
+    VerificaCadastros();
+    TNqField* codigo = Campo(u"CODIGO");
+    if (codigo->IsNull() && codigo->AsString().empty())
+      GeraCodigo(codigo, u"TRA", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  });
   SalvaComoUmaUnidade(
       qryTRA,
       [this] {

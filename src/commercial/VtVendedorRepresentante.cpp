@@ -56,10 +56,12 @@ void TdmdVtVendedorRepresentante::VerificaCadastros() {
 }
 
 void TdmdVtVendedorRepresentante::Post() {
-  VerificaCadastros();
-  TNqField* codigo = Campo(u"CODIGO");
-  if (codigo->IsNull() && codigo->AsString().empty())
-    GeraCodigo(codigo, u"VRP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  AntesDaUnidade(qryVRP, TRecuperacaoSalvar::rsCancela, [this] {
+    VerificaCadastros();
+    TNqField* codigo = Campo(u"CODIGO");
+    if (codigo->IsNull() && codigo->AsString().empty())
+      GeraCodigo(codigo, u"VRP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
+  });
   SalvaComoUmaUnidade(
       qryVRP,
       [this] {

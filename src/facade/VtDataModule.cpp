@@ -562,10 +562,18 @@ void TEntityDataModule::Recupera(TNqQuery* Query, TRecuperacaoSalvar Recuperacao
       Query->CancelUpdates();
     }
   }
-  // A new record given up leaves the one current before it, when the rows still hold it; the
-  // children follow the current record.
+  // A new record given up leaves the one current before it, when the rows still hold it.
   if (novo) Modulo->VoltaAoAnterior();
-  if (Modulo != nullptr && Query->ServerConnected()) Modulo->AbreFilhos();
+  if (Modulo == nullptr) return;
+  // Nothing of the save stays pending in the children; they follow the current record. Over a
+  // dropped connection the rows of the record gone back to cannot be read: a module with children
+  // holds no record then, never one without its rows (an edited record keeps the rows read over
+  // it).
+  Modulo->DescartaFilhos();
+  if (Query->ServerConnected())
+    Modulo->AbreFilhos();
+  else if (novo && !Modulo->fFilhos.empty())
+    Modulo->EsvaziaComFilhos();
 }
 
 void TEntityDataModule::DesisteRelendo() {
@@ -726,6 +734,25 @@ void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function
   } catch (...) {
     if (Recuperacao == TRecuperacaoSalvar::rsNada && Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty())
       Query->Edit();
+    throw;
+  }
+}
+
+void TEntityDataModule::AntesDaUnidade(TNqQuery* Query, TRecuperacaoSalvar Recuperacao,
+                                       const std::function<void()>& Passo) {
+  try {
+    Passo();
+  } catch (const Exception&) {
+    if (!Query->ServerConnected()) {
+      auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner());
+      if (modulo != nullptr && modulo->fQueryPrincipal != Query) modulo = nullptr;
+      try {
+        Recupera(Query, Recuperacao, modulo);
+      } catch (const Exception&) {
+        // The step's own error is the one the caller must see; the query stays as the failed
+        // recovery left it.
+      }
+    }
     throw;
   }
 }

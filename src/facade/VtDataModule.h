@@ -246,9 +246,11 @@ class TEntityDataModule : public TModuloDeLinhas {
 
   // Runs Passo (the protected part of a save). An error of the Exception family gets
   // Complemento appended to its message (R4 of the child modules), then its message replaced
-  // by TraduzErroBanco of it; Query recovers as Recuperacao says (after rsCancela or rsReabre,
-  // on a connection still up, the children of the module whose main query it is follow its
-  // current record: AbreFilhos); the same error is raised again.
+  // by TraduzErroBanco of it; Query recovers as Recuperacao says (after rsCancela or rsReabre
+  // the children of the module whose main query it is drop what they hold pending and follow its
+  // current record, AbreFilhos; over a dropped connection, which no read connects again, a new
+  // record given up leaves a module with children holding none, EsvaziaComFilhos); the same error
+  // is raised again.
   static void SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo,
                              const String& Complemento = String());
 
@@ -268,6 +270,12 @@ class TEntityDataModule : public TModuloDeLinhas {
   // record up (a query opened again does not read it). The same error is raised again.
   static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
                                   TRecuperacaoSalvar Recuperacao = TRecuperacaoSalvar::rsNada);
+  // Runs Passo, the steps of a registry's save before its unit (checks that read the database, the
+  // code drawn). When one of them meets a connection that the server or the network dropped, the
+  // record is given up as a refused save gives it up (Query recovers as Recuperacao says, as in
+  // SalvaProtegido) and the error is raised again; any other refusal keeps the record, to be
+  // corrected.
+  static void AntesDaUnidade(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo);
   // A record's deletion as one unit: Delete on Principal, AplicaExclusao with Filhas (queries of
   // the module written with the deletion, never a child module's: see below), then Auditoria (the
   // audit row), under ComoUmaUnidade. When any of it fails nothing of the unit is stored and the

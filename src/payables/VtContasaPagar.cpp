@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFinanceiro.h"
@@ -60,6 +61,10 @@ void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo) {
     if (Query->FieldByName(u"CPG_CODIGO")->AsString() == pagar && Query->FieldByName(grupo)->Value() == valorGrupo)
       maior = std::max(maior, Query->FieldByName(u"SEQUENCIAL")->AsInteger());
   }
+  // A stored row deleted in the cache holds its number in the database until the payable's Post
+  // applies the deletion: a new row never takes it.
+  for (const std::vector<Variant>& excluida : Query->DeletedRows(u"CPG_CODIGO;" + grupo + u";SEQUENCIAL"))
+    if (excluida[0].ToString() == pagar && excluida[1] == valorGrupo) maior = std::max(maior, excluida[2].ToInt32());
   Query->SetBookmark(linha);
   Query->Edit();
   Query->FieldByName(u"SEQUENCIAL")->SetAsInteger(maior + 1);

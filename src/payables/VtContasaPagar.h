@@ -37,8 +37,10 @@ struct TImpostosContaPagar {
 
 // Numbers a new child row (instalment or document) of a payable that has no SEQUENCIAL: posts it
 // into Query's cache, then puts it back in edit state with one more than the greatest SEQUENCIAL
-// of the other rows of its payable whose column Grupo holds the same value (1 when none). A
-// child's Post runs it within PostaOuVolta, which takes it back when a later step raises.
+// of the other rows of its payable whose column Grupo holds the same value (1 when none), the
+// stored rows whose deletion waits in the cache counted too, so that no number of the edit is
+// given twice. A child's Post runs it within PostaOuVolta, which takes it back when a later step
+// raises.
 void NumeraLinhaContaPagar(TNqQuery* Query, StringView Grupo);
 
 class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> {

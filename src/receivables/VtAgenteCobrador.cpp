@@ -18,7 +18,7 @@ void TdmdVtAgenteCobrador::SequencialNeeded() {
 }
 
 void TdmdVtAgenteCobrador::Post() {
-  SequencialNeeded();
+  AntesDaUnidade(qryCOB, TRecuperacaoSalvar::rsCancela, [this] { SequencialNeeded(); });
   SalvaComoUmaUnidade(
       qryCOB,
       [this] {

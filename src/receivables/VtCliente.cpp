@@ -119,22 +119,23 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
   // Only a customer abroad may have none; any EXTERIOR other than 1 is stored as 0 below.
   if (IsBlank(cnpjcpf) && GetExterior() != 1) throw Exception(u"CNPJ/CPF não informado.");
 
-  // A blank number is no duplicate: customers abroad may all have none.
-  if (Intencao == u"I" && CriticaCPFCNPJ && !IsBlank(cnpjcpf)) {
-    const std::unique_ptr<TNqQuery> query =
-        QueryNaConexao(u"select Codigo from CLI where EMP_Codigo = :EMP_Codigo and CNPJCPF = :CNPJCPF");
-    query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
-    query->ParamByName(u"CNPJCPF")->SetAsString(cnpjcpf);
-    query->Open();
-    const String existente = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
-    if (!existente.empty()) {
-      DesisteRelendo();
-      throw Exception(u"Cliente \"" + existente + u"\" já cadastrado com este CNPJ/CPF.");
+  AntesDaUnidade(qryCLI, TRecuperacaoSalvar::rsReabre, [&] {
+    // A blank number is no duplicate: customers abroad may all have none.
+    if (Intencao == u"I" && CriticaCPFCNPJ && !IsBlank(cnpjcpf)) {
+      const std::unique_ptr<TNqQuery> query =
+          QueryNaConexao(u"select Codigo from CLI where EMP_Codigo = :EMP_Codigo and CNPJCPF = :CNPJCPF");
+      query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
+      query->ParamByName(u"CNPJCPF")->SetAsString(cnpjcpf);
+      query->Open();
+      const String existente = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
+      if (!existente.empty()) {
+        DesisteRelendo();
+        throw Exception(u"Cliente \"" + existente + u"\" já cadastrado com este CNPJ/CPF.");
+      }
     }
-  }
-
-  VerificaCadastros();
-  SequencialNeeded();
+    VerificaCadastros();
+    SequencialNeeded();
+  });
 
   SalvaComoUmaUnidade(
       qryCLI,

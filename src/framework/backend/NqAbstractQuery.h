@@ -102,6 +102,7 @@ class TNqAbstractQuery : public TNqAbstractDataSet, public virtual IQuery {
   void DropMark(const TChangeMark& Mark) override = 0;
   int ChangeCount() override = 0;
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override = 0;
+  std::vector<std::vector<Variant>> DeletedRows(const String& Fields) override = 0;
   void EmptyRows() override = 0;
   bool RefreshRows(const String& Fields, const std::vector<Variant>& Values) override = 0;
 

@@ -394,6 +394,10 @@ class IQuery : public virtual IDataSet {
   // Undoes the cached change of every row whose fields (";"-separated) equal the values, as the
   // row stands or as it was (TMemDataSet::RevertRows).
   virtual void RevertRows(const String& Fields, const std::vector<Variant>& Values) = 0;
+  // The values of Fields (";"-separated) of each row deleted in the cache and not yet merged, as
+  // the database holds it until the deletion is applied (TMemDataSet::DeletedRows); none
+  // without a cache.
+  virtual std::vector<std::vector<Variant>> DeletedRows(const String& Fields) = 0;
   // The open query holds no row and stays open: its rows, their cached changes and the rows still
   // unread go (a record being inserted or edited is cancelled); the SQL text and its prepared
   // statement stay, and the next opening reads the database afresh.

@@ -224,6 +224,7 @@ void TNqUnidirectionalDBXQuery::BackToMark(const TChangeMark&) { NotSupported(u"
 void TNqUnidirectionalDBXQuery::DropMark(const TChangeMark&) { NotSupported(u"DropMark"); }
 int TNqUnidirectionalDBXQuery::ChangeCount() { return 0; }
 void TNqUnidirectionalDBXQuery::RevertRows(const String&, const std::vector<Variant>&) {}
+std::vector<std::vector<Variant>> TNqUnidirectionalDBXQuery::DeletedRows(const String&) { return {}; }
 void TNqUnidirectionalDBXQuery::EmptyRows() { NotSupported(u"EmptyRows"); }
 bool TNqUnidirectionalDBXQuery::RefreshRows(const String&, const std::vector<Variant>&) { NotSupported(u"RefreshRows"); }
 String TNqUnidirectionalDBXQuery::GetKeyFields() { return FKeyFields; }
@@ -657,6 +658,10 @@ int TNqCachedDBXQuery::ChangeCount() { return FClientDataSet->ChangeCount(); }
 
 void TNqCachedDBXQuery::RevertRows(const String& Fields, const std::vector<Variant>& Values) {
   FClientDataSet->RevertRows(Fields, Values);
+}
+
+std::vector<std::vector<Variant>> TNqCachedDBXQuery::DeletedRows(const String& Fields) {
+  return FClientDataSet->DeletedRows(Fields);
 }
 
 void TNqCachedDBXQuery::EmptyRows() {

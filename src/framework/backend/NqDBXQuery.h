@@ -100,6 +100,7 @@ class TNqUnidirectionalDBXQuery : public TNqAbstractQuery {
   // A unidirectional query keeps no cache: 0, and nothing to undo.
   int ChangeCount() override;
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
+  std::vector<std::vector<Variant>> DeletedRows(const String& Fields) override;
   // Not supported.
   void EmptyRows() override;
   bool RefreshRows(const String& Fields, const std::vector<Variant>& Values) override;
@@ -183,6 +184,7 @@ class TNqCachedDBXQuery : public TNqUnidirectionalDBXQuery, private TTransaction
   void DropMark(const TChangeMark& Mark) override;
   int ChangeCount() override;
   void RevertRows(const String& Fields, const std::vector<Variant>& Values) override;
+  std::vector<std::vector<Variant>> DeletedRows(const String& Fields) override;
   // The client dataset's EmptyDataSet.
   void EmptyRows() override;
   // The client dataset's RefreshRows, with KeyFields as the table's key.

@@ -224,6 +224,10 @@ void TNqQuery::RevertRows(const String& Fields, const std::vector<Variant>& Valu
   if (Active()) InternalQuery()->RevertRows(Fields, Values);
 }
 
+std::vector<std::vector<Variant>> TNqQuery::DeletedRows(const String& Fields) {
+  return Active() ? InternalQuery()->DeletedRows(Fields) : std::vector<std::vector<Variant>>();
+}
+
 bool TNqQuery::RefreshRows(const String& Fields, const std::vector<Variant>& Values) {
   // The open result's own connection reads: binding it again (CheckServer) could close the
   // source of the rows still unread.

@@ -126,6 +126,10 @@ class TNqQuery : public TNqCustomQuery, public TNqQueryLinks {
   // The back end's RevertRows: the cached changes of the rows whose fields equal the values
   // undone; nothing while the query is closed.
   void RevertRows(const String& Fields, const std::vector<Variant>& Values);
+  // The back end's DeletedRows: the values of Fields (";"-separated) of each row deleted in the
+  // cache and not yet merged, as the database holds it until the deletion is applied; none while
+  // the query is closed.
+  std::vector<std::vector<Variant>> DeletedRows(const String& Fields);
   // The rows of the current result whose fields (";"-separated) equal the values, read again
   // from the database (the back end's RefreshRows: a statement of its own, prepared once, every
   // value bound): the rows held with those values become the stored ones, a row stored since is

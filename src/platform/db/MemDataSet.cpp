@@ -787,6 +787,23 @@ void TMemDataSet::RevertRows(StringView keyFields, const std::vector<Variant>& k
   DataEvent(TDataEvent::deDataSetChange, 0);
 }
 
+std::vector<std::vector<Variant>> TMemDataSet::DeletedRows(StringView fields) const {
+  const std::vector<TField*> list = GetFieldList(fields);
+  std::vector<std::vector<Variant>> rows;
+  for (const RowId row : store_->ChangedRows()) {
+    if (store_->Status(row) != TUpdateStatus::usDeleted) continue;
+    const std::span<const Variant> original = store_->OriginalValues(row);
+    std::vector<Variant>& values = rows.emplace_back();
+    for (const TField* field : list) {
+      const int column = field->FieldNo() - 1;
+      values.push_back(column >= 0 && column < static_cast<int>(original.size())
+                           ? original[static_cast<std::size_t>(column)]
+                           : Null());
+    }
+  }
+  return rows;
+}
+
 void TMemDataSet::CheckNothingPending() const {
   CheckActive();
   if (State() != TDataSetState::dsBrowse || store_->ChangeCount() > 0)

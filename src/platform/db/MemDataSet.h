@@ -107,6 +107,11 @@ class TMemDataSet : public TDataSet {
   // insert or edit state keeps its buffer and its row; otherwise the current record stays current
   // when it is still there, else the first is.
   void RevertRows(StringView keyFields, const std::vector<Variant>& keyValues);
+  // The values of the fields (";"-separated; an unknown one raises "Field '%s' not found") of
+  // each row deleted in the change log, as the row was before its changes (what its source
+  // holds until the log is applied), in natural order; rows inserted and deleted since are no
+  // part of it, nor a row whose deletion was merged or undone.
+  std::vector<std::vector<Variant>> DeletedRows(StringView fields) const;
   // Marks in the change log (RowStore::SetMark), for a unit of work that may fail. The store
   // keeps them as a stack; the caller holds its mark and ends it with BackToMark or DropMark,
   // which end the marks set after it too and do nothing once it has ended.

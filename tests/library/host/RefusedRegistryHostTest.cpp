@@ -4,6 +4,7 @@
 // against isql-fb on the same database, once the facade has closed it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -136,9 +137,10 @@ const std::vector<Case>& Cases() {
   return cases;
 }
 
-// How the save is refused: an Append refused by the database, an Edit refused by it, or (customers
-// alone) an Append of another customer's CNPJ/CPF.
-enum class Refusal { Append, Edit, Duplicate };
+// How the save is refused: an Append refused by the database, an Edit refused by it, (customers
+// alone) an Append of another customer's CNPJ/CPF, or an Append whose Post meets the connection
+// the server dropped.
+enum class Refusal { Append, Edit, Duplicate, Drop };
 
 const char* Describe(Refusal refusal) {
   switch (refusal) {
@@ -148,6 +150,8 @@ const char* Describe(Refusal refusal) {
       return "an edit refused by the database";
     case Refusal::Duplicate:
       return "a new customer of another's CNPJ/CPF";
+    case Refusal::Drop:
+      return "a new record meeting a dropped connection";
   }
   return "";
 }
@@ -156,6 +160,17 @@ const char* Describe(Refusal refusal) {
 std::u16string Cnpj(std::size_t row, int record) {
   const std::string digits = std::to_string(100 + row) + std::to_string(10 + record);
   return daruz::FromUtf8("550000000" + std::string(14 - 9 - digits.size(), '0') + digits);
+}
+
+// "lost" when Call raised the report of the connection the server dropped (the database's own, or
+// the refusal of the transaction lost with it), "refused" when it raised the database rule's
+// refusal, "done" when it raised nothing, else "raised " and the message.
+std::string LostOrRefused(const std::function<void()>& call) {
+  const std::string answer = RefusedByRule(call);
+  if (answer.rfind("raised ", 0) != 0) return answer;
+  const bool lost = answer.find("connection shutdown") != std::string::npos ||
+                    answer.rfind("raised " + kDroppedTransactionRefusal, 0) == 0;
+  return lost ? "lost" : answer;
 }
 
 using RefusedRegistryHost = LoadedLibraryTest;
@@ -172,17 +187,19 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEdi
   for (const Case& c : Cases()) {
     rows.push_back({&c, Refusal::Append, ""});
     rows.push_back({&c, Refusal::Edit, ""});
+    rows.push_back({&c, Refusal::Drop, ""});
     if (c.table == "CLI") rows.push_back({&c, Refusal::Duplicate, ""});
   }
   for (std::size_t i = 0; i < rows.size(); ++i) rows[i].tag = std::to_string(i);
 
+  EmbeddedDatabase database(SchemaScripts() + kRows);
   std::vector<HostRow> answers;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const Row& row = rows[i];
     const std::u16string tag = daruz::FromUtf8(row.tag);
     answers.push_back(
         {std::string(row.registry->registry) + ", " + Describe(row.refusal),
-         [row, tag, i](daruz::IFinanceiro& f) {
+         [row, tag, i, &database](daruz::IFinanceiro& f) {
            Registry m = row.registry->keep(f);
            const auto store = [&m](const std::u16string& name, const std::u16string& cnpj) {
              m.append(name, cnpj);
@@ -209,6 +226,11 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEdi
                answer = ClassAndMessage([&] { store(u"Z" + tag, Cnpj(i, 1)); });
                if (answer == "Exception Cliente \"" + U8(x) + "\" já cadastrado com este CNPJ/CPF.") answer = "duplicate";
                break;
+             case Refusal::Drop:
+               m.append(u"Z" + tag, Cnpj(i, 4));
+               database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+               answer = LostOrRefused(m.post);
+               break;
            }
            const std::u16string current = m.code();
            answer += current == y ? "; on Y" : current.empty() ? "; on none" : current == x ? "; on X" : "; on another";
@@ -224,14 +246,15 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEdi
          ""});
   }
 
-  EmbeddedDatabase database(SchemaScripts() + kRows);
   const std::vector<std::string> host = HostAnswers(database.Path(), answers);
   database.Detach();
   const std::vector<std::string> stored = IsqlAnswers(database.Path(), answers);
   const std::string none = "Exception Nenhum registro selecionado para alteração/exclusão.";
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(answers[i].name);
-    const std::string refused = rows[i].refusal == Refusal::Duplicate ? "duplicate" : "refused";
+    const std::string refused = rows[i].refusal == Refusal::Duplicate ? "duplicate"
+                                : rows[i].refusal == Refusal::Drop    ? "lost"
+                                                                      : "refused";
     const std::string t = rows[i].tag;
     // On Y, the next edit renames it; on none, the next Edit is refused and nothing is renamed.
     if (host[i] == refused + "; on Y; done") {
@@ -240,6 +263,190 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEdi
     }
     EXPECT_EQ(host[i], refused + "; on none; " + none);
     EXPECT_EQ(stored[i], "W" + t + ",X" + t + ",Y" + t);
+  }
+}
+
+// A registry whose records have child rows, as a host keeps it: a payment term and its instalments
+// (each marked by its days), a customer and its services (each by its line number).
+struct WithRows {
+  Registry registry;
+  // Appends a child row marked N to the current record and posts it.
+  std::function<void(int n)> addRow;
+  // The marks of the rows the child module holds for the current record Code, ascending: of
+  // those in Asked, each found by its key where the module has no moves, else every row walked
+  // from the first.
+  std::function<std::string(const std::u16string& code, const std::vector<int>& asked)> rows;
+};
+
+std::string Marks(std::vector<int> marks) {
+  std::sort(marks.begin(), marks.end());
+  std::string text;
+  for (int mark : marks) text += (text.empty() ? "" : " ") + std::to_string(mark);
+  return text;
+}
+
+struct FamilyCase {
+  const char* name;
+  std::string table, childTable, childColumn, parentColumn;
+  std::function<WithRows(daruz::IFinanceiro&)> keep;
+};
+
+const std::vector<FamilyCase>& Families() {
+  using daruz::IFinanceiro;
+  using Text = const std::u16string&;
+  static const std::vector<FamilyCase> families = {
+      {"payment term", "TPP", "PPP", "PRAZO", "TPP_CODIGO",
+       [](IFinanceiro& f) {
+         IPtr<daruz::IPrazoDePagamento> t = f.GetPrazoDepagamento();
+         IPtr<daruz::IParcelasDoPrazoDePagamento> p = t->GetParcelas();
+         return WithRows{
+             Keep<daruz::IPrazoDePagamento>(
+                 t, [](daruz::IPrazoDePagamento& m, Text c) { return m.Find(c); },
+                 [](daruz::IPrazoDePagamento&, Text) {}, [](daruz::IPrazoDePagamento& m, Text n) { m.SetNome(n); },
+                 [](daruz::IPrazoDePagamento& m) { return m.GetCodigo(); }),
+             [p](int n) {
+               p->Append();
+               p->SetPrazo(n);
+               p->Post();
+             },
+             // In its term's edit an instalment's Find looks among the rows the module holds.
+             [t, p](Text code, const std::vector<int>& asked) {
+               t->Edit();
+               std::vector<int> found;
+               for (int n : asked)
+                 if (p->Find(code, n)) found.push_back(p->GetPrazo());
+               t->Cancel();
+               return Marks(found);
+             }};
+       }},
+      {"customer", "CLI", "SCL", "SEQUENCIAL", "CLI_CODIGO",
+       [](IFinanceiro& f) {
+         IPtr<daruz::ICliente> c = f.GetCliente();
+         IPtr<daruz::IServicosCliente> s = c->GetServicosCliente();
+         return WithRows{
+             Keep<daruz::ICliente>(
+                 c, [](daruz::ICliente& m, Text code) { return m.FindCodigo(code); },
+                 [](daruz::ICliente& m, Text cnpj) { m.SetCNPJCPF(cnpj); },
+                 [](daruz::ICliente& m, Text n) { m.SetNome(n); }, [](daruz::ICliente& m) { return m.GetCodigo(); }),
+             [s](int n) {
+               s->Append();
+               s->SetServico(u"0001");
+               s->SetSequencial(n);
+               s->SetEstabelecimento(u"01");
+               s->SetModalidade(u"01");
+               s->Post();
+             },
+             [s](Text, const std::vector<int>&) {
+               std::vector<int> listed;
+               for (s->First(); !s->Eof(); s->Next()) listed.push_back(s->GetSequencial());
+               return Marks(listed);
+             }};
+       }},
+  };
+  return families;
+}
+
+
+// Record X stored with rows 10, 20 and 30, then a save refused: of a new record with rows 40 and 50,
+// or without rows (its code drawn by the save), or of X edited with row 40 added; by the server
+// dropping the connection, or by the database's
+// rule, outside or inside the host's transaction. The module is then on X and its children show
+// X's stored rows, or (the children of X unreadable over the dropped connection) it holds no
+// record and they no row; never X without its rows, nor a row of the refused save. The host ends
+// its transaction, and its next record, with rows 60 and 70, is stored whole.
+TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheChildrenOnTheStoredRowsOfTheRecordItIsOn) {
+  enum class Way { Drop, Rule };
+  enum class Save { New, NewAlone, Edit };
+  struct Row {
+    const FamilyCase* family;
+    Save save;
+    Way way;
+    bool transaction;
+    std::string tag;
+  };
+  std::vector<Row> rows;
+  for (const FamilyCase& family : Families())
+    for (const Save save : {Save::New, Save::NewAlone, Save::Edit})
+      for (const Way way : {Way::Drop, Way::Rule})
+        for (const bool transaction : {false, true}) rows.push_back({&family, save, way, transaction, ""});
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i].tag = "T" + std::to_string(i);
+
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  const std::vector<int> asked = {10, 20, 30, 40, 50, 60, 70};
+  std::vector<HostRow> answers;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const FamilyCase& family = *row.family;
+    const std::u16string tag = daruz::FromUtf8(row.tag);
+    const std::string name = std::string(family.name) +
+                             (row.save == Save::New        ? ", a new record"
+                              : row.save == Save::NewAlone ? ", a new record without rows"
+                                                           : ", an edit") +
+                             (row.way == Way::Drop ? " meeting a dropped connection" : " refused by the database") +
+                             (row.transaction ? ", inside the host's transaction" : "");
+    const auto host = [row, tag, i, &database, &asked](daruz::IFinanceiro& f) {
+      WithRows kept = row.family->keep(f);
+      Registry& m = kept.registry;
+      const auto store = [&](const std::u16string& name, int record, std::initializer_list<int> marks) {
+        m.append(name, Cnpj(100 + i, record));
+        for (int n : marks) kept.addRow(n);
+        m.post();
+        return m.code();
+      };
+      const std::u16string x = store(u"X" + tag, 1, {10, 20, 30});
+      if (!m.find(x)) return std::string("X not found");
+      if (row.transaction) f.StartTransaction();
+      const std::u16string refusedName = row.way == Way::Rule ? u"Recusar" : u"Z" + tag;
+      if (row.save == Save::New) {
+        m.append(refusedName, Cnpj(100 + i, 2));
+        kept.addRow(40);
+        kept.addRow(50);
+      } else if (row.save == Save::NewAlone) {
+        m.append(refusedName, Cnpj(100 + i, 2));
+      } else {
+        m.edit();
+        m.setName(refusedName);
+        kept.addRow(40);
+      }
+      if (row.way == Way::Drop)
+        database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
+      std::string answer = LostOrRefused([&] { m.post(); });
+      const std::u16string current = m.code();
+      // Holding none, the module has no record for an Edit (a new one kept would be no record either).
+      answer += current == x       ? "; on X: " + kept.rows(x, asked)
+                : current.empty() ? "; on none: " + ClassAndMessage([&] { m.edit(); })
+                                  : "; on another";
+      if (row.transaction) {
+        const std::string ended = ClassAndMessage([&] { row.way == Way::Drop ? f.Rollback() : f.Commit(); });
+        if (ended != "done") answer += "; the transaction's end raised " + ended;
+      }
+      const std::u16string next = store(u"N" + tag, 3, {60, 70});
+      return answer + "; next " + kept.rows(next, asked);
+    };
+    const auto stored = [&](const std::string& record) {
+      return StoredList(family.childTable, family.childColumn, family.parentColumn, family.table, "NOME",
+                        record + row.tag);
+    };
+    answers.push_back({name, host, "",
+                       stored("X") + " || '|' || " + stored("N") + " || '|' || (select coalesce(list(NOME), '') from " +
+                           family.table + " where NOME in ('Recusar', 'Z" + row.tag + "'))",
+                       ""});
+  }
+
+  const std::vector<std::string> host = HostAnswers(database.Path(), answers);
+  database.Detach();
+  const std::vector<std::string> stored = IsqlAnswers(database.Path(), answers);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(answers[i].name);
+    const Row& row = rows[i];
+    // A new record given up over the dropped connection leaves the one before it, whose rows
+    // cannot be read without connecting again.
+    const bool none = row.save != Save::Edit && row.way == Way::Drop;
+    EXPECT_EQ(host[i], std::string(row.way == Way::Drop ? "lost" : "refused") +
+                           (none ? "; on none: Exception Nenhum registro selecionado para alteração/exclusão."
+                                 : "; on X: 10 20 30") +
+                           "; next 60 70");
+    EXPECT_EQ(stored[i], "10 20 30|60 70|");
   }
 }
 

@@ -444,6 +444,42 @@ TEST_F(MemTableTest, RevertRowsUndoesTheChangesOfTheMatchingRowsAlone) {
   EXPECT_EQ(ds->ChangeCount(), 1);
 }
 
+// The rows whose deletion waits in the change log, as their source holds them: a row changed
+// before its deletion shows its values from before the change; a row inserted and deleted since,
+// a deletion undone and a merged one are no part of it.
+TEST_F(MemTableTest, DeletedRowsGiveTheValuesTheSourceHoldsUntilTheLogIsApplied) {
+  Open(5);
+  ds->MergeChangeLog();
+  const auto remove = [&](int id) {
+    ASSERT_TRUE(ds->Locate(u"ID", Variant(id), {}));
+    ds->Delete();
+  };
+  ASSERT_TRUE(ds->Locate(u"ID", Variant(3), {}));
+  ds->Edit();
+  F(u"NAME").SetAsString(u"edited");
+  F(u"GRP").SetAsInteger(7);
+  ds->Post();
+  remove(3);
+  remove(1);
+  remove(4);
+  ds->AppendRecord({Variant(10), Variant(0), Variant(u"new")});
+  remove(10);
+  ds->RevertRows(u"ID", {Variant(4)});
+  const auto deleted = [&](StringView fields) {
+    std::vector<String> out;
+    for (const std::vector<Variant>& row : ds->DeletedRows(fields)) {
+      String line;
+      for (const Variant& value : row) line += (line.empty() ? u"" : u"|") + value.ToString();
+      out.push_back(line);
+    }
+    return out;
+  };
+  EXPECT_THAT(deleted(u"NAME;ID;GRP"), ElementsAre(u"N0001|1|1", u"N0003|3|3"));
+  EXPECT_THAT(ErrorOf([&] { ds->DeletedRows(u"ID;NOPE"); }), HasSubstr("Field 'NOPE' not found"));
+  ds->MergeChangeLog();
+  EXPECT_THAT(deleted(u"ID"), ElementsAre());
+}
+
 TEST_F(MemTableTest, UniqueIndexRefusesDuplicateAndKeepsInsertState) {
   Open(3);
   ds->AddIndex(u"pk", u"ID", {TIndexOption::ixPrimary});

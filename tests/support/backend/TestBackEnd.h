@@ -81,6 +81,9 @@ class TestBackEnd : public TNqAbstractQuery {
   void RevertRows(const String& fields, const std::vector<Variant>& values) override {
     dataSet_->RevertRows(fields, values);
   }
+  std::vector<std::vector<Variant>> DeletedRows(const String& fields) override {
+    return dataSet_->DeletedRows(fields);
+  }
   void EmptyRows() override { dataSet_->EmptyDataSet(); }
   // No database behind it: the rows held with those values stay as they are.
   bool RefreshRows(const String&, const std::vector<Variant>&) override {
