@@ -1554,9 +1554,7 @@ class Sequence {
       if (state(m).frozen) continue;
       if (state(m).state == State::Browse && Unposted(m).empty())
         finds.push_back(m);
-      // Not a registry's: one whose Post met the drop goes back to the record current before its
-      // Append without that record's rows (a fault still open).
-      else if (!kinds_[m].registry && Postable(m))
+      else if (Postable(m))
         posts.push_back(m);
     }
     std::vector<std::function<void()>> entries = ChildDrops();
@@ -1686,11 +1684,14 @@ class Sequence {
   }
 
   // Outside a transaction the record waits in its module to be posted again (a new one's code
-  // drawn again by the next save); inside one, the end of the lost transaction takes it out.
+  // drawn again by the next save), but a registry's, given up as at a refusal; inside one, the end
+  // of the lost transaction takes it out.
   void DroppedPost(int m) {
     MasterState& s = state(m);
     Expect(Name(m) + " Post " + (s.state == State::Insert ? "new" : s.code), Do(kept_[m].post), {"lost"});
     if (transaction_) return;
+    // A registry gives the record up, as at a refusal.
+    if (kinds_[m].registry) return GaveUp(m);
     if (s.state == State::Insert) s.code.clear();
     ReadCode(m);
     s.refusedPost = true;
