@@ -198,10 +198,6 @@ class PayablesAndTerms : public Family {
 
   bool CancelRefused(int, int, const Row& row) const override { return row.value == 40; }
 
-  // An instalment is numbered past the rows its payable's module holds of its due date, so it may
-  // take the number of one deleted within the same edit.
-  bool NumbersPastDeleted(int m, int c) const override { return m != kPayable || c != kVCP; }
-
   // A document's and a term instalment's Delete writes at once; an instalment's and an expense
   // line's only from the payable's browse state (within its edit it waits for the Post).
   bool DeletesAtOnce(const Model& model, int m, int c) const override {
