@@ -198,10 +198,6 @@ class PayablesAndTerms : public Family {
 
   bool CancelRefused(int, int, const Row& row) const override { return row.value == 40; }
 
-  // An instalment is numbered past the rows its payable's module holds of its due date, so it may
-  // take the number of one deleted within the same edit.
-  bool NumbersPastDeleted(int m, int c) const override { return m != kPayable || c != kVCP; }
-
   // A document's and a term instalment's Delete writes at once; an instalment's and an expense
   // line's only from the payable's browse state (within its edit it waits for the Post).
   bool DeletesAtOnce(const Model& model, int m, int c) const override {
@@ -271,6 +267,16 @@ class PayablesAndTerms : public Family {
   std::set<std::string> CommandAnswers(const Model&, int, const std::string& name) const override {
     if (name == "AutorizaPagamento") return {"done", "raised Erro: Esse vencimento já está autorizado. Unidade: VtVencimentosaPagar Metodo: AutorizaPagamento"};
     return {"done"};
+  }
+
+  // An instalment's title changed between the two plain ones.
+  std::string OtherUserEdit(int m, int c, const std::string& code, Row& row) const override {
+    if (m != kPayable || c != kVCP || (row.text != "T1" && row.text != "T2")) return "";
+    row.text = row.text == "T1" ? "T2" : "T1";
+    const std::size_t slash = row.key.find('/');
+    return "update VCP set NUMTIT = '" + row.text + "' where EMP_CODIGO = '01' and CPG_CODIGO = '" + code +
+           "' and extract(month from DATA) = " + (row.key.substr(0, slash) == "M" ? "5" : "4") +
+           " and SEQUENCIAL = " + row.key.substr(slash + 1) + ";";
   }
 
   bool DeleteRefused(const Record& r, int m) const override {

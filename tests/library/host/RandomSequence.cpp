@@ -104,15 +104,24 @@ class Disagreement : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A step's call met the dropped connection (and named it): the step ends there.
+struct Met {};
+
+// Whether the next call meets a dropped connection: it reads or writes the database, does
+// neither, or the model does not say which.
+enum class Meets { Yes, No, Maybe };
+
 // One seed's sequence on one facade.
 class Sequence {
  public:
-  // Drop makes the server drop the facade's connection.
-  Sequence(const Family& family, daruz::IFinanceiro& facade, std::function<void()> drop, std::uint32_t seed)
+  // Drop makes the server drop the facade's connection; Other runs SQL over another connection.
+  Sequence(const Family& family, daruz::IFinanceiro& facade, std::function<void()> drop,
+           std::function<void(const std::string&)> other, std::uint32_t seed)
       : family_(family),
         kinds_(family.Kinds()),
         facade_(facade),
         drop_(std::move(drop)),
+        other_(std::move(other)),
         random_(seed),
         model_(family) {
     for (std::size_t m = 0; m < kinds_.size(); ++m) {
@@ -121,16 +130,16 @@ class Sequence {
     }
   }
 
-  // Runs Steps random steps, then ends the transaction and gives up the records in progress.
+  // Runs Steps random steps, then rolls the transaction back and gives up the records in progress.
   void Run(int steps) {
     for (int i = 0; i < steps; ++i) Step();
+    if (transaction_) Rollback();
     for (std::size_t m = 0; m < kinds_.size(); ++m) {
       const int mm = static_cast<int>(m);
       for (std::size_t c = 0; c < kinds_[m].children.size(); ++c)
         if (state(mm).children[c].editing) ChildCancel(mm, static_cast<int>(c));
       if (state(mm).state != State::Browse) MasterCancel(mm);
     }
-    if (transaction_) Rollback();
   }
 
   const std::vector<std::string>& Log() const { return log_; }
@@ -237,7 +246,11 @@ class Sequence {
   std::string Ask(const std::function<bool()>& call) { return Answer([&] { return Found(call()); }); }
 
   // Notes the step and its answer, and raises a disagreement when the answer is none of Expected.
-  void Expect(const std::string& what, const std::string& answer, const std::set<std::string>& expected) {
+  void Expect(const std::string& what, const std::string& answer, std::set<std::string> expected) {
+    const std::optional<Meets> meets = meets_;
+    meets_.reset();
+    if (meets == Meets::Yes) expected = {"lost"};
+    if (meets == Meets::Maybe) expected.insert("lost");
     std::string line = std::to_string(log_.size() + 1) + " " + what + " -> " + answer;
     if (!message_.empty() && answer != "done") line += " (" + message_ + ")";
     log_.push_back(line);
@@ -247,6 +260,7 @@ class Sequence {
       throw Disagreement("step " + std::to_string(log_.size()) + ": " + what + " answered " + answer +
                          ", the model expects " + wanted);
     }
+    if (meets && answer == "lost") throw Met();
   }
 
   void Require(bool holds, const std::string& what) {
@@ -390,6 +404,9 @@ class Sequence {
     for (std::size_t c = 0; c < s.children.size(); ++c) {
       const int cc = static_cast<int>(c);
       if (s.children[c].editing || !s.children[c].synced || s.children[c].closed) continue;
+      // A row of its own child unposted refuses its moves.
+      const int g = Grandchild(m, cc);
+      if (g >= 0 && s.children[g].editing) continue;
       const Rows wanted = Visible(m, cc);
       const Rows listed = Listed(kept_[m].children[c], s.code, wanted);
       Require(listed == Sorted(wanted),
@@ -446,6 +463,7 @@ class Sequence {
 
   void MasterOps(int m, std::vector<Op>& ops) {
     const MasterState& s = state(m);
+    if (s.frozen) return;
     const MasterKind& k = kinds_[m];
     const bool editing = s.state != State::Browse;
     ops.push_back({editing ? 0.3 : 5, [this, m] { MasterAppend(m); }});
@@ -466,6 +484,9 @@ class Sequence {
       ops.push_back({0.5, [this, m] { MasterFind(m, false); }});
       if (k.opens) ops.push_back({0.4, [this, m] { MasterOpen(m); }});
       if (k.moves) ops.push_back({0.4, [this, m] { MasterSelectAll(m); }});
+      if (s.opened && Quiet(m)) ops.push_back({1.5, [this, m] { ForeignWrite(m); }});
+      // Outside the host's transaction, whose rows the other connection would wait for.
+      if (s.opened && Quiet(m) && !transaction_) ops.push_back({0.8, [this, m] { OtherUserWrite(m); }});
       return;
     }
     ops.push_back({AnyEditing(m) ? 1.5 : 5, [this, m] { MasterPost(m); }});
@@ -481,7 +502,11 @@ class Sequence {
 
   void ChildOps(int m, int c, std::vector<Op>& ops) {
     const MasterState& s = state(m);
-    if (!s.opened) return;
+    if (!s.opened || s.frozen) return;
+    // A master that deleted a record inside the host's transaction and then appended a child row
+    // (posted, refused or cancelled) shows the deleted record back after the Rollback without its
+    // stored rows (a fault still open): no child row is appended there.
+    const bool appends = !(transaction_ && deleters_.count(m));
     const ChildKind& k = kind(m, c);
     const ChildState& cs = s.children[c];
     const bool writing = s.state != State::Browse;
@@ -494,7 +519,7 @@ class Sequence {
         ops.push_back({cs.synced ? 0.6 : 3, [this, m, c] { ChildOpen(m, c); }});
       if (!cs.synced) return;
       if (writing && under) {
-        ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
+        if (appends) ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
         if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.3 : 1, [this, m, c] { ChildEdit(m, c); }});
         if (cs.current && !cs.editing) ops.push_back({0.6, [this, m, c] { ChildDelete(m, c); }});
       }
@@ -526,7 +551,7 @@ class Sequence {
       if (writing && cs.current && !cs.editing) ops.push_back({0.3, [this, m, c] { ChildDelete(m, c); }});
       return;
     }
-    if (writing) {
+    if (writing && appends) {
       ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
       if (!cs.editing) ops.push_back({0.04, [this, m, c] { ChildBulk(m, c); }});
     }
@@ -535,7 +560,7 @@ class Sequence {
     // with nothing else pending: its own row's pending edit would not refuse it).
     const bool browse = !writing && !s.code.empty();
     if (browse) {
-      ops.push_back({cs.editing ? 0.2 : 0.3, [this, m, c] { ChildAppend(m, c); }});
+      if (appends) ops.push_back({cs.editing ? 0.2 : 0.3, [this, m, c] { ChildAppend(m, c); }});
       if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.2 : 0.3, [this, m, c] { ChildEdit(m, c); }});
       if (cs.current && !cs.editing && (!family_.DeletesAtOnce(model_, m, c) || cs.pending == Pending::No))
         ops.push_back({0.5, [this, m, c] { ChildDelete(m, c); }});
@@ -694,6 +719,7 @@ class Sequence {
     model_.db.records[m].erase(code);
     Audit(kinds_[m].audit, code, "E");
     Touched(m, code);
+    if (transaction_) deleters_.insert(m);
     s.state = State::Browse;
     const std::string current = kept_[m].code();
     Require(current.empty() || model_.Stored(m, current) != nullptr,
@@ -735,7 +761,12 @@ class Sequence {
   // A selection of every record: the module on one of them (in the database's order).
   void MasterSelectAll(int m) {
     state(m).opened = true;
-    Expect(Name(m) + " select all", Ask(kept_[m].selectAll), {Found(!model_.db.records[m].empty())});
+    // A find of its kin: refused while a child row is unposted.
+    const std::set<std::string> unposted = Unposted(m);
+    const std::string answer = Ask(kept_[m].selectAll);
+    Expect(Name(m) + " select all", answer,
+           unposted.empty() ? std::set<std::string>{Found(!model_.db.records[m].empty())} : unposted);
+    if (!unposted.empty()) return ReadCode(m);
     Moved(m);
   }
 
@@ -812,6 +843,151 @@ class Sequence {
       }
     }
     CheckShown(m);
+  }
+
+  // Nothing waits for the master's Post: it is in browse state on a stored record, and no row of
+  // its children is in insert or edit state or pending.
+  bool Quiet(int m) const {
+    const MasterState& s = state(m);
+    if (s.state != State::Browse || model_.Stored(m, s.code) == nullptr) return false;
+    for (const ChildState& c : s.children)
+      if (c.editing || c.pending != Pending::No) return false;
+    return true;
+  }
+
+  // Another module of the facade (the read module) writes at once stored rows of the record the
+  // kept master holds, with nothing waiting there: a row's cancellation or deletion written at
+  // once, or an entry's statement. The kept children list their rows as last read until their
+  // look-up of a row reads that row from the database; the look-ups bring them in line.
+  void ForeignWrite(int m) {
+    const std::string code = state(m).code;
+    MasterModule& other = read_[m];
+    struct Write {
+      int child;
+      Row row;
+      bool erase;
+      int command;
+    };
+    std::vector<Write> writes;
+    for (std::size_t cc = 0; cc < kinds_[m].children.size(); ++cc) {
+      const int c = static_cast<int>(cc);
+      if (kind(m, c).grandchild || state(m).children[c].closed) continue;
+      for (const Row& r : model_.StoredRows(m, c, code)) {
+        if (other.children[c].cancelDue && !r.cancelled) writes.push_back({c, r, false, -1});
+        if (family_.DeletesAtOnce(model_, m, c)) writes.push_back({c, r, true, -1});
+      }
+    }
+    for (std::size_t i = 0; i < other.commands.size(); ++i) {
+      const Command& command = other.commands[i];
+      const Rows rows = command.child >= 0 ? model_.StoredRows(m, command.child, code) : Rows();
+      if (!command.onRow)
+        writes.push_back({command.child, Row(), false, static_cast<int>(i)});
+      else if (!rows.empty())
+        writes.push_back({command.child, rows[random_.Below(rows.size())], false, static_cast<int>(i)});
+    }
+    if (writes.empty()) return;
+    const Write w = writes[random_.Below(writes.size())];
+    Expect("another " + Name(m) + " Find " + code, Ask([&] { return other.find(Text(code)); }), {"1"});
+    if (!w.row.key.empty())
+      Expect("another " + Name(m, w.child) + " Find " + code + " " + w.row.key,
+             Ask([&] { return other.children[w.child].find(Text(code), w.row); }), {"1"});
+    Record& record = model_.db.records[m].at(code);
+    const Fields fields = record.fields;
+    if (w.command >= 0) {
+      const Command& command = other.commands[w.command];
+      const std::string answer = Do([&] { command.run(Text(code), w.row); });
+      Expect("another " + Name(m, w.child) + " " + command.name + (w.row.key.empty() ? "" : " " + Show(w.row)), answer,
+             family_.CommandAnswers(model_, m, command.name));
+      if (answer == "done") family_.Commanded(record, m, command.name, w.row);
+    } else if (!w.erase) {
+      const std::string answer = Do(other.children[w.child].cancelDue);
+      Expect("another " + Name(m, w.child) + " CancelarVencimento " + Show(w.row), answer,
+             {family_.CancelRefused(m, w.child, w.row) ? "refused" : "done"});
+      if (answer == "done") {
+        for (Row& r : record.rows[w.child])
+          if (r.key == w.row.key) r.cancelled = true;
+        Audit("CANCEL" + kind(m, w.child).table, code, "C");
+      }
+    } else {
+      const bool refused = family_.ChildDeleteRefused(m, w.child, w.row) || family_.StoredDeleteRefused(m, w.child, w.row);
+      std::set<std::string> expected = {refused ? "refused" : "done"};
+      std::set<std::string> library = family_.DeleteAtOnceRefused(model_, m, w.child, w.row);
+      if (!library.empty()) {
+        if (!library.count("done") && !refused) expected.clear();
+        library.erase("done");
+        expected.insert(library.begin(), library.end());
+      }
+      const std::string answer = Do(other.children[w.child].erase);
+      Expect("another " + Name(m, w.child) + " Delete " + Show(w.row), answer, expected);
+      if (answer == "done") {
+        std::erase_if(record.rows[w.child], [&](const Row& r) { return r.key == w.row.key; });
+        family_.DeletedAtOnce(record, m);
+        Audit(kind(m, w.child).audit, code, "E");
+        if (kind(m, w.child).table == "PPP") Audit("PPP", code, "E");
+      }
+    }
+    Touched(m, code);
+    LookUpChanged(m);
+    // The kept master's own columns (a total the deletion wrote) show as last read: the host finds
+    // the record again.
+    if (!(model_.Stored(m, code)->fields == fields)) {
+      Expect(Name(m) + " Find " + code, Ask([&] { return kept_[m].find(Text(code)); }), {"1"});
+      Follow(m, code);
+      CheckShown(m);
+    }
+  }
+
+  // Another user changes a stored row of the record the kept master holds, nothing waiting there.
+  void OtherUserWrite(int m) {
+    const std::string code = state(m).code;
+    Record& record = model_.db.records[m].at(code);
+    std::vector<std::pair<int, std::size_t>> rows;
+    for (std::size_t c = 0; c < record.rows.size(); ++c)
+      if (!state(m).children[c].closed)
+        for (std::size_t i = 0; i < record.rows[c].size(); ++i) rows.push_back({static_cast<int>(c), i});
+    if (rows.empty()) return;
+    const auto [c, i] = rows[random_.Below(rows.size())];
+    Row row = record.rows[c][i];
+    const std::string sql = family_.OtherUserEdit(m, c, code, row);
+    if (sql.empty()) return;
+    log_.push_back("   another user: " + sql);
+    other_(sql);
+    record.rows[c][i] = row;
+    LookUpChanged(m);
+  }
+
+  // Each kept child's rows differ from the stored ones only where another write changed them: its
+  // listing shows them as last read, and its look-up of each such row (a row stored or no longer
+  // stored) answers what is stored, the rows held taking it in.
+  void LookUpChanged(int m) {
+    const std::string code = state(m).code;
+    for (std::size_t cc = 0; cc < kinds_[m].children.size(); ++cc) {
+      const int c = static_cast<int>(cc);
+      ChildState& s = state(m).children[c];
+      if (kind(m, c).grandchild || s.closed) continue;
+      const Rows stored = model_.StoredRows(m, c, code);
+      std::vector<std::string> changed;
+      for (const Row& r : s.rows)
+        if (std::find(stored.begin(), stored.end(), r) == stored.end()) changed.push_back(r.key);
+      if (changed.empty()) continue;
+      if (kind(m, c).navigable && random_.Chance(50)) ChildList(m, c);
+      for (const std::string& key : changed) {
+        const auto held = std::find_if(s.rows.begin(), s.rows.end(), [&](const Row& r) { return r.key == key; });
+        const Row sought = *held;
+        const auto it = std::find_if(stored.begin(), stored.end(), [&](const Row& r) { return r.key == key; });
+        const std::string answer = Ask([&] { return kept_[m].children[c].find(Text(code), sought); });
+        Expect(Name(m, c) + " Find " + code + " " + key + " (changed by another)", answer, {Found(it != stored.end())});
+        s.rows.erase(held);
+        s.filtered = false;
+        s.current.reset();
+        if (it == stored.end()) continue;
+        const Row shown = kept_[m].children[c].get();
+        Require(shown == *it, Name(m, c) + " found " + Show(shown) + ", stored " + Show(*it));
+        s.rows.push_back(*it);
+        s.current = key;
+      }
+      Require(Sorted(s.rows) == Sorted(stored), Name(m, c) + " holds " + Show(s.rows) + ", stored " + Show(stored));
+    }
   }
 
   // ---- a child's steps
@@ -1171,6 +1347,9 @@ class Sequence {
       if (deleted != s.deleted.end()) {
         for (const Row& r : model_.StoredRows(m, c, code))
           if (r.key == *deleted) sought = r;
+        // A new row may have taken the deleted row's number.
+        for (const Row& r : findable)
+          if (r.key == sought.key) row = r;
       } else if (missing && !kind(m, c).numbered) {
         sought = *missing;
       } else {
@@ -1283,6 +1462,7 @@ class Sequence {
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
       if (state(m).state == State::Browse) continue;
+      state(m).frozen = false;
       for (std::size_t c = 0; c < kinds_[mm].children.size(); ++c)
         if (state(m).children[c].editing) ChildCancel(m, static_cast<int>(c));
       if (Postable(m) && random_.Chance(60))
@@ -1291,18 +1471,35 @@ class Sequence {
     }
   }
 
+  // A record in progress: in insert or edit state, or a row of its children unposted or pending.
+  bool InProgress(int m) const {
+    if (state(m).state != State::Browse) return true;
+    for (const ChildState& c : state(m).children)
+      if (c.editing || c.pending != Pending::No) return true;
+    return false;
+  }
+
+  // Starts the host's transaction, sometimes with records in progress, which the host then leaves
+  // alone until the transaction ends: its Rollback takes none of them (see TakenBack).
   void Start() {
-    Settle();
+    if (random_.Chance(50)) Settle();
     Expect("StartTransaction", Do([&] { facade_.StartTransaction(); }), {"done"});
     transaction_ = true;
     snapshot_ = model_.db;
     touched_.clear();
+    for (std::size_t m = 0; m < kinds_.size(); ++m) {
+      state(static_cast<int>(m)).frozen = InProgress(static_cast<int>(m));
+      if (state(static_cast<int>(m)).frozen) log_.push_back("   " + Name(static_cast<int>(m)) + " left in progress");
+    }
   }
 
+  // Commits, sometimes with records in progress, which stay so, to be posted after it.
   void Commit() {
-    Settle();
+    if (random_.Chance(50)) Settle();
     Expect("Commit", Do([&] { facade_.Commit(); }), {"done"});
     transaction_ = false;
+    deleters_.clear();
+    for (MasterState& s : model_.state) s.frozen = false;
     for (const auto& [m, code] : touched_) CheckStored(m, code);
   }
 
@@ -1315,10 +1512,18 @@ class Sequence {
   // The transaction's saves taken back (its Rollback, or the end of a lost one).
   void TakenBack() {
     transaction_ = false;
+    deleters_.clear();
     model_.db = snapshot_;
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
       MasterState& s = state(m);
+      // A record in progress since before the transaction, whose module worked not inside it,
+      // stays as it was.
+      if (s.frozen) {
+        s.frozen = false;
+        CheckShown(m);
+        continue;
+      }
       s.state = State::Browse;
       const std::string current = kept_[m].code();
       Require(current.empty() || model_.Stored(m, current) != nullptr,
@@ -1333,38 +1538,144 @@ class Sequence {
   // ---- a dropped connection
 
   // The server drops the facade's connection, and one call meets the drop: a master's Post of its
-  // record in progress, a master's Find, the host's StartTransaction or, after the host ended its
-  // records, its Commit. That call names the lost connection. Outside a transaction nothing else
-  // changed, and the next call reads the database again. Inside one the transaction is lost:
-  // nothing of it stays stored, a save and StartTransaction are refused naming the loss, and its
-  // Commit (which raises) or Rollback ends it as a Rollback does.
+  // record in progress, its Delete, its Find, a child's entry (a row's Post or Delete, an
+  // instalment's cancellation, a Find, an Open, a move), an entry that writes by statement, the
+  // host's StartTransaction or its Commit (with records in progress or after the host ended
+  // them). A call that reads or writes names the lost connection; one that does neither answers
+  // as ever, and the host's next StartTransaction or Commit meets the drop. Outside a transaction
+  // nothing else changed, and the next call reads the database again; a child whose read met the
+  // drop lists its rows again at its next move. Inside one the transaction is lost: nothing of it
+  // stays stored, a save and StartTransaction are refused naming the loss, and its Commit (which
+  // raises) or Rollback ends it as a Rollback does.
   void Drop() {
     std::vector<int> posts, finds;
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
-      if (state(m).state == State::Browse)
+      if (state(m).frozen) continue;
+      if (state(m).state == State::Browse && Unposted(m).empty())
         finds.push_back(m);
-      // Not a registry's: one whose Post met the drop goes back to the record current before its
-      // Append without that record's rows (a fault still open).
-      else if (!kinds_[m].registry && Postable(m))
+      else if (Postable(m))
         posts.push_back(m);
     }
-    const std::size_t way = random_.Below(3);
-    if (way == 2 && transaction_) Settle();
+    std::vector<std::function<void()>> entries = ChildDrops();
+    const std::size_t way = random_.Below(5);
+    if (way == 2 && transaction_ && random_.Chance(50)) Settle();
     drop_();
     log_.push_back("   the connection drops");
-    if (way == 0 && !posts.empty()) {
-      DroppedPost(posts[random_.Below(posts.size())]);
-    } else if (way == 1 && !finds.empty()) {
-      DroppedFind(finds[random_.Below(finds.size())]);
-    } else if (transaction_) {
-      Expect("Commit", Do([&] { facade_.Commit(); }), {"lost"});
-      return TakenBack();
-    } else {
+    bool met = true;
+    try {
+      if (way == 0 && !posts.empty()) {
+        DroppedPost(posts[random_.Below(posts.size())]);
+      } else if (way == 1 && !finds.empty()) {
+        DroppedFind(finds[random_.Below(finds.size())]);
+      } else if (way >= 3 && !entries.empty()) {
+        entries[random_.Below(entries.size())]();
+        met = false;
+      } else if (transaction_) {
+        Expect("Commit", Do([&] { facade_.Commit(); }), {"lost"});
+        return TakenBack();
+      } else {
+        Expect("StartTransaction", Do([&] { facade_.StartTransaction(); }), {"lost"});
+      }
+    } catch (const Met&) {
+      met = true;
+    }
+    if (!met) {
+      log_.push_back("   (the call met no drop)");
+      if (transaction_) {
+        Expect("Commit", Do([&] { facade_.Commit(); }), {"lost"});
+        return TakenBack();
+      }
       Expect("StartTransaction", Do([&] { facade_.StartTransaction(); }), {"lost"});
     }
-    if (transaction_) return LostTransaction();
+    if (transaction_) {
+      reread_.reset();
+      return LostTransaction();
+    }
+    if (reread_) {
+      const auto [m, c] = *reread_;
+      reread_.reset();
+      if (kind(m, c).navigable) ChildList(m, c);
+    }
     Reconnected();
+  }
+
+  // The child entries a drop may meet, each as the step it is drawn as, knowing whether it meets
+  // the drop: those that write at once (a row's audit row, its own row, a statement) and the
+  // reads of a record with nothing waiting meet it; moves among the rows held do not.
+  std::vector<std::function<void()>> ChildDrops() {
+    std::vector<std::function<void()>> entries;
+    for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
+      const int m = static_cast<int>(mm);
+      const MasterState& s = state(m);
+      if (!s.opened || s.frozen) continue;
+      const bool writing = s.state != State::Browse;
+      const bool quiet = Quiet(m);
+      if (quiet)
+        for (std::size_t i = 0; i < kept_[m].commands.size(); ++i) {
+          const Command& command = kept_[m].commands[i];
+          if (!command.onRow || s.children[command.child].current)
+            entries.push_back([this, m, i] { Meeting(Meets::Yes, [&] { MasterCommand(m, static_cast<int>(i)); }); });
+        }
+      if (!writing && !s.code.empty() && Unposted(m).empty())
+        entries.push_back([this, m] { Meeting(Meets::Yes, [&] { MasterDelete(m); }); });
+      for (std::size_t cc = 0; cc < s.children.size(); ++cc) {
+        const int c = static_cast<int>(cc);
+        const ChildState& cs = s.children[c];
+        const ChildKind& k = kind(m, c);
+        if (k.grandchild || cs.closed || cs.filtered) continue;
+        const int g = Grandchild(m, c);
+        if (g >= 0 && s.children[g].editing) continue;
+        if (cs.editing) {
+          // A row's Post with an audit row writes it; one without reads its codes by itself and
+          // answers a drop as a code not found (a fault still open): not drawn.
+          if (!kind(m, c).audit.empty())
+            entries.push_back([this, m, c] { Meeting(Meets::Yes, [&] { ChildPost(m, c); }); });
+          continue;
+        }
+        if (cs.current) {
+          const bool atOnce = family_.DeletesAtOnce(model_, m, c);
+          if (writing || (atOnce && !s.code.empty() && cs.pending == Pending::No))
+            entries.push_back([this, m, c, atOnce] {
+              const bool stored = !CurrentRow(m, c).stored.empty();
+              // Else it may read (a settlement's sum, the rows below it) before the deletion waits.
+              Meeting(!kind(m, c).audit.empty() || (atOnce && stored) ? Meets::Yes : Meets::Maybe,
+                      [&] { ChildDelete(m, c); });
+            });
+          if (kept_[m].children[c].cancelDue && !CurrentRow(m, c).cancelled)
+            entries.push_back([this, m, c] { Meeting(Meets::Yes, [&] { ChildCancelDue(m, c); }); });
+        }
+        if (k.navigable) entries.push_back([this, m, c] { Meeting(Meets::No, [&] { ChildMove(m, c); }); });
+        // A look-up or an Open with nothing waiting reads the database.
+        if (quiet) {
+          if (k.finds)
+            entries.push_back([this, m, c] {
+              reread_ = {m, c};
+              Meeting(Meets::Maybe, [&] { ChildFind(m, c); });
+            });
+          if (k.opens)
+            entries.push_back([this, m, c] {
+              reread_ = {m, c};
+              Meeting(Meets::Yes, [&] { ChildOpen(m, c); });
+            });
+        }
+      }
+    }
+    return entries;
+  }
+
+  // Runs Step with its first call meeting the drop as Meets says; a read that met it leaves the
+  // child's current row unknown until it lists its rows again.
+  void Meeting(Meets meets, const std::function<void()>& step) {
+    meets_ = meets;
+    try {
+      step();
+    } catch (const Met&) {
+      if (reread_) state(reread_->first).children[reread_->second].current.reset();
+      throw;
+    }
+    meets_.reset();
+    reread_.reset();
   }
 
   // The record in progress would be stored: nothing unposted, nothing its checks refuse.
@@ -1373,11 +1684,14 @@ class Sequence {
   }
 
   // Outside a transaction the record waits in its module to be posted again (a new one's code
-  // drawn again by the next save); inside one, the end of the lost transaction takes it out.
+  // drawn again by the next save), but a registry's, given up as at a refusal; inside one, the end
+  // of the lost transaction takes it out.
   void DroppedPost(int m) {
     MasterState& s = state(m);
     Expect(Name(m) + " Post " + (s.state == State::Insert ? "new" : s.code), Do(kept_[m].post), {"lost"});
     if (transaction_) return;
+    // A registry gives the record up, as at a refusal.
+    if (kinds_[m].registry) return GaveUp(m);
     if (s.state == State::Insert) s.code.clear();
     ReadCode(m);
     s.refusedPost = true;
@@ -1386,6 +1700,24 @@ class Sequence {
   // After the call that met the drop outside a transaction, the next read finds what is stored
   // (and connects the facade again, for the next drop to meet).
   void Reconnected() {
+    // Sometimes a kept child's look-up is that read: its rows, held over the connection lost,
+    // are read again over the new one.
+    for (std::size_t mm = 0; mm < kinds_.size() && random_.Chance(50); ++mm) {
+      const int m = static_cast<int>(mm);
+      if (!state(m).opened || !Quiet(m)) continue;
+      for (std::size_t cc = 0; cc < kinds_[m].children.size(); ++cc) {
+        const int c = static_cast<int>(cc);
+        ChildState& s = state(m).children[c];
+        if (!kind(m, c).finds || kind(m, c).grandchild || s.closed || s.filtered || s.rows.empty()) continue;
+        const Row row = s.rows[random_.Below(s.rows.size())];
+        Expect(Name(m, c) + " Find " + state(m).code + " " + row.key,
+               Ask([&] { return kept_[m].children[c].find(Text(state(m).code), row); }), {"1"});
+        const Row shown = kept_[m].children[c].get();
+        Require(shown == row, Name(m, c) + " found " + Show(shown) + " for " + Show(row));
+        s.current = row.key;
+        return;
+      }
+    }
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm)
       if (!model_.db.records[mm].empty() && random_.Chance(50))
         return CheckStored(static_cast<int>(mm), model_.db.records[mm].begin()->first);
@@ -1416,7 +1748,9 @@ class Sequence {
   void LostTransaction() {
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
-      if (state(m).state == State::Browse || kinds_[m].registry || !Postable(m) || !random_.Chance(50)) continue;
+      if (state(m).state == State::Browse || state(m).frozen || kinds_[m].registry || !Postable(m) ||
+          !random_.Chance(50))
+        continue;
       Expect(Name(m) + " Post " + (state(m).state == State::Insert ? "new" : state(m).code), Do(kept_[m].post),
              {"lost"});
     }
@@ -1433,6 +1767,7 @@ class Sequence {
   const std::vector<MasterKind>& kinds_;
   daruz::IFinanceiro& facade_;
   std::function<void()> drop_;
+  std::function<void(const std::string&)> other_;
   Random random_;
   Model model_;
   std::vector<MasterModule> kept_, read_;
@@ -1441,6 +1776,11 @@ class Sequence {
   std::set<std::pair<int, std::string>> touched_;
   std::vector<std::string> log_;
   std::string message_;
+  // Set while a drop waits for the next call (see Meeting), and the child whose read it is.
+  std::optional<Meets> meets_;
+  std::optional<std::pair<int, int>> reread_;
+  // The masters that deleted a record inside the host's transaction.
+  std::set<int> deleters_;
 };
 
 // The "#" lines of isql-fb's answer to Sql on the database at Path, trimmed and sorted; the whole
@@ -1501,7 +1841,7 @@ void RunFamily(const Family& family, const std::function<daruz::IPtr<daruz::IFin
   Sequence sequence(
       family, *facade,
       [&database] { database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection"); },
-      seed);
+      [&database](const std::string& sql) { database.ExecuteScript(sql); }, seed);
   const std::string which = "The sequence (" + family.Name() + ", seed " + std::to_string(seed) + "):\n";
   bool agreed = true;
   try {

@@ -12,8 +12,12 @@
 // Find of another record's row reads that record through the master, refused while anything is
 // pending; a Find of a set shows some rows while the master's Post still checks and stores all; a
 // child's Close is refused while rows are pending; a master's Find of another record from its edit
-// gives the record in progress up; a child row's deletion drops its own pending child rows; and the
-// server drops the facade's connection at random steps (see Drop in RandomSequence.cpp).
+// gives the record in progress up; a child row's deletion drops its own pending child rows; a kept
+// child's look-up with nothing waiting answers what is stored after another module of the facade,
+// or another user, wrote the record's rows at once (the child listing them as last read until
+// then); the host's transaction starts and commits with records in progress, those left alone
+// inside it staying through its Rollback; and the server drops the facade's connection at random
+// steps, met by the next call that reads or writes (see Drop in RandomSequence.cpp).
 //
 // After every save, deletion, Cancel, Commit and Rollback a separate kept read module of each kind
 // compares what the database holds for the records touched, and the kept modules show their
@@ -124,6 +128,8 @@ struct MasterState {
   // raise the data set's own error, a corner the generator keeps away from.
   bool opened = false;
   bool refusedPost = false;  // a Post of the record in progress was refused
+  // In progress when the host's transaction started, and left alone inside it.
+  bool frozen = false;
   std::vector<ChildState> children;
 };
 
@@ -336,6 +342,9 @@ class Family {
   // their stored rows ("" for none); and the model's side of it.
   virtual std::string TotalsSql() const { return ""; }
   virtual bool Balanced(const Record&, int) const { return true; }
+  // Another user's change of the stored Row of child C of the record Code over a connection of its
+  // own: its SQL, Row changed as the SQL writes it ("" for none).
+  virtual std::string OtherUserEdit(int, int, const std::string&, Row&) const { return ""; }
   // Steps of a seed by default.
   virtual int DefaultSteps() const { return 1500; }
 };

@@ -35,9 +35,9 @@
 //   then list what is stored.
 // Corners where the header is silent are kept away from: the master's Edit and Delete only from
 // the browse state (its Delete also from an edit whose own columns are unchanged: the deletion's
-// audit row carries them); StartTransaction and Commit only with no record in progress, one level
-// deep; an order's customer 000008 and a receivable's "NaoExcluir" never set or changed by an
-// edit.
+// audit row carries them); transactions one level deep, a record in progress at StartTransaction
+// left alone until the transaction ends; an order's customer 000008 and a receivable's
+// "NaoExcluir" never set or changed by an edit.
 #include <gtest/gtest.h>
 
 #include <numeric>
@@ -311,6 +311,17 @@ class OrdersAndReceivables : public Family {
   void Commanded(Record& r, int, const std::string& name, const Row&) const override {
     if (name == "CancelaVencimentosDiversosEmAberto")
       for (Row& row : r.rows[kVDR]) row.cancelled = true;
+  }
+
+  // A plain instalment's title, or a cheque's number, changed between the two plain ones.
+  std::string OtherUserEdit(int m, int c, const std::string& code, Row& row) const override {
+    if (m != kReceivable || (c != kVDR && c != kVHR)) return "";
+    const char* const plain[2][2] = {{"T1", "T2"}, {"C1", "C2"}};
+    const auto& texts = plain[c == kVDR ? 0 : 1];
+    if (row.text != texts[0] && row.text != texts[1]) return "";
+    row.text = row.text == texts[0] ? texts[1] : texts[0];
+    return "update " + Kinds()[m].children[c].table + " set " + (c == kVDR ? "TITULO" : "NUMERO") + " = '" + row.text +
+           "' where EMP_CODIGO = '01' and CRE_CODIGO = '" + code + "' and SEQUENCIAL = " + row.key + ";";
   }
 
   bool DeleteRefused(const Record& r, int m) const override {
