@@ -50,8 +50,10 @@ void TdmdVtDespesasaPagar::Post() {
     qryCRD->Open();
     natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
     qryCRD->Close();
-  } catch (const Exception&) {
-    // An unreadable class counts as not found.
+  } catch (const EExpected&) {
+    // A code the database refuses to look up names no stored class: not found. A failed read (a
+    // dropped connection, say) is no answer and passes, or the host would be told there is no
+    // such class.
     natureza.clear();
   }
   if (natureza == u"E") throw Exception(u"Despesa " + GetDespesa() + u" não possui natureza de saída.");

@@ -410,4 +410,66 @@ TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
                           {"the payable", nullptr, "", "select DOCUMENTO from CPG where CODIGO = 'P9'", "D1"}});
 }
 
+// An expense line's Post reads its class's nature first: a read that meets the drop names the
+// lost connection, never "Despesa não encontrada." (no stored class). Outside the host's
+// transaction, with the payable in browse state or in its edit, and inside a transaction the drop
+// lost, the line is left unposted: the next Post, over the connection taken again, posts it for
+// the payable's save, and a Cancel gives it up, nothing of it stored.
+TEST_F(DropAnswersHost, AnExpenseLinesPostThatMeetsTheDropNamesTheLostConnection) {
+  struct Case {
+    const char* name;
+    bool hostTransaction;
+    bool editing;
+    // After the drop the line is posted again, else cancelled.
+    bool posted;
+    // Stored afterwards: the payable's lines of class 4.01, their count and sum.
+    const char* stored;
+  };
+  const Case cases[] = {
+      {"the payable in browse state", false, false, true, "1 100"},
+      {"the payable in its edit", false, true, true, "1 100"},
+      {"the payable in its edit, the line then cancelled", false, true, false, "0 0"},
+      {"inside the host's transaction", true, false, true, "1 100"},
+  };
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  database.DisableForcedWrites();
+  std::vector<HostRow> stored;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string code = "P" + std::to_string(++n);
+    IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
+    IPtr<daruz::IContasaPagar> payables = facade->GetContasaPagar();
+    ASSERT_TRUE(payables->Find(daruz::FromUtf8(code)));
+    if (c.editing) payables->Edit();
+    IPtr<daruz::IDespesasaPagar> lines = payables->GetDespesasaPagar();
+    lines->Append();
+    lines->SetDespesa(u"4.01");
+    lines->SetEstabelecimento(u"01");
+    lines->SetCentroResultados(u"01");
+    lines->SetValor(100);
+    if (c.hostTransaction) facade->StartTransaction();
+    Drop(database);
+    EXPECT_EQ(DropAnswer([&] { lines->Post(); }), "lost connection");
+    if (c.hostTransaction) {
+      EXPECT_EQ(ClassAndMessage([&] { facade->Rollback(); }), "done");
+    }
+    EXPECT_EQ(ClassAndMessage([&] {
+                if (c.posted)
+                  lines->Post();
+                else
+                  lines->Cancel();
+                if (!c.editing) payables->Edit();
+                payables->Post();
+              }),
+              "done");
+    facade->Close();
+    stored.push_back({std::string(c.name), nullptr, "",
+                      "select count(*) || ' ' || cast(coalesce(sum(VALOR), 0) as integer) from DCP "
+                      "where CPG_CODIGO = '" + code + "' and CRD_CODIGO = '4.01'",
+                      c.stored});
+  }
+  ExpectStored(database, stored);
+}
+
 }  // namespace
