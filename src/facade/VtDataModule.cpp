@@ -191,10 +191,12 @@ void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
     if (!leu) {
       // The children hold again what they read over the record current before: another one
       // current now (a new record given up, as Cancel leaves it, or a deletion taken back) has
-      // its rows read, or the module holds none of them. Never a record without its rows.
+      // its rows read, or the module holds none of them. Never a record without its rows. A new
+      // record given up leaves its children empty even when the record now current has its key
+      // (a code drawn inside, where the deletion had freed it).
       if (novo) VoltaAoAnterior();
       const std::vector<Variant> agora = ChaveDoAtual();
-      if (agora != antes) {
+      if (novo || agora != antes) {
         if (agora.empty()) {
           for (TModuloDeLinhas* filho : fFilhos) ComoModulo(filho)->EsvaziaComFilhos();
         } else if (fConexao != nullptr && fConexao->Connected()) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "HostInvoice.h"
 #include "HostRows.h"
 #include "LoadedLibrary.h"
 #include "daruz/IntfFinanceiro.h"
@@ -18,6 +19,16 @@ const std::string kCompany =
     "insert into EST (EMP_CODIGO, CODIGO, NOME, OPTANTESIMPLES) values ('01', '01', 'Matriz', 0);"
     "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000001', 'Cliente', '45723174000110');"
     "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P1', 'Papel');";
+
+// While a product RECUSA is registered, the audit row of an invoice line or an order item, which
+// their Post writes, is refused.
+const std::string kRefusedChildRow =
+    "create exception E_RECUSA 'Recusado pela regra do banco';"
+    "set term ^ ;"
+    "create trigger AUD_RECUSA for AUD before insert as begin "
+    "  if (new.MODULO in ('PNF', 'IPV') and exists (select 1 from PRO where CODIGO = 'RECUSA')) then "
+    "    exception E_RECUSA; end^"
+    "set term ; ^";
 
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 
@@ -39,7 +50,7 @@ class TransactionEdgeHost : public LoadedLibraryTest {
     items->Post();
   }
 
-  EmbeddedDatabase database_{SchemaScripts() + kCompany};
+  EmbeddedDatabase database_{SchemaScripts() + kCompany + kRefusedChildRow};
   daruz::IPtr<daruz::IFinanceiro> facade_;
 };
 
@@ -50,6 +61,112 @@ std::string Answer(const std::function<void()>& call) {
   } catch (const daruz::Exception& e) {
     const std::string m = U8(e.Message());
     return "raised " + m.substr(0, m.find('|'));
+  }
+}
+
+// A master got from the facade and its child, as the Rollback test below drives them.
+struct MasterWithRows {
+  daruz::IPtr<daruz::IDBEditActions> master;
+  daruz::IPtr<daruz::IDBEditAndNavigateActions> child;
+  // Stores a record with one child row; appends another (its header alone).
+  std::function<void()> store, append;
+  // Appends a child row of product P1 and fills the rest of it.
+  std::function<void()> childRow;
+  std::function<std::u16string()> code;
+};
+
+int Rows(daruz::IDBEditAndNavigateActions& child) {
+  int rows = 0;
+  for (child.First(); !child.Eof(); child.Next()) ++rows;
+  return rows;
+}
+
+// A stored record with one child row, deleted inside the host's transaction, then a new one
+// appended there with a child row (left unposted, posted, or refused and cancelled; the child's
+// Append draws the new record's code, which may be the deleted one's): the Rollback gives the new
+// record up and brings the deleted one back, and the child lists its stored row, or the module
+// holds no record and the child no row; never the record without its rows.
+TEST_F(TransactionEdgeHost, ADeletionTakenBackShowsTheRecordWithItsStoredRows) {
+  struct Case {
+    const char* module;
+    std::string table, childTable;
+    std::function<MasterWithRows(daruz::IFinanceiro&)> get;
+  };
+  const std::vector<Case> cases = {
+      {"invoice", "NFS", "PNF",
+       [](daruz::IFinanceiro& f) {
+         daruz::IPtr<daruz::INotasFiscaisSaida> invoice = f.GetNotasFiscaisSaida();
+         daruz::IPtr<daruz::IItensNotaFiscalSaida> lines = invoice->GetItensNotaFiscalSaida();
+         return MasterWithRows{invoice, lines,
+                               [=] {
+                                 invoice->Append();
+                                 FillHostInvoice(*invoice, 10);
+                                 PostHostInvoiceLine(*lines);
+                                 invoice->Post();
+                               },
+                               [=] {
+                                 invoice->Append();
+                                 FillHostInvoice(*invoice);
+                               },
+                               [=] {
+                                 lines->Append();
+                                 lines->SetItem(u"P1");
+                                 lines->SetQUANTIDADE(1);
+                                 lines->SetValor(10);
+                               },
+                               [=] { return invoice->GetCODIGO(); }};
+       }},
+      {"sales order", "PEV", "IPV",
+       [](daruz::IFinanceiro& f) {
+         daruz::IPtr<daruz::IPedidoDeVenda> order = f.GetPedidoDeVenda();
+         daruz::IPtr<daruz::IItensPedidoDeVenda> items = order->GetItensPedidoDeVenda();
+         return MasterWithRows{order, items,
+                               [=] {
+                                 order->Append();
+                                 Fill(*order, u"Pedido");
+                                 order->Post();
+                               },
+                               [=] {
+                                 order->Append();
+                                 order->SetEST_Codigo(u"01");
+                                 order->SetCLI_Codigo(u"000001");
+                                 order->SetData(kMarch2024);
+                               },
+                               [=] {
+                                 items->Append();
+                                 items->SetPRO_Codigo(u"P1");
+                                 items->SetQTDE(1);
+                                 items->SetValor(10);
+                               },
+                               [=] { return order->GetPEV_Codigo(); }};
+       }},
+  };
+  for (const Case& c : cases) {
+    for (const std::string childRow : {"unposted", "posted", "refused and cancelled"}) {
+      SCOPED_TRACE(std::string(c.module) + ", child row " + childRow);
+      database_.ExecuteScript("delete from " + c.childTable + "; delete from " + c.table + ";");
+      const MasterWithRows m = c.get(*facade_);
+      m.store();
+      const std::u16string stored = m.code();
+      const bool refused = childRow == "refused and cancelled";
+      if (refused) database_.ExecuteScript("insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'RECUSA', 'X');");
+      facade_->StartTransaction();
+      m.master->Delete();
+      m.append();
+      m.childRow();
+      if (childRow == "posted") m.child->Post();
+      if (refused) {
+        EXPECT_NE(Answer([&] { m.child->Post(); }).find("Recusado pela regra do banco"), std::string::npos);
+        m.child->Cancel();
+      }
+      facade_->Rollback();
+      if (refused) database_.ExecuteScript("delete from PRO where CODIGO = 'RECUSA';");
+      const std::u16string shown = m.code();
+      EXPECT_TRUE(shown == stored || shown.empty()) << "shown: " << U8(shown) << ", stored: " << U8(stored);
+      EXPECT_EQ(Rows(*m.child), shown.empty() ? 0 : 1) << "rows the child lists for the record shown";
+      EXPECT_EQ(database_.QueryText("select count(*) from " + c.table), "1");
+      EXPECT_EQ(database_.QueryText("select count(*) from " + c.childTable), "1");
+    }
   }
 }
 
