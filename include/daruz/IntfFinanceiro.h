@@ -2926,11 +2926,11 @@ class DARUZ_PUBLIC IFinanceiro : public virtual IInterface {
   // record without its rows. A record appended or edited before the outermost StartTransaction
   // stays so through its Commit, and through its Rollback too (the columns set inside included)
   // unless a row of its children was posted inside, which gives it up with the Rollback.
-  // Within a transaction or not, a call that meets a dropped connection (a save at any of its
-  // steps, its rows, its audit row or its commit, or a read) raises the database's own error
-  // ("connection shutdown") or the lost transaction's refusal above, never another cause, and the
-  // next call reads the database again: a Find of a stored record finds it. A call that neither
-  // reads nor writes (a setter, a Cancel, a move among the rows a child holds) answers as ever. A master's find that
+  // Within a transaction or not, a call that meets a dropped connection (a save at any of its steps,
+  // its rows, its audit row or its commit, or a read) raises the database's own error ("connection
+  // shutdown") or the lost transaction's refusal above, never another cause, and the next call reads
+  // the database again: a Find of a stored record finds it. A call that neither reads nor writes (a
+  // setter, a Cancel, a move among the rows a child holds) answers as ever. A master's find that
   // meets it leaves the module holding no record, and its child modules no rows. A child module whose
   // read met the drop is read again over its master's record by the master's next Edit, Post or
   // Cancel, or by its own next move or Append, which raise the database's error when it cannot be

@@ -503,10 +503,6 @@ class Sequence {
   void ChildOps(int m, int c, std::vector<Op>& ops) {
     const MasterState& s = state(m);
     if (!s.opened || s.frozen) return;
-    // A master that deleted a record inside the host's transaction and then appended a child row
-    // (posted, refused or cancelled) shows the deleted record back after the Rollback without its
-    // stored rows (a fault still open): no child row is appended there.
-    const bool appends = !(transaction_ && deleters_.count(m));
     const ChildKind& k = kind(m, c);
     const ChildState& cs = s.children[c];
     const bool writing = s.state != State::Browse;
@@ -519,7 +515,7 @@ class Sequence {
         ops.push_back({cs.synced ? 0.6 : 3, [this, m, c] { ChildOpen(m, c); }});
       if (!cs.synced) return;
       if (writing && under) {
-        if (appends) ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
+        ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
         if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.3 : 1, [this, m, c] { ChildEdit(m, c); }});
         if (cs.current && !cs.editing) ops.push_back({0.6, [this, m, c] { ChildDelete(m, c); }});
       }
@@ -551,7 +547,7 @@ class Sequence {
       if (writing && cs.current && !cs.editing) ops.push_back({0.3, [this, m, c] { ChildDelete(m, c); }});
       return;
     }
-    if (writing && appends) {
+    if (writing) {
       ops.push_back({cs.editing ? 0.4 : 3, [this, m, c] { ChildAppend(m, c); }});
       if (!cs.editing) ops.push_back({0.04, [this, m, c] { ChildBulk(m, c); }});
     }
@@ -560,7 +556,7 @@ class Sequence {
     // with nothing else pending: its own row's pending edit would not refuse it).
     const bool browse = !writing && !s.code.empty();
     if (browse) {
-      if (appends) ops.push_back({cs.editing ? 0.2 : 0.3, [this, m, c] { ChildAppend(m, c); }});
+      ops.push_back({cs.editing ? 0.2 : 0.3, [this, m, c] { ChildAppend(m, c); }});
       if (cs.current || cs.editing) ops.push_back({cs.editing ? 0.2 : 0.3, [this, m, c] { ChildEdit(m, c); }});
       if (cs.current && !cs.editing && (!family_.DeletesAtOnce(model_, m, c) || cs.pending == Pending::No))
         ops.push_back({0.5, [this, m, c] { ChildDelete(m, c); }});
@@ -719,7 +715,6 @@ class Sequence {
     model_.db.records[m].erase(code);
     Audit(kinds_[m].audit, code, "E");
     Touched(m, code);
-    if (transaction_) deleters_.insert(m);
     s.state = State::Browse;
     const std::string current = kept_[m].code();
     Require(current.empty() || model_.Stored(m, current) != nullptr,
@@ -1381,7 +1376,13 @@ class Sequence {
       if (!pending) expected.insert("1");
     }
     const std::string answer = Ask([&] { return kept_[m].children[c].find(Text(code), sought); });
-    Expect(Name(m, c) + " Find " + code + " " + sought.key, answer, expected);
+    try {
+      Expect(Name(m, c) + " Find " + code + " " + sought.key, answer, expected);
+    } catch (const Met&) {
+      // The master's find of that record met the drop: it holds no record, its children no rows.
+      if (through) Follow(m, "");
+      throw;
+    }
     if (s.editing || answer.rfind("pending", 0) == 0) return;
     if (through) {
       Follow(m, code);
@@ -1498,7 +1499,6 @@ class Sequence {
     if (random_.Chance(50)) Settle();
     Expect("Commit", Do([&] { facade_.Commit(); }), {"done"});
     transaction_ = false;
-    deleters_.clear();
     for (MasterState& s : model_.state) s.frozen = false;
     for (const auto& [m, code] : touched_) CheckStored(m, code);
   }
@@ -1512,7 +1512,6 @@ class Sequence {
   // The transaction's saves taken back (its Rollback, or the end of a lost one).
   void TakenBack() {
     transaction_ = false;
-    deleters_.clear();
     model_.db = snapshot_;
     for (std::size_t mm = 0; mm < kinds_.size(); ++mm) {
       const int m = static_cast<int>(mm);
@@ -1627,10 +1626,10 @@ class Sequence {
         const int g = Grandchild(m, c);
         if (g >= 0 && s.children[g].editing) continue;
         if (cs.editing) {
-          // A row's Post with an audit row writes it; one without reads its codes by itself and
-          // answers a drop as a code not found (a fault still open): not drawn.
-          if (!kind(m, c).audit.empty())
-            entries.push_back([this, m, c] { Meeting(Meets::Yes, [&] { ChildPost(m, c); }); });
+          // A row's Post with an audit row writes it; one without may read its codes.
+          entries.push_back([this, m, c] {
+            Meeting(kind(m, c).audit.empty() ? Meets::Maybe : Meets::Yes, [&] { ChildPost(m, c); });
+          });
           continue;
         }
         if (cs.current) {
@@ -1779,8 +1778,6 @@ class Sequence {
   // Set while a drop waits for the next call (see Meeting), and the child whose read it is.
   std::optional<Meets> meets_;
   std::optional<std::pair<int, int>> reread_;
-  // The masters that deleted a record inside the host's transaction.
-  std::set<int> deleters_;
 };
 
 // The "#" lines of isql-fb's answer to Sql on the database at Path, trimmed and sorted; the whole
