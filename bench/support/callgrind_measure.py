@@ -66,3 +66,29 @@ def per_call_main(doc, calls, program, label_width=19):
 
     print_table(args.jobs, args.libraries, calls, measure, f"{'call':{label_width}} ",
                 lambda call: f"{call:{label_width}} ", lambda c: f"{c / 1e6:9.3f}M", 10)
+
+
+def per_case_main(doc, cases, program):
+    """The main of a measure.py whose Google Benchmark program (build-bench/bench/<program>) counts
+    only inside its functions named Mede: instructions per call of each of Cases (whole case names,
+    or their start up to a "/"), one column a library given on the command line, then each
+    library's against the first; a case failing with a library shows "failed"."""
+    parser = argparse.ArgumentParser(description=doc.splitlines()[0])
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--bench", default=os.path.join("build-bench", "bench", program))
+    parser.add_argument("--filter", default="", help="only the cases this regular expression finds")
+    parser.add_argument("libraries", nargs="+")
+    args = parser.parse_args()
+
+    def measure(library, case):
+        run = collect([args.bench, f"--benchmark_filter=^{re.escape(case)}(/|$)", "--benchmark_format=json"],
+                      library, ["--toggle-collect=*Mede*"], check=False)
+        if run is None:
+            return None
+        output, total = run
+        return total / iterations(output)
+
+    chosen = [case for case in cases if re.search(args.filter, case)]
+    width = max(len(case) for case in chosen)
+    print_table(args.jobs, args.libraries, chosen, measure, f"{'case':{width}} ", lambda case: f"{case:{width}} ",
+                lambda c: f"{c / 1e6:11.3f}M", 12)

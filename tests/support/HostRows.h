@@ -79,6 +79,16 @@ inline std::string Saved(const std::function<void()>& save) {
   return "saved";
 }
 
+// The refusal's text before its first "|" or line break; "saved" when Save raised nothing.
+inline std::string RefusalLine(const std::function<void()>& save) {
+  try {
+    save();
+  } catch (const daruz::Exception& e) {
+    return U8(e.Message().substr(0, e.Message().find_first_of(u"|\r\n")));
+  }
+  return "saved";
+}
+
 inline std::string Number(double value) { return std::to_string(static_cast<long long>(value)); }
 
 // What a child module lists, row by row, as Value reads each.

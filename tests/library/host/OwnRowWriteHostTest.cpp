@@ -264,16 +264,6 @@ const std::vector<Kind>& Kinds() {
   return kinds;
 }
 
-// The refusal's text before its first "|" or line break; "saved" when Save raised nothing.
-std::string RefusalLine(const std::function<void()>& save) {
-  try {
-    save();
-  } catch (const daruz::Exception& e) {
-    return U8(e.Message().substr(0, e.Message().find_first_of(u"|\r\n")));
-  }
-  return "saved";
-}
-
 // isql-fb's instalments of the record tagged Tag: value, own column and "a" (active) or "c".
 std::string StoredInstalments(const Kind& kind, const std::string& tag) {
   return StoredOf(kind.table,

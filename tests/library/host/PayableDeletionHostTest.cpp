@@ -114,16 +114,6 @@ struct PayableModules {
   }
 };
 
-// The refusal's text before its first "|" or line break; "saved" when Action raised nothing.
-std::string Answer(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const daruz::Exception& e) {
-    return U8(e.Message().substr(0, e.Message().find_first_of(u"|\r\n")));
-  }
-  return "saved";
-}
-
 // isql-fb's "<instalments> / <expense lines>, <VALOR>:<VALORBRUTO> (none: no payable), taxes=<the
 // values of its withheld-tax payables>, audit <its instalments' deletion audit rows>" of the
 // payable of code Code.
@@ -169,13 +159,13 @@ void AddCase(HostRowTable& table, const Case& c, int index) {
     if (c.child == Child::Instalment) {
       if (c.beside == Beside::OwnRow) PayableModules::EditValue(*p.instalments, c.deleted, 50);
       PayableModules::Go(*p.instalments, c.beside == Beside::OwnRow ? 50 : c.deleted);
-      answer = Answer([&] { p.instalments->Delete(); });
+      answer = RefusalLine([&] { p.instalments->Delete(); });
     } else {
       PayableModules::Go(*p.lines, c.deleted);
-      answer = Answer([&] { p.lines->Delete(); });
+      answer = RefusalLine([&] { p.lines->Delete(); });
     }
     if (c.then == Then::Post) {
-      const std::string post = Answer([&] { p.payable->Post(); });
+      const std::string post = RefusalLine([&] { p.payable->Post(); });
       answer += ", " + post;
       if (post != "saved") p.payable->Cancel();
     } else if (c.then == Then::Cancel) {
@@ -282,9 +272,9 @@ void AddOlderRowsCase(HostRowTable& table, int index) {
     const PayableModules second(f);
     second.payable->Find(first.payable->GetCodigo());
     PayableModules::Go(*second.instalments, 10);
-    std::string answer = Answer([&] { second.instalments->Delete(); });
+    std::string answer = RefusalLine([&] { second.instalments->Delete(); });
     PayableModules::Go(*first.instalments, 60);
-    answer += ", " + Answer([&] { first.instalments->Delete(); });
+    answer += ", " + RefusalLine([&] { first.instalments->Delete(); });
     return answer + ", " + first.Listed();
   };
   table.Add("an instalment of rows held older, browse", host, "saved, saved, listed 30 10 / , value 30:35",
@@ -310,9 +300,9 @@ void AddOlderTotalCase(HostRowTable& table, int index) {
     second.instalments->SetVencimento(kMarch2024 + 31 * index + 100);
     second.instalments->SetValor(30);
     second.instalments->Post();
-    std::string answer = Answer([&] { second.payable->Post(); });
+    std::string answer = RefusalLine([&] { second.payable->Post(); });
     PayableModules::Go(*first.instalments, 30);
-    answer += ", " + Answer([&] { first.instalments->Delete(); });
+    answer += ", " + RefusalLine([&] { first.instalments->Delete(); });
     return answer + ", " + first.Listed();
   };
   table.Add("an instalment of a total held older, browse", host, "saved, saved, listed 60 / , value 90:95",
@@ -332,7 +322,7 @@ void AddRolledBackCase(HostRowTable& table, int index) {
     *code = U8(p.payable->GetCodigo());
     f.StartTransaction();
     PayableModules::Go(*p.instalments, 60);
-    std::string answer = Answer([&] { p.instalments->Delete(); });
+    std::string answer = RefusalLine([&] { p.instalments->Delete(); });
     answer += ", " + p.Listed();
     f.Rollback();
     return answer + ", " + p.Listed();

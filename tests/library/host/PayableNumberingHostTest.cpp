@@ -92,16 +92,6 @@ struct PayableModules {
   }
 };
 
-// The refusal's text before its first "|" or line break; "saved" when Action raised nothing.
-std::string Answer(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const daruz::Exception& e) {
-    return U8(e.Message().substr(0, e.Message().find_first_of(u"|\r\n")));
-  }
-  return "saved";
-}
-
 // isql-fb's "<number>:<value>" of the instalments of the payable of code Code ("*" when due
 // kOtherDue), in order of due date and number, then ", value <VALOR>" (none: no payable).
 std::string StoredInstalments(const std::string& code) {
@@ -145,7 +135,7 @@ void AddCase(HostRowTable& table, const Case& c, int index) {
     for (const Appended& a : c.appended) p.AppendInstalment(a.due, a.value);
     std::string answer = "held " + p.Listed();
     if (c.then == Then::Post) {
-      const std::string post = Answer([&] { p.payable->Post(); });
+      const std::string post = RefusalLine([&] { p.payable->Post(); });
       answer += ", " + post;
       if (post != "saved") p.payable->Cancel();
     } else {
@@ -217,7 +207,7 @@ void AddDocumentCase(HostRowTable& table, int index) {
     p.documents->Last();
     p.documents->Delete();
     p.AppendDocument(u"d");
-    const std::string post = Answer([&] { p.payable->Post(); });
+    const std::string post = RefusalLine([&] { p.payable->Post(); });
     std::string listed;
     for (p.documents->First(); !p.documents->Eof(); p.documents->Next())
       listed += " " + std::to_string(p.documents->GetSequencial()) + ":" + U8(p.documents->GetPath());
