@@ -31,7 +31,6 @@
 // calls cost, which instructions do not show, e.g.
 //   strace -f -c -e trace=brk build-bench/bench/child_finds_bench --ciclos=2000
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <sys/resource.h>
 
@@ -44,6 +43,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "../support/BenchLibrary.h"
 #include "EmbeddedDatabase.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -104,13 +104,6 @@ std::string Receber() {
   return sql;
 }
 
-daruz::TGetFinanceiro CarregaBiblioteca() {
-  const char* path = std::getenv("DARUZ_BENCH_LIBRARY");
-  void* biblioteca = dlopen(path != nullptr ? path : DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (biblioteca == nullptr) throw std::runtime_error(dlerror());
-  return reinterpret_cast<daruz::TGetFinanceiro>(dlsym(biblioteca, "GetFinanceiro"));
-}
-
 // A kept master module and its handed-out child, as the calls measured reach them.
 struct Modulos {
   std::function<bool(const std::u16string&)> acha;
@@ -140,7 +133,7 @@ struct Host {
     database.DisableForcedWrites();
     database.ExecuteScript(SchemaScripts() + kEmpresa + Pedidos() + Receber() + Saidas());
     database.Detach();
-    static const daruz::TGetFinanceiro getFinanceiro = CarregaBiblioteca();
+    static const daruz::TGetFinanceiro getFinanceiro = LoadBenchLibrary();
     facade = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro());
     facade->SetUsuarioBanco(u"SYSDBA");
     facade->Open(daruz::FromUtf8(database.Path()));
@@ -176,17 +169,6 @@ Host& TheHost() {
 }
 
 std::u16string Codigo(int Linhas) { return daruz::FromUtf8(std::to_string(Linhas)); }
-
-void Exige(bool Resposta, const char* Oque) {
-  if (!Resposta) throw std::runtime_error(std::string(Oque) + " answered false");
-}
-
-// What callgrind collects (--toggle-collect='*Mede*').
-template <class Chamada>
-[[gnu::noinline]] void Mede(const Chamada& chamada) {
-  chamada();
-  asm volatile("" ::: "memory");
-}
 
 void AchaLinha(benchmark::State& state) {
   Modulos& m = TheHost().modulos[state.range(0)];

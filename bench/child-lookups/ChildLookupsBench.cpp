@@ -140,17 +140,6 @@ Host& TheHost() {
   return *host;
 }
 
-void Exige(bool Resposta, const char* Oque) {
-  if (!Resposta) throw std::runtime_error(std::string(Oque) + " answered false");
-}
-
-// What callgrind collects (--toggle-collect='*Mede*').
-template <class Chamada>
-[[gnu::noinline]] void Mede(const Chamada& chamada) {
-  chamada();
-  asm volatile("" ::: "memory");
-}
-
 void AchaLinha(benchmark::State& state) {
   Modulos& m = TheHost().modulos[state.range(0)];
   const int linhas = static_cast<int>(state.range(1));

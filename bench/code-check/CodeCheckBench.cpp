@@ -12,13 +12,13 @@
 // every case and each library given, e.g.
 //   bench/code-check/measure.py build-bench/libdaruz.so ../base/build-bench/libdaruz.so
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <string>
 
+#include "../support/BenchLibrary.h"
 #include "EmbeddedDatabase.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -37,13 +37,6 @@ std::u16string Produto(int Numero) {
   return std::u16string(codigo.begin(), codigo.end());
 }
 
-daruz::TGetFinanceiro CarregaBiblioteca() {
-  const char* path = std::getenv("DARUZ_BENCH_LIBRARY");
-  void* biblioteca = dlopen(path != nullptr ? path : DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-  if (biblioteca == nullptr) throw std::runtime_error(dlerror());
-  return reinterpret_cast<daruz::TGetFinanceiro>(dlsym(biblioteca, "GetFinanceiro"));
-}
-
 // A database whose company stores Produtos products, and a facade open on it.
 struct Host {
   explicit Host(int Produtos) {
@@ -55,7 +48,7 @@ struct Host {
                            ") do begin insert into PRO (EMP_CODIGO, CODIGO, NOME, PESO) "
                            "values ('01', 'P' || lpad(:i, 6, '0'), 'Item', 1); i = i + 1; end end^set term ; ^");
     database.Detach();
-    static const daruz::TGetFinanceiro getFinanceiro = CarregaBiblioteca();
+    static const daruz::TGetFinanceiro getFinanceiro = LoadBenchLibrary();
     facade = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro());
     facade->SetUsuarioBanco(u"SYSDBA");
     facade->Open(daruz::FromUtf8(database.Path()));

@@ -9,12 +9,12 @@
 // (300 per repetition, 3 repetitions), e.g.
 //   valgrind --tool=callgrind '--toggle-collect=non-virtual thunk to *::GetNome*' build-bench/bench/entries_bench
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 
+#include "../support/BenchLibrary.h"
 #include "EmbeddedDatabase.h"
 #include "daruz/IntfFinanceiro.h"
 
@@ -28,11 +28,7 @@ const char* const kCompany =
 struct Host {
   Host() : database(SchemaScripts() + kCompany) {
     database.Detach();
-    const char* path = std::getenv("DARUZ_BENCH_LIBRARY");
-    void* library = dlopen(path != nullptr ? path : DARUZ_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (library == nullptr) throw std::runtime_error(dlerror());
-    auto getFinanceiro = reinterpret_cast<daruz::TGetFinanceiro>(dlsym(library, "GetFinanceiro"));
-    facade = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro());
+    facade = daruz::IPtr<daruz::IFinanceiro>(LoadBenchLibrary()());
     facade->SetUsuarioBanco(u"SYSDBA");
     facade->Open(daruz::FromUtf8(database.Path()));
     facade->SetEmpresa(u"01");
