@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "EmbeddedDatabase.h"
+#include "HostInvoice.h"
 #include "HostReceivable.h"
 #include "HostRows.h"
 #include "LoadedLibrary.h"
@@ -41,9 +42,11 @@ constexpr double kHalfHeld = 461168601842738.75;
 constexpr double kOtherHalfBeyond = 461168601842738.875;
 
 // The company, customer and supplier of kHostPlainCompanyRows (neither withholds a tax), the result
-// centre, service and modality of the receivables (no ISS) and the account of the postings.
+// centre, service and modality of the receivables (no ISS), the account of the postings and the
+// product of the invoices.
 const std::string kRows = kHostPlainCompanyRows +
                           "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
+                          "insert into PRO (EMP_CODIGO, CODIGO, NOME) values ('01', 'P1', 'Produto');"
                           "insert into SER (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '0001', 'Impressao', 0);"
                           "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '01', 'Normal', 0);"
                           "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');";
@@ -264,7 +267,9 @@ TEST_F(ValueRangeHost, ASearchRefusesADateItsDatabaseCannotHold) {
 // field, the amount set before kept; so are a service's flags at and beyond a smallint's range. A
 // receivable whose services add up to the greatest amount is stored, one whose services add up to
 // the next is refused at its Post naming the total's field; so is a posting whose value its Post
-// derives from its apportionments. Nothing of a refused record is stored.
+// derives from its apportionments. An outgoing invoice whose lines add up beyond what any products'
+// value holds is refused as one whose lines differ from its products' value. Nothing of a refused
+// record is stored.
 TEST_F(ValueRangeHost, AValueOrADerivedTotalItsColumnCannotHoldIsRefusedNamingItsField) {
   HostRowTable table;
   table.Add(
@@ -343,6 +348,22 @@ TEST_F(ValueRangeHost, AValueOrADerivedTotalItsColumnCannotHoldIsRefusedNamingIt
                            "|| (select count(*) from RDL where RDL.LAN_CODIGO = LAN.CODIGO)) from LAN");
       },
       "NO-LIMITE=922337203685477.50/2");
+  table.Add(
+      "an outgoing invoice's lines against its products' value",
+      [](daruz::IFinanceiro& f) {
+        IPtr<daruz::INotasFiscaisSaida> n = f.GetNotasFiscaisSaida();
+        IPtr<daruz::IItensNotaFiscalSaida> lines = n->GetItensNotaFiscalSaida();
+        n->Append();
+        FillHostInvoice(*n, 100);
+        lines->Append();
+        lines->SetItem(u"P1");
+        lines->SetQUANTIDADE(1e10);
+        lines->SetValor(1e10);
+        lines->Post();
+        return Refusal([&] { n->Post(); }, [&] { n->Cancel(); });
+      },
+      "Valor total dos itens difere do somatório dos valores dos itens.",
+      [] { return std::string("select count(*) from NFS"); }, "0");
   ExpectRows(kRows, table);
 }
 
