@@ -11,7 +11,9 @@
 #   AddRef and Release) holding what M's Entrada answers while M's own operation runs, told the
 #   operation's kind (M::TOperacao) in the module's role (a module of two roles is a child when
 #   its master made it; no kind when no kind of its roles runs a check); a setter's (Set...)
-#   argument of type double or TDateTime is then checked by M::ExigeFinitoNoSetter.
+#   argument of type double is then checked by M::ExigeFinitoNoSetter, one of type TDateTime by
+#   M::ExigeDataNoSetter, and the field's refusal of a number (EInvalidOp, EFieldRangeError) is
+#   answered by M::RecusaForaDaColunaNoSetter.
 # KIND kinds: TTipoDeEntrada, the kinds of the table, and VerificacoesDe(kind), their checks.
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
@@ -398,17 +400,27 @@ if(KIND STREQUAL "checks")
           string(CONCAT kind ${kind})
         endif()
       endif()
-      # A setter's date or value that is no finite number is refused (M::ExigeFinitoNoSetter).
+      # A setter's value that is no finite number, or date its database cannot hold, is refused
+      # (M::ExigeFinitoNoSetter, M::ExigeDataNoSetter); so is a number its column cannot hold, which
+      # the field refuses (a decimal column's with EInvalidOp, any other with EFieldRangeError):
+      # M::RecusaForaDaColunaNoSetter.
       set(finite "")
+      set(call "return M::${name_${id}}(${passed});")
       if(name_${id} MATCHES "^Set[A-Z_]")
         foreach(type parameter IN ZIP_LISTS types_${id} names_${id})
-          if(type MATCHES "^(double|TDateTime)$")
+          set(refusal "{ this->RecusaForaDaColunaNoSetter(${parameter}, u\"${name_${id}}\", u\"${parameter}\"); }")
+          if(type STREQUAL "double")
             string(APPEND finite "this->ExigeFinitoNoSetter(${parameter}, u\"${name_${id}}\", u\"${parameter}\"); ")
+            set(call "try { ${call} } catch (const ::EInvalidOp&) ${refusal} catch (const ::EFieldRangeError&) ${refusal}")
+          elseif(type STREQUAL "std::int32_t")
+            set(call "try { ${call} } catch (const ::EFieldRangeError&) ${refusal}")
+          elseif(type STREQUAL "TDateTime")
+            string(APPEND finite "this->ExigeDataNoSetter(${parameter}, u\"${name_${id}}\", u\"${parameter}\"); ")
           endif()
         endforeach()
       endif()
       string(APPEND text "  ${result} ${name_${id}}(${declared}) override { const auto entrada = this->Entrada(${kind}); "
-                         "${finite}return M::${name_${id}}(${passed}); }\n")
+                         "${finite}${call} }\n")
     endforeach()
     string(APPEND text "};\n")
   endforeach()

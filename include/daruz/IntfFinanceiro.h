@@ -151,11 +151,24 @@
 //   see IContasaReceber). As the registry check, this one reads only what the save writes: a row
 //   it inserts, or a code it changes, so a record that another program stored without such a
 //   code is saved again in its other columns;
-// - a date or value that is no finite number (NaN, an infinity; -0 is taken as 0) given to a
-//   setter, naming the field, before anything of the row changes: "Valor inválido para o campo
-//   Vencimento.|..." (no row holds such a number, so none keys a search or fills a column); given
-//   to a search, a payable instalment's Find or FindByValue or a payable settlement's Find: "Data do
-//   vencimento inválida para a procura.|..." or "Valor do vencimento inválido para a procura.|...";
+// - a date or value that is no finite number (NaN, an infinity; -0 is taken as 0), a date that
+//   the connected database's date columns cannot hold (on the embedded engine one before
+//   01/01/0001 or after 31/12/9999 23:59:59.9999; on SQL Server, whose datetime the library
+//   writes, one before 01/01/1753 or after 31/12/9999 23:59:59.998), or a number its column cannot
+//   hold (a decimal column's beyond the currency range, 922337203685477.5807 in absolute value, a
+//   smallint's beyond -32768 to 32767) given to a setter, naming the field, before anything of the
+//   row changes: "Valor inválido para o campo Vencimento.|..." (no row holds such a value, so none
+//   keys a search or fills a column, and none is stored as another date or number); such a date
+//   that an entry writes (an instalment's or a settlement's cancellation date), naming its column:
+//   "Valor inválido para o campo DTCANCEL.|..."; such a date, or a number that is no finite one,
+//   given to a search, a payable instalment's Find or FindByValue, a payable settlement's Find, a
+//   payable's FindContasaPagarEmAberto or a requisition's FindRequisicoes: "Data do vencimento
+//   inválida para a procura.|...", "Valor do vencimento inválido para a procura.|...", "Data de
+//   emissão inválida para a procura.|..." or "Data da requisição inválida para a procura.|...";
+//   and a total that a Post derives and its column cannot hold (a receivable's value from its
+//   services and items, its discount, taxes and gross value, a receivable service's value, a
+//   payable's gross value, a posting's value from its apportionments), naming the total's field:
+//   "Valor inválido para o campo Valor.|...", nothing stored;
 // - a module of a replaced session (see above): "Este módulo pertence a uma sessão substituída
 //   por um GetFinanceiro mais novo.|...";
 // - a child row's Append while its master holds no record for the row to carry the code of (the

@@ -7,6 +7,7 @@
 #include "facade/VtSequencial.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqUtils.h"
+#include "platform/Currency.h"
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
 #include "platform/Strings.h"
@@ -144,7 +145,9 @@ void TdmdVtNotasFiscaisSaida::Post() {
     }
   }
   if (quantidade > 0 && soma == 0) throw Exception(u"Existem itens, porém o valor total dos itens está zerado.");
-  if (CompareRounded(2, soma, GetVALORPRODUTOS()) != 0)
+  // A sum no VALORPRODUTOS holds (a currency value) differs from it, whatever the rounding.
+  Currency somaEmMoeda;
+  if (!Currency::TryFromDouble(soma, somaEmMoeda) || CompareRounded(2, soma, GetVALORPRODUTOS()) != 0)
     throw Exception(u"Valor total dos itens difere do somatório dos valores dos itens.");
 
   SalvaProtegido(qryNFS, TRecuperacaoSalvar::rsNada, [&] {

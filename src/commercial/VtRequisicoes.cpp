@@ -61,6 +61,7 @@ bool TdmdVtRequisicoes::Find(const String& Codigo) {
 
 bool TdmdVtRequisicoes::FindRequisicoes(const String& CodCentroDeResultados, const String& CodGrupoItem,
                                         TDateTime Data) {
+  ExigeData(Data, u"Data da requisição inválida para a procura.", u"FindRequisicoes", u"Data");
   String condicao = CondicaoEmpresa(EmpresaFinanceiro());
   if (!CodCentroDeResultados.empty()) condicao += u" and CRS_Codigo=" + StrToSQL(CodCentroDeResultados);
   if (!CodGrupoItem.empty())

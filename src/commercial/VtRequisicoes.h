@@ -36,7 +36,8 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
 
   void Open() override;
   bool Find(const String& Codigo) override;
-  // The facade company's requisitions, narrowed by each argument given; true when any.
+  // The facade company's requisitions, narrowed by each argument given; true when any. A date the
+  // database cannot hold is refused (ExigeData), nothing read.
   bool FindRequisicoes(const String& CodCentroDeResultados, const String& CodGrupoItem, TDateTime Data) override;
   String GetCodigo() override;
   String GetEstabelecimento() override;

@@ -115,10 +115,22 @@ std::optional<String> NumeroDoCodigo(const String& Codigo) {
   return primeiro == String::npos ? String() : Codigo.substr(primeiro);
 }
 
+namespace {
+
+// What a numeric column's field keeps (a decimal column's a currency value).
+constexpr const Char* kAlcanceNumerico =
+    u"a decimal column's field keeps -922337203685477.5808 to 922337203685477.5807, a smallint's -32768 to "
+    u"32767, a floating-point one any finite number";
+
+}  // namespace
+
 // ---- TEntityDataModule
 
 TEntityDataModule::TEntityDataModule(TComponent* AOwner)
-    : TModuloDeLinhas(AOwner), fConexao(DefaultServerConnection()), fSessao(NumeroDaSessao()) {
+    : TModuloDeLinhas(AOwner),
+      fConexao(DefaultServerConnection()),
+      fDatas(fConexao != nullptr ? &fConexao->DateRange() : &kCalendarRange),
+      fSessao(NumeroDaSessao()) {
   // A master makes its children in its constructor: it has found its facade then.
   fFachada = fMestre != nullptr ? ComoModulo(fMestre)->fFachada : dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
 }
@@ -273,6 +285,28 @@ void TEntityDataModule::RecusaNaoFinito(double Valor, const String& Mensagem, co
                   FloatToStrDot(Valor) + u" is not a finite number; no row holds one, nor is one searched for");
 }
 
+void TEntityDataModule::ExigeData(TDateTime Valor, const String& Mensagem, const Char* Nome,
+                                  const Char* Parametro) const {
+  if (!fDatas->Holds(Valor)) RecusaData(Valor, Mensagem, Nome, Parametro);
+}
+
+void TEntityDataModule::RecusaDataNoSetter(TDateTime Valor, const Char* Setter, const Char* Parametro) const {
+  RecusaData(Valor, u"Valor inválido para o campo " + String(Setter + 3) + u".", Setter, Parametro);
+}
+
+void TEntityDataModule::RecusaData(TDateTime Valor, const String& Mensagem, const Char* Nome,
+                                   const Char* Parametro) const {
+  throw EExpected(Mensagem + u"|" + String(ClassName()) + u"." + Nome + u": " + Parametro + u" = " +
+                  FloatToStrDot(Valor) + u" is no date the database holds (" + DateTimeRangeText(*fDatas) +
+                  u"); no row holds one, nor is one searched for");
+}
+
+void TEntityDataModule::RecusaForaDaColunaNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {
+  throw EExpected(u"Valor inválido para o campo " + String(Setter + 3) + u".|" + String(ClassName()) + u"." + Setter +
+                  u": " + Parametro + u" = " + FloatToStrDot(Valor) + u" is beyond what its column holds (" +
+                  kAlcanceNumerico + u")");
+}
+
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
   using V = TVerificacaoDeEntrada;
   const TVerificacoesDeEntrada executa = VerificacoesDe(Tipo);
@@ -400,8 +434,35 @@ std::int32_t TEntityDataModule::LeInteiro(StringView Coluna) const { return Camp
 void TEntityDataModule::GravaInteiro(StringView Coluna, std::int32_t Valor) { Campo(Coluna)->SetAsInteger(Valor); }
 double TEntityDataModule::LeReal(StringView Coluna) const { return Campo(Coluna)->AsFloat(); }
 void TEntityDataModule::GravaReal(StringView Coluna, double Valor) { Campo(Coluna)->SetAsFloat(Valor); }
+
+void TEntityDataModule::GravaTotal(StringView Coluna, double Total, const Char* CampoDoTotal, const Char* Nome,
+                                   const Char* Origem) {
+  const auto recusa = [&] {
+    throw EExpected(u"Valor inválido para o campo " + String(CampoDoTotal) + u".|" + String(ClassName()) + u"." +
+                    Nome + u": " + Origem + u" add up to " + FloatToStrDot(Total) + u", beyond what " +
+                    String(Coluna) + u" holds (" + kAlcanceNumerico + u")");
+  };
+  if (!std::isfinite(Total)) recusa();
+  try {
+    Campo(Coluna)->SetAsFloat(Total);
+  } catch (const EInvalidOp&) {
+    recusa();
+  }
+}
+
 TDateTime TEntityDataModule::LeData(StringView Coluna) const { return Campo(Coluna)->AsDateTime(); }
-void TEntityDataModule::GravaData(StringView Coluna, TDateTime Valor) { Campo(Coluna)->SetAsDateTime(Valor); }
+
+void TEntityDataModule::GravaData(StringView Coluna, TDateTime Valor) {
+  if (!fDatas->Holds(Valor)) [[unlikely]]
+    RecusaDataNaColuna(Coluna, Valor);
+  Campo(Coluna)->SetAsDateTime(Valor);
+}
+
+void TEntityDataModule::RecusaDataNaColuna(StringView Coluna, TDateTime Valor) const {
+  throw EExpected(u"Valor inválido para o campo " + String(Coluna) + u".|" + String(ClassName()) + u": " +
+                  String(Coluna) + u" = " + FloatToStrDot(Valor) + u" is no date the database holds (" +
+                  DateTimeRangeText(*fDatas) + u")");
+}
 
 std::int32_t TEntityDataModule::ProximoSequencial(std::initializer_list<TChavePai> Pai) {
   String sql = u"select max(SEQUENCIAL) from " + fQueryPrincipal->TableName();

@@ -56,6 +56,7 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqTransactionListener.h"
 #include "platform/Component.h"
+#include "platform/DateTimeRange.h"
 #include "platform/Exceptions.h"
 #include "platform/Types.h"
 #include "platform/Variant.h"
@@ -160,16 +161,33 @@ class TEntityDataModule : public TModuloDeLinhas {
   // module's facade the calling thread's acting one until the operation ends. Inline, in
   // VtNovoModulo.h: a getter pays no call for it.
   inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
-  // No row holds, and no search is given, a date or value that is no finite number (NaN, an
-  // infinity), which no column of the database stores. A setter's argument Parametro (Setter: its
-  // name, "Set" + the field) raises EExpected "Valor inválido para o campo <the field>.|<module>.
+  // No row holds, and no search is given, a value that is no finite number (NaN, an infinity),
+  // which no column of the database stores. A setter's argument Parametro (Setter: its name,
+  // "Set" + the field) raises EExpected "Valor inválido para o campo <the field>.|<module>.
   // <Setter>: ..." before the module's own setter runs: the overrides NovoModulo makes call it,
-  // after Entrada, for each argument of type double or TDateTime of an operation named Set...
-  // (inline, in VtNovoModulo.h). -0 is 0.
+  // after Entrada, for each argument of type double of an operation named Set... (inline, in
+  // VtNovoModulo.h). -0 is 0.
   inline void ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
   // The same for an argument Parametro of the operation Nome (a Find): raises EExpected
   // Mensagem + "|<module>.<Nome>: ..." (the user's part naming the field searched).
   void ExigeFinito(double Valor, const String& Mensagem, const Char* Nome, const Char* Parametro) const;
+  // No row holds, and no search is given, a date outside the range the module's connection's
+  // date columns hold (TNqServerConnection::DateRange: on Firebird 01/01/0001 to 31/12/9999),
+  // which a statement could not bind (nor NaN, nor an infinity). A setter's date is refused as
+  // ExigeFinitoNoSetter refuses a number, "Valor inválido para o campo <the field>.|...": the
+  // overrides NovoModulo makes call it, after Entrada, for each argument of type TDateTime of an
+  // operation named Set... (inline, in VtNovoModulo.h).
+  inline void ExigeDataNoSetter(TDateTime Valor, const Char* Setter, const Char* Parametro) const;
+  // The same for a date Parametro of the operation Nome (a Find): raises EExpected Mensagem +
+  // "|<module>.<Nome>: ...".
+  void ExigeData(TDateTime Valor, const String& Mensagem, const Char* Nome, const Char* Parametro) const;
+  // A setter's number that its column cannot hold (a decimal column's field keeps a currency value,
+  // -922337203685477.5808 to 922337203685477.5807, and raises EInvalidOp beyond it; a smallint's
+  // field raises EFieldRangeError beyond -32768 to 32767): the overrides NovoModulo makes catch
+  // those from a setter of a double or 32-bit integer argument Parametro and raise instead
+  // EExpected "Valor inválido para o campo <the field>.|<module>.<Setter>: ...". The field raised
+  // before it changed, so the row keeps the value set before.
+  [[noreturn]] void RecusaForaDaColunaNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
   // A Post stores the row its module's main query holds in insert or edit state (after an Append
   // or an Edit), the child rows pending for it with it. With none (a query closed, emptied by a
   // rollback, or in browse state), raises EExpected "Não há registro em inclusão ou alteração para
@@ -358,7 +376,15 @@ class TEntityDataModule : public TModuloDeLinhas {
   void GravaInteiro(StringView Coluna, std::int32_t Valor);
   double LeReal(StringView Coluna) const;
   void GravaReal(StringView Coluna, double Valor);
+  // A total the module derives (a sum of rows, a difference) written into Coluna: one that is no
+  // finite number, or that the column cannot hold (see RecusaForaDaColunaNoSetter), raises
+  // EExpected "Valor inválido para o campo <CampoDoTotal>.|<module>.<Nome>: ..." naming the total's field
+  // as the host's getter and setter do, Origem saying what adds up to it ("the services and
+  // items"), and changes nothing.
+  void GravaTotal(StringView Coluna, double Total, const Char* CampoDoTotal, const Char* Nome, const Char* Origem);
   TDateTime LeData(StringView Coluna) const;
+  // A date the connection's columns cannot hold (one an entry is given, a cancellation's, or one a
+  // module derives) raises EExpected "Valor inválido para o campo <Coluna>.|..." and changes nothing.
   void GravaData(StringView Coluna, TDateTime Valor);
 
   // The number of a new child row: one more than the greatest SEQUENCIAL among the main table's
@@ -477,6 +503,10 @@ class TEntityDataModule : public TModuloDeLinhas {
   [[noreturn]] void RecusaNaoFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const;
   [[noreturn]] void RecusaNaoFinito(double Valor, const String& Mensagem, const Char* Nome,
                                     const Char* Parametro) const;
+  [[noreturn]] void RecusaDataNoSetter(TDateTime Valor, const Char* Setter, const Char* Parametro) const;
+  // GravaData's refusal of a date Coluna cannot hold, out of line.
+  [[noreturn]] void RecusaDataNaColuna(StringView Coluna, TDateTime Valor) const;
+  [[noreturn]] void RecusaData(TDateTime Valor, const String& Mensagem, const Char* Nome, const Char* Parametro) const;
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back). A module
   // that read none there is on the record current before its changes (the one before a new
@@ -503,6 +533,9 @@ class TEntityDataModule : public TModuloDeLinhas {
   std::vector<std::pair<const TNqField*, int>> fColunasMaiores;
   // The current connection and NumeroDaSessao when the module was made.
   TNqServerConnection* fConexao;
+  // The dates fConexao's columns hold (its DateRange, which lives as long as it), the calendar's
+  // without a connection.
+  const TDateTimeRange* fDatas;
   std::uint64_t fSessao;
   // Found once, when the module is made: a module keeps its owner, which outlives it.
   const TdmdVtFinanceiro* fFachada = nullptr;

@@ -3,8 +3,10 @@
 // children alike. The module it makes is M with every operation of its entity interface
 // (M::Entidade) and of that interface's bases, but QueryInterface, AddRef and Release, entering
 // first (TEntityDataModule::Entrada): a module of a replaced session refuses each call, each
-// operation runs the checks of its kind, and a setter given a date or value that is no finite
-// number is refused (ExigeFinitoNoSetter), before any of M's code runs; M's code then acts for the
+// operation runs the checks of its kind, and a setter given a value that is no finite number or a
+// date its database cannot hold is refused (ExigeFinitoNoSetter, ExigeDataNoSetter), before any of
+// M's code runs, as is one whose column cannot hold its value once the field refused it
+// (RecusaForaDaColunaNoSetter); M's code then acts for the
 // module's facade. The overrides are written from the public header and the table of kinds at
 // build time (VtEntradasVerificadas.h), each told the kind that cmake/EntryKinds.cmake declares for
 // the operation in its module's role (a module of an interface a master and the facade both hand
@@ -16,6 +18,9 @@
 #include <utility>
 
 #include "facade/VtDataModule.h"
+// The field's refusal of a number beyond its column's range, which the setters' overrides answer
+// (before them: a name they do not look up at instantiation).
+#include "platform/db/DbError.h"
 #include "facade/VtEntradasVerificadas.h"
 // The guard the entries hold (TFachadaAtuante).
 #include "facade/VtFinanceiro.h"
@@ -31,6 +36,11 @@ inline TFachadaAtuante TEntityDataModule::Entrada(TOperacao Tipo, const Char* No
 inline void TEntityDataModule::ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {
   if (!std::isfinite(Valor)) [[unlikely]]
     RecusaNaoFinitoNoSetter(Valor, Setter, Parametro);
+}
+
+inline void TEntityDataModule::ExigeDataNoSetter(TDateTime Valor, const Char* Setter, const Char* Parametro) const {
+  if (!fDatas->Holds(Valor)) [[unlikely]]
+    RecusaDataNoSetter(Valor, Setter, Parametro);
 }
 
 template <class M>

@@ -74,7 +74,7 @@ void TdmdVtBaixaVencimentoaPagar::Open() { AbreComCondicao(qryBVP, u"EMP_Codigo 
 
 bool TdmdVtBaixaVencimentoaPagar::Find(const String& CPG_Codigo, std::int32_t VCP_Sequencial,
                                        TDateTime DataVencimento, std::int32_t Sequencial) {
-  ExigeFinito(DataVencimento, u"Data do vencimento inválida para a procura.", u"Find", u"DataVencimento");
+  ExigeData(DataVencimento, u"Data do vencimento inválida para a procura.", u"Find", u"DataVencimento");
   return AbreComCondicao(qryBVP, CondicaoEmpresa(EmpresaFinanceiro()) + u" and VCP_CPG_Codigo=" +
                                      StrToSQL(CPG_Codigo) + u" and VCP_Data=" + DateToSQL(DataVencimento) +
                                      u" and VCP_Sequencial=" + IntToSQL(VCP_Sequencial) + u" and Sequencial=" +

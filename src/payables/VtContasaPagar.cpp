@@ -155,6 +155,7 @@ bool TdmdVtContasaPagar::Find(const String& Codigo) {
 }
 
 String TdmdVtContasaPagar::FindContasaPagarEmAberto(const String& aFRN_Codigo, TDateTime aDtEmissao) {
+  ExigeData(aDtEmissao, u"Data de emissão inválida para a procura.", u"FindContasaPagarEmAberto", u"aDtEmissao");
   AbreComCondicao(qryCPG, u"CPG.EMP_Codigo = " + StrToSQL(EmpresaFinanceiro()) + u" and CPG.FRN_Codigo = " +
                               StrToSQL(aFRN_Codigo) + u" and CPG.DtEmissao = " + DateToSQL(aDtEmissao) +
                               u" and exists (select 1 from VCP where VCP.EMP_Codigo = CPG.EMP_Codigo and "
@@ -362,9 +363,11 @@ void TdmdVtContasaPagar::Post() {
     Campo(u"CRS_CODIGO")->Clear();
     Campo(u"CRD_CODIGO")->Clear();
   }
-  GravaReal(u"VALOR", totalVencimentos);
-  GravaReal(u"VALORBRUTO", GetValor() + GetINSSValorCPF() + GetINSSValorCNPJ() + GetISSValor() + GetIRRFValorCPF() +
-                               GetIRRFValorCNPJ() + GetPISCOFINSCSLLValor());
+  GravaTotal(u"VALOR", totalVencimentos, u"Valor", u"Post", u"the instalments");
+  GravaTotal(u"VALORBRUTO",
+             GetValor() + GetINSSValorCPF() + GetINSSValorCNPJ() + GetISSValor() + GetIRRFValorCPF() +
+                 GetIRRFValorCNPJ() + GetPISCOFINSCSLLValor(),
+             u"ValorBruto", u"Post", u"the value and the withheld taxes");
   GravaTexto(u"EMP_CODIGO", EmpresaFinanceiro());
   if (Campo(u"CRS_CODIGO")->AsString().empty() && Campo(u"CRD_CODIGO")->AsString().empty()) {
     Campo(u"CRS_CODIGO")->Clear();
@@ -439,8 +442,8 @@ void TdmdVtContasaPagar::GravaTotaisDasLinhas(bool ExcluiImpostos) {
     // makes them pending again, for the mark or the module to take back.
     const TBytes linha = qryCPG->Bookmark();
     qryCPG->Edit();
-    GravaReal(u"VALOR", vencimentos);
-    GravaReal(u"VALORBRUTO", bruto);
+    GravaTotal(u"VALOR", vencimentos, u"Valor", u"Delete", u"the instalments");
+    GravaTotal(u"VALORBRUTO", bruto, u"ValorBruto", u"Delete", u"the value and the withheld taxes");
     qryCPG->Post();
     qryCPG->ApplyRowUpdates(linha, u"VALOR;VALORBRUTO");
   } else if (!gravados) {

@@ -72,7 +72,8 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   bool Find(const String& Codigo) override;
   // The supplier's payable of that issue date with an open instalment (then current): its code,
   // "" when none, or "Existe mais de um contas a pagar em aberto para este fornecedor nesta data
-  // de emissão." when there are several. The children follow the record now current.
+  // de emissão." when there are several. The children follow the record now current. A date the
+  // database cannot hold is refused (ExigeData), nothing read.
   String FindContasaPagarEmAberto(const String& aFRN_Codigo, TDateTime aDtEmissao) override;
   // Exception "Contas a Pagar já possui baixas. Não pode ser editado." while a settlement is
   // active, unless PermiteMesmoComBaixas.

@@ -169,7 +169,7 @@ bool TdmdVtVencimentosaPagar::ExisteBaixas() {
 }
 
 bool TdmdVtVencimentosaPagar::FindByValue(const String& CNPJForn, TDateTime Data, double Valor) {
-  ExigeFinito(Data, u"Data do vencimento inválida para a procura.", u"FindByValue", u"Data");
+  ExigeData(Data, u"Data do vencimento inválida para a procura.", u"FindByValue", u"Data");
   ExigeFinito(Valor, u"Valor do vencimento inválido para a procura.", u"FindByValue", u"Valor");
   return Linhas().Seleciona(u"FindByValue", [&] {
     const double valor = ValorProcurado(Valor);
@@ -219,7 +219,7 @@ bool TdmdVtVencimentosaPagar::LeLinhasDoRegistroAtual() {
 }
 
 bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::int32_t Seq) {
-  ExigeFinito(Data, u"Data do vencimento inválida para a procura.", u"Find", u"Data");
+  ExigeData(Data, u"Data do vencimento inválida para a procura.", u"Find", u"Data");
   return Linhas().Acha({{u"CPG_CODIGO", Codigo}, {u"DATA", Variant::FromDate(Data)}, {u"SEQUENCIAL", Seq}});
 }
 

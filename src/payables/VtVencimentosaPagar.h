@@ -42,8 +42,8 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TModuloFilho, IVencimentosaPagar
 
   // ---- IVencimentosaPagar
   // The instalment of payable Codigo with that due date (its day) and number among those the
-  // module holds (TLinhasDoMestre::Acha); one the facade made alone reads it. A date that is no finite
-  // number is refused (ExigeFinito), as FindByValue's date and value are.
+  // module holds (TLinhasDoMestre::Acha); one the facade made alone reads it. A date the database
+  // cannot hold is refused (ExigeData), as FindByValue's date is, and its value when no finite number.
   bool Find(const String& Codigo, TDateTime Data, std::int32_t Seq) override;
   // Whether the company has an instalment of the supplier with that CNPJ/CPF, due date and
   // value; the query is closed again (no row stays selected). Of the payable's module: whether

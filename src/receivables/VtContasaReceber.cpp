@@ -299,10 +299,10 @@ void TdmdVtContasaReceber::Post() {
                       modalidade.ISS);
   });
   // A positive value the host set stands.
-  if (GetPIS() <= 0) SetPIS(pis);
-  if (GetCOFINS() <= 0) SetCOFINS(cofins);
-  if (GetCSLL() <= 0) SetCSLL(csll);
-  if (GetISS() <= 0) SetISS(iss);
+  if (GetPIS() <= 0) GravaTotal(u"PIS", pis, u"PIS", u"Post", u"the services' PIS");
+  if (GetCOFINS() <= 0) GravaTotal(u"COFINS", cofins, u"COFINS", u"Post", u"the services' COFINS");
+  if (GetCSLL() <= 0) GravaTotal(u"CSL", csll, u"CSLL", u"Post", u"the services' CSLL");
+  if (GetISS() <= 0) GravaTotal(u"ISS", iss, u"ISS", u"Post", u"the services' ISS");
 
   TNqQuery* itens = fItensaReceber->qryICR;
   double totalItens = 0;
@@ -328,8 +328,9 @@ void TdmdVtContasaReceber::Post() {
     throw Exception(u"Centro de Resultados possui filhos. Não pode ser utilizado para o Contas a Receber!");
 
   const double totalImpostos = GetISS() + GetIRRF() + GetPIS() + GetINSS() + GetCOFINS() + GetCSLL();
-  GravaReal(u"DESCONTOINCONDICIONAL", totalDescontos);
-  GravaReal(u"VALOR", totalServicos + totalItens);
+  GravaTotal(u"DESCONTOINCONDICIONAL", totalDescontos, u"DescontoIncondicional", u"Post",
+             u"the services' discounts");
+  GravaTotal(u"VALOR", totalServicos + totalItens, u"Valor", u"Post", u"the services and items");
 
   if ((GetReceita().empty() || GetCentroResultados().empty()) &&
       CompareRounded(2, totalServicos + totalItens, totalRateios) != 0)
@@ -347,8 +348,9 @@ void TdmdVtContasaReceber::Post() {
   const String estabelecimento = GetEstabelecimento();
   SalvaComoUmaUnidade(qryCRE, [this] {
     if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
-    GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
-    GravaReal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional());
+    GravaTotal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL(), u"PISCOFINSCSL", u"Post", u"PIS, COFINS and CSLL");
+    GravaTotal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional(), u"ValorBruto", u"Post",
+               u"the value and the discount");
     qryCRE->Post();
     AplicaEConfirma({qryCRE, fVencimentosaReceber->qryVDR, fVencimentosChequesaReceber->qryVHR,
                      fVencimentosCartoesaReceber->qryVCR, fServicosaReceber->qrySCR, fItensaReceber->qryICR,

@@ -133,7 +133,7 @@ void TdmdVtLancamentos::Post() {
         if (saldo != 0) {
           Campo(u"CRS_CODIGO")->Clear();
           Campo(u"CRD_CODIGO")->Clear();
-          SetValor(total);
+          GravaTotal(u"VALOR", total, u"Valor", u"Post", u"the apportionments");
         }
         qryLAN->Post();
         AplicaEConfirma({qryLAN, linhas});

@@ -39,7 +39,8 @@ void TdmdVtServicosaReceber::Append() {
 void TdmdVtServicosaReceber::Post() {
   SalvaProtegido(qrySCR, TRecuperacaoSalvar::rsNada, [this] {
     if (qrySCR->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-    GravaReal(u"VALOR", LeReal(u"VALORBRUTO") - LeReal(u"DESCONTOINCONDICIONAL"));
+    GravaTotal(u"VALOR", LeReal(u"VALORBRUTO") - LeReal(u"DESCONTOINCONDICIONAL"), u"Valor", u"Post",
+               u"the gross value less the discount");
     Linhas().PostaComAuditoria([this] {
       GravaAuditoria(u"SCR", Intencao, LeTexto(u"CRE_CODIGO"),
                      TextoAuditoria(u"Inclusão/Edição de Serviços a Receber a partir da DARuz.dll"));

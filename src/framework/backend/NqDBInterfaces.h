@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/backend/NqDBTypes.h"
+#include "platform/DateTimeRange.h"
 #include "platform/Exceptions.h"
 #include "platform/Interfaces.h"
 #include "platform/Types.h"
@@ -163,6 +164,9 @@ class IDatabase : public virtual IInterface {
     (void)Text;
     (void)Field;
   }
+  // The dates the connected database's date and timestamp columns hold (the driver's); every
+  // millisecond of the calendar while closed, and for a back end that holds every date.
+  virtual TDateTimeRange DateRange() { return kCalendarRange; }
 };
 
 // A back-end result set with its fields.

@@ -252,6 +252,11 @@ void TDBXDataBase::CheckFieldText(StringView Text, const String& Field) {
   if (driver != nullptr && FSQLConnection->Connected()) driver->CheckText(Text, SqlTextHolder::Field, Field);
 }
 
+TDateTimeRange TDBXDataBase::DateRange() {
+  const SqlConnection* driver = FSQLConnection->Driver();
+  return driver != nullptr && FSQLConnection->Connected() ? driver->DateRange() : kCalendarRange;
+}
+
 std::uint64_t TDBXDataBase::SchemaVersion() {
   const SqlConnection* driver = FSQLConnection->Driver();
   return driver != nullptr ? driver->SchemaVersion() : 0;

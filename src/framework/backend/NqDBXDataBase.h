@@ -94,6 +94,8 @@ class TDBXDataBase : public TInterfacedObject, public virtual IDatabase {
   // The driver connection's check of a field's text (SqlConnection::CheckText); nothing while
   // closed.
   void CheckFieldText(StringView Text, const String& Field) override;
+  // The driver connection's (SqlConnection::DateRange); the calendar's while closed.
+  TDateTimeRange DateRange() override;
 
   // ---- for the back end and diagnostics
   const std::shared_ptr<TSQLConnection>& SQLConnection() const { return FSQLConnection; }

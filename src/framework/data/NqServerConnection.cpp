@@ -273,6 +273,7 @@ void TNqServerConnection::SetConnected(bool Value) {
   FDataBase->SetDatabaseKind(fDatabaseKind);
   FireEvent(Value ? BeforeConnect : BeforeDisconnect, this);
   FDataBase->SetConnected(Value);
+  fDateRange = FDataBase->DateRange();
   FireEvent(Value ? AfterConnect : AfterDisconnect, this);
   if (IsLogEnabled())
     WriteLog(ObjectIdentity(this) + u"." + (Value ? u"Open" : u"Close") + u" Time=" + ElapsedText(fOpenTime));

@@ -24,6 +24,7 @@
 #include "framework/data/NqTransactionListener.h"
 #include "framework/backend/NqDBInterfaces.h"
 #include "platform/Component.h"
+#include "platform/DateTimeRange.h"
 #include "platform/Events.h"
 #include "platform/StringList.h"
 
@@ -149,6 +150,10 @@ class TNqServerConnection : public TComponent {
   String GetBDVersion();
   // The back end's schema version (IDatabase::SchemaVersion); 0 before the first connect.
   std::uint64_t SchemaVersion() const;
+  // The dates the database's date and timestamp columns hold (IDatabase::DateRange), as read at
+  // the last SetConnected: every millisecond of the calendar before the first. A reference that
+  // lives as long as the connection, so a check of a value reads it without a call.
+  const TDateTimeRange& DateRange() const { return fDateRange; }
 
   // The back-end database object.
   IDatabase* DataBase() const { return FDataBase.get(); }
@@ -168,6 +173,7 @@ class TNqServerConnection : public TComponent {
   String FConnectionName;
   String fUserName, fPassword;
   TNqDatabaseKind fDatabaseKind = TNqDatabaseKind::dkUnknown;
+  TDateTimeRange fDateRange = kCalendarRange;
   TNqUpperOnQueryType fUpperOnQueries = TNqUpperOnQueryType::uqNormallyUse;
   std::uint32_t fOpenTime = 0;
   std::unique_ptr<TStringList> FParams;

@@ -200,7 +200,7 @@ void TField::AccessError(StringView typeName) const {
 }
 
 void TField::RangeError(const String& value, const String& min, const String& max) const {
-  DatabaseErrorFmt(SFieldRangeError, {value, DisplayName(), min, max});
+  throw EFieldRangeError(Format(SFieldRangeError, {value, DisplayName(), min, max}));
 }
 
 std::int32_t TField::AsInteger() const { AccessError(u"Integer"); }

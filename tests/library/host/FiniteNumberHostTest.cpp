@@ -52,6 +52,23 @@ std::string NotFiniteThen(const std::function<void(double)>& set, const std::fun
   return answer + " " + Number(get());
 }
 
+// NotFinite of Call with each refusal's reason (after its "|") checked: one that does not say the
+// number is no finite one (the refusal of a decimal column's field, which takes no NaN either)
+// shows it in brackets.
+std::string NotFiniteSaid(const std::function<void(double)>& call) {
+  return NotFinite([&](double value) {
+    try {
+      call(value);
+    } catch (const daruz::EExpected& e) {
+      const std::u16string& message = e.Message();
+      const std::size_t bar = message.find(u'|');
+      if (bar != std::u16string::npos && message.find(u"is not a finite number", bar) == std::u16string::npos)
+        throw daruz::EExpected(message.substr(0, bar) + u" [" + message.substr(bar + 1) + u"]");
+      throw;
+    }
+  });
+}
+
 // The refusal of a setter of Field, as NotFinite gives it.
 std::string Refused(const std::string& field) { return "EExpected Valor inválido para o campo " + field + "."; }
 
@@ -212,13 +229,86 @@ TEST_F(FiniteNumberHost, EachFamilysSettersRefuseANumberThatIsNotFiniteAndKeepTh
   ExpectRows(kRows, table);
 }
 
+// The discount of each module that has one, its row appended with a discount set: a discount that is
+// no finite number is refused naming the field for being one (a float column's field would take it),
+// and the discount set before stays; nothing is stored.
+TEST_F(FiniteNumberHost, EachModulesDiscountRefusesANumberThatIsNotFinite) {
+  HostRowTable table;
+  const auto discount = [](const std::function<void()>& append, auto& module, const std::function<void()>& cancel) {
+    append();
+    module.SetDesconto(4);
+    std::string answer = NotFiniteSaid([&](double x) { module.SetDesconto(x); });
+    answer += " " + Number(module.GetDesconto());
+    cancel();
+    return answer;
+  };
+  table.Add(
+      "a money settlement of a receivable's instalment",
+      [discount](daruz::IFinanceiro& f) {
+        IPtr<daruz::IBaixaVencimentoaReceber> b = f.GetBaixaVencimentoaReceber();
+        return discount([&] { b->Append(); }, *b, [&] { b->Cancel(); });
+      },
+      Refused("Desconto") + " 4", [] { return std::string("select count(*) from BVD"); }, "0");
+  table.Add(
+      "a cheque settlement of a receivable's instalment",
+      [discount](daruz::IFinanceiro& f) {
+        IPtr<daruz::IBaixaVencimentoChequeaReceber> b = f.GetBaixaVencimentoChequeaReceber();
+        return discount([&] { b->Append(); }, *b, [&] { b->Cancel(); });
+      },
+      Refused("Desconto") + " 4", [] { return std::string("select count(*) from BVH"); }, "0");
+  table.Add(
+      "a payable settlement",
+      [discount](daruz::IFinanceiro& f) {
+        IPtr<daruz::IBaixaVencimentoaPagar> b = f.GetBaixaVencimentoaPagar();
+        return discount([&] { b->Append(); }, *b, [&] { b->Cancel(); });
+      },
+      Refused("Desconto") + " 4", [] { return std::string("select count(*) from BVP"); }, "0");
+  table.Add(
+      "a stock entry's item",
+      [discount](daruz::IFinanceiro& f) {
+        IPtr<daruz::IEntradas> e = f.GetEntradas();
+        IPtr<daruz::IItensEntrada> i = e->GetItensEntrada();
+        const auto append = [&] {
+          e->Append();
+          e->SetData(kMarch2024);
+          e->SetCentroDeEstoque(u"X");
+          i->Append();
+          i->SetItem(u"P1");
+        };
+        return discount(append, *i, [&] {
+          i->Cancel();
+          e->Cancel();
+        });
+      },
+      Refused("Desconto") + " 4", [] { return std::string("select count(*) from IEN"); }, "0");
+  table.Add(
+      "a sales order's item",
+      [discount](daruz::IFinanceiro& f) {
+        IPtr<daruz::IPedidoDeVenda> o = f.GetPedidoDeVenda();
+        IPtr<daruz::IItensPedidoDeVenda> i = o->GetItensPedidoDeVenda();
+        const auto append = [&] {
+          o->Append();
+          o->SetData(kMarch2024);
+          i->Append();
+          i->SetPRO_Codigo(u"P1");
+        };
+        return discount(append, *i, [&] {
+          i->Cancel();
+          o->Cancel();
+        });
+      },
+      Refused("Desconto") + " 4", [] { return std::string("select count(*) from IPV"); }, "0");
+  ExpectRows(kRows, table);
+}
+
 // A payable stored with instalments due 01/04, 02/04 and 01/05 (number 1 each), found and edited;
 // an instalment appended refuses a due date and a value that are no finite number, and is posted
 // due 15/05. The payable's child's Find and FindByValue refuse such a date or value, the appended
 // row still current; so do the Find of the instalments' module handed out alone and of a payable
-// settlement. A Find of the largest finite date answers false, nothing moved, and one of 01/04
-// goes to that row. The payable's Post then stores the four instalments: a Find that landed on
-// 01/04 for a NaN, and a Delete there, would have deleted a row the host did not name.
+// settlement. A Find of the largest finite date, which no date column holds either, is refused
+// the same, nothing moved, and one of 01/04 goes to that row. The payable's Post then stores the
+// four instalments: a Find that landed on 01/04 for a NaN, and a Delete there, would have deleted
+// a row the host did not name.
 TEST_F(FiniteNumberHost, APayableInstalmentsFindsRefuseANumberThatIsNotFiniteAndFindOnlyTheirKey) {
   auto code = std::make_shared<std::string>();
   HostRowTable table;
@@ -255,14 +345,15 @@ TEST_F(FiniteNumberHost, APayableInstalmentsFindsRefuseANumberThatIsNotFiniteAnd
         answer += " / " + NotFinite([&](double x) { alone->Find(c, x, 1); });
         IPtr<daruz::IBaixaVencimentoaPagar> settlement = f.GetBaixaVencimentoaPagar();
         answer += " / " + NotFinite([&](double x) { settlement->Find(c, 1, x, 1); });
-        answer += " / " + Found(v->Find(c, DBL_MAX, 1));
+        answer += " / " + ClassAndMessage([&] { v->Find(c, DBL_MAX, 1); });
         answer += " " + Number(v->GetVencimento());
         answer += " " + Found(v->Find(c, kApril1, 1));
         answer += " " + Number(v->GetVencimento());
         return answer + " " + Saved([&] { p->Post(); });
       },
       Refused("Vencimento") + " / " + Refused("Valor") + " / " + kDateRefused + " 45427 / " + kDateRefused + " / " +
-          kValueRefused + " 45427 / " + kDateRefused + " / " + kDateRefused + " / 0 45427 1 45383 saved",
+          kValueRefused + " 45427 / " + kDateRefused + " / " + kDateRefused + " / " + kDateRefused +
+          " 45427 1 45383 saved",
       [code] {
         return "select list(v, ' ') from (select datediff(day, date '1899-12-30', DATA) || '=' || cast(VALOR as "
                "integer) as v from VCP where CPG_CODIGO = '" + *code + "' order by DATA)";

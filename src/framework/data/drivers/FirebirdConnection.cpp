@@ -282,6 +282,8 @@ String FirebirdConnection::ServerVersion() {
   return Win1252ToString(RawByteString(answer + 5, bytes[4]));
 }
 
+TDateTimeRange FirebirdConnection::DateRange() const { return kFirebirdDateRange; }
+
 void FirebirdConnection::CheckText(StringView text, SqlTextHolder holder, StringView name) const {
   charset_->Check(text, holder, name);
 }

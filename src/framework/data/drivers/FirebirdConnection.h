@@ -43,6 +43,8 @@ class FirebirdConnection : public SqlConnection {
   bool TransactionLost() const override { return tr_ != 0 && lost_; }
   // By the connection's character set (ServerCharSet), WIN1252 before the first Open.
   void CheckText(StringView text, SqlTextHolder holder, StringView name) const override;
+  // 01/01/0001 to 31/12/9999 to 1/10,000 second (kFirebirdDateRange).
+  TDateTimeRange DateRange() const override;
   // The first version line of the attachment's engine ("LI-V3.0.11.33703 Firebird 3.0").
   String ServerVersion() override;
   std::unique_ptr<SqlStatement> CreateStatement() override;

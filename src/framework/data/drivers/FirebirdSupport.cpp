@@ -104,6 +104,7 @@ TDateTime IscToDateTime(ISC_DATE date, ISC_TIME time) {
 }
 
 void DateTimeToIsc(TDateTime value, ISC_DATE& date, ISC_TIME& time) {
+  if (!kFirebirdDateRange.Holds(value)) RaiseDateOutOfRange(value, kFirebirdDateRange);
   double whole = std::trunc(value);
   long long days = static_cast<long long>(whole);
   long long ticks = std::llround(std::fabs(value - whole) * kTicksPerDay);

@@ -3,6 +3,7 @@
 #include <ibase.h>
 
 #include "framework/data/drivers/SqlTypes.h"
+#include "platform/DateTimeRange.h"
 #include "platform/Types.h"
 
 // The connection character set: how texts cross to and from the server.
@@ -52,7 +53,11 @@ inline void CheckStatus(const ISC_STATUS* status, const FirebirdCharset& charset
 
 // ISC dates count days from 1858-11-17; ISC times count 1/10,000 seconds.
 TDateTime IscToDateTime(ISC_DATE date, ISC_TIME time);
-// Rounded to the nearest 1/10,000 second.
+// The engine's dates and timestamps: 01/01/0001 to 31/12/9999, to 1/10,000 second.
+inline constexpr TDateTimeRange kFirebirdDateRange =
+    DateTimeRangeOf(kFirstCalendarDay, kLastCalendarDay, 864000000.0);
+// Rounded to the nearest 1/10,000 second. A value outside kFirebirdDateRange (NaN and the
+// infinities too) raises RaiseDateOutOfRange's EConvertError: its day count would wrap.
 void DateTimeToIsc(TDateTime value, ISC_DATE& date, ISC_TIME& time);
 
 // The connection's provider list ("Providers=..." of isc_dpb_config) for a URL. A local path

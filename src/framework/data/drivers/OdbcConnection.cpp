@@ -225,6 +225,8 @@ void OdbcConnection::ExecuteSavepoint(SqlSavepointAction action, const String& n
   SQLFreeHandle(SQL_HANDLE_STMT, statement);
 }
 
+TDateTimeRange OdbcConnection::DateRange() const { return kSqlServerDateRange; }
+
 String OdbcConnection::ServerVersion() {
   CheckConnected();
   auto info = [this](SQLUSMALLINT item, StringView what) {

@@ -46,6 +46,8 @@ class OdbcConnection : public SqlConnection {
   // The DBMS name and version the driver reports for the connection ("Microsoft SQL Server
   // 15.00.2000").
   String ServerVersion() override;
+  // SQL Server's datetime: 01/01/1753 to 31/12/9999 23:59:59.998 (kSqlServerDateRange).
+  TDateTimeRange DateRange() const override;
   std::unique_ptr<SqlStatement> CreateStatement() override;
   // How the connected server spells savepoints: SQL Server's words when the server names
   // itself a SQL Server (FreeTDS reaches SQL Server and Sybase, both of that dialect).

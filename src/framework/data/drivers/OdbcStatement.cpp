@@ -82,20 +82,6 @@ TDateTime FromTimestamp(const SQL_TIMESTAMP_STRUCT& ts) {
   return CombineDateTime(date, EncodeTime(ts.hour, ts.minute, ts.second, ms));
 }
 
-SQL_TIMESTAMP_STRUCT ToTimestamp(TDateTime value) {
-  int year, month, day, hour, minute, second, ms;
-  DecodeDateTime(value, year, month, day, hour, minute, second, ms);
-  SQL_TIMESTAMP_STRUCT ts{};
-  ts.year = static_cast<SQLSMALLINT>(year);
-  ts.month = static_cast<SQLUSMALLINT>(month);
-  ts.day = static_cast<SQLUSMALLINT>(day);
-  ts.hour = static_cast<SQLUSMALLINT>(hour);
-  ts.minute = static_cast<SQLUSMALLINT>(minute);
-  ts.second = static_cast<SQLUSMALLINT>(second);
-  ts.fraction = static_cast<SQLUINTEGER>(ms) * 1000000u;
-  return ts;
-}
-
 }  // namespace
 
 OdbcStatement::OdbcStatement(OdbcConnection* connection) : SqlStatement(connection) {}

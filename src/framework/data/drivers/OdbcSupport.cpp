@@ -1,6 +1,7 @@
 #include "framework/data/drivers/OdbcSupport.h"
 
 #include "framework/data/drivers/SqlError.h"
+#include "platform/DateTime.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -69,4 +70,19 @@ bool StoresParamTexts(StringView sql) {
   for (const char16_t* writing : {u"INSERT", u"UPDATE", u"MERGE", u"EXEC", u"EXECUTE", u"CALL"})
     if (SameText(word, writing)) return true;
   return false;
+}
+
+SQL_TIMESTAMP_STRUCT ToTimestamp(TDateTime value) {
+  if (!kCalendarRange.Holds(value)) RaiseDateOutOfRange(value, kCalendarRange);
+  int year, month, day, hour, minute, second, ms;
+  DecodeDateTime(value, year, month, day, hour, minute, second, ms);
+  SQL_TIMESTAMP_STRUCT ts{};
+  ts.year = static_cast<SQLSMALLINT>(year);
+  ts.month = static_cast<SQLUSMALLINT>(month);
+  ts.day = static_cast<SQLUSMALLINT>(day);
+  ts.hour = static_cast<SQLUSMALLINT>(hour);
+  ts.minute = static_cast<SQLUSMALLINT>(minute);
+  ts.second = static_cast<SQLUSMALLINT>(second);
+  ts.fraction = static_cast<SQLUINTEGER>(ms) * 1000000u;
+  return ts;
 }

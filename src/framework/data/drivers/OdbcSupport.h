@@ -4,6 +4,7 @@
 #include <sqlext.h>
 #include <sqlucode.h>
 
+#include "platform/DateTimeRange.h"
 #include "platform/Types.h"
 
 static_assert(sizeof(SQLWCHAR) == sizeof(Char), "ODBC wide characters must be UTF-16 units");
@@ -24,3 +25,12 @@ inline void CheckOdbc(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle, St
 // deletes only compare their texts. Decides only the checks of a text's length and code page;
 // a text holding NUL is refused in every statement (OdbcConnection.h).
 bool StoresParamTexts(StringView sql);
+
+// SQL Server's datetime, the type its dates are kept in: 01/01/1753 to 31/12/9999 to 1/300 second.
+// A date bound to the millisecond ends its day at 23:59:59.998, which the server rounds to .997
+// (.999 rounds into the next day): a day of 43,200,000 ticks of 2 ms.
+inline constexpr TDateTimeRange kSqlServerDateRange = DateTimeRangeOf(-53688, kLastCalendarDay, 43200000.0);
+// A date as ODBC binds it, rounded to the millisecond. A value that names no day of 01/01/0001 to
+// 31/12/9999 at that rounding (NaN and the infinities too) raises RaiseDateOutOfRange's
+// EConvertError: the structure's year would wrap. The server refuses what its column cannot hold.
+SQL_TIMESTAMP_STRUCT ToTimestamp(TDateTime value);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "framework/data/drivers/SqlTypes.h"
+#include "platform/DateTimeRange.h"
 #include "platform/StringList.h"
 
 class SqlStatement;
@@ -85,6 +86,10 @@ class SqlConnection {
   // Statements refuse such parameters themselves; this checks a text before it is bound. Drivers
   // that send texts as UTF-16 hold every text.
   virtual void CheckText(StringView text, SqlTextHolder holder, StringView name) const;
+  // The dates the server's date and timestamp columns hold, for the checks made before a value
+  // reaches a statement (which never binds a date as another). Every millisecond of the calendar
+  // unless the driver says less.
+  virtual TDateTimeRange DateRange() const { return kCalendarRange; }
 
   // A new statement on this connection, owned by the caller. It may outlive the connection;
   // once the connection is gone its operations raise EDatabaseError.

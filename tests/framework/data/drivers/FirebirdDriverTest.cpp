@@ -1,6 +1,7 @@
 // The Firebird driver on a real embedded database.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <future>
 #include <latch>
@@ -441,6 +442,51 @@ TEST_F(FirebirdDriverTest, Values_TextThatIsNoNumberGoesToTheServer) {
   EXPECT_EQ(Other("select TS from TIPOS"), "01-MAR-2024 10:00:00.0000");
   EXPECT_EQ(Other("select N152 from TIPOS"), "12.50");
   EXPECT_THROW(Run(u"insert into TIPOS (ID, I) values (2, :V)", {{u"V", Variant(u"doze")}}), ESqlError);
+}
+
+// Dates and timestamps bound at and beyond the engine's range, 01/01/0001 to 31/12/9999 to the
+// 1/10,000 second: those it holds are stored as given, before 1899-12-30 too; any other value is
+// refused before the engine sees it, nothing stored: its day count would wrap to another date.
+TEST_F(FirebirdDriverTest, Values_ADateTheEngineCannotHoldIsRefusedNotWrapped) {
+  const double lastTick = 863999999.0 / 864000000.0;  // 23:59:59.9999
+  const struct {
+    const char* name;
+    const char16_t* column;
+    TDateTime value;
+    const char* stored;  // as the other attachment reads it, or "refused"
+  } cases[] = {
+      {"01/01/0001", u"TS", -693593, "0001-01-01 00:00:00.0000"},
+      {"01/01/0001 23:59:59.9999", u"TS", -693593 - lastTick, "0001-01-01 23:59:59.9999"},
+      {"31/12/0000", u"TS", -693594, "refused"},
+      {"31/12/9999 23:59:59.9999", u"TS", 2958465 + lastTick, "9999-12-31 23:59:59.9999"},
+      {"01/01/10000", u"TS", 2958466, "refused"},
+      {"2^32 days after 01/07/2024", u"TS", 45474 + 4294967296.0, "refused"},
+      {"1e15 days", u"TS", 1e15, "refused"},
+      {"1e19", u"TS", 1e19, "refused"},
+      {"NaN", u"TS", std::nan(""), "refused"},
+      {"31/12/9999 12:00 as a date", u"DT", 2958465.5, "9999-12-31"},
+      {"01/01/10000 as a date", u"DT", 2958466, "refused"},
+      {"-1e300 as a date", u"DT", -1e300, "refused"},
+  };
+  int id = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ++id;
+    const String column = c.column;
+    std::string stored;
+    try {
+      Run(u"insert into TIPOS (ID, " + column + u") values (:ID, :V)", {{u"ID", id}, {u"V", Variant::FromDate(c.value)}});
+      stored = Other("select cast(" + StringToUtf8(column) + " as varchar(30)) from TIPOS where ID = " +
+                     std::to_string(id));
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(StringToUtf8(e.Message()).rfind("Date out of range: ", 0), 0u) << StringToUtf8(e.Message());
+      stored = "refused";
+      EXPECT_EQ(Other("select count(*) from TIPOS where ID = " + std::to_string(id)), "0");
+    } catch (const Exception& e) {
+      stored = "raised " + StringToUtf8(e.Message());
+    }
+    EXPECT_EQ(stored, c.stored);
+  }
 }
 
 TEST_F(FirebirdDriverTest, Values_Utf8ConnectionConvertsTextsAndKeepsCharLength) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -14,6 +15,7 @@
 #include "framework/data/drivers/SqlError.h"
 #include "framework/data/drivers/SqlStatement.h"
 #include "platform/DateTime.h"
+#include "platform/DateTimeRange.h"
 #include "platform/Strings.h"
 
 namespace {
@@ -336,6 +338,62 @@ TEST(OdbcStatements, StoreParamTextsByTheirFirstWord) {
     SCOPED_TRACE(StringToUtf8(c.sql));
     EXPECT_EQ(StoresParamTexts(c.sql), c.stores);
   }
+}
+
+// A date as ODBC binds it: every day of 01/01/0001 to 31/12/9999 to the millisecond, before
+// 1899-12-30 too (the fraction a time taken from the day); a value that names no such day, a day
+// count far beyond the year's 16 bits among them, is refused, never bound as another date.
+TEST(OdbcTimestamps, ADateBindsAsItsDayOrIsRefused) {
+  const double lastMs = 86399999.0 / 86400000.0;  // 23:59:59.999
+  const struct {
+    const char* name;
+    TDateTime value;
+    const char* bound;  // year-month-day hour:minute:second.millisecond, or "refused"
+  } cases[] = {
+      {"01/01/0001", -693593, "1-1-1 0:0:0.0"},
+      {"01/01/0001 23:59:59.999", -693593 - lastMs, "1-1-1 23:59:59.999"},
+      {"31/12/0000", -693594, "refused"},
+      {"31/12/0000 23:59:59.999", -693594 - lastMs, "refused"},
+      {"29/12/1899 06:00", -1.25, "1899-12-29 6:0:0.0"},
+      {"29/02/2024 13:45:30.123", EncodeDateTime(2024, 2, 29, 13, 45, 30, 123), "2024-2-29 13:45:30.123"},
+      {"31/12/9999 23:59:59.999", 2958465 + lastMs, "9999-12-31 23:59:59.999"},
+      {"31/12/9999 23:59:59.9996, 10000 once rounded", 2958465 + 86399999.6 / 86400000.0, "refused"},
+      {"01/01/10000", 2958466, "refused"},
+      {"2^32 days after 01/07/2024", 45474 + 4294967296.0, "refused"},
+      {"1e15 days", 1e15, "refused"},
+      {"1e19", 1e19, "refused"},
+      {"-1e300", -1e300, "refused"},
+      {"NaN", std::nan(""), "refused"},
+      {"infinity", HUGE_VAL, "refused"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string bound;
+    try {
+      const SQL_TIMESTAMP_STRUCT ts = ToTimestamp(c.value);
+      bound = std::to_string(ts.year) + "-" + std::to_string(ts.month) + "-" + std::to_string(ts.day) + " " +
+              std::to_string(ts.hour) + ":" + std::to_string(ts.minute) + ":" + std::to_string(ts.second) + "." +
+              std::to_string(ts.fraction / 1000000);
+    } catch (const EConvertError& e) {
+      EXPECT_EQ(StringToUtf8(e.Message()).rfind("Date out of range: ", 0), 0u) << StringToUtf8(e.Message());
+      bound = "refused";
+    }
+    EXPECT_EQ(bound, c.bound);
+  }
+}
+
+// The dates a SQL Server connection checks before binding: its datetime's, 01/01/1753 to
+// 31/12/9999 23:59:59.998, the last millisecond the server does not round into the next day.
+TEST(OdbcTimestamps, SqlServerHoldsTheDatesOfItsDatetime) {
+  const TDateTimeRange range = OdbcConnection().DateRange();
+  EXPECT_TRUE(range.Holds(-53688));                              // 01/01/1753
+  EXPECT_TRUE(range.Holds(-53688 - 86399998.0 / 86400000.0));    // 01/01/1753 23:59:59.998
+  EXPECT_FALSE(range.Holds(-53688 - 86399999.0 / 86400000.0));   // 01/01/1753 23:59:59.999
+  EXPECT_FALSE(range.Holds(-53689));                             // 31/12/1752
+  EXPECT_TRUE(range.Holds(2958465 + 86399998.0 / 86400000.0));   // 31/12/9999 23:59:59.998
+  EXPECT_FALSE(range.Holds(2958465 + 86399999.0 / 86400000.0));  // 23:59:59.999, 10000 at the server
+  EXPECT_EQ(ToTimestamp(range.Highest).fraction, 998000000u);
+  EXPECT_FALSE(range.Holds(std::nan("")));
 }
 
 TEST(OdbcConnectionString, BuildsTheSqlServerStringFromTheParameterLines) {
