@@ -11,6 +11,8 @@
 #
 # Checks, run in this order by TEntityDataModule::VerificaOperacao, each refusing before any of the
 # module's code runs:
+#   Mestre                   the module has a master, over whose current record the entry works (a
+#                            module the facade hands out alone has none: RecusaSemMestre)
 #   TransacaoDeOutraFachada  the module's facade is not another's than the one whose transaction is
 #                            open on its connection (VerificaTransacaoDeOutraFachada)
 #   PendentesDoRegistro      no row of the record the module, or its master, holds is unposted,
@@ -30,7 +32,7 @@
 #                            (RecusaAlteracoesPendentes): the master's save stores them, or, on a
 #                            module alone, no save does
 set(entry_facade IFinanceiro)
-set(entry_checks TransacaoDeOutraFachada PendentesDoRegistro LinhasNaoGravadas FilhosNaoGravados EmEdicao
+set(entry_checks Mestre TransacaoDeOutraFachada PendentesDoRegistro LinhasNaoGravadas FilhosNaoGravados EmEdicao
   TextosDoRegistro LeLinhasFechadas LeFilhosFechados SemAlteracoes)
 
 # entry_kind(<kind> ROLES <roles it fits> CHECKS <checks it runs>): a kind named for what its
@@ -49,13 +51,16 @@ entry_kind(EscritaPorComando ROLES Registro Filho Avulso CHECKS PendentesDoRegis
 entry_kind(EscritaDaLinha ROLES Registro Filho Avulso CHECKS LinhasNaoGravadas)
 # A move to another row (First, Last, Prior, Next), which would post an unposted row.
 entry_kind(Movimento ROLES Registro Filho Avulso CHECKS LinhasNaoGravadas LeLinhasFechadas)
-# A row taken up, new or for editing, by a record module or a module alone (a record module's
-# Append gives up a record left unsaved).
+# A row taken up, new or for editing, by a record module, or for editing by a module alone (a record
+# module's Append gives up a record left unsaved).
 entry_kind(Edicao ROLES Registro Avulso CHECKS LeLinhasFechadas)
 # A row taken up among its master's rows, which leaves the current one.
 entry_kind(EdicaoNoMestre ROLES Filho CHECKS LinhasNaoGravadas LeLinhasFechadas)
-# Rows selected (Open, Find and its kin) by a record module or a module alone: its children read
-# again.
+# A row appended to the master's current record, or that record's rows read (Append, Open), by a
+# module alone, which has no master: refused.
+entry_kind(SobreOMestre ROLES Avulso CHECKS Mestre)
+# Rows selected (Open, Find and its kin) by a record module, or by its arguments by a module alone:
+# its children read again.
 entry_kind(Selecao ROLES Registro Avulso CHECKS FilhosNaoGravados)
 # Rows selected among its master's rows, which leaves the current one.
 entry_kind(SelecaoNoMestre ROLES Filho CHECKS LinhasNaoGravadas)
@@ -101,7 +106,7 @@ entry_kinds_of(Registro INTERFACES IDBEditActions
 entry_kinds_of(Filho INTERFACES IDBEditActions
   ENTRIES Append=EdicaoNoMestre Edit=EdicaoNoMestre Post=GravacaoNoCache Cancel=Descarte)
 entry_kinds_of(Avulso INTERFACES IDBEditActions
-  ENTRIES Append=Edicao Edit=Edicao Post=GravacaoAvulsa Cancel=Descarte)
+  ENTRIES Append=SobreOMestre Edit=Edicao Post=GravacaoAvulsa Cancel=Descarte)
 entry_kinds_of(* INTERFACES IDBEditAndNavigateActions
   ENTRIES First=Movimento Last=Movimento Prior=Movimento Next=Movimento Eof=Consulta Bof=Consulta)
 
@@ -171,8 +176,8 @@ entry_kinds_of(* INTERFACES IServicosaReceber ENTRIES ApplyUpdatesSCR=Confirmaca
 entry_kinds_of(Avulso
   INTERFACES IItensDevolucoesEntrada IItensDevolucoesSaida IItensEntrada IItensRequisicao IItensSaida
     IItensTransferenciaEstoque IRateioLancamentos
-  ENTRIES Find=Selecao Open=Selecao Delete=ExclusaoAvulsa)
+  ENTRIES Find=Selecao Open=SobreOMestre Delete=ExclusaoAvulsa)
 entry_kinds_of(Avulso INTERFACES IDespesasaPagar IDocContasaPagar IVencimentosaPagar
-  ENTRIES Find=Selecao Open=Selecao Delete=ExclusaoImediata)
+  ENTRIES Find=Selecao Open=SobreOMestre Delete=ExclusaoImediata)
 entry_kinds_of(Avulso INTERFACES IParcelasDoPrazoDePagamento ENTRIES Find=Selecao Delete=ExclusaoImediata)
 entry_kinds_of(Avulso INTERFACES IVencimentosaPagar ENTRIES FindByValue=Selecao)

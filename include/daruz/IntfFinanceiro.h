@@ -133,7 +133,13 @@
 //   the setters of the codes a document names (its customer, products, services and stock centres
 //   on stock documents, requisitions, sales orders, outgoing invoices and receivables, and a
 //   receivable's establishment, result centre and revenue) drop them, so a code of blanks alone is
-//   taken as the empty one. A save checks the codes of its record and of the rows it inserts or
+//   taken as the empty one. A code a record may leave out (each but those it needs, below, and
+//   those a row's key holds: a customer service's service, an expense line's establishment and
+//   result centre), left empty or given as blanks alone, is stored as null, no code, as a
+//   customer's seller is (so the foreign key of a customer's collection agent never meets an empty
+//   one); the library's reads of such a column take an empty text another program stored and null
+//   alike.
+//   A save checks the codes of its record and of the rows it inserts or
 //   changes (a row stored unchanged is not read again), a registry's codes read in batches of at
 //   most 10 per statement, each looked up on the registry's key;
 // - a code the record needs left empty or given as blanks alone, naming the field: "O campo
@@ -190,7 +196,8 @@
 // impostos)." or "Totalização dos valores das receitas não corresponde ao valor do documento.",
 // each followed by the totals. Results that carry binary data (PDF streams, GetDanfe) report
 // failure instead as text beginning "@ERRO:" followed by the message.
-// A refusal that repeats the host's text (a code, a refused character) shows it escaped, so that
+// A refusal that repeats the host's text (a code, an identifier, a refused character, a code or name
+// stored from it; a refused renegotiation's answer too) shows it escaped, so that
 // the text before the first "|" is the whole sentence on one line and two texts never show alike:
 // a backslash as "\\", "|" as "\x7C", CR, LF and tab as "\r", "\n" and "\t", the other control
 // characters (U+0000-U+001F, U+007F-U+009F) as "\x" and two hexadecimal digits, and characters
@@ -423,10 +430,16 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //     settlement's DTCANCEL and OBSCANCEL with the module's pending rows, the deletion of its
 //     postings, its instalment's QUITADO and its audit row; when it raises, the settlement stays
 //     active and the module's other pending rows as they were, nothing of it for a later save.
-//   - A child the facade hands out alone (GetVencimentosaPagar, GetDespesasaPagar,
-//     GetDocContasaPagar, GetParcelasDoPrazoDePagamento), whose rows no master's Post stores,
-//     writes at its own-row entries its whole cache, every change posted into it, with what the
-//     entry writes.
+//   - A child the facade hands out alone (GetItensSaida, GetItensEntrada,
+//     GetItensTransferenciaEstoque, GetItensDevolucao, GetItensDevolucaoSaida, GetItensRequisicao,
+//     GetRateioLancamento, GetVencimentosaPagar, GetDespesasaPagar, GetDocContasaPagar,
+//     GetParcelasDoPrazoDePagamento) has no master: its rows no master's Post stores, and its
+//     Append and Open, which work over a master's current record, raise EInvalidCast (the
+//     platform's class for a module used as what it is not) "Este módulo de <the description of
+//     its table> foi obtido sozinho da fachada, sem <the description of its master's table>: não
+//     inclui (Append) nem abre (Open) linhas; use o módulo entregue pelo registro de <the
+//     same>.|...", changing nothing. Those of a payable and of a payment term write at their
+//     own-row entries their whole cache, every change posted into it, with what the entry writes.
 //   - Inside the host's transaction all these writes join it: its Commit stores them and its
 //     Rollback takes them back (IFinanceiro::StartTransaction says what the modules then hold);
 //     outside one each is stored when its entry returns.
@@ -460,8 +473,8 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //     rows again while none is pending, and else keeps them and answers whether it holds one (rows
 //     deleted not counted), on the first. While a row of it is in insert or edit state, its Find
 //     and Open are refused as its moves are (see IDBEditActions). A child the facade hands out
-//     alone (GetItensSaida, GetVencimentosaPagar, ...) finds and opens by its arguments, each bound
-//     as a parameter: a code no stored one equals (a quote, any length, a NUL in it) finds nothing.
+//     alone (GetItensSaida, GetVencimentosaPagar, ...) finds by its arguments, each bound as a
+//     parameter: a code no stored one equals (a quote, any length, a NUL in it) finds nothing.
 // - The ApplyUpdates<table> of a child is the confirmation of its rows that its master's Post
 //   makes itself: a host's call is refused as a move while a row of it is in insert or edit
 //   state, and with that EExpected while any change of it is pending (on a child the facade hands

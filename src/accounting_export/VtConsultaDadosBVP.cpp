@@ -110,7 +110,7 @@ String TFiltroBVP::GetSQLLANBVP() const {
          u"       Cast('' as varchar(15)) as ContaContabil\r\n"
          u"from LAN\r\n"
          u"  join ORL on LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo\r\n"
-         u"where " + p + u" and LAN.CRD_Codigo is not null\r\n"
+         u"where " + p + u" and LAN.CRD_Codigo <> ''\r\n"
          u"union all\r\n"
          u"select ORL.CPG_Codigo, ORL.BVP_VCP_Data, ORL.BVP_VCP_Sequencial, ORL.BVP_Sequencial, RDL.EST_Codigo,\r\n"
          u"       RDL.CRS_Codigo, RDL.CRD_Codigo, RDL.VALOR, LAN.HIS_Codigo, LAN.CODIGO as LAN_CODIGO,\r\n"
@@ -118,7 +118,7 @@ String TFiltroBVP::GetSQLLANBVP() const {
          u"from LAN\r\n"
          u"  left join RDL on LAN.EMP_Codigo = RDL.EMP_Codigo and LAN.CODIGO = RDL.LAN_CODIGO\r\n"
          u"  join ORL on LAN.EMP_Codigo = ORL.EMP_Codigo and LAN.Codigo = ORL.LAN_Codigo\r\n"
-         u"where " + p + u" and LAN.CRD_Codigo is null";
+         u"where " + p + u" and coalesce(LAN.CRD_Codigo, '') = ''";
 }
 
 String TFiltroBVP::GetSQLRateiosBVP() const {

@@ -8,6 +8,7 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqUtils.h"
 
 TFiltroCPG::TFiltroCPG() {
   NomeTabela = u"CPG";
@@ -186,7 +187,7 @@ void TConsultaDadosCPG::PopulaListaProvisoesCPG(TListaProvisoesCPG& Lista) {
     p.ENT_Codigo = Texto(q, u"ENT_Codigo");
     TMapeamentoContabil::PopulaContasContabeisCPG(p);
 
-    if (!q.FieldByName(u"CRS_Codigo")->IsNull()) {
+    if (!IsBlank(Texto(q, u"CRS_Codigo"))) {
       auto* rateio = p.ListaRateios.Add(new TRateioCPG);
       rateio->CRD_Codigo = Texto(q, u"CRD_Codigo");
       rateio->EST_Codigo = Texto(q, u"EST_Codigo");
@@ -277,7 +278,7 @@ void TConsultaDadosCPG::PopulaListaProvisoesCPGImpostos(TListaProvisoesCPG& List
     if (Texto(q, u"Orig") == u"C") {
       atual = novaProvisao(q);
       atual->ValorTotalImposto = Numero(q, u"ValorImposto");
-      if (!q.FieldByName(u"CRS_Codigo")->IsNull()) rateioImposto(q);
+      if (!IsBlank(Texto(q, u"CRS_Codigo"))) rateioImposto(q);
       return;
     }
     if (Texto(q, u"Imposto") != letraAtual) {

@@ -7,6 +7,7 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
+#include "framework/system/NqUtils.h"
 #include "platform/Exceptions.h"
 
 TFiltroCRE::TFiltroCRE() {
@@ -136,7 +137,7 @@ void TConsultaDadosCRE::PopulaListaProvisoesCRE(TListaProvisoesCRE& Lista) {
     p.ValorLancamento = p.Valor + p.ValorIPI + p.ValorICMSSubst;
     TMapeamentoContabil::PopulaContasContabeisCRE(p);
 
-    if (!q.FieldByName(u"CRS_Codigo")->IsNull()) {
+    if (!IsBlank(Texto(q, u"CRS_Codigo"))) {
       auto* rateio = p.ListaRateios.Add(new TRateioCRE);
       rateio->CRD_Codigo = Texto(q, u"CRD_Codigo");
       rateio->EST_Codigo = Texto(q, u"EST_Codigo");

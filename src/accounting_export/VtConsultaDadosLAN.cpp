@@ -8,6 +8,7 @@
 #include "framework/data/NqField.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
+#include "framework/system/NqUtils.h"
 
 // ---- financial postings
 
@@ -72,7 +73,7 @@ String TFiltroLAN::GetSQLSomaRateiosLAN() const {
          u"          and RDL.Natureza = 'S') as SomaSaida\r\n"
          u"from LAN\r\n"
          u"where (" + where +
-         u")\r\n  and (LAN.Origem = 'M' or LAN.Origem = 'A') and LAN.CRD_Codigo is null";
+         u")\r\n  and (LAN.Origem = 'M' or LAN.Origem = 'A') and coalesce(LAN.CRD_Codigo, '') = ''";
 }
 
 void TConsultaDadosLAN::PopulaListaProvisoesLAN(TListaProvisoesLAN& Lista) {
@@ -96,7 +97,7 @@ void TConsultaDadosLAN::PopulaListaProvisoesLAN(TListaProvisoesLAN& Lista) {
     p.ContaContabil = TMapeamentoContabil::GetMapeamentoContabil(p.CON_Codigo, p.EST_Codigo, tccCON);
     TMapeamentoContabil::PopulaContasContabeisProvisao(p);
 
-    if (!q.FieldByName(u"CRS_Codigo")->IsNull()) {
+    if (!IsBlank(Texto(q, u"CRS_Codigo"))) {
       auto* rateio = p.ListaRateios.Add(new TRateioLAN);
       rateio->CRD_Codigo = Texto(q, u"CRD_Codigo");
       rateio->EST_Codigo = Texto(q, u"EST_Codigo");

@@ -53,7 +53,8 @@ String TFiltroSITDIC::GetSQLRateios() const {
          u"  left join RDL on LAN.EMP_Codigo = RDL.EMP_Codigo and LAN.CODIGO = RDL.LAN_CODIGO\r\n"
          u"  left join CRD on RDL.EMP_Codigo = CRD.EMP_Codigo and RDL.CRD_Codigo = CRD.Codigo\r\n"
          u"where LAN.EMP_Codigo = " + StrToSQL(EMP_Codigo) + GetFiltroPeriodoSITDIC() +
-         u"\r\n  and LAN.CRD_Codigo is null and CRD.ContaContabilEstoque is not null and CRD.ContaContabilEstoque <> ''" +
+         u"\r\n  and coalesce(LAN.CRD_Codigo, '') = '' and CRD.ContaContabilEstoque is not null and "
+         u"CRD.ContaContabilEstoque <> ''" +
          GetFiltroEstabelecimentoSITDIC() + GetFiltroOrigemSITDIC() + u" and LAN.CODIGO = :Codigo";
 }
 

@@ -134,7 +134,7 @@ void TdmdVtAdiantamentoCliente::SetCentroResultados(const String& Value) {
     throw Exception(u"É necessário atribuir um centro de resultados que não esteja \"Inativo\".");
   if (PossuiFilhos(empresa, Value, u"CRS", 0))
     AbortWithMessage(u"Centro de Resultados possui filhos. Não pode ser utilizado para o adiantamento de cliente!");
-  GravaTexto(u"CRS_CODIGO", Value);
+  GravaCodigoOuNulo(u"CRS_CODIGO", Value);
 }
 
 void TdmdVtAdiantamentoCliente::SetReceitaAdiantamento(const String& Value) {
@@ -156,15 +156,15 @@ void TdmdVtAdiantamentoCliente::SetReceitaAdiantamento(const String& Value) {
 
 String TdmdVtAdiantamentoCliente::GetCodigo() { return LeTexto(u"CODIGO"); }
 String TdmdVtAdiantamentoCliente::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtAdiantamentoCliente::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtAdiantamentoCliente::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtAdiantamentoCliente::GetContaFinanceira() { return LeTexto(u"CON_CODIGO"); }
-void TdmdVtAdiantamentoCliente::SetContaFinanceira(const String& Value) { GravaTexto(u"CON_CODIGO", Value); }
+void TdmdVtAdiantamentoCliente::SetContaFinanceira(const String& Value) { GravaCodigoOuNulo(u"CON_CODIGO", Value); }
 TDateTime TdmdVtAdiantamentoCliente::GetData() { return LeData(u"DATA"); }
 void TdmdVtAdiantamentoCliente::SetData(TDateTime Value) { GravaData(u"DATA", Value); }
 String TdmdVtAdiantamentoCliente::GetCentroResultados() { return LeTexto(u"CRS_CODIGO"); }
 String TdmdVtAdiantamentoCliente::GetReceitaAdiantamento() { return LeTexto(u"CRD_CODIGO"); }
 String TdmdVtAdiantamentoCliente::GetCliente() { return LeTexto(u"CLI_CODIGO"); }
-void TdmdVtAdiantamentoCliente::SetCliente(const String& Value) { GravaTexto(u"CLI_CODIGO", Value); }
+void TdmdVtAdiantamentoCliente::SetCliente(const String& Value) { GravaCodigoOuNulo(u"CLI_CODIGO", Value); }
 double TdmdVtAdiantamentoCliente::GetValor() { return LeReal(u"VALOR"); }
 void TdmdVtAdiantamentoCliente::SetValor(double Value) { GravaReal(u"VALOR", Value); }
 String TdmdVtAdiantamentoCliente::GetObservacao() { return LeTexto(u"OBSERVACAO"); }

@@ -192,7 +192,7 @@ void TdmdVtCentroDeResultado::SetCodigo(const String& Value) { GravaTexto(u"CODI
 String TdmdVtCentroDeResultado::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtCentroDeResultado::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }
 String TdmdVtCentroDeResultado::GetCRS_Codigo_Mae() { return LeTexto(u"CRS_CODIGO_MAE"); }
-void TdmdVtCentroDeResultado::SetCRS_Codigo_Mae(const String& Value) { GravaTexto(u"CRS_CODIGO_MAE", Value); }
+void TdmdVtCentroDeResultado::SetCRS_Codigo_Mae(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO_MAE", Value); }
 String TdmdVtCentroDeResultado::GetContaContabil() { return LeTexto(u"CONTACONTABIL"); }
 void TdmdVtCentroDeResultado::SetContaContabil(const String& Value) { GravaTexto(u"CONTACONTABIL", Value); }
 String TdmdVtCentroDeResultado::GetGCR_Codigo() { return LeTexto(u"GCR_CODIGO"); }

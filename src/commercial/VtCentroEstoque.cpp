@@ -53,10 +53,11 @@ void TdmdVtCentroEstoque::Post() {
 void TdmdVtCentroEstoque::SequencialNeeded() {
   if (!Campo(u"CODIGO")->IsNull()) return;
   const String mae = LeTexto(u"CES_CODIGO_MAE");
-  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(
-      u"select Codigo from CES where EMP_Codigo=:EMP_Codigo \r\n" +
-      String(mae.empty() ? u"and CES_Codigo_Mae is null" : u"and CES_Codigo_Mae=:CES_Codigo_Mae") +
-      u" \r\norder by Codigo desc");
+  const std::unique_ptr<TNqQuery> temporaria =
+      QueryNaConexao(u"select Codigo from CES where EMP_Codigo=:EMP_Codigo \r\n" +
+                     String(mae.empty() ? u"and (CES_Codigo_Mae is null or CES_Codigo_Mae = '')"
+                                        : u"and CES_Codigo_Mae=:CES_Codigo_Mae") +
+                     u" \r\norder by Codigo desc");
   temporaria->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaDaSessao());
   if (!mae.empty()) temporaria->ParamByName(u"CES_Codigo_Mae")->SetAsString(mae);
   temporaria->Open();
@@ -102,7 +103,7 @@ String TdmdVtCentroEstoque::GetCodigo() { return LeTexto(u"CODIGO"); }
 void TdmdVtCentroEstoque::SetCodigo(const String& Value) { GravaTexto(u"CODIGO", Value); }
 String TdmdVtCentroEstoque::GetCES_Codigo_Mae() { return LeTexto(u"CES_CODIGO_MAE"); }
 void TdmdVtCentroEstoque::SetCES_Codigo_Mae(const String& Value) {
-  GravaTextoOuNulo(u"CES_CODIGO_MAE", TrimTrailingSpaces(Value));
+  GravaCodigoOuNulo(u"CES_CODIGO_MAE", TrimTrailingSpaces(Value));
 }
 String TdmdVtCentroEstoque::GetNome() { return LeTexto(u"NOME"); }
 void TdmdVtCentroEstoque::SetNome(const String& Value) { GravaTexto(u"NOME", Value); }

@@ -48,11 +48,11 @@ String TdmdVtDevolucoesEntrada::TextoAuditoriaCabecalho(bool Exclusao) const {
 }
 
 String TdmdVtDevolucoesEntrada::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtDevolucoesEntrada::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtDevolucoesEntrada::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtDevolucoesEntrada::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
 void TdmdVtDevolucoesEntrada::SetCentroDeEstoque(const String& Value) { GravaCodigo(u"CES_CODIGO", Value); }
 String TdmdVtDevolucoesEntrada::GetFornecedor() { return LeTexto(u"FRN_CODIGO"); }
-void TdmdVtDevolucoesEntrada::SetFornecedor(const String& Value) { GravaTexto(u"FRN_CODIGO", Value); }
+void TdmdVtDevolucoesEntrada::SetFornecedor(const String& Value) { GravaCodigoOuNulo(u"FRN_CODIGO", Value); }
 String TdmdVtDevolucoesEntrada::GetNotaFiscal() { return LeTexto(u"NFS_CODIGO"); }
 void TdmdVtDevolucoesEntrada::SetNotaFiscal(const String& Value) { GravaTexto(u"NFS_CODIGO", Value); }
 TDateTime TdmdVtDevolucoesEntrada::GetData() { return LeData(u"DATA"); }

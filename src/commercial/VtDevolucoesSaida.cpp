@@ -48,14 +48,14 @@ String TdmdVtDevolucoesSaida::TextoAuditoriaCabecalho(bool Exclusao) const {
 }
 
 String TdmdVtDevolucoesSaida::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtDevolucoesSaida::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtDevolucoesSaida::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtDevolucoesSaida::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
 void TdmdVtDevolucoesSaida::SetCentroDeEstoque(const String& Value) { GravaCodigo(u"CES_CODIGO", Value); }
 String TdmdVtDevolucoesSaida::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtDevolucoesSaida::SetCentroDeResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtDevolucoesSaida::SetCentroDeResultados(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 String TdmdVtDevolucoesSaida::GetCentroDeResultadosDestino() { return LeTexto(u"CRS_CODIGODESTINO"); }
 void TdmdVtDevolucoesSaida::SetCentroDeResultadosDestino(const String& Value) {
-  GravaTexto(u"CRS_CODIGODESTINO", Value);
+  GravaCodigoOuNulo(u"CRS_CODIGODESTINO", Value);
 }
 String TdmdVtDevolucoesSaida::GetNumeroNotaFiscal() { return LeTexto(u"NFE_NUMERO"); }
 void TdmdVtDevolucoesSaida::SetNumeroNotaFiscal(const String& Value) { GravaTexto(u"NFE_NUMERO", Value); }

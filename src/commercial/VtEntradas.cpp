@@ -43,18 +43,14 @@ TdmdVtEntradas::TdmdVtEntradas(TComponent* AOwner) : TDocumentoEstoqueDe<IEntrad
   AtribuiItens(fItensEntrada);
 }
 
-void TdmdVtEntradas::GravaCodigoOuNulo(StringView Coluna, const String& Value) {
-  GravaTextoOuNulo(Coluna, Trim(Value).empty() ? String() : Value);
-}
-
 String TdmdVtEntradas::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtEntradas::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtEntradas::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtEntradas::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtEntradas::SetCentroDeResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtEntradas::SetCentroDeResultados(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 String TdmdVtEntradas::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
 void TdmdVtEntradas::SetCentroDeEstoque(const String& Value) { GravaCodigo(u"CES_CODIGO", Value); }
 String TdmdVtEntradas::GetFornecedor() { return LeTexto(u"FRN_CODIGO"); }
-void TdmdVtEntradas::SetFornecedor(const String& Value) { GravaTexto(u"FRN_CODIGO", Value); }
+void TdmdVtEntradas::SetFornecedor(const String& Value) { GravaCodigoOuNulo(u"FRN_CODIGO", Value); }
 String TdmdVtEntradas::GetPedido() { return LeTexto(u"PED_CODIGO"); }
 void TdmdVtEntradas::SetPedido(const String& Value) { GravaCodigoOuNulo(u"PED_CODIGO", Value); }
 String TdmdVtEntradas::GetTransportadora() { return LeTexto(u"TRA_CODIGO"); }

@@ -46,9 +46,6 @@ class TdmdVtEntradas : public TDocumentoEstoqueDe<IEntradas> {
 
   TNqQuery* qryENT = nullptr;
   TdmdVtItensEntrada* fItensEntrada = nullptr;
-
- private:
-  void GravaCodigoOuNulo(StringView Coluna, const String& Value);
 };
 
 class TdmdVtItensEntrada : public TItensDocumentoEstoqueDe<IItensEntrada> {

@@ -152,9 +152,9 @@ void TdmdVtFornecedor::SetNumero(const String& Value) { GravaTexto(u"ENDNUMERO",
 String TdmdVtFornecedor::GetComplemento() { return LeTexto(u"ENDCOMPLEMENTO"); }
 void TdmdVtFornecedor::SetComplemento(const String& Value) { GravaTexto(u"ENDCOMPLEMENTO", Value); }
 String TdmdVtFornecedor::GetUF() { return LeTexto(u"MUN_UFD_SIGLA"); }
-void TdmdVtFornecedor::SetUF(const String& Value) { GravaTextoOuNulo(u"MUN_UFD_SIGLA", Value); }
+void TdmdVtFornecedor::SetUF(const String& Value) { GravaCodigoOuNulo(u"MUN_UFD_SIGLA", Value); }
 String TdmdVtFornecedor::GetCidade() { return LeTexto(u"MUN_CODIGO"); }
-void TdmdVtFornecedor::SetCidade(const String& Value) { GravaTextoOuNulo(u"MUN_CODIGO", Value); }
+void TdmdVtFornecedor::SetCidade(const String& Value) { GravaCodigoOuNulo(u"MUN_CODIGO", Value); }
 String TdmdVtFornecedor::GetDDD() { return LeTexto(u"DDD"); }
 void TdmdVtFornecedor::SetDDD(const String& Value) { GravaTexto(u"DDD", Value); }
 String TdmdVtFornecedor::GetFone() { return LeTexto(u"FONE"); }
@@ -174,7 +174,7 @@ void TdmdVtFornecedor::SetIE(const String& Value) { GravaTexto(u"IE", Value); }
 String TdmdVtFornecedor::GetGrupo() { return LeTexto(u"GFR_CODIGO"); }
 void TdmdVtFornecedor::SetGrupo(const String& Value) { GravaTextoOuNulo(u"GFR_CODIGO", Value); }
 String TdmdVtFornecedor::GetReceita() { return LeTexto(u"CRD_CODIGO"); }
-void TdmdVtFornecedor::SetReceita(const String& Value) { GravaTextoOuNulo(u"CRD_CODIGO", Value); }
+void TdmdVtFornecedor::SetReceita(const String& Value) { GravaCodigoOuNulo(u"CRD_CODIGO", Value); }
 String TdmdVtFornecedor::GetIM() { return LeTexto(u"IM"); }
 void TdmdVtFornecedor::SetIM(const String& Value) { GravaTexto(u"IM", Value); }
 String TdmdVtFornecedor::GetReferencia() { return LeTexto(u"REFERENCIA"); }
@@ -190,7 +190,7 @@ void TdmdVtFornecedor::SetServicoPublico(std::int32_t Value) { GravaInteiro(u"SE
 String TdmdVtFornecedor::GetLeiaute() { return LeTexto(u"LEIAUTE"); }
 void TdmdVtFornecedor::SetLeiaute(const String& Value) { GravaTexto(u"LEIAUTE", Value); }
 String TdmdVtFornecedor::GetBanco() { return LeTexto(u"BAN_CODIGO"); }
-void TdmdVtFornecedor::SetBanco(const String& Value) { GravaTextoOuNulo(u"BAN_CODIGO", Value); }
+void TdmdVtFornecedor::SetBanco(const String& Value) { GravaCodigoOuNulo(u"BAN_CODIGO", Value); }
 String TdmdVtFornecedor::GetAgencia() { return LeTexto(u"AGENCIA"); }
 String TdmdVtFornecedor::GetCC() { return LeTexto(u"CC"); }
 String TdmdVtFornecedor::GetDvAG() { return LeTexto(u"DVAG"); }

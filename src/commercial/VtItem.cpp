@@ -181,7 +181,7 @@ void TdmdVtItem::SetCODPROFISCAL(std::int32_t Value) { GravaInteiro(u"CODPROFISC
 String TdmdVtItem::GetREGISTROANVISA() { return LeTexto(u"REGISTROANVISA"); }
 void TdmdVtItem::SetREGISTROANVISA(const String& Value) { GravaTexto(u"REGISTROANVISA", Value); }
 String TdmdVtItem::GetCRD_CODIGO() { return LeTexto(u"CRD_CODIGO"); }
-void TdmdVtItem::SetCRD_CODIGO(const String& Value) { SetFieldFromVariant(Campo(u"CRD_CODIGO"), Variant(Value)); }
+void TdmdVtItem::SetCRD_CODIGO(const String& Value) { GravaCodigoOuNulo(u"CRD_CODIGO", Value); }
 String TdmdVtItem::GetREFERENCIA() { return LeTexto(u"REFERENCIA"); }
 void TdmdVtItem::SetREFERENCIA(const String& Value) { GravaTexto(u"REFERENCIA", Value); }
 std::int32_t TdmdVtItem::GetUTILIZARALIQUOTANCM() { return LeInteiro(u"UTILIZARALIQUOTANCM"); }
@@ -233,8 +233,10 @@ void TdmdVtItem::SetAIT_CODIGO(const String& Value) { SetFieldFromVariant(Campo(
 String TdmdVtItem::GetMIT_CODIGO() { return LeTexto(u"MIT_CODIGO"); }
 void TdmdVtItem::SetMIT_CODIGO(const String& Value) { SetFieldFromVariant(Campo(u"MIT_CODIGO"), Variant(Value)); }
 String TdmdVtItem::GetCFOP_CODIGODENTROESTADO() { return LeTexto(u"CFOP_CODIGODENTROESTADO"); }
-void TdmdVtItem::SetCFOP_CODIGODENTROESTADO(const String& Value) { GravaTexto(u"CFOP_CODIGODENTROESTADO", Value); }
+void TdmdVtItem::SetCFOP_CODIGODENTROESTADO(const String& Value) {
+  GravaCodigoOuNulo(u"CFOP_CODIGODENTROESTADO", Value);
+}
 String TdmdVtItem::GetSTA_CODIGO() { return LeTexto(u"STA_CODIGO"); }
-void TdmdVtItem::SetSTA_CODIGO(const String& Value) { GravaTexto(u"STA_CODIGO", Value); }
+void TdmdVtItem::SetSTA_CODIGO(const String& Value) { GravaCodigoOuNulo(u"STA_CODIGO", Value); }
 String TdmdVtItem::GetSTB_CODIGO() { return LeTexto(u"STB_CODIGO"); }
-void TdmdVtItem::SetSTB_CODIGO(const String& Value) { GravaTexto(u"STB_CODIGO", Value); }
+void TdmdVtItem::SetSTB_CODIGO(const String& Value) { GravaCodigoOuNulo(u"STB_CODIGO", Value); }

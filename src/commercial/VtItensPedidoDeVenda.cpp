@@ -161,10 +161,6 @@ void TdmdVtItensPedidoDeVenda::Delete() {
   });
 }
 
-void TdmdVtItensPedidoDeVenda::GravaCodigoOuNulo(StringView Coluna, const String& Valor) {
-  GravaTextoOuNulo(Coluna, Trim(Valor).empty() ? String() : Valor);
-}
-
 String TdmdVtItensPedidoDeVenda::GetPEV_CODIGO() { return LeTexto(u"PEV_CODIGO"); }
 String TdmdVtItensPedidoDeVenda::GetPRO_Codigo() { return LeTexto(u"PRO_CODIGO"); }
 void TdmdVtItensPedidoDeVenda::SetPRO_Codigo(const String& Value) { GravaCodigo(u"PRO_CODIGO", Value); }
@@ -266,7 +262,7 @@ void TdmdVtServicosPedidoDeVenda::SetSequencial(std::int32_t Value) { GravaIntei
 String TdmdVtServicosPedidoDeVenda::GetSER_Codigo() { return LeTexto(u"SER_CODIGO"); }
 void TdmdVtServicosPedidoDeVenda::SetSER_Codigo(const String& Value) { GravaCodigo(u"SER_CODIGO", Value); }
 String TdmdVtServicosPedidoDeVenda::GetMDS_Codigo() { return LeTexto(u"MDS_CODIGO"); }
-void TdmdVtServicosPedidoDeVenda::SetMDS_Codigo(const String& Value) { GravaTexto(u"MDS_CODIGO", Value); }
+void TdmdVtServicosPedidoDeVenda::SetMDS_Codigo(const String& Value) { GravaCodigoOuNulo(u"MDS_CODIGO", Value); }
 double TdmdVtServicosPedidoDeVenda::GetValor() { return LeReal(u"VALOR"); }
 void TdmdVtServicosPedidoDeVenda::SetValor(double Value) { GravaReal(u"VALOR", Value); }
 String TdmdVtServicosPedidoDeVenda::GetObservacao() { return LeTexto(u"OBSERVACAO"); }

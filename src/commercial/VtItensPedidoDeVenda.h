@@ -120,7 +120,6 @@ class TdmdVtItensPedidoDeVenda : public TFilhoDe<TModuloFilho, IItensPedidoDeVen
   TdmdVtPedidoDeVenda& Pedido() const;
   // The audit row of the current row.
   void Audita(const String& Operacao);
-  void GravaCodigoOuNulo(StringView Coluna, const String& Valor);
 };
 
 class TdmdVtServicosPedidoDeVenda : public TFilhoDe<TModuloFilho, IServicosPedidoDeVenda> {

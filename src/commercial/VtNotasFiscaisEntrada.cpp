@@ -106,7 +106,7 @@ void TdmdVtNotasFiscaisEntrada::Delete() {
 
 std::int32_t TdmdVtNotasFiscaisEntrada::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 String TdmdVtNotasFiscaisEntrada::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtNotasFiscaisEntrada::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtNotasFiscaisEntrada::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 TDateTime TdmdVtNotasFiscaisEntrada::GetDtEntrada() { return LeData(u"DTENTRADA"); }
 void TdmdVtNotasFiscaisEntrada::SetDtEntrada(TDateTime Value) { GravaData(u"DTENTRADA", Value); }
 TDateTime TdmdVtNotasFiscaisEntrada::GetDtEmissao() { return LeData(u"DTEMISSAO"); }
@@ -118,7 +118,7 @@ void TdmdVtNotasFiscaisEntrada::SetEspecie(const String& Value) { GravaTexto(u"E
 String TdmdVtNotasFiscaisEntrada::GetSerieSubserie() { return LeTexto(u"SERIESUBSERIE"); }
 void TdmdVtNotasFiscaisEntrada::SetSerieSubserie(const String& Value) { GravaTexto(u"SERIESUBSERIE", Value); }
 String TdmdVtNotasFiscaisEntrada::GetCFOP_Codigo() { return LeTexto(u"CFOP_CODIGO"); }
-void TdmdVtNotasFiscaisEntrada::SetCFOP_Codigo(const String& Value) { GravaTextoOuNulo(u"CFOP_CODIGO", Value); }
+void TdmdVtNotasFiscaisEntrada::SetCFOP_Codigo(const String& Value) { GravaCodigoOuNulo(u"CFOP_CODIGO", Value); }
 String TdmdVtNotasFiscaisEntrada::GetFrete() { return LeTexto(u"FRETE"); }
 void TdmdVtNotasFiscaisEntrada::SetFrete(const String& Value) { GravaTexto(u"FRETE", Value); }
 double TdmdVtNotasFiscaisEntrada::GetICMSBase() { return LeReal(u"ICMSBASE"); }
@@ -136,7 +136,7 @@ void TdmdVtNotasFiscaisEntrada::SetICMSDifAliq(double Value) { GravaReal(u"ICMSD
 String TdmdVtNotasFiscaisEntrada::GetObs() { return LeTexto(u"OBS"); }
 void TdmdVtNotasFiscaisEntrada::SetObs(const String& Value) { GravaTexto(u"OBS", Value); }
 String TdmdVtNotasFiscaisEntrada::GetFRN_Codigo() { return LeTexto(u"FRN_CODIGO"); }
-void TdmdVtNotasFiscaisEntrada::SetFRN_Codigo(const String& Value) { GravaTexto(u"FRN_CODIGO", Value); }
+void TdmdVtNotasFiscaisEntrada::SetFRN_Codigo(const String& Value) { GravaCodigoOuNulo(u"FRN_CODIGO", Value); }
 String TdmdVtNotasFiscaisEntrada::GetLAN_Codigo() { return LeTexto(u"LAN_CODIGO"); }
 void TdmdVtNotasFiscaisEntrada::SetLAN_Codigo(const String& Value) { GravaTexto(u"LAN_CODIGO", Value); }
 double TdmdVtNotasFiscaisEntrada::GetValor() { return LeReal(u"VALOR"); }

@@ -6,6 +6,7 @@
 #include "facade/VtNovoModulo.h"
 #include "facade/VtSequencial.h"
 #include "framework/data/NqQuery.h"
+#include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/Currency.h"
 #include "platform/DateTime.h"
@@ -195,9 +196,11 @@ IPtr<IItensNotaFiscalSaida> TdmdVtNotasFiscaisSaida::GetItensNotaFiscalSaida() {
 String TdmdVtNotasFiscaisSaida::GetCODIGO() { return LeTexto(u"CODIGO"); }
 void TdmdVtNotasFiscaisSaida::SetCODIGO(const String& Value) { GravaTexto(u"CODIGO", Value); }
 String TdmdVtNotasFiscaisSaida::GetEST_CODIGO() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtNotasFiscaisSaida::SetEST_CODIGO(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtNotasFiscaisSaida::SetEST_CODIGO(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtNotasFiscaisSaida::GetCLI_CODIGO() { return LeTexto(u"CLI_CODIGO"); }
-void TdmdVtNotasFiscaisSaida::SetCLI_CODIGO(const String& Value) { GravaCodigo(u"CLI_CODIGO", Value); }
+void TdmdVtNotasFiscaisSaida::SetCLI_CODIGO(const String& Value) {
+  GravaCodigoOuNulo(u"CLI_CODIGO", TrimTrailingSpaces(Value));
+}
 String TdmdVtNotasFiscaisSaida::GetFORMULARIO() { return LeTexto(u"FORMULARIO"); }
 void TdmdVtNotasFiscaisSaida::SetFORMULARIO(const String& Value) { GravaTexto(u"FORMULARIO", Value); }
 String TdmdVtNotasFiscaisSaida::GetNUMERO() { return LeTexto(u"NUMERO"); }
@@ -215,7 +218,7 @@ void TdmdVtNotasFiscaisSaida::SetDTEMISSAO(TDateTime Value) { GravaData(u"DTEMIS
 TDateTime TdmdVtNotasFiscaisSaida::GetDTSAIDA() { return LeData(u"DTSAIDA"); }
 void TdmdVtNotasFiscaisSaida::SetDTSAIDA(TDateTime Value) { GravaData(u"DTSAIDA", DateOf(Value)); }
 String TdmdVtNotasFiscaisSaida::GetCFOP_CODIGO() { return LeTexto(u"CFOP_CODIGO"); }
-void TdmdVtNotasFiscaisSaida::SetCFOP_CODIGO(const String& Value) { GravaTexto(u"CFOP_CODIGO", Value); }
+void TdmdVtNotasFiscaisSaida::SetCFOP_CODIGO(const String& Value) { GravaCodigoOuNulo(u"CFOP_CODIGO", Value); }
 std::int32_t TdmdVtNotasFiscaisSaida::GetCANCELADA() { return LeInteiro(u"CANCELADA"); }
 void TdmdVtNotasFiscaisSaida::SetCANCELADA(std::int32_t Value) { GravaInteiro(u"CANCELADA", Value); }
 double TdmdVtNotasFiscaisSaida::GetVALORFRETE() { return LeReal(u"VALORFRETE"); }
@@ -336,11 +339,11 @@ void TdmdVtItensNotaFiscalSaida::SetSequencial(std::int32_t Value) { GravaInteir
 String TdmdVtItensNotaFiscalSaida::GetItem() { return LeTexto(u"PRO_CODIGO"); }
 void TdmdVtItensNotaFiscalSaida::SetItem(const String& Value) { GravaCodigo(u"PRO_CODIGO", Value); }
 String TdmdVtItensNotaFiscalSaida::GetCFOP_CODIGO() { return LeTexto(u"CFOP_CODIGO"); }
-void TdmdVtItensNotaFiscalSaida::SetCFOP_CODIGO(const String& Value) { GravaTexto(u"CFOP_CODIGO", Value); }
+void TdmdVtItensNotaFiscalSaida::SetCFOP_CODIGO(const String& Value) { GravaCodigoOuNulo(u"CFOP_CODIGO", Value); }
 String TdmdVtItensNotaFiscalSaida::GetSTA_CODIGO() { return LeTexto(u"STA_CODIGO"); }
-void TdmdVtItensNotaFiscalSaida::SetSTA_CODIGO(const String& Value) { GravaTexto(u"STA_CODIGO", Value); }
+void TdmdVtItensNotaFiscalSaida::SetSTA_CODIGO(const String& Value) { GravaCodigoOuNulo(u"STA_CODIGO", Value); }
 String TdmdVtItensNotaFiscalSaida::GetSTB_CODIGO() { return LeTexto(u"STB_CODIGO"); }
-void TdmdVtItensNotaFiscalSaida::SetSTB_CODIGO(const String& Value) { GravaTexto(u"STB_CODIGO", Value); }
+void TdmdVtItensNotaFiscalSaida::SetSTB_CODIGO(const String& Value) { GravaCodigoOuNulo(u"STB_CODIGO", Value); }
 double TdmdVtItensNotaFiscalSaida::GetALIQUOTAICMS() { return LeReal(u"ALIQUOTAICMS"); }
 void TdmdVtItensNotaFiscalSaida::SetALIQUOTAICMS(double Value) { GravaReal(u"ALIQUOTAICMS", Value); }
 double TdmdVtItensNotaFiscalSaida::GetALIQUOTAIPI() { return LeReal(u"ALIQUOTAIPI"); }

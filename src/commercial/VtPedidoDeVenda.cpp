@@ -42,7 +42,7 @@ void DefineTextoOuNulo(TNqQuery& Query, const String& Nome, const String& Valor)
 bool BuscaRelacionamentoEntidade(const String& Empresa, const String& Tabela, const String& CampoOrigem,
                                  const String& CampoDestino, const String& Valor, String& Origem, String& Destino) {
   for (const String* nome : {&Tabela, &CampoOrigem, &CampoDestino})
-    if (!IsIdentifierText(*nome)) throw Exception(u"Identificador inválido: " + *nome);
+    if (!IsIdentifierText(*nome)) throw Exception(u"Identificador inválido: " + EscapeControlCharacters(*nome, u"|"));
   String sql =
       u"SELECT * FROM @TABLENAME@ WHERE EMP_CODIGO = :EMP_Codigo AND (@FIELDNAMEENTIDADEORIGEM@ = "
       u":FieldValueEntidade OR @FIELDNAMEENTIDADEDESTINO@ = :FieldValueEntidade)";
@@ -58,7 +58,8 @@ bool BuscaRelacionamentoEntidade(const String& Empresa, const String& Tabela, co
   Origem = Trim(q.FieldByName(CampoOrigem)->AsString());
   Destino = Trim(q.FieldByName(CampoDestino)->AsString());
   if (achou && !Origem.empty() && Origem == Destino)
-    throw Exception(u"Agrupamento inconsistente. Documento \"" + Valor + u"\" como origem e destino ao mesmo tempo.");
+    throw Exception(u"Agrupamento inconsistente. Documento \"" + EscapeControlCharacters(Valor, u"|") +
+                    u"\" como origem e destino ao mesmo tempo.");
   return achou;
 }
 
@@ -415,16 +416,14 @@ void TdmdVtPedidoDeVenda::ReplicaPedidoDeVenda(std::int32_t QtdPeriodo, std::int
 
 // ---- columns
 
-void TdmdVtPedidoDeVenda::GravaCodigoOuNulo(StringView Coluna, const String& Valor) {
-  GravaTextoOuNulo(Coluna, Trim(Valor).empty() ? String() : Valor);
-}
-
 String TdmdVtPedidoDeVenda::GetPEV_Codigo() { return LeTexto(u"CODIGO"); }
 void TdmdVtPedidoDeVenda::SetPEV_Codigo(const String& Value) { GravaTexto(u"CODIGO", Value); }
 String TdmdVtPedidoDeVenda::GetEST_Codigo() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtPedidoDeVenda::SetEST_Codigo(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtPedidoDeVenda::SetEST_Codigo(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtPedidoDeVenda::GetCLI_Codigo() { return LeTexto(u"CLI_CODIGO"); }
-void TdmdVtPedidoDeVenda::SetCLI_Codigo(const String& Value) { GravaCodigo(u"CLI_CODIGO", Value); }
+void TdmdVtPedidoDeVenda::SetCLI_Codigo(const String& Value) {
+  GravaCodigoOuNulo(u"CLI_CODIGO", TrimTrailingSpaces(Value));
+}
 TDateTime TdmdVtPedidoDeVenda::GetData() { return LeData(u"DATA"); }
 void TdmdVtPedidoDeVenda::SetData(TDateTime Value) { GravaData(u"DATA", Value); }
 TDateTime TdmdVtPedidoDeVenda::GetDATAPREVENTREGA() { return LeData(u"DATAPREVENTREGA"); }

@@ -122,8 +122,6 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   void AbreFilhos() override;
   // A child's Find of another record's row: the record read as Find reads it.
   bool AchaParaFilho(const std::vector<Variant>& Chave) override { return TdmdVtPedidoDeVenda::Find(Chave.at(0).ToString()); }
-  // Null for a blank value (empty after trimming), else the value as given.
-  void GravaCodigoOuNulo(StringView Coluna, const String& Valor);
 
   // The work tables of the replication: the stored items and services of the order copied.
   std::unique_ptr<TNqTempTable> dltIPV;

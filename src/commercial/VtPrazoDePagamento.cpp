@@ -81,6 +81,7 @@ IPtr<IParcelasDoPrazoDePagamento> TdmdVtPrazoDePagamento::GetParcelas() {
 // ---- instalments
 
 TdmdVtParcelasDoPrazoDePagamento::TdmdVtParcelasDoPrazoDePagamento(TComponent* AOwner) : TRegistroDe(AOwner) {
+  TabelaDoMestre = u"TPP";
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryPPP = DeclaraQueryPrincipal(u"PPP", u"EMP_CODIGO;TPP_CODIGO;PRAZO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},

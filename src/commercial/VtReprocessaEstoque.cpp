@@ -292,10 +292,12 @@ void TReprocessamento::RecusaSaldoNegativo(const TLinhaDocumento& Linha, TDateTi
                                          IntToSQL(Linha.Lote));
   const String centro = QueryValueAsString(u"select Nome from CES where EMP_Codigo = " + empresa + u" and Codigo = " +
                                            StrToSQL(CentroCabecalho));
-  throw EExpected(u"Esta movimentação tornará o saldo negativo nas seguintes condições:\r  Produto: " + produto +
-                  u"\r  Lote: " + lote + u"\r  Centro de Estoque: " + centro + u"\r  Data: " + DateTimeToStr(Dia) +
-                  u"\r  Saldo Anterior: " + FormatNumber(2, Anterior) + u"\r  Quantidade Movimentada: " +
-                  FormatNumber(2, Movido) + u"\r  Saldo Final: " + FormatNumber(2, Final));
+  throw EExpected(u"Esta movimentação tornará o saldo negativo nas seguintes condições:\r  Produto: " +
+                  EscapeControlCharacters(produto, u"|") + u"\r  Lote: " + EscapeControlCharacters(lote, u"|") +
+                  u"\r  Centro de Estoque: " + EscapeControlCharacters(centro, u"|") + u"\r  Data: " +
+                  DateTimeToStr(Dia) + u"\r  Saldo Anterior: " + FormatNumber(2, Anterior) +
+                  u"\r  Quantidade Movimentada: " + FormatNumber(2, Movido) + u"\r  Saldo Final: " +
+                  FormatNumber(2, Final));
 }
 
 // The document's rows merged by (product, batch), in that order; the product without the blanks

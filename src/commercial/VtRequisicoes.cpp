@@ -124,16 +124,16 @@ void TdmdVtRequisicoes::Delete() {
 
 String TdmdVtRequisicoes::GetCodigo() { return LeTexto(u"CODIGO"); }
 String TdmdVtRequisicoes::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtRequisicoes::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtRequisicoes::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtRequisicoes::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtRequisicoes::SetCentroDeResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtRequisicoes::SetCentroDeResultados(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 String TdmdVtRequisicoes::GetRequisitante() { return LeTexto(u"REQ_CODIGO"); }
-void TdmdVtRequisicoes::SetRequisitante(const String& Value) { GravaTexto(u"REQ_CODIGO", Value); }
+void TdmdVtRequisicoes::SetRequisitante(const String& Value) { GravaCodigoOuNulo(u"REQ_CODIGO", Value); }
 String TdmdVtRequisicoes::GetUsuarioResponsavel() { return LeTexto(u"USU_RESPONSAVEL"); }
-void TdmdVtRequisicoes::SetUsuarioResponsavel(const String& Value) { GravaTexto(u"USU_RESPONSAVEL", Value); }
+void TdmdVtRequisicoes::SetUsuarioResponsavel(const String& Value) { GravaCodigoOuNulo(u"USU_RESPONSAVEL", Value); }
 String TdmdVtRequisicoes::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
 void TdmdVtRequisicoes::SetCentroDeEstoque(const String& Value) {
-  GravaTextoOuNulo(u"CES_CODIGO", TrimTrailingSpaces(Value));
+  GravaCodigoOuNulo(u"CES_CODIGO", TrimTrailingSpaces(Value));
 }
 TDateTime TdmdVtRequisicoes::GetData() { return LeData(u"DATA"); }
 void TdmdVtRequisicoes::SetData(TDateTime Value) { GravaData(u"DATA", Value); }

@@ -42,13 +42,13 @@ TdmdVtSaidas::TdmdVtSaidas(TComponent* AOwner) : TDocumentoEstoqueDe<ISaidas>(AO
 }
 
 String TdmdVtSaidas::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtSaidas::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtSaidas::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtSaidas::GetCentroDeResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtSaidas::SetCentroDeResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtSaidas::SetCentroDeResultados(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 String TdmdVtSaidas::GetCentroDeResultadosOrigem() { return LeTexto(u"CRS_CODIGOORIGEM"); }
-void TdmdVtSaidas::SetCentroDeResultadosOrigem(const String& Value) { GravaTexto(u"CRS_CODIGOORIGEM", Value); }
+void TdmdVtSaidas::SetCentroDeResultadosOrigem(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGOORIGEM", Value); }
 String TdmdVtSaidas::GetRequisitante() { return LeTexto(u"REQ_CODIGO"); }
-void TdmdVtSaidas::SetRequisitante(const String& Value) { GravaTexto(u"REQ_CODIGO", Value); }
+void TdmdVtSaidas::SetRequisitante(const String& Value) { GravaCodigoOuNulo(u"REQ_CODIGO", Value); }
 String TdmdVtSaidas::GetCentroDeEstoque() { return LeTexto(u"CES_CODIGO"); }
 void TdmdVtSaidas::SetCentroDeEstoque(const String& Value) { GravaCodigo(u"CES_CODIGO", Value); }
 TDateTime TdmdVtSaidas::GetData() { return LeData(u"DATA"); }

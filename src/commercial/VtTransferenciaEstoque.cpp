@@ -36,7 +36,7 @@ TdmdVtTransferenciaEstoque::TdmdVtTransferenciaEstoque(TComponent* AOwner)
 }
 
 String TdmdVtTransferenciaEstoque::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtTransferenciaEstoque::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtTransferenciaEstoque::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 TDateTime TdmdVtTransferenciaEstoque::GetData() { return LeData(u"DATA"); }
 void TdmdVtTransferenciaEstoque::SetData(TDateTime Value) { GravaData(u"DATA", DateOnly(Value)); }
 String TdmdVtTransferenciaEstoque::GetCentroDeEstoqueOrigem() { return LeTexto(u"CES_ORIGEM"); }

@@ -85,9 +85,9 @@ void TdmdVtTransportadora::SetCNPJCPF(const String& Value) { GravaTexto(u"CNPJCP
 String TdmdVtTransportadora::GetENDERECO() { return LeTexto(u"ENDERECO"); }
 void TdmdVtTransportadora::SetENDERECO(const String& Value) { GravaTexto(u"ENDERECO", Value); }
 String TdmdVtTransportadora::GetMUN_UFD_SIGLA() { return LeTexto(u"MUN_UFD_SIGLA"); }
-void TdmdVtTransportadora::SetMUN_UFD_SIGLA(const String& Value) { GravaTexto(u"MUN_UFD_SIGLA", Value); }
+void TdmdVtTransportadora::SetMUN_UFD_SIGLA(const String& Value) { GravaCodigoOuNulo(u"MUN_UFD_SIGLA", Value); }
 String TdmdVtTransportadora::GetMUN_CODIGO() { return LeTexto(u"MUN_CODIGO"); }
-void TdmdVtTransportadora::SetMUN_CODIGO(const String& Value) { GravaTexto(u"MUN_CODIGO", Value); }
+void TdmdVtTransportadora::SetMUN_CODIGO(const String& Value) { GravaCodigoOuNulo(u"MUN_CODIGO", Value); }
 String TdmdVtTransportadora::GetIE() { return LeTexto(u"IE"); }
 void TdmdVtTransportadora::SetIE(const String& Value) { GravaTexto(u"IE", Value); }
 String TdmdVtTransportadora::GetCONTATO() { return LeTexto(u"CONTATO"); }
@@ -99,10 +99,10 @@ void TdmdVtTransportadora::SetFONE(const String& Value) { GravaTexto(u"FONE", Va
 String TdmdVtTransportadora::GetEMAIL() { return LeTexto(u"EMAIL"); }
 void TdmdVtTransportadora::SetEMAIL(const String& Value) { GravaTexto(u"EMAIL", Value); }
 String TdmdVtTransportadora::GetFRN_CODIGO() { return LeTexto(u"FRN_CODIGO"); }
-void TdmdVtTransportadora::SetFRN_CODIGO(const String& Value) { GravaTexto(u"FRN_CODIGO", Value); }
+void TdmdVtTransportadora::SetFRN_CODIGO(const String& Value) { GravaCodigoOuNulo(u"FRN_CODIGO", Value); }
 String TdmdVtTransportadora::GetRNTC() { return LeTexto(u"RNTC"); }
 void TdmdVtTransportadora::SetRNTC(const String& Value) { GravaTexto(u"RNTC", Value); }
 String TdmdVtTransportadora::GetPLACA() { return LeTexto(u"PLACA"); }
 void TdmdVtTransportadora::SetPLACA(const String& Value) { GravaTexto(u"PLACA", Value); }
 String TdmdVtTransportadora::GetUFPLACA() { return LeTexto(u"UFPLACA"); }
-void TdmdVtTransportadora::SetUFPLACA(const String& Value) { GravaTexto(u"UFPLACA", Value); }
+void TdmdVtTransportadora::SetUFPLACA(const String& Value) { GravaCodigoOuNulo(u"UFPLACA", Value); }

@@ -110,9 +110,9 @@ void TdmdVtVendedorRepresentante::SetEndComplemento(const String& Value) { Grava
 String TdmdVtVendedorRepresentante::GetEndBairro() { return LeTexto(u"ENDBAIRRO"); }
 void TdmdVtVendedorRepresentante::SetEndBairro(const String& Value) { GravaTexto(u"ENDBAIRRO", Value); }
 String TdmdVtVendedorRepresentante::GetMUN_UFD_Sigla() { return LeTexto(u"MUN_UFD_SIGLA"); }
-void TdmdVtVendedorRepresentante::SetMUN_UFD_Sigla(const String& Value) { GravaTexto(u"MUN_UFD_SIGLA", Value); }
+void TdmdVtVendedorRepresentante::SetMUN_UFD_Sigla(const String& Value) { GravaCodigoOuNulo(u"MUN_UFD_SIGLA", Value); }
 String TdmdVtVendedorRepresentante::GetMUN_Codigo() { return LeTexto(u"MUN_CODIGO"); }
-void TdmdVtVendedorRepresentante::SetMUN_Codigo(const String& Value) { GravaTexto(u"MUN_CODIGO", Value); }
+void TdmdVtVendedorRepresentante::SetMUN_Codigo(const String& Value) { GravaCodigoOuNulo(u"MUN_CODIGO", Value); }
 String TdmdVtVendedorRepresentante::GetDDD() { return LeTexto(u"DDD"); }
 void TdmdVtVendedorRepresentante::SetDDD(const String& Value) { GravaTexto(u"DDD", Value); }
 String TdmdVtVendedorRepresentante::GetFone() { return LeTexto(u"FONE"); }
@@ -128,11 +128,11 @@ void TdmdVtVendedorRepresentante::SetOBS(const String& Value) { GravaTexto(u"OBS
 String TdmdVtVendedorRepresentante::GetCNPJCPF() { return LeTexto(u"CNPJCPF"); }
 void TdmdVtVendedorRepresentante::SetCNPJCPF(const String& Value) { GravaTexto(u"CNPJCPF", Value); }
 String TdmdVtVendedorRepresentante::GetUSU_Codigo() { return LeTexto(u"USU_CODIGO"); }
-void TdmdVtVendedorRepresentante::SetUSU_Codigo(const String& Value) { GravaTexto(u"USU_CODIGO", Value); }
+void TdmdVtVendedorRepresentante::SetUSU_Codigo(const String& Value) { GravaCodigoOuNulo(u"USU_CODIGO", Value); }
 String TdmdVtVendedorRepresentante::GetEmail() { return LeTexto(u"EMAIL"); }
 void TdmdVtVendedorRepresentante::SetEmail(const String& Value) { GravaTexto(u"EMAIL", Value); }
 String TdmdVtVendedorRepresentante::GetFRN_Codigo() { return LeTexto(u"FRN_CODIGO"); }
-void TdmdVtVendedorRepresentante::SetFRN_Codigo(const String& Value) { GravaTexto(u"FRN_CODIGO", Value); }
+void TdmdVtVendedorRepresentante::SetFRN_Codigo(const String& Value) { GravaCodigoOuNulo(u"FRN_CODIGO", Value); }
 std::int32_t TdmdVtVendedorRepresentante::GetVencimento() { return LeInteiro(u"VENCIMENTO"); }
 void TdmdVtVendedorRepresentante::SetVencimento(std::int32_t Value) { GravaInteiro(u"VENCIMENTO", Value); }
 std::int32_t TdmdVtVendedorRepresentante::GetRetemIRRF() { return LeInteiro(u"RETEMIRRF"); }

@@ -5,12 +5,13 @@
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
+#include "platform/Strings.h"
 
 namespace {
 
 // Table and column names are pasted into the statement.
 const String& Identificador(const String& nome) {
-  if (!IsIdentifierText(nome)) throw Exception(u"Identificador inválido: " + nome);
+  if (!IsIdentifierText(nome)) throw Exception(u"Identificador inválido: " + EscapeControlCharacters(nome, u"|"));
   return nome;
 }
 

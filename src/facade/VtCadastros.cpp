@@ -5,6 +5,7 @@
 #include "framework/data/NqSQLDialect.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqStrUtils.h"
+#include "framework/system/NqUtils.h"
 #include "platform/Exceptions.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
@@ -13,14 +14,16 @@ namespace {
 
 // The table name is pasted into the statement: only plain identifiers pass.
 const String& CheckTableName(const String& table) {
-  if (!IsIdentifierText(table)) throw Exception(u"Nome de tabela inválido: \"" + table + u"\"");
+  if (!IsIdentifierText(table))
+    throw Exception(u"Nome de tabela inválido: \"" + EscapeControlCharacters(table, u"|") + u"\"");
   return table;
 }
 
 }  // namespace
 
 bool PossuiFilhos(const String& aEmpresa, const String& aCodigo, const String& aTabela, int aSequencial) {
-  if (aCodigo.empty()) return false;
+  // Blanks alone are no code.
+  if (IsBlank(aCodigo)) return false;
   String sql = u"select Codigo from " + CheckTableName(aTabela) + u" where EMP_Codigo = :EMP_Codigo";
   if (aTabela == u"LAF") sql += u" and APF_Sequencial = " + IntToStr(aSequencial);
   sql += u" and Codigo like :CodigoInicio" + String(kLikeEscape) + u" and Codigo <> :Codigo";

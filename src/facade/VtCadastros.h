@@ -6,8 +6,8 @@
 
 // True when aTabela holds, for the company, another code that begins with aCodigo (LikeCodePrefix:
 // its wildcards match only themselves, and a code longer than the column begins none). For the
-// table "LAF" only rows with APF_Sequencial = aSequencial count. An empty code gives false
-// without a query. The company and the code are bound as parameters.
+// table "LAF" only rows with APF_Sequencial = aSequencial count. An empty code, or blanks alone,
+// gives false without a query. The company and the code are bound as parameters.
 bool PossuiFilhos(const String& aEmpresa, const String& aCodigo, const String& aTabela, int aSequencial);
 // The Inativo column of the company's row with that code as an integer; 0 when there is no
 // row or the column is null. The company and the code are bound as parameters.

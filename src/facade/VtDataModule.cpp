@@ -20,6 +20,7 @@
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
+#include "framework/system/NqUtils.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
 
@@ -310,6 +311,7 @@ void TEntityDataModule::RecusaForaDaColunaNoSetter(double Valor, const Char* Set
 void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
   using V = TVerificacaoDeEntrada;
   const TVerificacoesDeEntrada executa = VerificacoesDe(Tipo);
+  if (executa(V::Mestre) && !PossuiMestre()) RecusaSemMestre(Nome);
   if (executa(V::TransacaoDeOutraFachada) && fFachada != nullptr)
     VerificaTransacaoDeOutraFachada(*fFachada, String(ClassName()) + u"." + (Nome != nullptr ? Nome : u"?"),
                                     fConexao);
@@ -424,6 +426,13 @@ void TEntityDataModule::GravaTexto(StringView Coluna, const String& Valor) { Cam
 void TEntityDataModule::GravaCodigo(StringView Coluna, const String& Valor) {
   Campo(Coluna)->SetAsString(TrimTrailingSpaces(Valor));
 }
+void TEntityDataModule::GravaCodigoOuNulo(StringView Coluna, const String& Valor) {
+  if (IsBlank(Valor))
+    Campo(Coluna)->Clear();
+  else
+    Campo(Coluna)->SetAsString(Valor);
+}
+String TEntityDataModule::CodigoOuVazio(const String& Valor) { return IsBlank(Valor) ? String() : Valor; }
 void TEntityDataModule::GravaTextoOuNulo(StringView Coluna, const String& Valor) {
   if (Valor.empty())
     Campo(Coluna)->Clear();

@@ -372,6 +372,14 @@ class TEntityDataModule : public TModuloDeLinhas {
   // The setter of a registry's code that a record names: stored without the blanks at its end
   // (blanks alone are the empty code).
   void GravaCodigo(StringView Coluna, const String& Valor);
+  // The setter of a registry's code that a record may leave out: an empty text or blanks alone
+  // (IsBlank) name no code and store null, as a save's check takes them; any other text as given.
+  // The library's reads of such a column take a stored empty text and null alike.
+  void GravaCodigoOuNulo(StringView Coluna, const String& Valor);
+  // A registry's code that a module keeps outside its rows (a settlement's account, classes and
+  // result centres, which its postings take): blanks alone are the empty code, no code; any other
+  // text as given.
+  static String CodigoOuVazio(const String& Valor);
   std::int32_t LeInteiro(StringView Coluna) const;
   void GravaInteiro(StringView Coluna, std::int32_t Valor);
   double LeReal(StringView Coluna) const;

@@ -12,6 +12,7 @@
 #include "framework/system/NqSystem.h"
 #include "platform/FileUtils.h"
 #include "platform/NumberFormat.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -77,14 +78,17 @@ std::int32_t NFPDFStream(const String& Emp_Codigo, const String& Nfs_Codigo, Str
   const String serie = q.FieldByName(u"SERIE")->AsString();
   for (const String& parte : {Emp_Codigo, cnpjcpf, serie, numero}) {
     if (!ParteSegura(parte)) {
-      return Falha(u"Nome inválido no caminho do arquivo da nota fiscal: " + parte, Retorno);
+      return Falha(u"Nome inválido no caminho do arquivo da nota fiscal: " + EscapeControlCharacters(parte, u"|"),
+                   Retorno);
     }
   }
   const String arquivo = ChangeFileExt(MontaNomeArquivoXml(cnpjcpf, serie, numero), u".pdf");
   String caminho = IncludeTrailingPathDelimiter(pasta);
   caminho = IncludeTrailingPathDelimiter(caminho + Emp_Codigo);
   caminho = IncludeTrailingPathDelimiter(caminho + cnpjcpf) + arquivo;
-  if (!Abaixo(caminho, pasta)) return Falha(u"Nome inválido no caminho do arquivo da nota fiscal: " + caminho, Retorno);
+  if (!Abaixo(caminho, pasta))
+    return Falha(u"Nome inválido no caminho do arquivo da nota fiscal: " + EscapeControlCharacters(caminho, u"|"),
+                 Retorno);
   if (!FileExists(caminho)) return Falha(u"Arquivo: " + caminho + u" não encontrado.", Retorno);
 
   const String grandeDemais = u"Arquivo: " + caminho + u" maior que " + FormatFloat(u"#,0", MaxTamanhoPDF) + u" bytes.";

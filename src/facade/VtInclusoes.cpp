@@ -6,6 +6,7 @@
 #include "facade/VtAuditLight.h"
 #include "facade/VtClasses.h"
 #include "facade/VtModulos.h"
+#include "framework/data/NqDBRoutines.h"
 #include "framework/data/NqDataSet.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -56,10 +57,9 @@ class TComando {
     Parametro(nome)->SetAsString(valor);
     return *this;
   }
-  // NULL for the empty text.
+  // A registry's code that may be left out: NULL for the empty text and for blanks alone.
   TComando& TextoOuNulo(const Char* nome, const String& valor) {
-    Texto(nome, valor);
-    if (valor.empty()) Parametro(nome)->Clear();
+    SetParamCodeOrNull(Parametro(nome), valor);
     return *this;
   }
   TComando& Memo(const Char* nome, const String& valor) {
@@ -128,7 +128,8 @@ TTipoVencimento TipoVencimento(const String& tipo) {
   if (tipo == u"C") return {u"VCR", u"BVC", u"ADC_Codigo, Numero"};
   if (tipo == u"D") return {u"VDR", u"BVD", u"COB_Codigo, TDC_Codigo"};
   if (tipo == u"H") return {u"VHR", u"BVH", u"BAN_Codigo, Agencia, CC, Numero, Titular"};
-  throw Exception(u"Tipo de vencimento inválido: \"" + tipo + u"\" (esperado C, D ou H).");
+  throw Exception(u"Tipo de vencimento inválido: \"" + EscapeControlCharacters(tipo, u"|") +
+                  u"\" (esperado C, D ou H).");
 }
 
 void InsereVDR(const String& Empresa, const String& Receber, const String& AgenteCobrador,
@@ -151,12 +152,12 @@ void InsereVDR(const String& Empresa, const String& Receber, const String& Agent
     comando.Texto(u"EMP_Codigo", Empresa)
         .Texto(u"CRE_CODIGO", Receber)
         .Inteiro(u"SEQUENCIAL", Sequencial)
-        .Texto(u"COB_CODIGO", AgenteCobrador)
+        .TextoOuNulo(u"COB_CODIGO", AgenteCobrador)
         .Data(u"DTVENC", Vencimento)
         .Arredondado(u"VALOR", Valor)
         .Arredondado(u"VALORORIGINAL", ValorOriginal)
         .Texto(u"TITULO", Titulo)
-        .Texto(u"TDC_Codigo", TipoDocumento)
+        .TextoOuNulo(u"TDC_Codigo", TipoDocumento)
         .Arredondado(u"DESCONTO", Desconto)
         .Texto(u"NRBOLETO", NrBoleto)
         .Inteiro(u"IDBLOQUETE", IdBloquete)
@@ -182,7 +183,7 @@ void InsereComissao(const Char* linhaDeErro, const String& tabela, const String&
         .Texto(u"EMP_Codigo", Empresa)
         .Texto(u"CRE_Codigo", Receber)
         .Inteiro(colunaLinha.c_str(), SequencialLinha)
-        .Texto(u"VRP_Codigo", Vendedor)
+        .TextoOuNulo(u"VRP_Codigo", Vendedor)
         .Inteiro(u"Sequencial", Sequencial)
         .Arredondado(u"Percentual", Percentual, 4)
         .Executa();
@@ -316,7 +317,7 @@ void IncluirVCR(const String& Empresa, const String& Receber, const String& Admi
         u"(:EMP_Codigo, :CRE_CODIGO, :ADC_CODIGO, :SEQUENCIAL, :Numero, :DTVENC, :VALOR)")
         .Texto(u"EMP_Codigo", Empresa)
         .Texto(u"CRE_CODIGO", Receber)
-        .Texto(u"ADC_CODIGO", Administradora)
+        .TextoOuNulo(u"ADC_CODIGO", Administradora)
         .Inteiro(u"SEQUENCIAL", Sequencial)
         .Texto(u"Numero", Numero)
         .Data(u"DTVENC", Vencimento)
@@ -563,7 +564,7 @@ void CancelaVencimentoCRE(const String& Empresa, const String& Receber, int Sequ
     vencimento->Open();
     if (!vencimento->Eof()) {
       if (vencimento->FieldByName(u"Quitado")->AsInteger() != 0)
-        throw EExpected(u"Vencimento quitado não pode ser cancelado. CRE: " + Receber +
+        throw EExpected(u"Vencimento quitado não pode ser cancelado. CRE: " + EscapeControlCharacters(Receber, u"|") +
                         u" Seq: " + IntToStr(Sequencial));
       const double somaBaixas = vencimento->FieldByName(u"SomaBaixas")->AsFloat();
       if (somaBaixas != 0) {

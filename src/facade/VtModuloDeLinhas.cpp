@@ -5,6 +5,7 @@
 #include "facade/VtConst.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqException.h"
+#include "platform/Exceptions.h"
 
 namespace {
 
@@ -51,6 +52,17 @@ void TModuloDeLinhas::RecusaAlteracoesPendentes(const Char* Nome, const String& 
   throw EExpected(u"As linhas de " + Descricao(tabela) + u" são gravadas pelo Post de " + Descricao(mestre) +
                   u": grave-o ou cancele-o antes.|" + entrada + Motivo + u"; " + String(fMestre->ClassName()) +
                   u".Post stores them");
+}
+
+void TModuloDeLinhas::RecusaSemMestre(const Char* Nome) const {
+  const String tabela = fQueryPrincipal != nullptr ? fQueryPrincipal->TableName() : String();
+  const String mestre(TabelaDoMestre);
+  throw EInvalidCast(u"Este módulo de " + Descricao(tabela) + u" foi obtido sozinho da fachada, sem " +
+                     Descricao(mestre) + u": não inclui (Append) nem abre (Open) linhas; use o módulo entregue pelo " +
+                     u"registro de " + Descricao(mestre) + u".|" + String(ClassName()) + u"." +
+                     (Nome != nullptr ? Nome : u"?") +
+                     u": the module was handed out alone by the facade; it has no master module of table " + mestre +
+                     u", over whose current record Append adds a row and Open reads the rows of table " + tabela);
 }
 
 void TModuloDeLinhas::RecusaPendentesDoRegistro(const Char* Nome) const {

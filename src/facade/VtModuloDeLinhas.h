@@ -27,9 +27,15 @@ class TModuloDeLinhas : public TComponent {
   // A child's rows read again over its master's current record, whatever it held; true when there
   // is any. A child module (TModuloFilho) reads them; any other module has none (false).
   virtual bool LeLinhasDoRegistroAtual() { return false; }
-  // The master's table of a child the facade may hand out alone: the refusal of its pending
-  // changes says that a module of that table stores such rows with its Post.
+  // The master's table of a child the facade may hand out alone: the refusals of its pending
+  // changes and of its entries that need the master name it.
   StringView TabelaDoMestre;
+  // A module the facade hands out alone has no master record to append a row to or to read the
+  // rows of: raises EInvalidCast (the platform's class for a module used as a kind it is not)
+  // "Este módulo de <DescricaoTabela of the table> foi obtido sozinho da fachada, sem <DescricaoTabela
+  // of TabelaDoMestre>: não inclui (Append) nem abre (Open) linhas; use o módulo entregue pelo
+  // registro de <the same>.|<module>.<Nome>: ...". Changes nothing.
+  [[noreturn]] void RecusaSemMestre(const Char* Nome) const;
 
   // ---- the checks of pending and unposted rows
   // Whether the main query's cache, or a child module's (theirs in turn), holds a row inserted,

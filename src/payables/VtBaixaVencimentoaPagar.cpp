@@ -245,7 +245,9 @@ TDateTime TdmdVtBaixaVencimentoaPagar::GetDtCancel() { return LeData(u"DTCANCEL"
 String TdmdVtBaixaVencimentoaPagar::GetMotivoCancel() { return LeTexto(u"OBSCANCEL"); }
 String TdmdVtBaixaVencimentoaPagar::GetHistorico() { return xHistorico; }
 void TdmdVtBaixaVencimentoaPagar::SetHistorico(const String& Value) { xHistorico = Value; }
-void TdmdVtBaixaVencimentoaPagar::SetLAN_ContaFinanceira(const String& Value) { LAN_ContaFinanceira = Value; }
+void TdmdVtBaixaVencimentoaPagar::SetLAN_ContaFinanceira(const String& Value) {
+  LAN_ContaFinanceira = CodigoOuVazio(Value);
+}
 void TdmdVtBaixaVencimentoaPagar::SetLAN_Historico(const String& Value) { LAN_Historico = Value; }
-void TdmdVtBaixaVencimentoaPagar::SetLAN_CRD_Desconto(const String& Value) { LAN_CRD_Desconto = Value; }
-void TdmdVtBaixaVencimentoaPagar::SetLAN_CRD_Juros(const String& Value) { LAN_CRD_Juros = Value; }
+void TdmdVtBaixaVencimentoaPagar::SetLAN_CRD_Desconto(const String& Value) { LAN_CRD_Desconto = CodigoOuVazio(Value); }
+void TdmdVtBaixaVencimentoaPagar::SetLAN_CRD_Juros(const String& Value) { LAN_CRD_Juros = CodigoOuVazio(Value); }

@@ -42,7 +42,7 @@ void AvancaCodigo(String& Codigo) {
 String InverteNatureza(const String& Natureza) {
   if (Natureza == u"E") return u"S";
   if (Natureza == u"S") return u"E";
-  throw EExpected(u"Natureza da despesa \"" + Natureza + u"\" não encontrada.");
+  throw EExpected(u"Natureza da despesa \"" + EscapeControlCharacters(Natureza, u"|") + u"\" não encontrada.");
 }
 
 [[noreturn]] void ModoNaoDisponivel(StringView Modo) {
@@ -114,12 +114,12 @@ void IncluirLAN_CP(const String& CodigoDado, const String& Empresa, const String
   query->ParamByName(u"Data")->SetAsDateTime(DataLancamento);
   if (sqlServer)
     query->ParamByName(u"Seq")->SetAsInteger(ProximoSequencialLAN(Empresa, Estabelecimento, DataLancamento));
-  query->ParamByName(u"EST")->SetAsString(Estabelecimento);
-  query->ParamByName(u"CON")->SetAsString(ContaFinanceira);
+  SetParamCodeOrNull(query->ParamByName(u"EST"), Estabelecimento);
+  SetParamCodeOrNull(query->ParamByName(u"CON"), ContaFinanceira);
   query->ParamByName(u"Valor")->SetAsFloat(Valor);
   query->ParamByName(u"Origem")->SetAsString(String(1, LetraOrigemLAN(Origem)));
-  SetParamFromVariant(query->ParamByName(u"CRS"), Variant(CentroResultado), TNqFieldType::ftString);
-  SetParamFromVariant(query->ParamByName(u"CRD"), Variant(ReceitaDespesa), TNqFieldType::ftString);
+  SetParamCodeOrNull(query->ParamByName(u"CRS"), CentroResultado);
+  SetParamCodeOrNull(query->ParamByName(u"CRD"), ReceitaDespesa);
   SetParamFromVariant(query->ParamByName(u"Natureza"), Variant(Natureza), TNqFieldType::ftString);
   query->ParamByName(u"Hist")->SetAsMemo(Historico);
   query->ParamByName(u"ExpXW")->SetAsInteger(ExportaXW > 0 ? 1 : 0);

@@ -242,8 +242,9 @@ bool TdmdVtContasaPagar::CriticaContasaPagarMesmoDocumentoGenerica(const String&
   if (Editando) query->ParamByName(u"Codigo")->SetAsString(GetCodigo());
   query->Open();
   if (query->Eof()) return true;
-  Mensagem = u"Documento \"" + query->FieldByName(u"documento")->AsString() + u"\" já cadastrado no Contas a Pagar \"" +
-             query->FieldByName(u"codigo")->AsString() + u"\".";
+  Mensagem = u"Documento \"" + EscapeControlCharacters(query->FieldByName(u"documento")->AsString(), u"|") +
+             u"\" já cadastrado no Contas a Pagar \"" +
+             EscapeControlCharacters(query->FieldByName(u"codigo")->AsString(), u"|") + u"\".";
   return false;
 }
 
@@ -337,7 +338,8 @@ void TdmdVtContasaPagar::Post() {
   double totalDespesas = 0;
   if (!GetDespesa().empty()) {
     const String natureza = Natureza(GetDespesa());
-    if (natureza == u"E") throw Exception(u"Despesa " + GetDespesa() + u" não possui natureza de saída.");
+    if (natureza == u"E")
+      throw Exception(u"Despesa " + EscapeControlCharacters(GetDespesa(), u"|") + u" não possui natureza de saída.");
     if (natureza.empty()) throw Exception(u"Natureza não encontrada.");
   }
   // Expense lines, once there are any, replace the class (it is cleared below): the record is
@@ -494,9 +496,9 @@ void TdmdVtContasaPagar::Delete() {
 
 String TdmdVtContasaPagar::GetCodigo() { return LeTexto(u"CODIGO"); }
 String TdmdVtContasaPagar::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtContasaPagar::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtContasaPagar::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtContasaPagar::GetCentroResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtContasaPagar::SetCentroResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtContasaPagar::SetCentroResultados(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 
 String TdmdVtContasaPagar::GetFornecedor() {
   qryCPGAux->Close();
@@ -542,11 +544,11 @@ double TdmdVtContasaPagar::GetSituacaoLegislacao(const String& Campo, TDateTime 
 String TdmdVtContasaPagar::GetCodigoFornecedor() { return LeTexto(u"FRN_CODIGO"); }
 void TdmdVtContasaPagar::SetCodigoFornecedor(const String& Value) { GravaTexto(u"FRN_CODIGO", Value); }
 String TdmdVtContasaPagar::GetDespesa() { return LeTexto(u"CRD_CODIGO"); }
-void TdmdVtContasaPagar::SetDespesa(const String& Value) { GravaTexto(u"CRD_CODIGO", Value); }
+void TdmdVtContasaPagar::SetDespesa(const String& Value) { GravaCodigoOuNulo(u"CRD_CODIGO", Value); }
 String TdmdVtContasaPagar::GetDocumento() { return LeTexto(u"DOCUMENTO"); }
 void TdmdVtContasaPagar::SetDocumento(const String& Value) { GravaTexto(u"DOCUMENTO", Value); }
 String TdmdVtContasaPagar::GetTipoDocumento() { return LeTexto(u"TDC_CODIGO"); }
-void TdmdVtContasaPagar::SetTipoDocumento(const String& Value) { GravaTexto(u"TDC_CODIGO", Value); }
+void TdmdVtContasaPagar::SetTipoDocumento(const String& Value) { GravaCodigoOuNulo(u"TDC_CODIGO", Value); }
 TDateTime TdmdVtContasaPagar::GetEmissao() { return LeData(u"DTEMISSAO"); }
 
 void TdmdVtContasaPagar::SetEmissao(TDateTime Value) {
@@ -561,7 +563,7 @@ void TdmdVtContasaPagar::SetDtEntrada(TDateTime Value) { GravaData(u"DTENTRADA",
 double TdmdVtContasaPagar::GetValor() { return LeReal(u"VALOR"); }
 double TdmdVtContasaPagar::GetValorBruto() { return LeReal(u"VALORBRUTO"); }
 String TdmdVtContasaPagar::GetContaFinanceira() { return LeTexto(u"CON_CODIGO"); }
-void TdmdVtContasaPagar::SetContaFinanceira(const String& Value) { GravaTexto(u"CON_CODIGO", Value); }
+void TdmdVtContasaPagar::SetContaFinanceira(const String& Value) { GravaCodigoOuNulo(u"CON_CODIGO", Value); }
 std::int32_t TdmdVtContasaPagar::GetExportaXW() { return LeInteiro(u"EXPORTAXW"); }
 void TdmdVtContasaPagar::SetExportaXW(std::int32_t Value) { GravaInteiro(u"EXPORTAXW", Value); }
 String TdmdVtContasaPagar::GetOBS() { return LeTexto(u"OBS"); }

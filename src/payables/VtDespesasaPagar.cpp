@@ -5,8 +5,10 @@
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "payables/VtContasaPagar.h"
+#include "platform/Strings.h"
 
 TdmdVtDespesasaPagar::TdmdVtDespesasaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
+  TabelaDoMestre = u"CPG";
   qryDCP = DeclaraQueryPrincipal(u"DCP", u"EMP_CODIGO;CPG_CODIGO;CRD_CODIGO;EST_CODIGO;CRS_CODIGO",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CPG_CODIGO", TNqFieldType::ftString, 11},
@@ -56,7 +58,8 @@ void TdmdVtDespesasaPagar::Post() {
     // such class.
     natureza.clear();
   }
-  if (natureza == u"E") throw Exception(u"Despesa " + GetDespesa() + u" não possui natureza de saída.");
+  if (natureza == u"E")
+    throw Exception(u"Despesa " + EscapeControlCharacters(GetDespesa(), u"|") + u" não possui natureza de saída.");
   if (natureza.empty()) throw Exception(u"Despesa não encontrada.");
   SalvaProtegido(qryDCP, TRecuperacaoSalvar::rsNada, [this] { qryDCP->Post(); });
 }

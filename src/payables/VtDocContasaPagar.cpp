@@ -6,6 +6,7 @@
 #include "payables/VtContasaPagar.h"
 
 TdmdVtDocContasaPagar::TdmdVtDocContasaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
+  TabelaDoMestre = u"CPG";
   qryCPD = DeclaraQueryPrincipal(u"CPD", u"EMP_CODIGO;CPG_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"CPG_CODIGO", TNqFieldType::ftString, 11},
@@ -47,7 +48,7 @@ std::int32_t TdmdVtDocContasaPagar::GetSequencial() { return LeInteiro(u"SEQUENC
 TDateTime TdmdVtDocContasaPagar::GetData() { return LeData(u"DATA"); }
 void TdmdVtDocContasaPagar::SetData(TDateTime Value) { GravaData(u"DATA", Value); }
 String TdmdVtDocContasaPagar::GetTipoDocumento() { return LeTexto(u"TDC_CODIGO"); }
-void TdmdVtDocContasaPagar::SetTipoDocumento(const String& Value) { GravaTexto(u"TDC_CODIGO", Value); }
+void TdmdVtDocContasaPagar::SetTipoDocumento(const String& Value) { GravaCodigoOuNulo(u"TDC_CODIGO", Value); }
 String TdmdVtDocContasaPagar::GetPath() { return LeTexto(u"PATH"); }
 void TdmdVtDocContasaPagar::SetPath(const String& Value) { GravaTexto(u"PATH", Value); }
 String TdmdVtDocContasaPagar::GetObservacao() { return LeTexto(u"OBSERVACAO"); }

@@ -99,8 +99,8 @@ String MontaFonte(const TMetades& M, bool PorCodigo) {
     sql += u" and (CPG.OrigemCPG = :TipoNone or CPG.OrigemCPG = :TipoFrota";
     sql += M.Comissao ? u" or CPG.OrigemCPG = :TipoComissao)" : u")";
     sql += u" and (" + M.CondicaoImposto + u")";
-    sql += rateada ? u" and CPG.CRD_Codigo is null and CPG.CRS_Codigo is null"
-                   : u" and CPG.CRD_Codigo is not null and CPG.CRS_Codigo is not null";
+    sql += rateada ? u" and coalesce(CPG.CRD_Codigo, '') = '' and coalesce(CPG.CRS_Codigo, '') = ''"
+                   : u" and CPG.CRD_Codigo <> '' and CPG.CRS_Codigo <> ''";
     if (PorCodigo) sql += u" and CPG.Codigo = :CPG_Codigo";
     return sql;
   };

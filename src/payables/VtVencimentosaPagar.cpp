@@ -44,6 +44,7 @@ double ValorProcurado(double Valor) {
 }  // namespace
 
 TdmdVtVencimentosaPagar::TdmdVtVencimentosaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
+  TabelaDoMestre = u"CPG";
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
   qryVCP = DeclaraQueryPrincipal(u"VCP", u"EMP_CODIGO;CPG_CODIGO;DATA;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},

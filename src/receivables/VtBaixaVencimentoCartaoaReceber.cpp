@@ -60,8 +60,7 @@ void TdmdVtBaixaVencimentoCartaoaReceber::GeraLancamentos() {
   const bool classificado = !crd.empty() && !crs.empty();
   const String empresa = LeTexto(u"EMP_CODIGO");
   String lancamento =
-      GeraLancamento(String(kRecebido), u"E", GetValor(), classificado ? crd : String(),
-                     classificado ? crs : String(), true);
+      GeraLancamento(String(kRecebido), u"E", GetValor(), classificado ? crd : String(), classificado ? crs : String());
   if (!classificado)
     GeraRateiosBaixaCartao(empresa, lancamento, Receber(), GetValor(), LAN_CRD_Taxa, String(), String(), String(),
                            String(), LAN_Historico);
@@ -69,7 +68,7 @@ void TdmdVtBaixaVencimentoCartaoaReceber::GeraLancamentos() {
     // The fee has a class of its own only with a result centre on the receivable.
     const bool taxaClassificada = !LAN_CRD_Taxa.empty() && !crs.empty();
     lancamento = GeraLancamento(String(kTaxa), u"E", GetTaxa(), taxaClassificada ? LAN_CRD_Taxa : String(),
-                                taxaClassificada ? crs : String(), true);
+                                taxaClassificada ? crs : String());
     if (!taxaClassificada)
       GeraRateiosBaixaCartao(empresa, lancamento, Receber(), GetTaxa(), LAN_CRD_Taxa, String(), String(), String(),
                              String(), LAN_Historico);
@@ -91,4 +90,4 @@ void TdmdVtBaixaVencimentoCartaoaReceber::CancelarBaixa(TDateTime, const String&
 
 double TdmdVtBaixaVencimentoCartaoaReceber::GetTaxa() { return LeReal(u"TAXA"); }
 void TdmdVtBaixaVencimentoCartaoaReceber::SetTaxa(double Value) { GravaReal(u"TAXA", Value); }
-void TdmdVtBaixaVencimentoCartaoaReceber::SetLAN_CRD_Taxa(const String& Value) { LAN_CRD_Taxa = Value; }
+void TdmdVtBaixaVencimentoCartaoaReceber::SetLAN_CRD_Taxa(const String& Value) { LAN_CRD_Taxa = CodigoOuVazio(Value); }

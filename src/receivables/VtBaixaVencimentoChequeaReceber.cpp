@@ -58,9 +58,9 @@ void TdmdVtBaixaVencimentoChequeaReceber::GeraLancamentos() {
   // Class and result centre go as they are, empty ones included.
   const String crd = DoReceber(u"CRD_Codigo");
   const String crs = DoReceber(u"CRS_Codigo");
-  GeraLancamento(String(kRecebido), u"E", GetValor(), crd, crs, false);
-  if (GetDesconto() != 0) GeraLancamento(String(kDesconto), u"S", GetDesconto(), LAN_CRD_Desconto, crs, false);
-  if (GetJuros() != 0) GeraLancamento(String(kJuros), u"E", GetJuros(), LAN_CRD_Juros, crs, false);
+  GeraLancamento(String(kRecebido), u"E", GetValor(), crd, crs);
+  if (GetDesconto() != 0) GeraLancamento(String(kDesconto), u"S", GetDesconto(), LAN_CRD_Desconto, crs);
+  if (GetJuros() != 0) GeraLancamento(String(kJuros), u"E", GetJuros(), LAN_CRD_Juros, crs);
 }
 
 void TdmdVtBaixaVencimentoChequeaReceber::CancelarBaixa(TDateTime aData, const String& aMotivo) {

@@ -90,21 +90,21 @@ void TdmdVtBaixaVencimentoaReceber::GeraLancamentos() {
     return classificado ? OuReceber(alternativa, crs) : String();
   };
 
-  String lancamento = GeraLancamento(u"D", u"E", GetValor(), classe(String()), centro(String()), true);
+  String lancamento = GeraLancamento(u"D", u"E", GetValor(), classe(String()), centro(String()));
   if (!classificado) GeraRateiosBaixa(lancamento, GetValor(), String(), String(), String(), u"E");
 
   if (GetDesconto() != 0) {
-    lancamento = GeraLancamento(u"S", u"S", GetDesconto(), classe(LAN_CRD_Desconto), centro(LAN_CRS_Desconto), true);
+    lancamento = GeraLancamento(u"S", u"S", GetDesconto(), classe(LAN_CRD_Desconto), centro(LAN_CRS_Desconto));
     if (crd.empty() && crs.empty())
       GeraRateiosBaixa(lancamento, GetDesconto(), LAN_CRD_Desconto, LAN_CRS_Desconto, String(), u"S");
   }
   if (GetJuros() != 0) {
-    lancamento = GeraLancamento(u"U", u"E", GetJuros(), classe(LAN_CRD_Juros), centro(LAN_CRS_Juros), true);
+    lancamento = GeraLancamento(u"U", u"E", GetJuros(), classe(LAN_CRD_Juros), centro(LAN_CRS_Juros));
     if (!classificado && LAN_CRS_Juros.empty())
       GeraRateiosBaixa(lancamento, GetJuros(), LAN_CRD_Juros, String(), String(), u"E");
   }
   if (GetMulta() != 0) {
-    lancamento = GeraLancamento(u"L", u"E", GetMulta(), classe(LAN_CRD_Multa), centro(LAN_CRS_Multa), true);
+    lancamento = GeraLancamento(u"L", u"E", GetMulta(), classe(LAN_CRD_Multa), centro(LAN_CRS_Multa));
     if (!classificado && LAN_CRS_Multa.empty())
       GeraRateiosBaixa(lancamento, GetMulta(), LAN_CRD_Multa, String(), String(), u"E");
   }
@@ -144,7 +144,9 @@ void TdmdVtBaixaVencimentoaReceber::SetData(TDateTime Value) { GravaData(u"DATA"
 double TdmdVtBaixaVencimentoaReceber::GetMulta() { return LeReal(u"MULTA"); }
 void TdmdVtBaixaVencimentoaReceber::SetMulta(double Value) { GravaReal(u"MULTA", Value); }
 
-void TdmdVtBaixaVencimentoaReceber::SetLAN_CRD_Multa(const String& Value) { LAN_CRD_Multa = Value; }
-void TdmdVtBaixaVencimentoaReceber::SetLAN_CRS_Desconto(const String& Value) { LAN_CRS_Desconto = Value; }
-void TdmdVtBaixaVencimentoaReceber::SetLAN_CRS_Juros(const String& Value) { LAN_CRS_Juros = Value; }
-void TdmdVtBaixaVencimentoaReceber::SetLAN_CRS_Multa(const String& Value) { LAN_CRS_Multa = Value; }
+void TdmdVtBaixaVencimentoaReceber::SetLAN_CRD_Multa(const String& Value) { LAN_CRD_Multa = CodigoOuVazio(Value); }
+void TdmdVtBaixaVencimentoaReceber::SetLAN_CRS_Desconto(const String& Value) {
+  LAN_CRS_Desconto = CodigoOuVazio(Value);
+}
+void TdmdVtBaixaVencimentoaReceber::SetLAN_CRS_Juros(const String& Value) { LAN_CRS_Juros = CodigoOuVazio(Value); }
+void TdmdVtBaixaVencimentoaReceber::SetLAN_CRS_Multa(const String& Value) { LAN_CRS_Multa = CodigoOuVazio(Value); }

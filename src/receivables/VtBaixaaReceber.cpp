@@ -158,8 +158,7 @@ TTextoAuditoria TdmdVtBaixaaReceber::ChaveAuditoria() const {
 }
 
 String TdmdVtBaixaaReceber::GeraLancamento(const String& Origem, const String& Natureza, double Valor,
-                                           const String& ReceitaDespesa, const String& CentroResultado,
-                                           bool NuloQuandoVazio) {
+                                           const String& ReceitaDespesa, const String& CentroResultado) {
   String codigo;
   {
     // Drawn on the owning facade's own connection, as the modules' codes are.
@@ -170,16 +169,11 @@ String TdmdVtBaixaaReceber::GeraLancamento(const String& Origem, const String& N
   const String empresa = LeTexto(u"EMP_CODIGO");
   qryLAN->ParamByName(u"EMP_Codigo")->SetAsString(empresa);
   qryLAN->ParamByName(u"Codigo")->SetAsString(codigo);
-  qryLAN->ParamByName(u"EST_Codigo")->SetAsString(DoReceber(u"EST_Codigo"));
-  qryLAN->ParamByName(u"CON_Codigo")->SetAsString(LAN_ContaFinanceira);
+  SetParamCodeOrNull(qryLAN->ParamByName(u"EST_Codigo"), DoReceber(u"EST_Codigo"));
+  SetParamCodeOrNull(qryLAN->ParamByName(u"CON_Codigo"), LAN_ContaFinanceira);
   qryLAN->ParamByName(u"Data")->SetAsDateTime(Data());
-  if (NuloQuandoVazio) {
-    SetParamFromVariant(qryLAN->ParamByName(u"CRD_Codigo"), Variant(ReceitaDespesa), TNqFieldType::ftString);
-    SetParamFromVariant(qryLAN->ParamByName(u"CRS_Codigo"), Variant(CentroResultado), TNqFieldType::ftString);
-  } else {
-    qryLAN->ParamByName(u"CRD_Codigo")->SetAsString(ReceitaDespesa);
-    qryLAN->ParamByName(u"CRS_Codigo")->SetAsString(CentroResultado);
-  }
+  SetParamCodeOrNull(qryLAN->ParamByName(u"CRD_Codigo"), ReceitaDespesa);
+  SetParamCodeOrNull(qryLAN->ParamByName(u"CRS_Codigo"), CentroResultado);
   qryLAN->ParamByName(u"Valor")->SetAsFloat(Valor);
   qryLAN->ParamByName(u"Origem")->SetAsString(Origem);
   qryLAN->ParamByName(u"Historico")->SetAsMemo(LAN_Historico);

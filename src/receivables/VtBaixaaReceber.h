@@ -118,10 +118,10 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
 
   // The receivable's column read with the instalment ("EST_Codigo", "CRD_Codigo", ...).
   String DoReceber(StringView Coluna) const;
-  // Inserts one posting of the settlement with its origin link; its code. An empty class or
-  // result centre is stored as null when NuloQuandoVazio.
+  // Inserts one posting of the settlement with its origin link; its code. A class, result centre or
+  // account left empty is stored as null.
   String GeraLancamento(const String& Origem, const String& Natureza, double Valor, const String& ReceitaDespesa,
-                        const String& CentroResultado, bool NuloQuandoVazio);
+                        const String& CentroResultado);
   // "[CHAVE]" with EMP_CODIGO, the receivable, the instalment and SEQUENCIAL of the current row.
   TTextoAuditoria ChaveAuditoria() const;
 
@@ -202,7 +202,7 @@ class TdmdVtBaixaaReceberDe : public TRegistroDe<TdmdVtBaixaaReceber, TInterface
   std::int32_t GetExportaXW() override { return this->LeInteiro(u"EXPORTAXW"); }
   void SetExportaXW(std::int32_t Value) override { this->GravaInteiro(u"EXPORTAXW", Value); }
   // What the postings of the following Posts carry (kept from one Post to the next).
-  void SetLAN_ContaFinanceira(const String& Value) override { this->LAN_ContaFinanceira = Value; }
+  void SetLAN_ContaFinanceira(const String& Value) override { this->LAN_ContaFinanceira = this->CodigoOuVazio(Value); }
   void SetLAN_Historico(const String& Value) override { this->LAN_Historico = Value; }
 
  protected:
@@ -219,8 +219,8 @@ class TdmdVtBaixaComDescontoDe : public TdmdVtBaixaaReceberDe<TInterface> {
   void SetDesconto(double Value) override { this->GravaReal(u"DESCONTO", Value); }
   double GetJuros() override { return this->LeReal(u"JUROS"); }
   void SetJuros(double Value) override { this->GravaReal(u"JUROS", Value); }
-  void SetLAN_CRD_Desconto(const String& Value) override { LAN_CRD_Desconto = Value; }
-  void SetLAN_CRD_Juros(const String& Value) override { LAN_CRD_Juros = Value; }
+  void SetLAN_CRD_Desconto(const String& Value) override { LAN_CRD_Desconto = this->CodigoOuVazio(Value); }
+  void SetLAN_CRD_Juros(const String& Value) override { LAN_CRD_Juros = this->CodigoOuVazio(Value); }
 
   String LAN_CRD_Desconto;
   String LAN_CRD_Juros;

@@ -11,6 +11,7 @@
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
+#include "platform/Strings.h"
 #include "receivables/VtServicosCliente.h"
 
 namespace {
@@ -130,7 +131,8 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
       const String existente = query->Eof() ? String() : query->Fields()->GetField(0)->AsString();
       if (!existente.empty()) {
         DesisteRelendo();
-        throw Exception(u"Cliente \"" + existente + u"\" já cadastrado com este CNPJ/CPF.");
+        throw Exception(u"Cliente \"" + EscapeControlCharacters(existente, u"|") +
+                        u"\" já cadastrado com este CNPJ/CPF.");
       }
     }
     VerificaCadastros();
@@ -299,7 +301,8 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
   if (clientes->Eof()) return;
   clientes->Next();
   if (!clientes->Eof())
-    throw Exception(u"Mais de um cliente cadastrado com o mesmo identificador (" + identificador + u").");
+    throw Exception(u"Mais de um cliente cadastrado com o mesmo identificador (" +
+                    EscapeControlCharacters(identificador, u"|") + u").");
 
   const String codigo = GetCodigo();
   // The services' module then lists them as stored.
@@ -315,7 +318,8 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
       query->ExecSQL();
     } catch (const Exception& e) {
       if (RecusaPorTransacaoPerdida(e)) throw;
-      throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" + codigo + u")");
+      throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" +
+                      EscapeControlCharacters(codigo, u"|") + u")");
     }
   });
 }
@@ -345,9 +349,9 @@ void TdmdVtCliente::SetNumero(const String& Value) { GravaTexto(u"ENDNUMERO", Va
 String TdmdVtCliente::GetComplemento() { return LeTexto(u"ENDCOMPLEMENTO"); }
 void TdmdVtCliente::SetComplemento(const String& Value) { GravaTexto(u"ENDCOMPLEMENTO", Value); }
 String TdmdVtCliente::GetUF() { return LeTexto(u"MUN_UFD_SIGLA"); }
-void TdmdVtCliente::SetUF(const String& Value) { GravaTextoOuNulo(u"MUN_UFD_SIGLA", Value); }
+void TdmdVtCliente::SetUF(const String& Value) { GravaCodigoOuNulo(u"MUN_UFD_SIGLA", Value); }
 String TdmdVtCliente::GetCidade() { return LeTexto(u"MUN_CODIGO"); }
-void TdmdVtCliente::SetCidade(const String& Value) { GravaTextoOuNulo(u"MUN_CODIGO", Value); }
+void TdmdVtCliente::SetCidade(const String& Value) { GravaCodigoOuNulo(u"MUN_CODIGO", Value); }
 String TdmdVtCliente::GetDDD() { return LeTexto(u"DDD"); }
 void TdmdVtCliente::SetDDD(const String& Value) { GravaTexto(u"DDD", Value); }
 String TdmdVtCliente::GetFone() { return LeTexto(u"FONE"); }
@@ -365,11 +369,11 @@ void TdmdVtCliente::SetRG(const String& Value) { GravaTexto(u"RG", Value); }
 String TdmdVtCliente::GetIE() { return LeTexto(u"IE"); }
 void TdmdVtCliente::SetIE(const String& Value) { GravaTexto(u"IE", Value); }
 String TdmdVtCliente::GetGrupo() { return LeTexto(u"GCL_CODIGO"); }
-void TdmdVtCliente::SetGrupo(const String& Value) { GravaTexto(u"GCL_CODIGO", Value); }
+void TdmdVtCliente::SetGrupo(const String& Value) { GravaCodigoOuNulo(u"GCL_CODIGO", Value); }
 String TdmdVtCliente::GetAgenteCobrador() { return LeTexto(u"COB_CODIGO"); }
-void TdmdVtCliente::SetAgenteCobrador(const String& Value) { GravaTexto(u"COB_CODIGO", Value); }
+void TdmdVtCliente::SetAgenteCobrador(const String& Value) { GravaCodigoOuNulo(u"COB_CODIGO", Value); }
 String TdmdVtCliente::GetReceita() { return LeTexto(u"CRD_CODIGO"); }
-void TdmdVtCliente::SetReceita(const String& Value) { GravaTexto(u"CRD_CODIGO", Value); }
+void TdmdVtCliente::SetReceita(const String& Value) { GravaCodigoOuNulo(u"CRD_CODIGO", Value); }
 String TdmdVtCliente::GetContaContabil() { return LeTexto(u"CONTACONTABIL"); }
 void TdmdVtCliente::SetContaContabil(const String& Value) { GravaTexto(u"CONTACONTABIL", Value); }
 std::int32_t TdmdVtCliente::GetExterior() { return LeInteiro(u"EXTERIOR"); }
@@ -377,7 +381,7 @@ void TdmdVtCliente::SetExterior(std::int32_t Value) { GravaInteiro(u"EXTERIOR", 
 String TdmdVtCliente::GetReferencia() { return LeTexto(u"REFERENCIA"); }
 void TdmdVtCliente::SetReferencia(const String& Value) { GravaTexto(u"REFERENCIA", Value); }
 String TdmdVtCliente::GetVendedorRepresentante() { return LeTexto(u"VRP_CODIGO"); }
-void TdmdVtCliente::SetVendedorRepresentante(const String& Value) { GravaTexto(u"VRP_CODIGO", Value); }
+void TdmdVtCliente::SetVendedorRepresentante(const String& Value) { GravaCodigoOuNulo(u"VRP_CODIGO", Value); }
 std::int32_t TdmdVtCliente::GetDiaVencimento() { return LeInteiro(u"VENCIMENTO"); }
 void TdmdVtCliente::SetDiaVencimento(std::int32_t Value) { GravaInteiro(u"VENCIMENTO", Value); }
 std::int32_t TdmdVtCliente::GetEtiqueta() { return LeInteiro(u"ETIQUETA"); }
@@ -393,7 +397,7 @@ void TdmdVtCliente::SetIM(const String& Value) { GravaTexto(u"IM", Value); }
 double TdmdVtCliente::GetAliquotaISS() { return LeReal(u"ALIQISS"); }
 void TdmdVtCliente::SetAliquotaISS(double Value) { GravaReal(u"ALIQISS", Value); }
 String TdmdVtCliente::GetCentroResultado() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtCliente::SetCentroResultado(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtCliente::SetCentroResultado(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 String TdmdVtCliente::GetIdentificador() { return LeTexto(u"IDENTIFICADOR"); }
 void TdmdVtCliente::SetIdentificador(const String& Value) { GravaTexto(u"IDENTIFICADOR", Value); }
 String TdmdVtCliente::GetCelular() { return LeTexto(u"CELULAR"); }
@@ -403,7 +407,7 @@ void TdmdVtCliente::SetDtNascimento(TDateTime Value) { GravaData(u"DTNASCIMENTO"
 String TdmdVtCliente::GetSexo() { return LeTexto(u"SEXO"); }
 void TdmdVtCliente::SetSexo(const String& Value) { GravaTexto(u"SEXO", Value); }
 String TdmdVtCliente::GetRepresentante() { return LeTexto(u"VRP_CODIGO"); }
-void TdmdVtCliente::SetRepresentante(const String& Value) { GravaTexto(u"VRP_CODIGO", Value); }
+void TdmdVtCliente::SetRepresentante(const String& Value) { GravaCodigoOuNulo(u"VRP_CODIGO", Value); }
 String TdmdVtCliente::GetCampoExtra1() { return LeTexto(u"CAMPOEXTRA1"); }
 void TdmdVtCliente::SetCampoExtra1(const String& Value) { GravaTexto(u"CAMPOEXTRA1", Value); }
 String TdmdVtCliente::GetCampoExtra2() { return LeTexto(u"CAMPOEXTRA2"); }

@@ -90,7 +90,7 @@ std::int32_t TdmdVtComissionadosServicosaReceber::GetSequencialServicoContasARec
 }
 String TdmdVtComissionadosServicosaReceber::GetVendedorRepresentante() { return LeTexto(u"VRP_CODIGO"); }
 void TdmdVtComissionadosServicosaReceber::SetVendedorRepresentante(const String& Value) {
-  GravaTexto(u"VRP_CODIGO", Value);
+  GravaCodigoOuNulo(u"VRP_CODIGO", Value);
 }
 std::int32_t TdmdVtComissionadosServicosaReceber::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtComissionadosServicosaReceber::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }

@@ -384,7 +384,9 @@ String TdmdVtContasaReceber::GetCodigo() { return LeTexto(u"CODIGO"); }
 String TdmdVtContasaReceber::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
 void TdmdVtContasaReceber::SetEstabelecimento(const String& Value) { GravaCodigo(u"EST_CODIGO", Value); }
 String TdmdVtContasaReceber::GetCentroResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtContasaReceber::SetCentroResultados(const String& Value) { GravaCodigo(u"CRS_CODIGO", Value); }
+void TdmdVtContasaReceber::SetCentroResultados(const String& Value) {
+  GravaCodigoOuNulo(u"CRS_CODIGO", TrimTrailingSpaces(Value));
+}
 
 String TdmdVtContasaReceber::GetCliente() {
   const std::unique_ptr<TNqQuery> query = QueryNaConexao(
@@ -409,7 +411,9 @@ void TdmdVtContasaReceber::SetCliente(const String& CNPJCPF) {
 String TdmdVtContasaReceber::GetCodigoCliente() { return LeTexto(u"CLI_CODIGO"); }
 void TdmdVtContasaReceber::SetCodigoCliente(const String& Value) { GravaCodigo(u"CLI_CODIGO", Value); }
 String TdmdVtContasaReceber::GetReceita() { return LeTexto(u"CRD_CODIGO"); }
-void TdmdVtContasaReceber::SetReceita(const String& Value) { GravaCodigo(u"CRD_CODIGO", Value); }
+void TdmdVtContasaReceber::SetReceita(const String& Value) {
+  GravaCodigoOuNulo(u"CRD_CODIGO", TrimTrailingSpaces(Value));
+}
 String TdmdVtContasaReceber::GetDocumento() { return LeTexto(u"DOCUMENTO"); }
 void TdmdVtContasaReceber::SetDocumento(const String& Value) { GravaTexto(u"DOCUMENTO", Value); }
 String TdmdVtContasaReceber::GetTipoGeracao() { return LeTexto(u"TIPOGERACAO"); }

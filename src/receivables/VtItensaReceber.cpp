@@ -81,8 +81,8 @@ void TdmdVtItensaReceber::SetQuantidade(double Value) { GravaReal(u"QUANTIDADE",
 double TdmdVtItensaReceber::GetValor() { return LeReal(u"VALOR"); }
 void TdmdVtItensaReceber::SetValor(double Value) { GravaReal(u"VALOR", Value); }
 String TdmdVtItensaReceber::GetCFOP_Codigo() { return LeTexto(u"CFOP_CODIGO"); }
-void TdmdVtItensaReceber::SetCFOP_Codigo(const String& Value) { GravaTexto(u"CFOP_CODIGO", Value); }
+void TdmdVtItensaReceber::SetCFOP_Codigo(const String& Value) { GravaCodigoOuNulo(u"CFOP_CODIGO", Value); }
 String TdmdVtItensaReceber::GetSTA_Codigo() { return LeTexto(u"STA_CODIGO"); }
-void TdmdVtItensaReceber::SetSTA_Codigo(const String& Value) { GravaTexto(u"STA_CODIGO", Value); }
+void TdmdVtItensaReceber::SetSTA_Codigo(const String& Value) { GravaCodigoOuNulo(u"STA_CODIGO", Value); }
 String TdmdVtItensaReceber::GetSTB_Codigo() { return LeTexto(u"STB_CODIGO"); }
-void TdmdVtItensaReceber::SetSTB_Codigo(const String& Value) { GravaTexto(u"STB_CODIGO", Value); }
+void TdmdVtItensaReceber::SetSTB_Codigo(const String& Value) { GravaCodigoOuNulo(u"STB_CODIGO", Value); }

@@ -88,12 +88,12 @@ void IncluirLAN(const String& Empresa, const String& Estabelecimento, const Stri
   ProximoCodigoLAN(Empresa, UtilizaAnoMes, Codigo, Data);
   query->ParamByName(u"EMP")->SetAsString(Empresa);
   query->ParamByName(u"Codigo")->SetAsString(Codigo);
-  query->ParamByName(u"EST")->SetAsString(Estabelecimento);
-  query->ParamByName(u"CON")->SetAsString(Conta);
+  SetParamCodeOrNull(query->ParamByName(u"EST"), Estabelecimento);
+  SetParamCodeOrNull(query->ParamByName(u"CON"), Conta);
   query->ParamByName(u"Data")->SetAsDateTime(Data);
   query->ParamByName(u"Seq")->SetAsInteger(Sequencial);
-  SetParamFromVariant(query->ParamByName(u"CRD"), Variant(ReceitaDespesa), TNqFieldType::ftString);
-  SetParamFromVariant(query->ParamByName(u"CRS"), Variant(CentroResultado), TNqFieldType::ftString);
+  SetParamCodeOrNull(query->ParamByName(u"CRD"), ReceitaDespesa);
+  SetParamCodeOrNull(query->ParamByName(u"CRS"), CentroResultado);
   SetParamFromVariant(query->ParamByName(u"Natureza"), Variant(Natureza), TNqFieldType::ftString);
   query->ParamByName(u"Valor")->SetAsFloat(RoundFloat(2, Valor));
   query->ParamByName(u"Origem")->SetAsString(Origem);
@@ -115,7 +115,8 @@ void DesvinculaLAN(const String& Empresa, const String& Codigo, const String& Ta
   // The table name is pasted into the statement: only the known ones are taken.
   bool conhecida = false;
   for (StringView tabela : kTabelasVinculadas) conhecida = conhecida || SameText(tabela, Tabela);
-  if (!conhecida) throw Exception(u"Tabela sem vínculo com lançamentos: " + Tabela + u".");
+  if (!conhecida)
+    throw Exception(u"Tabela sem vínculo com lançamentos: " + EscapeControlCharacters(Tabela, u"|") + u".");
   const IPtr<IAutoQuery> holder = NewAutoQuery();
   TNqQuery* query = holder->NewQuery(u"update " + Tabela +
                                      u" set LAN_Codigo = null where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
@@ -237,7 +238,7 @@ void TInclusaoRDL::Inclui(const String& Estabelecimento, const String& CentroRes
     fQuery->ParamByName(u"EMP")->SetAsString(fEmpresa);
     fQuery->ParamByName(u"LAN")->SetAsString(fLancamento);
     fQuery->ParamByName(u"Seq")->SetAsInteger(fProximo);
-    fQuery->ParamByName(u"EST")->SetAsString(Estabelecimento);
+    SetParamCodeOrNull(fQuery->ParamByName(u"EST"), Estabelecimento);
     fQuery->ParamByName(u"CRS")->SetAsString(CentroResultado);
     fQuery->ParamByName(u"CRD")->SetAsString(ReceitaDespesa);
     SetParamFromVariant(fQuery->ParamByName(u"Natureza"), Variant(Natureza), TNqFieldType::ftString);
@@ -267,7 +268,9 @@ void RateiaPeloReceber(const String& Empresa, const String& Receber, double Valo
   int numero = 0;
   for (query->First(); !query->Eof(); query->Next()) {
     const double total = query->FieldByName(u"CRE_Valor")->AsFloat();
-    if (total == 0) throw Exception(u"Contas a Receber " + Receber + u" sem valor para ratear o lançamento.");
+    if (total == 0)
+      throw Exception(u"Contas a Receber " + EscapeControlCharacters(Receber, u"|") +
+                      u" sem valor para ratear o lançamento.");
     const double parte = Valor * query->FieldByName(u"RRR_Valor")->AsFloat() / total;
     TParteRateio p;
     p.Numero = ++numero;

@@ -169,16 +169,16 @@ void TdmdVtLancamentos::Delete() {
 
 String TdmdVtLancamentos::GetCodigo() { return LeTexto(u"CODIGO"); }
 String TdmdVtLancamentos::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtLancamentos::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtLancamentos::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtLancamentos::GetConta() { return LeTexto(u"CON_CODIGO"); }
-void TdmdVtLancamentos::SetConta(const String& Value) { GravaTexto(u"CON_CODIGO", Value); }
+void TdmdVtLancamentos::SetConta(const String& Value) { GravaCodigoOuNulo(u"CON_CODIGO", Value); }
 TDateTime TdmdVtLancamentos::GetData() { return LeData(u"DATA"); }
 void TdmdVtLancamentos::SetData(TDateTime Value) { GravaData(u"DATA", DateOnly(Value)); }
 std::int32_t TdmdVtLancamentos::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 String TdmdVtLancamentos::GetCentroResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtLancamentos::SetCentroResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtLancamentos::SetCentroResultados(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 String TdmdVtLancamentos::GetReceitaDespesa() { return LeTexto(u"CRD_CODIGO"); }
-void TdmdVtLancamentos::SetReceitaDespesa(const String& Value) { GravaTexto(u"CRD_CODIGO", Value); }
+void TdmdVtLancamentos::SetReceitaDespesa(const String& Value) { GravaCodigoOuNulo(u"CRD_CODIGO", Value); }
 double TdmdVtLancamentos::GetValor() { return LeReal(u"VALOR"); }
 void TdmdVtLancamentos::SetValor(double Value) { GravaReal(u"VALOR", Value); }
 String TdmdVtLancamentos::GetNatureza() { return LeTexto(u"NATUREZA"); }

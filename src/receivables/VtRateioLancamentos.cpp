@@ -9,6 +9,7 @@
 #include "receivables/VtLancamentosDLL.h"
 
 TdmdVtRateioLancamentos::TdmdVtRateioLancamentos(TComponent* AOwner) : TFilhoDe(AOwner) {
+  TabelaDoMestre = u"LAN";
   qryRDL = DeclaraQueryPrincipal(u"RDL", u"EMP_CODIGO;LAN_CODIGO;SEQUENCIAL",
                                  {{u"EMP_CODIGO", TNqFieldType::ftString, 4},
                                   {u"LAN_CODIGO", TNqFieldType::ftString, 11},
@@ -88,11 +89,11 @@ void TdmdVtRateioLancamentos::Delete() {
 String TdmdVtRateioLancamentos::GetCodigo() { return LeTexto(u"LAN_CODIGO"); }
 std::int32_t TdmdVtRateioLancamentos::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 String TdmdVtRateioLancamentos::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtRateioLancamentos::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtRateioLancamentos::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtRateioLancamentos::GetCentroResultados() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtRateioLancamentos::SetCentroResultados(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtRateioLancamentos::SetCentroResultados(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 String TdmdVtRateioLancamentos::GetReceitaDespesa() { return LeTexto(u"CRD_CODIGO"); }
-void TdmdVtRateioLancamentos::SetReceitaDespesa(const String& Value) { GravaTexto(u"CRD_CODIGO", Value); }
+void TdmdVtRateioLancamentos::SetReceitaDespesa(const String& Value) { GravaCodigoOuNulo(u"CRD_CODIGO", Value); }
 String TdmdVtRateioLancamentos::GetNatureza() { return LeTexto(u"NATUREZA"); }
 void TdmdVtRateioLancamentos::SetNatureza(const String& Value) { GravaTexto(u"NATUREZA", Value); }
 double TdmdVtRateioLancamentos::GetValor() { return LeReal(u"VALOR"); }

@@ -252,15 +252,15 @@ void CarregaRateios(const String& Empresa, const String& CRE_Codigo, const TArra
       u"as CRD_Nome, CRE.Valor, CRE.Obs, CRE.Valor as CRE_Valor from CRE left join EST on EST.EMP_Codigo = "
       u"CRE.EMP_Codigo and EST.Codigo = CRE.EST_Codigo left join CRS on CRS.EMP_Codigo = CRE.EMP_Codigo and "
       u"CRS.Codigo = CRE.CRS_Codigo left join CRD on CRD.EMP_Codigo = CRE.EMP_Codigo and CRD.Codigo = CRE.CRD_Codigo "
-      u"where CRE.EMP_Codigo = :EMP_Codigo and CRE.Codigo = :CRE_Codigo and CRE.CRD_Codigo is not null and "
-      u"CRE.CRS_Codigo is not null "
+      u"where CRE.EMP_Codigo = :EMP_Codigo and CRE.Codigo = :CRE_Codigo and CRE.CRD_Codigo <> '' and "
+      u"CRE.CRS_Codigo <> '' "
       u"union all "
       u"select RRR.EST_Codigo, EST.Nome, RRR.CRS_Codigo, CRS.Nome, RRR.CRD_Codigo, CRD.Nome, RRR.Valor, RRR.Obs, "
       u"CRE.Valor from RRR join CRE on CRE.EMP_Codigo = RRR.EMP_Codigo and CRE.Codigo = RRR.CRE_Codigo left join EST "
       u"on EST.EMP_Codigo = RRR.EMP_Codigo and EST.Codigo = RRR.EST_Codigo left join CRS on CRS.EMP_Codigo = "
       u"RRR.EMP_Codigo and CRS.Codigo = RRR.CRS_Codigo left join CRD on CRD.EMP_Codigo = RRR.EMP_Codigo and "
       u"CRD.Codigo = RRR.CRD_Codigo where RRR.EMP_Codigo = :EMP_Codigo and RRR.CRE_Codigo = :CRE_Codigo and "
-      u"CRE.CRD_Codigo is null and CRE.CRS_Codigo is null",
+      u"coalesce(CRE.CRD_Codigo, '') = '' and coalesce(CRE.CRS_Codigo, '') = ''",
       Empresa, CRE_Codigo);
   query->Open();
   for (; !query->Eof(); query->Next()) {
@@ -540,7 +540,7 @@ bool PodeRenegociarCRE(const String& Empresa, const String& CRE_Codigo, int Sequ
   };
 
   if (encontra(u"select CODIGO from CRE where CRE.EMP_Codigo =:EMP_Codigo and CRE.Codigo =:CRE_Codigo")->Eof()) {
-    Motivo = u"Contas a Receber não encontrado. CRE: " + CRE_Codigo;
+    Motivo = u"Contas a Receber não encontrado. CRE: " + EscapeControlCharacters(CRE_Codigo, u"|");
     return false;
   }
   if (!ConfiguracaoEmpresaLigada(u"COBRATEARSER") && !ConfiguracaoEmpresaLigada(u"ESPECSERPRORENEG")) {
@@ -555,21 +555,21 @@ bool PodeRenegociarCRE(const String& Empresa, const String& CRE_Codigo, int Sequ
     return false;
   }
   if (SemVencimentosAtivos(Empresa, CRE_Codigo)) {
-    Motivo = u"Contas a Receber cancelado não pode ser renegociado. CRE: " + CRE_Codigo;
+    Motivo = u"Contas a Receber cancelado não pode ser renegociado. CRE: " + EscapeControlCharacters(CRE_Codigo, u"|");
     return false;
   }
   if (SequencialVencimento != 0) {
     if (encontra(u"select VDR.EMP_Codigo from VDR where VDR.EMP_Codigo = :EMP_Codigo and VDR.CRE_Codigo = "
                  u":CRE_Codigo and VDR.DtCancel is null and VDR.SEQUENCIAL = :VDR_SEQUENCIAL")
             ->Eof()) {
-      Motivo = u"Vencimento cancelado não pode ser renegociado. CRE: " + CRE_Codigo;
+      Motivo = u"Vencimento cancelado não pode ser renegociado. CRE: " + EscapeControlCharacters(CRE_Codigo, u"|");
       return false;
     }
     if (encontra(u"select VDR.Quitado from VDR where VDR.EMP_Codigo = :EMP_Codigo and VDR.CRE_Codigo = :CRE_Codigo "
                  u"and VDR.SEQUENCIAL = :VDR_SEQUENCIAL")
             ->FieldByName(u"Quitado")
             ->AsInteger() == 1) {
-      Motivo = u"Vencimento quitado não pode ser renegociado. CRE:" + CRE_Codigo;
+      Motivo = u"Vencimento quitado não pode ser renegociado. CRE:" + EscapeControlCharacters(CRE_Codigo, u"|");
       return false;
     }
   }
@@ -579,7 +579,8 @@ bool PodeRenegociarCRE(const String& Empresa, const String& CRE_Codigo, int Sequ
                u"where vcr.emp_codigo = vdr.emp_codigo and vcr.cre_codigo = vdr.cre_codigo) ")
           ->FieldByName(u"Quantos")
           ->AsInteger() == 0) {
-    Motivo = u"Contas a Receber com vencimentos de cheque ou cartão não podem ser renegociados. CRE: " + CRE_Codigo;
+    Motivo = u"Contas a Receber com vencimentos de cheque ou cartão não podem ser renegociados. CRE: " +
+             EscapeControlCharacters(CRE_Codigo, u"|");
     return false;
   }
   return true;
@@ -603,7 +604,8 @@ String RenegociaCRE(const String& Empresa, const String& CRE_Codigo, TDateTime D
                          vencimentos, servicos, itens, rateios, aviso);
   // Every open instalment may have been settled in full while the rest are cancelled.
   if (vencimentos.empty()) {
-    mensagens.Add(u"Contas a Receber sem vencimentos em aberto para renegociar. CRE: " + CRE_Codigo);
+    mensagens.Add(u"Contas a Receber sem vencimentos em aberto para renegociar. CRE: " +
+                  EscapeControlCharacters(CRE_Codigo, u"|"));
     return mensagens.Text();
   }
 

@@ -106,11 +106,11 @@ void TdmdVtServicosCliente::SetServico(const String& Value) { GravaTexto(u"SER_C
 void TdmdVtServicosCliente::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 std::int32_t TdmdVtServicosCliente::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 String TdmdVtServicosCliente::GetEstabelecimento() { return LeTexto(u"EST_CODIGO"); }
-void TdmdVtServicosCliente::SetEstabelecimento(const String& Value) { GravaTexto(u"EST_CODIGO", Value); }
+void TdmdVtServicosCliente::SetEstabelecimento(const String& Value) { GravaCodigoOuNulo(u"EST_CODIGO", Value); }
 String TdmdVtServicosCliente::GetModalidade() { return LeTexto(u"MDS_CODIGO"); }
-void TdmdVtServicosCliente::SetModalidade(const String& Value) { GravaTexto(u"MDS_CODIGO", Value); }
+void TdmdVtServicosCliente::SetModalidade(const String& Value) { GravaCodigoOuNulo(u"MDS_CODIGO", Value); }
 String TdmdVtServicosCliente::GetIndexador() { return LeTexto(u"IND_CODIGO"); }
-void TdmdVtServicosCliente::SetIndexador(const String& Value) { GravaTexto(u"IND_CODIGO", Value); }
+void TdmdVtServicosCliente::SetIndexador(const String& Value) { GravaCodigoOuNulo(u"IND_CODIGO", Value); }
 double TdmdVtServicosCliente::GetQtdIndexador() { return LeReal(u"QTDINDICE"); }
 void TdmdVtServicosCliente::SetQtdIndexador(double Value) { GravaReal(u"QTDINDICE", Arredonda(2, false, Value)); }
 String TdmdVtServicosCliente::GetAnoMesPrimeiraCobranca() { return LeTexto(u"MESANOPRIORCOB"); }
@@ -132,6 +132,6 @@ void TdmdVtServicosCliente::SetDtCancelamento(TDateTime Value) { GravaData(u"DTC
 String TdmdVtServicosCliente::GetObsCancelamento() { return LeTexto(u"OBSCANCEL"); }
 void TdmdVtServicosCliente::SetObsCancelamento(const String& Value) { GravaTexto(u"OBSCANCEL", Value); }
 String TdmdVtServicosCliente::GetCRS_Codigo() { return LeTexto(u"CRS_CODIGO"); }
-void TdmdVtServicosCliente::SetCRS_Codigo(const String& Value) { GravaTexto(u"CRS_CODIGO", Value); }
+void TdmdVtServicosCliente::SetCRS_Codigo(const String& Value) { GravaCodigoOuNulo(u"CRS_CODIGO", Value); }
 double TdmdVtServicosCliente::GetDescPrevisto() { return LeReal(u"DESCPREVISTO"); }
 void TdmdVtServicosCliente::SetDescPrevisto(double Value) { GravaReal(u"DESCPREVISTO", Value); }

@@ -5,6 +5,7 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "platform/StringList.h"
+#include "platform/Strings.h"
 
 TdmdVtVencimentosCartaoCheque::TdmdVtVencimentosCartaoCheque(TComponent* AOwner, StringView Tabela, StringView Baixa,
                                                              StringView Ativa, StringView ColunaCancelamento,
@@ -51,8 +52,8 @@ void TdmdVtVencimentosCartaoCheque::VerificaEdicao() {
 void TdmdVtVencimentosCartaoCheque::PostaVencimento() {
   TNqQuery* query = QueryPrincipal();
   if (query->State() == TDataSetState::dsInsert) GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-  const String chave = u" - CRE: " + LeTexto(u"CRE_CODIGO") + u" EMP: " + LeTexto(u"EMP_CODIGO") + u" Seq: " +
-                       LeTexto(u"SEQUENCIAL");
+  const String chave = u" - CRE: " + EscapeControlCharacters(LeTexto(u"CRE_CODIGO"), u"|") + u" EMP: " +
+                       LeTexto(u"EMP_CODIGO") + u" Seq: " + LeTexto(u"SEQUENCIAL");
   SalvaProtegido(
       query, TRecuperacaoSalvar::rsNada,
       [this] { Linhas().PostaComAuditoria([this] { Audita(Intencao); }); },

@@ -56,7 +56,9 @@ void TdmdVtVencimentosCartoesaReceber::SetVencimento(TDateTime Value) { GravaDat
 double TdmdVtVencimentosCartoesaReceber::GetValor() { return LeReal(u"VALOR"); }
 void TdmdVtVencimentosCartoesaReceber::SetValor(double Value) { GravaReal(u"VALOR", Value); }
 String TdmdVtVencimentosCartoesaReceber::GetAdministradora() { return LeTexto(u"ADC_CODIGO"); }
-void TdmdVtVencimentosCartoesaReceber::SetAdministradora(const String& Value) { GravaTexto(u"ADC_CODIGO", Value); }
+void TdmdVtVencimentosCartoesaReceber::SetAdministradora(const String& Value) {
+  GravaCodigoOuNulo(u"ADC_CODIGO", Value);
+}
 TDateTime TdmdVtVencimentosCartoesaReceber::GetDtCancel() { return LeData(u"DTCANCEL"); }
 double TdmdVtVencimentosCartoesaReceber::GetTAD_Valor() { return LeReal(u"TAD_VALOR"); }
 void TdmdVtVencimentosCartoesaReceber::SetTAD_Valor(double Value) { GravaReal(u"TAD_VALOR", Value); }

@@ -43,7 +43,7 @@ String TdmdVtVencimentosChequesaReceber::GetCodigo() { return LeTexto(u"CRE_CODI
 std::int32_t TdmdVtVencimentosChequesaReceber::GetSequencial() { return LeInteiro(u"SEQUENCIAL"); }
 void TdmdVtVencimentosChequesaReceber::SetSequencial(std::int32_t Value) { GravaInteiro(u"SEQUENCIAL", Value); }
 String TdmdVtVencimentosChequesaReceber::GetBanco() { return LeTexto(u"BAN_CODIGO"); }
-void TdmdVtVencimentosChequesaReceber::SetBanco(const String& Value) { GravaTexto(u"BAN_CODIGO", Value); }
+void TdmdVtVencimentosChequesaReceber::SetBanco(const String& Value) { GravaCodigoOuNulo(u"BAN_CODIGO", Value); }
 String TdmdVtVencimentosChequesaReceber::GetBancoNumero() {
   return NumeroBancoPorCodigo(LeTexto(u"EMP_CODIGO"), GetBanco());
 }

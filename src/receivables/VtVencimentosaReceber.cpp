@@ -8,6 +8,7 @@
 #include "platform/DateTime.h"
 #include "platform/NumberFormat.h"
 #include "platform/StringList.h"
+#include "platform/Strings.h"
 
 TdmdVtVencimentosaReceber::TdmdVtVencimentosaReceber(TComponent* AOwner) : TFilhoDe(AOwner) {
   IntencaoAoCancelar = TIntencaoAoCancelar::icZero;
@@ -78,8 +79,8 @@ void TdmdVtVencimentosaReceber::VerificaEdicao() {
 void TdmdVtVencimentosaReceber::Post() {
   if (qryVDR->State() == TDataSetState::dsInsert && LeInteiro(u"SEQUENCIAL") < 1)
     GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
-  const String chave = u" - CRE: " + LeTexto(u"CRE_CODIGO") + u" EMP: " + LeTexto(u"EMP_CODIGO") + u" Seq: " +
-                       LeTexto(u"SEQUENCIAL");
+  const String chave = u" - CRE: " + EscapeControlCharacters(LeTexto(u"CRE_CODIGO"), u"|") + u" EMP: " +
+                       LeTexto(u"EMP_CODIGO") + u" Seq: " + LeTexto(u"SEQUENCIAL");
   SalvaProtegido(
       qryVDR, TRecuperacaoSalvar::rsNada,
       [this] { Linhas().PostaComAuditoria([this] { Audita(Intencao); }); },
@@ -176,11 +177,11 @@ void TdmdVtVencimentosaReceber::SetValor(double Value) {
 }
 
 String TdmdVtVencimentosaReceber::GetTipoDocumento() { return LeTexto(u"TDC_CODIGO"); }
-void TdmdVtVencimentosaReceber::SetTipoDocumento(const String& Value) { GravaTexto(u"TDC_CODIGO", Value); }
+void TdmdVtVencimentosaReceber::SetTipoDocumento(const String& Value) { GravaCodigoOuNulo(u"TDC_CODIGO", Value); }
 String TdmdVtVencimentosaReceber::GetTitulo() { return LeTexto(u"TITULO"); }
 void TdmdVtVencimentosaReceber::SetTitulo(const String& Value) { GravaTexto(u"TITULO", Value); }
 String TdmdVtVencimentosaReceber::GetAgenteCobrador() { return LeTexto(u"COB_CODIGO"); }
-void TdmdVtVencimentosaReceber::SetAgenteCobrador(const String& Value) { GravaTexto(u"COB_CODIGO", Value); }
+void TdmdVtVencimentosaReceber::SetAgenteCobrador(const String& Value) { GravaCodigoOuNulo(u"COB_CODIGO", Value); }
 String TdmdVtVencimentosaReceber::GetNrBoleto() { return LeTexto(u"NRBOLETO"); }
 void TdmdVtVencimentosaReceber::SetNrBoleto(const String& Value) { GravaTexto(u"NRBOLETO", Value); }
 std::int32_t TdmdVtVencimentosaReceber::GetIdBloquete() { return LeInteiro(u"IDBLOQUETE"); }

@@ -88,12 +88,18 @@ TEST_F(PostingProvisions, OwnCostCentreWithoutAllocations) {
   EXPECT_EQ(U8(p.GetCRS_Contabil()), "CR01");
 }
 
+// A result centre left out is null, or an empty text or blanks another program stored: none.
 TEST_F(PostingProvisions, PostingWithoutAnyAllocationHasNoCostCentre) {
-  Posting(u"L1", u"M");
-  TListaProvisoesLAN lista;
-  Read(lista, u"L1");
-  ASSERT_EQ(lista.Count(), 1);
-  EXPECT_THROW(lista.Items(0)->GetCRS_Contabil(), EListError);
+  for (const String crs : {u"null", u"''", u"'   '"}) {
+    SCOPED_TRACE(U8(crs));
+    Sql(u"delete from LAN");
+    Posting(u"L1", u"M", crs);
+    TListaProvisoesLAN lista;
+    Read(lista, u"L1");
+    ASSERT_EQ(lista.Count(), 1);
+    EXPECT_EQ(lista.Items(0)->ListaRateios.Count(), 0);
+    EXPECT_THROW(lista.Items(0)->GetCRS_Contabil(), EListError);
+  }
 }
 
 TEST_F(PostingProvisions, ChequeIntegrationLeavesOutChequeOrigins) {

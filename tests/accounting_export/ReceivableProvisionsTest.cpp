@@ -12,6 +12,7 @@
 #include "accounting_export/VtConsultaDadosCRE.h"
 #include "accounting_export/VtProvisoesExpXW.h"
 #include "framework/system/NqException.h"
+#include "platform/Strings.h"
 
 namespace {
 
@@ -216,6 +217,27 @@ TEST_F(ReceivableProvisions, ReaderFillsValuesAllocationsAndShares) {
   EXPECT_DOUBLE_EQ(servico.ListaRateios.Items(0)->Valor, 90);
   EXPECT_DOUBLE_EQ(servico.ListaRateios.Items(1)->Valor, 54);
   EXPECT_DOUBLE_EQ(servico.ListaRateios.Items(2)->Valor, -54);  // the remainder
+}
+
+// A receivable's result centre left out, null or an empty text or blanks another program stored,
+// gives it no allocation of its own: only its RRR rows.
+TEST_F(ReceivableProvisions, AnEmptyResultCentreIsNone) {
+  int n = 0;
+  for (const String crs : {u"null", u"''", u"'   '"}) {
+    SCOPED_TRACE(U8(crs));
+    const String codigo = u"R" + IntToStr(++n);
+    Receivable(codigo, u"100", {{u"CRS_CODIGO", crs}});
+    Instalment(u"VDR", codigo, 1);
+    RevenueAllocation(codigo, u"E1", u"S1", u"R1", u"100");
+    TConsultaDadosCRE leitor;
+    leitor.FiltroCRE().EMP_Codigo = u"01";
+    leitor.FiltroCRE().Codigo = codigo;
+    TListaProvisoesCRE lista;
+    leitor.PopulaListaProvisoesCRE(lista);
+    ASSERT_EQ(lista.Count(), 1);
+    ASSERT_EQ(lista.Items(0)->ListaRateios.Count(), 1);
+    EXPECT_EQ(U8(lista.Items(0)->ListaRateios.Items(0)->CRS_Codigo), "S1");
+  }
 }
 
 // A services read that fails: with "CONTACONTABILSER" on the credit legs come from the services

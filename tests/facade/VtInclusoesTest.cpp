@@ -184,6 +184,22 @@ TEST_F(Inclusoes, InstalmentsWithAndWithoutIndex) {
   EXPECT_TRUE(StartsStr(u"Erro ao incluir vencimento!\r", *repeated));
 }
 
+// An instalment's registry codes left empty or as blanks alone are stored as null, no code.
+TEST_F(Inclusoes, AnInstalmentsCodeLeftOutIsStoredAsNull) {
+  AddReceivable("20240100001");
+  for (const String vazio : {u"", u"   "}) {
+    SCOPED_TRACE(StringToUtf8(u"[" + vazio + u"]"));
+    Script("delete from VDR; delete from VHR; delete from VCR; delete from CSR; delete from SCR");
+    IncluirVDR(u"01", u"20240100001", vazio, vazio, EncodeDate(2024, 4, 10), 0, 0, 100, 1, u"T1", u"", 0, 0, u"", 0, 0);
+    IncluirVHR(u"01", u"20240100001", vazio, u"0001", u"123", u"000045", u"Ana", EncodeDate(2024, 4, 10), 50, 1);
+    IncluirVCR(u"01", u"20240100001", vazio, u"99", EncodeDate(2024, 4, 10), 25, 1);
+    EXPECT_EQ(Current(u"select coalesce(COB_Codigo, 'nulo') || '|' || coalesce(TDC_Codigo, 'nulo') from VDR"),
+              u"nulo|nulo");
+    EXPECT_EQ(Current(u"select coalesce(BAN_Codigo, 'nulo') from VHR"), u"nulo");
+    EXPECT_EQ(Current(u"select coalesce(ADC_Codigo, 'nulo') from VCR"), u"nulo");
+  }
+}
+
 TEST_F(Inclusoes, ServicesItemsAndCommissions) {
   AddReceivable("20240100001");
   IncluirSCR(u"01", u"20240100001", u"S1", u"M1", 100, 1, u"linha", 2, 5, false, 3.5, u"", 0, 0, 4, 0, 0);
@@ -285,6 +301,30 @@ TEST_F(Cancelamento, APaidInstalmentIsRefused) {
               }).has_value());
   EXPECT_EQ(cancelado, -1);
   EXPECT_EQ(Vdr(1), u"100.00|1|-|-|AG1");
+}
+
+// The refusals repeat the caller's receivable code and instalment kind escaped: "|" shows as
+// "\x7C", so the text before the first "|" is the whole sentence.
+TEST_F(Cancelamento, ARefusalShowsTheCallersTextEscaped) {
+  AddReceivable("R|1");
+  IncluirVDR(u"01", u"R|1", u"AG1", u"DM", EncodeDate(2024, 4, 10), 0, 0, 100, 1, u"T1", u"", 0, 0, u"", 0, 0);
+  Script("update VDR set Quitado = 1 where CRE_Codigo = 'R|1'");
+  int cancelado = -1;
+  const struct {
+    const char* name;
+    String tipo;
+    String mensagem;
+  } casos[] = {
+      {"a paid instalment", u"D", u"Vencimento quitado não pode ser cancelado. CRE: R\\x7C1 Seq: 1"},
+      {"an unknown kind", u"D|H", u"Tipo de vencimento inválido: \"D\\x7CH\" (esperado C, D ou H)."},
+  };
+  for (const auto& c : casos) {
+    SCOPED_TRACE(c.name);
+    const std::optional<String> mensagem =
+        RaisedAs<Exception>([&] { CancelaVencimentoCRE(u"R|1", 1, c.tipo, EncodeDate(2024, 4, 15), u"x", cancelado); });
+    EXPECT_EQ(mensagem, std::optional<String>(c.mensagem));
+  }
+  EXPECT_EQ(cancelado, -1);
 }
 
 TEST_F(Cancelamento, AReturnedChequeIsNoSettlement) {

@@ -77,10 +77,17 @@ TEST_F(Lancamentos, UnlinkingClearsTheRecordsPostingOnlyInTheKnownTables) {
       "insert into ACL (EMP_CODIGO, CODIGO, LAN_CODIGO) values ('01', 'A2', 'L2')");
   DesvinculaLAN(u"01", u"A1", u"ACL");
   EXPECT_EQ(Rows(u"ACL", u"Codigo, coalesce(LAN_Codigo, 'null') as N_LAN_Codigo"), u"A1|null\nA2|L2");
-  for (const String tabela : {u"CRE", u"ACL set LAN_Codigo = null; --", u""}) {
-    SCOPED_TRACE(StringToUtf8(tabela));
-    EXPECT_EQ(Failure([&] { DesvinculaLAN(u"01", u"A2", tabela); }),
-              u"Tabela sem vínculo com lançamentos: " + tabela + u".");
+  // The table named shows escaped: "|" as "\x7C", so the text before the first "|" is the sentence.
+  const struct {
+    String tabela, mostrada;
+  } casos[] = {{u"CRE", u"CRE"},
+               {u"ACL set LAN_Codigo = null; --", u"ACL set LAN_Codigo = null; --"},
+               {u"", u""},
+               {u"ACL|CRE\r\n", u"ACL\\x7CCRE\\r\\n"}};
+  for (const auto& c : casos) {
+    SCOPED_TRACE(StringToUtf8(c.tabela));
+    EXPECT_EQ(Failure([&] { DesvinculaLAN(u"01", u"A2", c.tabela); }),
+              u"Tabela sem vínculo com lançamentos: " + c.mostrada + u".");
   }
   EXPECT_EQ(Rows(u"ACL", u"Codigo, coalesce(LAN_Codigo, 'null') as N_LAN_Codigo"), u"A1|null\nA2|L2");
 }
@@ -191,9 +198,9 @@ TEST_F(Lancamentos, AnAmountIsSplitOverTheReceivablesApportionmentWithTheRemaind
       "('01', 'R90', '01', 'B', '3.02', 30);"
       "insert into RRR (EMP_CODIGO, CRE_CODIGO, EST_CODIGO, CRS_CODIGO, CRD_CODIGO, VALOR) values "
       "('01', 'R90', '02', 'C', '3.02', 30);"
-      "insert into CRE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'R0', 0);"
+      "insert into CRE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'R|0', 0);"
       "insert into RRR (EMP_CODIGO, CRE_CODIGO, EST_CODIGO, CRS_CODIGO, CRD_CODIGO, VALOR) values "
-      "('01', 'R0', '01', 'A', '3.02', 30);"
+      "('01', 'R|0', '01', 'A', '3.02', 30);"
       "insert into CRE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'RSEM', 50)");
   const String a = Posting(), b = Posting(), c = Posting(), d = Posting();
   GeraRateiosBaixaCartao(u"01", a, u"R100", 100, u"", u"", u"", u"", u"1.1", u"H");
@@ -204,8 +211,9 @@ TEST_F(Lancamentos, AnAmountIsSplitOverTheReceivablesApportionmentWithTheRemaind
                  u"Historico, ContaContabil"),
             a + u"|0|01|A|3.02|30|E|H|1.1\n" + a + u"|1|01|B|3.02|30|E|H|1.1\n" + a + u"|2|01|C|3.03|40|E|H|1.1\n" + b +
                 u"|0|09|A|4.01|33,33|S||\n" + b + u"|1|09|B|4.01|33,33|S||\n" + b + u"|2|09|C|4.01|33,34|S||");
-  // A receivable without value gives no shares.
-  EXPECT_NE(Failure([&] { GeraRateiosBaixaCartao(u"01", d, u"R0", 100, u"", u"", u"", u"", u"", u""); }), u"");
+  // A receivable without value gives no shares; the refusal shows its code escaped.
+  EXPECT_EQ(Failure([&] { GeraRateiosBaixaCartao(u"01", d, u"R|0", 100, u"", u"", u"", u"", u"", u""); }),
+            u"Contas a Receber R\\x7C0 sem valor para ratear o lançamento.");
   EXPECT_EQ(Committed("select count(*) from RDL where LAN_CODIGO = '" + StringToUtf8(d) + "'"), "0");
 }
 

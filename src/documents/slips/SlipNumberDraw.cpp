@@ -126,9 +126,9 @@ String ListaBoletosRepetidos(TNqQuery* query, const String& empresa, const Strin
   const String maior = query->FieldByName(u"MaxBol")->AsString();
   const String nome = query->FieldByName(u"COB_NOME")->AsString();
   query->Close();
-  throw ERepeticaoBoletos(u"Sugestão para resolução do problema:\r  Editar o Agente Cobrador (" + agente + u" - " +
-                          nome + u")\r  Modificar o campo \"Último Bloquete Impresso\" para: " + maior + u"\r\r" +
-                          lista);
+  throw ERepeticaoBoletos(u"Sugestão para resolução do problema:\r  Editar o Agente Cobrador (" +
+                          EscapeControlCharacters(agente, u"|") + u" - " + EscapeControlCharacters(nome, u"|") +
+                          u")\r  Modificar o campo \"Último Bloquete Impresso\" para: " + maior + u"\r\r" + lista);
 }
 
 struct TNumero {
@@ -153,7 +153,7 @@ TNumero Tenta(TNqQuery* query, const String& empresa, const String& agente, cons
        u" where COB.EMP_Codigo = :EMP_Codigo and COB.Codigo = :COB_Codigo",
        chave);
   if (query->Eof() || query->FieldByName(u"BloqIni")->IsNull())
-    throw EAgenteCobradorNaoEncontrado(u"Agente Cobrador(" + agente +
+    throw EAgenteCobradorNaoEncontrado(u"Agente Cobrador(" + EscapeControlCharacters(agente, u"|") +
                                        u") não encontrado para geração do próximo sequencial.");
   const String bloqIni = query->FieldByName(u"BloqIni")->AsString();
   const String bloqFim = query->FieldByName(u"BloqFim")->AsString();

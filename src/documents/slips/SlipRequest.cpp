@@ -77,7 +77,7 @@ int InserirSelecao(const String& Table, const String& IdColumn, const std::vecto
                    const std::vector<std::vector<String>>& Rows) {
   if (!Identificador(Table) || !Identificador(IdColumn)) throw EExpected(u"Nome de tabela ou coluna inválido.");
   for (const String& field : Fields)
-    if (!Identificador(field)) throw EExpected(u"Nome de coluna inválido: " + field);
+    if (!Identificador(field)) throw EExpected(u"Nome de coluna inválido: " + EscapeControlCharacters(field, u"|"));
   if (Rows.empty()) return 0;
   String colunas, parametros;
   for (const String& field : Fields) {

@@ -4,6 +4,7 @@
 
 #include "framework/data/NqParams.h"
 #include "framework/system/NqException.h"
+#include "framework/system/NqUtils.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ bool IsEmptyVariant(const Variant& Value) {
   if (VarIsStr(Value)) return Value.ToString().empty();
   if (VarIsNumeric(Value)) return std::fabs(Value.ToDouble()) < 0.0001;
   return false;
+}
+
+void SetParamCodeOrNull(TNqParam* Param, const String& Code) {
+  SetParamFromVariant(Param, Variant(IsBlank(Code) ? String() : Code), TNqFieldType::ftString);
 }
 
 void SetParamFromVariant(TNqParam* Param, const Variant& Value, TNqFieldType DataType) {

@@ -18,3 +18,6 @@ void SetParamFromVariant(TNqParam* Param, const Variant& Value, TNqFieldType Dat
 // The same by the field's own type: empty values clear a field of any type; ftBlob stores the
 // text with AsString; other types raise EExpected "Tipo de Campo deve ser ...".
 void SetFieldFromVariant(TNqField* Field, const Variant& Value);
+// A registry's code that may be left out: an empty text or blanks alone (IsBlank) make the
+// parameter a NULL of ftString, any other text is stored as given.
+void SetParamCodeOrNull(TNqParam* Param, const String& Code);

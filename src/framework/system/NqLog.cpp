@@ -102,7 +102,7 @@ void WriteLocked(const String& text) {
     String stamp = FormatDateTime(FormatSettings.ShortDateFormat, now);
     if (TimeOf(now) != 0) stamp += u" " + FormatDateTime(FormatSettings.LongTimeFormat, now);
     const String line =
-        stamp + u" (" + IntToStr(interval) + u"ms): " + EscapeControlCharacters(MaskSecrets(text)) + u"\r\n";
+        stamp + u" (" + IntToStr(interval) + u"ms): " + EscapeControlCharacters(MaskSecrets(text), u"|") + u"\r\n";
     if (WriteLine(line, problem)) return;
   } catch (const std::exception& e) {
     problem = e.what();

@@ -156,8 +156,9 @@ TEST_F(SessionLogTest, LineBreaksInsideATextCannotStartANewLine) {
 
 // No byte of a caller's text reaches the log as a control (a terminal showing the log would obey
 // ESC, BEL or the C1 controls): each is written as an escape; the backslash is escaped too, so no
-// caller's text reads as an escape ("|" and its escape written "\x7C" give two lines); other
-// printable characters stay as they are.
+// caller's text reads as an escape; "|" is written "\x7C", as a refusal shows a caller's text, and
+// that escape written out by the caller shows apart from it; other printable characters stay as
+// they are.
 TEST_F(SessionLogTest, ControlCharactersInsideATextAreWrittenAsEscapes) {
   const struct {
     const char* what;
@@ -174,7 +175,7 @@ TEST_F(SessionLogTest, ControlCharactersInsideATextAreWrittenAsEscapes) {
       {"the last C1 control and the first Latin-1 character", u"\u009F\u00A0é", "\\x9F\xA0\xE9"},
       {"CSI and NEL of C1", u"\u009B2J\u0085", "\\x9B2J\\x85"},
       {"a backslash", u"C:\\ERP\\erp.exe", "C:\\\\ERP\\\\erp.exe"},
-      {"a bar", u"ZZ|X", "ZZ|X"},
+      {"a bar", u"ZZ|X", "ZZ\\x7CX"},
       {"the escape of a bar written out", u"ZZ\\x7CX", "ZZ\\\\x7CX"},
       {"the escape of ESC written out", u"a\\x1B[2Jb", "a\\\\x1B[2Jb"},
       {"a line separator and a direction override", u"a\u2028b\u202Ec", "a\\u2028b\\u202Ec"},

@@ -101,4 +101,30 @@ TEST_F(CentreCodeHost, AStockCentresParentIsAStoredCentreWithoutTheBlanksAtItsEn
   ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
 }
 
+// Stock centres 1, 2 and 3 at the first level, 1 stored with a null parent, 2 with an empty one
+// and 3 with blanks (as another program may store them): a centre appended without a parent is
+// drawn after all three, and stored with a null parent.
+TEST_F(CentreCodeHost, AStockCentreStoredWithAnEmptyParentIsAtTheFirstLevel) {
+  EmbeddedDatabase database(
+      SchemaScripts() + kHostCompanyRows +
+      "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '1', 'Um');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '2', 'Dois', '');"
+      "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '3', 'Tres', '   ');");
+  database.Detach();
+  const std::vector<HostRow> rows = {
+      {"a centre without a parent",
+       [](IFinanceiro& f) {
+         IPtr<daruz::ICentroEstoque> m = f.GetCentrosEstoque();
+         m->Append();
+         m->SetNome(u"Quatro");
+         m->SetCES_Codigo_Mae(u"");
+         const std::string answer = Refusal([&] { m->Post(); }, [&] { m->Cancel(); });
+         return answer == "saved" ? answer + " " + U8(m->GetCodigo()) : answer;
+       },
+       "saved 4", "select CODIGO || '|' || coalesce(CES_CODIGO_MAE, 'null') from CES where NOME = 'Quatro'", "4|null"},
+  };
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+}
+
 }  // namespace

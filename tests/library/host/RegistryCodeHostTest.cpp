@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -708,6 +709,167 @@ const std::vector<Slot>& Slots() {
   return slots;
 }
 
+// The host's receivable with its service, and an apportionment row of its whole value, which
+// stands for its revenue and result centre; its instalment is the caller's.
+IPtr<daruz::IContasaReceber> ApportionedReceivable(IFinanceiro& f) {
+  IPtr<daruz::IContasaReceber> m = f.GetContasaReceber();
+  AppendHostReceivable(*m, u"NF-1");
+  host_documents::PostChild(m->GetServicosaReceber(), [](daruz::IServicosaReceber& s) {
+    s.SetServico(u"0001");
+    s.SetModalidade(u"01");
+    s.SetValor(1000);
+  });
+  host_documents::PostChild(m->GetRateiosaReceber(), [](daruz::IRateiosaReceber& r) {
+    r.SetEstabelecimento(u"01");
+    r.SetCentroDeResultados(u"01");
+    r.SetReceita(u"3.02");
+    r.SetValor(1000);
+  });
+  return m;
+}
+
+// That receivable's instalment of 970 (1000 less the 3% ISS) in the child Get hands out, whose code
+// under test Set sets.
+template <class Row>
+std::function<Edited(IFinanceiro&, Code)> OnInstalment(IPtr<Row> (daruz::IContasaReceber::*get)(),
+                                                       std::function<void(Row&, Code)> set) {
+  return [get, set](IFinanceiro& f, Code c) {
+    IPtr<daruz::IContasaReceber> m = ApportionedReceivable(f);
+    return OnRow<daruz::IContasaReceber, Row>(
+        m, ((*m).*get)(),
+        [](Row& v) {
+          v.SetVencimento(45383);  // 01/04/2024
+          v.SetValor(970);
+        },
+        set, c);
+  };
+}
+
+// The optional codes the slots above leave out, each given its good code first: a receivable's
+// revenue and result centre, its instalments' collection agent, document type, bank and card
+// administrator and its commissions' seller, a payable's establishment, result centre, document
+// type and account (its class is needed without expense lines and cleared with them) and its
+// documents' type, an order's and an outgoing invoice's customer, a
+// requisition's stock centre, and a result centre's and a stock centre's mother.
+const std::vector<Slot>& MoreOptionalSlots() {
+  using daruz::IContasaPagar;
+  using daruz::IContasaReceber;
+  // That receivable with its instalment.
+  const auto receivable = [](IFinanceiro& f) {
+    IPtr<IContasaReceber> m = ApportionedReceivable(f);
+    host_documents::PostChild(m->GetVencimentosaReceber(), [](daruz::IVencimentosaReceber& v) {
+      v.SetVencimento(45383);  // 01/04/2024
+      v.SetValor(970);
+    });
+    return m;
+  };
+  // A payable of class 4.01 and result centre 01 with an instalment of 100 due 01/04/2024.
+  const auto payable = [](IFinanceiro& f) {
+    IPtr<IContasaPagar> m = f.GetContasaPagar();
+    AppendHostPayable(*m, u"D-1");
+    host_documents::PostChild(m->GetVencimentosaPagar(), [](daruz::IVencimentosaPagar& v) {
+      v.SetVencimento(45383);
+      v.SetValor(100);
+    });
+    return m;
+  };
+  static const std::vector<Slot> slots = {
+      {"receivable, revenue", "CRE.CRD_CODIGO", u"3.02", "",
+       [receivable](IFinanceiro& f, Code c) {
+         return Header<IContasaReceber>(
+             receivable(f), [](IContasaReceber& m, Code code) { m.SetReceita(code); }, c);
+       }},
+      {"receivable, result centre", "CRE.CRS_CODIGO", u"01", "",
+       [receivable](IFinanceiro& f, Code c) {
+         return Header<IContasaReceber>(
+             receivable(f), [](IContasaReceber& m, Code code) { m.SetCentroResultados(code); }, c);
+       }},
+      {"receivable instalment, collection agent", "VDR.COB_CODIGO", u"0002", "",
+       OnInstalment<daruz::IVencimentosaReceber>(
+           &IContasaReceber::GetVencimentosaReceber,
+           [](daruz::IVencimentosaReceber& v, Code c) { v.SetAgenteCobrador(c); })},
+      {"receivable instalment, document type", "VDR.TDC_CODIGO", u"NF", "",
+       OnInstalment<daruz::IVencimentosaReceber>(
+           &IContasaReceber::GetVencimentosaReceber,
+           [](daruz::IVencimentosaReceber& v, Code c) { v.SetTipoDocumento(c); })},
+      {"receivable cheque instalment, bank", "VHR.BAN_CODIGO", u"001", "",
+       OnInstalment<daruz::IVencimentosChequesaReceber>(
+           &IContasaReceber::GetVencimentosChequesaReceber,
+           [](daruz::IVencimentosChequesaReceber& v, Code c) { v.SetBanco(c); })},
+      {"receivable card instalment, administrator", "VCR.ADC_CODIGO", u"A1", "",
+       OnInstalment<daruz::IVencimentosCartoesaReceber>(
+           &IContasaReceber::GetVencimentosCartoesaReceber,
+           [](daruz::IVencimentosCartoesaReceber& v, Code c) { v.SetAdministradora(c); })},
+      {"receivable service's commission, seller", "CSR.VRP_CODIGO", u"0001", "",
+       [](IFinanceiro& f, Code c) {
+         IPtr<IContasaReceber> m = f.GetContasaReceber();
+         FillHostReceivable(*m, u"0001", u"01", 970);
+         return OnRow<IContasaReceber, daruz::IComissionadosServicosaReceber>(
+             m, m->GetServicosaReceber()->GetComissionadosServicosaReceber(),
+             [](daruz::IComissionadosServicosaReceber& r) { r.SetPercentualComissao(1); },
+             [](daruz::IComissionadosServicosaReceber& r, Code code) { r.SetVendedorRepresentante(code); }, c);
+       }},
+      {"payable, establishment", "CPG.EST_CODIGO", u"02", "",
+       [payable](IFinanceiro& f, Code c) {
+         return Header<IContasaPagar>(
+             payable(f), [](IContasaPagar& m, Code code) { m.SetEstabelecimento(code); }, c);
+       }},
+      {"payable, result centre", "CPG.CRS_CODIGO", u"02", "",
+       [payable](IFinanceiro& f, Code c) {
+         return Header<IContasaPagar>(
+             payable(f), [](IContasaPagar& m, Code code) { m.SetCentroResultados(code); }, c);
+       }},
+      {"payable, document type", "CPG.TDC_CODIGO", u"NF", "",
+       [payable](IFinanceiro& f, Code c) {
+         return Header<IContasaPagar>(
+             payable(f), [](IContasaPagar& m, Code code) { m.SetTipoDocumento(code); }, c);
+       }},
+      {"payable, financial account", "CPG.CON_CODIGO", u"0001", "",
+       [payable](IFinanceiro& f, Code c) {
+         return Header<IContasaPagar>(
+             payable(f), [](IContasaPagar& m, Code code) { m.SetContaFinanceira(code); }, c);
+       }},
+      {"payable document, type", "CPD.TDC_CODIGO", u"NF", "",
+       [payable](IFinanceiro& f, Code c) {
+         IPtr<IContasaPagar> m = payable(f);
+         return OnRow<IContasaPagar, daruz::IDocContasaPagar>(
+             m, m->GetDocContasaPagar(), [](daruz::IDocContasaPagar& d) { d.SetData(45352); },
+             [](daruz::IDocContasaPagar& d, Code code) { d.SetTipoDocumento(code); }, c);
+       }},
+      {"sales order, customer", "PEV.CLI_CODIGO", u"000002", "",
+       OnRecord<daruz::IPedidoDeVenda>(Order, [](daruz::IPedidoDeVenda& m, Code c) { m.SetCLI_Codigo(c); })},
+      {"outgoing invoice, customer", "NFS.CLI_CODIGO", u"000002", "",
+       [](IFinanceiro& f, Code c) {
+         IPtr<daruz::INotasFiscaisSaida> m = Invoice(f);
+         host_documents::PostChild(m->GetItensNotaFiscalSaida(), InvoiceLine);
+         return Header<daruz::INotasFiscaisSaida>(
+             m, [](daruz::INotasFiscaisSaida& n, Code code) { n.SetCLI_CODIGO(code); }, c);
+       }},
+      {"requisition, stock centre", "RIT.CES_CODIGO", u"02", "",
+       OnRecord<daruz::IRequisicoes>(Requisition, [](daruz::IRequisicoes& m, Code c) { m.SetCentroDeEstoque(c); })},
+      // A result centre of a code of its own each time (02101, 02102, ...).
+      {"result centre, mother centre", "CRS.CRS_CODIGO_MAE", u"02", "",
+       [](IFinanceiro& f, Code c) {
+         static int made = 0;
+         IPtr<daruz::ICentroDeResultado> m = f.GetCentroDeResultado();
+         m->Append();
+         m->SetCodigo(u"021" + daruz::FromUtf8(std::to_string(++made + 100).substr(1)));
+         m->SetNome(u"Balcao");
+         return Header<daruz::ICentroDeResultado>(
+             m, [](daruz::ICentroDeResultado& r, Code code) { r.SetCRS_Codigo_Mae(code); }, c);
+       }},
+      {"stock centre, mother centre", "CES.CES_CODIGO_MAE", u"01", "",
+       [](IFinanceiro& f, Code c) {
+         IPtr<daruz::ICentroEstoque> m = f.GetCentrosEstoque();
+         m->Append();
+         m->SetNome(u"Prateleira");
+         return Header<daruz::ICentroEstoque>(
+             m, [](daruz::ICentroEstoque& s, Code code) { s.SetCES_Codigo_Mae(code); }, c);
+       }},
+  };
+  return slots;
+}
+
 std::string TableOf(const std::string& column) { return column.substr(0, column.find('.')); }
 std::string ColumnOf(const std::string& column) { return column.substr(column.find('.') + 1); }
 
@@ -754,6 +916,60 @@ TEST_F(RegistryCodeHost, ACodeWithoutItsRowIsRefusedWithNothingStoredAndTheMende
                         " in ('NOPE', 'NOP', 'NO', 'N')) from rdb$database",
                     s.stored});
   }
+  const std::vector<std::string> answers = IsqlAnswers(database.Path(), rows);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(answers[i], rows[i].isqlAnswer);
+  }
+}
+
+// A code the record may leave out, given empty, as blanks alone, or given and then cleared, is no
+// code: the record is saved and the column holds null, never an empty text (a customer's
+// collection agent, which the database's foreign key checks, among them). A customer's service
+// names its service in its key and is stored with the text given; the result centre of the slots
+// above has one code, so MoreOptionalSlots gives one of its own.
+TEST_F(RegistryCodeHost, AnOptionalCodeLeftEmptyOrBlankIsStoredAsNone) {
+  EmbeddedDatabase database(SchemaScripts() + kRows +
+                            "insert into ADC (EMP_CODIGO, CODIGO, NOME) values ('01', 'A1', 'Cartao');");
+  IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+  const struct {
+    const char* name;
+    std::function<Edited(IFinanceiro&, const Slot&)> edit;
+  } ways[] = {
+      {"empty", [](IFinanceiro& f, const Slot& s) { return s.edit(f, u""); }},
+      {"blanks alone", [](IFinanceiro& f, const Slot& s) { return s.edit(f, u"   "); }},
+      {"given, then cleared",
+       [](IFinanceiro& f, const Slot& s) {
+         Edited edited = s.edit(f, s.good);
+         edited.set(u"");
+         return edited;
+       }},
+  };
+  std::vector<const Slot*> slots;
+  for (const std::vector<Slot>* table : {&Slots(), &MoreOptionalSlots()})
+    for (const Slot& s : *table)
+      if (table == &MoreOptionalSlots() || (s.column != "SCL.SER_CODIGO" && s.column != "CRS.CRS_CODIGO_MAE"))
+        slots.push_back(&s);
+  for (const Slot* s : slots) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(s->name) + ", " + way.name);
+      std::optional<Edited> edited;
+      const std::string saved = Saved([&] {
+        edited = way.edit(*facade, *s);
+        edited->post();
+      });
+      EXPECT_EQ(saved, "saved");
+      if (saved != "saved" && edited) Saved(edited->cancel);
+    }
+  }
+  facade->Close();
+  database.Detach();
+
+  // No column holds an empty text or blanks: each code left out is null.
+  std::vector<HostRow> rows;
+  for (const Slot* s : slots)
+    rows.push_back({s->column, nullptr, "",
+                    "select count(*) from " + TableOf(s->column) + " where " + ColumnOf(s->column) + " = ''", "0"});
   const std::vector<std::string> answers = IsqlAnswers(database.Path(), rows);
   for (std::size_t i = 0; i < rows.size(); ++i) {
     SCOPED_TRACE(rows[i].name);

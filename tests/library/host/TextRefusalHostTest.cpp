@@ -340,12 +340,133 @@ std::vector<HostRow> CharacterSetRows() {
   return rows;
 }
 
+// Beside kRows, the stored texts the refusals of EscapedTextRows repeat: class D|1 of entry
+// nature, customers 0000A1 and 0000A2 of identifier A|B, and customer A|1 of CNPJ
+// 11222333000181.
+const std::string kEscapedTextRows =
+    "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', 'D|1', 'Entrada', 'E');"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, IDENTIFICADOR, EXTERIOR, GERANFAUTO, ISS) "
+    "  values ('01', '0000A1', 'Um', '06990590000123', 'A|B', 0, 0, 0);"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, IDENTIFICADOR, EXTERIOR, GERANFAUTO, ISS) "
+    "  values ('01', '0000A2', 'Dois', '60746948000112', 'A|B', 0, 0, 0);"
+    "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS) "
+    "  values ('01', 'A|1', 'Tres', '11222333000181', 0, 0, 0);";
+
+// The refusals, and a refused renegotiation's answer, that repeat a text of the host's or one
+// stored by it: each shows "|" as "\x7C", so the text before the first "|" is the whole sentence.
+std::vector<HostRow> EscapedTextRows() {
+  using daruz::IContasaPagar;
+  return {
+      {"customers sharing the identifier A|B",
+       [](IFinanceiro& f) {
+         IPtr<daruz::ICliente> customers = f.GetCliente();
+         customers->FindIdentificador(u"A|B");
+         return ClassAndMessage([&] { customers->CancelamentoTodosServicosAtivos(45383, u"fim"); });
+       },
+       "Exception Mais de um cliente cadastrado com o mesmo identificador (A\\x7CB).",
+       "select count(*) from SCL where DTCANCEL is not null", "0"},
+      {"a payable's class D|1",
+       [](IFinanceiro& f) {
+         IPtr<IContasaPagar> payable = f.GetContasaPagar();
+         AppendHostPayable(*payable, u"D-9", u"D|1");
+         return ClassAndMessage([&] { payable->Post(); });
+       },
+       "Exception Despesa D\\x7C1 não possui natureza de saída.", "select count(*) from CPG where CODIGO <> 'P1'", "0"},
+      {"an expense line's class D|1",
+       [](IFinanceiro& f) {
+         IPtr<IContasaPagar> payable = f.GetContasaPagar();
+         AppendHostPayable(*payable, u"D-9", u"");
+         IPtr<daruz::IDespesasaPagar> lines = payable->GetDespesasaPagar();
+         lines->Append();
+         lines->SetDespesa(u"D|1");
+         lines->SetEstabelecimento(u"01");
+         lines->SetCentroResultados(u"01");
+         lines->SetValor(10);
+         return ClassAndMessage([&] { lines->Post(); });
+       },
+       "Exception Despesa D\\x7C1 não possui natureza de saída.", "select count(*) from DCP", "0"},
+      {"a customer of the CNPJ/CPF of customer A|1",
+       [](IFinanceiro& f) {
+         IPtr<daruz::ICliente> customers = f.GetCliente();
+         customers->Append();
+         customers->SetNome(u"Novo");
+         customers->SetCNPJCPF(u"11222333000181");
+         return ClassAndMessage([&] { customers->Post(true); });
+       },
+       "Exception Cliente \"A\\x7C1\" já cadastrado com este CNPJ/CPF.", "select count(*) from CLI where NOME = 'Novo'",
+       "0"},
+      {"a renegotiation of receivable R|9, which is not stored",
+       [](IFinanceiro& f) { return U8(f.RenegociarCRE(u"01", u"R|9", 45383, 0, 0, 0, 0)); },
+       "Contas a Receber não encontrado. CRE: R\\x7C9\r\n", "select count(*) from CRE where CODIGO <> 'R1'", "0"},
+  };
+}
+
 class TextRefusalHost : public HostRowsTest {};
 
 TEST_F(TextRefusalHost, EachRefusalNamesItsCauseAndTheHostsTextEscapedOneToOne) {
   std::vector<HostRow> rows = ChildAppendRows();
-  for (std::vector<HostRow> more : {RevenueRows(), FindByValueRows(), CharacterSetRows()})
+  for (std::vector<HostRow> more : {RevenueRows(), FindByValueRows(), CharacterSetRows(), EscapedTextRows()})
     rows.insert(rows.end(), more.begin(), more.end());
+  ExpectRows(kRows + kEscapedTextRows, rows);
+}
+
+// What Call raised: its class name and its message before the "|", or "done".
+std::string ClassNameAndMessage(const std::function<void()>& call) {
+  try {
+    call();
+    return "done";
+  } catch (const daruz::Exception& e) {
+    return U8(e.ClassName()) + " " + U8(e.Message().substr(0, e.Message().find(u'|')));
+  }
+}
+
+// The Append and, where the interface has one, the Open of a child the facade hands out alone
+// (Get), of Child's table under its master's (their descriptions), which hold Stored rows of Table.
+template <class C>
+void AloneChildRows(std::vector<HostRow>& rows, IPtr<C> (IFinanceiro::*get)(), const std::string& child,
+                    const std::string& master, const std::string& table, const std::string& stored) {
+  const std::string refusal = "EInvalidCast Este módulo de " + child + " foi obtido sozinho da fachada, sem " + master +
+                              ": não inclui (Append) nem abre (Open) linhas; use o módulo entregue pelo registro de " +
+                              master + ".";
+  const std::string count = "select count(*) from " + table;
+  rows.push_back({table + ", Append",
+                  [get](IFinanceiro& f) {
+                    IPtr<C> alone = (f.*get)();
+                    return ClassNameAndMessage([&] { alone->Append(); });
+                  },
+                  refusal, count, stored});
+  if constexpr (requires(C& c) { c.Open(); })
+    rows.push_back({table + ", Open",
+                    [get](IFinanceiro& f) {
+                      IPtr<C> alone = (f.*get)();
+                      return ClassNameAndMessage([&] { alone->Open(); });
+                    },
+                    refusal, count, stored});
+}
+
+// The eleven children the facade hands out alone have no master: their Append and Open, which
+// work over the master's current record, refuse in the host's words naming that cause, in the
+// platform's class for a module used as what it is not, and nothing is written.
+TEST_F(TextRefusalHost, TheChildrenTheFacadeHandsOutAloneRefuseAppendAndOpenNamingTheCause) {
+  using namespace daruz;
+  std::vector<HostRow> rows;
+  const std::string cpg = "Documento do Contas a Pagar";
+  AloneChildRows(rows, &IFinanceiro::GetItensSaida, "Itens da Saída de Material", "Saída de Material", "ISI", "0");
+  AloneChildRows(rows, &IFinanceiro::GetItensEntrada, "Itens da Entrada", "Entrada", "IEN", "0");
+  AloneChildRows(rows, &IFinanceiro::GetItensTransferenciaEstoque, "Itens da Transferência entre Centros de Estoque",
+                 "Transferência entre Centros de Estoque", "ITE", "0");
+  AloneChildRows(rows, &IFinanceiro::GetItensDevolucao, "Itens da devolução de item para fornecedor",
+                 "Devolução de item para fornecedor", "IDF", "0");
+  AloneChildRows(rows, &IFinanceiro::GetItensDevolucaoSaida, "Itens da devolução de item para consumo",
+                 "Devolução de item para consumo", "IDI", "0");
+  AloneChildRows(rows, &IFinanceiro::GetItensRequisicao, "Itens da Requisição", "Requisição de Itens", "IRE", "0");
+  AloneChildRows(rows, &IFinanceiro::GetRateioLancamento, "Receitas/Despesas dos Lançamentos", "Lançamento", "RDL",
+                 "0");
+  AloneChildRows(rows, &IFinanceiro::GetVencimentosaPagar, "Vencimento do Contas a Pagar", cpg, "VCP", "1");
+  AloneChildRows(rows, &IFinanceiro::GetDespesasaPagar, "Despesas do Contas a Pagar", cpg, "DCP", "0");
+  AloneChildRows(rows, &IFinanceiro::GetDocContasaPagar, "Documentos do Contas a Pagar", cpg, "CPD", "0");
+  AloneChildRows(rows, &IFinanceiro::GetParcelasDoPrazoDePagamento, "Parcelas dos Prazos de Pagamento",
+                 "Tabela de Prazos de Pagamento", "PPP", "0");
   ExpectRows(kRows, rows);
 }
 
@@ -361,9 +482,10 @@ bool StartedWithLog() {
 const std::u16string kLoggedCodes[] = {u"ZZ|X", u"ZZ\\x7CX", u"3\x1B[2J", u"3\\x1B[2J"};
 
 // A host program started with "/log" posts a receivable of each code of kLoggedCodes: its session
-// log shows each code as the revenue's look-up read it, escaped so that no two show alike and
-// none holds a control character. The test runs again as that program (the library reads the
-// switch when it is loaded), which answers the refusals it met on its output.
+// log shows each code as the revenue's look-up read it, escaped as the refusal shows it ("|" too),
+// so that no two show alike and none holds a control character. The test runs again as that
+// program (the library reads the switch when it is loaded), which answers the refusals it met on
+// its output.
 TEST_F(TextRefusalHost, TheSessionLogShowsEachCodeEscapedOneToOne) {
   if (StartedWithLog()) {
     EmbeddedDatabase database(SchemaScripts() + kRows);
@@ -396,7 +518,7 @@ TEST_F(TextRefusalHost, TheSessionLogShowsEachCodeEscapedOneToOne) {
     const char* refusal;  // the message's part before the first "|"
     const char* logged;   // the code in the session log's line of the look-up
   } shown[] = {
-      {"ZZ\\x7CX", "ZZ|X"},
+      {"ZZ\\x7CX", "ZZ\\x7CX"},
       {"ZZ\\\\x7CX", "ZZ\\\\x7CX"},
       {"3\\x1B[2J", "3\\x1B[2J"},
       {"3\\\\x1B[2J", "3\\\\x1B[2J"},
