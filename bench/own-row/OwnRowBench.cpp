@@ -10,11 +10,16 @@
 //   - a payable of instalments 30, 60 and 90 all due the same day is appended and posted; edited,
 //     its instalment numbered 3 deleted, an instalment of 90 due that day appended and posted into
 //     the edit (numbered past the deleted one), and the payable posted again.
+// The calls browse-delete-taxes and alone-delete-taxes run rounds of their own, on a company whose
+// withheld taxes are rebuilt online (ISS of the month grouped in one tax payable): payables A
+// (instalments 30 and 60, ISS 5) and B (instalment 100, ISS 7), issued in a month of the round's
+// own, are appended and posted, then A's instalment of 60 is deleted from A's browse state, or
+// through the instalments the facade hands out alone.
 // Loads libdaruz.so (or the build DARUZ_BENCH_LIBRARY names, an earlier commit's say) and sees
 // only the public header.
 //   own_row_bench CALL [ROUNDS]   (CALL: delete, cancel, payable-post, receivable-post,
-//                                  line-delete, browse-delete, browse-line-delete or
-//                                  edit-append;
+//                                  line-delete, browse-delete, browse-line-delete,
+//                                  edit-append, browse-delete-taxes or alone-delete-taxes;
 //                                  ROUNDS: 40, after 5 that prepare the statements)
 // (delete and line-delete: an instalment's and an expense line's Delete within the payable's edit;
 // browse-delete and browse-line-delete: the same from its browse state; edit-append: an
@@ -54,26 +59,96 @@ const char* const kRows =
     "insert into SER (EMP_CODIGO, CODIGO, NOME) values ('01', '0001', 'Impressao');"
     "insert into MDS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Normal');";
 
+// The withheld taxes rebuilt online: ISS paid to collector 000901 on day 10 of the next month.
+const char* const kTaxRows =
+    "insert into FRN (EMP_CODIGO, CODIGO, NOME, CNPJCPF) values ('01', '000901', 'Prefeitura', '46395000000139');"
+    "insert into SLE (DATA, DIAPGTOISS) values ('2000-01-01', 10);"
+    "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'TRIBUTOSONLINE', '1');"
+    "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'RETEMIMPOSTOS', '1');"
+    "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'FRN_ISS', '000901');"
+    "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'TDC_ISS', 'GUI');";
+
+// The rounds of browse-delete-taxes and alone-delete-taxes (Alone) on the facade; Run as main's.
+void SharedTaxRounds(daruz::IFinanceiro& facade, bool alone, int rounds,
+                     const std::function<void(bool collect, const std::function<void()>& step)>& run) {
+  const daruz::IPtr<daruz::IContasaPagar> a = facade.GetContasaPagar();
+  const daruz::IPtr<daruz::IVencimentosaPagar> instalments = a->GetVencimentosaPagar();
+  const daruz::IPtr<daruz::IContasaPagar> b = facade.GetContasaPagar();
+  const daruz::IPtr<daruz::IVencimentosaPagar> bInstalments = b->GetVencimentosaPagar();
+  const daruz::IPtr<daruz::IVencimentosaPagar> separate = facade.GetVencimentosaPagar();
+  for (int round = 0; round < kWarmUp + rounds; ++round) {
+    const daruz::TDateTime issued = kMarch2024 + 31 * round;
+    const std::u16string document = u"NF-" + daruz::FromUtf8(std::to_string(round));
+    const auto save = [&](daruz::IContasaPagar& payable, daruz::IVencimentosaPagar& dues, const std::u16string& tag,
+                          double iss, std::initializer_list<int> values) {
+      payable.Append();
+      payable.SetCodigoFornecedor(u"000001");
+      payable.SetEstabelecimento(u"01");
+      payable.SetDespesa(u"4.01");
+      payable.SetCentroResultados(u"01");
+      payable.SetDocumento(tag);
+      payable.SetEmissao(issued);
+      payable.SetOrigem(u"O");
+      payable.SetISSValor(iss);
+      daruz::TDateTime due = issued + 30;
+      for (const int value : values) {
+        dues.Append();
+        dues.SetVencimento(due);
+        dues.SetValor(value);
+        dues.Post();
+        due += 31;
+      }
+      payable.Post();
+    };
+    save(*a, *instalments, document + u"-A", 5, {30, 60});
+    save(*b, *bInstalments, document + u"-B", 7, {100});
+    instalments->Last();
+    if (alone) {
+      separate->Find(a->GetCodigo(), instalments->GetVencimento(), instalments->GetSequencial());
+      run(round >= kWarmUp, [&] { separate->Delete(); });
+    } else {
+      run(round >= kWarmUp, [&] { instalments->Delete(); });
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string call = argc > 1 ? argv[1] : "";
+  const bool taxes = call == "browse-delete-taxes" || call == "alone-delete-taxes";
   if (call != "delete" && call != "cancel" && call != "payable-post" && call != "receivable-post" &&
-      call != "line-delete" && call != "browse-delete" && call != "browse-line-delete" && call != "edit-append") {
+      call != "line-delete" && call != "browse-delete" && call != "browse-line-delete" && call != "edit-append" &&
+      !taxes) {
     std::fprintf(stderr,
                  "usage: own_row_bench delete|cancel|payable-post|receivable-post|line-delete|browse-delete|"
-                 "browse-line-delete|edit-append [ROUNDS]\n");
+                 "browse-line-delete|edit-append|browse-delete-taxes|alone-delete-taxes [ROUNDS]\n");
     return 2;
   }
   const int rounds = argc > 2 ? std::atoi(argv[2]) : 40;
   EmbeddedDatabase database;
   database.DisableForcedWrites();
-  database.ExecuteScript(SchemaScripts() + kRows);
+  database.ExecuteScript(SchemaScripts() + kRows + (taxes ? kTaxRows : ""));
   database.Detach();
   const daruz::IPtr<daruz::IFinanceiro> facade(LoadBenchLibrary()());
   facade->SetUsuarioBanco(u"SYSDBA");
   facade->Open(daruz::FromUtf8(database.Path()));
   facade->SetEmpresa(u"01");
+  int measured = 0;
+  if (taxes) {
+    SharedTaxRounds(*facade, call == "alone-delete-taxes", rounds,
+                    [&](bool collect, const std::function<void()>& step) {
+                      if (collect) CALLGRIND_TOGGLE_COLLECT;
+                      step();
+                      if (collect) {
+                        CALLGRIND_TOGGLE_COLLECT;
+                        ++measured;
+                      }
+                    });
+    facade->Close();
+    std::printf("calls %d\n", measured);
+    return 0;
+  }
   const daruz::IPtr<daruz::IContasaPagar> payable = facade->GetContasaPagar();
   const daruz::IPtr<daruz::IVencimentosaPagar> payments = payable->GetVencimentosaPagar();
   const daruz::IPtr<daruz::IContasaReceber> receivable = facade->GetContasaReceber();
@@ -88,7 +163,6 @@ int main(int argc, char** argv) {
     }
   };
 
-  int measured = 0;
   bool collecting = false;
   // Runs Step, collected when it is a call of CALL past the warm-up.
   const auto run = [&](const std::string& name, const std::function<void()>& step) {

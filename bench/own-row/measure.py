@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Instructions per call of a child's Delete, CancelarVencimento and the masters' Post, for one or
 more libraries (a payable's instalment and expense line deleted within its edit and from its
-browse state), and an instalment's Append and Post within the payable's edit after a Delete.
+browse state), and an instalment's Append and Post within the payable's edit after a Delete; and
+an instalment's deletion at once from a payable whose month's withheld-tax payable it shares with
+another payable.
 
 Usage: bench/own-row/measure.py [--jobs N] [--rounds N] [--bench PATH] LIBRARY [LIBRARY...]
 
@@ -17,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.p
 import callgrind_measure
 
 CALLS = ["delete", "cancel", "payable-post", "receivable-post", "line-delete", "browse-delete",
-         "browse-line-delete", "edit-append"]
+         "browse-line-delete", "edit-append", "browse-delete-taxes", "alone-delete-taxes"]
 
 if __name__ == "__main__":
     callgrind_measure.per_call_main(__doc__, CALLS, "own_row_bench")

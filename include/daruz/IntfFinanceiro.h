@@ -1340,16 +1340,18 @@ class DARUZ_PUBLIC IContasaPagar : public IDBEditActions {
 // - with the payable in browse state, it writes at once, as one unit, the deletion of that
 //   stored instalment alone, the payable's VALOR (the sum of its stored instalments that stay)
 //   and VALORBRUTO (with the withheld taxes, as its Post adds them) and, with the company setting
-//   TRIBUTOSONLINE, the removal of the payable's open withheld-tax payables, which only its next
-//   Post rebuilds: until then it has none stored. It is refused, nothing changed and the row still
+//   TRIBUTOSONLINE, the withheld-tax payables of its months rebuilt from the stored payables as
+//   the payable's Delete rebuilds them, so that every payable of those months (this one too) has
+//   the tax payables and links its Post would store, a settled one left as it is. It is refused,
+//   nothing changed and the row still
 //   listed, with the EExpected of pending rows (see the entity interfaces' notes) while another
 //   change of the payable or of its rows is pending, and with its Post's messages where the
 //   stored rows would then fail its sums ("Soma dos vencimentos difere da soma das despesas do
 //   Contas a Pagar. …" for a payable with expense lines, whose instalment a host takes out within
 //   the payable's Edit, beside its expense lines; "Valor dos vencimentos do Contas a Pagar está
 //   zerado." for its last instalment).
-// Handed out alone, it also removes the payable's open withheld-tax payables, with the company
-// setting TRIBUTOSONLINE.
+// Handed out alone, it also rebuilds so the withheld-tax payables of the payable's months, with
+// the company setting TRIBUTOSONLINE.
 class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
  public:
   static constexpr TGUID IID = MakeGUID("{719EC176-1997-4926-ACD1-F2CD63606513}");
@@ -1411,7 +1413,8 @@ class DARUZ_PUBLIC IVencimentosaPagar : public IDBEditAndNavigateActions {
 // payable's child, with the payable in insert or edit state (or of a line not yet stored), the
 // deletion is a change of that edit, stored by the payable's Post with its checks or given up by
 // its Cancel; with the payable in browse state, it writes at once the deletion of that stored
-// line with the payable's VALOR and VALORBRUTO taken from its stored rows, and is refused as an
+// line with the payable's VALOR and VALORBRUTO taken from its stored rows and its months'
+// withheld-tax payables rebuilt as an instalment's deletion rebuilds them, and is refused as an
 // instalment's (see IVencimentosaPagar) while another change of the payable is pending and where
 // its stored rows would then fail its Post's sums ("Soma dos vencimentos difere da soma das
 // despesas do Contas a Pagar. …"): a host takes a line of any value out within the payable's

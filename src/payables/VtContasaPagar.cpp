@@ -275,11 +275,12 @@ TImpostosContaPagar TdmdVtContasaPagar::ImpostosAtuais() {
   return impostos;
 }
 
-bool TdmdVtContasaPagar::ImpostosGravados(const String& Codigo, TImpostosContaPagar& Impostos) {
-  const std::unique_ptr<TNqQuery> query = QueryNaConexao(
+bool ImpostosArmazenados(const TEntityDataModule& Modulo, const String& Empresa, const String& Codigo,
+                         TImpostosContaPagar& Impostos) {
+  const std::unique_ptr<TNqQuery> query = Modulo.QueryNaConexao(
       u"select ISSVALOR, INSSCPF, INSSCNPJ, IRRFCPF, IRRFCNPJ, PISVALOR, DTEMISSAO from CPG "
       u"where EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
-  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
+  query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
   query->ParamByName(u"Codigo")->SetAsString(Codigo);
   query->Open();
   if (query->Eof()) return false;
@@ -291,11 +292,25 @@ bool TdmdVtContasaPagar::ImpostosGravados(const String& Codigo, TImpostosContaPa
   Impostos.DtEmissao = query->FieldByName(u"DTEMISSAO")->AsDateTime();
   query->Close();
   query->SQL()->SetText(u"select DATA from VCP where EMP_Codigo = :EMP_Codigo and CPG_Codigo = :Codigo order by DATA, SEQUENCIAL");
-  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
+  query->ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
   query->ParamByName(u"Codigo")->SetAsString(Codigo);
   query->Open();
   for (; !query->Eof(); query->Next()) Impostos.Vencimentos.push_back(query->Fields()->GetField(0)->AsDateTime());
   return true;
+}
+
+std::unique_ptr<TDataModuleTributosCPG> RefazImpostosDaExclusao(const TEntityDataModule& Modulo,
+                                                                const String& Codigo, TDateTime Excluido) {
+  if (!ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) return nullptr;
+  TImpostosContaPagar impostos;
+  if (!ImpostosArmazenados(Modulo, EmpresaSessao(), Codigo, impostos)) return nullptr;
+  // The deleted instalment's month loses its share of the taxes due by instalment.
+  if (Excluido != 0) impostos.Vencimentos.push_back(Excluido);
+  ExcluiImpostosVinculados(*Modulo.Conexao(), Codigo);
+  auto tributos = std::make_unique<TDataModuleTributosCPG>(*Modulo.Conexao());
+  tributos->RefazImpostos(impostos.ISS, impostos.INSS, impostos.IRRF, impostos.PISCOFINSCSL, impostos.DtEmissao,
+                          impostos.Vencimentos, false, false, String());
+  return tributos;
 }
 
 void TdmdVtContasaPagar::VerificaCadastros() {
@@ -380,7 +395,8 @@ void TdmdVtContasaPagar::Post() {
   const bool editando = qryCPG->State() == TDataSetState::dsEdit;
   // An edit rebuilds the months the payable leaves as well as those it enters.
   TImpostosContaPagar anteriores;
-  const bool refazAnteriores = online && editando && RetemImpostosOnline() && ImpostosGravados(codigo, anteriores);
+  const bool refazAnteriores =
+      online && editando && RetemImpostosOnline() && ImpostosArmazenados(*this, EmpresaFinanceiro(), codigo, anteriores);
   // Freed (which sends the tax payables it created to the accounting export) after the unit.
   std::unique_ptr<TDataModuleTributosCPG> tributos;
   const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)};
@@ -412,7 +428,7 @@ void TdmdVtContasaPagar::Post() {
   ExportaAposSalvar(chave, estabelecimento, tolCPG);
 }
 
-void TdmdVtContasaPagar::GravaTotaisDasLinhas(bool ExcluiImpostos) {
+void TdmdVtContasaPagar::GravaTotaisDasLinhas(TDateTime Excluido, std::unique_ptr<TDataModuleTributosCPG>& Tributos) {
   const String empresa = LeTexto(u"EMP_CODIGO");
   const String codigo = GetCodigo();
   qrySomasGravadas->Close();
@@ -436,7 +452,6 @@ void TdmdVtContasaPagar::GravaTotaisDasLinhas(bool ExcluiImpostos) {
                         !qrySomasGravadas->FieldByName(u"VALORBRUTO")->IsNull();
   qrySomasGravadas->Close();
   VerificaSomas(vencimentos, despesas);
-  if (ExcluiImpostos) ExcluiImpostosVinculados(*Conexao(), codigo);
   if (LeReal(u"VALOR") != vencimentos || LeReal(u"VALORBRUTO") != bruto || Campo(u"VALOR")->IsNull() ||
       Campo(u"VALORBRUTO")->IsNull()) {
     // The row held takes them and writes them alone, stored for its cache too (the caller refused
@@ -456,6 +471,8 @@ void TdmdVtContasaPagar::GravaTotaisDasLinhas(bool ExcluiImpostos) {
     qryGravaTotais->ParamByName(u"CODIGO")->SetAsString(codigo);
     qryGravaTotais->ExecSQL();
   }
+  // After the totals: the runs share the taxes out by the payables' VALOR.
+  Tributos = RefazImpostosDaExclusao(*this, codigo, Excluido);
 }
 
 void TdmdVtContasaPagar::Delete() {

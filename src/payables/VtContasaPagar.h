@@ -35,6 +35,24 @@ struct TImpostosContaPagar {
   std::vector<TDateTime> Vencimentos;
 };
 
+// The withheld taxes of payable Codigo of company Empresa as stored, with the due dates of its
+// stored instalments in order, read on Modulo's connection; false when it is not stored.
+bool ImpostosArmazenados(const TEntityDataModule& Modulo, const String& Empresa, const String& Codigo,
+                         TImpostosContaPagar& Impostos);
+
+// Within the unit of a deletion at once of a stored row of the session company's payable Codigo
+// (the row deleted, not yet committed), with the company setting "TRIBUTOSONLINE": the payable's
+// open tax payables removed (ExcluiImpostosVinculados) and the tax payables of the months of its
+// withheld taxes rebuilt from the stored payables (RefazImpostos over its issue date and the due
+// dates of its stored instalments, Excluido's too when not 0: the deleted instalment's), as the
+// payable's Delete rebuilds them, so that every payable of those months has the tax payables and
+// links its Post would store; a settled tax payable stays as it is. Statements on Modulo's
+// connection. Gives the instance that ran (null when none, or when the payable is not stored):
+// the caller frees it after the unit, which sends the tax payables it created to the accounting
+// export, or calls its DescartaExportacao first when the unit failed.
+std::unique_ptr<TDataModuleTributosCPG> RefazImpostosDaExclusao(const TEntityDataModule& Modulo,
+                                                                const String& Codigo, TDateTime Excluido);
+
 // Numbers a new child row (instalment or document) of a payable that has no SEQUENCIAL: posts it
 // into Query's cache, then puts it back in edit state with one more than the greatest SEQUENCIAL
 // of the other rows of its payable whose column Grupo holds the same value (1 when none), the
@@ -146,12 +164,12 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   // Within the unit of a child's deletion of a stored row of the current payable in browse state
   // (the row deleted, not yet committed): the Post's sums over the payable's rows as stored then,
   // refused with its messages ("Soma dos vencimentos difere da soma das despesas do Contas a
-  // Pagar. …", "Valor dos vencimentos do Contas a Pagar está zerado."); with ExcluiImpostos the
-  // payable's open tax payables removed (ExcluiImpostosVinculados: its next Post rebuilds them);
-  // then VALOR (the stored instalments' sum) and VALORBRUTO (with the stored withheld taxes, as
-  // the Post adds them) written, and the row held takes them with nothing pending. A payable no
-  // longer stored is left alone.
-  void GravaTotaisDasLinhas(bool ExcluiImpostos);
+  // Pagar. …", "Valor dos vencimentos do Contas a Pagar está zerado."); then VALOR (the stored
+  // instalments' sum) and VALORBRUTO (with the stored withheld taxes, as the Post adds them)
+  // written, and the row held takes them with nothing pending; then the tax payables rebuilt
+  // (RefazImpostosDaExclusao, Excluido as there), the instance that ran into Tributos. A payable
+  // no longer stored is left alone.
+  void GravaTotaisDasLinhas(TDateTime Excluido, std::unique_ptr<TDataModuleTributosCPG>& Tributos);
   // CRD.Natureza of the company's class; "" when there is none or it cannot be read.
   String Natureza(const String& aCRD_Codigo);
   // False with Mensagem set when Documento repeats another payable's: with the company setting
@@ -187,8 +205,6 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   String TextoAuditoria(const String& Observacao);
   // The taxes of the current row and its instalments (cached ones included).
   TImpostosContaPagar ImpostosAtuais();
-  // The taxes of the payable as stored (before an edit); false when it is not stored.
-  bool ImpostosGravados(const String& Codigo, TImpostosContaPagar& Impostos);
   // Both company settings that make a save rebuild the tax payables.
   static bool RetemImpostosOnline();
   // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.

@@ -1,10 +1,13 @@
 #include "payables/VtDespesasaPagar.h"
 
+#include <memory>
+
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "payables/VtContasaPagar.h"
+#include "payables/VtTributosCPG.h"
 #include "platform/Strings.h"
 
 TdmdVtDespesasaPagar::TdmdVtDespesasaPagar(TComponent* AOwner) : TFilhoDe(AOwner) {
@@ -69,10 +72,19 @@ void TdmdVtDespesasaPagar::Delete() {
   VerificaSelecionado(qryDCP);
   if (TotalBaixas() != 0)
     throw Exception(u"Contas a Pagar já possui baixas. Não pode excluir o rateio das despesas.");
-  if (Linhas().PossuiMestre())
-    Linhas().ExcluiComOMestre(nullptr, [this] { ContasaPagar().GravaTotaisDasLinhas(false); });
-  else
+  if (!Linhas().PossuiMestre()) {
     Linhas().ExcluiLinha(nullptr);
+    return;
+  }
+  // Frees after the unit, which sends the tax payables it created to the accounting export.
+  std::unique_ptr<TDataModuleTributosCPG> tributos;
+  try {
+    Linhas().ExcluiComOMestre(nullptr, [&] { ContasaPagar().GravaTotaisDasLinhas(0, tributos); });
+  } catch (...) {
+    // The tax payables the runs wrote went with the unit: none of them is exported.
+    if (tributos) tributos->DescartaExportacao();
+    throw;
+  }
 }
 
 bool TdmdVtDespesasaPagar::Find(const String& Codigo, const String& Despesa, const String& Estabelecimento,

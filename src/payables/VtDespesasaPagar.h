@@ -25,8 +25,9 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TModuloFilho, IDespesasaPagar> {
   // the payable has an active settlement; else (TLinhasDoMestre::ExcluiComOMestre) with the payable in insert or
   // edit state, or of a row not stored, takes the row out of the cache for the payable's Post or
   // Cancel; from its browse state, refused while another change of the payable is pending, else
-  // as one unit deletes that row alone, checks the payable's stored rows against its Post's sums
-  // and writes its VALOR and VALORBRUTO (TdmdVtContasaPagar::GravaTotaisDasLinhas). Handed out
+  // as one unit deletes that row alone, checks the payable's stored rows against its Post's sums,
+  // writes its VALOR and VALORBRUTO and rebuilds the tax payables of its months, whose
+  // apportionment follows the lines (TdmdVtContasaPagar::GravaTotaisDasLinhas). Handed out
   // alone: its whole cache. Errors come back unchanged: the row is current again and the other
   // pending changes are kept for the payable's save.
   void Delete() override;

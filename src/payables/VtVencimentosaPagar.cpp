@@ -1,6 +1,7 @@
 #include "payables/VtVencimentosaPagar.h"
 
 #include <functional>
+#include <memory>
 
 #include "facade/VtAuditLight.h"
 #include "facade/VtConsultas.h"
@@ -134,18 +135,24 @@ void TdmdVtVencimentosaPagar::Delete() {
   const auto audita = [this] {
     Audita(u"VCP", u"E", DateTimeToStr(LeData(u"DATA")), FormatNumber(2, LeReal(u"VALOR")));
   };
-  if (Linhas().PossuiMestre()) {
-    // Of a stored row from the payable's browse state, its tax payables go with it, rebuilt by its
-    // next Post; in its edit that Post rebuilds them.
-    Linhas().ExcluiComOMestre(
-        audita, [this] { ContasaPagar().GravaTotaisDasLinhas(ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")); });
-    return;
+  // The due date the deletion removes: the row's as stored, whatever its cache holds.
+  const Variant armazenada = Campo(u"DATA")->OldValue();
+  const TDateTime excluido = armazenada.IsNull() || armazenada.IsEmpty() ? 0 : armazenada.ToDate();
+  // Frees after the unit, which sends the tax payables it created to the accounting export.
+  std::unique_ptr<TDataModuleTributosCPG> tributos;
+  try {
+    if (Linhas().PossuiMestre()) {
+      // In the payable's edit its Post rebuilds the tax payables.
+      Linhas().ExcluiComOMestre(audita, [&] { ContasaPagar().GravaTotaisDasLinhas(excluido, tributos); });
+    } else {
+      const String codigo = LeTexto(u"CPG_CODIGO");
+      Linhas().ExcluiLinha(audita, [&] { tributos = RefazImpostosDaExclusao(*this, codigo, excluido); });
+    }
+  } catch (...) {
+    // The tax payables the runs wrote went with the unit: none of them is exported.
+    if (tributos) tributos->DescartaExportacao();
+    throw;
   }
-  Linhas().ExcluiLinha([this, &audita] {
-    // The payable's tax payables are rebuilt by its next Post.
-    if (ConfiguracaoEmpresaLigada(u"TRIBUTOSONLINE")) ExcluiImpostosVinculados(*Conexao(), LeTexto(u"CPG_CODIGO"));
-    audita();
-  });
 }
 
 void TdmdVtVencimentosaPagar::CancelarVencimento(TDateTime aData, const String& aMotivo) {

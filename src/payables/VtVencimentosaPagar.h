@@ -34,10 +34,12 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TModuloFilho, IVencimentosaPagar
   // payables) or Cancel; from its browse state, refused while another change of the payable is
   // pending, else as one unit audits, deletes that row alone, checks the payable's stored rows
   // against its Post's sums (TdmdVtContasaPagar::GravaTotaisDasLinhas, which refuses with its
-  // messages), with "TRIBUTOSONLINE" removes its open tax payables, and writes its VALOR and
-  // VALORBRUTO. Handed out alone: the tax payables' removal, the audit row and its whole cache, as
-  // one unit. Errors come back unchanged with nothing stored: the row is current again (an unsaved
-  // one too) and the other pending changes are kept for the payable's save.
+  // messages), writes its VALOR and VALORBRUTO and, with "TRIBUTOSONLINE", rebuilds the tax
+  // payables of its months and of the row's stored due date (RefazImpostosDaExclusao). Handed out
+  // alone: the audit row, its whole cache and that rebuild, as one unit. The tax payables created
+  // go to the accounting export after the unit. Errors come back unchanged with nothing stored:
+  // the row is current again (an unsaved one too) and the other pending changes are kept for the
+  // payable's save.
   void Delete() override;
 
   // ---- IVencimentosaPagar

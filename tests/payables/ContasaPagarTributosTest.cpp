@@ -76,7 +76,7 @@ TEST_F(PayableTaxesTest, RefusedInstalmentDeletionLeavesEveryTaxPayable) {
   EXPECT_EQ(TaxPayables(), u"10/04/2015|5|" + codigo);
 }
 
-TEST_F(PayableTaxesTest, InstalmentDeletionRemovesTheTaxPayablesUntilThePayableIsSavedAgain) {
+TEST_F(PayableTaxesTest, InstalmentDeletionRebuildsTheTaxPayablesAsThePayablesSaveDoes) {
   NewPayable();
   payable_->SetISSValor(5);
   AddInstalment(60, EncodeDate(2015, 4, 14));
@@ -85,7 +85,7 @@ TEST_F(PayableTaxesTest, InstalmentDeletionRemovesTheTaxPayablesUntilThePayableI
   const String codigo = payable_->GetCodigo();
   instalments_->Last();
   instalments_->Delete();
-  EXPECT_EQ(TaxPayables(), u"");
+  EXPECT_EQ(TaxPayables(), u"10/04/2015|5|" + codigo);
   payable_->Edit(false);
   expenses_->Open();
   payable_->Post();

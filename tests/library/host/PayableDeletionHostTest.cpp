@@ -1,8 +1,8 @@
 // The Delete of a payable's instalment and of its expense line, which the payable's Post sums,
 // through the public header alone, with the company's withheld taxes online (ISS of each payable,
 // each in a month of its own). From the payable's browse state the deletion is written at once with
-// the payable's VALOR and VALORBRUTO taken from its stored rows, its audit row and the removal of
-// its tax payables, or refused with nothing changed and the row still listed: when the stored rows
+// the payable's VALOR and VALORBRUTO taken from its stored rows, its audit row and its tax payables
+// rebuilt, or refused with nothing changed and the row still listed: when the stored rows
 // would then fail the Post's sums, and while another change of the payable is pending. From its
 // edit, and on a new payable, it is a change of that edit: its audit row at once, the rest with the
 // payable's Post and its checks, or given up by its Cancel. Each answer of the library is checked
@@ -193,9 +193,9 @@ const std::vector<Case>& Cases() {
   static const std::vector<Case> cases = {
       // An instalment from the payable's browse state.
       {"an instalment, browse", Instalment, Browse, kClass, 60, None, Nothing, "saved, listed 30 / , value 30:35",
-       "30 / , 30:35, taxes=, audit 1"},
+       "30 / , 30:35, taxes=5, audit 1"},
       {"an instalment edited in the cache, browse", Instalment, Browse, kClass, 60, OwnRow, Nothing,
-       "saved, listed 30 / , value 30:35", "30 / , 30:35, taxes=, audit 1"},
+       "saved, listed 30 / , value 30:35", "30 / , 30:35, taxes=5, audit 1"},
       {"an instalment of a payable with expense lines, browse", Instalment, Browse, kLines, 60, None, Nothing,
        kUnbalanced + ", listed 30 60 / 30 60, value 90:95", "30 60 / 30 60, 90:95, taxes=5, audit 0"},
       {"the last instalment, browse", Instalment, Browse, kClassSingle, 90, None, Nothing,
@@ -278,7 +278,7 @@ void AddOlderRowsCase(HostRowTable& table, int index) {
     return answer + ", " + first.Listed();
   };
   table.Add("an instalment of rows held older, browse", host, "saved, saved, listed 30 10 / , value 30:35",
-            [code] { return Stored(*code); }, "30 / , 30:35, taxes=, audit 2");
+            [code] { return Stored(*code); }, "30 / , 30:35, taxes=5, audit 2");
 }
 
 // Two kept modules of one payable of instalments 30 and 60: the second adds an instalment of 30
@@ -306,7 +306,7 @@ void AddOlderTotalCase(HostRowTable& table, int index) {
     return answer + ", " + first.Listed();
   };
   table.Add("an instalment of a total held older, browse", host, "saved, saved, listed 60 / , value 90:95",
-            [code] { return Stored(*code); }, "30 60 / , 90:95, taxes=, audit 1");
+            [code] { return Stored(*code); }, "30 60 / , 90:95, taxes=5, audit 1");
 }
 
 // Inside the host's transaction an instalment is deleted from the payable's browse state; the

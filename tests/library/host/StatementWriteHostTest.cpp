@@ -4,7 +4,8 @@
 // payment authorisations. With nothing pending they write, and the module then lists what is
 // stored, on the row it was on. While a row of the record the module (or its master) holds is in
 // insert or edit state, or a change of it is pending, they are refused as a child's
-// ApplyUpdates<table> is, nothing written: the pending work stays, and its master's save stores it.
+// ApplyUpdates<table> is, nothing written, also when the change pending is of a sibling child of the
+// record: the pending work stays, and its master's save stores it.
 // Each answer of the library is checked against isql-fb on the same database, once the facade has
 // closed it.
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ constexpr daruz::TDateTime kJune2024 = 45444;   // 01/06/2024
 constexpr daruz::TDateTime kJanuary2020 = 43831;  // 01/01/2020
 constexpr daruz::TDateTime kJanuary2021 = 44197;  // 01/01/2021
 constexpr daruz::TDateTime kJanuary2022 = 44562;  // 01/01/2022
+constexpr daruz::TDateTime kJanuary2023 = 44927;  // 01/01/2023
 
 // Beside the plain host company's rows: result centre 01, service 0001 and modality 01; customers
 // 000002 to 000005 (identifiers C2 to C5), each with services 0001 numbered 1 and 2; user U1
@@ -69,6 +71,9 @@ enum class Pending {
   Unposted,
   // A row of the record changed and posted into the module's cache, for its master's Post.
   Changed,
+  // The same of a sibling child of the record (a child of the same master), the module's own
+  // rows untouched.
+  Sibling,
 };
 
 const char* PendingName(Pending pending) {
@@ -79,6 +84,8 @@ const char* PendingName(Pending pending) {
       return "a row unposted";
     case Pending::Changed:
       return "a change pending";
+    case Pending::Sibling:
+      return "a sibling's change pending";
   }
   return "";
 }
@@ -86,15 +93,26 @@ const char* PendingName(Pending pending) {
 // The document of the record of an entry's row (at most 30 characters): Entry and a letter for
 // Pending.
 std::string Tag(const std::string& entry, Pending pending) {
-  return entry + (pending == Pending::Nothing ? "-N" : pending == Pending::Unposted ? "-U" : "-C");
+  switch (pending) {
+    case Pending::Nothing:
+      return entry + "-N";
+    case Pending::Unposted:
+      return entry + "-U";
+    case Pending::Changed:
+      break;
+    case Pending::Sibling:
+      return entry + "-S";
+  }
+  return entry + "-C";
 }
 
 // An entry on a record a host keeps: Call runs the entry and gives its answer; Show what the
 // module lists (and the row it is on); Edit leaves a row of the record in edit state with a change,
-// Post posts it; Store has the master store what is pending (its Edit and Post), or give it up.
+// Post posts it; Sibling posts a change of a sibling child of the record into its cache; Store has
+// the master store what is pending (its Edit and Post), or give it up.
 struct Steps {
   std::function<std::string()> call, show, store;
-  std::function<void()> edit, post;
+  std::function<void()> edit, post, sibling;
 };
 
 // The refusals, before their "|".
@@ -107,10 +125,11 @@ std::string PendingRows(const std::string& table, const std::string& master) {
 
 // The host's answer as the steps give it for Pending: with nothing pending the entry's answer and
 // what the module then lists; with a row unposted the entry's refusal, then the row posted and the
-// master's save, and what the module lists; with a change pending the refusal, what the module
-// lists (the change kept) and the master's save.
+// master's save, and what the module lists; with a change pending (the module's or a sibling's) the
+// refusal, what the module lists (the change kept) and the master's save.
 std::string Run(const Steps& s, Pending pending) {
-  if (pending != Pending::Nothing) s.edit();
+  if (pending == Pending::Sibling) s.sibling();
+  if (pending == Pending::Unposted || pending == Pending::Changed) s.edit();
   if (pending == Pending::Changed) s.post();
   std::string answer = s.call();
   if (pending == Pending::Unposted) {
@@ -118,7 +137,7 @@ std::string Run(const Steps& s, Pending pending) {
     answer += "; " + s.store();
   }
   answer += "; " + s.show();
-  if (pending == Pending::Changed) answer += "; " + s.store();
+  if (pending == Pending::Changed || pending == Pending::Sibling) answer += "; " + s.store();
   return answer;
 }
 
@@ -136,11 +155,13 @@ std::string Done(const std::function<std::u16string()>& call) {
 struct Receivable {
   IPtr<daruz::IContasaReceber> receivable;
   IPtr<daruz::IVencimentosaReceber> instalments;
+  IPtr<daruz::IServicosaReceber> services;
 
   Receivable(daruz::IFinanceiro& f, const std::string& tag)
-      : receivable(f.GetContasaReceber()), instalments(receivable->GetVencimentosaReceber()) {
+      : receivable(f.GetContasaReceber()),
+        instalments(receivable->GetVencimentosaReceber()),
+        services(receivable->GetServicosaReceber()) {
     AppendHostReceivable(*receivable, daruz::FromUtf8(tag));
-    IPtr<daruz::IServicosaReceber> services = receivable->GetServicosaReceber();
     services->Append();
     services->SetServico(u"0001");
     services->SetModalidade(u"01");
@@ -176,6 +197,15 @@ struct Receivable {
     instalments->SetTitulo(u"T1");
   }
   void Post() const { instalments->Post(); }
+  // The service made 91 with an unconditional discount of 1 (90 net, as before) and posted into its
+  // cache.
+  void Sibling() const {
+    services->First();
+    services->Edit();
+    services->SetValor(91);
+    services->SetDescontoIncondicional(1);
+    services->Post();
+  }
   std::string Store() const {
     return Saved([this] {
       receivable->Edit();
@@ -208,6 +238,7 @@ void Settle(daruz::IFinanceiro& f, const std::u16string& receivable, std::int32_
 }
 
 const std::string kInstalments = "Vencimentos Diversos do Contas a Receber";
+const std::string kServices = "Serviços do Contas a Receber";
 
 // CancelaVencimentosDiversosEmAberto on the second instalment (settled in full with nothing
 // pending, so that the first alone is cancelled and B2 is named).
@@ -226,6 +257,7 @@ HostRow CancelOpenRow(Pending pending) {
     s.show = [r] { return r.Show(); };
     s.edit = [r] { r.Edit(); };
     s.post = [r] { r.Post(); };
+    s.sibling = [r] { r.Sibling(); };
     s.store = [r] { return r.Store(); };
     return Run(s, pending);
   };
@@ -238,6 +270,10 @@ HostRow CancelOpenRow(Pending pending) {
       return {"CancelaVencimentosDiversosEmAberto, " + std::string(PendingName(pending)), host,
               Unposted(kInstalments) + "; saved; on 1, listed 30:B1:T1 60:B2", StoredReceivable(tag),
               "30:B1:7:1/4:T1:a:0 60:B2:7:1/5:-:a:0, 0 settled"};
+    case Pending::Sibling:
+      return {"CancelaVencimentosDiversosEmAberto, " + std::string(PendingName(pending)), host,
+              PendingRows(kServices, "Contas a Receber") + "; on 2, listed 30:B1 60:B2; saved", StoredReceivable(tag),
+              "30:B1:7:1/4:-:a:0 60:B2:7:1/5:-:a:0, 0 settled"};
     case Pending::Changed:
       break;
   }
@@ -261,6 +297,7 @@ HostRow MoveSlipRow(Pending pending) {
     s.show = [r] { return r.Show(); };
     s.edit = [r] { r.Edit(); };
     s.post = [r] { r.Post(); };
+    s.sibling = [r] { r.Sibling(); };
     s.store = [r] { return r.Store(); };
     return Run(s, pending);
   };
@@ -272,6 +309,9 @@ HostRow MoveSlipRow(Pending pending) {
     case Pending::Unposted:
       return {name, host, Unposted(kInstalments) + "; saved; on 1, listed 30:B1:T1 60:B2", StoredReceivable(tag),
               "30:B1:7:1/4:T1:a:0 60:B2:7:1/5:-:a:0, 0 settled"};
+    case Pending::Sibling:
+      return {name, host, PendingRows(kServices, "Contas a Receber") + "; on 2, listed 30:B1 60:B2; saved",
+              StoredReceivable(tag), "30:B1:7:1/4:-:a:0 60:B2:7:1/5:-:a:0, 0 settled"};
     case Pending::Changed:
       break;
   }
@@ -282,7 +322,8 @@ HostRow MoveSlipRow(Pending pending) {
 // ExluirTodasBaixas on the second instalment, settled in full. With a row unposted the receivable
 // was in edit state before the settlement (an Edit is refused after it): its own row is the one
 // unposted, and its Post stores the instalment's title. A change pending of a settled receivable
-// cannot be stored (its Edit is refused): its Cancel gives it up.
+// (the instalment's, or its service's) cannot be stored (its Edit is refused): its Cancel gives it
+// up.
 HostRow RemoveSettlementsRow(Pending pending) {
   const std::string tag = Tag("remove-settlements", pending);
   auto host = [tag, pending](daruz::IFinanceiro& f) {
@@ -297,7 +338,8 @@ HostRow RemoveSettlementsRow(Pending pending) {
     s.show = [r] { return r.Show(); };
     s.edit = [r] { r.Edit(); };
     s.post = [r] { r.Post(); };
-    if (pending == Pending::Changed) {
+    s.sibling = [r] { r.Sibling(); };
+    if (pending == Pending::Changed || pending == Pending::Sibling) {
       s.store = [r] {
         r.receivable->Cancel();
         return std::string("given up");
@@ -315,6 +357,9 @@ HostRow RemoveSettlementsRow(Pending pending) {
     case Pending::Unposted:
       return {name, host, Unposted("Contas a Receber") + "; saved; on 1, listed 30:B1:T1 60:B2", StoredReceivable(tag),
               "30:B1:7:1/4:T1:a:0 60:B2:7:1/5:-:a:1, 1 settled"};
+    case Pending::Sibling:
+      return {name, host, PendingRows(kServices, "Contas a Receber") + "; on 2, listed 30:B1 60:B2q; given up",
+              StoredReceivable(tag), "30:B1:7:1/4:-:a:0 60:B2:7:1/5:-:a:1, 1 settled"};
     case Pending::Changed:
       break;
   }
@@ -388,6 +433,7 @@ HostRow CancelServicesRow(Pending pending, const std::string& code) {
     case Pending::Unposted:
       return {name, host, Unposted("Serviço do cliente") + "; saved; on 1, listed 1:K1 2:-", stored, "1:K1:a 2:-:a"};
     case Pending::Changed:
+    case Pending::Sibling:  // a customer's services have no sibling child: not run
       break;
   }
   return {name, host, PendingRows("Serviço do cliente", "Clientes") + "; on 1, listed 1:K1 2:-; saved", stored,
@@ -401,9 +447,12 @@ HostRow CancelServicesRow(Pending pending, const std::string& code) {
 struct Payable {
   IPtr<daruz::IContasaPagar> payable;
   IPtr<daruz::IVencimentosaPagar> instalments;
+  IPtr<daruz::IDocContasaPagar> documents;
 
   Payable(daruz::IFinanceiro& f, const std::string& tag, daruz::TDateTime entry = 0)
-      : payable(f.GetContasaPagar()), instalments(payable->GetVencimentosaPagar()) {
+      : payable(f.GetContasaPagar()),
+        instalments(payable->GetVencimentosaPagar()),
+        documents(payable->GetDocContasaPagar()) {
     AppendHostPayable(*payable, daruz::FromUtf8(tag));
     if (entry != 0) payable->SetDtEntrada(entry);
     for (const int value : {30, 60}) {
@@ -429,6 +478,13 @@ struct Payable {
     instalments->SetTitulo(u"T1");
   }
   void Post() const { instalments->Post(); }
+  // A document appended and posted into its cache.
+  void Sibling() const {
+    documents->Append();
+    documents->SetData(kApril2024);
+    documents->SetObservacao(u"D1");
+    documents->Post();
+  }
   std::string Store() const {
     return Saved([this] {
       payable->Edit(false);
@@ -447,6 +503,7 @@ struct Payable {
     s.show = [p] { return p.Show(); };
     s.edit = [p] { p.Edit(); };
     s.post = [p] { p.Post(); };
+    s.sibling = [p] { p.Sibling(); };
     s.store = [p] { return p.Store(); };
     return s;
   }
@@ -464,15 +521,23 @@ std::string StoredPayable(const std::string& tag) {
 
 const std::string kPayableInstalments = "Vencimento do Contas a Pagar";
 const std::string kPayable = "Documento do Contas a Pagar";
+const std::string kPayableDocuments = "Documentos do Contas a Pagar";
 
-// The refused answers of a payable's entry, and what stays stored (the title stored, nothing
-// authorised): with a row unposted and with a change pending.
+// The refused answers of a payable's entry, and what stays stored, its second instalment Second
+// as before the entry: with a row unposted and with a change pending, the first instalment's title
+// stored; with a sibling's change pending, its document stored.
 HostRow RefusedPayableRow(const std::string& name, const std::string& tag, Pending pending,
-                          std::function<std::string(daruz::IFinanceiro&)> host, const std::string& stored) {
+                          std::function<std::string(daruz::IFinanceiro&)> host, const std::string& second) {
+  if (pending == Pending::Sibling)
+    return {name + ", " + PendingName(pending), std::move(host),
+            PendingRows(kPayableDocuments, kPayable) + "; on 60, listed 30 60; saved",
+            StoredPayable(tag) + " || ', ' || (select count(*) from CPD where CPG_CODIGO = (select CODIGO from CPG "
+                                 "where DOCUMENTO = '" + tag + "')) || ' document'",
+            "30:-:-:0 " + second + ", 1 document"};
   const std::string answer = pending == Pending::Unposted
                                  ? Unposted(kPayableInstalments) + "; saved; on 30, listed 30:T1 60"
                                  : PendingRows(kPayableInstalments, kPayable) + "; on 30, listed 30:T1 60; saved";
-  return {name + ", " + PendingName(pending), std::move(host), answer, StoredPayable(tag), stored};
+  return {name + ", " + PendingName(pending), std::move(host), answer, StoredPayable(tag), "30:T1:-:0 " + second};
 }
 
 // AutorizaPagamento by U1 of the second instalment, the module on it; with OtherPayable the
@@ -494,7 +559,7 @@ HostRow AuthoriseRow(Pending pending, bool otherPayable = false) {
   if (pending == Pending::Nothing)
     return {name + ", " + PendingName(pending), host, "done ; on 60, listed 30 60", StoredPayable(tag),
             "30:-:-:0 60:-:U1:1"};
-  HostRow row = RefusedPayableRow(name, tag, pending, host, "30:T1:-:0 60:-:-:0");
+  HostRow row = RefusedPayableRow(name, tag, pending, host, "60:-:-:0");
   if (otherPayable) {
     row.sql += " || ', ' || " + StoredPayable(other);
     row.isqlAnswer += ", 30:-:-:0 60:-:-:0";
@@ -515,7 +580,7 @@ HostRow UnauthoriseRow(Pending pending) {
   if (pending == Pending::Nothing)
     return {std::string("DesautorizaPagamento, ") + PendingName(pending), host, "done ; on 60, listed 30 60",
             StoredPayable(tag), "30:-:-:0 60:-:-:0"};
-  return RefusedPayableRow("DesautorizaPagamento", tag, pending, host, "30:T1:-:0 60:-:U1:1");
+  return RefusedPayableRow("DesautorizaPagamento", tag, pending, host, "60:-:U1:1");
 }
 
 // AutorizaCPGRetroativos by M1 of the payables entered before the day after Entry. Each row's
@@ -530,7 +595,7 @@ HostRow RetroactiveRow(Pending pending, daruz::TDateTime entry) {
   if (pending == Pending::Nothing)
     return {std::string("AutorizaCPGRetroativos, ") + PendingName(pending), host, "done ; on 60, listed 30 60",
             StoredPayable(tag), "30:-:M1:1 60:-:M1:1"};
-  return RefusedPayableRow("AutorizaCPGRetroativos", tag, pending, host, "30:T1:-:0 60:-:-:0");
+  return RefusedPayableRow("AutorizaCPGRetroativos", tag, pending, host, "60:-:-:0");
 }
 
 // The instalments the facade hands out alone, found on the payable's second instalment: with
@@ -573,18 +638,22 @@ TEST_F(StatementWriteHost, TheReceivablesAndTheCustomersStatementsWriteOnlyWithN
     rows.push_back(CancelServicesRow(pending, customer));
     ++customer.back();
   }
+  rows.push_back(CancelOpenRow(Pending::Sibling));
+  rows.push_back(MoveSlipRow(Pending::Sibling));
+  rows.push_back(RemoveSettlementsRow(Pending::Sibling));
   rows.push_back(RefusedRemovalRow());
   ExpectRows(kRows, rows);
 }
 
 TEST_F(StatementWriteHost, TheAuthorisationsWriteOnlyWithNothingPending) {
   std::vector<HostRow> rows;
-  for (const Pending pending : {Pending::Nothing, Pending::Unposted, Pending::Changed}) {
+  for (const Pending pending : {Pending::Nothing, Pending::Unposted, Pending::Changed, Pending::Sibling}) {
     rows.push_back(AuthoriseRow(pending));
     rows.push_back(UnauthoriseRow(pending));
   }
   rows.push_back(AuthoriseRow(Pending::Changed, true));
   // The refused calls' payables entered after the day the done one calls for.
+  rows.push_back(RetroactiveRow(Pending::Sibling, kJanuary2023));
   rows.push_back(RetroactiveRow(Pending::Unposted, kJanuary2022));
   rows.push_back(RetroactiveRow(Pending::Changed, kJanuary2021));
   rows.push_back(RetroactiveRow(Pending::Nothing, kJanuary2020));

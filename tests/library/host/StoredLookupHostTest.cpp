@@ -2,7 +2,8 @@
 // holds, through the public header alone: after the settlements made beside it by money, cheque
 // and card (partial, full, refused and corrected, cancelled and made again, rolled back and made
 // again), after a renegotiation, and after a second connection changed, inserted and deleted
-// instalments, and a stock issue's items after it changed an item's quantity and its product (a
+// instalments, a payable's expense lines after it changed, deleted and inserted lines, and a stock
+// issue's items after it changed an item's quantity and its product (a
 // column of the item's key that the look-up does not give); while the host's own changes are
 // pending, the rows it holds answer. A look-up of a
 // row the module has not read yet leaves the rows still unread to come as they are. Each last
@@ -189,6 +190,16 @@ const std::string kDebts = [] {
           "  values ('01', 'W7', 1, '2024-04-01', 100, 0);";
   // More instalments than the module reads at once.
   debt("L1", "VDR", 70);
+  // Payable Q1 of expense lines of 60 and 40 (class 4.01, establishment 01, centres 01 and 02).
+  rows += std::string(kHostSupplierRows) +
+          "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Loja');"
+          "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '03', 'Deposito');"
+          "insert into CPG (EMP_CODIGO, CODIGO, EST_CODIGO, FRN_CODIGO, VALOR, VALORBRUTO, DTEMISSAO, ORIGEMCPG) "
+          "  values ('01', 'Q1', '01', '000001', 100, 100, '2024-03-01', 'O');"
+          "insert into DCP (EMP_CODIGO, CPG_CODIGO, CRD_CODIGO, EST_CODIGO, CRS_CODIGO, VALOR) "
+          "  values ('01', 'Q1', '4.01', '01', '01', 60);"
+          "insert into DCP (EMP_CODIGO, CPG_CODIGO, CRD_CODIGO, EST_CODIGO, CRS_CODIGO, VALOR) "
+          "  values ('01', 'Q1', '4.01', '01', '02', 40);";
   // A stock issue of items numbered 1 to 3, whose key puts the product before the number.
   rows += "insert into SIT (EMP_CODIGO, CODIGO, DATA) values ('01', 'T1', '2024-03-01');"
           "insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) values ('01', 'T1', 'PA', 1, 1);"
@@ -484,6 +495,43 @@ TEST_F(StoredLookupHost, ALookUpPastTheRowsReadLeavesTheRestToComeOnce) {
       },
       "read 100:0, listed 70 to 69", [] { return std::string("(select count(*) from VDR where CRE_CODIGO = 'L1')"); },
       "70");
+  ExpectRows(table);
+}
+
+// A kept payable's expense line found by the payable, class, establishment and centre: after another
+// connection changed one line's value, deleted the other and inserted a third, each look-up answers
+// what is stored, and the module lists the rows as it last read them.
+TEST_F(StoredLookupHost, AKeptPayablesExpenseLineLookUpAnswersWhatAnotherConnectionStored) {
+  HostRowTable table;
+  EmbeddedDatabase* second = &database_;
+  table.Add(
+      "expense lines of a payable",
+      [second](daruz::IFinanceiro& f) {
+        IPtr<daruz::IContasaPagar> payable = f.GetContasaPagar();
+        IPtr<daruz::IDespesasaPagar> lines = payable->GetDespesasaPagar();
+        payable->Find(u"Q1");
+        const auto look = [&](const std::u16string& centre) {
+          return lines->Find(u"Q1", u"4.01", u"01", centre) ? U8(lines->GetCentroResultados()) + ":" +
+                                                                  Number(lines->GetValor())
+                                                            : "none";
+        };
+        std::string a = "read " + look(u"01") + " " + look(u"02") + " " + look(u"03");
+        second->ExecuteScript(
+            "update DCP set VALOR = 70 where CPG_CODIGO = 'Q1' and CRS_CODIGO = '01';"
+            "delete from DCP where CPG_CODIGO = 'Q1' and CRS_CODIGO = '02';"
+            "insert into DCP (EMP_CODIGO, CPG_CODIGO, CRD_CODIGO, EST_CODIGO, CRS_CODIGO, VALOR) "
+            "  values ('01', 'Q1', '4.01', '01', '03', 30);");
+        a += ", changed " + look(u"01") + " " + look(u"02") + " " + look(u"03");
+        return a + ", listed " + Listed<daruz::IDespesasaPagar>(*lines, [](auto& m) {
+                 return U8(m.GetCentroResultados()) + ":" + Number(m.GetValor());
+               });
+      },
+      "read 01:60 02:40 none, changed 01:70 none 03:30, listed 01:70 03:30",
+      [] {
+        return std::string("(select list(T, ' ') from (select CRS_CODIGO || ':' || cast(VALOR as integer) as T from "
+                           "DCP where CPG_CODIGO = 'Q1' order by CRS_CODIGO))");
+      },
+      "01:70 03:30");
   ExpectRows(table);
 }
 
