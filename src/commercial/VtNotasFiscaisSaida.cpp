@@ -93,10 +93,14 @@ void TdmdVtNotasFiscaisSaida::Edit() {
 void TdmdVtNotasFiscaisSaida::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  String proximo;
-  ProximoCodigoAnoMes(u"NFS", u"Codigo", EmpresaFinanceiro(), proximo, ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"),
-                      LeData(u"DTEMISSAO"));
-  codigo->SetAsString(proximo);
+  const String empresa = EmpresaFinanceiro();
+  const bool anoMes = ConfiguracaoEmpresaLigada(u"UTILIZARMESANO");
+  const TDateTime emissao = LeData(u"DTEMISSAO");
+  SorteiaCodigo(codigo, u"NFS", empresa, [=] {
+    String proximo;
+    ProximoCodigoAnoMes(u"NFS", u"Codigo", empresa, proximo, anoMes, emissao);
+    return proximo;
+  });
 }
 
 String TdmdVtNotasFiscaisSaida::TextoAuditoria(StringView Observacao) const {
@@ -126,6 +130,7 @@ void TdmdVtNotasFiscaisSaida::Post() {
                           {u"STA_CODIGO", Cadastros::SituacaoTributariaA},
                           {u"STB_CODIGO", Cadastros::SituacaoTributariaB}});
   codigos.Verifica(qryNFS, LeTexto(u"EMP_CODIGO"));
+  RenovaCodigoTomado();
   SequencialNeeded();
 
   int quantidade = 0;
@@ -150,6 +155,7 @@ void TdmdVtNotasFiscaisSaida::Post() {
   SalvaProtegido(qryNFS, TRecuperacaoSalvar::rsNada, [&] {
     try {
       ComoUmaUnidade(qryNFS, [&] {
+        MoveAuditoriasDoCodigo();
         GravaReal(u"VALORBRUTO", GetVALORTOTAL());
         qryNFS->Post();
         AplicaAtualizacoes(qryNFS);

@@ -259,6 +259,7 @@ void TdmdVtContasaReceber::Post() {
   }
 
   VerificaCadastros();
+  RenovaCodigoTomado();
   SequencialNeeded();
   const String codigo = GetCodigo();
 
@@ -346,6 +347,7 @@ void TdmdVtContasaReceber::Post() {
   const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)};
   const String estabelecimento = GetEstabelecimento();
   SalvaComoUmaUnidade(qryCRE, [this] {
+    MoveAuditoriasDoCodigo();
     if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
     GravaReal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL());
     GravaReal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional());
