@@ -166,6 +166,32 @@ TEST_F(CodeDrawHost, TwoModulesOfOneFacadeHoldTwoCodesAndStoreBothRecords) {
   }
 }
 
+// A counter-table draw whose counter another user emptied meanwhile counts on from the stored
+// codes, which miss the code a module holds for its record not yet stored: the draw passes over
+// it. Both records stored under two codes.
+TEST_F(CodeDrawHost, ACounterRebuiltFromTheStoredCodesPassesOverAHeldCode) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+  for (const Case& c : Cases()) {
+    const std::string counter = "K" + c.table + "_CODIGO";
+    if (database.QueryText("select count(*) from rdb$relations where rdb$relation_name = '" + counter + "'") == "0")
+      continue;
+    SCOPED_TRACE(c.name);
+    HostDocument held = c.make(*facade);
+    const std::u16string code = held.code();
+    database.ExecuteScript("delete from " + counter + ";");
+    HostDocument next = c.make(*facade);
+    EXPECT_NE(next.code(), code);
+    EXPECT_EQ(Saved(next.post), "saved");
+    EXPECT_EQ(Saved(held.post), "saved");
+    EXPECT_EQ(held.code(), code);
+    EXPECT_EQ(database.QueryText("select count(*) from " + c.table + " where CODIGO in (" + Q(code) + ", " +
+                                 Q(next.code()) + ")"),
+              "2");
+  }
+  facade->Close();
+}
+
 // The columns of Table but CODIGO, joined by ",".
 std::string OtherColumns(EmbeddedDatabase& database, const std::string& table) {
   return database.QueryText(
@@ -272,7 +298,8 @@ class Turns {
 // asks), the host serialising the calls: the first thread's record draws its code; the second
 // thread starts a transaction and its record draws its code inside it; the first thread's Post is
 // refused while that transaction is open (its record waits in its module), the second's is stored
-// and committed, and the first, tried again, is stored. Two codes, both records stored.
+// and committed, and the first, tried again, is stored under the code it drew. Two codes, both
+// records stored.
 TEST_F(CodeDrawHost, TwoFacadesOnTwoThreadsHoldTwoCodesAndStoreBothRecords) {
   const std::u16string refused =
       u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.";
@@ -283,12 +310,15 @@ TEST_F(CodeDrawHost, TwoFacadesOnTwoThreadsHoldTwoCodesAndStoreBothRecords) {
     for (const Case& c : Cases()) {
       SCOPED_TRACE(c.name);
       Turns turns;
-      std::u16string codes[2];
+      std::u16string drawn[2], codes[2];
       std::string saved[2];
       std::string firstTry;
       std::thread first([&] {
         HostDocument record;
-        turns.Run(0, [&] { record = c.make(*facades[0]); });
+        turns.Run(0, [&] {
+          record = c.make(*facades[0]);
+          drawn[0] = record.code();
+        });
         turns.Run(2, [&] { firstTry = RefusalLine(record.post); });
         turns.Run(4, [&] {
           saved[0] = Saved(record.post);
@@ -300,6 +330,7 @@ TEST_F(CodeDrawHost, TwoFacadesOnTwoThreadsHoldTwoCodesAndStoreBothRecords) {
         turns.Run(1, [&] {
           facades[1]->StartTransaction();
           record = c.make(*facades[1]);
+          drawn[1] = record.code();
         });
         turns.Run(3, [&] {
           saved[1] = Saved(record.post);
@@ -312,7 +343,9 @@ TEST_F(CodeDrawHost, TwoFacadesOnTwoThreadsHoldTwoCodesAndStoreBothRecords) {
       EXPECT_EQ(firstTry, U8(refused));
       EXPECT_EQ(saved[0], "saved");
       EXPECT_EQ(saved[1], "saved");
-      EXPECT_NE(codes[0], codes[1]);
+      EXPECT_NE(drawn[0], drawn[1]);
+      EXPECT_EQ(codes[0], drawn[0]);
+      EXPECT_EQ(codes[1], drawn[1]);
       EXPECT_EQ(database.QueryText("select count(*) from " + c.table + " where CODIGO in (" + Q(codes[0]) + ", " +
                                    Q(codes[1]) + ")"),
                 "2");
