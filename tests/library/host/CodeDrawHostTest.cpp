@@ -166,6 +166,23 @@ TEST_F(CodeDrawHost, TwoModulesOfOneFacadeHoldTwoCodesAndStoreBothRecords) {
   }
 }
 
+// A code held for a record given up is held no more: the next record's plain draw, which takes
+// the number after the greatest stored, hands it out again.
+TEST_F(CodeDrawHost, ACodeOfARecordGivenUpIsDrawnAgain) {
+  EmbeddedDatabase database(SchemaScripts() + kRows + kPlainDraws);
+  IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    HostDocument given = c.make(*facade);
+    const std::u16string code = given.code();
+    given.cancel();
+    HostDocument next = c.make(*facade);
+    EXPECT_EQ(next.code(), code);
+    next.cancel();
+  }
+  facade->Close();
+}
+
 // A counter-table draw whose counter another user emptied meanwhile counts on from the stored
 // codes, which miss the code a module holds for its record not yet stored: the draw passes over
 // it. Both records stored under two codes.
