@@ -359,7 +359,12 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // record left unsaved the same way. A code drawn within a save that the host rolls back, or within
 // a Post that is refused, is drawn again by the next save; a receivable or a sales order with
 // year-month codes draws its code from its counter table when its first child row is appended, and
-// given up outside a transaction of the host that code stays consumed. The audit rows that a
+// given up outside a transaction of the host that code stays consumed. A code drawn before the
+// record's Post (at its first child row's Append, or kept through a refused Post) is that record's
+// alone in the process while the record is new: no module of any facade or thread draws it. It is
+// final when the Post stores the record: when another program or connection stored a record under
+// it meanwhile, the Post draws the code again and stores the record, its child rows and the audit
+// rows they wrote under the new one, which GetCodigo and the children answer. The audit rows that a
 // refused record's child rows wrote at their own Post stay, under its code.
 class DARUZ_PUBLIC IDBEditActions : public virtual IInterface {
  public:

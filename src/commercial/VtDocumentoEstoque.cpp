@@ -162,6 +162,7 @@ void TdmdVtDocumentoEstoque::VerificaCadastros() {
 
 void TdmdVtDocumentoEstoque::GravaDocumento() {
   VerificaCadastros();
+  RenovaCodigoTomado();
   SequencialNeeded();
   TNqQuery* cabecalho = QueryPrincipal();
   TNqQuery* itens = fItens->Query();
@@ -171,6 +172,7 @@ void TdmdVtDocumentoEstoque::GravaDocumento() {
       const TTransacaoPropria propria(*this);
       TUnidadeEstoque unidade(cabecalho->Server());
       const std::unique_ptr<TVersaoGravada> gravada = LeVersaoGravada(CodigoDocumento());
+      MoveAuditoriasDoCodigo();
       cabecalho->Post();
       AplicaAtualizacoes(cabecalho);
       AplicaAtualizacoes(itens);

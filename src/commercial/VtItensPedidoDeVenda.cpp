@@ -114,10 +114,9 @@ bool TdmdVtItensPedidoDeVenda::Find(const String& Codigo, std::int32_t Sequencia
 void TdmdVtItensPedidoDeVenda::Append() { AcrescentaFilho(Pedido(), u"PEV_CODIGO", true); }
 
 void TdmdVtItensPedidoDeVenda::Audita(const String& Operacao) {
-  TAuditoriaLight::GeraAuditoria(u"IPV", Operacao, GetPEV_CODIGO(), ObservacaoAuditoria(Operacao),
-                                 {u"PRO_CODIGO", u"SEQUENCIAL", u"QTDE", u"VALOR"},
-                                 {Variant(GetPRO_Codigo()), Variant(GetSEQUENCIAL()), Variant(GetQTDE()),
-                                  Variant(GetVALOR())});
+  GravaAuditoriaLight(u"IPV", Operacao, GetPEV_CODIGO(), ObservacaoAuditoria(Operacao),
+                      {u"PRO_CODIGO", u"SEQUENCIAL", u"QTDE", u"VALOR"},
+                      {Variant(GetPRO_Codigo()), Variant(GetSEQUENCIAL()), Variant(GetQTDE()), Variant(GetVALOR())});
 }
 
 void TdmdVtItensPedidoDeVenda::Post() {
@@ -156,8 +155,8 @@ void TdmdVtItensPedidoDeVenda::Delete() {
                                         Variant(GetVALOR())};
   VerificaSelecionado(qryIPV);
   Linhas().ExcluiComAuditoria([&] {
-    TAuditoriaLight::GeraAuditoria(u"IPV", u"E", pedido, ObservacaoAuditoria(u"E"),
-                                   {u"PRO_CODIGO", u"SEQUENCIAL", u"QTDE", u"VALOR"}, valores);
+    GravaAuditoriaLight(u"IPV", u"E", pedido, ObservacaoAuditoria(u"E"),
+                        {u"PRO_CODIGO", u"SEQUENCIAL", u"QTDE", u"VALOR"}, valores);
   });
 }
 
@@ -237,10 +236,10 @@ void TdmdVtServicosPedidoDeVenda::Post() {
   if (qrySPV->State() == TDataSetState::dsInsert && GetSequencial() < 1)
     GravaInteiro(u"SEQUENCIAL", ProximoSequencialDaLinha);
   Linhas().PostaComAuditoria([this] {
-    TAuditoriaLight::GeraAuditoria(u"SPV", Intencao, GetPEV_Codigo(), ObservacaoAuditoria(Intencao),
-                                   {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_CODIGO", u"VALOR"},
-                                   {Variant(GetSER_Codigo()), Variant(GetSequencial()), Variant(GetMDS_Codigo()),
-                                    Variant(GetValor())});
+    GravaAuditoriaLight(
+        u"SPV", Intencao, GetPEV_Codigo(), ObservacaoAuditoria(Intencao),
+        {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_CODIGO", u"VALOR"},
+        {Variant(GetSER_Codigo()), Variant(GetSequencial()), Variant(GetMDS_Codigo()), Variant(GetValor())});
   });
 }
 
@@ -251,8 +250,8 @@ void TdmdVtServicosPedidoDeVenda::Delete() {
                                         Variant(GetMDS_Codigo()), Variant(GetValor())};
   VerificaSelecionado(qrySPV);
   Linhas().ExcluiComAuditoria([&] {
-    TAuditoriaLight::GeraAuditoria(u"SPV", u"E", pedido, ObservacaoAuditoria(u"E"),
-                                   {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_Codigo", u"VALOR"}, valores);
+    GravaAuditoriaLight(u"SPV", u"E", pedido, ObservacaoAuditoria(u"E"),
+                        {u"SER_CODIGO", u"SEQUENCIAL", u"MDS_Codigo", u"VALOR"}, valores);
   });
 }
 

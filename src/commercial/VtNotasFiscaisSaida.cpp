@@ -95,10 +95,14 @@ void TdmdVtNotasFiscaisSaida::Edit() {
 void TdmdVtNotasFiscaisSaida::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  String proximo;
-  ProximoCodigoAnoMes(u"NFS", u"Codigo", EmpresaFinanceiro(), proximo, ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"),
-                      LeData(u"DTEMISSAO"));
-  codigo->SetAsString(proximo);
+  const String empresa = EmpresaFinanceiro();
+  const bool anoMes = ConfiguracaoEmpresaLigada(u"UTILIZARMESANO");
+  const TDateTime emissao = LeData(u"DTEMISSAO");
+  SorteiaCodigo(codigo, u"NFS", empresa, [=] {
+    String proximo;
+    ProximoCodigoAnoMes(u"NFS", u"Codigo", empresa, proximo, anoMes, emissao);
+    return proximo;
+  });
 }
 
 String TdmdVtNotasFiscaisSaida::TextoAuditoria(StringView Observacao) const {
@@ -128,6 +132,7 @@ void TdmdVtNotasFiscaisSaida::Post() {
                           {u"STA_CODIGO", Cadastros::SituacaoTributariaA},
                           {u"STB_CODIGO", Cadastros::SituacaoTributariaB}});
   codigos.Verifica(qryNFS, LeTexto(u"EMP_CODIGO"));
+  RenovaCodigoTomado();
   SequencialNeeded();
 
   int quantidade = 0;
@@ -154,6 +159,7 @@ void TdmdVtNotasFiscaisSaida::Post() {
   SalvaProtegido(qryNFS, TRecuperacaoSalvar::rsNada, [&] {
     try {
       ComoUmaUnidade(qryNFS, [&] {
+        MoveAuditoriasDoCodigo();
         GravaReal(u"VALORBRUTO", GetVALORTOTAL());
         qryNFS->Post();
         AplicaAtualizacoes(qryNFS);

@@ -245,11 +245,13 @@ void TdmdVtPedidoDeVenda::Post() {
                          {{u"SER_CODIGO", Cadastros::Servico, TPresenca::Obrigatoria},
                           {u"MDS_CODIGO", Cadastros::Modalidade}});
   codigos.Verifica(qryPEV, LeTexto(u"EMP_CODIGO"));
+  RenovaCodigoTomado();
   SequencialNeeded();
   try {
     qryPEV->CheckServer();
     const TTransacaoPropria propria(*this);
     TUnidadeEstoque unidade(qryPEV->Server());
+    MoveAuditoriasDoCodigo();
     qryPEV->Post();
     AplicaAtualizacoes(qryPEV);
     AplicaAtualizacoes(servicos);

@@ -41,11 +41,15 @@ void TdmdVtPrazoDePagamento::SequencialNeeded() {
 void TdmdVtPrazoDePagamento::AbreFilhos() { fParcelas->LeLinhasDoRegistroAtual(); }
 
 void TdmdVtPrazoDePagamento::Post() {
-  AntesDaUnidade(qryTPP, TRecuperacaoSalvar::rsCancela, [this] { SequencialNeeded(); });
+  AntesDaUnidade(qryTPP, TRecuperacaoSalvar::rsCancela, [this] {
+    RenovaCodigoTomado();
+    SequencialNeeded();
+  });
   // A refusal gives up the term and its pending instalment rows (SalvaProtegido's recovery), or
   // the next term's save would send them again under this term's code.
   SalvaProtegido(qryTPP, TRecuperacaoSalvar::rsCancela, [this] {
     ComoUmaUnidade(qryTPP, [this] {
+      MoveAuditoriasDoCodigo();
       qryTPP->Post();
       AplicaEConfirma({qryTPP, fParcelas->qryPPP});
       TAuditoriaLight::GeraAuditoria(u"TPP", Intencao, GetCodigo(), ObservacaoAuditoria(Intencao),
@@ -112,9 +116,8 @@ void TdmdVtParcelasDoPrazoDePagamento::Delete() {
   const String codigo = GetTPP_Codigo();
   const std::int32_t prazo = GetPrazo();
   Linhas().ExcluiLinha(nullptr, [&] {
-    TAuditoriaLight::GeraAuditoria(u"PPP", u"E", codigo, u"Excluído através da DARuz.dll",
-                                   {u"EMPRESA", u"TPP_CODIGO", u"PRAZO"},
-                                   {Variant(EmpresaDaSessao()), Variant(codigo), Variant(IntToStr(prazo))});
+    GravaAuditoriaLight(u"PPP", u"E", codigo, u"Excluído através da DARuz.dll", {u"EMPRESA", u"TPP_CODIGO", u"PRAZO"},
+                        {Variant(EmpresaDaSessao()), Variant(codigo), Variant(IntToStr(prazo))});
   });
 }
 

@@ -93,12 +93,14 @@ void TdmdVtRequisicoes::Post() {
   codigos.ExigeDasLinhas(itens, u"RIT_CODIGO", GetCodigo(),
                          {{u"PRO_CODIGO", Cadastros::Item, TPresenca::Obrigatoria}});
   codigos.Verifica(qryRIT, LeTexto(u"EMP_CODIGO"));
+  RenovaCodigoTomado();
   SequencialNeeded();
   try {
     SalvaProtegido(qryRIT, TRecuperacaoSalvar::rsNada, [&] {
       qryRIT->CheckServer();
       const TTransacaoPropria propria(*this);
       TUnidadeEstoque unidade(qryRIT->Server());
+      MoveAuditoriasDoCodigo();
       qryRIT->Post();
       AplicaAtualizacoes(qryRIT);
       AplicaAtualizacoes(itens);

@@ -44,7 +44,7 @@ void TextoOuNulo(TNqParam* parametro, const String& valor) {
 
 void TAuditoriaLight::GeraAuditoria(const String& Modulo, const String& Operacao, const String& Chave,
                                     const String& Msg, const std::vector<String>& Fields,
-                                    const std::vector<Variant>& Values) {
+                                    const std::vector<Variant>& Values, TLinhaAuditoria* Gravada) {
   if (Fields.size() != Values.size())
     throw Exception(u"GeraAuditoria: a lista de campos e a de valores têm tamanhos diferentes.");
   const String empresa = EmpresaSessao();
@@ -54,12 +54,13 @@ void TAuditoriaLight::GeraAuditoria(const String& Modulo, const String& Operacao
     if (TextoDoValor(Values[i], texto)) dados += Fields[i] + u"=" + texto + u"\r\n";
   }
   dados += Msg + u"\r\n";
-  InsereAuditoria(empresa, UsuarioSessao(), Modulo, Operacao, dados, Chave, String(SistemaAuditoria), 1);
+  InsereAuditoria(empresa, UsuarioSessao(), Modulo, Operacao, dados, Chave, String(SistemaAuditoria), 1, nullptr,
+                  Gravada);
 }
 
 void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
                      const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema,
-                     TNqServerConnection* Conexao) {
+                     TNqServerConnection* Conexao, TLinhaAuditoria* Gravada) {
   if (Conexao == nullptr) Conexao = DefaultServerConnection();
   TNqQuery insercao(nullptr);
   TNqQuery* query = &insercao;
@@ -69,18 +70,28 @@ void InsereAuditoria(const String& Empresa, const String& Usuario, const String&
       u"Sequencial, Chave) values (:SIS_Codigo, :EMP_Codigo, :USU_Codigo, :Maquina, :Modulo, :Operacao, :Dados, "
       u":DataHora, :Sequencial, :Chave)");
   // The cuts apply to the escaped texts (an escape may be cut).
-  query->ParamByName(u"SIS_Codigo")->SetAsInteger(NumeroSistema);
-  TextoOuNulo(query->ParamByName(u"EMP_Codigo"), Copy(SemNul(Empresa), 1, 4));
-  query->ParamByName(u"USU_Codigo")->SetAsString(Copy(SemNul(Usuario), 1, 10));
-  query->ParamByName(u"Maquina")->SetAsString(Copy(SemNul(GetComputerNameText()), 1, 15));
-  query->ParamByName(u"Modulo")->SetAsString(Copy(SemNul(Modulo), 1, 10));
-  TextoOuNulo(query->ParamByName(u"Operacao"), Copy(SemNul(Operacao), 1, 1));
+  TLinhaAuditoria linha;
+  linha.Sistema = NumeroSistema;
+  linha.Empresa = Copy(SemNul(Empresa), 1, 4);
+  linha.Usuario = Copy(SemNul(Usuario), 1, 10);
+  linha.Maquina = Copy(SemNul(GetComputerNameText()), 1, 15);
+  linha.Modulo = Copy(SemNul(Modulo), 1, 10);
+  linha.Operacao = Copy(SemNul(Operacao), 1, 1);
+  linha.DataHora = DataHoraServidor(false, Conexao);
+  linha.Chave = Copy(SemNul(Chave), 1, 20);
+  query->ParamByName(u"SIS_Codigo")->SetAsInteger(linha.Sistema);
+  TextoOuNulo(query->ParamByName(u"EMP_Codigo"), linha.Empresa);
+  query->ParamByName(u"USU_Codigo")->SetAsString(linha.Usuario);
+  query->ParamByName(u"Maquina")->SetAsString(linha.Maquina);
+  query->ParamByName(u"Modulo")->SetAsString(linha.Modulo);
+  TextoOuNulo(query->ParamByName(u"Operacao"), linha.Operacao);
   query->ParamByName(u"Dados")->SetAsMemo(
       SemNul(Dados + u"\r\nVERSÃO: " + VersaoAuditoria() + u"\r\nSISTEMA: " + NomeSistema));
-  query->ParamByName(u"DataHora")->SetAsDateTime(DataHoraServidor(false, Conexao));
+  query->ParamByName(u"DataHora")->SetAsDateTime(linha.DataHora);
   query->ParamByName(u"Sequencial")->SetAsInteger(1);
-  query->ParamByName(u"Chave")->SetAsString(Copy(SemNul(Chave), 1, 20));
+  query->ParamByName(u"Chave")->SetAsString(linha.Chave);
   query->ExecSQL();
+  if (Gravada != nullptr) *Gravada = std::move(linha);
 }
 
 String VersaoAuditoria() {

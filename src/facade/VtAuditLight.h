@@ -19,6 +19,13 @@ inline constexpr StringView SistemaAuditoria = u"BRUMEL QP";
 // What NUL (U+0000) of any text of an audit row becomes; every other character is written as it is.
 inline constexpr StringView EscapeNulAuditoria = u"<U+0000>";
 
+// The values of one AUD row as InsereAuditoria wrote them (cut and escaped).
+struct TLinhaAuditoria {
+  int Sistema = 0;
+  String Empresa, Usuario, Maquina, Modulo, Operacao, Chave;
+  TDateTime DataHora = 0;
+};
+
 class TAuditoriaLight : public TObject {
  public:
   DARUZ_CLASS_NAME(TAuditoriaLight)
@@ -28,8 +35,10 @@ class TAuditoriaLight : public TObject {
   // and the process's decimal separator; a value of any other kind (NULL, Boolean, currency)
   // writes no line. Fields and Values of different lengths raise Exception. Database errors
   // pass to the caller.
+  // The row written goes to Gravada when given.
   static void GeraAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Msg,
-                            const std::vector<String>& Fields, const std::vector<Variant>& Values);
+                            const std::vector<String>& Fields, const std::vector<Variant>& Values,
+                            TLinhaAuditoria* Gravada = nullptr);
 };
 
 // Writes one AUD row with these values, each NUL of every text as EscapeNulAuditoria (so a
@@ -37,10 +46,10 @@ class TAuditoriaLight : public TObject {
 // to 4 characters, the user to 10, the computer name to 15, the module to 10, the operation to
 // 1, the key to 20 (each cut after the escape, which may be cut); an empty company or operation
 // is stored as NULL; the server's date and time; Sequencial 1. On Conexao (nullptr: the current
-// connection). Database errors pass to the caller.
+// connection). The row written goes to Gravada when given. Database errors pass to the caller.
 void InsereAuditoria(const String& Empresa, const String& Usuario, const String& Modulo, const String& Operacao,
                      const String& Dados, const String& Chave, const String& NomeSistema, int NumeroSistema,
-                     TNqServerConnection* Conexao = nullptr);
+                     TNqServerConnection* Conexao = nullptr, TLinhaAuditoria* Gravada = nullptr);
 
 // The host program's file version without its build number ("5.3.2.100" -> "5.3.2"; leading
 // "." and "0" characters dropped first, so "0.9.1.2" -> "9.1"); "" without version information.

@@ -136,7 +136,22 @@ TEntityDataModule::TEntityDataModule(TComponent* AOwner)
   fFachada = fMestre != nullptr ? ComoModulo(fMestre)->fFachada : dynamic_cast<const TdmdVtFinanceiro*>(AOwner);
 }
 
+// The code of the new record that SorteiaCodigo drew, how to draw it again, and the audit rows
+// written under it and under the codes it replaced.
+struct TEntityDataModule::TCodigoSorteado {
+  TNqField* Campo = nullptr;
+  String Tabela, Empresa;
+  std::function<String()> Sorteio;
+  // The code held (ReservaCodigo); the record carries it while it is new.
+  String Codigo;
+  // Rows noted by NotaAuditoria, each with the key it was written under.
+  std::vector<TLinhaAuditoria> Auditorias;
+  // RenovaCodigoTomado's read of a stored record of Tabela with a code, prepared once.
+  std::unique_ptr<TNqQuery> Guardado;
+};
+
 TEntityDataModule::~TEntityDataModule() {
+  LiberaCodigo(fDonoDoCodigo);
   // A connection or a facade that went first ended its transaction, and told the module so.
   if (fAcompanhando == TAcompanhamento::Conexao) fConexao->RemoveTransactionListener(&fOuvinte);
   if (fAcompanhando == TAcompanhamento::FachadaPerdida) fFachada->DeixaTransacaoPerdida(fOuvinte);
@@ -880,18 +895,170 @@ void TEntityDataModule::ExportaAposSalvar(const std::vector<Variant>& ValoresCha
 
 void TEntityDataModule::GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave,
                                        const String& Texto, int NumeroSistema) const {
+  TLinhaAuditoria linha;
   InsereAuditoria(EmpresaSessao(), UsuarioSessao(), Modulo, Operacao, Texto, Chave, String(SistemaAuditoria),
-                  NumeroSistema, Conexao());
+                  NumeroSistema, Conexao(), &linha);
+  NotaAuditoria(linha);
+}
+
+void TEntityDataModule::GravaAuditoriaLight(const String& Modulo, const String& Operacao, const String& Chave,
+                                            const String& Msg, const std::vector<String>& Fields,
+                                            const std::vector<Variant>& Values) const {
+  TLinhaAuditoria linha;
+  TAuditoriaLight::GeraAuditoria(Modulo, Operacao, Chave, Msg, Fields, Values, &linha);
+  NotaAuditoria(linha);
+}
+
+void TEntityDataModule::NotaAuditoria(const TLinhaAuditoria& Linha) const {
+  const TEntityDataModule* registro = this;
+  while (registro->fMestre != nullptr) registro = ComoModulo(registro->fMestre);
+  TCodigoSorteado* sorteio = registro->fSorteio.get();
+  if (sorteio == nullptr || sorteio->Codigo.empty() || Linha.Chave != sorteio->Codigo || !registro->NovoEmCurso() ||
+      sorteio->Campo->AsString() != sorteio->Codigo)
+    return;
+  sorteio->Auditorias.push_back(Linha);
+}
+
+void TEntityDataModule::MoveAuditoriasDoCodigo() {
+  TCodigoSorteado* sorteio = fSorteio.get();
+  if (sorteio == nullptr || sorteio->Auditorias.empty() || !NovoEmCurso()) return;
+  const String codigo = sorteio->Campo->AsString();
+  std::unique_ptr<TNqQuery> move;
+  for (const TLinhaAuditoria& linha : sorteio->Auditorias) {
+    if (linha.Chave == codigo) continue;
+    // The one row written so: a row of another record's, written with every one of these values
+    // too, is the same row for any reader.
+    if (!move)
+      move = QueryNaConexao(
+          u"update AUD set Chave = :Nova where SIS_Codigo = :SIS_Codigo and EMP_Codigo is not distinct from "
+          u":EMP_Codigo and USU_Codigo is not distinct from :USU_Codigo and Maquina is not distinct from :Maquina "
+          u"and Modulo is not distinct from :Modulo and Operacao is not distinct from :Operacao and DataHora = "
+          u":DataHora and Chave = :Chave rows 1");
+    const auto textoOuNulo = [&](const Char* nome, const String& valor) {
+      TNqParam* parametro = move->ParamByName(nome);
+      parametro->SetAsString(valor);
+      if (valor.empty()) parametro->Clear();
+    };
+    move->ParamByName(u"Nova")->SetAsString(codigo);
+    move->ParamByName(u"SIS_Codigo")->SetAsInteger(linha.Sistema);
+    textoOuNulo(u"EMP_Codigo", linha.Empresa);
+    move->ParamByName(u"USU_Codigo")->SetAsString(linha.Usuario);
+    move->ParamByName(u"Maquina")->SetAsString(linha.Maquina);
+    move->ParamByName(u"Modulo")->SetAsString(linha.Modulo);
+    textoOuNulo(u"Operacao", linha.Operacao);
+    move->ParamByName(u"DataHora")->SetAsDateTime(linha.DataHora);
+    move->ParamByName(u"Chave")->SetAsString(linha.Chave);
+    move->ExecSQL();
+  }
+}
+
+void TEntityDataModule::TrocaCodigoDasLinhas(const String& Velho, const String& Novo) {
+  for (TModuloDeLinhas* filho : fFilhos) {
+    TEntityDataModule& modulo = *ComoModulo(filho);
+    TNqQuery* query = modulo.fQueryPrincipal;
+    const std::vector<String> chaves = query != nullptr ? SplitByChar(query->KeyFields(), u';') : std::vector<String>();
+    if (query != nullptr && query->Active() && !query->IsEmpty() && chaves.size() >= 2) {
+      TNqField* coluna = query->FieldByName(chaves[1]);
+      // Every row, whatever a filter shows.
+      const bool filtrada = query->Filtered();
+      if (filtrada) query->SetFiltered(false);
+      const TBytes posicao = query->Bookmark();
+      std::vector<TBytes> linhas;
+      for (query->First(); !query->Eof(); query->Next())
+        if (coluna->AsString() == Velho) linhas.push_back(query->Bookmark());
+      // Set by position: a key changed may move its row in the query's order.
+      for (const TBytes& linha : linhas) {
+        query->SetBookmark(linha);
+        query->Edit();
+        coluna->SetAsString(Novo);
+        query->Post();
+      }
+      query->SetBookmark(posicao);
+      if (filtrada) query->SetFiltered(true);
+    }
+    modulo.TrocaCodigoDasLinhas(Velho, Novo);
+  }
 }
 
 void TEntityDataModule::GeraCodigo(TNqField* Codigo, StringView Tabela, const String& Empresa, int TamanhoSequencia,
-                                   int TamanhoResultado, bool UsaAnoMes, const String& AnoMes) const {
-  const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());
+                                   int TamanhoResultado, bool UsaAnoMes, const String& AnoMes) {
   const String tabela(Tabela);
-  String codigo;
-  GeraSequencial(temporaria.get(), UsaAnoMes, AnoMes, u"K" + tabela + u"_Codigo", tabela, u"Codigo", u"Codigo",
-                 UsaAnoMes ? String(u"EMP_Codigo;AnoMes") : String(u"EMP_Codigo"),
-                 UsaAnoMes ? Empresa + u";" + AnoMes : Empresa, u"EMP_Codigo", Empresa, TamanhoResultado,
-                 TamanhoSequencia, 12, String(), true, codigo);
-  Codigo->SetAsString(codigo);
+  SorteiaCodigo(Codigo, Tabela, Empresa, [=, this] {
+    const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());
+    String codigo;
+    GeraSequencial(temporaria.get(), UsaAnoMes, AnoMes, u"K" + tabela + u"_Codigo", tabela, u"Codigo", u"Codigo",
+                   UsaAnoMes ? String(u"EMP_Codigo;AnoMes") : String(u"EMP_Codigo"),
+                   UsaAnoMes ? Empresa + u";" + AnoMes : Empresa, u"EMP_Codigo", Empresa, TamanhoResultado,
+                   TamanhoSequencia, 12, String(), true, codigo);
+    return codigo;
+  });
 }
+
+// ---- the record's code
+
+bool TEntityDataModule::TDonoDoCodigo::SeguraCodigo(const String& Codigo) const noexcept {
+  const TCodigoSorteado* sorteio = fModulo.fSorteio.get();
+  const TNqQuery* query = fModulo.fQueryPrincipal;
+  try {
+    return sorteio != nullptr && query != nullptr && fModulo.NovoEmCurso() && sorteio->Campo->AsString() == Codigo;
+  } catch (...) {
+    // Reading the record's field cannot fail on an open query; a module that cannot answer holds
+    // nothing.
+    return false;
+  }
+}
+
+void TEntityDataModule::SorteiaEReserva(const TCodigoSorteado& Sorteio) {
+  const TSerieDeCodigos serie(fConexao, Sorteio.Tabela, Sorteio.Empresa);
+  // Another thread's draw could take the code between this draw and its hold only when the host
+  // does not serialise its calls: the next draw passes over it.
+  for (int tentativa = 0;; ++tentativa) {
+    const String codigo = Sorteio.Sorteio();
+    if (ReservaCodigo(fDonoDoCodigo, serie, codigo) || tentativa == 100) {
+      Sorteio.Campo->SetAsString(codigo);
+      fSorteio->Codigo = codigo;
+      return;
+    }
+  }
+}
+
+void TEntityDataModule::SorteiaCodigo(TNqField* Codigo, StringView Tabela, const String& Empresa,
+                                      std::function<String()> Sorteio) {
+  auto sorteio = std::make_unique<TCodigoSorteado>();
+  sorteio->Campo = Codigo;
+  sorteio->Tabela = String(Tabela);
+  sorteio->Empresa = Empresa;
+  sorteio->Sorteio = std::move(Sorteio);
+  if (fSorteio != nullptr && fSorteio->Tabela == sorteio->Tabela && fSorteio->Campo == Codigo)
+    sorteio->Guardado = std::move(fSorteio->Guardado);
+  // A new record's first code: the rows noted for the one before are no part of it.
+  std::unique_ptr<TCodigoSorteado> anterior = std::exchange(fSorteio, std::move(sorteio));
+  try {
+    SorteiaEReserva(*fSorteio);
+  } catch (...) {
+    if (anterior != nullptr && anterior->Guardado == nullptr) anterior->Guardado = std::move(fSorteio->Guardado);
+    fSorteio = std::move(anterior);
+    throw;
+  }
+}
+
+void TEntityDataModule::RenovaCodigoTomado() {
+  TCodigoSorteado* sorteio = fSorteio.get();
+  if (sorteio == nullptr || sorteio->Codigo.empty() || !NovoEmCurso() || sorteio->Campo->AsString() != sorteio->Codigo)
+    return;
+  const String velho = sorteio->Codigo;
+  if (sorteio->Guardado == nullptr)
+    sorteio->Guardado = QueryNaConexao(u"select 1 from " + sorteio->Tabela + u" where EMP_Codigo = :EMP_Codigo and " +
+                                       sorteio->Campo->FieldName() + u" = :Codigo");
+  TNqQuery& guardado = *sorteio->Guardado;
+  guardado.Close();
+  guardado.ParamByName(u"EMP_Codigo")->SetAsString(sorteio->Empresa);
+  guardado.ParamByName(u"Codigo")->SetAsString(velho);
+  guardado.Open();
+  const bool tomado = !guardado.Eof();
+  guardado.Close();
+  if (!tomado) return;
+  SorteiaEReserva(*sorteio);
+  TrocaCodigoDasLinhas(velho, sorteio->Codigo);
+}
+

@@ -49,6 +49,7 @@
 #include <utility>
 #include <vector>
 
+#include "facade/VtCodigosReservados.h"
 #include "facade/VtConst.h"
 #include "facade/VtModuloDeLinhas.h"
 // TTipoDeEntrada and its checks, written from cmake/EntryKinds.cmake.
@@ -63,6 +64,7 @@
 
 class TFachadaAtuante;
 class TNqQuery;
+struct TLinhaAuditoria;
 class TNqServerConnection;
 class TdmdVtFinanceiro;
 
@@ -328,15 +330,40 @@ class TEntityDataModule : public TModuloDeLinhas {
                          TOrigemLancamentoWeb Tipo) const;
 
   // Writes one audit row (InsereAuditoria) on the module's connection (Conexao) for the
-  // session's company and user, system name "BRUMEL QP".
+  // session's company and user, system name "BRUMEL QP". A row written under the code its record
+  // module holds (SorteiaCodigo) is noted for MoveAuditoriasDoCodigo.
   void GravaAuditoria(const String& Modulo, const String& Operacao, const String& Chave, const String& Texto,
                       int NumeroSistema = 1) const;
+  // TAuditoriaLight::GeraAuditoria, the row noted as GravaAuditoria notes it.
+  void GravaAuditoriaLight(const String& Modulo, const String& Operacao, const String& Chave, const String& Msg,
+                           const std::vector<String>& Fields, const std::vector<Variant>& Values) const;
 
   // The record's code (CODIGO) that a new child row carries: a child's Append asks its master
   // (AcrescentaFilho). A master that draws codes overrides it to draw the code first when the
   // record has none (its SequencialNeeded); a code drawn so is consumed even when the record's
   // insert is then cancelled.
   virtual String CodigoParaFilho();
+
+  // ---- the record's code
+  // Draws the code of the record in progress into Codigo (a field of the main query) with Sorteio,
+  // a draw that passes over the codes modules hold (GeraSequencial, ProximoCodigoAnoMes and their
+  // kin) for the table Tabela and the company Empresa, its data keys. This module then holds that
+  // code, process-wide (VtCodigosReservados.h), while its record is new and carries it: until the
+  // record is stored or given up, or the module goes; no other module's draw hands it out. Sorteio
+  // is kept for RenovaCodigoTomado. What it raises passes, Codigo as it was.
+  void SorteiaCodigo(TNqField* Codigo, StringView Tabela, const String& Empresa, std::function<String()> Sorteio);
+  // A save's step before it reads its record's code (a master's Post, before its SequencialNeeded):
+  // when the record is new and its code, drawn by SorteiaCodigo before this save (at a child row's
+  // Append, or for a save refused since), is stored now (a save of another connection, which no
+  // hold reaches), it is drawn again the same way and set in the record and in every row of its
+  // child modules (theirs in turn) that carries it, in the second column of their key: GetCodigo and
+  // the children answer the new code. The audit rows those rows wrote under the code given up wait
+  // for the save's unit (MoveAuditoriasDoCodigo). A draw that raises passes, the record as it was.
+  void RenovaCodigoTomado();
+  // A save's step inside its unit, before the unit's audit row: the audit rows that the modules of
+  // the new record wrote under a code of it given up (RenovaCodigoTomado) are moved to its code, so
+  // that the unit stores them with the record or takes them back with it. Database errors pass.
+  void MoveAuditoriasDoCodigo();
 
  protected:
   // ---- declarations (constructors)
@@ -414,10 +441,10 @@ class TEntityDataModule : public TModuloDeLinhas {
   // query bound to the module's connection (QueryNaConexao), counter table
   // "K" + Tabela + "_Codigo", code column "Codigo", key "EMP_Codigo" (with the period:
   // "EMP_Codigo;AnoMes"), month step 12, no excluded codes, gaps filled. Without UsaAnoMes the
-  // counter table is not used (the greatest code plus one). EGeracaoSequenciais passes to the
-  // caller and Codigo stays as it was.
+  // counter table is not used (the greatest code plus one). Through SorteiaCodigo: the module holds
+  // the code drawn. EGeracaoSequenciais passes to the caller and Codigo stays as it was.
   void GeraCodigo(TNqField* Codigo, StringView Tabela, const String& Empresa, int TamanhoSequencia,
-                  int TamanhoResultado, bool UsaAnoMes = false, const String& AnoMes = String()) const;
+                  int TamanhoResultado, bool UsaAnoMes = false, const String& AnoMes = String());
 
   // ---- editing steps (TRegistroDe and TFilhoDe run them for the entity interface)
   // A record's new row: Intencao "I"; a closed main query is opened empty (AbreSemRegistros);
@@ -566,6 +593,27 @@ class TEntityDataModule : public TModuloDeLinhas {
   void VoltaAoAnterior();
   // The key of the record current before the record module's last Append, for its Cancel.
   std::vector<Variant> fChaveAntesDoAcrescimo;
+  // The code of the new record drawn by SorteiaCodigo (a record module's), and how.
+  struct TCodigoSorteado;
+  std::unique_ptr<TCodigoSorteado> fSorteio;
+  // What holds that code in the process's registry; a member rather than a base, as TOuvinte.
+  class TDonoDoCodigo final : public TDonoDeCodigo {
+   public:
+    explicit TDonoDoCodigo(const TEntityDataModule& Modulo) : fModulo(Modulo) {}
+    bool SeguraCodigo(const String& Codigo) const noexcept override;
+
+   private:
+    const TEntityDataModule& fModulo;
+  };
+  TDonoDoCodigo fDonoDoCodigo{*this};
+  // Draws with Sorteio until this module holds the code drawn (ReservaCodigo), then sets it.
+  void SorteiaEReserva(const TCodigoSorteado& Sorteio);
+  // An audit row just written by a module of this record module's tree (GravaAuditoria): noted
+  // when written under the code the record module holds.
+  void NotaAuditoria(const TLinhaAuditoria& Linha) const;
+  // Velho becomes Novo in every row of the child modules (theirs in turn) whose key's second column
+  // (the record's code) holds it, through the rows' edit (cached changes of rows not stored).
+  void TrocaCodigoDasLinhas(const String& Velho, const String& Novo);
   // A main query read in the transaction followed on the connection.
   bool fLeuNaTransacao = false;
   // The main query was emptied by EsvaziaComFilhos and has not been opened since (LeMesmaCondicao).

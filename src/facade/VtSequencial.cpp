@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "facade/VtClasses.h"
+#include "facade/VtCodigosReservados.h"
 #include "facade/VtConversoes.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqParams.h"
@@ -231,6 +232,15 @@ struct TGeracao {
   bool preencheLacunas;
   // Consecutive codes drawn in one pass (counter mode only).
   int quantidade = 1;
+  // The codes of the table and company that modules of the process hold (TCodigosReservados).
+  std::optional<TSerieDeCodigos> serie;
+
+  // Whether a module holds the code: a draw passes over it.
+  bool Reservado(const String& codigo) const { return serie && CodigoReservado(*serie, codigo); }
+  // The code of number N in counter mode, its sequence part Espaco characters wide.
+  String Codigo(std::int64_t n, int espaco) const {
+    return prefixo + (tamanhoResultado > 0 ? ZeroPadInt(n, espaco) : IntToStr(n));
+  }
 
   String Valor(const std::vector<String>& valores, std::size_t i) const {
     return i < valores.size() ? valores[i] : String();
@@ -274,15 +284,22 @@ std::vector<String> GeraSimples(const TGeracao& g) {
     CodigoDeDigitosDaFaixa(g.query, g.tabelaDados, g.campoCodigo, g.CondicaoDados(false), String(),
                            g.tamanhoResultado, maior);
     g.query->Close();
-    const std::int64_t n = maior + 1;
-    if (g.tamanhoResultado >= 1 && Digitos(n) > g.tamanhoResultado) throw EGeracaoSequenciais(kMaximoAtingido);
-    // As the counter mode: all of them when they fit, else the first alone.
-    const int quantidade = g.tamanhoResultado >= 1 && Digitos(n + g.quantidade - 1) > g.tamanhoResultado
-                               ? 1
-                               : g.quantidade;
+    // The numbers after the greatest, passing over the codes held.
+    const auto cabe = [&](std::int64_t i) { return g.tamanhoResultado < 1 || Digitos(i) <= g.tamanhoResultado; };
+    const auto codigoDe = [&](std::int64_t i) {
+      return g.tamanhoResultado < 1 ? IntToStr(i) : ZeroPadInt(i, g.tamanhoResultado);
+    };
     std::vector<String> codigos;
-    for (std::int64_t i = n; i < n + quantidade; ++i)
-      codigos.push_back(g.tamanhoResultado < 1 ? IntToStr(i) : ZeroPadInt(i, g.tamanhoResultado));
+    for (std::int64_t i = maior + 1; static_cast<int>(codigos.size()) < g.quantidade; ++i) {
+      if (!cabe(i)) {
+        if (codigos.empty()) throw EGeracaoSequenciais(kMaximoAtingido);
+        // As the counter mode: all of them when they fit, else the first alone.
+        codigos.resize(1);
+        break;
+      }
+      String codigo = codigoDe(i);
+      if (!g.Reservado(codigo)) codigos.push_back(std::move(codigo));
+    }
     return codigos;
   } catch (const Exception& e) {
     // A connection that the server or the network dropped is the cause itself.
@@ -294,7 +311,7 @@ std::vector<String> GeraSimples(const TGeracao& g) {
 std::vector<String> Gera(const TGeracao& g, int aninhamento);
 
 // The first missing sequence number among the codes of the prefix, in order from 1.
-bool ProcuraLacuna(const TGeracao& g, const TCondicao& w, std::int64_t& lacuna) {
+bool ProcuraLacuna(const TGeracao& g, const TCondicao& w, int espaco, std::int64_t& lacuna) {
   if (!g.preencheLacunas) return false;
   TCondicao condicao = w;
   condicao.Acrescenta(g.campoCodigo + u" LIKE " + condicao.Padrao(g.prefixo + u"%"));
@@ -309,11 +326,16 @@ bool ProcuraLacuna(const TGeracao& g, const TCondicao& w, std::int64_t& lacuna) 
     // A code not made of digits only holds no number of the sequence.
     const String digitos = CodigoDeDigitos(query->Fields()->GetField(0)->AsString());
     if (digitos.empty()) continue;
-    if (StrToInt64Def(Copy(digitos, inicio, g.tamanhoSequencia), 0) != esperado) {
-      lacuna = esperado;
-      return true;
+    const std::int64_t numero = StrToInt64Def(Copy(digitos, inicio, g.tamanhoSequencia), 0);
+    // A number a module holds is no gap: the next ones up to this row's are tried.
+    while (numero != esperado) {
+      if (!g.Reservado(g.Codigo(esperado, espaco))) {
+        lacuna = esperado;
+        return true;
+      }
+      if (++esperado > numero) break;
     }
-    ++esperado;
+    if (numero == esperado) ++esperado;
   }
   return false;
 }
@@ -373,12 +395,16 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
         espaco = g.tamanhoResultado - static_cast<int>(g.prefixo.size()) -
                  (g.prefixo.empty() ? static_cast<int>(prefixoDados.size()) : 0);
         if (espaco < 1) throw EGeracaoSequenciais(kMaximoAtingido);
+      }
+      // The codes modules of the process hold are passed over; the counter moves past them.
+      while ((g.tamanhoResultado <= 0 || Digitos(n) <= espaco) && g.Reservado(g.Codigo(n, espaco))) ++n;
+      if (g.tamanhoResultado > 0) {
         // Not all of them fit after the greatest: this one code, drawn as alone; the caller
         // draws the next ones after writing it (a gap found now may be the next one's too).
         quantidade = Digitos(n + g.quantidade - 1) > espaco ? 1 : g.quantidade;
         if (Digitos(n) > espaco) {
           std::int64_t lacuna = 0;
-          if (ProcuraLacuna(g, w, lacuna)) {
+          if (ProcuraLacuna(g, w, espaco, lacuna)) {
             n = lacuna;
           } else {
             TGeracao proximo = g;
@@ -387,6 +413,9 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
           }
         }
       }
+      // Consecutive codes one of which a module holds: this one alone.
+      for (int i = 1; i < quantidade; ++i)
+        if (g.Reservado(g.Codigo(n + i, espaco))) quantidade = 1;
       // The counter keeps the last number handed out.
       const std::int64_t ultimo = n + quantidade - 1;
 
@@ -443,7 +472,7 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
   if (!concluida) return {{}, MensagemSemSequencial(falhas)};
   std::vector<String> codigos;
   for (int i = 0; i < quantidade; ++i) {
-    const String codigo = g.prefixo + (g.tamanhoResultado > 0 ? ZeroPadInt(n + i, espaco) : IntToStr(n + i));
+    const String codigo = g.Codigo(n + i, espaco);
     if (static_cast<int>(codigo.size()) < g.tamanhoResultado)
       return {{}, u"Código sequencial gerado não é válido (" + codigo + u")." + kConselhos + IntToStr(falhas)};
     codigos.push_back(codigo);
@@ -522,6 +551,7 @@ void GeraSequenciais(TNqQuery* Query, bool CodigoComposto, const String& Prefixo
     }
   };
 
+  g.serie.emplace(Query->Server(), TabelaDados, ValoresDados);
   if (tabelaContador.empty()) {
     try {
       preparaNomes();
@@ -551,19 +581,25 @@ void ProximoCodigoAnoMes(const String& Tabela, const String& Campo, const String
   std::int64_t maior = 0;
   const String codigo = CodigoDeDigitosDaFaixa(holder->GeTNqQuery(), Tabela, Campo, w, periodo, 11, maior);
 
+  // The codes modules of the process hold are passed over.
+  const TSerieDeCodigos serie(holder->GeTNqQuery()->Server(), Tabela, Empresa);
+  std::int64_t n = 0;
+  std::int64_t maximo = kMaiorCodigoOnzeDigitos;
+  const auto codigoDe = [&] { return ComAnoMes ? periodo + ZeroPadInt(n, 5) : ZeroPadInt(n, 11); };
   if (ComAnoMes) {
-    if (!codigo.empty() && StartsStr(periodo, codigo)) {
-      const std::int64_t n = StrToInt(Copy(codigo, 7, 5)) + 1;
-      if (n > 99999) throw EGeracaoSequenciais(kMaximoAtingido);
-      Codigo = periodo + ZeroPadInt(n, 5);
-    } else {
-      Codigo = periodo + u"00001";
-    }
-    return;
+    n = !codigo.empty() && StartsStr(periodo, codigo) ? StrToInt(Copy(codigo, 7, 5)) + 1 : 1;
+    maximo = 99999;
+  } else {
+    n = maior + 1;
   }
-  const std::int64_t n = maior + 1;
-  if (n > kMaiorCodigoOnzeDigitos) throw EGeracaoSequenciais(kMaximoAtingido);
-  Codigo = ZeroPadInt(n, 11);
+  for (; n <= maximo; ++n) {
+    String proximo = codigoDe();
+    if (!CodigoReservado(serie, proximo)) {
+      Codigo = std::move(proximo);
+      return;
+    }
+  }
+  throw EGeracaoSequenciais(kMaximoAtingido);
 }
 
 double Arredonda(int Decimais, bool MeioParaPar, double Valor) {

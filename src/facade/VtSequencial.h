@@ -28,6 +28,9 @@ class TNqQuery;
 // record holds. The data are read from the greatest code that can be a number of that width
 // down, on the descending index of the data keys and the code that every table drawn has, so a
 // draw costs the same however many records are stored.
+// A code that a module of the process holds for its record not yet stored (VtCodigosReservados.h:
+// the series of TabelaDados and ValoresDados in the query's database) is passed over, as a stored
+// one: the next number no module holds, the counter moved past it.
 // Key lists are ";"-separated column names and values in the same order; a counter key column
 // named "ANOMES" (any case) holds PrefixoAnoMes. ValoresExcluidos: codes, each as an SQL
 // string literal, separated by ", ", that the data maximum ignores. A period whose sequence
@@ -58,7 +61,8 @@ void GeraSequenciais(TNqQuery* Query, bool CodigoComposto, const String& Prefixo
                      std::vector<String>& Resultados);
 
 // The next code of Campo in Tabela for the company, without a counter table and without a lock
-// (two connections can draw the same code; the later insert then fails on the key). With
+// (two connections can draw the same code; the later insert then fails on the key), passing over
+// the codes that modules of the process hold, as GeraSequencial does. With
 // ComAnoMes: the period of Data ("yyyymm") followed by five digits, one more than the
 // period's greatest code of 11 digits, or "00001". Without: one more than the greatest number
 // among the codes made of digits of 11 characters or fewer, padded with "0" to 11 characters.

@@ -196,9 +196,14 @@ void TdmdVtContasaPagar::Edit(bool PermiteMesmoComBaixas) {
 void TdmdVtContasaPagar::SequencialNeeded() {
   TNqField* codigo = Campo(u"CODIGO");
   if (!codigo->IsNull()) return;
-  String novo;
-  GeraCodigoContaPagar(EmpresaFinanceiro(), ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"), novo, GetEmissao());
-  codigo->SetAsString(novo);
+  const String empresa = EmpresaFinanceiro();
+  const bool anoMes = ConfiguracaoEmpresaLigada(u"UTILIZARMESANO");
+  const TDateTime emissao = GetEmissao();
+  SorteiaCodigo(codigo, u"CPG", empresa, [=] {
+    String novo;
+    GeraCodigoContaPagar(empresa, anoMes, novo, emissao);
+    return novo;
+  });
 }
 
 String TdmdVtContasaPagar::Natureza(const String& aCRD_Codigo) {
@@ -329,6 +334,7 @@ void TdmdVtContasaPagar::VerificaCadastros() {
 
 void TdmdVtContasaPagar::Post() {
   VerificaCadastros();
+  RenovaCodigoTomado();
   SequencialNeeded();
   const String codigo = GetCodigo();
 
@@ -403,6 +409,7 @@ void TdmdVtContasaPagar::Post() {
   const String estabelecimento = GetEstabelecimento();
   try {
     SalvaComoUmaUnidade(qryCPG, [&] {
+      MoveAuditoriasDoCodigo();
       if (GetMesAnoComp().empty()) SetMesAnoComp(DateToYearMonth(GetEmissao()));
       if (qryCPG->State() == TDataSetState::dsInsert && IsBlank(GetOrigem())) SetOrigem(u"O");
       qryCPG->Post();

@@ -84,11 +84,10 @@ double TdmdVtVencimentosaPagar::TotalBaixas() {
 
 void TdmdVtVencimentosaPagar::Audita(const String& Modulo, const String& Operacao, const String& DataTexto,
                                      const String& ValorTexto) {
-  TAuditoriaLight::GeraAuditoria(Modulo, Operacao, LeTexto(u"CPG_CODIGO"), ObservacaoAuditoria(Operacao),
-                                 {u"CPG_CODIGO", u"DATA", u"SEQUENCIAL", u"NUMTIT", u"VALOR"},
-                                 {Variant(LeTexto(u"CPG_CODIGO")), Variant(DataTexto),
-                                  Variant(IntToStr(LeInteiro(u"SEQUENCIAL"))), Variant(LeTexto(u"NUMTIT")),
-                                  Variant(ValorTexto)});
+  GravaAuditoriaLight(Modulo, Operacao, LeTexto(u"CPG_CODIGO"), ObservacaoAuditoria(Operacao),
+                      {u"CPG_CODIGO", u"DATA", u"SEQUENCIAL", u"NUMTIT", u"VALOR"},
+                      {Variant(LeTexto(u"CPG_CODIGO")), Variant(DataTexto), Variant(IntToStr(LeInteiro(u"SEQUENCIAL"))),
+                       Variant(LeTexto(u"NUMTIT")), Variant(ValorTexto)});
 }
 
 // ---- editing

@@ -136,12 +136,14 @@ void TdmdVtCliente::Post(bool CriticaCPFCNPJ) {
       }
     }
     VerificaCadastros();
+    RenovaCodigoTomado();
     SequencialNeeded();
   });
 
   SalvaComoUmaUnidade(
       qryCLI,
       [this] {
+        MoveAuditoriasDoCodigo();
         if (GetContaContabil().empty()) {
           const String conta = ContaContabilDaReceita();
           if (!conta.empty()) SetContaContabil(conta);

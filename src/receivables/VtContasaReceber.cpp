@@ -259,6 +259,7 @@ void TdmdVtContasaReceber::Post() {
   }
 
   VerificaCadastros();
+  RenovaCodigoTomado();
   SequencialNeeded();
   const String codigo = GetCodigo();
 
@@ -347,6 +348,7 @@ void TdmdVtContasaReceber::Post() {
   const std::vector<Variant> chave{Variant(LeTexto(u"EMP_CODIGO")), Variant(codigo)};
   const String estabelecimento = GetEstabelecimento();
   SalvaComoUmaUnidade(qryCRE, [this] {
+    MoveAuditoriasDoCodigo();
     if (Campo(u"TIPOGERACAO")->IsNull()) SetTipoGeracao(u"M");
     GravaTotal(u"PISCOFINSCSL", GetPIS() + GetCOFINS() + GetCSLL(), u"PISCOFINSCSL", u"Post", u"PIS, COFINS and CSLL");
     GravaTotal(u"VALORBRUTO", GetValor() + GetDescontoIncondicional(), u"ValorBruto", u"Post",

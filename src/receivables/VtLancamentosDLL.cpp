@@ -58,12 +58,16 @@ void TdmdVtLancamentos::AposAcrescentar() { fRateioLancamentos->MaxSeqRateio = 0
 
 void TdmdVtLancamentos::SequencialNeeded() {
   if (!Campo(u"CODIGO")->IsNull()) return;
+  const String empresa = EmpresaFinanceiro();
+  const bool anoMes = ConfiguracaoEmpresaLigada(u"UTILIZARMESANO");
+  const TDateTime data = GetData();
+  SorteiaCodigo(Campo(u"CODIGO"), u"LAN", empresa, [=, this] {
+    const std::unique_ptr<TNqQuery> sorteio = QueryNaConexao(String());
+    String codigo;
+    ProximoCodigoLAN(sorteio.get(), empresa, anoMes, codigo, data);
+    return codigo;
+  });
   const std::unique_ptr<TNqQuery> temporaria = QueryNaConexao(String());
-  String codigo;
-  ProximoCodigoLAN(temporaria.get(), EmpresaFinanceiro(), ConfiguracaoEmpresaLigada(u"UTILIZARMESANO"), codigo,
-                   GetData());
-  GravaTexto(u"CODIGO", codigo);
-  temporaria->Close();
   temporaria->SQL()->SetText(u"select max(sequencial) from LAN where EMP_Codigo = " + StrToSQL(EmpresaFinanceiro()) +
                              u"  and EST_Codigo = " + StrToSQL(GetEstabelecimento()) + u"  and Data = :Dt");
   temporaria->ParamByName(u"Dt")->SetAsDateTime(GetData());
@@ -99,6 +103,7 @@ void TdmdVtLancamentos::VerificaCadastros(bool Rateado) {
 }
 
 void TdmdVtLancamentos::Post() {
+  RenovaCodigoTomado();
   SequencialNeeded();
   TdmdVtRateioLancamentos& rateio = *fRateioLancamentos;
   TNqQuery* linhas = rateio.qryRDL;
@@ -129,6 +134,7 @@ void TdmdVtLancamentos::Post() {
   try {
     ComoUmaUnidade(qryLAN, [&] {
       SalvaProtegido(qryLAN, TRecuperacaoSalvar::rsNada, [&] {
+        MoveAuditoriasDoCodigo();
         if (semOrigem) SetOrigem(u"M");
         if (saldo != 0) {
           Campo(u"CRS_CODIGO")->Clear();

@@ -38,11 +38,10 @@ double TdmdVtVencimentosCartaoCheque::TotalBaixas() {
 String TdmdVtVencimentosCartaoCheque::NumeroAuditado() const { return LeTexto(u"NUMERO"); }
 
 void TdmdVtVencimentosCartaoCheque::Audita(const String& Operacao) {
-  TAuditoriaLight::GeraAuditoria(fTabela, Operacao, LeTexto(u"CRE_CODIGO"),
-                                 ObservacaoAuditoria(Operacao),
-                                 {u"NUMERO", u"SEQUENCIAL", u"DTVENC", u"VALOR"},
-                                 {Variant(NumeroAuditado()), Variant(LeTexto(u"SEQUENCIAL")),
-                                  Variant::FromDate(LeData(u"DTVENC")), Variant(LeReal(u"VALOR"))});
+  GravaAuditoriaLight(fTabela, Operacao, LeTexto(u"CRE_CODIGO"), ObservacaoAuditoria(Operacao),
+                      {u"NUMERO", u"SEQUENCIAL", u"DTVENC", u"VALOR"},
+                      {Variant(NumeroAuditado()), Variant(LeTexto(u"SEQUENCIAL")), Variant::FromDate(LeData(u"DTVENC")),
+                       Variant(LeReal(u"VALOR"))});
 }
 
 void TdmdVtVencimentosCartaoCheque::VerificaEdicao() {
@@ -80,10 +79,10 @@ void TdmdVtVencimentosCartaoCheque::CancelaVencimento(TDateTime aData, const Str
     query->Post();
   };
   Linhas().AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
-    TAuditoriaLight::GeraAuditoria(u"CANCEL" + fTabela, u"C", LeTexto(u"CRE_CODIGO"),
-                                   u"Cancelado através da DARuz.dll;", {u"VENCIMENTO", fNomeCancelamento, u"VALOR"},
-                                   {Variant::FromDate(LeData(u"DTVENC")), Variant(LeTexto(fColunaCancelamento)),
-                                    Variant(LeReal(u"VALOR"))});
+    GravaAuditoriaLight(
+        u"CANCEL" + fTabela, u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
+        {u"VENCIMENTO", fNomeCancelamento, u"VALOR"},
+        {Variant::FromDate(LeData(u"DTVENC")), Variant(LeTexto(fColunaCancelamento)), Variant(LeReal(u"VALOR"))});
   });
 }
 

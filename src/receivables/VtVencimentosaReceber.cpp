@@ -61,11 +61,10 @@ double TdmdVtVencimentosaReceber::TotalBaixas() {
 }
 
 void TdmdVtVencimentosaReceber::Audita(const String& Operacao) {
-  TAuditoriaLight::GeraAuditoria(
-      u"VDR", Operacao, LeTexto(u"CRE_CODIGO"), ObservacaoAuditoria(Operacao),
-      {u"TITULO", u"SEQUENCIAL", u"VALOR", u"VALORORIGINAL", u"DTVENC"},
-      {Variant(LeTexto(u"TITULO")), Variant(LeTexto(u"SEQUENCIAL")), Variant(LeReal(u"VALOR")),
-       Variant(LeReal(u"VALORORIGINAL")), Variant::FromDate(LeData(u"DTVENC"))});
+  GravaAuditoriaLight(u"VDR", Operacao, LeTexto(u"CRE_CODIGO"), ObservacaoAuditoria(Operacao),
+                      {u"TITULO", u"SEQUENCIAL", u"VALOR", u"VALORORIGINAL", u"DTVENC"},
+                      {Variant(LeTexto(u"TITULO")), Variant(LeTexto(u"SEQUENCIAL")), Variant(LeReal(u"VALOR")),
+                       Variant(LeReal(u"VALORORIGINAL")), Variant::FromDate(LeData(u"DTVENC"))});
 }
 
 // ---- editing
@@ -105,10 +104,10 @@ void TdmdVtVencimentosaReceber::CancelarVencimento(TDateTime aData, const String
     qryVDR->Post();
   };
   Linhas().AlteraColunas(u"DTCANCEL;MOTCANCEL", cancela, [this] {
-    TAuditoriaLight::GeraAuditoria(u"CANCELVDR", u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
-                                   {u"VENCIMENTO", u"TITULO", u"VALOR"},
-                                   {Variant(FormatDateTime(u"ddmmyyyy", LeData(u"DTVENC"))),
-                                    Variant(LeTexto(u"TITULO")), Variant(FormatFloat(u"0.00", LeReal(u"VALOR")))});
+    GravaAuditoriaLight(u"CANCELVDR", u"C", LeTexto(u"CRE_CODIGO"), u"Cancelado através da DARuz.dll;",
+                        {u"VENCIMENTO", u"TITULO", u"VALOR"},
+                        {Variant(FormatDateTime(u"ddmmyyyy", LeData(u"DTVENC"))), Variant(LeTexto(u"TITULO")),
+                         Variant(FormatFloat(u"0.00", LeReal(u"VALOR")))});
   });
 }
 

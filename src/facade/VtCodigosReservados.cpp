@@ -1,0 +1,64 @@
+#include "facade/VtCodigosReservados.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+#include "framework/data/NqServerConnection.h"
+#include "platform/Strings.h"
+
+namespace {
+
+struct TReserva {
+  const TDonoDeCodigo* Dono;
+  TSerieDeCodigos Serie;
+  String Codigo;
+};
+
+// At most one code per holder: a record module holds one record in progress.
+struct TRegistro {
+  std::mutex Trava;
+  std::vector<TReserva> Reservas;
+
+  // Forgets the holders that no longer hold their codes; under Trava.
+  void Poda() {
+    std::erase_if(Reservas, [](const TReserva& r) { return !r.Dono->SeguraCodigo(r.Codigo); });
+  }
+};
+
+TRegistro& Registro() {
+  // Never destroyed: a module freed at the process's end still leaves it.
+  static TRegistro* registro = new TRegistro;
+  return *registro;
+}
+
+}  // namespace
+
+TSerieDeCodigos::TSerieDeCodigos(const TNqServerConnection* Conexao, const String& Tabela, const String& Empresa)
+    : Banco(Conexao != nullptr ? Conexao->DatabaseURL() : String()), Tabela(UpperCase(Tabela)), Empresa(Empresa) {}
+
+bool CodigoReservado(const TSerieDeCodigos& Serie, const String& Codigo) {
+  TRegistro& registro = Registro();
+  const std::lock_guard trava(registro.Trava);
+  if (registro.Reservas.empty()) return false;
+  registro.Poda();
+  return std::any_of(registro.Reservas.begin(), registro.Reservas.end(),
+                     [&](const TReserva& r) { return r.Codigo == Codigo && r.Serie == Serie; });
+}
+
+bool ReservaCodigo(const TDonoDeCodigo& Dono, const TSerieDeCodigos& Serie, const String& Codigo) {
+  TRegistro& registro = Registro();
+  const std::lock_guard trava(registro.Trava);
+  std::erase_if(registro.Reservas, [&](const TReserva& r) { return r.Dono == &Dono; });
+  registro.Poda();
+  for (const TReserva& r : registro.Reservas)
+    if (r.Codigo == Codigo && r.Serie == Serie) return false;
+  registro.Reservas.push_back({&Dono, Serie, Codigo});
+  return true;
+}
+
+void LiberaCodigo(const TDonoDeCodigo& Dono) noexcept {
+  TRegistro& registro = Registro();
+  const std::lock_guard trava(registro.Trava);
+  std::erase_if(registro.Reservas, [&](const TReserva& r) { return r.Dono == &Dono; });
+}

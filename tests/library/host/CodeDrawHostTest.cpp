@@ -1,0 +1,373 @@
+// The codes of records drawn before their Post (at their first child row's Append), as a host
+// meets them through the public header alone: two modules of one facade, and two facades on two
+// threads, hold two codes and store both records; a record whose code another connection stored
+// meanwhile is stored under a code drawn again, with its child rows and the audit rows they wrote.
+// For every master that draws so, with plain draws (company setting UTILIZARMESANO "0") and with
+// counter-table draws. Stored rows are read with the test's own attachment while the host holds
+// the file, and with isql-fb once it has closed it.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "EmbeddedDatabase.h"
+#include "HostDocuments.h"
+#include "HostReceivable.h"
+#include "HostRows.h"
+#include "LoadedLibrary.h"
+#include "daruz/IntfFinanceiro.h"
+
+namespace {
+
+using daruz::IFinanceiro;
+using daruz::IPtr;
+
+// Besides the host company's rows: product P1 (allowed below zero), stock centres 01 and 02, the
+// supplier and expense class of a payable.
+const std::string kRows = std::string(kHostCompanyRows) + kHostSupplierRows +
+                          "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 1);"
+                          "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Central');"
+                          "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Filial');";
+const std::string kPlainDraws = "insert into CFE (EMP_CODIGO, CODIGO, VALOR) values ('01', 'UTILIZARMESANO', '0');";
+
+template <class Module>
+HostDocument Kept(IPtr<Module> module, std::function<void()> post) {
+  return {std::move(post), [module] { module->Cancel(); }, [module] { return module->GetCodigo(); }};
+}
+
+// A master that draws its code before its Post: Make appends a record and posts a child row of it
+// (the code drawn then), all but the record's Post.
+struct Case {
+  const char* name;
+  // The master's table, and a child table with its column of the master's code.
+  std::string table, childTable, childColumn;
+  std::function<HostDocument(IFinanceiro&)> make;
+  // Whether the child row's Post writes an audit row (a payment term's instalment writes none).
+  bool childAudited = true;
+};
+
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      {"receivable", "CRE", "VDR", "CRE_CODIGO", [](IFinanceiro& f) { return HostReceivableOf(f, {}); }},
+      {"sales order", "PEV", "IPV", "PEV_CODIGO",
+       [](IFinanceiro& f) { return HostSalesOrder(f, u"000001", u"P1", {}); }},
+      {"outgoing invoice", "NFS", "PNF", "NFS_CODIGO",
+       [](IFinanceiro& f) { return HostOutgoingInvoice(f, u"000001", u"P1"); }},
+      {"requisition", "RIT", "IRE", "RIT_CODIGO", [](IFinanceiro& f) { return HostRequisition(f, u"01", u"P1"); }},
+      {"stock entry", "ENT", "IEN", "ENT_CODIGO", [](IFinanceiro& f) { return HostEntry(f, u"01", u"P1"); }},
+      {"stock issue", "SIT", "ISI", "SIT_CODIGO", [](IFinanceiro& f) { return HostIssue(f, u"01", u"P1"); }},
+      {"stock transfer", "TES", "ITE", "TES_CODIGO", [](IFinanceiro& f) { return HostTransfer(f, u"01", u"P1"); }},
+      {"purchase return", "DIF", "IDF", "DIF_CODIGO", [](IFinanceiro& f) { return HostPurchaseReturn(f, u"P1"); }},
+      {"sales return", "DIC", "IDI", "DIC_CODIGO", [](IFinanceiro& f) { return HostSalesReturn(f, u"P1"); }},
+      {"payment term", "TPP", "PPP", "TPP_CODIGO",
+       [](IFinanceiro& f) {
+         IPtr<daruz::IPrazoDePagamento> term = f.GetPrazoDepagamento();
+         term->Append();
+         term->SetNome(u"Trinta dias");
+         host_documents::PostChild(term->GetParcelas(), [](daruz::IParcelasDoPrazoDePagamento& p) { p.SetPrazo(30); });
+         return Kept(term, [term] { term->Post(); });
+       },
+       false},
+      {"posting", "LAN", "RDL", "LAN_CODIGO",
+       [](IFinanceiro& f) {
+         IPtr<daruz::ILancamentos> posting = f.GetLancamento();
+         posting->Append();
+         posting->SetEstabelecimento(u"01");
+         posting->SetData(host_documents::kMarch2024);
+         posting->SetNatureza(u"E");
+         posting->SetValor(100);
+         host_documents::PostChild(posting->GetRateioLancamentos(), [](daruz::IRateioLancamentos& a) {
+           a.SetEstabelecimento(u"01");
+           a.SetCentroResultados(u"01");
+           a.SetReceitaDespesa(u"3.02");
+           a.SetNatureza(u"E");
+           a.SetValor(100);
+         });
+         return Kept(posting, [posting] { posting->Post(); });
+       }},
+      {"customer", "CLI", "SCL", "CLI_CODIGO",
+       [](IFinanceiro& f) {
+         IPtr<daruz::ICliente> customer = f.GetCliente();
+         customer->Append();
+         customer->SetNome(u"Gráfica Nova");
+         customer->SetCNPJCPF(u"11222333000181");
+         host_documents::PostChild(customer->GetServicosCliente(), [](daruz::IServicosCliente& s) {
+           s.SetServico(u"0001");
+           s.SetEstabelecimento(u"01");
+           s.SetModalidade(u"01");
+         });
+         // Every case's customer has that CNPJ.
+         return Kept(customer, [customer] { customer->Post(false); });
+       }},
+      {"payable", "CPG", "VCP", "CPG_CODIGO",
+       [](IFinanceiro& f) {
+         IPtr<daruz::IContasaPagar> payable = f.GetContasaPagar();
+         AppendHostPayable(*payable, u"NF-1");
+         host_documents::PostChild(payable->GetVencimentosaPagar(), [](daruz::IVencimentosaPagar& v) {
+           v.SetVencimento(45383);  // 01/04/2024
+           v.SetValor(100);
+         });
+         return Kept(payable, [payable] { payable->Post(); });
+       }},
+  };
+  return cases;
+}
+
+struct Draws {
+  const char* name;
+  std::string rows;
+};
+const Draws kDraws[] = {{"plain draws", kRows + kPlainDraws}, {"counter-table draws", kRows}};
+
+std::string Q(const std::u16string& code) { return "'" + U8(code) + "'"; }
+
+class CodeDrawHost : public LoadedLibraryTest {};
+
+// Two kept modules of one facade, each with a record whose code its first child row drew: the
+// second module's draw passes over the code the first holds, and both records are stored, the
+// later drawn first.
+TEST_F(CodeDrawHost, TwoModulesOfOneFacadeHoldTwoCodesAndStoreBothRecords) {
+  for (const Draws& draws : kDraws) {
+    SCOPED_TRACE(draws.name);
+    EmbeddedDatabase database(SchemaScripts() + draws.rows);
+    std::vector<HostRow> rows;
+    {
+      IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+      for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        HostDocument first = c.make(*facade);
+        HostDocument second = c.make(*facade);
+        const std::u16string firstCode = first.code(), secondCode = second.code();
+        EXPECT_NE(firstCode, secondCode);
+        EXPECT_EQ(Saved(second.post), "saved");
+        EXPECT_EQ(Saved(first.post), "saved");
+        EXPECT_EQ(first.code(), firstCode);
+        const std::string codes = "(" + Q(firstCode) + ", " + Q(secondCode) + ")";
+        rows.push_back({std::string(c.name) + ": records", nullptr, "",
+                        "select count(*) from " + c.table + " where CODIGO in " + codes, "2"});
+        rows.push_back({std::string(c.name) + ": child rows", nullptr, "",
+                        "select count(distinct " + c.childColumn + ") from " + c.childTable + " where " +
+                            c.childColumn + " in " + codes,
+                        "2"});
+      }
+      facade->Close();
+    }
+    database.Detach();
+    const std::vector<std::string> answers = IsqlAnswers(database.Path(), rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].name);
+      EXPECT_EQ(answers[i], rows[i].isqlAnswer);
+    }
+  }
+}
+
+// A code held for a record given up is held no more: the next record's plain draw, which takes
+// the number after the greatest stored, hands it out again.
+TEST_F(CodeDrawHost, ACodeOfARecordGivenUpIsDrawnAgain) {
+  EmbeddedDatabase database(SchemaScripts() + kRows + kPlainDraws);
+  IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+  for (const Case& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    HostDocument given = c.make(*facade);
+    const std::u16string code = given.code();
+    given.cancel();
+    HostDocument next = c.make(*facade);
+    EXPECT_EQ(next.code(), code);
+    next.cancel();
+  }
+  facade->Close();
+}
+
+// A counter-table draw whose counter another user emptied meanwhile counts on from the stored
+// codes, which miss the code a module holds for its record not yet stored: the draw passes over
+// it. Both records stored under two codes.
+TEST_F(CodeDrawHost, ACounterRebuiltFromTheStoredCodesPassesOverAHeldCode) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+  for (const Case& c : Cases()) {
+    const std::string counter = "K" + c.table + "_CODIGO";
+    if (database.QueryText("select count(*) from rdb$relations where rdb$relation_name = '" + counter + "'") == "0")
+      continue;
+    SCOPED_TRACE(c.name);
+    HostDocument held = c.make(*facade);
+    const std::u16string code = held.code();
+    database.ExecuteScript("delete from " + counter + ";");
+    HostDocument next = c.make(*facade);
+    EXPECT_NE(next.code(), code);
+    EXPECT_EQ(Saved(next.post), "saved");
+    EXPECT_EQ(Saved(held.post), "saved");
+    EXPECT_EQ(held.code(), code);
+    EXPECT_EQ(database.QueryText("select count(*) from " + c.table + " where CODIGO in (" + Q(code) + ", " +
+                                 Q(next.code()) + ")"),
+              "2");
+  }
+  facade->Close();
+}
+
+// The columns of Table but CODIGO, joined by ",".
+std::string OtherColumns(EmbeddedDatabase& database, const std::string& table) {
+  return database.QueryText(
+      "select list(trim(r.rdb$field_name), ',') from rdb$relation_fields r join rdb$fields f on f.rdb$field_name = "
+      "r.rdb$field_source where r.rdb$relation_name = '" +
+      table + "' and r.rdb$field_name <> 'CODIGO' and f.rdb$computed_source is null");
+}
+
+// A record whose code, drawn at its first child row's Append, another connection stores meanwhile
+// (a copy of a stored record, with an audit row of its own under that code): the record's Post
+// stores it under a code drawn again, GetCodigo answers it, its child rows carry it, and the audit
+// rows its child rows wrote under the code given up carry it too; the other record and its audit
+// row keep theirs.
+TEST_F(CodeDrawHost, ACodeAnotherConnectionStoredMeanwhileIsDrawnAgainWithTheChildAndAuditRows) {
+  for (const Draws& draws : kDraws) {
+    SCOPED_TRACE(draws.name);
+    EmbeddedDatabase database(SchemaScripts() + draws.rows);
+    std::vector<HostRow> rows;
+    {
+      IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+      for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        HostDocument stored = c.make(*facade);
+        stored.post();
+        const std::string copied = Q(stored.code());
+        // The audit rows written after this moment are this case's record's.
+        const std::string since = database.QueryText("select current_timestamp from rdb$database");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        HostDocument record = c.make(*facade);
+        const std::u16string taken = record.code();
+        const std::string written = database.QueryText("select count(*) from AUD where CHAVE = " + Q(taken) +
+                                                       " and DATAHORA > '" + since + "'");
+        EXPECT_EQ(written != "0", c.childAudited) << written;
+        const std::string columns = OtherColumns(database, c.table);
+        database.ExecuteScript("insert into " + c.table + " (CODIGO, " + columns + ") select " + Q(taken) + ", " +
+                               columns + " from " + c.table + " where EMP_CODIGO = '01' and CODIGO = " + copied +
+                               ";"
+                               "insert into AUD (EMP_CODIGO, MODULO, OPERACAO, DADOS, DATAHORA, CHAVE) values ('01', "
+                               "'" + c.childTable + "', 'I', 'outro', '2000-01-01', " + Q(taken) + ");");
+
+        EXPECT_EQ(Saved(record.post), "saved");
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // The audit rows of this case: written between those two moments.
+        const std::string during = " and DATAHORA between '" + since + "' and '" +
+                                   database.QueryText("select current_timestamp from rdb$database") + "'";
+        const std::u16string drawn = record.code();
+        EXPECT_NE(drawn, taken);
+        const std::string name(c.name);
+        const std::string again = Q(drawn), before = Q(taken);
+        rows.push_back({name + ": the record under the code drawn again", nullptr, "",
+                        "select count(*) from " + c.table + " where CODIGO = " + again, "1"});
+        rows.push_back({name + ": the other record under its code", nullptr, "",
+                        "select count(*) from " + c.table + " where CODIGO = " + before, "1"});
+        rows.push_back({name + ": its child row", nullptr, "",
+                        "select count(*) from " + c.childTable + " where " + c.childColumn + " = " + again, "1"});
+        rows.push_back({name + ": no child row under the other's code", nullptr, "",
+                        "select count(*) from " + c.childTable + " where " + c.childColumn + " = " + before, "0"});
+        rows.push_back({name + ": the audit rows of its child rows moved", nullptr, "",
+                        "select count(*) from AUD where CHAVE = " + again + " and MODULO <> '" + c.table + "'" +
+                            during,
+                        written});
+        rows.push_back({name + ": none of them under the other's code", nullptr, "",
+                        "select count(*) from AUD where CHAVE = " + before + during, "0"});
+        rows.push_back({name + ": the other's audit row stays", nullptr, "",
+                        "select count(*) from AUD where CHAVE = " + before + " and MODULO = '" + c.childTable +
+                            "' and DATAHORA = '2000-01-01'",
+                        "1"});
+      }
+      facade->Close();
+    }
+    database.Detach();
+    const std::vector<std::string> answers = IsqlAnswers(database.Path(), rows);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      SCOPED_TRACE(rows[i].name);
+      EXPECT_EQ(answers[i], rows[i].isqlAnswer);
+    }
+  }
+}
+
+// The steps of two threads run in the order given, one at a time: a host serialising its calls.
+class Turns {
+ public:
+  // Waits for turn Turn, runs Step (what it raises is the test's failure), and hands on to the
+  // next turn.
+  void Run(int turn, const std::function<void()>& step) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return next_ == turn; });
+    try {
+      step();
+    } catch (const daruz::Exception& e) {
+      ADD_FAILURE() << "turn " << turn << ": " << e.what();
+    }
+    ++next_;
+    changed_.notify_all();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int next_ = 0;
+};
+
+// Two threads, each on a facade of its own (made before either thread's module, as the header
+// asks), the host serialising the calls: the first thread's record draws its code; the second
+// thread starts a transaction and its record draws its code inside it; the first thread's Post is
+// refused while that transaction is open (its record waits in its module), the second's is stored
+// and committed, and the first, tried again, is stored under the code it drew. Two codes, both
+// records stored.
+TEST_F(CodeDrawHost, TwoFacadesOnTwoThreadsHoldTwoCodesAndStoreBothRecords) {
+  const std::u16string refused =
+      u"Outra fachada tem uma transação aberta neste processo; termine-a com Commit ou Rollback antes.";
+  for (const Draws& draws : kDraws) {
+    SCOPED_TRACE(draws.name);
+    EmbeddedDatabase database(SchemaScripts() + draws.rows);
+    IPtr<IFinanceiro> facades[2] = {OpenFacade(database.Path()), OpenFacade(database.Path())};
+    for (const Case& c : Cases()) {
+      SCOPED_TRACE(c.name);
+      Turns turns;
+      std::u16string drawn[2], codes[2];
+      std::string saved[2];
+      std::string firstTry;
+      std::thread first([&] {
+        HostDocument record;
+        turns.Run(0, [&] {
+          record = c.make(*facades[0]);
+          drawn[0] = record.code();
+        });
+        turns.Run(2, [&] { firstTry = RefusalLine(record.post); });
+        turns.Run(4, [&] {
+          saved[0] = Saved(record.post);
+          codes[0] = record.code();
+        });
+      });
+      std::thread second([&] {
+        HostDocument record;
+        turns.Run(1, [&] {
+          facades[1]->StartTransaction();
+          record = c.make(*facades[1]);
+          drawn[1] = record.code();
+        });
+        turns.Run(3, [&] {
+          saved[1] = Saved(record.post);
+          codes[1] = record.code();
+          facades[1]->Commit();
+        });
+      });
+      first.join();
+      second.join();
+      EXPECT_EQ(firstTry, U8(refused));
+      EXPECT_EQ(saved[0], "saved");
+      EXPECT_EQ(saved[1], "saved");
+      EXPECT_NE(drawn[0], drawn[1]);
+      EXPECT_EQ(codes[0], drawn[0]);
+      EXPECT_EQ(codes[1], drawn[1]);
+      EXPECT_EQ(database.QueryText("select count(*) from " + c.table + " where CODIGO in (" + Q(codes[0]) + ", " +
+                                   Q(codes[1]) + ")"),
+                "2");
+    }
+  }
+}
+
+}  // namespace
