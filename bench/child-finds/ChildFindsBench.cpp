@@ -1,13 +1,15 @@
 // A handed-out child's whole-key Find, and a kept module's transaction taken back, as a host meets
-// them: a sales order's items (IItensPedidoDeVenda) and a receivable's instalments
-// (IVencimentosaReceber), on an embedded Firebird database whose company stores, for each, one
-// record of 1 row and records of 10, 1,000 and 5,000 rows (inserted with SQL before the library
-// opens the file). The host loads libdaruz.so and sees only the public header;
+// them: a sales order's items (IItensPedidoDeVenda), a receivable's instalments
+// (IVencimentosaReceber) and the stock documents' items, on an embedded Firebird database whose
+// company stores, for each, one record of 1 row and records of 10, 1,000 and 5,000 rows (inserted
+// with SQL before the library opens the file). The host loads libdaruz.so and sees only the public header;
 // DARUZ_BENCH_LIBRARY names another build of the library to load (the same bench against an
 // earlier commit's library).
 //
-// Cases (kind 0: sales-order items, 1: receivable instalments, 2: a stock issue's items, whose key
-// puts the product before the number, in AchaLinha alone; every measured call runs inside Mede):
+// Cases (kind 0: sales-order items, 1: receivable instalments; and the stock documents' items,
+// whose key puts the product before the number, in AchaLinha, PrimeiroFind and LacoDeFind alone:
+// 2 a stock issue's, 3 a stock entry's, 4 a stock transfer's, 5 a sales return's, 6 a purchase
+// return's; every measured call runs inside Mede):
 // - AchaLinha: the child's Find of row `linha` once every row of the record was read (and one
 //   Find made among them), nothing pending: the Find reads that row from the database;
 // - AchaLinhaPendente: the same while the host's changes are pending (the master's Edit and an
@@ -73,17 +75,34 @@ std::string Pedidos() {
   return sql;
 }
 
-std::string Saidas() {
+// A stock document's table, its items' table, and the items' columns of the document and of the
+// quantity.
+struct DocumentoEstoque {
+  const char* tabela;
+  const char* itens;
+  const char* documento;
+  const char* quantidade;
+};
+
+// In the order of the kinds from 2 on.
+constexpr DocumentoEstoque kDocumentos[] = {{"SIT", "ISI", "SIT_CODIGO", "QTDE"},
+                                            {"ENT", "IEN", "ENT_CODIGO", "QUANTIDADE"},
+                                            {"TES", "ITE", "TES_CODIGO", "QUANTIDADE"},
+                                            {"DIC", "IDI", "DIC_CODIGO", "QTDE"},
+                                            {"DIF", "IDF", "DIF_CODIGO", "QTDE"}};
+
+std::string DocumentosEstoque() {
   std::string sql;
-  for (const int linhas : kTamanhos) {
-    const std::string codigo = std::to_string(linhas);
-    sql += "insert into SIT (EMP_CODIGO, CODIGO, DATA) values ('01', '" + codigo +
-           "', '2024-03-01');"
-           "set term ^ ;execute block as declare i integer = 1; begin while (i <= " +
-           codigo +
-           ") do begin insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) "
-           "values ('01', '" +
-           codigo + "', 'P1', :i, 1); i = i + 1; end end^set term ; ^";
+  for (const DocumentoEstoque& d : kDocumentos) {
+    for (const int linhas : kTamanhos) {
+      const std::string codigo = std::to_string(linhas);
+      sql += std::string("insert into ") + d.tabela + " (EMP_CODIGO, CODIGO, DATA) values ('01', '" + codigo +
+             "', '2024-03-01');"
+             "set term ^ ;execute block as declare i integer = 1; begin while (i <= " +
+             codigo + ") do begin insert into " + d.itens + " (EMP_CODIGO, " + d.documento +
+             ", PRO_CODIGO, SEQUENCIAL, " + d.quantidade + ") values ('01', '" + codigo +
+             "', 'P1', :i, 1); i = i + 1; end end^set term ; ^";
+    }
   }
   return sql;
 }
@@ -116,6 +135,15 @@ struct Modulos {
   std::function<void(double)> editaLinha;
 };
 
+// A stock document's module M and its handed-out items C: the Finds alone.
+template <class M, class C>
+Modulos Documento(daruz::IPtr<M> documento, daruz::IPtr<C> itens) {
+  Modulos m;
+  m.acha = [documento](const std::u16string& c) { return documento->Find(c); };
+  m.achaLinha = [itens](const std::u16string& c, int s) { return itens->Find(c, s); };
+  return m;
+}
+
 // An edit of a child M's current row to Valor, posted into its cache.
 template <class M>
 std::function<void(double)> EditaLinha(daruz::IPtr<M> m) {
@@ -131,7 +159,7 @@ struct Host {
   Host() {
     // Made without waiting for the disk at each statement.
     database.DisableForcedWrites();
-    database.ExecuteScript(SchemaScripts() + kEmpresa + Pedidos() + Receber() + Saidas());
+    database.ExecuteScript(SchemaScripts() + kEmpresa + Pedidos() + Receber() + DocumentosEstoque());
     database.Detach();
     static const daruz::TGetFinanceiro getFinanceiro = LoadBenchLibrary();
     facade = daruz::IPtr<daruz::IFinanceiro>(getFinanceiro());
@@ -153,13 +181,19 @@ struct Host {
                   [vencimentos] { vencimentos->Next(); }, [vencimentos] { return vencimentos->Eof(); },
                   [receber] { receber->Edit(); }, [receber] { receber->Cancel(); }, EditaLinha(vencimentos)};
     daruz::IPtr<daruz::ISaidas> saida = facade->GetSaidas();
-    daruz::IPtr<daruz::IItensSaida> itensSaida = saida->GetItensSaida();
-    modulos[2].acha = [saida](const std::u16string& c) { return saida->Find(c); };
-    modulos[2].achaLinha = [itensSaida](const std::u16string& c, int s) { return itensSaida->Find(c, s); };
+    modulos[2] = Documento(saida, saida->GetItensSaida());
+    daruz::IPtr<daruz::IEntradas> entrada = facade->GetEntradas();
+    modulos[3] = Documento(entrada, entrada->GetItensEntrada());
+    daruz::IPtr<daruz::ITransferenciaEstoque> transferencia = facade->GetTransferenciaEstoque();
+    modulos[4] = Documento(transferencia, transferencia->GetItensTransferenciaEstoque());
+    daruz::IPtr<daruz::IDevolucoesSaida> devolucaoSaida = facade->GetDevolucoesSaida();
+    modulos[5] = Documento(devolucaoSaida, devolucaoSaida->GetItensDevolucoesSaida());
+    daruz::IPtr<daruz::IDevolucoesEntrada> devolucaoEntrada = facade->GetDevolucoesEntrada();
+    modulos[6] = Documento(devolucaoEntrada, devolucaoEntrada->GetItensDevolucao());
   }
   EmbeddedDatabase database;
   daruz::IPtr<daruz::IFinanceiro> facade;
-  Modulos modulos[3];
+  Modulos modulos[7];
 };
 
 // Kept until the process ends, as a host keeps its facade.
@@ -321,7 +355,7 @@ void FindAposRollback(benchmark::State& state) {
 // Rates are of wall time: the embedded engine works on threads of its own.
 BENCHMARK(AchaLinha)
     ->ArgNames({"tipo", "linhas", "ultima"})
-    ->ArgsProduct({{0, 1, 2}, {10, 1000, 5000}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {10, 1000, 5000}, {0, 1}})
     ->Iterations(20)
     ->Unit(benchmark::kMicrosecond)
     ->UseRealTime();
@@ -334,12 +368,13 @@ BENCHMARK(AchaLinhaPendente)
 BENCHMARK(PrimeiroFind)
     ->ArgNames({"tipo", "linhas", "ultima"})
     ->ArgsProduct({{0, 1}, {1000, 5000}, {0, 1}})
+    ->ArgsProduct({{2, 3, 4, 5, 6}, {10, 1000, 5000}, {1}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(LacoDeFind)
     ->ArgNames({"tipo", "linhas"})
-    ->ArgsProduct({{0, 1}, {1000, 5000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1000, 5000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

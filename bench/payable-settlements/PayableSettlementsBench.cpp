@@ -30,7 +30,9 @@ std::string Dados() {
       "create table BENCH_DIGITOS (D integer);"
       "insert into EMP (CODIGO, NOME) values ('01', 'Empresa');"
       "insert into EST (EMP_CODIGO, CODIGO) values ('01', '01');"
-      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.11', 'Juros pagos', 'S');";
+      "insert into CRD (EMP_CODIGO, CODIGO, NOME, NATUREZA) values ('01', '4.11', 'Juros pagos', 'S');"
+      // The account the settlements are paid from.
+      "insert into CON (EMP_CODIGO, CODIGO, NOME) values ('01', 'CX', 'Caixa');";
   for (int d = 0; d < 10; ++d) {
     const std::string digito = std::to_string(d);
     script += "insert into BENCH_DIGITOS (D) values (" + digito + ");";

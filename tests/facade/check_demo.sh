@@ -7,7 +7,7 @@
 set -euo pipefail
 output="$("$1/scripts/demo" "$2" "$3")"
 echo "$output"
-for expected in "1.1.131" "schema version: 460" "company:        01" "(open)" \
+for expected in "1.1.131" "schema version: 461" "company:        01" "(open)" \
     "01|Comércio de Papéis Araújo Ltda" '"RAZAO SOCIAL":"Distribuidora de Papéis Paraná Ltda"' \
     "open instalments:" "vencimento;emissao;valor;valorrecebido;saldo" "15/03/2024;15/01/2024;750,00;250,00;500,00" \
     "new customer:   000002 Livraria Ipê Ltda" \

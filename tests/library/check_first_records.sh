@@ -16,7 +16,7 @@ count() { echo "select count(*) from $1;" | isql-fb -q -user SYSDBA "$db" | awk 
 for table in EMP EST CRD CLI CRE AUD; do
   [ "$(count "$table")" = 0 ] || { echo "the schema-only database has rows in $table"; exit 1; }
 done
-[ "$(echo "select VERSAOBD from INFO;" | isql-fb -q -user SYSDBA "$db" | awk '$1 ~ /^[0-9]+$/ { print $1 }')" = 460 ]
+[ "$(echo "select VERSAOBD from INFO;" | isql-fb -q -user SYSDBA "$db" | awk '$1 ~ /^[0-9]+$/ { print $1 }')" = 461 ]
 
 # The indented block of the paragraph that begins "First rows.".
 awk '/^First rows\./ { inside = 1 } inside && /^    / { print substr($0, 5); block = 1; next } block { exit }' \

@@ -88,7 +88,7 @@ TEST_F(LibraryHost, OpensSelectsTheCompanyAndAnswersVersions) {
   daruz::IPtr<daruz::IFinanceiro> facade = NewFacade(database);
   EXPECT_TRUE(facade->IsOpen());
   EXPECT_EQ(facade->GetVersion(), u"1.1.131");
-  EXPECT_EQ(facade->GetVersionDB(), 460);
+  EXPECT_EQ(facade->GetVersionDB(), 461);
   EXPECT_EQ(facade->GetDriverNameBanco(), u"INTRBASE");
   facade->SetEmpresa(u"01");
   EXPECT_EQ(facade->GetEmpresa(), u"01");

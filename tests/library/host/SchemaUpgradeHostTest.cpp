@@ -1,13 +1,14 @@
-// Databases made before the code draws' indexes, upgraded as the README tells a host to (its
-// isql-fb command, run while no facade has the file open): each then has the indexes of a database
-// made from every script, active, reports schema version 460 (or the later one it had), and a draw
-// reads the few codes at the top of its index where it read every stored code before. The script
-// runs again on a database that has them all. A database whose index of such a name is another
-// index, or that is not of the scripts' schema from version 459 on, is refused with the cause and
-// left as it was, also where it holds an exception of the name the script raises. The command's
-// last line says that it ran: isql-fb exits with 0 also when it cannot open the file. The draws'
-// reads are the library attachment's record reads of the table, from the engine's monitoring
-// tables.
+// Databases made before the code draws' indexes, or before the stock items' look-up indexes,
+// upgraded as the README tells a host to (each script's isql-fb command, run while no facade has
+// the file open): each then has the indexes of a database made from every script up to that one,
+// active, reports the script's schema version (or the later one it had), and a draw reads the few
+// codes at the top of its index, a stock document's item its one row, where each read every stored
+// code or item of the document before. A script runs again on a database that has them all. A
+// database whose index of such a name is another index, or that is not of the scripts' schema from
+// the version the script upgrades on, is refused with the cause and left as it was, also where it
+// holds an exception of the name the script raises. The command's last line says that it ran:
+// isql-fb exits with 0 also when it cannot open the file. The reads are the library attachment's
+// record reads of the table, from the engine's monitoring tables.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,10 +32,15 @@ using daruz::IFinanceiro;
 using daruz::IPtr;
 
 const std::string kScript = "127_code_draw_indexes_upgrade.sql";
+const std::string kItemsScript = "129_stock_item_number_indexes_upgrade.sql";
+// The scripts after kScript's version: left out of the databases its tests upgrade, as they were
+// made before those scripts.
+const std::vector<std::string> kLater = {"128_", kItemsScript};
 constexpr int kStored = 1000;
 
 // The schema scripts (below 900) but those whose names begin with one of Left.
-std::string SchemaWithout(const std::vector<std::string>& Left) {
+std::string SchemaWithout(std::vector<std::string> Left, const std::vector<std::string>& AlsoLeft = {}) {
+  Left.insert(Left.end(), AlsoLeft.begin(), AlsoLeft.end());
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::directory_iterator(DARUZ_SOURCE_DIR "/db/firebird")) {
     const std::string name = entry.path().filename().string();
@@ -70,8 +76,30 @@ const std::string kRows =
     "  i = i + 1; end end^"
     "set term ; ^";
 
-// The README's command for the script, as one line ("" when the README does not give it).
-std::string ReadmeCommand() {
+// One document of each stock kind coded 00000000001, each with kStored items numbered 1 on.
+const std::string kItemRows =
+    std::string(kHostCompanyRows) +
+    "insert into SIT (EMP_CODIGO, CODIGO, DATA) values ('01', '00000000001', '2024-03-01');"
+    "insert into ENT (EMP_CODIGO, CODIGO, DATA) values ('01', '00000000001', '2024-03-01');"
+    "insert into TES (EMP_CODIGO, CODIGO, DATA) values ('01', '00000000001', '2024-03-01');"
+    "insert into DIC (EMP_CODIGO, CODIGO, DATA) values ('01', '00000000001', '2024-03-01');"
+    "insert into DIF (EMP_CODIGO, CODIGO, DATA) values ('01', '00000000001', '2024-03-01');"
+    "set term ^ ;"
+    "execute block as declare i integer = 1; begin while (i <= " +
+    std::to_string(kStored) +
+    ") do begin "
+    "  insert into ISI (EMP_CODIGO, SIT_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) values ('01', '00000000001', 'P1', :i, 1);"
+    "  insert into IEN (EMP_CODIGO, ENT_CODIGO, PRO_CODIGO, SEQUENCIAL, QUANTIDADE) "
+    "    values ('01', '00000000001', 'P1', :i, 1);"
+    "  insert into ITE (EMP_CODIGO, TES_CODIGO, PRO_CODIGO, SEQUENCIAL, QUANTIDADE) "
+    "    values ('01', '00000000001', 'P1', :i, 1);"
+    "  insert into IDI (EMP_CODIGO, DIC_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) values ('01', '00000000001', 'P1', :i, 1);"
+    "  insert into IDF (EMP_CODIGO, DIF_CODIGO, PRO_CODIGO, SEQUENCIAL, QTDE) values ('01', '00000000001', 'P1', :i, 1);"
+    "  i = i + 1; end end^"
+    "set term ; ^";
+
+// The README's command for Script, as one line ("" when the README does not give it).
+std::string ReadmeCommand(const std::string& Script = kScript) {
   std::ifstream in(DARUZ_SOURCE_DIR "/README.md");
   std::stringstream text;
   text << in.rdbuf();
@@ -80,12 +108,13 @@ std::string ReadmeCommand() {
     const bool blank = c == ' ' || c == '\n';
     if (!blank || (!readme.empty() && readme.back() != ' ')) readme += blank ? ' ' : c;
   }
-  const std::string command = "`isql-fb -user SYSDBA -i P/share/daruz/db/firebird/" + kScript + " PATH`";
+  const std::string command = "`isql-fb -user SYSDBA -i P/share/daruz/db/firebird/" + Script + " PATH`";
   return readme.find(command) == std::string::npos ? "" : command.substr(1, command.size() - 2);
 }
 
-// The line that the README says ends the command's output once it ran, up to the version.
+// The lines that the README says end the commands' output once they ran, up to the version.
 const std::string kDone = "Done: every index of the code draws stands; schema version ";
+const std::string kItemsDone = "Done: every index of the stock items' look-ups stands; schema version ";
 
 // The last line of Output that is not blank, without the blanks at its end.
 std::string LastLine(const std::string& Output) {
@@ -102,18 +131,18 @@ std::string LastLine(const std::string& Output) {
   return line;
 }
 
-// Runs the README's command on the database file at Path, the scripts of the source tree standing
-// for those installed under P; "" once it ran, else its exit status, last line and output (a command
-// that prints nothing and exits with 0 did not run).
-std::string Upgrade(const std::string& Path) {
-  std::string command = ReadmeCommand();
-  if (command.empty()) return "the README gives no command for " + kScript;
+// Runs the README's command for Script on the database file at Path, the scripts of the source tree
+// standing for those installed under P; "" once it ran (its last line begins with Done), else its
+// exit status, last line and output (a command that prints nothing and exits with 0 did not run).
+std::string Upgrade(const std::string& Path, const std::string& Script = kScript, const std::string& Done = kDone) {
+  std::string command = ReadmeCommand(Script);
+  if (command.empty()) return "the README gives no command for " + Script;
   const std::string installed = "P/share/daruz/db/firebird/";
   command.replace(command.find(installed), installed.size(), DARUZ_SOURCE_DIR "/db/firebird/");
   command.replace(command.rfind("PATH"), 4, "'" + Path + "'");
   int status = -1;
   const std::string output = RunCommand(command + " 2>&1", status);
-  if (status == 0 && LastLine(output).rfind(kDone, 0) == 0) return "";
+  if (status == 0 && LastLine(output).rfind(Done, 0) == 0) return "";
   return "exit status " + std::to_string(status) + ", last line \"" + LastLine(output) + "\"; output:\n" + output;
 }
 
@@ -129,11 +158,11 @@ std::string Indexes(EmbeddedDatabase& database, const std::string& where = "1 = 
       "from (select * from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0 and " + where + " order by RDB$INDEX_NAME) i");
 }
 
-// What the script could change: "<n> indexes; <the draws' indexes as Indexes shows them>; INFO:
-// <system=version ..., or none>; exceptions: <name=message ...>".
-std::string Schema(EmbeddedDatabase& database) {
+// What a script could change: "<n> indexes; <the indexes of Names (a LIKE pattern) as Indexes shows
+// them>; INFO: <system=version ..., or none>; exceptions: <name=message ...>".
+std::string Schema(EmbeddedDatabase& database, const std::string& Names = "IX\\_%\\_CODIGO\\_DESC") {
   return database.QueryText("select count(*) from RDB$INDICES where coalesce(RDB$SYSTEM_FLAG, 0) = 0") +
-         " indexes; " + Indexes(database, "trim(RDB$INDEX_NAME) like 'IX\\_%\\_CODIGO\\_DESC' escape '\\'") + "; INFO: " +
+         " indexes; " + Indexes(database, "trim(RDB$INDEX_NAME) like '" + Names + "' escape '\\'") + "; INFO: " +
          database.QueryText(
              "select coalesce(list(trim(SISTEMA) || '=' || coalesce(VERSAOBD, 'null'), ' '), 'none') from INFO") +
          "; exceptions: " +
@@ -159,6 +188,18 @@ std::string Reads(EmbeddedDatabase& database, const std::string& table, const st
   return read >= kStored ? "every" : read < kStored / 20 ? "few" : std::to_string(read);
 }
 
+// " <Table>:<reads>": what the look-up of the last item of document 00000000001 through Items, the
+// child of Document, read of Table, once Document found it (which reads its first items).
+template <class D, class I>
+std::string ItemReads(EmbeddedDatabase& database, const char* Table, IPtr<D> Document, IPtr<I> Items) {
+  const std::u16string code = u"00000000001";
+  EXPECT_TRUE(Document->Find(code)) << Table;
+  bool found = false;
+  const std::string reads = Reads(database, Table, [&] { found = Items->Find(code, kStored); });
+  EXPECT_TRUE(found) << Table;
+  return std::string(" ") + Table + ":" + reads;
+}
+
 class SchemaUpgradeHost : public LoadedLibraryTest {
  protected:
   // "<version> TES:<reads> ENT:<reads>": the schema version the facade answers, and what a new
@@ -168,6 +209,26 @@ class SchemaUpgradeHost : public LoadedLibraryTest {
     std::string answer = std::to_string(facade->GetVersionDB());
     answer += " TES:" + Reads(database, "TES", [&] { HostTransfer(*facade, u"01", u"P1").post(); });
     answer += " ENT:" + Reads(database, "ENT", [&] { HostEntry(*facade, u"01", u"P1").post(); });
+    facade->Close();
+    database.Detach();
+    return answer;
+  }
+
+  // "<version> ISI:<reads> IEN:… ITE:… IDI:… IDF:…": the schema version the facade answers, and what
+  // the look-up of a stock document's last item read of its items' table, for each kind.
+  static std::string LookUps(EmbeddedDatabase& database) {
+    IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+    std::string answer = std::to_string(facade->GetVersionDB());
+    IPtr<daruz::ISaidas> issue = facade->GetSaidas();
+    answer += ItemReads(database, "ISI", issue, issue->GetItensSaida());
+    IPtr<daruz::IEntradas> entry = facade->GetEntradas();
+    answer += ItemReads(database, "IEN", entry, entry->GetItensEntrada());
+    IPtr<daruz::ITransferenciaEstoque> transfer = facade->GetTransferenciaEstoque();
+    answer += ItemReads(database, "ITE", transfer, transfer->GetItensTransferenciaEstoque());
+    IPtr<daruz::IDevolucoesSaida> salesReturn = facade->GetDevolucoesSaida();
+    answer += ItemReads(database, "IDI", salesReturn, salesReturn->GetItensDevolucoesSaida());
+    IPtr<daruz::IDevolucoesEntrada> purchaseReturn = facade->GetDevolucoesEntrada();
+    answer += ItemReads(database, "IDF", purchaseReturn, purchaseReturn->GetItensDevolucao());
     facade->Close();
     database.Detach();
     return answer;
@@ -183,8 +244,8 @@ TEST_F(SchemaUpgradeHost, TheReadmesCommandGivesAnyDatabaseTheDrawsIndexesAndVer
     std::string before;             // Draws before the upgrade
     std::string after;              // and after it
   } cases[] = {
-      // First: its indexes are those every database should have.
-      {"made with every script", {}, "", "460 TES:few ENT:few", "460 TES:few ENT:few"},
+      // First: its indexes are those every database of version 460 should have.
+      {"made with every script up to version 460", {}, "", "460 TES:few ENT:few", "460 TES:few ENT:few"},
       {"made before the draws' indexes, version 459", {"126_", kScript}, "", "459 TES:every ENT:every",
        "460 TES:few ENT:few"},
       {"made with the indexes but transfers'", {kScript}, "", "459 TES:every ENT:few", "460 TES:few ENT:few"},
@@ -200,7 +261,7 @@ TEST_F(SchemaUpgradeHost, TheReadmesCommandGivesAnyDatabaseTheDrawsIndexesAndVer
     EmbeddedDatabase database;
     // Made without waiting for the disk at each statement.
     database.DisableForcedWrites();
-    database.ExecuteScript(SchemaWithout(c.left) + kRows + c.fixture);
+    database.ExecuteScript(SchemaWithout(c.left, kLater) + kRows + c.fixture);
     if (indexes.empty()) indexes = Indexes(database);
     database.Detach();
     EXPECT_EQ(Draws(database), c.before);
@@ -212,7 +273,7 @@ TEST_F(SchemaUpgradeHost, TheReadmesCommandGivesAnyDatabaseTheDrawsIndexesAndVer
 
 TEST_F(SchemaUpgradeHost, ADatabaseItCannotUpgradeIsRefusedWithTheCauseAndLeftAsItWas) {
   // Each made before the draws' indexes, so that an upgrade would make them all.
-  const std::string schema = SchemaWithout({"126_", kScript});
+  const std::string schema = SchemaWithout({"126_", kScript}, kLater);
   const struct {
     const char* name;
     std::string fixture;
@@ -251,21 +312,114 @@ TEST_F(SchemaUpgradeHost, ADatabaseItCannotUpgradeIsRefusedWithTheCauseAndLeftAs
   }
 }
 
+TEST_F(SchemaUpgradeHost, TheReadmesCommandGivesAnyDatabaseTheItemLookUpsIndexesAndVersion461) {
+  ASSERT_NE(ReadmeCommand(kItemsScript), "");
+  const struct {
+    const char* name;
+    std::vector<std::string> left;  // the schema scripts the database was made without
+    std::string fixture;            // run on it after its rows
+    std::string before;             // LookUps before the upgrade
+    std::string after;              // and after it
+  } cases[] = {
+      // First: its indexes are those every database should have.
+      {"made with every script", {}, "", "461 ISI:few IEN:few ITE:few IDI:few IDF:few",
+       "461 ISI:few IEN:few ITE:few IDI:few IDF:few"},
+      {"made before the items' indexes, version 460", {"128_", kItemsScript}, "",
+       "460 ISI:every IEN:every ITE:every IDI:every IDF:every", "461 ISI:few IEN:few ITE:few IDI:few IDF:few"},
+      // The library's own index, as a restore without indexes leaves it: made active again.
+      {"with the transfer items' index inactive", {kItemsScript}, "alter index IX_ITE_SEQUENCIAL inactive;",
+       "460 ISI:few IEN:few ITE:every IDI:few IDF:few", "461 ISI:few IEN:few ITE:few IDI:few IDF:few"},
+      {"of a later version, 470, which stays", {}, "update INFO set VERSAOBD = 470;",
+       "470 ISI:few IEN:few ITE:few IDI:few IDF:few", "470 ISI:few IEN:few ITE:few IDI:few IDF:few"},
+  };
+  std::string indexes;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmbeddedDatabase database;
+    database.DisableForcedWrites();
+    database.ExecuteScript(SchemaWithout(c.left) + kItemRows + c.fixture);
+    if (indexes.empty()) indexes = Indexes(database);
+    database.Detach();
+    EXPECT_EQ(LookUps(database), c.before);
+    ASSERT_EQ(Upgrade(database.Path(), kItemsScript, kItemsDone), "");
+    EXPECT_EQ(Indexes(database), indexes);
+    EXPECT_EQ(LookUps(database), c.after);
+  }
+}
+
+TEST_F(SchemaUpgradeHost, ADatabaseTheItemLookUpsUpgradeCannotTakeIsRefusedWithTheCauseAndLeftAsItWas) {
+  // Each made before the items' indexes, so that an upgrade would make them all.
+  const std::string schema = SchemaWithout({"128_", kItemsScript});
+  const std::string wanted = ", where the item look-ups read one ascending and not unique on ";
+  const struct {
+    const char* name;
+    std::string fixture;
+    std::string cause;  // part of the script's refusal
+  } cases[] = {
+      {"an index of the name on other columns",
+       "create index IX_ISI_SEQUENCIAL on ISI (EMP_CODIGO, SEQUENCIAL, SIT_CODIGO);",
+       "index IX_ISI_SEQUENCIAL is ascending on ISI (EMP_CODIGO, SEQUENCIAL, SIT_CODIGO)" + wanted +
+           "ISI (EMP_CODIGO, SIT_CODIGO, SEQUENCIAL)"},
+      {"an index of the name on fewer columns", "create index IX_IDF_SEQUENCIAL on IDF (EMP_CODIGO, DIF_CODIGO);",
+       "index IX_IDF_SEQUENCIAL is ascending on IDF (EMP_CODIGO, DIF_CODIGO)" + wanted},
+      {"an index of the name descending",
+       "create descending index IX_IEN_SEQUENCIAL on IEN (EMP_CODIGO, ENT_CODIGO, SEQUENCIAL);",
+       "index IX_IEN_SEQUENCIAL is descending on IEN (EMP_CODIGO, ENT_CODIGO, SEQUENCIAL)"},
+      // Two lines of a document may share a number.
+      {"an index of the name unique",
+       "create unique index IX_IDI_SEQUENCIAL on IDI (EMP_CODIGO, DIC_CODIGO, SEQUENCIAL);",
+       "index IX_IDI_SEQUENCIAL is unique ascending on IDI (EMP_CODIGO, DIC_CODIGO, SEQUENCIAL)"},
+      {"an index of the name on another table",
+       "create index IX_ITE_SEQUENCIAL on IDI (EMP_CODIGO, DIC_CODIGO, SEQUENCIAL);",
+       "index IX_ITE_SEQUENCIAL is ascending on IDI (EMP_CODIGO, DIC_CODIGO, SEQUENCIAL)" + wanted +
+           "ITE (EMP_CODIGO, TES_CODIGO, SEQUENCIAL)"},
+      {"an index of the name on other columns, beside an exception of the name the script raises",
+       "create index IX_ISI_SEQUENCIAL on ISI (EMP_CODIGO, PRO_CODIGO, SEQUENCIAL);"
+       "create exception STOCK_ITEM_INDEXES_REFUSED 'Another program''s';",
+       "index IX_ISI_SEQUENCIAL is ascending on ISI (EMP_CODIGO, PRO_CODIGO, SEQUENCIAL)"},
+      {"no INFO row", "delete from INFO;", "The database has no INFO row"},
+      // The code draws' upgrade not yet run.
+      {"version 459", "update INFO set VERSAOBD = 459;",
+       "schema version of the database (INFO.VERSAOBD) is 459, below 460, the first this script upgrades: run "
+       "127_code_draw_indexes_upgrade.sql first"},
+      {"no version", "update INFO set VERSAOBD = null;", "(INFO.VERSAOBD) is empty, below 460"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EmbeddedDatabase database;
+    database.DisableForcedWrites();
+    database.ExecuteScript(schema + c.fixture);
+    const std::string before = Schema(database, "IX\\_%\\_SEQUENCIAL");
+    database.Detach();
+    const std::string refusal = Upgrade(database.Path(), kItemsScript, kItemsDone);
+    EXPECT_NE(refusal.find(c.cause), std::string::npos) << refusal;
+    EXPECT_NE(refusal.find("Nothing was changed"), std::string::npos) << refusal;
+    EXPECT_EQ(LastLine(refusal).find(kItemsDone), std::string::npos) << refusal;
+    EXPECT_EQ(Schema(database, "IX\\_%\\_SEQUENCIAL"), before);
+  }
+}
+
 // Where isql-fb cannot open the file it exits with 0 all the same: only the command's last line,
 // which the README names, tells that nothing ran.
-TEST_F(SchemaUpgradeHost, TheReadmeSaysHowToSeeThatItsCommandRan) {
+TEST_F(SchemaUpgradeHost, TheReadmeSaysHowToSeeThatItsCommandsRan) {
   std::ifstream in(DARUZ_SOURCE_DIR "/README.md");
   std::stringstream readme;
   readme << in.rdbuf();
-  EXPECT_NE(readme.str().find("`" + kDone + "460.`"), std::string::npos);
-  ASSERT_NE(ReadmeCommand(), "");
-  const std::string missing = ::testing::TempDir() + "no-such-folder/erp.fdb";
-  std::string command = ReadmeCommand();
-  command.replace(command.find("P/share/daruz/db/firebird/"), 26, DARUZ_SOURCE_DIR "/db/firebird/");
-  command.replace(command.rfind("PATH"), 4, "'" + missing + "'");
-  int status = -1;
-  const std::string output = RunCommand(command + " 2>&1", status);
-  EXPECT_EQ(LastLine(output).find(kDone), std::string::npos) << output;
+  const struct {
+    std::string script, done, version;
+  } cases[] = {{kScript, kDone, "460"}, {kItemsScript, kItemsDone, "461"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    EXPECT_NE(readme.str().find("`" + c.done + c.version + ".`"), std::string::npos);
+    ASSERT_NE(ReadmeCommand(c.script), "");
+    const std::string missing = ::testing::TempDir() + "no-such-folder/erp.fdb";
+    std::string command = ReadmeCommand(c.script);
+    command.replace(command.find("P/share/daruz/db/firebird/"), 26, DARUZ_SOURCE_DIR "/db/firebird/");
+    command.replace(command.rfind("PATH"), 4, "'" + missing + "'");
+    int status = -1;
+    const std::string output = RunCommand(command + " 2>&1", status);
+    EXPECT_EQ(LastLine(output).find(c.done), std::string::npos) << output;
+  }
 }
 
 }  // namespace
