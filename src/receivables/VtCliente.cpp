@@ -231,12 +231,7 @@ bool TdmdVtCliente::FindIdentificador(const String& Identificador) { return Abre
 
 String TdmdVtCliente::Linhas(TNqQuery* Query, const std::function<String(TNqQuery*)>& Linha) {
   String resultado;
-  try {
-    for (; !Query->Eof(); Query->Next()) resultado += Linha(Query);
-  } catch (const Exception&) {
-    // A list that cannot be read whole is no list.
-    return String();
-  }
+  for (; !Query->Eof(); Query->Next()) resultado += Linha(Query);
   return resultado;
 }
 
@@ -314,7 +309,8 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
       query->ParamByName(u"CLI_Codigo")->SetAsString(codigo);
       query->ExecSQL();
     } catch (const Exception& e) {
-      if (RecusaPorTransacaoPerdida(e)) throw;
+      // A dropped connection is the cause itself, as at every other call.
+      if (RecusaPorTransacaoPerdida(e) || ConexaoPerdida()) throw;
       throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" + codigo + u")");
     }
   });
