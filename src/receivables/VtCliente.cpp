@@ -181,17 +181,12 @@ void TdmdVtCliente::VerificaCadastros() {
 }
 
 String TdmdVtCliente::ContaContabilDaReceita() {
-  try {
-    const std::unique_ptr<TNqQuery> query =
-        QueryNaConexao(u"select ContaContabil\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
-    query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
-    query->ParamByName(u"Codigo")->SetAsString(GetReceita());
-    query->Open();
-    return query->Eof() ? String() : query->FieldByName(u"CONTACONTABIL")->AsString();
-  } catch (const Exception&) {
-    // The account is a convenience: the customer is saved without it.
-    return String();
-  }
+  const std::unique_ptr<TNqQuery> query =
+      QueryNaConexao(u"select ContaContabil\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
+  query->ParamByName(u"Codigo")->SetAsString(GetReceita());
+  query->Open();
+  return query->Eof() ? String() : query->FieldByName(u"CONTACONTABIL")->AsString();
 }
 
 void TdmdVtCliente::Delete() {

@@ -184,7 +184,9 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   void VerificaCadastros();
   // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
   TConsultasCadastros fConsultasCadastros;
-  // CRD.ContaContabil of the customer's revenue class; "" when it cannot be read.
+  // CRD.ContaContabil of the customer's revenue class; "" without its row. A failed read raises:
+  // answered as no account, the save would go on past a dropped connection, its later steps over
+  // the connection made anew, apart from the save's transaction.
   String ContaContabilDaReceita();
   // Each row of Query as a line made by Linha; a failed read (a fetch, a look-up of Linha) raises.
   static String Linhas(TNqQuery* Query, const std::function<String(TNqQuery*)>& Linha);

@@ -6,6 +6,7 @@
 
 #include "AnotherCurrentConnection.h"
 #include "AuditRefusal.h"
+#include "DBXTestSupport.h"
 #include "EntityHelpersFixture.h"
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtAccountingExport.h"
@@ -450,6 +451,32 @@ class AutorizacaoTest : public BaixaPagarTest {
 
   IPtr<IVencimentosaPagar> instalments_;
 };
+
+// A withdrawal whose read of the user's master flag meets a dropped connection raises the database's
+// error and changes nothing: no later statement of it runs over the connection made anew, apart
+// from its unit's transaction, and the user's approval stays.
+TEST_F(AutorizacaoTest, AWithdrawalWhoseMasterReadMeetsTheDropChangesNothing) {
+  Payable("20150300001", 1000.00);
+  ASSERT_EQ(Approve(u"20150300001", u"ANA"), u"");
+  // A facade made now connects through the logging driver, which runs a step before each statement.
+  const LoggingDrivers drivers;
+  instalments_ = nullptr;
+  settlement_ = nullptr;
+  facade_.reset();
+  facade_ = NewFacade();
+  OpenFacade(*facade_, *database_);
+  facade_->SetEmpresa(u"01");
+  instalments_ = facade_->GetVencimentosaPagar();
+  const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+  TheDriverLog().beforeExecute = [&](const String& sql) {
+    if (sql.find(u"select USU_Master from ACE") != String::npos)
+      Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+  };
+  const String failure = Withdraw(u"20150300001", u"ANA");
+  TheDriverLog().beforeExecute = nullptr;
+  EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+  EXPECT_EQ(Committed("select count(*) from APG where USU_CODIGO = 'ANA'"), "1");
+}
 
 TEST_F(AutorizacaoTest, ApprovalsReachTheRequiredCount) {
   Payable("20150300001", 1000.00);

@@ -461,6 +461,33 @@ TEST_F(Cliente, AListWhoseReadMeetsTheDropBetweenTwoFetchesRaisesIt) {
   }
 }
 
+// A save whose read of the revenue's accounting account meets a dropped connection raises the
+// database's error and stores nothing: no later step of it runs over the connection made anew,
+// apart from the save's transaction.
+TEST_F(Cliente, ASaveWhoseAccountReadMeetsTheDropStoresNothing) {
+  // A facade made now connects through the logging driver, which runs a step before each statement.
+  const LoggingDrivers drivers;
+  customer_ = nullptr;
+  facade_.reset();
+  facade_ = NewFacade();
+  OpenFacade(*facade_, *database_);
+  facade_->SetEmpresa(u"01");
+  customer_ = facade_->GetCliente();
+  const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+  TheDriverLog().beforeExecute = [&](const String& sql) {
+    if (sql.find(u"select ContaContabil") != String::npos)
+      Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+  };
+  customer_->Append();
+  customer_->SetNome(u"Papelaria Central");
+  customer_->SetCNPJCPF(u"12345678000199");
+  const String failure = Failure([&] { customer_->Post(); });
+  TheDriverLog().beforeExecute = nullptr;
+  EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+  EXPECT_EQ(Committed("select count(*) from CLI"), "0");
+  EXPECT_EQ(Committed("select count(*) from AUD"), "0");
+}
+
 TEST_F(Cliente, CancellingAllServicesGoesByTheIdentifier) {
   Script(
       "insert into CLI (EMP_CODIGO, CODIGO, NOME, IDENTIFICADOR) values ('01', '000001', 'Um', 'X1');"

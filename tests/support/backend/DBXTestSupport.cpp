@@ -148,6 +148,7 @@ void LoggingStatement::Execute() {
   // The wrapped connection lives as long as this statement's own one.
   auto* outer = static_cast<LoggingConnection*>(Connection());
   const std::uint64_t schema = outer != nullptr ? innerConnection_.SchemaVersion() : 0;
+  if (TheDriverLog().beforeExecute) TheDriverLog().beforeExecute(Sql());
   inner_->Execute();
   if (outer != nullptr && innerConnection_.SchemaVersion() != schema) outer->InnerSchemaChanged(this);
 }
@@ -184,6 +185,7 @@ LoggingDrivers::LoggingDrivers() {
 
 LoggingDrivers::~LoggingDrivers() {
   TheDriverLog().afterFetch = nullptr;
+  TheDriverLog().beforeExecute = nullptr;
   RegisterSqlDriver(u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
   RegisterSqlDriver(u"DevartSQLServer", [] { return std::unique_ptr<SqlConnection>(new OdbcConnection()); });
 }

@@ -23,11 +23,14 @@ struct DriverLog {
   // Run after each row a statement delivered, with the statement's SQL and how many rows it has
   // delivered since its execution (a test drops the connection between two fetches so).
   std::function<void(const String& sql, int rows)> afterFetch;
+  // Run before each execution with the statement's SQL (a test drops the connection at one so).
+  std::function<void(const String& sql)> beforeExecute;
 
   void Clear() {
     lines.clear();
     rowsFetched = 0;
     afterFetch = nullptr;
+    beforeExecute = nullptr;
   }
   // Lines starting with prefix.
   int Count(StringView prefix) const;
