@@ -41,8 +41,10 @@ set(entry_checks Mestre TransacaoDeOutraFachada PendentesDoRegistro LinhasNaoGra
 # A read, or a change of the current row's values alone (getters, setters, end tests, look-ups):
 # the rows held stay as they are.
 entry_kind(Consulta ROLES Registro Filho Avulso)
-# A write at once by its arguments, beside the rows held.
-entry_kind(EscritaAParte ROLES Registro Filho Avulso)
+# New records written at once as copies of the stored record the module holds: none while a row of
+# that record is unposted or a change of it pending, which the copy, read from the database, would
+# leave out.
+entry_kind(CopiaDoArmazenado ROLES Registro CHECKS PendentesDoRegistro)
 # A write by a statement of its own of stored rows of the record the module, or its master, holds:
 # none beside a record in progress, whose save would then store it with rows written apart.
 entry_kind(EscritaPorComando ROLES Registro Filho Avulso CHECKS PendentesDoRegistro)
@@ -138,7 +140,7 @@ entry_kinds_of(Registro INTERFACES IFornecedor ENTRIES FindCodigo=Selecao)
 entry_kinds_of(Registro INTERFACES IItens
   ENTRIES Close=Fechamento FindCodigo=Selecao FindCODUTILIZADOESTFISCAL=Selecao)
 entry_kinds_of(Registro INTERFACES INotasFiscaisSaida ENTRIES Close=Fechamento)
-entry_kinds_of(Registro INTERFACES IPedidoDeVenda ENTRIES ReplicaPedidoDeVenda=EscritaAParte)
+entry_kinds_of(Registro INTERFACES IPedidoDeVenda ENTRIES ReplicaPedidoDeVenda=CopiaDoArmazenado)
 entry_kinds_of(Registro INTERFACES IRequisicoes ENTRIES FindRequisicoes=Selecao)
 
 # ---- Children, in the cache their master's save stores.

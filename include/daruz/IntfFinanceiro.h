@@ -430,7 +430,10 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //       be posted or cancelled first. Once they ran, and when they raise too, the module lists
 //       what is stored: the rows of that record are read again (a child's over its master's
 //       current record, the instalments the facade hands out alone by their last Find), the
-//       current row the one it was on while that row is stored, else the first.
+//       current row the one it was on while that row is stored, else the first; where a dropped
+//       connection (at a statement or at that read) leaves them unread, the child is read again as
+//       one whose read met the drop (see IFinanceiro::StartTransaction), and the instalments handed
+//       out alone hold none until their next Find.
 //     A settlement's CancelarBaixa, a record module's entry, writes at once too, as one unit: the
 //     settlement's DTCANCEL and OBSCANCEL with the module's pending rows, the deletion of its
 //     postings, its instalment's QUITADO and its audit row; when it raises, the settlement stays
@@ -964,6 +967,8 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
   // only a record stored with that very code.
   virtual bool FindCodigo(const String& Codigo) = 0;
   virtual bool FindIdentificador(const String& Identificador) = 0;
+  // The three lists of instalments below raise the error of a read that fails (the database's own
+  // over a dropped connection), never answering a list cut short or empty for it.
   // The current customer's open instalments: "CRE_Codigo;Sequencial" lines.
   virtual String VencimentosEmAberto() = 0;
   // The current customer's open instalments with a slip: ";"-separated fields per line.
@@ -974,7 +979,8 @@ class DARUZ_PUBLIC ICliente : public IDBEditActions {
   // customer, one cancelled before included (DTCANCEL, OBSCANCEL), once its IDENTIFICADOR names
   // it alone among the company's customers: none, nothing is written; more than one, Exception
   // "Mais de um cliente cadastrado com o mesmo identificador (<IDENTIFICADOR>)."; a database's
-  // refusal as Exception "Erro ao efetuar cancelamento de todos os serviços do cliente (<code>)".
+  // refusal as Exception "Erro ao efetuar cancelamento de todos os serviços do cliente (<code>)",
+  // but a dropped connection's as the database's own error.
   virtual void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) = 0;
   // Saves the customer and its services; with CriticaCPFCNPJ an insertion is refused when
   // another customer has the same CNPJ/CPF.
@@ -1111,7 +1117,8 @@ class DARUZ_PUBLIC IServicosCliente : public IDBEditAndNavigateActions {
   // interfaces' notes).
   virtual bool Find(const String& Codigo, const String& SER_Codigo, std::int32_t Sequencial) = 0;
   virtual bool Open() = 0;
-  // The next line number for the customer.
+  // The next line number for the customer: one more than its greatest stored line, 0 with none; a
+  // read that fails raises its error (the database's own over a dropped connection).
   virtual std::int32_t GetProximoSequencial() = 0;
   // SER_CODIGO
   virtual String GetServico() = 0;
@@ -2620,7 +2627,11 @@ class DARUZ_PUBLIC IPedidoDeVenda : public IDBEditActions {
   virtual IPtr<IItensPedidoDeVenda> GetItensPedidoDeVenda() = 0;
   virtual IPtr<IServicosPedidoDeVenda> GetServicosPedidoDeVenda() = 0;
   // Inserts QtdPeriodo copies of the stored order, its items and services, one every
-  // Periodicidade days (TipoPeriodo "d") or months, in one transaction.
+  // Periodicidade days (TipoPeriodo "d") or months, in one transaction: the order's columns as
+  // stored, never the row held. While the order is in insert or edit state, or a change of it (its
+  // items' and services' too) is pending, it is refused as the statement entries are (see the
+  // entity interfaces' notes), nothing written; so is an order no longer stored, with EExpected
+  // "Não há pedido de venda gravado com este código para replicar.|...".
   virtual void ReplicaPedidoDeVenda(std::int32_t QtdPeriodo, std::int32_t Periodicidade, const String& TipoPeriodo,
                                     double BaseICMSSubst, double ValorICMSSubst) = 0;
 };

@@ -12,6 +12,7 @@
 #include "framework/data/NqServerConnection.h"
 #include "framework/data/NqTempTable.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/DateTime.h"
 #include "platform/Strings.h"
@@ -299,12 +300,25 @@ void TdmdVtPedidoDeVenda::ReplicaPedidoDeVenda(std::int32_t QtdPeriodo, std::int
   VerificaSelecionado(qryPEV);
   const String empresa = LeTexto(u"EMP_CODIGO");
   const String codigo = GetPEV_Codigo();
-  const String estabelecimento = GetEST_Codigo();
-  const String cliente = GetCLI_Codigo();
-  const String condicao = GetCONDICAOPAGAMENTO();
-  const String observacao = GetOBSERVACAO();
-  const String documento = GetDocumento();
-  const TDateTime data = GetData();
+  // The order as stored, which the row held may no longer be (another user's change since it was
+  // read); the entry's kind refused a row of it unposted or a change of it pending.
+  const std::unique_ptr<TNqQuery> pedido = QueryNaConexao(
+      u"select EST_CODIGO, CLI_CODIGO, CONDICAOPAGAMENTO, OBSERVACAO, DOCUMENTO, DATA from PEV "
+      u"where EMP_CODIGO = :EMP_CODIGO and CODIGO = :CODIGO");
+  pedido->ParamByName(u"EMP_CODIGO")->SetAsString(empresa);
+  pedido->ParamByName(u"CODIGO")->SetAsString(codigo);
+  pedido->Open();
+  if (pedido->Eof())
+    throw EExpected(u"Não há pedido de venda gravado com este código para replicar.|" + String(ClassName()) +
+                    u".ReplicaPedidoDeVenda: table PEV holds no row of the order's key (" + codigo + u")");
+  const auto armazenado = [&](const Char* coluna) { return pedido->FieldByName(coluna)->AsString(); };
+  const String estabelecimento = armazenado(u"EST_CODIGO");
+  const String cliente = armazenado(u"CLI_CODIGO");
+  const String condicao = armazenado(u"CONDICAOPAGAMENTO");
+  const String observacao = armazenado(u"OBSERVACAO");
+  const String documento = armazenado(u"DOCUMENTO");
+  const TDateTime data = pedido->FieldByName(u"DATA")->AsDateTime();
+  pedido->Close();
 
   // Emptied by opening them again, so that they hold only this order's rows.
   dltIPV = NovaTabelaDeTrabalho({{u"PRO_CODIGO", TNqFieldType::ftString, 20},

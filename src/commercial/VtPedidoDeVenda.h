@@ -91,15 +91,20 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   // The owned modules (the same instances on every call).
   IPtr<IItensPedidoDeVenda> GetItensPedidoDeVenda() override;
   IPtr<IServicosPedidoDeVenda> GetServicosPedidoDeVenda() override;
-  // Inserts QtdPeriodo copies of the current order as stored, with its stored items and
+  // Inserts QtdPeriodo copies of the current order as stored (its columns read from the database,
+  // not from the row held), with its stored items and
   // services: copy i dated i * Periodicidade days after the order (TipoPeriodo exactly "d") or
   // as many months later (the day kept, clipped to the month's end), each with a new code drawn
   // in the order's own year-month, the given ICMS-substitution base and amount, STATUS 0 when
   // the company setting "UTILIZARAPROVPEV" is on and 1 otherwise. One unit on the current
   // connection: the first failure takes back every copy of the call and raises with its step's
-  // prefix. Refused before anything is written: a negative QtdPeriodo (Exception "A quantidade
-  // de períodos da replicação não pode ser negativa.") and no current order (the "Nenhum
-  // registro selecionado" message). Writes no audit row; the module's queries stay as they are.
+  // prefix. Refused before anything is written: by its entry kind while a row of the order is in
+  // insert or edit state or a change of it is pending (its own or its items' and services'), a
+  // negative QtdPeriodo (Exception "A quantidade
+  // de períodos da replicação não pode ser negativa."), no current order (the "Nenhum
+  // registro selecionado" message) and an order no longer stored (EExpected "Não há pedido de
+  // venda gravado com este código para replicar.|..."). Writes no audit row; the module's queries
+  // stay as they are.
   void ReplicaPedidoDeVenda(std::int32_t QtdPeriodo, std::int32_t Periodicidade, const String& TipoPeriodo,
                             double BaseICMSSubst, double ValorICMSSubst) override;
 

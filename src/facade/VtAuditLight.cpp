@@ -127,6 +127,9 @@ void InsereNBL(TNqQuery* query, const String& Empresa, const String& Codigo, con
   try {
     query->ExecSQL();
   } catch (const Exception&) {
+    // A dropped connection is the cause itself, as at every other call; any other refusal of the
+    // row is the audit's.
+    if (!query->ServerConnected()) throw;
     throw EExpected(u"Nâo foi possivel auditar a numeração de boletos");
   }
 }

@@ -57,7 +57,8 @@ String VersaoAuditoria();
 
 // Writes one NBL row for the session's company and user, with a new code (ProximoCodigoNBL)
 // and the server's date and time. A failed insert raises EExpected "Nâo foi possivel auditar a
-// numeração de boletos"; a failure to draw the code passes unchanged.
+// numeração de boletos", but one that met a dropped connection the database's own error; a failure
+// to draw the code passes unchanged.
 void AuditaRenumeracaoBoleto(const String& Receber, int Sequencial, const String& BoletoAntigo,
                              const String& BoletoNovo, const String& Observacao);
 // The next code of NBL for the session's company: 11 digits through the counter "KNBL_Codigo".

@@ -388,6 +388,8 @@ TNqServerConnection* TEntityDataModule::Conexao() const {
   return fConexao;
 }
 
+bool TEntityDataModule::ConexaoPerdida() const { return fConexao != nullptr && !fConexao->Connected(); }
+
 TNqQuery* TEntityDataModule::DeclaraQueryPrincipal(StringView Tabela, StringView Chaves,
                                                    std::initializer_list<TCampoDeclarado> Campos) {
   const String nome = u"qry" + String(Tabela);
@@ -785,18 +787,43 @@ void TEntityDataModule::GravaPorComando(const std::function<void()>& Comandos) {
       query->Locate(query->KeyFields(), chave, TLocateOptions{});
     if (fMestre == nullptr) AbreFilhos();
   };
+  // Rows not read again after the statements are no listing of what is stored: they are read at
+  // the module's next call, as after any read that met a dropped connection. A child's query is
+  // closed (its master's next Edit, Post or Cancel, or its own next move or Append, reads it:
+  // LeFilhosFechados); any other module holds none until its next find.
+  const auto paraLerDeNovo = [&]() noexcept {
+    if (fMestre == nullptr) {
+      EsvaziaComFilhos();
+      return;
+    }
+    try {
+      query->Close();
+    } catch (...) {
+      // Only the statement's handle can fail to go over a dropped connection: the rows go.
+    }
+    FalhouALeitura(query);
+  };
   try {
     Comandos();
   } catch (...) {
+    bool lidas = false;
     try {
-      if (query->ServerConnected()) leDeNovo();
+      if (query->ServerConnected()) {
+        leDeNovo();
+        lidas = true;
+      }
     } catch (...) {
-      // The statements' own error is the one the caller must see; the rows stay as the failed
-      // read left them.
+      // The statements' own error is the one the caller must see.
     }
+    if (!lidas) paraLerDeNovo();
     throw;
   }
-  leDeNovo();
+  try {
+    leDeNovo();
+  } catch (...) {
+    paraLerDeNovo();
+    throw;
+  }
 }
 
 void TEntityDataModule::DescartaAlteracoes() {

@@ -219,7 +219,9 @@ class TEntityDataModule : public TModuloDeLinhas {
   // it (the first row). A module that holds nothing (its query, or its master's, closed) reads
   // nothing. When Comandos raise, the rows are read again all the same while the connection is up
   // (a statement may have been stored before the failure), and the error is raised again as it
-  // came.
+  // came. Rows that cannot be read again (the connection dropped at a statement or at that read)
+  // are read at the module's next call, as a read that met the drop leaves them: a child's main
+  // query closed (LeFilhosFechados reads it), any other module holding none (EsvaziaComFilhos).
   void GravaPorComando(const std::function<void()>& Comandos);
   // A master's read of the record (a row, for a child that is a master) that its children's keys
   // name by Chave, the values of its main query's key columns after EMP_CODIGO in order, as its
@@ -231,6 +233,9 @@ class TEntityDataModule : public TModuloDeLinhas {
   virtual void EntradasVerificadas() noexcept = 0;
   // The module's connection, after VerificaSessao.
   TNqServerConnection* Conexao() const;
+  // The server or the network dropped the module's connection (or it is closed): a failure met
+  // then is that loss, which a catch that rewords failures or answers for them lets pass as it came.
+  bool ConexaoPerdida() const;
   // Characters the table's column of Campo holds: its declared Coluna when Campo is a field of
   // the main query declared narrower than its column, else Campo's Size.
   int CaracteresDaColuna(const TNqField& Campo) const;

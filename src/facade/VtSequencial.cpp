@@ -447,6 +447,9 @@ TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
     } catch (const EGeracaoSequenciais&) {
       throw;
     } catch (const Exception& e) {
+      // A connection that the server or the network dropped is the cause itself: another pass
+      // would run apart from the unit the draw began in.
+      if (!conexao->Connected()) throw;
       g.query->Close();
       const String mensagem = UpperCase(e.Message());
       if (Pos(u"TABLE UNKNOWN", mensagem) > 0) throw EGeracaoSequenciais(kTabelaInexistente);

@@ -39,7 +39,7 @@ class TNqQuery;
 // Raises EGeracaoSequenciais for inconsistent arguments, an unknown table or column, 10,000
 // failed passes, a code shorter than TamanhoResultado, and in plain mode for any failure
 // ("Erro na geração do novo sequencial.|" + cause) but a dropped connection's, which passes as
-// it is.
+// it is (in counter mode too, at the pass that meets it).
 void GeraSequencial(TNqQuery* Query, bool CodigoComposto, const String& PrefixoAnoMes, const String& TabelaContador,
                     const String& TabelaDados, const String& CampoContador, const String& CampoCodigo,
                     const String& ChavesContador, const String& ValoresContador, const String& ChavesDados,

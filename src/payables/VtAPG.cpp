@@ -4,7 +4,6 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
-#include "framework/system/NqLog.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
 #include "platform/DateTime.h"
@@ -45,19 +44,12 @@ String ValorConfiguracao(const String& EMP, StringView Chave) {
 
 }  // namespace
 
-bool VerificaUsuarioAutorizacaoMaster(const String& EMP, const String& USU) noexcept {
-  try {
-    const IPtr<IAutoQuery> holder = NewAutoQuery();
-    TNqQuery* query = holder->NewQuery(u"select USU_Master from ACE where EMP_Codigo = :EMP and USU_Codigo = :USU");
-    query->ParamByName(u"EMP")->SetAsString(EMP);
-    query->ParamByName(u"USU")->SetAsString(USU);
-    return Inteiro(query) == 1;
-  } catch (const Exception& e) {
-    WriteLog(u"Método:VerificaUsuarioAutorizacaoMaster;Unit:VtAPG;Mensagem:" + e.Message());
-  } catch (const std::exception&) {
-    WriteLog(u"Método:VerificaUsuarioAutorizacaoMaster;Unit:VtAPG;Mensagem:");
-  }
-  return false;
+bool VerificaUsuarioAutorizacaoMaster(const String& EMP, const String& USU) {
+  const IPtr<IAutoQuery> holder = NewAutoQuery();
+  TNqQuery* query = holder->NewQuery(u"select USU_Master from ACE where EMP_Codigo = :EMP and USU_Codigo = :USU");
+  query->ParamByName(u"EMP")->SetAsString(EMP);
+  query->ParamByName(u"USU")->SetAsString(USU);
+  return Inteiro(query) == 1;
 }
 
 bool ExisteAutorizacaoOutrosUsuarios(const String& EMP, const String& CPG, std::int32_t Seq, TDateTime Data) {

@@ -12,10 +12,10 @@
 
 #include "platform/Types.h"
 
-// Whether the user is a master user of the company (ACE.USU_Master = 1). A failure to read it is
-// written to the session log ("Método:VerificaUsuarioAutorizacaoMaster;Unit:VtAPG;Mensagem:" +
-// the message) and answers false.
-bool VerificaUsuarioAutorizacaoMaster(const String& EMP, const String& USU) noexcept;
+// Whether the user is a master user of the company (ACE.USU_Master = 1). A failed read raises:
+// answered as no master, the operation would go on past a dropped connection, its writes over the
+// connection made anew, apart from its unit's transaction.
+bool VerificaUsuarioAutorizacaoMaster(const String& EMP, const String& USU);
 // Whether a master user of the company approved the instalment.
 bool ExisteAutorizacaoOutrosUsuarios(const String& EMP, const String& CPG, std::int32_t Seq, TDateTime Data);
 // Whether the user approved the instalment.

@@ -235,15 +235,16 @@ bool TdmdVtVencimentosaPagar::Find(const String& Codigo, TDateTime Data, std::in
 namespace {
 
 // Runs Passo as one unit on Conexao, the module's (joining the host's transaction); any failure
-// but a lost transaction's refusal comes back as Exception MensagemErroExcecao(failure,
-// "VtVencimentosaPagar", Metodo).
+// but a lost transaction's refusal and a dropped connection's error comes back as Exception
+// MensagemErroExcecao(failure, "VtVencimentosaPagar", Metodo).
 void AutorizacaoProtegida(TNqServerConnection* Conexao, const String& Metodo, const std::function<void()>& Passo) {
   try {
     TUnidadeTrabalho unidade(Conexao, u"Autorização de pagamento Server is Missing");
     Passo();
     unidade.Confirma();
   } catch (const Exception& e) {
-    if (RecusaPorTransacaoPerdida(e)) throw;
+    // A dropped connection is the cause itself, as at every other call.
+    if (RecusaPorTransacaoPerdida(e) || (Conexao != nullptr && !Conexao->Connected())) throw;
     throw Exception(MensagemErroExcecao(e, u"VtVencimentosaPagar", Metodo));
   }
 }

@@ -75,7 +75,7 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TModuloFilho, IVencimentosaPagar
   // foi autorizado por este usuário."), each as "Erro: <message> Unidade: VtVencimentosaPagar
   // Metodo: AutorizaPagamento", writing nothing; the approval authorises once the approvals
   // reach "QTDAUTPAG" (when at least 1), or at once for a master user. A lost transaction's
-  // refusal (RecusaPorTransacaoPerdida) passes unwrapped.
+  // refusal (RecusaPorTransacaoPerdida) and a dropped connection's error pass unwrapped.
   void AutorizaPagamento(const String& CPG_Codigo, const String& USU_Codigo, TDateTime DataVencimento,
                          TDateTime DataAutorizacao, std::int32_t Sequencial) override;
   // A master user authorises the pending instalments of the payables entered before Data (failures

@@ -243,6 +243,8 @@ void TdmdVtBaixaaReceber::PostBaixa() {
         try {
           GeraLancamentos();
         } catch (const Exception& e) {
+          // A dropped connection is the cause itself, as at every other call.
+          if (!principal->ServerConnected()) throw;
           throw Exception(fErroLancamento + u"\r\n" + e.Message());
         }
         AuditaGravacao();

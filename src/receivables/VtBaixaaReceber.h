@@ -67,7 +67,8 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
     std::initializer_list<StringView> Origens;
     // The origin of the postings for the accounting export.
     TOrigemLancamentoWeb Exportacao;
-    // What a failure of GeraLancamentos says before its cause (and CR LF).
+    // What a failure of GeraLancamentos says before its cause (and CR LF); a dropped connection's
+    // error passes as it is.
     StringView ErroLancamento;
   };
 

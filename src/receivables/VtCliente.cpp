@@ -185,17 +185,12 @@ void TdmdVtCliente::VerificaCadastros() {
 }
 
 String TdmdVtCliente::ContaContabilDaReceita() {
-  try {
-    const std::unique_ptr<TNqQuery> query =
-        QueryNaConexao(u"select ContaContabil\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
-    query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
-    query->ParamByName(u"Codigo")->SetAsString(GetReceita());
-    query->Open();
-    return query->Eof() ? String() : query->FieldByName(u"CONTACONTABIL")->AsString();
-  } catch (const Exception&) {
-    // The account is a convenience: the customer is saved without it.
-    return String();
-  }
+  const std::unique_ptr<TNqQuery> query =
+      QueryNaConexao(u"select ContaContabil\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
+  query->ParamByName(u"Codigo")->SetAsString(GetReceita());
+  query->Open();
+  return query->Eof() ? String() : query->FieldByName(u"CONTACONTABIL")->AsString();
 }
 
 void TdmdVtCliente::Delete() {
@@ -235,12 +230,7 @@ bool TdmdVtCliente::FindIdentificador(const String& Identificador) { return Abre
 
 String TdmdVtCliente::Linhas(TNqQuery* Query, const std::function<String(TNqQuery*)>& Linha) {
   String resultado;
-  try {
-    for (; !Query->Eof(); Query->Next()) resultado += Linha(Query);
-  } catch (const Exception&) {
-    // A list that cannot be read whole is no list.
-    return String();
-  }
+  for (; !Query->Eof(); Query->Next()) resultado += Linha(Query);
   return resultado;
 }
 
@@ -319,7 +309,8 @@ void TdmdVtCliente::CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, co
       query->ParamByName(u"CLI_Codigo")->SetAsString(codigo);
       query->ExecSQL();
     } catch (const Exception& e) {
-      if (RecusaPorTransacaoPerdida(e)) throw;
+      // A dropped connection is the cause itself, as at every other call.
+      if (RecusaPorTransacaoPerdida(e) || ConexaoPerdida()) throw;
       throw Exception(u"Erro ao efetuar cancelamento de todos os serviços do cliente (" +
                       EscapeControlCharacters(codigo, u"|") + u")");
     }

@@ -32,7 +32,7 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   bool FindCodigo(const String& Codigo) override;
   bool FindIdentificador(const String& Identificador) override;
   // "CRE_Codigo;Sequencial" CR LF per open instalment (various, cheque, card) of the current
-  // customer; "" when reading the rows fails.
+  // customer. The three lists raise what a failed read raises, never a list cut short.
   String VencimentosEmAberto() override;
   // One line per open various instalment with a slip number, issued by today: thirteen
   // ";"-separated columns and the due date moved to the next business day of the customer's
@@ -43,7 +43,8 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   String VencimentosGeral(bool ConsideraCancelados) override;
   // Cancels every service line of the only customer with the current identifier (none: nothing
   // happens; several: Exception). A failed update raises Exception "Erro ao efetuar cancelamento
-  // de todos os serviços do cliente (<code>)", but a lost transaction's refusal as it is. Refused by
+  // de todos os serviços do cliente (<code>)", but a lost transaction's refusal and a dropped
+  // connection's error as they are. Refused by
   // its entry kind while anything of the customer is unposted or pending; the services' module then
   // lists them as stored (GravaPorComando).
   void CancelamentoTodosServicosAtivos(TDateTime DtCancelamento, const String& ObsCancel) override;
@@ -183,8 +184,10 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   void VerificaCadastros();
   // The registries' look-ups of VerificaCadastros, kept prepared from one save to the next.
   TConsultasCadastros fConsultasCadastros;
-  // CRD.ContaContabil of the customer's revenue class; "" when it cannot be read.
+  // CRD.ContaContabil of the customer's revenue class; "" without its row. A failed read raises:
+  // answered as no account, the save would go on past a dropped connection, its later steps over
+  // the connection made anew, apart from the save's transaction.
   String ContaContabilDaReceita();
-  // Each row of Query as a line made by Linha; "" when walking the rows fails.
+  // Each row of Query as a line made by Linha; a failed read (a fetch, a look-up of Linha) raises.
   static String Linhas(TNqQuery* Query, const std::function<String(TNqQuery*)>& Linha);
 };

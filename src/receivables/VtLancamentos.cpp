@@ -8,6 +8,7 @@
 #include "framework/data/NqDBRoutines.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -248,6 +249,9 @@ void TInclusaoRDL::Inclui(const String& Estabelecimento, const String& CentroRes
     fQuery->ExecSQL();
     ++fProximo;
   } catch (const Exception& e) {
+    // A dropped connection is the cause itself, as at every other call.
+    TNqServerConnection* conexao = DefaultServerConnection();
+    if (conexao != nullptr && !conexao->Connected()) throw;
     throw EExpected(u"Erro na inclusão no rateio do lançamento.|\r" + e.Message());
   }
 }

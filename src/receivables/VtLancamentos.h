@@ -102,7 +102,8 @@ void ValidaRateioLancamento(const String& ReceitaDespesa, const String& CentroRe
 
 // Inserts an apportionment row of the posting, numbered by ProximoSequencialRDL, the amount
 // rounded to two decimals, an empty nature as null. Any failure (the validation's included)
-// is raised as EExpected "Erro na inclusão no rateio do lançamento.|" + CR + its message.
+// is raised as EExpected "Erro na inclusão no rateio do lançamento.|" + CR + its message, but one
+// that met a dropped connection as the database's own error.
 void IncluirRDL(const String& Empresa, const String& Lancamento, const String& Estabelecimento,
                 const String& CentroResultado, const String& ReceitaDespesa, const String& Historico, double Valor,
                 const String& Natureza, const String& ContaContabil);

@@ -85,18 +85,14 @@ bool TdmdVtServicosCliente::LeLinhasDoRegistroAtual() {
 }
 
 std::int32_t TdmdVtServicosCliente::GetProximoSequencial() {
-  try {
-    const std::unique_ptr<TNqQuery> query = QueryNaConexao(
-        u"select (max(sequencial) + 1) as NewSequencial from SCL where EMP_Codigo = :EMP_Codigo and CLI_Codigo "
-        u"=:CLI_Codigo");
-    query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaGlobal());
-    query->ParamByName(u"CLI_Codigo")->SetAsString(LeTexto(u"CLI_CODIGO"));
-    query->Open();
-    return query->FieldByName(u"NewSequencial")->AsInteger();
-  } catch (const Exception&) {
-    // The next number is a suggestion: without one the host numbers the line itself.
-    return 0;
-  }
+  const std::unique_ptr<TNqQuery> query = QueryNaConexao(
+      u"select (max(sequencial) + 1) as NewSequencial from SCL where EMP_Codigo = :EMP_Codigo and CLI_Codigo "
+      u"=:CLI_Codigo");
+  query->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaGlobal());
+  query->ParamByName(u"CLI_Codigo")->SetAsString(LeTexto(u"CLI_CODIGO"));
+  query->Open();
+  // No line: the maximum reads null, as 0.
+  return query->FieldByName(u"NewSequencial")->AsInteger();
 }
 
 // ---- columns

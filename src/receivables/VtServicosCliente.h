@@ -31,8 +31,8 @@ class TdmdVtServicosCliente : public TFilhoDe<TModuloFilho, IServicosCliente> {
   // The lines of the owning customer's current record, read again unless some are pending for
   // its Post (TLinhasDoMestre::Abre).
   bool Open() override;
-  // One more than the greatest SEQUENCIAL of the current row's customer; 0 when it has no line
-  // or the lookup fails.
+  // One more than the greatest SEQUENCIAL of the current row's customer; 0 when it has no line.
+  // A failed read raises its error (the database's own over a dropped connection).
   std::int32_t GetProximoSequencial() override;
   String GetServico() override;
   void SetServico(const String& Value) override;

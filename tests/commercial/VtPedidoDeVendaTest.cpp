@@ -393,9 +393,18 @@ TEST_F(PedidoDeVenda, ReplicasAreDatedByPeriodCodedInTheSourcesPeriodAndCopyTheS
   }
 
   const String code = SavedOrder();
-  // The unsaved change of the current order is not copied: the stored rows are.
+  // A change of the order pending for its Post refuses the replica, which would leave it out:
+  // nothing is written and the change stays.
   AddItem(u"P0", 9);
   Script("delete from AUD");
+  EXPECT_EQ(ExpectedFailure([&] { order_->ReplicaPedidoDeVenda(2, 1, u"m", 3.5, 7.25); })
+                .rfind(u"As linhas de Itens do Pedido de Venda são gravadas pelo Post de Pedido de Venda: grave-o "
+                       u"ou cancele-o antes.|", 0),
+            0u);
+  EXPECT_EQ(Committed("select count(*) from PEV"), "1");
+  items_->Last();
+  EXPECT_EQ(items_->GetPRO_Codigo(), u"P0");
+  order_->Cancel();
   order_->ReplicaPedidoDeVenda(2, 1, u"m", 3.5, 7.25);
   EXPECT_EQ(Committed("select list(CODIGO || ' ' || cast(DATA as date) || ' ' || STATUS || ' ' || DOCUMENTO || ' ' || "
                       "CONDICAOPAGAMENTO || ' ' || OBSERVACAO || ' ' || BASEICMSSUBST || ' ' || VALORICMSSUBST, '; ') "
@@ -411,10 +420,10 @@ TEST_F(PedidoDeVenda, ReplicasAreDatedByPeriodCodedInTheSourcesPeriodAndCopyTheS
                       "(select * from SPV where PEV_CODIGO starting with '2024' order by PEV_CODIGO)"),
             "20240100001 S1 Instalação; 20240100002 S1 Instalação");
   EXPECT_EQ(Committed("select count(*) from AUD"), "0");
-  // The module's own queries stay as they were: the pending item is still there.
+  // The module's own queries stay as they were.
   EXPECT_EQ(order_->GetPEV_Codigo(), code);
   items_->Last();
-  EXPECT_EQ(items_->GetPRO_Codigo(), u"P0");
+  EXPECT_EQ(items_->GetPRO_Codigo(), u"P1");
 
   // With approval on, replicas wait for it (STATUS 0).
   Setting("UTILIZARAPROVPEV", "1");

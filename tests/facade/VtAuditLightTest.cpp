@@ -189,6 +189,20 @@ TEST_F(Auditoria, RenumberedSlipsGetCodesFromTheirCounter) {
   }
 }
 
+// A slip's audit row whose insert meets a dropped connection raises the database's own error, never
+// the audit's, whose text names another cause.
+TEST_F(Auditoria, ASlipAuditThatMeetsADroppedConnectionRaisesTheDatabasesError) {
+  // The insert of a row for the slip "CAI" has the engine delete its attachment through another one.
+  Script("set term ^ ;"
+         "create trigger NBL_CAI for NBL before insert as begin if (new.BOLETONOVO = 'CAI') then begin "
+         "execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' || current_connection "
+         "on external '" + database_->Path() + "' as user 'SYSDBA'; when any do begin end end end^"
+         "set term ; ^");
+  const String failure = Failure([] { AuditaRenumeracaoBoleto(u"20240100001", 2, u"123", u"CAI", u""); });
+  Script("drop trigger NBL_CAI");
+  EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+}
+
 // A run of slip audits leaves the rows, codes and counter that one AuditaRenumeracaoBoleto per
 // slip leaves: inside a transaction (codes counted on from the first draw), outside one, and
 // over data that keep the run from counting on.

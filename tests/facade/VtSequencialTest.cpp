@@ -127,6 +127,27 @@ TEST_F(Sequencial, TheGreaterOfCounterAndDataWins) {
   EXPECT_EQ(Cre().Draw(), u"20240100081");
 }
 
+// A draw whose counter statement meets a dropped connection raises the database's own error, never
+// the draw's own refusal after its passes ("Não foi possível a geração de um novo sequencial.").
+TEST_F(Sequencial, ADrawThatMeetsADroppedConnectionRaisesTheDatabasesError) {
+  // Every lock of the counter has the engine delete its attachment through another one.
+  Script("insert into KCRE_CODIGO (EMP_CODIGO, ANOMES, CODIGO) values ('01', '202401', 5);"
+         "set term ^ ;"
+         "create trigger KCRE_CAI for KCRE_CODIGO before update as begin "
+         "execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' || current_connection "
+         "on external '" + database_->Path() + "' as user 'SYSDBA'; when any do begin end end^"
+         "set term ; ^");
+  String failure;
+  try {
+    Cre().Draw();
+  } catch (const Exception& e) {
+    failure = e.ClassName() + u": " + e.Message();
+  }
+  Script("drop trigger KCRE_CAI");
+  EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+  EXPECT_FALSE(failure.starts_with(u"EGeracaoSequenciais")) << StringToUtf8(failure);
+}
+
 TEST_F(Sequencial, DrawsJoinTheCallersTransaction) {
   facade_->StartTransaction();
   EXPECT_EQ(Cre().Draw(), u"20240100001");

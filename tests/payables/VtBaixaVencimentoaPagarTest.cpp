@@ -6,6 +6,7 @@
 
 #include "AnotherCurrentConnection.h"
 #include "AuditRefusal.h"
+#include "DBXTestSupport.h"
 #include "EntityHelpersFixture.h"
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtAccountingExport.h"
@@ -450,6 +451,51 @@ class AutorizacaoTest : public BaixaPagarTest {
 
   IPtr<IVencimentosaPagar> instalments_;
 };
+
+// The authorisation entries meeting a dropped connection at a read or a statement: each raises the
+// database's own error, never wrapped as the entries' other failures are, and changes nothing: no
+// later statement runs over the connection made anew, apart from the unit's transaction.
+TEST_F(AutorizacaoTest, AnAuthorisationThatMeetsTheDropRaisesTheDatabasesErrorAndChangesNothing) {
+  Payable("20150300001", 1000.00);
+  ASSERT_EQ(Approve(u"20150300001", u"ANA"), u"");
+  struct Case {
+    const char* name;
+    const char16_t* statement;  // the first statement that meets the drop
+    std::function<String()> run;
+  };
+  const Case cases[] = {
+      {"a withdrawal at its read of the master flag", u"select USU_Master from ACE",
+       [&] { return Withdraw(u"20150300001", u"ANA"); }},
+      {"an approval at its insertion", u"insert into APG", [&] { return Approve(u"20150300001", u"BIA"); }},
+      {"a retroactive authorisation at its update", u"update VCP set USU_Autorizou",
+       [&] {
+         return Failure([&] { instalments_->AutorizaCPGRetroativos(u"MASTER", EncodeDate(2016, 1, 1)); });
+       }},
+  };
+  // A facade made now connects through the logging driver, which runs a step before each statement.
+  const LoggingDrivers drivers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    instalments_ = nullptr;
+    settlement_ = nullptr;
+    facade_.reset();
+    facade_ = NewFacade();
+    OpenFacade(*facade_, *database_);
+    facade_->SetEmpresa(u"01");
+    instalments_ = facade_->GetVencimentosaPagar();
+    const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+    TheDriverLog().beforeExecute = [&](const String& sql) {
+      if (sql.find(c.statement) != String::npos)
+        Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+    };
+    const String failure = c.run();
+    TheDriverLog().beforeExecute = nullptr;
+    EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+    EXPECT_EQ(failure.find(u"Unidade: VtVencimentosaPagar"), String::npos) << StringToUtf8(failure);
+    EXPECT_EQ(Committed("select list(USU_CODIGO) from APG"), "ANA");
+    EXPECT_EQ(Committed("select coalesce(AUTORIZADO, 0) || coalesce(USU_AUTORIZOU, '-') from VCP"), "0-");
+  }
+}
 
 TEST_F(AutorizacaoTest, ApprovalsReachTheRequiredCount) {
   Payable("20150300001", 1000.00);

@@ -6,6 +6,7 @@
 #include "AnotherCurrentConnection.h"
 #include "AuditRefusal.h"
 #include "ContasaReceberFixture.h"
+#include "DBXTestSupport.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
 #include "framework/system/NqException.h"
@@ -303,6 +304,39 @@ TEST_F(BaixaVencimentoaReceber, AFailedPostStoresNothingAndMayBePostedAgain) {
   EXPECT_EQ(Rows(u"BVD", u"Sequencial, Valor"), u"1|40");
   EXPECT_EQ(Committed("select count(*) from LAN"), "2");
   EXPECT_EQ(Paid("C1", 1), u"1");
+}
+
+// A settlement whose posting meets a dropped connection raises the database's own error, never the
+// postings' wrapper, whose text names another cause; nothing is stored.
+TEST_F(BaixaVencimentoaReceber, APostingThatMeetsTheDropRaisesTheDatabasesError) {
+  // A facade made now connects through the logging driver, which runs a step before each statement.
+  const LoggingDrivers drivers;
+  settlement_ = nullptr;
+  apportionments_ = nullptr;
+  items_ = nullptr;
+  services_ = nullptr;
+  instalments_ = nullptr;
+  receivable_ = nullptr;
+  facade_.reset();
+  facade_ = NewFacade();
+  OpenFacade(*facade_, *database_);
+  facade_->SetEmpresa(u"01");
+  settlement_ = facade_->GetBaixaVencimentoaReceber();
+  settlement_->SetLAN_ContaFinanceira(u"CX");
+  settlement_->SetLAN_Historico(u"Baixa");
+  const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+  TheDriverLog().beforeExecute = [&](const String& sql) {
+    if (sql.find(u"insert into LAN") != String::npos)
+      Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+  };
+  const String failure = Failure([&] { Settle(u"C1", 1, 40); });
+  TheDriverLog().beforeExecute = nullptr;
+  EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+  EXPECT_FALSE(failure.starts_with(u"Erro gerando lançamento")) << StringToUtf8(failure);
+  for (const char* table : {"BVD", "LAN"}) {
+    SCOPED_TRACE(table);
+    EXPECT_EQ(Committed(std::string("select count(*) from ") + table), "0");
+  }
 }
 
 TEST_F(BaixaVencimentoaReceber, InsideTheHostsTransactionTheHostDecides) {

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AuditRefusal.h"
+#include "DBXTestSupport.h"
 #include "ReceivablesFixture.h"
 #include "SessionLogCapture.h"
 #include "facade/VtNovoModulo.h"
@@ -411,6 +414,78 @@ TEST_F(Cliente, OpenSlipInstalmentsFallDueOnTheNextBusinessDay) {
             u"A;5;01/12/2023;13/01/2024;90;127;;;;;0002;SP;50308;15/01/2024\r\n"
             u"A;2;01/12/2023;10/01/2024;80;124;0001;341;17;;0002;SP;50308;10/01/2024\r\n"
             u"A;1;01/12/2023;23/12/2023;150,5;123;0001;341;17;50;0002;SP;50308;26/12/2023\r\n");
+}
+
+// A list whose read meets a dropped connection between two packets of its rows (60 each) raises the
+// database's error: no list cut short, nor an empty one, answers for it.
+TEST_F(Cliente, AListWhoseReadMeetsTheDropBetweenTwoFetchesRaisesIt) {
+  Script(
+      "insert into CLI (EMP_CODIGO, CODIGO, NOME) values ('01', '000001', 'Cliente');"
+      "insert into CRE (EMP_CODIGO, CODIGO, CLI_CODIGO, DTEMISSAO) values ('01', 'A', '000001', '2023-12-01');"
+      "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, QUITADO, DTVENC, VALOR, NRBOLETO) "
+      "  with recursive R (N) as (select 1 from rdb$database union all select N + 1 from R where N < 70) "
+      "  select '01', 'A', N, 0, '2024-01-10', 10, 'B' || N from R");
+  const struct {
+    const char* name;
+    std::function<String(ICliente&)> list;
+  } lists[] = {
+      {"VencimentosEmAberto", [](ICliente& c) { return c.VencimentosEmAberto(); }},
+      {"VencimentosBoletosEmAberto", [](ICliente& c) { return c.VencimentosBoletosEmAberto(); }},
+      {"VencimentosGeral", [](ICliente& c) { return c.VencimentosGeral(true); }},
+  };
+  // A facade made now connects through the logging driver, which tells each row fetched.
+  const LoggingDrivers drivers;
+  for (const auto& l : lists) {
+    SCOPED_TRACE(l.name);
+    customer_ = nullptr;
+    facade_.reset();
+    facade_ = NewFacade();
+    OpenFacade(*facade_, *database_);
+    facade_->SetEmpresa(u"01");
+    customer_ = facade_->GetCliente();
+    ASSERT_TRUE(customer_->FindCodigo(u"1"));
+    const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+    int fetched = 0;
+    TheDriverLog().afterFetch = [&](const String& sql, int rows) {
+      if (sql.find(u"CRE.CLI_Codigo") == String::npos) return;
+      fetched = rows;
+      // The first packet walked and a row of the second read: the next fetch meets the drop.
+      if (rows == 61) Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+    };
+    String list;
+    const String failure = Failure([&] { list = l.list(*customer_); });
+    TheDriverLog().afterFetch = nullptr;
+    EXPECT_EQ(fetched, 61) << "the drop came after another row than the 61st";
+    EXPECT_NE(failure.find(u"connection shutdown"), String::npos)
+        << StringToUtf8(failure) << "; the list answered " << list.size() << " characters";
+  }
+}
+
+// A save whose read of the revenue's accounting account meets a dropped connection raises the
+// database's error and stores nothing: no later step of it runs over the connection made anew,
+// apart from the save's transaction.
+TEST_F(Cliente, ASaveWhoseAccountReadMeetsTheDropStoresNothing) {
+  // A facade made now connects through the logging driver, which runs a step before each statement.
+  const LoggingDrivers drivers;
+  customer_ = nullptr;
+  facade_.reset();
+  facade_ = NewFacade();
+  OpenFacade(*facade_, *database_);
+  facade_->SetEmpresa(u"01");
+  customer_ = facade_->GetCliente();
+  const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+  TheDriverLog().beforeExecute = [&](const String& sql) {
+    if (sql.find(u"select ContaContabil") != String::npos)
+      Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+  };
+  customer_->Append();
+  customer_->SetNome(u"Papelaria Central");
+  customer_->SetCNPJCPF(u"12345678000199");
+  const String failure = Failure([&] { customer_->Post(); });
+  TheDriverLog().beforeExecute = nullptr;
+  EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+  EXPECT_EQ(Committed("select count(*) from CLI"), "0");
+  EXPECT_EQ(Committed("select count(*) from AUD"), "0");
 }
 
 TEST_F(Cliente, CancellingAllServicesGoesByTheIdentifier) {

@@ -155,6 +155,17 @@ TEST_F(Lancamentos, AnApportionmentRowWithoutCentreOrClassIsRefusedWrapped) {
   EXPECT_EQ(Rows(u"RDL", u"Sequencial"), u"");
 }
 
+// A row whose writing meets a dropped connection raises the database's own error, never the
+// wrapper's, whose text names another cause.
+TEST_F(Lancamentos, AnApportionmentRowThatMeetsADroppedConnectionRaisesTheDatabasesError) {
+  const String codigo = Posting();
+  Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " +
+         StringToUtf8(Current(u"select current_connection from rdb$database")));
+  const String failure = Failure([&] { IncluirRDL(u"01", codigo, u"01", u"02", u"3.02", u"", 10, u"E", u""); });
+  EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+  EXPECT_FALSE(failure.starts_with(u"Erro na inclusão no rateio do lançamento.")) << StringToUtf8(failure);
+}
+
 TEST_F(Lancamentos, OriginLinksFillTheColumnGroupOfTheirOrigin) {
   const TDateTime baixa = EncodeDate(2024, 3, 5), parcela = EncodeDate(2024, 4, 1);
   IncluirORL(u"01", u"L-D", 2, u"R1", 3, 0, baixa, 0);

@@ -67,6 +67,14 @@ void Drop(EmbeddedDatabase& database) {
   database.ExecuteScript("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID <> current_connection");
 }
 
+// A trigger's body that has the engine delete the trigger's own attachment through a second one
+// (execute statement on external): the statement it fires for meets the drop every time, as at a
+// drop by the server.
+std::string DroppingBlock(const EmbeddedDatabase& database) {
+  return "begin execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' || "
+         "current_connection on external '" + database.Path() + "' as user 'SYSDBA'; when any do begin end end";
+}
+
 void ExpectStored(EmbeddedDatabase& database, const std::vector<HostRow>& stored) {
   database.Detach();
   const std::vector<std::string> answers = IsqlAnswers(database.Path(), stored);
@@ -327,11 +335,7 @@ TEST_F(DropAnswersHost, APostWithNoRecordInInsertOrEditStateSaysSo) {
 TEST_F(DropAnswersHost, ASaveThatMeetsTheDropAtAnyStepNamesTheLostConnection) {
   EmbeddedDatabase database(SchemaScripts() + kRows);
   database.DisableForcedWrites();
-  // The attachment running the trigger deleted through another one; the statement that fired it
-  // meets the drop.
-  const std::string drop = "begin execute statement 'delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = ' || "
-                           "current_connection on external '" + database.Path() +
-                           "' as user 'SYSDBA'; when any do begin end end";
+  const std::string drop = DroppingBlock(database);
   database.ExecuteScript(
       "set term ^ ;"
       "create trigger CLI_CAI for CLI before insert as begin "
@@ -470,6 +474,148 @@ TEST_F(DropAnswersHost, AnExpenseLinesPostThatMeetsTheDropNamesTheLostConnection
                       c.stored});
   }
   ExpectStored(database, stored);
+}
+
+
+// The customer's reads and statements and an instalment's removal of its settlements, each meeting
+// the drop: a read right after it (the next service number, the three lists, the look-up of the
+// customers of an identifier), or a statement a trigger drops the connection at (the cancellation
+// of the services, each of the removal's three statements). Every answer names the lost
+// connection, never a value (a number 0, an empty list) nor another cause (the cancellation's own
+// "Erro ao efetuar cancelamento ..."), and the module then lists what is stored: an instalment
+// whose removal met the drop after its reopening was stored is listed open.
+TEST_F(DropAnswersHost, TheCustomersReadsAndTheStatementEntriesThatMeetTheDropNameIt) {
+  // Beside kRows: customers 000002 (services 0001 numbered 1 and 2) and 000003 (its service 1),
+  // identified alone by ID2 and ID3; receivables R1 to R3 of customer 000001, each with one paid
+  // instalment of 100, its settlement and the posting L1 to L3 that settlement made.
+  std::string rows = kRows;
+  for (const char digit : {'2', '3'}) {
+    const std::string code = std::string("00000") + digit;
+    rows += "insert into CLI (EMP_CODIGO, CODIGO, NOME, CNPJCPF, EXTERIOR, GERANFAUTO, ISS, IDENTIFICADOR) values "
+            "('01', '" + code + "', 'Cliente " + digit + "', '1122233300018" + digit + "', 0, 0, 0, 'ID" + digit + "');";
+    for (const char line : {'1', '2'})
+      if (digit == '2' || line == '1')
+        rows += "insert into SCL (EMP_CODIGO, CLI_CODIGO, SER_CODIGO, SEQUENCIAL, MDS_CODIGO) values ('01', '" + code +
+                "', '0001', " + line + ", '01');";
+  }
+  for (const char digit : {'1', '2', '3'}) {
+    const std::string receivable = std::string("'R") + digit + "'";
+    const std::string posting = std::string("'L") + digit + "'";
+    rows += "insert into CRE (EMP_CODIGO, CODIGO, CLI_CODIGO, EST_CODIGO, DOCUMENTO, DTEMISSAO) values ('01', " +
+            receivable + ", '000001', '01', 'D', '2024-03-01');"
+            "insert into VDR (EMP_CODIGO, CRE_CODIGO, SEQUENCIAL, DTVENC, VALOR, QUITADO) values ('01', " +
+            receivable + ", 1, '2024-04-01', 100, 1);"
+            "insert into BVD (EMP_CODIGO, VDR_CRE_CODIGO, VDR_SEQUENCIAL, VALOR) values ('01', " + receivable +
+            ", 1, 100);"
+            "insert into LAN (EMP_CODIGO, CODIGO) values ('01', " + posting + ");"
+            "insert into ORL (EMP_CODIGO, LAN_CODIGO, LAN_ORIGEM, CRE_CODIGO, BVD_VDR_SEQUENCIAL, BVD_SEQUENCIAL) "
+            "  values ('01', " + posting + ", 'B', " + receivable + ", 1, 1);";
+  }
+  EmbeddedDatabase database(SchemaScripts() + rows);
+  database.DisableForcedWrites();
+  // The statements that meet the drop: the cancellation of customer 000003's services, and the
+  // removal's deletion of R1's posting, reopening of R2's instalment and deletion of R3's
+  // settlement.
+  const std::string drop = DroppingBlock(database);
+  database.ExecuteScript(
+      "set term ^ ;"
+      "create trigger SCL_CAI for SCL before update as begin if (old.CLI_CODIGO = '000003') then " + drop + " end^"
+      "create trigger LAN_CAI for LAN before delete as begin if (old.CODIGO = 'L1') then " + drop + " end^"
+      "create trigger VDR_CAI for VDR before update as begin "
+      "  if (old.CRE_CODIGO = 'R2' and new.QUITADO = 0) then " + drop + " end^"
+      "create trigger BVD_CAI for BVD before delete as begin if (old.VDR_CRE_CODIGO = 'R3') then " + drop + " end^"
+      "set term ; ^");
+
+  // "sequential:a" of each service the customer's module lists (c: cancelled).
+  const auto services = [](daruz::IServicosCliente& s) {
+    return Listed<daruz::IServicosCliente>(s, [](auto& m) {
+      return std::to_string(m.GetSequencial()) + (m.GetDtCancelamento() != 0 ? ":c" : ":a");
+    });
+  };
+  const auto cancel = [services](daruz::IFinanceiro& f, const std::u16string& code, const std::function<void()>& drop) {
+    IPtr<daruz::ICliente> customer = f.GetCliente();
+    customer->FindCodigo(code);
+    drop();
+    const std::string answer = DropAnswer([&] { customer->CancelamentoTodosServicosAtivos(45444, u"Fim"); });
+    return answer + "; listed " + services(*customer->GetServicosCliente());
+  };
+  // The removal of the settlements of Receivable's instalment; then "q" and its QUITADO as listed.
+  const auto removal = [](daruz::IFinanceiro& f, const std::u16string& receivable) {
+    IPtr<daruz::IContasaReceber> receivables = f.GetContasaReceber();
+    IPtr<daruz::IVencimentosaReceber> instalments = receivables->GetVencimentosaReceber();
+    receivables->Find(receivable);
+    instalments->First();
+    const std::string answer = DropAnswer([&] { instalments->ExluirTodasBaixas(); });
+    instalments->First();
+    return answer + "; listed q" + std::to_string(instalments->GetQuitado());
+  };
+  struct Case {
+    const char* name;
+    // Drop, given, drops the connection at once.
+    std::function<std::string(daruz::IFinanceiro&, const std::function<void()>& drop)> run;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {"GetProximoSequencial",
+       [](daruz::IFinanceiro& f, const std::function<void()>& drop) {
+         IPtr<daruz::ICliente> customer = f.GetCliente();
+         IPtr<daruz::IServicosCliente> lines = customer->GetServicosCliente();
+         customer->FindCodigo(u"000002");
+         drop();
+         const std::string answer = DropAnswer([&] { lines->GetProximoSequencial(); });
+         return answer + "; next " + std::to_string(lines->GetProximoSequencial());
+       },
+       "lost connection; next 3"},
+      {"the three lists of instalments",
+       [](daruz::IFinanceiro& f, const std::function<void()>& drop) {
+         IPtr<daruz::ICliente> customer = f.GetCliente();
+         std::string answers;
+         for (const std::function<void()>& list : std::vector<std::function<void()>>{
+                  [&] { customer->VencimentosEmAberto(); }, [&] { customer->VencimentosBoletosEmAberto(); },
+                  [&] { customer->VencimentosGeral(true); }}) {
+           // Found over the connection made anew after the last drop.
+           customer->FindCodigo(u"000001");
+           drop();
+           answers += (answers.empty() ? "" : ", ") + DropAnswer(list);
+         }
+         return answers;
+       },
+       "lost connection, lost connection, lost connection"},
+      {"CancelamentoTodosServicosAtivos at its look-up of the customers",
+       [cancel](daruz::IFinanceiro& f, const std::function<void()>& drop) { return cancel(f, u"000002", drop); },
+       "lost connection; listed 1:a 2:a"},
+      {"CancelamentoTodosServicosAtivos at its update",
+       [cancel](daruz::IFinanceiro& f, const std::function<void()>&) { return cancel(f, u"000003", [] {}); },
+       "lost connection; listed 1:a"},
+      {"ExluirTodasBaixas at its deletion of the postings",
+       [removal](daruz::IFinanceiro& f, const std::function<void()>&) { return removal(f, u"R1"); },
+       "lost connection; listed q1"},
+      {"ExluirTodasBaixas at its reopening of the instalment",
+       [removal](daruz::IFinanceiro& f, const std::function<void()>&) { return removal(f, u"R2"); },
+       "lost connection; listed q1"},
+      {"ExluirTodasBaixas at its deletion of the settlements, the reopening stored",
+       [removal](daruz::IFinanceiro& f, const std::function<void()>&) { return removal(f, u"R3"); },
+       "lost connection; listed q0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
+    EXPECT_EQ(c.run(*facade, [&database] { Drop(database); }), c.answer);
+    facade->Close();
+  }
+  const auto receivable = [](const std::string& digit) {
+    return "(select count(*) from LAN where CODIGO = 'L" + digit + "') || ':' || (select QUITADO from VDR where "
+           "CRE_CODIGO = 'R" + digit + "') || ':' || (select count(*) from BVD where VDR_CRE_CODIGO = 'R" + digit + "')";
+  };
+  const auto stored = [](const std::string& customer) {
+    return "(select list(V, ' ') from (select SEQUENCIAL || ':' || iif(DTCANCEL is null, 'a', 'c') as V from SCL "
+           "where CLI_CODIGO = '" + customer + "' order by 1))";
+  };
+  ExpectStored(database, {{"customer 000002's services", nullptr, "", stored("000002"), "1:a 2:a"},
+                          {"customer 000003's services", nullptr, "", stored("000003"), "1:a"},
+                          {"R1's posting, instalment and settlement", nullptr, "", receivable("1"), "1:1:1"},
+                          {"R2's", nullptr, "", receivable("2"), "0:1:1"},
+                          {"R3's", nullptr, "", receivable("3"), "0:0:1"}});
 }
 
 }  // namespace

@@ -23,8 +23,11 @@ class LoggingStatement : public SqlStatement {
   bool CursorOpen() const override { return inner_->CursorOpen(); }
   bool Fetch() override {
     const bool row = inner_->Fetch();
-    if (row) ++TheDriverLog().rowsFetched;
-    return row;
+    if (!row) return false;
+    ++TheDriverLog().rowsFetched;
+    ++fetched_;
+    if (TheDriverLog().afterFetch) TheDriverLog().afterFetch(Sql(), fetched_);
+    return true;
   }
   void CloseCursor() noexcept override { inner_->CloseCursor(); }
   bool IsNull(int c) const override { return inner_->IsNull(c); }
@@ -57,6 +60,8 @@ class LoggingStatement : public SqlStatement {
  private:
   std::unique_ptr<SqlStatement> inner_;
   SqlConnection& innerConnection_;
+  // Rows delivered since the last execution.
+  int fetched_ = 0;
 };
 
 class LoggingConnection : public SqlConnection {
@@ -131,6 +136,7 @@ LoggingStatement::LoggingStatement(LoggingConnection* outer, SqlConnection& inne
 
 void LoggingStatement::Execute() {
   TheDriverLog().lines.push_back(u"Execute: " + Sql());
+  fetched_ = 0;
   const std::vector<int>& markers = MarkerParams();
   if (!markers.empty()) {
     for (std::size_t m = 0; m < markers.size(); ++m)
@@ -142,6 +148,7 @@ void LoggingStatement::Execute() {
   // The wrapped connection lives as long as this statement's own one.
   auto* outer = static_cast<LoggingConnection*>(Connection());
   const std::uint64_t schema = outer != nullptr ? innerConnection_.SchemaVersion() : 0;
+  if (TheDriverLog().beforeExecute) TheDriverLog().beforeExecute(Sql());
   inner_->Execute();
   if (outer != nullptr && innerConnection_.SchemaVersion() != schema) outer->InnerSchemaChanged(this);
 }
@@ -177,6 +184,8 @@ LoggingDrivers::LoggingDrivers() {
 }
 
 LoggingDrivers::~LoggingDrivers() {
+  TheDriverLog().afterFetch = nullptr;
+  TheDriverLog().beforeExecute = nullptr;
   RegisterSqlDriver(u"Firebird", [] { return std::unique_ptr<SqlConnection>(new FirebirdConnection()); });
   RegisterSqlDriver(u"DevartSQLServer", [] { return std::unique_ptr<SqlConnection>(new OdbcConnection()); });
 }

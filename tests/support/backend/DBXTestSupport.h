@@ -20,10 +20,17 @@ struct DriverLog {
   std::vector<String> lines;
   // Rows delivered by Fetch (a Fetch that finds no row does not count).
   int rowsFetched = 0;
+  // Run after each row a statement delivered, with the statement's SQL and how many rows it has
+  // delivered since its execution (a test drops the connection between two fetches so).
+  std::function<void(const String& sql, int rows)> afterFetch;
+  // Run before each execution with the statement's SQL (a test drops the connection at one so).
+  std::function<void(const String& sql)> beforeExecute;
 
   void Clear() {
     lines.clear();
     rowsFetched = 0;
+    afterFetch = nullptr;
+    beforeExecute = nullptr;
   }
   // Lines starting with prefix.
   int Count(StringView prefix) const;
