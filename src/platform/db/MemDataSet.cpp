@@ -156,6 +156,11 @@ bool TMemDataSet::PlaceAheadRow(std::span<const Variant> cells, std::vector<Vari
   for (AheadRows& ahead : ahead_) {
     const auto entry = ahead.rows.find(CellsKey{cells, &ahead.columns});
     if (entry == ahead.rows.end()) continue;
+    // A key put when not stored: the source's row is its row, loaded as any other.
+    if (entry->second.empty()) {
+      ahead.rows.erase(entry);
+      continue;
+    }
     const RowId row = entry->second.front();
     entry->second.erase(entry->second.begin());
     if (entry->second.empty()) ahead.rows.erase(entry);
@@ -207,8 +212,9 @@ void TMemDataSet::EndAhead() {
     const auto key = std::prev(entry.rows.end());
     const std::vector<Variant>& keys = key->first;
     const std::vector<RowId>& waiting = key->second;
-    // Only a row without changes takes what is stored (or goes): the others stay as they are.
-    if (std::none_of(waiting.begin(), waiting.end(), [this](RowId row) {
+    // Only a row without changes takes what is stored (or goes): the others stay as they are. A
+    // key no row waits for was not stored when put: its rows stored since come after the rows.
+    if (!waiting.empty() && std::none_of(waiting.begin(), waiting.end(), [this](RowId row) {
           return store_->IsLive(row) && store_->Status(row) == TUpdateStatus::usUnmodified;
         })) {
       entry.rows.erase(key);
@@ -240,6 +246,7 @@ void TMemDataSet::EndAhead() {
           store_->Delete(row);
         }
       }
+      for (; waiting.empty() && next < stored.size(); ++next) store_->LoadAhead(std::move(stored[next]));
     }
     entry.rows.erase(key);
   }
@@ -1043,6 +1050,13 @@ bool TMemDataSet::PutStoredRows(StringView keyFields, const std::vector<Variant>
       if (store_->Ahead(held[i])) ForgetAhead(held[i]);
       store_->Delete(held[i]);
     }
+  }
+  // A key neither held nor stored now may be stored before the source hands its last row, which
+  // no read under way brings: it is read again then (no row waits for it).
+  if (ahead && rows.empty() && held.empty()) {
+    auto entry = std::find_if(ahead_.begin(), ahead_.end(), [&](const AheadRows& a) { return a.columns == columns; });
+    if (entry == ahead_.end()) entry = ahead_.insert(ahead_.end(), AheadRows{columns, {}});
+    entry->rows[keys];
   }
   bool shown = first != kNoRow && cursor_.InRange(first);
   if (shown && Filtered()) {

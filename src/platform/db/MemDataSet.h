@@ -258,8 +258,8 @@ class TMemDataSet : public TDataSet {
     std::map<std::vector<Variant>, std::vector<RowId>, KeysLess> rows;
   };
   // The rows read ahead of their place and still waiting for the source's row (PutStoredRows), by
-  // the columns and the values they were put with, each key's in the order they were put. Cleared
-  // with the rows.
+  // the columns and the values they were put with, each key's in the order they were put; a key
+  // put when not stored waits with no row until the source hands one of it. Cleared with the rows.
   std::vector<AheadRows> ahead_;
   // A row handed by the source (its cells) that a row read ahead waits for: true, that row taking
   // its place (and its values, unless it holds a change) in `placed`, no longer waiting; kNoRow
@@ -271,7 +271,8 @@ class TMemDataSet : public TDataSet {
   RowId LastLoaded() const;
   // The source handed its last row: the rows read ahead still waiting are read again
   // (StoredRowsOf), each key's after the rows held otherwise with it: those still stored take the
-  // values read, the others go unless they hold a change, and those left take the last places.
+  // values read, the others go unless they hold a change, and those left take the last places,
+  // after the rows stored since with a key put when not stored.
   void EndAhead();
   String indexName_, indexFieldNames_;
   int currentIndex_ = RowStore::kNaturalOrder;

@@ -6,9 +6,9 @@
 // instalments are read with isql-fb once the facade has closed the database.
 //
 // A read of a record's rows under way does not see a row another user stores meanwhile (the
-// database's cursor reads the rows stored when it opened, each as stored when it comes): no read
-// lists it, and a Post stores the sum of the rows listed, unless a look-up found it: it then comes
-// after the rows read, while still stored when they are all read.
+// database's cursor reads the rows stored when it opened, each as stored when it comes): a module
+// that made no look-up does not list it, one whose look-up found it, or found nothing with its key,
+// lists it after the rows read, while still stored when they are all read.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,10 +124,10 @@ TEST_F(PacketLookupHost, APayablesInstalmentLookedUpBeforeItsPacketIsListedOnceI
        "update VCP set DATA = " + between + " where CPG_CODIGO = '<code>' and DATA = " + row145 +
            ";delete from VCP where CPG_CODIGO = '<code>' and DATA = " + row100 + ";",
        "found 0, listed 149 as the plain read, posted", "149:149:149"},
-      // Stored once the reads were under way: none of them lists it, and a Post stores the sum of
-      // the rows listed.
+      // Stored once the reads were under way, which no read under way brings: the key looked up
+      // is read again once the rows are read, and the row is listed after them.
       {"a date between rows 141 and 142, then an instalment of 7 stored due then", "", Due(141) + 1, insertBetween,
-       "found 0, listed 150 as the plain read, posted", "150:157:151"},
+       "found 0, listed 151: the plain read's, then 283, posted", "157:157:151"},
       // Found by the look-up: listed after the rows read, and in the Post's sum.
       {"an instalment of 7 stored between rows 141 and 142, then looked up", insertBetween, Due(141) + 1, "",
        "found 1, listed 151: the plain read's, then 283, posted", "157:157:151"},
@@ -193,8 +193,8 @@ TEST_F(PacketLookupHost, AReceivablesInstalmentLookedUpBeforeItsPacketIsListedOn
       {"number 160, then row 145 renumbered 160", "", 160,
        "update VDR set SEQUENCIAL = 160 where CRE_CODIGO = '<code>' and SEQUENCIAL = 145;",
        "found 0, listed 150 as the plain read", "150"},
-      {"number 160, then an instalment stored with it", "", 160, insert160, "found 0, listed 150 as the plain read",
-       "151"},
+      {"number 160, then an instalment stored with it", "", 160, insert160,
+       "found 0, listed 151: the plain read's, then 160", "151"},
       {"an instalment stored with number 160, then looked up", insert160, 160, "",
        "found 1, listed 151: the plain read's, then 160", "151"},
   };

@@ -209,6 +209,15 @@ TEST_F(StoredRowsTest, TheRowsOfTheKeyBecomeWhatIsStoredWhereverTheyStand) {
        std::nullopt, none, true, 70, "10:100 20:200 30:300 40:400 50:500 60:600 70:700 80:800"},
       {"a row neither held nor stored", none, 9, std::nullopt, none, false, 10,
        "10:100 20:200 30:300 40:400 50:500 60:600 70:700 80:800"},
+      {"a key not stored, then a row stored with it: listed after the rows the source hands", none, 9, std::nullopt,
+       [](Database& d) { StoredSince(d, {u"A", 9, 90, 900}); }, false, 10,
+       "10:100 20:200 30:300 40:400 50:500 60:600 70:700 80:800 90:900", true},
+      {"a key not stored, then a row moved to it and a row stored with the row's old key", none, 9, std::nullopt,
+       [](Database& d) {
+         d.rows[d.Labelled(60)].s = 9;
+         StoredSince(d, {u"A", 6, 61, 611});
+       },
+       false, 10, "10:100 20:200 30:300 40:400 50:500 60:600 70:700 80:800"},
       {"rows of another key left out", none, 2, std::vector<Row>{{u"A", 3, 33, 333}, {u"B", 2, 22, 222}}, none, false,
        10, "10:100 30:300 40:400 50:500 60:600 70:700 80:800", true},
       {"two rows stored with the key: the held one, and one the source never hands",
@@ -476,7 +485,8 @@ TEST_F(StoredRowsTest, RefusedWhileAChangeIsPendingOrARecordIsEdited) {
 // rows stored; a key stays one row's, as a table's key does) and packets read. Each put answers what
 // the database stores, and the table lists what the same reads list without the puts, then each row
 // a put found that no packet handed with its key afterwards and that the database stores when the
-// source handed its last (as stored then), then the rows puts found once every row was read.
+// source handed its last (as stored then), then the rows stored then with a key a put found neither
+// held nor stored and no packet handed afterwards, then the rows puts found once every row was read.
 class RandomPuts : SeededRun {
  public:
   explicit RandomPuts(std::uint32_t seed) : SeededRun(seed), owner_(std::make_unique<TComponent>(nullptr)) {
@@ -529,10 +539,15 @@ class RandomPuts : SeededRun {
     ++clock_;
     const std::string listed = Listing(*ds_);
     std::string expected = Listing(*plain_);
-    for (const auto& [s, put] : ahead_) {
+    // The rows found waiting first, in the order of their puts, then those of keys put when not
+    // stored, the highest key first.
+    std::stable_sort(ahead_.begin(), ahead_.end(), [](const Ahead& a, const Ahead& b) {
+      return a.found != b.found ? a.found : !a.found && a.s > b.s;
+    });
+    for (const Ahead& a : ahead_) {
       const bool came = std::any_of(handed_.begin(), handed_.end(),
-                                    [&, s = s, put = put](const auto& h) { return h.first == s && h.second >= put; });
-      const std::vector<Row> stored = atEnd_.WithKey(s);
+                                    [&](const auto& h) { return h.first == a.s && h.second >= a.put; });
+      const std::vector<Row> stored = atEnd_.WithKey(a.s);
       if (!came && !stored.empty()) expected += " " + Text(stored.front());
     }
     for (const std::string& row : afterEnd_) expected += " " + row;
@@ -558,13 +573,15 @@ class RandomPuts : SeededRun {
     for (const Row& r : found) cells.push_back(Cells(r));
     const bool answer = ds_->PutStoredRows(u"K;S", {Variant(u"A"), Variant(s)}, std::move(cells));
     if (answer != !found.empty()) return "the put of " + std::to_string(s) + " answered " + std::to_string(answer);
-    const auto waiting = std::find_if(ahead_.begin(), ahead_.end(), [s](const auto& a) { return a.first == s; });
+    const auto waiting = std::find_if(ahead_.begin(), ahead_.end(), [s](const auto& a) { return a.s == s; });
     if (!remain) {
       if (answer) afterEnd_.push_back(Text(found.front()));
     } else if (!answer) {
       if (waiting != ahead_.end()) ahead_.erase(waiting);
+      if (held == kNoRow) ahead_.push_back({s, clock_, false});
     } else if (held == kNoRow) {
-      ahead_.emplace_back(s, clock_);
+      if (waiting != ahead_.end()) ahead_.erase(waiting);
+      ahead_.push_back({s, clock_, true});
     }
     return {};
   }
@@ -574,8 +591,15 @@ class RandomPuts : SeededRun {
   PacketTable* ds_;
   PacketTable* plain_;
   int clock_ = 0;
-  // The keys whose rows wait ahead, with the step that put them; the keys handed, with their step.
-  std::vector<std::pair<int, int>> ahead_, handed_;
+  // The keys put that no row held, with the step that put them and whether a row was found then
+  // (it waits ahead) or not (the key is read again at the end); the keys handed, with their step.
+  struct Ahead {
+    int s;
+    int put;
+    bool found;
+  };
+  std::vector<Ahead> ahead_;
+  std::vector<std::pair<int, int>> handed_;
   // The database when the source handed its last row; the rows put after it.
   Database atEnd_;
   std::vector<std::string> afterEnd_;
