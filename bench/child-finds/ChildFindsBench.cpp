@@ -19,6 +19,8 @@
 //   LacoDeFindPendente: the same with the host's changes pending, as above;
 // - FindDoMestre, AbreFilho, LacoDeNext: once the master found the record and the child one of its
 //   rows, the master's Find of the record, the child's Open, and First and Next to its last row;
+//   LacoDeNextAposFind: the same First and Next after the child's Open and a Find of its last row,
+//   which it had not read;
 // - CicloComRollback: StartTransaction, the master's Find of the 1-row record, Rollback;
 //   SoRollback: the Rollback of that cycle alone; FindAposRollback: the Find after such a cycle.
 //
@@ -310,6 +312,22 @@ void LacoDeNext(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * linhas);
 }
 
+void LacoDeNextAposFind(benchmark::State& state) {
+  Modulos& m = TheHost().modulos[state.range(0)];
+  const int linhas = static_cast<int>(state.range(1));
+  AchaComFilho(m, linhas);
+  for (auto _ : state) {
+    Exige(m.abreFilho(), "the child's Open");
+    Exige(m.achaLinha(Codigo(linhas), linhas), "the child's Find");
+    Mede([&] {
+      int lidas = 0;
+      for (m.primeira(); !m.fim(); m.proxima()) ++lidas;
+      Exige(lidas == linhas, "the count of rows");
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * linhas);
+}
+
 void CicloComRollback(benchmark::State& state) {
   Host& host = TheHost();
   Modulos& m = host.modulos[state.range(0)];
@@ -397,6 +415,12 @@ BENCHMARK(AbreFilho)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK(LacoDeNext)
+    ->ArgNames({"tipo", "linhas"})
+    ->ArgsProduct({{0, 1}, {5000}})
+    ->Iterations(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(LacoDeNextAposFind)
     ->ArgNames({"tipo", "linhas"})
     ->ArgsProduct({{0, 1}, {5000}})
     ->Iterations(2)

@@ -33,7 +33,8 @@ CASES = [
     f"PrimeiroFind/tipo:{t}/linhas:{n}/ultima:1" for n in (5000, 1000, 10) for t in STOCK
 ] + [f"{case}/tipo:{t}/linhas:{n}/ultima:{u}" for case, kinds in (("AchaLinha", (0, 1) + STOCK), ("AchaLinhaPendente", (0, 1)))
      for t in kinds for n in (10, 1000, 5000) for u in (0, 1)] + [
-    f"{case}/tipo:{t}/linhas:5000" for case in ("FindDoMestre", "AbreFilho", "LacoDeNext") for t in (0, 1)
+    f"{case}/tipo:{t}/linhas:5000" for case in ("FindDoMestre", "AbreFilho", "LacoDeNext", "LacoDeNextAposFind")
+    for t in (0, 1)
 ] + [f"{case}/tipo:{t}" for case in ("CicloComRollback", "SoRollback", "FindAposRollback") for t in (0, 1)]
 
 

@@ -462,7 +462,16 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //     no row of the record's modules in insert or edit state and none of their changes pending): it
 //     reads that one row from the database, which the rows it holds take as stored (added when
 //     stored since, taken out when no longer stored; no other row is read), and answers whether it
-//     is stored, on it. While something waits it goes to that row among the rows it holds, the
+//     is stored, on it. A row it found among the rows not read yet (they are read 60 at a time, as
+//     the moves reach them) waits for them: read, they list it at its own place as then stored;
+//     one they do not bring (another user deleted it or gave it another key, or stored it after
+//     they began to be read, which no read under way brings) is read again once they are all read,
+//     and listed after them while still stored; a key it found no row of among the rows held is
+//     read again then too, and a row stored with it since that no read brought is listed after
+//     them. So the moves, and the sums the master's Post takes, meet each row once, in the order a
+//     module that made no look-up reads them beside it, the rows of keys looked up stored after
+//     that reading began after them. While something
+//     waits it goes to that row among the rows it holds, the
 //     host's work in progress, and answers whether there is one. Moves and getters show the rows as
 //     last read. A key of another record has the master read that record as its own Find does (its
 //     children follow it; a commission's of another service has the services module find that row,

@@ -170,8 +170,8 @@ bool TClientDataSet::FetchMoreRows() {
     std::span<Variant> NewRow() override { return dataSet.Store().PendingCells(); }
     void RowDone() override { dataSet.LoadPendingRow(); }
   } sink(*this);
-  const int handed = provider->GetRecords(packetRecords_ > 0 ? packetRecords_ : -1, sink, moreRows_, RowShape());
-  return handed > 0;
+  lastPacket_ = provider->GetRecords(packetRecords_ > 0 ? packetRecords_ : -1, sink, moreRows_, RowShape());
+  return lastPacket_ > 0;
 }
 
 TProviderRowShape TClientDataSet::RowShape() const {
@@ -218,11 +218,18 @@ bool TClientDataSet::RefreshRows(StringView keyFields, const std::vector<Variant
   return PutStoredRows(keyFields, keyValues, std::move(rows));
 }
 
+std::vector<std::vector<Variant>> TClientDataSet::StoredRowsOf(const std::vector<int>& columns,
+                                                               const std::vector<Variant>& values) {
+  std::vector<String> names;
+  for (const int column : columns) names.push_back(FieldDefs()[column]->Name());
+  return Provider()->StoredRows(names, values, RowShape());
+}
+
 int TClientDataSet::GetNextPacket() {
   if (!Active()) return 0;
-  const int before = Store().Count();
-  FetchMoreRows();
-  return Store().Count() - before;
+  lastPacket_ = 0;
+  FetchMore();
+  return lastPacket_;
 }
 
 // ---- blobs on demand

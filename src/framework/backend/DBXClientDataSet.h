@@ -35,7 +35,8 @@ class TClientDataSet : public TMemDataSet {
   bool DisableStringTrim() const { return disableStringTrim_; }
   void SetDisableStringTrim(bool value) { disableStringTrim_ = value; }
 
-  // Loads the next packet; returns the rows it added.
+  // Loads the next packet; returns the rows the provider handed (those that placed a row read
+  // ahead of its place among them).
   int GetNextPacket();
   // Rows may remain at the provider.
   bool MoreRows() const { return moreRows_; }
@@ -84,10 +85,13 @@ class TClientDataSet : public TMemDataSet {
   void InternalInitFieldDefs() override;
   void InternalOpen() override;
   void InternalClose() override;
-  // Reads the next packet; true when the provider handed any row (rows whose key was put since
-  // are left out: LoadRow).
+  // Reads the next packet; true when the provider handed any row (a row that one read ahead of
+  // its place waits for places that one instead: LoadRow).
   bool FetchMoreRows() override;
   bool RowsToLoad() const override { return moreRows_; }
+  // Read through the provider (TDataSetProvider::StoredRows).
+  std::vector<std::vector<Variant>> StoredRowsOf(const std::vector<int>& columns,
+                                                 const std::vector<Variant>& values) override;
 
  private:
   // Closes the provider's source, with the rows still unread there; nothing without a provider.
@@ -107,4 +111,6 @@ class TClientDataSet : public TMemDataSet {
   bool moreRows_ = false;
   bool ownDefaultFields_ = false;
   int blobRequests_ = 0;
+  // Rows the provider handed at the last packet.
+  int lastPacket_ = 0;
 };

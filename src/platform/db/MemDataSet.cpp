@@ -39,7 +39,7 @@ void TMemDataSet::CreateDataSet() {
   storeNames_.clear();
   storeTypes_.clear();
   lookupIndexes_.clear();
-  settledKeys_.clear();
+  ahead_.clear();
   Open();
 }
 
@@ -57,7 +57,7 @@ void TMemDataSet::PrepareStore() {
   namedIndexes_.clear();
   fieldIndexes_.clear();
   lookupIndexes_.clear();
-  settledKeys_.clear();
+  ahead_.clear();
   for (int i = 0; i < static_cast<int>(storeTypes_.size()); ++i) {
     if (storeTypes_[i] == TFieldType::ftAutoInc) {
       store_->SetAutoIncColumn(i);
@@ -84,7 +84,7 @@ void TMemDataSet::InternalClose() { cursor_.BeforeFirst(); }
 void TMemDataSet::EmptyDataSet() {
   if (Active()) CheckBrowseMode();
   store_->Empty(true);
-  settledKeys_.clear();
+  ahead_.clear();
   if (Active()) {
     cursor_.BeforeFirst();
     Resync(false);
@@ -94,41 +94,182 @@ void TMemDataSet::EmptyDataSet() {
 
 void TMemDataSet::ClearRows() {
   store_->Clear(true);
-  settledKeys_.clear();
+  ahead_.clear();
 }
 
+namespace {
+
+// Writes to the store that are its data, not changes of it, while it lives.
+class UnloggedWrites {
+ public:
+  explicit UnloggedWrites(RowStore& store) : store_(store), logging_(store.LogChanges()) { store.SetLogChanges(false); }
+  ~UnloggedWrites() { store_.SetLogChanges(logging_); }
+  UnloggedWrites(const UnloggedWrites&) = delete;
+  UnloggedWrites& operator=(const UnloggedWrites&) = delete;
+
+ private:
+  RowStore& store_;
+  bool logging_;
+};
+
+// A cell of a key: Empty (a cell the source left empty, stored as Null) and Null alike.
+int CompareKeyCells(const Variant& a, const Variant& b) { return CompareVariants(a, b, false); }
+
+const Variant& CellAt(std::span<const Variant> cells, int column) {
+  static const Variant none = Null();
+  return static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : none;
+}
+
+}  // namespace
+
 RowId TMemDataSet::LoadRow(std::vector<Variant> values) {
-  if (!settledKeys_.empty() && Settled(values)) return kNoRow;
+  if (RowId placed; !ahead_.empty() && PlaceAheadRow(values, &values, placed)) return placed;
   return store_->Load(std::move(values));
 }
 
 RowId TMemDataSet::LoadPendingRow() {
-  if (!settledKeys_.empty() && Settled(store_->PendingValues())) return kNoRow;
+  if (RowId placed; !ahead_.empty() && PlaceAheadRow(store_->PendingValues(), nullptr, placed)) return placed;
   return store_->LoadPending();
 }
 
 bool TMemDataSet::KeysLess::operator()(const std::vector<Variant>& a, const std::vector<Variant>& b) const {
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
-    if (const int c = CompareVariants(a[i], b[i], false); c != 0) return c < 0;
+    if (const int c = CompareKeyCells(a[i], b[i]); c != 0) return c < 0;
   return a.size() < b.size();
 }
 
-bool TMemDataSet::Settled(std::span<const Variant> cells) const {
-  std::vector<Variant> key;
-  for (const auto& [columns, keys] : settledKeys_) {
-    key.clear();
-    for (const int column : columns) {
-      const Variant& cell = static_cast<std::size_t>(column) < cells.size() ? cells[static_cast<std::size_t>(column)] : Null();
-      // A cell the source left empty is stored as Null.
-      key.push_back(cell.IsEmpty() ? Null() : cell);
+bool TMemDataSet::KeysLess::operator()(const std::vector<Variant>& a, const CellsKey& b) const {
+  const std::vector<int>& columns = *b.columns;
+  for (std::size_t i = 0; i < a.size() && i < columns.size(); ++i)
+    if (const int c = CompareKeyCells(a[i], CellAt(b.cells, columns[i])); c != 0) return c < 0;
+  return a.size() < columns.size();
+}
+
+bool TMemDataSet::KeysLess::operator()(const CellsKey& a, const std::vector<Variant>& b) const {
+  const std::vector<int>& columns = *a.columns;
+  for (std::size_t i = 0; i < columns.size() && i < b.size(); ++i)
+    if (const int c = CompareKeyCells(CellAt(a.cells, columns[i]), b[i]); c != 0) return c < 0;
+  return columns.size() < b.size();
+}
+
+bool TMemDataSet::PlaceAheadRow(std::span<const Variant> cells, std::vector<Variant>* values, RowId& placed) {
+  for (AheadRows& ahead : ahead_) {
+    const auto entry = ahead.rows.find(CellsKey{cells, &ahead.columns});
+    if (entry == ahead.rows.end()) continue;
+    // A key put when not stored: the source's row is its row, loaded as any other.
+    if (entry->second.empty()) {
+      ahead.rows.erase(entry);
+      continue;
     }
-    if (keys.contains(key)) return true;
+    const RowId row = entry->second.front();
+    entry->second.erase(entry->second.begin());
+    if (entry->second.empty()) ahead.rows.erase(entry);
+    placed = kNoRow;
+    if (!store_->Exists(row)) return true;
+    // The source's row is the later read: a row without changes takes its values.
+    if (store_->IsLive(row) && store_->Status(row) == TUpdateStatus::usUnmodified) {
+      UnloggedWrites unlogged(*store_);
+      store_->Update(row, values != nullptr ? std::move(*values) : std::vector<Variant>(cells.begin(), cells.end()));
+    }
+    store_->Place(row);
+    placed = row;
+    return true;
   }
   return false;
 }
 
+void TMemDataSet::ForgetAhead(RowId row) {
+  const std::span<const Variant> cells = store_->Values(row);
+  const auto forget = [row](AheadRows& ahead, auto entry) {
+    auto& rows = entry->second;
+    const auto at = std::find(rows.begin(), rows.end(), row);
+    if (at == rows.end()) return false;
+    rows.erase(at);
+    if (rows.empty()) ahead.rows.erase(entry);
+    return true;
+  };
+  for (AheadRows& ahead : ahead_)
+    if (const auto entry = ahead.rows.find(CellsKey{cells, &ahead.columns}); entry != ahead.rows.end() && forget(ahead, entry))
+      return;
+  // Put with values its cells no longer hold.
+  for (AheadRows& ahead : ahead_)
+    for (auto entry = ahead.rows.begin(); entry != ahead.rows.end(); ++entry)
+      if (forget(ahead, entry)) return;
+}
+
+std::vector<std::vector<Variant>> TMemDataSet::StoredRowsOf(const std::vector<int>&, const std::vector<Variant>&) {
+  return {};
+}
+
+void TMemDataSet::EndAhead() {
+  // A key is done once its rows are dealt with: one whose read again failed waits for the next.
+  while (!ahead_.empty()) {
+    AheadRows& entry = ahead_.back();
+    if (entry.rows.empty()) {
+      ahead_.pop_back();
+      continue;
+    }
+    const auto key = std::prev(entry.rows.end());
+    const std::vector<Variant>& keys = key->first;
+    const std::vector<RowId>& waiting = key->second;
+    // Only a row without changes takes what is stored (or goes): the others stay as they are. A
+    // key no row waits for was not stored when put: its rows stored since come after the rows.
+    if (!waiting.empty() && std::none_of(waiting.begin(), waiting.end(), [this](RowId row) {
+          return store_->IsLive(row) && store_->Status(row) == TUpdateStatus::usUnmodified;
+        })) {
+      entry.rows.erase(key);
+      continue;
+    }
+    std::vector<std::vector<Variant>> stored = StoredRowsOf(entry.columns, keys);
+    std::erase_if(stored, [&](const std::vector<Variant>& row) {
+      for (std::size_t i = 0; i < entry.columns.size(); ++i)
+        if (CompareKeyCells(CellAt(row, entry.columns[i]), keys[i]) != 0) return true;
+      return false;
+    });
+    // The rows held with the key that did not wait take the first of those stored.
+    const int index = LookupIndex(entry.columns);
+    const int count = static_cast<int>(keys.size());
+    const RowOrder order = store_->Order(index);
+    std::size_t next = 0;
+    for (std::size_t at = store_->LowerBound(index, keys.data(), count);
+         at < order.size() && store_->CompareKey(index, order[at], keys.data(), count) == 0; ++at)
+      if (std::find(waiting.begin(), waiting.end(), order[at]) == waiting.end()) ++next;
+    {
+      UnloggedWrites unlogged(*store_);
+      for (const RowId row : waiting) {
+        if (!store_->Exists(row)) continue;
+        const bool unchanged = store_->IsLive(row) && store_->Status(row) == TUpdateStatus::usUnmodified;
+        if (next < stored.size()) {
+          if (unchanged) store_->Update(row, std::move(stored[next]));
+          ++next;
+        } else if (unchanged) {
+          store_->Delete(row);
+        }
+      }
+      for (; waiting.empty() && next < stored.size(); ++next) store_->LoadAhead(std::move(stored[next]));
+    }
+    entry.rows.erase(key);
+  }
+  store_->PlaceAhead();
+}
+
+RowId TMemDataSet::LastLoaded() const {
+  const RowId last = cursor_.LastInRange();
+  if (last == kNoRow || !store_->Ahead(last)) return last;
+  // Rows read ahead of their place are the last ones of the natural order.
+  const RowOrder natural = store_->Order(RowStore::kNaturalOrder);
+  const std::size_t loaded = natural.size() - static_cast<std::size_t>(store_->AheadCount());
+  return loaded > 0 ? natural[loaded - 1] : kNoRow;
+}
+
+bool TMemDataSet::FetchMore() {
+  const bool handed = FetchMoreRows();
+  if (!handed || !RowsToLoad()) EndAhead();
+  return handed;
+}
+
 void TMemDataSet::FetchAllRows() {
-  while (FetchMoreRows()) {
+  while (FetchMore()) {
   }
 }
 
@@ -319,22 +460,38 @@ TGetResult TMemDataSet::GetRecord(TRecordBuffer& buffer, TGetMode mode) {
       if (row == kNoRow) return TGetResult::grError;
       break;
     case TGetMode::gmNext: {
-      // Where to resume after loading more rows: they join the end of the natural order.
+      // Where to resume after loading more rows: they join the end of the natural order, before
+      // the rows read ahead of their place, which no move reaches before the rows still to load.
       const RowId anchor = cursor_.OnCrackBefore() ? kNoRow
                            : cursor_.Current() != kNoRow ? cursor_.Current()
-                                                         : cursor_.LastInRange();
+                                                         : LastLoaded();
       row = cursor_.Next();
-      while (row == kNoRow && FetchMoreRows()) {
-        if (anchor == kNoRow || !cursor_.SetTo(anchor)) cursor_.BeforeFirst();
+      while (row == kNoRow || store_->Ahead(row)) {
+        const bool more = FetchMore();
+        if (anchor == kNoRow) {
+          cursor_.BeforeFirst();
+        } else if (!cursor_.SetTo(anchor)) {
+          // A row read ahead that the source never placed: nothing follows it.
+          cursor_.AfterLast();
+        }
         row = cursor_.Next();
+        if (!more) break;
       }
       if (row == kNoRow) return TGetResult::grEOF;
       break;
     }
-    case TGetMode::gmPrior:
+    case TGetMode::gmPrior: {
+      // A row read ahead of its place has the rows before it once the source placed it.
+      const RowId from = cursor_.Current();
+      if (from != kNoRow && store_->Ahead(from)) {
+        while (store_->IsLive(from) && store_->Ahead(from) && FetchMore()) {
+        }
+        if (!cursor_.SetTo(from)) cursor_.AfterLast();
+      }
       row = cursor_.Prior();
       if (row == kNoRow) return TGetResult::grBOF;
       break;
+    }
   }
   FillBuffer(row, buffer);
   return TGetResult::grOK;
@@ -421,7 +578,8 @@ RowId TMemDataSet::CurrentRow() const {
 
 int TMemDataSet::RecNo() const {
   const RowId current = CurrentRow();
-  if (current == kNoRow) return -1;
+  // A row read ahead of its place has no number before the rows still to load place it.
+  if (current == kNoRow || store_->Ahead(current)) return -1;
   RowCursor scan = cursor_;
   if (!Filtered()) return scan.SetTo(current) ? scan.Position() : -1;
   auto* self = const_cast<TMemDataSet*>(this);
@@ -438,7 +596,8 @@ int TMemDataSet::RecNo() const {
 
 bool TMemDataSet::InternalSetRecNo(int value) {
   if (value < 1) return false;
-  if (value > cursor_.Count()) FetchAllRows();
+  // Rows read ahead have no number before the rows still to load are read.
+  if (value > cursor_.Count() - store_->AheadCount()) FetchAllRows();
   if (!Filtered()) {
     const RowId row = cursor_.RowAt(value);
     return row != kNoRow && cursor_.SetTo(row);
@@ -661,10 +820,12 @@ bool TMemDataSet::LocateRecord(const std::vector<TField*>& fields, const std::ve
       if (matches(r)) row = r;
   }
   while (row == kNoRow && lazy) {
-    const auto held = static_cast<std::size_t>(store_->Count());
-    if (!FetchMoreRows()) break;
+    // The rows read come after those held before the rows read ahead.
+    const auto loaded = [this] { return static_cast<std::size_t>(store_->Count() - store_->AheadCount()); };
+    const std::size_t held = loaded();
+    if (!FetchMore()) break;
     const RowOrder natural = store_->Order(RowStore::kNaturalOrder);
-    for (std::size_t at = held; at < natural.size() && row == kNoRow; ++at)
+    for (std::size_t at = held, end = loaded(); at < end && row == kNoRow; ++at)
       if (matches(natural[at])) row = natural[at];
   }
   if (row == kNoRow) return false;
@@ -848,7 +1009,8 @@ bool TMemDataSet::PutStoredRows(StringView keyFields, const std::vector<Variant>
   for (std::size_t at = store_->LowerBound(index, keys.data(), count);
        at < order.size() && store_->CompareKey(index, order[at], keys.data(), count) == 0; ++at)
     held.push_back(order[at]);
-  // Where the current record goes should it leave.
+  // Where the current record goes should it leave: the row after it, or, after a row read ahead
+  // of its place, the last row loaded (which reads nothing more).
   const RowId current = CurrentRow();
   RowId after = kNoRow;
   if (current != kNoRow && std::find(held.begin(), held.end(), current) != held.end()) {
@@ -856,34 +1018,45 @@ bool TMemDataSet::PutStoredRows(StringView keyFields, const std::vector<Variant>
     if (scan.SetTo(current))
       for (RowId row = scan.Next(); row != kNoRow && after == kNoRow; row = scan.Next())
         if (std::find(held.begin(), held.end(), row) == held.end()) after = row;
+    if (after == kNoRow && store_->Ahead(current)) after = LastLoaded();
   }
-  // The source's data, not a change of it.
-  const bool logging = store_->LogChanges();
-  store_->SetLogChanges(false);
+  // Rows the source has still to hand may be these: those not held wait for them, ahead.
+  const bool ahead = RowsToLoad();
+  std::vector<RowId>* waiting = nullptr;
   RowId first = kNoRow;
-  try {
+  {
+    // The source's data, not a change of it.
+    UnloggedWrites unlogged(*store_);
     std::size_t i = 0;
     for (; i < rows.size(); ++i) {
       RowId put = kNoRow;
       if (i < held.size()) {
         put = held[i];
         store_->Update(put, std::move(rows[i]));
+      } else if (ahead) {
+        if (waiting == nullptr) {
+          auto entry = std::find_if(ahead_.begin(), ahead_.end(), [&](const AheadRows& a) { return a.columns == columns; });
+          if (entry == ahead_.end()) entry = ahead_.insert(ahead_.end(), AheadRows{columns, {}});
+          waiting = &entry->rows[keys];
+        }
+        put = store_->LoadAhead(std::move(rows[i]));
+        waiting->push_back(put);
       } else {
         put = store_->Load(std::move(rows[i]));
       }
       if (first == kNoRow) first = put;
     }
-    for (; i < held.size(); ++i) store_->Delete(held[i]);
-  } catch (...) {
-    store_->SetLogChanges(logging);
-    throw;
+    for (; i < held.size(); ++i) {
+      if (store_->Ahead(held[i])) ForgetAhead(held[i]);
+      store_->Delete(held[i]);
+    }
   }
-  store_->SetLogChanges(logging);
-  if (RowsToLoad()) {
-    auto settled = std::find_if(settledKeys_.begin(), settledKeys_.end(),
-                                [&](const auto& entry) { return entry.first == columns; });
-    if (settled == settledKeys_.end()) settled = settledKeys_.insert(settledKeys_.end(), {columns, {}});
-    settled->second.insert(keys);
+  // A key neither held nor stored now may be stored before the source hands its last row, which
+  // no read under way brings: it is read again then (no row waits for it).
+  if (ahead && rows.empty() && held.empty()) {
+    auto entry = std::find_if(ahead_.begin(), ahead_.end(), [&](const AheadRows& a) { return a.columns == columns; });
+    if (entry == ahead_.end()) entry = ahead_.insert(ahead_.end(), AheadRows{columns, {}});
+    entry->rows[keys];
   }
   bool shown = first != kNoRow && cursor_.InRange(first);
   if (shown && Filtered()) {

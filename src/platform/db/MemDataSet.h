@@ -10,9 +10,14 @@
 // Locate and Lookup with exact keys go through an index of the rows held (the index in use when
 // it leads with the key fields, else one kept with the store for those fields), and read rows
 // still to load only while none held matches (see LocateRecord).
+//
+// Rows put (PutStoredRows) while rows are still to load and that no row held takes are read ahead
+// of their place: the rows loaded go before them, the row the source hands with their values
+// gives them their place, and moves never reach them before then (see GetRecord); those it never
+// hands are read again once it handed its last.
 #include <cstddef>
+#include <map>
 #include <memory>
-#include <set>
 #include <span>
 #include <utility>
 #include <vector>
@@ -87,11 +92,17 @@ class TMemDataSet : public TDataSet {
   // its rows; those that do not equal the values are left out), none of it logged: the first rows
   // held take the values of `rows` in turn, the rows held left over go, the rows of `rows` left
   // over join the end of the natural order. Every index of the store follows, the lookup indexes
-  // too. The rows still to load stay where they are, and those among them that equal the values
-  // are never added (LoadRow). The current record goes to the first of `rows` that the range and
-  // the filter show, and true is answered; else false, the current record staying where it was
-  // (on the row after it when it went). Only in browse state with no change pending
-  // (CheckNothingPending).
+  // too. While rows are still to load, those left over are read ahead of their place instead: the
+  // rows still to load come before them, each row the source hands with the values takes the
+  // place of the first of them still waiting (and its values, unless it holds a change), the
+  // source's row not added; those the source never hands are read again once it handed its last
+  // (StoredRowsOf), and stay, after every row it handed, while still stored then (a row stored
+  // after the source opened, say), else go (unless they hold a change, which stays with the row
+  // at the end). No values put settle anything: a row the source hands later that equals them and
+  // that no row waits for is added as any other. The current record goes to the first of `rows`
+  // that the range and the filter show, and true is answered; else false, the current record
+  // staying where it was (on the row after it when it went; after a row read ahead, on the last
+  // row loaded). Only in browse state with no change pending (CheckNothingPending).
   bool PutStoredRows(StringView keyFields, const std::vector<Variant>& keyValues,
                      std::vector<std::vector<Variant>> rows);
   // Raises EDatabaseError "<name>: stored rows are put only in browse state with no change
@@ -148,16 +159,26 @@ class TMemDataSet : public TDataSet {
   // Lazy loading: called when a forward move reaches the end of the loaded rows. A
   // descendant adds rows with LoadRow and answers true when it added any.
   virtual bool FetchMoreRows() { return false; }
-  // Calls FetchMoreRows until it answers false.
+  // FetchMoreRows once; when the source has handed its last row, the rows read ahead that it did
+  // not place are dealt with (see PutStoredRows). Every read of more rows goes through it.
+  bool FetchMore();
+  // Calls FetchMore until it answers false.
   void FetchAllRows();
-  // Adds a row read from a source (unmodified, not logged), in field-definition order; kNoRow,
-  // adding nothing, for a row whose key PutStoredRows settled since the rows were last cleared.
+  // Adds a row read from a source (unmodified, not logged), in field-definition order, before the
+  // rows read ahead of their place. A row that one of those waits for (PutStoredRows) places it
+  // instead, which is answered; one whose deletion was merged meanwhile leaves the source's row
+  // out: kNoRow.
   RowId LoadRow(std::vector<Variant> values);
   // The same for the row written into the store's PendingCells.
   RowId LoadPendingRow();
-  // Whether rows may still come from the source (FetchMoreRows): PutStoredRows then keeps the
-  // keys it settled for LoadRow. None here.
+  // Whether rows may still come from the source (FetchMoreRows): PutStoredRows then reads rows
+  // ahead of their place. None here.
   virtual bool RowsToLoad() const { return false; }
+  // The rows the source stores now whose columns (numbers from 0) equal the values, each a value
+  // per data column: read again for the rows read ahead of their place that the source did not
+  // hand. None here.
+  virtual std::vector<std::vector<Variant>> StoredRowsOf(const std::vector<int>& columns,
+                                                         const std::vector<Variant>& values);
   // Forgets the rows and gives their memory back (before loading a new result, and where a
   // closed dataset keeps none).
   void ClearRows();
@@ -176,9 +197,9 @@ class TMemDataSet : public TDataSet {
   void InternalDelete() override;
   bool InternalSetRecNo(int value) override;
   // The first record in the order in use that matches. In natural order the rows still to load
-  // come after every row held (they join its end): they are read a packet at a time
-  // (FetchMoreRows) only while no row held matches, and only those just read are searched then;
-  // in an index's order all are read first.
+  // come after every row held (rows read ahead of their place among them): they are read a packet
+  // at a time (FetchMore) only while no row held matches, and only those just read are searched
+  // then; in an index's order all are read first.
   bool LocateRecord(const std::vector<TField*>& fields, const std::vector<Variant>& values, TLocateOptions options,
                     TRecordBuffer& found) override;
 
@@ -221,14 +242,38 @@ class TMemDataSet : public TDataSet {
   std::vector<std::pair<String, int>> fieldIndexes_;
   // Lookup indexes by their columns, oldest first.
   std::vector<std::pair<std::vector<int>, int>> lookupIndexes_;
-  // The keys PutStoredRows settled while rows were still to load, by their columns: rows of
-  // these keys that the source hands afterwards are not added. Cleared with the rows.
-  struct KeysLess {
-    bool operator()(const std::vector<Variant>& a, const std::vector<Variant>& b) const;
+  // A row's cells seen through columns: a key without copying it.
+  struct CellsKey {
+    std::span<const Variant> cells;
+    const std::vector<int>* columns;
   };
-  std::vector<std::pair<std::vector<int>, std::set<std::vector<Variant>, KeysLess>>> settledKeys_;
-  // Whether a row handed by the source (its cells) has a settled key.
-  bool Settled(std::span<const Variant> cells) const;
+  struct KeysLess {
+    using is_transparent = void;
+    bool operator()(const std::vector<Variant>& a, const std::vector<Variant>& b) const;
+    bool operator()(const std::vector<Variant>& a, const CellsKey& b) const;
+    bool operator()(const CellsKey& a, const std::vector<Variant>& b) const;
+  };
+  struct AheadRows {
+    std::vector<int> columns;
+    std::map<std::vector<Variant>, std::vector<RowId>, KeysLess> rows;
+  };
+  // The rows read ahead of their place and still waiting for the source's row (PutStoredRows), by
+  // the columns and the values they were put with, each key's in the order they were put; a key
+  // put when not stored waits with no row until the source hands one of it. Cleared with the rows.
+  std::vector<AheadRows> ahead_;
+  // A row handed by the source (its cells) that a row read ahead waits for: true, that row taking
+  // its place (and its values, unless it holds a change) in `placed`, no longer waiting; kNoRow
+  // there when that row's deletion was merged meanwhile. False when none waits.
+  bool PlaceAheadRow(std::span<const Variant> cells, std::vector<Variant>* values, RowId& placed);
+  // A row read ahead no longer waits (it went).
+  void ForgetAhead(RowId row);
+  // The last row in range that is not read ahead of its place; kNoRow when none.
+  RowId LastLoaded() const;
+  // The source handed its last row: the rows read ahead still waiting are read again
+  // (StoredRowsOf), each key's after the rows held otherwise with it: those still stored take the
+  // values read, the others go unless they hold a change, and those left take the last places,
+  // after the rows stored since with a key put when not stored.
+  void EndAhead();
   String indexName_, indexFieldNames_;
   int currentIndex_ = RowStore::kNaturalOrder;
 };

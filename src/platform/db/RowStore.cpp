@@ -545,7 +545,7 @@ RowId RowStore::LoadPending() {
 void RowStore::renumber() {
   // The natural order holds the live rows in seq order; rows out of it (deleted, kept in the
   // change log or for a journal) keep their place relative to them, and so do the rows a mark
-  // noted, which may come back. Equal numbers stay equal.
+  // noted, which may come back. Equal numbers stay equal, and rows ahead of their place stay ahead.
   std::vector<std::int64_t> seqs;
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (ids_[i] != kNoRow) seqs.push_back(rows_[i].seq);
@@ -553,15 +553,19 @@ void RowStore::renumber() {
     if (noted.id != kNoRow) seqs.push_back(noted.row.seq);
   std::sort(seqs.begin(), seqs.end());
   seqs.erase(std::unique(seqs.begin(), seqs.end()), seqs.end());
+  const auto ahead = std::lower_bound(seqs.begin(), seqs.end(), kAheadSeq);
   // The mapping keeps the relative order, so every order stays sorted.
-  const auto renumbered = [&seqs](std::int64_t seq) {
-    return static_cast<std::int64_t>(std::lower_bound(seqs.begin(), seqs.end(), seq) - seqs.begin() + 1) * kSeqStep;
+  const auto renumbered = [&seqs, ahead](std::int64_t seq) {
+    const auto at = std::lower_bound(seqs.begin(), seqs.end(), seq);
+    if (at < ahead) return static_cast<std::int64_t>(at - seqs.begin() + 1) * kSeqStep;
+    return kAheadSeq + static_cast<std::int64_t>(at - ahead + 1) * kSeqStep;
   };
   for (std::size_t i = 0; i < rows_.size(); ++i)
     if (ids_[i] != kNoRow) rows_[i].seq = renumbered(rows_[i].seq);
   for (Note& noted : notes_)
     if (noted.id != kNoRow) noted.row.seq = renumbered(noted.row.seq);
-  lastSeq_ = static_cast<std::int64_t>(seqs.size()) * kSeqStep;
+  lastSeq_ = static_cast<std::int64_t>(ahead - seqs.begin()) * kSeqStep;
+  lastAheadSeq_ = kAheadSeq + static_cast<std::int64_t>(seqs.end() - ahead) * kSeqStep;
 }
 
 std::int64_t RowStore::seqBefore(RowId before) {
@@ -583,11 +587,101 @@ std::int64_t RowStore::seqBefore(RowId before) {
     for (RowId id : kept_) hold(slot(id).seq);
     for (const Note& noted : notes_)
       if (noted.id != kNoRow) hold(noted.row.seq);
+    // Before a row ahead of its place the new row is ahead too: no row loaded comes after it.
+    if (next >= kAheadSeq && (!held || prev < kAheadSeq)) {
+      prev = kAheadSeq;
+      held = true;
+    }
     if (!held) return next - kSeqStep;
     if (next - prev >= 2) return prev + (next - prev) / 2;
     renumber();
   }
   throw EDatabaseError(u"Cannot insert a row");  // unreachable: renumbering always makes room
+}
+
+RowId RowStore::LoadAhead(std::vector<Variant> values) {
+  const std::int64_t seq = lastAheadSeq_ + kSeqStep;
+  RowId id = addRow(values, seq, TUpdateStatus::usUnmodified);
+  lastAheadSeq_ = seq;
+  return id;
+}
+
+int RowStore::AheadCount() const {
+  const auto first = std::lower_bound(natural_.begin(), natural_.end(), kAheadSeq,
+                                      [this](Slot row, std::int64_t q) { return rows_[row].seq < q; });
+  return static_cast<int>(natural_.end() - first);
+}
+
+void RowStore::reseq(Slot s, std::int64_t seq) {
+  Row& row = rows_[s];
+  const RowId id = idOf(s);
+  // A noted place comes back where the row stands now: its place is the data, not a change of it.
+  for (Note& noted : notes_)
+    if (noted.slot == s && noted.id == id) noted.row.seq = seq;
+  if (!row.live) {
+    row.seq = seq;
+    return;
+  }
+  // The natural order keeps the row where no live row's number lies between the two numbers.
+  const std::size_t position = naturalPosition(s);
+  const auto between = [&](std::size_t at) {
+    const std::int64_t other = rows_[natural_[at]].seq;
+    return (other > seq && other < row.seq) || (other < seq && other > row.seq);
+  };
+  const bool keepsNatural = (position == 0 || !between(position - 1)) &&
+                            (position + 1 >= natural_.size() || !between(position + 1));
+  if (!keepsNatural) {
+    natural_.erase(natural_.begin() + static_cast<std::ptrdiff_t>(position));
+    ++orders_[kNaturalOrder]->version;
+  }
+  // An index keeps it where no row of an equal key stands beside it (ties go by the number).
+  std::vector<Index*> moved;
+  for (std::size_t i = 1; i < orders_.size(); ++i) {
+    Index* index = orders_[i].get();
+    if (!index || std::find(index->pending.begin(), index->pending.end(), s) != index->pending.end()) continue;
+    const auto [first, last] = std::equal_range(index->rows.begin(), index->rows.end(), s, lessOf(*index));
+    const auto at = std::find(first, last, s);
+    if (at == last) continue;
+    const bool tied = (at != index->rows.begin() && compareRows(index->fields, *(at - 1), s) == 0) ||
+                      (at + 1 != index->rows.end() && compareRows(index->fields, *(at + 1), s) == 0);
+    if (!tied) continue;
+    index->rows.erase(at);
+    ++index->version;
+    moved.push_back(index);
+  }
+  row.seq = seq;
+  if (!keepsNatural) {
+    auto at = std::lower_bound(natural_.begin(), natural_.end(), seq,
+                               [this](Slot other, std::int64_t q) { return rows_[other].seq < q; });
+    natural_.insert(at, s);
+  }
+  for (Index* index : moved) linkIndex(*index, s);
+}
+
+void RowStore::Place(RowId id) {
+  const Row& row = checkedSlot(id);
+  if (row.seq < kAheadSeq) return;
+  const std::int64_t seq = lastSeq_ + kSeqStep;
+  reseq(slotOf(id), seq);
+  lastSeq_ = seq;
+}
+
+void RowStore::PlaceAhead() {
+  if (lastAheadSeq_ == kAheadSeq) return;
+  // Every row of a place number ahead, in their order: live ones, those out of the natural order,
+  // and those a mark noted.
+  std::vector<std::pair<std::int64_t, Slot>> ahead;
+  for (std::size_t i = 0; i < rows_.size(); ++i)
+    if (ids_[i] != kNoRow && rows_[i].seq >= kAheadSeq) ahead.emplace_back(rows_[i].seq, static_cast<Slot>(i));
+  std::sort(ahead.begin(), ahead.end());
+  for (const auto& [seq, s] : ahead) {
+    reseq(s, lastSeq_ + kSeqStep);
+    lastSeq_ += kSeqStep;
+  }
+  for (Note& noted : notes_)
+    if (noted.id != kNoRow && noted.row.seq >= kAheadSeq) noted.row.seq = lastSeq_ + (noted.row.seq - kAheadSeq);
+  lastSeq_ += lastAheadSeq_ - kAheadSeq;
+  lastAheadSeq_ = kAheadSeq;
 }
 
 RowId RowStore::InsertBefore(RowId before, std::vector<Variant> values) {
@@ -724,6 +818,7 @@ void RowStore::forgetRows(bool resetAutoInc) {
   changed_.clear();
   kept_.clear();
   lastSeq_ = 0;
+  lastAheadSeq_ = kAheadSeq;
   reach_ = 0;
   if (resetAutoInc) autoInc_ = 1;
   // No row is left to go back to.

@@ -152,6 +152,19 @@ class RowStore {
   std::span<const Variant> PendingValues() const {
     return {cells(nextSlot()), static_cast<std::size_t>(columnCount_)};
   }
+  // Adds a row read from a source ahead of its place (unmodified, never logged): until Place gives
+  // it one, it stays behind every row added otherwise, before it or after it, in the order rows
+  // were loaded ahead; a row inserted before it stays ahead with it.
+  RowId LoadAhead(std::vector<Variant> values);
+  // Whether the row (live, or deleted in the change log) is still ahead of its place.
+  bool Ahead(RowId row) const { return slot(row).seq >= kAheadSeq; }
+  // Live rows ahead of their place: the last ones of the natural order.
+  int AheadCount() const;
+  // A row ahead of its place (live, or deleted in the change log) takes the place of the next row
+  // loaded; nothing for a row that has its place.
+  void Place(RowId row);
+  // Every row still ahead of its place takes the next places, in their order.
+  void PlaceAhead();
   // Replaces the values of a live row (logged as modified; the first change keeps the originals).
   void Update(RowId row, std::vector<Variant> values);
   // Removes a live row from every order (logged as deleted, or forgotten when the log is off
@@ -318,6 +331,9 @@ class RowStore {
   };
   // Rows a chunk of cells holds.
   static constexpr std::size_t kChunkRows = 256;
+  // Rows ahead of their place are numbered from here in the natural order: far above the numbers
+  // the rows loaded or added in a store's life take.
+  static constexpr std::int64_t kAheadSeq = std::int64_t{1} << 62;
   // The cells of kChunkRows rows. The memory comes from, and goes back to, a bounded pool the
   // stores share, so a query opened again does not take fresh pages from the system.
   class Chunk {
@@ -406,6 +422,8 @@ class RowStore {
   void renumber();
   // The place number of a row added just before `before`.
   std::int64_t seqBefore(RowId before);
+  // Gives a row another place number; its position in an order changes only where it must.
+  void reseq(Slot s, std::int64_t seq);
   std::size_t naturalPosition(Slot s) const;
   // Lays the cells out again for another column count.
   void relayout(int count);
@@ -440,6 +458,8 @@ class RowStore {
   // RestoreMerged.
   std::set<RowId> kept_;
   std::int64_t lastSeq_ = 0;
+  // The place number of the last row loaded ahead; kAheadSeq when none.
+  std::int64_t lastAheadSeq_ = kAheadSeq;
   // The live marks' serials, oldest first, and the notes taken since the first of them.
   std::vector<std::uint64_t> marks_;
   std::vector<Note> notes_;

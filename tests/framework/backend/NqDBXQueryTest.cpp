@@ -1,7 +1,9 @@
 #include "framework/backend/NqDBXQuery.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
+#include <cstddef>
 #include <cstring>
 #include <functional>
 
@@ -566,6 +568,61 @@ TEST_F(QueryOnDatabase, EmptyingACachedQueryKeepsItsRowsMemoryUntilItCloses) {
   EXPECT_EQ(store.CellBytes(), cells);
   query->Close();
   EXPECT_EQ(store.CellBytes(), 0u);
+}
+
+// A query read again for two rows after fifty thousand holds what a fresh one holds after the
+// two, whether it was closed or emptied between the reads: the cells of the many went to the pool
+// the stores share (at most its bound, and not counted here), and nothing else of them stays.
+TEST_F(QueryOnDatabase, AQueryReadForFewRowsAfterManyHoldsWhatAFreshOneDoes) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer's allocator holds freed memory back";
+#endif
+  // Rows A * 1000 + B of BIG's A-th and B-th rows: 50 and 1000 of them make 50,000.
+  const auto read = [](IPtr<IQuery>& query, int a, int b) {
+    query->Close();
+    query->SetParamValueAsInteger(query->FindParam(u"A"), a);
+    query->SetParamValueAsInteger(query->FindParam(u"B"), b);
+    query->Open();
+    query->Last();
+    return query->GetRecordCount();
+  };
+  const auto newQuery = [this] {
+    IPtr<IQuery> query = NewQuery(true);
+    query->SetSql(u"SELECT A.ID * 1000 + B.ID AS ID, B.V FROM BIG A CROSS JOIN BIG B WHERE A.ID <= :A AND B.ID <= :B");
+    query->SetKeyFields(u"ID");
+    return query;
+  };
+  // The heap the process's allocator has handed out, less the pool's bytes.
+  const auto held = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<std::ptrdiff_t>(info.uordblks + info.hblkhd - RowStoreChunkPoolBytes());
+  };
+  // What the process keeps of a first large read (the driver's, the allocator's) is no query's.
+  {
+    IPtr<IQuery> first = newQuery();
+    ASSERT_EQ(read(first, 50, 1000), 50000);
+  }
+  const struct Case {
+    const char* name;
+    std::function<void(IPtr<IQuery>&)> between;
+  } cases[] = {
+      {"closed", [](IPtr<IQuery>& q) { q->Close(); }},
+      {"emptied", [](IPtr<IQuery>& q) { q->EmptyRows(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ptrdiff_t before = held();
+    IPtr<IQuery> fresh = newQuery();
+    ASSERT_EQ(read(fresh, 1, 2), 2);
+    const std::ptrdiff_t freshHolds = held() - before;
+    before = held();
+    IPtr<IQuery> query = newQuery();
+    ASSERT_EQ(read(query, 50, 1000), 50000);
+    c.between(query);
+    ASSERT_EQ(read(query, 1, 2), 2);
+    EXPECT_LE(held() - before, freshHolds + (std::ptrdiff_t{256} << 10)) << "a fresh query holds " << freshHolds;
+    EXPECT_LE(RowStoreChunkPoolBytes(), kRowStoreChunkPoolLimit);
+  }
 }
 
 TEST_F(QueryOnDatabase, FetchRecordCountCannotChangeWhileOpen) {

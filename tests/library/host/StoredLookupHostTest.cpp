@@ -472,7 +472,8 @@ TEST_F(StoredLookupHost, WhileTheHostsWorkWaitsForTheReceivablesPostTheRowsHeldA
 
 // The last of 70 instalments looked up before the module read it (past the rows it reads at
 // once), on a facade made after an earlier one was closed: the listing then comes to every row
-// once, the rows still unread read on from where the module's reading stood.
+// once, the rows still unread read on from where the module's reading stood, the row looked up
+// last, at its own place.
 TEST_F(StoredLookupHost, ALookUpPastTheRowsReadLeavesTheRestToComeOnce) {
   OpenFacade(database_.Path())->Close();
   const std::vector<Kind> kinds = Kinds();
@@ -493,7 +494,7 @@ TEST_F(StoredLookupHost, ALookUpPastTheRowsReadLeavesTheRestToComeOnce) {
         }
         return a + ", listed " + std::to_string(listed) + " to " + last;
       },
-      "read 100:0, listed 70 to 69", [] { return std::string("(select count(*) from VDR where CRE_CODIGO = 'L1')"); },
+      "read 100:0, listed 70 to 70", [] { return std::string("(select count(*) from VDR where CRE_CODIGO = 'L1')"); },
       "70");
   ExpectRows(table);
 }

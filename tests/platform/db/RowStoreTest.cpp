@@ -182,6 +182,58 @@ TEST_F(RowStoreTest, InsertBeforePlacesRowsInNaturalOrderEvenWhenGapsRunOut) {
   EXPECT_EQ(ids[41], 2);
 }
 
+// Rows loaded ahead of their place stay behind every row loaded or appended later, and rows
+// inserted before them stay ahead with them, also once the numbers run out; Place gives one the
+// next place a row loaded takes (kept by a mark that goes back), PlaceAhead gives it to the rest.
+TEST(RowStoreAheadTest, RowsAheadWaitBehindTheRowsLoadedUntilPlaced) {
+  RowStore store(2);
+  const int byName = store.AddIndex({{1}}, false);
+  store.Load(Row(1, u"a"));
+  const RowId p = store.LoadAhead(Row(10, u"p"));
+  const RowId q = store.LoadAhead(Row(11, u"q"));
+  store.Load(Row(2, u"b"));
+  store.Append(Row(3, u"c"));
+  EXPECT_EQ(Ids(store, RowStore::kNaturalOrder), (std::vector<int>{1, 2, 3, 10, 11}));
+  EXPECT_EQ(store.AheadCount(), 2);
+  // Inserted before a row ahead until the numbers run out: all of them stay ahead.
+  RowId before = q;
+  for (int i = 0; i < 40; ++i) before = store.InsertBefore(before, Row(100 + i, u"x"));
+  EXPECT_TRUE(store.Ahead(before));
+  EXPECT_EQ(store.AheadCount(), 42);
+  store.Load(Row(4, u"d"));
+  std::vector<int> natural = Ids(store, RowStore::kNaturalOrder);
+  EXPECT_EQ(std::vector<int>(natural.begin(), natural.begin() + 5), (std::vector<int>{1, 2, 3, 4, 10}));
+  EXPECT_EQ(natural[5], 139);
+  EXPECT_EQ(natural.back(), 11);
+
+  // Placed under a mark: the mark takes its change back, not its place.
+  RowStore::Mark mark = store.SetMark();
+  store.Update(p, Row(10, u"z"));
+  store.Place(p);
+  store.Load(Row(5, u"e"));
+  store.BackToMark(mark);
+  EXPECT_FALSE(store.Ahead(p));
+  EXPECT_EQ(store.Value(p, 1).ToString(), u"p");
+  natural = Ids(store, RowStore::kNaturalOrder);
+  EXPECT_EQ(std::vector<int>(natural.begin(), natural.begin() + 7), (std::vector<int>{1, 2, 3, 4, 10, 5, 139}));
+  // An index orders rows of one key by their places.
+  store.Update(q, Row(11, u"a"));
+  store.MergeChanges();
+  store.Place(q);
+  store.Load(Row(6, u"a"));
+  const std::vector<int> named = Ids(store, byName);
+  EXPECT_EQ(std::vector<int>(named.begin(), named.begin() + 3), (std::vector<int>{1, 11, 6}));
+
+  store.PlaceAhead();
+  EXPECT_EQ(store.AheadCount(), 0);
+  store.Load(Row(7, u"f"));
+  natural = Ids(store, RowStore::kNaturalOrder);
+  EXPECT_EQ(natural.size(), 49u);
+  EXPECT_EQ(std::vector<int>(natural.begin(), natural.begin() + 8), (std::vector<int>{1, 2, 3, 4, 10, 5, 11, 6}));
+  EXPECT_EQ(natural[8], 139);
+  EXPECT_EQ(natural.back(), 7);
+}
+
 TEST_F(RowStoreTest, ChangeLogKeepsOriginalsAndReverts) {
   int byName = store.AddIndex({{1}}, false);
   store.Update(rows[0], Row(1, u"zebra"));
