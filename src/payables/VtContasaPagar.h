@@ -149,7 +149,7 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   // payable's open tax payables removed (ExcluiImpostosVinculados: its next Post rebuilds them);
   // then VALOR (the stored instalments' sum) and VALORBRUTO (with the stored withheld taxes, as
   // the Post adds them) written, and the row held takes them with nothing pending. A payable no
-  // longer stored is left alone.
+  // longer stored (another user deleted it) refuses the unit, as an update that meets no row does.
   void GravaTotaisDasLinhas(bool ExcluiImpostos);
   // CRD.Natureza of the company's class; "" when there is none or it cannot be read.
   String Natureza(const String& aCRD_Codigo);
