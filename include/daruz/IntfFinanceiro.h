@@ -190,7 +190,17 @@
 //   (see IFinanceiro::StartTransaction): "A transação desta fachada foi desfeita porque ...; nada
 //   é gravado até o seu Commit ou Rollback.|...";
 // - the refusals that the operations below name as EExpected (a database schema older than the
-//   library's, a slip request of no line or of more than 60,000, ...).
+//   library's, a slip request of no line or of more than 60,000, ...);
+// - and, taken back with its unit rather than before anything is written, an update of a record or
+//   row that is no longer stored (another user deleted it, or changed its key, since the module
+//   read it): a save, an own-row entry, or the totals a payable's instalment or expense line
+//   deleted from its browse state writes, refuses its whole unit, nothing of it stored, "O
+//   registro <its key after the company, the values separated by " / "> da tabela <the table's
+//   description> não está mais gravado: outro usuário o excluiu ou alterou sua chave. Nada foi
+//   gravado.|..."; a registry then gives the record up as after any refused save (see
+//   IDBEditActions; its module holds none when the record is gone), any other module keeps it in
+//   its insert or edit state, to be given up (Cancel). A deletion of a row no longer stored stays
+//   done: the row is gone, as asked.
 // The other refusals of the business rules arrive as plain daruz::Exception with their own
 // texts, such as "Soma dos serviços/itens difere da soma dos vencimentos (descontado os
 // impostos)." or "Totalização dos valores das receitas não corresponde ao valor do documento.",
@@ -324,8 +334,10 @@ using TArrayDadosColetaFornecedor = std::vector<IPtr<IDadosColetaFornecedor>>;
 // A Post that raises leaves the record in its insert or edit state with its
 // child rows, to be corrected and posted again, but for the registries (customers, suppliers,
 // products, services, carriers, payment terms, result centres, sellers, collection agents), whose
-// modules give up a record the database refuses at once (a customer's duplicate CNPJ/CPF too, and
-// a Post that meets a dropped connection): the module is then on the record current before its
+// modules give up a record the database refuses at once (a customer's duplicate CNPJ/CPF too, a
+// Post that meets a dropped connection, and one that updates a record or row no longer stored),
+// while the library's own checks (a text, a code without its row, a value it needs) leave it in
+// its insert or edit state as in every other module: the module is then on the record current before its
 // Append, or on the record edited, or holds none when the rows it reads again do not hold that
 // record, never on another record; its child modules list that record's stored rows (a payment
 // term's or customer's new record given up over a dropped connection leaves none); its next Edit
@@ -394,7 +406,9 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //   their arguments and answer whether a row was found, but for a child handed out by its
 //   master (below).
 // - A getter reads one column of the current row (null reads as "" or 0); a setter writes it and
-//   needs the record in insert or edit state. Where the name does not say which column, a
+//   needs the record in insert or edit state: without one (a module closed, holding no record, or
+//   its row in browse state) it raises EExpected "Não há registro em inclusão ou alteração para
+//   receber o campo <column>.|..." and changes nothing. Where the name does not say which column, a
 //   comment does.
 // - A child handed out by its master (GetVencimentosaReceber, ...) is the instance the master
 //   saves. The rule of its rows, said here alone (an entry's comment names only its own exception):

@@ -24,8 +24,9 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
   // Refuses a mother centre without its row (VerificaCadastros) with the centre still being
   // edited; numbers a centre without a code (SequencialNeeded), saves and audits, as one unit. A database
   // error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit
-  // stored, the query read again on its last selection with nothing pending. A code that cannot be
-  // drawn raises EExpected before anything is written.
+  // stored, the query read again on its last selection with nothing pending; a text the library
+  // refuses (too long, a character the connection cannot carry) leaves the centre still being
+  // edited. A code that cannot be drawn raises EExpected before anything is written.
   void Post() override;
   // Deletes the current centre and audits it, as one unit; database errors (the audit row's too)
   // come back unchanged, nothing of the unit stored, and the centre stays current.

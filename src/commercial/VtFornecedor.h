@@ -20,7 +20,8 @@ class TdmdVtFornecedor : public TRegistroDe<TEntityDataModule, IFornecedor> {
   // edited; draws the code of a supplier without one, fills the defaults (FINALIDADETED, FINALIDADEDOC,
   // LEIAUTE "", SERVICOPUBLICO, ICMS, IPI 0), saves and audits, as one unit. A database error (the
   // audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, the query
-  // read again on its last selection.
+  // read again on its last selection; a text the library refuses (too long, a character the
+  // connection cannot carry) leaves the supplier still being edited, nothing stored.
   void Post() override;
   // Deletes the current supplier and audits it, as one unit; database errors (the audit row's too)
   // come back unchanged, nothing of the unit stored, and the supplier stays current.

@@ -20,7 +20,8 @@ class TdmdVtItem : public TRegistroDe<TEntityDataModule, IItens> {
   // Refuses a registry code without its row (VerificaCadastros) with the product still being
   // edited; draws the code of a product without one, fills the defaults, saves and audits, as one unit. A
   // database error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the
-  // unit stored, the query read again on its last selection.
+  // unit stored, the query read again on its last selection; a text the library refuses (too
+  // long, a character the connection cannot carry) leaves the product still being edited.
   void Post() override;
   // Deletes the current product and audits it, as one unit; database errors (the audit row's too)
   // come back unchanged, nothing of the unit stored, and the product stays current.

@@ -467,7 +467,7 @@ void TdmdVtPedidoDeVenda::SetUSU_CODIGO(const String& Value) { GravaCodigoOuNulo
 std::int32_t TdmdVtPedidoDeVenda::GetIAG_CODIGO() { return LeInteiro(u"IAG_CODIGO"); }
 void TdmdVtPedidoDeVenda::SetIAG_CODIGO(std::int32_t Value) {
   if (Value == 0)
-    Campo(u"IAG_CODIGO")->Clear();
+    CampoEmEdicao(u"IAG_CODIGO")->Clear();
   else
     GravaInteiro(u"IAG_CODIGO", Value);
 }

@@ -45,18 +45,20 @@ void TdmdVtPrazoDePagamento::Post() {
     RenovaCodigoTomado();
     SequencialNeeded();
   });
-  // A refusal gives up the term and its pending instalment rows (SalvaProtegido's recovery), or
-  // the next term's save would send them again under this term's code.
-  SalvaProtegido(qryTPP, TRecuperacaoSalvar::rsCancela, [this] {
-    ComoUmaUnidade(qryTPP, [this] {
-      MoveAuditoriasDoCodigo();
-      qryTPP->Post();
-      AplicaEConfirma({qryTPP, fParcelas->qryPPP});
-      TAuditoriaLight::GeraAuditoria(u"TPP", Intencao, GetCodigo(), ObservacaoAuditoria(Intencao),
-                                     {u"EMPRESA", u"CODIGO", u"NOME"},
-                                     {Variant(EmpresaDaSessao()), Variant(GetCodigo()), Variant(GetNome())});
-    });
-  });
+  // A refusal of the database gives up the term and its pending instalment rows (the recovery), or
+  // the next term's save would send them again under this term's code; one of the library's own
+  // checks keeps them to be corrected.
+  SalvaComoUmaUnidade(
+      qryTPP,
+      [this] {
+        MoveAuditoriasDoCodigo();
+        qryTPP->Post();
+        AplicaEConfirma({qryTPP, fParcelas->qryPPP});
+        TAuditoriaLight::GeraAuditoria(u"TPP", Intencao, GetCodigo(), ObservacaoAuditoria(Intencao),
+                                       {u"EMPRESA", u"CODIGO", u"NOME"},
+                                       {Variant(EmpresaDaSessao()), Variant(GetCodigo()), Variant(GetNome())});
+      },
+      TRecuperacaoSalvar::rsCancela);
 }
 
 void TdmdVtPrazoDePagamento::Delete() {

@@ -24,8 +24,10 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
   // ---- IDBEditActions
   // Draws the code, then saves the term and its instalment rows as one unit on the module's
   // connection (joining the host's transaction when one is open) and audits the term. A
-  // failure rolls the unit back; its message is reworded by TraduzErroBanco and the pending
-  // changes of the term and of its instalment rows are dropped.
+  // failure rolls the unit back; its message is reworded by TraduzErroBanco and, when the
+  // database refused it or a row it updates is no longer stored, the pending changes of the term
+  // and of its instalment rows are dropped (the library's own text checks keep them, the term
+  // still being edited).
   void Post() override;
   // Deletes the current term (its instalments go with it) and audits it, as one unit, then opens
   // the instalments of the term now current; database errors (the audit row's too) come back

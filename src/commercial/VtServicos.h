@@ -16,7 +16,8 @@ class TdmdVtServicos : public TRegistroDe<TEntityDataModule, IServicos> {
   // ---- IDBEditActions
   // Draws the code of a service without one, saves and audits, as one unit. A database error (the
   // audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, the query
-  // read again on its last selection.
+  // read again on its last selection; a text the library refuses (too long, a character the
+  // connection cannot carry) leaves the service still being edited, nothing stored.
   void Post() override;
   // Deletes the current service and audits it, as one unit; database errors (the audit row's too)
   // come back unchanged, nothing of the unit stored, and the service stays current.

@@ -19,7 +19,8 @@ class TdmdVtTransportadora : public TRegistroDe<TEntityDataModule, ITransportado
   // Refuses a registry code without its row (VerificaCadastros) with the carrier still being
   // edited; draws the code of a carrier without one, saves and audits, as one unit. A database error (the
   // audit row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, with the
-  // pending change dropped.
+  // pending change dropped (a carrier no longer stored: the query read again, holding none); a text
+  // the library refuses leaves the carrier still being edited, nothing stored.
   void Post() override;
   // Deletes the current carrier and audits it, as one unit; database errors (the audit row's too)
   // come back unchanged, nothing of the unit stored, and the carrier stays current.

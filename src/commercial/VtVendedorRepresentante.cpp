@@ -62,15 +62,15 @@ void TdmdVtVendedorRepresentante::Post() {
     if (codigo->IsNull() && codigo->AsString().empty())
       GeraCodigo(codigo, u"VRP", EmpresaFinanceiro(), codigo->Size(), codigo->Size());
   });
+  // The values a seller needs, after its code is drawn: a refusal keeps the record to be corrected.
+  if (GetTVE_Codigo().empty())
+    throw Exception(u"É necessário informar o código da tabela de vendas do vendedor/representante.");
+  if (GetRetemIRRF() < 0) throw Exception(u"É necessário informar a retenção de IRRF.");
+  if (GetTipoComiss().empty()) throw Exception(u"É necessário informar o tipo de comissão do vendedor/representante.");
+  if (GetNome().empty()) throw Exception(u"É necessário informar o nome do vendedor/representante.");
   SalvaComoUmaUnidade(
       qryVRP,
       [this] {
-        if (GetTVE_Codigo().empty())
-          throw Exception(u"É necessário informar o código da tabela de vendas do vendedor/representante.");
-        if (GetRetemIRRF() < 0) throw Exception(u"É necessário informar a retenção de IRRF.");
-        if (GetTipoComiss().empty())
-          throw Exception(u"É necessário informar o tipo de comissão do vendedor/representante.");
-        if (GetNome().empty()) throw Exception(u"É necessário informar o nome do vendedor/representante.");
         qryVRP->Post();
         AplicaEConfirma({qryVRP});
         Audita(Intencao, GetCodigo(), GetNome());

@@ -18,10 +18,12 @@ class TdmdVtVendedorRepresentante : public TRegistroDe<TEntityDataModule, IVende
 
   // ---- IDBEditActions
   // Refuses a registry code without its row (VerificaCadastros) with the seller still being
-  // edited and no code drawn; then draws the code (consumed even when a check then refuses the
-  // seller), checks, saves and
-  // audits, as one unit. A refusal or a database error (the audit row's too; reworded by
-  // TraduzErroBanco) stores nothing of the unit and cancels the pending insert or edit.
+  // edited and no code drawn; then draws the code (kept by the seller when a check then refuses
+  // it), checks the values it needs, the seller still being edited when one is missing, saves and
+  // audits, as one unit. A database error (the audit row's too; reworded by TraduzErroBanco), and
+  // the update of a seller no longer stored, store nothing of the unit and cancel the pending
+  // insert or edit; a text the library refuses (too long, a character) leaves the seller being
+  // edited.
   void Post() override;
   // Deletes the current seller and audits it, as one unit; database errors (the audit row's too)
   // come back unchanged, nothing of the unit stored, and the seller stays current.

@@ -77,6 +77,14 @@ String CondicaoComparavel(const TNqQuery& Query, const String& Condicao) {
   return resultado + Condicao.substr(copiado);
 }
 
+// Whether a refused save that gives its record up (a registry's) does so: a refusal of the
+// database (its rules, a dropped connection) and an update of a row no longer stored do; the
+// library's own checks of the record (EExpected: a text, a code, a needed value) keep it in its
+// insert or edit state, to be corrected.
+bool DesisteDoRegistro(const std::exception& Erro) {
+  return dynamic_cast<const ERegistroNaoGravado*>(&Erro) != nullptr || dynamic_cast<const EExpected*>(&Erro) == nullptr;
+}
+
 }  // namespace
 
 // ---- TTextoAuditoria
@@ -438,28 +446,49 @@ int TEntityDataModule::CaracteresDaColuna(const TNqField& Campo) const {
 
 TNqField* TEntityDataModule::Campo(StringView Coluna) const { return fQueryPrincipal->FieldByName(String(Coluna)); }
 
+TNqField* TEntityDataModule::CampoEmEdicao(StringView Coluna) const {
+  const TDataSetState estado = fQueryPrincipal->Active() ? fQueryPrincipal->State() : TDataSetState::dsInactive;
+  if (estado != TDataSetState::dsInsert && estado != TDataSetState::dsEdit) [[unlikely]]
+    RecusaCampoSemEdicao(Coluna, estado);
+  return Campo(Coluna);
+}
+
+void TEntityDataModule::RecusaCampoSemEdicao(StringView Coluna, TDataSetState Estado) const {
+  String detalhe = String(ClassName()) + u": the row of table " + fQueryPrincipal->TableName();
+  if (Estado == TDataSetState::dsInactive)
+    detalhe += u" is not read (the module is closed)";
+  else if (fQueryPrincipal->IsEmpty())
+    detalhe += u" is not read (the module holds no record)";
+  else
+    detalhe += u" is in browse state";
+  throw EExpected(u"Não há registro em inclusão ou alteração para receber o campo " + String(Coluna) + u".|" +
+                  detalhe + u"; a setter changes the row of an Append or an Edit (column " + String(Coluna) + u")");
+}
+
 String TEntityDataModule::LeTexto(StringView Coluna) const { return Campo(Coluna)->AsString(); }
-void TEntityDataModule::GravaTexto(StringView Coluna, const String& Valor) { Campo(Coluna)->SetAsString(Valor); }
+void TEntityDataModule::GravaTexto(StringView Coluna, const String& Valor) { CampoEmEdicao(Coluna)->SetAsString(Valor); }
 void TEntityDataModule::GravaCodigo(StringView Coluna, const String& Valor) {
-  Campo(Coluna)->SetAsString(TrimTrailingSpaces(Valor));
+  CampoEmEdicao(Coluna)->SetAsString(TrimTrailingSpaces(Valor));
 }
 void TEntityDataModule::GravaCodigoOuNulo(StringView Coluna, const String& Valor) {
   if (IsBlank(Valor))
-    Campo(Coluna)->Clear();
+    CampoEmEdicao(Coluna)->Clear();
   else
-    Campo(Coluna)->SetAsString(Valor);
+    CampoEmEdicao(Coluna)->SetAsString(Valor);
 }
 String TEntityDataModule::CodigoOuVazio(const String& Valor) { return IsBlank(Valor) ? String() : Valor; }
 void TEntityDataModule::GravaTextoOuNulo(StringView Coluna, const String& Valor) {
   if (Valor.empty())
-    Campo(Coluna)->Clear();
+    CampoEmEdicao(Coluna)->Clear();
   else
-    Campo(Coluna)->SetAsString(Valor);
+    CampoEmEdicao(Coluna)->SetAsString(Valor);
 }
 std::int32_t TEntityDataModule::LeInteiro(StringView Coluna) const { return Campo(Coluna)->AsInteger(); }
-void TEntityDataModule::GravaInteiro(StringView Coluna, std::int32_t Valor) { Campo(Coluna)->SetAsInteger(Valor); }
+void TEntityDataModule::GravaInteiro(StringView Coluna, std::int32_t Valor) {
+  CampoEmEdicao(Coluna)->SetAsInteger(Valor);
+}
 double TEntityDataModule::LeReal(StringView Coluna) const { return Campo(Coluna)->AsFloat(); }
-void TEntityDataModule::GravaReal(StringView Coluna, double Valor) { Campo(Coluna)->SetAsFloat(Valor); }
+void TEntityDataModule::GravaReal(StringView Coluna, double Valor) { CampoEmEdicao(Coluna)->SetAsFloat(Valor); }
 
 void TEntityDataModule::GravaTotal(StringView Coluna, double Total, const Char* CampoDoTotal, const Char* Nome,
                                    const Char* Origem) {
@@ -479,9 +508,10 @@ void TEntityDataModule::GravaTotal(StringView Coluna, double Total, const Char* 
 TDateTime TEntityDataModule::LeData(StringView Coluna) const { return Campo(Coluna)->AsDateTime(); }
 
 void TEntityDataModule::GravaData(StringView Coluna, TDateTime Valor) {
+  TNqField* campo = CampoEmEdicao(Coluna);
   if (!fDatas->Holds(Valor)) [[unlikely]]
     RecusaDataNaColuna(Coluna, Valor);
-  Campo(Coluna)->SetAsDateTime(Valor);
+  campo->SetAsDateTime(Valor);
 }
 
 void TEntityDataModule::RecusaDataNaColuna(StringView Coluna, TDateTime Valor) const {
@@ -618,12 +648,14 @@ void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recup
     Passo();
   } catch (Exception& e) {
     e.SetMessage(TraduzErroBanco(e.Message() + Complemento));
-    if (Recuperacao != TRecuperacaoSalvar::rsNada) {
+    if (Recuperacao != TRecuperacaoSalvar::rsNada && DesisteDoRegistro(e)) {
       auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner());
       if (modulo != nullptr && modulo->fQueryPrincipal != Query) modulo = nullptr;
+      // A row no longer stored is read again too: the module holds none when the record is gone.
+      const bool relendo =
+          Recuperacao == TRecuperacaoSalvar::rsReabre || dynamic_cast<const ERegistroNaoGravado*>(&e) != nullptr;
       try {
-        if (Recuperacao == TRecuperacaoSalvar::rsReabre && modulo != nullptr && modulo->fMestre == nullptr &&
-            Query->ServerConnected())
+        if (relendo && modulo != nullptr && modulo->fMestre == nullptr && Query->ServerConnected())
           modulo->DesisteRelendo();
         else
           Recupera(Query, Recuperacao, modulo);
@@ -845,6 +877,11 @@ void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function
   try {
     // The unit ends inside: its rollback comes before the recovery reads the query again.
     SalvaProtegido(Query, Recuperacao, [&] { ComoUmaUnidade(Query, Passo); });
+  } catch (const std::exception& e) {
+    if ((Recuperacao == TRecuperacaoSalvar::rsNada || !DesisteDoRegistro(e)) &&
+        Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty())
+      Query->Edit();
+    throw;
   } catch (...) {
     if (Recuperacao == TRecuperacaoSalvar::rsNada && Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty())
       Query->Edit();

@@ -108,7 +108,12 @@ TChavePai ChaveComoGuardada(const TChavePai& Coluna);
 // none for a code that is not digits alone (an empty one too).
 std::optional<String> NumeroDoCodigo(const String& Codigo);
 
-// What a failed save does to the main query before its error is raised again.
+// What a failed save does to the main query before its error is raised again. rsCancela and
+// rsReabre (a registry's) give the record up only when the database refused it (its rules, a
+// dropped connection) or a row the save updates is no longer stored (ERegistroNaoGravado, after
+// which a record module reads its rows again as rsReabre does, holding none when the record is
+// gone); a refusal by the library's own checks (EExpected: a text, a code, a needed value) leaves
+// it as rsNada does.
 enum class TRecuperacaoSalvar {
   rsNada,      // leaves it in its insert or edit state
   rsCancela,   // cancels the pending insert or edit and drops the cached changes
@@ -271,7 +276,8 @@ class TEntityDataModule : public TModuloDeLinhas {
 
   // Runs Passo (the protected part of a save). An error of the Exception family gets
   // Complemento appended to its message (R4 of the child modules), then its message replaced
-  // by TraduzErroBanco of it; Query recovers as Recuperacao says (after rsCancela or rsReabre
+  // by TraduzErroBanco of it; Query recovers as Recuperacao says (see TRecuperacaoSalvar for
+  // the refusals that keep the record; after rsCancela or rsReabre
   // the children of the module whose main query it is drop what they hold pending and follow its
   // current record, AbreFilhos; over a dropped connection, which no read connects again, a new
   // record given up leaves a module with children holding none, EsvaziaComFilhos); the same error
@@ -292,7 +298,8 @@ class TEntityDataModule : public TModuloDeLinhas {
   // is stored, inside the host's transaction or not, and the unit is taken back before Query
   // recovers: with rsNada the changes are pending again and the row, back in browse state, goes
   // back to editing, to be corrected and saved again or cancelled; rsCancela and rsReabre give the
-  // record up (a query opened again does not read it). The same error is raised again.
+  // record up (a query opened again does not read it), but after a refusal that keeps it
+  // (TRecuperacaoSalvar), which leaves it as rsNada does. The same error is raised again.
   static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
                                   TRecuperacaoSalvar Recuperacao = TRecuperacaoSalvar::rsNada);
   // Runs Passo, the steps of a registry's save before its unit (checks that read the database, the
@@ -395,8 +402,12 @@ class TEntityDataModule : public TModuloDeLinhas {
 
   // The field of that column of the main query (EDatabaseError when it has none).
   TNqField* Campo(StringView Coluna) const;
+  // The same for a setter: the main query's row in insert or edit state, else the refusal above.
+  TNqField* CampoEmEdicao(StringView Coluna) const;
   // Typed access to a column of the main query's current row; a getter reads null as "" or 0,
-  // a setter needs the query in insert or edit state.
+  // a setter needs the query in insert or edit state: else (a module closed, holding no record, or
+  // its row in browse state) it raises EExpected "Não há registro em inclusão ou alteração para
+  // receber o campo <column>.|<module>: ...", changing nothing (CampoEmEdicao).
   String LeTexto(StringView Coluna) const;
   void GravaTexto(StringView Coluna, const String& Valor);
   // The setter that stores null for an empty text.
@@ -547,6 +558,8 @@ class TEntityDataModule : public TModuloDeLinhas {
   // GravaData's refusal of a date Coluna cannot hold, out of line.
   [[noreturn]] void RecusaDataNaColuna(StringView Coluna, TDateTime Valor) const;
   [[noreturn]] void RecusaData(TDateTime Valor, const String& Mensagem, const Char* Nome, const Char* Parametro) const;
+  // CampoEmEdicao's refusal, out of line.
+  [[noreturn]] void RecusaCampoSemEdicao(StringView Coluna, TDataSetState Estado) const;
   // The transaction followed ended: without reaching the database, what the module holds goes,
   // and so do the rows its queries read inside it (they may be of saves it took back). A module
   // that read none there is on the record current before its changes (the one before a new

@@ -237,6 +237,10 @@ void TLinhasDoMestre::GravaLinha(const String& Colunas, const std::function<void
       }
       if (Depois) Depois();
     });
+  } catch (ERegistroNaoGravado& e) {
+    marca.GoBack();
+    DescreveRegistroNaoGravado(e);
+    throw;
   } catch (...) {
     // The unit has ended: what it merged is pending again, and the mark takes back the rest.
     marca.GoBack();

@@ -97,7 +97,8 @@ class TLinhasDoMestre {
   // the master's Post (Antes and Depois still run), and a deletion only takes the row out of the
   // cache (neither runs). A child the facade hands out alone, whose cache no save of a master
   // stores, writes its whole cache. A failure leaves the cache as it was (TNqChangeMark), nothing
-  // of the unit stored, and raises again. First VerificaSelecionado.
+  // of the unit stored, and raises again (an update that met no stored row worded for the user,
+  // DescreveRegistroNaoGravado). First VerificaSelecionado.
   void GravaLinha(const String& Colunas, const std::function<void()>& Antes, const std::function<void()>& Altera,
                   const std::function<void()>& Depois);
   // Whether nothing of the record that the child's master is on waits for a save: every module

@@ -8,6 +8,7 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqSystem.h"
 #include "platform/Exceptions.h"
 #include "platform/Strings.h"
@@ -82,14 +83,27 @@ String CodigoSemAspas(const String& Codigo) {
 void AplicaAtualizacoes(TNqQuery* Query) {
   Query->CheckServer();
   TNqServerConnection& conexao = *Query->Server();
-  // Inside the caller's transaction the apply is part of it, and the caller's end decides.
-  if (conexao.InTransaction()) {
+  try {
+    // Inside the caller's transaction the apply is part of it, and the caller's end decides.
+    if (conexao.InTransaction()) {
+      Query->ApplyUpdates();
+      return;
+    }
+    TUnidadeTrabalho unidade(conexao);
     Query->ApplyUpdates();
-    return;
+    unidade.Confirma();
+  } catch (ERegistroNaoGravado& e) {
+    DescreveRegistroNaoGravado(e);
+    throw;
   }
-  TUnidadeTrabalho unidade(conexao);
-  Query->ApplyUpdates();
-  unidade.Confirma();
+}
+
+void DescreveRegistroNaoGravado(ERegistroNaoGravado& Erro) {
+  const String descricao = DescricaoTabela(Erro.Tabela());
+  const String& mensagem = Erro.Message();
+  const std::size_t barra = mensagem.find(u'|');
+  Erro.SetMessage(Erro.Frase(descricao.empty() ? Erro.Tabela() : descricao) +
+                  (barra == String::npos ? String() : mensagem.substr(barra)));
 }
 
 String TraduzErroBanco(const String& Mensagem) {

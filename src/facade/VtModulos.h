@@ -12,6 +12,7 @@
 #include "platform/Types.h"
 #include "platform/Variant.h"
 
+class ERegistroNaoGravado;
 class TNqQuery;
 namespace daruz {
 class Exception;
@@ -51,7 +52,13 @@ String CodigoSemAspas(const String& Codigo);
 // Applies the query's cached updates. Inside a transaction of its connection it only applies
 // (the enclosing transaction decides); otherwise it starts one, applies and commits, rolling
 // back what it started when anything raises. The change log stays: callers call CommitUpdates.
+// An update that meets no stored row is refused as DescreveRegistroNaoGravado words it.
 void AplicaAtualizacoes(TNqQuery* Query);
+
+// The refusal of an update that met no stored row (another user deleted the row or changed its
+// key) in the user's words: its part before the first "|" becomes ERegistroNaoGravado::Frase of
+// the table's description (DescricaoTabela; the table's code when it has none), the rest stays.
+void DescreveRegistroNaoGravado(ERegistroNaoGravado& Erro);
 
 // A Portuguese message for a recognised database error, followed by "|" and the whole
 // original text: a primary-key violation, a required field, a foreign key, a unique key.

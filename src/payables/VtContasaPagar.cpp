@@ -12,6 +12,7 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqSqlLiterals.h"
 #include "framework/system/NqStrUtils.h"
 #include "framework/system/NqUtils.h"
@@ -444,7 +445,9 @@ void TdmdVtContasaPagar::GravaTotaisDasLinhas(TDateTime Excluido, std::unique_pt
   qrySomasGravadas->Open();
   if (qrySomasGravadas->Eof()) {
     qrySomasGravadas->Close();
-    return;
+    ERegistroNaoGravado gone(u"CPG", {{u"EMP_CODIGO", Variant(empresa)}, {u"CODIGO", Variant(codigo)}});
+    DescreveRegistroNaoGravado(gone);
+    throw gone;
   }
   const auto valor = [this](const char16_t* coluna) { return qrySomasGravadas->FieldByName(coluna)->AsFloat(); };
   const double vencimentos = valor(u"VENCIMENTOS");

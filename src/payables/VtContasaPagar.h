@@ -168,7 +168,7 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   // instalments' sum) and VALORBRUTO (with the stored withheld taxes, as the Post adds them)
   // written, and the row held takes them with nothing pending; then the tax payables rebuilt
   // (RefazImpostosDaExclusao, Excluido as there), the instance that ran into Tributos. A payable
-  // no longer stored is left alone.
+  // no longer stored (another user deleted it) refuses the unit, as an update that meets no row does.
   void GravaTotaisDasLinhas(TDateTime Excluido, std::unique_ptr<TDataModuleTributosCPG>& Tributos);
   // CRD.Natureza of the company's class; "" when there is none or it cannot be read.
   String Natureza(const String& aCRD_Codigo);

@@ -16,7 +16,8 @@ class TdmdVtAgenteCobrador : public TRegistroDe<TEntityDataModule, IAgenteCobrad
   // ---- IDBEditActions
   // Draws the code of a new agent, saves and audits, as one unit. A database error (the audit
   // row's too) comes back reworded by TraduzErroBanco, nothing of the unit stored, with the
-  // pending change dropped.
+  // pending change dropped (an agent no longer stored: the query read again, holding none); a
+  // text the library refuses leaves the agent still being edited, nothing stored.
   void Post() override;
   // Deletes the current agent and audits it, as one unit; database errors (an agent still in use,
   // a refused audit row) come back unchanged, nothing of the unit stored, and the agent stays.

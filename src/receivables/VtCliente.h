@@ -54,7 +54,9 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   // VerificaCadastros, refused with the record still being edited), draws the code,
   // fills the accounting account, saves the customer and its services and audits, as one unit. A
   // database error (the audit row's too) comes back reworded by TraduzErroBanco, nothing of the
-  // unit stored, with the query read again.
+  // unit stored, with the query read again; a text the library refuses (too long, a character the
+  // connection cannot carry, of the customer or of a service row) leaves the customer still being
+  // edited with its service rows, nothing stored.
   void Post(bool CriticaCPFCNPJ) override;
   void Close() override;
   String GetCodigo() override;

@@ -166,7 +166,8 @@ TEST_F(PrazoDePagamento, AFailingInstalmentLeavesNoTermStored) {
 
 using Vendedor = RegistriesFixture;
 
-TEST_F(Vendedor, ChecksRunInOrderAndARefusalCancelsTheInsertion) {
+// A refusal keeps the seller in its insert state, to be corrected; the next Append gives it up.
+TEST_F(Vendedor, ChecksRunInOrderAndARefusalKeepsTheInsertionToBeCorrected) {
   IPtr<IVendedorRepresentante> seller = facade_->GetVendedorRepresentante();
   auto& module = dynamic_cast<TdmdVtVendedorRepresentante&>(*seller);
   struct Case {
@@ -192,7 +193,7 @@ TEST_F(Vendedor, ChecksRunInOrderAndARefusalCancelsTheInsertion) {
     seller->SetTipoComiss(c.tipo);
     seller->SetNome(c.nome);
     EXPECT_EQ(Failure([&] { seller->Post(); }), c.message);
-    EXPECT_EQ(module.qryVRP->State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(module.qryVRP->State(), TDataSetState::dsInsert);
   }
   EXPECT_EQ(Current(u"select count(*) from VRP") + Current(u"select count(*) from AUD"), u"00");
 

@@ -9,6 +9,7 @@
 #include "framework/backend/NqDBXDataBase.h"
 #include "framework/backend/NqDBXModified.h"
 #include "framework/data/drivers/SqlConnection.h"
+#include "framework/system/NqException.h"
 #include "platform/Exceptions.h"
 #include "platform/NumberFormat.h"
 #include "platform/SecretText.h"
@@ -45,6 +46,18 @@ std::vector<String> SecretValuesOf(const TDeltaDataSet* record) {
     }
   }
   return values;
+}
+
+// The refusal of an update of Record that met no stored row of Table: the key it was read with,
+// its columns in the order of KeyFields.
+ERegistroNaoGravado RecordGone(const String& Table, const String& KeyFields, const TDeltaDataSet& Record) {
+  std::vector<ERegistroNaoGravado::TColuna> key;
+  for (const String& name : SplitFieldNames(KeyFields)) {
+    const TDeltaField* field = Record.FindField(name);
+    if (field != nullptr && field->ProviderFlags.Contains(TProviderFlag::pfInKey))
+      key.push_back({field->FieldName, field->OldValue});
+  }
+  return ERegistroNaoGravado(Table, std::move(key));
 }
 
 }  // namespace
@@ -306,10 +319,19 @@ TNqCachedDBXQuery::TNqCachedDBXQuery() : FClientDataSet(nullptr), FProvider(null
   FProvider->SetDataSet(FQuery);
   FProvider->SetOptions(TProviderOptions{TProviderOption::poRetainServerOrder});
   FProvider->OnUpdateData = [](TObject*) {};
-  FProvider->OnUpdateError = [this](TObject*, TDeltaDataSet* deltaDS, const Exception& e, TUpdateKind,
+  FProvider->OnUpdateError = [this](TObject*, TDeltaDataSet* deltaDS, const Exception& e, TUpdateKind updateKind,
                                     TResolverResponse& response) {
     if (SameText(e.Message(), u"Record not found or changed by another user")) {
-      response = TResolverResponse::rrIgnore;
+      // A deletion whose row is gone is done: the row is gone, as asked.
+      if (updateKind == TUpdateKind::ukDelete) {
+        response = TResolverResponse::rrIgnore;
+        return;
+      }
+      // An update that changed no row stored nothing: taken as done, the save would answer
+      // success over a row another user deleted (or whose key changed).
+      ERegistroNaoGravado refusal = RecordGone(FProvider->UpdateTableName(), FKeyFields, *deltaDS);
+      FLastError = MaskSecrets(refusal.Message(), SecretValuesOf(deltaDS));
+      FLastErrorObject = std::make_exception_ptr(std::move(refusal));
       return;
     }
     // The server's text may quote the record's secret values (a duplicate key, a conversion).

@@ -11,6 +11,7 @@
 #include "RowStoreIds.h"
 #include "framework/backend/DBXConnection.h"
 #include "framework/backend/NqDBXModified.h"
+#include "framework/system/NqException.h"
 #include "platform/DateTime.h"
 #include "platform/StringList.h"
 #include "platform/Strings.h"
@@ -717,16 +718,42 @@ TEST_F(QueryOnDatabase, UpdatesAndDeletesNeedKeyFieldsButInsertsDoNot) {
   }
 }
 
-TEST_F(QueryOnDatabase, RowsGoneOnTheServerLeaveTheChangeLogWithoutError) {
+// Rows another connection deleted since the query read them: a deletion is done (the row is gone,
+// as asked) and leaves the change log; an update is refused, naming the table and the key the row
+// was read with, nothing of the apply stored and the change log kept, so that no save answers done
+// with nothing stored.
+TEST_F(QueryOnDatabase, ARowGoneOnTheServerIsDeletedWithoutErrorAndItsUpdateIsRefused) {
   IPtr<IQuery> query = Open(u"SELECT ID, NAME FROM MASTER ORDER BY ID");
   Exec("DELETE FROM MASTER WHERE ID IN (1, 2)");
-  query->Edit();
-  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"ghost");
-  query->Post();
   query->Next();
   query->Delete();
   Save(query);
   EXPECT_EQ(Client(query).ChangeCount(), 0);
+
+  query->First();
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"ghost");
+  query->Post();
+  query->Last();
+  query->Edit();
+  query->SetFieldValueAsString(query->GetFieldByName(u"NAME"), u"third");
+  query->Post();
+  String message;
+  try {
+    Save(query);
+  } catch (const ERegistroNaoGravado& e) {
+    message = e.Message();
+    EXPECT_EQ(e.Tabela(), u"MASTER");
+    ASSERT_EQ(e.Chave().size(), 1u);
+    EXPECT_EQ(e.Chave()[0].Nome, u"ID");
+    EXPECT_EQ(e.Chave()[0].Valor.ToInt32(), 1);
+  }
+  EXPECT_TRUE(StartsStr(u"O registro 1 da tabela MASTER não está mais gravado: outro usuário o excluiu ou alterou "
+                        u"sua chave. Nada foi gravado.|Table MASTER: ",
+                        message))
+      << StringToUtf8(message);
+  EXPECT_EQ(Client(query).ChangeCount(), 2);
+  EXPECT_EQ(Scalar("SELECT NAME FROM MASTER WHERE ID = 3"), "three");
 }
 
 TEST_F(QueryOnDatabase, ForeignKeyRefusalOfAnApplyIsPrefixedOnce) {

@@ -23,7 +23,8 @@ using daruz::IPtr;
 
 // Beside the plain host company's rows: result centre 01, services 1, 2 and 9 in modality 01,
 // CFOP codes 1, 2, 3 and 9 (the items' marks), products P1 and P2 (P2 may go negative), stock
-// centres X and Y.
+// centres X and Y; and a rule of the database that refuses a customer or payment term named
+// "Recusar".
 const std::string kCompany =
     kHostPlainCompanyRows +
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '01', 'Grafica');"
@@ -38,7 +39,14 @@ const std::string kCompany =
     "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P1', 'Papel', 0);"
     "insert into PRO (EMP_CODIGO, CODIGO, NOME, ESTOQUENEGATIVO) values ('01', 'P2', 'Tinta', 1);"
     "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'X', 'Central');"
-    "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'Y', 'Filial');";
+    "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', 'Y', 'Filial');"
+    "create exception E_RECUSA 'Recusado pela regra do banco';"
+    "set term ^ ;"
+    "create trigger CLI_RECUSA for CLI before insert or update as begin"
+    "  if (new.NOME = 'Recusar') then exception E_RECUSA; end^"
+    "create trigger TPP_RECUSA for TPP before insert or update as begin"
+    "  if (new.NOME = 'Recusar') then exception E_RECUSA; end^"
+    "set term ; ^";
 
 constexpr daruz::TDateTime kMarch2024 = 45352;  // 01/03/2024
 constexpr daruz::TDateTime kApril2024 = 45383;  // 01/04/2024
@@ -333,7 +341,7 @@ const std::vector<Case>& Cases() {
                     {"Find", [c](int n, const std::u16string&) { c->Find(Cnpj(n)); }}};
          m.code = [c] { return c->GetCodigo(); };
          // Its query is read again.
-         m.refusals = {{"a name longer than its column", [c] { c->SetNome(std::u16string(81, u'x')); }},
+         m.refusals = {{"a name the database refuses", [c] { c->SetNome(u"Recusar"); }},
                        {"the first customer's CNPJ", [c] { c->SetCNPJCPF(Cnpj(1)); }}};
          return m;
        }},
@@ -428,7 +436,7 @@ const std::vector<Case>& Cases() {
          EditActions(m, t);
          m.finds = {{"Find", [t](int, const std::u16string& code) { t->Find(code); }}};
          m.code = [t] { return t->GetCodigo(); };
-         m.refusals = {{"a name longer than its column", [t] { t->SetNome(std::u16string(41, u'x')); }}};
+         m.refusals = {{"a name the database refuses", [t] { t->SetNome(u"Recusar"); }}};
          return m;
        }},
       {"outgoing invoice",

@@ -725,7 +725,7 @@ TEST_F(KeptModuleHost, ACodeDrawnByASaveThatDidNotStandIsDrawnAgainUnlessAChildR
     std::function<std::u16string()> code;
   };
   const Drawing drawings[] = {
-      // Drawn by its Post; a refused customer is given up at once.
+      // Drawn by its Post; a customer refused by the library's own check keeps it until its Cancel.
       {"customer", "CLI", "NOME", "", false,
        [&](const std::u16string& mark) {
          customer->Append();
@@ -775,7 +775,7 @@ TEST_F(KeptModuleHost, ACodeDrawnByASaveThatDidNotStandIsDrawnAgainUnlessAChildR
       if (!refused) {
         EXPECT_EQ(saved, drawn);
       } else if (!d.drawnByAChildRow) {
-        EXPECT_EQ(drawn, u"");  // given up with its code
+        EXPECT_EQ(drawn, u"000001");  // kept to be corrected, then given up with its code
         EXPECT_EQ(saved, u"000001");
       } else {
         ASSERT_EQ(drawn.size(), 11u);

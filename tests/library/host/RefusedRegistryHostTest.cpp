@@ -39,12 +39,15 @@ struct Registry {
   std::function<void()> edit, post;
   std::function<void(const std::u16string& name)> setName;
   std::function<std::u16string()> code;
+  // The setter of a code of another registry's row that the record names (empty: none is checked).
+  std::function<void(const std::u16string& code)> setCode;
 };
 
 template <class Module>
 Registry Keep(IPtr<Module> m, std::function<bool(Module&, const std::u16string&)> find,
               std::function<void(Module&, const std::u16string&)> fill,
-              std::function<void(Module&, const std::u16string&)> setName, std::function<std::u16string(Module&)> code) {
+              std::function<void(Module&, const std::u16string&)> setName, std::function<std::u16string(Module&)> code,
+              std::function<void(Module&, const std::u16string&)> setCode = nullptr) {
   return {[m, find](const std::u16string& c) { return find(*m, c); },
           [m, fill, setName](const std::u16string& name, const std::u16string& cnpj) {
             m->Append();
@@ -54,13 +57,17 @@ Registry Keep(IPtr<Module> m, std::function<bool(Module&, const std::u16string&)
           [m] { m->Edit(); },
           [m] { m->Post(); },
           [m, setName](const std::u16string& name) { setName(*m, name); },
-          [m, code] { return code(*m); }};
+          [m, code] { return code(*m); },
+          setCode ? std::function<void(const std::u16string&)>([m, setCode](const std::u16string& c) { setCode(*m, c); })
+                  : nullptr};
 }
 
 struct Case {
   const char* registry;
   std::string table;
   std::function<Registry(daruz::IFinanceiro&)> keep;
+  // The registered code Registry::setCode takes (a row of kOwnCheckRows).
+  std::u16string code = {};
 };
 
 const std::vector<Case>& Cases() {
@@ -72,21 +79,27 @@ const std::vector<Case>& Cases() {
          return Keep<daruz::ICliente>(
              f.GetCliente(), [](daruz::ICliente& m, Text c) { return m.FindCodigo(c); },
              [](daruz::ICliente& m, Text cnpj) { m.SetCNPJCPF(cnpj); }, [](daruz::ICliente& m, Text n) { m.SetNome(n); },
-             [](daruz::ICliente& m) { return m.GetCodigo(); });
-       }},
+             [](daruz::ICliente& m) { return m.GetCodigo(); },
+             [](daruz::ICliente& m, Text c) { m.SetAgenteCobrador(c); });
+       },
+       u"0001"},
       {"supplier", "FRN",
        [](IFinanceiro& f) {
          return Keep<daruz::IFornecedor>(
              f.GetFornecedor(), [](daruz::IFornecedor& m, Text c) { return m.FindCodigo(c); },
              [](daruz::IFornecedor& m, Text cnpj) { m.SetCNPJCPF(cnpj); },
-             [](daruz::IFornecedor& m, Text n) { m.SetNome(n); }, [](daruz::IFornecedor& m) { return m.GetCodigo(); });
-       }},
+             [](daruz::IFornecedor& m, Text n) { m.SetNome(n); }, [](daruz::IFornecedor& m) { return m.GetCodigo(); },
+             [](daruz::IFornecedor& m, Text c) { m.SetBanco(c); });
+       },
+       u"001"},
       {"product", "PRO",
        [](IFinanceiro& f) {
          return Keep<daruz::IItens>(
              f.GetItens(), [](daruz::IItens& m, Text c) { return m.FindCodigo(c); }, [](daruz::IItens&, Text) {},
-             [](daruz::IItens& m, Text n) { m.SetNome(n); }, [](daruz::IItens& m) { return m.GetCodigo(); });
-       }},
+             [](daruz::IItens& m, Text n) { m.SetNome(n); }, [](daruz::IItens& m) { return m.GetCodigo(); },
+             [](daruz::IItens& m, Text c) { m.SetCRD_CODIGO(c); });
+       },
+       u"3.02"},
       {"service", "SER",
        [](IFinanceiro& f) {
          return Keep<daruz::IServicos>(
@@ -99,8 +112,10 @@ const std::vector<Case>& Cases() {
          return Keep<daruz::ITransportadora>(
              f.GetTransportadora(), [](daruz::ITransportadora& m, Text c) { return m.Find(c); },
              [](daruz::ITransportadora&, Text) {}, [](daruz::ITransportadora& m, Text n) { m.SetNOME(n); },
-             [](daruz::ITransportadora& m) { return m.GetCODIGO(); });
-       }},
+             [](daruz::ITransportadora& m) { return m.GetCODIGO(); },
+             [](daruz::ITransportadora& m, Text c) { m.SetFRN_CODIGO(c); });
+       },
+       u"000001"},
       {"payment term", "TPP",
        [](IFinanceiro& f) {
          return Keep<daruz::IPrazoDePagamento>(
@@ -124,8 +139,10 @@ const std::vector<Case>& Cases() {
                m.SetTipoComiss(u"P");
              },
              [](daruz::IVendedorRepresentante& m, Text n) { m.SetNome(n); },
-             [](daruz::IVendedorRepresentante& m) { return m.GetCodigo(); });
-       }},
+             [](daruz::IVendedorRepresentante& m) { return m.GetCodigo(); },
+             [](daruz::IVendedorRepresentante& m, Text c) { m.SetFRN_Codigo(c); });
+       },
+       u"000001"},
       {"collection agent", "COB",
        [](IFinanceiro& f) {
          return Keep<daruz::IAgenteCobrador>(
@@ -264,6 +281,121 @@ TEST_F(RefusedRegistryHost, ARefusedSaveLeavesTheRecordBeforeOrNoneAndTheNextEdi
     EXPECT_EQ(host[i], refused + "; on none; " + none);
     EXPECT_EQ(stored[i], "W" + t + ",X" + t + ",Y" + t);
   }
+}
+
+// Beside kRows: supplier 000001 and bank 001, the rows the registries' codes are mended with.
+const std::string kOwnCheckRows = kRows + kHostSupplierRows +
+                                  "insert into BAN (EMP_CODIGO, CODIGO, NOME) values ('01', '001', 'Banco');";
+
+// One of the library's own checks of a registry's record: Spoil makes the record fail it, Mend
+// makes it pass. Label names the refusal (Labelled).
+struct OwnCheck {
+  const char* name;
+  std::function<void(Registry&, const Case&)> spoil, mend;
+  std::string label;
+  bool sellerOnly = false;
+  bool needsCode = false;
+};
+
+// The refusal of Call: its class and a label of its text; "saved" when it raised nothing.
+std::string Labelled(const std::function<void()>& call) {
+  const std::string answer = ClassAndMessage(call);
+  if (answer == "done") return "saved";
+  if (answer.find("O campo NOME aceita até ") != std::string::npos && answer.find("; o texto tem 300.") != std::string::npos)
+    return answer.substr(0, answer.find(' ')) + " too long";
+  if (answer.find(" NOPE não cadastrad") != std::string::npos) return answer.substr(0, answer.find(' ')) + " no row";
+  return answer;
+}
+
+// Each registry's record, new and edited, refused by each of the library's own checks of it (a
+// name longer than its column, a name holding NUL, a code without its row, a value it needs left
+// empty): the record stays in its insert or edit state, and mended, the same Post stores it.
+TEST_F(RefusedRegistryHost, ARecordRefusedByTheLibrarysOwnCheckIsKeptToBeCorrectedAndSaved) {
+  const std::vector<OwnCheck> checks = {
+      {"a name longer than its column", [](Registry& m, const Case&) { m.setName(std::u16string(300, u'x')); },
+       nullptr, "EExpected too long"},
+      {"a name holding NUL", [](Registry& m, const Case&) { m.setName(std::u16string(u"a\0b", 3)); }, nullptr,
+       "EExpected O campo NOME contém o caractere de controle U+0000."},
+      {"a code without its row", [](Registry& m, const Case&) { m.setCode(u"NOPE"); },
+       [](Registry& m, const Case& c) { m.setCode(c.code); }, "EExpected no row", false, true},
+      {"its name left empty", [](Registry& m, const Case&) { m.setName(u""); }, nullptr,
+       "Exception É necessário informar o nome do vendedor/representante.", true},
+  };
+  struct Row {
+    const Case* registry;
+    const OwnCheck* check;
+    bool edit;
+    std::string tag;
+  };
+  std::vector<Row> rows;
+  for (const Case& c : Cases())
+    for (const OwnCheck& check : checks)
+      for (const bool edit : {false, true}) {
+        if (check.sellerOnly && c.table != "VRP") continue;
+        if (check.needsCode && c.code.empty()) continue;
+        rows.push_back({&c, &check, edit, "K" + std::to_string(rows.size())});
+      }
+
+  EmbeddedDatabase database(SchemaScripts() + kOwnCheckRows);
+  std::vector<HostRow> answers;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const Row& row = rows[i];
+    const std::u16string tag = daruz::FromUtf8(row.tag);
+    answers.push_back(
+        {std::string(row.registry->registry) + ", " + row.check->name + (row.edit ? ", edited" : ", new"),
+         [row, tag, i](daruz::IFinanceiro& f) {
+           Registry m = row.registry->keep(f);
+           m.append((row.edit ? u"X" : u"N") + tag, Cnpj(200 + i, 1));
+           if (row.edit) {
+             m.post();
+             m.edit();
+           }
+           row.check->spoil(m, *row.registry);
+           const std::string refused = Labelled(m.post);
+           const std::string mended = Labelled([&] {
+             if (row.check->mend)
+               row.check->mend(m, *row.registry);
+             m.setName((row.edit ? u"R" : u"N") + tag);
+             m.post();
+           });
+           return refused + "; " + mended;
+         },
+         row.check->label + "; saved",
+         "select list(NOME, ',') from (select NOME from " + row.registry->table + " where NOME in ('X" + row.tag +
+             "', 'N" + row.tag + "', 'R" + row.tag + "') order by NOME)",
+         std::string(row.edit ? "R" : "N") + row.tag});
+  }
+  const std::vector<std::string> host = HostAnswers(database.Path(), answers);
+  database.Detach();
+  ExpectRowAnswers(answers, host, IsqlAnswers(database.Path(), answers));
+}
+
+// A setter of a registry's module that holds no record in insert or edit state (none read yet,
+// its stored record in browse state, none left after the database refused a new one) is refused
+// in the host's words, naming the field, and changes nothing.
+TEST_F(RefusedRegistryHost, ASetterWithoutARecordInInsertOrEditStateIsRefusedInTheHostsWords) {
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  std::vector<HostRow> answers;
+  for (std::size_t i = 0; i < Cases().size(); ++i) {
+    const Case& c = Cases()[i];
+    const std::string tag = "S" + std::to_string(i);
+    answers.push_back(
+        {c.registry,
+         [&c, tag, i](daruz::IFinanceiro& f) {
+           Registry m = c.keep(f);
+           const std::string unread = ClassAndMessage([&] { m.setName(u"U"); });
+           m.append(daruz::FromUtf8("X" + tag), Cnpj(300 + i, 1));
+           m.post();
+           const std::string browse = ClassAndMessage([&] { m.setName(u"B"); });
+           return unread + "; " + browse;
+         },
+         "EExpected Não há registro em inclusão ou alteração para receber o campo NOME.; "
+         "EExpected Não há registro em inclusão ou alteração para receber o campo NOME.",
+         "select list(NOME, ',') from " + c.table + " where NOME in ('X" + tag + "', 'U', 'B')", "X" + tag});
+  }
+  const std::vector<std::string> host = HostAnswers(database.Path(), answers);
+  database.Detach();
+  ExpectRowAnswers(answers, host, IsqlAnswers(database.Path(), answers));
 }
 
 // A registry whose records have child rows, as a host keeps it: a payment term and its instalments

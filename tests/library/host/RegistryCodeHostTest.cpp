@@ -26,7 +26,7 @@ using daruz::IPtr;
 using Code = const std::u16string&;
 
 // Besides the host company's rows: one more row of each registry a slot mends its code with
-// (establishment 02, result centres 02 and 03 (02 gets a child), service 0002, modality 02,
+// (establishment 02, result centres 02 and 03 (02 gets a child), services 0002 and 0003, modality 02,
 // collection agent 0002, account 0002, customer 000002), the rows of the registries the host
 // company lacks, and a row of each code a settlement's postings are mended with (accounts K1 to
 // K4, classes D1 to J4, centres CD, CJ and CM) or a posting's (establishments 05 and 06, account K5,
@@ -40,6 +40,7 @@ const std::string kRows =
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '02', 'Loja');"
     "insert into CRS (EMP_CODIGO, CODIGO, NOME) values ('01', '03', 'Oficina');"
     "insert into SER (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '0002', 'Encadernacao', 1);"
+    "insert into SER (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '0003', 'Laminacao', 1);"
     "insert into MDS (EMP_CODIGO, CODIGO, NOME, ISS) values ('01', '02', 'Especial', 1);"
     "insert into AES (EMP_CODIGO, EST_CODIGO, MDS_CODIGO, ALIQISS) values ('01', '02', '01', 3);"
     "insert into COB (EMP_CODIGO, CODIGO, NOME) values ('01', '0002', 'Carteira');"
@@ -65,6 +66,7 @@ const std::string kRows =
     "insert into USU (CODIGO, NOME) values ('U1', 'Operador');"
     "insert into CFOP (CODIGO, NOME) values ('5102', 'Venda');"
     "insert into CFOP (CODIGO, NOME) values ('1102', 'Compra');"
+    "insert into CFOP (CODIGO, NOME) values ('5103', 'Venda fora');"
     "insert into STA (CODIGO, NOME) values ('0', 'Nacional');"
     "insert into STB (CODIGO, NOME) values ('00', 'Tributada');"
     "insert into STBSN (CODIGO, NOME) values ('101', 'Com credito');"
@@ -138,6 +140,26 @@ Edited OnRow(IPtr<Module> m, IPtr<Row> row, const std::function<void(Row&)>& fil
   fill(*row);
   set(*row, code);
   row->Post();
+  return {[m] { m->Post(); }, [m] { m->Cancel(); }, [row, set](Code c) {
+            row->Edit();
+            set(*row, c);
+            row->Post();
+          }};
+}
+
+// The same on the middle one of three rows, the host on it again (Prior) before the Post: the mend
+// edits the row the host is on, which the refused Post leaves the refused one.
+// Fill is told each row's number, from 1.
+template <class Module, class Row>
+Edited OnMiddleRow(IPtr<Module> m, IPtr<Row> row, const std::function<void(Row&, int)>& fill,
+                   const std::function<void(Row&, Code)>& set, Code code) {
+  for (int i = 0; i < 3; ++i) {
+    row->Append();
+    fill(*row, i + 1);
+    if (i == 1) set(*row, code);
+    row->Post();
+  }
+  row->Prior();
   return {[m] { m->Post(); }, [m] { m->Cancel(); }, [row, set](Code c) {
             row->Edit();
             set(*row, c);
@@ -445,6 +467,19 @@ const std::vector<Slot>& Slots() {
        OnRecord<ICliente>(Customer, inSaoPaulo([](ICliente& m, Code c) { m.SetUF(c); }))},
       {"customer's service, service", "SCL.SER_CODIGO", u"0002", "Serviço NOPE não cadastrado.",
        service([](IServicosCliente& s, Code c) { s.SetServico(c); })},
+      {"customer's service, the middle one of three's service", "SCL.SER_CODIGO", u"0003",
+       "Serviço NOPE não cadastrado.",
+       [](IFinanceiro& f, Code c) {
+         IPtr<ICliente> m = Customer(f);
+         return OnMiddleRow<ICliente, IServicosCliente>(
+             m, m->GetServicosCliente(),
+             [](IServicosCliente& s, int n) {
+               s.SetServico(u"0001");
+               s.SetModalidade(u"01");
+               s.SetSequencial(n);
+             },
+             [](IServicosCliente& s, Code code) { s.SetServico(code); }, c);
+       }},
       {"customer's service, modality", "SCL.MDS_CODIGO", u"02", "Modalidade NO… não cadastrada.",
        service([](IServicosCliente& s, Code c) { s.SetModalidade(c); })},
       {"customer's service, index", "SCL.IND_CODIGO", u"I1", "Indexador NOPE não cadastrado.",
@@ -585,6 +620,13 @@ const std::vector<Slot>& Slots() {
        OnRecord<daruz::IPedidoDeVenda>(Order, [](daruz::IPedidoDeVenda& m, Code c) { m.SetHIS_CODIGO(c); })},
       {"sales order item, CFOP", "IPV.CFOP_CODIGO", u"5102", "CFOP NOPE não cadastrado.",
        orderItem([](daruz::IItensPedidoDeVenda& i, Code c) { i.SetCFOP_Codigo(c); })},
+      {"sales order item, the middle one of three's CFOP", "IPV.CFOP_CODIGO", u"5103", "CFOP NOPE não cadastrado.",
+       [](IFinanceiro& f, Code c) {
+         IPtr<daruz::IPedidoDeVenda> m = Order(f);
+         return OnMiddleRow<daruz::IPedidoDeVenda, daruz::IItensPedidoDeVenda>(
+             m, m->GetItensPedidoDeVenda(), [](daruz::IItensPedidoDeVenda& i, int) { OrderItem(i); },
+             [](daruz::IItensPedidoDeVenda& i, Code code) { i.SetCFOP_Codigo(code); }, c);
+       }},
       {"sales order item, tax situation A", "IPV.STA_CODIGO", u"0", "Situação Tributária A NOPE não cadastrada.",
        orderItem([](daruz::IItensPedidoDeVenda& i, Code c) { i.SetSTA_Codigo(c); })},
       {"sales order item, tax situation B", "IPV.STB_CODIGO", u"00", "Situação Tributária B NOPE não cadastrada.",
