@@ -3,6 +3,7 @@
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
+#include "framework/data/NqServerConnection.h"
 #include "framework/data/VtQuery.h"
 #include "framework/system/NqException.h"
 #include "platform/Strings.h"
@@ -33,6 +34,7 @@ bool Ligado(TNqQuery& Q, const Char* Coluna) { return Q.FieldByName(Coluna)->AsI
 
 void TVtEstabelecimento::GetESTInfo(const String& EMP_Codigo, const String& EST_Codigo,
                                     TDadosEstabelecimento& Dados) {
+  TNqServerConnection* const conexao = DefaultServerConnection();
   try {
     const IPtr<IAutoQuery> holder = NewAutoQuery();
     TNqQuery& q = *holder->NewQuery(kSelectEstabelecimento);
@@ -96,6 +98,11 @@ void TVtEstabelecimento::GetESTInfo(const String& EMP_Codigo, const String& EST_
     Dados.OrientacaoDanfe = Texto(q, u"ORIENTACAODANFE");
     Dados.ExibirRetencoesDadosAdicionais = q.FieldByName(u"EXIBIRRETENCOES")->AsInteger() != 0;
   } catch (const Exception& e) {
+    // A dropped connection is the cause itself, as at every other call: its error passes as it came.
+    if (conexao != nullptr && !conexao->Connected()) {
+      Dados.SenhaCertificado.clear();
+      throw;
+    }
     String mensagem = MensagemErroExcecao(e, u"VtEst", u"GetESTInfo");
     if (!Dados.SenhaCertificado.empty())
       mensagem = StringReplace(mensagem, Dados.SenhaCertificado, u"***", rfReplaceAll);

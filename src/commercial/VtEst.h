@@ -45,6 +45,6 @@ class TVtEstabelecimento {
   // establishment leaves the other fields "" and false, VersaoNFE "2.00". Any failure raises
   // EExpected "Erro: " + its message + " Unidade: VtEst Metodo: GetESTInfo", with the password
   // of the establishment, where the message repeats it, shown as "***" and SenhaCertificado
-  // cleared.
+  // cleared; but a dropped connection's error passes as it came (SenhaCertificado cleared too).
   static void GetESTInfo(const String& EMP_Codigo, const String& EST_Codigo, TDadosEstabelecimento& Dados);
 };

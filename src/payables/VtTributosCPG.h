@@ -60,7 +60,9 @@ class TDataModuleTributosCPG {
   // of ArrayVCP unless "PISBASEDTBAIXA" is on. Each run is a unit of its own: a failed or
   // cancelled run is taken back with its message (none with ChamadaTestes) and the next runs
   // still happen. aCPG_Codigo limits the runs to that origin payable when taxes are not grouped.
-  // Only errors reading the settings reach the caller.
+  // Only errors reading the settings reach the caller, and a run's failure over a dropped
+  // connection (or a lost transaction's refusal, RecusaPorTransacaoPerdida), raised as it came
+  // after the run was taken back, no later run made.
   void RefazImpostos(bool aISS, bool aINSS, bool aIRRF, bool aPISCOFINSCSL, TDateTime DtEmissao,
                      const TArrayDatas& ArrayVCP, bool ChamadaTestes = false, bool aICMS = false,
                      const String& aCPG_Codigo = String());
@@ -68,7 +70,9 @@ class TDataModuleTributosCPG {
   // settings check (no run when it fails). Replaces the open tax payables of the period's due
   // dates with new ones. Outside a transaction the run commits its own; inside the caller's it
   // works under a savepoint, so a failure or a cancellation takes back only its own writes.
-  // Called directly on a fresh instance, a successful run ends with an information box.
+  // Called directly on a fresh instance, a successful run ends with an information box. A
+  // failed run is warned of as RefazImpostos says, but a dropped connection's error or a lost
+  // transaction's refusal reaches the caller as it came.
   void CalculaIRRF(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo = String());
   void CalculaISS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo = String());
   void CalculaINSS(TDateTime aDtInicial, TDateTime aDtFinal, const String& aCPG_Codigo = String());

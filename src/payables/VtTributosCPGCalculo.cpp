@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "facade/VtFinanceiro.h"
 #include "facade/VtInclusoes.h"
 #include "facade/VtModulos.h"
 #include "facade/VtSituacaoLegislacao.h"
@@ -283,8 +284,9 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
   } dados{*this};
   fLegislacao = std::make_unique<THistoricoLegislacao>();
   fAjuste = std::make_unique<TAjusteVencimento>();
+  TNqServerConnection* const conexao = DefaultServerConnection();
   try {
-    TUnidadeTrabalho unidade(DefaultServerConnection(), u"Reprocessamento de Tributos Server is Missing");
+    TUnidadeTrabalho unidade(conexao, u"Reprocessamento de Tributos Server is Missing");
     try {
       fonte->SQL()->SetText(Fonte.SQL);
       fonte->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaSessao());
@@ -388,6 +390,12 @@ void TDataModuleTributosCPG::ExecutaTributo(const TFonte& Fonte) {
   } catch (const ECancel& e) {
     if (!EhChamadaTestes) ShowInformation(nome + u" - Reprocessamento de tributos cancelado.|" + e.Message());
   } catch (const Exception& e) {
+    // A dropped connection ends the caller's save too: warned of and passed over, its later
+    // statements would run over the connection made anew, apart from its transaction.
+    if (RecusaPorTransacaoPerdida(e) || (conexao != nullptr && !conexao->Connected())) {
+      feed->Close();
+      throw;
+    }
     if (!EhChamadaTestes) ShowWarning(nome + u" - Erro ao reprocessar tributos.|" + e.Message());
   }
   feed->Close();

@@ -603,4 +603,23 @@ TEST_F(PedidoDeVenda, TheEstablishmentIsReadWithItsStateAndMunicipality) {
   }
 }
 
+// A read of the establishment that meets a dropped connection raises the database's own error, not
+// the wrapped one of its other failures, and leaves no certificate password behind.
+TEST_F(PedidoDeVenda, AnEstablishmentReadThatMeetsTheDropRaisesTheDatabasesError) {
+  TDadosEstabelecimento sp;
+  TVtEstabelecimento::GetESTInfo(u"01", u"SP", sp);
+  ASSERT_EQ(sp.SenhaCertificado, u"segredo-do-certificado");
+  Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " +
+         StringToUtf8(Current(u"select current_connection from rdb$database")));
+  try {
+    TVtEstabelecimento::GetESTInfo(u"01", u"SP", sp);
+    ADD_FAILURE() << "no exception";
+  } catch (const daruz::Exception& e) {
+    EXPECT_NE(e.ClassName(), u"EExpected");
+    EXPECT_NE(e.Message().find(u"connection shutdown"), String::npos) << StringToUtf8(e.Message());
+    EXPECT_EQ(e.Message().find(u"Unidade: VtEst"), String::npos) << StringToUtf8(e.Message());
+  }
+  EXPECT_EQ(sp.SenhaCertificado, u"");
+}
+
 }  // namespace

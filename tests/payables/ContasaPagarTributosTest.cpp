@@ -6,6 +6,7 @@
 
 #include "AnotherCurrentConnection.h"
 #include "ContasaPagarFixture.h"
+#include "DBXTestSupport.h"
 #include "facade/VtAccountingExport.h"
 #include "facade/VtFactories.h"
 #include "framework/data/NqServerConnection.h"
@@ -190,6 +191,51 @@ TEST_F(PayableTaxesTest, ATakenBackSaveOrDeletionSendsNoneOfItsTaxPayablesToTheA
     EXPECT_EQ(TaxPayables(), antes);
   }
   payable_->Cancel();
+}
+
+// A payable's Post whose tax rebuild meets a dropped connection raises the database's own error
+// and stores nothing: the rebuild neither warns of it and goes on, nor lets the save's later
+// statements run over the connection made anew, apart from the save's transaction.
+TEST_F(PayableTaxesTest, ASaveWhoseTaxRebuildMeetsTheDropRaisesTheDatabasesErrorAndStoresNothing) {
+  struct Case {
+    const char* name;
+    const char16_t* statement;  // the first statement that meets the drop
+  };
+  const Case cases[] = {
+      {"the run's read of the payables", u"select 'P' as Tipo, CPG.Codigo"},
+      {"the tax payable's insertion", u"insert into CPG (EMP_Codigo, Codigo, EST_Codigo, FRN_Codigo, TDC_Codigo"},
+      {"its link's insertion", u"insert into VIC"},
+  };
+  // A facade made now connects through the logging driver, which runs a step before each statement.
+  const LoggingDrivers drivers;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    documents_ = nullptr;
+    expenses_ = nullptr;
+    instalments_ = nullptr;
+    payable_ = nullptr;
+    facade_.reset();
+    facade_ = NewFacade();
+    OpenFacade(*facade_, *database_);
+    facade_->SetEmpresa(u"01");
+    payable_ = facade_->GetContasaPagar();
+    instalments_ = payable_->GetVencimentosaPagar();
+    NewPayable(u"NF-1", EncodeDate(2015, 3, 15));
+    payable_->SetISSValor(5);
+    AddInstalment(100, EncodeDate(2015, 4, 14));
+    const std::string attachment = StringToUtf8(Current(u"select current_connection from rdb$database"));
+    TheDriverLog().beforeExecute = [&](const String& sql) {
+      if (sql.find(c.statement) != String::npos)
+        Script("delete from MON$ATTACHMENTS where MON$ATTACHMENT_ID = " + attachment);
+    };
+    const String failure = Failure([&] { payable_->Post(); });
+    TheDriverLog().beforeExecute = nullptr;
+    EXPECT_NE(failure.find(u"connection shutdown"), String::npos) << StringToUtf8(failure);
+    EXPECT_EQ(Committed("select count(*) from CPG"), "0");
+    EXPECT_EQ(Committed("select count(*) from VCP"), "0");
+    EXPECT_EQ(Committed("select count(*) from VIC"), "0");
+    EXPECT_EQ(Committed("select count(*) from AUD where MODULO = 'CPG'"), "0");
+  }
 }
 
 // The payable's postings and those of its tax payables are sent from, and removed through, the
