@@ -39,7 +39,7 @@ TEST_F(NotasFiscaisEntrada, NumbersAreTheCompanysHighestPlusOneAndStayOnEdit) {
             "01/1/1001-A 01/7/7 01/8/1002 02/40/X");
 }
 
-TEST_F(NotasFiscaisEntrada, EmptyCodesStoreNullBlanksAndValuesAreKept) {
+TEST_F(NotasFiscaisEntrada, EmptyCodesAndBlankRegistryCodesStoreNullValuesAreKept) {
   Script("insert into EST (EMP_CODIGO, CODIGO, NOME) values ('01', '001', 'Matriz')");
   IPtr<INotasFiscaisEntrada> invoice = facade_->GetNotasFiscaisEntrada();
   invoice->Append();
@@ -52,15 +52,17 @@ TEST_F(NotasFiscaisEntrada, EmptyCodesStoreNullBlanksAndValuesAreKept) {
   invoice->SetFormCont(2);
   invoice->SetObs(u"Entrega parcial");
   invoice->Post();
-  EXPECT_EQ(Committed("select coalesce(CFOP_CODIGO, '<null>') || '[' || CPG_CODIGO || ']' || EST_CODIGO || ' ' || "
-                      "cast(DTENTRADA as date) || ' ' || ICMSALIQ || ' ' || FORMCONT || ' ' || OBS from NFE"),
+  EXPECT_EQ(Committed("select coalesce(CFOP_CODIGO, '<null>') || '[' || coalesce(CPG_CODIGO, '<null>') || ']' || "
+                      "EST_CODIGO || ' ' || cast(DTENTRADA as date) || ' ' || ICMSALIQ || ' ' || FORMCONT || ' ' || OBS "
+                      "from NFE"),
             "<null>[  ]001 2026-03-05 17.5000 2 Entrega parcial");
   ASSERT_TRUE(invoice->Find(1));
   invoice->Edit();
   invoice->SetCPG_Codigo(u"");
   invoice->SetCFOP_Codigo(u"   ");
   invoice->Post();
-  EXPECT_EQ(Committed("select '[' || CFOP_CODIGO || ']' || coalesce(CPG_CODIGO, '<null>') from NFE"), "[   ]<null>");
+  EXPECT_EQ(Committed("select '[' || coalesce(CFOP_CODIGO, '<null>') || ']' || coalesce(CPG_CODIGO, '<null>') from NFE"),
+            "[<null>]<null>");
   EXPECT_EQ(invoice->GetCPG_Codigo(), u"");
 }
 

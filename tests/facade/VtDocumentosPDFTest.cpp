@@ -153,12 +153,12 @@ TEST_F(DocumentosPDF, PathPartsThatLeaveTheFolderAreRefused) {
   struct Case {
     const char* name;
     const char* update;
-    const char16_t* part;
+    const char16_t* part;  // as the refusal shows it, escaped
   };
   const Case cases[] = {
       {"series", "update NFS set SERIE = '../x' where CODIGO = 'N1'", u"../x"},
       {"number", "update NFS set NUMERO = '..' where CODIGO = 'N1'", u".."},
-      {"number with a separator", "update NFS set NUMERO = 'a\\b' where CODIGO = 'N1'", u"a\\b"},
+      {"number with a separator", "update NFS set NUMERO = 'a\\b' where CODIGO = 'N1'", u"a\\\\b"},
       {"CNPJ/CPF", "update EST set CNPJCPF = '/etc' where CODIGO = 'E1'", u"/etc"},
   };
   for (const Case& c : cases) {

@@ -192,7 +192,7 @@ TEST_F(BaixaCartaoCheque, AChequeSettlementPostsAmountAndDiscountAndItsCancellat
   EXPECT_EQ(Failure([&] { cheque_->Edit(); }), u"Method no implemented.");
 }
 
-TEST_F(BaixaCartaoCheque, AReturnedChequeNoLongerCountsAndAnUnclassifiedChequePostsEmptyClasses) {
+TEST_F(BaixaCartaoCheque, AReturnedChequeNoLongerCountsAndAnUnclassifiedChequePostsNoClasses) {
   Script(
       "insert into BVH (EMP_CODIGO, VHR_CRE_CODIGO, VHR_SEQUENCIAL, SEQUENCIAL, VALOR, DTDEVOLUCAO) values "
       "('01', 'C1', 1, 1, 100, '2024-03-01');"
@@ -200,7 +200,7 @@ TEST_F(BaixaCartaoCheque, AReturnedChequeNoLongerCountsAndAnUnclassifiedChequePo
   SettleCheque(100, 0, 0);
   EXPECT_EQ(cheque_->GetSequencial(), 2);
   EXPECT_EQ(Paid("VHR", "C1"), u"1");
-  EXPECT_EQ(Rows(u"LAN", u"Origem, coalesce(CRD_Codigo, '-') || coalesce(CRS_Codigo, '-')"), u"H|");
+  EXPECT_EQ(Rows(u"LAN", u"Origem, coalesce(CRD_Codigo, '-') || coalesce(CRS_Codigo, '-')"), u"H|--");
   ASSERT_TRUE(cheque_->Find(u"C1", 1, 2));
   cheque_->Delete();
   EXPECT_EQ(Rows(u"BVH", u"Sequencial"), u"1");

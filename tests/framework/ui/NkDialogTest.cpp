@@ -252,7 +252,7 @@ TEST_F(DialogTest, DefaultPresenterAnswersOkAndLogsTheMessage) {
   ResetCommandLine();
   const std::string log = ReadFileBytes(Utf8ToString(dir + "/host.log"));
   std::system(("rm -rf '" + dir + "'").c_str());
-  EXPECT_NE(log.find("ms): Aten\xE7\xE3o!: Falha | detalhe linha 2 => Ok\r\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("ms): Aten\xE7\xE3o!: Falha \\x7C detalhe linha 2 => Ok\r\n"), std::string::npos) << log;
 }
 
 TEST_F(DialogTest, LibraryAndFormFrameworkVersionChecksWarn) {

@@ -212,7 +212,7 @@ TEST_F(SurveyTest, UnreadableDocumentsLeaveNoQuestionsAndTheTableAlone) {
     EXPECT_EQ(Database().QueryText("select count(*) from VYRXML_T"), "1") << "nothing deleted";
   }
   const String log = DecodeText(ReadFileBytes(dir_ + u"host.log"), TTextEncoding::Ansi);
-  EXPECT_TRUE(ContainsStr(log, u"Pesquisa de satisfação: documento de perguntas inválido|Unclosed tag")) << S(log);
+  EXPECT_TRUE(ContainsStr(log, u"Pesquisa de satisfação: documento de perguntas inválido\\x7CUnclosed tag")) << S(log);
   SetSessionLog(false);
 }
 

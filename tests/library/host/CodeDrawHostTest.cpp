@@ -4,13 +4,18 @@
 // meanwhile is stored under a code drawn again, with its child rows and the audit rows they wrote.
 // For every master that draws so, with plain draws (company setting UTILIZARMESANO "0") and with
 // counter-table draws. Stored rows are read with the test's own attachment while the host holds
-// the file, and with isql-fb once it has closed it.
+// the file, and with isql-fb once it has closed it. A random sequence of records appended, posted
+// and given up on kept modules of one facade never meets one code twice.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +25,7 @@
 #include "HostReceivable.h"
 #include "HostRows.h"
 #include "LoadedLibrary.h"
+#include "RandomSequence.h"
 #include "daruz/IntfFinanceiro.h"
 
 namespace {
@@ -369,5 +375,73 @@ TEST_F(CodeDrawHost, TwoFacadesOnTwoThreadsHoldTwoCodesAndStoreBothRecords) {
     }
   }
 }
+
+// Random sequences of records drawn on kept modules of one facade: at each step a new module
+// appends a record whose first child row draws its code (at most three in progress), or a record
+// in progress is posted or given up, for masters picked at random. No two records in progress
+// hold one code, none holds a stored record's code, every Post stores its record under the code
+// its draw gave, and once the facade has closed the file isql-fb finds the records posted, and no
+// other, under those codes.
+class RandomCodeDrawHost : public LoadedLibraryTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(RandomCodeDrawHost, ModulesOfOneFacadeAppendingAtRandomNeverShareACode) {
+  random_host::Random random(GetParam());
+  const Draws& draws = kDraws[GetParam() % 2];
+  EmbeddedDatabase database(SchemaScripts() + draws.rows);
+  struct InProgress {
+    const Case* kind;
+    HostDocument document;
+    std::u16string code;
+  };
+  std::map<std::string, std::set<std::u16string>> posted;  // table -> codes
+  std::string trace = std::string("seed ") + std::to_string(GetParam()) + ", " + draws.name;
+  {
+    IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+    std::vector<InProgress> open;
+    for (int step = 0; step < 40; ++step) {
+      const bool append = open.empty() || (open.size() < 3 && random.Chance(50));
+      if (append) {
+        const Case& c = Cases()[random.Below(Cases().size())];
+        InProgress record{&c, c.make(*facade), {}};
+        record.code = record.document.code();
+        trace += "\n  " + std::string(c.name) + " drew " + U8(record.code);
+        for (const InProgress& other : open)
+          EXPECT_FALSE(other.kind->table == c.table && other.code == record.code) << "one code held twice" << trace;
+        EXPECT_FALSE(posted[c.table].count(record.code)) << "a stored record's code drawn" << trace;
+        open.push_back(std::move(record));
+        continue;
+      }
+      const std::size_t at = random.Below(open.size());
+      InProgress record = std::move(open[at]);
+      open.erase(open.begin() + static_cast<std::ptrdiff_t>(at));
+      if (random.Chance(75)) {
+        trace += "\n  " + std::string(record.kind->name) + " " + U8(record.code) + " posted";
+        EXPECT_EQ(Saved(record.document.post), "saved") << trace;
+        EXPECT_EQ(record.document.code(), record.code) << trace;
+        posted[record.kind->table].insert(record.code);
+      } else {
+        trace += "\n  " + std::string(record.kind->name) + " " + U8(record.code) + " given up";
+        record.document.cancel();
+      }
+    }
+    for (InProgress& record : open) record.document.cancel();
+    facade->Close();
+  }
+  database.Detach();
+  std::vector<HostRow> rows;
+  for (const Case& c : Cases()) {
+    std::string codes;
+    for (const std::u16string& code : posted[c.table]) codes += (codes.empty() ? "" : ", ") + Q(code);
+    const std::string fixture = c.table == "CLI" ? " and CNPJCPF = '11222333000181'" : "";
+    rows.push_back({c.name, nullptr, "",
+                    "select count(*) || ':' || coalesce(sum(iif(CODIGO in (" + (codes.empty() ? "''" : codes) +
+                        "), 1, 0)), 0) from " + c.table + " where EMP_CODIGO = '01'" + fixture,
+                    std::to_string(posted[c.table].size()) + ":" + std::to_string(posted[c.table].size())});
+  }
+  const std::vector<std::string> answers = IsqlAnswers(database.Path(), rows);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(answers[i], rows[i].isqlAnswer) << rows[i].name << "\n" << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomCodeDrawHost, ::testing::ValuesIn(random_host::Seeds()), random_host::SeedName);
 
 }  // namespace

@@ -8,6 +8,8 @@
 // checked against isql-fb on the same database, once the facade has closed it.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "HostReceivable.h"
 #include "HostRows.h"
 #include "LoadedLibrary.h"
+#include "RandomSequence.h"
 #include "daruz/IntfFinanceiro.h"
 
 namespace {
@@ -229,5 +232,108 @@ TEST_F(SharedTaxHost, ADeletionAtOnceRebuildsTheTaxPayablesOfEveryPayableOfItsMo
   for (const Case& c : Cases()) AddCase(table, c, index++);
   ExpectRows(kRows, table);
 }
+
+// Random sequences on kept payables of two months sharing their months' ISS tax payable: new
+// payables saved, instalments deleted from a payable's browse state or through the instalments
+// the facade hands out alone, a payable's ISS changed and posted, a payable deleted. After every
+// step the test's own attachment finds, for each month, the ISS tax payables worth the ISS its
+// stored payables withhold and every payable withholding ISS linked to one; once the facade has
+// closed the file isql-fb finds the same.
+class RandomSharedTaxHost : public LoadedLibraryTest, public ::testing::WithParamInterface<std::uint32_t> {};
+
+// "<tax payables' ISS>:<payables' ISS>:<payables withholding ISS linked to no tax payable>" of the
+// payables issued Issued.
+std::string MonthTaxes(daruz::TDateTime issued) {
+  const std::string day = "dateadd(" + std::to_string(static_cast<int>(issued - kMarch2024)) +
+                          " day to date '2024-03-01')";
+  return "select (select cast(coalesce(sum(VALOR), 0) as integer) from CPG where FRN_CODIGO = '000901' and "
+         "ORIGEMCPG <> 'O' and DTEMISSAO = " + day + ") || ':' || (select cast(coalesce(sum(ISSVALOR), 0) as integer) "
+         "from CPG where ORIGEMCPG = 'O' and DTEMISSAO = " + day + ") || ':' || (select count(*) from CPG o where "
+         "o.ORIGEMCPG = 'O' and o.ISSVALOR > 0 and o.DTEMISSAO = " + day + " and not exists (select 1 from VIC v join "
+         "CPG t on t.EMP_CODIGO = v.EMP_CODIGO and t.CODIGO = v.CPG_IMPOSTO where v.EMP_CODIGO = o.EMP_CODIGO and "
+         "v.CPG_ORIGEM = o.CODIGO and t.FRN_CODIGO = '000901')) from rdb$database";
+}
+
+TEST_P(RandomSharedTaxHost, EveryPayableOfTheMonthKeepsItsISSTaxPayableWhateverIsDeletedBesideIt) {
+  random_host::Random random(GetParam());
+  EmbeddedDatabase database(SchemaScripts() + kRows);
+  const daruz::TDateTime months[] = {kMarch2024, kMarch2024 + 31};
+  struct Payable {
+    IPtr<daruz::IContasaPagar> module;
+    int month;
+    int iss;
+    std::vector<int> instalments;  // values
+  };
+  std::vector<Payable> payables;
+  std::string trace = "seed " + std::to_string(GetParam());
+  const auto expected = [&](int month) {
+    int iss = 0;
+    for (const Payable& p : payables)
+      if (p.month == month) iss += p.iss;
+    return std::to_string(iss) + ":" + std::to_string(iss) + ":0";
+  };
+  {
+    IPtr<daruz::IFinanceiro> facade = OpenFacade(database.Path());
+    for (int step = 0, saved = 0; step < 24; ++step) {
+      const int action = payables.size() < 2 ? 0 : static_cast<int>(random.Below(100));
+      if (action < 30 && payables.size() < 6) {
+        Payable p{facade->GetContasaPagar(), static_cast<int>(random.Below(2)), 1 + static_cast<int>(random.Below(9)), {}};
+        Side side{{}, {}, static_cast<double>(p.iss), 0};
+        const int count = 1 + static_cast<int>(random.Below(3));
+        for (int i = 0; i < count; ++i) {
+          p.instalments.push_back(10 * (1 + static_cast<int>(random.Below(10))) + i);
+          side.instalments.push_back({30 + 31 * i, p.instalments.back()});
+        }
+        trace += "\n  saved P" + std::to_string(saved) + " month " + std::to_string(p.month) + " ISS " +
+                 std::to_string(p.iss) + " instalments " + std::to_string(count);
+        Save(*p.module, daruz::FromUtf8("P" + std::to_string(saved++)), months[p.month], side);
+        payables.push_back(std::move(p));
+      } else {
+        const std::size_t at = random.Below(payables.size());
+        Payable& p = payables[at];
+        IPtr<daruz::IVencimentosaPagar> instalments = p.module->GetVencimentosaPagar();
+        if (action < 70 && p.instalments.size() > 1) {
+          const std::size_t row = random.Below(p.instalments.size());
+          const bool alone = random.Chance(50);
+          trace += "\n  payable " + std::to_string(at) + ": instalment of " + std::to_string(p.instalments[row]) +
+                   (alone ? " deleted alone" : " deleted from browse state");
+          Go(*instalments, p.instalments[row]);
+          if (alone) {
+            IPtr<daruz::IVencimentosaPagar> separate = facade->GetVencimentosaPagar();
+            ASSERT_TRUE(separate->Find(p.module->GetCodigo(), instalments->GetVencimento(), instalments->GetSequencial()));
+            EXPECT_EQ(RefusalLine([&] { separate->Delete(); }), "saved") << trace;
+          } else {
+            EXPECT_EQ(RefusalLine([&] { instalments->Delete(); }), "saved") << trace;
+          }
+          p.instalments.erase(p.instalments.begin() + static_cast<std::ptrdiff_t>(row));
+        } else if (action < 85) {
+          p.iss = static_cast<int>(random.Below(10));
+          trace += "\n  payable " + std::to_string(at) + ": ISS " + std::to_string(p.iss);
+          p.module->Edit();
+          p.module->SetISSValor(p.iss);
+          EXPECT_EQ(RefusalLine([&] { p.module->Post(); }), "saved") << trace;
+        } else {
+          trace += "\n  payable " + std::to_string(at) + " deleted";
+          EXPECT_EQ(RefusalLine([&] { p.module->Delete(); }), "saved") << trace;
+          payables.erase(payables.begin() + static_cast<std::ptrdiff_t>(at));
+        }
+      }
+      for (int month = 0; month < 2; ++month)
+        EXPECT_EQ(database.QueryText(MonthTaxes(months[month])), expected(month)) << "month " << month << trace;
+    }
+    facade->Close();
+  }
+  database.Detach();
+  std::vector<HostRow> rows;
+  for (int month = 0; month < 2; ++month) {
+    std::string sql = MonthTaxes(months[month]);
+    sql = sql.substr(std::string("select ").size(), sql.size() - std::string("select ").size() - std::string(" from rdb$database").size());
+    rows.push_back({"month " + std::to_string(month), nullptr, "", sql, expected(month)});
+  }
+  const std::vector<std::string> answers = IsqlAnswers(database.Path(), rows);
+  for (std::size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(answers[i], rows[i].isqlAnswer) << rows[i].name << "\n" << trace;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomSharedTaxHost, ::testing::ValuesIn(random_host::Seeds()), random_host::SeedName);
 
 }  // namespace
