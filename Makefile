@@ -37,12 +37,12 @@ asan: setup
 
 # The data tests (two threads with their own connections among them, row stores on several
 # threads), the facade's service table filled from two threads and the library as a host loads it
-# (two facades on two threads, the unload, two threads' transactions each on its own facade) under
-# ThreadSanitizer.
+# (two facades on two threads, the unload, two threads' transactions and code draws each on its own
+# facade) under ThreadSanitizer.
 tsan: setup
 	cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDARUZ_TSAN=ON
 	cmake --build build-tsan -j $(JOBS) --target platform_db_tests framework_backend_tests framework_data_tests data_drivers_tests facade_tests facade_library_tests library_host_tests
-	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '^(platform_db_tests|framework_backend_tests|framework_data_tests|data_drivers_tests|facade_services_threads|facade_library_tests|facade_library_unload|library_host_facade_threads)$$'
+	cd build-tsan && ctest --output-on-failure -j $(JOBS) -R '^(platform_db_tests|framework_backend_tests|framework_data_tests|data_drivers_tests|facade_services_threads|facade_library_tests|facade_library_unload|library_host_facade_threads|library_host_code_draw_threads)$$'
 
 bench: setup
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DDARUZ_BENCH=ON

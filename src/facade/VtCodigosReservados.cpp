@@ -19,11 +19,6 @@ struct TReserva {
 struct TRegistro {
   std::mutex Trava;
   std::vector<TReserva> Reservas;
-
-  // Forgets the holders that no longer hold their codes; under Trava.
-  void Poda() {
-    std::erase_if(Reservas, [](const TReserva& r) { return !r.Dono->SeguraCodigo(r.Codigo); });
-  }
 };
 
 TRegistro& Registro() {
@@ -40,8 +35,6 @@ TSerieDeCodigos::TSerieDeCodigos(const TNqServerConnection* Conexao, const Strin
 bool CodigoReservado(const TSerieDeCodigos& Serie, const String& Codigo) {
   TRegistro& registro = Registro();
   const std::lock_guard trava(registro.Trava);
-  if (registro.Reservas.empty()) return false;
-  registro.Poda();
   return std::any_of(registro.Reservas.begin(), registro.Reservas.end(),
                      [&](const TReserva& r) { return r.Codigo == Codigo && r.Serie == Serie; });
 }
@@ -50,7 +43,6 @@ bool ReservaCodigo(const TDonoDeCodigo& Dono, const TSerieDeCodigos& Serie, cons
   TRegistro& registro = Registro();
   const std::lock_guard trava(registro.Trava);
   std::erase_if(registro.Reservas, [&](const TReserva& r) { return r.Dono == &Dono; });
-  registro.Poda();
   for (const TReserva& r : registro.Reservas)
     if (r.Codigo == Codigo && r.Serie == Serie) return false;
   registro.Reservas.push_back({&Dono, Serie, Codigo});

@@ -1,25 +1,17 @@
 #pragma once
 // The codes drawn for records not yet stored, process-wide. A record module that draws its
 // record's code before the save that stores it (at its first child row's Append, or in a save
-// then refused) holds that code while its record is new and carries it: until the record is
-// stored or given up, or the module goes. Every draw of the process passes over the codes held
-// (GeraSequencial, GeraSequenciais, ProximoCodigoAnoMes), so no two modules hold one code, plain
-// draws and counter-table draws alike. Locked: safe from any thread.
+// then refused) holds that code while its record is new and carries it: it gives the code up
+// itself, on its own thread, once the record is stored or given up, and when it goes. Every draw
+// of the process passes over the codes held (GeraSequencial, GeraSequenciais,
+// ProximoCodigoAnoMes), so no two modules hold one code, plain draws and counter-table draws
+// alike. Locked, and reading nothing but its own entries: safe from any thread.
 #include "platform/Types.h"
 
 class TNqServerConnection;
 
-// One holder of a code: a record module's (TEntityDataModule).
-class TDonoDeCodigo {
- public:
-  // Whether it still holds Codigo: its record new, in progress, carrying it. Called under the
-  // registry's lock by another module's draw; the host serialises its calls, so the holder is idle
-  // then.
-  virtual bool SeguraCodigo(const String& Codigo) const noexcept = 0;
-
- protected:
-  ~TDonoDeCodigo() = default;
-};
+// One holder of a code, known by its address: a record module's (TEntityDataModule).
+struct TDonoDeCodigo {};
 
 // The codes of one table for one company (the data keys' values, as the draw is given them) in
 // the database of one connection (its URL).
@@ -32,8 +24,7 @@ struct TSerieDeCodigos {
   bool operator==(const TSerieDeCodigos&) const = default;
 };
 
-// Whether a holder holds Codigo of Serie; holders that no longer hold theirs are forgotten on the
-// way.
+// Whether a holder holds Codigo of Serie.
 bool CodigoReservado(const TSerieDeCodigos& Serie, const String& Codigo);
 // Dono holds Codigo of Serie from now on, in place of what it held; false, with nothing held,
 // when another holder holds it (a draw made beside this one: draw again).

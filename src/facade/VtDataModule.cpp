@@ -9,6 +9,7 @@
 
 #include "facade/VtAccountingExport.h"
 #include "facade/VtAuditLight.h"
+#include "facade/VtClasses.h"
 #include "facade/VtConst.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
@@ -248,6 +249,7 @@ void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
     esvazia = true;
   }
   if (esvazia) EsvaziaComFilhos();
+  if (fSeguraCodigo) ConfereCodigo();
 }
 
 void TEntityDataModule::EsvaziaComFilhos() noexcept {
@@ -1060,30 +1062,46 @@ void TEntityDataModule::GeraCodigo(TNqField* Codigo, StringView Tabela, const St
 
 // ---- the record's code
 
-bool TEntityDataModule::TDonoDoCodigo::SeguraCodigo(const String& Codigo) const noexcept {
-  const TCodigoSorteado* sorteio = fModulo.fSorteio.get();
-  const TNqQuery* query = fModulo.fQueryPrincipal;
+void TEntityDataModule::ConfereCodigo() noexcept {
+  bool segura = false;
   try {
-    return sorteio != nullptr && query != nullptr && fModulo.NovoEmCurso() && sorteio->Campo->AsString() == Codigo;
+    const TCodigoSorteado* sorteio = fSorteio.get();
+    segura = sorteio != nullptr && fQueryPrincipal != nullptr && NovoEmCurso() &&
+             sorteio->Campo->AsString() == sorteio->Codigo;
   } catch (...) {
-    // Reading the record's field cannot fail on an open query; a module that cannot answer holds
-    // nothing.
-    return false;
+    // Reading the record's field cannot fail on an open query; a record that cannot be read
+    // carries no code.
   }
+  if (segura) return;
+  LiberaCodigo(fDonoDoCodigo);
+  fSeguraCodigo = false;
 }
 
 void TEntityDataModule::SorteiaEReserva(const TCodigoSorteado& Sorteio) {
   const TSerieDeCodigos serie(fConexao, Sorteio.Tabela, Sorteio.Empresa);
-  // Another thread's draw could take the code between this draw and its hold only when the host
-  // does not serialise its calls: the next draw passes over it.
-  for (int tentativa = 0;; ++tentativa) {
+  // Another thread's draw takes the code between this draw and its hold only when the host's
+  // threads draw at once: the next draw passes over it.
+  constexpr int kSorteios = 100;
+  for (int tentativa = 1; tentativa <= kSorteios; ++tentativa) {
     const String codigo = Sorteio.Sorteio();
-    if (ReservaCodigo(fDonoDoCodigo, serie, codigo) || tentativa == 100) {
-      Sorteio.Campo->SetAsString(codigo);
+    if (ReservaCodigo(fDonoDoCodigo, serie, codigo)) {
+      fSeguraCodigo = true;
+      try {
+        Sorteio.Campo->SetAsString(codigo);
+      } catch (...) {
+        LiberaCodigo(fDonoDoCodigo);
+        fSeguraCodigo = false;
+        throw;
+      }
       fSorteio->Codigo = codigo;
       return;
     }
+    // The hold given before this draw has gone with the refusal.
+    fSeguraCodigo = false;
   }
+  throw EGeracaoSequenciais(u"Erro na geração do novo sequencial.|" + String(ClassName()) + u": " +
+                            IntToStr(kSorteios) + u" draws in a row of table " + Sorteio.Tabela +
+                            u" gave codes other modules of the process hold");
 }
 
 void TEntityDataModule::SorteiaCodigo(TNqField* Codigo, StringView Tabela, const String& Empresa,

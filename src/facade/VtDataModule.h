@@ -62,7 +62,6 @@
 #include "platform/Types.h"
 #include "platform/Variant.h"
 
-class TFachadaAtuante;
 class TNqQuery;
 struct TLinhaAuditoria;
 class TNqServerConnection;
@@ -167,7 +166,10 @@ class TEntityDataModule : public TModuloDeLinhas {
   // entered is dropped, and no statement writes beside a record in progress. The answer makes the
   // module's facade the calling thread's acting one until the operation ends. Inline, in
   // VtNovoModulo.h: a getter pays no call for it.
-  inline TFachadaAtuante Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
+  // The entry's guard: besides the acting facade, the record module's code gives the registry up
+  // at the operation's end when the record no longer carries it (ConfereCodigo).
+  class TEntrada;
+  inline TEntrada Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
   // No row holds, and no search is given, a value that is no finite number (NaN, an infinity),
   // which no column of the database stores. A setter's argument Parametro (Setter: its name,
   // "Set" + the field) raises EExpected "Valor inválido para o campo <the field>.|<module>.
@@ -614,17 +616,18 @@ class TEntityDataModule : public TModuloDeLinhas {
   // The code of the new record drawn by SorteiaCodigo (a record module's), and how.
   struct TCodigoSorteado;
   std::unique_ptr<TCodigoSorteado> fSorteio;
-  // What holds that code in the process's registry; a member rather than a base, as TOuvinte.
-  class TDonoDoCodigo final : public TDonoDeCodigo {
-   public:
-    explicit TDonoDoCodigo(const TEntityDataModule& Modulo) : fModulo(Modulo) {}
-    bool SeguraCodigo(const String& Codigo) const noexcept override;
-
-   private:
-    const TEntityDataModule& fModulo;
-  };
-  TDonoDoCodigo fDonoDoCodigo{*this};
-  // Draws with Sorteio until this module holds the code drawn (ReservaCodigo), then sets it.
+  // What holds that code in the process's registry.
+  TDonoDeCodigo fDonoDoCodigo;
+  // The registry holds a code for this module (a record module's).
+  bool fSeguraCodigo = false;
+  // Gives the registry's code up when the record no longer carries it as a new record (stored,
+  // given up, another one current, its code changed); run on the module's own thread at the end of
+  // each of its entries (TEntrada) and of a transaction followed, and so never from another
+  // module's draw. A hold left a call longer only makes other draws pass over its code meanwhile.
+  void ConfereCodigo() noexcept;
+  // Draws with Sorteio until this module holds the code drawn (ReservaCodigo), then sets it; after
+  // 100 draws given codes other modules hold (a host's threads drawing beside each other without
+  // end) it raises, nothing held and Sorteio's field as it was.
   void SorteiaEReserva(const TCodigoSorteado& Sorteio);
   // An audit row just written by a module of this record module's tree (GravaAuditoria): noted
   // when written under the code the record module holds.

@@ -27,10 +27,26 @@
 // TFilhoDe's moves, which the overrides instantiate, run on the main query.
 #include "framework/data/NqQuery.h"
 
-inline TFachadaAtuante TEntityDataModule::Entrada(TOperacao Tipo, const Char* Nome) {
+class TEntityDataModule::TEntrada {
+ public:
+  explicit TEntrada(TEntityDataModule& Modulo) noexcept : fAtuante(Modulo.fFachada), fModulo(Modulo) {}
+  // Only the record module draws and holds a code, and only its own entries give its record up.
+  ~TEntrada() {
+    if (fModulo.fSeguraCodigo) [[unlikely]]
+      fModulo.ConfereCodigo();
+  }
+  TEntrada(const TEntrada&) = delete;
+  TEntrada& operator=(const TEntrada&) = delete;
+
+ private:
+  TFachadaAtuante fAtuante;
+  TEntityDataModule& fModulo;
+};
+
+inline TEntityDataModule::TEntrada TEntityDataModule::Entrada(TOperacao Tipo, const Char* Nome) {
   if (NumeroDaSessao() != fSessao) VerificaSessao();
   if (Tipo != TOperacao::Consulta) VerificaOperacao(Tipo, Nome);
-  return TFachadaAtuante(fFachada);
+  return TEntrada(*this);
 }
 
 inline void TEntityDataModule::ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {

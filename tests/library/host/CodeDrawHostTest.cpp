@@ -1,6 +1,6 @@
 // The codes of records drawn before their Post (at their first child row's Append), as a host
 // meets them through the public header alone: two modules of one facade, and two facades on two
-// threads, hold two codes and store both records; a record whose code another connection stored
+// threads (taking turns, or drawing at once), hold two codes and store both records; a record whose code another connection stored
 // meanwhile is stored under a code drawn again, with its child rows and the audit rows they wrote.
 // For every master that draws so, with plain draws (company setting UTILIZARMESANO "0") and with
 // counter-table draws. Stored rows are read with the test's own attachment while the host holds
@@ -172,21 +172,41 @@ TEST_F(CodeDrawHost, TwoModulesOfOneFacadeHoldTwoCodesAndStoreBothRecords) {
   }
 }
 
-// A code held for a record given up is held no more: the next record's plain draw, which takes
-// the number after the greatest stored, hands it out again.
+// A code held for a record given up is held no more: the next record's draw, by another module,
+// hands it out again (a plain draw takes the number after the greatest stored; a counter-table draw
+// made inside a transaction the host rolls back has its counter taken back). Given up by the
+// record's Cancel, and by the host's Rollback of the transaction the record was drawn in, which no
+// call of its module follows.
 TEST_F(CodeDrawHost, ACodeOfARecordGivenUpIsDrawnAgain) {
-  EmbeddedDatabase database(SchemaScripts() + kRows + kPlainDraws);
-  IPtr<IFinanceiro> facade = OpenFacade(database.Path());
-  for (const Case& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    HostDocument given = c.make(*facade);
-    const std::u16string code = given.code();
-    given.cancel();
-    HostDocument next = c.make(*facade);
-    EXPECT_EQ(next.code(), code);
-    next.cancel();
+  struct GivenUp {
+    const char* name;
+    std::string rows;
+    bool inTransaction;
+  };
+  const GivenUp ways[] = {
+      {"Cancel", kRows + kPlainDraws, false},
+      {"Rollback, plain draws", kRows + kPlainDraws, true},
+      {"Rollback, counter-table draws", kRows, true},
+  };
+  for (const GivenUp& way : ways) {
+    SCOPED_TRACE(way.name);
+    EmbeddedDatabase database(SchemaScripts() + way.rows);
+    IPtr<IFinanceiro> facade = OpenFacade(database.Path());
+    for (const Case& c : Cases()) {
+      SCOPED_TRACE(c.name);
+      if (way.inTransaction) facade->StartTransaction();
+      HostDocument given = c.make(*facade);
+      const std::u16string code = given.code();
+      if (way.inTransaction)
+        facade->Rollback();
+      else
+        given.cancel();
+      HostDocument next = c.make(*facade);
+      EXPECT_EQ(next.code(), code);
+      next.cancel();
+    }
+    facade->Close();
   }
-  facade->Close();
 }
 
 // A counter-table draw whose counter another user emptied meanwhile counts on from the stored
@@ -372,6 +392,99 @@ TEST_F(CodeDrawHost, TwoFacadesOnTwoThreadsHoldTwoCodesAndStoreBothRecords) {
       EXPECT_EQ(database.QueryText("select count(*) from " + c.table + " where CODIGO in (" + Q(codes[0]) + ", " +
                                    Q(codes[1]) + ")"),
                 "2");
+    }
+  }
+}
+
+// Two threads, each on a facade of its own, the host taking one process-wide lock around each group
+// of calls (a record made up to its draw, its Post, its Cancel) and the threads otherwise running
+// free: each appends records whose first child row draws their codes, and posts or gives up each
+// one. No code is held by both threads at one time (each record's code is logged after its draw
+// and before its Post or Cancel, so the logged spans lie within the holds), every Post stores its
+// record, and no two stored records share a code. Run under the thread sanitizer too.
+TEST_F(CodeDrawHost, TwoFacadesOnTwoThreadsInterleavingNeverHoldOneCode) {
+  constexpr int kRounds = 12;
+  const char* const kMasters[] = {"receivable", "sales order", "posting"};
+  for (const Draws& draws : kDraws) {
+    SCOPED_TRACE(draws.name);
+    EmbeddedDatabase database(SchemaScripts() + draws.rows);
+    IPtr<IFinanceiro> facades[2] = {OpenFacade(database.Path()), OpenFacade(database.Path())};
+    for (const char* master : kMasters) {
+      SCOPED_TRACE(master);
+      const Case* c = nullptr;
+      for (const Case& each : Cases())
+        if (std::string(each.name) == master) c = &each;
+      ASSERT_NE(c, nullptr);
+      // Each record's code and the log's positions after its draw and before its end.
+      struct Span {
+        std::u16string code;
+        int from, to;
+        bool posted;
+      };
+      std::mutex logMutex;
+      int clock = 0;
+      const auto tick = [&] {
+        const std::lock_guard lock(logMutex);
+        return clock++;
+      };
+      std::mutex hostLock;
+      std::vector<Span> spans[2];
+      std::vector<std::string> failures[2];
+      const auto run = [&](int side) {
+        for (int round = 0; round < kRounds; ++round) {
+          try {
+            HostDocument record;
+            Span span{{}, 0, 0, round % 3 != 2};
+            {
+              const std::lock_guard lock(hostLock);
+              record = c->make(*facades[side]);
+              span.code = record.code();
+            }
+            span.from = tick();
+            std::this_thread::yield();
+            span.to = tick();
+            const std::lock_guard lock(hostLock);
+            if (span.posted) {
+              const std::string saved = Saved(record.post);
+              if (saved != "saved") failures[side].push_back(saved);
+            } else {
+              record.cancel();
+            }
+            // Its references released under the lock too.
+            record = HostDocument();
+            spans[side].push_back(span);
+          } catch (const daruz::Exception& e) {
+            failures[side].push_back("raised " + U8(e.Message()));
+          }
+        }
+      };
+      std::thread first(run, 0);
+      std::thread second(run, 1);
+      first.join();
+      second.join();
+      EXPECT_EQ(failures[0], std::vector<std::string>());
+      EXPECT_EQ(failures[1], std::vector<std::string>());
+      std::set<std::u16string> stored;
+      int posted = 0;
+      for (const Span& a : spans[0]) {
+        for (const Span& b : spans[1]) {
+          if (a.code == b.code) {
+            EXPECT_TRUE(a.to < b.from || b.to < a.from) << "both threads held " << U8(a.code);
+          }
+        }
+      }
+      std::string inList;
+      for (const auto& side : spans) {
+        for (const Span& span : side) {
+          if (!span.posted) continue;
+          ++posted;
+          EXPECT_TRUE(stored.insert(span.code).second) << "stored twice: " << U8(span.code);
+          inList += (inList.empty() ? "" : ", ") + Q(span.code);
+        }
+      }
+      EXPECT_EQ(posted, 2 * (kRounds - kRounds / 3));
+      EXPECT_EQ(database.QueryText("select count(*) from " + c->table + " where CODIGO in (" + inList + ")"),
+                std::to_string(posted));
     }
   }
 }
