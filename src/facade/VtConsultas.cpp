@@ -7,6 +7,7 @@
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/VtQuery.h"
+#include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
 
 namespace {
@@ -22,6 +23,22 @@ String PrimeiroValor(const String& sql, std::initializer_list<std::pair<StringVi
 }
 
 }  // namespace
+
+String NaturezaDaClasse(TNqQuery& Consulta, const String& Empresa, const String& Codigo) {
+  try {
+    Consulta.Close();
+    Consulta.ParamByName(u"EMP_Codigo")->SetAsString(Empresa);
+    Consulta.ParamByName(u"Codigo")->SetAsString(Codigo);
+    Consulta.Open();
+    const String natureza = Consulta.FieldByName(u"NATUREZA")->AsString();
+    Consulta.Close();
+    return natureza;
+  } catch (const EExpected&) {
+    // A code the database refuses to look up (one its character set cannot hold) names no stored
+    // class: no nature.
+    return String();
+  }
+}
 
 bool ExportarObservacao() { return ConfiguracaoEmpresaLigada(u"EXPORTAROBS"); }
 

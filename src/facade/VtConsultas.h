@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 
 class TNqDataSet;
+class TNqQuery;
 
 // The company setting "EXPORTAROBS".
 bool ExportarObservacao();
@@ -21,6 +22,15 @@ String NumeroBancoPorCodigo(const String& Empresa, const String& Codigo);
 // Copies EMP_Codigo, Codigo, BAN_Codigo, Agencia, DVag, CC and DvConta of the supplier's FRN
 // row into the record; without a row the record stays as it was.
 void CarregaDadosBancariosFRN(const String& Empresa, const String& Fornecedor, TRegDadosFRN& Dados);
+
+// The statement of NaturezaDaClasse's query, which a module declares once and keeps.
+inline constexpr const Char* SqlNaturezaDaClasse =
+    u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo";
+// CRD.Natureza of the company's revenue or expense class, read through Consulta (a query of
+// SqlNaturezaDaClasse, left closed); "" when there is none, also for a code the database refuses
+// to look up (EExpected). Any other failure of the read (a dropped connection, say) is raised: it
+// is no answer, and the caller would tell the host that the class has no nature.
+String NaturezaDaClasse(TNqQuery& Consulta, const String& Empresa, const String& Codigo);
 
 // Closes and reopens Destino, then appends one row per distinct customer service (SCL) of the
 // company whose readjustment index row (AQI) was last readjusted between the period of

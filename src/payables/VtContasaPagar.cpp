@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "facade/VtAccountingExport.h"
+#include "facade/VtConsultas.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
@@ -105,7 +106,7 @@ TdmdVtContasaPagar::TdmdVtContasaPagar(TComponent* AOwner) : TRegistroDe(AOwner)
                         u"select Sum(BVP.Valor) as SomaBaixas\r\nfrom BVP\r\n"
                         u"where BVP.EMP_Codigo = :EMP_Codigo and BVP.VCP_CPG_Codigo = :CPG_Codigo and\r\n"
                         u"BVP.DtCancel is null");
-  qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  qryCRD = DeclaraQuery(u"qryCRD", SqlNaturezaDaClasse);
   qryCPGAux = DeclaraQuery(u"qryCPGAux", String());
   qrySomasGravadas = DeclaraQuery(
       u"qrySomasGravadas",
@@ -208,20 +209,7 @@ void TdmdVtContasaPagar::SequencialNeeded() {
 }
 
 String TdmdVtContasaPagar::Natureza(const String& aCRD_Codigo) {
-  try {
-    qryCRD->Close();
-    qryCRD->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
-    qryCRD->ParamByName(u"Codigo")->SetAsString(aCRD_Codigo);
-    qryCRD->Open();
-    const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
-    qryCRD->Close();
-    return natureza;
-  } catch (const EExpected&) {
-    // A code the database refuses to look up names no stored class: no nature, which the caller
-    // refuses. A failed read (a dropped connection, say) is no answer and passes, or the host
-    // would be told that the class has no nature.
-    return String();
-  }
+  return NaturezaDaClasse(*qryCRD, EmpresaFinanceiro(), aCRD_Codigo);
 }
 
 bool TdmdVtContasaPagar::CriticaContasaPagarMesmoDocumento(const String& Documento, const String& Fornecedor,

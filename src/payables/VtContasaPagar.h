@@ -170,7 +170,7 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   // (RefazImpostosDaExclusao, Excluido as there), the instance that ran into Tributos. A payable
   // no longer stored (another user deleted it) refuses the unit, as an update that meets no row does.
   void GravaTotaisDasLinhas(TDateTime Excluido, std::unique_ptr<TDataModuleTributosCPG>& Tributos);
-  // CRD.Natureza of the company's class; "" when there is none or it cannot be read.
+  // CRD.Natureza of the company's class (NaturezaDaClasse).
   String Natureza(const String& aCRD_Codigo);
   // False with Mensagem set when Documento repeats another payable's: with the company setting
   // "CPGDocRepetidoTodFRN" any supplier's, else with "CPGDOCUMENTOREPETIDO" the same supplier's;

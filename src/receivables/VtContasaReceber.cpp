@@ -5,6 +5,7 @@
 #include "facade/VtAccountingExport.h"
 #include "facade/VtAliquotaISS.h"
 #include "facade/VtCadastros.h"
+#include "facade/VtConsultas.h"
 #include "facade/VtDadosNFSe.h"
 #include "facade/VtFactories.h"
 #include "facade/VtFinanceiro.h"
@@ -97,7 +98,7 @@ TdmdVtContasaReceber::TdmdVtContasaReceber(TComponent* AOwner) : TRegistroDe(AOw
                                                       u"BVH.DtCancel is null and BVH.DtDevolucao is null"));
   qryBVC = DeclaraQuery(u"qryBVC", SomaBaixas(u"BVC", u"VCR_CRE_Codigo = :CRE_Codigo and\r\nBVC.DtCancel is null"));
   qryCREAux = DeclaraQuery(u"qryCREAux", String());
-  qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  qryCRD = DeclaraQuery(u"qryCRD", SqlNaturezaDaClasse);
 
   fVencimentosaReceber = NovoModulo<TdmdVtVencimentosaReceber>(this);
   fVencimentosaReceber->SetName(u"fVencimentosaReceber");
@@ -161,20 +162,7 @@ void TdmdVtContasaReceber::SequencialNeeded() {
 }
 
 String TdmdVtContasaReceber::Natureza(const String& aCRD_Codigo) {
-  try {
-    qryCRD->Close();
-    qryCRD->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaFinanceiro());
-    qryCRD->ParamByName(u"Codigo")->SetAsString(aCRD_Codigo);
-    qryCRD->Open();
-    const String natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
-    qryCRD->Close();
-    return natureza;
-  } catch (const EExpected&) {
-    // A code the database refuses to look up (one its character set cannot hold) names no
-    // stored revenue: no nature. A failed read (a dropped connection, say) is no answer and
-    // passes, or the host would be told that the revenue has no nature.
-    return String();
-  }
+  return NaturezaDaClasse(*qryCRD, EmpresaFinanceiro(), aCRD_Codigo);
 }
 
 double TdmdVtContasaReceber::CalculaISS(const String& SER, const String& MDS, double BaseCalculoISSServico,

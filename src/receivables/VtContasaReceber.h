@@ -120,8 +120,7 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   // 11-digit number per company.
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
-  // CRD.Natureza of the company's revenue class; "" when there is none, also for a code the
-  // database refuses to look up (EExpected). Any other failure of the read is raised.
+  // CRD.Natureza of the company's revenue class (NaturezaDaClasse).
   String Natureza(const String& aCRD_Codigo);
   // The ISS of one service row (percent rate of BuscaAliquotaISSArredondada): 0 when the base
   // is not positive, when the document's ISS deduction reaches the base, or when the customer,
