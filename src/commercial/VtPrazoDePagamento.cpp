@@ -20,11 +20,6 @@ TdmdVtPrazoDePagamento::TdmdVtPrazoDePagamento(TComponent* AOwner) : TRegistroDe
   fParcelas->SetName(u"fParcelas");
 }
 
-void TdmdVtPrazoDePagamento::Close() {
-  Intencao = u"0";
-  qryTPP->Close();
-}
-
 bool TdmdVtPrazoDePagamento::Find(const String& Codigo) {
   const bool achou = AbreComValores(qryTPP, u"EMP_Codigo=:EMP_Codigo and Codigo=:Codigo",
                                     {{u"EMP_Codigo", EmpresaFinanceiro()}, {u"Codigo", Codigo}});
@@ -127,9 +122,3 @@ void TdmdVtParcelasDoPrazoDePagamento::SetTPP_Codigo(const String& Value) { Grav
 String TdmdVtParcelasDoPrazoDePagamento::GetTPP_Codigo() { return LeTexto(u"TPP_CODIGO"); }
 void TdmdVtParcelasDoPrazoDePagamento::SetPrazo(std::int32_t Value) { GravaInteiro(u"PRAZO", Value); }
 std::int32_t TdmdVtParcelasDoPrazoDePagamento::GetPrazo() { return LeInteiro(u"PRAZO"); }
-void TdmdVtParcelasDoPrazoDePagamento::First() { qryPPP->First(); }
-void TdmdVtParcelasDoPrazoDePagamento::Last() { qryPPP->Last(); }
-void TdmdVtParcelasDoPrazoDePagamento::Prior() { qryPPP->Prior(); }
-void TdmdVtParcelasDoPrazoDePagamento::Next() { qryPPP->Next(); }
-bool TdmdVtParcelasDoPrazoDePagamento::Eof() { return qryPPP->Eof(); }
-bool TdmdVtParcelasDoPrazoDePagamento::Bof() { return qryPPP->Bof(); }

@@ -4,7 +4,8 @@
 //   owns. A term saved without a code gets the company's greatest code plus one (four
 //   characters); its Post writes the term and its pending instalment rows as one unit and
 //   audits the term (module "TPP"). Deleting a term takes its instalments with it (schema).
-// - TdmdVtParcelasDoPrazoDePagamento behind IParcelasDoPrazoDePagamento: rows added or edited
+// - TdmdVtParcelasDoPrazoDePagamento behind IParcelasDoPrazoDePagamento, a child with a record
+//   module's frame (TRegistroDe: the interface has no moves): rows added or edited
 //   wait in the query's cache for the term's Post; a stored row deleted goes at once with its
 //   audit row (module "PPP"), one not yet stored only leaves the cache. One created by the facade
 //   directly has no term above it: Append and Open raise EInvalidCast, and what its Post caches
@@ -48,7 +49,6 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
   // Draws CODIGO when it is null.
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
-  void Close();
 
   TNqQuery* qryTPP = nullptr;
   TdmdVtParcelasDoPrazoDePagamento* fParcelas = nullptr;
@@ -80,9 +80,11 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TModuloFilho, IParce
   // ---- IParcelasDoPrazoDePagamento
   // The row of that term and term value. A code given as an SQL string literal ('0001') is
   // taken without its quotes; an all-digit code is compared as the number it is, so "1" finds
-  // the term "0001". Values are bound, never pasted into the SQL. Of the term's module: the row
-  // among those it holds (TLinhasDoMestre::Acha), the term's rows pending for its Post kept; a row of
-  // another term read through the term's module.
+  // the term "0001". Values are bound, never pasted into the SQL. Of the term's module
+  // (TLinhasDoMestre::Acha): a row of the current term is read from the database while nothing
+  // waits for the term's Post, the rows held taking it as stored; while something waits, the row
+  // among those held, none of them given up; a row of another term has the term's module read
+  // that term first (its Find), then the row among the rows read.
   bool Find(const String& Codigo, std::int32_t Prazo) override;
   void SetTPP_Codigo(const String& Value) override;
   String GetTPP_Codigo() override;
@@ -91,12 +93,6 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TModuloFilho, IParce
 
   // The rows of the term's current record, read again; true when there is any.
   bool LeLinhasDoRegistroAtual() override;
-  void First();
-  void Last();
-  void Prior();
-  void Next();
-  bool Eof();
-  bool Bof();
 
   TNqQuery* qryPPP = nullptr;
 };
