@@ -427,7 +427,8 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //       payable's instalment or expense line from the payable's browse state. Every other pending
 //       change, the row's other columns too, waits for the master's Post. Of a row not yet stored
 //       they store nothing of the row itself: a Delete takes it out of the module, a cancellation
-//       waits with it for the master's Post;
+//       waits with it for the master's Post, its audit row (module CANCEL<the row's table>)
+//       written at once;
 //     - the statement entries write stored rows of a child's table by a statement of their own,
 //       with no audit row, beside the rows the module holds: IContasaReceber's
 //       CancelaVencimentosDiversosEmAberto and AlteraVencimentoDiversoEmAberto (its plain

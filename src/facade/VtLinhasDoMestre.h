@@ -5,11 +5,13 @@
 //   master's current record are read (LeLinhasDoRegistroAtual);
 // - TLinhasDoMestre, the object that reads and writes those rows over the narrow part of a module
 //   (TModuloDeLinhas, VtModuloDeLinhas.h: its main query, its master, its children, the checks of
-//   pending and unposted rows). A child handed out by its master finds and opens among the rows it
-//   holds for that Post, never dropping a pending one; only the master's own reopen
-//   (LeLinhasDoRegistroAtual) gives them up, which a Find of another record's row has the master
-//   make while nothing is pending. A row stored otherwise than through that Post goes through a
-//   child's own write of that one row.
+//   pending and unposted rows). A child handed out by its master answers a Find of one row of the
+//   master's current record from the database while nothing waits for that Post (that row read
+//   again, the rows held taking it as stored) and else among the rows it holds; its Open reads the
+//   master's rows again only while none of them is pending, else keeps them, and its other finds
+//   are refused while one is: no pending row is dropped. A Find of another record's row has the
+//   master read that record first, refused while something is pending. A row stored otherwise
+//   than through that Post goes through a child's own write of that one row.
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
