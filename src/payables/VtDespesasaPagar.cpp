@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "facade/VtConsultas.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -24,7 +25,7 @@ TdmdVtDespesasaPagar::TdmdVtDespesasaPagar(TComponent* AOwner) : TFilhoDe(AOwner
                         u"select Sum(BVP.Valor) as SomaBaixas\r\nfrom BVP\r\n"
                         u"where BVP.EMP_Codigo = :EMP_Codigo and BVP.VCP_CPG_Codigo = :CPG_Codigo and\r\n"
                         u"BVP.DtCancel is null");
-  qryCRD = DeclaraQuery(u"qryCRD", u"select Natureza\r\nfrom CRD\r\nwhere EMP_Codigo = :EMP_Codigo and Codigo = :Codigo");
+  qryCRD = DeclaraQuery(u"qryCRD", SqlNaturezaDaClasse);
 }
 
 TdmdVtContasaPagar& TdmdVtDespesasaPagar::ContasaPagar() const { return MestreDe<TdmdVtContasaPagar>(*this); }
@@ -47,20 +48,7 @@ void TdmdVtDespesasaPagar::VerificaEdicao() {
 }
 
 void TdmdVtDespesasaPagar::Post() {
-  String natureza;
-  try {
-    qryCRD->Close();
-    qryCRD->ParamByName(u"EMP_Codigo")->SetAsString(EmpresaGlobal());
-    qryCRD->ParamByName(u"Codigo")->SetAsString(GetDespesa());
-    qryCRD->Open();
-    natureza = qryCRD->FieldByName(u"NATUREZA")->AsString();
-    qryCRD->Close();
-  } catch (const EExpected&) {
-    // A code the database refuses to look up names no stored class: not found. A failed read (a
-    // dropped connection, say) is no answer and passes, or the host would be told there is no
-    // such class.
-    natureza.clear();
-  }
+  const String natureza = NaturezaDaClasse(*qryCRD, EmpresaGlobal(), GetDespesa());
   if (natureza == u"E")
     throw Exception(u"Despesa " + EscapeControlCharacters(GetDespesa(), u"|") + u" não possui natureza de saída.");
   if (natureza.empty()) throw Exception(u"Despesa não encontrada.");
