@@ -50,7 +50,7 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
   String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
   void Close();
 
-  TNqQuery* qryTPP = nullptr;
+  TQueryDoModulo* qryTPP = nullptr;
   TdmdVtParcelasDoPrazoDePagamento* fParcelas = nullptr;
 
  private:
@@ -98,5 +98,5 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TModuloFilho, IParce
   bool Eof();
   bool Bof();
 
-  TNqQuery* qryPPP = nullptr;
+  TQueryDoModulo* qryPPP = nullptr;
 };
