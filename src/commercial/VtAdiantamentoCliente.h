@@ -59,7 +59,7 @@ class TdmdVtAdiantamentoCliente : public TRegistroDe<TEntityDataModule, IAdianta
   // Draws CODIGO when it is null.
   void SequencialNeeded();
 
-  TNqQuery* qryACL = nullptr;
+  TQueryDoModulo* qryACL = nullptr;
 
  private:
   // Stores Lancamento as the posting of the current advance, stored by the company Empresa.

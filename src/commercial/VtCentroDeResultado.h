@@ -59,7 +59,7 @@ class TdmdVtCentroDeResultado : public TRegistroDe<TEntityDataModule, ICentroDeR
   // and leaves CODIGO null.
   void SequencialNeeded(const String& EMP_Codigo);
 
-  TNqQuery* qryCRS = nullptr;
+  TQueryDoModulo* qryCRS = nullptr;
 
  private:
   String TextoAuditoria(StringView Observacao);
@@ -85,7 +85,7 @@ class TdmdVtReceitasDespesas : public TEntityDataModule, public IReceitasDespesa
   String GetNatureza() override;
   std::int32_t GetInativo();
 
-  TNqQuery* qryCRD = nullptr;
+  TQueryDoModulo* qryCRD = nullptr;
 };
 
 class TdmdVtMunicipio : public TEntityDataModule, public IMunicipio {
@@ -105,5 +105,5 @@ class TdmdVtMunicipio : public TEntityDataModule, public IMunicipio {
   // Opens the municipalities of UF (all for "") and returns the query, which stays the module's.
   TNqQuery* AbreMunicipios(const String& UF);
 
-  TNqQuery* qryMUN = nullptr;
+  TQueryDoModulo* qryMUN = nullptr;
 };

@@ -46,7 +46,7 @@ class TdmdVtCentroEstoque : public TRegistroDe<TEntityDataModule, ICentroEstoque
   // null. A code set by the host stays.
   void SequencialNeeded();
 
-  TNqQuery* qryCES = nullptr;
+  TQueryDoModulo* qryCES = nullptr;
 
  private:
   // When the row's parent is set and differs from the one read (a new centre's always does): the

@@ -31,7 +31,7 @@ class TdmdVtDevolucoesEntrada : public TDocumentoEstoqueDe<IDevolucoesEntrada> {
   void SetOBS(const String& Value) override;
   IPtr<IItensDevolucoesEntrada> GetItensDevolucao() override;
 
-  TNqQuery* qryDIF = nullptr;
+  TQueryDoModulo* qryDIF = nullptr;
   TdmdVtItensDevolucao* fItensDevolucao = nullptr;
 
  protected:
@@ -46,7 +46,7 @@ class TdmdVtItensDevolucao : public TItensDocumentoEstoqueDe<IItensDevolucoesEnt
   explicit TdmdVtItensDevolucao(TComponent* AOwner);
   void ApplyUpdatesIDF() override { ConfirmaCache(); }
 
-  TNqQuery* qryIDF = nullptr;
+  TQueryDoModulo* qryIDF = nullptr;
 
  protected:
   String TextoAuditoria(bool Exclusao) const override { return TextoAuditoriaDevolucao(Exclusao); }

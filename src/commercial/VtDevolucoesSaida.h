@@ -35,7 +35,7 @@ class TdmdVtDevolucoesSaida : public TDocumentoEstoqueDe<IDevolucoesSaida> {
   void SetOBS(const String& Value) override;
   IPtr<IItensDevolucoesSaida> GetItensDevolucoesSaida() override;
 
-  TNqQuery* qryDIC = nullptr;
+  TQueryDoModulo* qryDIC = nullptr;
   TdmdVtItensDevolucaoSaida* fItensDevolucaoSaida = nullptr;
 
  protected:
@@ -50,7 +50,7 @@ class TdmdVtItensDevolucaoSaida : public TItensDocumentoEstoqueDe<IItensDevoluco
   explicit TdmdVtItensDevolucaoSaida(TComponent* AOwner);
   void ApplyUpdatesIDI() override { ConfirmaCache(); }
 
-  TNqQuery* qryIDI = nullptr;
+  TQueryDoModulo* qryIDI = nullptr;
 
  protected:
   String TextoAuditoria(bool Exclusao) const override { return TextoAuditoriaDevolucao(Exclusao); }

@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "commercial/VtReprocessaEstoque.h"
-#include "commercial/VtUnidadeEstoque.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
@@ -164,32 +163,30 @@ void TdmdVtDocumentoEstoque::GravaDocumento() {
   VerificaCadastros();
   RenovaCodigoTomado();
   SequencialNeeded();
-  TNqQuery* cabecalho = QueryPrincipal();
-  TNqQuery* itens = fItens->Query();
+  TQueryDoModulo* cabecalho = QueryPrincipal();
+  TQueryDoModulo* itens = fItens->Query();
   try {
     SalvaProtegido(cabecalho, TRecuperacaoSalvar::rsNada, [&] {
-      cabecalho->CheckServer();
-      const TTransacaoPropria propria(*this);
-      TUnidadeEstoque unidade(cabecalho->Server());
-      const std::unique_ptr<TVersaoGravada> gravada = LeVersaoGravada(CodigoDocumento());
-      MoveAuditoriasDoCodigo();
-      cabecalho->Post();
-      AplicaAtualizacoes(cabecalho);
-      AplicaAtualizacoes(itens);
-      TDateTime inicio = LeData(u"DATA");
-      if (gravada) {
-        ReprocessaVersaoGravada(*gravada, true);
-        // Balances the stored version moved from its earlier day are rebuilt with the new one.
-        const TDateTime anterior = gravada->Cabecalho->FieldByName(u"DATA")->AsDateTime();
-        if (anterior != 0 && anterior < inicio) inicio = anterior;
-      }
-      ReprocessaDocumento(inicio);
-      const String texto = TextoAuditoriaCabecalho(false);
-      if (!texto.empty()) GravaAuditoria(String(fDescricao.Tabela), Intencao, CodigoDocumento(), texto, 6);
-      unidade.Confirma();
+      // The stored version's rows stay read until the caches are merged.
+      std::unique_ptr<TVersaoGravada> gravada;
       // The caches are merged only once the unit holds: a refusal leaves them pending.
-      cabecalho->CommitUpdates();
-      itens->CommitUpdates();
+      TGravacaoDoRegistro::SalvaEmUnidade(cabecalho, [&](TGravacaoDoRegistro& gravacao) {
+        gravada = LeVersaoGravada(CodigoDocumento());
+        MoveAuditoriasDoCodigo();
+        cabecalho->Post();
+        gravacao.Aplica(cabecalho);
+        gravacao.Aplica(itens);
+        TDateTime inicio = LeData(u"DATA");
+        if (gravada) {
+          ReprocessaVersaoGravada(*gravada, true);
+          // Balances the stored version moved from its earlier day are rebuilt with the new one.
+          const TDateTime anterior = gravada->Cabecalho->FieldByName(u"DATA")->AsDateTime();
+          if (anterior != 0 && anterior < inicio) inicio = anterior;
+        }
+        ReprocessaDocumento(inicio);
+        const String texto = TextoAuditoriaCabecalho(false);
+        if (!texto.empty()) GravaAuditoria(String(fDescricao.Tabela), Intencao, CodigoDocumento(), texto, 6);
+      });
     });
   } catch (...) {
     // Nothing of the unit is stored: the header goes back to editing, to be corrected and saved

@@ -119,7 +119,7 @@ class TdmdVtItensDocumentoEstoque : public TModuloFilho {
  public:
   DARUZ_CLASS_NAME(TdmdVtItensDocumentoEstoque)
 
-  TNqQuery* Query() const { return QueryPrincipal(); }
+  TQueryDoModulo* Query() const { return QueryPrincipal(); }
   // The rows of the master's current document, read again; true when there is one.
   bool LeLinhasDoRegistroAtual() override;
 
@@ -198,5 +198,5 @@ class TItensDocumentoEstoqueDe : public TFilhoDe<TdmdVtItensDocumentoEstoque, In
   using TFilhoDe<TdmdVtItensDocumentoEstoque, Interface>::TFilhoDe;
   // Clears the cache without writing it (the ApplyUpdates<table> operation, refused while a row
   // is pending: Entrada).
-  void ConfirmaCache() { this->Query()->CommitUpdates(); }
+  void ConfirmaCache() { TGravacaoDoRegistro::ConfirmaCache(this->Query()); }
 };

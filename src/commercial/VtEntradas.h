@@ -44,7 +44,7 @@ class TdmdVtEntradas : public TDocumentoEstoqueDe<IEntradas> {
   double GetFrete() override;
   IPtr<IItensEntrada> GetItensEntrada() override;
 
-  TNqQuery* qryENT = nullptr;
+  TQueryDoModulo* qryENT = nullptr;
   TdmdVtItensEntrada* fItensEntrada = nullptr;
 };
 
@@ -84,5 +84,5 @@ class TdmdVtItensEntrada : public TItensDocumentoEstoqueDe<IItensEntrada> {
   double GetValor() override { return LeReal(u"VALOR"); }
   void ApplyUpdatesIEN() override { ConfirmaCache(); }
 
-  TNqQuery* qryIEN = nullptr;
+  TQueryDoModulo* qryIEN = nullptr;
 };

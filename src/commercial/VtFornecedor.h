@@ -106,7 +106,7 @@ class TdmdVtFornecedor : public TRegistroDe<TEntityDataModule, IFornecedor> {
   // Draws CODIGO when it is null.
   void SequencialNeeded();
 
-  TNqQuery* qryFRN = nullptr;
+  TQueryDoModulo* qryFRN = nullptr;
 
  private:
   String TextoAuditoria(StringView Observacao);

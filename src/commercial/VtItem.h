@@ -121,7 +121,7 @@ class TdmdVtItem : public TRegistroDe<TEntityDataModule, IItens> {
   // Draws CODIGO when it is null.
   void SequencialNeeded();
 
-  TNqQuery* qryPRO = nullptr;
+  TQueryDoModulo* qryPRO = nullptr;
 
  private:
   // The audit text of the current product with the remark.

@@ -110,7 +110,7 @@ class TdmdVtItensPedidoDeVenda : public TFilhoDe<TModuloFilho, IItensPedidoDeVen
   // The rows of the owning order's current record, read again.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qryIPV = nullptr;
+  TQueryDoModulo* qryIPV = nullptr;
   // Refilled by each Post (the product data cleared first, but for Empresa).
   TDadosProduto DadosProduto;
   TDadosEstabelecimento DadosEstabelecimento;
@@ -156,7 +156,7 @@ class TdmdVtServicosPedidoDeVenda : public TFilhoDe<TModuloFilho, IServicosPedid
   double GetDESCONTO() override;
   void SetDESCONTO(double Value) override;
 
-  TNqQuery* qrySPV = nullptr;
+  TQueryDoModulo* qrySPV = nullptr;
 
  private:
   TdmdVtPedidoDeVenda& Pedido() const;

@@ -70,7 +70,8 @@ void TdmdVtNotasFiscaisEntrada::Post() {
                                 {u"FRN_CODIGO", Cadastros::Fornecedor}});
   codigos.Verifica(qryNFE, LeTexto(u"EMP_CODIGO"));
   SalvaProtegido(qryNFE, TRecuperacaoSalvar::rsNada, [this] {
-    ComoUmaUnidade(qryNFE, [this] {
+    // Merged only once the unit holds.
+    TGravacaoDoRegistro::SalvaEmUnidade(qryNFE, [this](TGravacaoDoRegistro& gravacao) {
       TNqField* sequencial = Campo(u"SEQUENCIAL");
       if (sequencial->IsNull()) {
         qryNFEAux->Close();
@@ -82,7 +83,7 @@ void TdmdVtNotasFiscaisEntrada::Post() {
       }
       qryNFE->Post();
       try {
-        AplicaAtualizacoes(qryNFE);
+        gravacao.Aplica(qryNFE);
         GravaAuditoria(u"NFE", Intencao, LeTexto(u"CPG_CODIGO"),
                        TextoAuditoria(u"Inclusão/Edição de Nota Fiscal a partir da DARuz.dll"), 6);
       } catch (...) {
@@ -92,7 +93,6 @@ void TdmdVtNotasFiscaisEntrada::Post() {
         throw;
       }
     });
-    qryNFE->CommitUpdates();
   });
 }
 

@@ -95,8 +95,8 @@ class TdmdVtNotasFiscaisEntrada : public TRegistroDe<TEntityDataModule, INotasFi
   double GetIPIOutras() override;
   void SetIPIOutras(double Value) override;
 
-  TNqQuery* qryNFE = nullptr;
-  TNqQuery* qryNFEAux = nullptr;
+  TQueryDoModulo* qryNFE = nullptr;
+  TQueryDoModulo* qryNFEAux = nullptr;
 
  private:
   // The audit text of the current invoice, ended by Observacao.

@@ -118,7 +118,7 @@ String TdmdVtNotasFiscaisSaida::TextoAuditoria(StringView Observacao) const {
 }
 
 void TdmdVtNotasFiscaisSaida::Post() {
-  TNqQuery* linhas = fItensNotaFiscalSaida->qryPNF;
+  TQueryDoModulo* linhas = fItensNotaFiscalSaida->qryPNF;
   // Closed by the host with nothing pending: the invoice's stored lines, read again, are what it
   // counts and saves.
   if (!linhas->Active()) fItensNotaFiscalSaida->LeLinhasDoRegistroAtual();
@@ -157,25 +157,23 @@ void TdmdVtNotasFiscaisSaida::Post() {
     throw Exception(u"Valor total dos itens difere do somatório dos valores dos itens.");
 
   SalvaProtegido(qryNFS, TRecuperacaoSalvar::rsNada, [&] {
-    try {
-      ComoUmaUnidade(qryNFS, [&] {
-        MoveAuditoriasDoCodigo();
-        GravaReal(u"VALORBRUTO", GetVALORTOTAL());
-        qryNFS->Post();
-        AplicaAtualizacoes(qryNFS);
-        AplicaAtualizacoes(linhas);
-        GravaAuditoria(u"NFS", Intencao, GetCODIGO(),
-                       TextoAuditoria(u"Inclusão/Edição de Nota Fiscal a partir da DARuz.dll"), 6);
-      });
-    } catch (...) {
-      // Nothing of the unit is stored: the invoice goes back to editing, to be corrected and
-      // saved again or cancelled, and the line changes stay pending.
-      if (qryNFS->State() == TDataSetState::dsBrowse && !qryNFS->IsEmpty()) qryNFS->Edit();
-      throw;
-    }
     // Merged only once the unit holds.
-    qryNFS->CommitUpdates();
-    linhas->CommitUpdates();
+    TGravacaoDoRegistro::SalvaEmUnidade(
+        qryNFS,
+        [&](TGravacaoDoRegistro& gravacao) {
+          MoveAuditoriasDoCodigo();
+          GravaReal(u"VALORBRUTO", GetVALORTOTAL());
+          qryNFS->Post();
+          gravacao.Aplica(qryNFS);
+          gravacao.Aplica(linhas);
+          GravaAuditoria(u"NFS", Intencao, GetCODIGO(),
+                         TextoAuditoria(u"Inclusão/Edição de Nota Fiscal a partir da DARuz.dll"), 6);
+        },
+        [&] {
+          // Nothing of the unit is stored: the invoice goes back to editing, to be corrected and
+          // saved again or cancelled, and the line changes stay pending.
+          if (qryNFS->State() == TDataSetState::dsBrowse && !qryNFS->IsEmpty()) qryNFS->Edit();
+        });
   });
 }
 
@@ -186,12 +184,11 @@ void TdmdVtNotasFiscaisSaida::Delete() {
   // The schema deletes the stored lines. Unsaved line changes are not applied (they would be
   // written under an invoice that no longer exists): they stay while the deletion can still
   // fail, and go when the lines are opened again. A failure leaves the invoice current again.
-  ExcluiComoUmaUnidade(qryNFS, [&] {
+  TGravacaoDoRegistro::ExcluiEmUnidade(qryNFS, [&](TGravacaoDoRegistro& gravacao) {
     qryNFS->Delete();
-    AplicaAtualizacoes(qryNFS);
+    gravacao.Aplica(qryNFS);
     GravaAuditoria(u"NFS", Intencao, codigo, texto, 6);
   });
-  qryNFS->CommitUpdates();
   AbreFilhos();
 }
 

@@ -113,7 +113,7 @@ class TdmdVtNotasFiscaisSaida : public TRegistroDe<TEntityDataModule, INotasFisc
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetCODIGO(); }
 
-  TNqQuery* qryNFS = nullptr;
+  TQueryDoModulo* qryNFS = nullptr;
   TdmdVtItensNotaFiscalSaida* fItensNotaFiscalSaida = nullptr;
 
  private:
@@ -179,7 +179,7 @@ class TdmdVtItensNotaFiscalSaida : public TFilhoDe<TModuloFilho, IItensNotaFisca
   // The rows of the current invoice, read again.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qryPNF = nullptr;
+  TQueryDoModulo* qryPNF = nullptr;
 
  private:
   TdmdVtNotasFiscaisSaida& NotaFiscal() const;

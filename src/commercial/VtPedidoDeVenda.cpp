@@ -224,8 +224,8 @@ void TdmdVtPedidoDeVenda::VerificaEdicao() {
 }
 
 void TdmdVtPedidoDeVenda::Post() {
-  TNqQuery* servicos = fServicosPedidoDeVenda->qrySPV;
-  TNqQuery* itens = fItensPedidoDeVenda->qryIPV;
+  TQueryDoModulo* servicos = fServicosPedidoDeVenda->qrySPV;
+  TQueryDoModulo* itens = fItensPedidoDeVenda->qryIPV;
   const bool editando = qryPEV->State() == TDataSetState::dsInsert || qryPEV->State() == TDataSetState::dsEdit;
   // An item's product may go unfound at the item's own Post: the order checks every code.
   TCodigosCadastrados codigos(fConsultasCadastros);
@@ -248,30 +248,25 @@ void TdmdVtPedidoDeVenda::Post() {
   codigos.Verifica(qryPEV, LeTexto(u"EMP_CODIGO"));
   RenovaCodigoTomado();
   SequencialNeeded();
-  try {
-    qryPEV->CheckServer();
-    const TTransacaoPropria propria(*this);
-    TUnidadeEstoque unidade(qryPEV->Server());
-    MoveAuditoriasDoCodigo();
-    qryPEV->Post();
-    AplicaAtualizacoes(qryPEV);
-    AplicaAtualizacoes(servicos);
-    AplicaAtualizacoes(itens);
-    TAuditoriaLight::GeraAuditoria(u"PEV", Intencao, GetPEV_Codigo(), ObservacaoAuditoria(Intencao),
-                                   {u"CODIGO", u"DATA", u"EST_CODIGO", u"CLI_CODIGO"},
-                                   {Variant(GetPEV_Codigo()), Variant::FromDate(GetData()),
-                                    Variant(GetEST_Codigo()), Variant(GetCLI_Codigo())});
-    unidade.Confirma();
-  } catch (...) {
-    // Nothing of the unit is stored and every change stays pending: the order goes back to the
-    // state it was saved from, to be corrected and saved again or cancelled.
-    if (editando && qryPEV->State() == TDataSetState::dsBrowse && !qryPEV->IsEmpty()) qryPEV->Edit();
-    throw;
-  }
-  // Cleared only once the unit holds, so a change is never applied twice.
-  qryPEV->CommitUpdates();
-  servicos->CommitUpdates();
-  itens->CommitUpdates();
+  // The caches are merged only once the unit holds, so a change is never applied twice.
+  TGravacaoDoRegistro::SalvaEmUnidade(
+      qryPEV,
+      [&](TGravacaoDoRegistro& gravacao) {
+        MoveAuditoriasDoCodigo();
+        qryPEV->Post();
+        gravacao.Aplica(qryPEV);
+        gravacao.Aplica(servicos);
+        gravacao.Aplica(itens);
+        TAuditoriaLight::GeraAuditoria(u"PEV", Intencao, GetPEV_Codigo(), ObservacaoAuditoria(Intencao),
+                                       {u"CODIGO", u"DATA", u"EST_CODIGO", u"CLI_CODIGO"},
+                                       {Variant(GetPEV_Codigo()), Variant::FromDate(GetData()),
+                                        Variant(GetEST_Codigo()), Variant(GetCLI_Codigo())});
+      },
+      [&] {
+        // Nothing of the unit is stored and every change stays pending: the order goes back to the
+        // state it was saved from, to be corrected and saved again or cancelled.
+        if (editando && qryPEV->State() == TDataSetState::dsBrowse && !qryPEV->IsEmpty()) qryPEV->Edit();
+      });
 }
 
 void TdmdVtPedidoDeVenda::Delete() {

@@ -112,7 +112,7 @@ class TdmdVtPedidoDeVenda : public TRegistroDe<TEntityDataModule, IPedidoDeVenda
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetPEV_Codigo(); }
 
-  TNqQuery* qryPEV = nullptr;
+  TQueryDoModulo* qryPEV = nullptr;
   // Handed to the code generator by the replication; no SQL of its own.
   TNqQuery* sqrCodigo = nullptr;
   TdmdVtItensPedidoDeVenda* fItensPedidoDeVenda = nullptr;

@@ -50,7 +50,7 @@ class TdmdVtPrazoDePagamento : public TRegistroDe<TEntityDataModule, IPrazoDePag
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
 
-  TNqQuery* qryTPP = nullptr;
+  TQueryDoModulo* qryTPP = nullptr;
   TdmdVtParcelasDoPrazoDePagamento* fParcelas = nullptr;
 
  private:
@@ -94,5 +94,5 @@ class TdmdVtParcelasDoPrazoDePagamento : public TRegistroDe<TModuloFilho, IParce
   // The rows of the term's current record, read again; true when there is any.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qryPPP = nullptr;
+  TQueryDoModulo* qryPPP = nullptr;
 };

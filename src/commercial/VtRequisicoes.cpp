@@ -1,7 +1,6 @@
 #include "commercial/VtRequisicoes.h"
 
 #include "commercial/VtDocumentoEstoque.h"
-#include "commercial/VtUnidadeEstoque.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "framework/data/NqParams.h"
@@ -83,7 +82,7 @@ void TdmdVtRequisicoes::SequencialNeeded() {
 }
 
 void TdmdVtRequisicoes::Post() {
-  TNqQuery* itens = fItensRequisicao->qryIRE;
+  TQueryDoModulo* itens = fItensRequisicao->qryIRE;
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryRIT, {{u"CES_CODIGO", Cadastros::CentroEstoque},
                                 {u"EST_CODIGO", Cadastros::Estabelecimento},
@@ -97,17 +96,13 @@ void TdmdVtRequisicoes::Post() {
   SequencialNeeded();
   try {
     SalvaProtegido(qryRIT, TRecuperacaoSalvar::rsNada, [&] {
-      qryRIT->CheckServer();
-      const TTransacaoPropria propria(*this);
-      TUnidadeEstoque unidade(qryRIT->Server());
-      MoveAuditoriasDoCodigo();
-      qryRIT->Post();
-      AplicaAtualizacoes(qryRIT);
-      AplicaAtualizacoes(itens);
-      unidade.Confirma();
       // Merged only once the unit holds: a failure leaves them pending.
-      qryRIT->CommitUpdates();
-      itens->CommitUpdates();
+      TGravacaoDoRegistro::SalvaEmUnidade(qryRIT, [&](TGravacaoDoRegistro& gravacao) {
+        MoveAuditoriasDoCodigo();
+        qryRIT->Post();
+        gravacao.Aplica(qryRIT);
+        gravacao.Aplica(itens);
+      });
     });
   } catch (...) {
     if (qryRIT->State() == TDataSetState::dsBrowse && !qryRIT->IsEmpty()) qryRIT->Edit();
@@ -206,4 +201,4 @@ double TdmdVtItensRequisicao::GetQuantidade() { return LeReal(u"QUANTIDADE"); }
 void TdmdVtItensRequisicao::SetQuantidade(double Value) { GravaReal(u"QUANTIDADE", Value); }
 String TdmdVtItensRequisicao::GetOBS() { return LeTexto(u"OBSERVACAO"); }
 void TdmdVtItensRequisicao::SetOBS(const String& Value) { GravaTexto(u"OBSERVACAO", Value); }
-void TdmdVtItensRequisicao::ApplyUpdatesIRE() { qryIRE->CommitUpdates(); }
+void TdmdVtItensRequisicao::ApplyUpdatesIRE() { TGravacaoDoRegistro::ConfirmaCache(qryIRE); }

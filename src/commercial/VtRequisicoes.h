@@ -64,7 +64,7 @@ class TdmdVtRequisicoes : public TRegistroDe<TEntityDataModule, IRequisicoes> {
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
 
-  TNqQuery* qryRIT = nullptr;
+  TQueryDoModulo* qryRIT = nullptr;
   TdmdVtItensRequisicao* fItensRequisicao = nullptr;
 
  private:
@@ -111,7 +111,7 @@ class TdmdVtItensRequisicao : public TFilhoDe<TModuloFilho, IItensRequisicao> {
   // The rows of the requisition's current record, read again.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qryIRE = nullptr;
+  TQueryDoModulo* qryIRE = nullptr;
 
  private:
   TdmdVtRequisicoes& Requisicao() const;

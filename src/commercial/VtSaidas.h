@@ -35,7 +35,7 @@ class TdmdVtSaidas : public TDocumentoEstoqueDe<ISaidas> {
   void SetDocumento(const String& Value) override;
   IPtr<IItensSaida> GetItensSaida() override;
 
-  TNqQuery* qrySIT = nullptr;
+  TQueryDoModulo* qrySIT = nullptr;
   TdmdVtItensSaida* fItensSaida = nullptr;
 };
 
@@ -46,5 +46,5 @@ class TdmdVtItensSaida : public TItensDocumentoEstoqueDe<IItensSaida> {
   explicit TdmdVtItensSaida(TComponent* AOwner);
   void ApplyUpdatesISI() override { ConfirmaCache(); }
 
-  TNqQuery* qryISI = nullptr;
+  TQueryDoModulo* qryISI = nullptr;
 };

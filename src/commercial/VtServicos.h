@@ -61,7 +61,7 @@ class TdmdVtServicos : public TRegistroDe<TEntityDataModule, IServicos> {
   // Draws CODIGO when it is null.
   void SequencialNeeded();
 
-  TNqQuery* qrySER = nullptr;
+  TQueryDoModulo* qrySER = nullptr;
 
  private:
   String TextoAuditoria(StringView Observacao);

@@ -29,7 +29,7 @@ class TdmdVtTransferenciaEstoque : public TDocumentoEstoqueDe<ITransferenciaEsto
   void SetHora(TDateTime Value) override;
   IPtr<IItensTransferenciaEstoque> GetItensTransferenciaEstoque() override;
 
-  TNqQuery* qryTES = nullptr;
+  TQueryDoModulo* qryTES = nullptr;
   TdmdVtItensTransferenciaEstoque* fItensTransferenciaEstoque = nullptr;
 };
 
@@ -40,5 +40,5 @@ class TdmdVtItensTransferenciaEstoque : public TItensDocumentoEstoqueDe<IItensTr
   explicit TdmdVtItensTransferenciaEstoque(TComponent* AOwner);
   void ApplyUpdatesITE() override { ConfirmaCache(); }
 
-  TNqQuery* qryITE = nullptr;
+  TQueryDoModulo* qryITE = nullptr;
 };

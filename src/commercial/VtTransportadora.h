@@ -61,7 +61,7 @@ class TdmdVtTransportadora : public TRegistroDe<TEntityDataModule, ITransportado
 
   void Close();
 
-  TNqQuery* qryTRA = nullptr;
+  TQueryDoModulo* qryTRA = nullptr;
 
  private:
   // EExpected "<registro> <código> não cadastrado." for the first registry code of the carrier

@@ -82,7 +82,7 @@ class TdmdVtVendedorRepresentante : public TRegistroDe<TEntityDataModule, IVende
 
   void Close();
 
-  TNqQuery* qryVRP = nullptr;
+  TQueryDoModulo* qryVRP = nullptr;
 
  private:
   void Audita(const String& Operacao, const String& Codigo, const String& Nome);

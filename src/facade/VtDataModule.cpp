@@ -78,14 +78,6 @@ String CondicaoComparavel(const TNqQuery& Query, const String& Condicao) {
   return resultado + Condicao.substr(copiado);
 }
 
-// Whether a refused save that gives its record up (a registry's) does so: a refusal of the
-// database (its rules, a dropped connection) and an update of a row no longer stored do; the
-// library's own checks of the record (EExpected: a text, a code, a needed value) keep it in its
-// insert or edit state, to be corrected.
-bool DesisteDoRegistro(const std::exception& Erro) {
-  return dynamic_cast<const ERegistroNaoGravado*>(&Erro) != nullptr || dynamic_cast<const EExpected*>(&Erro) == nullptr;
-}
-
 }  // namespace
 
 // ---- TTextoAuditoria
@@ -400,10 +392,10 @@ TNqServerConnection* TEntityDataModule::Conexao() const {
 
 bool TEntityDataModule::ConexaoPerdida() const { return fConexao != nullptr && !fConexao->Connected(); }
 
-TNqQuery* TEntityDataModule::DeclaraQueryPrincipal(StringView Tabela, StringView Chaves,
-                                                   std::initializer_list<TCampoDeclarado> Campos) {
+TQueryDoModulo* TEntityDataModule::DeclaraQueryPrincipal(StringView Tabela, StringView Chaves,
+                                                         std::initializer_list<TCampoDeclarado> Campos) {
   const String nome = u"qry" + String(Tabela);
-  TNqQuery* query =
+  TQueryDoModulo* query =
       DeclaraQuery(nome, u"select * from " + String(Tabela) + u"\r\n" + String(MarcadorWhereInicio) + u"\r\n" +
                              String(MarcadorWhereFim) + u"\r\n");
   query->SetTableName(String(Tabela));
@@ -420,8 +412,8 @@ TNqQuery* TEntityDataModule::DeclaraQueryPrincipal(StringView Tabela, StringView
   return query;
 }
 
-TNqQuery* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
-  auto* query = new TNqQuery(this);
+TQueryDoModulo* TEntityDataModule::DeclaraQuery(StringView Nome, const String& SQL) {
+  auto* query = new TQueryDoModulo(this);
   query->SetName(String(Nome));
   // Bound before the text is set, so the parameters are built from it.
   query->SetServer(fConexao);
@@ -632,44 +624,6 @@ bool TEntityDataModule::AbreSemRegistros(TNqQuery* Query) {
 
 String TEntityDataModule::CondicaoEmpresa(const String& Empresa) { return u"EMP_Codigo=" + StrToSQL(Empresa); }
 
-void TEntityDataModule::AplicaEConfirma(std::initializer_list<TNqQuery*> Queries) {
-  for (TNqQuery* query : Queries) {
-    AplicaAtualizacoes(query);
-    query->CommitUpdates();
-  }
-}
-
-void TEntityDataModule::AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas) {
-  AplicaEConfirma({Principal});
-  AplicaEConfirma(Filhas);
-}
-
-void TEntityDataModule::SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao,
-                                       const std::function<void()>& Passo, const String& Complemento) {
-  try {
-    Passo();
-  } catch (Exception& e) {
-    e.SetMessage(TraduzErroBanco(e.Message() + Complemento));
-    if (Recuperacao != TRecuperacaoSalvar::rsNada && DesisteDoRegistro(e)) {
-      auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner());
-      if (modulo != nullptr && modulo->fQueryPrincipal != Query) modulo = nullptr;
-      // A row no longer stored is read again too: the module holds none when the record is gone.
-      const bool relendo =
-          Recuperacao == TRecuperacaoSalvar::rsReabre || dynamic_cast<const ERegistroNaoGravado*>(&e) != nullptr;
-      try {
-        if (relendo && modulo != nullptr && modulo->fMestre == nullptr && Query->ServerConnected())
-          modulo->DesisteRelendo();
-        else
-          Recupera(Query, Recuperacao, modulo);
-      } catch (const Exception&) {
-        // The save's own error is the one the caller must see; the query stays as the failed
-        // recovery left it.
-      }
-    }
-    throw;
-  }
-}
-
 void TEntityDataModule::Recupera(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, TEntityDataModule* Modulo) {
   const bool novo = Modulo != nullptr && Modulo->fMestre == nullptr && Modulo->NovoEmCurso();
   Query->Cancel();
@@ -711,15 +665,6 @@ void TEntityDataModule::DesisteRelendo() {
     return;
   }
   AbreFilhos();
-}
-
-void TEntityDataModule::ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
-  Query->CheckServer();
-  std::optional<TTransacaoPropria> propria;
-  if (auto* modulo = dynamic_cast<TEntityDataModule*>(Query->Owner())) propria.emplace(*modulo);
-  TUnidadeTrabalho unidade(*Query->Server());
-  Passo();
-  unidade.Confirma();
 }
 
 String TEntityDataModule::CodigoParaFilho() { return LeTexto(u"CODIGO"); }
@@ -874,23 +819,6 @@ void TEntityDataModule::DescartaFilhos() {
   for (TModuloDeLinhas* filho : fFilhos) ComoModulo(filho)->DescartaAlteracoes();
 }
 
-void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
-                                            TRecuperacaoSalvar Recuperacao) {
-  try {
-    // The unit ends inside: its rollback comes before the recovery reads the query again.
-    SalvaProtegido(Query, Recuperacao, [&] { ComoUmaUnidade(Query, Passo); });
-  } catch (const std::exception& e) {
-    if ((Recuperacao == TRecuperacaoSalvar::rsNada || !DesisteDoRegistro(e)) &&
-        Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty())
-      Query->Edit();
-    throw;
-  } catch (...) {
-    if (Recuperacao == TRecuperacaoSalvar::rsNada && Query->State() == TDataSetState::dsBrowse && !Query->IsEmpty())
-      Query->Edit();
-    throw;
-  }
-}
-
 void TEntityDataModule::AntesDaUnidade(TNqQuery* Query, TRecuperacaoSalvar Recuperacao,
                                        const std::function<void()>& Passo) {
   try {
@@ -906,42 +834,6 @@ void TEntityDataModule::AntesDaUnidade(TNqQuery* Query, TRecuperacaoSalvar Recup
         // recovery left it.
       }
     }
-    throw;
-  }
-}
-
-void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas,
-                                             const std::function<void()>& Auditoria) {
-  ExcluiComoUmaUnidade(Principal, [&] {
-    Principal->Delete();
-    AplicaExclusao(Principal, Filhas);
-    Auditoria();
-  });
-}
-
-void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo) {
-  {
-    TNqChangeMark marca(*Principal);
-    try {
-      ComoUmaUnidade(Principal, Passo);
-    } catch (...) {
-      // The unit has ended: what it merged is pending again, and the mark takes back the rest.
-      marca.GoBack();
-      throw;
-    }
-  }
-  auto* modulo = dynamic_cast<TEntityDataModule*>(Principal->Owner());
-  if (modulo != nullptr && modulo->fQueryPrincipal == Principal) modulo->DescartaFilhos();
-}
-
-void TEntityDataModule::AlteraComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Altera,
-                                             const std::function<void()>& Passo) {
-  TNqChangeMark marca(*Query);
-  try {
-    Altera();
-    ComoUmaUnidade(Query, Passo);
-  } catch (...) {
-    marca.GoBack();
     throw;
   }
 }

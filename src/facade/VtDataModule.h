@@ -10,10 +10,11 @@
 // - the owner: a record module is owned by the facade, a child module by its master; the wrong
 //   owner raises EInvalidCast at first use;
 // - the three company codes: the facade's (a), the process-wide one (b), the session's (c);
-// - drawing a code (GeraSequencial on a temporary query bound to the module's connection),
-//   applying and committing the caches of several queries in order;
-// - the save step's error wording (TraduzErroBanco) with its recovery variants, and the audit
-//   text of the rows written to AUD.
+// - drawing a code (GeraSequencial on a temporary query bound to the module's connection);
+// - by the names the modules call, the record's save path (TGravacaoDoRegistro,
+//   VtGravacaoDoRegistro.h: the unit, the applies and merges of the caches in order, the save
+//   step's error wording with its recovery variants), the one way the caches of a module's
+//   queries (TQueryDoModulo) are written; and the audit text of the rows written to AUD.
 // - the editing steps of the entity interface (Append, Edit, Cancel; First to Bof of a child)
 //   through TRegistroDe and TFilhoDe below, with hooks for what a module does differently;
 // - a child row stored only through its own Post: what would post it otherwise (a master's save
@@ -51,7 +52,9 @@
 
 #include "facade/VtCodigosReservados.h"
 #include "facade/VtConst.h"
+#include "facade/VtGravacaoDoRegistro.h"
 #include "facade/VtModuloDeLinhas.h"
+#include "facade/VtQueryDoModulo.h"
 // TTipoDeEntrada and its checks, written from cmake/EntryKinds.cmake.
 #include "facade/VtTiposDeEntrada.h"
 #include "framework/data/NqField.h"
@@ -106,21 +109,6 @@ TChavePai ChaveComoGuardada(const TChavePai& Coluna);
 // The number a code of digits reads as: its digits without the zeros on the left ("" for zero);
 // none for a code that is not digits alone (an empty one too).
 std::optional<String> NumeroDoCodigo(const String& Codigo);
-
-// What a failed save does to the main query before its error is raised again. rsCancela and
-// rsReabre (a registry's) give the record up only when the database refused it (its rules, a
-// dropped connection) or a row the save updates is no longer stored (ERegistroNaoGravado, after
-// which a record module reads its rows again as rsReabre does, holding none when the record is
-// gone); a refusal by the library's own checks (EExpected: a text, a code, a needed value) leaves
-// it as rsNada does.
-enum class TRecuperacaoSalvar {
-  rsNada,      // leaves it in its insert or edit state
-  rsCancela,   // cancels the pending insert or edit and drops the cached changes
-  rsReabre,    // cancels, closes and opens it again with its last WHERE text (on a dropped
-               // connection drops the cached changes instead, leaving the connection closed); a
-               // record module's is then on the record that was current, or holds none
-               // (DesisteRelendo)
-};
 
 // What Cancel does to Intencao.
 enum class TIntencaoAoCancelar {
@@ -276,62 +264,38 @@ class TEntityDataModule : public TModuloDeLinhas {
   // The condition "EMP_Codigo=" + the quoted company.
   static String CondicaoEmpresa(const String& Empresa);
 
-  // Runs Passo (the protected part of a save). An error of the Exception family gets
-  // Complemento appended to its message (R4 of the child modules), then its message replaced
-  // by TraduzErroBanco of it; Query recovers as Recuperacao says (see TRecuperacaoSalvar for
-  // the refusals that keep the record; after rsCancela or rsReabre
-  // the children of the module whose main query it is drop what they hold pending and follow its
-  // current record, AbreFilhos; over a dropped connection, which no read connects again, a new
-  // record given up leaves a module with children holding none, EsvaziaComFilhos); the same error
-  // is raised again.
+  // The save path's routines (TGravacaoDoRegistro, VtGravacaoDoRegistro.h), by the names the
+  // modules call: SalvaProtegido, ComoUmaUnidade, SalvaComoUmaUnidade (TGravacaoDoRegistro::Salva).
   static void SalvaProtegido(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo,
-                             const String& Complemento = String());
-
-  // Runs Passo as one unit of work (TUnidadeTrabalho) on Query's connection: in a transaction
-  // started there, or inside the one already open (the host's) under a savepoint, which the
-  // module of Query then follows. Commits (or releases the savepoint) when Passo ends; when Passo
-  // or the commit raises, takes back the unit's work alone (the host's earlier work stays), and
-  // raises the error again: what the unit's queries wrote and merged is pending in them again. A
-  // transaction the unit starts is the module's own (TTransacaoPropria).
-  static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo);
-
-  // A record's save as one unit: Passo (Post on Query, the applies, the audit row) runs under
-  // ComoUmaUnidade with the error worded as SalvaProtegido does. When it fails nothing of the unit
-  // is stored, inside the host's transaction or not, and the unit is taken back before Query
-  // recovers: with rsNada the changes are pending again and the row, back in browse state, goes
-  // back to editing, to be corrected and saved again or cancelled; rsCancela and rsReabre give the
-  // record up (a query opened again does not read it), but after a refusal that keeps it
-  // (TRecuperacaoSalvar), which leaves it as rsNada does. The same error is raised again.
+                             const String& Complemento = String()) {
+    TGravacaoDoRegistro::SalvaProtegido(Query, Recuperacao, Passo, Complemento);
+  }
+  static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
+    TGravacaoDoRegistro::ComoUmaUnidade(Query, Passo);
+  }
   static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
-                                  TRecuperacaoSalvar Recuperacao = TRecuperacaoSalvar::rsNada);
+                                  TRecuperacaoSalvar Recuperacao = TRecuperacaoSalvar::rsNada) {
+    TGravacaoDoRegistro::Salva(Query, Passo, Recuperacao);
+  }
   // Runs Passo, the steps of a registry's save before its unit (checks that read the database, the
   // code drawn). When one of them meets a connection that the server or the network dropped, the
   // record is given up as a refused save gives it up (Query recovers as Recuperacao says, as in
   // SalvaProtegido) and the error is raised again; any other refusal keeps the record, to be
   // corrected.
   static void AntesDaUnidade(TNqQuery* Query, TRecuperacaoSalvar Recuperacao, const std::function<void()>& Passo);
-  // A record's deletion as one unit: Delete on Principal, AplicaExclusao with Filhas (queries of
-  // the module written with the deletion, never a child module's: see below), then Auditoria (the
-  // audit row), under ComoUmaUnidade. When any of it fails nothing of the unit is stored and the
-  // deletion alone is taken back: the row is current again as it was (an unsaved insert or edit
-  // too), and every other change pending in Principal, and in the child modules, stays for the
-  // master's save (TNqChangeMark); the error is raised again as it came. A deletion that stands
-  // writes Principal's pending changes with it; the schema deletes the record's stored child rows,
-  // and the unsaved ones of the module whose main query Principal is go then, never written
-  // (DescartaFilhos): they would be written under a record that no longer exists.
+  // The same for the deletion (TGravacaoDoRegistro::Exclui) and a change made at once
+  // (TGravacaoDoRegistro::Altera).
   static void ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas,
-                                   const std::function<void()>& Auditoria);
-  // The same for a deletion whose steps are the module's own: Passo deletes on Principal, applies
-  // and audits.
-  static void ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo);
-
-  // A change of the current row of Query made at once as one unit (a cancellation): Altera edits
-  // the row and posts it into the cache, then Passo (the applies, the audit row) runs under
-  // ComoUmaUnidade. When any of it fails nothing of it is stored and the row is as it was before
-  // Altera, pending changes and all (TNqChangeMark), so no later save of the master carries the
-  // change; the error is raised again as it came.
+                                   const std::function<void()>& Auditoria) {
+    TGravacaoDoRegistro::Exclui(Principal, Filhas, Auditoria);
+  }
+  static void ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo) {
+    TGravacaoDoRegistro::Exclui(Principal, Passo);
+  }
   static void AlteraComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Altera,
-                                   const std::function<void()>& Passo);
+                                   const std::function<void()>& Passo) {
+    TGravacaoDoRegistro::Altera(Query, Altera, Passo);
+  }
 
   // A query without owner bound to the module's connection (Conexao), with its SQL (not
   // opened).
@@ -384,23 +348,18 @@ class TEntityDataModule : public TModuloDeLinhas {
   // The main query: named "qry" + Tabela, SQL "select * from " + Tabela, "/*wherebegin*/",
   // "/*whereend*/", TableName Tabela, KeyFields Chaves (";"-separated), cached updates, its
   // fields in the declared order, bound to the module's connection. It becomes QueryPrincipal.
-  TNqQuery* DeclaraQueryPrincipal(StringView Tabela, StringView Chaves, std::initializer_list<TCampoDeclarado> Campos);
+  TQueryDoModulo* DeclaraQueryPrincipal(StringView Tabela, StringView Chaves, std::initializer_list<TCampoDeclarado> Campos);
   // An auxiliary query named Nome with its SQL, bound to the module's connection (its
   // parameters built from the SQL). It refuses as VerificaSessao before it reaches the database.
   // A row inserted, edited, posted or deleted in its cache while a transaction is open on the
   // connection is a change of the module (AcompanhaTransacao).
-  TNqQuery* DeclaraQuery(StringView Nome, const String& SQL);
+  TQueryDoModulo* DeclaraQuery(StringView Nome, const String& SQL);
 
-  // The whole-cache apply, for a module's own save or deletion, never a child's row (which its
-  // TLinhasDoMestre writes): applies the cached changes of each query in order
-  // (AplicaAtualizacoes: inside the connection's transaction, or in one of its own per query) and
-  // clears each cache right after its apply, so a failure leaves pending only what did not reach
-  // the database (an applied query's changes are never sent twice). The failing apply raises
-  // again.
-  static void AplicaEConfirma(std::initializer_list<TNqQuery*> Queries);
-  // The same for a deletion posted on Principal and then the children's caches, inside
-  // ExcluiComoUmaUnidade, whose failure takes the deletion back.
-  static void AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas = {});
+  // The save path's whole-cache applies (TGravacaoDoRegistro::AplicaEConfirma, AplicaExclusao).
+  static void AplicaEConfirma(std::initializer_list<TNqQuery*> Queries) { TGravacaoDoRegistro::AplicaEConfirma(Queries); }
+  static void AplicaExclusao(TNqQuery* Principal, std::initializer_list<TNqQuery*> Filhas = {}) {
+    TGravacaoDoRegistro::AplicaExclusao(Principal, Filhas);
+  }
 
   // The field of that column of the main query (EDatabaseError when it has none).
   TNqField* Campo(StringView Coluna) const;
@@ -543,6 +502,8 @@ class TEntityDataModule : public TModuloDeLinhas {
   bool PostSemEdicaoNadaGrava = false;
 
  private:
+  // The save path recovers a refused save's record (Recupera).
+  friend class TGravacaoDoRegistro;
   // The outermost entity module among the owners (this one when its owner is none): the record
   // module that follows the transaction for its children too.
   TEntityDataModule& Registro();

@@ -5,6 +5,7 @@
 
 #include "facade/VtConst.h"
 #include "facade/VtModulos.h"
+#include "facade/VtQueryDoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
@@ -209,7 +210,7 @@ void TLinhasDoMestre::AlteraColunas(const String& Colunas, const std::function<v
 
 void TLinhasDoMestre::GravaLinha(const String& Colunas, const std::function<void()>& Antes,
                                  const std::function<void()>& Altera, const std::function<void()>& Depois) {
-  TNqQuery* query = fFilho.QueryPrincipal();
+  TQueryDoModulo* query = fFilho.QueryPrincipal();
   TEntityDataModule::VerificaSelecionado(query);
   const bool exclusao = Colunas.empty();
   const bool doMestre = PossuiMestre();
@@ -230,10 +231,10 @@ void TLinhasDoMestre::GravaLinha(const String& Colunas, const std::function<void
         Altera();
       if (!doMestre) {
         // Alone, no master's save stores the cache: it is written whole, as a save applies it.
-        AplicaAtualizacoes(query);
-        query->CommitUpdates();
+        AplicaAtualizacoes(static_cast<TNqQuery*>(query));
+        query->CommitUpdates(TChaveDeGravacao());
       } else if (armazenada) {
-        query->ApplyRowUpdates(linha, Colunas);
+        query->ApplyRowUpdates(TChaveDeGravacao(), linha, Colunas);
       }
       if (Depois) Depois();
     });

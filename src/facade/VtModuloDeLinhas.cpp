@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "facade/VtConst.h"
+#include "facade/VtQueryDoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "framework/system/NqException.h"
 #include "platform/Exceptions.h"

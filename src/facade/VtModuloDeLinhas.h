@@ -8,7 +8,7 @@
 #include "platform/Component.h"
 #include "platform/Types.h"
 
-class TNqQuery;
+class TQueryDoModulo;
 
 class TModuloDeLinhas : public TComponent {
  public:
@@ -17,7 +17,7 @@ class TModuloDeLinhas : public TComponent {
 
   // The main query (nullptr until the module declares it), the master that owns the module
   // (nullptr for a record module) and the child modules it owns, in the order they were made.
-  TNqQuery* QueryPrincipal() const noexcept { return fQueryPrincipal; }
+  TQueryDoModulo* QueryPrincipal() const noexcept { return fQueryPrincipal; }
   TModuloDeLinhas* Mestre() const noexcept { return fMestre; }
   const std::vector<TModuloDeLinhas*>& Filhos() const noexcept { return fFilhos; }
   // A child handed out by its master (owned by it), which picks its entries' kinds for that role;
@@ -85,7 +85,7 @@ class TModuloDeLinhas : public TComponent {
   // nothing, the Cancel of its new record, its Find that found nothing). Changes nothing.
   void ExigeRegistroDoMestre(const TModuloDeLinhas& Mestre) const;
 
-  TNqQuery* fQueryPrincipal = nullptr;
+  TQueryDoModulo* fQueryPrincipal = nullptr;
   TModuloDeLinhas* fMestre = nullptr;
   std::vector<TModuloDeLinhas*> fFilhos;
 

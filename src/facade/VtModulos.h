@@ -14,6 +14,7 @@
 
 class ERegistroNaoGravado;
 class TNqQuery;
+class TQueryDoModulo;
 namespace daruz {
 class Exception;
 }
@@ -54,6 +55,8 @@ String CodigoSemAspas(const String& Codigo);
 // back what it started when anything raises. The change log stays: callers call CommitUpdates.
 // An update that meets no stored row is refused as DescreveRegistroNaoGravado words it.
 void AplicaAtualizacoes(TNqQuery* Query);
+// A module's query writes its cache through its record's save path alone (TGravacaoDoRegistro).
+void AplicaAtualizacoes(TQueryDoModulo* Query) = delete;
 
 // The refusal of an update that met no stored row (another user deleted the row or changed its
 // key) in the user's words: its part before the first "|" becomes ERegistroNaoGravado::Frase of

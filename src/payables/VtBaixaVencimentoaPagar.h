@@ -85,15 +85,15 @@ class TdmdVtBaixaVencimentoaPagar : public TRegistroDe<TEntityDataModule, IBaixa
   void SetLAN_CRD_Desconto(const String& Value) override;
   void SetLAN_CRD_Juros(const String& Value) override;
 
-  TNqQuery* qryBVP = nullptr;
+  TQueryDoModulo* qryBVP = nullptr;
   // The open instalment with its payable's establishment, class, result centre and export mark
   // and the sum of its active settlements.
-  TNqQuery* qryVCP = nullptr;
-  TNqQuery* qryVCPUpd = nullptr;
-  TNqQuery* qryLANDel = nullptr;
-  TNqQuery* qryORLDel = nullptr;
-  TNqQuery* qryBVPAux = nullptr;
-  TNqQuery* qryCPG = nullptr;
+  TQueryDoModulo* qryVCP = nullptr;
+  TQueryDoModulo* qryVCPUpd = nullptr;
+  TQueryDoModulo* qryLANDel = nullptr;
+  TQueryDoModulo* qryORLDel = nullptr;
+  TQueryDoModulo* qryBVPAux = nullptr;
+  TQueryDoModulo* qryCPG = nullptr;
 
  private:
   std::vector<Variant> ChaveExportacao() const;

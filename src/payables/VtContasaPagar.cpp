@@ -460,7 +460,7 @@ void TdmdVtContasaPagar::GravaTotaisDasLinhas(TDateTime Excluido, std::unique_pt
     GravaTotal(u"VALOR", vencimentos, u"Valor", u"Delete", u"the instalments");
     GravaTotal(u"VALORBRUTO", bruto, u"ValorBruto", u"Delete", u"the value and the withheld taxes");
     qryCPG->Post();
-    qryCPG->ApplyRowUpdates(linha, u"VALOR;VALORBRUTO");
+    TGravacaoDoRegistro::AplicaLinha(qryCPG, linha, u"VALOR;VALORBRUTO");
   } else if (!gravados) {
     // The row held shows them already, read before another module stored other totals.
     qryGravaTotais->ParamByName(u"VALOR")->SetAsFloat(vencimentos);

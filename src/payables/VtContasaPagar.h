@@ -183,13 +183,13 @@ class TdmdVtContasaPagar : public TRegistroDe<TEntityDataModule, IContasaPagar> 
   bool CriticaContasaPagarMesmoDocumentoGenerica(const String& Documento, const String& Fornecedor, bool Editando,
                                                  String& Mensagem);
 
-  TNqQuery* qryCPG = nullptr;
-  TNqQuery* qryBVP = nullptr;
-  TNqQuery* qryCRD = nullptr;
-  TNqQuery* qryCPGAux = nullptr;
+  TQueryDoModulo* qryCPG = nullptr;
+  TQueryDoModulo* qryBVP = nullptr;
+  TQueryDoModulo* qryCRD = nullptr;
+  TQueryDoModulo* qryCPGAux = nullptr;
   // GravaTotaisDasLinhas's read of the stored rows and its write of the totals.
-  TNqQuery* qrySomasGravadas = nullptr;
-  TNqQuery* qryGravaTotais = nullptr;
+  TQueryDoModulo* qrySomasGravadas = nullptr;
+  TQueryDoModulo* qryGravaTotais = nullptr;
   TdmdVtVencimentosaPagar* fVencimentosaPagar = nullptr;
   TdmdVtDespesasaPagar* fDespesasaPagar = nullptr;
   TdmdVtDocContasaPagar* fDocContasaPagar = nullptr;

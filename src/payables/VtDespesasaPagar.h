@@ -55,9 +55,9 @@ class TdmdVtDespesasaPagar : public TFilhoDe<TModuloFilho, IDespesasaPagar> {
   // The lines of the payable's current record, read again.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qryDCP = nullptr;
-  TNqQuery* qryBVP = nullptr;
-  TNqQuery* qryCRD = nullptr;
+  TQueryDoModulo* qryDCP = nullptr;
+  TQueryDoModulo* qryBVP = nullptr;
+  TQueryDoModulo* qryCRD = nullptr;
 
  private:
   TdmdVtContasaPagar& ContasaPagar() const;

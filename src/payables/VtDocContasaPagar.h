@@ -49,7 +49,7 @@ class TdmdVtDocContasaPagar : public TFilhoDe<TModuloFilho, IDocContasaPagar> {
   // The documents of the payable's current record, read again.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qryCPD = nullptr;
+  TQueryDoModulo* qryCPD = nullptr;
 
  private:
   TdmdVtContasaPagar& ContasaPagar() const;

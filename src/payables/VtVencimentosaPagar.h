@@ -104,8 +104,8 @@ class TdmdVtVencimentosaPagar : public TFilhoDe<TModuloFilho, IVencimentosaPagar
   // The instalments of the payable's current record, read again.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qryVCP = nullptr;
-  TNqQuery* qryBVP = nullptr;
+  TQueryDoModulo* qryVCP = nullptr;
+  TQueryDoModulo* qryBVP = nullptr;
 
  private:
   TdmdVtContasaPagar& ContasaPagar() const;

@@ -32,5 +32,5 @@ class TdmdVtAgenteCobrador : public TRegistroDe<TEntityDataModule, IAgenteCobrad
   // Draws CODIGO when it is null.
   void SequencialNeeded();
 
-  TNqQuery* qryCOB = nullptr;
+  TQueryDoModulo* qryCOB = nullptr;
 };

@@ -28,7 +28,7 @@ class TdmdVtBaixaVencimentoCartaoaReceber : public TdmdVtBaixaaReceberDe<IBaixaV
   // Kept from one Post to the next: the class of the fee posting and of the apportionment rows.
   void SetLAN_CRD_Taxa(const String& Value) override;
 
-  TNqQuery* qryBVC = nullptr;
+  TQueryDoModulo* qryBVC = nullptr;
   String LAN_CRD_Taxa;
 
  private:

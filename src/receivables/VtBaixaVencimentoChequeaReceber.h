@@ -27,7 +27,7 @@ class TdmdVtBaixaVencimentoChequeaReceber : public TdmdVtBaixaComDescontoDe<IBai
   // ("CANCELBVH", "C"). Any failure leaves the settlement active.
   void CancelarBaixa(TDateTime aData, const String& aMotivo) override;
 
-  TNqQuery* qryBVH = nullptr;
+  TQueryDoModulo* qryBVH = nullptr;
 
  private:
   // Amount received, discount, interest; class and result centre as they are.

@@ -42,8 +42,8 @@ class TdmdVtBaixaVencimentoaReceber : public TdmdVtBaixaComDescontoDe<IBaixaVenc
   void SetLAN_CRS_Juros(const String& Value) override;
   void SetLAN_CRS_Multa(const String& Value) override;
 
-  TNqQuery* qryBVD = nullptr;
-  TNqQuery* qryRDL = nullptr;
+  TQueryDoModulo* qryBVD = nullptr;
+  TQueryDoModulo* qryRDL = nullptr;
 
   String LAN_CRS_Desconto;
   String LAN_CRS_Juros;

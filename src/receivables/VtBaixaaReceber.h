@@ -38,13 +38,13 @@ class TdmdVtBaixaaReceber : public TEntityDataModule {
 
   // The instalment with its receivable's establishment, class, result centre and export mark
   // and the sum of its active settlements ("qry" + instalment table).
-  TNqQuery* qryVencimento = nullptr;
-  TNqQuery* qryVencimentoUpd = nullptr;
-  TNqQuery* qryLAN = nullptr;
-  TNqQuery* qryORL = nullptr;
-  TNqQuery* qryLANDel = nullptr;
-  TNqQuery* qryORLDel = nullptr;
-  TNqQuery* qryBaixaAux = nullptr;
+  TQueryDoModulo* qryVencimento = nullptr;
+  TQueryDoModulo* qryVencimentoUpd = nullptr;
+  TQueryDoModulo* qryLAN = nullptr;
+  TQueryDoModulo* qryORL = nullptr;
+  TQueryDoModulo* qryLANDel = nullptr;
+  TQueryDoModulo* qryORLDel = nullptr;
+  TQueryDoModulo* qryBaixaAux = nullptr;
 
   String LAN_ContaFinanceira;
   String LAN_Historico;

@@ -166,7 +166,7 @@ class TdmdVtCliente : public TRegistroDe<TEntityDataModule, ICliente> {
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
 
-  TNqQuery* qryCLI = nullptr;
+  TQueryDoModulo* qryCLI = nullptr;
   TdmdVtServicosCliente* fServicosCliente = nullptr;
 
  private:

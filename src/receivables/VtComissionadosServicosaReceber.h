@@ -47,7 +47,7 @@ class TdmdVtComissionadosServicosaReceber : public TFilhoDe<TModuloFilho, IComis
   // state given up; the others' stay.
   void DescartaDoServico(const String& Empresa, const String& Receber, std::int32_t Servico);
 
-  TNqQuery* qryCSR = nullptr;
+  TQueryDoModulo* qryCSR = nullptr;
 
  private:
   TdmdVtServicosaReceber& Servicos() const;

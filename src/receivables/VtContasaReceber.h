@@ -129,12 +129,12 @@ class TdmdVtContasaReceber : public TRegistroDe<TEntityDataModule, IContasaReceb
   double CalculaISS(const String& SER, const String& MDS, double BaseCalculoISSServico, double DeducaoIssServico,
                     std::int32_t FSCR_SER_ISS, std::int32_t FSCR_MDS_ISS);
 
-  TNqQuery* qryCRE = nullptr;
-  TNqQuery* qryCREAux = nullptr;
-  TNqQuery* qryBVD = nullptr;
-  TNqQuery* qryBVH = nullptr;
-  TNqQuery* qryBVC = nullptr;
-  TNqQuery* qryCRD = nullptr;
+  TQueryDoModulo* qryCRE = nullptr;
+  TQueryDoModulo* qryCREAux = nullptr;
+  TQueryDoModulo* qryBVD = nullptr;
+  TQueryDoModulo* qryBVH = nullptr;
+  TQueryDoModulo* qryBVC = nullptr;
+  TQueryDoModulo* qryCRD = nullptr;
   TdmdVtVencimentosaReceber* fVencimentosaReceber = nullptr;
   TdmdVtVencimentosChequesaReceber* fVencimentosChequesaReceber = nullptr;
   TdmdVtVencimentosCartoesaReceber* fVencimentosCartoesaReceber = nullptr;

@@ -61,7 +61,7 @@ void TdmdVtItensaReceber::Delete() {
 
 void TdmdVtItensaReceber::ApplyUpdatesICR() { ConfirmaCache(); }
 
-void TdmdVtItensaReceber::ConfirmaCache() { qryICR->CommitUpdates(); }
+void TdmdVtItensaReceber::ConfirmaCache() { TGravacaoDoRegistro::ConfirmaCache(qryICR); }
 
 // ---- navigation and finding
 

@@ -51,7 +51,7 @@ class TdmdVtItensaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IItensaRe
   // The receivable's Post, once it applied the item rows: their cache cleared.
   void ConfirmaCache();
 
-  TNqQuery* qryICR = nullptr;
+  TQueryDoModulo* qryICR = nullptr;
 
  private:
   String TextoAuditoria(const String& Observacao) const;

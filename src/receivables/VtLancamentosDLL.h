@@ -79,7 +79,7 @@ class TdmdVtLancamentos : public TRegistroDe<TEntityDataModule, ILancamentos> {
   void SequencialNeeded();
   String CodigoParaFilho() override { SequencialNeeded(); return GetCodigo(); }
 
-  TNqQuery* qryLAN = nullptr;
+  TQueryDoModulo* qryLAN = nullptr;
   TdmdVtRateioLancamentos* fRateioLancamentos = nullptr;
 
  private:

@@ -52,7 +52,7 @@ class TdmdVtRateioLancamentos : public TFilhoDe<TModuloFilho, IRateioLancamentos
   // The rows of the master's current posting, read again.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qryRDL = nullptr;
+  TQueryDoModulo* qryRDL = nullptr;
   // The highest row number given since the master's last Append or save that stood: the rows
   // numbered since are not stored, and a refused save leaves them so.
   std::int32_t MaxSeqRateio = 0;

@@ -49,7 +49,7 @@ void TdmdVtRateiosaReceber::Delete() {
 
 void TdmdVtRateiosaReceber::ApplyUpdatesRRR() { ConfirmaCache(); }
 
-void TdmdVtRateiosaReceber::ConfirmaCache() { qryRRR->CommitUpdates(); }
+void TdmdVtRateiosaReceber::ConfirmaCache() { TGravacaoDoRegistro::ConfirmaCache(qryRRR); }
 
 // ---- navigation and finding
 

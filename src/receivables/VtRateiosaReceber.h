@@ -59,7 +59,7 @@ class TdmdVtRateiosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IRateio
   // Every row held shown again, after a set Find: what the receivable's Post checks and stores.
   void MostraTodas();
 
-  TNqQuery* qryRRR = nullptr;
+  TQueryDoModulo* qryRRR = nullptr;
 
  private:
   // EST_CODIGO, CRS_CODIGO and CRD_CODIGO of a row as held: its key within the receivable.

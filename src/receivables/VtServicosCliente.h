@@ -73,7 +73,7 @@ class TdmdVtServicosCliente : public TFilhoDe<TModuloFilho, IServicosCliente> {
   // The lines of the owning customer's current record, read again.
   bool LeLinhasDoRegistroAtual() override;
 
-  TNqQuery* qrySCL = nullptr;
+  TQueryDoModulo* qrySCL = nullptr;
 
  private:
   TdmdVtCliente& Cliente() const;

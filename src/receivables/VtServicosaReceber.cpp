@@ -73,8 +73,10 @@ void TdmdVtServicosaReceber::Cancel() {
 void TdmdVtServicosaReceber::ApplyUpdatesSCR() { ConfirmaCache(); }
 
 void TdmdVtServicosaReceber::ConfirmaCache() {
-  qrySCR->CommitUpdates();
-  TEntityDataModule::AplicaEConfirma({fComissionadosServicosaReceber->qryCSR});
+  TGravacaoDoRegistro::ConfirmaCache(qrySCR);
+  // The commissions are stored by the receivable's save, as this step of it (with nothing
+  // pending, as the entry requires, it writes and merges nothing).
+  TGravacaoDoRegistro::AplicaEConfirma({fComissionadosServicosaReceber->qryCSR});
 }
 
 std::int32_t TdmdVtServicosaReceber::SequencialDoServicoAtual() {

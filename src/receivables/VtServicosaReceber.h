@@ -66,7 +66,7 @@ class TdmdVtServicosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IServi
   // applied and their cache cleared.
   void ConfirmaCache();
 
-  TNqQuery* qrySCR = nullptr;
+  TQueryDoModulo* qrySCR = nullptr;
   TdmdVtComissionadosServicosaReceber* fComissionadosServicosaReceber = nullptr;
 
  private:

@@ -45,8 +45,8 @@ class TdmdVtVencimentosCartaoCheque : public TdmdVtFilhoContasaReceber {
   // The card or cheque number as the audit row shows it.
   virtual String NumeroAuditado() const;
 
-  TNqQuery* qryBaixas = nullptr;
-  TNqQuery* qryAux = nullptr;
+  TQueryDoModulo* qryBaixas = nullptr;
+  TQueryDoModulo* qryAux = nullptr;
 
  private:
   double TotalBaixas();

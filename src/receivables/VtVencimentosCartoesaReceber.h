@@ -39,7 +39,7 @@ class TdmdVtVencimentosCartoesaReceber : public TFilhoDe<TdmdVtVencimentosCartao
   std::int32_t GetQuitado() override;
   void SetQuitado(std::int32_t Value) override;
 
-  TNqQuery* qryVCR = nullptr;
+  TQueryDoModulo* qryVCR = nullptr;
 
  protected:
   String NumeroAuditado() const override;

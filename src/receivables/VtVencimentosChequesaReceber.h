@@ -45,5 +45,5 @@ class TdmdVtVencimentosChequesaReceber : public TFilhoDe<TdmdVtVencimentosCartao
   std::int32_t GetQuitado() override;
   void SetQuitado(std::int32_t Value) override;
 
-  TNqQuery* qryVHR = nullptr;
+  TQueryDoModulo* qryVHR = nullptr;
 };

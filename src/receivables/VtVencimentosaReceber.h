@@ -66,12 +66,12 @@ class TdmdVtVencimentosaReceber : public TFilhoDe<TdmdVtFilhoContasaReceber, IVe
   std::int32_t GetQuitado() override;
   void SetQuitado(std::int32_t Value) override;
 
-  TNqQuery* qryVDR = nullptr;
-  TNqQuery* qryBVD = nullptr;
-  TNqQuery* qryVDRAux = nullptr;
-  TNqQuery* qryLANDel = nullptr;
-  TNqQuery* qryVDRUpd = nullptr;
-  TNqQuery* qryBVDDelete = nullptr;
+  TQueryDoModulo* qryVDR = nullptr;
+  TQueryDoModulo* qryBVD = nullptr;
+  TQueryDoModulo* qryVDRAux = nullptr;
+  TQueryDoModulo* qryLANDel = nullptr;
+  TQueryDoModulo* qryVDRUpd = nullptr;
+  TQueryDoModulo* qryBVDDelete = nullptr;
 
  private:
   // Edit: Exception "Vencimento já possui baixas. Não pode ser editado." while the instalment has
