@@ -10,19 +10,17 @@
 //   (LeLinhasDoRegistroAtual) gives them up, which a Find of another record's row has the master
 //   make while nothing is pending. A row stored otherwise than through that Post goes through a
 //   child's own write of that one row.
-#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
 
-#include "facade/VtDataModule.h"
-
-class TModuloFilho;
+#include "facade/VtChaveDoFilho.h"
+#include "facade/VtModuloDeLinhas.h"
 
 class TLinhasDoMestre {
  public:
-  explicit TLinhasDoMestre(TModuloFilho& Filho) : fFilho(Filho) {}
+  explicit TLinhasDoMestre(TModuloDeLinhas& Filho) : fFilho(Filho) {}
   TLinhasDoMestre(const TLinhasDoMestre&) = delete;
   TLinhasDoMestre& operator=(const TLinhasDoMestre&) = delete;
 
@@ -87,7 +85,7 @@ class TLinhasDoMestre {
 
  private:
   // A change of the child's current row that its entry writes at once (a Delete, an instalment's
-  // CancelarVencimento), with the entry's own writes, as one unit (ComoUmaUnidade): Antes; the
+  // CancelarVencimento), with the entry's own writes, as one unit (GravaComoUmaUnidade): Antes; the
   // change in the main query's cache, which Altera makes (an Edit, the columns Colunas names,
   // ";"-separated, a Post), or with Colunas empty the row's deletion; what reaches the database
   // with it; Depois. Handed out by its master, the child writes of a stored row that row's
@@ -135,38 +133,5 @@ class TLinhasDoMestre {
   // no save has stored, but for the pending change of the child's current row.
   bool OutrasAlteracoesPendentes() const;
 
-  TModuloFilho& fFilho;
-};
-
-// A child module: the rows it holds are its TLinhasDoMestre's (Linhas). Its Append takes a row of
-// its master's current record (AcrescentaFilho); a master reads its children's rows over its
-// current record through LeLinhasDoRegistroAtual.
-class TModuloFilho : public TEntityDataModule {
- public:
-  // The child's rows read again over its master's current record, whatever it held: what the
-  // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending; true when
-  // there is any.
-  bool LeLinhasDoRegistroAtual() override = 0;
-
-  // The number found by the last numbered AcrescentaFilho.
-  std::int32_t ProximoSequencialDaLinha = 1;
-
- protected:
-  explicit TModuloFilho(TComponent* AOwner) : TEntityDataModule(AOwner), fLinhas(*this) {}
-
-  TLinhasDoMestre& Linhas() noexcept { return fLinhas; }
-  // A child's new row under Mestre: ExigeRegistroDoMestre; Intencao "I"; Mestre's
-  // CodigoParaFilho (its code drawn first); with Numerada the number the row will get
-  // (ProximoSequencial over EMP_CODIGO and ColunaMestre) into ProximoSequencialDaLinha; Append;
-  // EMP_CODIGO := company (b); ColunaMestre := Mestre's code.
-  void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
-
- private:
-  // A child's rows reach the database through its master's save or through its TLinhasDoMestre's
-  // one-row writes, never through a whole-cache apply of its own; a child that is a master too
-  // names the frame's apply for its children's caches, a step of its master's save.
-  using TEntityDataModule::AplicaEConfirma;
-  using TEntityDataModule::AplicaExclusao;
-
-  TLinhasDoMestre fLinhas;
+  TModuloDeLinhas& fFilho;
 };
