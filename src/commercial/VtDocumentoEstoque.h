@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 #include "framework/data/NqQuery.h"
 #include "receivables/VtCodigosCadastrados.h"
 

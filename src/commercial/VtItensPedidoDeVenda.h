@@ -12,7 +12,7 @@
 #include "commercial/VtEst.h"
 #include "facade/IntfFinanceiro.h"
 #include "facade/VtDadosNFSe.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TNqQuery;
 class TdmdVtPedidoDeVenda;

@@ -11,7 +11,7 @@
 //   once (module "PNF", keyed by the invoice's code). Deleting an invoice deletes its stored
 //   lines (schema).
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 #include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;

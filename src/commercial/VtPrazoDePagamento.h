@@ -11,7 +11,7 @@
 //   directly has no term above it: Append and Open raise EInvalidCast, and what its Post caches
 //   is written by its next Delete alone, with its whole cache.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TNqQuery;
 class TdmdVtParcelasDoPrazoDePagamento;

@@ -5,7 +5,7 @@
 // the items' audit rows are module "IRE". Post and Delete are each one unit of work, the items
 // going with their requisition by the schema's cascading key.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 #include "receivables/VtCodigosCadastrados.h"
 
 class TNqQuery;

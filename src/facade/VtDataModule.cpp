@@ -27,8 +27,9 @@
 
 namespace {
 
-// A module of the tree (a master, a child) as the entity module it is: only entity modules stand
-// on TModuloDeLinhas.
+// A master as the entity module it is, for what the record module of a tree keeps for all of it
+// (its facade, the transaction it follows, the code it holds), which is the frame's own and no
+// part of TModuloDeLinhas; only entity modules stand on TModuloDeLinhas.
 TEntityDataModule* ComoModulo(TModuloDeLinhas* Modulo) { return static_cast<TEntityDataModule*>(Modulo); }
 
 bool CaractereDeNome(Char c) {
@@ -92,29 +93,6 @@ TTextoAuditoria& TTextoAuditoria::Campo(StringView Nome, const String& Valor) {
   fTexto += Nome;
   fTexto += u'=';
   return Linha(Valor);
-}
-
-// ---- keys
-
-TChavePai ChaveComoGuardada(const TChavePai& Coluna) {
-  TChavePai coluna = Coluna;
-  if (coluna.Comparacao == TComparacao::Valor) {
-    if (coluna.Valor.Kind() == VarKind::Date) coluna.Valor = Variant::FromDate(DateOnly(coluna.Valor.ToDate()));
-    return coluna;
-  }
-  const String dado = coluna.Valor.ToString();
-  const String codigo = CodigoSemAspas(dado);
-  coluna.Valor = Variant(codigo);
-  // Only a bare number stays to be compared as a number; a text is now as the rows hold it.
-  if (coluna.Comparacao == TComparacao::Codigo || codigo != dado || !NumeroDoCodigo(codigo))
-    coluna.Comparacao = TComparacao::Valor;
-  return coluna;
-}
-
-std::optional<String> NumeroDoCodigo(const String& Codigo) {
-  if (Codigo.empty() || Codigo.find_first_not_of(u"0123456789") != String::npos) return std::nullopt;
-  const std::size_t primeiro = Codigo.find_first_not_of(u'0');
-  return primeiro == String::npos ? String() : Codigo.substr(primeiro);
 }
 
 namespace {
@@ -227,7 +205,7 @@ void TEntityDataModule::FimDaTransacao(bool committed) noexcept {
       const std::vector<Variant> agora = ChaveDoAtual();
       if (novo || agora != antes) {
         if (agora.empty()) {
-          for (TModuloDeLinhas* filho : fFilhos) ComoModulo(filho)->EsvaziaComFilhos();
+          for (TModuloDeLinhas* filho : fFilhos) filho->EsvaziaComFilhos();
         } else if (fConexao != nullptr && fConexao->Connected()) {
           AbreFilhos();
         } else {
@@ -259,7 +237,7 @@ void TEntityDataModule::EsvaziaComFilhos() noexcept {
       }
     }
   }
-  for (TModuloDeLinhas* filho : fFilhos) ComoModulo(filho)->EsvaziaComFilhos();
+  for (TModuloDeLinhas* filho : fFilhos) filho->EsvaziaComFilhos();
 }
 
 TEntityDataModule::TTransacaoPropria::TTransacaoPropria(TEntityDataModule& Modulo) {
@@ -560,11 +538,6 @@ String TEntityDataModule::EmpresaFinanceiro() const { return Financeiro().GetEmp
 String TEntityDataModule::EmpresaGlobal() { return GlobalEmpresa(); }
 String TEntityDataModule::EmpresaDaSessao() { return EmpresaSessao(); }
 
-void TEntityDataModule::VerificaSelecionado(TNqQuery* Query) {
-  if (!Query->Active() || (Query->Bof() && Query->Eof()))
-    throw Exception(u"Nenhum registro selecionado para alteração/exclusão.");
-}
-
 bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao) {
   // A value holding NUL cannot go into a statement's text (the drivers refuse it): what was
   // looked up by it is not found.
@@ -579,31 +552,10 @@ bool TEntityDataModule::AbreComCondicao(TNqQuery* Query, const String& Condicao)
   return !Query->Eof();
 }
 
-bool TEntityDataModule::AbreComChave(TNqQuery* Query, const String& Empresa, std::span<const TChavePai> Chave) {
-  String condicao = u"EMP_Codigo=:EMP_CODIGO";
-  std::vector<String> nomes;
-  nomes.reserve(Chave.size());
-  std::vector<TValorCondicao> valores{{u"EMP_CODIGO", Variant(Empresa)}};
-  for (const TChavePai& dada : Chave) {
-    const TChavePai coluna = ChaveComoGuardada(dada);
-    nomes.push_back(u"P" + IntToStr(static_cast<int>(nomes.size()) + 1));
-    String termo(coluna.Coluna);
-    Variant valor = coluna.Valor;
-    if (coluna.Comparacao == TComparacao::CodigoOuNumero) {
-      // The stored code's number, as NumeroDoCodigo reads it, compared with the number's.
-      termo = u"case when " + termo + u" similar to '[0-9]+' then trim(leading '0' from " + termo + u") end";
-      valor = Variant(NumeroDoCodigo(valor.ToString()).value_or(String()));
-    }
-    condicao += u" and " + termo + u"=:" + nomes.back();
-    valores.push_back({nomes.back(), valor});
-  }
-  return AbreComValores(Query, condicao, valores);
-}
-
 void TEntityDataModule::FalhouALeitura(TNqQuery* Query) noexcept {
   const auto* modulo = dynamic_cast<const TEntityDataModule*>(Query->Owner());
   if (modulo == nullptr || modulo->fQueryPrincipal != Query) return;
-  for (TModuloDeLinhas* filho : modulo->fFilhos) ComoModulo(filho)->EsvaziaComFilhos();
+  for (TModuloDeLinhas* filho : modulo->fFilhos) filho->EsvaziaComFilhos();
 }
 
 void TEntityDataModule::LeMesmaCondicao(TNqQuery* Query) {
@@ -665,6 +617,10 @@ void TEntityDataModule::DesisteRelendo() {
     return;
   }
   AbreFilhos();
+}
+
+void TEntityDataModule::GravaComoUmaUnidade(const std::function<void()>& Passo) {
+  ComoUmaUnidade(fQueryPrincipal, Passo);
 }
 
 String TEntityDataModule::CodigoParaFilho() { return LeTexto(u"CODIGO"); }
@@ -816,7 +772,7 @@ void TEntityDataModule::DescartaAlteracoes() {
 }
 
 void TEntityDataModule::DescartaFilhos() {
-  for (TModuloDeLinhas* filho : fFilhos) ComoModulo(filho)->DescartaAlteracoes();
+  for (TModuloDeLinhas* filho : fFilhos) filho->DescartaAlteracoes();
 }
 
 void TEntityDataModule::AntesDaUnidade(TNqQuery* Query, TRecuperacaoSalvar Recuperacao,
@@ -910,10 +866,12 @@ void TEntityDataModule::MoveAuditoriasDoCodigo() {
   }
 }
 
-void TEntityDataModule::TrocaCodigoDasLinhas(const String& Velho, const String& Novo) {
-  for (TModuloDeLinhas* filho : fFilhos) {
-    TEntityDataModule& modulo = *ComoModulo(filho);
-    TNqQuery* query = modulo.fQueryPrincipal;
+namespace {
+
+// TrocaCodigoDasLinhas for the child modules of Modulo, theirs in turn.
+void TrocaCodigoNosFilhos(const TModuloDeLinhas& Modulo, const String& Velho, const String& Novo) {
+  for (const TModuloDeLinhas* filho : Modulo.Filhos()) {
+    TNqQuery* query = filho->QueryPrincipal();
     const std::vector<String> chaves = query != nullptr ? SplitByChar(query->KeyFields(), u';') : std::vector<String>();
     if (query != nullptr && query->Active() && !query->IsEmpty() && chaves.size() >= 2) {
       TNqField* coluna = query->FieldByName(chaves[1]);
@@ -934,8 +892,14 @@ void TEntityDataModule::TrocaCodigoDasLinhas(const String& Velho, const String& 
       query->SetBookmark(posicao);
       if (filtrada) query->SetFiltered(true);
     }
-    modulo.TrocaCodigoDasLinhas(Velho, Novo);
+    TrocaCodigoNosFilhos(*filho, Velho, Novo);
   }
+}
+
+}  // namespace
+
+void TEntityDataModule::TrocaCodigoDasLinhas(const String& Velho, const String& Novo) {
+  TrocaCodigoNosFilhos(*this, Velho, Novo);
 }
 
 void TEntityDataModule::GeraCodigo(TNqField* Codigo, StringView Tabela, const String& Empresa, int TamanhoSequencia,

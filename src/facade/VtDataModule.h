@@ -20,9 +20,10 @@
 // - a child row stored only through its own Post: what would post it otherwise (a master's save
 //   or deletion, a move) is refused while it is in insert or edit state (Entrada);
 // - what a child module's rows are and how they are read and written is the child's own
-//   (TModuloFilho and the TLinhasDoMestre it holds, VtLinhasDoMestre.h), over the narrow part of
-//   a module this frame stands on (TModuloDeLinhas, VtModuloDeLinhas.h): its main query, its
-//   master, its children, and the checks of pending and unposted rows.
+//   (TModuloFilho, VtModuloFilho.h, and the TLinhasDoMestre it holds, VtLinhasDoMestre.h), over
+//   the narrow part of a module this frame stands on (TModuloDeLinhas, VtModuloDeLinhas.h): its
+//   main query, its master, its children, and the checks of pending and unposted rows; the rule
+//   of a key that names a child's row is in VtChaveDoFilho.h.
 // The export of postings of financial records is in VtAccountingExport.h.
 //
 // The module's connection is the current one (DefaultServerConnection) when the module is made,
@@ -45,11 +46,11 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
 
+#include "facade/VtChaveDoFilho.h"
 #include "facade/VtCodigosReservados.h"
 #include "facade/VtConst.h"
 #include "facade/VtGravacaoDoRegistro.h"
@@ -82,33 +83,6 @@ struct TCampoDeclarado {
   // compares and a read gives. 0: Tamanho.
   int Coluna = 0;
 };
-
-// How a child's Find compares one column of a row's key, among the rows it holds and in the read of
-// a child the facade hands out alone.
-enum class TComparacao : std::uint8_t {
-  Valor,           // the value as it is: a text, an integer, or a date (its day alone)
-  Codigo,          // a text code: one given as an SQL text literal ('...', inner quotes doubled)
-                   // stands for the text inside
-  CodigoOuNumero,  // Codigo, and a bare number (digits alone) names a code of digits that reads as
-                   // the same number ("1" names "0001")
-};
-
-// One column of a parent's key, or of a row's, and its value (a text, an integer or a date).
-struct TChavePai {
-  StringView Coluna;
-  Variant Valor;
-  TComparacao Comparacao = TComparacao::Valor;
-};
-
-// The one rule of what a column of a key names, for the rows a module holds and for a read alike:
-// Coluna with its value as the rows hold it, a Codigo's text without the quotes of an SQL text
-// literal, a date of Valor without its time of day. Its Comparacao is then Valor, but for a bare
-// number of CodigoOuNumero (digits alone, not quoted), which stays so: it names every stored code
-// of digits that reads as the same number (NumeroDoCodigo).
-TChavePai ChaveComoGuardada(const TChavePai& Coluna);
-// The number a code of digits reads as: its digits without the zeros on the left ("" for zero);
-// none for a code that is not digits alone (an empty one too).
-std::optional<String> NumeroDoCodigo(const String& Codigo);
 
 // What Cancel does to Intencao.
 enum class TIntencaoAoCancelar {
@@ -197,7 +171,7 @@ class TEntityDataModule : public TModuloDeLinhas {
   // it did not start is open: the record module follows it, and holds no record should it end
   // without reaching the database (EsvaziaComFilhos). Another facade's transaction leaves the
   // module's record as it is (AcompanhaTransacao).
-  void LeuNaTransacao(TNqQuery* Query);
+  void LeuNaTransacao(TNqQuery* Query) override;
   // A Gravacao's check after VerificaRegistroEmEdicao: every text of the row the main query holds
   // in insert or edit state is one its connection can carry, else EExpected "O campo <column>
   // contém o caractere ...|..." (TNqServerConnection::CheckFieldText), before the Post's look-ups,
@@ -218,11 +192,6 @@ class TEntityDataModule : public TModuloDeLinhas {
   // are read at the module's next call, as a read that met the drop leaves them: a child's main
   // query closed (LeFilhosFechados reads it), any other module holding none (EsvaziaComFilhos).
   void GravaPorComando(const std::function<void()>& Comandos);
-  // A master's read of the record (a row, for a child that is a master) that its children's keys
-  // name by Chave, the values of its main query's key columns after EMP_CODIGO in order, as its
-  // own Find reads it: its children follow it. What a child's Find of another record's row runs
-  // (TLinhasDoMestre::Acha); true when found. A module that is no master has none (false).
-  virtual bool AchaParaFilho(const std::vector<Variant>& /*Chave*/) { return false; }
   // Given only by the class NovoModulo makes, whose interface operations check the session
   // first: a module made any other way is abstract.
   virtual void EntradasVerificadas() noexcept = 0;
@@ -230,14 +199,11 @@ class TEntityDataModule : public TModuloDeLinhas {
   TNqServerConnection* Conexao() const;
   // The server or the network dropped the module's connection (or it is closed): a failure met
   // then is that loss, which a catch that rewords failures or answers for them lets pass as it came.
-  bool ConexaoPerdida() const;
+  bool ConexaoPerdida() const override;
   // Characters the table's column of Campo holds: its declared Coluna when Campo is a field of
   // the main query declared narrower than its column, else Campo's Size.
   int CaracteresDaColuna(const TNqField& Campo) const;
 
-  // Raises Exception "Nenhum registro selecionado para alteração/exclusão." when Query is closed
-  // or has no row.
-  static void VerificaSelecionado(TNqQuery* Query);
   // Closes Query, puts "where " + Condicao between its markers (InsereWhere) and opens it;
   // true when a row was found. A text literal that Condicao compares by "=" with a text column of
   // Query longer than the column holds (CaracteresDaColuna of Query's module) finds nothing, at
@@ -249,11 +215,10 @@ class TEntityDataModule : public TModuloDeLinhas {
   // rows either (EsvaziaComFilhos), so none of the record read before stays under a module that
   // holds none. Nothing for any other query.
   static void FalhouALeitura(TNqQuery* Query) noexcept;
-  // Closes Query and opens it on "EMP_Codigo=" + Empresa and each column of Chave equal to its value,
-  // every value bound as a parameter (AbreComValores), compared as its TComparacao says (a bare
-  // number of CodigoOuNumero: a stored code of digits that reads as that number); true when a row
-  // was found. A text holding NUL finds nothing.
-  static bool AbreComChave(TNqQuery* Query, const String& Empresa, std::span<const TChavePai> Chave);
+  // AbrePelaChave (VtChaveDoFilho.h).
+  static bool AbreComChave(TNqQuery* Query, const String& Empresa, std::span<const TChavePai> Chave) {
+    return AbrePelaChave(Query, Empresa, Chave);
+  }
   // Closes Query and opens it again on its last condition. A module's main query emptied after
   // the host's Rollback (EsvaziaComFilhos) and not opened since has no record to read again: it
   // is emptied again instead, as a read of no record leaves it.
@@ -273,6 +238,8 @@ class TEntityDataModule : public TModuloDeLinhas {
   static void ComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo) {
     TGravacaoDoRegistro::ComoUmaUnidade(Query, Passo);
   }
+  // ComoUmaUnidade on the main query.
+  void GravaComoUmaUnidade(const std::function<void()>& Passo) override;
   static void SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
                                   TRecuperacaoSalvar Recuperacao = TRecuperacaoSalvar::rsNada) {
     TGravacaoDoRegistro::Salva(Query, Passo, Recuperacao);
@@ -442,7 +409,7 @@ class TEntityDataModule : public TModuloDeLinhas {
   // (its child modules, theirs in turn), then DescartaPendente. A failed or refused save, or
   // the host's rollback, leaves nothing that a later save would write. Rows already saved stay,
   // and a code drawn for the record stays consumed.
-  void DescartaAlteracoes();
+  void DescartaAlteracoes() override;
   // The same for every module this one owns (its child modules, theirs in turn), this module's own
   // main query left as it is: a master whose record went, or was given up, drops what its
   // children held for that record.
@@ -532,7 +499,7 @@ class TEntityDataModule : public TModuloDeLinhas {
   // Its open main query and its children's, theirs in turn, hold no row, in memory alone
   // (TNqQuery::EmptyRows): each keeps its text and prepared statement, and its next read (the
   // host's next Find of the record) reads the database. A closed one stays closed.
-  void EsvaziaComFilhos() noexcept;
+  void EsvaziaComFilhos() noexcept override;
 
   // What the connection tells; a member rather than a base, so that the modules' classes carry
   // no second table of virtual functions.

@@ -7,7 +7,6 @@
 #include "facade/VtModulos.h"
 #include "facade/VtQueryDoModulo.h"
 #include "framework/data/NqQuery.h"
-#include "framework/data/NqServerConnection.h"
 #include "framework/system/NqException.h"
 #include "framework/system/NqStrUtils.h"
 #include "platform/Strings.h"
@@ -90,8 +89,7 @@ bool TLinhasDoMestre::LeLinhaArmazenada(std::span<const TChavePai> Linha) {
   TNqQuery* query = fFilho.QueryPrincipal();
   // Rows held over a connection since lost: none of them is sure, and no row can be read over
   // it; the rows of the master's record are read again over the connection made anew.
-  TNqServerConnection* conexao = fFilho.Conexao();
-  const bool perdida = conexao != nullptr && !conexao->Connected();
+  const bool perdida = fFilho.ConexaoPerdida();
   if (!query->Active() || perdida) fFilho.LeLinhasDoRegistroAtual();
   if (perdida) return Localiza(Linha);
   String colunas = u"EMP_CODIGO";
@@ -126,33 +124,24 @@ bool TLinhasDoMestre::Localiza(std::span<const TChavePai> Linha) {
 }
 
 bool TLinhasDoMestre::SelecionaPorChave(std::span<const TChavePai> Chave) {
-  return TEntityDataModule::AbreComChave(fFilho.QueryPrincipal(), GlobalEmpresa(), Chave);
+  return AbrePelaChave(fFilho.QueryPrincipal(), GlobalEmpresa(), Chave);
 }
 
 std::vector<TChavePai> TLinhasDoMestre::Normaliza(std::span<const TChavePai> Linha) const {
   std::vector<TChavePai> linha;
   linha.reserve(Linha.size());
   for (const TChavePai& coluna : Linha) linha.push_back(ChaveComoGuardada(coluna));
+  // A bare number names the master's current code when that code reads as the same number.
   const TModuloDeLinhas& mestre = *fFilho.Mestre();
-  std::vector<String> doMestre;
-  for (std::size_t i = 0; i < linha.size(); ++i) {
-    TChavePai& coluna = linha[i];
-    if (coluna.Comparacao != TComparacao::CodigoOuNumero) continue;
-    // It names the master's current code when that code reads as the same number.
-    if (doMestre.empty()) doMestre = ChaveDoMestre(mestre);
-    if (i >= doMestre.size() || !mestre.QueryPrincipal()->Active()) continue;
-    const String atual = mestre.QueryPrincipal()->FieldByName(doMestre[i])->AsString();
-    if (NumeroDoCodigo(atual) == NumeroDoCodigo(coluna.Valor.ToString())) {
-      coluna.Valor = Variant(atual);
-      coluna.Comparacao = TComparacao::Valor;
-    }
-  }
+  if (std::any_of(linha.begin(), linha.end(),
+                  [](const TChavePai& coluna) { return coluna.Comparacao == TComparacao::CodigoOuNumero; }) &&
+      mestre.QueryPrincipal()->Active())
+    NumerosComoCodigos(linha, *mestre.QueryPrincipal(), ChaveDoMestre(mestre));
   return linha;
 }
 
 void TLinhasDoMestre::VaiAoRegistro(std::vector<TChavePai>& Linha, const Char* Nome) {
-  // Every master is an entity module, which reads the record its children's keys name.
-  auto& mestre = static_cast<TEntityDataModule&>(*fFilho.Mestre());
+  TModuloDeLinhas& mestre = *fFilho.Mestre();
   // The masters that read: the master, and each above it whose record the key no longer names (a
   // commission of another receivable's service has the receivable read it).
   TModuloDeLinhas* lido = &mestre;
@@ -176,11 +165,9 @@ void TLinhasDoMestre::VaiAoRegistro(std::vector<TChavePai>& Linha, const Char* N
   bool numero = false;
   for (std::size_t i = 0; i < colunas; ++i) numero = numero || Linha[i].Comparacao == TComparacao::CodigoOuNumero;
   if (numero && SelecionaPorChave(Linha)) {
-    for (std::size_t i = 0; i < colunas; ++i) {
-      if (Linha[i].Comparacao != TComparacao::CodigoOuNumero) continue;
-      Linha[i].Valor = Variant(fFilho.QueryPrincipal()->FieldByName(String(Linha[i].Coluna))->AsString());
-      Linha[i].Comparacao = TComparacao::Valor;
-    }
+    std::vector<String> doFilho;
+    for (std::size_t i = 0; i < colunas; ++i) doFilho.emplace_back(Linha[i].Coluna);
+    NumerosComoCodigos(Linha, *fFilho.QueryPrincipal(), doFilho);
   }
   std::vector<Variant> chave;
   for (std::size_t i = 0; i < colunas; ++i) chave.push_back(Linha[i].Valor);
@@ -211,7 +198,7 @@ void TLinhasDoMestre::AlteraColunas(const String& Colunas, const std::function<v
 void TLinhasDoMestre::GravaLinha(const String& Colunas, const std::function<void()>& Antes,
                                  const std::function<void()>& Altera, const std::function<void()>& Depois) {
   TQueryDoModulo* query = fFilho.QueryPrincipal();
-  TEntityDataModule::VerificaSelecionado(query);
+  TModuloDeLinhas::VerificaSelecionado(query);
   const bool exclusao = Colunas.empty();
   const bool doMestre = PossuiMestre();
   // An inserted row is not in the database: its Post is its master's.
@@ -222,7 +209,7 @@ void TLinhasDoMestre::GravaLinha(const String& Colunas, const std::function<void
   }
   TNqChangeMark marca(*query);
   try {
-    TEntityDataModule::ComoUmaUnidade(query, [&] {
+    fFilho.GravaComoUmaUnidade([&] {
       if (Antes) Antes();
       const TBytes linha = query->Bookmark();
       if (exclusao)
@@ -269,7 +256,7 @@ bool TLinhasDoMestre::OutrasAlteracoesPendentes() const {
 
 void TLinhasDoMestre::ExcluiComOMestre(const std::function<void()>& Audita, const std::function<void()>& Grava) {
   TNqQuery* query = fFilho.QueryPrincipal();
-  TEntityDataModule::VerificaSelecionado(query);
+  TModuloDeLinhas::VerificaSelecionado(query);
   TNqQuery* mestre = fFilho.Mestre()->QueryPrincipal();
   const TDataSetState estado = mestre->State();
   if (estado == TDataSetState::dsInsert || estado == TDataSetState::dsEdit ||
@@ -314,18 +301,4 @@ void TLinhasDoMestre::PostaOuVolta(const std::function<void()>& Passos) {
     }
     throw;
   }
-}
-
-// ---- TModuloFilho
-
-void TModuloFilho::AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada) {
-  ExigeRegistroDoMestre(Mestre);
-  Intencao = u"I";
-  const String codigo = Mestre.CodigoParaFilho();
-  const String empresa = EmpresaGlobal();
-  if (Numerada)
-    ProximoSequencialDaLinha = ProximoSequencial({{u"EMP_CODIGO", Variant(empresa)}, {ColunaMestre, Variant(codigo)}});
-  QueryPrincipal()->Append();
-  GravaTexto(u"EMP_CODIGO", empresa);
-  GravaTexto(ColunaMestre, codigo);
 }

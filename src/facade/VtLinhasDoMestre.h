@@ -1,10 +1,7 @@
 #pragma once
-// A child module's rows, as its master's Post stores them:
-// - TModuloFilho, what every child module stands on (the modules a master makes and owns, which
-//   the facade may also hand out alone): it holds its TLinhasDoMestre and says how its rows of the
-//   master's current record are read (LeLinhasDoRegistroAtual);
-// - TLinhasDoMestre, the object that reads and writes those rows over the narrow part of a module
-//   (TModuloDeLinhas, VtModuloDeLinhas.h: its main query, its master, its children, the checks of
+// A child module's rows, as its master's Post stores them: TLinhasDoMestre, the object that reads
+// and writes them (held by the TModuloFilho every child module stands on, VtModuloFilho.h) over the
+// narrow part of a module (TModuloDeLinhas, VtModuloDeLinhas.h: its main query, its master, its children, the checks of
 //   pending and unposted rows). A child handed out by its master answers a Find of one row of the
 //   master's current record from the database while nothing waits for that Post (that row read
 //   again, the rows held taking it as stored) and else among the rows it holds; its Open reads the
@@ -12,19 +9,17 @@
 //   are refused while one is: no pending row is dropped. A Find of another record's row has the
 //   master read that record first, refused while something is pending. A row stored otherwise
 //   than through that Post goes through a child's own write of that one row.
-#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <span>
 #include <vector>
 
-#include "facade/VtDataModule.h"
-
-class TModuloFilho;
+#include "facade/VtChaveDoFilho.h"
+#include "facade/VtModuloDeLinhas.h"
 
 class TLinhasDoMestre {
  public:
-  explicit TLinhasDoMestre(TModuloFilho& Filho) : fFilho(Filho) {}
+  explicit TLinhasDoMestre(TModuloDeLinhas& Filho) : fFilho(Filho) {}
   TLinhasDoMestre(const TLinhasDoMestre&) = delete;
   TLinhasDoMestre& operator=(const TLinhasDoMestre&) = delete;
 
@@ -89,7 +84,7 @@ class TLinhasDoMestre {
 
  private:
   // A change of the child's current row that its entry writes at once (a Delete, an instalment's
-  // CancelarVencimento), with the entry's own writes, as one unit (ComoUmaUnidade): Antes; the
+  // CancelarVencimento), with the entry's own writes, as one unit (GravaComoUmaUnidade): Antes; the
   // change in the main query's cache, which Altera makes (an Edit, the columns Colunas names,
   // ";"-separated, a Post), or with Colunas empty the row's deletion; what reaches the database
   // with it; Depois. Handed out by its master, the child writes of a stored row that row's
@@ -137,38 +132,5 @@ class TLinhasDoMestre {
   // no save has stored, but for the pending change of the child's current row.
   bool OutrasAlteracoesPendentes() const;
 
-  TModuloFilho& fFilho;
-};
-
-// A child module: the rows it holds are its TLinhasDoMestre's (Linhas). Its Append takes a row of
-// its master's current record (AcrescentaFilho); a master reads its children's rows over its
-// current record through LeLinhasDoRegistroAtual.
-class TModuloFilho : public TEntityDataModule {
- public:
-  // The child's rows read again over its master's current record, whatever it held: what the
-  // master's own reopen runs (AbreFilhos), and the child's Open when nothing is pending; true when
-  // there is any.
-  bool LeLinhasDoRegistroAtual() override = 0;
-
-  // The number found by the last numbered AcrescentaFilho.
-  std::int32_t ProximoSequencialDaLinha = 1;
-
- protected:
-  explicit TModuloFilho(TComponent* AOwner) : TEntityDataModule(AOwner), fLinhas(*this) {}
-
-  TLinhasDoMestre& Linhas() noexcept { return fLinhas; }
-  // A child's new row under Mestre: ExigeRegistroDoMestre; Intencao "I"; Mestre's
-  // CodigoParaFilho (its code drawn first); with Numerada the number the row will get
-  // (ProximoSequencial over EMP_CODIGO and ColunaMestre) into ProximoSequencialDaLinha; Append;
-  // EMP_CODIGO := company (b); ColunaMestre := Mestre's code.
-  void AcrescentaFilho(TEntityDataModule& Mestre, StringView ColunaMestre, bool Numerada = false);
-
- private:
-  // A child's rows reach the database through its master's save or through its TLinhasDoMestre's
-  // one-row writes, never through a whole-cache apply of its own; a child that is a master too
-  // names the frame's apply for its children's caches, a step of its master's save.
-  using TEntityDataModule::AplicaEConfirma;
-  using TEntityDataModule::AplicaExclusao;
-
-  TLinhasDoMestre fLinhas;
+  TModuloDeLinhas& fFilho;
 };

@@ -113,6 +113,11 @@ void TModuloDeLinhas::LeFilhosFechados(bool Propria) {
   for (TModuloDeLinhas* filho : fFilhos) filho->LeFilhosFechados(true);
 }
 
+void TModuloDeLinhas::VerificaSelecionado(TNqQuery* Query) {
+  if (!Query->Active() || (Query->Bof() && Query->Eof()))
+    throw Exception(u"Nenhum registro selecionado para alteração/exclusão.");
+}
+
 void TModuloDeLinhas::Notification(TComponent* Component, TOperation Operation) {
   if (Operation == opRemove && !fFilhos.empty()) {
     const auto filho = std::find(fFilhos.begin(), fFilhos.end(), Component);

@@ -3,10 +3,12 @@
 // on it) that a child's rows (TLinhasDoMestre, VtLinhasDoMestre.h) see: its main query, the master
 // that owns it, the child modules it owns; and the checks of pending and unposted rows over a
 // module and those it owns, which the frame's entries run (Entrada) and a child's reads ask.
+#include <functional>
 #include <vector>
 
 #include "platform/Component.h"
 #include "platform/Types.h"
+#include "platform/Variant.h"
 
 class TQueryDoModulo;
 
@@ -73,6 +75,31 @@ class TModuloDeLinhas : public TComponent {
   // nothing, which a save would count as no rows and a move would refuse as a closed query. Raises
   // what the read raises (the database's own error).
   void LeFilhosFechados(bool Propria);
+
+  // Raises Exception "Nenhum registro selecionado para alteração/exclusão." when Query is closed
+  // or has no row.
+  static void VerificaSelecionado(TNqQuery* Query);
+
+  // ---- what a child's rows ask of the module that holds them (the entity module frame,
+  // TEntityDataModule, gives it)
+  // A master's read of the record (a row, for a child that is a master) that its children's keys
+  // name by Chave, the values of its main query's key columns after EMP_CODIGO in order, as its
+  // own Find reads it: its children follow it. What a child's Find of another record's row runs
+  // (TLinhasDoMestre::Acha); true when found. A module that is no master has none (false).
+  virtual bool AchaParaFilho(const std::vector<Variant>& /*Chave*/) { return false; }
+  // The server or the network dropped the module's connection (or it is closed).
+  virtual bool ConexaoPerdida() const = 0;
+  // The main query read rows; inside a transaction of its facade the module follows it.
+  virtual void LeuNaTransacao(TNqQuery* Query) = 0;
+  // Runs Passo as one unit of work on the connection of the main query, the module following the
+  // transaction it runs in; raises what Passo raises, the unit's work taken back.
+  virtual void GravaComoUmaUnidade(const std::function<void()>& Passo) = 0;
+  // Gives up the record in progress and everything pending with it, in the modules this one owns
+  // too (theirs in turn).
+  virtual void DescartaAlteracoes() = 0;
+  // The module's open main query and its children's (theirs in turn) hold no row, in memory alone:
+  // each keeps its text and prepared statement, and its next read reads the database.
+  virtual void EsvaziaComFilhos() noexcept = 0;
 
   // Forgets a child module that leaves it.
   void Notification(TComponent* Component, TOperation Operation) override;

@@ -5,7 +5,7 @@
 // the payable's Post; a Delete from the payable's browse state writes that row at once. No audit
 // rows. Rows carry the process-wide company code.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TNqQuery;
 class TdmdVtContasaPagar;

@@ -4,7 +4,7 @@
 // saved by the payable's Post (also on a settled payable); Delete writes at once. No audit rows.
 // Rows carry the process-wide company code.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TNqQuery;
 class TdmdVtContasaPagar;

@@ -8,7 +8,7 @@
 // Created by the facade's GetVencimentosaPagar it has the facade as owner: the operations that
 // need the payable (Append, Open) raise EInvalidCast.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TNqQuery;
 class TdmdVtContasaPagar;

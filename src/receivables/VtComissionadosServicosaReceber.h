@@ -4,7 +4,7 @@
 // that owns it (TdmdVtServicosaReceber). Rows are edited in the cache; the service module's
 // ConfirmaCache writes them during the receivable's Post. No audit rows.
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TNqQuery;
 class TdmdVtServicosaReceber;

@@ -4,7 +4,7 @@
 // receivable with its code drawn first, opening the rows of the master's current receivable,
 // finding one numbered row among them, and the "[CHAVE]" block of a row's audit text. Rows carry
 // the process-wide company code.
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TdmdVtContasaReceber;
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TNqQuery;
 class TdmdVtLancamentos;

@@ -4,7 +4,7 @@
 // edited in the child's cache; the customer's Post and Delete write them. Each Post and Delete
 // of a row writes an audit row at once (module "SCL", key the customer's code).
 #include "facade/IntfFinanceiro.h"
-#include "facade/VtLinhasDoMestre.h"
+#include "facade/VtModuloFilho.h"
 
 class TNqQuery;
 class TdmdVtCliente;
