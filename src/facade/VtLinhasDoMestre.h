@@ -1,14 +1,14 @@
 #pragma once
 // A child module's rows, as its master's Post stores them: TLinhasDoMestre, the object that reads
 // and writes them (held by the TModuloFilho every child module stands on, VtModuloFilho.h) over the
-// narrow part of a module (TModuloDeLinhas, VtModuloDeLinhas.h: its main query, its master, its children, the checks of
-//   pending and unposted rows). A child handed out by its master answers a Find of one row of the
-//   master's current record from the database while nothing waits for that Post (that row read
-//   again, the rows held taking it as stored) and else among the rows it holds; its Open reads the
-//   master's rows again only while none of them is pending, else keeps them, and its other finds
-//   are refused while one is: no pending row is dropped. A Find of another record's row has the
-//   master read that record first, refused while something is pending. A row stored otherwise
-//   than through that Post goes through a child's own write of that one row.
+// narrow part of a module (TModuloDeLinhas, VtModuloDeLinhas.h: its main query, its master, its
+// children, the checks of pending and unposted rows). A child handed out by its master answers a
+// Find of one row of the master's current record from the database while nothing waits for that
+// Post (that row read again, the rows held taking it as stored) and else among the rows it holds;
+// its Open reads the master's rows again only while none of them is pending, else keeps them, and
+// its other finds are refused while one is: no pending row is dropped. A Find of another record's
+// row has the master read that record first, refused while something is pending. A row stored
+// otherwise than through that Post goes through a child's own write of that one row.
 #include <functional>
 #include <initializer_list>
 #include <span>
