@@ -10,6 +10,7 @@
 #include "platform/Types.h"
 #include "platform/Variant.h"
 
+class TNqQuery;
 class TQueryDoModulo;
 
 class TModuloDeLinhas : public TComponent {
