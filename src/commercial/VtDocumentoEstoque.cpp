@@ -5,6 +5,7 @@
 
 #include "commercial/VtReprocessaEstoque.h"
 #include "commercial/VtUnidadeEstoque.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
@@ -161,6 +162,7 @@ void TdmdVtDocumentoEstoque::VerificaCadastros() {
 }
 
 void TdmdVtDocumentoEstoque::GravaDocumento() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   VerificaCadastros();
   RenovaCodigoTomado();
   SequencialNeeded();

@@ -2,6 +2,7 @@
 
 #include "commercial/VtDocumentoEstoque.h"
 #include "commercial/VtUnidadeEstoque.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "framework/data/NqParams.h"
@@ -83,6 +84,7 @@ void TdmdVtRequisicoes::SequencialNeeded() {
 }
 
 void TdmdVtRequisicoes::Post() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TNqQuery* itens = fItensRequisicao->qryIRE;
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryRIT, {{u"CES_CODIGO", Cadastros::CentroEstoque},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facade/VtAccountingExport.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtAuditLight.h"
 #include "facade/VtClasses.h"
 #include "facade/VtConst.h"
@@ -352,9 +353,9 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
     VerificaLinhasNaoGravadas(false);
   if (executa(V::EmEdicao)) VerificaRegistroEmEdicao(Nome);
   if (executa(V::TextosDoRegistro)) VerificaTextosDoRegistro();
-  if (executa(V::LeLinhasFechadas))
+  if (executa(V::LeFilhosFechadosEOProprio))
     LeFilhosFechados(true);
-  else if (executa(V::LeFilhosFechados))
+  else if (executa(V::LeSoFilhosFechados))
     LeFilhosFechados(false);
   // Confirming the cache would take its changes for stored, closing it would drop them: the
   // master's Post would then leave them out, or a module alone lose them.
@@ -807,6 +808,7 @@ void TEntityDataModule::VoltaAoAnterior() {
 }
 
 void TEntityDataModule::GravaPorComando(const std::function<void()>& Comandos) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::GravaPorComando);
   TNqQuery* query = fQueryPrincipal;
   const TNqQuery* lida = fMestre != nullptr ? fMestre->QueryPrincipal() : query;
   const std::vector<Variant> chave = ChaveDoAtual();
@@ -876,6 +878,7 @@ void TEntityDataModule::DescartaFilhos() {
 
 void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Passo,
                                             TRecuperacaoSalvar Recuperacao) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   try {
     // The unit ends inside: its rollback comes before the recovery reads the query again.
     SalvaProtegido(Query, Recuperacao, [&] { ComoUmaUnidade(Query, Passo); });
@@ -893,6 +896,7 @@ void TEntityDataModule::SalvaComoUmaUnidade(TNqQuery* Query, const std::function
 
 void TEntityDataModule::AntesDaUnidade(TNqQuery* Query, TRecuperacaoSalvar Recuperacao,
                                        const std::function<void()>& Passo) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   try {
     Passo();
   } catch (const Exception&) {
@@ -920,6 +924,7 @@ void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, std::initializ
 }
 
 void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, const std::function<void()>& Passo) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   {
     TNqChangeMark marca(*Principal);
     try {
@@ -936,6 +941,7 @@ void TEntityDataModule::ExcluiComoUmaUnidade(TNqQuery* Principal, const std::fun
 
 void TEntityDataModule::AlteraComoUmaUnidade(TNqQuery* Query, const std::function<void()>& Altera,
                                              const std::function<void()>& Passo) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TNqChangeMark marca(*Query);
   try {
     Altera();
@@ -956,6 +962,7 @@ std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(const String& SQL) c
 
 void TEntityDataModule::ExportaAposSalvar(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
                                           TOrigemLancamentoWeb Tipo) const {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   SendPostingsToAccounting(*fConexao, ValoresChave, EST_Codigo, Tipo);
 }
 
