@@ -24,40 +24,72 @@
 #   EmEdicao                 the module's row is in insert or edit state (VerificaRegistroEmEdicao)
 #   TextosDoRegistro         every text of the row fits the connection's character set, the refusal
 #                            naming the field (VerificaTextosDoRegistro)
-#   LeLinhasFechadas         the rows of the module and of its child modules that a lost read left
+#   LeFilhosFechadosEOProprio the rows of the module and of its child modules that a lost read left
 #                            closed are read again (LeFilhosFechados(true))
-#   LeFilhosFechados         those of its child modules alone (LeFilhosFechados(false)): a save
+#   LeSoFilhosFechados       those of its child modules alone (LeFilhosFechados(false)): a save
 #                            counts and stores its children's rows
 #   SemAlteracoes            no change of the module, or of its child modules, is pending
 #                            (RecusaAlteracoesPendentes): the master's save stores them, or, on a
 #                            module alone, no save does
 set(entry_facade IFinanceiro)
 set(entry_checks Mestre TransacaoDeOutraFachada PendentesDoRegistro LinhasNaoGravadas FilhosNaoGravados EmEdicao
-  TextosDoRegistro LeLinhasFechadas LeFilhosFechados SemAlteracoes)
+  TextosDoRegistro LeFilhosFechadosEOProprio LeSoFilhosFechados SemAlteracoes)
 
-# entry_kind(<kind> ROLES <roles it fits> CHECKS <checks it runs>): a kind named for what its
-# entries do to the rows a module holds. A declaration of a kind for a role it does not fit stops
-# the build.
+# Writing routines: what an entry of a kind that writes stored rows goes through (TEscopoDeEscrita
+# names them). The routine refuses a call from an entry whose kind names another, and a write that
+# such an entry makes outside its routine raises (the connection's BeforeWrite), each an
+# EErroDeProgramacao naming the routine and the entry. Writes outside any entry pass.
+#   Salvamento          a record's save path: SalvaComoUmaUnidade, ExcluiComoUmaUnidade,
+#                       AlteraComoUmaUnidade, the steps around their unit (AntesDaUnidade,
+#                       ExportaAposSalvar) and the saves record modules make by hand (sales
+#                       orders, invoices, requisitions, stock documents, settlements, stock
+#                       centres, postings, advances)
+#   GravaLinha          the child-rows object's one-row write (TLinhasDoMestre::GravaLinha,
+#                       ExcluiComOMestre)
+#   GravaPorComando     TEntityDataModule::GravaPorComando
+#   CopiaDoArmazenado   the copies a sales order's ReplicaPedidoDeVenda writes as one unit
+#   Renegociacao        the renegotiation of a receivable's instalments (RenegociarCRE)
+#   NumeracaoDeBoletos  the slips' numbers drawn and their printing audited (GetBoletoPDFStream)
+#   SorteioDeCodigo     a code drawn (GeraSequencial and its kin: the counter table), which any
+#                       entry may run (SHARED): a record's Append and its save draw one
+# entry_routine(<routine> [SHARED]): SHARED, a routine any entry may call, whatever its kind.
+entry_routine(Salvamento)
+entry_routine(GravaLinha)
+entry_routine(GravaPorComando)
+entry_routine(CopiaDoArmazenado)
+entry_routine(Renegociacao)
+entry_routine(NumeracaoDeBoletos)
+entry_routine(SorteioDeCodigo SHARED)
+
+# entry_kind(<kind> ROLES <roles it fits> CHECKS <checks it runs> [ROUTINE <routine>]): a kind
+# named for what its entries do to the rows a module holds; a kind that writes stored rows names
+# the routine its entries write through. A declaration of a kind for a role it does not fit stops
+# the build. The role Fachada is the facade's own entries that write (no check, a routine each).
 # A read, or a change of the current row's values alone (getters, setters, end tests, look-ups):
 # the rows held stay as they are.
 entry_kind(Consulta ROLES Registro Filho Avulso)
 # New records written at once as copies of the stored record the module holds: none while a row of
 # that record is unposted or a change of it pending, which the copy, read from the database, would
 # leave out.
-entry_kind(CopiaDoArmazenado ROLES Registro CHECKS PendentesDoRegistro)
+entry_kind(CopiaDoArmazenado ROLES Registro CHECKS PendentesDoRegistro ROUTINE CopiaDoArmazenado)
 # A write by a statement of its own of stored rows of the record the module, or its master, holds:
 # none beside a record in progress, whose save would then store it with rows written apart.
-entry_kind(EscritaPorComando ROLES Registro Filho Avulso CHECKS PendentesDoRegistro)
-# The current row changed and that change written at once (a cancellation): the row must not be
-# unposted, or the dataset would post it past its own Post.
-entry_kind(EscritaDaLinha ROLES Registro Filho Avulso CHECKS LinhasNaoGravadas)
+entry_kind(EscritaPorComando ROLES Registro Filho Avulso CHECKS PendentesDoRegistro ROUTINE GravaPorComando)
+# The record's current row changed and that change written at once with its audit row, as one
+# unit (a cancellation): the row must not be unposted, or the dataset would post it past its own
+# Post.
+entry_kind(EscritaDoRegistro ROLES Registro CHECKS LinhasNaoGravadas ROUTINE Salvamento)
+# A child's current row changed and that change written at once with its audit row (a
+# cancellation): of a child its master hands out that row alone, of one the facade hands out alone
+# its whole cache; the row must not be unposted.
+entry_kind(EscritaDaLinha ROLES Filho Avulso CHECKS LinhasNaoGravadas ROUTINE GravaLinha)
 # A move to another row (First, Last, Prior, Next), which would post an unposted row.
-entry_kind(Movimento ROLES Registro Filho Avulso CHECKS LinhasNaoGravadas LeLinhasFechadas)
+entry_kind(Movimento ROLES Registro Filho Avulso CHECKS LinhasNaoGravadas LeFilhosFechadosEOProprio)
 # A row taken up, new or for editing, by a record module, or for editing by a module alone (a record
 # module's Append gives up a record left unsaved).
-entry_kind(Edicao ROLES Registro Avulso CHECKS LeLinhasFechadas)
+entry_kind(Edicao ROLES Registro Avulso CHECKS LeFilhosFechadosEOProprio)
 # A row taken up among its master's rows, which leaves the current one.
-entry_kind(EdicaoNoMestre ROLES Filho CHECKS LinhasNaoGravadas LeLinhasFechadas)
+entry_kind(EdicaoNoMestre ROLES Filho CHECKS LinhasNaoGravadas LeFilhosFechadosEOProprio)
 # A row appended to the master's current record, or that record's rows read (Append, Open), by a
 # module alone, which has no master: refused.
 entry_kind(SobreOMestre ROLES Avulso CHECKS Mestre)
@@ -68,20 +100,25 @@ entry_kind(Selecao ROLES Registro Avulso CHECKS FilhosNaoGravados)
 entry_kind(SelecaoNoMestre ROLES Filho CHECKS LinhasNaoGravadas)
 # A record's save: its row, its child rows and its audit row, as one unit.
 entry_kind(GravacaoDoRegistro ROLES Registro
-  CHECKS TransacaoDeOutraFachada FilhosNaoGravados EmEdicao TextosDoRegistro LeFilhosFechados)
+  CHECKS TransacaoDeOutraFachada FilhosNaoGravados EmEdicao TextosDoRegistro LeSoFilhosFechados ROUTINE Salvamento)
 # A record's deletion, with its stored child rows.
-entry_kind(ExclusaoDoRegistro ROLES Registro CHECKS TransacaoDeOutraFachada FilhosNaoGravados)
+entry_kind(ExclusaoDoRegistro ROLES Registro CHECKS TransacaoDeOutraFachada FilhosNaoGravados ROUTINE Salvamento)
 # A child row posted into the cache its master's save stores (its audit row, where it writes one,
 # at once).
-entry_kind(GravacaoNoCache ROLES Filho CHECKS TransacaoDeOutraFachada FilhosNaoGravados EmEdicao TextosDoRegistro LeFilhosFechados)
+entry_kind(GravacaoNoCache ROLES Filho CHECKS TransacaoDeOutraFachada FilhosNaoGravados EmEdicao TextosDoRegistro LeSoFilhosFechados)
 # A child row deleted in the cache its master's save stores.
 entry_kind(ExclusaoNoCache ROLES Filho CHECKS TransacaoDeOutraFachada FilhosNaoGravados)
 # A child's own row deleted at once with its audit row: of a child its master hands out that row
 # alone (a stored one), of one the facade hands out alone its whole cache.
-entry_kind(ExclusaoImediata ROLES Filho Avulso CHECKS TransacaoDeOutraFachada FilhosNaoGravados)
+entry_kind(ExclusaoImediata ROLES Filho Avulso CHECKS TransacaoDeOutraFachada FilhosNaoGravados ROUTINE GravaLinha)
+# A child's row deleted with its master, which its master's totals follow: while the master is in
+# insert or edit state, or the row is not stored, in the cache of the master's save (its audit
+# row, where it writes one, at once); else at once with its audit row and the master's totals, as
+# one unit.
+entry_kind(ExclusaoComOMestre ROLES Filho CHECKS TransacaoDeOutraFachada FilhosNaoGravados ROUTINE GravaLinha)
 # A row posted by a module alone into its cache, which no save of its stores (its audit row, where it
 # writes one, at once; its entries that write at once take the cache with them).
-entry_kind(GravacaoAvulsa ROLES Avulso CHECKS TransacaoDeOutraFachada FilhosNaoGravados EmEdicao TextosDoRegistro LeFilhosFechados)
+entry_kind(GravacaoAvulsa ROLES Avulso CHECKS TransacaoDeOutraFachada FilhosNaoGravados EmEdicao TextosDoRegistro LeSoFilhosFechados)
 # A row deleted by a module alone in that cache.
 entry_kind(ExclusaoAvulsa ROLES Avulso CHECKS TransacaoDeOutraFachada FilhosNaoGravados)
 # A child's ApplyUpdates<table>: the confirmation of its cache that its master's save makes itself,
@@ -128,7 +165,7 @@ entry_kinds_of(Registro
   ENTRIES Find=Selecao)
 entry_kinds_of(Registro INTERFACES IBaixaVencimentoCartaoaReceber IBaixaVencimentoChequeaReceber IBaixaVencimentoaPagar
     IBaixaVencimentoaReceber
-  ENTRIES CancelarBaixa=EscritaDaLinha)
+  ENTRIES CancelarBaixa=EscritaDoRegistro)
 entry_kinds_of(Registro INTERFACES ICentroDeResultado IServicos ENTRIES FindCodigo=Selecao FindNome=Selecao)
 entry_kinds_of(Registro INTERFACES ICliente
   ENTRIES FindCodigo=Selecao FindIdentificador=Selecao VencimentosEmAberto=Consulta VencimentosBoletosEmAberto=Consulta
@@ -150,8 +187,9 @@ entry_kinds_of(Filho
     IRateioLancamentos IRateiosaReceber IServicosCliente IServicosPedidoDeVenda IServicosaReceber
     IVencimentosCartoesaReceber IVencimentosChequesaReceber IVencimentosaReceber
   ENTRIES Find=SelecaoNoMestre Open=SelecaoNoMestre Delete=ExclusaoNoCache)
-entry_kinds_of(Filho INTERFACES IDespesasaPagar IDocContasaPagar IVencimentosaPagar
-  ENTRIES Find=SelecaoNoMestre Open=SelecaoNoMestre Delete=ExclusaoImediata)
+entry_kinds_of(Filho INTERFACES IDespesasaPagar IVencimentosaPagar
+  ENTRIES Find=SelecaoNoMestre Open=SelecaoNoMestre Delete=ExclusaoComOMestre)
+entry_kinds_of(Filho INTERFACES IDocContasaPagar ENTRIES Find=SelecaoNoMestre Open=SelecaoNoMestre Delete=ExclusaoImediata)
 entry_kinds_of(Filho INTERFACES IParcelasDoPrazoDePagamento ENTRIES Find=SelecaoNoMestre Delete=ExclusaoImediata)
 entry_kinds_of(Filho INTERFACES IVencimentosaPagar ENTRIES FindByValue=SelecaoNoMestre)
 entry_kinds_of(Filho INTERFACES IItensNotaFiscalSaida ENTRIES Close=FechamentoNoMestre)
@@ -183,3 +221,13 @@ entry_kinds_of(Avulso INTERFACES IDespesasaPagar IDocContasaPagar IVencimentosaP
   ENTRIES Find=Selecao Open=SobreOMestre Delete=ExclusaoImediata)
 entry_kinds_of(Avulso INTERFACES IParcelasDoPrazoDePagamento ENTRIES Find=Selecao Delete=ExclusaoImediata)
 entry_kinds_of(Avulso INTERFACES IVencimentosaPagar ENTRIES FindByValue=Selecao)
+
+# ---- The facade's own entries that write stored rows beside every module, each through its
+# routine; the facade's other entries are no module's and have no kind.
+# New receivables, their instalments, services, items and apportionments written and the
+# renegotiated instalments cancelled.
+entry_kind(Renegociacao ROLES Fachada ROUTINE Renegociacao)
+# The slips' numbers drawn and written in the receivables' instalments (NRBOLETO, IDBLOQUETE), and
+# their printing audited.
+entry_kind(NumeracaoDeBoletos ROLES Fachada ROUTINE NumeracaoDeBoletos)
+entry_kinds_of(Fachada INTERFACES IFinanceiro ENTRIES RenegociarCRE=Renegociacao GetBoletoPDFStream=NumeracaoDeBoletos)

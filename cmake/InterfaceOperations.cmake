@@ -3,18 +3,25 @@
 #   cmake -DHEADER=<IntfFinanceiro.h> -DKIND=checks|kinds|calls|read [-DKINDS=<table>] [-DOUTPUT=<file>]
 #         -P InterfaceOperations.cmake
 # KINDS is the table of kinds (cmake/EntryKinds.cmake by default), read for every KIND but calls:
-#   the kind of each entry of a module's interface in each role of its module, and the checks of
-#   each kind. An entry without a kind for a role of its module, or with one that does not fit the
-#   role, stops the script naming the interface, the entry, the role and the kind.
+#   the kind of each entry of a module's interface in each role of its module, the checks of each
+#   kind and the routine of each writing kind, and the kinds of the facade's own writing entries
+#   (the role Fachada). An entry without a kind for a role of its module, or with one that does
+#   not fit the role, stops the script naming the interface, the entry, the role and the kind; so
+#   does a declaration for an entry that neither the interface nor a base of it declares, and a
+#   routine the table does not declare.
 # KIND checks: TEntradasVerificadas<I, M> for each interface I that the facade or a master hands
 #   out: the module class M with every operation of I and of its bases (but QueryInterface,
 #   AddRef and Release) holding what M's Entrada answers while M's own operation runs, told the
 #   operation's kind (M::TOperacao) in the module's role (a module of two roles is a child when
-#   its master made it; no kind when no kind of its roles runs a check); a setter's (Set...)
+#   its master made it; no kind when no kind of its roles runs a check or names a routine); a
+#   setter's (Set...)
 #   argument of type double is then checked by M::ExigeFinitoNoSetter, one of type TDateTime by
 #   M::ExigeDataNoSetter, and the field's refusal of a number (EInvalidOp, EFieldRangeError) is
 #   answered by M::RecusaForaDaColunaNoSetter.
-# KIND kinds: TTipoDeEntrada, the kinds of the table, and VerificacoesDe(kind), their checks.
+# KIND kinds: TTipoDeEntrada, the kinds of the table, and VerificacoesDe(kind), their checks;
+#   TRotinaDeEscrita, the routines, and RotinaDe(kind), the routine of each; NomeDoTipo and
+#   NomeDaRotina, their names; EntradasDaFachada::<entry>, the kind of each of the facade's own
+#   entries the table declares.
 # KIND calls: daruz::every_operation::Operations(I&, visit), which hands visit(name, call) each
 #   such operation run with value-initialised arguments, and Children(I&, visit), which hands
 #   visit(name, get) each operation without arguments that answers an interface, and
@@ -194,10 +201,18 @@ if(NOT KIND STREQUAL "calls")
   endfunction()
   # What the table calls (see cmake/EntryKinds.cmake).
   macro(entry_kind kind)
-    cmake_parse_arguments(entry_kind "" "" "ROLES;CHECKS" ${ARGN})
+    cmake_parse_arguments(entry_kind "" "ROUTINE" "ROLES;CHECKS" ${ARGN})
     list(APPEND entry_kinds ${kind})
     set(entry_kind_roles_${kind} ${entry_kind_ROLES})
     set(entry_kind_checks_${kind} ${entry_kind_CHECKS})
+    set(entry_kind_routine_${kind} "${entry_kind_ROUTINE}")
+  endmacro()
+  macro(entry_routine routine)
+    cmake_parse_arguments(entry_routine "SHARED" "" "" ${ARGN})
+    list(APPEND entry_routines ${routine})
+    if(entry_routine_SHARED)
+      list(APPEND entry_shared_routines ${routine})
+    endif()
   endmacro()
   macro(entry_kinds_of role)
     cmake_parse_arguments(entry_kinds_of "" "" "INTERFACES;ENTRIES" ${ARGN})
@@ -205,10 +220,13 @@ if(NOT KIND STREQUAL "calls")
     string(REPLACE ";" "," entry_kinds_of_ENTRIES "${entry_kinds_of_ENTRIES}")
     list(APPEND entry_declarations "${role}|${entry_kinds_of_INTERFACES}|${entry_kinds_of_ENTRIES}")
   endmacro()
-  # The roles, as the header gives them (below).
+  # The roles, as the header gives them (below), and the facade's own entries (Fachada).
   set(entry_roles Registro Filho Avulso)
   set(entry_kinds "")
+  set(entry_routines "")
+  set(entry_shared_routines "")
   set(entry_declarations "")
+  set(entry_facade_entries "")
   set(entry_read_prefixes "")
   include("${KINDS}")
   foreach(required entry_facade entry_checks entry_kinds)
@@ -225,10 +243,21 @@ if(NOT KIND STREQUAL "calls")
   endif()
   foreach(kind IN LISTS entry_kinds)
     foreach(role IN LISTS entry_kind_roles_${kind})
-      if(NOT role IN_LIST entry_roles)
-        refused("the kind ${kind} fits the role ${role}, which is none of Registro, Filho and Avulso")
+      if(NOT role IN_LIST entry_roles AND NOT role STREQUAL "Fachada")
+        refused("the kind ${kind} fits the role ${role}, which is none of Registro, Filho, Avulso and Fachada")
       endif()
     endforeach()
+    set(routine "${entry_kind_routine_${kind}}")
+    if(NOT routine STREQUAL "" AND NOT routine IN_LIST entry_routines)
+      string(REPLACE ";" ", " routines "${entry_routines}")
+      refused("the kind ${kind} writes through the routine ${routine}, which is none of ${routines}")
+    endif()
+    if("Fachada" IN_LIST entry_kind_roles_${kind})
+      if(NOT entry_kind_roles_${kind} STREQUAL "Fachada" OR NOT "${entry_kind_checks_${kind}}" STREQUAL ""
+         OR routine STREQUAL "")
+        refused("the kind ${kind} of the facade's own entries fits Fachada alone, runs no check and names its routine")
+      endif()
+    endif()
     foreach(check IN LISTS entry_kind_checks_${kind})
       if(NOT check IN_LIST entry_checks)
         string(REPLACE ";" ", " checks "${entry_checks}")
@@ -241,6 +270,7 @@ if(NOT KIND STREQUAL "calls")
   set(role_text_Registro "a record module the facade hands out")
   set(role_text_Filho "a child its master hands out")
   set(role_text_Avulso "a child the facade hands out alone")
+  set(role_text_Fachada "the facade's own entry")
 
   # The declarations, as declared_<interface>__<role>__<entry> = kind.
   foreach(declaration IN LISTS entry_declarations)
@@ -253,22 +283,41 @@ if(NOT KIND STREQUAL "calls")
     set(roles "${role}")
     if(role STREQUAL "*")
       set(roles ${entry_roles})
+    elseif(role STREQUAL "Fachada")
+      if(NOT declared_interfaces STREQUAL entry_facade)
+        refused("a declaration for the role Fachada of ${declared_interfaces}, which is not the facade ${entry_facade}")
+      endif()
     elseif(NOT role IN_LIST entry_roles)
-      refused("a declaration for the role ${role}, which is none of Registro, Filho and Avulso")
+      refused("a declaration for the role ${role}, which is none of Registro, Filho, Avulso and Fachada")
     endif()
     foreach(interface IN LISTS declared_interfaces)
       if(NOT DEFINED operations_${interface})
         refused("a declaration for ${interface}, which the header does not declare")
       endif()
+      # The names of the interface's entries and of its bases'.
+      all_operations(${interface} ids)
+      set(entry_names "")
+      foreach(id IN LISTS ids)
+        list(APPEND entry_names "${name_${id}}")
+      endforeach()
       foreach(entry IN LISTS declared_entries)
         if(NOT entry MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=([A-Za-z_][A-Za-z0-9_]*)$")
           refused("cannot read the declaration ${entry} of ${interface} (<entry>=<kind>)")
         endif()
         set(name "${CMAKE_MATCH_1}")
         set(kind "${CMAKE_MATCH_2}")
+        if(NOT name IN_LIST entry_names)
+          refused("a declaration for ${interface}::${name}, which neither ${interface} nor a base of it declares")
+        endif()
         if(NOT kind IN_LIST entry_kinds)
           string(REPLACE ";" ", " kinds "${entry_kinds}")
           refused("${interface}::${name} is declared ${kind}, which is no kind of the table (${kinds})")
+        endif()
+        if(role STREQUAL "Fachada" AND NOT entry_kind_roles_${kind} STREQUAL "Fachada")
+          refused("${interface}::${name} is declared ${kind} for the role Fachada, and the kind ${kind} fits only ${entry_kind_roles_${kind}}")
+        endif()
+        if(role STREQUAL "Fachada")
+          list(APPEND entry_facade_entries "${name}=${kind}")
         endif()
         foreach(each IN LISTS roles)
           if(DEFINED declared_${interface}__${each}__${name})
@@ -384,7 +433,7 @@ if(KIND STREQUAL "checks")
       foreach(role IN LISTS roles_${interface})
         set(each "${kind_${interface}__${id}__${role}}")
         list(APPEND kinds "${each}")
-        if(NOT "${entry_kind_checks_${each}}" STREQUAL "")
+        if(NOT "${entry_kind_checks_${each}}" STREQUAL "" OR NOT "${entry_kind_routine_${each}}" STREQUAL "")
           set(checked TRUE)
         endif()
       endforeach()
@@ -501,6 +550,49 @@ elseif(KIND STREQUAL "kinds")
     string(APPEND text "    case TTipoDeEntrada::${kind}:\n      return {static_cast<std::uint16_t>(${bits})};\n")
   endforeach()
   string(APPEND text "  }\n  return {0};\n}\n")
+  # The writing routines, the routine of each kind and the names the refusals give.
+  string(APPEND text
+    "\n// The routine each writing kind's entries write through (TEscopoDeEscrita); Nenhuma for a kind\n"
+    "// that writes nothing of its own.\n"
+    "enum class TRotinaDeEscrita : std::uint8_t {\n  Nenhuma,\n")
+  foreach(routine IN LISTS entry_routines)
+    string(APPEND text "  ${routine},\n")
+  endforeach()
+  string(APPEND text "};\n\nconstexpr TRotinaDeEscrita RotinaDe(TTipoDeEntrada Tipo) {\n  switch (Tipo) {\n")
+  foreach(kind IN LISTS entry_kinds)
+    set(routine "${entry_kind_routine_${kind}}")
+    if(routine STREQUAL "")
+      set(routine Nenhuma)
+    endif()
+    string(APPEND text "    case TTipoDeEntrada::${kind}:\n      return TRotinaDeEscrita::${routine};\n")
+  endforeach()
+  string(APPEND text "  }\n  return TRotinaDeEscrita::Nenhuma;\n}\n\nconstexpr const char16_t* NomeDoTipo(TTipoDeEntrada Tipo) {\n  switch (Tipo) {\n")
+  foreach(kind IN LISTS entry_kinds)
+    string(APPEND text "    case TTipoDeEntrada::${kind}:\n      return u\"${kind}\";\n")
+  endforeach()
+  string(APPEND text "  }\n  return u\"?\";\n}\n\nconstexpr const char16_t* NomeDaRotina(TRotinaDeEscrita Rotina) {\n  switch (Rotina) {\n"
+                     "    case TRotinaDeEscrita::Nenhuma:\n      return u\"Nenhuma\";\n")
+  foreach(routine IN LISTS entry_routines)
+    string(APPEND text "    case TRotinaDeEscrita::${routine}:\n      return u\"${routine}\";\n")
+  endforeach()
+  string(APPEND text "  }\n  return u\"?\";\n}\n\n"
+    "// Whether every entry may call Rotina, whatever its kind names.\n"
+    "constexpr bool RotinaDeTodas(TRotinaDeEscrita Rotina) {\n  switch (Rotina) {\n")
+  foreach(routine IN LISTS entry_shared_routines)
+    string(APPEND text "    case TRotinaDeEscrita::${routine}:\n")
+  endforeach()
+  if(NOT entry_shared_routines STREQUAL "")
+    string(APPEND text "      return true;\n")
+  endif()
+  string(APPEND text "    default:\n      return false;\n  }\n}\n\n"
+    "// The kind of each of the facade's own entries that the table declares.\nnamespace EntradasDaFachada {\n")
+  foreach(declared IN LISTS entry_facade_entries)
+    string(REPLACE "=" ";" declared "${declared}")
+    list(GET declared 0 name)
+    list(GET declared 1 kind)
+    string(APPEND text "inline constexpr TTipoDeEntrada ${name} = TTipoDeEntrada::${kind};\n")
+  endforeach()
+  string(APPEND text "}  // namespace EntradasDaFachada\n")
 elseif(KIND STREQUAL "read")
   return()
 else()

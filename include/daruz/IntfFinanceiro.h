@@ -453,6 +453,11 @@ class DARUZ_PUBLIC IDBEditAndNavigateActions : public IDBEditActions {
 //     settlement's DTCANCEL and OBSCANCEL with the module's pending rows, the deletion of its
 //     postings, its instalment's QUITADO and its audit row; when it raises, the settlement stays
 //     active and the module's other pending rows as they were, nothing of it for a later save.
+//     Two entries of the facade write stored rows at once too, beside the rows every module holds
+//     and with no check of them: IFinanceiro's RenegociarCRE (the new receivable with its
+//     instalments, services, items and apportionments, and the renegotiated instalments
+//     cancelled) and GetBoletoPDFStream (the numbers of the slips it draws, NRBOLETO and IDBLOQUETE
+//     of the receivables' instalments, and the audit of their printing).
 //   - A child the facade hands out alone (GetItensSaida, GetItensEntrada,
 //     GetItensTransferenciaEstoque, GetItensDevolucao, GetItensDevolucaoSaida, GetItensRequisicao,
 //     GetRateioLancamento, GetVencimentosaPagar, GetDespesasaPagar, GetDocContasaPagar,

@@ -6,6 +6,7 @@
 #include "commercial/VtRegistros.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtCadastros.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "framework/data/NqParams.h"
@@ -57,6 +58,7 @@ void TdmdVtAdiantamentoCliente::VerificaCadastros() {
 }
 
 void TdmdVtAdiantamentoCliente::Post() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   Intencao = u"I";
   VerificaCadastros();
   SequencialNeeded();

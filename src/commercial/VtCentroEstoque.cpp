@@ -4,6 +4,7 @@
 
 #include "commercial/VtRegistros.h"
 #include "facade/VtConversoes.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFormat.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -42,6 +43,7 @@ void TdmdVtCentroEstoque::VerificaMae() {
 }
 
 void TdmdVtCentroEstoque::Post() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   VerificaMae();
   SequencialNeeded();
   SalvaProtegido(qryCES, TRecuperacaoSalvar::rsNada, [this] {

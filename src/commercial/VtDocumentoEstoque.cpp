@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commercial/VtReprocessaEstoque.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
@@ -160,6 +161,7 @@ void TdmdVtDocumentoEstoque::VerificaCadastros() {
 }
 
 void TdmdVtDocumentoEstoque::GravaDocumento() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   VerificaCadastros();
   RenovaCodigoTomado();
   SequencialNeeded();

@@ -4,6 +4,7 @@
 #include "commercial/VtRegistros.h"
 #include "commercial/VtUnidadeEstoque.h"
 #include "facade/VtAuditLight.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "facade/VtSequencial.h"
@@ -224,6 +225,7 @@ void TdmdVtPedidoDeVenda::VerificaEdicao() {
 }
 
 void TdmdVtPedidoDeVenda::Post() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TQueryDoModulo* servicos = fServicosPedidoDeVenda->qrySPV;
   TQueryDoModulo* itens = fItensPedidoDeVenda->qryIPV;
   const bool editando = qryPEV->State() == TDataSetState::dsInsert || qryPEV->State() == TDataSetState::dsEdit;
@@ -351,6 +353,7 @@ void TdmdVtPedidoDeVenda::ReplicaPedidoDeVenda(std::int32_t QtdPeriodo, std::int
   // Every replica takes its code in the source order's period, whatever its own date.
   const String periodo = FormatDateTime(u"yyyymm", data);
   const std::int32_t status = ConfiguracaoEmpresaLigada(u"UTILIZARAPROVPEV") ? 0 : 1;
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::CopiaDoArmazenado);
   TUnidadeEstoque unidade(Conexao());
   for (const TDateTime dataReplica : CalculaDatasReplicas(data, QtdPeriodo, Periodicidade, TipoPeriodo)) {
     String replica;

@@ -1,6 +1,7 @@
 #include "commercial/VtRequisicoes.h"
 
 #include "commercial/VtDocumentoEstoque.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "framework/data/NqParams.h"
@@ -82,6 +83,7 @@ void TdmdVtRequisicoes::SequencialNeeded() {
 }
 
 void TdmdVtRequisicoes::Post() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TQueryDoModulo* itens = fItensRequisicao->qryIRE;
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryRIT, {{u"CES_CODIGO", Cadastros::CentroEstoque},

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "facade/VtAccountingExport.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtAuditLight.h"
 #include "facade/VtClasses.h"
 #include "facade/VtConst.h"
@@ -322,9 +323,9 @@ void TEntityDataModule::VerificaOperacao(TOperacao Tipo, const Char* Nome) {
     VerificaLinhasNaoGravadas(false);
   if (executa(V::EmEdicao)) VerificaRegistroEmEdicao(Nome);
   if (executa(V::TextosDoRegistro)) VerificaTextosDoRegistro();
-  if (executa(V::LeLinhasFechadas))
+  if (executa(V::LeFilhosFechadosEOProprio))
     LeFilhosFechados(true);
-  else if (executa(V::LeFilhosFechados))
+  else if (executa(V::LeSoFilhosFechados))
     LeFilhosFechados(false);
   // Confirming the cache would take its changes for stored, closing it would drop them: the
   // master's Post would then leave them out, or a module alone lose them.
@@ -708,6 +709,7 @@ void TEntityDataModule::VoltaAoAnterior() {
 }
 
 void TEntityDataModule::GravaPorComando(const std::function<void()>& Comandos) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::GravaPorComando);
   TNqQuery* query = fQueryPrincipal;
   const TNqQuery* lida = fMestre != nullptr ? fMestre->QueryPrincipal() : query;
   const std::vector<Variant> chave = ChaveDoAtual();
@@ -777,6 +779,7 @@ void TEntityDataModule::DescartaFilhos() {
 
 void TEntityDataModule::AntesDaUnidade(TNqQuery* Query, TRecuperacaoSalvar Recuperacao,
                                        const std::function<void()>& Passo) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   try {
     Passo();
   } catch (const Exception&) {
@@ -804,6 +807,7 @@ std::unique_ptr<TNqQuery> TEntityDataModule::QueryNaConexao(const String& SQL) c
 
 void TEntityDataModule::ExportaAposSalvar(const std::vector<Variant>& ValoresChave, const String& EST_Codigo,
                                           TOrigemLancamentoWeb Tipo) const {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   SendPostingsToAccounting(*fConexao, ValoresChave, EST_Codigo, Tipo);
 }
 

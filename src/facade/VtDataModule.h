@@ -126,8 +126,10 @@ class TEntityDataModule : public TModuloDeLinhas {
   // the operation's kind and name, which the refusals give): VerificaSessao, and then the checks
   // of its kind (VerificaOperacao), so that nothing is stored past a row's own Post, no row being
   // entered is dropped, and no statement writes beside a record in progress. The answer makes the
-  // module's facade the calling thread's acting one until the operation ends. Inline, in
-  // VtNovoModulo.h: a getter pays no call for it.
+  // module's facade the calling thread's acting one until the operation ends, and records the
+  // operation's kind and name (the outermost operation's, when one calls another) for the writing
+  // routines its kind names (VtEscopoDeEscrita.h). Inline, in VtNovoModulo.h: a getter pays no
+  // call for it.
   // The entry's guard: besides the acting facade, the record module's code gives the registry up
   // at the operation's end when the record no longer carries it (ConfereCodigo).
   class TEntrada;

@@ -4,6 +4,7 @@
 #include "facade/VtConfiguracoes.h"
 #include "facade/VtConst.h"
 #include "facade/VtDocumentosPDF.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtListas.h"
 #include "facade/VtFactories.h"
 
@@ -174,8 +175,12 @@ TdmdVtFinanceiro::TdmdVtFinanceiro(TComponent* AOwner) : TComponent(AOwner) {
   dtbMain->SetUpperOnQueries(TNqUpperOnQueryType::uqNormallyUse);
   for (const Char* line : kConnectionParams) dtbMain->Params()->Add(line);
   dtbMain->AfterConnect = [this](TObject*) { dtbMainAfterConnect(); };
-  // Whichever facade's connection a write runs on, it is made for the acting facade.
-  dtbMain->BeforeWrite = [this](TObject*) { VerificaEscritaDaFachadaAtuante(u"A write", dtbMain); };
+  // Whichever facade's connection a write runs on, it is made for the acting facade, and inside
+  // an entry of a writing kind only by its routine.
+  dtbMain->BeforeWrite = [this](TObject*) {
+    VerificaEscritaNoEscopo();
+    VerificaEscritaDaFachadaAtuante(u"A write", dtbMain);
+  };
   // The newest facade's connection is the current one: of the process, of this thread and of
   // every thread that was working with an earlier facade's.
   std::vector<TNqServerConnection*> earlier;
@@ -530,6 +535,7 @@ String TdmdVtFinanceiro::GetVencimentosEmAbertoCRE(const String& CNPJCPF, TDateT
 String TdmdVtFinanceiro::RenegociarCRE(const String& EMP_Codigo, const String& CRE_Codigo, TDateTime DataVencimento,
                                        std::int32_t SequencialVencimento, double Juros, double Multa, double Desconto) {
   const TFachadaAtuante atuante(this);
+  const TEntradaDaFachada entrada(EntradasDaFachada::RenegociarCRE, u"RenegociarCRE", this);
   const TRenegociacaoCRE renegociacao = FacadeService(&TFacadeServices::RenegociacaoCRE);
   if (!renegociacao) RaiseNotAvailable(u"RenegociarCRE");
   return renegociacao(EMP_Codigo, CRE_Codigo, DataVencimento, SequencialVencimento, Juros, Multa, Desconto);
@@ -539,6 +545,7 @@ std::int32_t TdmdVtFinanceiro::GetBoletoPDFStream(const String& EMP, TDateTime D
                                                   String& Retorno) {
   // It numbers the slips and audits their printing.
   const TFachadaAtuante atuante(this);
+  const TEntradaDaFachada entrada(EntradasDaFachada::GetBoletoPDFStream, u"GetBoletoPDFStream", this);
   return BoletoPDFStream(EMP, DtInicialEmi, DtFinalEmi, Juros, Multa, ListaBOL, Retorno);
 }
 IPtr<INotasFiscaisSaida> TdmdVtFinanceiro::GetNotasFiscaisSaida() {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "facade/VtDataModule.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtQueryDoModulo.h"
 #include "facade/VtUnidadeTrabalho.h"
@@ -66,6 +67,7 @@ void TGravacaoDoRegistro::ComoUmaUnidade(TNqQuery* Query, const std::function<vo
 
 void TGravacaoDoRegistro::Salva(TNqQuery* Query, const std::function<void()>& Passo,
                                 TRecuperacaoSalvar Recuperacao) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   try {
     // The unit ends inside: its rollback comes before the recovery reads the query again.
     SalvaProtegido(Query, Recuperacao, [&] { ComoUmaUnidade(Query, Passo); });
@@ -83,6 +85,7 @@ void TGravacaoDoRegistro::Salva(TNqQuery* Query, const std::function<void()>& Pa
 
 void TGravacaoDoRegistro::SalvaEmUnidade(TNqQuery* Query, const std::function<void(TGravacaoDoRegistro&)>& Passo,
                                          const std::function<void()>& Falhou) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TGravacaoDoRegistro gravacao;
   try {
     ComoUmaUnidade(Query, [&] { Passo(gravacao); });
@@ -136,6 +139,7 @@ void TGravacaoDoRegistro::Exclui(TNqQuery* Principal, const std::function<void()
 
 void TGravacaoDoRegistro::ExcluiEmUnidade(TNqQuery* Principal,
                                           const std::function<void(TGravacaoDoRegistro&)>& Passo) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TGravacaoDoRegistro gravacao;
   {
     TNqChangeMark marca(*Principal);
@@ -153,6 +157,7 @@ void TGravacaoDoRegistro::ExcluiEmUnidade(TNqQuery* Principal,
 
 void TGravacaoDoRegistro::Altera(TNqQuery* Query, const std::function<void()>& Altera,
                                  const std::function<void()>& Passo) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TNqChangeMark marca(*Query);
   try {
     Altera();

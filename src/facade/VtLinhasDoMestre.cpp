@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "facade/VtConst.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtQueryDoModulo.h"
 #include "framework/data/NqQuery.h"
@@ -197,6 +198,7 @@ void TLinhasDoMestre::AlteraColunas(const String& Colunas, const std::function<v
 
 void TLinhasDoMestre::GravaLinha(const String& Colunas, const std::function<void()>& Antes,
                                  const std::function<void()>& Altera, const std::function<void()>& Depois) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::GravaLinha);
   TQueryDoModulo* query = fFilho.QueryPrincipal();
   TModuloDeLinhas::VerificaSelecionado(query);
   const bool exclusao = Colunas.empty();
@@ -255,6 +257,7 @@ bool TLinhasDoMestre::OutrasAlteracoesPendentes() const {
 }
 
 void TLinhasDoMestre::ExcluiComOMestre(const std::function<void()>& Audita, const std::function<void()>& Grava) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::GravaLinha);
   TNqQuery* query = fFilho.QueryPrincipal();
   TModuloDeLinhas::VerificaSelecionado(query);
   TNqQuery* mestre = fFilho.Mestre()->QueryPrincipal();

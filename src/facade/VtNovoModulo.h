@@ -22,6 +22,8 @@
 // (before them: a name they do not look up at instantiation).
 #include "platform/db/DbError.h"
 #include "facade/VtEntradasVerificadas.h"
+// The entry in course, which the writing routines ask.
+#include "facade/VtEscopoDeEscrita.h"
 // The guard the entries hold (TFachadaAtuante).
 #include "facade/VtFinanceiro.h"
 // TFilhoDe's moves, which the overrides instantiate, run on the main query.
@@ -29,9 +31,19 @@
 
 class TEntityDataModule::TEntrada {
  public:
-  explicit TEntrada(TEntityDataModule& Modulo) noexcept : fAtuante(Modulo.fFachada), fModulo(Modulo) {}
+  TEntrada(TEntityDataModule& Modulo, TOperacao Tipo, const Char* Nome) noexcept
+      : fAtuante(Modulo.fFachada), fModulo(Modulo), fEntrada{Tipo, nullptr, nullptr} {
+    // Tipo is a constant of each override: a getter's entry records nothing (VtEscopoDeEscrita.h).
+    // The outermost entry's kind holds for the writes of the entries it calls.
+    if (Tipo == TOperacao::Consulta) return;
+    fEntrada.Nome = Nome;
+    fEntrada.Dono = &Modulo;
+    fAnterior = EntradaDaThread;
+    if (fAnterior == nullptr) EntradaDaThread = &fEntrada;
+  }
   // Only the record module draws and holds a code, and only its own entries give its record up.
   ~TEntrada() {
+    if (fEntrada.Tipo != TOperacao::Consulta) EntradaDaThread = fAnterior;
     if (fModulo.fSeguraCodigo) [[unlikely]]
       fModulo.ConfereCodigo();
   }
@@ -41,12 +53,15 @@ class TEntityDataModule::TEntrada {
  private:
   TFachadaAtuante fAtuante;
   TEntityDataModule& fModulo;
+  // What the writing routines and the connection's BeforeWrite ask (VtEscopoDeEscrita.h).
+  TEntradaEmCurso fEntrada;
+  const TEntradaEmCurso* fAnterior = nullptr;
 };
 
 inline TEntityDataModule::TEntrada TEntityDataModule::Entrada(TOperacao Tipo, const Char* Nome) {
   if (NumeroDaSessao() != fSessao) VerificaSessao();
   if (Tipo != TOperacao::Consulta) VerificaOperacao(Tipo, Nome);
-  return TEntrada(*this);
+  return TEntrada(*this, Tipo, Nome);
 }
 
 inline void TEntityDataModule::ExigeFinitoNoSetter(double Valor, const Char* Setter, const Char* Parametro) const {

@@ -11,6 +11,7 @@
 #include "facade/VtClasses.h"
 #include "facade/VtCodigosReservados.h"
 #include "facade/VtConversoes.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtUnidadeTrabalho.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -348,6 +349,7 @@ struct TFimGeracao {
 };
 
 TFimGeracao Passagens(const TGeracao& g, int aninhamento) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::SorteioDeCodigo);
   TNqServerConnection* conexao = g.conexao;
   const TCondicao d = g.CondicaoContador();
   const TCondicao w = g.CondicaoDados(true);

@@ -2,6 +2,7 @@
 
 #include "facade/VtAccountingExport.h"
 #include "facade/VtAuditLight.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -87,6 +88,7 @@ void TdmdVtBaixaVencimentoaPagar::Edit() { throw Exception(u"Method not implemen
 void TdmdVtBaixaVencimentoaPagar::Delete() { throw Exception(u"Method not implemented."); }
 
 void TdmdVtBaixaVencimentoaPagar::Post() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   // The settlement row is written by statement; the module's row is only the host's input.
   if (!qryBVP->Active() || qryBVP->State() != TDataSetState::dsInsert) return;
   {

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "facade/VtAccountingExport.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqDBRoutines.h"
@@ -213,6 +214,7 @@ void TdmdVtBaixaaReceber::ExcluiLancamentos() {
 // ---- the operations
 
 void TdmdVtBaixaaReceber::PostBaixa() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TNqQuery* principal = QueryPrincipal();
   // A stored settlement is never saved again: its postings would be written twice.
   const TDataSetState estado = principal->Active() ? principal->State() : TDataSetState::dsInactive;

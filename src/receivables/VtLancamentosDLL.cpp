@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "facade/VtAccountingExport.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
@@ -103,6 +104,7 @@ void TdmdVtLancamentos::VerificaCadastros(bool Rateado) {
 }
 
 void TdmdVtLancamentos::Post() {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   RenovaCodigoTomado();
   SequencialNeeded();
   TdmdVtRateioLancamentos& rateio = *fRateioLancamentos;

@@ -6,6 +6,7 @@
 #include "facade/VtAuditLight.h"
 #include "facade/VtConsultas.h"
 #include "facade/VtDataModule.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtInclusoes.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqQuery.h"
@@ -588,6 +589,7 @@ bool PodeRenegociarCRE(const String& Empresa, const String& CRE_Codigo, int Sequ
 
 String RenegociaCRE(const String& Empresa, const String& CRE_Codigo, TDateTime DataVencimento,
                     int SequencialVencimento, double Juros, double Multa, double Desconto) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Renegociacao);
   TStringList mensagens;
   String motivo;
   if (!PodeRenegociarCRE(Empresa, CRE_Codigo, SequencialVencimento, motivo)) {

@@ -8,6 +8,7 @@
 
 #include "EntityHelpersFixture.h"
 #include "facade/IntfFinanceiro.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtNovoModulo.h"
 #include "framework/data/NqQuery.h"
 #include "platform/Types.h"
@@ -43,7 +44,7 @@ class TLinhas : public TFilhoDe<TEntityDataModule, IComissionadosServicosaRecebe
 };
 
 // A record module over TPP owning rows of PPP, which own rows of CSR; its Post and Delete apply
-// its own query alone.
+// its own query alone, a save path of their own.
 class TMestre : public TRegistroDe<TEntityDataModule, IPrazoDePagamento> {
  public:
   DARUZ_CLASS_NAME(TMestre)
@@ -56,10 +57,12 @@ class TMestre : public TRegistroDe<TEntityDataModule, IPrazoDePagamento> {
     Neto = NovoModulo<TLinhas>(Filho, u"CSR");
   }
   void Post() override {
+    const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
     QueryPrincipal()->Post();
     AplicaEConfirma({QueryPrincipal()});
   }
   void Delete() override {
+    const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
     QueryPrincipal()->Delete();
     AplicaEConfirma({QueryPrincipal()});
   }

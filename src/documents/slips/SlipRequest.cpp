@@ -9,6 +9,7 @@
 #include "documents/slips/SlipQuery.h"
 #include "facade/VtArquivos.h"
 #include "facade/VtDocumentosPDF.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFactories.h"
 #include "facade/VtModulos.h"
 #include "facade/VtUnidadeTrabalho.h"
@@ -172,6 +173,7 @@ void CarregarDriverBoleto(const String& CRE, String& Layout) {
 
 std::int32_t GerarBoletosPDF(const String& EMP, const std::vector<String>& ListaBOL, String& Retorno,
                              TDateTime DtInicialEmi, TDateTime DtFinalEmi, double Juros, double Multa) {
+  const TEscopoDeEscrita escopo(TRotinaDeEscrita::NumeracaoDeBoletos);
   ValidaJurosMulta(Juros, Multa, String());
   std::int32_t resultado = 0;
   auto form = std::make_unique<TfrmRpEmiBolCodBarra>(nullptr);

@@ -3,7 +3,7 @@
 # The generator on a small header (a master and its lines, which the facade also hands out alone)
 # and small tables of kinds: a kind declared for a role it does not fit, and an entry without a
 # kind for one of its module's roles, stop it naming the interface, the entry, the role and the
-# kind; declarations that fit are written as each role's kind.
+# kind; declarations that fit are written as each role's kind, with the routine of a writing kind.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
@@ -103,6 +103,18 @@ expect(fitting_written checks "${fitting}" ""
 expect(fitting_kinds kinds "${fitting}" ""
   "case TTipoDeEntrada::GravacaoNoCache:\n      return {static_cast<std::uint16_t>(V::Bit(TVerificacaoDeEntrada::Transacao) | V::Bit(TVerificacaoDeEntrada::EmEdicao))}"
   "case TTipoDeEntrada::Consulta:\n      return {static_cast<std::uint16_t>(0)}")
+
+# A writing kind names its routine, and its entries record their kind even when it runs no check.
+set(writing [=[
+entry_routine(Salvamento)
+entry_kind(ExclusaoSemVerificacao ROLES Registro ROUTINE Salvamento)
+entry_kinds_of(Registro INTERFACES IMestre ENTRIES Delete=ExclusaoSemVerificacao)
+]=])
+expect(writing_written checks "${fitting}${writing}" ""
+  "Delete() override { const auto entrada = this->Entrada(M::TOperacao::ExclusaoSemVerificacao, u\"Delete\")")
+expect(writing_kinds kinds "${fitting}${writing}" ""
+  "case TTipoDeEntrada::ExclusaoSemVerificacao:\n      return TRotinaDeEscrita::Salvamento"
+  "case TTipoDeEntrada::GravacaoDoRegistro:\n      return TRotinaDeEscrita::Nenhuma")
 
 # A cache change on the module the facade hands out alone, whose cache no save stores.
 expect(cache_change_alone read [=[
