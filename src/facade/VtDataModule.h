@@ -131,9 +131,12 @@ class TEntityDataModule : public TModuloDeLinhas {
   // routines its kind names (VtEscopoDeEscrita.h). Inline, in VtNovoModulo.h: a getter pays no
   // call for it.
   // The entry's guard: besides the acting facade, the record module's code gives the registry up
-  // at the operation's end when the record no longer carries it (ConfereCodigo).
+  // at the operation's end when the record no longer carries it (ConfereCodigo). An entry of kind
+  // Consulta (a getter, a setter: Entrada()) records nothing.
+  class TEntradaDeConsulta;
   class TEntrada;
-  inline TEntrada Entrada(TOperacao Tipo = TOperacao::Consulta, const Char* Nome = nullptr);
+  inline TEntradaDeConsulta Entrada();
+  inline TEntrada Entrada(TOperacao Tipo, const Char* Nome);
   // No row holds, and no search is given, a value that is no finite number (NaN, an infinity),
   // which no column of the database stores. A setter's argument Parametro (Setter: its name,
   // "Set" + the field) raises EExpected "Valor inválido para o campo <the field>.|<module>.

@@ -5,6 +5,14 @@
 __thread const TEntradaEmCurso* EntradaDaThread = nullptr;
 __thread TRotinaDeEscrita RotinaDaThread = TRotinaDeEscrita::Nenhuma;
 
+const TEntradaEmCurso* RegistraEntrada(const TEntradaEmCurso& Entrada) noexcept {
+  const TEntradaEmCurso* anterior = EntradaDaThread;
+  if (anterior == nullptr) EntradaDaThread = &Entrada;
+  return anterior;
+}
+
+void RetiraEntrada(const TEntradaEmCurso* Anterior) noexcept { EntradaDaThread = Anterior; }
+
 namespace {
 
 // "the entry <owner's class>.<entry> (kind <kind>)".

@@ -40,6 +40,11 @@ extern __thread const TEntradaEmCurso* EntradaDaThread;
 // The routine whose scope is open on the calling thread, Nenhuma when none.
 extern __thread TRotinaDeEscrita RotinaDaThread;
 
+// Records Entrada as the thread's entry in course unless another is (the outer's holds); gives
+// the one it found, which RetiraEntrada puts back when Entrada ends.
+const TEntradaEmCurso* RegistraEntrada(const TEntradaEmCurso& Entrada) noexcept;
+void RetiraEntrada(const TEntradaEmCurso* Anterior) noexcept;
+
 // Records an entry of the facade's own (EntradasDaFachada) while it runs; nests as entries do.
 class TEntradaDaFachada {
  public:

@@ -29,34 +29,48 @@
 // TFilhoDe's moves, which the overrides instantiate, run on the main query.
 #include "framework/data/NqQuery.h"
 
-class TEntityDataModule::TEntrada {
+// A getter's guard (an entry of kind Consulta): the acting facade, and at its end the record
+// module's code check. Records no entry (VtEscopoDeEscrita.h), so a getter pays no access to the
+// thread's storage but the acting facade's.
+class TEntityDataModule::TEntradaDeConsulta {
  public:
-  TEntrada(TEntityDataModule& Modulo, TOperacao Tipo, const Char* Nome) noexcept
-      : fAtuante(Modulo.fFachada), fModulo(Modulo), fEntrada{Tipo, nullptr, nullptr} {
-    // Tipo is a constant of each override: a getter's entry records nothing (VtEscopoDeEscrita.h).
-    // The outermost entry's kind holds for the writes of the entries it calls.
-    if (Tipo == TOperacao::Consulta) return;
-    fEntrada.Nome = Nome;
-    fEntrada.Dono = &Modulo;
-    fAnterior = EntradaDaThread;
-    if (fAnterior == nullptr) EntradaDaThread = &fEntrada;
-  }
+  explicit TEntradaDeConsulta(TEntityDataModule& Modulo) noexcept : fAtuante(Modulo.fFachada), fModulo(Modulo) {}
   // Only the record module draws and holds a code, and only its own entries give its record up.
-  ~TEntrada() {
-    if (fEntrada.Tipo != TOperacao::Consulta) EntradaDaThread = fAnterior;
+  ~TEntradaDeConsulta() {
     if (fModulo.fSeguraCodigo) [[unlikely]]
       fModulo.ConfereCodigo();
+  }
+  TEntradaDeConsulta(const TEntradaDeConsulta&) = delete;
+  TEntradaDeConsulta& operator=(const TEntradaDeConsulta&) = delete;
+
+ private:
+  TFachadaAtuante fAtuante;
+  TEntityDataModule& fModulo;
+};
+
+// An entry of a kind given: records it while it runs, unless it is Consulta or an outer entry is
+// in course, for the writing routines and the connection's BeforeWrite to ask.
+class TEntityDataModule::TEntrada : TEntradaDeConsulta {
+ public:
+  TEntrada(TEntityDataModule& Modulo, TOperacao Tipo, const Char* Nome) noexcept
+      : TEntradaDeConsulta(Modulo),
+        fEntrada{Tipo, Nome, &Modulo},
+        fAnterior(Tipo != TOperacao::Consulta ? RegistraEntrada(fEntrada) : nullptr) {}
+  ~TEntrada() {
+    if (fEntrada.Tipo != TOperacao::Consulta) RetiraEntrada(fAnterior);
   }
   TEntrada(const TEntrada&) = delete;
   TEntrada& operator=(const TEntrada&) = delete;
 
  private:
-  TFachadaAtuante fAtuante;
-  TEntityDataModule& fModulo;
-  // What the writing routines and the connection's BeforeWrite ask (VtEscopoDeEscrita.h).
   TEntradaEmCurso fEntrada;
-  const TEntradaEmCurso* fAnterior = nullptr;
+  const TEntradaEmCurso* fAnterior;
 };
+
+inline TEntityDataModule::TEntradaDeConsulta TEntityDataModule::Entrada() {
+  if (NumeroDaSessao() != fSessao) VerificaSessao();
+  return TEntradaDeConsulta(*this);
+}
 
 inline TEntityDataModule::TEntrada TEntityDataModule::Entrada(TOperacao Tipo, const Char* Nome) {
   if (NumeroDaSessao() != fSessao) VerificaSessao();
