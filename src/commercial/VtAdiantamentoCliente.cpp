@@ -6,7 +6,6 @@
 #include "commercial/VtRegistros.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtCadastros.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "framework/data/NqParams.h"
@@ -58,14 +57,13 @@ void TdmdVtAdiantamentoCliente::VerificaCadastros() {
 }
 
 void TdmdVtAdiantamentoCliente::Post() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   Intencao = u"I";
   VerificaCadastros();
   SequencialNeeded();
   const String empresa = EmpresaDaSessao();
   const String lancamentoAnterior = LeTexto(u"LAN_CODIGO");
   try {
-    ComoUmaUnidade(qryACL, [&] {
+    SalvaComoUmaUnidade(qryACL, [&] {
       if (!lancamentoAnterior.empty()) {
         DesvinculaLAN(empresa, GetCodigo(), u"ACL");
         ExcluirLAN(empresa, lancamentoAnterior);
@@ -89,10 +87,9 @@ void TdmdVtAdiantamentoCliente::Post() {
       GravaAuditoria(u"ACL", Intencao, GetCodigo(), texto);
     });
   } catch (...) {
-    // The unit was rolled back, so the row's change is pending again and the stored advance still
-    // names its old posting: the record goes back to editing with that posting, to be corrected
+    // The unit was rolled back, so the row's change is pending again, back in editing, and the
+    // stored advance still names its old posting: the record keeps that posting, to be corrected
     // and saved again or cancelled.
-    if (qryACL->State() == TDataSetState::dsBrowse && !qryACL->IsEmpty()) qryACL->Edit();
     if (lancamentoAnterior.empty())
       Campo(u"LAN_CODIGO")->Clear();
     else

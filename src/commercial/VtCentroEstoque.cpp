@@ -4,7 +4,6 @@
 
 #include "commercial/VtRegistros.h"
 #include "facade/VtConversoes.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFormat.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -43,10 +42,9 @@ void TdmdVtCentroEstoque::VerificaMae() {
 }
 
 void TdmdVtCentroEstoque::Post() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   VerificaMae();
   SequencialNeeded();
-  SalvaProtegido(qryCES, TRecuperacaoSalvar::rsNada, [this] {
+  SalvaComoUmaUnidade(qryCES, [this] {
     qryCES->Post();
     AplicaEConfirma({qryCES});
   });

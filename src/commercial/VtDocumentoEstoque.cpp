@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "commercial/VtReprocessaEstoque.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
@@ -161,7 +160,6 @@ void TdmdVtDocumentoEstoque::VerificaCadastros() {
 }
 
 void TdmdVtDocumentoEstoque::GravaDocumento() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   VerificaCadastros();
   RenovaCodigoTomado();
   SequencialNeeded();

@@ -1,6 +1,5 @@
 #include "commercial/VtNotasFiscaisEntrada.h"
 
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -65,7 +64,6 @@ String TdmdVtNotasFiscaisEntrada::TextoAuditoria(StringView Observacao) const {
 }
 
 void TdmdVtNotasFiscaisEntrada::Post() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryNFE, {{u"EST_CODIGO", Cadastros::Estabelecimento},
                                 {u"CFOP_CODIGO", Cadastros::Cfop},

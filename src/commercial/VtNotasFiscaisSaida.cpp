@@ -2,7 +2,6 @@
 
 #include "commercial/VtDocumentoEstoque.h"
 #include "commercial/VtRegistros.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "facade/VtSequencial.h"
@@ -119,7 +118,6 @@ String TdmdVtNotasFiscaisSaida::TextoAuditoria(StringView Observacao) const {
 }
 
 void TdmdVtNotasFiscaisSaida::Post() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TQueryDoModulo* linhas = fItensNotaFiscalSaida->qryPNF;
   // Closed by the host with nothing pending: the invoice's stored lines, read again, are what it
   // counts and saves.

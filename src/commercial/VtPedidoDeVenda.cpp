@@ -225,7 +225,6 @@ void TdmdVtPedidoDeVenda::VerificaEdicao() {
 }
 
 void TdmdVtPedidoDeVenda::Post() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TQueryDoModulo* servicos = fServicosPedidoDeVenda->qrySPV;
   TQueryDoModulo* itens = fItensPedidoDeVenda->qryIPV;
   const bool editando = qryPEV->State() == TDataSetState::dsInsert || qryPEV->State() == TDataSetState::dsEdit;

@@ -1,7 +1,6 @@
 #include "commercial/VtRequisicoes.h"
 
 #include "commercial/VtDocumentoEstoque.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
 #include "framework/data/NqParams.h"
@@ -83,7 +82,6 @@ void TdmdVtRequisicoes::SequencialNeeded() {
 }
 
 void TdmdVtRequisicoes::Post() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TQueryDoModulo* itens = fItensRequisicao->qryIRE;
   TCodigosCadastrados codigos(fConsultasCadastros);
   codigos.ExigeDaLinha(qryRIT, {{u"CES_CODIGO", Cadastros::CentroEstoque},

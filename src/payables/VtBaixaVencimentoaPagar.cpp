@@ -2,7 +2,6 @@
 
 #include "facade/VtAccountingExport.h"
 #include "facade/VtAuditLight.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqParams.h"
 #include "framework/data/NqQuery.h"
@@ -88,7 +87,6 @@ void TdmdVtBaixaVencimentoaPagar::Edit() { throw Exception(u"Method not implemen
 void TdmdVtBaixaVencimentoaPagar::Delete() { throw Exception(u"Method not implemented."); }
 
 void TdmdVtBaixaVencimentoaPagar::Post() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   // The settlement row is written by statement; the module's row is only the host's input.
   if (!qryBVP->Active() || qryBVP->State() != TDataSetState::dsInsert) return;
   {
@@ -100,63 +98,62 @@ void TdmdVtBaixaVencimentoaPagar::Post() {
       codigos.ExigeValor(Cadastros::Receita, u"LAN.CRD_CODIGO", LAN_CRD_Juros, kTamanhoCodigoLancamento);
     codigos.Verifica(qryBVP, LeTexto(u"EMP_CODIGO"));
   }
-  ComoUmaUnidade(qryBVP, [this] {
-    SalvaProtegido(qryBVP, TRecuperacaoSalvar::rsNada, [this] {
-      qryBVPAux->Close();
-      qryBVPAux->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
-      qryBVPAux->ParamByName(u"VCP_CPG_Codigo")->SetAsString(GetCPG_Codigo());
-      qryBVPAux->ParamByName(u"VCP_Data")->SetAsDateTime(GetDataVencimento());
-      qryBVPAux->ParamByName(u"VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
-      qryBVPAux->Open();
-      GravaInteiro(u"SEQUENCIAL", qryBVPAux->FieldByName(u"Sequencial")->AsInteger() + 1);
-      qryBVPAux->Close();
+  // The row is never posted: a refused save leaves it in its insert state.
+  SalvaComoUmaUnidade(qryBVP, [this] {
+    qryBVPAux->Close();
+    qryBVPAux->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
+    qryBVPAux->ParamByName(u"VCP_CPG_Codigo")->SetAsString(GetCPG_Codigo());
+    qryBVPAux->ParamByName(u"VCP_Data")->SetAsDateTime(GetDataVencimento());
+    qryBVPAux->ParamByName(u"VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
+    qryBVPAux->Open();
+    GravaInteiro(u"SEQUENCIAL", qryBVPAux->FieldByName(u"Sequencial")->AsInteger() + 1);
+    qryBVPAux->Close();
 
-      qryVCP->Close();
-      qryVCP->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
-      qryVCP->ParamByName(u"CPG_Codigo")->SetAsString(GetCPG_Codigo());
-      qryVCP->ParamByName(u"VCP_Data")->SetAsDateTime(GetDataVencimento());
-      qryVCP->ParamByName(u"VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
-      qryVCP->Open();
-      if (qryVCP->Eof())
-        throw Exception(u"Vencimento do Contas a Pagar não encontrado ou não encontra-se em aberto.");
-      // A cancelled instalment keeps QUITADO 0 but is owed no more.
-      if (!qryVCP->FieldByName(u"DtCancel")->IsNull()) throw EExpected(u"Vencimento cancelado não pode ser baixado.");
-      // At cents: sums of binary fractions (10.10 + 20.20) never equal their total exactly.
-      const double vencimento = RoundFloat(2, qryVCP->FieldByName(u"Valor")->AsFloat());
-      const double baixas = RoundFloat(2, qryVCP->FieldByName(u"SomaBaixas")->AsFloat() + GetValor());
-      if (baixas > vencimento) throw Exception(u"Soma das baixas superior ao valor do vencimento.");
-      if (GetData() < qryVCP->FieldByName(u"Data")->AsDateTime())
-        throw Exception(u"A data da baixa deve ser superior à data de vencimento.");
+    qryVCP->Close();
+    qryVCP->ParamByName(u"EMP_Codigo")->SetAsString(LeTexto(u"EMP_CODIGO"));
+    qryVCP->ParamByName(u"CPG_Codigo")->SetAsString(GetCPG_Codigo());
+    qryVCP->ParamByName(u"VCP_Data")->SetAsDateTime(GetDataVencimento());
+    qryVCP->ParamByName(u"VCP_Sequencial")->SetAsInteger(GetSequencialVencimento());
+    qryVCP->Open();
+    if (qryVCP->Eof())
+      throw Exception(u"Vencimento do Contas a Pagar não encontrado ou não encontra-se em aberto.");
+    // A cancelled instalment keeps QUITADO 0 but is owed no more.
+    if (!qryVCP->FieldByName(u"DtCancel")->IsNull()) throw EExpected(u"Vencimento cancelado não pode ser baixado.");
+    // At cents: sums of binary fractions (10.10 + 20.20) never equal their total exactly.
+    const double vencimento = RoundFloat(2, qryVCP->FieldByName(u"Valor")->AsFloat());
+    const double baixas = RoundFloat(2, qryVCP->FieldByName(u"SomaBaixas")->AsFloat() + GetValor());
+    if (baixas > vencimento) throw Exception(u"Soma das baixas superior ao valor do vencimento.");
+    if (GetData() < qryVCP->FieldByName(u"Data")->AsDateTime())
+      throw Exception(u"A data da baixa deve ser superior à data de vencimento.");
 
-      TDadosBaixaPagar dados;
-      dados.Empresa = LeTexto(u"EMP_CODIGO");
-      dados.ContaPagar = GetCPG_Codigo();
-      dados.EstabelecimentoRateio = qryVCP->FieldByName(u"EST_Codigo")->AsString();
-      dados.EstabelecimentoLancamento = dados.EstabelecimentoRateio;
-      dados.ContaFinanceira = LAN_ContaFinanceira;
-      dados.ReceitaDespesaDesconto = LAN_CRD_Desconto;
-      dados.ReceitaDespesaJuros = LAN_CRD_Juros;
-      dados.Historico = xHistorico;
-      dados.DataVencimento = GetDataVencimento();
-      dados.DataBaixa = GetData();
-      dados.SequencialVencimento = GetSequencialVencimento();
-      dados.Sequencial = GetSequencial();
-      dados.ExportaXW = qryVCP->FieldByName(u"ExportaXW")->AsInteger();
-      dados.Valor = GetValor();
-      dados.Desconto = GetDesconto();
-      dados.Juros = GetJuros();
-      String lancamento;
-      GravaBaixaVencimentoPagar(lancamento, dados);
+    TDadosBaixaPagar dados;
+    dados.Empresa = LeTexto(u"EMP_CODIGO");
+    dados.ContaPagar = GetCPG_Codigo();
+    dados.EstabelecimentoRateio = qryVCP->FieldByName(u"EST_Codigo")->AsString();
+    dados.EstabelecimentoLancamento = dados.EstabelecimentoRateio;
+    dados.ContaFinanceira = LAN_ContaFinanceira;
+    dados.ReceitaDespesaDesconto = LAN_CRD_Desconto;
+    dados.ReceitaDespesaJuros = LAN_CRD_Juros;
+    dados.Historico = xHistorico;
+    dados.DataVencimento = GetDataVencimento();
+    dados.DataBaixa = GetData();
+    dados.SequencialVencimento = GetSequencialVencimento();
+    dados.Sequencial = GetSequencial();
+    dados.ExportaXW = qryVCP->FieldByName(u"ExportaXW")->AsInteger();
+    dados.Valor = GetValor();
+    dados.Desconto = GetDesconto();
+    dados.Juros = GetJuros();
+    String lancamento;
+    GravaBaixaVencimentoPagar(lancamento, dados);
 
-      if (baixas == vencimento)
-        AtualizaQuitadoVencimento(dados.Empresa, dados.ContaPagar, dados.SequencialVencimento, dados.DataVencimento,
-                                  1);
-      TAuditoriaLight::GeraAuditoria(
-          u"CPGMANUAL", Intencao, GetCPG_Codigo(), ObservacaoAuditoria(Intencao),
-          {u"VCP_CPG_CODIGO", u"VCP_DATA", u"VALOR", u"VCP_SEQUENCIAL", u"SEQUENCIAL"},
-          {Variant(GetCPG_Codigo()), Variant::FromDate(GetDataVencimento()), Variant(GetValor()),
-           Variant(GetSequencialVencimento()), Variant(GetSequencial())});
-    });
+    if (baixas == vencimento)
+      AtualizaQuitadoVencimento(dados.Empresa, dados.ContaPagar, dados.SequencialVencimento, dados.DataVencimento,
+                                1);
+    TAuditoriaLight::GeraAuditoria(
+        u"CPGMANUAL", Intencao, GetCPG_Codigo(), ObservacaoAuditoria(Intencao),
+        {u"VCP_CPG_CODIGO", u"VCP_DATA", u"VALOR", u"VCP_SEQUENCIAL", u"SEQUENCIAL"},
+        {Variant(GetCPG_Codigo()), Variant::FromDate(GetDataVencimento()), Variant(GetValor()),
+         Variant(GetSequencialVencimento()), Variant(GetSequencial())});
   });
   const std::vector<Variant> chave = ChaveExportacao();
   const String estabelecimento = qryVCP->FieldByName(u"EST_Codigo")->AsString();

@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "facade/VtAccountingExport.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "framework/data/NqDBRoutines.h"
@@ -214,7 +213,6 @@ void TdmdVtBaixaaReceber::ExcluiLancamentos() {
 // ---- the operations
 
 void TdmdVtBaixaaReceber::PostBaixa() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   TNqQuery* principal = QueryPrincipal();
   // A stored settlement is never saved again: its postings would be written twice.
   const TDataSetState estado = principal->Active() ? principal->State() : TDataSetState::dsInactive;
@@ -225,41 +223,32 @@ void TdmdVtBaixaaReceber::PostBaixa() {
     ExigeCadastros(codigos);
     codigos.Verifica(principal, LeTexto(u"EMP_CODIGO"));
   }
-  try {
-    ComoUmaUnidade(principal, [&] {
-      SalvaProtegido(principal, TRecuperacaoSalvar::rsNada, [&] {
-        SequencialNeeded();
-        AbreVencimento(ParcelaAtual());
-        // A cancelled instalment was renegotiated or given up: settling it would collect the debt
-        // twice.
-        if (!qryVencimento->FieldByName(u"DtCancel")->IsNull())
-          throw EExpected(u"Vencimento cancelado não pode ser baixado.");
-        // Only VALOR counts; an unknown instalment has no row and reads as 0.
-        const double vencimento = RoundFloat(2, qryVencimento->FieldByName(u"Valor")->AsFloat());
-        const double baixas = RoundFloat(2, Valor() + qryVencimento->FieldByName(u"SomaBaixas")->AsFloat());
-        if (vencimento < baixas) throw Exception(u"Soma das baixas superior ao valor do vencimento.");
-        if (vencimento == baixas) GravaQuitado(ParcelaAtual(), 1);
-        if (fAutomatica) GravaInteiro(u"AUTOMATICA", 0);
-        principal->Post();
-        AplicaEConfirma({principal});
-        try {
-          GeraLancamentos();
-        } catch (const Exception& e) {
-          // A dropped connection is the cause itself, as at every other call.
-          if (!principal->ServerConnected()) throw;
-          throw Exception(fErroLancamento + u"\r\n" + e.Message());
-        }
-        AuditaGravacao();
-      });
-    });
-  } catch (...) {
-    // Outside the host's transaction nothing of the unit is stored and the settlement is a
-    // pending insert again: it goes back to editing, to be corrected and posted or cancelled.
-    if (principal->State() == TDataSetState::dsBrowse && !principal->IsEmpty() &&
-        principal->UpdateStatus() == TUpdateStatus::usInserted)
-      principal->Edit();
-    throw;
-  }
+  // Nothing of the unit is stored when it fails, and the settlement goes back to editing, to be
+  // corrected and posted or cancelled.
+  SalvaComoUmaUnidade(principal, [&] {
+    SequencialNeeded();
+    AbreVencimento(ParcelaAtual());
+    // A cancelled instalment was renegotiated or given up: settling it would collect the debt
+    // twice.
+    if (!qryVencimento->FieldByName(u"DtCancel")->IsNull())
+      throw EExpected(u"Vencimento cancelado não pode ser baixado.");
+    // Only VALOR counts; an unknown instalment has no row and reads as 0.
+    const double vencimento = RoundFloat(2, qryVencimento->FieldByName(u"Valor")->AsFloat());
+    const double baixas = RoundFloat(2, Valor() + qryVencimento->FieldByName(u"SomaBaixas")->AsFloat());
+    if (vencimento < baixas) throw Exception(u"Soma das baixas superior ao valor do vencimento.");
+    if (vencimento == baixas) GravaQuitado(ParcelaAtual(), 1);
+    if (fAutomatica) GravaInteiro(u"AUTOMATICA", 0);
+    principal->Post();
+    AplicaEConfirma({principal});
+    try {
+      GeraLancamentos();
+    } catch (const Exception& e) {
+      // A dropped connection is the cause itself, as at every other call.
+      if (!principal->ServerConnected()) throw;
+      throw Exception(fErroLancamento + u"\r\n" + e.Message());
+    }
+    AuditaGravacao();
+  });
   ExportaAposSalvar(ChaveExportacao(), DoReceber(u"EST_Codigo"), fExportacao);
 }
 

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "facade/VtAccountingExport.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "facade/VtNovoModulo.h"
@@ -104,7 +103,6 @@ void TdmdVtLancamentos::VerificaCadastros(bool Rateado) {
 }
 
 void TdmdVtLancamentos::Post() {
-  const TEscopoDeEscrita escopo(TRotinaDeEscrita::Salvamento);
   RenovaCodigoTomado();
   SequencialNeeded();
   TdmdVtRateioLancamentos& rateio = *fRateioLancamentos;
@@ -134,25 +132,22 @@ void TdmdVtLancamentos::Post() {
   std::vector<Variant> antes;
   for (StringView coluna : kDerivadas) antes.push_back(Campo(coluna)->Value());
   try {
-    ComoUmaUnidade(qryLAN, [&] {
-      SalvaProtegido(qryLAN, TRecuperacaoSalvar::rsNada, [&] {
-        MoveAuditoriasDoCodigo();
-        if (semOrigem) SetOrigem(u"M");
-        if (saldo != 0) {
-          Campo(u"CRS_CODIGO")->Clear();
-          Campo(u"CRD_CODIGO")->Clear();
-          GravaTotal(u"VALOR", total, u"Valor", u"Post", u"the apportionments");
-        }
-        qryLAN->Post();
-        AplicaEConfirma({qryLAN, linhas});
-        GravaAuditoria(u"LAN", Intencao, GetCodigo(),
-                       TextoAuditoria(u"Inclusão/Edição de Lançamento a partir da DARuz.dll"), 6);
-      });
+    SalvaComoUmaUnidade(qryLAN, [&] {
+      MoveAuditoriasDoCodigo();
+      if (semOrigem) SetOrigem(u"M");
+      if (saldo != 0) {
+        Campo(u"CRS_CODIGO")->Clear();
+        Campo(u"CRD_CODIGO")->Clear();
+        GravaTotal(u"VALOR", total, u"Valor", u"Post", u"the apportionments");
+      }
+      qryLAN->Post();
+      AplicaEConfirma({qryLAN, linhas});
+      GravaAuditoria(u"LAN", Intencao, GetCodigo(),
+                     TextoAuditoria(u"Inclusão/Edição de Lançamento a partir da DARuz.dll"), 6);
     });
   } catch (...) {
-    // Nothing of the unit is stored (outside the host's transaction): the posting goes back to
-    // editing as the host left it, to be corrected and saved again or cancelled.
-    if (qryLAN->State() == TDataSetState::dsBrowse && !qryLAN->IsEmpty()) qryLAN->Edit();
+    // Nothing of the unit is stored and the posting is back to editing: as the host left it, to be
+    // corrected and saved again or cancelled.
     if (qryLAN->State() == TDataSetState::dsInsert || qryLAN->State() == TDataSetState::dsEdit)
       for (std::size_t i = 0; i < antes.size(); ++i) Campo(kDerivadas[i])->SetValue(antes[i]);
     throw;
