@@ -5,6 +5,7 @@
 # kind for one of its module's roles, stop it naming the interface, the entry, the role and the
 # kind; declarations that fit are written as each role's kind, with the routine of a writing kind.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/GeneratorVerdict.cmake)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -50,7 +51,6 @@ entry_kinds_of(* INTERFACES ILinhas ENTRIES Delete=ExclusaoImediata)
 
 set(failures "")
 
-# Texts without ";", which would split them; "<sc>" stands for it.
 # Runs the generator with KIND (read, as the configure step does, or checks) on the header and
 # the table of the shared kinds and Declarations. Expected: "" for a table it follows, else the
 # beginning of its reason. Written: texts the written file holds (KIND checks).
@@ -60,28 +60,7 @@ function(expect name kind declarations expected)
   execute_process(COMMAND "${CMAKE_COMMAND}" -DHEADER=${header} -DKINDS=${table} -DKIND=${kind}
                           -DOUTPUT=${WORK}/${name}.out.h -P "${GENERATOR}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \n]+" " " output "${output}")
-  if(expected STREQUAL "")
-    if(NOT status EQUAL 0)
-      string(APPEND failures "\n  ${name}: refused, expected it to follow the table: ${output}")
-    elseif(NOT ARGN STREQUAL "")
-      file(READ "${WORK}/${name}.out.h" written)
-      foreach(text IN LISTS ARGN)
-        string(REPLACE "<sc>" ";" text "${text}")
-        string(FIND "${written}" "${text}" at)
-        if(at EQUAL -1)
-          string(APPEND failures "\n  ${name}: expected the written file to hold ${text}")
-        endif()
-      endforeach()
-    endif()
-  elseif(status EQUAL 0)
-    string(APPEND failures "\n  ${name}: followed, expected it to stop with: ${expected}")
-  else()
-    string(FIND "${output}" "error: ${expected}" at)
-    if(at EQUAL -1)
-      string(APPEND failures "\n  ${name}: expected error: ${expected}, got: ${output}")
-    endif()
-  endif()
+  judge_generator_run(${name} "${status}" "${output}" "${expected}" "${WORK}/${name}.out.h" ${ARGN})
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 

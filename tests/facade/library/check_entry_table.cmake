@@ -5,6 +5,7 @@
 # and each line added below stops the generator as the configure step runs it, naming the
 # declaration.
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/GeneratorVerdict.cmake)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 file(READ "${KINDS}" table)
@@ -17,19 +18,7 @@ function(expect name added expected)
   file(WRITE "${copy}" "${table}\n${added}\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -DHEADER=${HEADER} -DKINDS=${copy} -DKIND=read -P "${GENERATOR}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \n]+" " " output "${output}")
-  if(expected STREQUAL "")
-    if(NOT status EQUAL 0)
-      string(APPEND failures "\n  ${name}: refused, expected it to follow the table: ${output}")
-    endif()
-  elseif(status EQUAL 0)
-    string(APPEND failures "\n  ${name}: followed, expected it to stop with: ${expected}")
-  else()
-    string(FIND "${output}" "error: ${expected}" at)
-    if(at EQUAL -1)
-      string(APPEND failures "\n  ${name}: expected error: ${expected}, got: ${output}")
-    endif()
-  endif()
+  judge_generator_run(${name} "${status}" "${output}" "${expected}" "")
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 
