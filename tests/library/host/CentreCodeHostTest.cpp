@@ -127,4 +127,71 @@ TEST_F(CentreCodeHost, AStockCentreStoredWithAnEmptyParentIsAtTheFirstLevel) {
   ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
 }
 
+// A stock centre the database refuses (a rule on its name), new or stored, under centre 2, outside
+// and inside the host's transaction: nothing is stored and the centre stays in editing, to be
+// corrected and saved once, or cancelled, after which a new centre is saved alone.
+TEST_F(CentreCodeHost, AStockCentreTheDatabaseRefusesIsKeptToBeCorrectedOrCancelled) {
+  EmbeddedDatabase database(SchemaScripts() + kHostCompanyRows +
+                            "insert into CES (EMP_CODIGO, CODIGO, NOME) values ('01', '2', 'Filial');"
+                            "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '201', 'A', '2');"
+                            "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '202', 'B', '2');"
+                            "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '203', 'C', '2');"
+                            "insert into CES (EMP_CODIGO, CODIGO, NOME, CES_CODIGO_MAE) values ('01', '204', 'D', '2');"
+                            "create exception E_RECUSA 'Recusado pela regra do banco';"
+                            "set term ^ ;"
+                            "create trigger CES_RECUSA for CES before insert or update as begin "
+                            "  if (new.NOME = 'Recusar') then exception E_RECUSA; end^"
+                            "set term ; ^");
+  database.Detach();
+  std::vector<HostRow> rows;
+  int n = 0;
+  for (const bool edit : {false, true})
+    for (const bool transaction : {false, true})
+      for (const bool correct : {true, false}) {
+        const std::string name = "Centro" + std::to_string(++n);
+        const std::u16string stored = daruz::FromUtf8(std::to_string(n + 196));
+        const std::string label = (edit ? "centre " + daruz::ToUtf8(stored) + " renamed" : "a new centre") +
+                                  (transaction ? " in the host's transaction" : "") +
+                                  (correct ? ", corrected" : ", cancelled");
+        rows.push_back(
+            {label,
+             [=](IFinanceiro& f) {
+               const std::u16string other = daruz::FromUtf8(name);
+               IPtr<daruz::ICentroEstoque> m = f.GetCentrosEstoque();
+               if (transaction) f.StartTransaction();
+               if (!edit) {
+                 m->Append();
+                 m->SetCES_Codigo_Mae(u"2");
+               } else if (m->Find(stored))
+                 m->Edit();
+               else
+                 return std::string("not found");
+               m->SetNome(u"Recusar");
+               std::string answer = RefusedByRule([&] { m->Post(); });
+               if (correct) {
+                 answer += ", " + RefusedByRule([&] {
+                   m->SetNome(other);
+                   m->Post();
+                 });
+               } else {
+                 m->Cancel();
+                 answer += ", cancelled, " + RefusedByRule([&] {
+                   m->Append();
+                   m->SetCES_Codigo_Mae(u"2");
+                   m->SetNome(other);
+                   m->Post();
+                 });
+               }
+               if (transaction) f.Commit();
+               return answer;
+             },
+             correct ? "refused, done" : "refused, cancelled, done",
+             "select (select count(*) from CES where NOME = '" + name +
+                 "') || '|' || (select count(*) from CES where NOME = 'Recusar') from RDB$DATABASE",
+             "1|0"});
+      }
+  const std::vector<std::string> answers = HostAnswers(database.Path(), rows);
+  ExpectRowAnswers(rows, answers, IsqlAnswers(database.Path(), rows));
+}
+
 }  // namespace
