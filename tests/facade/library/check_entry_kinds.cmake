@@ -60,7 +60,7 @@ function(expect name kind declarations expected)
   execute_process(COMMAND "${CMAKE_COMMAND}" -DHEADER=${header} -DKINDS=${table} -DKIND=${kind}
                           -DOUTPUT=${WORK}/${name}.out.h -P "${GENERATOR}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  judge_generator_run(${name} "${status}" "${output}" "${expected}" "${WORK}/${name}.out.h" ${ARGN})
+  judge_generator_run(${name} "${status}" "${output}" "" "${expected}" "${WORK}/${name}.out.h" ${ARGN})
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 

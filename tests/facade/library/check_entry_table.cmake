@@ -18,7 +18,7 @@ function(expect name added expected)
   file(WRITE "${copy}" "${table}\n${added}\n")
   execute_process(COMMAND "${CMAKE_COMMAND}" -DHEADER=${HEADER} -DKINDS=${copy} -DKIND=read -P "${GENERATOR}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  judge_generator_run(${name} "${status}" "${output}" "${expected}" "")
+  judge_generator_run(${name} "${status}" "${output}" "" "${expected}" "")
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
 

@@ -5,6 +5,7 @@
 # comment, stop it naming the header's line and the reason (else an operation would go unchecked,
 # or swallow the next one).
 cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/GeneratorVerdict.cmake)
 file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}")
 
@@ -23,7 +24,6 @@ entry_kinds_of(Registro INTERFACES IFixture ENTRIES Post=Gravacao)
 # Runs the generator (KIND checks) on Body inside an interface. Line and Reason: "" for a header
 # it reads, else the line it stops at, counted in the whole header, and the reason's beginning.
 function(expect name body line reason)
-  set(expected "${line}: error: ${reason}")
   set(header "${WORK}/${name}.h")
   # IFixture is a record module the facade IFachada hands out, its entries' kinds in Table.
   file(WRITE "${header}" "// ${name}\nclass DARUZ_PUBLIC IFixture : public virtual IInterface {\n public:\n${body}};\n"
@@ -32,7 +32,6 @@ function(expect name body line reason)
   execute_process(COMMAND "${CMAKE_COMMAND}" -DHEADER=${header} -DKINDS=${table} -DKIND=checks
                           -DOUTPUT=${WORK}/${name}.out.h -P "${GENERATOR}"
                   RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE output)
-  string(REGEX REPLACE "[ \n]+" " " output "${output}")
   if(line STREQUAL "")
     # One wrapper per declaration of the body, none lost and none merged into another.
     string(REGEX MATCHALL "= 0" declared "${body}")
@@ -44,15 +43,11 @@ function(expect name body line reason)
       list(LENGTH wrapped wrappers)
     endif()
     if(NOT status EQUAL 0 OR NOT wrappers EQUAL declarations)
+      string(REGEX REPLACE "[ \n]+" " " output "${output}")
       string(APPEND failures "\n  ${name}: expected ${declarations} wrappers, got ${wrappers} (status ${status}): ${output}")
     endif()
-  elseif(status EQUAL 0)
-    string(APPEND failures "\n  ${name}: read, expected it to stop with ${header}:${expected}")
   else()
-    string(FIND "${output}" "${header}:${expected}" at)
-    if(at EQUAL -1)
-      string(APPEND failures "\n  ${name}: expected ${header}:${expected}, got: ${output}")
-    endif()
+    judge_generator_run(${name} "${status}" "${output}" "${header}:${line}: " "${reason}" "")
   endif()
   set(failures "${failures}" PARENT_SCOPE)
 endfunction()
