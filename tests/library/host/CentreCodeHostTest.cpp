@@ -162,10 +162,11 @@ TEST_F(CentreCodeHost, AStockCentreTheDatabaseRefusesIsKeptToBeCorrectedOrCancel
                if (!edit) {
                  m->Append();
                  m->SetCES_Codigo_Mae(u"2");
-               } else if (m->Find(stored))
+               } else if (m->Find(stored)) {
                  m->Edit();
-               else
+               } else {
                  return std::string("not found");
+               }
                m->SetNome(u"Recusar");
                std::string answer = RefusedByRule([&] { m->Post(); });
                if (correct) {
