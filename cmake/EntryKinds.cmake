@@ -39,11 +39,9 @@ set(entry_checks Mestre TransacaoDeOutraFachada PendentesDoRegistro LinhasNaoGra
 # names them). The routine refuses a call from an entry whose kind names another, and a write that
 # such an entry makes outside its routine raises (the connection's BeforeWrite), each an
 # EErroDeProgramacao naming the routine and the entry. Writes outside any entry pass.
-#   Salvamento          a record's save path: SalvaComoUmaUnidade, ExcluiComoUmaUnidade,
-#                       AlteraComoUmaUnidade, the steps around their unit (AntesDaUnidade,
-#                       ExportaAposSalvar) and the saves record modules make by hand (sales
-#                       orders, invoices, requisitions, stock documents, settlements, stock
-#                       centres, postings, advances)
+#   Salvamento          a record's save path (TGravacaoDoRegistro: Salva, SalvaEmUnidade,
+#                       Exclui, ExcluiEmUnidade, Altera) and the steps around its unit
+#                       (AntesDaUnidade, ExportaAposSalvar)
 #   GravaLinha          the child-rows object's one-row write (TLinhasDoMestre::GravaLinha,
 #                       ExcluiComOMestre)
 #   GravaPorComando     TEntityDataModule::GravaPorComando

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "facade/VtAccountingExport.h"
-#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtAuditLight.h"
 #include "facade/VtClasses.h"
 #include "facade/VtConst.h"
+#include "facade/VtEscopoDeEscrita.h"
 #include "facade/VtFinanceiro.h"
 #include "facade/VtModulos.h"
 #include "facade/VtSequencial.h"

@@ -49,10 +49,8 @@ void RetiraEntrada(const TEntradaEmCurso* Anterior) noexcept;
 class TEntradaDaFachada {
  public:
   TEntradaDaFachada(TTipoDeEntrada Tipo, const Char* Nome, const TComponent* Fachada) noexcept
-      : fEntrada{Tipo, Nome, Fachada}, fAnterior(EntradaDaThread) {
-    if (fAnterior == nullptr) EntradaDaThread = &fEntrada;
-  }
-  ~TEntradaDaFachada() { EntradaDaThread = fAnterior; }
+      : fEntrada{Tipo, Nome, Fachada}, fAnterior(RegistraEntrada(fEntrada)) {}
+  ~TEntradaDaFachada() { RetiraEntrada(fAnterior); }
   TEntradaDaFachada(const TEntradaDaFachada&) = delete;
   TEntradaDaFachada& operator=(const TEntradaDaFachada&) = delete;
 
